@@ -1,0 +1,13 @@
+# tarn_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per call, registered with ctest test by test.
+function(tarn_add_test)
+  if(NOT TARN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}")
+endfunction()

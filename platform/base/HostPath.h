@@ -1,0 +1,15 @@
+// Mac absolute paths ("/Library/Application Support/...") live under a system root on this host. The root is the
+// build's stage folder by default, TARN_SYSTEM_ROOT when set, or whatever a test sets in code.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Maps an absolute Mac path under the system root; a relative path is returned unchanged.
+std::string HostPath(const std::string& macPath);
+
+std::string SystemRoot();
+void SetSystemRoot(const std::string& root);
+
+}  // namespace platform

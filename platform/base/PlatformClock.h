@@ -1,0 +1,38 @@
+// One clock for the whole process. Real time by default; tests switch it to virtual time, where waits advance
+// the clock at once instead of sleeping, so retry loops with millisecond waits run instantly.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class Clock {
+public:
+    // Milliseconds since the clock started (real) or since virtual time was enabled (virtual).
+    static std::uint64_t nowMs();
+    // Microseconds, same origin as nowMs.
+    static std::uint64_t nowUs();
+    // Waits the given time: sleeps in real time, advances the clock in virtual time.
+    static void sleepMs(std::uint64_t ms);
+    static void sleepUs(std::uint64_t us);
+
+    static bool isVirtual();
+    // Switches to virtual time starting at 0; the previous mode comes back with setVirtual(false).
+    static void setVirtual(bool on);
+    // Moves virtual time forward (no effect in real time).
+    static void advanceUs(std::uint64_t us);
+};
+
+// Switches the process clock to virtual time for one scope.
+class VirtualTimeScope {
+public:
+    VirtualTimeScope() : m_previous(Clock::isVirtual()) { Clock::setVirtual(true); }
+    ~VirtualTimeScope() { Clock::setVirtual(m_previous); }
+    VirtualTimeScope(const VirtualTimeScope&) = delete;
+    VirtualTimeScope& operator=(const VirtualTimeScope&) = delete;
+
+private:
+    bool m_previous;
+};
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// Status values of the Mac platform as the system quotes them. IOKit statuses are 0xE00002xx; the classic
+// Mac OS codes are small negative numbers; the FireWire family's own codes are around -4160.
+#pragma once
+
+#include "MacTypes.h"
+
+// Classic Mac OS codes.
+enum : OSStatus {
+    unimpErr = -4,               // operation not implemented
+    ioErr = -36,
+    paramErr = -50,
+    notOpenErr = -28,
+    memFullErr = -108,
+    resNotFound = -192,
+    kTarnDeviceNotOurs = -17,    // device is under another computer's control
+    kTarnBadConfigROM = -206,    // configuration ROM cannot be parsed
+    kTarnNoSuchUnit = -21,       // no acceptable unit directory in the ROM
+};
+
+// FireWire family codes.
+enum : OSStatus {
+    kIOFireWireBusReset = static_cast<OSStatus>(0xE0008014),  // transaction lost to a bus reset
+    kFWBusyErr = -4162,                                        // node answered busy (ack_busy)
+    kFWGenerationErr = -4163,                                  // bus generation changed
+    kFWChannelNotFreeErr = -4184,                              // requested isochronous channel is taken
+    kFWNoChannelFreeErr = -4183,                               // no isochronous channel free
+};
+
+// IOKit return codes.
+enum : IOReturn {
+    kIOReturnSuccess = 0,
+    kIOReturnError = static_cast<IOReturn>(0xE00002BC),
+    kIOReturnNoMemory = static_cast<IOReturn>(0xE00002BD),
+    kIOReturnNoResources = static_cast<IOReturn>(0xE00002BE),
+    kIOReturnNoDevice = static_cast<IOReturn>(0xE00002C0),
+    kIOReturnNotPrivileged = static_cast<IOReturn>(0xE00002C1),
+    kIOReturnBadArgument = static_cast<IOReturn>(0xE00002C2),
+    kIOReturnExclusiveAccess = static_cast<IOReturn>(0xE00002C5),
+    kIOReturnUnsupported = static_cast<IOReturn>(0xE00002C7),
+    kIOReturnIPCError = static_cast<IOReturn>(0xE00002CA),
+    kIOReturnAborted = static_cast<IOReturn>(0xE00002EB),
+    kIOReturnBusy = static_cast<IOReturn>(0xE00002D5),
+    kIOReturnCannotLock = static_cast<IOReturn>(0xE00002CC),
+    kIOReturnNotOpen = static_cast<IOReturn>(0xE00002CD),
+    kIOReturnTimeout = static_cast<IOReturn>(0xE00002D6),
+    kIOReturnNotReady = static_cast<IOReturn>(0xE00002D8),
+    kIOReturnNotFound = static_cast<IOReturn>(0xE00002F0),
+    kIOReturnNoBandwidth = static_cast<IOReturn>(0xE00002EC),
+    kIOReturnNoSpace = static_cast<IOReturn>(0xE00002E6),  // also: no word-clock master on restore
+    kIOReturnNotAttached = static_cast<IOReturn>(0xE00002D9),
+    kIOReturnUnderrun = static_cast<IOReturn>(0xE00002E8),
+    kIOReturnInternalError = static_cast<IOReturn>(0xE0000001),
+};
+
+// IOKit interest messages.
+enum : UInt32 {
+    kIOMessageServiceIsResumed = 0xE0000030,
+    kIOFWMessageServiceIsRequestingClose = 0xE00087D0,
+    kIOFWMessageTopologyChanged = 0xE00087D2,
+};
+
+// COM results of the plug-in interfaces.
+enum : SInt32 {
+    S_OK = 0,
+    E_NOTIMPL = static_cast<SInt32>(0x80000001),
+    E_NOINTERFACE = static_cast<SInt32>(0x80000004),
+    E_FAIL = static_cast<SInt32>(0x80000008),
+};
