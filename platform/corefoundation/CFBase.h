@@ -7,7 +7,7 @@
 using CFIndex = long;
 using CFTypeRef = const void*;
 using CFAllocatorRef = const struct __CFAllocator*;
-using CFStringRef = const struct __CFString*;
+using CFStringRef = const struct __CFString*;  // __CFString and friends derive from cfsim::CFObject
 using CFMutableStringRef = struct __CFString*;
 using CFAbsoluteTime = double;
 using CFTimeInterval = double;
