@@ -2,6 +2,8 @@
 // compare equal by pointer as on the Mac; CFEqual on two UUIDs compares bytes.
 #pragma once
 
+#include <cstring>
+
 #include "CFBase.h"
 
 using CFUUIDRef = const struct __CFUUID*;
@@ -24,11 +26,4 @@ CFUUIDBytes CFUUIDGetUUIDBytes(CFUUIDRef uuid);
 
 // Byte equality of two UUIDs (CFEqual for UUIDs).
 Boolean CFUUIDEqual(CFUUIDRef a, CFUUIDRef b);
-inline bool operator==(const CFUUIDBytes& a, const CFUUIDBytes& b) {
-    const UInt8* x = &a.byte0;
-    const UInt8* y = &b.byte0;
-    for (int i = 0; i < 16; ++i) {
-        if (x[i] != y[i]) return false;
-    }
-    return true;
-}
+inline bool operator==(const CFUUIDBytes& a, const CFUUIDBytes& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
