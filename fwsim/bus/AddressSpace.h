@@ -21,6 +21,11 @@ public:
     virtual IOReturn read(UInt64 offset, UInt32 length, UInt8* out);
     virtual IOReturn write(UInt64 offset, const UInt8* data, UInt32 length);
     virtual IOReturn lock(UInt64 offset, UInt32 size, UInt64 expected, UInt64 replacement, UInt64& old);
+    // The node calls this form, which lets a range see who wrote; by default it is write().
+    virtual IOReturn writeFrom(UInt16 source, UInt64 offset, const UInt8* data, UInt32 length) {
+        (void)source;
+        return write(offset, data, length);
+    }
 };
 
 // Plain memory: reads, writes and compare-and-swap of 4 or 8 bytes.

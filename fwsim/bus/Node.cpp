@@ -95,11 +95,11 @@ Response Node::answer(const Request& request) {
                 case TxKind::WriteQuadlet: {
                     UInt8 bytes[4];
                     storeBig32(bytes, request.quadlet);
-                    response.status = range.write(at, bytes, 4);
+                    response.status = range.writeFrom(request.source, at, bytes, 4);
                     break;
                 }
                 case TxKind::WriteBlock:
-                    response.status = range.write(at, request.data.data(), length);
+                    response.status = range.writeFrom(request.source, at, request.data.data(), length);
                     break;
                 case TxKind::Lock32:
                 case TxKind::Lock64:
