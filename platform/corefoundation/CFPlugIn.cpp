@@ -36,7 +36,8 @@ std::optional<cfsim::PlugInManifest> readManifest(CFDictionaryRef info, std::str
     };
 
     CFTypeRef executable = CFDictionaryGetValue(info, kCFBundleExecutableKey);
-    if (CFGetTypeID(executable) != CFStringGetTypeID()) return failWith("CFBundleExecutable is missing or not a string");
+    if (CFGetTypeID(executable) != CFStringGetTypeID())
+        return failWith("CFBundleExecutable is missing or not a string");
     m.executable = cfsim::utf8(static_cast<CFStringRef>(executable));
     // A plain file name inside Contents/MacOS: never a path that leaves the bundle.
     if (m.executable.empty() || m.executable == "." || m.executable == ".." ||

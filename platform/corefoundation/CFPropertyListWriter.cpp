@@ -1,6 +1,7 @@
 // Writing XML property lists with Qt's stream writer, indented with tabs as the Mac writes them.
 #include <QByteArray>
 #include <QLocale>
+#include <QStringList>
 #include <QXmlStreamWriter>
 #include <cmath>
 
@@ -30,6 +31,21 @@ bool isXmlText(const QString& text) {
     return true;
 }
 
+// XML readers turn a raw carriage return into a line feed, so carriage returns go out as character references.
+void writeTextElement(QXmlStreamWriter& w, const QString& tag, const QString& text) {
+    if (!text.contains(QChar(u'\r'))) {
+        w.writeTextElement(tag, text);
+        return;
+    }
+    w.writeStartElement(tag);
+    const QStringList pieces = text.split(QChar(u'\r'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) w.writeEntityReference(QStringLiteral("#13"));
+        if (!pieces[i].isEmpty()) w.writeCharacters(pieces[i]);
+    }
+    w.writeEndElement();
+}
+
 QString realText(double d) {
     if (std::isnan(d)) return QStringLiteral("nan");
     if (std::isinf(d)) return d > 0 ? QStringLiteral("+infinity") : QStringLiteral("-infinity");
@@ -42,7 +58,7 @@ bool writeValue(QXmlStreamWriter& w, CFTypeRef value, int depth) {
     case cfsim::kStringTypeID: {
         const QString& text = static_cast<const __CFString*>(value)->text;
         if (!isXmlText(text)) return false;
-        w.writeTextElement(QStringLiteral("string"), text);
+        writeTextElement(w, QStringLiteral("string"), text);
         return true;
     }
     case cfsim::kNumberTypeID: {
@@ -76,7 +92,7 @@ bool writeValue(QXmlStreamWriter& w, CFTypeRef value, int depth) {
             if (CFGetTypeID(key) != cfsim::kStringTypeID) return false;
             const QString& keyText = static_cast<const __CFString*>(key)->text;
             if (!isXmlText(keyText)) return false;
-            w.writeTextElement(QStringLiteral("key"), keyText);
+            writeTextElement(w, QStringLiteral("key"), keyText);
             if (!writeValue(w, element, depth + 1)) return false;
         }
         w.writeEndElement();

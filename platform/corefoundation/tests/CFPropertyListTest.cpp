@@ -19,7 +19,8 @@ CFDataRef dataOf(const std::string& text) {
 }
 
 std::string textOf(CFDataRef data) {
-    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                       static_cast<std::size_t>(CFDataGetLength(data)));
 }
 
 std::string textOf(CFStringRef s) {
@@ -49,7 +50,9 @@ const char kHeader[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
 
-std::string plist(const std::string& body) { return std::string(kHeader) + "<plist version=\"1.0\">\n" + body + "\n</plist>\n"; }
+std::string plist(const std::string& body) {
+    return std::string(kHeader) + "<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+}
 
 CFNumberRef integer(SInt64 v) { return CFNumberCreate(nullptr, kCFNumberSInt64Type, &v); }
 CFNumberRef real(double v) { return CFNumberCreate(nullptr, kCFNumberDoubleType, &v); }
@@ -68,7 +71,9 @@ CFMutableDictionaryRef newDict() {
 // A tree with every supported type, nested.
 CFPropertyListRef sampleTree() {
     CFMutableDictionaryRef root = newDict();
-    set(root, "name", CFStringCreateWithCString(nullptr, "Tarn <Patch> & \"Bay\" \xE2\x82\xAC\tend", kCFStringEncodingUTF8));
+    set(root, "name",
+        CFStringCreateWithCString(nullptr, "Tarn <Patch> & \"Bay\" \xE2\x82\xAC\tend\r\n", kCFStringEncodingUTF8));
+    set(root, "line\rends", CFStringCreateWithCString(nullptr, "\r\r", kCFStringEncodingUTF8));
     set(root, "empty", CFSTR(""), false);
     set(root, "negative", integer(-42));
     set(root, "largest", integer(std::numeric_limits<SInt64>::max()));
@@ -204,9 +209,12 @@ TEST(CFPropertyList, MalformedDocumentsAreRejectedWithAReason) {
         {"undeclared entity", plist("<string>&nope;</string>"), "undeclared entity &nope;"},
         {"junk after", plist("<true/>") + "<extra/>", "Malformed property list"},
         {"entity bomb",
-         std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE plist [\n<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
-                     "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
-                     "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n]>\n"
+         std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE plist [\n"
+                     "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
+                     "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+                     "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+                     "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+                     "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n]>\n"
                      "<plist><string>&e;&e;&e;&e;&e;&e;&e;&e;</string></plist>"),
          "Malformed property list"},
     };
