@@ -1,5 +1,7 @@
 #include "ChannelMap.h"
 
+#include "InterfaceStubs.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -12,17 +14,18 @@ namespace {
 
 // A device as the enabler presents it: named HAL properties (a missing one throws the enabler's 1016) and the
 // plug count of each direction.
-class FakeDevice : public VelmorTarn::ITarnDevice {
+class FakeDevice : public tarn_test::StubTarnDevice {
 public:
     std::string getNameString(unsigned int) override { return "FakeDevice"; }
     UInt32 getNumPlugs(bool isDst, UInt32 type) override {
         if (plugsFail) throw ETarnCode{1010};
         return type == 0 ? (isDst ? inputPlugs : outputPlugs) : 0;
     }
-    void getHALProperty(const std::string& name, std::string& value) override {
+    OSStatus getHALProperty(const std::string& name, std::string& value) override {
         const auto found = properties.find(name);
         if (found == properties.end()) throw ETarnCode{1016};
         value = found->second;
+        return noErr;
     }
     bool setHALProperty(const std::string& name, const std::string& value) override {
         writes.emplace_back(name, value);

@@ -7,18 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ITarnDevice.h"
+#include "InterfaceStubs.h"
 
 using namespace VelmorTarn;
 
 namespace {
 
-struct NamedDevice : ITarnDevice {
+struct NamedDevice : tarn_test::StubTarnDevice {
     std::string name;
     std::string getNameString(unsigned int index) override { return index == 2 ? name : "vendor"; }
-    UInt32 getNumPlugs(bool, UInt32) override { return 0; }
-    void getHALProperty(const std::string&, std::string&) override {}
-    bool setHALProperty(const std::string&, const std::string&) override { return false; }
 };
 
 struct Row {
