@@ -1,4 +1,5 @@
 #include "CFRunLoop.h"
+#include "CFString.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -69,17 +70,6 @@ CFRunLoopRef g_mainLoop = nullptr;  // guarded by g_lock; holds one reference fo
 constexpr double kLongestSeconds = 1e10;
 // Repeating timers fire at most once per microsecond.
 constexpr std::int64_t kShortestIntervalUs = 1;
-
-// Mode names: immortal objects, so that a stray CFRelease cannot free them.
-struct RunLoopModeName final : cfsim::CFObject {
-    RunLoopModeName() { retainCount = CFIndex{1} << 30; }
-};
-RunLoopModeName g_defaultMode;
-RunLoopModeName g_commonModes;
-
-CFStringRef modeName(RunLoopModeName& name) {
-    return reinterpret_cast<CFStringRef>(static_cast<cfsim::CFObject*>(&name));
-}
 
 std::int64_t nowUs() { return static_cast<std::int64_t>(platform::Clock::nowUs()); }
 
@@ -253,8 +243,9 @@ bool performSignalledSources(CFRunLoopRef rl) {
 
 }  // namespace
 
-const CFStringRef kCFRunLoopDefaultMode = modeName(g_defaultMode);
-const CFStringRef kCFRunLoopCommonModes = modeName(g_commonModes);
+// Mode names are constant strings, which a stray CFRelease cannot free.
+const CFStringRef kCFRunLoopDefaultMode = CFSTR("kCFRunLoopDefaultMode");
+const CFStringRef kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
 
 __CFRunLoop::~__CFRunLoop() {
     // A loop released by its last holder after its thread ended is already empty; this covers the rest without
