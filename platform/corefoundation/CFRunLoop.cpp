@@ -137,7 +137,7 @@ struct ThreadLoop {
             if (loop != g_mainLoop) detachAllLocked(*loop, sources, timers);
         }
         for (CFRunLoopSourceRef source : sources) {
-            if (source->context.cancel != nullptr) source->context.cancel(source->context.info, loop, modeName(g_defaultMode));
+            if (source->context.cancel != nullptr) source->context.cancel(source->context.info, loop, kCFRunLoopDefaultMode);
             CFRelease(source);
         }
         for (CFRunLoopTimerRef timer : timers) CFRelease(timer);
