@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ITarnDevice.h"
+#include "InterfaceStubs.h"
 
 using namespace VelmorTarn;
 
 namespace {
 
-struct NamedDevice : ITarnDevice {
+struct NamedDevice : tarn_test::StubTarnDevice {
     std::string name;
     std::string getNameString(unsigned int index) override { return index == 2 ? name : "vendor"; }
 };
