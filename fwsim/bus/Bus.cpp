@@ -253,7 +253,7 @@ UInt64 Bus::submit(const Request& request) {
     return m_nextPending++;
 }
 
-std::optional<Response> Bus::complete(UInt64 id) {
+std::optional<Response> Bus::complete(UInt64 id, const std::function<void(Request&)>& adjust) {
     std::lock_guard lock(*m_mutex);
     auto it = m_pending.find(id);
     if (it == m_pending.end() || it->second.stalled) return std::nullopt;
@@ -261,7 +261,8 @@ std::optional<Response> Bus::complete(UInt64 id) {
         m_pending.erase(it);
         return Response::failure(kIOFireWireBusReset);
     }
-    const Request request = it->second.request;
+    Request request = it->second.request;
+    if (adjust) adjust(request);
     Outcome outcome = run(request, true);
     it = m_pending.find(id);  // a reset inside run() leaves the entry in place
     if (outcome.stalled) {

@@ -69,7 +69,8 @@ public:
     // Asynchronous form: the transaction stays pending until complete() runs it; a bus reset in between fails
     // a fail-on-reset one. complete() answers nothing for a cancelled or stalled transaction.
     UInt64 submit(const Request& request);
-    std::optional<Response> complete(UInt64 id);
+    // `adjust` may update the request first (a node-relative command follows its node to a new node id).
+    std::optional<Response> complete(UInt64 id, const std::function<void(Request&)>& adjust = {});
     bool cancel(UInt64 id);  // false when the transaction cannot be cancelled (stalled) or is unknown
     std::size_t pendingCount() const;
 

@@ -6,9 +6,10 @@ namespace fwsim {
 
 namespace {
 std::atomic<Network*> g_active{nullptr};
-}
+std::atomic<UInt64> g_nextSerial{1};
+}  // namespace
 
-Network::Network() : m_mutex(std::make_shared<std::recursive_mutex>()), m_registry(*m_mutex) {}
+Network::Network() : m_serial(g_nextSerial.fetch_add(1)), m_mutex(std::make_shared<std::recursive_mutex>()), m_registry(*m_mutex) {}
 
 Network::~Network() {
     deactivate();

@@ -27,6 +27,8 @@ public:
     // The power-on bus reset of every controller: nodes get their ids and registry entries.
     void start();
 
+    // Unique in the process, never reused: lets holders of old handles tell this network from a later one.
+    UInt64 serial() const { return m_serial; }
     Registry& registry() { return m_registry; }
     std::recursive_mutex& mutex() { return *m_mutex; }
 
@@ -43,6 +45,7 @@ public:
     void deactivate();
 
 private:
+    UInt64 m_serial;
     std::shared_ptr<std::recursive_mutex> m_mutex;
     Registry m_registry;
     std::vector<std::unique_ptr<Controller>> m_controllers;
