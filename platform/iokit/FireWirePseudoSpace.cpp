@@ -44,6 +44,9 @@ public:
         if (!s || !s->alive) return;
         const UInt64 at = address - s->offset;
         std::vector<UInt8> packet(s->store + at, s->store + at + length);
+        // The destination as the handler gets it: the computer's node id above the 48-bit offset.
+        fwsim::Controller* controller = controllerOf(*s->device);
+        if (controller) address |= UInt64{controller->computerNode().nodeId()} << 48;
         std::weak_ptr<SpaceState> weak = s;
         postToDispatcher(*s->device, [weak, packet = std::move(packet), source, address]() mutable {
             std::shared_ptr<SpaceState> st = weak.lock();
@@ -58,7 +61,7 @@ public:
             }
             if (writer)
                 writer(st->self, newCommandID(), static_cast<UInt32>(packet.size()), packet.data(), source,
-                       static_cast<UInt32>((address >> 32) & 0xFFFF), static_cast<UInt32>(address), refCon);
+                       static_cast<UInt32>(address >> 32), static_cast<UInt32>(address), refCon);
         });
     }
 

@@ -48,6 +48,7 @@ using IOFireWireLibPseudoAddressSpaceRef = IOFireWirePseudoAddressSpaceInterface
 using IOFireWireBusResetHandler = void (*)(IOFireWireLibDeviceRef interface, FWClientCommandID commandID);
 using IOFireWireBusResetDoneHandler = void (*)(IOFireWireLibDeviceRef interface, FWClientCommandID commandID);
 using IOFireWireLibCommandCallback = void (*)(void* refCon, IOReturn completionStatus);
+// destAddressHi holds the destination node id in its upper 16 bits and the offset's upper 16 bits below.
 using IOFireWirePseudoAddressSpaceWriteHandler = void (*)(IOFireWireLibPseudoAddressSpaceRef addressSpace,
                                                           FWClientCommandID commandID, UInt32 packetLen,
                                                           void* packet, UInt16 srcNodeID, UInt32 destAddressHi,
