@@ -16,6 +16,9 @@ namespace {
 struct NamedDevice : ITarnDevice {
     std::string name;
     std::string getNameString(unsigned int index) override { return index == 2 ? name : "vendor"; }
+    UInt32 getNumPlugs(bool, UInt32) override { return 0; }
+    void getHALProperty(const std::string&, std::string&) override {}
+    bool setHALProperty(const std::string&, const std::string&) override { return false; }
 };
 
 struct Row {
