@@ -1,6 +1,7 @@
 #include "CTarnDevice.h"
 
 #include <cstdio>
+#include <utility>
 #include <memory>
 
 #include "CMetaTransporter.h"
@@ -102,11 +103,9 @@ void CTarnDevice::requireOpen() const {
 }
 
 std::string CTarnDevice::traceName() {
-    try {
-        return getNameString(VelmorTarn::kNameStringModel);
-    } catch (...) {
-        return {};
-    }
+    std::string name;
+    if (isOpen() && m_transporter->GetNameString(VelmorTarn::kNameStringModel, name) != noErr) name.clear();
+    return name;
 }
 
 // --- VelmorTarn::ITarnObject ---
@@ -118,9 +117,7 @@ VelmorTarn::Subject* CTarnDevice::getSubject() { return &m_changeSubject; }
 VelmorTarn::ITarnOpaqueMetadataContainer* CTarnDevice::getMetadataContainer() { return m_metadataContainer; }
 
 VelmorTarn::ITarnOpaqueMetadataContainer* CTarnDevice::detachMetadataContainer() {
-    VelmorTarn::ITarnOpaqueMetadataContainer* container = m_metadataContainer;
-    m_metadataContainer = nullptr;
-    return container;
+    return std::exchange(m_metadataContainer, nullptr);
 }
 
 void CTarnDevice::setMetadataContainer(VelmorTarn::ITarnOpaqueMetadataContainer* container) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <QUuid>
 
@@ -137,9 +138,7 @@ VelmorTarn::Subject* CTarnPlug::getSubject() { return &m_changeSubject; }
 VelmorTarn::ITarnOpaqueMetadataContainer* CTarnPlug::getMetadataContainer() { return m_metadataContainer; }
 
 VelmorTarn::ITarnOpaqueMetadataContainer* CTarnPlug::detachMetadataContainer() {
-    VelmorTarn::ITarnOpaqueMetadataContainer* container = m_metadataContainer;
-    m_metadataContainer = nullptr;
-    return container;
+    return std::exchange(m_metadataContainer, nullptr);
 }
 
 void CTarnPlug::setMetadataContainer(VelmorTarn::ITarnOpaqueMetadataContainer* container) {

@@ -1,5 +1,6 @@
 #include "CTarnPlugContainer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -24,9 +25,21 @@ enum class CountFailure {
     fail,        // 1002
 };
 
+// Calls visit(stream, sequence types) for every stream on one side of the transporter. The stream count and
+// the sequence type lists must be readable (1002 otherwise).
+template <class Visit>
+void forEachStream(CMetaTransporter* transporter, bool isDst, Visit visit) {
+    UInt32 streams = 0;
+    raiseOnStatus(transporter->GetMaxIsochChannels(isDst, &streams));
+    for (UInt32 stream = 0; stream < streams; ++stream) {
+        std::vector<UInt32> sequenceTypes;
+        raiseOnStatus(transporter->GetSequenceTypeList(isDst, stream, sequenceTypes));
+        visit(stream, sequenceTypes);
+    }
+}
+
 // Calls visit(stream, sequence, sub-sequence) for every sub-sequence of the given sequence type on one side of
-// the transporter, in stream, sequence, sub-sequence order. The stream count and the sequence type lists must
-// be readable (1002 otherwise).
+// the transporter, in stream, sequence, sub-sequence order.
 template <class Visit>
 void forEachSubsequence(CMetaTransporter* transporter, bool isDst, UInt32 type, CountFailure onCountFailure,
                         Visit visit) {
@@ -35,11 +48,7 @@ void forEachSubsequence(CMetaTransporter* transporter, bool isDst, UInt32 type, 
         if (onCountFailure == CountFailure::fail) raise<VelmorTarn::ETarnCommsException>();
         return false;
     };
-    UInt32 streams = 0;
-    raiseOnStatus(transporter->GetMaxIsochChannels(isDst, &streams));
-    for (UInt32 stream = 0; stream < streams; ++stream) {
-        std::vector<UInt32> sequenceTypes;
-        raiseOnStatus(transporter->GetSequenceTypeList(isDst, stream, sequenceTypes));
+    forEachStream(transporter, isDst, [&](UInt32 stream, const std::vector<UInt32>& sequenceTypes) {
         for (UInt32 sequenceType : sequenceTypes) {
             if (sequenceType != type) continue;
             UInt32 sequences = 0;
@@ -54,7 +63,7 @@ void forEachSubsequence(CMetaTransporter* transporter, bool isDst, UInt32 type, 
                 }
             }
         }
-    }
+    });
 }
 
 }  // namespace
@@ -83,7 +92,8 @@ void CTarnPlugContainer::InternalCreatePlugs() {
     if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
 
     if (m_isDst && m_plugType == kPlugTypeWordClock) {
-        // A device follows one clock: its input clock plug stands for its SYT synchronisation channel.
+        // A device follows one clock: its input clock plug stands for its SYT synchronisation channel. The
+        // stream count is not needed, but a transporter that cannot give it fails here as everywhere else.
         UInt32 streams = 0;
         raiseOnStatus(transporter->GetMaxIsochChannels(m_isDst, &streams));
         CreatePlug(0, 0, 0, 0, kNoDataType);
@@ -92,17 +102,11 @@ void CTarnPlugContainer::InternalCreatePlugs() {
 
     if (m_plugType == kPlugTypeWordClock) {
         // One output clock plug for every output stream that carries audio: its SYT time stamps.
-        UInt32 streams = 0;
-        raiseOnStatus(transporter->GetMaxIsochChannels(m_isDst, &streams));
-        for (UInt32 stream = 0; stream < streams; ++stream) {
-            std::vector<UInt32> sequenceTypes;
-            raiseOnStatus(transporter->GetSequenceTypeList(m_isDst, stream, sequenceTypes));
-            for (UInt32 sequenceType : sequenceTypes) {
-                if (sequenceType != kPlugTypeAudio) continue;
+        forEachStream(transporter, m_isDst, [this](UInt32 stream, const std::vector<UInt32>& sequenceTypes) {
+            if (std::ranges::find(sequenceTypes, kPlugTypeAudio) != sequenceTypes.end()) {
                 CreatePlug(stream, 0, 0, 0, kNoDataType);
-                break;
             }
-        }
+        });
         return;
     }
 

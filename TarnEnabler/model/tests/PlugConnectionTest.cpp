@@ -9,13 +9,7 @@
 namespace tarn_test {
 namespace {
 
-using VelmorTarn::kPlugTypeAudio;
-using VelmorTarn::kPlugTypeMIDI;
-using VelmorTarn::kPlugTypeWordClock;
 using Log = std::vector<std::string>;
-
-constexpr bool kOut = false;
-constexpr bool kIn = true;
 
 std::vector<VelmorTarn::ITarnPlug*> connectionsOf(VelmorTarn::ITarnPlug* plug) {
     std::vector<VelmorTarn::ITarnPlug*> peers;

@@ -11,12 +11,6 @@
 namespace tarn_test {
 namespace {
 
-using VelmorTarn::kPlugTypeAudio;
-using VelmorTarn::kPlugTypeMIDI;
-using VelmorTarn::kPlugTypeWordClock;
-
-constexpr bool kOut = false;
-constexpr bool kIn = true;
 
 struct PlugFacts {
     std::string name;

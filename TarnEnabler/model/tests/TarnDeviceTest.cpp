@@ -11,13 +11,7 @@
 namespace tarn_test {
 namespace {
 
-using VelmorTarn::kPlugTypeAudio;
-using VelmorTarn::kPlugTypeMIDI;
-using VelmorTarn::kPlugTypeWordClock;
 using Log = std::vector<std::string>;
-
-constexpr bool kOut = false;
-constexpr bool kIn = true;
 
 struct EventCounter : VelmorTarn::Observer {
     explicit EventCounter(VelmorTarn::Subject* subject) : Observer(subject, true) {}
@@ -112,6 +106,15 @@ TEST(TarnDevice, RefusedStartsAndStops) {
     d.fake().fail("Stop", ioErr);
     EXPECT_EQ(failureOf([&] { d->stop(kIn); }), 1002);
     EXPECT_TRUE(d->unavailable());
+}
+
+TEST(TarnDevice, StopTracesTheModelNameButDoesNotDependOnIt) {
+    FakeDevice d = openDevice(audioAndMidi);
+    d->start(kOut);
+    d.fake().fail("GetNameString", ioErr);
+    d->stop(kOut);
+    EXPECT_EQ(d.fake().log(), (Log{"Start(out)", "Stop(out)"}));
+    EXPECT_FALSE(d->outputRunning());
 }
 
 TEST(TarnDevice, RecoveringDefaultParametersStopsBothDirectionsAndMarksTheDeviceUnavailable) {

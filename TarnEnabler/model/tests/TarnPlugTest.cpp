@@ -13,12 +13,6 @@
 namespace tarn_test {
 namespace {
 
-using VelmorTarn::kPlugTypeAudio;
-using VelmorTarn::kPlugTypeMIDI;
-using VelmorTarn::kPlugTypeWordClock;
-
-constexpr bool kOut = false;
-constexpr bool kIn = true;
 
 void audioMidiClock(FakeTransporter& fake) {
     audioInOut(fake, 5);

@@ -17,6 +17,14 @@
 
 namespace tarn_test {
 
+using VelmorTarn::kPlugTypeAudio;
+using VelmorTarn::kPlugTypeMIDI;
+using VelmorTarn::kPlugTypeWordClock;
+
+// Direction flags of the device model: true for input (destination), false for output (source).
+inline constexpr bool kOut = false;
+inline constexpr bool kIn = true;
+
 // The plugs only check that their device lies on a bus; what the bus is belongs to the bus manager's tests.
 inline CTarnBus* someBus() {
     static char token;
@@ -77,7 +85,7 @@ public:
             return;
         }
         deletedDynamicPlugs.push_back(plugId);
-        if (isDst && plugType == VelmorTarn::kPlugTypeWordClock) return;
+        if (isDst && plugType == kPlugTypeWordClock) return;
         container(isDst, plugType)->DisposePlug(plugId);
     }
 
@@ -135,10 +143,10 @@ FakeDevice openDevice(Script script, TestTarnDevice::Kind kind = TestTarnDevice:
 // One output and one input stream, each carrying audio and MIDI: 2 audio sequences out, 2 in, one
 // sub-sequence each, no MIDI sequences; output channel as given.
 inline void audioInOut(FakeTransporter& fake, UInt32 outputChannel) {
-    fake.addStream(false, {VelmorTarn::kPlugTypeAudio, VelmorTarn::kPlugTypeMIDI}).channel = outputChannel;
-    fake.setSequences(false, 0, VelmorTarn::kPlugTypeAudio, 2);
-    fake.addStream(true, {VelmorTarn::kPlugTypeAudio, VelmorTarn::kPlugTypeMIDI});
-    fake.setSequences(true, 0, VelmorTarn::kPlugTypeAudio, 2);
+    fake.addStream(false, {kPlugTypeAudio, kPlugTypeMIDI}).channel = outputChannel;
+    fake.setSequences(false, 0, kPlugTypeAudio, 2);
+    fake.addStream(true, {kPlugTypeAudio, kPlugTypeMIDI});
+    fake.setSequences(true, 0, kPlugTypeAudio, 2);
 }
 
 }  // namespace tarn_test
