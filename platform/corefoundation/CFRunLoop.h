@@ -1,6 +1,17 @@
 // CFRunLoop stand-in: one run loop per thread with sources and timers. Work queued to a source runs only when
 // the run loop of the thread that added the source runs, as on the Mac. Timers follow the platform clock, so in
 // virtual time a run of the loop with a timeout advances the clock instead of sleeping.
+//
+// Modes: the system adds everything in the default mode and runs the default mode, so the stand-in keeps one set
+// of sources and timers per loop and runs all of them whatever mode a call names. The mode constants exist so that
+// calls keep their shape; they are never compared.
+//
+// Threads: any thread may signal a source, post work, wake or stop a loop; a loop runs only on its own thread.
+// Callouts (perform, schedule, cancel, timer callouts) run without any lock held, so they may run the loop again,
+// remove or release their own source, or add and remove others.
+//
+// Lifetime: a loop retains the sources and timers added to it. When a thread ends, its loop gives them up (each
+// source's cancel is called) and is released; the main thread's loop lives as long as the process.
 #pragma once
 
 #include "CFBase.h"
@@ -44,13 +55,25 @@ using CFRunLoopTimerCallBack = void (*)(CFRunLoopTimerRef timer, void* info);
 
 CFRunLoopRef CFRunLoopGetCurrent();
 CFRunLoopRef CFRunLoopGetMain();
+// Runs the current thread's loop: due timers, then signalled sources (by order, then in the order added), until
+// the time is up (kCFRunLoopRunTimedOut; 0 seconds handles what is pending once), a source was handled and
+// returnAfterSourceHandled is set (kCFRunLoopRunHandledSource), the loop is stopped (kCFRunLoopRunStopped) or it
+// holds no source and no timer (kCFRunLoopRunFinished). In virtual time it never sleeps: with nothing pending it
+// moves the clock to the next timer or the end of the run.
 SInt32 CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled);
+// Runs the current loop until it is stopped or holds nothing.
 void CFRunLoopRun();
+// Makes the innermost run of the loop return kCFRunLoopRunStopped; a loop that is not running returns at the
+// start of its next run.
 void CFRunLoopStop(CFRunLoopRef rl);
 void CFRunLoopWakeUp(CFRunLoopRef rl);
 
 // Version-0 sources: perform runs on the loop's thread after CFRunLoopSourceSignal.
 CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef allocator, CFIndex order, CFRunLoopSourceContext* context);
+// Copies the context the source was created with (info as returned by the context's retain).
+void CFRunLoopSourceGetContext(CFRunLoopSourceRef source, CFRunLoopSourceContext* context);
+// Marks the source for its perform and wakes the loops that hold it; a source signalled while in no loop is
+// performed once it is added to one.
 void CFRunLoopSourceSignal(CFRunLoopSourceRef source);
 void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source);
 Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source);
@@ -61,6 +84,9 @@ Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRu
 // Absolute time in seconds on the platform clock.
 CFAbsoluteTime CFAbsoluteTimeGetCurrent();
 
+// A timer first fires at fireDate, then every interval seconds (0 or less: once, after which it is invalid). A
+// repeating timer that fell behind fires once and resumes at its next future multiple of the interval. A timer
+// belongs to at most one loop.
 CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef allocator, CFAbsoluteTime fireDate, CFTimeInterval interval,
                                        CFOptionFlags flags, CFIndex order, CFRunLoopTimerCallBack callout,
                                        CFRunLoopTimerContext* context);

@@ -13,14 +13,17 @@ struct CFUUIDBytes {
     UInt8 byte8, byte9, byte10, byte11, byte12, byte13, byte14, byte15;
 };
 
+CFTypeID CFUUIDGetTypeID();
+
 // The constant UUID with these bytes (never freed; CFRetain/CFRelease have no effect on it).
 CFUUIDRef CFUUIDGetConstantUUIDWithBytes(CFAllocatorRef allocator, UInt8 byte0, UInt8 byte1, UInt8 byte2,
                                          UInt8 byte3, UInt8 byte4, UInt8 byte5, UInt8 byte6, UInt8 byte7,
                                          UInt8 byte8, UInt8 byte9, UInt8 byte10, UInt8 byte11, UInt8 byte12,
                                          UInt8 byte13, UInt8 byte14, UInt8 byte15);
 CFUUIDRef CFUUIDCreateFromUUIDBytes(CFAllocatorRef allocator, CFUUIDBytes bytes);
-// Parses "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (any case); null when malformed.
+// Parses "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (any case, optionally in braces); null when malformed.
 CFUUIDRef CFUUIDCreateFromString(CFAllocatorRef allocator, CFStringRef text);
+// Upper-case "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX".
 CFStringRef CFUUIDCreateString(CFAllocatorRef allocator, CFUUIDRef uuid);
 CFUUIDBytes CFUUIDGetUUIDBytes(CFUUIDRef uuid);
 

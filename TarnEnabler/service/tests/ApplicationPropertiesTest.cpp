@@ -1,11 +1,16 @@
 #include "ApplicationProperties.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 #include "Subject.h"
-#include "TempSystemRoot.h"
+#include "PropertiesFile.h"
+#include "TarnTestRoot.h"
 
 namespace {
 
@@ -41,8 +46,8 @@ const std::string kEntityBomb =
 }  // namespace
 
 TEST(ApplicationProperties, ReadsOneValuePerChildOfTheRoot) {
-    TempSystemRoot system;
-    system.writeProperties(
+    TarnTestRoot system;
+    writeProperties(system, 
         "<?xml version=\"1.0\"?>\n<Props a=\"x\"><!-- note -->stray text"
         "<EnableConsoleDebugOutput>1</EnableConsoleDebugOutput>\n"
         "<PersistenceEnabled>0</PersistenceEnabled><Empty/>"
@@ -58,16 +63,16 @@ TEST(ApplicationProperties, ReadsOneValuePerChildOfTheRoot) {
 }
 
 TEST(ApplicationProperties, FirstOfDuplicateKeysWins) {
-    TempSystemRoot system;
-    system.writeProperties("<P><IAPEnabled>1</IAPEnabled><IAPEnabled>0</IAPEnabled></P>");
+    TarnTestRoot system;
+    writeProperties(system, "<P><IAPEnabled>1</IAPEnabled><IAPEnabled>0</IAPEnabled></P>");
     ApplicationProperties properties;
     EXPECT_EQ(populateCode(properties), 0);
     EXPECT_EQ(properties.getValue("IAPEnabled"), "1");
 }
 
 TEST(ApplicationProperties, KeysAreCaseSensitiveAndValuesExact) {
-    TempSystemRoot system;
-    system.writeProperties("<P><Key> 1</Key><key>true</key></P>");
+    TarnTestRoot system;
+    writeProperties(system, "<P><Key> 1</Key><key>true</key></P>");
     ApplicationProperties properties;
     EXPECT_EQ(populateCode(properties), 0);
     EXPECT_EQ(properties.getValue("Key"), " 1");
@@ -78,18 +83,18 @@ TEST(ApplicationProperties, KeysAreCaseSensitiveAndValuesExact) {
 TEST(ApplicationProperties, MissingUnreadableOrEmptyFileGivesAnEmptyTableWithoutError) {
     struct Case {
         const char* what;
-        void (*prepare)(const TempSystemRoot&);
+        void (*prepare)(const TarnTestRoot&);
     };
     const Case cases[] = {
-        {"missing file", [](const TempSystemRoot& s) { s.makePropertiesFolder(); }},
-        {"empty file", [](const TempSystemRoot& s) { s.writeProperties(""); }},
+        {"missing file", [](const TarnTestRoot& s) { s.makeFolder(kPropertiesFolder); }},
+        {"empty file", [](const TarnTestRoot& s) { writeProperties(s, ""); }},
         {"a folder in the file's place",
-         [](const TempSystemRoot&) {
-             QDir().mkpath(QString::fromStdString(platform::HostPath(TempSystemRoot::kPropertiesFile)));
+         [](const TarnTestRoot& s) {
+             s.makeFolder(kPropertiesFile);
          }},
     };
     for (const Case& c : cases) {
-        TempSystemRoot system;
+        TarnTestRoot system;
         c.prepare(system);
         ApplicationProperties properties;
         std::string trace;
@@ -100,7 +105,7 @@ TEST(ApplicationProperties, MissingUnreadableOrEmptyFileGivesAnEmptyTableWithout
 }
 
 TEST(ApplicationProperties, MissingFolderFailsWith1021) {
-    TempSystemRoot system;
+    TarnTestRoot system;
     ApplicationProperties properties;
     std::string trace;
     EXPECT_EQ(populateCode(properties, &trace), 1021);
@@ -123,8 +128,8 @@ TEST(ApplicationProperties, BadContentFailsWith1021AndKeepsTheTable) {
         {"entity expansion bomb", kEntityBomb, "Error setting DOM doc content."},
     };
     for (const Case& c : cases) {
-        TempSystemRoot system;
-        system.writeProperties(c.bytes);
+        TarnTestRoot system;
+        writeProperties(system, c.bytes);
         ApplicationProperties properties;
         properties.setValue("Kept", "yes");
         std::string trace;
@@ -136,8 +141,8 @@ TEST(ApplicationProperties, BadContentFailsWith1021AndKeepsTheTable) {
 }
 
 TEST(ApplicationProperties, ParseErrorTraceGivesMessageLineAndColumn) {
-    TempSystemRoot system;
-    system.writeProperties("<P>\n<A>1</B>\n</P>");
+    TarnTestRoot system;
+    writeProperties(system, "<P>\n<A>1</B>\n</P>");
     ApplicationProperties properties;
     std::string trace;
     EXPECT_EQ(populateCode(properties, &trace), 1021);
@@ -147,12 +152,12 @@ TEST(ApplicationProperties, ParseErrorTraceGivesMessageLineAndColumn) {
 }
 
 TEST(ApplicationProperties, ASecondPopulateOnlyAddsNewKeys) {
-    TempSystemRoot system;
-    system.writeProperties("<P><A>1</A></P>");
+    TarnTestRoot system;
+    writeProperties(system, "<P><A>1</A></P>");
     ApplicationProperties properties;
     properties.setValue("B", "set");
     EXPECT_EQ(populateCode(properties), 0);
-    system.writeProperties("<P><A>2</A><B>file</B><C>3</C></P>");
+    writeProperties(system, "<P><A>2</A><B>file</B><C>3</C></P>");
     EXPECT_EQ(populateCode(properties), 0);
     EXPECT_EQ(properties.getValue("A"), "1");
     EXPECT_EQ(properties.getValue("B"), "set");
@@ -160,8 +165,8 @@ TEST(ApplicationProperties, ASecondPopulateOnlyAddsNewKeys) {
 }
 
 TEST(ApplicationProperties, SetValueStoresInMemoryAndRaisesEveryTime) {
-    TempSystemRoot system;
-    system.writeProperties("<P><A>1</A></P>");
+    TarnTestRoot system;
+    writeProperties(system, "<P><A>1</A></P>");
     ApplicationProperties properties;
     Counter counter(properties.getPropertyTableChangeSubject());
     properties.setValue("A", "2");
@@ -169,7 +174,7 @@ TEST(ApplicationProperties, SetValueStoresInMemoryAndRaisesEveryTime) {
     EXPECT_EQ(counter.count, 2);
     EXPECT_EQ(properties.getValue("A"), "2");
     // The file is never written.
-    std::ifstream file(platform::HostPath(TempSystemRoot::kPropertiesFile));
+    std::ifstream file(system.hostPath(kPropertiesFile));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "<P><A>1</A></P>");
 }
 
@@ -182,14 +187,14 @@ TEST(ApplicationProperties, GetValueNeverInserts) {
 }
 
 TEST(ApplicationProperties, DeeplyNestedValueIsReadWithoutTrouble) {
-    TempSystemRoot system;
+    TarnTestRoot system;
     constexpr int kDepth = 5000;
     std::string text = "<P><Deep>";
     for (int i = 0; i < kDepth; ++i) text += "<n>";
     text += "x";
     for (int i = 0; i < kDepth; ++i) text += "</n>";
     text += "</Deep></P>";
-    system.writeProperties(text);
+    writeProperties(system, text);
     ApplicationProperties properties;
     EXPECT_EQ(populateCode(properties), 0);
     EXPECT_EQ(properties.getValue("Deep"), "x");

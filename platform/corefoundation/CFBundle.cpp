@@ -1,0 +1,149 @@
+#include "CFBundle.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CFBundleInternal.h"
+#include "CFData.h"
+#include "CFPropertyList.h"
+#include "CFString.h"
+#include "CFURLInternal.h"
+#include "HostPath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An Info.plist is a few kilobytes; anything far larger is not one.
+constexpr std::uintmax_t kMaxInfoPlistBytes = 4 * 1024 * 1024;
+
+std::string hostFolderOf(CFURLRef url) {
+    const std::string macPath = cfsim::urlPath(url);
+    if (macPath.empty()) return {};
+    std::error_code ec;
+    fs::path p = fs::absolute(platform::HostPath(macPath), ec);
+    if (ec) return {};
+    std::string folder = p.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// The Info.plist's dictionary, or null (with a diagnostic when the file exists but is unusable).
+CFDictionaryRef readInfoDictionary(const std::string& folder) {
+    const fs::path file = fs::path(folder) / "Contents" / "Info.plist";
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > kMaxInfoPlistBytes) {
+        cfsim::bundleDiagnostic(folder, "Info.plist is unreadable or too large");
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        cfsim::bundleDiagnostic(folder, "Info.plist is unreadable");
+        return nullptr;
+    }
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                                  static_cast<CFIndex>(bytes.size()));
+    CFStringRef error = nullptr;
+    CFPropertyListRef plist = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, &error);
+    CFRelease(data);
+    if (plist == nullptr) {
+        char text[512];
+        CFStringGetCString(error, text, sizeof text, kCFStringEncodingUTF8);
+        cfsim::bundleDiagnostic(folder, std::string("Info.plist: ") + text);
+        CFRelease(error);
+        return nullptr;
+    }
+    if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
+        cfsim::bundleDiagnostic(folder, "Info.plist does not hold a dictionary");
+        CFRelease(plist);
+        return nullptr;
+    }
+    return static_cast<CFDictionaryRef>(plist);
+}
+
+}  // namespace
+
+const CFStringRef kCFBundleExecutableKey = CFSTR("CFBundleExecutable");
+const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
+const CFStringRef kCFBundleVersionKey = CFSTR("CFBundleVersion");
+
+namespace cfsim {
+
+void PlugInManifest::release() {
+    for (FactoryRecord& f : factories) CFRelease(f.uuid);
+    for (TypeRecord& t : types) CFRelease(t.uuid);
+    factories.clear();
+    types.clear();
+}
+
+BundleRegistry& bundleRegistry() {
+    // Never destroyed: plug-ins stay loaded until the process ends and may still be called from static
+    // destructors.
+    static BundleRegistry* registry = new BundleRegistry;
+    return *registry;
+}
+
+void bundleDiagnostic(const std::string& folder, const std::string& what) {
+    std::fprintf(stderr, "CFBundle %s: %s\n", folder.c_str(), what.c_str());
+}
+
+__CFBundle* findOrCreateBundle(CFURLRef url) {
+    const std::string folder = hostFolderOf(url);
+    if (folder.empty()) return nullptr;
+    BundleRegistry& registry = bundleRegistry();
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        for (__CFBundle* b : registry.bundles)
+            if (b->hostFolder == folder) return b;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return nullptr;
+    CFDictionaryRef info = readInfoDictionary(folder);
+    if (info == nullptr) return nullptr;
+    auto* made = new __CFBundle(static_cast<CFURLRef>(CFRetain(url)), folder, info);
+
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (__CFBundle* b : registry.bundles) {
+        if (b->hostFolder == folder) {  // another thread made it meanwhile
+            CFRelease(made);
+            return b;
+        }
+    }
+    registry.bundles.push_back(made);
+    return made;
+}
+
+}  // namespace cfsim
+
+__CFBundle::~__CFBundle() {
+    manifest.release();
+    CFRelease(url);
+    CFRelease(info);
+}
+
+CFTypeID CFBundleGetTypeID() { return cfsim::kBundleTypeID; }
+
+CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
+    __CFBundle* bundle = cfsim::findOrCreateBundle(bundleURL);
+    if (bundle != nullptr) CFRetain(bundle);
+    return bundle;
+}
+
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) {
+    const __CFBundle* b = cfsim::as<__CFBundle>(bundle);
+    return b == nullptr ? nullptr : b->info;
+}
+
+CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
+    return CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle), key);
+}
+
+CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
+    const __CFBundle* b = cfsim::as<__CFBundle>(bundle);
+    return b == nullptr ? nullptr : static_cast<CFURLRef>(CFRetain(b->url));
+}

@@ -1,0 +1,456 @@
+#include "CFRunLoop.h"
+#include "CFString.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "CFRunLoopPrivate.h"
+#include "CFRuntime.h"
+#include "PlatformClock.h"
+
+// One lock guards every loop, source and timer of the process: membership, signalled and valid flags, stop and
+// wake requests. A single lock keeps signalling from any thread free of lock-order questions; the work done under
+// it is a few vector operations, and it is never held while calling out.
+
+struct __CFRunLoop final : cfsim::CFObject {
+    ~__CFRunLoop() override;
+    std::condition_variable wake;  // waited on with g_lock
+    std::vector<CFRunLoopSourceRef> sources;  // retained, in the order added
+    std::vector<CFRunLoopTimerRef> timers;    // retained
+    bool stopRequested = false;
+    bool wakeRequested = false;
+};
+
+struct __CFRunLoopSource final : cfsim::CFObject {
+    __CFRunLoopSource(CFIndex orderIn, const CFRunLoopSourceContext& contextIn) : order(orderIn), context(contextIn) {
+        if (context.retain != nullptr) context.info = const_cast<void*>(context.retain(context.info));
+    }
+    ~__CFRunLoopSource() override {
+        if (context.release != nullptr) context.release(context.info);
+    }
+    const CFIndex order;
+    CFRunLoopSourceContext context;  // fixed after creation
+    bool valid = true;
+    bool signalled = false;
+    std::vector<CFRunLoopRef> loops;  // the loops holding the source; each removes itself before it goes
+};
+
+struct __CFRunLoopTimer final : cfsim::CFObject {
+    __CFRunLoopTimer(std::int64_t fireUsIn, std::int64_t intervalUsIn, CFIndex orderIn,
+                     CFRunLoopTimerCallBack calloutIn, const CFRunLoopTimerContext& contextIn)
+        : intervalUs(intervalUsIn), order(orderIn), callout(calloutIn), context(contextIn), fireUs(fireUsIn) {
+        if (context.retain != nullptr) context.info = const_cast<void*>(context.retain(context.info));
+    }
+    ~__CFRunLoopTimer() override {
+        if (context.release != nullptr) context.release(context.info);
+    }
+    const std::int64_t intervalUs;  // 0: one-shot
+    const CFIndex order;
+    const CFRunLoopTimerCallBack callout;
+    CFRunLoopTimerContext context;
+    std::int64_t fireUs;
+    bool valid = true;
+    CFRunLoopRef loop = nullptr;
+};
+
+namespace {
+
+std::mutex g_lock;
+CFRunLoopRef g_mainLoop = nullptr;  // guarded by g_lock; holds one reference for the life of the process
+
+// A run of the loop is bounded to about 300 years, which keeps every time in microseconds far from overflow.
+constexpr double kLongestSeconds = 1e10;
+// Repeating timers fire at most once per microsecond.
+constexpr std::int64_t kShortestIntervalUs = 1;
+
+std::int64_t nowUs() { return static_cast<std::int64_t>(platform::Clock::nowUs()); }
+
+std::int64_t secondsToUs(double seconds) {
+    if (!(seconds > 0)) return 0;  // also NaN
+    return std::llround(std::min(seconds, kLongestSeconds) * 1e6);
+}
+
+std::int64_t absoluteTimeToUs(CFAbsoluteTime time) {
+    if (std::isnan(time)) return 0;
+    return std::llround(std::clamp(time, -kLongestSeconds, kLongestSeconds) * 1e6);
+}
+
+// References taken for the duration of a pass (or handed over by a loop) and given back when it ends, also when
+// a callout throws. Declared before any lock scope so the releases happen unlocked.
+template <class Ref>
+class PassReferences {
+public:
+    PassReferences() = default;
+    PassReferences(const PassReferences&) = delete;
+    PassReferences& operator=(const PassReferences&) = delete;
+    ~PassReferences() {
+        for (Ref ref : m_refs) CFRelease(ref);
+    }
+    void retain(Ref ref) { m_refs.push_back(static_cast<Ref>(const_cast<void*>(CFRetain(ref)))); }
+    void adopt(Ref ref) { m_refs.push_back(ref); }
+    std::vector<Ref>& list() { return m_refs; }
+
+private:
+    std::vector<Ref> m_refs;
+};
+
+template <class T>
+bool eraseOne(std::vector<T>& items, T item) {
+    auto it = std::find(items.begin(), items.end(), item);
+    if (it == items.end()) return false;
+    items.erase(it);
+    return true;
+}
+
+template <class T>
+bool holds(const std::vector<T>& items, T item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// Takes every source and timer out of the loop. Returns the loop's references; the caller releases them unlocked.
+void detachAllLocked(__CFRunLoop& rl, std::vector<CFRunLoopSourceRef>& sources,
+                     std::vector<CFRunLoopTimerRef>& timers) {
+    sources.swap(rl.sources);
+    timers.swap(rl.timers);
+    for (CFRunLoopSourceRef source : sources) eraseOne(source->loops, static_cast<CFRunLoopRef>(&rl));
+    for (CFRunLoopTimerRef timer : timers) timer->loop = nullptr;
+}
+
+// A thread's loop ends with the thread: its sources are cancelled and its sources and timers given up. The main
+// thread's loop stays (other threads may still hold it from CFRunLoopGetMain).
+struct ThreadLoop {
+    CFRunLoopRef loop = nullptr;
+    ~ThreadLoop() {
+        if (loop == nullptr) return;
+        std::vector<CFRunLoopSourceRef> sources;
+        std::vector<CFRunLoopTimerRef> timers;
+        {
+            std::lock_guard lock(g_lock);
+            if (loop != g_mainLoop) detachAllLocked(*loop, sources, timers);
+        }
+        for (CFRunLoopSourceRef source : sources) {
+            if (source->context.cancel != nullptr) source->context.cancel(source->context.info, loop, kCFRunLoopDefaultMode);
+            CFRelease(source);
+        }
+        for (CFRunLoopTimerRef timer : timers) CFRelease(timer);
+        CFRelease(loop);
+    }
+};
+thread_local ThreadLoop t_loop;
+
+bool onProcessMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+CFRunLoopRef mainLoopLocked() {
+    if (g_mainLoop == nullptr) g_mainLoop = new __CFRunLoop;
+    return g_mainLoop;
+}
+
+bool hasPendingWorkLocked(const __CFRunLoop& rl) {
+    if (rl.stopRequested || rl.wakeRequested) return true;
+    return std::any_of(rl.sources.begin(), rl.sources.end(), [](CFRunLoopSourceRef s) { return s->signalled; });
+}
+
+std::int64_t nextTimerUsLocked(const __CFRunLoop& rl) {
+    std::int64_t next = INT64_MAX;
+    for (CFRunLoopTimerRef timer : rl.timers) next = std::min(next, timer->fireUs);
+    return next;
+}
+
+// The loop's only waiting point. Returns at once when work is pending; otherwise until a source is signalled, the
+// loop is woken or stopped, the next timer is due or the run's deadline comes. In virtual time it never sleeps:
+// it moves the clock to the earlier of the next timer and the deadline.
+void waitForWorkLocked(std::unique_lock<std::mutex>& lock, __CFRunLoop& rl, std::int64_t deadlineUs) {
+    if (hasPendingWorkLocked(rl)) return;
+    const std::int64_t untilUs = std::min(deadlineUs, nextTimerUsLocked(rl));
+    const std::int64_t now = nowUs();
+    if (untilUs <= now) return;
+    if (platform::Clock::isVirtual()) {
+        platform::Clock::advanceUs(static_cast<std::uint64_t>(untilUs - now));
+        return;
+    }
+    rl.wake.wait_for(lock, std::chrono::microseconds(untilUs - now), [&rl] { return hasPendingWorkLocked(rl); });
+}
+
+// The next firing of a repeating timer after now: one interval on, or the next future multiple when behind.
+std::int64_t nextFireUs(std::int64_t fireUs, std::int64_t intervalUs, std::int64_t now) {
+    std::int64_t next = fireUs + intervalUs;
+    if (next <= now) next += ((now - next) / intervalUs + 1) * intervalUs;
+    return next;
+}
+
+void fireDueTimers(CFRunLoopRef rl) {
+    PassReferences<CFRunLoopTimerRef> due;
+    PassReferences<CFRunLoopTimerRef> finished;  // the loop's references to one-shot timers that fired
+    {
+        std::lock_guard lock(g_lock);
+        const std::int64_t now = nowUs();
+        for (CFRunLoopTimerRef timer : rl->timers) {
+            if (timer->fireUs <= now) due.retain(timer);
+        }
+        std::stable_sort(due.list().begin(), due.list().end(), [](CFRunLoopTimerRef a, CFRunLoopTimerRef b) {
+            return a->fireUs != b->fireUs ? a->fireUs < b->fireUs : a->order < b->order;
+        });
+    }
+    for (CFRunLoopTimerRef timer : due.list()) {
+        {
+            std::lock_guard lock(g_lock);
+            const std::int64_t now = nowUs();
+            if (!timer->valid || timer->loop != rl || timer->fireUs > now) continue;
+            if (timer->intervalUs > 0) {
+                timer->fireUs = nextFireUs(timer->fireUs, timer->intervalUs, now);
+            } else {
+                timer->valid = false;
+                timer->loop = nullptr;
+                eraseOne(rl->timers, timer);
+                finished.adopt(timer);
+            }
+        }
+        if (timer->callout != nullptr) timer->callout(timer, timer->context.info);
+    }
+}
+
+bool performSignalledSources(CFRunLoopRef rl) {
+    PassReferences<CFRunLoopSourceRef> ready;
+    {
+        std::lock_guard lock(g_lock);
+        for (CFRunLoopSourceRef source : rl->sources) {
+            if (source->signalled) ready.retain(source);
+        }
+        std::stable_sort(ready.list().begin(), ready.list().end(),
+                         [](CFRunLoopSourceRef a, CFRunLoopSourceRef b) { return a->order < b->order; });
+    }
+    bool handled = false;
+    for (CFRunLoopSourceRef source : ready.list()) {
+        {
+            // An earlier perform of this pass may have removed, invalidated or already handled the source.
+            std::lock_guard lock(g_lock);
+            if (!source->valid || !source->signalled || !holds(rl->sources, source)) continue;
+            source->signalled = false;
+        }
+        handled = true;
+        if (source->context.perform != nullptr) source->context.perform(source->context.info);
+    }
+    return handled;
+}
+
+}  // namespace
+
+// Mode names are constant strings, which a stray CFRelease cannot free.
+const CFStringRef kCFRunLoopDefaultMode = CFSTR("kCFRunLoopDefaultMode");
+const CFStringRef kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
+
+__CFRunLoop::~__CFRunLoop() {
+    // A loop released by its last holder after its thread ended is already empty; this covers the rest without
+    // calling out, since the loop is no longer a valid argument.
+    std::vector<CFRunLoopSourceRef> sources;
+    std::vector<CFRunLoopTimerRef> timers;
+    {
+        std::lock_guard lock(g_lock);
+        detachAllLocked(*this, sources, timers);
+    }
+    for (CFRunLoopSourceRef source : sources) CFRelease(source);
+    for (CFRunLoopTimerRef timer : timers) CFRelease(timer);
+}
+
+CFRunLoopRef CFRunLoopGetCurrent() {
+    if (t_loop.loop != nullptr) return t_loop.loop;
+    if (onProcessMainThread()) {
+        std::lock_guard lock(g_lock);
+        t_loop.loop = mainLoopLocked();
+        CFRetain(t_loop.loop);
+    } else {
+        t_loop.loop = new __CFRunLoop;
+    }
+    return t_loop.loop;
+}
+
+CFRunLoopRef CFRunLoopGetMain() {
+    std::lock_guard lock(g_lock);
+    return mainLoopLocked();
+}
+
+SInt32 CFRunLoopRunInMode(CFRunLoopMode, CFTimeInterval seconds, Boolean returnAfterSourceHandled) {
+    CFRunLoopRef rl = CFRunLoopGetCurrent();
+    const std::int64_t deadlineUs = nowUs() + secondsToUs(seconds);
+    for (;;) {
+        {
+            std::lock_guard lock(g_lock);
+            if (rl->stopRequested) {
+                rl->stopRequested = false;
+                return kCFRunLoopRunStopped;
+            }
+            if (rl->sources.empty() && rl->timers.empty()) return kCFRunLoopRunFinished;
+            rl->wakeRequested = false;
+        }
+        fireDueTimers(rl);
+        if (performSignalledSources(rl) && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
+
+        std::unique_lock lock(g_lock);
+        if (rl->stopRequested) {
+            rl->stopRequested = false;
+            return kCFRunLoopRunStopped;
+        }
+        if (rl->sources.empty() && rl->timers.empty()) return kCFRunLoopRunFinished;
+        if (nowUs() >= deadlineUs) return kCFRunLoopRunTimedOut;
+        waitForWorkLocked(lock, *rl, deadlineUs);
+    }
+}
+
+void CFRunLoopRun() {
+    for (;;) {
+        const SInt32 result = CFRunLoopRunInMode(kCFRunLoopDefaultMode, kLongestSeconds, false);
+        if (result == kCFRunLoopRunStopped || result == kCFRunLoopRunFinished) return;
+    }
+}
+
+void CFRunLoopStop(CFRunLoopRef rl) {
+    if (rl == nullptr) return;
+    std::lock_guard lock(g_lock);
+    rl->stopRequested = true;
+    rl->wake.notify_all();
+}
+
+void CFRunLoopWakeUp(CFRunLoopRef rl) {
+    if (rl == nullptr) return;
+    std::lock_guard lock(g_lock);
+    rl->wakeRequested = true;
+    rl->wake.notify_all();
+}
+
+CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef, CFIndex order, CFRunLoopSourceContext* context) {
+    if (context == nullptr || context->version != 0) return nullptr;  // only version-0 sources exist here
+    return new __CFRunLoopSource(order, *context);
+}
+
+void CFRunLoopSourceGetContext(CFRunLoopSourceRef source, CFRunLoopSourceContext* context) {
+    if (source == nullptr || context == nullptr) return;
+    *context = source->context;
+}
+
+void CFRunLoopSourceSignal(CFRunLoopSourceRef source) {
+    if (source == nullptr) return;
+    std::lock_guard lock(g_lock);
+    if (!source->valid) return;
+    source->signalled = true;
+    for (CFRunLoopRef rl : source->loops) rl->wake.notify_all();
+}
+
+void cfsim::clearRunLoopSourceSignal(CFRunLoopSourceRef source) {
+    if (source == nullptr) return;
+    std::lock_guard lock(g_lock);
+    source->signalled = false;
+}
+
+void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
+    if (source == nullptr) return;
+    std::vector<CFRunLoopRef> loops;
+    {
+        std::lock_guard lock(g_lock);
+        if (!source->valid) return;
+        source->valid = false;
+        source->signalled = false;
+        loops.swap(source->loops);
+        for (CFRunLoopRef rl : loops) eraseOne(rl->sources, source);
+    }
+    // The caller holds a reference, so the source outlives the cancels; each loop's reference goes after its own.
+    for (CFRunLoopRef rl : loops) {
+        if (source->context.cancel != nullptr) source->context.cancel(source->context.info, rl, kCFRunLoopDefaultMode);
+        CFRelease(source);
+    }
+}
+
+Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source) {
+    if (source == nullptr) return false;
+    std::lock_guard lock(g_lock);
+    return source->valid;
+}
+
+void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
+    if (rl == nullptr || source == nullptr) return;
+    {
+        std::lock_guard lock(g_lock);
+        if (!source->valid || holds(rl->sources, source)) return;
+        CFRetain(source);
+        rl->sources.push_back(source);
+        source->loops.push_back(rl);
+        if (source->signalled) rl->wake.notify_all();
+    }
+    if (source->context.schedule != nullptr) source->context.schedule(source->context.info, rl, mode);
+}
+
+void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
+    if (rl == nullptr || source == nullptr) return;
+    {
+        std::lock_guard lock(g_lock);
+        if (!eraseOne(rl->sources, source)) return;
+        eraseOne(source->loops, rl);
+    }
+    if (source->context.cancel != nullptr) source->context.cancel(source->context.info, rl, mode);
+    CFRelease(source);
+}
+
+Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode) {
+    if (rl == nullptr || source == nullptr) return false;
+    std::lock_guard lock(g_lock);
+    return holds(rl->sources, source);
+}
+
+CFAbsoluteTime CFAbsoluteTimeGetCurrent() { return static_cast<double>(platform::Clock::nowUs()) / 1e6; }
+
+CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, CFTimeInterval interval,
+                                       CFOptionFlags, CFIndex order, CFRunLoopTimerCallBack callout,
+                                       CFRunLoopTimerContext* context) {
+    const std::int64_t intervalUs = interval > 0 ? std::max(kShortestIntervalUs, secondsToUs(interval)) : 0;
+    const CFRunLoopTimerContext noContext{};
+    return new __CFRunLoopTimer(absoluteTimeToUs(fireDate), intervalUs, order, callout,
+                                context != nullptr ? *context : noContext);
+}
+
+void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode) {
+    if (rl == nullptr || timer == nullptr) return;
+    std::lock_guard lock(g_lock);
+    if (!timer->valid || timer->loop != nullptr) return;
+    CFRetain(timer);
+    timer->loop = rl;
+    rl->timers.push_back(timer);
+    rl->wake.notify_all();  // the loop may be waiting for a later time
+}
+
+void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode) {
+    if (rl == nullptr || timer == nullptr) return;
+    {
+        std::lock_guard lock(g_lock);
+        if (timer->loop != rl) return;
+        timer->loop = nullptr;
+        eraseOne(rl->timers, timer);
+    }
+    CFRelease(timer);
+}
+
+void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer) {
+    if (timer == nullptr) return;
+    CFRunLoopRef rl = nullptr;
+    {
+        std::lock_guard lock(g_lock);
+        if (!timer->valid) return;
+        timer->valid = false;
+        rl = timer->loop;
+        timer->loop = nullptr;
+        if (rl != nullptr) eraseOne(rl->timers, timer);
+    }
+    if (rl != nullptr) CFRelease(timer);
+}
+
+Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
+    if (timer == nullptr) return false;
+    std::lock_guard lock(g_lock);
+    return timer->valid;
+}

@@ -1,0 +1,36 @@
+// CFString stand-in: immutable Unicode strings (UTF-16 code units, as on the Mac), made from and copied back to C
+// strings in Mac Roman, ASCII or UTF-8.
+#pragma once
+
+#include "CFBase.h"
+
+enum : CFStringEncoding {
+    kCFStringEncodingMacRoman = 0,
+    kCFStringEncodingASCII = 0x0600,
+    kCFStringEncodingUTF8 = 0x08000100,
+};
+
+enum : CFOptionFlags {
+    kCFCompareCaseInsensitive = 1,
+};
+
+constexpr CFIndex kCFNotFound = -1;
+
+CFTypeID CFStringGetTypeID();
+
+// Null when cStr is null, the encoding is not one of the above, or the bytes are not valid in it (UTF-8).
+CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cStr, CFStringEncoding encoding);
+// Copies the string with a terminating NUL. False, with an empty string in a buffer of at least one byte, when
+// the text does not fit or holds a character the encoding cannot represent.
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+// Number of UTF-16 code units.
+CFIndex CFStringGetLength(CFStringRef string);
+// Bytes (without the NUL) that length code units can need in the encoding; kCFNotFound for an unknown one.
+CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
+// Orders by UTF-16 code units; kCFCompareCaseInsensitive folds case first.
+CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags options);
+
+// CFSTR("text") gives a constant string: the same text always gives the same object, which is never freed.
+// The literal is UTF-8.
+CFStringRef TarnCFStringMakeConstant(const char* utf8);
+#define CFSTR(literal) TarnCFStringMakeConstant("" literal "")

@@ -1,0 +1,28 @@
+// Internal to the CoreFoundation stand-in: the string object and conversions to Qt and std strings.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "CFRuntime.h"
+#include "CFString.h"
+
+struct __CFString : cfsim::CFObject {
+    static constexpr CFTypeID kTypeID = cfsim::kStringTypeID;
+    explicit __CFString(QString t) : text(std::move(t)) {}
+    CFTypeID typeID() const override { return kTypeID; }
+    bool equals(const CFObject& other) const override {
+        return text == static_cast<const __CFString&>(other).text;
+    }
+    const QString text;
+};
+
+namespace cfsim {
+
+// A new string (retain count 1).
+CFStringRef createString(const QString& text);
+// The text of a string; empty for null or for an object that is not a string.
+QString text(CFStringRef string);
+std::string utf8(CFStringRef string);
+
+}  // namespace cfsim
