@@ -19,7 +19,7 @@ HRESULT CHALFactoryWrapper::QueryInterface(CFUUIDBytes iid, void** out) {
 
 HRESULT CHALFactoryWrapper::NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out) {
     if (out == nullptr) return E_NOINTERFACE;
-    if (iid == IID_IUnknown || iid == IID_IHALFactory) {
+    if (iid == IID_IUnknown || iid == IID_IHALFactoryBytes) {
         self->AddRef();
         *out = self;
         return S_OK;

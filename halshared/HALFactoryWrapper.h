@@ -26,7 +26,7 @@ public:
     // At 0 the wrapper deletes itself and answers 0.
     ULONG Release() override;
 
-    // Answers IID_IUnknown and IID_IHALFactory with self and one more reference; anything else with null and
+    // Answers IID_IUnknown and IID_IHALFactoryBytes with self and one more reference; anything else with null and
     // E_NOINTERFACE (also for a null out, which receives nothing).
     HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
     // The wrapper aggregates no interfaces: always E_NOINTERFACE.

@@ -40,7 +40,7 @@ CFUUIDBytes bytesOf(const char* text) {
 }  // namespace
 
 TEST(HALPlugInInterfaces, InterfaceIdsAreTheTextualUuids) {
-    EXPECT_EQ(IID_IHALFactory, bytesOf("B0B75C3A-E599-4656-A93B-C8F2F65B521D"));
+    EXPECT_EQ(IID_IHALFactoryBytes, bytesOf("B0B75C3A-E599-4656-A93B-C8F2F65B521D"));
     EXPECT_EQ(IID_IUnknown, bytesOf("00000000-0000-0000-C000-000000000046"));
 }
 
@@ -50,7 +50,7 @@ TEST(HALFactoryWrapper, QueryForFactoryOrIdentityReturnsItselfWithOneMoreReferen
     EXPECT_EQ(usageCounter(wrapper), 1);
 
     void* out = nullptr;
-    EXPECT_EQ(wrapper->QueryInterface(IID_IHALFactory, &out), S_OK);
+    EXPECT_EQ(wrapper->QueryInterface(IID_IHALFactoryBytes, &out), S_OK);
     EXPECT_EQ(out, static_cast<IHALFactory*>(wrapper));
     EXPECT_EQ(usageCounter(wrapper), 2);
 
@@ -67,7 +67,7 @@ TEST(HALFactoryWrapper, QueryForFactoryOrIdentityReturnsItselfWithOneMoreReferen
 }
 
 TEST(HALFactoryWrapper, UnknownInterfaceGivesNoInterfaceAndNullAndKeepsTheCount) {
-    CFUUIDBytes almostFactory = IID_IHALFactory;
+    CFUUIDBytes almostFactory = IID_IHALFactoryBytes;
     almostFactory.byte15 ^= 0x01;
     const std::array<CFUUIDBytes, 3> unknownIds = {
         bytesOf("FFC1AF3E-D305-4457-8150-2DFA2A684261"), almostFactory, CFUUIDBytes{}};
@@ -79,7 +79,7 @@ TEST(HALFactoryWrapper, UnknownInterfaceGivesNoInterfaceAndNullAndKeepsTheCount)
         EXPECT_EQ(out, nullptr);
         EXPECT_EQ(usageCounter(wrapper), 1);
     }
-    EXPECT_EQ(wrapper->QueryInterface(IID_IHALFactory, nullptr), E_NOINTERFACE);
+    EXPECT_EQ(wrapper->QueryInterface(IID_IHALFactoryBytes, nullptr), E_NOINTERFACE);
     EXPECT_EQ(usageCounter(wrapper), 1);
     wrapper->Release();
     EXPECT_TRUE(deleted);
@@ -89,7 +89,7 @@ TEST(HALFactoryWrapper, EnablerLoadingSequenceEndsWithTheLastReleaseDeleting) {
     bool deleted = false;
     IUnknown* instance = new TestWrapper(&deleted);  // what the bundle's factory function returns
     void* out = nullptr;
-    ASSERT_EQ(instance->QueryInterface(IID_IHALFactory, &out), S_OK);
+    ASSERT_EQ(instance->QueryInterface(IID_IHALFactoryBytes, &out), S_OK);
     auto* factory = static_cast<IHALFactory*>(out);
     EXPECT_EQ(instance->Release(), 1u);
 
@@ -112,7 +112,7 @@ TEST(HALFactoryWrapper, AnAggregatedWrapperCountsAndAnswersThroughItsOuterObject
     auto* inner = new TestWrapper(&innerDeleted, outer);
 
     void* out = nullptr;
-    EXPECT_EQ(inner->QueryInterface(IID_IHALFactory, &out), S_OK);
+    EXPECT_EQ(inner->QueryInterface(IID_IHALFactoryBytes, &out), S_OK);
     EXPECT_EQ(out, static_cast<IHALFactory*>(outer));
     EXPECT_EQ(usageCounter(outer), 2);
     EXPECT_EQ(usageCounter(inner), 1);

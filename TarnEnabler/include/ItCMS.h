@@ -1,0 +1,51 @@
+// The connection-management service of the process, as clients see it: one object, reached through
+// VelmorTarn::createtCMS and given back with VelmorTarn::releaseCMS.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MacTypes.h"
+
+class CPlugInManager;
+
+namespace VelmorTarn {
+
+class ITarnBusManager;
+class ITarnDevice;
+class IApplicationProperties;
+
+class ItCMS {
+public:
+    virtual ~ItCMS() = default;
+    // Copies the bus-manager list; an empty list is first filled by enumerating with the service's own
+    // plug-in manager.
+    virtual void getBusManagers(std::vector<ITarnBusManager*>& busManagers) = 0;
+    // Makes the bus manager of the network (the caller owns it), returns it in busManagers and lists it.
+    virtual void enumerateAndCreateBusManagers(CPlugInManager* plugInManager,
+                                               std::vector<ITarnBusManager*>& busManagers) = 0;
+    // The live network of every listed bus manager as configuration XML.
+    virtual void getConfiguration(std::string& configuration) = 0;
+    // Applies a configuration text to the network. substitute lets a spare device of the same model stand in
+    // for a missing one; keepPlaceholders lets placeholder devices stay; the last flag has no effect.
+    virtual void setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders,
+                                  bool unused) = 0;
+    virtual void saveLastConfiguration() = 0;
+    virtual void loadLastConfiguration() = 0;
+    virtual void discardLastConfiguration() = 0;
+    virtual IApplicationProperties* getApplicationProperties() = 0;
+    virtual void disconnectAll() = 0;
+    // Sets the input phase of every audio connection from the word-clock master's timing; the first failing
+    // transporter status, or 0.
+    virtual OSStatus adjustInputPhase() = 0;
+    // The device that the last failed restore named, or null.
+    virtual ITarnDevice* getOffendingDevice() = 0;
+};
+
+// The process's service object, made on first use; counts one reference. Construction failures propagate and
+// count nothing.
+ItCMS* createtCMS();
+// Gives one reference back; the last one deletes the object. With no reference out, does nothing.
+void releaseCMS();
+
+}  // namespace VelmorTarn

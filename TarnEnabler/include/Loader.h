@@ -1,0 +1,25 @@
+// Reads a whole text file, as UTF-8.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+class Loader {
+public:
+    // Opens the file for reading. Only a regular file is opened, so that a folder or a pipe at the path
+    // neither succeeds nor blocks.
+    explicit Loader(const QString& path);
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    // Replaces out with the rest of the file and returns true. Returns false, leaving out as it was, when the
+    // file did not open, cannot be read, is larger than any file of the system, or is not valid UTF-8.
+    bool load(QString& out);
+    // Whether the file opened; tells a missing file from one whose contents were refused.
+    bool isOpen() const { return m_isOpen; }
+
+private:
+    QFile m_file;
+    bool m_isOpen = false;
+};

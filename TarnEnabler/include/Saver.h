@@ -1,0 +1,22 @@
+// Writes a whole text file. The text goes to a temporary file beside the target, which replaces the target
+// only once everything is written, so a failed or abandoned save leaves the previous file whole.
+#pragma once
+
+#include <QString>
+
+class Saver {
+public:
+    // Names the target; nothing is created or changed until save.
+    explicit Saver(const QString& path);
+    ~Saver();
+    Saver(const Saver&) = delete;
+    Saver& operator=(const Saver&) = delete;
+
+    // Makes the file hold, as UTF-8, every text saved through this object so far. False when the name is
+    // empty or the file cannot be written; the target then keeps its previous contents.
+    bool save(const QString& text);
+
+private:
+    QString m_path;
+    QString m_text;
+};

@@ -1,0 +1,34 @@
+#include "Loader.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+// Configuration and property files are at most a few megabytes; anything much larger is not one of ours and
+// would only exhaust memory.
+constexpr qint64 kMaxLoadBytes = 64 * 1024 * 1024;
+
+}  // namespace
+
+Loader::Loader(const QString& path) : m_file(path) {
+    if (!path.isEmpty() && QFileInfo(path).isFile()) m_isOpen = m_file.open(QIODevice::ReadOnly);
+}
+
+Loader::~Loader() {
+    if (m_isOpen) m_file.close();
+}
+
+bool Loader::load(QString& out) {
+    if (!m_isOpen || m_file.fileName().isEmpty()) return false;
+    if (m_file.size() - m_file.pos() > kMaxLoadBytes) return false;
+    const QByteArray bytes = m_file.readAll();
+    if (m_file.error() != QFileDevice::NoError) return false;
+    // Stateless, so that a sequence cut off by the end of the file counts as an error too.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return false;
+    out = std::move(text);
+    return true;
+}

@@ -1,0 +1,86 @@
+// The connection-management service object: one per process. It owns the transporter plug-in manager, the
+// application properties and the paths of the last-configuration pair, and hands out the stream ids of the
+// computer's streaming driver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QUuid>
+
+#include "ApplicationProperties.h"
+#include "CPlugInManager.h"
+#include "ItCMS.h"
+#include "MacTypes.h"
+
+class tCMS : public VelmorTarn::ItCMS {
+public:
+    // Reads the application properties (a file that cannot be read leaves the table empty) and, unless
+    // "EnableConsoleDebugOutput" is exactly "1", sends standard output and standard error to /dev/null for the
+    // rest of the process.
+    tCMS();
+    ~tCMS() override;
+    tCMS(const tCMS&) = delete;
+    tCMS& operator=(const tCMS&) = delete;
+
+    void getBusManagers(std::vector<VelmorTarn::ITarnBusManager*>& busManagers) override;
+    void enumerateAndCreateBusManagers(CPlugInManager* plugInManager,
+                                       std::vector<VelmorTarn::ITarnBusManager*>& busManagers) override;
+    void getConfiguration(std::string& configuration) override;
+    void setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders,
+                          bool unused) override;
+    void saveLastConfiguration() override;
+    void loadLastConfiguration() override;
+    void discardLastConfiguration() override;
+    VelmorTarn::IApplicationProperties* getApplicationProperties() override;
+    void disconnectAll() override;
+    OSStatus adjustInputPhase() override;
+    VelmorTarn::ITarnDevice* getOffendingDevice() override;
+
+    // The single object, made on first use, without counting a reference.
+    static tCMS* gettCMS();
+    // The single object, made on first use; counts one reference once the object exists.
+    static tCMS* gettCMSAndIncrementRefCount();
+    // Gives one reference back; the last one deletes the object. A count of 0 does nothing.
+    static void releaseRefCount();
+
+    // The next stream id: 0, 1, 2, ... for the life of this object, never reused.
+    UInt32 getStreamingDriverIsochID();
+    // Remote access has no server in this system: nothing is started and no listener is opened.
+    void createHTTPServer();
+
+    static tCMS* c_ptCMS;
+    static UInt32 c_nRefCount;
+    // Creator id of the metadata that the enabler keeps on devices.
+    static const QUuid c_metadataCreatorID;
+
+private:
+    std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;  // not owned
+    UInt32 m_streamingDriverIsochID = 0;
+    QString m_mainPath;
+    QString m_backupPath;
+    SInt32 m_remoteAccessEnabled = 1;
+    SInt32 m_persistenceEnabled = 1;
+    CPlugInManager m_plugInManager;
+    ApplicationProperties m_applicationProperties;
+};
+
+// Names of the last-configuration pair in HOME + "/Tarn", and the application-property keys the service reads.
+extern const QString g_strMainFilename;
+extern const QString g_strBackupFilename;
+extern const std::string g_strTrue;
+extern const std::string g_strPersistenceEnabled;
+extern const std::string g_strIAPEnabled;
+extern const std::string g_strConsoleDebugEnable;
+// Named by the service, read by nobody.
+extern const std::string g_strIAPPort;
+extern const std::string g_strIAPPending;
+
+// An object a client may hang on the service for the life of the standard streams; the service's destructor
+// deletes it. Nothing in the system sets it.
+class StdoutSink {
+public:
+    virtual ~StdoutSink() = default;
+};
+extern StdoutSink* stdoutsink;

@@ -1,0 +1,198 @@
+#include <fstream>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtGlobal>
+#include <gtest/gtest.h>
+
+#include "DOMHelper.h"
+#include "Loader.h"
+#include "Saver.h"
+
+namespace {
+
+std::string contentsOf(const QString& path) {
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void writeBytes(const QString& path, const std::string& bytes) {
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+QDomDocument parsed(const QString& text) {
+    QDomDocument document;
+    EXPECT_TRUE(document.setContent(text));
+    return document;
+}
+
+// Collects Qt's warning output while alive.
+class WarningCapture {
+public:
+    WarningCapture() { s_messages.clear(), m_previous = qInstallMessageHandler(handler); }
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    const QStringList& messages() const { return s_messages; }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) { s_messages << message; }
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous;
+};
+
+}  // namespace
+
+TEST(DOMHelper, GetSingleElementFindsTheFirstDescendantInDocumentOrder) {
+    const QDomDocument document = parsed("<r><a><b id='1'/></a><b id='2'/></r>");
+    DOMHelper helper;
+    QDomElement found;
+    ASSERT_TRUE(helper.getSingleElement(document.documentElement(), "b", found));
+    EXPECT_EQ(helper.getAttValue(found, "id"), "1");
+
+    QDomElement untouched;
+    EXPECT_FALSE(helper.getSingleElement(document.documentElement(), "c", untouched));
+    EXPECT_TRUE(untouched.isNull());
+}
+
+TEST(DOMHelper, WarnsWhenTheCallersElementWillBeOverwritten) {
+    const QDomDocument document = parsed("<r><a/><b/></r>");
+    DOMHelper helper;
+    WarningCapture warnings;
+    QDomElement element = document.documentElement();
+    ASSERT_TRUE(helper.getSingleElement(document.documentElement(), "b", element));
+    EXPECT_EQ(element.tagName(), "b");
+    QDomNode node = document.documentElement().firstChild();
+    ASSERT_TRUE(helper.nodeToElement(node, element));
+    EXPECT_EQ(element.tagName(), "a");
+    EXPECT_EQ(warnings.messages(),
+              (QStringList{"TarnDOMHelper::getSingleElement: caller supplied non-null element which will be "
+                           "overwritten.",
+                           "TarnDOMHelper::nodeToElement: caller supplied non-null element which will be "
+                           "overwritten."}));
+}
+
+TEST(DOMHelper, NodeToElementRefusesNullAndNonElements) {
+    const QDomDocument document = parsed("<r>text<a/></r>");
+    DOMHelper helper;
+    QDomElement element;
+    QDomNode text = document.documentElement().firstChild();
+    EXPECT_FALSE(helper.nodeToElement(text, element));
+    QDomNode null;
+    EXPECT_FALSE(helper.nodeToElement(null, element));
+    EXPECT_TRUE(element.isNull());
+}
+
+TEST(DOMHelper, AttributesAndTextNodes) {
+    const QDomDocument document = parsed("<r v='x'><t>hello</t><e><c/>after</e><n/></r>");
+    DOMHelper helper;
+    const QDomElement root = document.documentElement();
+    EXPECT_EQ(helper.getAttValue(root, "v"), "x");
+    EXPECT_EQ(helper.getAttValue(root, "w"), "");
+    EXPECT_EQ(helper.getAttValue(QDomElement(), "v"), "");
+
+    QDomText text;
+    ASSERT_TRUE(helper.getTextNode(root.firstChildElement("t"), text));
+    EXPECT_EQ(text.data(), "hello");
+    QDomText untouched;
+    EXPECT_FALSE(helper.getTextNode(root.firstChildElement("e"), untouched));
+    EXPECT_FALSE(helper.getTextNode(root.firstChildElement("n"), untouched));
+    EXPECT_TRUE(untouched.isNull());
+}
+
+TEST(DOMHelper, BuildsElementsAttributesAndText) {
+    QDomDocument document;
+    DOMHelper helper;
+    QDomElement root = helper.addElement(document, document, "root");
+    QDomElement first = helper.addElement(document, root, "first");
+    QDomElement second = helper.addElement(document, root, "second");
+    helper.addAttribute(document, first, "flag");
+    helper.setElementText(document, first, "one");
+    helper.setElementText(document, first, "two");  // replaces the text child
+    QDomElement child = helper.addElement(document, second, "child");
+    helper.setElementText(document, second, "tail");  // first child is an element: appended after it
+    QDomElement null;
+    helper.setElementText(document, null, "ignored");
+    EXPECT_EQ(document.toString(-1), "<root><first flag=\"\">two</first><second><child/>tail</second></root>");
+}
+
+TEST(Saver, WritesTheWholeTextAsUtf8) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.tnc");
+    Saver saver(path);
+    EXPECT_TRUE(saver.save(QString::fromUtf8("caf\xc3\xa9 ")));
+    EXPECT_TRUE(saver.save("and more"));
+    EXPECT_EQ(contentsOf(path), "caf\xc3\xa9 and more");
+}
+
+TEST(Saver, AnAbandonedSaverLeavesTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.tnc");
+    writeBytes(path, "previous");
+    { Saver saver(path); }
+    EXPECT_EQ(contentsOf(path), "previous");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.tnc"});
+}
+
+TEST(Saver, AFailedSaveLeavesTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.tnc");
+    writeBytes(path, "previous");
+    // A target that cannot be replaced: a folder stands where the file's temporary sibling would be renamed.
+    const QString blocked = dir.filePath("blocked");
+    QDir(dir.path()).mkdir("blocked");
+    Saver intoFolder(blocked);
+    EXPECT_FALSE(intoFolder.save("text"));
+    Saver missingFolder(dir.filePath("no/such/folder/out.tnc"));
+    EXPECT_FALSE(missingFolder.save("text"));
+    Saver unnamed("");
+    EXPECT_FALSE(unnamed.save("text"));
+    EXPECT_EQ(contentsOf(path), "previous");
+}
+
+TEST(Loader, ReadsTheWholeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.tnc");
+    writeBytes(path, "\xef\xbb\xbf<a>caf\xc3\xa9</a>\n");
+    Loader loader(path);
+    QString text;
+    EXPECT_TRUE(loader.isOpen());
+    ASSERT_TRUE(loader.load(text));
+    EXPECT_EQ(text, QString::fromUtf8("<a>caf\xc3\xa9</a>\n"));
+}
+
+TEST(Loader, EmptyFileGivesEmptyText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empty");
+    writeBytes(path, "");
+    Loader loader(path);
+    QString text = "old";
+    EXPECT_TRUE(loader.load(text));
+    EXPECT_EQ(text, "");
+}
+
+TEST(Loader, RefusalsLeaveTheOutputAsItWas) {
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("latin1"), "caf\xe9");
+    writeBytes(dir.filePath("cut"), "caf\xc3");
+    QDir(dir.path()).mkdir("folder");
+    struct Case {
+        const char* what;
+        QString path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"missing file", dir.filePath("missing"), false},
+        {"unnamed", "", false},
+        {"folder", dir.filePath("folder"), false},
+        {"not UTF-8", dir.filePath("latin1"), true},
+        {"cut inside a UTF-8 sequence", dir.filePath("cut"), true},
+    };
+    for (const Case& c : cases) {
+        Loader loader(c.path);
+        QString text = "old";
+        EXPECT_FALSE(loader.load(text)) << c.what;
+        EXPECT_EQ(loader.isOpen(), c.opens) << c.what;
+        EXPECT_EQ(text, "old") << c.what;
+    }
+}
