@@ -98,18 +98,24 @@ private:
         return attributes;
     }
 
-    // A carriage return inside character data would come back as a line feed (XML line-end normalisation),
-    // so it goes out as a character reference, between CDATA sections where need be.
+    // A carriage return inside character data would come back as a line feed (XML line-end normalisation), so
+    // it goes out as a character reference. That is possible in character data only, not in a CDATA section,
+    // and a parser drops a run of character data that is only white space: text with a carriage return and
+    // something else besides goes out as character data; text of white space alone keeps the form asked for.
     bool writeText(const QString& text, bool asCDATA) {
         if (!isXmlText(text, m_error)) return false;
-        const QStringList pieces = text.split(u'\r');
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0) m_writer.writeEntityReference(QStringLiteral("#13"));
-            if (asCDATA && (!pieces[i].isEmpty() || pieces.size() == 1)) {
-                m_writer.writeCDATA(pieces[i]);
-            } else if (!asCDATA) {
-                m_writer.writeCharacters(pieces[i]);
+        const bool keepsCarriageReturns =
+            text.contains(u'\r') && std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+        if (keepsCarriageReturns) {
+            const QStringList pieces = text.split(u'\r');
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0) m_writer.writeEntityReference(QStringLiteral("#13"));
+                if (!pieces[i].isEmpty()) m_writer.writeCharacters(pieces[i]);
             }
+        } else if (asCDATA) {
+            m_writer.writeCDATA(text);
+        } else {
+            m_writer.writeCharacters(text);
         }
         return true;
     }

@@ -231,6 +231,8 @@ struct ProfileRateCase {
     const char* expected;
 };
 
+void PrintTo(const ProfileRateCase& c, std::ostream* out) { *out << c.name; }
+
 class WriterProfileRate : public ::testing::TestWithParam<ProfileRateCase> {};
 
 TEST_P(WriterProfileRate, FollowsTheWordClockMasterAndTheFirstAudioPlug) {
