@@ -1,12 +1,12 @@
-// libFuzzer entry point: any bytes, as a configuration file's text, through the reader and through the device
-// metadata that a restored configuration brings along. Whatever comes in, nothing may crash, leak or hang; the
-// read tree is walked in full so that a dangling link shows up under the address sanitizer.
+// libFuzzer entry point: any bytes, as a configuration file's text, through the reader, the placeholders made
+// from what it read, and the device metadata that a restored configuration brings along. Whatever comes in,
+// nothing may crash, leak or hang; the read tree is walked in full so that a dangling link shows up under the
+// address sanitizer.
+#include <QString>
+#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#include <QString>
-#include <QtGlobal>
 
 #include "DeviceMetadataHelper.h"
 #include "FakeNetwork.h"
@@ -16,6 +16,7 @@
 #include "TarnDeviceRead.h"
 #include "TarnNetworkRead.h"
 #include "TarnOpaqueMetadataContainer.h"
+#include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
 
 namespace {
@@ -37,7 +38,8 @@ std::size_t walk(TarnConfigurationRead* configuration) {
             total += device->m_guid + device->m_kind + device->clockmaster() + device->hasOutputConnections() +
                      itemCount(device->m_metadataContainer);
             for (TarnPlugRead* plug : device->m_plugs) {
-                total += plug->m_halID.size() + plug->m_dataTypeCapabilities.size() + itemCount(plug->m_metadataContainer);
+                total +=
+                    plug->m_halID.size() + plug->m_dataTypeCapabilities.size() + itemCount(plug->m_metadataContainer);
                 for (TarnPlugRead* peer : plug->m_connectedPlugs) total += peer->m_uniqueStreamEndpointID.size();
             }
         }
@@ -60,6 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Reader reader;
         reader.read(QString::fromUtf8(bytes));
         walk(reader.getConfiguration());
+        // What the restorer does with a read device that has no live counterpart.
+        for (TarnBusManagerRead* bus : reader.getConfiguration()->m_network->m_busManagers) {
+            for (TarnDeviceRead* device : bus->m_devices) {
+                TarnPlaceholderDevice placeholder;
+                try {
+                    placeholder.populateFromReadDevice(device);
+                } catch (ETarnCode) {
+                    // a plug of a type the model does not know
+                }
+            }
+        }
     }
     tarn_test::FakeDevice device(1);
     device.addMetadata(bytes.toStdString(), DeviceMetadataHelper::metadataInfo());

@@ -1,8 +1,8 @@
 // The saved device order applied to device lists, and the restorer's map from read devices to live ones.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "DeviceOrder.h"
 #include "DeviceOrderMaker.h"
@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, DeviceOrderSort,
     ::testing::Values(SortCase{"ExtraDevicesFollowInTheirOwnOrder", {0xA, 0xB}, {0xC, 0xB, 0xA}, {0xA, 0xB, 0xC}},
                       SortCase{"AMissingDeviceLeavesTheListAlone", {0xA, 0xB}, {0xB, 0xC}, {0xB, 0xC}},
-                      SortCase{"AMissingLastDeviceLeavesTheListAlone", {0xB, 0xA, 0xD}, {0xA, 0xB, 0xC}, {0xA, 0xB, 0xC}},
+                      SortCase{
+                          "AMissingLastDeviceLeavesTheListAlone", {0xB, 0xA, 0xD}, {0xA, 0xB, 0xC}, {0xA, 0xB, 0xC}},
                       SortCase{"AnEmptyOrderLeavesTheListAlone", {}, {0xC, 0xA}, {0xC, 0xA}},
                       SortCase{"AGuidSavedTwiceWithOneDeviceLeavesTheListAlone", {0xA, 0xA}, {0xB, 0xA}, {0xB, 0xA}},
                       SortCase{"TwoDevicesOfOneGuidTakeTheirTurns", {0xA, 0xB, 0xA}, {0xA, 0xA, 0xB}, {0xA, 0xB, 0xA}},

@@ -46,7 +46,9 @@ public:
     UInt32 getPlugType() const override { return type; }
     UInt32 getPlugID() override { return id; }
     std::string getPlugName() override { return name; }
-    void getDataTypeList(std::vector<UInt32>& list) override { list.insert(list.end(), dataTypes.begin(), dataTypes.end()); }
+    void getDataTypeList(std::vector<UInt32>& list) override {
+        list.insert(list.end(), dataTypes.begin(), dataTypes.end());
+    }
     UInt32 getDataType() override { return dataType; }
     UInt32 getSampleRate() override { return sampleRate; }
     // Peers in connection order, inserted at the front, as the model's plugs answer.

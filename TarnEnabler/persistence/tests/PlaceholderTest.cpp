@@ -1,10 +1,10 @@
 // Placeholder devices and plugs made from devices read from a configuration: what they answer, what they keep,
 // and what connecting live plugs to them and deleting them does to the live side.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "TarnDeviceRead.h"
 #include "TarnOpaqueMetadataContainer.h"
@@ -140,7 +140,8 @@ TEST(PlaceholderDevice, CountsListsAndFindsPlugsByDirectionAndType) {
     EXPECT_EQ(placeholder->getNumPlugs(kIn, kPlugTypeAudio), 0u);
     std::vector<unsigned int> ids;
     placeholder->getPlugIds(kOut, kPlugTypeAudio, ids);
-    EXPECT_EQ(ids, (std::vector<unsigned int>{plugAt(*placeholder, 0)->getPlugID(), plugAt(*placeholder, 2)->getPlugID()}));
+    EXPECT_EQ(ids,
+              (std::vector<unsigned int>{plugAt(*placeholder, 0)->getPlugID(), plugAt(*placeholder, 2)->getPlugID()}));
     std::vector<UInt32> types;
     placeholder->getPlugTypeList(kOut, types);
     EXPECT_EQ(types, std::vector<UInt32>{kPlugTypeAudio});
@@ -215,8 +216,8 @@ TEST(PlaceholderDevice, AReadPlugOfAnUnknownTypeIsRefused) {
 }
 
 TEST(PlaceholderPlug, ClockPlugsRefuseWhatAClockCannotCarry) {
-    auto read = readDevice(1, {{kOut, kPlugTypeWordClock, "co"}, {kIn, kPlugTypeWordClock, "ci"},
-                               {kOut, kPlugTypeAudio, "a"}});
+    auto read =
+        readDevice(1, {{kOut, kPlugTypeWordClock, "co"}, {kIn, kPlugTypeWordClock, "ci"}, {kOut, kPlugTypeAudio, "a"}});
     auto placeholder = placeholderOf(read.get());
     TarnPlaceholderPlug* clockOut = plugAt(*placeholder, 0);
     TarnPlaceholderPlug* clockIn = plugAt(*placeholder, 1);

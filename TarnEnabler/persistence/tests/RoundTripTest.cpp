@@ -1,10 +1,10 @@
 // What the writer writes, the reader reads back: every plug field, every metadata item and every connection of
 // a fake network.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "FakeNetwork.h"
 #include "Reader.h"
@@ -41,8 +41,8 @@ std::vector<Item> itemsOf(VelmorTarn::ITarnOpaqueMetadataContainer* container) {
         std::vector<unsigned char> bytes;
         item->getData(bytes);
         EXPECT_TRUE(item->isPersistent());
-        result.push_back({std::string(bytes.begin(), bytes.end()), item->getDataTypeId(), item->getCreatorId(),
-                          item->getClsId()});
+        result.push_back(
+            {std::string(bytes.begin(), bytes.end()), item->getDataTypeId(), item->getCreatorId(), item->getClsId()});
     }
     return result;
 }
@@ -62,8 +62,8 @@ protected:
     RoundTrip() {
         first.nickname = "Studio <A> & \"B\"";
         first.generation = 5;
-        first.addMetadata("preset=Live\r\nline two", info("{11111111-1111-4111-8111-111111111111}",
-                                                          "{86e7bf21-8bcf-4021-a8b6-a45de36aded3}", ""));
+        first.addMetadata("preset=Live\r\nline two",
+                          info("{11111111-1111-4111-8111-111111111111}", "{86e7bf21-8bcf-4021-a8b6-a45de36aded3}", ""));
         first.addMetadata("caf\xe9 ]]> <x/>", Info{});
         Info hidden;
         hidden.m_isPersistent = false;
@@ -71,7 +71,8 @@ protected:
         second.nickname = "Stage";
 
         FakeDevice& qd4 = first.addDevice(0x0001F2FFFE00ABCDull);
-        qd4.names = {{VelmorTarn::kNameStringVendor, "Velmor"}, {VelmorTarn::kNameStringModel, "QD4"},
+        qd4.names = {{VelmorTarn::kNameStringVendor, "Velmor"},
+                     {VelmorTarn::kNameStringModel, "QD4"},
                      {VelmorTarn::kNameStringNickName, "B\xc3\xbchne links"}};
         qd4.halID = {0x4c7e15, 0xf00007};
         qd4.properties["IsWordClockMaster"] = "On";
@@ -83,8 +84,8 @@ protected:
             UInt32 type;
             std::vector<UInt32> dataTypes;
         } plugs[] = {
-            {false, VelmorTarn::kPlugTypeAudio, {0, 6}},  {true, VelmorTarn::kPlugTypeAudio, {6}},
-            {false, VelmorTarn::kPlugTypeMIDI, {0x80}},  {true, VelmorTarn::kPlugTypeMIDI, {}},
+            {false, VelmorTarn::kPlugTypeAudio, {0, 6}},       {true, VelmorTarn::kPlugTypeAudio, {6}},
+            {false, VelmorTarn::kPlugTypeMIDI, {0x80}},        {true, VelmorTarn::kPlugTypeMIDI, {}},
             {false, VelmorTarn::kPlugTypeWordClock, {0x1000}}, {true, VelmorTarn::kPlugTypeWordClock, {0x1000}},
         };
         UInt32 n = 0;
@@ -97,8 +98,8 @@ protected:
             plug.dataType = p.dataTypes.empty() ? VelmorTarn::kDataTypeNone : p.dataTypes.front();
             plug.dataTypes = p.dataTypes;
             plug.sampleRate = 48000;
-            plug.addMetadata("plug " + std::to_string(n),
-                             info("{33333333-3333-4333-8333-333333333333}", "", "{44444444-4444-4444-8444-444444444444}"));
+            plug.addMetadata("plug " + std::to_string(n), info("{33333333-3333-4333-8333-333333333333}", "",
+                                                               "{44444444-4444-4444-8444-444444444444}"));
         }
         FakePlug& pcIn = first.computer->addPlug(true, VelmorTarn::kPlugTypeAudio);
         pcIn.isochID = 60;
