@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CMetaTransporter.h"
+#include "CTarnBusManager.h"
 #include "CTarnPlug.h"
 #include "CTarnPlugContainer.h"
 #include "ITarnPlug.h"
@@ -13,12 +14,6 @@
 #include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
 
-// The bus manager comes with the bus layer of the model. A device built before it exists has no owner to ask
-// for the bus speed and none to hand out.
-#if __has_include("CTarnBusManager.h")
-#include "CTarnBusManager.h"
-#define TARN_DEVICE_HAS_BUS_MANAGER 1
-#endif
 
 using tarn_model::raise;
 using tarn_model::raiseOnStatus;
@@ -255,18 +250,11 @@ void CTarnDevice::setIsPlaceholder(bool) {}
 
 VelmorTarn::Subject* CTarnDevice::getStateChageSubject() { return &m_changeSubject; }
 
-VelmorTarn::ITarnBusManager* CTarnDevice::getBusManager() {
-#ifdef TARN_DEVICE_HAS_BUS_MANAGER
-    return m_busManager;
-#else
-    return nullptr;
-#endif
-}
+VelmorTarn::ITarnBusManager* CTarnDevice::getBusManager() { return m_busManager; }
 
 void CTarnDevice::recalculateBusSpeed() {
-#ifdef TARN_DEVICE_HAS_BUS_MANAGER
+    // Devices made outside a bus manager (placeholders not yet handed over) have no bus to set.
     if (m_busManager != nullptr) m_busManager->calcAndSetBusSpeed();
-#endif
 }
 
 // --- Plugs ---

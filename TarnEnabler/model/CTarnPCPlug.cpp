@@ -1,15 +1,16 @@
 #include "CTarnPCPlug.h"
 
-#include "CTarnDevice.h"
+#include "CTarnPCDevice.h"
 
 void CTarnPCPlug::plugConnectionListEmpty() {
-    // Computer plugs are made only by the computer's device, the one streaming-driver device of a bus.
-    if (m_parentDevice == nullptr || !m_parentDevice->isStreamingDriver()) return;
+    // Only the computer's own device makes streams on demand; a plug on any other device has nothing to undo.
+    auto* computer = dynamic_cast<CTarnPCDevice*>(m_parentDevice);
+    if (computer == nullptr) return;
     switch (m_plugType) {
         case VelmorTarn::kPlugTypeAudio:
         case VelmorTarn::kPlugTypeMIDI:
         case VelmorTarn::kPlugTypeWordClock: break;
         default: return;
     }
-    m_parentDevice->deleteDynamicPlug(m_isDst, m_isochID, m_plugType, m_seqID, m_plugID);
+    computer->deleteDynamicPlug(m_isDst, m_isochID, m_plugType, m_seqID, m_plugID);
 }

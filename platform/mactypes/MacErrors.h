@@ -25,6 +25,12 @@ enum : OSStatus {
     kTarnClockPlugNoSequence = 0x110B,    // a clock plug carries no sequence; only 0 is accepted
 };
 
+// Bus manager and device codes.
+enum : OSStatus {
+    kTarnNoPlugContainer = 4098,        // a device has no plug container of that type
+    kTarnNoConnectionGeneration = 4106,  // the device model keeps no connection generation
+};
+
 // FireWire family codes.
 enum : OSStatus {
     kIOFireWireBusReset = static_cast<OSStatus>(0xE0008014),  // transaction lost to a bus reset

@@ -1,0 +1,252 @@
+#include "CTarnBusManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
+#include "CTarnDevice.h"
+#include "DeviceOrder.h"
+#include "ITarnPlug.h"
+#include "MacErrors.h"
+#include "TarnFailure.h"
+#include "TarnOpaqueMetadataContainer.h"
+#include "TarnPlaceholderDevice.h"
+
+using tarn_model::raise;
+
+namespace {
+
+// The computer's own node on the bus.
+constexpr UInt16 kComputerNodeID = 0;
+constexpr UInt32 kDefaultSampleRate = 48000;
+
+}  // namespace
+
+// --- Records and observer ---
+
+CTarnBusManager::DeviceData::DeviceData(CTarnDevice* device, IEEE1394DeviceObject* deviceObject, UInt64 guid)
+    : m_device(device), m_deviceObject(deviceObject), m_guid(guid) {}
+
+void CTarnBusManager::DeviceData::setSampleRate(unsigned int rate) {
+    try {
+        m_device->setSampleRate(rate);
+    } catch (...) {
+    }
+}
+
+CTarnBusManager::BusResetObserver::BusResetObserver(VelmorTarn::Subject* subject, CTarnBusManager* owner)
+    : Observer(subject, false), m_owner(owner) {}
+
+void CTarnBusManager::BusResetObserver::event() { m_owner->busReset(); }
+
+// --- Construction ---
+
+CTarnBusManager::CTarnBusManager(IEEE1394InterfaceObject* interfaceObject, IEEE1394BusObject* busObject,
+                                 CPlugInManager* plugInManager, VelmorTarn::ItCMS* service)
+    : m_interface(interfaceObject),
+      m_bus(&m_interface, busObject, plugInManager),
+      m_busOpener(&m_bus),
+      m_interfaceOpener(m_bus.GetInterfacePtr()),
+      m_connectionManagerDevice(&m_bus, kComputerNodeID, this),
+      m_deviceOpener(&m_connectionManagerDevice),
+      m_busResetObserver(m_interface.GetBusResetDoneCallBackSubject(), this),
+      m_service(service) {
+    m_busSpeed = m_connectionManagerDevice.getBusSpeed();
+    m_sampleRate = kDefaultSampleRate;
+    m_metadataContainer = new TarnOpaqueMetadataContainer();
+    try {
+        std::vector<IEEE1394DeviceObject*> deviceObjects;
+        if (m_bus.GetDeviceOIDList(deviceObjects) != noErr) raise<VelmorTarn::ETarnCommsException>();
+        for (IEEE1394DeviceObject* deviceObject : deviceObjects) {
+            // A node that cannot be claimed or has no plug-in stays out of the model until the next bus change.
+            try {
+                buildTransporterAndDeviceDataObject(deviceObject);
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+        clearDeviceMap();
+        delete std::exchange(m_metadataContainer, nullptr);
+        throw;
+    }
+}
+
+CTarnBusManager::~CTarnBusManager() {
+    try {
+        clearDeviceMap();
+    } catch (...) {
+    }
+    delete m_metadataContainer;
+    delete m_deviceOrder;
+    destroyAllPlaceholderDevices();
+}
+
+// --- VelmorTarn::ITarnObject ---
+
+std::string CTarnBusManager::getID() { return getObjectID(); }
+
+VelmorTarn::Subject* CTarnBusManager::getSubject() { return &m_changeSubject; }
+
+VelmorTarn::ITarnOpaqueMetadataContainer* CTarnBusManager::getMetadataContainer() { return m_metadataContainer; }
+
+VelmorTarn::ITarnOpaqueMetadataContainer* CTarnBusManager::detachMetadataContainer() {
+    return std::exchange(m_metadataContainer, nullptr);
+}
+
+void CTarnBusManager::setMetadataContainer(VelmorTarn::ITarnOpaqueMetadataContainer* container) {
+    if (container == nullptr || container == m_metadataContainer) return;
+    delete m_metadataContainer;
+    m_metadataContainer = container;
+}
+
+// --- Devices ---
+
+VelmorTarn::ITarnDevice* CTarnBusManager::getConnectionManagerDevice() { return &m_connectionManagerDevice; }
+
+void CTarnBusManager::getDeviceList(std::vector<VelmorTarn::ITarnDevice*>& devices, bool withPlaceholders) {
+    for (const auto& [guid, data] : m_deviceMap) devices.push_back(data->getDevice());
+    if (withPlaceholders) devices.insert(devices.end(), m_placeholders.begin(), m_placeholders.end());
+    devices.push_back(&m_connectionManagerDevice);
+}
+
+VelmorTarn::Subject* CTarnBusManager::getBusChangeSubject() { return m_interface.GetBusResetDoneCallBackSubject(); }
+
+void CTarnBusManager::forceRecache() { getBusChangeSubject()->raiseEvent(); }
+
+void CTarnBusManager::clearUnconnectedDevices() {
+    for (auto entry = m_deviceMap.begin(); entry != m_deviceMap.end();) {
+        auto next = std::next(entry);
+        if (!entry->second->getDevice()->isConnected()) eraseEntry(entry);
+        entry = next;
+    }
+}
+
+void CTarnBusManager::clearDeviceMap() {
+    m_connectionManagerDevice.stop(false);
+    m_connectionManagerDevice.stop(true);
+    while (!m_deviceMap.empty()) eraseEntry(m_deviceMap.begin());
+}
+
+void CTarnBusManager::eraseEntry(std::map<UInt64, DeviceData*>::iterator entry) {
+    DeviceData* data = entry->second;
+    m_deviceMap.erase(entry);
+    delete data->getDevice();
+    delete data;
+}
+
+// --- Settings ---
+
+std::vector<UInt32> CTarnBusManager::getAvailableSampleRates(bool intersect) {
+    std::vector<UInt32> result;
+    bool first = true;
+    for (const auto& [guid, data] : m_deviceMap) {
+        std::vector<UInt32> rates = data->getDevice()->getSampleRates();
+        std::printf("CTarnBusManager::getAvailableSampleRates Device Reports Rates:\n");
+        for (UInt32 rate : rates) debugSampleRate(rate);
+        std::sort(rates.begin(), rates.end());
+        std::vector<UInt32> combined;
+        if (!intersect) {
+            std::set_union(result.begin(), result.end(), rates.begin(), rates.end(), std::back_inserter(combined));
+        } else if (first) {
+            combined = rates;
+        } else {
+            std::set_intersection(result.begin(), result.end(), rates.begin(), rates.end(),
+                                  std::back_inserter(combined));
+        }
+        result = std::move(combined);
+        first = false;
+    }
+    std::printf("CTarnBusManager::getAvailableSampleRates Result:\n");
+    for (UInt32 rate : result) debugSampleRate(rate);
+    return result;
+}
+
+void CTarnBusManager::setSampleRate(UInt32 rate) {
+    m_sampleRate = rate;
+    for (const auto& [guid, data] : m_deviceMap) data->setSampleRate(rate);
+    m_connectionManagerDevice.setSampleRate(rate);
+}
+
+void CTarnBusManager::setBusManagerSampleRate(UInt32 rate) { m_sampleRate = rate; }
+
+UInt32 CTarnBusManager::getSampleRate() { return m_sampleRate; }
+
+void CTarnBusManager::setNickname(std::string nickname) { m_nickname = std::move(nickname); }
+
+std::string CTarnBusManager::getNickname() { return m_nickname; }
+
+void CTarnBusManager::calcAndSetBusSpeed() {
+    constexpr UInt32 kFastestBusSpeed = 1600;
+    UInt32 speed = kFastestBusSpeed;
+    for (const auto& [guid, data] : m_deviceMap) {
+        CTarnDevice* device = data->getDevice();
+        if (!device->isConnected()) continue;
+        speed = std::min({speed, device->getMaxBusSpeed(), device->GetMaxBusSpeedToDevice()});
+    }
+    speed = std::min(speed, m_connectionManagerDevice.getMaxBusSpeed());
+    if (speed != m_busSpeed) {
+        std::printf("CTarnBusManager::calcAndSetBusSpeed - speed changed to %u\n", speed);
+        for (const auto& [guid, data] : m_deviceMap) data->getDevice()->setBusSpeed(speed);
+        m_busSpeed = speed;
+    }
+    m_connectionManagerDevice.setBusSpeed(speed);
+}
+
+VelmorTarn::ITarnDevice* CTarnBusManager::getClockMaster() {
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    getDeviceList(devices, false);
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (!deviceIsClockMaster(device)) continue;
+        std::printf("CTarnBusManager::getClockMaster()\t- decided that %s is the clock master\n",
+                    device->getNameString(VelmorTarn::kNameStringNickName).c_str());
+        return device;
+    }
+    return nullptr;
+}
+
+bool CTarnBusManager::deviceIsClockMaster(VelmorTarn::ITarnDevice* device) {
+    auto* tarnDevice = dynamic_cast<CTarnDevice*>(device);
+    if (tarnDevice == nullptr) return false;
+    VelmorTarn::ITarnPlug* clock = tarnDevice->findFirstPlug(false, VelmorTarn::kPlugTypeWordClock);
+    if (clock == nullptr) return false;
+    std::vector<VelmorTarn::ITarnPlug*> peers;
+    clock->getConnections(peers);
+    return !peers.empty();
+}
+
+void CTarnBusManager::addPlaceholderDevices(std::vector<VelmorTarn::ITarnDevice*>& devices) {
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        auto* placeholder = dynamic_cast<TarnPlaceholderDevice*>(device);
+        if (placeholder == nullptr) continue;
+        placeholder->m_busManager = this;
+        m_placeholders.push_back(placeholder);
+    }
+}
+
+void CTarnBusManager::destroyAllPlaceholderDevices() {
+    for (VelmorTarn::ITarnDevice* placeholder : m_placeholders) delete placeholder;
+    m_placeholders.clear();
+}
+
+VelmorTarn::ItCMS* CTarnBusManager::getItCMS() { return m_service; }
+
+void CTarnBusManager::setIDeviceObject(VelmorTarn::ITarnDevice* device) { m_iDeviceObject = device; }
+
+VelmorTarn::ITarnDevice* CTarnBusManager::getIDeviceObject() { return m_iDeviceObject; }
+
+void CTarnBusManager::setDeviceOrder(DeviceOrder* order) {
+    if (order == m_deviceOrder) return;
+    delete m_deviceOrder;
+    m_deviceOrder = order;
+}
+
+DeviceOrder* CTarnBusManager::getDeviceOrder() { return m_deviceOrder; }
+
+OSStatus CTarnBusManager::getBusGeneration(UInt32* generation) { return m_bus.GetBusGeneration(generation); }
+
+std::vector<char> CTarnBusManager::serialiseToXML() {
+    static constexpr char kDeclaration[] = "<?xml version=\"1.0\"?>\n";
+    // The declaration's characters and the terminating zero.
+    return {kDeclaration, kDeclaration + sizeof(kDeclaration)};
+}

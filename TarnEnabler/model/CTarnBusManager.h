@@ -1,0 +1,147 @@
+// The root of the device model of one FireWire bus. It opens the bus and its interface, holds the computer's
+// own device and one device, with its transporter plug-in, for every other node it could claim, keyed by GUID,
+// and keeps that map in step with the bus: after every bus change it claims new nodes, claims the known ones
+// again (they keep their objects, plugs and connections and are restarted) and removes the ones that left or
+// that another computer took. It keeps the network-wide settings: sample rate, bus speed, nickname,
+// placeholders of a restored configuration, the applications' metadata, the saved device order and the device
+// that a failed restore named, and it decides which device is the word-clock master.
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CAutoOpener.h"
+#include "CRemoteable.h"
+#include "CTarnBus.h"
+#include "CTarnInterface.h"
+#include "CTarnPCDevice.h"
+#include "IEEE1394Objects.h"
+#include "ITarnBusManager.h"
+#include "MacTypes.h"
+#include "Subject.h"
+#include "WritableBusManager.h"
+
+class CPlugInManager;
+class CTarnDevice;
+class DeviceOrder;
+
+class CTarnBusManager : public VelmorTarn::ITarnBusManager, public CRemoteable, public WritableBusManager {
+public:
+    // One remote device of the map, with the node it was made for.
+    class DeviceData {
+    public:
+        DeviceData(CTarnDevice* device, IEEE1394DeviceObject* deviceObject, UInt64 guid);
+        CTarnDevice* getDevice() const { return m_device; }
+        IEEE1394DeviceObject* getDeviceObject() const { return m_deviceObject; }
+        UInt64 getGUID() const { return m_guid; }
+        // The device's new rate; a device that refuses it is left as it is.
+        void setSampleRate(unsigned int rate);
+
+    private:
+        friend class CTarnBusManager;
+        CTarnDevice* m_device;  // owned by the bus manager
+        IEEE1394DeviceObject* m_deviceObject;
+        UInt64 m_guid;
+        UInt32 m_seen = 0;
+    };
+
+    // Runs the device-map update on every bus change, before any client observer.
+    class BusResetObserver : public VelmorTarn::Observer {
+    public:
+        BusResetObserver(VelmorTarn::Subject* subject, CTarnBusManager* owner);
+        void event() override;
+
+    private:
+        CTarnBusManager* m_owner;
+    };
+
+    // Opens the bus and interface (1009), makes the computer's device (1015 when the kernel stream device
+    // cannot be opened) and a device for every node that can be claimed; nodes that cannot are left out. 1002
+    // when the bus's nodes cannot be listed.
+    CTarnBusManager(IEEE1394InterfaceObject* interfaceObject, IEEE1394BusObject* busObject,
+                    CPlugInManager* plugInManager, VelmorTarn::ItCMS* service);
+    ~CTarnBusManager() override;
+
+    // VelmorTarn::ITarnObject
+    std::string getID() override;
+    VelmorTarn::Subject* getSubject() override;
+    VelmorTarn::ITarnOpaqueMetadataContainer* getMetadataContainer() override;
+    VelmorTarn::ITarnOpaqueMetadataContainer* detachMetadataContainer() override;
+    void setMetadataContainer(VelmorTarn::ITarnOpaqueMetadataContainer* container) override;
+
+    // VelmorTarn::ITarnBusManager
+    std::ostream& debug(std::ostream& out) override;
+    VelmorTarn::ITarnDevice* getConnectionManagerDevice() override;
+    void getDeviceList(std::vector<VelmorTarn::ITarnDevice*>& devices, bool withPlaceholders) override;
+    VelmorTarn::Subject* getBusChangeSubject() override;
+    void forceRecache() override;
+    std::vector<UInt32> getAvailableSampleRates(bool intersect) override;
+    void setSampleRate(UInt32 rate) override;
+    void setBusManagerSampleRate(UInt32 rate) override;
+    UInt32 getSampleRate() override;
+    void setNickname(std::string nickname) override;
+    std::string getNickname() override;
+    void addPlaceholderDevices(std::vector<VelmorTarn::ITarnDevice*>& devices) override;
+    void destroyAllPlaceholderDevices() override;
+    VelmorTarn::ITarnDevice* getClockMaster() override;
+    VelmorTarn::ItCMS* getItCMS() override;
+    void clearUnconnectedDevices() override;
+    void setIDeviceObject(VelmorTarn::ITarnDevice* device) override;
+    VelmorTarn::ITarnDevice* getIDeviceObject() override;
+
+    // IRemoteable: the XML declaration alone, with a terminating zero.
+    std::vector<char> serialiseToXML() override;
+
+    // WritableBusManager
+    DeviceOrder* getDeviceOrder() override;
+    OSStatus getBusGeneration(UInt32* generation) override;
+
+    void busReset();
+    void updateDeviceMap();
+    // Makes, claims and opens the device of one node and files it in the map; 1002 when the node cannot be
+    // claimed or opened, the device's own failure when it cannot be made.
+    DeviceData* buildTransporterAndDeviceDataObject(IEEE1394DeviceObject* deviceObject);
+    void clearDeviceMap();
+    // The slowest of the connected devices, the paths to them and the computer, set on every device.
+    void calcAndSetBusSpeed();
+    bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
+    // Writes the device's names and plugs with their connections to standard output.
+    void debugDevice(VelmorTarn::ITarnDevice& device);
+    // Takes ownership; the order held before is deleted.
+    void setDeviceOrder(DeviceOrder* order);
+
+    // For the FireWire operations of the service and for tests.
+    CTarnBus* getBus() { return &m_bus; }
+    CTarnInterface* getInterface() { return &m_interface; }
+    UInt32 getBusSpeed() const { return m_busSpeed; }
+    const std::map<UInt64, DeviceData*>& getDeviceMap() const { return m_deviceMap; }
+
+private:
+    friend std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);
+
+    // Erases the entry and deletes its device and record.
+    void eraseEntry(std::map<UInt64, DeviceData*>::iterator entry);
+
+    CTarnInterface m_interface;
+    CTarnBus m_bus;
+    std::map<UInt64, DeviceData*> m_deviceMap;
+    CAutoOpener<CTarnBus> m_busOpener;
+    CAutoOpener<C1394Interface> m_interfaceOpener;
+    CTarnPCDevice m_connectionManagerDevice;
+    CAutoOpener<CTarnDevice> m_deviceOpener;
+    BusResetObserver m_busResetObserver;
+    UInt32 m_busSpeed = 0;
+    UInt32 m_sampleRate = 0;
+    VelmorTarn::ItCMS* m_service;
+    std::vector<VelmorTarn::ITarnDevice*> m_placeholders;
+    std::string m_nickname;
+    VelmorTarn::ITarnOpaqueMetadataContainer* m_metadataContainer = nullptr;
+    DeviceOrder* m_deviceOrder = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);
+std::ostream& operator<<(std::ostream& out, CTarnBusManager::DeviceData& data);
+// Prints "Rate: " and the rate on standard output.
+void debugSampleRate(UInt32 rate);

@@ -1,0 +1,153 @@
+// Keeping the device map in step with the bus: after every bus change the nodes are listed again, new ones
+// claimed and added, known ones claimed again and restarted, and the ones that left or that another computer
+// took removed with their plugs.
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "C1394Device.h"
+#include "CAutoOpener.h"
+#include "CTarnBusManager.h"
+#include "CTarnTransporter.h"
+#include "CTransporter.h"
+#include "MacErrors.h"
+#include "TarnFailure.h"
+
+using tarn_model::raise;
+
+namespace {
+
+template <class Step>
+void dropFailure(Step step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void CTarnBusManager::busReset() {
+    std::printf("CTarnBusManager::busRest called\n");
+    updateDeviceMap();
+}
+
+CTarnBusManager::DeviceData* CTarnBusManager::buildTransporterAndDeviceDataObject(
+    IEEE1394DeviceObject* deviceObject) {
+    auto* device = new CTarnTransporter(&m_bus, deviceObject, m_bus.GetPlugInManager(), this);
+    UInt64 guid = 0;
+    try {
+        CTransporter* transporter = device->deviceTransporter();
+        if (transporter->SetEnablerAddress() != noErr) {
+            transporter->ClearEnablerAddress();
+            raise<VelmorTarn::ETarnCommsException>();
+        }
+        if (device->open() != noErr) {
+            std::printf("CTarnBusManager::buildTransporterAndDeviceDataObject() failed to open device\n");
+            raise<VelmorTarn::ETarnCommsException>();
+        }
+        guid = device->getGUID();
+    } catch (...) {
+        delete device;
+        throw;
+    }
+    auto* data = new DeviceData(device, deviceObject, guid);
+    auto [entry, added] = m_deviceMap.emplace(guid, data);
+    if (!added) {
+        // A second node answering with a GUID already known replaces the earlier entry.
+        DeviceData* replaced = std::exchange(entry->second, data);
+        delete replaced->getDevice();
+        delete replaced;
+    }
+    return data;
+}
+
+void CTarnBusManager::updateDeviceMap() {
+    for (const auto& [guid, data] : m_deviceMap) data->m_seen = 0;
+
+    std::vector<IEEE1394DeviceObject*> deviceObjects;
+    if (m_bus.GetDeviceOIDList(deviceObjects) != noErr) raise<VelmorTarn::ETarnCommsException>();
+    std::printf("Device List Size: %zu\n", deviceObjects.size());
+
+    for (IEEE1394DeviceObject* deviceObject : deviceObjects) {
+        try {
+            std::printf("CTarnBusManager::updateDeviceMap() attempting to add ID %p\n",
+                        static_cast<void*>(deviceObject));
+            C1394Device node(&m_bus, deviceObject);
+            std::printf("CTarnBusManager::updateDeviceMap() 1\n");
+            CAutoOpener<C1394Device> opener(&node);
+            std::printf("CTarnBusManager::updateDeviceMap() 2\n");
+            UInt64 guid = 0;
+            if (node.GetGUID(&guid) != noErr) raise<VelmorTarn::ETarnCommsException>();
+            std::printf("CTarnBusManager::updateDeviceMap() 3\n");
+            std::printf("CTarnBusManager::updateDeviceMap() Device GUID is %llx\n",
+                        static_cast<unsigned long long>(guid));
+            auto entry = m_deviceMap.find(guid);
+            if (entry == m_deviceMap.end()) {
+                std::printf("CTarnBusManager::updateDeviceMap() device ID %p not present.. attempting to create one \n",
+                            static_cast<void*>(deviceObject));
+                DeviceData* data = buildTransporterAndDeviceDataObject(deviceObject);
+                data->m_seen = 1;
+                std::printf("CTarnBusManager::updateDeviceMap() Added new device '%s'\n",
+                            data->getDevice()->getNameString(VelmorTarn::kNameStringModel).c_str());
+                continue;
+            }
+            std::printf("CTarnBusManager::updateDeviceMap() Device ID %p found - marked as seen\n",
+                        static_cast<void*>(deviceObject));
+            auto* device = dynamic_cast<CTarnTransporter*>(entry->second->getDevice());
+            if (device == nullptr) continue;
+            CTransporter* transporter = device->deviceTransporter();
+            if (transporter->SetEnablerAddress() == noErr) {
+                entry->second->m_seen = 1;
+                device->m_unavailable = 0;
+            } else {
+                transporter->ClearEnablerAddress();
+            }
+        } catch (ETarnCode status) {
+            std::printf("CTarnBusManager::updateDeviceMap() failed to create device and get guid OSStatus %ld\n",
+                        static_cast<long>(status));
+        } catch (const std::exception& failure) {
+            std::printf("CTarnBusManager::updateDeviceMap failed to create device and get guid %s\n",
+                        failure.what());
+        } catch (...) {
+            std::printf("Other \n");
+        }
+    }
+
+    bool anyUnseen = false;
+    for (const auto& [guid, data] : m_deviceMap) anyUnseen = anyUnseen || data->m_seen == 0;
+    if (anyUnseen) {
+        // A failure to stop the computer's streams or to take a departed device's connections down must not
+        // keep the device in the map: it is gone from the bus either way.
+        dropFailure([this] {
+            m_connectionManagerDevice.stop(false);
+            m_connectionManagerDevice.stop(true);
+        });
+        for (auto entry = m_deviceMap.begin(); entry != m_deviceMap.end();) {
+            auto next = std::next(entry);
+            if (entry->second->m_seen == 0) {
+                CTarnDevice* device = entry->second->getDevice();
+                device->m_unavailable = 1;
+                dropFailure([device] { device->disposePlugs(true); });
+                eraseEntry(entry);
+            }
+            entry = next;
+        }
+    }
+
+    // Each device is restarted on its own, so that one that refuses does not keep the others silent.
+    if (m_connectionManagerDevice.isConnected()) {
+        dropFailure([this] {
+            m_connectionManagerDevice.start(false);
+            m_connectionManagerDevice.start(true);
+        });
+    }
+    for (const auto& [guid, data] : m_deviceMap) {
+        CTarnDevice* device = data->getDevice();
+        if (!device->isConnected()) continue;
+        dropFailure([device] {
+            if (device->m_srcConnectionCount != 0) device->start(false);
+            device->start(true);
+        });
+    }
+}

@@ -1,0 +1,64 @@
+#include "CTarnPCDevice.h"
+
+#include "CPCTransporter.h"
+#include "CTarnPCPlugContainer.h"
+#include "CTarnPlug.h"
+#include "CTarnPlugContainer.h"
+#include "CarbonSound.h"
+#include "MacErrors.h"
+#include "TarnFailure.h"
+
+using tarn_model::raise;
+
+CTarnPCDevice::CTarnPCDevice(CTarnBus* bus, UInt16 nodeID, CTarnBusManager* busManager)
+    : CTarnDevice(bus, busManager) {
+    m_pcTransporter = new CPCTransporter(bus, nodeID);
+    m_transporter = m_pcTransporter;
+}
+
+OSStatus CTarnPCDevice::identify(UInt32 count) {
+    for (UInt32 beep = 0; beep < count; ++beep) SysBeep(1);
+    return noErr;
+}
+
+bool CTarnPCDevice::canCreatePlugsOnDemand() const { return true; }
+
+bool CTarnPCDevice::isStreamingDriver() const { return true; }
+
+UInt32 CTarnPCDevice::addDynamicPlug(bool isDst, UInt32 isochID, UInt32 plugType, UInt32 sequence,
+                                     UInt32 subSequence, UInt32 dataType, unsigned int sampleRate,
+                                     unsigned int channel, const std::string& first, const std::string& second) {
+    CTarnPlugContainer* container = convertPlugTypeAndDstToContainer(isDst, plugType);
+    if (container == nullptr) return kTarnNoPlugContainer;
+    UInt32 outSequence = 0;
+    UInt32 outChannel = 0;
+    UInt32 outSubSequence = 0;
+    const UInt32 streamID =
+        m_pcTransporter->CreateNewStream(isDst, plugType, dataType, isochID, sequence, subSequence, sampleRate,
+                                         channel, &outSequence, &outChannel, &outSubSequence, first, second);
+    // The sequence the transporter settled on doubles as the plug's logical number.
+    CTarnPlug* plug = container->CreatePlug(streamID, outSequence, outSubSequence, outSequence, dataType);
+    plug->setIsochChannel(outChannel);
+    plug->setNickName(second);
+    return plug->getPlugID();
+}
+
+void CTarnPCDevice::deleteDynamicPlug(bool isDst, UInt32, UInt32 plugType, UInt32, unsigned int plugId) {
+    requireOpen();
+    if (CTarnPlugContainer* container = convertPlugTypeAndDstToContainer(isDst, plugType)) {
+        VelmorTarn::ITarnPlug* plug = getPlug(isDst, plugType, plugId);
+        m_pcTransporter->DestroyStream(isDst, plugType, plug->getIsochID(), plug->getSeqID(), plug->getSubSeqID());
+        // The computer's one clock input stays for the life of the device.
+        const bool inputClock = isDst && plugType == VelmorTarn::kPlugTypeWordClock;
+        if (!inputClock) container->DisposePlug(plugId);
+    }
+    CPCTransporter::debug();
+}
+
+void CTarnPCDevice::getStreamingDriverIsochIDs(std::vector<UInt32>&) { raise<VelmorTarn::ETarnNotImplemented>(); }
+
+void CTarnPCDevice::restoreInitialSelChannels() { raise<VelmorTarn::ETarnNotImplemented>(); }
+
+CTarnPlugContainer* CTarnPCDevice::createPlugConainer(bool isDst, UInt32 type) {
+    return new CTarnPCPlugContainer(this, isDst, type);
+}

@@ -1,0 +1,42 @@
+// The computer itself as a node of the network: the streaming driver. Its transporter drives the kernel stream
+// device, and its plugs are made on demand, one per stream created for a connection, and go with the last
+// connection. The bus manager builds exactly one, for node 0, and keeps it open for its whole life.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CTarnDevice.h"
+#include "MacTypes.h"
+
+class CPCTransporter;
+class CTarnBus;
+class CTarnBusManager;
+
+class CTarnPCDevice : public CTarnDevice {
+public:
+    // Makes the computer's transporter on the bus; fails with 1015 when the kernel stream device cannot be
+    // opened.
+    CTarnPCDevice(CTarnBus* bus, UInt16 nodeID, CTarnBusManager* busManager);
+
+    // Beeps count times.
+    OSStatus identify(UInt32 count) override;
+    bool canCreatePlugsOnDemand() const override;
+    bool isStreamingDriver() const override;
+    // Creates a stream on the computer and a plug for it; the new plug's id, or 4098 for a plug type the
+    // device has no container for.
+    UInt32 addDynamicPlug(bool isDst, UInt32 isochID, UInt32 plugType, UInt32 sequence, UInt32 subSequence,
+                          UInt32 dataType, unsigned int sampleRate, unsigned int channel, const std::string& first,
+                          const std::string& second) override;
+    // Destroys the plug's stream and, except for the input clock plug, the plug.
+    void deleteDynamicPlug(bool isDst, UInt32 isochID, UInt32 plugType, UInt32 sequence,
+                           unsigned int plugId) override;
+    // Neither applies to the computer: both fail with 1013.
+    void getStreamingDriverIsochIDs(std::vector<UInt32>& ids) override;
+    void restoreInitialSelChannels() override;
+    CTarnPlugContainer* createPlugConainer(bool isDst, UInt32 type) override;
+
+private:
+    // The same object as m_transporter, which owns it.
+    CPCTransporter* m_pcTransporter = nullptr;
+};

@@ -1,0 +1,157 @@
+#include "CTarnTransporter.h"
+
+#include <cstdio>
+
+#include "CTarnBus.h"
+#include "CTarnTransporterPlugContainer.h"
+#include "CTransporter.h"
+#include "IsochChannelMask.h"
+#include "MacErrors.h"
+#include "TarnFailure.h"
+#include "tCMS.h"
+
+using tarn_model::raise;
+
+namespace {
+
+constexpr const char* kSelInputChanMask = "selInputChanMask";
+constexpr const char* kSelOutputChanMask = "selOutputChanMask";
+
+}  // namespace
+
+CTarnTransporter::CTarnTransporter(CTarnBus* bus, IEEE1394DeviceObject* deviceObject,
+                                   CPlugInManager* plugInManager, CTarnBusManager* busManager)
+    : CTarnDevice(bus, busManager) {
+    // The plug-in raises the device's own change subject when the device changes, which refreshes the plug
+    // containers and reaches every client observer.
+    const OSStatus status =
+        CTransporter::Create(bus, deviceObject, plugInManager, &m_deviceTransporter, &m_changeSubject);
+    if (status != noErr) raise<VelmorTarn::ETarnPluginException>();
+    m_transporter = m_deviceTransporter;
+    if (m_transporter == nullptr) raise<VelmorTarn::ETarnNoPlugInFound>();
+
+    getHALProperty(kSelInputChanMask, m_initialSelInputChannels);
+    std::printf("CTarnTransporter::CTarnTransporter(): inital selected input channels %s\n",
+                m_initialSelInputChannels.c_str());
+    getHALProperty(kSelOutputChanMask, m_initialSelOutputChannels);
+    std::printf("CTarnTransporter::CTarnTransporter(): inital selected output channels %s\n",
+                m_initialSelOutputChannels.c_str());
+}
+
+CTarnTransporter::~CTarnTransporter() {
+    try {
+        if (isOpen()) close();
+    } catch (...) {
+    }
+    // Channels left held would stay taken on the bus until the next bus reset.
+    UInt32 generation = 0;
+    if (!m_heldChannels.empty() && m_bus->GetBusGeneration(&generation) == noErr) {
+        try {
+            releaseHeldChannels(generation);
+        } catch (...) {
+        }
+    }
+}
+
+OSStatus CTarnTransporter::open() {
+    tCMS* service = tCMS::gettCMS();
+    UInt32 streams = 0;
+    m_deviceTransporter->GetMaxIsochChannels(false, &streams);
+    for (UInt32 stream = 0; stream < streams; ++stream) {
+        m_streamingDriverIsochIDs.push_back(service->getStreamingDriverIsochID());
+    }
+    const OSStatus status = CTarnDevice::open();
+    if (status != noErr) return status;
+    bool running = false;
+    m_deviceTransporter->IsRunning(false, &running);
+    if (running && m_isochChannelsAllocated == 0) adoptRunningChannels();
+    return noErr;
+}
+
+OSStatus CTarnTransporter::identify(UInt32) { return isOpen() ? OSStatus{noErr} : OSStatus{kTarnDeviceNotOpen}; }
+
+bool CTarnTransporter::canCreatePlugsOnDemand() const { return false; }
+
+bool CTarnTransporter::isStreamingDriver() const { return false; }
+
+void CTarnTransporter::start(bool isDst) {
+    std::printf("CTarnTransporter::Start called dir = %d (%s)\n", isDst ? 1 : 0, traceName().c_str());
+    requireTransporter();
+    std::printf("CTarnTransporter::start() start process\n");
+    // allocateIsochChannels also takes the channels again when a bus reset has freed them.
+    if (!isDst && m_autoAllocateIsochChannels != 0) allocateIsochChannels();
+    CTarnDevice::start(isDst);
+}
+
+void CTarnTransporter::stop(bool isDst) {
+    std::printf("CTarnTransporter::stop  (%s)\n", traceName().c_str());
+    requireTransporter();
+    if (!isDst && m_isochChannelsAllocated != 0 && m_srcConnectionCount == 0 && m_unavailable == 0 &&
+        m_autoAllocateIsochChannels != 0) {
+        deallocateIsochChannels();
+    }
+    CTarnDevice::stop(isDst);
+}
+
+void CTarnTransporter::getStreamingDriverIsochIDs(std::vector<UInt32>& ids) {
+    ids.insert(ids.end(), m_streamingDriverIsochIDs.begin(), m_streamingDriverIsochIDs.end());
+}
+
+void CTarnTransporter::restoreInitialSelChannels() {
+    setHALProperty(kSelInputChanMask, m_initialSelInputChannels);
+    std::string value;
+    getHALProperty(kSelInputChanMask, value);
+    std::printf("CTarnTransporter::restoreInitialSelChannels(): restored sel input channels to: %s\n",
+                value.c_str());
+    setHALProperty(kSelOutputChanMask, m_initialSelOutputChannels);
+    value.clear();
+    getHALProperty(kSelOutputChanMask, value);
+    std::printf("CTarnTransporter::restoreInitialSelChannels(): restored sel output channels to: %s\n",
+                value.c_str());
+}
+
+void CTarnTransporter::deallocateIsochChannels() {
+    if (m_unavailable != 0) return;
+    UInt32 generation = 0;
+    if (m_bus->GetBusGeneration(&generation) != noErr) raise<VelmorTarn::ETarnCommsException>();
+    releaseHeldChannels(generation);
+}
+
+void CTarnTransporter::releaseHeldChannels(UInt32 generation) {
+    if (generation != m_heldGeneration) {
+        forgetHeldChannels();
+        return;
+    }
+    while (!m_heldChannels.empty()) {
+        if (m_bus->ReleaseChannel(m_heldChannels.back(), generation) != noErr) {
+            raise<VelmorTarn::ETarnCommsException>();
+        }
+        m_heldChannels.pop_back();
+    }
+    forgetHeldChannels();
+}
+
+void CTarnTransporter::forgetHeldChannels() {
+    m_heldChannels.clear();
+    m_heldGeneration = 0xFFFFFFFF;
+    m_isochChannelsAllocated = 0;
+}
+
+void CTarnTransporter::adoptRunningChannels() {
+    UInt32 generation = 0;
+    UInt32 streams = 0;
+    m_isochChannelsAllocated = 1;
+    if (m_bus->GetBusGeneration(&generation) != noErr) return;
+    if (m_deviceTransporter->GetMaxIsochChannels(false, &streams) != noErr) return;
+    m_heldGeneration = generation;
+    for (UInt32 stream = 0; stream < streams; ++stream) {
+        UInt32 channel = tarn_model::kNoIsochChannel;
+        if (m_deviceTransporter->GetIsochChannel(false, stream, &channel) == noErr && channel <= tarn_model::kHighestIsochChannel) {
+            m_heldChannels.push_back(channel);
+        }
+    }
+}
+
+CTarnPlugContainer* CTarnTransporter::createPlugConainer(bool isDst, UInt32 type) {
+    return new CTarnTransporterPlugContainer(this, isDst, type);
+}

@@ -1,0 +1,72 @@
+// A node of the network driven by its transporter plug-in: every device on the bus but the computer. Besides
+// what every device does, it holds the node's output isochronous channels on the bus while its output streams
+// (taken when output streaming starts, given back when the last output connection goes), draws stream ids
+// for its output streams from the service object, and remembers the channel selections the device had when it
+// was found so that they can be put back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CTarnDevice.h"
+#include "IEEE1394Objects.h"
+#include "MacTypes.h"
+
+class CPlugInManager;
+class CTransporter;
+
+class CTarnTransporter : public CTarnDevice {
+public:
+    // Loads the node's plug-in and reads the device's channel selections. Fails with 1003 when the plug-in
+    // cannot make a transporter, 1007 when it made none; a failure of the plug-in itself passes through.
+    CTarnTransporter(CTarnBus* bus, IEEE1394DeviceObject* deviceObject, CPlugInManager* plugInManager,
+                     CTarnBusManager* busManager);
+    // Closes the device and gives back the channels it still holds in the bus generation that it took them in.
+    ~CTarnTransporter() override;
+
+    // Draws one stream id per output stream from the service object on every call, then opens the device; a
+    // device found streaming already is taken to hold its channels.
+    OSStatus open() override;
+    // 0 when open, 4109 when not; nothing is sent to the node.
+    OSStatus identify(UInt32 count) override;
+    bool canCreatePlugsOnDemand() const override;
+    bool isStreamingDriver() const override;
+    // Output: takes the channels first, unless the automatic allocation is off.
+    void start(bool isDst) override;
+    // Output: gives the channels back first when no output connection remains, unless the automatic
+    // allocation is off or the device is unavailable.
+    void stop(bool isDst) override;
+    void getStreamingDriverIsochIDs(std::vector<UInt32>& ids) override;
+    // Puts the input, then the output channel selection back as it was when the device was found.
+    void restoreInitialSelChannels() override;
+    // Takes every output stream's channel on the bus, a free one in place of a taken one (1012 when none is
+    // left, 1002 when the bus or the device does not answer). On failure nothing stays taken.
+    void allocateIsochChannels() override;
+    // Gives the channels back (1002 when the bus does not answer); nothing while the device is unavailable.
+    void deallocateIsochChannels();
+    CTarnPlugContainer* createPlugConainer(bool isDst, UInt32 type) override;
+
+    // The restorer switches the automatic allocation off while it restores connections.
+    void setAutoAllocateIsochChannels(bool on) { m_autoAllocateIsochChannels = on ? 1 : 0; }
+    bool isochChannelsAllocated() const { return m_isochChannelsAllocated != 0; }
+    // The plug-in's transporter, through which the bus manager claims the node; the device owns it.
+    CTransporter* deviceTransporter() const { return m_deviceTransporter; }
+
+private:
+    // Gives back the channels held when they were taken in this generation; a bus reset frees every channel, so
+    // after one they are no longer ours to give back and are only forgotten. 1002 when a release fails.
+    void releaseHeldChannels(UInt32 generation);
+    void forgetHeldChannels();
+    // The node's output channels as it reports them now, taken to be held (a device found streaming).
+    void adoptRunningChannels();
+
+    UInt32 m_isochChannelsAllocated = 0;
+    CTransporter* m_deviceTransporter = nullptr;
+    UInt32 m_autoAllocateIsochChannels = 1;
+    std::vector<UInt32> m_streamingDriverIsochIDs;
+    std::string m_initialSelOutputChannels;
+    std::string m_initialSelInputChannels;
+    // The channels taken on the bus and the bus generation they were taken in.
+    std::vector<UInt32> m_heldChannels;
+    UInt32 m_heldGeneration = 0xFFFFFFFF;
+};

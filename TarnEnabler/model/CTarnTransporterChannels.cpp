@@ -1,0 +1,72 @@
+// Taking a device's output isochronous channels on the bus.
+#include <cstdio>
+#include <vector>
+
+#include "CTarnBus.h"
+#include "CTarnTransporter.h"
+#include "CTransporter.h"
+#include "IsochChannelMask.h"
+#include "MacErrors.h"
+#include "TarnFailure.h"
+
+using tarn_model::kNoIsochChannel;
+using tarn_model::raise;
+
+void CTarnTransporter::allocateIsochChannels() {
+    if (m_isochChannelsAllocated != 0) {
+        UInt32 generation = 0;
+        if (m_bus->GetBusGeneration(&generation) != noErr || generation == m_heldGeneration) return;
+        // A bus reset has freed every channel since they were taken: the streams keep their channels only if
+        // they are taken again.
+        forgetHeldChannels();
+    }
+    UInt32 streams = 0;
+    if (m_deviceTransporter->GetMaxIsochChannels(false, &streams) != noErr) {
+        raise<VelmorTarn::ETarnCommsException>();
+    }
+    // One snapshot of the free channels; every channel is taken in its generation, so a bus reset in between
+    // makes the resource manager refuse them all.
+    UInt64 available = 0;
+    UInt32 generation = 0;
+    if (m_bus->GetChannelsAvailable(&available, &generation) != noErr) raise<VelmorTarn::ETarnCommsException>();
+
+    std::vector<UInt32> taken;
+    try {
+        for (UInt32 stream = 0; stream < streams; ++stream) {
+            UInt32 wanted = kNoIsochChannel;
+            if (m_deviceTransporter->GetIsochChannel(false, stream, &wanted) != noErr) {
+                raise<VelmorTarn::ETarnCommsException>();
+            }
+            if (wanted == kNoIsochChannel) continue;
+            std::printf("CTarnTransporter::Start allocating isoch chan for isoch ID %u\n", stream);
+            UInt32 held = wanted;
+            if (m_bus->AllocateChannel(wanted, generation) != noErr) {
+                // Someone else holds the wanted channel: the lowest free one of the snapshot instead. One that
+                // another client took since the snapshot is passed over for the next.
+                OSStatus status = kFWChannelNotFreeErr;
+                while (status == kFWChannelNotFreeErr) {
+                    held = tarn_model::takeLowestFreeChannel(available);
+                    if (held == kNoIsochChannel) raise<VelmorTarn::ETarnNoIsochChannels>();
+                    status = m_bus->AllocateChannel(held, generation);
+                }
+                if (status != noErr) raise<VelmorTarn::ETarnCommsException>();
+                taken.push_back(held);
+                if (held != wanted && m_deviceTransporter->SetIsochChannel(false, stream, held) != noErr) {
+                    raise<VelmorTarn::ETarnCommsException>();
+                }
+            } else {
+                taken.push_back(held);
+            }
+            // A channel taken is no candidate for a later stream's replacement.
+            if (held <= tarn_model::kHighestIsochChannel) available &= ~tarn_model::channelBit(held);
+            std::printf("CTarnTransporter::Start allocated Isoch Chan %u to Isoch Index %u\n", held, stream);
+        }
+    } catch (...) {
+        // Nothing stays taken for streams that will not run.
+        for (UInt32 channel : taken) m_bus->ReleaseChannel(channel, generation);
+        throw;
+    }
+    m_heldChannels = std::move(taken);
+    m_heldGeneration = generation;
+    m_isochChannelsAllocated = 1;
+}
