@@ -17,6 +17,14 @@ enum : OSStatus {
     kTarnNoSuchUnit = -21,       // no acceptable unit directory in the ROM
 };
 
+// Device model codes.
+enum : OSStatus {
+    kTarnDeviceUnusable = 4103,           // device has no transporter, or its plugs cannot be built
+    kTarnDeviceNotOpen = 4109,            // device not open
+    kTarnClockPlugChannelFixed = 0x1003,  // an output clock plug's channel is its stream's; another was asked
+    kTarnClockPlugNoSequence = 0x110B,    // a clock plug carries no sequence; only 0 is accepted
+};
+
 // FireWire family codes.
 enum : OSStatus {
     kIOFireWireBusReset = static_cast<OSStatus>(0xE0008014),  // transaction lost to a bus reset

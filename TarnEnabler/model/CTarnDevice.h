@@ -1,0 +1,159 @@
+// One node of the FireWire network as the device model sees it: the base of the computer's own device, of the
+// devices driven by transporter plug-ins and of the placeholders of saved devices. A device owns its
+// transporter and does little by itself: each operation checks its preconditions, forwards to the transporter
+// and turns a refusal into a failure code. Its plugs live in six containers, one per direction (output =
+// source, input = destination) and plug type (audio, MIDI, word clock).
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CRemoteable.h"
+#include "ITarnDevice.h"
+#include "Subject.h"
+
+class CMetaTransporter;
+class CTarnBus;
+class CTarnBusManager;
+class CTarnPlug;
+class CTarnPlugContainer;
+
+namespace VelmorTarn {
+class ITarnOpaqueMetadataContainer;
+}
+
+class CTarnDevice : public VelmorTarn::ITarnDevice, public CRemoteable {
+public:
+    // Keeps the plug containers in step with the device's change subject.
+    class DevStateChangeObserver : public VelmorTarn::Observer {
+    public:
+        DevStateChangeObserver(VelmorTarn::Subject* subject, CTarnDevice* device);
+        void event() override;
+
+    private:
+        CTarnDevice* m_device;
+    };
+
+    ~CTarnDevice() override;
+
+    // VelmorTarn::ITarnObject
+    std::string getID() override;
+    VelmorTarn::Subject* getSubject() override;
+    VelmorTarn::ITarnOpaqueMetadataContainer* getMetadataContainer() override;
+    VelmorTarn::ITarnOpaqueMetadataContainer* detachMetadataContainer() override;
+    void setMetadataContainer(VelmorTarn::ITarnOpaqueMetadataContainer* container) override;
+
+    // VelmorTarn::ITarnDevice
+    bool isOpen() const override;
+    OSStatus open() override;
+    OSStatus close() override;
+    UInt32 getConnectionGeneration() override;
+    void enumerateNameStrings(std::map<unsigned int, std::string>& names) override;
+    std::string getNameString(unsigned int index) override;
+    OSStatus setNameString(unsigned int index, const std::string& value) override;
+    OSStatus identify(UInt32 count) override = 0;
+    void getPlugTypeList(bool isDst, std::vector<UInt32>& types) override;
+    std::string getPlugTypeName(UInt32 type) override;
+    void getPlugIds(bool isDst, UInt32 type, std::vector<unsigned int>& ids) override;
+    UInt32 getNumPlugs(bool isDst, UInt32 type) override;
+    VelmorTarn::ITarnPlug* getPlug(bool isDst, UInt32 type, UInt32 plugId) override;
+    void disconnect(UInt32, UInt32) override;
+    UInt64 getGUID() const override;
+    bool isOnline() const override;
+    UInt16 getNodeID(UInt32* generation) const override;
+    bool canCreatePlugsOnDemand() const override = 0;
+    bool isStreamingDriver() const override = 0;
+    UInt32 addDynamicPlug(bool isDst, UInt32 isochID, UInt32 plugType, UInt32 sequence, UInt32 subSequence,
+                          UInt32 dataType, unsigned int sampleRate, unsigned int channel, const std::string& first,
+                          const std::string& second) override;
+    void deleteDynamicPlug(bool isDst, UInt32, UInt32 plugType, UInt32, unsigned int plugId) override;
+    void start(bool isDst) override;
+    void stop(bool isDst) override;
+    bool isConnected() override;
+    std::vector<char> getHALPropertyList() const override;
+    OSStatus getHALProperty(const std::string& name, std::string& value) override;
+    bool setHALProperty(const std::string& name, const std::string& value) override;
+    TransporterModelID getHALID() override;
+    UInt32 getMaxBusSpeed() override;
+    UInt32 getBusSpeed() override;
+    void setBusSpeed(UInt32 speed) override;
+    std::vector<UInt32> getSampleRates() override;
+    void setSampleRate(UInt32 rate) override;
+    UInt32 getSampleRate() override;
+    VelmorTarn::Subject* getStateChageSubject() override;
+    VelmorTarn::ITarnBusManager* getBusManager() override;
+    VelmorTarn::ITarnPlug* getPlug(UInt32 plugId) override;
+    void getPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs) override;
+    UInt32 getType() override;
+    bool isPlaceholder() override;
+    void setIsPlaceholder(bool placeholder) override;
+    void getStreamingDriverIsochIDs(std::vector<UInt32>& ids) override = 0;
+    void restoreInitialSelChannels() override = 0;
+    UInt32 GetMaxBusSpeedToDevice() override;
+
+    // Called by the plugs as connections come and go. The last connection of a direction stops it.
+    virtual void incrementConnectionCount(bool isDst);
+    virtual void decrementConnectionCount(bool isDst, bool defer);
+    // Disposes of every plug (disconnecting it first, with the defer flag) and deletes the containers.
+    virtual void disposePlugs(bool defer);
+    // Deletes every plug without disconnecting it, then the containers.
+    virtual void disposePlugs();
+    virtual void allocateIsochChannels();
+    // Makes the container of one direction and plug type; the device owns it.
+    virtual CTarnPlugContainer* createPlugConainer(bool isDst, UInt32 type) = 0;
+    // Makes the six containers and their plugs; on failure disposes of them and passes the failure on.
+    virtual void createPlugs();
+    // A diagnostic text of the device and the ids of its plugs; nothing parses it.
+    std::vector<char> serialiseToXML() override;
+
+    // Brings all six containers up to date with the transporter.
+    void deviceStateChange();
+    // The plug with the lowest id of that direction and type, or null.
+    VelmorTarn::ITarnPlug* findFirstPlug(bool isDst, UInt32 type);
+    // The container of that direction and type; null for any other type.
+    CTarnPlugContainer* convertPlugTypeAndDstToContainer(bool isDst, UInt32 type);
+
+protected:
+    // Only the concrete devices build one. The transporter is theirs to set.
+    CTarnDevice(CTarnBus* bus, CTarnBusManager* busManager);
+
+    // Fails with 1014 when there is no transporter.
+    void requireTransporter() const;
+    // Fails with 1010 unless open.
+    void requireOpen() const;
+    // The model name for trace lines; empty when it cannot be read, so that a trace never fails an operation.
+    std::string traceName();
+
+    // Owned; the computer's transporter, the plug-in's transporter, or null in a placeholder.
+    CMetaTransporter* m_transporter = nullptr;
+    CTarnBusManager* m_busManager;
+    CTarnBus* m_bus;
+    CTarnPlugContainer* m_srcAudioPlugs = nullptr;
+    CTarnPlugContainer* m_srcMIDIPlugs = nullptr;
+    CTarnPlugContainer* m_srcClkPlugs = nullptr;
+    CTarnPlugContainer* m_dstAudioPlugs = nullptr;
+    CTarnPlugContainer* m_dstMIDIPlugs = nullptr;
+    CTarnPlugContainer* m_dstClkPlugs = nullptr;
+    UInt32 m_srcConnectionCount = 0;
+    UInt32 m_dstConnectionCount = 0;
+    UInt32 m_srcRunning = 0;
+    UInt32 m_dstRunning = 0;
+    // Set while the device cannot be driven (its Stop failed, its defaults are being recovered, or it left the
+    // bus): start does nothing and stop only clears the running flag.
+    UInt32 m_unavailable = 0;
+    DevStateChangeObserver m_stateObserver;
+    VelmorTarn::ITarnOpaqueMetadataContainer* m_metadataContainer = nullptr;
+
+private:
+    // The plugs read and change the connection counts and running flags; the bus manager marks devices
+    // unavailable and hands placeholders to itself.
+    friend class CTarnPlug;
+    friend class CTarnPlugContainer;
+    friend class CTarnBusManager;
+
+    // The six containers in their fixed order: output audio, MIDI, clock, then input audio, MIDI, clock.
+    std::array<CTarnPlugContainer**, 6> containerSlots();
+    void recalculateBusSpeed();
+};

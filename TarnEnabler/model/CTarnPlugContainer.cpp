@@ -1,0 +1,239 @@
+#include "CTarnPlugContainer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "CMetaTransporter.h"
+#include "CTarnDevice.h"
+#include "CTarnPlug.h"
+#include "TarnFailure.h"
+
+using tarn_model::raise;
+using tarn_model::raiseOnStatus;
+using VelmorTarn::kPlugTypeAudio;
+using VelmorTarn::kPlugTypeMIDI;
+using VelmorTarn::kPlugTypeWordClock;
+
+namespace {
+
+constexpr UInt32 kNoDataType = 0xFFFFFFFF;
+
+// How a failing count query (sequences of a type, sub-sequences of a sequence) is taken.
+enum class CountFailure {
+    skipBranch,  // that branch simply has no plugs
+    fail,        // 1002
+};
+
+// Calls visit(stream, sequence types) for every stream on one side of the transporter. The stream count and
+// the sequence type lists must be readable (1002 otherwise).
+template <class Visit>
+void forEachStream(CMetaTransporter* transporter, bool isDst, Visit visit) {
+    UInt32 streams = 0;
+    raiseOnStatus(transporter->GetMaxIsochChannels(isDst, &streams));
+    for (UInt32 stream = 0; stream < streams; ++stream) {
+        std::vector<UInt32> sequenceTypes;
+        raiseOnStatus(transporter->GetSequenceTypeList(isDst, stream, sequenceTypes));
+        visit(stream, sequenceTypes);
+    }
+}
+
+// Calls visit(stream, sequence, sub-sequence) for every sub-sequence of the given sequence type on one side of
+// the transporter, in stream, sequence, sub-sequence order.
+template <class Visit>
+void forEachSubsequence(CMetaTransporter* transporter, bool isDst, UInt32 type, CountFailure onCountFailure,
+                        Visit visit) {
+    auto countOk = [onCountFailure](OSStatus status) {
+        if (status == noErr) return true;
+        if (onCountFailure == CountFailure::fail) raise<VelmorTarn::ETarnCommsException>();
+        return false;
+    };
+    forEachStream(transporter, isDst, [&](UInt32 stream, const std::vector<UInt32>& sequenceTypes) {
+        for (UInt32 sequenceType : sequenceTypes) {
+            if (sequenceType != type) continue;
+            UInt32 sequences = 0;
+            if (!countOk(transporter->GetNumSequences(isDst, stream, type, &sequences))) continue;
+            for (UInt32 sequence = 0; sequence < sequences; ++sequence) {
+                UInt32 subsequences = 0;
+                if (!countOk(transporter->GetNumSubsequences(isDst, stream, type, sequence, &subsequences))) {
+                    continue;
+                }
+                for (UInt32 subsequence = 0; subsequence < subsequences; ++subsequence) {
+                    visit(stream, sequence, subsequence);
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
+CTarnPlugContainer::CTarnPlugContainer(CTarnDevice* device, bool isDst, UInt32 plugType)
+    : m_device(device), m_isDst(isDst), m_plugType(plugType) {}
+
+CTarnPlugContainer::~CTarnPlugContainer() {
+    try {
+        InternalDisposePlugs(false);
+    } catch (...) {
+    }
+    // Whatever a failed disconnection left behind still belongs to the container.
+    for (auto& [id, plug] : m_plugs) delete plug;
+}
+
+void CTarnPlugContainer::CreatePlugs() { InternalCreatePlugs(); }
+
+void CTarnPlugContainer::DisposePlugs(bool defer) { InternalDisposePlugs(defer); }
+
+void CTarnPlugContainer::DisposePlugs() { InternalDisposePlugs(); }
+
+void CTarnPlugContainer::InternalCreatePlugs() {
+    DisposePlugs(false);
+    CMetaTransporter* transporter = m_device->m_transporter;
+    if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
+
+    if (m_isDst && m_plugType == kPlugTypeWordClock) {
+        // A device follows one clock: its input clock plug stands for its SYT synchronisation channel. The
+        // stream count is not needed, but a transporter that cannot give it fails here as everywhere else.
+        UInt32 streams = 0;
+        raiseOnStatus(transporter->GetMaxIsochChannels(m_isDst, &streams));
+        CreatePlug(0, 0, 0, 0, kNoDataType);
+        return;
+    }
+
+    if (m_plugType == kPlugTypeWordClock) {
+        // One output clock plug for every output stream that carries audio: its SYT time stamps.
+        forEachStream(transporter, m_isDst, [this](UInt32 stream, const std::vector<UInt32>& sequenceTypes) {
+            if (std::ranges::find(sequenceTypes, kPlugTypeAudio) != sequenceTypes.end()) {
+                CreatePlug(stream, 0, 0, 0, kNoDataType);
+            }
+        });
+        return;
+    }
+
+    UInt32 logicalNumber = 0;
+    forEachSubsequence(transporter, m_isDst, m_plugType, CountFailure::skipBranch,
+                       [&](UInt32 stream, UInt32 sequence, UInt32 subsequence) {
+                           CreatePlug(stream, sequence, subsequence, logicalNumber++, kNoDataType);
+                       });
+}
+
+void CTarnPlugContainer::UpdatePlugs() {
+    CMetaTransporter* transporter = m_device->m_transporter;
+    if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
+    if (m_plugType == kPlugTypeWordClock) return;
+    if (m_plugType == kPlugTypeMIDI) std::printf("CTarnPlugContainer::UpdatePlugs() on MIDI plug\n");
+
+    UInt32 n = 0;
+    forEachSubsequence(transporter, m_isDst, m_plugType, CountFailure::fail,
+                       [&](UInt32 stream, UInt32 sequence, UInt32 subsequence) {
+                           if (n < m_plugs.size()) {
+                               CTarnPlug* plug = GetPlugByLogicalId(n);
+                               if (plug != nullptr && plug->getIsochID() != stream) {
+                                   std::printf("CTarnPlugContainer::UpdatePlugs - isochID change\n");
+                                   plug->setIsochID(stream);
+                               }
+                           } else {
+                               std::printf("CTarnPlugContainer::UpdatePlugs() added plug logicalPlugId %u\n", n);
+                               CreatePlug(stream, sequence, subsequence, n, kNoDataType);
+                           }
+                           ++n;
+                       });
+
+    // Sub-sequences that went away take the newest plugs with them.
+    const std::size_t surplus = m_plugs.size() > n ? m_plugs.size() - n : 0;
+    for (std::size_t position = 0; position < surplus && !m_plugs.empty(); ++position) {
+        std::printf("CTarnPlugContainer::UpdatePlugs() removed plug SeqId %zu", n + position);
+        disconnectAndDelete(std::prev(m_plugs.end())->first, true);
+    }
+}
+
+void CTarnPlugContainer::disconnectAndDelete(UInt32 plugId, bool defer) {
+    const auto found = m_plugs.find(plugId);
+    if (found == m_plugs.end()) return;
+    CTarnPlug* plug = found->second;
+    plug->disconnectAllPeerPlugs(defer);
+    // A computer plug removes itself from its container with its last connection.
+    const auto stillHere = m_plugs.find(plugId);
+    if (stillHere == m_plugs.end()) return;
+    m_plugs.erase(stillHere);
+    delete plug;
+}
+
+void CTarnPlugContainer::InternalDisposePlugs(bool defer) {
+    std::vector<UInt32> ids;
+    ids.reserve(m_plugs.size());
+    for (const auto& entry : m_plugs) ids.push_back(entry.first);
+    for (UInt32 id : ids) disconnectAndDelete(id, defer);
+}
+
+void CTarnPlugContainer::InternalDisposePlugs() {
+    for (auto& [id, plug] : m_plugs) delete plug;
+    m_plugs.clear();
+}
+
+CTarnPlug* CTarnPlugContainer::CreatePlug(UInt32 isochID, UInt32 seqID, UInt32 subSeqID, UInt32 logicalNumber,
+                                          UInt32 dataType) {
+    CTarnPlug* plug = nullptr;
+    try {
+        plug = new CTarnPlug(m_device, m_isDst, m_plugType, isochID, seqID, subSeqID, logicalNumber, dataType);
+    } catch (...) {
+        failCreatePlug("CTarnPlugContainer");
+    }
+    return filePlug(plug);
+}
+
+CTarnPlug* CTarnPlugContainer::filePlug(CTarnPlug* plug) {
+    try {
+        m_plugs.emplace(plug->getPlugID(), plug);
+    } catch (...) {
+        delete plug;
+        throw;
+    }
+    return plug;
+}
+
+void CTarnPlugContainer::failCreatePlug(const char* className) {
+    std::printf("Enabler Error! %s::CreatePlug() failed to create CTarnPlug object.\n", className);
+    raise<VelmorTarn::ETarnParamError>();
+}
+
+CTarnPlug* CTarnPlugContainer::GetPlug(UInt32 plugId) {
+    CTarnPlug* plug = safeGetPlug(plugId);
+    if (plug == nullptr) raise<VelmorTarn::ETarnParamError>();
+    return plug;
+}
+
+CTarnPlug* CTarnPlugContainer::safeGetPlug(UInt32 plugId) {
+    UpdatePlugs();
+    const auto found = m_plugs.find(plugId);
+    return found == m_plugs.end() ? nullptr : found->second;
+}
+
+void CTarnPlugContainer::GetPlugIDList(std::vector<unsigned int>& ids) {
+    for (const auto& entry : m_plugs) ids.push_back(entry.first);
+}
+
+void CTarnPlugContainer::getPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs) {
+    for (const auto& entry : m_plugs) plugs.push_back(entry.second);
+}
+
+CTarnPlug* CTarnPlugContainer::GetPlugByLogicalId(UInt32 logicalNumber) {
+    for (const auto& entry : m_plugs) {
+        if (entry.second->getLogicalNumber() == logicalNumber) return entry.second;
+    }
+    return nullptr;
+}
+
+void CTarnPlugContainer::DisposePlug(UInt32 plugId) {
+    CTarnPlug* plug = GetPlug(plugId);
+    m_plugs.erase(plugId);
+    delete plug;
+}
+
+UInt32 CTarnPlugContainer::GetNumPlugs() const { return static_cast<UInt32>(m_plugs.size()); }
+
+std::string CTarnPlugContainer::serialiseToXML() {
+    std::string text;
+    for (const auto& entry : m_plugs) text += "        <objectID>" + entry.second->getID() + "<\\objectID>\n";
+    return text;
+}
