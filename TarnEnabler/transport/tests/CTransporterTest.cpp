@@ -12,6 +12,7 @@
 #include "MacErrors.h"
 #include "PlatformClock.h"
 #include "TestTransporterFixture.h"
+#include "fwsim/rom/RomDescription.h"
 #include "tCMS.h"
 
 using namespace fwsim;
@@ -25,7 +26,7 @@ constexpr UInt64 kFree = 0xFFFF000000000000ull;
 constexpr UInt64 kEnablerRegister = 0xFFFFE0001000ull;
 constexpr UInt64 kInputPortRegister = 0xFFFFE0001020ull;
 constexpr UInt64 kAddressMap = 0xFFFFE0000000ull;
-constexpr UInt64 kOffsetMask = 0x0000FFFFFFFFFFFFull;
+constexpr UInt64 kOffsetBits = 0x0000FFFFFFFFFFFFull;
 // Another computer on the bus, as its claim would leave the register.
 constexpr UInt64 kOtherComputersAddress = 0xFFC5000100000000ull;
 
@@ -33,7 +34,7 @@ class TransporterTest : public TestTransporterFixture {
 protected:
     // A test node (node 1) loading the test transporter, its log cleared after the transporter is made.
     TransporterPtr startWithTestNode(TestNode node = TestNode{}) {
-        start(SimNetwork::withComputerAnd(node));
+        start(node);
         TransporterPtr transporter = create(1);
         net().node(1).clearLog();
         return transporter;
@@ -42,7 +43,7 @@ protected:
     const TransactionLog& log() { return net().node(1).log(); }
     // Whether the computer's node answers writes at that bus address (a pseudo address space lies there).
     bool computerHasSpaceAt(UInt64 address) {
-        return net().computer().space().find(address & kOffsetMask, 4).has_value();
+        return net().computer().space().find(address & kOffsetBits, 4).has_value();
     }
 };
 
@@ -65,7 +66,7 @@ void onInput(UInt32 length, const UInt8* data, void* refcon) { g_input.push_back
 // --- Create ---
 
 TEST_F(TransporterTest, CreateLoadsTheBundleTheUnitKeysNameAndHandsItTheService) {
-    start(SimNetwork::withComputerAnd(TestNode{}));
+    start(TestNode{});
     std::string trace;
     OSStatus status = -1;
     TransporterPtr transporter = create(1, &status, &trace);
@@ -88,7 +89,7 @@ TEST_F(TransporterTest, CreateLoadsTheBundleTheUnitKeysNameAndHandsItTheService)
 }
 
 TEST_F(TransporterTest, CreateForUnitKeys4C7E15AndF00007LoadsThatBundle) {
-    start(SimNetwork::withComputerAnd(TestNode{.tarnModel = 0xF00007}));
+    start(TestNode{.tarnModel = 0xF00007});
     std::string trace;
     OSStatus status = -1;
     TransporterPtr transporter = create(1, &status, &trace);
@@ -111,7 +112,7 @@ TEST_F(TransporterTest, CreateWithoutAPluginOrTransporterReportsOne) {
         {"a factory that makes nothing", 0x000007, "Failed to match transporter\n"},
     };
     for (const Case& c : cases) {
-        start(SimNetwork::withComputerAnd(TestNode{.tarnModel = c.tarnModel}));
+        start(TestNode{.tarnModel = c.tarnModel});
         std::string trace;
         OSStatus status = -1;
         TransporterPtr transporter = create(1, &status, &trace);
@@ -121,7 +122,7 @@ TEST_F(TransporterTest, CreateWithoutAPluginOrTransporterReportsOne) {
         EXPECT_EQ(trace.find("Matched transporter"), std::string::npos) << c.what;
     }
 
-    start(SimNetwork::withComputerAnd(TestNode{}));
+    start(TestNode{});
     TestTransporters::failMakeHAL(guidOf(1), E_FAIL);
     std::string trace;
     OSStatus status = -1;
@@ -132,7 +133,7 @@ TEST_F(TransporterTest, CreateWithoutAPluginOrTransporterReportsOne) {
 }
 
 TEST_F(TransporterTest, CreateOnANodeWithoutATarnUnitIsMinus21AndLoadsNothing) {
-    start(SimNetwork::withComputerAnd(TestNode{}));
+    start(TestNode{});
     RomDescription rom;
     rom.busInfo.guid = guidOf(1);
     rom.vendorId = 0x00A02D;
@@ -150,7 +151,7 @@ TEST_F(TransporterTest, CreateOnANodeWithoutATarnUnitIsMinus21AndLoadsNothing) {
 }
 
 TEST_F(TransporterTest, AStatusThePlugInThrowsPassesThroughCreate) {
-    start(SimNetwork::withComputerAnd(TestNode{}));
+    start(TestNode{});
     TestTransporters::throwFromConstructor(guidOf(1), 1002);
     EXPECT_THROW(
         {
@@ -172,7 +173,7 @@ TEST_F(TransporterTest, DisposeTakesNull) { EXPECT_EQ(CTransporter::Dispose(null
 // --- Address map ---
 
 TEST_F(TransporterTest, ConstructionReadsTheAddressMapInOneBlock) {
-    start(SimNetwork::withComputerAnd(TestNode{}));
+    start(TestNode{});
     TransporterPtr transporter = create(1);
     const TransactionLog& received = net().node(1).log();
     ASSERT_FALSE(received.empty());
@@ -197,7 +198,7 @@ TEST_F(TransporterTest, ConstructionReadsTheAddressMapInOneBlock) {
 
 TEST_F(TransporterTest, ABusyAddressMapIsRetriedFiveTimesThenThrown1002) {
     platform::VirtualTimeScope virtualTime;
-    start(SimNetwork::withComputerAnd(TestNode{}));
+    start(TestNode{});
     net().faults().add(FaultRule::busy().onNode(guidOf(1)).at(kAddressMap).always());
     const std::uint64_t before = platform::Clock::nowMs();
     EXPECT_THROW(create(1), ETarnCode);
@@ -215,7 +216,7 @@ TEST_F(TransporterTest, ABusyAddressMapIsRetriedFiveTimesThenThrown1002) {
 }
 
 TEST_F(TransporterTest, AnAddressMapCutShortIsRefused) {
-    start(SimNetwork::withComputerAnd(TestNode{}));
+    start(TestNode{});
     net().faults().add(FaultRule::shortTransfer(16).onNode(guidOf(1)).at(kAddressMap));
     EXPECT_THROW(create(1), ETarnCode);
 }
@@ -409,7 +410,7 @@ TEST_F(TransporterTest, InterruptWritesOfOtherLengthsAreIgnored) {
     const UInt64 address = testNode().enablerAddress();
     g_interrupts.clear();
     for (std::vector<UInt8> bytes : {std::vector<UInt8>{0x81}, {0x81, 0}, {0x81, 0, 0}}) {
-        net().bus().execute(Request::writeBlock(static_cast<NodeId>(address >> 48), address & kOffsetMask, bytes)
+        net().bus().execute(Request::writeBlock(static_cast<NodeId>(address >> 48), address & kOffsetBits, bytes)
                                 .from(net().node(1).nodeId()));
     }
     SimulatedBus::pump();
@@ -528,7 +529,7 @@ TEST_F(TransporterTest, NameStringsAndTheirLabels) {
 }
 
 TEST_F(TransporterTest, ModuleNamesAreShownPlainly) {
-    start(SimNetwork::withComputerAnd(TestNode{}));
+    start(TestNode{});
     RomDescription rom;
     rom.busInfo.guid = guidOf(1);
     rom.vendorId = 0x4C7E15;

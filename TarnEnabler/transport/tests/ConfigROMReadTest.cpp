@@ -40,8 +40,13 @@ class ConfigROMReadTest : public ::testing::Test {
 protected:
     // A network with one test node whose ROM is `image`.
     void start(const std::vector<UInt32>& image) {
-        m_sim = std::make_unique<SimulatedBus>(SimNetwork::withComputerAnd(TestNode{}));
+        startTestNode();
         node().setConfigRom(image);
+    }
+    // A network of the computer and one test node; a network started before is closed first.
+    void startTestNode() {
+        m_sim.reset();
+        m_sim = std::make_unique<SimulatedBus>(SimNetwork::withComputerAnd(TestNode{}));
     }
     Node& node() { return m_sim->net.node(1); }
     FaultPlan& faults() { return m_sim->net.faults(); }
@@ -79,8 +84,9 @@ TEST_F(ConfigROMReadTest, MaxRec0ReadsOneQuadletAtATime) {
 TEST_F(ConfigROMReadTest, DirectoriesAreReadInBlocksAfterTheBusInfoBlock) {
     start(withMaxRec(minimal(), 6));
     EXPECT_EQ(read(), noErr);
-    EXPECT_EQ(node().log(), quadlets(0, 5) + TransactionLog{traffic::readBlock(at(6), 12)} + quadlets(9, 9) +
-                                TransactionLog{traffic::readBlock(at(10), 16)});
+    const TransactionLog expected = quadlets(0, 5) + TransactionLog{traffic::readBlock(at(6), 12)} +
+                                    quadlets(9, 9) + TransactionLog{traffic::readBlock(at(10), 16)};
+    EXPECT_EQ(node().log(), expected);
 }
 
 TEST_F(ConfigROMReadTest, FailingBlockReadsBackOffFrom32To8To2To1) {
@@ -109,10 +115,10 @@ TEST_F(ConfigROMReadTest, AFailureWithFewerQuadletsLeftHalvesTheSizeAndTheSmalle
     start(withMaxRec(minimal(), 4));
     faults().add(FaultRule::busy().onNode(node().guid()).onKind(TxKind::ReadBlock).repeat(1));
     EXPECT_EQ(read(), noErr);
-    EXPECT_EQ(node().log(), quadlets(0, 5) +
-                                TransactionLog{traffic::readBlock(at(6), 12), traffic::readBlock(at(6), 8)} +
-                                quadlets(8, 9) +
-                                TransactionLog{traffic::readBlock(at(10), 8), traffic::readBlock(at(12), 8)});
+    const TransactionLog expected =
+        quadlets(0, 5) + TransactionLog{traffic::readBlock(at(6), 12), traffic::readBlock(at(6), 8)} +
+        quadlets(8, 9) + TransactionLog{traffic::readBlock(at(10), 8), traffic::readBlock(at(12), 8)};
+    EXPECT_EQ(node().log(), expected);
 }
 
 TEST_F(ConfigROMReadTest, AReadThatFailsAtOneQuadletEndsWithTheNodesStatus) {
@@ -150,7 +156,7 @@ TEST_F(ConfigROMReadTest, ABadBusInfoBlockOnTheBusIs206) {
 }
 
 TEST_F(ConfigROMReadTest, TheTestNodesOwnROMNamesItsTransporter) {
-    m_sim = std::make_unique<SimulatedBus>(SimNetwork::withComputerAnd(TestNode{}));
+    startTestNode();
     SConfigROM rom{};
     SConfigROMUnitInfo units[4];
     ASSERT_EQ(read(&rom, units), noErr);
@@ -186,8 +192,7 @@ TEST_F(ConfigROMReadTest, TheFirstUnitOfAnAcceptedKindIsTheTarnUnit) {
     for (const Case& c : cases) {
         RomDescription description = tarnDevice();
         description.units = c.units;
-        m_sim = std::make_unique<SimulatedBus>(SimNetwork::withComputerAnd(TestNode{}));
-        node().setConfigRom(buildConfigRom(description));
+        start(buildConfigRom(description));
         C1394Device device(m_sim->bus(), m_sim->node(1));
         ASSERT_EQ(device.open(), noErr);
 
@@ -197,7 +202,9 @@ TEST_F(ConfigROMReadTest, TheFirstUnitOfAnAcceptedKindIsTheTarnUnit) {
         rom.units = &chosen;
         EXPECT_EQ(GetTARNConfigROM(&device, &rom), c.status) << c.what;
         EXPECT_EQ(rom.unitCount, c.status == noErr ? 1u : 0u) << c.what;
-        if (c.status == noErr) EXPECT_EQ(chosen.tarnModelId, c.chosenModel) << c.what;
+        if (c.status == noErr) {
+            EXPECT_EQ(chosen.tarnModelId, c.chosenModel) << c.what;
+        }
 
         // Without room for a unit the choice is only counted.
         SConfigROM counted{};

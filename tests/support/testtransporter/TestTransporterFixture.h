@@ -5,7 +5,7 @@
 //
 //   class MyTest : public TestTransporterFixture {};
 //   TEST_F(MyTest, ...) {
-//       start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{}));  // node 1 loads HAL-4c7e15-00f0ff.bundle
+//       start(fwsim::TestNode{});  // node 1 loads HAL-4c7e15-00f0ff.bundle
 //       TransporterPtr t = create(1);
 //       tarn_test::CTestTransporter* test = tarn_test::TestTransporters::forGUID(guidOf(1));
 //   }
@@ -37,13 +37,19 @@ protected:
         installStagedBundles("/Library/Application Support/Tarn/HAL");
         VelmorTarn::createtCMS();
     }
-    ~TestTransporterFixture() override {
+    ~TestTransporterFixture() noexcept override {
         m_sim.reset();
         VelmorTarn::releaseCMS();
         tarn_test::TestTransporters::reset();
     }
 
-    void start(fwsim::SimNetwork network) { m_sim = std::make_unique<SimulatedBus>(std::move(network)); }
+    // A network of the computer and these devices (fwsim::TestNode{...}, ...). A network started before is
+    // closed first: transporters made on it must be gone.
+    template <class... Devices>
+    void start(const Devices&... devices) {
+        m_sim.reset();
+        m_sim = std::make_unique<SimulatedBus>(fwsim::SimNetwork::withComputerAnd(devices...));
+    }
     SimulatedBus& sim() { return *m_sim; }
     fwsim::SimNetwork& net() { return m_sim->net; }
     UInt64 guidOf(UInt8 physicalId) { return net().node(physicalId).guid(); }

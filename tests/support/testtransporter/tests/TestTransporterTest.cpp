@@ -25,7 +25,7 @@ public:
 class TestTransporterTest : public TestTransporterFixture {
 protected:
     CTestTransporter* startWithTestNode(TestNode node = TestNode{}) {
-        start(SimNetwork::withComputerAnd(node));
+        start(node);
         m_transporter = create(1);
         return static_cast<CTestTransporter*>(m_transporter.get());
     }
@@ -113,7 +113,7 @@ TEST_F(TestTransporterTest, EverySuccessfulSetButRecoverDefParamsRaisesTheSubjec
 }
 
 TEST_F(TestTransporterTest, TestsScriptNodesByGUIDBeforeTheTransporterIsMade) {
-    start(SimNetwork::withComputerAnd(TestNode{}, TestNode{}));
+    start(TestNode{}, TestNode{});
     TestTransporters::script(guidOf(2), [](CTestTransporter& t) {
         t.script().stream(false, 0).sfc = 96000;
         t.script().halProperties["IsWordClockMaster"] = "On";
