@@ -563,6 +563,30 @@ TEST_F(TransporterTest, ModuleNamesAreShownPlainly) {
     EXPECT_EQ(id.modelID, 0x000123u);
 }
 
+TEST_F(TransporterTest, ANodeWhoseROMNoLongerNamesATransporterAnswersNoUnitIdentities) {
+    // The ROM changed between the plug-in's choice and the transporter's own read: no Tarn unit any more.
+    start(TestNode{});
+    RomDescription rom;
+    rom.busInfo.guid = guidOf(1);
+    rom.vendorId = 0x4C7E15;
+    rom.vendorName = "Velmor";
+    net().node(1).setConfigRom(buildConfigRom(rom));
+    CTestTransporter transporter(sim().bus(), sim().node(1), nullptr);
+    ASSERT_EQ(transporter.SetEnablerAddress(), noErr);
+    TransporterModelID id{};
+    for (UInt32 which : {kModelIDUnitSpec, kModelIDUnit, kModelIDTransporter}) {
+        EXPECT_EQ(transporter.GetModelID(which, &id), resNotFound) << which;
+    }
+    EXPECT_EQ(transporter.GetModelID(kModelIDRoot, &id), noErr);
+    EXPECT_EQ(id.vendorID, 0x4C7E15u);
+    EXPECT_EQ(id.modelID, kAbsentConfigROMValue);
+    std::string value = "unchanged";
+    EXPECT_EQ(transporter.GetNameString(kNameHALModel, value), noErr);
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(transporter.GetNameString(kNameModuleVendor, value), noErr);
+    EXPECT_EQ(value, "Velmor");
+}
+
 TEST_F(TransporterTest, TheDevicesGUIDNodeAndPathSpeed) {
     TransporterPtr transporter = startWithTestNode(TestNode{.speed = Speed::S200});
     UInt64 guid = 0;
