@@ -50,6 +50,14 @@ bool Restorer::needsOutput(TarnDeviceRead* read) {
     return read != nullptr && (read->hasOutputConnections() || read->clockmaster());
 }
 
+std::string Restorer::nameForTrace(VelmorTarn::ITarnDevice* device) {
+    try {
+        return device->getNameString(VelmorTarn::kNameStringNickName);
+    } catch (...) {
+        return {};
+    }
+}
+
 void Restorer::freePlaceholders() {
     for (TarnPlaceholderDevice* placeholder : m_placeholderDevices) {
         m_placeholderReadDevices.erase(placeholder);

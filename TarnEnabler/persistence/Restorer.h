@@ -133,6 +133,8 @@ private:
     // Whether the file's connections need the device's output: one of its output plugs, clock included, is
     // connected.
     static bool needsOutput(TarnDeviceRead* read);
+    // The device's nickname for a trace line; empty when it cannot be read, so that a trace fails nothing.
+    static std::string nameForTrace(VelmorTarn::ITarnDevice* device);
     // Deletes the placeholders still held. The device-order maker may still name them: it is either emptied or
     // no longer used afterwards.
     void freePlaceholders();

@@ -251,11 +251,10 @@ void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
         device->stop(kInput);
 
         const bool master = deviceIsClockMaster(device);
+        std::cout << "Restorer::setBusManagerClockMaster() setting device " << nameForTrace(device)
+                  << (master ? " as clockmaster" : " not clockmaster") << std::endl;
         // A device without the property simply keeps its clock.
         try {
-            std::cout << "Restorer::setBusManagerClockMaster() setting device "
-                      << device->getNameString(VelmorTarn::kNameStringNickName)
-                      << (master ? " as clockmaster" : " not clockmaster") << std::endl;
             device->setHALProperty(kWordClockMasterProperty, master ? kOn : kOff);
         } catch (...) {
         }

@@ -59,6 +59,7 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
     restoreMetadata(bus, busManager);
     busManager->destroyAllPlaceholderDevices();
 
+    // Nothing of an earlier bus survives into this one; the bus manager's entry starts with no device.
     freePlaceholders();
     m_unmatchedDevices.clear();
     m_placeholderReadDevices.clear();
@@ -93,6 +94,7 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
 
     std::vector<TarnDeviceRead*> reads;
     bus->getDevices(reads);
+    // Only the enabler's own bus manager keeps an order; any other gets none.
     std::unique_ptr<DeviceOrder> order(m_deviceOrderMaker.make(reads));
     if (auto* restorable = dynamic_cast<RestorableBusManager*>(busManager)) restorable->setDeviceOrder(order.release());
 }
@@ -150,7 +152,7 @@ void Restorer::restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live) {
 
 void Restorer::restoreDeviceSelChannels(TarnDeviceRead*, VelmorTarn::ITarnDevice* live) {
     std::cout << " Line 0x331 Restorer::restoreDeviceSelChannels(): restoring selected channels for device "
-              << live->getNameString(VelmorTarn::kNameStringNickName) << std::endl;
+              << nameForTrace(live) << std::endl;
     traceMaskBefore(live, kSelInputMaskProperty, "input");
     // Without the service's item in the device's metadata both masks are set empty.
     DeviceMetadataHelper helper(live);

@@ -74,7 +74,8 @@ inline void scriptDevice(FakeTransporter& fake, UInt64 guid, TransporterModelID 
                           {"IsWordClockMaster", "Off"}, {"ActualSFC", "48000"}};
 }
 
-// The computer: no model id, and two streams each way, for the plugs it makes on demand, its outputs on channels 60 and 61.
+// The computer: no model id, and two streams each way for the plugs it makes on demand, its outputs on
+// channels 60 and 61.
 inline void scriptComputer(FakeTransporter& fake) {
     fake.guid = 0x000A95FFFE000001ull;
     fake.names = {{1, "Computer"}, {2, "Mac"}, {5, "Mac"}};
