@@ -20,6 +20,7 @@
 #include "IEEE1394Objects.h"
 #include "ITarnBusManager.h"
 #include "MacTypes.h"
+#include "RestorableBusManager.h"
 #include "Subject.h"
 #include "WritableBusManager.h"
 
@@ -27,7 +28,10 @@ class CPlugInManager;
 class CTarnDevice;
 class DeviceOrder;
 
-class CTarnBusManager : public VelmorTarn::ITarnBusManager, public CRemoteable, public WritableBusManager {
+class CTarnBusManager : public VelmorTarn::ITarnBusManager,
+                        public CRemoteable,
+                        public WritableBusManager,
+                        public RestorableBusManager {
 public:
     // One remote device of the map, with the node it was made for.
     class DeviceData {
@@ -109,8 +113,8 @@ public:
     bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
     // Writes the device's names and plugs with their connections to standard output.
     void debugDevice(VelmorTarn::ITarnDevice& device);
-    // Takes ownership; the order held before is deleted.
-    void setDeviceOrder(DeviceOrder* order);
+    // RestorableBusManager: takes ownership; the order held before is deleted.
+    void setDeviceOrder(DeviceOrder* order) override;
 
     // For the FireWire operations of the service and for tests.
     CTarnBus* getBus() { return &m_bus; }

@@ -11,11 +11,12 @@
 #include "CTarnDevice.h"
 #include "IEEE1394Objects.h"
 #include "MacTypes.h"
+#include "RestorableDevice.h"
 
 class CPlugInManager;
 class CTransporter;
 
-class CTarnTransporter : public CTarnDevice {
+class CTarnTransporter : public CTarnDevice, public RestorableDevice {
 public:
     // Loads the node's plug-in and reads the device's channel selections. Fails with 1003 when the plug-in
     // cannot make a transporter, 1007 when it made none; a failure of the plug-in itself passes through.
@@ -46,8 +47,8 @@ public:
     void deallocateIsochChannels();
     CTarnPlugContainer* createPlugConainer(bool isDst, UInt32 type) override;
 
-    // The restorer switches the automatic allocation off while it restores connections.
-    void setAutoAllocateIsochChannels(bool on) { m_autoAllocateIsochChannels = on ? 1 : 0; }
+    // RestorableDevice: the restorer switches the automatic allocation off while it restores connections.
+    void setAutoAllocateIsochChannels(bool enabled) override { m_autoAllocateIsochChannels = enabled ? 1 : 0; }
     bool isochChannelsAllocated() const { return m_isochChannelsAllocated != 0; }
     // The plug-in's transporter, through which the bus manager claims the node; the device owns it.
     CTransporter* deviceTransporter() const { return m_deviceTransporter; }
