@@ -2,6 +2,7 @@
 // bus recache and raise the interface's bus-change subject.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,52 @@ TEST_F(BusNotificationTest, OtherMessagesChangeNothing) {
     post(net.controller().entryOf(net.node(1).guid()), kIOMessageServiceIsResumed);
     fw1394test::PumpRunLoop();
     EXPECT_TRUE(journal.empty());
+}
+
+// What a bus manager does on a bus change: it drops the devices that left, from inside the raise.
+class DropsDevice : public VelmorTarn::Observer {
+public:
+    DropsDevice(VelmorTarn::Subject* subject, std::unique_ptr<C1394Device>& device)
+        : Observer(subject, false), m_device(device) {}
+    void event() override { m_device.reset(); }
+
+private:
+    std::unique_ptr<C1394Device>& m_device;
+};
+
+TEST_F(BusNotificationTest, ANodeThatLeftCanBeDroppedFromInsideTheBusChange) {
+    const UInt64 leaving = net.node(1).guid();
+    auto device = std::make_unique<C1394Device>(&stack.bus(), stack.node(leaving));
+    ASSERT_EQ(device->open(), noErr);
+    DropsDevice manager(busChange(), device);
+    Recorder application(busChange(), true, "application", journal);
+    net.bus().setPresent(leaving, false);
+    net.resetBus();
+    UInt32 value = 0;
+    EXPECT_NE(device->ReadQuadlet(0xFFFF'F000'0400ull, &value, nullptr), noErr);
+    fw1394test::PumpRunLoop();
+    EXPECT_EQ(device, nullptr);
+    EXPECT_FALSE(journal.empty());
+    IEEE1394DeviceObject* found = nullptr;
+    EXPECT_FALSE(stack.bus().SearchDeviceByGUID(leaving, &found));
+    // The node comes back: a new object opens it afresh.
+    net.bus().setPresent(leaving, true);
+    net.resetBus();
+    fw1394test::PumpRunLoop();
+    C1394Device again(&stack.bus(), stack.node(leaving));
+    EXPECT_EQ(again.open(), noErr);
+}
+
+TEST_F(BusNotificationTest, ANodesOwnNotificationMayEndItsDevice) {
+    auto device = std::make_unique<C1394Device>(&stack.bus(), stack.node(net.node(1).guid()));
+    ASSERT_EQ(device->open(), noErr);
+    DropsDevice manager(busChange(), device);
+    // The node's own observer recaches, and the raise that follows destroys the node's shared state.
+    post(net.controller().entryOf(net.node(1).guid()), kIOFWMessageTopologyChanged);
+    fw1394test::PumpRunLoop();
+    EXPECT_EQ(device, nullptr);
+    post(net.controller().entryOf(net.node(1).guid()), kIOFWMessageTopologyChanged);
+    fw1394test::PumpRunLoop();
 }
 
 TEST(BusChangeSubject, IOFireWireLibsResetDoneCallbackAloneRaisesNothing) {

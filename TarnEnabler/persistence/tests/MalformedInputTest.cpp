@@ -42,9 +42,10 @@ const std::string kLaughs =
     R"(<TarnConfiguration><IEEE1394Network><IEEE1394Bus busName="&f;"/></IEEE1394Network><HALs/>)"
     R"(</TarnConfiguration>)";
 
+// The text is made when the case runs: some cases are large, and every test process would otherwise build all.
 struct MalformedCase {
     const char* name;
-    std::string text;
+    std::string (*text)();
     Reader::Error error;
 };
 
@@ -55,7 +56,7 @@ class MalformedInput : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(MalformedInput, GivesAClearErrorAndAnEmptyTree) {
     Reader reader;
     ::testing::internal::CaptureStdout();
-    const bool result = reader.read(QString::fromStdString(GetParam().text));
+    const bool result = reader.read(QString::fromStdString(GetParam().text()));
     const std::string trace = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(result);
     EXPECT_EQ(reader.getError(), GetParam().error);
@@ -68,38 +69,28 @@ TEST_P(MalformedInput, GivesAClearErrorAndAnEmptyTree) {
 INSTANTIATE_TEST_SUITE_P(
     Files, MalformedInput,
     ::testing::Values(
-        MalformedCase{"Empty", "", Reader::Error::NotXML},
-        MalformedCase{"WhiteSpaceOnly", " \n\t ", Reader::Error::NotXML},
-        MalformedCase{"PlainText", "mainsave.tnc: not a configuration", Reader::Error::NotXML},
-        MalformedCase{"Binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Reader::Error::NotXML},
-        MalformedCase{"CutInHalf", writtenConfiguration().substr(0, writtenConfiguration().size() / 2),
-                      Reader::Error::NotXML},
-        MalformedCase{"CutBeforeTheLastTag",
-                      writtenConfiguration().substr(0, writtenConfiguration().rfind("</")), Reader::Error::NotXML},
-        MalformedCase{"MismatchedTags", "<TarnConfiguration><HALs></IEEE1394Network></TarnConfiguration>",
-                      Reader::Error::NotXML},
-        MalformedCase{"TwoRoots", "<TarnConfiguration/><TarnConfiguration/>", Reader::Error::NotXML},
-        MalformedCase{"ControlCharacter", "<TarnConfiguration busName=\"\x01\"/>", Reader::Error::NotXML},
-        MalformedCase{"UndeclaredEntity", "<TarnConfiguration>&nbsp;</TarnConfiguration>", Reader::Error::NotXML},
-        MalformedCase{"EntityExpansion", kLaughs, Reader::Error::DocumentType},
-        MalformedCase{"ExternalEntity",
-                      R"(<!DOCTYPE TarnConfiguration [<!ENTITY x SYSTEM "file:///etc/passwd">]>)"
-                      R"(<TarnConfiguration>&x;</TarnConfiguration>)",
-                      Reader::Error::DocumentType},
-        MalformedCase{"PlainDoctype", "<!DOCTYPE TarnConfiguration><TarnConfiguration/>", Reader::Error::DocumentType},
-        MalformedCase{"DeeplyNested", nested(100000), Reader::Error::TooDeep},
-        MalformedCase{"JustTooDeep", nested(GuardedXmlParser::kMaxDepth), Reader::Error::TooDeep},
-        MalformedCase{"Huge",
-                      "<TarnConfiguration>" + std::string(GuardedXmlParser::kMaxCharacters, ' ') +
-                          "</TarnConfiguration>",
-                      Reader::Error::TooLarge},
-        MalformedCase{"NewerSchema", R"(<TarnConfiguration schemaVersion="2"><IEEE1394Network><IEEE1394Bus/>)"
-                                     R"(</IEEE1394Network><HALs/></TarnConfiguration>)",
-                      Reader::Error::UnsupportedVersion},
-        MalformedCase{"SchemaVersionWithBlanks",
-                      R"(<TarnConfiguration schemaVersion=" 1"><IEEE1394Network><IEEE1394Bus/>)"
-                      R"(</IEEE1394Network><HALs/></TarnConfiguration>)",
-                      Reader::Error::UnsupportedVersion}),
+        MalformedCase{"Empty", [] { return std::string(""); }, Reader::Error::NotXML},
+        MalformedCase{"WhiteSpaceOnly", [] { return std::string(" \n\t "); }, Reader::Error::NotXML},
+        MalformedCase{"PlainText", [] { return std::string("mainsave.tnc: not a configuration"); }, Reader::Error::NotXML},
+        MalformedCase{"Binary", [] { return std::string(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); }, Reader::Error::NotXML},
+        MalformedCase{"CutInHalf", [] { return std::string(writtenConfiguration().substr(0, writtenConfiguration().size() / 2)); }, Reader::Error::NotXML},
+        MalformedCase{"CutBeforeTheLastTag", [] { return std::string(writtenConfiguration().substr(0, writtenConfiguration().rfind("</"))); }, Reader::Error::NotXML},
+        MalformedCase{"MismatchedTags", [] { return std::string("<TarnConfiguration><HALs></IEEE1394Network></TarnConfiguration>"); }, Reader::Error::NotXML},
+        MalformedCase{"TwoRoots", [] { return std::string("<TarnConfiguration/><TarnConfiguration/>"); }, Reader::Error::NotXML},
+        MalformedCase{"ControlCharacter", [] { return std::string("<TarnConfiguration busName=\"\x01\"/>"); }, Reader::Error::NotXML},
+        MalformedCase{"UndeclaredEntity", [] { return std::string("<TarnConfiguration>&nbsp;</TarnConfiguration>"); }, Reader::Error::NotXML},
+        MalformedCase{"EntityExpansion", [] { return std::string(kLaughs); }, Reader::Error::DocumentType},
+        MalformedCase{"ExternalEntity", [] { return std::string(R"(<!DOCTYPE TarnConfiguration [<!ENTITY x SYSTEM "file:///etc/passwd">]>)"
+                      R"(<TarnConfiguration>&x;</TarnConfiguration>)"); }, Reader::Error::DocumentType},
+        MalformedCase{"PlainDoctype", [] { return std::string("<!DOCTYPE TarnConfiguration><TarnConfiguration/>"); }, Reader::Error::DocumentType},
+        MalformedCase{"DeeplyNested", [] { return std::string(nested(100000)); }, Reader::Error::TooDeep},
+        MalformedCase{"JustTooDeep", [] { return std::string(nested(GuardedXmlParser::kMaxDepth)); }, Reader::Error::TooDeep},
+        MalformedCase{"Huge", [] { return std::string("<TarnConfiguration>" + std::string(GuardedXmlParser::kMaxCharacters, ' ') +
+                          "</TarnConfiguration>"); }, Reader::Error::TooLarge},
+        MalformedCase{"NewerSchema", [] { return std::string(R"(<TarnConfiguration schemaVersion="2"><IEEE1394Network><IEEE1394Bus/>)"
+                                     R"(</IEEE1394Network><HALs/></TarnConfiguration>)"); }, Reader::Error::UnsupportedVersion},
+        MalformedCase{"SchemaVersionWithBlanks", [] { return std::string(R"(<TarnConfiguration schemaVersion=" 1"><IEEE1394Network><IEEE1394Bus/>)"
+                      R"(</IEEE1394Network><HALs/></TarnConfiguration>)"); }, Reader::Error::UnsupportedVersion}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
