@@ -255,11 +255,15 @@ TEST_F(TransporterTest, AClaimLostToAnotherComputerLeavesNoAddressSpaceBehind) {
                            .at(kEnablerRegister)
                            .after(1));
     EXPECT_EQ(transporter->SetEnablerAddress(), kTarnDeviceNotOurs);
-    ASSERT_EQ(log().size(), 3u);
-    const UInt64 tried = log()[1].replacement;
+    // Ours: read, swap (lost), read again. Between them the other computer's read and swap.
+    ASSERT_EQ(log().size(), 5u);
+    const UInt64 tried = log()[3].replacement;
     EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, kFree),
+                                     traffic::readBlock(kEnablerRegister, 8),
+                                     traffic::lock64(kEnablerRegister, kFree, kOtherComputersAddress),
                                      traffic::lock64(kEnablerRegister, kFree, tried),
                                      traffic::lock64(kEnablerRegister, kFree, kFree)}));
+    EXPECT_EQ(tried >> 48, 0xFFC0u);
     EXPECT_FALSE(computerHasSpaceAt(tried));
     EXPECT_EQ(testNode().enablerAddress(), kOtherComputersAddress);
     EXPECT_EQ(transporter->InterruptSetNotify(onInterrupt, nullptr), kTarnDeviceNotOurs);
@@ -433,8 +437,10 @@ TEST_F(TransporterTest, InputPortDataOfOneToFourBytesArrives) {
     g_input.clear();
     for (std::vector<UInt8> bytes : {std::vector<UInt8>{0x90}, {0x90, 0x3C}, {0x90, 0x3C, 0x7F}, {1, 2, 3, 4}}) {
         ASSERT_EQ(testNode().sendInputPort(bytes), kIOReturnSuccess);
+        // The data is read from the space's store when the handler runs, so each write is handled before the
+        // next lands.
+        SimulatedBus::pump();
     }
-    SimulatedBus::pump();
     ASSERT_EQ(g_input.size(), 4u);
     EXPECT_EQ(g_input[0].bytes, (std::vector<UInt8>{0x90}));
     EXPECT_EQ(g_input[2].bytes, (std::vector<UInt8>{0x90, 0x3C, 0x7F}));
