@@ -93,6 +93,10 @@ protected:
     fwsim::SimNetwork& net() { return *m_net; }
     CTarnBusManager& busManager() { return *m_busManager; }
     void destroyBusManager() { m_busManager.reset(); }
+    void rebuildBusManager() {
+        m_busManager.reset();
+        m_busManager.reset(makeBusManager());
+    }
     CTarnPCDevice& computer() {
         return *static_cast<CTarnPCDevice*>(m_busManager->getConnectionManagerDevice());
     }
