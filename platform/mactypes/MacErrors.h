@@ -32,6 +32,8 @@ enum : OSStatus {
     kFWGenerationErr = -4163,                                  // bus generation changed
     kFWChannelNotFreeErr = -4184,                              // requested isochronous channel is taken
     kFWNoChannelFreeErr = -4183,                               // no isochronous channel free
+    kIOFireWireTypeError = static_cast<OSStatus>(0xE0008016),   // node answered resp_type_error (bad size or kind)
+    kIOFireWireAddressError = static_cast<OSStatus>(0xE0008017),  // node answered resp_address_error (no such register)
 };
 
 // IOKit return codes.

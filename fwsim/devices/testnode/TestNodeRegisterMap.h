@@ -1,0 +1,45 @@
+// The test node's register map. At 0xFFFF_E000_0000 every Tarn device answers an address map of eight big-endian
+// quadlets: offset and size of its boot-parameter, core, Tarn and application spaces. The Tarn space holds the
+// enabler-address claim, the stream request registers, the input-port address, serial data out and identify.
+#pragma once
+
+#include "MacTypes.h"
+
+namespace fwsim::testnode {
+
+constexpr UInt64 kAddressMapBase = 0xFFFF'E000'0000ull;
+constexpr UInt32 kAddressMapBytes = 32;
+
+struct SpaceRow {
+    const char* name;
+    UInt32 offset;  // from kAddressMapBase
+    UInt32 size;
+};
+
+// In address-map order: boot parameters, core, Tarn, application. The core space is large because its version
+// register sits near its end; only its start and that register are backed.
+constexpr SpaceRow kSpaces[4] = {
+    {"boot parameters", 0x0000'0100, 0x0000'0100},
+    {"core", 0x0010'0000, 0x00C1'0000},
+    {"Tarn", 0x0000'1000, 0x0000'0200},
+    {"application", 0x0000'2000, 0x0000'1000},
+};
+constexpr std::size_t kBootSpace = 0, kCoreSpace = 1, kTarnSpace = 2, kAppSpace = 3;
+
+constexpr UInt32 kCoreBackedBytes = 0x100;
+constexpr UInt32 kCoreVersion = 0x00C0'FFC0;  // from the core space
+
+// Registers from the start of the Tarn space.
+constexpr UInt32 kEnablerAddress = 0x00;      // 64-bit, read and compare-and-swap
+constexpr UInt32 kFirstStreamRequest = 0x0C;  // quadlet n at 12 + 4n: bandwidth (high half), channel (low half)
+constexpr UInt32 kStreamRequestCount = 4;
+constexpr UInt32 kInputPortAddress = 0x20;    // 64-bit, read and compare-and-swap
+constexpr UInt32 kSerialDataOut = 0x28;       // quadlet; every write is kept
+constexpr UInt32 kIdentify = 0x100;           // quadlet; every write counts as one identify request
+
+// An address register holding this is unclaimed (upper 16 bits all ones).
+constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;
+
+constexpr UInt64 tarnRegister(UInt32 offset) { return kAddressMapBase + kSpaces[kTarnSpace].offset + offset; }
+
+}  // namespace fwsim::testnode

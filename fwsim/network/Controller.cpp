@@ -1,0 +1,91 @@
+#include "fwsim/network/Controller.h"
+
+#include <cstring>
+
+#include "fwsim/kernel/StreamDevice.h"
+
+namespace fwsim {
+
+namespace {
+
+// Class chains of the registry entries, most derived first.
+const std::vector<std::string> kControllerClasses = {"IOFireWireController", "IOService"};
+const std::vector<std::string> kLocalNodeClasses = {"IOFireWireLocalNode", "IOFireWireNub", "IOService"};
+const std::vector<std::string> kDeviceNodeClasses = {"IOFireWireDevice", "IOFireWireNub", "IOService"};
+const std::vector<std::string> kStreamDeviceClasses = {StreamDevice::kClassName, "IOService"};
+
+constexpr char kGuidProperty[] = "GUID";
+constexpr char kNodeIdProperty[] = "FireWire Node ID";
+constexpr char kSelfIdsProperty[] = "FireWire Self IDs";
+
+}  // namespace
+
+Controller::Controller(std::size_t index, const ComputerSpec& spec, Registry& registry,
+                       std::shared_ptr<std::recursive_mutex> mutex)
+    : m_index(index), m_registry(registry), m_bus(std::move(mutex)) {
+    auto computer = std::make_unique<ComputerModel>(spec);
+    m_computer = computer.get();
+    m_computerNode = &m_bus.addNode(std::make_unique<Node>(spec.guid, spec.speed, std::move(computer)));
+    m_streamDevice = std::make_shared<StreamDevice>(spec.guid, static_cast<UInt32>(spec.speed));
+    m_entry = m_registry.add(kControllerClasses, m_registry.root(), m_registry.root());
+    m_resetObserver = m_bus.addResetObserver([this](const ResetReport& report) { onReset(report); });
+}
+
+Controller::~Controller() {
+    m_bus.removeResetObserver(m_resetObserver);
+    m_registry.remove(m_entry);
+}
+
+Node& Controller::addNode(UInt64 guid, Speed speed, std::unique_ptr<DeviceModel> model) {
+    return m_bus.addNode(std::make_unique<Node>(guid, speed, std::move(model)));
+}
+
+EntryId Controller::entryOf(UInt64 guid) const {
+    std::lock_guard lock(m_bus.mutex());
+    auto it = m_nodeEntries.find(guid);
+    return it == m_nodeEntries.end() ? kNoEntry : it->second;
+}
+
+std::optional<UInt64> Controller::guidOf(EntryId entry) const {
+    std::lock_guard lock(m_bus.mutex());
+    for (const auto& [guid, id] : m_nodeEntries)
+        if (id == entry) return guid;
+    return std::nullopt;
+}
+
+void Controller::publishNode(Node& node) {
+    const bool local = &node == m_computerNode;
+    const EntryId id = m_registry.add(local ? kLocalNodeClasses : kDeviceNodeClasses, m_entry, m_entry);
+    m_registry.setProperty(id, kGuidProperty, Property::ofNumber(node.guid(), 64));
+    m_nodeEntries[node.guid()] = id;
+    if (local) {
+        m_streamDeviceEntry = m_registry.add(kStreamDeviceClasses, id);
+        m_registry.attachKernelService(m_streamDeviceEntry, m_streamDevice);
+    }
+}
+
+void Controller::onReset(const ResetReport& report) {
+    // The property holds the self-ID quadlets as host numbers, one after the other.
+    const std::vector<UInt32> selfIds = m_bus.selfIds();
+    std::vector<UInt8> bytes(selfIds.size() * 4);
+    if (!bytes.empty()) std::memcpy(bytes.data(), selfIds.data(), bytes.size());
+    m_registry.setProperty(m_entry, kSelfIdsProperty, Property::ofData(std::move(bytes)));
+
+    for (UInt64 guid : report.left) {
+        auto it = m_nodeEntries.find(guid);
+        if (it == m_nodeEntries.end()) continue;
+        m_registry.postMessage(it->second, kIOFWMessageServiceIsRequestingClose);
+        m_registry.remove(it->second);
+        m_nodeEntries.erase(it);
+    }
+    for (Node* node : m_bus.nodes()) {
+        const bool joined = !m_nodeEntries.count(node->guid());
+        if (joined) publishNode(*node);
+        const EntryId id = m_nodeEntries[node->guid()];
+        m_registry.setProperty(id, kNodeIdProperty, Property::ofNumber(node->nodeId(), 16));
+        if (!joined) m_registry.postMessage(id, kIOMessageServiceIsResumed);
+    }
+    m_registry.postMessage(m_entry, kIOFWMessageTopologyChanged);
+}
+
+}  // namespace fwsim

@@ -1,0 +1,58 @@
+// One FireWire controller of the computer: its bus, the computer's own node on it, the kernel stream device that
+// serves it, and their registry entries. After every bus reset it brings the registry up to date and posts the
+// interest messages: topology changed (0xE00087D2) on the controller, resumed (0xE0000030) on every node that
+// stayed, requesting close (0xE00087D0) on a node that left, whose entry is then terminated.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "fwsim/bus/Bus.h"
+#include "fwsim/network/ComputerModel.h"
+#include "fwsim/registry/Registry.h"
+
+namespace fwsim {
+
+class StreamDevice;
+
+class Controller {
+public:
+    Controller(std::size_t index, const ComputerSpec& spec, Registry& registry,
+               std::shared_ptr<std::recursive_mutex> mutex);
+    ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    std::size_t index() const { return m_index; }
+    Bus& bus() { return m_bus; }
+    ComputerModel& computer() { return *m_computer; }
+    Node& computerNode() { return *m_computerNode; }
+    StreamDevice& streamDevice() { return *m_streamDevice; }
+
+    // Adds a device node (it joins at the next bus reset).
+    Node& addNode(UInt64 guid, Speed speed, std::unique_ptr<DeviceModel> model);
+
+    EntryId entry() const { return m_entry; }
+    EntryId streamDeviceEntry() const { return m_streamDeviceEntry; }
+    // The node's service entry while it is on the bus, else kNoEntry.
+    EntryId entryOf(UInt64 guid) const;
+    std::optional<UInt64> guidOf(EntryId entry) const;
+
+private:
+    void onReset(const ResetReport& report);
+    void publishNode(Node& node);
+
+    std::size_t m_index;
+    Registry& m_registry;
+    Bus m_bus;
+    ComputerModel* m_computer = nullptr;
+    Node* m_computerNode = nullptr;
+    std::shared_ptr<StreamDevice> m_streamDevice;
+    EntryId m_entry = kNoEntry;
+    EntryId m_streamDeviceEntry = kNoEntry;
+    std::map<UInt64, EntryId> m_nodeEntries;
+    std::size_t m_resetObserver = 0;
+};
+
+}  // namespace fwsim

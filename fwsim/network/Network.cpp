@@ -1,0 +1,49 @@
+#include "fwsim/network/Network.h"
+
+#include <atomic>
+
+namespace fwsim {
+
+namespace {
+std::atomic<Network*> g_active{nullptr};
+std::atomic<UInt64> g_nextSerial{1};
+}  // namespace
+
+Network::Network() : m_serial(g_nextSerial.fetch_add(1)), m_mutex(std::make_shared<std::recursive_mutex>()), m_registry(*m_mutex) {}
+
+Network::~Network() {
+    deactivate();
+    std::lock_guard lock(*m_mutex);
+    m_controllers.clear();
+}
+
+Controller& Network::addController(const ComputerSpec& spec) {
+    std::lock_guard lock(*m_mutex);
+    m_controllers.push_back(std::make_unique<Controller>(m_controllers.size(), spec, m_registry, m_mutex));
+    return *m_controllers.back();
+}
+
+void Network::start() {
+    std::lock_guard lock(*m_mutex);
+    for (auto& c : m_controllers) c->bus().reset();
+}
+
+std::optional<Network::FireWireTarget> Network::fireWireTarget(EntryId entry) {
+    std::lock_guard lock(*m_mutex);
+    for (auto& c : m_controllers) {
+        if (c->entry() == entry) return FireWireTarget{c.get(), std::nullopt};
+        if (auto guid = c->guidOf(entry)) return FireWireTarget{c.get(), guid};
+    }
+    return std::nullopt;
+}
+
+Network* Network::active() { return g_active.load(); }
+
+void Network::activate() { g_active.store(this); }
+
+void Network::deactivate() {
+    Network* self = this;
+    g_active.compare_exchange_strong(self, nullptr);
+}
+
+}  // namespace fwsim

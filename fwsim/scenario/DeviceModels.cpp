@@ -1,0 +1,35 @@
+#include "fwsim/scenario/DeviceModels.h"
+
+#include <map>
+#include <mutex>
+
+#include "fwsim/devices/testnode/TestNodeFactory.h"
+
+namespace fwsim {
+
+namespace {
+
+struct Table {
+    std::mutex mutex;
+    std::map<std::string, DeviceModelFactory> factories{{"testnode", makeTestNodeFromParams}};
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+}  // namespace
+
+void DeviceModels::add(const std::string& kind, DeviceModelFactory factory) {
+    std::lock_guard lock(table().mutex);
+    table().factories[kind] = std::move(factory);
+}
+
+DeviceModelFactory DeviceModels::find(const std::string& kind) {
+    std::lock_guard lock(table().mutex);
+    auto it = table().factories.find(kind);
+    return it == table().factories.end() ? DeviceModelFactory{} : it->second;
+}
+
+}  // namespace fwsim

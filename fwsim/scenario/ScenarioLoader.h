@@ -1,0 +1,35 @@
+// Scenario files: a JSON description of the simulated network. A scenario names the computer's controllers, the
+// nodes on each bus with their device models and parameters, and the isochronous resources that another bus
+// client holds. The loader builds the network and runs the power-on bus resets, or refuses the file with a
+// message that names the fault and where it is.
+//
+// {
+//   "name": "Two test nodes",
+//   "controllers": [
+//     { "computer": { "guid": "0x000A270000000001", "speed": 400, "maxRec": 10 },
+//       "irm": { "channels": [ 0 ], "bandwidth": 320 },
+//       "nodes": [ { "model": "testnode", "guid": "0x4C7E150000000001", "speed": 400, "present": true,
+//                    "contender": true, "params": { "tarnModel": "0xF00007" } } ] } ]
+// }
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fwsim/network/Network.h"
+
+namespace fwsim {
+
+struct ScenarioLoad {
+    std::unique_ptr<Network> network;  // null when refused
+    std::string name;
+    std::string error;                 // why the scenario was refused, naming the place of the fault
+};
+
+ScenarioLoad loadScenarioText(const std::string& json, const std::string& sourceName);
+ScenarioLoad loadScenarioFile(const std::string& path);
+// The built-in studio network of the demo: the computer and two test nodes on one bus.
+ScenarioLoad loadDefaultScenario();
+const std::string& defaultScenarioText();
+
+}  // namespace fwsim

@@ -1,0 +1,62 @@
+#include "fwsim/testing/SimNetwork.h"
+
+#include "fwsim/scenario/ScenarioLoader.h"
+
+namespace fwsim {
+
+namespace {
+constexpr UInt64 kFirstTestGuid = 0x4C7E150000000001ull;
+}  // namespace
+
+SimNetwork::SimNetwork(const ComputerSpec& computer) : m_network(std::make_unique<Network>()) {
+    m_network->addController(computer);
+}
+
+SimNetwork::SimNetwork(std::unique_ptr<Network> network) : m_network(std::move(network)) { m_network->activate(); }
+
+SimNetwork::SimNetwork(SimNetwork&& other) noexcept = default;
+SimNetwork& SimNetwork::operator=(SimNetwork&& other) noexcept = default;
+SimNetwork::~SimNetwork() = default;
+
+void SimNetwork::addDevice(UInt64 guid, Speed speed, std::unique_ptr<DeviceModel> model) {
+    ++m_devices;
+    controller().addNode(guid != 0 ? guid : kFirstTestGuid + m_devices - 1, speed, std::move(model));
+}
+
+void SimNetwork::start() {
+    m_network->start();
+    m_network->activate();
+}
+
+SimNetwork SimNetwork::fromScenarioFile(const std::string& path) {
+    ScenarioLoad load = loadScenarioFile(path);
+    if (!load.network) throw std::runtime_error(load.error);
+    return SimNetwork(std::move(load.network));
+}
+
+SimNetwork SimNetwork::fromScenarioText(const std::string& json) {
+    ScenarioLoad load = loadScenarioText(json, "scenario");
+    if (!load.network) throw std::runtime_error(load.error);
+    return SimNetwork(std::move(load.network));
+}
+
+SimNetwork SimNetwork::defaultStudio() { return fromScenarioText(defaultScenarioText()); }
+
+Node& SimNetwork::node(UInt8 physicalId, std::size_t controller) {
+    Node* n = bus(controller).nodeByPhysicalId(physicalId);
+    if (n == nullptr) throw std::out_of_range("no node with physical id " + std::to_string(physicalId));
+    return *n;
+}
+
+TestNodeModel& SimNetwork::testNode(UInt8 physicalId, std::size_t controller) {
+    auto* model = dynamic_cast<TestNodeModel*>(node(physicalId, controller).model());
+    if (model == nullptr) throw std::out_of_range("node " + std::to_string(physicalId) + " is not a test node");
+    return *model;
+}
+
+Response SimNetwork::fromComputer(Request request, std::size_t controller) {
+    request.source = computer(controller).nodeId();
+    return bus(controller).execute(request);
+}
+
+}  // namespace fwsim

@@ -1,0 +1,499 @@
+// The IOFireWireLib device plug-in: one object answers the IOCFPlugInInterface and both device interface ids,
+// with one reference count.
+#include "FireWireDevice.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <map>
+
+#include "IOKitInternal.h"
+#include "TarnRunLoopPost.h"
+#include "fwsim/bus/Bus.h"
+
+namespace iokitsim {
+
+namespace {
+
+// E3DF4460-F197-11D4-8AC8-000502072F80 and B3993EB8-56E2-11D5-8BD0-003065423456.
+constexpr CFUUIDBytes kNodeDeviceInterface = {0xE3, 0xDF, 0x44, 0x60, 0xF1, 0x97, 0x11, 0xD4,
+                                              0x8A, 0xC8, 0x00, 0x05, 0x02, 0x07, 0x2F, 0x80};
+constexpr CFUUIDBytes kControllerDeviceInterface = {0xB3, 0x99, 0x3E, 0xB8, 0x56, 0xE2, 0x11, 0xD5,
+                                                    0x8B, 0xD0, 0x00, 0x30, 0x65, 0x42, 0x34, 0x56};
+// 0D32AC50-F198-11D4-8DB5-000502072F80
+constexpr CFUUIDBytes kPseudoSpaceInterface = {0x0D, 0x32, 0xAC, 0x50, 0xF1, 0x98, 0x11, 0xD4,
+                                               0x8D, 0xB5, 0x00, 0x05, 0x02, 0x07, 0x2F, 0x80};
+// Command interface ids by kind: read (block and quadlet), write (block and quadlet), compare-and-swap.
+constexpr CFUUIDBytes kReadCommand = {0xAB, 0x26, 0xF1, 0x24, 0x76, 0xE9, 0x11, 0xD5,
+                                      0x86, 0xD5, 0x00, 0x30, 0x65, 0x42, 0x34, 0x56};
+constexpr CFUUIDBytes kReadQuadletCommand = {0x3D, 0x72, 0x67, 0x2A, 0xF6, 0x4A, 0x11, 0xD4,
+                                             0x96, 0x83, 0x00, 0x50, 0xE4, 0xD9, 0x3B, 0x36};
+constexpr CFUUIDBytes kWriteCommand = {0x10, 0x23, 0x60, 0x5C, 0x76, 0xEA, 0x11, 0xD5,
+                                       0xB8, 0x2A, 0x00, 0x30, 0x65, 0x42, 0x34, 0x56};
+constexpr CFUUIDBytes kWriteQuadletCommand = {0x5C, 0x94, 0x23, 0xCE, 0xF6, 0x4A, 0x11, 0xD4,
+                                              0xAB, 0x7B, 0x00, 0x50, 0xE4, 0xD9, 0x3B, 0x03};
+constexpr CFUUIDBytes kCompareSwapCommand = {0x61, 0x00, 0xFE, 0xC9, 0x69, 0x46, 0x11, 0xD6,
+                                             0x8A, 0x49, 0x00, 0x03, 0x93, 0x3F, 0x84, 0xF0};
+
+struct DeviceObject {
+    struct Map {
+        const void* table;
+        DeviceObject* object;
+    };
+    Map plugIn;
+    Map device;
+    std::atomic<UInt32> refCount{1};
+    std::shared_ptr<DeviceCore> core;
+};
+
+DeviceObject* objectOf(void* self) { return static_cast<DeviceObject::Map*>(self)->object; }
+DeviceCore& coreRef(IOFireWireLibDeviceRef self) { return *objectOf(self)->core; }
+
+// Who has each remote node open: (network, entry) -> count.
+std::mutex g_openMutex;
+std::map<std::pair<UInt64, fwsim::EntryId>, UInt32> g_opens;
+
+std::atomic<std::uintptr_t> g_nextCommandID{0x100};
+
+void close(IOFireWireLibDeviceRef self);
+
+void destroy(DeviceObject* object) {
+    DeviceCore& core = *object->core;
+    if (core.open) close(core.self);
+    {
+        std::lock_guard lock(core.mutex);
+        core.alive = false;
+        if (core.dispatcherLoop) CFRunLoopRemoveSource(core.dispatcherLoop, core.dispatcher, kCFRunLoopDefaultMode);
+        CFRunLoopSourceInvalidate(core.dispatcher);
+        CFRelease(core.dispatcher);
+        core.dispatcher = nullptr;
+        core.dispatcherLoop = nullptr;
+    }
+    if (fwsim::Controller* controller = controllerOf(core)) controller->bus().removeResetObserver(core.resetObserver);
+    core.self = nullptr;
+    delete object;
+}
+
+// --- IUnknown and IOCFPlugInInterface.
+
+ULONG addRef(void* self) { return ++objectOf(self)->refCount; }
+
+ULONG release(void* self) {
+    DeviceObject* object = objectOf(self);
+    const UInt32 left = --object->refCount;
+    if (left == 0) destroy(object);
+    return left;
+}
+
+HRESULT queryInterface(void* self, REFIID iid, LPVOID* ppv) {
+    DeviceObject* object = objectOf(self);
+    if (ppv == nullptr) return E_NOINTERFACE;
+    if (iid == kIOKitIUnknownUUIDBytes || iid == kIOCFPlugInInterfaceUUIDBytes) *ppv = &object->plugIn;
+    else if (iid == kNodeDeviceInterface || iid == kControllerDeviceInterface) *ppv = &object->device;
+    else {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ++object->refCount;
+    return S_OK;
+}
+
+IOReturn probe(void*, CFDictionaryRef, io_service_t, SInt32*) { return kIOReturnSuccess; }
+IOReturn start(void*, CFDictionaryRef, io_service_t) { return kIOReturnSuccess; }
+IOReturn stop(void*) { return kIOReturnSuccess; }
+
+// --- Device interface.
+
+Boolean interfaceIsInited(IOFireWireLibDeviceRef) { return TRUE; }
+io_object_t getDevice(IOFireWireLibDeviceRef self) { return coreRef(self).service; }
+
+IOReturn open(IOFireWireLibDeviceRef self) {
+    DeviceCore& core = coreRef(self);
+    if (core.open) return kIOReturnSuccess;
+    fwsim::Controller* controller = controllerOf(core);
+    if (controller == nullptr) return kIOReturnNoDevice;
+    if (!core.sharedOpen) {
+        fwsim::Node* node = controller->bus().anyNodeByGuid(core.nodeGuid);
+        std::lock_guard lock(g_openMutex);
+        UInt32& opens = g_opens[{core.networkSerial, core.entry}];
+        if (opens > 0 || (node && node->heldByOtherClient())) return kIOReturnExclusiveAccess;
+        ++opens;
+    }
+    core.open = true;
+    return kIOReturnSuccess;
+}
+
+void close(IOFireWireLibDeviceRef self) {
+    DeviceCore& core = coreRef(self);
+    if (!core.open) return;
+    core.open = false;
+    if (core.sharedOpen) return;
+    std::lock_guard lock(g_openMutex);
+    auto it = g_opens.find({core.networkSerial, core.entry});
+    if (it != g_opens.end() && --it->second == 0) g_opens.erase(it);
+}
+
+Boolean notificationIsOn(IOFireWireLibDeviceRef self) {
+    DeviceCore& core = coreRef(self);
+    std::lock_guard lock(core.mutex);
+    return core.notificationOn;
+}
+
+Boolean turnOnNotification(IOFireWireLibDeviceRef self) {
+    DeviceCore& core = coreRef(self);
+    std::lock_guard lock(core.mutex);
+    core.notificationOn = true;
+    return TRUE;
+}
+
+void turnOffNotification(IOFireWireLibDeviceRef self) {
+    DeviceCore& core = coreRef(self);
+    std::lock_guard lock(core.mutex);
+    core.notificationOn = false;
+}
+
+IOReturn addCallbackDispatcherToRunLoop(IOFireWireLibDeviceRef self, CFRunLoopRef runLoop) {
+    DeviceCore& core = coreRef(self);
+    if (runLoop == nullptr) return kIOReturnBadArgument;
+    std::lock_guard lock(core.mutex);
+    if (core.dispatcherLoop == runLoop) return kIOReturnSuccess;
+    if (core.dispatcherLoop) CFRunLoopRemoveSource(core.dispatcherLoop, core.dispatcher, kCFRunLoopDefaultMode);
+    CFRunLoopAddSource(runLoop, core.dispatcher, kCFRunLoopDefaultMode);
+    core.dispatcherLoop = runLoop;
+    return kIOReturnSuccess;
+}
+
+void removeCallbackDispatcherFromRunLoop(IOFireWireLibDeviceRef self) {
+    DeviceCore& core = coreRef(self);
+    std::lock_guard lock(core.mutex);
+    if (core.dispatcherLoop) CFRunLoopRemoveSource(core.dispatcherLoop, core.dispatcher, kCFRunLoopDefaultMode);
+    core.dispatcherLoop = nullptr;
+}
+
+IOFireWireBusResetHandler setBusResetHandler(IOFireWireLibDeviceRef self, IOFireWireBusResetHandler handler) {
+    DeviceCore& core = coreRef(self);
+    std::lock_guard lock(core.mutex);
+    return std::exchange(core.resetHandler, handler);
+}
+
+IOFireWireBusResetDoneHandler setBusResetDoneHandler(IOFireWireLibDeviceRef self,
+                                                     IOFireWireBusResetDoneHandler handler) {
+    DeviceCore& core = coreRef(self);
+    std::lock_guard lock(core.mutex);
+    return std::exchange(core.resetDoneHandler, handler);
+}
+
+void clientCommandIsComplete(IOFireWireLibDeviceRef, FWClientCommandID, IOReturn) {}
+
+void setRefCon(IOFireWireLibDeviceRef self, const void* refCon) {
+    DeviceCore& core = coreRef(self);
+    std::lock_guard lock(core.mutex);
+    core.refCon = refCon;
+}
+
+const void* getRefCon(IOFireWireLibDeviceRef self) {
+    DeviceCore& core = coreRef(self);
+    std::lock_guard lock(core.mutex);
+    return core.refCon;
+}
+
+// One synchronous transaction.
+IOReturn transact(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr, fwsim::Request request,
+                  Boolean failOnReset, UInt32 generation, fwsim::Response& response) {
+    DeviceCore& core = coreRef(self);
+    if (addr == nullptr) return kIOReturnBadArgument;
+    if (!core.open) return kIOReturnNotOpen;
+    const IOReturn addressed = address(core, device, *addr, request);
+    if (addressed != kIOReturnSuccess) return addressed;
+    request.failOnReset = failOnReset != 0;
+    request.generation = generation;
+    fwsim::Controller* controller = controllerOf(core);
+    if (controller == nullptr) return kIOReturnNoDevice;
+    response = controller->bus().execute(request);
+    return response.status;
+}
+
+IOReturn readQuadlet(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr, UInt32* val,
+                     Boolean failOnReset, UInt32 generation) {
+    if (val == nullptr) return kIOReturnBadArgument;
+    fwsim::Response response;
+    const IOReturn status = transact(self, device, addr, fwsim::Request::readQuadlet(0, 0), failOnReset, generation,
+                                     response);
+    if (status == kIOReturnSuccess) *val = response.quadlet;
+    return status;
+}
+
+IOReturn read(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr, void* buf, UInt32* size,
+              Boolean failOnReset, UInt32 generation) {
+    if (size == nullptr || (buf == nullptr && *size != 0)) return kIOReturnBadArgument;
+    fwsim::Response response;
+    const IOReturn status = transact(self, device, addr, fwsim::Request::readBlock(0, 0, *size), failOnReset,
+                                     generation, response);
+    if (status == kIOReturnSuccess) {
+        std::memcpy(buf, response.data.data(), response.data.size());
+        *size = static_cast<UInt32>(response.data.size());
+    }
+    return status;
+}
+
+IOReturn writeQuadlet(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr, UInt32 val,
+                      Boolean failOnReset, UInt32 generation) {
+    fwsim::Response response;
+    return transact(self, device, addr, fwsim::Request::writeQuadlet(0, 0, val), failOnReset, generation, response);
+}
+
+IOReturn write(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr, const void* buf,
+               UInt32* size, Boolean failOnReset, UInt32 generation) {
+    if (size == nullptr || (buf == nullptr && *size != 0)) return kIOReturnBadArgument;
+    const auto* bytes = static_cast<const UInt8*>(buf);
+    fwsim::Response response;
+    const IOReturn status = transact(self, device, addr, fwsim::Request::writeBlock(0, 0, {bytes, bytes + *size}),
+                                     failOnReset, generation, response);
+    if (status == kIOReturnSuccess) *size = response.transferred;
+    return status;
+}
+
+IOReturn compareSwap64(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr, UInt32* expectedVal,
+                       UInt32* newVal, UInt32* oldVal, IOByteCount size, Boolean failOnReset, UInt32 generation) {
+    if (expectedVal == nullptr || newVal == nullptr || (size != 4 && size != 8)) return kIOReturnBadArgument;
+    UInt64 expected = 0, replacement = 0;
+    if (size == 4) {
+        expected = *expectedVal;
+        replacement = *newVal;
+    } else {
+        std::memcpy(&expected, expectedVal, 8);
+        std::memcpy(&replacement, newVal, 8);
+    }
+    const fwsim::Request request = size == 4 ? fwsim::Request::lock32(0, 0, static_cast<UInt32>(expected),
+                                                                       static_cast<UInt32>(replacement))
+                                             : fwsim::Request::lock64(0, 0, expected, replacement);
+    fwsim::Response response;
+    const IOReturn status = transact(self, device, addr, request, failOnReset, generation, response);
+    if (status != kIOReturnSuccess) return status;
+    if (oldVal) {
+        if (size == 4) *oldVal = static_cast<UInt32>(response.old);
+        else std::memcpy(oldVal, &response.old, 8);
+    }
+    return response.old == expected ? kIOReturnSuccess : kIOReturnCannotLock;
+}
+
+IOReturn busReset(IOFireWireLibDeviceRef self) {
+    DeviceCore& core = coreRef(self);
+    if (!core.open) return kIOReturnNotOpen;
+    fwsim::Controller* controller = controllerOf(core);
+    if (controller == nullptr) return kIOReturnNoDevice;
+    controller->bus().reset();
+    return kIOReturnSuccess;
+}
+
+IOReturn getBusGeneration(IOFireWireLibDeviceRef self, UInt32* generation) {
+    fwsim::Controller* controller = controllerOf(coreRef(self));
+    if (generation == nullptr) return kIOReturnBadArgument;
+    if (controller == nullptr) return kIOReturnNoDevice;
+    *generation = controller->bus().generation();
+    return kIOReturnSuccess;
+}
+
+IOReturn getLocalNodeID(IOFireWireLibDeviceRef self, UInt16* localNodeID) {
+    fwsim::Controller* controller = controllerOf(coreRef(self));
+    if (localNodeID == nullptr) return kIOReturnBadArgument;
+    if (controller == nullptr) return kIOReturnNoDevice;
+    *localNodeID = controller->computerNode().nodeId();
+    return kIOReturnSuccess;
+}
+
+IOReturn getGenerationAndNodeID(IOFireWireLibDeviceRef self, UInt32* outGeneration, UInt16* outNodeID) {
+    DeviceCore& core = coreRef(self);
+    fwsim::Controller* controller = controllerOf(core);
+    if (outGeneration == nullptr || outNodeID == nullptr) return kIOReturnBadArgument;
+    if (controller == nullptr) return kIOReturnNoDevice;
+    std::lock_guard lock(controller->bus().mutex());
+    fwsim::Node* node = controller->bus().nodeByGuid(core.nodeGuid);
+    if (node == nullptr) return kIOReturnNoDevice;
+    *outGeneration = controller->bus().generation();
+    *outNodeID = node->nodeId();
+    return kIOReturnSuccess;
+}
+
+IOReturn getSpeedToNode(IOFireWireLibDeviceRef self, UInt32 generation, IOFWSpeed* speed) {
+    DeviceCore& core = coreRef(self);
+    fwsim::Controller* controller = controllerOf(core);
+    if (speed == nullptr) return kIOReturnBadArgument;
+    if (controller == nullptr) return kIOReturnNoDevice;
+    fwsim::Bus& bus = controller->bus();
+    std::lock_guard lock(bus.mutex());
+    if (generation != bus.generation()) return kIOFireWireBusReset;
+    fwsim::Node* node = bus.nodeByGuid(core.nodeGuid);
+    if (node == nullptr) return kIOReturnNoDevice;
+    *speed = static_cast<IOFWSpeed>(bus.pathSpeed(controller->computerNode().physicalId(), node->physicalId()));
+    return kIOReturnSuccess;
+}
+
+bool commandIdFits(fwsim::TxKind kind, const CFUUIDBytes& iid) {
+    switch (kind) {
+        case fwsim::TxKind::ReadBlock: return iid == kReadCommand || iid == kReadQuadletCommand;
+        case fwsim::TxKind::WriteBlock: return iid == kWriteCommand || iid == kWriteQuadletCommand;
+        default: return iid == kCompareSwapCommand;
+    }
+}
+
+IOFireWireLibCommandRef createRead(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr, void* buf,
+                                   UInt32 size, IOFireWireLibCommandCallback callback, Boolean failOnReset,
+                                   UInt32 generation, void* refCon, REFIID iid) {
+    if (!commandIdFits(fwsim::TxKind::ReadBlock, iid)) return nullptr;
+    return createCommand(objectOf(self)->core, fwsim::TxKind::ReadBlock, device, addr, buf, size, 0, 0, callback,
+                         failOnReset, generation, refCon);
+}
+
+IOFireWireLibCommandRef createWrite(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr, void* buf,
+                                    UInt32 size, IOFireWireLibCommandCallback callback, Boolean failOnReset,
+                                    UInt32 generation, void* refCon, REFIID iid) {
+    if (!commandIdFits(fwsim::TxKind::WriteBlock, iid)) return nullptr;
+    return createCommand(objectOf(self)->core, fwsim::TxKind::WriteBlock, device, addr, buf, size, 0, 0, callback,
+                         failOnReset, generation, refCon);
+}
+
+IOFireWireLibCommandRef createCompareSwap(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr,
+                                          UInt32 cmpVal, UInt32 newVal, IOFireWireLibCommandCallback callback,
+                                          Boolean failOnReset, UInt32 generation, void* refCon, REFIID iid) {
+    if (!commandIdFits(fwsim::TxKind::Lock32, iid)) return nullptr;
+    return createCommand(objectOf(self)->core, fwsim::TxKind::Lock32, device, addr, nullptr, 4, cmpVal, newVal,
+                         callback, failOnReset, generation, refCon);
+}
+
+IOFireWireLibCommandRef createCompareSwap64(IOFireWireLibDeviceRef self, io_object_t device, const FWAddress* addr,
+                                            UInt64 cmpVal, UInt64 newVal, IOFireWireLibCommandCallback callback,
+                                            Boolean failOnReset, UInt32 generation, void* refCon, REFIID iid) {
+    if (!commandIdFits(fwsim::TxKind::Lock64, iid)) return nullptr;
+    return createCommand(objectOf(self)->core, fwsim::TxKind::Lock64, device, addr, nullptr, 8, cmpVal, newVal,
+                         callback, failOnReset, generation, refCon);
+}
+
+IOFireWireLibPseudoAddressSpaceRef createPseudoAddressSpace(IOFireWireLibDeviceRef self, UInt32 inLength,
+                                                            void* inRefCon, UInt32, void* inBackingStore, UInt32,
+                                                            REFIID iid) {
+    if (!(iid == kPseudoSpaceInterface) || inLength == 0) return nullptr;
+    return createPseudoSpace(objectOf(self)->core, inLength, inRefCon, inBackingStore);
+}
+
+const IOCFPlugInInterface kPlugInTable = {
+    nullptr, queryInterface, addRef, release, 1, 0, probe, start, stop,
+};
+
+const IOFireWireDeviceInterface_t kDeviceTable = {
+    nullptr,
+    queryInterface,
+    addRef,
+    release,
+    interfaceIsInited,
+    getDevice,
+    open,
+    close,
+    notificationIsOn,
+    turnOnNotification,
+    turnOffNotification,
+    addCallbackDispatcherToRunLoop,
+    removeCallbackDispatcherFromRunLoop,
+    setBusResetHandler,
+    setBusResetDoneHandler,
+    clientCommandIsComplete,
+    setRefCon,
+    getRefCon,
+    readQuadlet,
+    read,
+    writeQuadlet,
+    write,
+    compareSwap64,
+    busReset,
+    getBusGeneration,
+    getLocalNodeID,
+    getGenerationAndNodeID,
+    getSpeedToNode,
+    createRead,
+    createWrite,
+    createCompareSwap,
+    createCompareSwap64,
+    createPseudoAddressSpace,
+};
+
+// After a bus reset, the bus-reset and reset-done handlers run on the dispatcher while notification is on.
+void onBusReset(const std::weak_ptr<DeviceCore>& weak) {
+    std::shared_ptr<DeviceCore> core = weak.lock();
+    if (!core) return;
+    std::lock_guard lock(core->mutex);
+    if (!core->alive || !core->notificationOn) return;
+    const IOFireWireBusResetHandler started = core->resetHandler;
+    const IOFireWireBusResetDoneHandler done = core->resetDoneHandler;
+    for (auto handler : {started, done}) {
+        if (handler == nullptr) continue;
+        TarnRunLoopSourcePost(core->dispatcher, [weak, handler, id = newCommandID()] {
+            std::shared_ptr<DeviceCore> c = weak.lock();
+            if (c && c->alive && c->self) handler(c->self, id);
+        });
+    }
+}
+
+}  // namespace
+
+FWClientCommandID newCommandID() {
+    return reinterpret_cast<FWClientCommandID>(g_nextCommandID.fetch_add(1));
+}
+
+IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry, fwsim::Network& network) {
+    const std::optional<fwsim::Network::FireWireTarget> target = network.fireWireTarget(entry);
+    if (!target || !target->nodeGuid) return nullptr;
+    auto* object = new DeviceObject;
+    object->plugIn = {&kPlugInTable, object};
+    object->device = {&kDeviceTable, object};
+    object->core = std::make_shared<DeviceCore>();
+    DeviceCore& core = *object->core;
+    core.networkSerial = network.serial();
+    core.controllerIndex = target->controller->index();
+    core.nodeGuid = *target->nodeGuid;
+    core.entry = entry;
+    core.service = service;
+    core.sharedOpen = network.registry().conformsTo(entry, "IOFireWireLocalNode");
+    core.self = reinterpret_cast<IOFireWireLibDeviceRef>(&object->device);
+    core.dispatcher = TarnRunLoopPostSourceCreate();
+    std::weak_ptr<DeviceCore> weak = object->core;
+    core.resetObserver = target->controller->bus().addResetObserver([weak](const fwsim::ResetReport&) { onBusReset(weak); });
+    return reinterpret_cast<IOCFPlugInInterface**>(&object->plugIn);
+}
+
+std::shared_ptr<DeviceCore> coreOf(IOFireWireLibDeviceRef self) { return self ? objectOf(self)->core : nullptr; }
+
+fwsim::Controller* controllerOf(const DeviceCore& core) {
+    fwsim::Network* net = activeNetwork();
+    if (net == nullptr || net->serial() != core.networkSerial || core.controllerIndex >= net->controllerCount())
+        return nullptr;
+    return &net->controller(core.controllerIndex);
+}
+
+IOReturn address(const DeviceCore& core, io_object_t device, const FWAddress& addr, fwsim::Request& request) {
+    fwsim::Controller* controller = controllerOf(core);
+    if (controller == nullptr) return kIOReturnNoDevice;
+    fwsim::Bus& bus = controller->bus();
+    std::lock_guard lock(bus.mutex());
+    request.source = controller->computerNode().nodeId();
+    request.offset = (UInt64{addr.addressHi} << 32) | addr.addressLo;
+    if (device == IO_OBJECT_NULL) {
+        request.destination = addr.nodeID;
+        return kIOReturnSuccess;
+    }
+    fwsim::Network* net = nullptr;
+    const fwsim::EntryId entry = liveEntry(device, &net);
+    if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
+    const std::optional<UInt64> guid = controller->guidOf(entry);
+    if (!guid) return kIOReturnBadArgument;
+    fwsim::Node* node = bus.nodeByGuid(*guid);
+    if (node == nullptr) return kIOReturnNoDevice;
+    request.destination = node->nodeId();
+    return kIOReturnSuccess;
+}
+
+void postToDispatcher(DeviceCore& core, std::function<void()> work) {
+    std::lock_guard lock(core.mutex);
+    if (core.dispatcher) TarnRunLoopSourcePost(core.dispatcher, std::move(work));
+}
+
+}  // namespace iokitsim

@@ -1,0 +1,219 @@
+// User-client connections: IOServiceOpen opens a client of the entry's kernel service; every IOConnectMethod*
+// call goes through the one dispatcher, which runs it on the service and records it in the service's call log.
+// Records that carry 32-bit pointers reach the caller's memory through buffers mapped on the connection.
+#include <cstdarg>
+#include <cstring>
+#include <map>
+
+#include "IOKitInternal.h"
+#include "IOKitLib.h"
+#include "TarnIOKit.h"
+#include "fwsim/kernel/KernelService.h"
+
+using namespace iokitsim;
+
+namespace {
+
+// IOKit passes at most 16 scalars each way.
+constexpr IOItemCount kMaxScalars = 16;
+// Mapped buffers get 32-bit addresses from here on, spaced apart so an overrun never reaches the next one.
+constexpr UInt32 kFirstUserAddress = 0x1000'0000;
+constexpr UInt32 kUserAddressGap = 0x100;
+
+}  // namespace
+
+namespace iokitsim {
+
+struct ConnectionState : fwsim::UserMemory {
+    std::mutex mutex;
+    UInt64 networkSerial = 0;
+    std::shared_ptr<fwsim::KernelService> service;
+    std::unique_ptr<fwsim::UserClient> client;
+    struct Buffer {
+        UInt8* bytes;
+        UInt32 size;
+    };
+    std::map<UInt32, Buffer> buffers;  // by user address
+    UInt32 nextAddress = kFirstUserAddress;
+    bool closed = false;
+
+    const Buffer* holding(UInt32 address, UInt32 size, UInt32& offset) const {
+        auto it = buffers.upper_bound(address);
+        if (it == buffers.begin()) return nullptr;
+        --it;
+        offset = address - it->first;
+        if (offset > it->second.size || size > it->second.size - offset) return nullptr;
+        return &it->second;
+    }
+    bool read(UInt32 address, UInt32 size, std::vector<UInt8>& out) const override {
+        UInt32 offset = 0;
+        const Buffer* b = holding(address, size, offset);
+        if (!b) return false;
+        out.assign(b->bytes + offset, b->bytes + offset + size);
+        return true;
+    }
+    bool write(UInt32 address, const UInt8* data, UInt32 size) override {
+        UInt32 offset = 0;
+        const Buffer* b = holding(address, size, offset);
+        if (!b) return false;
+        std::memcpy(b->bytes + offset, data, size);
+        return true;
+    }
+};
+
+void endConnection(ConnectionState& state) {
+    std::lock_guard lock(state.mutex);
+    if (state.closed) return;
+    state.closed = true;
+    if (!state.client) return;
+    // The client's service lives on with the connection even when its network is gone.
+    fwsim::Network* net = activeNetwork();
+    if (net && net->serial() == state.networkSerial) {
+        std::lock_guard networkLock(net->mutex());
+        state.client->clientClose();
+        state.client.reset();
+    } else {
+        state.client->clientClose();
+        state.client.reset();
+    }
+    state.service.reset();
+}
+
+}  // namespace iokitsim
+
+namespace {
+
+std::shared_ptr<ConnectionState> connectionOf(io_connect_t connect) {
+    const std::optional<Record> record = ObjectTable::instance().find(connect);
+    if (!record || record->kind != Kind::Connection) return nullptr;
+    return record->connection;
+}
+
+}  // namespace
+
+kern_return_t IOServiceOpen(io_service_t service, task_port_t, UInt32 type, io_connect_t* connect) {
+    if (connect) *connect = IO_OBJECT_NULL;
+    if (connect == nullptr) return kIOReturnBadArgument;
+    fwsim::Network* net = nullptr;
+    const fwsim::EntryId entry = liveEntry(service, &net);
+    if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
+    std::shared_ptr<fwsim::KernelService> kernel = net->registry().kernelService(entry);
+    if (!kernel) return kIOReturnUnsupported;
+    auto state = std::make_shared<ConnectionState>();
+    state->networkSerial = net->serial();
+    state->service = kernel;
+    {
+        std::lock_guard lock(net->mutex());
+        const IOReturn status = kernel->newUserClient(type, state->client);
+        if (status != kIOReturnSuccess) return status;
+    }
+    Record record;
+    record.kind = Kind::Connection;
+    record.connection = std::move(state);
+    *connect = ObjectTable::instance().add(std::move(record));
+    return KERN_SUCCESS;
+}
+
+kern_return_t IOServiceClose(io_connect_t connect) {
+    std::optional<Record> record = ObjectTable::instance().remove(connect);
+    if (!record || record->kind != Kind::Connection) return kIOReturnBadArgument;
+    endConnection(*record->connection);
+    return KERN_SUCCESS;
+}
+
+UInt32 TarnIOConnectMapBuffer(io_connect_t connect, void* buffer, UInt32 size) {
+    std::shared_ptr<ConnectionState> state = connectionOf(connect);
+    if (!state || buffer == nullptr || size == 0) return 0;
+    std::lock_guard lock(state->mutex);
+    if (state->closed) return 0;
+    const UInt32 address = state->nextAddress;
+    state->buffers[address] = ConnectionState::Buffer{static_cast<UInt8*>(buffer), size};
+    state->nextAddress += ((size + 0xF) & ~0xFu) + kUserAddressGap;
+    return address;
+}
+
+void TarnIOConnectUnmapBuffer(io_connect_t connect, UInt32 address) {
+    std::shared_ptr<ConnectionState> state = connectionOf(connect);
+    if (!state) return;
+    std::lock_guard lock(state->mutex);
+    state->buffers.erase(address);
+}
+
+kern_return_t TarnIOConnectCall(io_connect_t connect, UInt32 selector, TarnIOCallKind kind, const UInt32* scalarsIn,
+                                IOItemCount scalarInCount, const void* structIn, IOByteCount structInSize,
+                                UInt32* scalarsOut, IOItemCount scalarOutCount, void* structOut,
+                                IOByteCount* structOutSize) {
+    std::shared_ptr<ConnectionState> state = connectionOf(connect);
+    if (!state) return kIOReturnBadArgument;
+    if (scalarInCount > kMaxScalars || scalarOutCount > kMaxScalars || (scalarInCount && !scalarsIn) ||
+        (scalarOutCount && !scalarsOut) || (structInSize && !structIn))
+        return kIOReturnBadArgument;
+    const IOByteCount capacity = structOutSize ? *structOutSize : 0;
+    if (capacity && !structOut) return kIOReturnBadArgument;
+
+    std::lock_guard lock(state->mutex);
+    fwsim::Network* net = activeNetwork();
+    if (state->closed || !state->client || !net || net->serial() != state->networkSerial) return kIOReturnNoDevice;
+
+    fwsim::KernelCall call;
+    call.selector = selector;
+    call.kind = static_cast<fwsim::CallKind>(kind);
+    call.scalarsIn.assign(scalarsIn, scalarsIn + scalarInCount);
+    const auto* in = static_cast<const UInt8*>(structIn);
+    call.structIn.assign(in, in + structInSize);
+    call.scalarsOutCount = scalarOutCount;
+    call.structOutCapacity = capacity;
+    {
+        std::lock_guard networkLock(net->mutex());
+        state->service->dispatch(*state->client, call, *state);
+        state->service->record(call);
+    }
+    if (call.status != kIOReturnSuccess) return call.status;
+    for (IOItemCount i = 0; i < scalarOutCount; ++i) scalarsOut[i] = i < call.scalarsOut.size() ? call.scalarsOut[i] : 0;
+    if (structOutSize) {
+        const IOByteCount produced = std::min<IOByteCount>(capacity, static_cast<IOByteCount>(call.structOut.size()));
+        if (produced) std::memcpy(structOut, call.structOut.data(), produced);
+        *structOutSize = produced;
+    }
+    return KERN_SUCCESS;
+}
+
+kern_return_t IOConnectMethodScalarIScalarO(io_connect_t connect, UInt32 index, IOItemCount scalarInputCount,
+                                            IOItemCount scalarOutputCount, ...) {
+    if (scalarInputCount > kMaxScalars || scalarOutputCount > kMaxScalars) return kIOReturnBadArgument;
+    UInt32 inputs[kMaxScalars] = {};
+    UInt32* outputs[kMaxScalars] = {};
+    va_list args;
+    va_start(args, scalarOutputCount);
+    for (IOItemCount i = 0; i < scalarInputCount; ++i) inputs[i] = va_arg(args, UInt32);
+    for (IOItemCount i = 0; i < scalarOutputCount; ++i) outputs[i] = va_arg(args, UInt32*);
+    va_end(args);
+    UInt32 results[kMaxScalars] = {};
+    const kern_return_t status = TarnIOConnectCall(connect, index, TarnIOCallKind::ScalarIScalarO, inputs,
+                                                   scalarInputCount, nullptr, 0, results, scalarOutputCount,
+                                                   nullptr, nullptr);
+    if (status == KERN_SUCCESS)
+        for (IOItemCount i = 0; i < scalarOutputCount; ++i)
+            if (outputs[i]) *outputs[i] = results[i];
+    return status;
+}
+
+kern_return_t IOConnectMethodScalarIStructureO(io_connect_t connect, UInt32 index, IOItemCount scalarInputCount,
+                                               IOByteCount* structureSize, ...) {
+    if (scalarInputCount > kMaxScalars) return kIOReturnBadArgument;
+    UInt32 inputs[kMaxScalars] = {};
+    va_list args;
+    va_start(args, structureSize);
+    for (IOItemCount i = 0; i < scalarInputCount; ++i) inputs[i] = va_arg(args, UInt32);
+    void* output = va_arg(args, void*);
+    va_end(args);
+    return TarnIOConnectCall(connect, index, TarnIOCallKind::ScalarIStructureO, inputs, scalarInputCount, nullptr, 0,
+                             nullptr, 0, output, structureSize);
+}
+
+kern_return_t IOConnectMethodStructureIStructureO(io_connect_t connect, UInt32 index, IOItemCount structureInputSize,
+                                                  IOByteCount* structureOutputSize, void* inputStructure,
+                                                  void* outputStructure) {
+    return TarnIOConnectCall(connect, index, TarnIOCallKind::StructureIStructureO, nullptr, 0, inputStructure,
+                             structureInputSize, nullptr, 0, outputStructure, structureOutputSize);
+}

@@ -1,0 +1,75 @@
+// Notification ports and interest notifications. The simulated kernel posts a message on a registry entry; each
+// interest on it queues a delivery on its port's run-loop source, and the callback runs only when the run loop
+// holding that source runs, as Mach messages reach a port on the Mac.
+#include <cstring>
+
+#include "IOKitInternal.h"
+#include "IOKitLib.h"
+#include "TarnRunLoopPost.h"
+
+using namespace iokitsim;
+
+struct IONotificationPort {
+    CFRunLoopSourceRef source = nullptr;
+};
+
+namespace iokitsim {
+
+void endNotification(const NotificationState& state) {
+    *state.alive = false;
+    fwsim::Network* net = activeNetwork();
+    if (net && net->serial() == state.networkSerial) net->registry().removeInterest(state.interestId);
+}
+
+}  // namespace iokitsim
+
+IONotificationPortRef IONotificationPortCreate(mach_port_t) {
+    auto* port = new IONotificationPort;
+    port->source = TarnRunLoopPostSourceCreate();
+    return port;
+}
+
+void IONotificationPortDestroy(IONotificationPortRef notify) {
+    if (notify == nullptr) return;
+    // Deliveries still queued are dropped with the source.
+    CFRunLoopSourceInvalidate(notify->source);
+    CFRelease(notify->source);
+    delete notify;
+}
+
+CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef notify) {
+    return notify ? notify->source : nullptr;
+}
+
+kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort, io_service_t service,
+                                               const char* interestType, IOServiceInterestCallback callback,
+                                               void* refCon, io_object_t* notification) {
+    if (notification) *notification = IO_OBJECT_NULL;
+    if (notifyPort == nullptr || callback == nullptr || notification == nullptr || interestType == nullptr)
+        return kIOReturnBadArgument;
+    if (std::strcmp(interestType, kIOGeneralInterest) != 0) return kIOReturnUnsupported;
+    fwsim::Network* net = nullptr;
+    const fwsim::EntryId entry = liveEntry(service, &net);
+    if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
+
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    CFRunLoopSourceRef source = notifyPort->source;
+    CFRetain(source);
+    std::shared_ptr<const void> sourceHold(source, [](const void* s) { CFRelease(s); });
+    const std::size_t interest = net->registry().addInterest(
+        entry, [alive, sourceHold, callback, refCon, service](fwsim::EntryId, UInt32 messageType) {
+            if (!*alive) return;
+            TarnRunLoopSourcePost(static_cast<CFRunLoopSourceRef>(const_cast<void*>(sourceHold.get())),
+                                  [alive, callback, refCon, service, messageType] {
+                                      if (*alive) callback(refCon, service, messageType, nullptr);
+                                  });
+        });
+    Record record;
+    record.kind = Kind::Notification;
+    record.notification = std::make_shared<NotificationState>();
+    record.notification->networkSerial = net->serial();
+    record.notification->interestId = interest;
+    record.notification->alive = alive;
+    *notification = ObjectTable::instance().add(std::move(record));
+    return KERN_SUCCESS;
+}

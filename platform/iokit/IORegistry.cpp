@@ -1,0 +1,213 @@
+// Registry objects, iterators, matching and properties over the active simulated network.
+#include <cstring>
+
+#include "CFData.h"
+#include "CFNumber.h"
+#include "CFString.h"
+#include "IOKitInternal.h"
+#include "IOKitLib.h"
+
+using namespace iokitsim;
+
+namespace {
+
+
+void copyName(const std::string& name, io_name_t out) {
+    std::strncpy(out, name.c_str(), sizeof(io_name_t) - 1);
+    out[sizeof(io_name_t) - 1] = '\0';
+}
+
+io_iterator_t newIterator(std::vector<fwsim::EntryId> items) {
+    Record record;
+    record.kind = Kind::Iterator;
+    record.iterator = std::make_shared<IteratorState>();
+    record.iterator->items = std::move(items);
+    return ObjectTable::instance().add(std::move(record));
+}
+
+bool knownPlane(fwsim::Network& net, const char* plane) { return plane && net.registry().isPlane(plane); }
+
+}  // namespace
+
+namespace iokitsim {
+
+void endRecord(Record& record) {
+    if (record.notification) endNotification(*record.notification);
+    if (record.connection) endConnection(*record.connection);
+}
+
+}  // namespace iokitsim
+
+kern_return_t IOMasterPort(mach_port_t, mach_port_t* masterPort) {
+    if (masterPort == nullptr) return kIOReturnBadArgument;
+    *masterPort = kIOMasterPortDefault;
+    return KERN_SUCCESS;
+}
+
+kern_return_t IOObjectRetain(io_object_t object) { return ObjectTable::instance().retain(object); }
+
+kern_return_t IOObjectRelease(io_object_t object) {
+    std::optional<Record> ended;
+    const kern_return_t status = ObjectTable::instance().release(object, ended);
+    if (ended) endRecord(*ended);
+    return status;
+}
+
+UInt32 IOObjectGetRetainCount(io_object_t object) { return ObjectTable::instance().retainCount(object); }
+
+Boolean IOObjectIsEqualTo(io_object_t object, io_object_t anObject) { return object == anObject; }
+
+kern_return_t IOObjectGetClass(io_object_t object, io_name_t className) {
+    fwsim::Network* net = nullptr;
+    const fwsim::EntryId entry = liveEntry(object, &net);
+    if (entry == fwsim::kNoEntry || className == nullptr) return kIOReturnBadArgument;
+    copyName(net->registry().className(entry), className);
+    return KERN_SUCCESS;
+}
+
+Boolean IOObjectConformsTo(io_object_t object, const char* className) {
+    fwsim::Network* net = nullptr;
+    const fwsim::EntryId entry = liveEntry(object, &net);
+    return entry != fwsim::kNoEntry && className && net->registry().conformsTo(entry, className);
+}
+
+io_object_t IOIteratorNext(io_iterator_t iterator) {
+    const std::optional<Record> record = ObjectTable::instance().find(iterator);
+    if (!record || record->kind != Kind::Iterator) return IO_OBJECT_NULL;
+    IteratorState& state = *record->iterator;
+    fwsim::Network* net = activeNetwork();
+    // Entries terminated since the iterator was made are skipped.
+    while (state.next < state.items.size()) {
+        const fwsim::EntryId entry = state.items[state.next++];
+        if (net && net->registry().exists(entry)) return ObjectTable::instance().entryHandle(entry, true);
+    }
+    return IO_OBJECT_NULL;
+}
+
+void IOIteratorReset(io_iterator_t iterator) {
+    const std::optional<Record> record = ObjectTable::instance().find(iterator);
+    if (record && record->kind == Kind::Iterator) record->iterator->next = 0;
+}
+
+Boolean IOIteratorIsValid(io_iterator_t iterator) {
+    const std::optional<Record> record = ObjectTable::instance().find(iterator);
+    return record && record->kind == Kind::Iterator;
+}
+
+CFMutableDictionaryRef IOServiceMatching(const char* name) {
+    if (name == nullptr) return nullptr;
+    CFMutableDictionaryRef matching =
+        CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFStringRef value = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+    CFDictionarySetValue(matching, CFSTR("IOProviderClass"), value);
+    CFRelease(value);
+    return matching;
+}
+
+kern_return_t IOServiceGetMatchingServices(mach_port_t, CFDictionaryRef matching, io_iterator_t* existing) {
+    if (existing) *existing = IO_OBJECT_NULL;
+    if (matching == nullptr || existing == nullptr) {
+        if (matching) CFRelease(matching);
+        return kIOReturnBadArgument;
+    }
+    const auto value = static_cast<CFStringRef>(CFDictionaryGetValue(matching, CFSTR("IOProviderClass")));
+    char className[sizeof(io_name_t)] = {};
+    const bool named = value && CFGetTypeID(value) == CFStringGetTypeID() &&
+                       CFStringGetCString(value, className, sizeof className, kCFStringEncodingUTF8);
+    CFRelease(matching);
+    if (!named) return kIOReturnBadArgument;
+    fwsim::Network* net = activeNetwork();
+    *existing = newIterator(net ? net->registry().matching(className) : std::vector<fwsim::EntryId>{});
+    return KERN_SUCCESS;
+}
+
+io_service_t IOServiceGetMatchingService(mach_port_t masterPort, CFDictionaryRef matching) {
+    io_iterator_t iterator = IO_OBJECT_NULL;
+    if (IOServiceGetMatchingServices(masterPort, matching, &iterator) != KERN_SUCCESS) return IO_OBJECT_NULL;
+    const io_service_t first = IOIteratorNext(iterator);
+    IOObjectRelease(iterator);
+    return first;
+}
+
+io_registry_entry_t IORegistryGetRootEntry(mach_port_t) {
+    fwsim::Network* net = activeNetwork();
+    return net ? ObjectTable::instance().entryHandle(net->registry().root(), true) : IO_OBJECT_NULL;
+}
+
+kern_return_t IORegistryEntryGetChildIterator(io_registry_entry_t entry, const char* plane, io_iterator_t* iterator) {
+    return IORegistryEntryCreateIterator(entry, plane, 0, iterator);
+}
+
+kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char* plane,
+                                            io_registry_entry_t* parent) {
+    fwsim::Network* net = nullptr;
+    const fwsim::EntryId id = liveEntry(entry, &net);
+    if (parent) *parent = IO_OBJECT_NULL;
+    if (id == fwsim::kNoEntry || parent == nullptr || !knownPlane(*net, plane)) return kIOReturnBadArgument;
+    const fwsim::EntryId up = net->registry().parent(id, plane);
+    if (up == fwsim::kNoEntry) return kIOReturnNoDevice;
+    *parent = ObjectTable::instance().entryHandle(up, true);
+    return KERN_SUCCESS;
+}
+
+kern_return_t IORegistryEntryCreateIterator(io_registry_entry_t entry, const char* plane, IOOptionBits options,
+                                            io_iterator_t* iterator) {
+    fwsim::Network* net = nullptr;
+    const fwsim::EntryId id = liveEntry(entry, &net);
+    if (iterator) *iterator = IO_OBJECT_NULL;
+    if (id == fwsim::kNoEntry || iterator == nullptr || !knownPlane(*net, plane)) return kIOReturnBadArgument;
+    fwsim::Registry& registry = net->registry();
+    std::vector<fwsim::EntryId> items;
+    if (options & kIORegistryIterateParents) {
+        for (fwsim::EntryId up = registry.parent(id, plane); up != fwsim::kNoEntry; up = registry.parent(up, plane)) {
+            items.push_back(up);
+            if (!(options & kIORegistryIterateRecursively)) break;
+        }
+    } else if (options & kIORegistryIterateRecursively) {
+        items = registry.descendants(id, plane);
+    } else {
+        items = registry.children(id, plane);
+    }
+    *iterator = newIterator(std::move(items));
+    return KERN_SUCCESS;
+}
+
+kern_return_t IORegistryCreateIterator(mach_port_t masterPort, const char* plane, IOOptionBits options,
+                                       io_iterator_t* iterator) {
+    const io_registry_entry_t root = IORegistryGetRootEntry(masterPort);
+    if (root == IO_OBJECT_NULL) {
+        if (iterator) *iterator = newIterator({});
+        return iterator ? static_cast<kern_return_t>(KERN_SUCCESS) : static_cast<kern_return_t>(kIOReturnBadArgument);
+    }
+    const kern_return_t status = IORegistryEntryCreateIterator(root, plane, options, iterator);
+    IOObjectRelease(root);
+    return status;
+}
+
+kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name) { return IOObjectGetClass(entry, name); }
+
+CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key, CFAllocatorRef, IOOptionBits) {
+    fwsim::Network* net = nullptr;
+    const fwsim::EntryId id = liveEntry(entry, &net);
+    char name[256] = {};
+    if (id == fwsim::kNoEntry || key == nullptr || !CFStringGetCString(key, name, sizeof name, kCFStringEncodingUTF8))
+        return nullptr;
+    const std::optional<fwsim::Property> property = net->registry().property(id, name);
+    if (!property) return nullptr;
+    switch (property->kind) {
+        case fwsim::Property::Kind::Number: {
+            // Narrow numbers (node ids) are kept as 32-bit values, wide ones (GUIDs) as 64-bit bit patterns.
+            if (property->bits <= 16) {
+                const SInt32 value = static_cast<SInt32>(property->number);
+                return CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
+            }
+            const SInt64 value = static_cast<SInt64>(property->number);
+            return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value);
+        }
+        case fwsim::Property::Kind::Data:
+            return CFDataCreate(nullptr, property->data.data(), static_cast<CFIndex>(property->data.size()));
+        case fwsim::Property::Kind::String:
+            return CFStringCreateWithCString(nullptr, property->text.c_str(), kCFStringEncodingUTF8);
+    }
+    return nullptr;
+}

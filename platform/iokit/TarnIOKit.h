@@ -1,0 +1,29 @@
+// Stand-in extensions of the IOKit layer, for the layers that are written later and for tests.
+#pragma once
+
+#include <functional>
+
+#include "CFUUID.h"
+#include "IOCFPlugIn.h"
+
+// --- Plug-in types. A factory makes a new IOCFPlugInInterface (count 1) for the service and answers an IOKit
+// status. IOCreatePlugInInterfaceForService asks the registered factory of the type before the built-in
+// FireWire type. Registering a type again replaces its factory.
+using TarnIOPlugInFactory = std::function<IOReturn(io_service_t service, IOCFPlugInInterface*** out)>;
+void TarnIORegisterPlugInType(const CFUUIDBytes& pluginType, TarnIOPlugInFactory factory);
+void TarnIOUnregisterPlugInType(const CFUUIDBytes& pluginType);
+
+// --- Caller memory for records that carry 32-bit pointers (a StringParam's text, a buffer for a string result).
+// The caller maps a buffer on the connection, puts the returned 32-bit address in the record, and unmaps it after
+// the call; the kernel service reads and writes the buffer through that address. 0 when the connection is not
+// open or size is 0.
+UInt32 TarnIOConnectMapBuffer(io_connect_t connect, void* buffer, UInt32 size);
+void TarnIOConnectUnmapBuffer(io_connect_t connect, UInt32 address);
+
+// --- The one dispatcher every IOConnectMethod* call goes through. It runs the call on the connection's kernel
+// service and records it (selector, scalars, record bytes, status) in the service's call log.
+enum class TarnIOCallKind : UInt8 { ScalarIScalarO, ScalarIStructureO, StructureIStructureO };
+kern_return_t TarnIOConnectCall(io_connect_t connect, UInt32 selector, TarnIOCallKind kind,
+                                const UInt32* scalarsIn, IOItemCount scalarInCount, const void* structIn,
+                                IOByteCount structInSize, UInt32* scalarsOut, IOItemCount scalarOutCount,
+                                void* structOut, IOByteCount* structOutSize);
