@@ -196,13 +196,23 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
     if (!property) return nullptr;
     switch (property->kind) {
         case fwsim::Property::Kind::Number: {
-            // Narrow numbers (node ids) are kept as 32-bit values, wide ones (GUIDs) as 64-bit bit patterns.
-            if (property->bits <= 16) {
-                const SInt32 value = static_cast<SInt32>(property->number);
-                return CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
+            // A number keeps its width, as IOKit hands kernel numbers to CoreFoundation: a 16-bit node id such as
+            // 0xFFC0 is an SInt16 (read back as 16 bits it is the same pattern), a GUID an SInt64.
+            const UInt64 n = property->number;
+            if (property->bits <= 8) {
+                const SInt8 v = static_cast<SInt8>(n);
+                return CFNumberCreate(nullptr, kCFNumberSInt8Type, &v);
             }
-            const SInt64 value = static_cast<SInt64>(property->number);
-            return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value);
+            if (property->bits <= 16) {
+                const SInt16 v = static_cast<SInt16>(n);
+                return CFNumberCreate(nullptr, kCFNumberSInt16Type, &v);
+            }
+            if (property->bits <= 32) {
+                const SInt32 v = static_cast<SInt32>(n);
+                return CFNumberCreate(nullptr, kCFNumberSInt32Type, &v);
+            }
+            const SInt64 v = static_cast<SInt64>(n);
+            return CFNumberCreate(nullptr, kCFNumberSInt64Type, &v);
         }
         case fwsim::Property::Kind::Data:
             return CFDataCreate(nullptr, property->data.data(), static_cast<CFIndex>(property->data.size()));

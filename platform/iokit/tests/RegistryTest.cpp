@@ -15,17 +15,26 @@ using namespace iokittest;
 
 namespace {
 
-UInt64 numberProperty(io_object_t entry, const char* name) {
+// Reads a number property at the width the caller expects (true when it fits without loss).
+template <class T>
+T numberProperty(io_object_t entry, const char* name, CFNumberType type) {
     CFStringRef key = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
     CFTypeRef value = IORegistryEntryCreateCFProperty(entry, key, nullptr, 0);
     CFRelease(key);
     EXPECT_NE(value, nullptr) << name;
     if (value == nullptr) return 0;
     EXPECT_EQ(CFGetTypeID(value), CFNumberGetTypeID());
-    SInt64 number = 0;
-    CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &number);
+    T number = 0;
+    EXPECT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(value), type, &number)) << name;
     CFRelease(value);
-    return static_cast<UInt64>(number);
+    return number;
+}
+
+UInt64 guidOf(io_object_t entry) {
+    return static_cast<UInt64>(numberProperty<SInt64>(entry, "GUID", kCFNumberSInt64Type));
+}
+UInt16 nodeIdProperty(io_object_t entry) {
+    return static_cast<UInt16>(numberProperty<SInt16>(entry, "FireWire Node ID", kCFNumberSInt16Type));
 }
 
 std::string className(io_object_t entry) {
@@ -53,13 +62,13 @@ TEST(IOKitRegistry, ControllersMatchInOrderAndTheirFirstChildIsTheComputersNode)
     const std::vector<io_object_t> nodes = children(controllers[0], kIOServicePlane);
     ASSERT_EQ(nodes.size(), 3u);
     EXPECT_EQ(className(nodes[0]), "IOFireWireLocalNode");
-    EXPECT_EQ(numberProperty(nodes[0], "GUID"), 0x000A270000000001u);
-    EXPECT_EQ(numberProperty(nodes[0], "FireWire Node ID"), 0xFFC0u);
+    EXPECT_EQ(guidOf(nodes[0]), 0x000A270000000001u);
+    EXPECT_EQ(nodeIdProperty(nodes[0]), 0xFFC0u);
     EXPECT_EQ(className(nodes[1]), "IOFireWireDevice");
     EXPECT_TRUE(IOObjectConformsTo(nodes[1], "IOFireWireNub"));
     EXPECT_FALSE(IOObjectConformsTo(nodes[1], "IOFireWireController"));
-    EXPECT_EQ(numberProperty(nodes[1], "GUID"), 0x4C7E150000000001u);
-    EXPECT_EQ(numberProperty(nodes[2], "FireWire Node ID"), 0xFFC2u);
+    EXPECT_EQ(guidOf(nodes[1]), 0x4C7E150000000001u);
+    EXPECT_EQ(nodeIdProperty(nodes[2]), 0xFFC2u);
 
     // The same nodes in the "IOFireWire" plane; the second controller has only the computer.
     EXPECT_EQ(children(controllers[0], kIOFireWirePlane), nodes);

@@ -1,0 +1,134 @@
+// Scenario files: a network described in JSON loads as described; a malformed one is refused with a message
+// that names the fault and where it is.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "fwsim/devices/testnode/TestNodeModel.h"
+#include "fwsim/scenario/ScenarioLoader.h"
+#include "fwsim/testing/SimNetwork.h"
+
+using namespace fwsim;
+
+namespace {
+
+const char kTwoControllers[] = R"({
+  "name": "Two controllers",
+  "controllers": [
+    { "computer": { "guid": "0x000A270000000001", "speed": 800 },
+      "irm": { "channels": [0, 1], "bandwidth": 1000 },
+      "nodes": [
+        { "model": "testnode", "guid": "0x4C7E150000000001", "params": { "tarnModel": "0xF00007", "maxRec": 6 } },
+        { "model": "testnode", "guid": "4C7E150000000002", "speed": 200, "params": { "claimAtReset": "keep" } } ] },
+    { "computer": { "guid": "0x000A270000000002" },
+      "nodes": [
+        { "model": "testnode", "guid": "0x4C7E150000000003", "present": false, "contender": false } ] } ]
+})";
+
+std::string refusal(const std::string& json) {
+    ScenarioLoad load = loadScenarioText(json, "bad.json");
+    EXPECT_EQ(load.network, nullptr) << json;
+    return load.error;
+}
+
+}  // namespace
+
+TEST(Scenario, AFileWithTwoControllersAndThreeDevicesLoads) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("two.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kTwoControllers);
+    file.close();
+
+    ScenarioLoad load = loadScenarioFile(path.toStdString());
+    ASSERT_NE(load.network, nullptr) << load.error;
+    EXPECT_EQ(load.name, "Two controllers");
+    Network& net = *load.network;
+    ASSERT_EQ(net.controllerCount(), 2u);
+
+    Bus& first = net.controller(0).bus();
+    ASSERT_EQ(first.nodes().size(), 3u);
+    EXPECT_EQ(first.nodeByPhysicalId(0)->guid(), 0x000A270000000001u);
+    EXPECT_EQ(first.nodeByPhysicalId(0)->speed(), Speed::S800);
+    EXPECT_EQ(first.nodeByPhysicalId(1)->maxRec(), 6u);
+    EXPECT_EQ(first.nodeByPhysicalId(2)->speed(), Speed::S200);
+    auto* keeper = dynamic_cast<TestNodeModel*>(first.nodeByPhysicalId(2)->model());
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_EQ(keeper->description().claimAtReset, ClaimAtReset::Keep);
+    EXPECT_EQ(first.irm().channelsAvailableHi(), 0x3FFFFFFFu);
+    EXPECT_EQ(first.irm().bandwidthAvailable(), 3915u);
+
+    // The third device is described but not on its bus yet.
+    Bus& second = net.controller(1).bus();
+    EXPECT_EQ(second.nodes().size(), 1u);
+    ASSERT_NE(second.anyNodeByGuid(0x4C7E150000000003), nullptr);
+    EXPECT_FALSE(second.anyNodeByGuid(0x4C7E150000000003)->contender());
+    second.setPresent(0x4C7E150000000003, true);
+    second.reset();
+    EXPECT_EQ(second.nodes().size(), 2u);
+}
+
+TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"controllers": [)", "bad.json: not valid JSON at offset"},
+        {R"([1, 2])", "bad.json: expected a JSON object at the top"},
+        {R"({"controllers": []})", "bad.json: controllers: expected an array of at least one controller"},
+        {R"({"controllers": [{"nodes": []}]})", "controllers[0].computer: expected an object"},
+        {R"({"controllers": [{"computer": {"guid": 5}}]})", "controllers[0].computer.guid: expected a string"},
+        {R"({"controllers": [{"computer": {"guid": "0x1", "speed": 300}}]})",
+         "controllers[0].computer.speed: expected 100, 200, 400 or 800"},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "ksv", "guid": "0x2"}]}]})",
+         "controllers[0].nodes[0].model: unknown device model \"ksv\""},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0x1"}]}]})",
+         "controllers[0].nodes[0].guid: another node already has this GUID"},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0xZZ"}]}]})",
+         "controllers[0].nodes[0].guid: expected a string of 1 to 16 hexadecimal digits"},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0x2", "sped": 400}]}]})",
+         "controllers[0].nodes[0]: unknown key \"sped\""},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0x2", "params": {"maxRec": "big"}}]}]})",
+         "controllers[0].nodes[0].params.maxRec: expected a non-negative integer"},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0x2", "params": {"claimAtReset": "drop"}}]}]})",
+         "controllers[0].nodes[0].params.claimAtReset: expected one of \"clear\", \"keep\""},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0x2", "params": {"colour": "red"}}]}]})",
+         "controllers[0].nodes[0].params: unknown key \"colour\" for model \"testnode\""},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0x2", "params": {"modelName": ")"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         R"("}}]}]})",
+         "controllers[0].nodes[0]: configuration ROM of"},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "irm": {"channels": [64]}}]})",
+         "controllers[0].irm.channels[0]: expected a channel from 0 to 63"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = refusal(c.json);
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error << "\nexpected: " << c.message;
+    }
+    EXPECT_NE(loadScenarioFile("/no/such/scenario.json").error.find("/no/such/scenario.json: cannot be read"),
+              std::string::npos);
+}
+
+TEST(Scenario, TheDefaultStudioHasTheComputerAndTwoTestNodes) {
+    SimNetwork net = SimNetwork::defaultStudio();
+    ASSERT_EQ(net.bus().nodes().size(), 3u);
+    EXPECT_EQ(net.computer().guid(), 0x000A270000000001u);
+    EXPECT_EQ(net.testNode(1).description().modelName, "Tarn Test Node A");
+    EXPECT_EQ(net.testNode(2).description().modelName, "Tarn Test Node B");
+    EXPECT_EQ(Network::active(), &net.network());
+}
+
+TEST(Scenario, ARefusedScenarioThrowsFromTheTestBuilder) {
+    EXPECT_THROW(SimNetwork::fromScenarioText("{}"), std::runtime_error);
+}
