@@ -35,19 +35,19 @@ private:
 
 }  // namespace
 
-ComputerModel::ComputerModel(ComputerSpec spec) : m_spec(std::move(spec)) {}
+ComputerModel::ComputerModel(Computer description) : m_description(std::move(description)) {}
 
 void ComputerModel::install(Node& node, Bus& bus) {
     m_node = &node;
     m_bus = &bus;
     RomDescription rom;
-    rom.busInfo.guid = m_spec.guid;
-    rom.busInfo.maxRec = m_spec.maxRec;
-    rom.busInfo.linkSpeedCode = static_cast<UInt32>(m_spec.speed);
+    rom.busInfo.guid = m_description.guid;
+    rom.busInfo.maxRec = m_description.maxRec;
+    rom.busInfo.linkSpeedCode = static_cast<UInt32>(m_description.speed);
     rom.busInfo.busManagerCapable = true;
-    rom.vendorId = static_cast<UInt32>(m_spec.guid >> 40);
-    rom.vendorName = m_spec.vendorName;
-    rom.modelName = m_spec.modelName;
+    rom.vendorId = static_cast<UInt32>(m_description.guid >> 40);
+    rom.vendorName = m_description.vendorName;
+    rom.modelName = m_description.modelName;
     rom.modelId = 0x000001;
     node.setConfigRom(buildConfigRom(rom));
 }

@@ -12,7 +12,7 @@
 
 namespace fwsim {
 
-struct ComputerSpec {
+struct Computer {
     UInt64 guid = 0x000A270000000001ull;
     Speed speed = Speed::S400;
     UInt32 maxRec = 10;
@@ -33,11 +33,11 @@ public:
     static constexpr UInt64 kPseudoSpaceBase = 0x0001'0000'0000ull;
     static constexpr UInt64 kPseudoSpaceGap = 0x100;
 
-    explicit ComputerModel(ComputerSpec spec);
+    explicit ComputerModel(Computer description);
     std::string kind() const override { return "computer"; }
     void install(Node& node, Bus& bus) override;
 
-    const ComputerSpec& spec() const { return m_spec; }
+    const Computer& description() const { return m_description; }
     Node* node() const { return m_node; }
 
     // Maps a space of `length` bytes backed by the caller's store (which must outlive the mapping); returns its
@@ -47,7 +47,7 @@ public:
     std::size_t pseudoSpaceCount() const { return m_spaces; }
 
 private:
-    ComputerSpec m_spec;
+    Computer m_description;
     Node* m_node = nullptr;
     Bus* m_bus = nullptr;
     UInt64 m_nextOffset = kPseudoSpaceBase;

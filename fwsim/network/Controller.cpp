@@ -20,13 +20,13 @@ constexpr char kSelfIdsProperty[] = "FireWire Self IDs";
 
 }  // namespace
 
-Controller::Controller(std::size_t index, const ComputerSpec& spec, Registry& registry,
+Controller::Controller(std::size_t index, const Computer& description, Registry& registry,
                        std::shared_ptr<std::recursive_mutex> mutex)
     : m_index(index), m_registry(registry), m_bus(std::move(mutex)) {
-    auto computer = std::make_unique<ComputerModel>(spec);
+    auto computer = std::make_unique<ComputerModel>(description);
     m_computer = computer.get();
-    m_computerNode = &m_bus.addNode(std::make_unique<Node>(spec.guid, spec.speed, std::move(computer)));
-    m_streamDevice = std::make_shared<StreamDevice>(spec.guid, static_cast<UInt32>(spec.speed));
+    m_computerNode = &m_bus.addNode(std::make_unique<Node>(description.guid, description.speed, std::move(computer)));
+    m_streamDevice = std::make_shared<StreamDevice>(description.guid, static_cast<UInt32>(description.speed));
     m_entry = m_registry.add(kControllerClasses, m_registry.root(), m_registry.root());
     m_resetObserver = m_bus.addResetObserver([this](const ResetReport& report) { onReset(report); });
 }

@@ -18,7 +18,7 @@ class StreamDevice;
 
 class Controller {
 public:
-    Controller(std::size_t index, const ComputerSpec& spec, Registry& registry,
+    Controller(std::size_t index, const Computer& description, Registry& registry,
                std::shared_ptr<std::recursive_mutex> mutex);
     ~Controller();
     Controller(const Controller&) = delete;

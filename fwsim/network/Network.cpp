@@ -17,9 +17,9 @@ Network::~Network() {
     m_controllers.clear();
 }
 
-Controller& Network::addController(const ComputerSpec& spec) {
+Controller& Network::addController(const Computer& description) {
     std::lock_guard lock(*m_mutex);
-    m_controllers.push_back(std::make_unique<Controller>(m_controllers.size(), spec, m_registry, m_mutex));
+    m_controllers.push_back(std::make_unique<Controller>(m_controllers.size(), description, m_registry, m_mutex));
     return *m_controllers.back();
 }
 

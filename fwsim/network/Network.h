@@ -20,7 +20,7 @@ public:
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
 
-    Controller& addController(const ComputerSpec& spec = ComputerSpec{});
+    Controller& addController(const Computer& description = Computer{});
     Controller& controller(std::size_t index) { return *m_controllers.at(index); }
     std::size_t controllerCount() const { return m_controllers.size(); }
 

@@ -73,15 +73,15 @@ Speed speedAt(const QJsonObject& o, const std::string& where) {
     return *speed;
 }
 
-ComputerSpec computerAt(const QJsonObject& o, const std::string& where) {
+Computer computerAt(const QJsonObject& o, const std::string& where) {
     refuseUnknownKeys(o, {"guid", "speed", "maxRec", "vendorName", "modelName"}, where);
-    ComputerSpec spec;
-    spec.guid = guidAt(o, where);
-    spec.speed = speedAt(o, where);
-    spec.maxRec = integerAt(o, "maxRec", spec.maxRec, 14, where);
-    spec.vendorName = textAt(o, "vendorName", spec.vendorName, where);
-    spec.modelName = textAt(o, "modelName", spec.modelName, where);
-    return spec;
+    Computer description;
+    description.guid = guidAt(o, where);
+    description.speed = speedAt(o, where);
+    description.maxRec = integerAt(o, "maxRec", description.maxRec, 14, where);
+    description.vendorName = textAt(o, "vendorName", description.vendorName, where);
+    description.modelName = textAt(o, "modelName", description.modelName, where);
+    return description;
 }
 
 void resourcesAt(const QJsonObject& o, Controller& controller, const std::string& where) {
@@ -145,9 +145,9 @@ std::unique_ptr<Network> networkOf(const QJsonObject& root, std::string& name) {
         const std::string where = "controllers[" + std::to_string(c) + "]";
         const QJsonObject o = objectAt(controllers[c], where);
         refuseUnknownKeys(o, {"computer", "nodes", "irm"}, where);
-        const ComputerSpec spec = computerAt(objectAt(o.value("computer"), where + ".computer"), where + ".computer");
-        if (!guids.insert(spec.guid).second) fault(where + ".computer.guid", "another node already has this GUID");
-        Controller& controller = network->addController(spec);
+        const Computer description = computerAt(objectAt(o.value("computer"), where + ".computer"), where + ".computer");
+        if (!guids.insert(description.guid).second) fault(where + ".computer.guid", "another node already has this GUID");
+        Controller& controller = network->addController(description);
         if (o.contains("irm")) resourcesAt(objectAt(o.value("irm"), where + ".irm"), controller, where + ".irm");
         const QJsonValue nodes = o.value("nodes");
         if (nodes.isUndefined()) continue;

@@ -8,7 +8,7 @@ namespace {
 constexpr UInt64 kFirstTestGuid = 0x4C7E150000000001ull;
 }  // namespace
 
-SimNetwork::SimNetwork(const ComputerSpec& computer) : m_network(std::make_unique<Network>()) {
+SimNetwork::SimNetwork(const Computer& computer) : m_network(std::make_unique<Network>()) {
     m_network->addController(computer);
 }
 

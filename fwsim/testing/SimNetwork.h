@@ -26,10 +26,10 @@ public:
     // A device without a GUID gets 0x4C7E15000000nnnn, n counting from 1.
     template <class... Devices>
     static SimNetwork withComputerAnd(const Devices&... devices) {
-        return withComputer(ComputerSpec{}, devices...);
+        return withComputer(Computer{}, devices...);
     }
     template <class... Devices>
-    static SimNetwork withComputer(const ComputerSpec& computer, const Devices&... devices) {
+    static SimNetwork withComputer(const Computer& computer, const Devices&... devices) {
         SimNetwork net(computer);
         (net.addDevice(devices.guid, devices.speed, devices.makeModel()), ...);
         net.start();
@@ -59,7 +59,7 @@ public:
     Response fromComputer(Request request, std::size_t controller = 0);
 
 private:
-    explicit SimNetwork(const ComputerSpec& computer);
+    explicit SimNetwork(const Computer& computer);
     explicit SimNetwork(std::unique_ptr<Network> network);
     void addDevice(UInt64 guid, Speed speed, std::unique_ptr<DeviceModel> model);
     void start();

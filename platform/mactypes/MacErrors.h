@@ -80,3 +80,9 @@ enum : SInt32 {
     E_NOINTERFACE = static_cast<SInt32>(0x80000004),
     E_FAIL = static_cast<SInt32>(0x80000008),
 };
+
+// FireWire access layer codes.
+enum : OSStatus {
+    openErr = -23,                       // a node's device interface could not be had
+    kTarnStaleBandwidthGeneration = 4611,  // bandwidth change asked in a bus generation that has passed
+};

@@ -1,0 +1,34 @@
+// Retrying an operation while its answer is transient. The FireWire layer's busy retry: a node that answered
+// busy (ack_busy, -4162) had no room for the request, and a transaction lost to a bus reset (0xE0008014) can be
+// sent again in the new generation; both usually clear within a few milliseconds.
+#pragma once
+
+#include "MacErrors.h"
+#include "UTimer.h"
+
+namespace fw1394 {
+
+constexpr UInt32 kBusyTries = 5;
+constexpr UInt32 kBusyRetryWaitMs = 3;
+
+constexpr bool IsBusyStatus(OSStatus status) { return status == kFWBusyErr || status == kIOFireWireBusReset; }
+
+// Calls op() up to `tries` times while transient(status) holds, waiting waitMs (UTimer::Wait, the platform
+// clock) between two calls; returns the last status.
+template <class Op, class Transient>
+OSStatus RetryWhile(UInt32 tries, UInt32 waitMs, Transient&& transient, Op&& op) {
+    OSStatus status = op();
+    for (UInt32 done = 1; done < tries && transient(status); ++done) {
+        UTimer::Wait(waitMs);
+        status = op();
+    }
+    return status;
+}
+
+// The busy retry: up to 5 tries, 3 ms apart, while the answer is -4162 or 0xE0008014.
+template <class Op>
+OSStatus RetryWhileBusy(Op&& op) {
+    return RetryWhile(kBusyTries, kBusyRetryWaitMs, IsBusyStatus, op);
+}
+
+}  // namespace fw1394

@@ -1,0 +1,45 @@
+#include "MetadataWriter.h"
+
+#include <iostream>
+#include <vector>
+
+#include "ConfigurationValues.h"
+#include "ITarnObject.h"
+#include "ITarnOpaqueMetadataContainer.h"
+#include "TarnPersistenceSchema.h"
+#include "Writer.h"
+
+MetadataWriter::MetadataWriter(Writer* writer, QDomElement* parent, VelmorTarn::ITarnObject* object)
+    : m_writer(writer), m_parent(parent), m_object(object) {}
+
+void MetadataWriter::write() {
+    QDomElement container = addContainerToParent();
+    VelmorTarn::ITarnOpaqueMetadataContainer* metadata = m_object->getMetadataContainer();
+    if (metadata == nullptr) return;
+    std::vector<VelmorTarn::ITarnOpaqueMetadata*> items;
+    metadata->getData(items, VelmorTarn::ITarnOpaqueMetadata::MetadataInfo{});  // every persistent item
+    for (VelmorTarn::ITarnOpaqueMetadata* item : items) addMetadataToContainer(container, item);
+}
+
+QDomElement MetadataWriter::addContainerToParent() {
+    return m_writer->addElement(*m_parent, g_strTagMetadataContainer);
+}
+
+void MetadataWriter::addMetadataToContainer(QDomElement& container, VelmorTarn::ITarnOpaqueMetadata* item) {
+    QDomElement metadata = m_writer->addElement(container, g_strTagMetadata);
+    QString text;
+    item->getDataAsString(text);
+    std::cout << "MetadataWriter::addMetadataToContainer(): metadata text = " << text.toStdString() << std::endl;
+    m_writer->setElementTextAsCDATA(metadata, text);
+    addAttributesToMetadata(metadata, item);
+}
+
+void MetadataWriter::addAttributesToMetadata(QDomElement& metadata, VelmorTarn::ITarnOpaqueMetadata* item) {
+    using ConfigurationValues::uuidText;
+    m_writer->addAttribute(metadata, g_strAttDataTypeID);
+    metadata.setAttribute(g_strAttDataTypeID, uuidText(item->getDataTypeId()));
+    m_writer->addAttribute(metadata, g_strAttCreatorID);
+    metadata.setAttribute(g_strAttCreatorID, uuidText(item->getCreatorId()));
+    m_writer->addAttribute(metadata, g_strAttClassID);
+    metadata.setAttribute(g_strAttClassID, uuidText(item->getClsId()));
+}

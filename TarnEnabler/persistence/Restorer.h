@@ -1,0 +1,157 @@
+// Applies a configuration read from a document to the live network. The device phase pairs each device of the
+// file with a live device (the computer's entry with the streaming driver, every other by GUID), hands it the
+// file's names, metadata, sample rate and selected channels, stands placeholders in for devices that are
+// missing and optionally lets a spare device of the same model take a missing device's place. The connection
+// phase then remakes the file's connections (audio, then MIDI, then word clock), restarts the devices and sets
+// each restored device's word-clock master state from the connections just made.
+//
+// The service object makes one Restorer per configuration it applies, sets the two flags, calls restore once
+// and throws the Restorer away. Failures leave restore as ETarnCode numbers: 1019 when devices are missing and
+// placeholders may not stay, 1011 when the bus manager does not keep the file's bus name, 1020 when a device
+// does not take the clock state it was given and 1022 when a clock master does not run at its sample rate (for
+// both, the device is stored on the bus manager with setIDeviceObject first), and whatever a device, plug or
+// transporter operation raises.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DeviceOrderMaker.h"
+#include "MacTypes.h"
+
+class TarnBusManagerRead;
+class TarnConfigurationRead;
+class TarnDeviceRead;
+class TarnPlaceholderDevice;
+class TarnPlugRead;
+class TarnReadBase;
+
+namespace VelmorTarn {
+class ITarnBusManager;
+class ITarnDevice;
+class ITarnObject;
+class ITarnOpaqueMetadataContainer;
+class ITarnPlug;
+}  // namespace VelmorTarn
+
+class Restorer {
+public:
+    // The matching rules, each applied to the candidates of a vector in order; the first accepted one wins.
+
+    // A read device and a live device are the same: the computer's entry of the file and the streaming driver,
+    // or else equal GUIDs.
+    struct DevicesMatch {
+        TarnDeviceRead* m_read;
+        bool operator()(VelmorTarn::ITarnDevice* live) const;
+    };
+    // The same rule seen from the live device.
+    struct ReadDeviceMatch {
+        VelmorTarn::ITarnDevice* m_live;
+        bool operator()(TarnDeviceRead* read) const;
+    };
+    // A live plug stands for a read plug: on the same device, a clock plug of the same direction; any plug of
+    // the computer of the same direction and type for a plug of the file's computer; otherwise the same HAL id.
+    struct PlugsMatch {
+        TarnPlugRead* m_read;
+        bool operator()(VelmorTarn::ITarnPlug* live) const;
+    };
+    // A live device may stand in for a placeholder: the same vendor and model, and for the models that share a
+    // model id the same model name.
+    struct CanSubstituteDevice {
+        VelmorTarn::ITarnDevice* m_placeholder;
+        bool operator()(VelmorTarn::ITarnDevice* live) const;
+    };
+    // A live plug of the substitute takes over a placeholder plug: clock plugs by direction, device plugs by HAL
+    // id, computer plugs by direction and type.
+    struct CanSubstitutePlug {
+        VelmorTarn::ITarnPlug* m_placeholderPlug;
+        bool operator()(VelmorTarn::ITarnPlug* live) const;
+    };
+
+    Restorer();
+    // Frees its own containers only; devices, placeholders and read objects belong to others by then.
+    ~Restorer();
+    Restorer(const Restorer&) = delete;
+    Restorer& operator=(const Restorer&) = delete;
+
+    // The first bus of the file onto the first bus manager; nothing happens without both. Null does nothing.
+    void restore(TarnConfigurationRead* configuration, std::vector<VelmorTarn::ITarnBusManager*>& busManagers);
+
+    // --- Device phase ---
+
+    void restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
+    void findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
+    void restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
+    // Sets the device's selected-channel HAL properties from its metadata (empty without the service's item).
+    void restoreDeviceSelChannels(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
+    void restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live);
+    // The restorer owns the new placeholder until it is handed to the bus manager, substituted or freed.
+    TarnPlaceholderDevice* createPlaceholderDevice(TarnDeviceRead* read);
+    void findSubstituteDevices(VelmorTarn::ITarnBusManager* busManager);
+    void substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute);
+    void substitutePlug(VelmorTarn::ITarnPlug* placeholderPlug, VelmorTarn::ITarnPlug* substitutePlug);
+    void setBusManagerSampleRate(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
+
+    // --- Metadata hand-over ---
+
+    // The read object's container moves to the live object; the read object keeps none.
+    void restoreMetadata(TarnReadBase* read, VelmorTarn::ITarnObject* live);
+    void substituteMetadata(VelmorTarn::ITarnObject* from, VelmorTarn::ITarnObject* to);
+    // A null container leaves the object's own.
+    void setMetadata(VelmorTarn::ITarnOpaqueMetadataContainer* container, VelmorTarn::ITarnObject* object);
+
+    // --- Lookups ---
+
+    TarnDeviceRead* findMatchingReadDevice(VelmorTarn::ITarnDevice* live, std::vector<TarnDeviceRead*>& reads);
+    VelmorTarn::ITarnDevice* getStreamingDriver(VelmorTarn::ITarnBusManager* busManager);
+
+    // --- Connection phase ---
+
+    void restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
+    // Move the word-clock plugs (last to first), respectively the MIDI plugs (in order), to the end of target.
+    void extractClockPlugs(std::vector<TarnPlugRead*>& source, std::vector<TarnPlugRead*>& target);
+    void extractMIDIPlugs(std::vector<TarnPlugRead*>& source, std::vector<TarnPlugRead*>& target);
+    void findMatchingPlugAndRestoreConnections(std::vector<TarnPlugRead*>& reads,
+                                               std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
+                                               std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
+    void restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live,
+                                std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
+                                std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
+    VelmorTarn::ITarnPlug* findStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, const std::string& endpointId);
+    // Null when the computer's device cannot make a plug of that direction and type.
+    VelmorTarn::ITarnPlug* createStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, TarnPlugRead* read,
+                                                     UInt32 channel, const std::string& endpointId,
+                                                     const std::string& name);
+    void setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager, std::vector<TarnDeviceRead*>& reads);
+    // True unless a connection feeds the device's first input word-clock plug.
+    bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
+
+private:
+    // The file's entry for the computer's own streaming driver.
+    static bool isComputerKind(const TarnDeviceRead* read);
+    // Whether the file's connections need the device's output: one of its output plugs, clock included, is
+    // connected.
+    static bool needsOutput(TarnDeviceRead* read);
+    // The device's nickname for a trace line; empty when it cannot be read, so that a trace fails nothing.
+    static std::string nameForTrace(VelmorTarn::ITarnDevice* device);
+    // Deletes the placeholders still held. The device-order maker may still name them: it is either emptied or
+    // no longer used afterwards.
+    void freePlaceholders();
+
+    TarnConfigurationRead* m_configuration = nullptr;
+    std::vector<VelmorTarn::ITarnDevice*> m_unmatchedDevices;
+    std::vector<TarnPlaceholderDevice*> m_placeholderDevices;
+
+public:
+    // Set by the service object before restore: a spare live device of a missing device's model may take its
+    // place; placeholders of missing devices may stay on the bus manager instead of failing the restore.
+    bool m_substitute = false;
+    bool m_keepPlaceholders = false;
+
+private:
+    std::map<VelmorTarn::ITarnDevice*, TarnDeviceRead*> m_placeholderReadDevices;
+    // Per bus manager: the matched devices in file order, then the substitutes in the order found.
+    std::map<VelmorTarn::ITarnBusManager*, std::vector<VelmorTarn::ITarnDevice*>> m_restoredDevices;
+    DeviceOrderMaker m_deviceOrderMaker;
+};

@@ -1,0 +1,294 @@
+// The restorer's connection phase: the file's connections remade on the live bus (audio, then MIDI, then word
+// clock), the computer's plugs found or made on demand, the devices restarted, and each restored device's
+// word-clock master state set from the connections and checked.
+#include <algorithm>
+#include <iostream>
+
+#include "CTarnDevice.h"
+#include "ConfigurationValues.h"
+#include "ETarnException.h"
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "RestorableDevice.h"
+#include "Restorer.h"
+#include "TarnBusManagerRead.h"
+#include "TarnDeviceRead.h"
+#include "TarnPlugRead.h"
+
+using VelmorTarn::kPlugTypeAudio;
+using VelmorTarn::kPlugTypeMIDI;
+using VelmorTarn::kPlugTypeWordClock;
+
+namespace {
+
+// Direction flags of the device model.
+constexpr bool kInput = true;
+constexpr bool kOutput = false;
+
+// The connections are made deferred: the devices are restarted together once all of them stand.
+constexpr bool kDeferStart = true;
+
+// The HAL properties of the word-clock check, and their values.
+const std::string kWordClockMasterProperty = "WordClockMaster";
+const std::string kIsWordClockMasterProperty = "IsWordClockMaster";
+const std::string kActualSampleRateProperty = "ActualSFC";
+const std::string kOn = "On";
+const std::string kOff = "Off";
+
+template <class Exception>
+[[noreturn]] void raise() {
+    Exception failure;
+    VelmorTarn::throwOSStatusByETarnException(&failure);
+}
+
+// Names the offending device on the bus manager, where the service object's clients read it back, then fails.
+template <class Exception>
+[[noreturn]] void raiseForDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device) {
+    busManager->setIDeviceObject(device);
+    Exception failure(device);
+    VelmorTarn::throwOSStatusByETarnException(&failure);
+}
+
+
+bool isDynamicPlugType(UInt32 type) {
+    return type == kPlugTypeAudio || type == kPlugTypeMIDI || type == kPlugTypeWordClock;
+}
+
+// The computer's stream that a device's output feeds: with one id it carries everything; with more, audio goes
+// to the first and MIDI to the second.
+UInt32 streamingDriverIsochID(const std::vector<UInt32>& ids, UInt32 plugType) {
+    if (ids.size() == 1) return ids[0];
+    if (plugType == kPlugTypeAudio) return ids[0];
+    if (plugType == kPlugTypeMIDI) return ids[1];
+    return 0;
+}
+
+// Turns the automatic channel allocation of the device transporters off for as long as it lives, and on again
+// when it goes, whether the connections were made or failed.
+class ChannelAllocationPause {
+public:
+    ChannelAllocationPause() = default;
+    ~ChannelAllocationPause() {
+        for (RestorableDevice* device : m_devices) device->setAutoAllocateIsochChannels(true);
+    }
+    ChannelAllocationPause(const ChannelAllocationPause&) = delete;
+    ChannelAllocationPause& operator=(const ChannelAllocationPause&) = delete;
+
+    void pause(RestorableDevice* device) {
+        device->setAutoAllocateIsochChannels(false);
+        m_devices.push_back(device);
+    }
+
+private:
+    std::vector<RestorableDevice*> m_devices;
+};
+
+}  // namespace
+
+void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager) {
+    // The device phase gave the bus manager the file's bus name; a bus manager that did not keep it is not the
+    // bus the file describes.
+    if (bus == nullptr || busManager == nullptr || busManager->getNickname() != bus->m_nickname) {
+        raise<VelmorTarn::ETarnParamError>();
+    }
+
+    VelmorTarn::ITarnDevice* streamingDriver = getStreamingDriver(busManager);
+    if (streamingDriver != nullptr) {
+        streamingDriver->stop(kInput);
+        streamingDriver->stop(kOutput);
+    }
+
+    std::vector<TarnDeviceRead*> reads;
+    bus->getDevices(reads);
+    std::vector<TarnPlugRead*> readPlugs;
+    for (TarnDeviceRead* read : reads) read->getPlugs(readPlugs);
+
+    ChannelAllocationPause pause;
+    std::vector<VelmorTarn::ITarnDevice*> liveDevices;
+    busManager->getDeviceList(liveDevices, false);
+    std::vector<VelmorTarn::ITarnPlug*> livePlugs;
+    for (VelmorTarn::ITarnDevice* device : liveDevices) {
+        device->getPlugs(livePlugs);
+        if (device->isStreamingDriver() || device->isPlaceholder()) continue;
+        if (auto* transporterDevice = dynamic_cast<RestorableDevice*>(device)) pause.pause(transporterDevice);
+    }
+
+    std::vector<TarnPlugRead*> clockPlugs;
+    extractClockPlugs(readPlugs, clockPlugs);
+    std::vector<TarnPlugRead*> midiPlugs;
+    extractMIDIPlugs(readPlugs, midiPlugs);
+    findMatchingPlugAndRestoreConnections(readPlugs, livePlugs, liveDevices);
+    findMatchingPlugAndRestoreConnections(midiPlugs, livePlugs, liveDevices);
+    findMatchingPlugAndRestoreConnections(clockPlugs, livePlugs, liveDevices);
+
+    // Every device of the bus, also those the file does not name, listens again; outputs run where needed.
+    for (VelmorTarn::ITarnDevice* device : liveDevices) {
+        if (device->isStreamingDriver()) continue;
+        device->start(kInput);
+        if (needsOutput(findMatchingReadDevice(device, reads))) device->start(kOutput);
+    }
+    if (streamingDriver != nullptr) {
+        streamingDriver->start(kOutput);
+        streamingDriver->start(kInput);
+    }
+
+    setBusManagerClockMaster(busManager, reads);
+}
+
+void Restorer::extractClockPlugs(std::vector<TarnPlugRead*>& source, std::vector<TarnPlugRead*>& target) {
+    for (std::size_t i = source.size(); i-- > 0;) {
+        if (source[i]->m_plugType != kPlugTypeWordClock) continue;
+        target.push_back(source[i]);
+        source.erase(source.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void Restorer::extractMIDIPlugs(std::vector<TarnPlugRead*>& source, std::vector<TarnPlugRead*>& target) {
+    for (auto it = source.begin(); it != source.end();) {
+        if ((*it)->m_plugType == kPlugTypeMIDI) {
+            target.push_back(*it);
+            it = source.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Restorer::findMatchingPlugAndRestoreConnections(std::vector<TarnPlugRead*>& reads,
+                                                     std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
+                                                     std::vector<VelmorTarn::ITarnDevice*>& liveDevices) {
+    for (TarnPlugRead* read : reads) {
+        const auto found = std::find_if(livePlugs.begin(), livePlugs.end(), PlugsMatch{read});
+        if (found == livePlugs.end()) continue;
+        VelmorTarn::ITarnPlug* live = *found;
+        // Connections are made from the devices' plugs; the computer's end is found or made for each of them.
+        VelmorTarn::ITarnDevice* device = live->getParentDevice();
+        if (device == nullptr || device->isStreamingDriver()) continue;
+        restorePlugConnections(read, live, livePlugs, liveDevices);
+    }
+}
+
+void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live,
+                                      std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
+                                      std::vector<VelmorTarn::ITarnDevice*>& liveDevices) {
+    std::cout << "Restorer::restorePlugConnections(): read plug and net plug u. s. p. ids for plug whose "
+                 "connections we're going to restore: "
+              << std::endl
+              << read->m_uniqueStreamEndpointID << std::endl
+              << live->getUniqueStreamEndpointId() << std::endl;
+
+    for (TarnPlugRead* peer : read->m_connectedPlugs) {
+        TarnDeviceRead* peerDevice = peer->m_parent;
+        if (peerDevice == nullptr) continue;
+
+        if (!isComputerKind(peerDevice)) {
+            // Between two devices the connection is made once, from its source.
+            if (read->m_isDestination) continue;
+            const auto found = std::find_if(livePlugs.begin(), livePlugs.end(), PlugsMatch{peer});
+            if (found != livePlugs.end()) live->connect(*found, kDeferStart);
+            continue;
+        }
+
+        const auto computerFound = std::find_if(liveDevices.begin(), liveDevices.end(), DevicesMatch{peerDevice});
+        if (computerFound == liveDevices.end()) continue;
+        VelmorTarn::ITarnDevice* computer = *computerFound;
+
+        VelmorTarn::ITarnPlug* computerPlug = nullptr;
+        if (!peer->m_isDestination && peer->m_plugType == kPlugTypeWordClock) {
+            if (dynamic_cast<CTarnDevice*>(computer) == nullptr) continue;
+            computerPlug = createStreamingDriverPlug(computer, peer, live->getIsochChannel(),
+                                                     live->getUniqueStreamEndpointId(), live->getNickName());
+        } else {
+            if (!live->isDestination()) {
+                // The device's output goes to the computer's stream set aside for this device.
+                std::vector<UInt32> ids;
+                live->getParentDevice()->getStreamingDriverIsochIDs(ids);
+                if (!ids.empty()) peer->m_isochID = streamingDriverIsochID(ids, live->getPlugType());
+            }
+            computerPlug = findStreamingDriverPlug(computer, peer->m_uniqueStreamEndpointID);
+            if (computerPlug == nullptr) {
+                computerPlug = createStreamingDriverPlug(computer, peer, live->getIsochChannel(),
+                                                         live->getUniqueStreamEndpointId(), live->getNickName());
+            }
+        }
+        if (computerPlug != nullptr) live->connect(computerPlug, kDeferStart);
+    }
+}
+
+VelmorTarn::ITarnPlug* Restorer::findStreamingDriverPlug(VelmorTarn::ITarnDevice* computer,
+                                                         const std::string& endpointId) {
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
+    computer->getPlugs(plugs);
+    const auto found = std::find_if(plugs.begin(), plugs.end(), [&endpointId](VelmorTarn::ITarnPlug* plug) {
+        return plug->getUniqueStreamEndpointId() == endpointId;
+    });
+    return found == plugs.end() ? nullptr : *found;
+}
+
+VelmorTarn::ITarnPlug* Restorer::createStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, TarnPlugRead* read,
+                                                           UInt32 channel, const std::string& endpointId,
+                                                           const std::string& name) {
+    // The computer makes audio, MIDI and clock streams only; it would answer a status, not a plug id.
+    if (!isDynamicPlugType(read->m_plugType)) return nullptr;
+    const UInt32 id = computer->addDynamicPlug(read->m_isDestination, read->m_isochID, read->m_plugType,
+                                               read->m_sequence, read->m_subsequence, read->m_dataType,
+                                               read->m_sampleRate, channel, endpointId, name);
+    VelmorTarn::ITarnPlug* made = computer->getPlug(id);
+    // A later restore finds the plug again by the file's endpoint id.
+    if (made != nullptr) made->setUniqueStreamEndpointId(read->m_uniqueStreamEndpointID);
+    return made;
+}
+
+void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
+                                        std::vector<TarnDeviceRead*>& reads) {
+    const auto restored = m_restoredDevices.find(busManager);
+    if (restored == m_restoredDevices.end()) return;
+    const std::vector<VelmorTarn::ITarnDevice*> devices = restored->second;
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (device->isStreamingDriver()) continue;
+        device->stop(kOutput);
+        device->stop(kInput);
+
+        const bool master = deviceIsClockMaster(device);
+        std::cout << "Restorer::setBusManagerClockMaster() setting device " << nameForTrace(device)
+                  << (master ? " as clockmaster" : " not clockmaster") << std::endl;
+        // A device without the property simply keeps its clock.
+        try {
+            device->setHALProperty(kWordClockMasterProperty, master ? kOn : kOff);
+        } catch (...) {
+        }
+
+        if (needsOutput(findMatchingReadDevice(device, reads))) device->start(kOutput);
+        device->start(kInput);
+
+        // A device that cannot report its clock state passes the check.
+        std::string state = kOff;
+        try {
+            std::string reported;
+            if (device->getHALProperty(kIsWordClockMasterProperty, reported) == noErr) state = reported;
+        } catch (...) {
+            state = kOff;
+        }
+        if (state == kOn && !master) raiseForDevice<VelmorTarn::ETarnRestoreDeviceClockStateWrong>(busManager, device);
+
+        if (master) {
+            const UInt32 rate = device->getSampleRate();
+            std::string actualText;
+            const OSStatus status = device->getHALProperty(kActualSampleRateProperty, actualText);
+            if (status != noErr) throw static_cast<ETarnCode>(status);
+            const UInt32 actual = ConfigurationValues::readDecimal(QString::fromStdString(actualText));
+            if (rate != actual) raiseForDevice<VelmorTarn::ETarnDeviceSampleRateMismatch>(busManager, device);
+        }
+    }
+}
+
+bool Restorer::deviceIsClockMaster(VelmorTarn::ITarnDevice* device) {
+    auto* modelDevice = dynamic_cast<CTarnDevice*>(device);
+    if (modelDevice == nullptr) return true;
+    VelmorTarn::ITarnPlug* clockInput = modelDevice->findFirstPlug(kInput, kPlugTypeWordClock);
+    if (clockInput == nullptr) return true;
+    std::vector<VelmorTarn::ITarnPlug*> feeds;
+    clockInput->getConnections(feeds);
+    return feeds.empty();
+}

@@ -1,0 +1,318 @@
+// The restorer's device phase on a fake bus: which live device each device of the file pairs with, what a
+// restored device is told, placeholders for missing devices, substitution by a spare device of the same
+// model, the bus's sample rate and device order, and what is left after a failure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DeviceMetadataHelper.h"
+#include "RestoreNetwork.h"
+#include "Restorer.h"
+
+using namespace tarn_test;
+
+namespace {
+
+using Log = std::vector<std::string>;
+using Guids = std::vector<UInt64>;
+
+constexpr UInt64 kDesk = 0x0001F2FFFE000011ull;
+constexpr UInt64 kRack = 0x0001F2FFFE000012ull;
+constexpr UInt64 kSpare = 0x0001F2FFFE000031ull;
+constexpr UInt64 kMissing = 0x0001F2FFFE000099ull;
+constexpr UInt64 kAlsoMissing = 0x0001F2FFFE000098ull;
+
+// The service's metadata item that carries a device's selected channels.
+void addSelectedChannels(TarnDeviceRead& device, const std::string& input, const std::string& output) {
+    const std::string text = "<tCMS><Device><selInputChannels>" + input + "</selInputChannels><selOutputChannels>" +
+                             output + "</selOutputChannels></Device></tCMS>";
+    device.m_metadataContainer->addMetadata({text.begin(), text.end()}, DeviceMetadataHelper::metadataInfo());
+}
+
+std::vector<std::string> itemTexts(VelmorTarn::ITarnObject& object) {
+    std::vector<VelmorTarn::ITarnOpaqueMetadata*> items;
+    object.getMetadataContainer()->getData(items, {});
+    std::vector<std::string> texts;
+    for (VelmorTarn::ITarnOpaqueMetadata* item : items) {
+        QString text;
+        item->getDataAsString(text);
+        texts.push_back(text.toStdString());
+    }
+    return texts;
+}
+
+class RestorerDevicePhase : public ::testing::Test {
+protected:
+    // The device phase alone.
+    ETarnCode restoreDevices() {
+        return failureOf([&] { restorer.restoreBusMgr(file.bus(), &bus); });
+    }
+    // The whole restore, connections included.
+    ETarnCode restoreAll() {
+        return failureOf([&] {
+            std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
+            restorer.restore(file.configuration(), busManagers);
+        });
+    }
+
+    RestoreBusManager bus;
+    ReadNetwork file;
+    Restorer restorer;
+};
+
+TEST_F(RestorerDevicePhase, AMatchedDeviceTakesTheFilesRateChannelsPlugNamesAndMetadata) {
+    RestoreTestDevice& desk = bus.addDevice(kDesk);
+    RestoreTestDevice& rack = bus.addDevice(kRack);
+    TarnDeviceRead& savedDesk = file.addDevice(kDesk, 44100);
+    addSelectedChannels(savedDesk, "3", "c");
+    TarnPlugRead& savedOut = file.addPlugOf(savedDesk, desk, kOut, kPlugTypeAudio, 1);
+    savedOut.m_metadataContainer->addMetadata({'p'}, {});
+    TarnPlugRead& savedIn = file.addPlugOf(savedDesk, desk, kIn, kPlugTypeMIDI, 0);
+    file.addDevice(kRack, 44100);  // without the service's item
+    file.bus()->m_metadataContainer->addMetadata({'b'}, {});
+
+    ASSERT_EQ(restoreDevices(), 0);
+
+    // Stopped, set to the file's rate on every stream, masks from the metadata, input started again.
+    EXPECT_EQ(desk.fake().log(), (Log{"Stop(in)", "Stop(out)", "Stop(out)", "Stop(in)", "SetSFC(out,0,44100)",
+                                      "SetSFC(in,0,44100)", "SetSFC(out,0,44100)", "SetSFC(in,0,44100)",
+                                      "SetHALProperty(selInputChanMask=3)", "SetHALProperty(selOutputChanMask=c)",
+                                      "Start(in)"}));
+    EXPECT_EQ(rack.fake().log({"SetHALProperty"}),
+              (Log{"SetHALProperty(selInputChanMask=)", "SetHALProperty(selOutputChanMask=)"}));
+    EXPECT_TRUE(desk.inputRunning());
+    EXPECT_FALSE(desk.outputRunning());
+
+    // The plugs the file names take its endpoint ids, names and metadata; the others keep theirs.
+    EXPECT_EQ(desk.at(kOut, kPlugTypeAudio, 1)->getUniqueStreamEndpointId(), savedOut.m_uniqueStreamEndpointID);
+    EXPECT_EQ(desk.at(kOut, kPlugTypeAudio, 1)->getNickName(), savedOut.m_plugName);
+    EXPECT_EQ(itemTexts(*desk.at(kOut, kPlugTypeAudio, 1)), (std::vector<std::string>{"p"}));
+    EXPECT_EQ(desk.at(kIn, kPlugTypeMIDI, 0)->getUniqueStreamEndpointId(), savedIn.m_uniqueStreamEndpointID);
+    EXPECT_NE(desk.at(kOut, kPlugTypeAudio, 0)->getUniqueStreamEndpointId(), savedOut.m_uniqueStreamEndpointID);
+    EXPECT_NE(desk.at(kOut, kPlugTypeAudio, 0)->getNickName(), savedOut.m_plugName);
+    EXPECT_EQ(itemTexts(desk).size(), 1u);
+    EXPECT_EQ(savedDesk.m_metadataContainer, nullptr);
+
+    // The bus takes the file's name, metadata, the first device's rate and the file's device order.
+    EXPECT_EQ(bus.nickname, "Studio");
+    EXPECT_EQ(itemTexts(bus), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(bus.sampleRate, 44100u);
+    EXPECT_EQ(bus.orderGuids(), (Guids{kDesk, kRack}));
+    EXPECT_TRUE(bus.placeholders.empty());
+}
+
+TEST_F(RestorerDevicePhase, TheDeviceStartsItsOutputOnlyWhenTheFileConnectsOneOfItsOutputs) {
+    RestoreTestDevice& desk = bus.addDevice(kDesk);
+    RestoreTestDevice& rack = bus.addDevice(kRack);
+    TarnDeviceRead& savedDesk = file.addDevice(kDesk);
+    TarnDeviceRead& savedRack = file.addDevice(kRack);
+    ReadNetwork::patch(file.addPlugOf(savedDesk, desk, kOut, kPlugTypeWordClock, 0),
+                       file.addPlugOf(savedRack, rack, kIn, kPlugTypeWordClock, 0));
+
+    ASSERT_EQ(restoreDevices(), 0);
+    EXPECT_TRUE(desk.outputRunning());
+    EXPECT_FALSE(rack.outputRunning());
+    EXPECT_TRUE(rack.inputRunning());
+}
+
+TEST_F(RestorerDevicePhase, TheFilesComputerPairsWithTheStreamingDriverWhateverItsGuid) {
+    TarnDeviceRead& savedComputer = file.addComputer();
+    TarnPlugRead& savedClockIn = file.addPlug(savedComputer, kIn, kPlugTypeWordClock);
+    bus.computerFake->clearLog();
+
+    ASSERT_EQ(restoreDevices(), 0);
+
+    const std::vector<VelmorTarn::ITarnPlug*> clockIns = bus.computerPlugs(kIn, kPlugTypeWordClock);
+    ASSERT_EQ(clockIns.size(), 1u);
+    EXPECT_EQ(clockIns[0]->getUniqueStreamEndpointId(), savedClockIn.m_uniqueStreamEndpointID);
+    // The file's rate, but no selected channels for the streaming driver; the order names the computer by its
+    // own GUID.
+    EXPECT_EQ(bus.computerFake->log(), (Log{"Stop(in)", "Stop(out)", "Stop(out)", "Stop(in)", "Start(in)"}));
+    EXPECT_EQ(bus.orderGuids(), (Guids{bus.computer->getGUID()}));
+}
+
+TEST_F(RestorerDevicePhase, AMissingDeviceFailsWith1019UnlessPlaceholdersMayStay) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "placeholders kept" : "placeholders not kept");
+        RestoreBusManager bus;
+        bus.sampleRate = 96000;
+        RestoreTestDevice& desk = bus.addDevice(kDesk);
+        desk.fake().halProperties["ActualSFC"] = "44100";  // the rate it will run at
+        ReadNetwork file;
+        file.addDevice(kMissing, 44100);
+        TarnDeviceRead& savedDesk = file.addDevice(kDesk, 44100);
+        TarnPlugRead& savedOut = file.addPlugOf(savedDesk, desk, kOut, kPlugTypeAudio, 0);
+        const int placeholdersBefore = livingPlaceholderObjects();
+
+        Restorer restorer;
+        restorer.m_keepPlaceholders = keep;
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
+        const ETarnCode failure = failureOf([&] { restorer.restore(file.configuration(), busManagers); });
+
+        // The devices that are there are restored either way.
+        EXPECT_EQ(desk.at(kOut, kPlugTypeAudio, 0)->getUniqueStreamEndpointId(), savedOut.m_uniqueStreamEndpointID);
+        if (keep) {
+            EXPECT_EQ(failure, 0);
+            EXPECT_EQ(bus.placeholderGuids(), (Guids{kMissing}));
+            EXPECT_EQ(bus.orderGuids(), (Guids{kMissing, kDesk}));
+            EXPECT_EQ(bus.sampleRate, 44100u);
+        } else {
+            EXPECT_EQ(failure, 1019);
+            EXPECT_TRUE(bus.placeholders.empty());
+            EXPECT_EQ(bus.order, nullptr);
+            EXPECT_EQ(bus.sampleRate, 96000u);
+            EXPECT_EQ(livingPlaceholderObjects(), placeholdersBefore);
+        }
+    }
+}
+
+TEST_F(RestorerDevicePhase, OfTwoDevicesOfTheFileWithOneGuidTheFirstClaimsTheLiveDevice) {
+    RestoreTestDevice& desk = bus.addDevice(kDesk);
+    TarnDeviceRead& first = file.addDevice(kDesk);
+    TarnPlugRead& firstOut = file.addPlugOf(first, desk, kOut, kPlugTypeAudio, 0);
+    TarnDeviceRead& second = file.addDevice(kDesk);
+    file.addPlugOf(second, desk, kOut, kPlugTypeAudio, 0);
+
+    EXPECT_EQ(restoreDevices(), 1019);
+
+    restorer.m_keepPlaceholders = true;
+    ASSERT_EQ(restoreDevices(), 0);
+    EXPECT_EQ(desk.at(kOut, kPlugTypeAudio, 0)->getUniqueStreamEndpointId(), firstOut.m_uniqueStreamEndpointID);
+    EXPECT_EQ(bus.placeholderGuids(), (Guids{kDesk}));
+}
+
+TEST_F(RestorerDevicePhase, ARestoreReplacesThePlaceholdersOfTheLastOne) {
+    file.addDevice(kMissing);
+    restorer.m_keepPlaceholders = true;
+    ASSERT_EQ(restoreDevices(), 0);
+    const int placeholders = livingPlaceholderObjects();
+
+    Restorer again;
+    again.m_keepPlaceholders = true;
+    ASSERT_EQ(failureOf([&] { again.restoreBusMgr(file.bus(), &bus); }), 0);
+    EXPECT_EQ(bus.placeholderGuids(), (Guids{kMissing}));
+    EXPECT_EQ(livingPlaceholderObjects(), placeholders);
+}
+
+TEST_F(RestorerDevicePhase, ALaterMissingDeviceOfTheFileGetsTheFirstPickOfTheSpares) {
+    RestoreTestDevice& spare = bus.addDevice(kSpare);
+    file.addDevice(kAlsoMissing, 48000);
+    TarnDeviceRead& later = file.addDevice(kMissing, 44100);
+    TarnPlugRead& laterOut = file.addPlugOf(later, spare, kOut, kPlugTypeAudio, 1);
+    TarnPlugRead& laterClock = file.addPlugOf(later, spare, kIn, kPlugTypeWordClock, 0);
+    later.m_metadataContainer->addMetadata({'d'}, {});
+    addSelectedChannels(later, "1", "2");
+    restorer.m_substitute = true;
+    restorer.m_keepPlaceholders = true;
+
+    ASSERT_EQ(restoreDevices(), 0);
+
+    EXPECT_EQ(bus.placeholderGuids(), (Guids{kAlsoMissing}));
+    // The spare stands in the saved order under its own GUID, and the file's device now names it.
+    EXPECT_EQ(bus.orderGuids(), (Guids{kAlsoMissing, kSpare}));
+    EXPECT_EQ(later.m_guid, kSpare);
+    // It takes the missing device's rate, channels, metadata and plug settings.
+    EXPECT_EQ(spare.fake().log({"SetSFC", "SetHALProperty", "Start"}),
+              (Log{"SetSFC(out,0,44100)", "SetSFC(in,0,44100)", "SetSFC(out,0,44100)", "SetSFC(in,0,44100)",
+                   "SetHALProperty(selInputChanMask=1)", "SetHALProperty(selOutputChanMask=2)", "Start(in)"}));
+    EXPECT_EQ(itemTexts(spare).size(), 2u);
+    EXPECT_EQ(spare.at(kOut, kPlugTypeAudio, 1)->getUniqueStreamEndpointId(), laterOut.m_uniqueStreamEndpointID);
+    EXPECT_EQ(spare.at(kOut, kPlugTypeAudio, 1)->getNickName(), laterOut.m_plugName);
+    EXPECT_EQ(spare.at(kIn, kPlugTypeWordClock, 0)->getUniqueStreamEndpointId(),
+              laterClock.m_uniqueStreamEndpointID);
+
+    // Without keeping placeholders the one left fails the restore; without substitution both are left.
+    for (bool substitute : {true, false}) {
+        ReadNetwork again;
+        again.addDevice(kAlsoMissing);
+        again.addDevice(kMissing);
+        Restorer next;
+        next.m_substitute = substitute;
+        next.m_keepPlaceholders = !substitute;
+        EXPECT_EQ(failureOf([&] { next.restoreBusMgr(again.bus(), &bus); }), substitute ? 1019 : 0);
+    }
+    EXPECT_EQ(bus.placeholderGuids(), (Guids{kAlsoMissing, kMissing}));
+}
+
+TEST_F(RestorerDevicePhase, ASpareMustBeOfTheSameVendorAndModelAndSharedModelIdsMustAgreeOnTheModelName) {
+    struct Case {
+        const char* what;
+        TransporterModelID saved;
+        std::string savedName;
+        TransporterModelID spare;
+        std::string spareName;
+        bool substituted;
+    };
+    const Case cases[] = {
+        {"same model", {kVelmor, kQD4}, "QD4", {kVelmor, kQD4}, "QD4 rev B", true},
+        {"other model", {kVelmor, kQD4}, "QD4", {kVelmor, 0xF00008}, "QD4", false},
+        {"other vendor", {kVelmor, kQD4}, "QD4", {0x4C7E16, kQD4}, "QD4", false},
+        {"shared id, same name", {kVelmor, 0x10000F}, "WV9", {kVelmor, 0x10000F}, "WV9", true},
+        {"shared id, other name", {kVelmor, 0x10000F}, "WV9", {kVelmor, 0x10000F}, "WV9 Pro", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager bus;
+        bus.addDevice(kSpare, c.spare, c.spareName);
+        ReadNetwork file;
+        file.addDevice(kMissing, 48000, c.saved, c.savedName);
+        Restorer restorer;
+        restorer.m_substitute = true;
+        restorer.m_keepPlaceholders = true;
+        ASSERT_EQ(failureOf([&] { restorer.restoreBusMgr(file.bus(), &bus); }), 0);
+        EXPECT_EQ(bus.placeholders.empty(), c.substituted);
+        EXPECT_EQ(bus.orderGuids(), (Guids{c.substituted ? kSpare : kMissing}));
+    }
+}
+
+TEST_F(RestorerDevicePhase, ARateOf0IsSentToNoDeviceAndLeavesTheBusRate) {
+    // A device with MIDI plugs only saves no rate.
+    RestoreTestDevice& desk = bus.addDevice(kDesk);
+    RestoreTestDevice& spare = bus.addDevice(kSpare);
+    bus.sampleRate = 96000;
+    file.addDevice(kDesk, 0);
+    file.addDevice(kMissing, 0);
+    restorer.m_substitute = true;
+
+    ASSERT_EQ(restoreDevices(), 0);
+    EXPECT_EQ(desk.fake().count("SetSFC"), 0);
+    EXPECT_EQ(spare.fake().count("SetSFC"), 0);
+    EXPECT_EQ(bus.sampleRate, 96000u);
+}
+
+TEST_F(RestorerDevicePhase, AFailureOtherThanMissingDevicesFreesThePlaceholdersMadeSoFar) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "placeholders kept" : "placeholders not kept");
+        RestoreBusManager bus;
+        RestoreTestDevice& desk = bus.addDevice(kDesk);
+        desk.fake().fail("Stop", ioErr);
+        ReadNetwork file;
+        file.addDevice(kMissing);
+        file.addDevice(kDesk);
+        const int placeholdersBefore = livingPlaceholderObjects();
+
+        Restorer restorer;
+        restorer.m_keepPlaceholders = keep;
+        EXPECT_EQ(failureOf([&] { restorer.restoreBusMgr(file.bus(), &bus); }), 1002);
+        EXPECT_EQ(livingPlaceholderObjects(), placeholdersBefore);
+        EXPECT_TRUE(bus.placeholders.empty());
+        EXPECT_EQ(bus.order, nullptr);
+    }
+}
+
+TEST_F(RestorerDevicePhase, WithoutAFileBusOrALiveBusManagerNothingHappens) {
+    bus.addDevice(kDesk);
+    file.addDevice(kMissing);
+    std::vector<VelmorTarn::ITarnBusManager*> none;
+    EXPECT_EQ(failureOf([&] { restorer.restore(file.configuration(), none); }), 0);
+
+    TarnConfigurationRead empty;
+    std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
+    EXPECT_EQ(failureOf([&] { restorer.restore(&empty, busManagers); }), 0);
+    EXPECT_EQ(failureOf([&] { restorer.restore(nullptr, busManagers); }), 0);
+    EXPECT_EQ(bus.nickname, "");
+    EXPECT_EQ(bus.devices[0]->fake().log(), Log{});
+}
+
+}  // namespace
