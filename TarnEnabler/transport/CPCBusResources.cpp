@@ -124,7 +124,21 @@ unsigned int CPCTransporter::BusResourceTracker::getUnusedSequenceId() { return 
 
 // --- The container.
 
-CPCTransporter::BusResourceTrackerContainer::~BusResourceTrackerContainer() = default;
+CPCTransporter::BusResourceTrackerContainer::~BusResourceTrackerContainer() {
+    m_trackers.clear();
+    letBusCloseWhenEmpty();
+}
+
+void CPCTransporter::BusResourceTrackerContainer::keepBusOpen(C1394Bus* bus) {
+    if (!m_interfaceOpener) m_interfaceOpener.emplace(bus->GetInterfacePtr());
+    if (!m_busOpener) m_busOpener.emplace(bus);
+}
+
+void CPCTransporter::BusResourceTrackerContainer::letBusCloseWhenEmpty() {
+    if (!m_trackers.empty()) return;
+    m_busOpener.reset();
+    m_interfaceOpener.reset();
+}
 
 CPCTransporter::BusResourceTracker* CPCTransporter::BusResourceTrackerContainer::getBusResourceTracker(
     C1394Bus* bus, bool input, UInt32, unsigned int isochID, unsigned int outputSpeed, UInt32 dataType,
@@ -133,8 +147,16 @@ CPCTransporter::BusResourceTracker* CPCTransporter::BusResourceTrackerContainer:
         auto it = m_trackers.find(isochID);
         if (it != m_trackers.end()) return it->second.get();
     }
+    keepBusOpen(bus);
     auto tracker = std::make_unique<BusResourceTracker>(bus, input, outputSpeed, dataType, sampleRate, owner);
-    const UInt32 id = tracker->createIsochChannel(isochID);
+    UInt32 id = kNone;
+    try {
+        id = tracker->createIsochChannel(isochID);
+    } catch (...) {
+        tracker.reset();
+        letBusCloseWhenEmpty();
+        throw;
+    }
     BusResourceTracker* made = tracker.get();
     m_trackers[id] = std::move(tracker);
     return made;
@@ -153,4 +175,5 @@ void CPCTransporter::BusResourceTrackerContainer::pruneResourseTrackers() {
         if (it->second->hasSequences()) ++it;
         else it = m_trackers.erase(it);
     }
+    letBusCloseWhenEmpty();
 }

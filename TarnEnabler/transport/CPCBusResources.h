@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "C1394Bus.h"
@@ -86,5 +87,12 @@ public:
     const std::map<UInt32, std::unique_ptr<BusResourceTracker>>& trackers() const { return m_trackers; }
 
 private:
+    // An opener closes only what it opened itself, so the first tracker to go would close the bus and its
+    // interface under the others: the container keeps both open while it holds any tracker.
+    void keepBusOpen(C1394Bus* bus);
+    void letBusCloseWhenEmpty();
+
+    std::optional<CAutoOpener<C1394Interface>> m_interfaceOpener;
+    std::optional<CAutoOpener<C1394Bus>> m_busOpener;
     std::map<UInt32, std::unique_ptr<BusResourceTracker>> m_trackers;
 };

@@ -75,7 +75,10 @@ CPCTransporter::~CPCTransporter() {
     } catch (ETarnCode code) {
         std::printf("CPCTransporter::~CPCTransporter - stream teardown failed: %ld\n", code);
     }
-    m_resourceTrackers->pruneResourseTrackers();
+    // Whatever a failed prune left goes too, while the user client and the trackers are still there.
+    m_isochMap[0].clear();
+    m_isochMap[1].clear();
+    m_resourceTrackers.reset();
     FWARefClose();
     m_audioDevice = nullptr;
     m_midiDevice = nullptr;

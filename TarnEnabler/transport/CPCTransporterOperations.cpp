@@ -19,7 +19,7 @@ constexpr UInt32 kTransferDelay = 9830;
 constexpr UInt32 kTicksPerSecond = 24576000;
 constexpr UInt32 kMaxSequences = 256;
 
-const char* side(bool input) { return input ? "INPUT" : "OUTPUT"; }
+const char* sideName(bool input) { return input ? "INPUT" : "OUTPUT"; }
 
 constexpr char kHALPropertyList[] =
     "<?xml version=\"1.0\"?>\n<PropertyList>\n  <name>Property1</name>\n  <name>Property2</name>\n</PropertyList>\n";
@@ -149,22 +149,22 @@ OSStatus CPCTransporter::SetIsochChannel(bool input, UInt32 stream, UInt32 chann
 }
 
 OSStatus CPCTransporter::GetEventTypeList(bool input, UInt32 stream, std::vector<UInt32>&) {
-    std::printf("GetEventTypeList: isInput:%s, isochID:%d", side(input), stream);
+    std::printf("GetEventTypeList: isInput:%s, isochID:%d", sideName(input), stream);
     return memFullErr;
 }
 
 OSStatus CPCTransporter::GetSFCList(bool input, UInt32 stream, std::vector<UInt32>&) {
-    std::printf("GetSFCList: isInput:%s, isochID:%d ", side(input), stream);
+    std::printf("GetSFCList: isInput:%s, isochID:%d ", sideName(input), stream);
     return memFullErr;
 }
 
 OSStatus CPCTransporter::GetEventType(bool input, UInt32 stream, UInt32*) {
-    std::printf("GetEventType: isInput:%s, isochID:%d\n", side(input), stream);
+    std::printf("GetEventType: isInput:%s, isochID:%d\n", sideName(input), stream);
     return memFullErr;
 }
 
 OSStatus CPCTransporter::SetEventType(bool input, UInt32 stream, UInt32 type) {
-    std::printf("SetSequenceDataType: isInput:%s, isochID:%d, eventType:%x\n", side(input), stream, type);
+    std::printf("SetSequenceDataType: isInput:%s, isochID:%d, eventType:%x\n", sideName(input), stream, type);
     return memFullErr;
 }
 
@@ -177,7 +177,7 @@ OSStatus CPCTransporter::GetSFC(bool input, UInt32 stream, UInt32* rate) {
 }
 
 OSStatus CPCTransporter::SetSFC(bool input, UInt32 stream, UInt32 rate) {
-    std::printf("SetSFC: isInput:%s, isochID:%d, sfc:%d\n", side(input), stream, rate);
+    std::printf("SetSFC: isInput:%s, isochID:%d, sfc:%d\n", sideName(input), stream, rate);
     IsochChannelSequences* found = nullptr;
     OSStatus status = getIsochChannel(input, stream, &found);
     if (status != 0) return status;
@@ -215,7 +215,7 @@ OSStatus CPCTransporter::GetNumSequences(bool input, UInt32 stream, UInt32 type,
 }
 
 OSStatus CPCTransporter::SetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32 count) {
-    std::printf("SetNumSequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSequences:%x\n", side(input),
+    std::printf("SetNumSequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSequences:%x\n", sideName(input),
                 stream, type, 0u, count);
     return memFullErr;
 }
@@ -254,7 +254,7 @@ OSStatus CPCTransporter::GetSequenceNumber(bool, UInt32, UInt32, UInt32 sequence
 }
 
 OSStatus CPCTransporter::GetMaxSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32*) {
-    std::printf("GetMaxSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x\n", side(input), stream, type,
+    std::printf("GetMaxSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x\n", sideName(input), stream, type,
                 sequence);
     return memFullErr;
 }
@@ -265,7 +265,7 @@ OSStatus CPCTransporter::GetNumSubsequences(bool, UInt32, UInt32, UInt32, UInt32
 }
 
 OSStatus CPCTransporter::SetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 count) {
-    std::printf("SetNumSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSubs:%x\n", side(input), stream,
+    std::printf("SetNumSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSubs:%x\n", sideName(input), stream,
                 type, sequence, count);
     return memFullErr;
 }

@@ -68,15 +68,17 @@ TEST_F(PCTransporterTest, AClockOutputPlugOnlyMakesSureItsStreamExists) {
     EXPECT_TRUE(irm().channelFree(static_cast<UInt8>(clock.channel)));
 }
 
-TEST_F(PCTransporterTest, SubSequenceIdsAreTheLowestFreeInTheirSequence) {
+TEST_F(PCTransporterTest, SubSequenceIdsFollowTheRunThatStartsAtTheLowestInUse) {
     const MadeStream a = outputAudio("A", 2, 0);
     const MadeStream b = outputAudio("B", 2, 0);
     EXPECT_EQ((std::vector<UInt32>{a.subSequence, b.subSequence}), (std::vector<UInt32>{0, 1}));
     transporter->DestroyStream(false, 0, 2, 0, 0);
+    // An id below the lowest in use is not handed out again.
     const MadeStream c = outputAudio("C", 2, 0);
-    EXPECT_EQ(c.subSequence, 0u);
+    EXPECT_EQ(c.subSequence, 2u);
+    transporter->DestroyStream(false, 0, 2, 0, 1);
     const MadeStream d = outputAudio("D", 2, 0);
-    EXPECT_EQ(d.subSequence, 2u);
+    EXPECT_EQ(d.subSequence, 3u);
 }
 
 TEST_F(PCTransporterTest, RemovingOnePlugLeavesTheStreamsOfEveryOtherPlug) {

@@ -211,3 +211,13 @@ TEST_F(PCTransporterTest, DestroyingTheTransporterGivesEverythingBack) {
     EXPECT_EQ(irm().channelsAvailableLo(), 0xFFFFFFFFu);
     EXPECT_EQ(irm().bandwidthAvailable(), 4915u);
 }
+
+TEST(ComputerTransporter, AComputerGuidThatCannotBeReadFailsWithTheStreamingDriverErrorObject) {
+    // The FireWire layer refuses a GUID of all ones as unreadable.
+    fwsim::SimNetwork net =
+        fwsim::SimNetwork::withComputer(fwsim::Computer{.guid = 0xFFFFFFFFFFFFFFFFull}, fwsim::TestNode{});
+    StagedSystemRoot root;
+    ComputerOnSimulator computer;
+    EXPECT_THROW(CPCTransporter(&computer.bus(), 0), VelmorTarn::ETarnStreamingDriverError);
+    EXPECT_TRUE(net.streamDevice().callLog().empty());
+}
