@@ -148,10 +148,12 @@ protected:
 
 private:
     // The plugs read and change the connection counts and running flags; the bus manager marks devices
-    // unavailable and hands placeholders to itself.
+    // unavailable and hands placeholders to itself; the service object asks the transporters for the stream
+    // timing when it aligns input phases.
     friend class CTarnPlug;
     friend class CTarnPlugContainer;
     friend class CTarnBusManager;
+    friend class tCMS;
 
     // The six containers in their fixed order: output audio, MIDI, clock, then input audio, MIDI, clock.
     std::array<CTarnPlugContainer**, 6> containerSlots();

@@ -8,6 +8,8 @@
 #include <QDir>
 
 #include "ETarnException.h"
+#include "IEEE1394Handles.h"
+#include "IOKitLib.h"
 
 const QString g_strMainFilename = QStringLiteral("mainsave.tnc");
 const QString g_strBackupFilename = QStringLiteral("backupsave.tnc");
@@ -74,6 +76,7 @@ tCMS::tCMS() : m_plugInManager("Tarn/HAL", IID_IHALFactory) {
 tCMS::~tCMS() {
     delete stdoutsink;
     stdoutsink = nullptr;
+    for (IEEE1394InterfaceObject* handle : m_interfaceHandles) IOObjectRelease(fw1394::IOObjectOf(handle));
 }
 
 tCMS* tCMS::gettCMS() {

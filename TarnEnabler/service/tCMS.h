@@ -11,8 +11,13 @@
 
 #include "ApplicationProperties.h"
 #include "CPlugInManager.h"
+#include "IEEE1394Objects.h"
 #include "ItCMS.h"
 #include "MacTypes.h"
+
+namespace VelmorTarn {
+class ITarnPlug;
+}
 
 class tCMS : public VelmorTarn::ItCMS {
 public:
@@ -50,12 +55,29 @@ public:
     // Remote access has no server in this system: nothing is started and no listener is opened.
     void createHTTPServer();
 
+    // The steps of disconnectAll: stop every device (outputs, then inputs), then remove every connection of
+    // every plug, telling the devices that were connected.
+    void disconnectDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
+    void disconnectPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs);
+    // Removes the plug's connections to the peers; an input left with no listed peer is also freed from a
+    // source its device still holds.
+    void disconnectPlug(VelmorTarn::ITarnPlug* plug, std::vector<VelmorTarn::ITarnPlug*>& peers);
+    // Aligns the input phase of every audio connection from source to destination with the clock master's
+    // timing; 0, or the first failing transporter status.
+    OSStatus adjustInputPhase(VelmorTarn::ITarnDevice* clockMaster, UInt32 samplePeriod, UInt32 transferDelay,
+                              VelmorTarn::ITarnDevice* source, VelmorTarn::ITarnDevice* destination);
+
     static tCMS* c_ptCMS;
     static UInt32 c_nRefCount;
     // Creator id of the metadata that the enabler keeps on devices.
     static const QUuid c_metadataCreatorID;
 
 private:
+    // disconnectAll after a restore failed; a failure of its own is traced, not thrown.
+    void disconnectAfterFailedRestore();
+    // Runs the bus-change handling that a bus reset left pending on this thread's run loop.
+    void handlePendingBusChange();
+
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;  // not owned
     UInt32 m_streamingDriverIsochID = 0;
     QString m_mainPath;
@@ -64,6 +86,10 @@ private:
     SInt32 m_persistenceEnabled = 1;
     CPlugInManager m_plugInManager;
     ApplicationProperties m_applicationProperties;
+    // The registry references of the interfaces under the bus managers handed out. The bus managers use them
+    // for their whole life, and clients delete those before they give the service back, so they are released
+    // with the service.
+    std::vector<IEEE1394InterfaceObject*> m_interfaceHandles;
 };
 
 // Names of the last-configuration pair in HOME + "/Tarn", and the application-property keys the service reads.

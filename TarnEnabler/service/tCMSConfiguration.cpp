@@ -1,0 +1,157 @@
+// Configurations as text: the live network written as configuration XML, a configuration applied to the
+// network, and the last-configuration pair in the user's folder.
+//
+// Applying is all or nothing as far as the caller can tell: a text that is not a configuration is refused
+// before anything changes, and a restore that fails, or that a bus reset overtook, leaves every device
+// disconnected and reports why.
+#include <iostream>
+
+#include <QFile>
+#include <QString>
+
+#include "CFRunLoop.h"
+#include "ETarnException.h"
+#include "ITarnBusManager.h"
+#include "Loader.h"
+#include "Reader.h"
+#include "Restorer.h"
+#include "Saver.h"
+#include "WritableBusManager.h"
+#include "Writer.h"
+#include "tCMS.h"
+
+namespace {
+
+template <class Exception>
+[[noreturn]] void raise() {
+    Exception error;
+    VelmorTarn::throwOSStatusByETarnException(&error);
+}
+
+// The bus generation of the first bus manager, when its class can tell; a bus reset changes it.
+bool busGeneration(const std::vector<VelmorTarn::ITarnBusManager*>& busManagers, UInt32* generation) {
+    if (busManagers.empty()) return false;
+    auto* writable = dynamic_cast<WritableBusManager*>(busManagers.front());
+    return writable != nullptr && writable->getBusGeneration(generation) == noErr;
+}
+
+// Whether the text read from a file of the pair is a configuration that can be applied.
+bool isConfiguration(const QString& text) {
+    if (text.trimmed().isEmpty()) return false;
+    Reader reader;
+    return reader.read(text);
+}
+
+// The file's text when it holds a configuration.
+bool loadConfigurationFile(const QString& path, QString& text) {
+    try {
+        Loader loader(path);
+        QString loaded;
+        if (!loader.load(loaded) || !isConfiguration(loaded)) return false;
+        text = loaded;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void tCMS::getConfiguration(std::string& configuration) {
+    Writer writer;
+    writer.setBusMgrs(m_busManagers);
+    QString text;
+    if (!writer.write(text)) {
+        // The network is left as it is: a configuration that cannot be written is no reason to tear it down.
+        std::cout << "tCMS::getConfiguration(): the network could not be written as a configuration" << std::endl;
+        raise<VelmorTarn::ETarnFileOperationException>();
+    }
+    configuration = text.toStdString();
+}
+
+void tCMS::setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders, bool) {
+    // Read first: a text that is not a configuration must not cost the user the network as it is.
+    Reader reader;
+    if (!reader.read(QString::fromStdString(configuration))) {
+        std::cout << "tCMS::setConfiguration(): not a configuration: " << reader.getErrorMessage().toStdString()
+                  << std::endl;
+        raise<VelmorTarn::ETarnFileOperationException>();
+    }
+
+    disconnectAll();
+    UInt32 generationBefore = 0;
+    const bool followsGeneration = busGeneration(m_busManagers, &generationBefore);
+    // A bus reset while the configuration is applied frees every isochronous resource and ends the devices'
+    // claims until the bus manager has claimed them again: what was set up in the old generation cannot be
+    // trusted to run, and checks made after the reset fail for that reason alone.
+    const auto overtakenByBusReset = [&] {
+        UInt32 generationNow = 0;
+        return followsGeneration &&
+               (!busGeneration(m_busManagers, &generationNow) || generationNow != generationBefore);
+    };
+    try {
+        Restorer restorer;
+        restorer.m_substitute = substitute;
+        restorer.m_keepPlaceholders = keepPlaceholders;
+        restorer.restore(reader.getConfiguration(), m_busManagers);
+        adjustInputPhase();
+        if (overtakenByBusReset()) raise<VelmorTarn::ETarnCommsException>();
+    } catch (...) {
+        const bool overtaken = overtakenByBusReset();
+        // Until the reset is handled the FireWire layer still addresses the old generation, and the bus manager
+        // has not claimed the devices again: let both catch up so that the devices can be stopped and their
+        // resources given back.
+        if (overtaken) handlePendingBusChange();
+        disconnectAfterFailedRestore();
+        if (overtaken) {
+            std::cout << "tCMS::setConfiguration(): the bus was reset while the configuration was applied"
+                      << std::endl;
+            // No device is to blame: whatever a check named, it named because of the reset.
+            m_busManagers.front()->setIDeviceObject(nullptr);
+            raise<VelmorTarn::ETarnCommsException>();
+        }
+        throw;
+    }
+}
+
+void tCMS::handlePendingBusChange() {
+    // The bus-change notifications are delivered on this thread's run loop; one pass handles what is pending.
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+}
+
+void tCMS::disconnectAfterFailedRestore() {
+    try {
+        disconnectAll();
+    } catch (...) {
+        // The restore's failure is the one to report; a device that cannot even be stopped is left as it is.
+        std::cout << "tCMS::setConfiguration(): could not disconnect every device after the failure" << std::endl;
+    }
+}
+
+void tCMS::saveLastConfiguration() {
+    bool saved = false;
+    try {
+        std::string configuration;
+        getConfiguration(configuration);  // a network that cannot be written leaves the pair as it was
+        const QString text = QString::fromStdString(configuration);
+        // Each file is replaced whole or not at all, and the backup only after the main file: whatever fails,
+        // at least one of the two holds a complete configuration.
+        saved = Saver(m_mainPath).save(text) && Saver(m_backupPath).save(text);
+    } catch (...) {
+    }
+    if (!saved) std::cout << "tCMS::saveLastConfiguration(): failed to save configuration" << std::endl;
+}
+
+void tCMS::loadLastConfiguration() {
+    QString text;
+    if (!loadConfigurationFile(m_mainPath, text) && !loadConfigurationFile(m_backupPath, text)) {
+        std::cout << "tCMS::loadLastConfiguration(): failed to load last configuration" << std::endl;
+        return;
+    }
+    setConfiguration(text.toStdString(), false, false, false);
+}
+
+void tCMS::discardLastConfiguration() {
+    QFile::remove(m_mainPath);
+    QFile::remove(m_backupPath);
+}

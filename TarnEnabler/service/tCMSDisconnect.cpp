@@ -1,0 +1,71 @@
+// Disconnecting the whole network: every device is stopped first, so that no stream runs while its
+// connections are taken apart, then every plug loses every connection.
+#include <iostream>
+
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "Subject.h"
+#include "tCMS.h"
+
+namespace {
+
+// The device's nickname for a trace line; empty when it cannot be read, so that a trace never stops a
+// disconnection.
+std::string nicknameForTrace(VelmorTarn::ITarnDevice* device) {
+    try {
+        return device->getNameString(VelmorTarn::kNameStringNickName);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+
+void tCMS::disconnectAll() {
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        busManager->getDeviceList(devices, false);
+        VelmorTarn::ITarnDevice* computer = busManager->getConnectionManagerDevice();
+        computer->stop(false);
+        computer->stop(true);
+        disconnectDevices(devices);
+    }
+}
+
+void tCMS::disconnectDevices(std::vector<VelmorTarn::ITarnDevice*>& devices) {
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        device->stop(false);
+        device->stop(true);
+    }
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        const bool wasConnected = device->isConnected();
+        std::cout << "tCMS::disconnectDevices(): disconnecting device with nickname " << nicknameForTrace(device)
+                  << std::endl;
+        std::vector<VelmorTarn::ITarnPlug*> plugs;
+        device->getPlugs(plugs);
+        disconnectPlugs(plugs);
+        if (wasConnected) device->getStateChageSubject()->raiseEvent();
+    }
+}
+
+void tCMS::disconnectPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs) {
+    for (VelmorTarn::ITarnPlug* plug : plugs) {
+        std::vector<VelmorTarn::ITarnPlug*> peers;
+        plug->getConnections(peers);
+        disconnectPlug(plug, peers);
+    }
+}
+
+void tCMS::disconnectPlug(VelmorTarn::ITarnPlug* plug, std::vector<VelmorTarn::ITarnPlug*>& peers) {
+    for (VelmorTarn::ITarnPlug* peer : peers) {
+        std::cout << "tCMS::disconnectPlug(): disconnecting plug with USEID " << peer->getUniqueStreamEndpointId()
+                  << " from plug with USEID " << plug->getUniqueStreamEndpointId() << std::endl;
+        plug->disconnect(peer, false);
+    }
+    // An input may still be held by a source on its own device's side (a stream the device keeps receiving
+    // though the model lists no peer); freeing it lets the device's input be reused.
+    if (peers.empty() && plug->isDestination() && !plug->getParentDevice()->isStreamingDriver()) {
+        plug->disconnect(nullptr, false);
+    }
+}

@@ -1,0 +1,244 @@
+// GoogleTest fixture for the service's network operations on a simulated network, end to end: a temporary
+// system root and HOME with the default application properties, the staged test transporter bundles and the
+// stream device's user client installed, virtual time, the service object, and the bus manager it makes.
+//
+//   start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+//   connect(out(device(kGuidA), kPlugTypeAudio), in(device(kGuidB), kPlugTypeAudio));
+//   service().saveLastConfiguration();
+//
+// The service and every bus manager it made are given back at the end of each case (the service is one per
+// process).
+#pragma once
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CFRunLoop.h"
+#include "CPlugInManager.h"
+#include "CTarnBusManager.h"
+#include "CTarnTransporter.h"
+#include "HALPlugInInterfaces.h"
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "ItCMS.h"
+#include "PlatformClock.h"
+#include "TarnTestEnvironment.h"
+#include "TestTransporter.h"
+#include "TestTransporters.h"
+#include "fwsim/testing/SimNetwork.h"
+#include "tCMS.h"
+
+namespace tarn_test {
+
+using VelmorTarn::kPlugTypeAudio;
+using VelmorTarn::kPlugTypeMIDI;
+using VelmorTarn::kPlugTypeWordClock;
+
+inline constexpr bool kOut = false;
+inline constexpr bool kIn = true;
+
+inline constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
+inline constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
+inline constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
+
+// The failure code an operation raises, or 0 when it returns normally.
+template <class Operation>
+ETarnCode failureOf(Operation operation) {
+    try {
+        operation();
+    } catch (ETarnCode code) {
+        return code;
+    }
+    return 0;
+}
+
+// One connection as the network shows it: source and destination by device GUID, plug type and the plug's
+// unique stream endpoint id (which a restore gives back to the plugs, the computer's new ones included).
+struct Connection {
+    UInt64 sourceGuid;
+    std::string sourceEndpoint;
+    UInt64 destinationGuid;
+    std::string destinationEndpoint;
+    UInt32 type;
+    auto operator<=>(const Connection&) const = default;
+};
+
+class ServiceNetworkFixture : public TarnServiceTestEnvironment {
+protected:
+    ServiceNetworkFixture() {
+        installStagedBundles("/Library/Application Support/Tarn/HAL");
+        installStagedBundles("/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns");
+        m_service = VelmorTarn::createtCMS();
+        giveOutputsChannels();
+    }
+    ~ServiceNetworkFixture() override {
+        deleteBusManagers();
+        VelmorTarn::releaseCMS();
+        m_net.reset();
+        TestTransporters::reset();
+    }
+
+    // A device sends each output stream on the channel it was set to last; a test node's first one is
+    // 0x10 + the low byte of its GUID, the next ones follow.
+    static void giveOutputsChannels() {
+        TestTransporters::script(kAnyNode, [](CTestTransporter& t) {
+            for (UInt32 stream = 0; stream < 2; ++stream) {
+                t.script().stream(false, stream).channel = channelOf(t.guid()) + stream;
+            }
+        });
+    }
+    static UInt32 channelOf(UInt64 guid) { return 0x10 + 2 * static_cast<UInt32>(guid & 0xFF); }
+
+    // The network, then the service's bus manager over it.
+    void start(fwsim::SimNetwork network) {
+        m_net = std::make_unique<fwsim::SimNetwork>(std::move(network));
+        enumerate();
+    }
+    // enumerateAndCreateBusManagers with the fixture's plug-in manager; the fixture owns what it returns.
+    std::vector<VelmorTarn::ITarnBusManager*> enumerate() {
+        std::vector<VelmorTarn::ITarnBusManager*> made;
+        m_service->enumerateAndCreateBusManagers(&m_plugInManager, made);
+        m_owned.insert(m_owned.end(), made.begin(), made.end());
+        return made;
+    }
+    // Takes ownership of bus managers the service handed out by other means (getBusManagers).
+    void adopt(const std::vector<VelmorTarn::ITarnBusManager*>& busManagers) {
+        for (VelmorTarn::ITarnBusManager* busManager : busManagers) {
+            if (std::find(m_owned.begin(), m_owned.end(), busManager) == m_owned.end()) {
+                m_owned.push_back(busManager);
+            }
+        }
+    }
+    void deleteBusManagers() {
+        for (VelmorTarn::ITarnBusManager* busManager : m_owned) delete busManager;
+        m_owned.clear();
+    }
+    // A new service on no network, as a new process would start: the service keeps the bus managers it made
+    // in its list for its whole life, so a new network needs a new service.
+    void restartService() {
+        deleteBusManagers();
+        VelmorTarn::releaseCMS();
+        m_net.reset();
+        TestTransporters::reset();
+        m_service = VelmorTarn::createtCMS();
+        giveOutputsChannels();
+    }
+
+    VelmorTarn::ItCMS& service() { return *m_service; }
+    tCMS& serviceObject() { return *tCMS::gettCMS(); }
+    fwsim::SimNetwork& net() { return *m_net; }
+    CTarnBusManager& busManager() { return *static_cast<CTarnBusManager*>(m_owned.front()); }
+    VelmorTarn::ITarnDevice* computer() { return busManager().getConnectionManagerDevice(); }
+    // The live device of that GUID, or null.
+    VelmorTarn::ITarnDevice* device(UInt64 guid) {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        busManager().getDeviceList(devices, false);
+        for (VelmorTarn::ITarnDevice* candidate : devices) {
+            if (!candidate->isStreamingDriver() && candidate->getGUID() == guid) return candidate;
+        }
+        return nullptr;
+    }
+    FakeTransporter& script(UInt64 guid) { return TestTransporters::forGUID(guid)->script(); }
+
+    // The index-th plug, in id order, of one direction and type of a device.
+    static VelmorTarn::ITarnPlug* plug(VelmorTarn::ITarnDevice* device, bool isDst, UInt32 type,
+                                       std::size_t index = 0) {
+        std::vector<unsigned int> ids;
+        device->getPlugIds(isDst, type, ids);
+        return index < ids.size() ? device->getPlug(isDst, type, ids[index]) : nullptr;
+    }
+
+    // The computer's new input for a device's output, listening on the output's channel, connected.
+    VelmorTarn::ITarnPlug* connectToComputer(VelmorTarn::ITarnPlug* deviceOutput, const std::string& name) {
+        std::vector<UInt32> isochIDs;
+        deviceOutput->getParentDevice()->getStreamingDriverIsochIDs(isochIDs);
+        const UInt32 id = computer()->addDynamicPlug(
+            true, isochIDs.empty() ? 0xFFFFFFFF : isochIDs.front(), deviceOutput->getPlugType(),
+            deviceOutput->getSequenceNumber(), deviceOutput->getSubsequenceNumber(), VelmorTarn::kDataTypeRaw,
+            48000, deviceOutput->getIsochChannel(), deviceOutput->getUniqueStreamEndpointId(), name);
+        VelmorTarn::ITarnPlug* input = computer()->getPlug(id);
+        deviceOutput->connect(input, false);
+        return input;
+    }
+    // The computer's new audio output, connected to a device's input.
+    VelmorTarn::ITarnPlug* connectFromComputer(VelmorTarn::ITarnPlug* deviceInput, const std::string& name) {
+        const UInt32 id = computer()->addDynamicPlug(false, 0, deviceInput->getPlugType(), 0xFFFFFFFF, 0xFFFFFFFF,
+                                                     VelmorTarn::kDataTypeRaw, 48000, 0,
+                                                     deviceInput->getUniqueStreamEndpointId(), name);
+        VelmorTarn::ITarnPlug* output = computer()->getPlug(id);
+        deviceInput->connect(output, false);
+        return output;
+    }
+
+    // Every connection of the first bus manager, each once, from its source's side.
+    std::set<Connection> connections() {
+        std::set<Connection> found;
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        busManager().getDeviceList(devices, true);
+        for (VelmorTarn::ITarnDevice* device : devices) {
+            std::vector<VelmorTarn::ITarnPlug*> plugs;
+            device->getPlugs(plugs);
+            for (VelmorTarn::ITarnPlug* source : plugs) {
+                if (source->isDestination()) continue;
+                std::vector<VelmorTarn::ITarnPlug*> peers;
+                source->getConnections(peers);
+                for (VelmorTarn::ITarnPlug* destination : peers) {
+                    found.insert({device->getGUID(), source->getUniqueStreamEndpointId(),
+                                  destination->getParentDevice()->getGUID(),
+                                  destination->getUniqueStreamEndpointId(), source->getPlugType()});
+                }
+            }
+        }
+        return found;
+    }
+    // Whether any plug of any device still lists a connection.
+    bool anyConnection() {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        busManager().getDeviceList(devices, true);
+        for (VelmorTarn::ITarnDevice* device : devices) {
+            if (device->isConnected()) return true;
+            std::vector<VelmorTarn::ITarnPlug*> plugs;
+            device->getPlugs(plugs);
+            for (VelmorTarn::ITarnPlug* plug : plugs) {
+                std::vector<VelmorTarn::ITarnPlug*> peers;
+                plug->getConnections(peers);
+                if (!peers.empty()) return true;
+            }
+        }
+        return false;
+    }
+
+    // The text of a file in HOME + "/Tarn", or "(missing)".
+    std::string lastConfigurationFile(const std::string& name) const {
+        std::ifstream in(home() + "/Tarn/" + name, std::ios::binary);
+        if (!in) return "(missing)";
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void writeLastConfigurationFile(const std::string& name, const std::string& text) const {
+        std::ofstream(home() + "/Tarn/" + name, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // Runs what is pending on this thread's run loop: notifications of a bus reset and what they set off.
+    static void pump() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
+
+    platform::VirtualTimeScope virtualTime;
+    CPlugInManager m_plugInManager{"Tarn/HAL", IID_IHALFactory};
+
+private:
+    VelmorTarn::ItCMS* m_service = nullptr;
+    std::unique_ptr<fwsim::SimNetwork> m_net;
+    std::vector<VelmorTarn::ITarnBusManager*> m_owned;
+};
+
+}  // namespace tarn_test
