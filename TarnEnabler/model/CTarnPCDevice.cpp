@@ -1,6 +1,7 @@
 #include "CTarnPCDevice.h"
 
 #include "CPCTransporter.h"
+#include "CTarnBus.h"
 #include "CTarnPCPlugContainer.h"
 #include "CTarnPlug.h"
 #include "CTarnPlugContainer.h"

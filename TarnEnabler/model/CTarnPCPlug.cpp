@@ -1,16 +1,15 @@
 #include "CTarnPCPlug.h"
 
-#include "CTarnPCDevice.h"
+#include "CTarnDevice.h"
 
 void CTarnPCPlug::plugConnectionListEmpty() {
-    // Only the computer's own device makes streams on demand; a plug on any other device has nothing to undo.
-    auto* computer = dynamic_cast<CTarnPCDevice*>(m_parentDevice);
-    if (computer == nullptr) return;
+    // Computer plugs are made only by the computer's device, the one streaming-driver device of a bus.
+    if (m_parentDevice == nullptr || !m_parentDevice->isStreamingDriver()) return;
     switch (m_plugType) {
         case VelmorTarn::kPlugTypeAudio:
         case VelmorTarn::kPlugTypeMIDI:
         case VelmorTarn::kPlugTypeWordClock: break;
         default: return;
     }
-    computer->deleteDynamicPlug(m_isDst, m_isochID, m_plugType, m_seqID, m_plugID);
+    m_parentDevice->deleteDynamicPlug(m_isDst, m_isochID, m_plugType, m_seqID, m_plugID);
 }

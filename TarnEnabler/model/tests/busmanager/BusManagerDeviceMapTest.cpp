@@ -132,10 +132,13 @@ TEST_F(BusManagerDeviceMap, ADeviceThatStaysKeepsItsObjectPlugsAndConnectionsAnd
     VelmorTarn::ITarnPlug* highIn = plug(high, kIn, kPlugTypeAudio, 5);
     const UInt32 lowOutID = lowOut->getPlugID();
     lowOut->connect(highIn, false);
-    script(kGuidLow).clearLog();
-    script(kGuidHigh).clearLog();
-
-    reset();
+    net().resetBus();
+    // The devices lost their streams at the reset.
+    for (UInt64 guid : {kGuidLow, kGuidHigh}) {
+        script(guid).running[0] = script(guid).running[1] = false;
+        script(guid).clearLog();
+    }
+    pump();
 
     EXPECT_EQ(device(kGuidLow), low);
     EXPECT_EQ(device(kGuidHigh), high);
@@ -175,11 +178,11 @@ TEST_F(BusManagerDeviceMap, ForceRecacheOnAnUnchangedBusClaimsEveryDeviceAgainAn
 TEST_F(BusManagerDeviceMap, TheUpdateRunsBeforeTheApplicationsObserversOfTheBusChange) {
     startWithTwoDevices();
     struct Counter : VelmorTarn::Observer {
-        Counter(VelmorTarn::Subject* subject, BusManagerDeviceMap* test) : Observer(subject, true), test(test) {}
-        void event() override { seen = test->guidsInMap().size(); }
-        BusManagerDeviceMap* test;
+        Counter(VelmorTarn::Subject* subject, CTarnBusManager* manager) : Observer(subject, true), manager(manager) {}
+        void event() override { seen = manager->getDeviceMap().size(); }
+        CTarnBusManager* manager;
         std::size_t seen = 99;
-    } counter(busManager().getBusChangeSubject(), this);
+    } counter(busManager().getBusChangeSubject(), &busManager());
     net().bus().setPresent(kGuidLow, false);
     reset();
     EXPECT_EQ(counter.seen, 1u);

@@ -87,7 +87,9 @@ protected:
         C1394 controllers;
         UInt32 count = 0;
         EXPECT_EQ(controllers.GetInterfaceOIDList(1, &m_interfaceHandle, &count), noErr);
-        return new CTarnBusManager(m_interfaceHandle, m_interfaceHandle, &m_plugInManager, tCMS::gettCMS());
+        // Every interface has one bus, whose handle is the interface's own registry object.
+        auto* busHandle = reinterpret_cast<IEEE1394BusObject*>(m_interfaceHandle);
+        return new CTarnBusManager(m_interfaceHandle, busHandle, &m_plugInManager, tCMS::gettCMS());
     }
 
     fwsim::SimNetwork& net() { return *m_net; }

@@ -1,0 +1,101 @@
+// The network-wide settings a bus manager keeps over its devices: the sample rates they offer together, the
+// rate set on all of them, the bus speed of the connected devices, and the word-clock master that follows from
+// the clock connections.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BusManagerFixture.h"
+
+using namespace fwsim;
+
+namespace tarn_test {
+namespace {
+
+constexpr UInt32 kNone = 0xFFFFFFFF;
+constexpr UInt32 kClockData = 0x1000;
+
+class BusManagerSettings : public BusManagerFixture {
+protected:
+    void SetUp() override {
+        TestTransporters::script(kGuidLow, [](CTestTransporter& t) {
+            t.script().stream(false, 0).channel = 10;
+            t.script().stream(false, 0).sfcList = {48000, 44100};
+        });
+        TestTransporters::script(kGuidHigh, [](CTestTransporter& t) {
+            t.script().stream(false, 0).channel = 20;
+            t.script().stream(false, 0).sfcList = {96000, 48000};
+            t.script().maxSpeed = 200;
+        });
+        start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidHigh}, TestNode{.guid = kGuidLow}));
+    }
+    VelmorTarn::ITarnPlug* clockOut(VelmorTarn::ITarnDevice* device) { return plug(device, kOut, kPlugTypeWordClock); }
+    VelmorTarn::ITarnPlug* clockIn(VelmorTarn::ITarnDevice* device) { return plug(device, kIn, kPlugTypeWordClock); }
+};
+
+TEST_F(BusManagerSettings, AvailableRatesAreTheIntersectionOrTheUnionOfTheDevicesRates) {
+    EXPECT_EQ(busManager().getAvailableSampleRates(true), std::vector<UInt32>{48000});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(busManager().getAvailableSampleRates(false), (std::vector<UInt32>{44100, 48000, 96000}));
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_NE(trace.find("CTarnBusManager::getAvailableSampleRates Result:\nRate: 44100\nRate: 48000\nRate: 96000\n"),
+              std::string::npos)
+        << trace;
+}
+
+TEST_F(BusManagerSettings, ANewRateReachesEveryDeviceThatTakesItAndIsKept) {
+    EXPECT_EQ(busManager().getSampleRate(), 48000u);
+    script(kGuidLow).fail("SetSFC", -50);
+    busManager().setSampleRate(96000);
+    EXPECT_EQ(busManager().getSampleRate(), 96000u);
+    EXPECT_EQ(script(kGuidHigh).stream(false, 0).sfc, 96000u);
+    EXPECT_EQ(script(kGuidHigh).stream(true, 0).sfc, 96000u);
+    EXPECT_EQ(script(kGuidLow).stream(false, 0).sfc, 48000u);
+
+    busManager().setBusManagerSampleRate(44100);
+    EXPECT_EQ(busManager().getSampleRate(), 44100u);
+    EXPECT_EQ(script(kGuidHigh).stream(false, 0).sfc, 96000u);
+}
+
+TEST_F(BusManagerSettings, TheBusSpeedIsTheSlowestConnectedDevicesAndEveryDeviceIsSetToIt) {
+    const UInt32 computerMax = computer().getMaxBusSpeed();
+    ASSERT_GE(computerMax, 200u);
+    script(kGuidLow).clearLog();
+    script(kGuidHigh).clearLog();
+    plug(device(kGuidLow), kOut, kPlugTypeAudio)->connect(plug(device(kGuidHigh), kIn, kPlugTypeAudio), false);
+    EXPECT_EQ(busManager().getBusSpeed(), 200u);
+    for (UInt64 guid : {kGuidLow, kGuidHigh}) {
+        EXPECT_EQ(script(guid).log({"SetOutputSpeed"}),
+                  (std::vector<std::string>{"SetOutputSpeed(0,200)", "SetOutputSpeed(1,200)"}));
+    }
+
+    plug(device(kGuidLow), kOut, kPlugTypeAudio)->disconnect(plug(device(kGuidHigh), kIn, kPlugTypeAudio), false);
+    busManager().calcAndSetBusSpeed();
+    EXPECT_EQ(busManager().getBusSpeed(), std::min(1600u, computerMax));
+}
+
+TEST_F(BusManagerSettings, TheClockMasterIsTheFirstDeviceInGuidOrderWhoseClockOutputIsConnected) {
+    EXPECT_EQ(busManager().getClockMaster(), nullptr);
+    clockOut(device(kGuidHigh))->connect(clockIn(&computer()), false);
+    EXPECT_EQ(busManager().getClockMaster(), device(kGuidHigh));
+
+    clockOut(device(kGuidLow))->connect(clockIn(device(kGuidHigh)), false);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(busManager().getClockMaster(), device(kGuidLow));
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(trace.rfind("CTarnBusManager::getClockMaster()\t- decided that ", 0), 0u) << trace;
+    EXPECT_NE(trace.find(" is the clock master\n"), std::string::npos) << trace;
+}
+
+TEST_F(BusManagerSettings, TheComputerIsTheClockMasterOnlyWhenNoDevicesClockOutputIsConnected) {
+    const UInt32 id = computer().addDynamicPlug(kOut, kNone, kPlugTypeWordClock, kNone, kNone, kClockData, 48000,
+                                                kNone, "{clock}", "Clock");
+    computer().getPlug(id)->connect(clockIn(device(kGuidHigh)), false);
+    EXPECT_EQ(busManager().getClockMaster(), &computer());
+    clockOut(device(kGuidLow))->connect(clockIn(&computer()), false);
+    EXPECT_EQ(busManager().getClockMaster(), device(kGuidLow));
+}
+
+}  // namespace
+}  // namespace tarn_test

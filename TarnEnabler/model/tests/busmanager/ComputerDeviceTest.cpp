@@ -1,0 +1,130 @@
+// The computer's own device on a simulated bus: plugs made on demand for the streams it creates and removed
+// with their last connection, its one clock input, what it refuses, and how it identifies itself.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BusManagerFixture.h"
+#include "MacErrors.h"
+#include "TarnCarbonTesting.h"
+
+using namespace fwsim;
+
+namespace tarn_test {
+namespace {
+
+constexpr UInt32 kNone = 0xFFFFFFFF;
+constexpr UInt32 kAudioData = 0x40;
+
+class ComputerDevice : public BusManagerFixture {
+protected:
+    void SetUp() override {
+        TestTransporters::script(kAnyNode, [](CTestTransporter& t) { t.script().stream(false, 0).channel = 9; });
+        start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}, TestNode{.guid = kGuidHigh}));
+    }
+    // A new output audio plug of the computer on a stream of its choosing.
+    VelmorTarn::ITarnPlug* newOutputAudioPlug(const std::string& name, UInt32 sequence = kNone) {
+        const UInt32 id = computer().addDynamicPlug(kOut, kNone, kPlugTypeAudio, sequence, kNone, kAudioData, 48000,
+                                                    kNone, "{" + name + "}", name);
+        return computer().getPlug(id);
+    }
+};
+
+TEST_F(ComputerDevice, IdentifyBeepsAsOftenAsAsked) {
+    TarnSysBeepReset();
+    EXPECT_EQ(computer().identify(3), noErr);
+    EXPECT_EQ(TarnSysBeepCount(), 3u);
+}
+
+TEST_F(ComputerDevice, IsTheStreamingDriverMakesPlugsOnDemandAndStartsWithOnlyItsClockInput) {
+    EXPECT_TRUE(computer().isStreamingDriver());
+    EXPECT_TRUE(computer().canCreatePlugsOnDemand());
+    EXPECT_EQ(computer().getNumPlugs(kIn, kPlugTypeWordClock), 1u);
+    for (UInt32 type : {kPlugTypeAudio, kPlugTypeMIDI, kPlugTypeWordClock}) {
+        EXPECT_EQ(computer().getNumPlugs(kOut, type), 0u);
+    }
+    EXPECT_EQ(computer().getNumPlugs(kIn, kPlugTypeAudio), 0u);
+    // The computer's transporter has no unit-directory identity; the device keeps the preset.
+    const TransporterModelID id = computer().getHALID();
+    EXPECT_EQ(id.vendorID, 0xFFFFFFFFu);
+    EXPECT_EQ(id.modelID, 0xFFFFFFFFu);
+}
+
+TEST_F(ComputerDevice, WhatDoesNotApplyToTheComputerFailsWith1013) {
+    std::vector<UInt32> ids;
+    EXPECT_EQ(failureOf([&] { computer().getStreamingDriverIsochIDs(ids); }), 1013);
+    EXPECT_EQ(failureOf([&] { computer().restoreInitialSelChannels(); }), 1013);
+}
+
+TEST_F(ComputerDevice, ADynamicPlugOfAnUnknownTypeIsRefusedWith4098AndMakesNoStream) {
+    const std::size_t calls = net().streamDevice().callLog().size();
+    EXPECT_EQ(computer().addDynamicPlug(kOut, kNone, 2, kNone, kNone, kAudioData, 48000, kNone, "{x}", "x"),
+              kTarnNoPlugContainer);
+    EXPECT_EQ(net().streamDevice().callLog().size(), calls);
+}
+
+TEST_F(ComputerDevice, ADynamicPlugIsNamedAndCarriesItsStreamsChannel) {
+    VelmorTarn::ITarnPlug* out = newOutputAudioPlug("To the desk");
+    EXPECT_EQ(out->getNickName(), "To the desk");
+    EXPECT_FALSE(out->isDestination());
+    EXPECT_EQ(computer().getNumPlugs(kOut, kPlugTypeAudio), 1u);
+    // The stream's channel was taken on the bus.
+    const UInt32 channel = out->getIsochChannel();
+    ASSERT_LE(channel, 63u);
+    EXPECT_EQ(channelsAvailable() & channelBit(channel), 0u);
+}
+
+TEST_F(ComputerDevice, DeletingADynamicPlugNeedsTheDeviceOpen) {
+    VelmorTarn::ITarnPlug* out = newOutputAudioPlug("Out");
+    const UInt32 id = out->getPlugID();
+    ASSERT_EQ(computer().close(), noErr);
+    EXPECT_EQ(failureOf([&] { computer().deleteDynamicPlug(kOut, 0, kPlugTypeAudio, 0, id); }), 1010);
+    ASSERT_EQ(computer().open(), noErr);
+}
+
+TEST_F(ComputerDevice, TheLastDisconnectionRemovesTheComputersPlugAndTheListenerStopsListening) {
+    VelmorTarn::ITarnPlug* out = newOutputAudioPlug("To device");
+    const UInt32 id = out->getPlugID();
+    VelmorTarn::ITarnPlug* first = plug(device(kGuidLow), kIn, kPlugTypeAudio, 0);
+    VelmorTarn::ITarnPlug* second = plug(device(kGuidHigh), kIn, kPlugTypeAudio, 0);
+    out->connect(first, false);
+    out->connect(second, false);
+    EXPECT_TRUE(computer().isConnected());
+
+    first->disconnect(out, false);
+    EXPECT_EQ(computer().getNumPlugs(kOut, kPlugTypeAudio), 1u);
+
+    second->disconnect(out, false);
+    EXPECT_EQ(computer().getNumPlugs(kOut, kPlugTypeAudio), 0u);
+    EXPECT_EQ(failureOf([&] { computer().getPlug(id); }), 1011);
+    EXPECT_FALSE(computer().isConnected());
+    EXPECT_FALSE(device(kGuidHigh)->isConnected());
+}
+
+TEST_F(ComputerDevice, TheComputersInputClockPlugStaysAfterItsLastConnection) {
+    VelmorTarn::ITarnPlug* clockIn = plug(&computer(), kIn, kPlugTypeWordClock);
+    VelmorTarn::ITarnPlug* deviceClockOut = plug(device(kGuidLow), kOut, kPlugTypeWordClock);
+    deviceClockOut->connect(clockIn, false);
+    EXPECT_EQ(clockIn->getIsochChannel(), 9u);
+    deviceClockOut->disconnect(clockIn, false);
+
+    EXPECT_EQ(computer().getNumPlugs(kIn, kPlugTypeWordClock), 1u);
+    EXPECT_EQ(plug(&computer(), kIn, kPlugTypeWordClock), clockIn);
+    EXPECT_TRUE(connectionsOf(clockIn).empty());
+}
+
+TEST_F(ComputerDevice, DisposingOfConnectedComputerPlugsDisconnectsEachOnce) {
+    for (UInt32 k = 0; k < 2; ++k) {
+        newOutputAudioPlug("Out " + std::to_string(k))->connect(plug(device(kGuidLow), kIn, kPlugTypeAudio, k), true);
+    }
+    ASSERT_EQ(computer().getNumPlugs(kOut, kPlugTypeAudio), 2u);
+    computer().disposePlugs(true);
+
+    EXPECT_FALSE(device(kGuidLow)->isConnected());
+    EXPECT_TRUE(connectionsOf(plug(device(kGuidLow), kIn, kPlugTypeAudio, 0)).empty());
+    EXPECT_TRUE(connectionsOf(plug(device(kGuidLow), kIn, kPlugTypeAudio, 1)).empty());
+}
+
+}  // namespace
+}  // namespace tarn_test

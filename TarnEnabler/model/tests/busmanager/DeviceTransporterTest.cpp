@@ -1,0 +1,231 @@
+// A device driven by its transporter plug-in on a simulated bus: its output channels taken on the resource
+// manager when its output starts and given back with its last output connection, the channel selections put
+// back, the stream ids it draws, and what it answers when closed. The resource manager's registers are read as
+// any bus client would see them.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BusManagerFixture.h"
+#include "MacErrors.h"
+
+using namespace fwsim;
+
+namespace tarn_test {
+namespace {
+
+constexpr UInt64 kAllFree = ~UInt64{0};
+
+// Every channel but the ones listed, as another bus client's allocations would leave the registers.
+std::vector<UInt8> everyChannelBut(std::vector<UInt8> spared) {
+    std::vector<UInt8> taken;
+    for (UInt8 c = 0; c < 64; ++c) {
+        if (std::find(spared.begin(), spared.end(), c) == spared.end()) taken.push_back(c);
+    }
+    return taken;
+}
+
+class DeviceTransporter : public BusManagerFixture {
+protected:
+    // The low device's output streams want these channels (0xFFFFFFFF: none); the high device's first output
+    // stream wants channel 30.
+    void startWithOutputChannels(std::vector<UInt32> channels) {
+        TestTransporters::script(kGuidLow, [channels](CTestTransporter& t) {
+            for (UInt32 s = 0; s < channels.size(); ++s) t.script().stream(false, s).channel = channels[s];
+        });
+        TestTransporters::script(kGuidHigh, [](CTestTransporter& t) { t.script().stream(false, 0).channel = 30; });
+        start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}, TestNode{.guid = kGuidHigh}));
+        script(kGuidLow).clearLog();
+    }
+    CTarnTransporter* low() { return device(kGuidLow); }
+    std::vector<std::string> channelChanges() { return script(kGuidLow).log({"SetIsochChannel"}); }
+    // Feeds the high device from the low one's first output plug.
+    VelmorTarn::ITarnPlug* connectLowToHigh(std::size_t input = 0) {
+        VelmorTarn::ITarnPlug* out = plug(low(), kOut, kPlugTypeAudio);
+        out->connect(plug(device(kGuidHigh), kIn, kPlugTypeAudio, input), false);
+        return out;
+    }
+};
+
+TEST_F(DeviceTransporter, StartingTheOutputTakesTheWantedChannelsAndStoppingItGivesThemBack) {
+    startWithOutputChannels({4, 12});
+    testing::internal::CaptureStdout();
+    low()->start(kOut);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(4) & ~channelBit(12));
+    EXPECT_TRUE(low()->isochChannelsAllocated());
+    EXPECT_NE(trace.find("CTarnTransporter::Start allocating isoch chan for isoch ID 1\n"
+                         "CTarnTransporter::Start allocated Isoch Chan 12 to Isoch Index 1\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_TRUE(channelChanges().empty());
+
+    low()->stop(kOut);
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+    EXPECT_FALSE(low()->isochChannelsAllocated());
+}
+
+TEST_F(DeviceTransporter, AStreamWithoutAChannelIsSkipped) {
+    startWithOutputChannels({kNoChannel, 7});
+    testing::internal::CaptureStdout();
+    low()->start(kOut);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(7));
+    EXPECT_EQ(trace.find("for isoch ID 0"), std::string::npos) << trace;
+}
+
+TEST_F(DeviceTransporter, TakenChannelsAreReplacedByTheLowestFreeOnesFromChannel2Up) {
+    startWithOutputChannels({5, 5});
+    net().irm().setPreallocated(everyChannelBut({0, 1, 2, 3}), 0);
+    low()->start(kOut);
+    EXPECT_EQ(channelChanges(), (std::vector<std::string>{"SetIsochChannel(out,0,2)", "SetIsochChannel(out,1,3)"}));
+    EXPECT_EQ(channelsAvailable(), channelBit(0) | channelBit(1));
+}
+
+TEST_F(DeviceTransporter, AChannelTakenByTheFirstStreamIsNoReplacementForTheSecond) {
+    startWithOutputChannels({2, 5});
+    net().irm().setPreallocated({5}, 0);
+    low()->start(kOut);
+    EXPECT_EQ(channelChanges(), std::vector<std::string>{"SetIsochChannel(out,1,3)"});
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(2) & ~channelBit(3) & ~channelBit(5));
+}
+
+TEST_F(DeviceTransporter, WithNoChannelLeftTheStartFailsWith1012AndGivesBackWhatItTook) {
+    startWithOutputChannels({7, 9});
+    net().irm().setPreallocated(everyChannelBut({7}), 0);
+    EXPECT_EQ(failureOf([&] { low()->start(kOut); }), 1012);
+    EXPECT_EQ(channelsAvailable(), channelBit(7));
+    EXPECT_FALSE(low()->isochChannelsAllocated());
+    EXPECT_TRUE(channelChanges().empty());
+}
+
+TEST_F(DeviceTransporter, AResetBetweenSnapshotAndAllocationFailsWith1002AndHoldsNothing) {
+    startWithOutputChannels({7, 9});
+    // The resource manager is the last node: the high device.
+    net().faults().add(FaultRule::resetBefore().onNode(kGuidHigh).at(kChannelsAvailableHiOffset).onKind(TxKind::Lock32));
+    EXPECT_EQ(failureOf([&] { low()->start(kOut); }), 1002);
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+    EXPECT_FALSE(low()->isochChannelsAllocated());
+    pump();
+}
+
+TEST_F(DeviceTransporter, InputsNeverTakeOrGiveBackChannels) {
+    startWithOutputChannels({4});
+    low()->start(kIn);
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+    low()->start(kOut);
+    low()->stop(kIn);
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(4));
+}
+
+TEST_F(DeviceTransporter, ChannelsStayTakenWhileAnOutputConnectionRemains) {
+    startWithOutputChannels({4});
+    VelmorTarn::ITarnPlug* out = connectLowToHigh(0);
+    out->connect(plug(device(kGuidHigh), kIn, kPlugTypeAudio, 1), false);
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(4));
+
+    plug(device(kGuidHigh), kIn, kPlugTypeAudio, 0)->disconnect(out, false);
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(4));
+    plug(device(kGuidHigh), kIn, kPlugTypeAudio, 1)->disconnect(out, false);
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+}
+
+TEST_F(DeviceTransporter, ADeviceFoundStreamingHoldsItsChannelsAlreadyAndGivesThemBackWhenStopped) {
+    TestTransporters::script(kGuidLow, [](CTestTransporter& t) {
+        t.script().stream(false, 0).channel = 6;
+        t.script().running[0] = true;
+    });
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}));
+    // Taken in an earlier session, as the registers show it.
+    net().irm().takeChannel(6);
+    EXPECT_TRUE(low()->isochChannelsAllocated());
+    low()->start(kOut);
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(6));
+    low()->stop(kOut);
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+}
+
+TEST_F(DeviceTransporter, DestroyingTheDeviceGivesBackTheChannelsItHolds) {
+    startWithOutputChannels({4, 12});
+    connectLowToHigh();
+    EXPECT_NE(channelsAvailable(), kAllFree);
+    destroyBusManager();
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+}
+
+TEST_F(DeviceTransporter, AfterABusResetTheChannelsAreTakenAgainAndGivenBackInTheNewGeneration) {
+    startWithOutputChannels({4});
+    VelmorTarn::ITarnPlug* out = connectLowToHigh();
+    reset();
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(4));
+    plug(device(kGuidHigh), kIn, kPlugTypeAudio)->disconnect(out, false);
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+}
+
+TEST_F(DeviceTransporter, ADeviceThatLeftNeverGivesBackAChannelSomeoneTookInTheNewGeneration) {
+    startWithOutputChannels({4});
+    connectLowToHigh();
+    net().bus().setPresent(kGuidLow, false);
+    net().resetBus();
+    net().irm().takeChannel(4);
+    pump();
+    EXPECT_EQ(device(kGuidLow), nullptr);
+    EXPECT_EQ(channelsAvailable() & channelBit(4), 0u);
+}
+
+TEST_F(DeviceTransporter, EveryOpenDrawsOneStreamIdPerOutputStream) {
+    startWithOutputChannels({});
+    std::vector<UInt32> ids;
+    low()->getStreamingDriverIsochIDs(ids);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(low()->open(), noErr);
+    std::vector<UInt32> again;
+    low()->getStreamingDriverIsochIDs(again);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[3], again[2] + 1);
+    EXPECT_GT(again[2], ids[1]);
+}
+
+TEST_F(DeviceTransporter, IdentifyAnswers4109WhenClosedAndSendsNothing) {
+    startWithOutputChannels({});
+    EXPECT_EQ(low()->identify(3), noErr);
+    ASSERT_EQ(low()->close(), noErr);
+    EXPECT_EQ(low()->identify(3), kTarnDeviceNotOpen);
+    EXPECT_EQ(testNode(kGuidLow).identifyCount(), 0u);
+    EXPECT_FALSE(low()->isStreamingDriver());
+    EXPECT_FALSE(low()->canCreatePlugsOnDemand());
+}
+
+TEST_F(DeviceTransporter, ChannelSelectionsArePutBackAsTheyWereWhenTheDeviceWasFound) {
+    startWithOutputChannels({});
+    low()->setHALProperty("selInputChanMask", "X-------X-------");
+    low()->setHALProperty("selOutputChanMask", "--------");
+    testing::internal::CaptureStdout();
+    low()->restoreInitialSelChannels();
+    const std::string trace = testing::internal::GetCapturedStdout();
+    std::string input;
+    std::string output;
+    low()->getHALProperty("selInputChanMask", input);
+    low()->getHALProperty("selOutputChanMask", output);
+    EXPECT_EQ(input, "XXXXXXXXXXXXXXXX");
+    EXPECT_EQ(output, "XXXXXXXXXXXXXXXX");
+    EXPECT_NE(trace.find("CTarnTransporter::restoreInitialSelChannels(): restored sel input channels to: "
+                         "XXXXXXXXXXXXXXXX\n"),
+              std::string::npos)
+        << trace;
+}
+
+TEST_F(DeviceTransporter, APlugInThatFailsLeavesItsNodeOutOfTheModel) {
+    TestTransporters::throwFromConstructor(kGuidLow, 1002);
+    TestTransporters::failMakeHAL(kGuidHigh, E_FAIL);
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}, TestNode{.guid = kGuidHigh}));
+    EXPECT_TRUE(guidsInMap().empty());
+    // Tried again at the next bus change.
+    reset();
+    EXPECT_EQ(guidsInMap(), (std::vector<UInt64>{kGuidLow, kGuidHigh}));
+}
+
+}  // namespace
+}  // namespace tarn_test
