@@ -143,10 +143,15 @@ void tCMS::saveLastConfiguration() {
 }
 
 void tCMS::loadLastConfiguration() {
+    // The two files hold the same text; the backup serves when the main file is missing, empty or damaged.
     QString text;
-    if (!loadConfigurationFile(m_mainPath, text) && !loadConfigurationFile(m_backupPath, text)) {
-        std::cout << "tCMS::loadLastConfiguration(): failed to load last configuration" << std::endl;
-        return;
+    if (!loadConfigurationFile(m_mainPath, text)) {
+        if (!loadConfigurationFile(m_backupPath, text)) {
+            std::cout << "tCMS::loadLastConfiguration(): failed to load last configuration" << std::endl;
+            return;
+        }
+        std::cout << "tCMS::loadLastConfiguration(): the main file holds no configuration; applying the backup"
+                  << std::endl;
     }
     setConfiguration(text.toStdString(), false, false, false);
 }

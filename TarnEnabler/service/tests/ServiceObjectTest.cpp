@@ -148,42 +148,6 @@ TEST_F(ServiceObject, MakesTheLastConfigurationFolderInHome) {
     VelmorTarn::releaseCMS();
 }
 
-TEST_F(ServiceObject, NetworkOperationsFailAsNotImplemented) {
-    VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
-    std::vector<VelmorTarn::ITarnBusManager*> busManagers;
-    std::string text;
-    struct Case {
-        const char* name;
-        std::function<void()> call;
-    };
-    const Case cases[] = {
-        {"getBusManagers", [&] { service->getBusManagers(busManagers); }},
-        {"enumerateAndCreateBusManagers", [&] { service->enumerateAndCreateBusManagers(nullptr, busManagers); }},
-        {"getConfiguration", [&] { service->getConfiguration(text); }},
-        {"setConfiguration", [&] { service->setConfiguration(text, false, false, false); }},
-        {"saveLastConfiguration", [&] { service->saveLastConfiguration(); }},
-        {"loadLastConfiguration", [&] { service->loadLastConfiguration(); }},
-        {"discardLastConfiguration", [&] { service->discardLastConfiguration(); }},
-        {"disconnectAll", [&] { service->disconnectAll(); }},
-        {"adjustInputPhase", [&] { service->adjustInputPhase(); }},
-        {"getOffendingDevice", [&] { service->getOffendingDevice(); }},
-    };
-    for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
-        long code = 0;
-        try {
-            c.call();
-        } catch (ETarnCode thrown) {
-            code = thrown;
-        }
-        const std::string trace = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(code, 1013) << c.name;
-        EXPECT_NE(trace.find(std::string("tCMS::") + c.name + "(): not implemented\n"), std::string::npos)
-            << trace;
-    }
-    VelmorTarn::releaseCMS();
-}
-
 TEST_F(ServiceObject, MetadataCreatorIdIsFixed) {
     EXPECT_EQ(tCMS::c_metadataCreatorID, QUuid::fromString(QString("{6e634d65-49c2-44a0-8538-846f873d7894}")));
 }

@@ -247,8 +247,12 @@ OSStatus FakeTransporter::GetSYTDelay(UInt32 index, UInt32* delay) {
     return noErr;
 }
 
-OSStatus FakeTransporter::AdjustInputPhase(UInt32 index, const TransporterPhaseInfo*) {
-    return record("AdjustInputPhase", true, join(index));
+OSStatus FakeTransporter::AdjustInputPhase(UInt32 index, const TransporterPhaseInfo* info) {
+    if (info == nullptr) return record("AdjustInputPhase", true, join(index));
+    // The stream, then the record's case, period, sender's SYT delay and the two transfer delays.
+    return record("AdjustInputPhase", true,
+                  join(index, info->clockCase, info->period, info->senderSytDelay, info->transferDelay,
+                       info->transferDelay2));
 }
 
 // --- Per-stream parameters ---

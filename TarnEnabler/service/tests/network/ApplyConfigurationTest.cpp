@@ -1,31 +1,204 @@
-// Applying configurations end to end on the simulated network.
+// Applying configurations to the simulated studio, end to end: what comes back, what a missing device or a
+// device that refuses its clock state or rate does to the apply, and texts that are not configurations.
+#include <string>
+#include <vector>
+
 #include "ServiceNetworkFixture.h"
+#include "Subject.h"
 
 using namespace fwsim;
 
 namespace tarn_test {
 namespace {
 
-class ApplyConfiguration : public ServiceNetworkFixture {};
+// IEEE 1394 resource registers: channel n is bit 31 - n of CHANNELS_AVAILABLE_HI, 1 = free.
+constexpr UInt32 channelBitHi(UInt32 channel) { return UInt32{1} << (31 - channel); }
 
-TEST_F(ApplyConfiguration, Explore) {
-    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB}));
-    VelmorTarn::ITarnDevice* a = device(kGuidA);
-    VelmorTarn::ITarnDevice* b = device(kGuidB);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
-    plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
-    connectToComputer(plug(a, kOut, kPlugTypeAudio, 1), "From A");
-    connectFromComputer(plug(b, kIn, kPlugTypeAudio, 1), "To B");
-    const auto before = connections();
-    std::cout << "connections " << before.size() << std::endl;
-    std::string text;
-    service().getConfiguration(text);
-    service().saveLastConfiguration();
+class ApplyConfiguration : public ServiceNetworkFixture {
+protected:
+    void startStudio() { start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB})); }
+    ETarnCode apply(const std::string& text, bool substitute = false, bool keepPlaceholders = false) {
+        return failureOf([&] { service().setConfiguration(text, substitute, keepPlaceholders, true); });
+    }
+};
+
+TEST_F(ApplyConfiguration, TheSavedStudioComesBackWithItsConnectionsClockMasterAndRate) {
+    startStudio();
+    busManager().setSampleRate(44100);
+    connectStudio();
+    const std::set<Connection> saved = connections();
+    ASSERT_EQ(saved.size(), 4u);
+    const std::string text = configuration();
+
+    busManager().setSampleRate(48000);
     service().disconnectAll();
+    ASSERT_FALSE(anyConnection());
+    script(kGuidA).clearLog();
+    script(kGuidB).clearLog();
+
+    ASSERT_EQ(apply(text), 0);
+
+    EXPECT_EQ(connections(), saved);
+    EXPECT_EQ(busManager().getClockMaster(), device(kGuidA));
+    EXPECT_EQ(busManager().getSampleRate(), 44100u);
+    EXPECT_EQ(device(kGuidA)->getSampleRate(), 44100u);
+    EXPECT_EQ(device(kGuidB)->getSampleRate(), 44100u);
+    // A is told to be the clock master, B to follow; B aligns its inputs fed by A to A's timing.
+    EXPECT_EQ(script(kGuidA).log({"SetHALProperty"}).back(), "SetHALProperty(WordClockMaster=On)");
+    EXPECT_EQ(script(kGuidB).log({"SetHALProperty"}).back(), "SetHALProperty(WordClockMaster=Off)");
+    EXPECT_FALSE(script(kGuidB).log({"AdjustInputPhase"}).empty());
+    EXPECT_TRUE(script(kGuidA).log({"AdjustInputPhase"}).empty());
+    // A sends on its two channels, held on the bus; A and B stream.
+    EXPECT_EQ(net().irm().channelsAvailableHi() & (channelBitHi(18) | channelBitHi(19)), 0u);
+    EXPECT_TRUE(script(kGuidA).isRunning(kOut));
+    EXPECT_TRUE(script(kGuidB).isRunning(kIn));
+}
+
+// Counts the events of a device's state-change subject.
+class StateChanges : public VelmorTarn::Observer {
+public:
+    explicit StateChanges(VelmorTarn::ITarnDevice* device) : Observer(device->getStateChageSubject(), true) {}
+    void event() override { ++count; }
+    int count = 0;
+};
+
+TEST_F(ApplyConfiguration, ADisconnectedNetworkHoldsNoConnectionStreamOrChannel) {
+    startStudio();
+    connectStudio();
+    const UInt32 freeBefore = 0xFFFFFFFF;
+    StateChanges changesOfA(device(kGuidA));
+
+    testing::internal::CaptureStdout();
+    service().disconnectAll();
+    const std::string trace = testing::internal::GetCapturedStdout();
+
+    // Clients hear that a connected device changed; disconnecting it again tells them nothing new.
+    EXPECT_GE(changesOfA.count, 1);
+    changesOfA.count = 0;
+    service().disconnectAll();
+    EXPECT_EQ(changesOfA.count, 0);
+
     EXPECT_FALSE(anyConnection());
-    service().loadLastConfiguration();
+    for (UInt64 guid : {kGuidA, kGuidB}) {
+        EXPECT_FALSE(script(guid).isRunning(kOut));
+        EXPECT_FALSE(script(guid).isRunning(kIn));
+    }
+    EXPECT_EQ(net().irm().channelsAvailableHi(), freeBefore);
+    EXPECT_TRUE(net().streamDevice().isochStreams().empty());
+    EXPECT_NE(trace.find("tCMS::disconnectDevices(): disconnecting device with nickname Tarn Test Node\n"),
+              std::string::npos);
+    EXPECT_NE(trace.find("tCMS::disconnectPlug(): disconnecting plug with USEID {"), std::string::npos);
+}
+
+TEST_F(ApplyConfiguration, AMissingDeviceFailsWith1019UnlessPlaceholdersMayStay) {
+    // A clocks C and feeds B; then B leaves the bus.
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB},
+                                      TestNode{.guid = kGuidC}));
+    VelmorTarn::ITarnDevice* a = device(kGuidA);
+    plug(a, kOut, kPlugTypeWordClock)->connect(plug(device(kGuidC), kIn, kPlugTypeWordClock), false);
+    plug(a, kOut, kPlugTypeAudio)->connect(plug(device(kGuidB), kIn, kPlugTypeAudio), false);
+    const std::string text = configuration();
+    net().bus().setPresent(kGuidB, false);
+    net().resetBus();
+    pump();
+    ASSERT_EQ(device(kGuidB), nullptr);
+
+    EXPECT_EQ(apply(text, false, false), 1019);
+    EXPECT_FALSE(anyConnection());
+
+    ASSERT_EQ(apply(text, false, true), 0);
+    std::vector<VelmorTarn::ITarnDevice*> withPlaceholders;
+    busManager().getDeviceList(withPlaceholders, true);
+    ASSERT_EQ(withPlaceholders.size(), 4u);
+    EXPECT_TRUE(withPlaceholders[2]->isPlaceholder());
+    EXPECT_EQ(withPlaceholders[2]->getGUID(), kGuidB);
+    // What lies on the bus is restored; the connection to the missing device is not.
+    EXPECT_EQ(busManager().getClockMaster(), device(kGuidA));
+    std::set<UInt64> destinations;
+    for (const Connection& c : connections()) destinations.insert(c.destinationGuid);
+    EXPECT_EQ(destinations, std::set<UInt64>{kGuidC});
+}
+
+struct RefusedCheck {
+    const char* name;
+    UInt64 device;          // the device whose answer is scripted
+    const char* property;
+    const char* value;
+    ETarnCode code;
+};
+
+class ApplyConfigurationChecks : public ApplyConfiguration, public testing::WithParamInterface<RefusedCheck> {};
+
+// B follows A's clock. A device that reports itself clock master though it was told to follow fails the apply
+// with 1020, a clock master that runs at another rate with 1022; either way the service names the device and
+// the network ends disconnected.
+TEST_P(ApplyConfigurationChecks, FailTheApplyAndNameTheDevice) {
+    const RefusedCheck& c = GetParam();
+    startStudio();
+    connectStudio();
+    const std::string text = configuration();
+    script(c.device).halProperties[c.property] = c.value;
+
+    EXPECT_EQ(apply(text), c.code);
+    EXPECT_EQ(service().getOffendingDevice(), device(c.device));
+    EXPECT_FALSE(anyConnection());
+    EXPECT_FALSE(script(kGuidA).isRunning(kOut));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplyConfigurationChecks,
+    testing::Values(RefusedCheck{"AFollowerThatStaysClockMaster", kGuidB, "IsWordClockMaster", "On", 1020},
+                    RefusedCheck{"AClockMasterAtAnotherRate", kGuidA, "ActualSFC", "44100", 1022}),
+    [](const testing::TestParamInfo<RefusedCheck>& info) { return std::string(info.param.name); });
+
+struct NotAConfiguration {
+    const char* name;
+    std::string (*make)(const std::string& configuration);
+};
+
+class ApplyNotAConfiguration : public ApplyConfiguration, public testing::WithParamInterface<NotAConfiguration> {};
+
+TEST_P(ApplyNotAConfiguration, IsRefusedWith1021AndTheNetworkStaysAsItWas) {
+    startStudio();
+    connectStudio();
+    const std::set<Connection> before = connections();
+    const std::string text = GetParam().make(configuration());
+    script(kGuidA).clearLog();
+    script(kGuidB).clearLog();
+
+    EXPECT_EQ(apply(text), 1021);
+
+    EXPECT_EQ(connections(), before);
+    EXPECT_TRUE(script(kGuidA).log({"Stop"}).empty());
+    EXPECT_TRUE(script(kGuidB).log({"Stop"}).empty());
+    EXPECT_TRUE(script(kGuidA).isRunning(kOut));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ApplyNotAConfiguration,
+    testing::Values(
+        NotAConfiguration{"Empty", [](const std::string&) { return std::string(); }},
+        NotAConfiguration{"NotXML", [](const std::string&) { return std::string("mainsave"); }},
+        NotAConfiguration{"CutOff", [](const std::string& text) { return text.substr(0, text.size() / 2); }},
+        NotAConfiguration{"AnotherDocument",
+                          [](const std::string&) { return std::string("<?xml version=\"1.0\"?><Presets/>"); }},
+        NotAConfiguration{"AnotherSchemaVersion",
+                          [](const std::string& text) {
+                              std::string changed = text;
+                              changed.replace(changed.find("schemaVersion=\"1\""), 17, "schemaVersion=\"2\"");
+                              return changed;
+                          }}),
+    [](const testing::TestParamInfo<NotAConfiguration>& info) { return std::string(info.param.name); });
+
+TEST_F(ApplyConfiguration, ANetworkThatCannotBeWrittenIsReportedAndLeftConnected) {
+    startStudio();
+    connectStudio();
+    const std::set<Connection> before = connections();
+    script(kGuidA).fail("GetSFC", kIOReturnTimeout);
+
+    std::string text = "unchanged";
+    EXPECT_EQ(failureOf([&] { service().getConfiguration(text); }), 1021);
+    EXPECT_EQ(text, "unchanged");
     EXPECT_EQ(connections(), before);
 }
 

@@ -54,20 +54,13 @@ const char* nameOf(ResetKind kind) {
 
 class BusResetDuringApply : public ServiceNetworkFixture {
 protected:
-    // The studio: A's audio to B and to the computer, the computer to B, B following A's clock. Returns the
-    // configuration, with the network disconnected.
+    // The studio's configuration, with the network disconnected.
     std::string studioSavedAndDisconnected() {
         restartService();
         start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB}));
-        VelmorTarn::ITarnDevice* a = device(kGuidA);
-        VelmorTarn::ITarnDevice* b = device(kGuidB);
-        plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
-        plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
-        connectToComputer(plug(a, kOut, kPlugTypeAudio, 1), "From A");
-        connectFromComputer(plug(b, kIn, kPlugTypeAudio, 1), "To B");
+        connectStudio();
         m_saved = connections();
-        std::string text;
-        service().getConfiguration(text);
+        const std::string text = configuration();
         service().disconnectAll();
         return text;
     }

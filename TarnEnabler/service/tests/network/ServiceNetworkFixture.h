@@ -100,8 +100,11 @@ protected:
 
     // The network, then the service's bus manager over it.
     void start(fwsim::SimNetwork network) {
-        m_net = std::make_unique<fwsim::SimNetwork>(std::move(network));
+        startWithoutBusManager(std::move(network));
         enumerate();
+    }
+    void startWithoutBusManager(fwsim::SimNetwork network) {
+        m_net = std::make_unique<fwsim::SimNetwork>(std::move(network));
     }
     // enumerateAndCreateBusManagers with the fixture's plug-in manager; the fixture owns what it returns.
     std::vector<VelmorTarn::ITarnBusManager*> enumerate() {
@@ -164,7 +167,8 @@ protected:
         const UInt32 id = computer()->addDynamicPlug(
             true, isochIDs.empty() ? 0xFFFFFFFF : isochIDs.front(), deviceOutput->getPlugType(),
             deviceOutput->getSequenceNumber(), deviceOutput->getSubsequenceNumber(), VelmorTarn::kDataTypeRaw,
-            48000, deviceOutput->getIsochChannel(), deviceOutput->getUniqueStreamEndpointId(), name);
+            deviceOutput->getSampleRate(), deviceOutput->getIsochChannel(), deviceOutput->getUniqueStreamEndpointId(),
+            name);
         VelmorTarn::ITarnPlug* input = computer()->getPlug(id);
         deviceOutput->connect(input, false);
         return input;
@@ -172,11 +176,28 @@ protected:
     // The computer's new audio output, connected to a device's input.
     VelmorTarn::ITarnPlug* connectFromComputer(VelmorTarn::ITarnPlug* deviceInput, const std::string& name) {
         const UInt32 id = computer()->addDynamicPlug(false, 0, deviceInput->getPlugType(), 0xFFFFFFFF, 0xFFFFFFFF,
-                                                     VelmorTarn::kDataTypeRaw, 48000, 0,
+                                                     VelmorTarn::kDataTypeRaw, busManager().getSampleRate(), 0,
                                                      deviceInput->getUniqueStreamEndpointId(), name);
         VelmorTarn::ITarnPlug* output = computer()->getPlug(id);
         deviceInput->connect(output, false);
         return output;
+    }
+
+    // The studio's connections: A's first audio output to B's first input and A's second to the computer, the
+    // computer to B's second input, and B following A's word clock. A is the clock master.
+    void connectStudio() {
+        VelmorTarn::ITarnDevice* a = device(kGuidA);
+        VelmorTarn::ITarnDevice* b = device(kGuidB);
+        plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
+        plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
+        connectToComputer(plug(a, kOut, kPlugTypeAudio, 1), "From A");
+        connectFromComputer(plug(b, kIn, kPlugTypeAudio, 1), "To B");
+    }
+    // The live network as configuration text.
+    std::string configuration() {
+        std::string text;
+        service().getConfiguration(text);
+        return text;
     }
 
     // Every connection of the first bus manager, each once, from its source's side.
