@@ -1,0 +1,79 @@
+#include "DemoSystem.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "HostPath.h"
+
+namespace demo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the enabler loads transporter plug-ins from, and where IOKit finds the stream device's user client.
+const char kTransporterFolder[] = "/Library/Application Support/Tarn/HAL";
+const char kStreamDevicePlugIns[] = "/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns";
+const char kApplicationProperties[] = "/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp";
+
+}  // namespace
+
+DemoSystem::DemoSystem(const std::string& stageDir) {
+    std::string pattern = (fs::temp_directory_path() / "tarn-demo-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    m_base = pattern;
+    m_root = m_base + "/root";
+    m_log = m_base + "/enabler-trace.log";
+    fs::create_directories(m_root);
+    copyStagedFolder(stageDir, kTransporterFolder);
+    copyStagedFolder(stageDir, kStreamDevicePlugIns);
+    writeApplicationProperties();
+    m_savedRoot = platform::SystemRoot();
+    platform::SetSystemRoot(m_root);
+}
+
+DemoSystem::~DemoSystem() {
+    if (m_savedStdout >= 0) {
+        std::fflush(stdout);
+        dup2(m_savedStdout, 1);
+        close(m_savedStdout);
+        if (m_console != stdout) std::fclose(m_console);
+    }
+    platform::SetSystemRoot(m_savedRoot);
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+}
+
+void DemoSystem::sendTraceToLog() {
+    std::fflush(stdout);
+    m_savedStdout = dup(1);
+    const int console = dup(1);
+    if (m_savedStdout < 0 || console < 0) throw std::runtime_error("cannot keep the console");
+    m_console = fdopen(console, "w");
+    if (m_console == nullptr || std::freopen(m_log.c_str(), "w", stdout) == nullptr) {
+        throw std::runtime_error("cannot open the trace log " + m_log);
+    }
+}
+
+void DemoSystem::copyStagedFolder(const std::string& stageDir, const std::string& macFolder) const {
+    const fs::path from = stageDir + macFolder;
+    if (!fs::is_directory(from)) throw std::runtime_error("nothing staged in " + from.string());
+    const fs::path to = m_root + macFolder;
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void DemoSystem::writeApplicationProperties() const {
+    const fs::path file = m_root + kApplicationProperties;
+    fs::create_directories(file.parent_path());
+    // "1" keeps the standard streams open: the service sends them to /dev/null otherwise.
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ApplicationProperties>\n"
+                           " <EnableConsoleDebugOutput>1</EnableConsoleDebugOutput>\n"
+                           " <PersistenceEnabled>1</PersistenceEnabled>\n</ApplicationProperties>\n";
+}
+
+}  // namespace demo

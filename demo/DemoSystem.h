@@ -1,0 +1,39 @@
+// What the demo sets up around the enabler, as an installed Mac system would have it: a system root of its own
+// with the transporter bundles, the stream device's user client and the application-properties file, and a
+// console for the demo's own report while the enabler's trace lines go to a log file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace demo {
+
+class DemoSystem {
+public:
+    // Makes a fresh system root in a temporary folder from the build's stage folder.
+    explicit DemoSystem(const std::string& stageDir);
+    // Puts standard output back and removes the temporary system root (the log stays).
+    ~DemoSystem();
+    DemoSystem(const DemoSystem&) = delete;
+    DemoSystem& operator=(const DemoSystem&) = delete;
+
+    // From here on the enabler's trace lines (standard output) go to the log; the report goes to console().
+    void sendTraceToLog();
+
+    std::FILE* console() const { return m_console; }
+    const std::string& root() const { return m_root; }
+    const std::string& logPath() const { return m_log; }
+
+private:
+    void copyStagedFolder(const std::string& stageDir, const std::string& macFolder) const;
+    void writeApplicationProperties() const;
+
+    std::string m_base;
+    std::string m_root;
+    std::string m_log;
+    std::string m_savedRoot;
+    std::FILE* m_console = stdout;
+    int m_savedStdout = -1;
+};
+
+}  // namespace demo

@@ -1,0 +1,7 @@
+// Without the tests there is no transporter for the simulator's test devices, so no network for the demo.
+#include <cstdio>
+
+int main() {
+    std::printf("Tarn demo: configure with TARN_BUILD_TESTS=ON to build the simulated studio's transporters.\n");
+    return 0;
+}
