@@ -15,6 +15,8 @@
 #include "ItCMS.h"
 #include "MacTypes.h"
 
+class Reader;
+
 namespace VelmorTarn {
 class ITarnPlug;
 }
@@ -73,6 +75,9 @@ public:
     static const QUuid c_metadataCreatorID;
 
 private:
+    // Applies a configuration that has been read: disconnects everything, restores it and aligns the input
+    // phases; on any failure, or when a bus reset overtook it, disconnects everything again and reports.
+    void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders);
     // disconnectAll after a restore failed; a failure of its own is traced, not thrown.
     void disconnectAfterFailedRestore();
     // Runs the bus-change handling that a bus reset left pending on this thread's run loop.

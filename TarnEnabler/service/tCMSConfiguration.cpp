@@ -5,6 +5,7 @@
 // before anything changes, and a restore that fails, or that a bus reset overtook, leaves every device
 // disconnected and reports why.
 #include <iostream>
+#include <memory>
 
 #include <QFile>
 #include <QString>
@@ -35,21 +36,13 @@ bool busGeneration(const std::vector<VelmorTarn::ITarnBusManager*>& busManagers,
     return writable != nullptr && writable->getBusGeneration(generation) == noErr;
 }
 
-// Whether the text read from a file of the pair is a configuration that can be applied.
-bool isConfiguration(const QString& text) {
-    if (text.trimmed().isEmpty()) return false;
-    Reader reader;
-    return reader.read(text);
-}
-
-// The file's text when it holds a configuration.
-bool loadConfigurationFile(const QString& path, QString& text) {
+// Reads a file of the last-configuration pair; false when it is missing, empty or not a configuration.
+bool readConfigurationFile(const QString& path, Reader& reader) {
     try {
         Loader loader(path);
-        QString loaded;
-        if (!loader.load(loaded) || !isConfiguration(loaded)) return false;
-        text = loaded;
-        return true;
+        QString text;
+        if (!loader.load(text) || text.trimmed().isEmpty()) return false;
+        return reader.read(text);
     } catch (...) {
         return false;
     }
@@ -77,7 +70,10 @@ void tCMS::setConfiguration(const std::string& configuration, bool substitute, b
                   << std::endl;
         raise<VelmorTarn::ETarnFileOperationException>();
     }
+    applyConfiguration(reader, substitute, keepPlaceholders);
+}
 
+void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders) {
     disconnectAll();
     UInt32 generationBefore = 0;
     const bool followsGeneration = busGeneration(m_busManagers, &generationBefore);
@@ -144,16 +140,17 @@ void tCMS::saveLastConfiguration() {
 
 void tCMS::loadLastConfiguration() {
     // The two files hold the same text; the backup serves when the main file is missing, empty or damaged.
-    QString text;
-    if (!loadConfigurationFile(m_mainPath, text)) {
-        if (!loadConfigurationFile(m_backupPath, text)) {
+    auto reader = std::make_unique<Reader>();
+    if (!readConfigurationFile(m_mainPath, *reader)) {
+        reader = std::make_unique<Reader>();
+        if (!readConfigurationFile(m_backupPath, *reader)) {
             std::cout << "tCMS::loadLastConfiguration(): failed to load last configuration" << std::endl;
             return;
         }
         std::cout << "tCMS::loadLastConfiguration(): the main file holds no configuration; applying the backup"
                   << std::endl;
     }
-    setConfiguration(text.toStdString(), false, false, false);
+    applyConfiguration(*reader, false, false);
 }
 
 void tCMS::discardLastConfiguration() {
