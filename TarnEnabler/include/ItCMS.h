@@ -24,13 +24,20 @@ public:
     // Makes the bus manager of the network (the caller owns it), returns it in busManagers and lists it.
     virtual void enumerateAndCreateBusManagers(CPlugInManager* plugInManager,
                                                std::vector<ITarnBusManager*>& busManagers) = 0;
-    // The live network of every listed bus manager as configuration XML.
+    // The live network of every listed bus manager as configuration XML. Fails with 1021, leaving the text and
+    // the network as they were, when the network cannot be written.
     virtual void getConfiguration(std::string& configuration) = 0;
     // Applies a configuration text to the network. substitute lets a spare device of the same model stand in
-    // for a missing one; keepPlaceholders lets placeholder devices stay; the last flag has no effect.
+    // for a missing one; keepPlaceholders lets placeholder devices stay; the last flag has no effect. A text
+    // that is not a configuration fails with 1021 before anything changes; a failed restore, or one that a bus
+    // reset overtook (1002), leaves every device disconnected.
     virtual void setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders,
                                   bool unused) = 0;
+    // Writes the live network to the main file, then the backup, each replaced whole; a network that cannot be
+    // written leaves both as they were.
     virtual void saveLastConfiguration() = 0;
+    // Applies the main file, or the backup when the main file holds no configuration; with neither, changes
+    // nothing.
     virtual void loadLastConfiguration() = 0;
     virtual void discardLastConfiguration() = 0;
     virtual IApplicationProperties* getApplicationProperties() = 0;
