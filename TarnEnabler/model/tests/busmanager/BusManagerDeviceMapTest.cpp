@@ -1,6 +1,7 @@
 // The bus manager's device map on a simulated bus: what construction finds, and what every bus change does to
 // devices that stay, leave, come back or are taken by another computer.
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,15 @@ TEST_F(BusManagerDeviceMap, ABusWithOnlyTheComputerHasAnEmptyMap) {
     EXPECT_TRUE(busManager().getAvailableSampleRates(true).empty());
     EXPECT_TRUE(busManager().getAvailableSampleRates(false).empty());
     EXPECT_EQ(busManager().getClockMaster(), nullptr);
+}
+
+TEST_F(BusManagerDeviceMap, WithoutTheComputersStreamDeviceNoBusManagerIsMade) {
+    std::filesystem::remove_all(hostPath("/System/Library/Extensions/Velmor1394StreamDevice.kext"));
+    startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}));
+    EXPECT_EQ(failureOf([&] { delete makeBusManager(); }), 1015);
+    // Nothing was claimed, and the bus is left as it was found.
+    EXPECT_EQ(testNode(kGuidLow).enablerAddress(), CTransporter::kFreeAddress);
+    EXPECT_TRUE(TestTransporters::live().empty());
 }
 
 TEST_F(BusManagerDeviceMap, ANodeWithoutAPlugInIsLeftOut) {
