@@ -1,0 +1,146 @@
+// The test transporter bundle on a simulated test node: the plausible audio device it plays by default, its HAL
+// properties, and how tests script it.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MacErrors.h"
+#include "Subject.h"
+#include "TestTransporterFixture.h"
+
+using namespace fwsim;
+using tarn_test::CTestTransporter;
+using tarn_test::TestTransporters;
+
+namespace {
+
+class Counter : public VelmorTarn::Observer {
+public:
+    explicit Counter(VelmorTarn::Subject* subject) : Observer(subject, true) {}
+    void event() override { ++count; }
+    int count = 0;
+};
+
+class TestTransporterTest : public TestTransporterFixture {
+protected:
+    CTestTransporter* startWithTestNode(TestNode node = TestNode{}) {
+        start(node);
+        m_transporter = create(1);
+        return static_cast<CTestTransporter*>(m_transporter.get());
+    }
+    std::string property(const std::string& name) {
+        std::string value;
+        EXPECT_EQ(m_transporter->GetHALPropertyValue(name, value), noErr) << name;
+        return value;
+    }
+
+    TransporterPtr m_transporter;
+};
+
+}  // namespace
+
+TEST_F(TestTransporterTest, ByDefaultItIsAnAudioDeviceOfTwoStreamsEachWay) {
+    CTestTransporter* t = startWithTestNode();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->guid(), guidOf(1));
+    for (bool input : {false, true}) {
+        UInt32 streams = 0;
+        EXPECT_EQ(t->GetMaxIsochChannels(input, &streams), noErr);
+        EXPECT_EQ(streams, 2u);
+        for (UInt32 s = 0; s < 2; ++s) {
+            std::vector<UInt32> types;
+            EXPECT_EQ(t->GetSequenceTypeList(input, s, types), noErr);
+            EXPECT_EQ(types, (std::vector<UInt32>{0, 1}));
+            UInt32 audio = 0;
+            UInt32 midi = 0;
+            UInt32 midiNumber = 0;
+            EXPECT_EQ(t->GetNumSequences(input, s, 0, &audio), noErr);
+            EXPECT_EQ(t->GetNumSequences(input, s, 1, &midi), noErr);
+            EXPECT_EQ(t->GetSequenceNumber(input, s, 1, 0, &midiNumber), noErr);
+            EXPECT_EQ(audio, 8u);
+            EXPECT_EQ(midi, 1u);
+            EXPECT_EQ(midiNumber, 8u);
+            UInt32 rate = 0;
+            EXPECT_EQ(t->GetSFC(input, s, &rate), noErr);
+            EXPECT_EQ(rate, 48000u);
+        }
+    }
+    UInt32 sequences = 0;
+    EXPECT_EQ(t->GetOutputNumSequences(0, &sequences), noErr);
+    EXPECT_EQ(sequences, 9u);
+}
+
+TEST_F(TestTransporterTest, ItsHALPropertiesAreTheOnesTheEnablerUses) {
+    CTestTransporter* t = startWithTestNode();
+    EXPECT_EQ(property("selInputChanMask"), "XXXXXXXXXXXXXXXX");
+    EXPECT_EQ(property("selOutputChanMask"), "XXXXXXXXXXXXXXXX");
+    EXPECT_EQ(property("IsWordClockMaster"), "Off");
+    EXPECT_EQ(property("ActualSFC"), "Error");  // not claimed yet
+    ASSERT_EQ(t->SetEnablerAddress(), noErr);
+    EXPECT_EQ(property("ActualSFC"), "48000");
+    ASSERT_EQ(t->SetSFC(false, 0, 44100), noErr);
+    EXPECT_EQ(property("ActualSFC"), "44100");
+
+    const std::vector<char> list = t->GetHALPropertyList();
+    EXPECT_EQ(std::string(list.begin(), list.end()),
+              "<PropertyList><name>ActualSFC</name><name>IsWordClockMaster</name><name>RecoverDefParams</name>"
+              "<name>WordClockMaster</name><name>selInputChanMask</name><name>selOutputChanMask</name>"
+              "</PropertyList>");
+    std::string value;
+    EXPECT_EQ(t->GetHALPropertyValue("NoSuchProperty", value), resNotFound);
+}
+
+TEST_F(TestTransporterTest, EverySuccessfulSetButRecoverDefParamsRaisesTheSubject) {
+    CTestTransporter* t = startWithTestNode();
+    Counter changes(&subject);
+    EXPECT_TRUE(t->SetHALProperty("WordClockMaster", "On"));
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(property("IsWordClockMaster"), "Off");  // accepted, the device unchanged
+    EXPECT_TRUE(t->SetHALProperty("selOutputChanMask", "XX--------------"));
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(property("selOutputChanMask"), "XX--------------");
+    EXPECT_TRUE(t->SetHALProperty("RecoverDefParams", "1"));
+    EXPECT_EQ(changes.count, 2);
+
+    t->script().fail("SetHALProperty", paramErr, 1);
+    EXPECT_FALSE(t->SetHALProperty("selInputChanMask", "-"));
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(t->script().log(),
+              (std::vector<std::string>{"SetHALProperty(WordClockMaster=On)",
+                                        "SetHALProperty(selOutputChanMask=XX--------------)",
+                                        "SetHALProperty(RecoverDefParams=1)", "SetHALProperty(selInputChanMask=-)"}));
+}
+
+TEST_F(TestTransporterTest, TestsScriptNodesByGUIDBeforeTheTransporterIsMade) {
+    start(TestNode{}, TestNode{});
+    TestTransporters::script(guidOf(2), [](CTestTransporter& t) {
+        t.script().stream(false, 0).sfc = 96000;
+        t.script().halProperties["IsWordClockMaster"] = "On";
+        t.script().fail("Start", kFWBusyErr);
+    });
+    TestTransporters::script(tarn_test::kAnyNode, [](CTestTransporter& t) { t.script().maxSpeed = 200; });
+    TransporterPtr first = create(1);
+    TransporterPtr second = create(2);
+    EXPECT_EQ(TestTransporters::live(), (std::vector<CTestTransporter*>{
+                                            static_cast<CTestTransporter*>(first.get()),
+                                            static_cast<CTestTransporter*>(second.get())}));
+    CTestTransporter* scripted = TestTransporters::forGUID(guidOf(2));
+    ASSERT_EQ(scripted, second.get());
+    UInt32 rate = 0;
+    EXPECT_EQ(scripted->GetSFC(false, 0, &rate), noErr);
+    EXPECT_EQ(rate, 96000u);
+    EXPECT_EQ(scripted->Start(false), kFWBusyErr);
+    EXPECT_EQ(first->Start(false), noErr);
+    UInt32 speed = 0;
+    EXPECT_EQ(first->GetMaxSpeed(&speed), noErr);
+    EXPECT_EQ(speed, 200u);
+    std::string value;
+    EXPECT_EQ(second->GetHALPropertyValue("IsWordClockMaster", value), noErr);
+    EXPECT_EQ(value, "On");
+    EXPECT_EQ(TestTransporters::calls().size(), 2u);
+
+    TestTransporters::reset();
+    EXPECT_TRUE(TestTransporters::calls().empty());
+    EXPECT_EQ(TestTransporters::live().size(), 2u);  // live transporters stay
+}
