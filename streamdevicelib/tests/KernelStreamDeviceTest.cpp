@@ -1,7 +1,6 @@
 // The simulated kernel stream device through the user client: what it keeps, lists and reads back, and what it
 // refuses.
 #include "CFString.h"
-#include "IVelmor1394StreamDeviceClass.h"
 #include "StreamDeviceClientFixture.h"
 
 using namespace streamdevicetest;
@@ -198,7 +197,9 @@ TEST_F(KernelStreamDevice, EveryMethodButOpenAndTheStatusReportNeedsTheDeviceOpe
     UInt64 guid = 0;
     EXPECT_EQ((*device)->getMaxSpeed(device, &speed), kIOReturnNotOpen);
     EXPECT_EQ((*device)->getMacGuid(device, &guid), kIOReturnNotOpen);
-    ASSERT_EQ(IVelmor1394StreamDeviceClass::fromInterface(plugIn)->open(), kIOReturnSuccess);
-    EXPECT_EQ((*device)->getMacGuid(device, &guid), kIOReturnSuccess);
-    EXPECT_EQ(guid, net.computer().guid());
+    IVelmor1394StreamDebugInterface** debug = nullptr;
+    ASSERT_EQ((*device)->QueryInterface(device, kVelmor1394StreamDebugInterfaceBytes, reinterpret_cast<LPVOID*>(&debug)),
+              S_OK);
+    EXPECT_EQ((*debug)->reportStatus(debug), kIOReturnSuccess);
+    (*debug)->Release(debug);
 }
