@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "BusyRetry.h"
 #include "C1394Command.h"
