@@ -28,7 +28,8 @@ protected:
     }
     OpaqueV1394AudioDeviceRef* audioDevice(const char* name) {
         return made<OpaqueV1394AudioDeviceRef>([&](auto out) {
-            return (*device)->createAudioDevice(device, TarnCFStringMakeConstant(name), CFSTR("Velmor"), 0x4C7E15, 0x1234, 0, out);
+            return (*device)->createAudioDevice(device, TarnCFStringMakeConstant(name), CFSTR("Velmor"), 0x4C7E15,
+                                                0x1234, 0, out);
         });
     }
     OpaqueV1394IsochStreamRef* isochStream(UInt32 channel, bool input) {
@@ -38,7 +39,8 @@ protected:
     OpaqueV1394AudioStreamRef* audioStream(OpaqueV1394AudioDeviceRef* d, bool input, OpaqueV1394IsochStreamRef* s,
                                            UInt32 sequence, const char* name) {
         return made<OpaqueV1394AudioStreamRef>([&](auto out) {
-            return (*device)->createAudioStream(device, d, input, s, sequence, sequence + 1, TarnCFStringMakeConstant(name), out);
+            return (*device)->createAudioStream(device, d, input, s, sequence, sequence + 1,
+                                                TarnCFStringMakeConstant(name), out);
         });
     }
 };
@@ -198,7 +200,8 @@ TEST_F(KernelStreamDevice, EveryMethodButOpenAndTheStatusReportNeedsTheDeviceOpe
     EXPECT_EQ((*device)->getMaxSpeed(device, &speed), kIOReturnNotOpen);
     EXPECT_EQ((*device)->getMacGuid(device, &guid), kIOReturnNotOpen);
     IVelmor1394StreamDebugInterface** debug = nullptr;
-    ASSERT_EQ((*device)->QueryInterface(device, kVelmor1394StreamDebugInterfaceBytes, reinterpret_cast<LPVOID*>(&debug)),
+    ASSERT_EQ((*device)->QueryInterface(device, kVelmor1394StreamDebugInterfaceBytes,
+                                        reinterpret_cast<LPVOID*>(&debug)),
               S_OK);
     EXPECT_EQ((*debug)->reportStatus(debug), kIOReturnSuccess);
     (*debug)->Release(debug);

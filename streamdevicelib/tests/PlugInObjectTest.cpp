@@ -34,7 +34,8 @@ using Factory = void* (*)(CFAllocatorRef, CFUUIDRef);
 
 // The bundle's factory function, from the executable IOKit loaded.
 Factory newDeviceInterface() {
-    const std::string executable = platform::HostPath(std::string(kBundle) + "/Contents/MacOS/Velmor1394StreamDeviceLib");
+    const std::string executable =
+        platform::HostPath(std::string(kBundle) + "/Contents/MacOS/Velmor1394StreamDeviceLib");
     void* handle = dlopen(executable.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) return nullptr;
     auto factory = reinterpret_cast<Factory>(dlsym(handle, "NewDeviceInterface"));
@@ -192,7 +193,8 @@ TEST_F(StreamDeviceClientTest, TwoLiveObjectsRegisterTheFactoryInstanceOnceAndTh
 TEST_F(StreamDeviceClientTest, TheDebugInterfaceAsksTheKernelForAStatusReport) {
     startAndForget();
     IVelmor1394StreamDebugInterface** debug = nullptr;
-    ASSERT_EQ((*device)->QueryInterface(device, kVelmor1394StreamDebugInterfaceBytes, reinterpret_cast<LPVOID*>(&debug)),
+    ASSERT_EQ((*device)->QueryInterface(device, kVelmor1394StreamDebugInterfaceBytes,
+                                        reinterpret_cast<LPVOID*>(&debug)),
               S_OK);
     EXPECT_EQ((*debug)->reportStatus(debug), kIOReturnSuccess);
     EXPECT_EQ(kernel().statusReports(), 1u);
