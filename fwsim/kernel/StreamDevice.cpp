@@ -1,9 +1,7 @@
 #include "fwsim/kernel/StreamDevice.h"
 
-#include <algorithm>
-
-#include "fwsim/kernel/RecordCodec.h"
 #include "fwsim/kernel/StreamDeviceClient.h"
+#include "fwsim/kernel/StreamDeviceCodec.h"
 #include "fwsim/kernel/StreamDeviceRecords.h"
 
 namespace fwsim {
@@ -12,29 +10,13 @@ using namespace streamdevice;
 
 namespace {
 
-// Reads a StringParam of a record: size 0 is no string; otherwise the UTF-8 bytes up to the first NUL.
-IOReturn readString(const std::vector<UInt8>& record, std::size_t at, const UserMemory& memory, std::string& out) {
-    const UInt32 size = recordU32(record, at);
-    const UInt32 address = recordU32(record, at + 4);
-    out.clear();
-    if (size == 0) return kIOReturnSuccess;
-    std::vector<UInt8> bytes;
-    if (address == 0 || !memory.read(address, size, bytes)) return kIOReturnBadArgument;
-    auto end = std::find(bytes.begin(), bytes.end(), UInt8{0});
-    out.assign(bytes.begin(), end);
-    return kIOReturnSuccess;
-}
+// The rates of IEC 61883-6 that the device runs its streams at, in Hz.
+constexpr UInt32 kSampleRates[] = {32000, 44100, 48000, 88200, 96000, 176400, 192000};
 
-std::vector<UInt8> handleRecord(UInt32 handle) {
-    std::vector<UInt8> r(kHandleSize);
-    putRecordU32(r, 0, handle);
-    return r;
-}
-
-template <class Table>
-auto* lookup(Table& table, UInt32 handle) {
-    auto it = table.find(handle);
-    return it == table.end() ? nullptr : &it->second;
+bool isSampleRate(UInt32 rate) {
+    for (UInt32 r : kSampleRates)
+        if (r == rate) return true;
+    return false;
 }
 
 }  // namespace
@@ -47,11 +29,21 @@ IOReturn StreamDevice::newUserClient(UInt32 type, std::unique_ptr<UserClient>& c
     return kIOReturnSuccess;
 }
 
+bool StreamDevice::isochStreamInUse(UInt32 handle) const {
+    for (const auto& [h, s] : m_audioStreams)
+        if (s.isochStream == handle) return true;
+    for (const auto& [h, p] : m_midiPlugs)
+        if (p.isochStream == handle) return true;
+    return false;
+}
+
 StreamDeviceClient::~StreamDeviceClient() { clientClose(); }
 
 void StreamDeviceClient::clientClose() {
     if (m_device.m_opener == this) m_device.m_opener = nullptr;
 }
+
+// --- Connection and identity.
 
 IOReturn StreamDeviceClient::open(KernelCall&, UserMemory&) {
     if (m_device.m_opener != nullptr && m_device.m_opener != this) return kIOReturnExclusiveAccess;
@@ -71,13 +63,21 @@ IOReturn StreamDeviceClient::getMacGuid(KernelCall& call, UserMemory&) {
     return kIOReturnSuccess;
 }
 
+IOReturn StreamDeviceClient::reportStatus(KernelCall&, UserMemory&) {
+    ++m_device.m_statusReports;
+    return kIOReturnSuccess;
+}
+
+// --- Audio devices and streams.
+
 IOReturn StreamDeviceClient::createAudioDevice(KernelCall& call, UserMemory& memory) {
     StreamDevice::AudioDevice d;
     d.vendorId = recordU32(call.structIn, kCreateAudioDeviceVendorId);
     d.guid = recordU64(call.structIn, kCreateAudioDeviceGuid);
     d.value = recordU32(call.structIn, kCreateAudioDeviceValue);
     IOReturn status = readString(call.structIn, kCreateAudioDeviceName, memory, d.name);
-    if (status == kIOReturnSuccess) status = readString(call.structIn, kCreateAudioDeviceVendorName, memory, d.vendorName);
+    if (status == kIOReturnSuccess)
+        status = readString(call.structIn, kCreateAudioDeviceVendorName, memory, d.vendorName);
     if (status != kIOReturnSuccess) return status;
     const UInt32 handle = m_device.newHandle();
     m_device.m_audioDevices[handle] = d;
@@ -86,7 +86,12 @@ IOReturn StreamDeviceClient::createAudioDevice(KernelCall& call, UserMemory& mem
 }
 
 IOReturn StreamDeviceClient::disposeAudioDevice(KernelCall& call, UserMemory&) {
-    return m_device.m_audioDevices.erase(call.scalarsIn[0]) ? kIOReturnSuccess : kIOReturnBadArgument;
+    const UInt32 handle = call.scalarsIn[0];
+    if (!lookup(m_device.m_audioDevices, handle)) return kIOReturnBadArgument;
+    for (const auto& [h, s] : m_device.m_audioStreams)
+        if (s.device == handle) return kIOReturnBusy;
+    m_device.m_audioDevices.erase(handle);
+    return kIOReturnSuccess;
 }
 
 IOReturn StreamDeviceClient::startAudioDevice(KernelCall& call, UserMemory&) {
@@ -110,8 +115,9 @@ IOReturn StreamDeviceClient::createAudioStream(KernelCall& call, UserMemory& mem
     s.isochStream = recordU32(call.structIn, kCreateAudioStreamIsoch);
     s.sequenceId = recordU32(call.structIn, kCreateAudioStreamFirst);
     s.second = recordU32(call.structIn, kCreateAudioStreamSecond);
-    if (!lookup(m_device.m_audioDevices, s.device) || !lookup(m_device.m_isochStreams, s.isochStream))
-        return kIOReturnBadArgument;
+    const auto* isoch = lookup(m_device.m_isochStreams, s.isochStream);
+    // An audio stream travels in an isochronous stream of its own direction.
+    if (!lookup(m_device.m_audioDevices, s.device) || !isoch || isoch->input != s.input) return kIOReturnBadArgument;
     const IOReturn status = readString(call.structIn, kCreateAudioStreamName, memory, s.name);
     if (status != kIOReturnSuccess) return status;
     const UInt32 handle = m_device.newHandle();
@@ -126,12 +132,15 @@ IOReturn StreamDeviceClient::disposeAudioStream(KernelCall& call, UserMemory&) {
 
 IOReturn StreamDeviceClient::setAudioStreamInfo(KernelCall& call, UserMemory&) {
     auto* s = lookup(m_device.m_audioStreams, call.scalarsIn[0]);
-    if (!s || !lookup(m_device.m_isochStreams, call.scalarsIn[1])) return kIOReturnBadArgument;
+    const auto* isoch = lookup(m_device.m_isochStreams, call.scalarsIn[1]);
+    if (!s || !isoch || isoch->input != s->input) return kIOReturnBadArgument;
     s->isochStream = call.scalarsIn[1];
     s->sequenceId = call.scalarsIn[2];
     s->second = call.scalarsIn[3];
     return kIOReturnSuccess;
 }
+
+// --- MIDI devices and plugs.
 
 IOReturn StreamDeviceClient::createMIDIDevice(KernelCall& call, UserMemory& memory) {
     StreamDevice::MIDIDevice d;
@@ -150,7 +159,12 @@ IOReturn StreamDeviceClient::createMIDIDevice(KernelCall& call, UserMemory& memo
 }
 
 IOReturn StreamDeviceClient::disposeMIDIDevice(KernelCall& call, UserMemory&) {
-    return m_device.m_midiDevices.erase(call.scalarsIn[0]) ? kIOReturnSuccess : kIOReturnBadArgument;
+    const UInt32 handle = call.scalarsIn[0];
+    if (!lookup(m_device.m_midiDevices, handle)) return kIOReturnBadArgument;
+    for (const auto& [h, p] : m_device.m_midiPlugs)
+        if (p.device == handle) return kIOReturnBusy;
+    m_device.m_midiDevices.erase(handle);
+    return kIOReturnSuccess;
 }
 
 IOReturn StreamDeviceClient::startMIDIDevice(KernelCall& call, UserMemory&) {
@@ -174,8 +188,8 @@ IOReturn StreamDeviceClient::createMIDIPlug(KernelCall& call, UserMemory& memory
     p.sequence = recordU32(call.structIn, kCreateMIDIPlugSequence);
     p.subSequence = call.structIn[kCreateMIDIPlugSubSequence];
     p.input = call.structIn[kCreateMIDIPlugInput] != 0;
-    if (!lookup(m_device.m_midiDevices, p.device) || !lookup(m_device.m_isochStreams, p.isochStream))
-        return kIOReturnBadArgument;
+    const auto* isoch = lookup(m_device.m_isochStreams, p.isochStream);
+    if (!lookup(m_device.m_midiDevices, p.device) || !isoch || isoch->input != p.input) return kIOReturnBadArgument;
     const IOReturn status = readString(call.structIn, kCreateMIDIPlugName, memory, p.name);
     if (status != kIOReturnSuccess) return status;
     const UInt32 handle = m_device.newHandle();
@@ -188,47 +202,23 @@ IOReturn StreamDeviceClient::disposeMIDIPlug(KernelCall& call, UserMemory&) {
     return m_device.m_midiPlugs.erase(call.scalarsIn[0]) ? kIOReturnSuccess : kIOReturnBadArgument;
 }
 
-IOReturn StreamDeviceClient::getMIDIPlugInfo(KernelCall& call, UserMemory&) {
-    const auto* p = lookup(m_device.m_midiPlugs, call.scalarsIn[0]);
-    if (!p) return kIOReturnBadArgument;
-    call.structOut.assign(kMIDIPlugInfoSize, 0);
-    putRecordU32(call.structOut, 0, p->isochStream);
-    putRecordU32(call.structOut, 4, p->sequence);
-    call.structOut[8] = p->subSequence;
-    call.structOut[9] = p->input ? 1 : 0;
-    return kIOReturnSuccess;
-}
-
-// Two-step string result: (plug, 0, 0) answers the size with the NUL; (plug, size, buffer) fills the buffer.
-IOReturn StreamDeviceClient::getMIDIPlugName(KernelCall& call, UserMemory& memory) {
-    const auto* p = lookup(m_device.m_midiPlugs, call.scalarsIn[0]);
-    if (!p) return kIOReturnBadArgument;
-    const UInt32 needed = static_cast<UInt32>(p->name.size() + 1);
-    const UInt32 size = call.scalarsIn[1];
-    const UInt32 address = call.scalarsIn[2];
-    if (size != 0 || address != 0) {
-        if (size < needed) return kIOReturnNoSpace;
-        const std::string text = p->name;
-        if (!memory.write(address, reinterpret_cast<const UInt8*>(text.c_str()), needed)) return kIOReturnBadArgument;
-    }
-    call.scalarsOut = {needed};
-    return kIOReturnSuccess;
-}
-
 IOReturn StreamDeviceClient::setMIDIPlugInfo(KernelCall& call, UserMemory& memory) {
     auto* p = lookup(m_device.m_midiPlugs, recordU32(call.structIn, kSetMIDIPlugInfoPlug));
-    const UInt32 isoch = recordU32(call.structIn, kSetMIDIPlugInfoIsoch);
-    if (!p || !lookup(m_device.m_isochStreams, isoch)) return kIOReturnBadArgument;
+    const UInt32 isochHandle = recordU32(call.structIn, kSetMIDIPlugInfoIsoch);
+    const auto* isoch = lookup(m_device.m_isochStreams, isochHandle);
+    if (!p || !isoch || isoch->input != p->input) return kIOReturnBadArgument;
     std::string name;
     const IOReturn status = readString(call.structIn, kSetMIDIPlugInfoName, memory, name);
     if (status != kIOReturnSuccess) return status;
-    p->isochStream = isoch;
+    p->isochStream = isochHandle;
     p->sequence = recordU32(call.structIn, kSetMIDIPlugInfoSequence);
     p->subSequence = call.structIn[kSetMIDIPlugInfoSubSequence];
     // An empty name leaves the plug's name as it was.
     if (!name.empty()) p->name = name;
     return kIOReturnSuccess;
 }
+
+// --- Isochronous streams and device-wide settings.
 
 IOReturn StreamDeviceClient::createIsochStream(KernelCall& call, UserMemory&) {
     StreamDevice::IsochStream s;
@@ -237,6 +227,7 @@ IOReturn StreamDeviceClient::createIsochStream(KernelCall& call, UserMemory&) {
     s.audioCount = call.scalarsIn[2];
     s.midiCount = call.scalarsIn[3];
     s.speed = m_device.m_maxSpeed;
+    if (s.channel > StreamDevice::kMaxChannel) return kIOReturnBadArgument;
     const UInt32 handle = m_device.newHandle();
     m_device.m_isochStreams[handle] = s;
     call.scalarsOut = {handle};
@@ -244,13 +235,10 @@ IOReturn StreamDeviceClient::createIsochStream(KernelCall& call, UserMemory&) {
 }
 
 IOReturn StreamDeviceClient::disposeIsochStream(KernelCall& call, UserMemory&) {
-    return m_device.m_isochStreams.erase(call.scalarsIn[0]) ? kIOReturnSuccess : kIOReturnBadArgument;
-}
-
-IOReturn StreamDeviceClient::getIsochStreamInfo(KernelCall& call, UserMemory&) {
-    const auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
-    if (!s) return kIOReturnBadArgument;
-    call.scalarsOut = {s->input ? 1u : 0u, s->audioCount, s->midiCount};
+    const UInt32 handle = call.scalarsIn[0];
+    if (!lookup(m_device.m_isochStreams, handle)) return kIOReturnBadArgument;
+    if (m_device.isochStreamInUse(handle)) return kIOReturnBusy;
+    m_device.m_isochStreams.erase(handle);
     return kIOReturnSuccess;
 }
 
@@ -262,13 +250,6 @@ IOReturn StreamDeviceClient::setIsochStreamInfo(KernelCall& call, UserMemory&) {
     return kIOReturnSuccess;
 }
 
-IOReturn StreamDeviceClient::getIsochStreamOutputSpeed(KernelCall& call, UserMemory&) {
-    const auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
-    if (!s) return kIOReturnBadArgument;
-    call.scalarsOut = {s->speed};
-    return kIOReturnSuccess;
-}
-
 IOReturn StreamDeviceClient::setIsochStreamOutputSpeed(KernelCall& call, UserMemory&) {
     auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
     // A stream cannot go faster than the computer's link.
@@ -277,49 +258,51 @@ IOReturn StreamDeviceClient::setIsochStreamOutputSpeed(KernelCall& call, UserMem
     return kIOReturnSuccess;
 }
 
-IOReturn StreamDeviceClient::getSYTSynchChannel(KernelCall& call, UserMemory&) {
-    call.scalarsOut = {m_device.m_sytChannel};
-    return kIOReturnSuccess;
-}
-
 IOReturn StreamDeviceClient::setSYTSynchChannel(KernelCall& call, UserMemory&) {
-    m_device.m_sytChannel = call.scalarsIn[0];
-    return kIOReturnSuccess;
-}
-
-IOReturn StreamDeviceClient::getMaxSpeed(KernelCall& call, UserMemory&) {
-    call.scalarsOut = {m_device.m_maxSpeed};
+    const UInt32 channel = call.scalarsIn[0];
+    if (channel > StreamDevice::kMaxChannel && channel != StreamDevice::kNoSYTChannel) return kIOReturnBadArgument;
+    m_device.m_sytChannel = channel;
     return kIOReturnSuccess;
 }
 
 IOReturn StreamDeviceClient::setIsochStreamChannel(KernelCall& call, UserMemory&) {
     auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
-    if (!s) return kIOReturnBadArgument;
+    if (!s || call.scalarsIn[1] > StreamDevice::kMaxChannel) return kIOReturnBadArgument;
     s->channel = call.scalarsIn[1];
-    return kIOReturnSuccess;
-}
-
-IOReturn StreamDeviceClient::getIsochStreamChannel(KernelCall& call, UserMemory&) {
-    const auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
-    if (!s) return kIOReturnBadArgument;
-    call.scalarsOut = {s->channel};
     return kIOReturnSuccess;
 }
 
 IOReturn StreamDeviceClient::setIsochStreamSampleRate(KernelCall& call, UserMemory&) {
     auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
-    if (!s || call.scalarsIn[1] == 0) return kIOReturnBadArgument;
+    if (!s || !isSampleRate(call.scalarsIn[1])) return kIOReturnBadArgument;
     s->sampleRate = call.scalarsIn[1];
     return kIOReturnSuccess;
 }
 
-IOReturn StreamDeviceClient::getIsochStreamSampleRate(KernelCall& call, UserMemory&) {
-    const auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
+IOReturn StreamDeviceClient::setIsochStreamOutputTransferDelay(KernelCall& call, UserMemory&) {
+    auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
     if (!s) return kIOReturnBadArgument;
-    call.scalarsOut = {s->sampleRate};
+    s->transferDelay = call.scalarsIn[1];
     return kIOReturnSuccess;
 }
 
-IOReturn StreamDeviceClient::reportStatus(KernelCall&, UserMemory&) { return kIOReturnSuccess; }
+IOReturn StreamDeviceClient::setIsochStreamOutputOverhead(KernelCall& call, UserMemory&) {
+    auto* s = lookup(m_device.m_isochStreams, call.scalarsIn[0]);
+    if (!s) return kIOReturnBadArgument;
+    s->overhead = call.scalarsIn[1];
+    return kIOReturnSuccess;
+}
+
+IOReturn StreamDeviceClient::setNumBlocks(KernelCall& call, UserMemory&) {
+    if (call.scalarsIn[0] == 0) return kIOReturnBadArgument;
+    m_device.m_numBlocks = call.scalarsIn[0];
+    return kIOReturnSuccess;
+}
+
+IOReturn StreamDeviceClient::setBlockFrames(KernelCall& call, UserMemory&) {
+    if (call.scalarsIn[0] == 0) return kIOReturnBadArgument;
+    m_device.m_blockFrames = call.scalarsIn[0];
+    return kIOReturnSuccess;
+}
 
 }  // namespace fwsim

@@ -1,7 +1,13 @@
 // The kernel stream device "Velmor1394StreamDevice" of one controller: the computer's audio devices, audio
 // streams, MIDI devices, MIDI plugs and isochronous streams, kept in handle tables that its user-client selectors
-// create, change, read back and dispose. One connection at a time holds it open (selector 0); every other
-// selector except 58 needs that. Handles are opaque nonzero 32-bit values, unique across all tables.
+// (0-58) create, change, read back and dispose, with the per-stream channel, direction, sequence counts, speed,
+// sample rate and output timing, and the device-wide SYT sync channel and buffer layout. One connection at a
+// time holds it open (selector 0); every other selector except 58 needs that. Handles are opaque nonzero 32-bit
+// values, unique across all tables and never reused.
+//
+// It refuses what a driver must refuse: handles it does not know, a channel above 63, a rate it cannot run, an
+// output faster than the computer's link, and disposing an object that another still uses (an isochronous
+// stream with audio streams or MIDI plugs on it, a device with streams or plugs) answers kIOReturnBusy.
 #pragma once
 
 #include <map>
@@ -18,6 +24,14 @@ public:
     static constexpr const char* kClassName = "Velmor1394StreamDevice";
     static constexpr UInt32 kDefaultSampleRate = 48000;
     static constexpr UInt32 kNoSYTChannel = 0xFFFFFFFF;
+    static constexpr UInt32 kMaxChannel = 63;
+    // Output timing a new stream starts with: the transfer delay in ticks of 1/24.576 MHz (about 400 us, time
+    // enough for the stream to cross the bus and be buffered), and the bandwidth overhead in allocation units.
+    static constexpr UInt32 kDefaultTransferDelay = 9830;
+    static constexpr UInt32 kDefaultOverhead = 135;
+    // The ring buffers shared with the audio engine: blocks, and frames in each.
+    static constexpr UInt32 kDefaultNumBlocks = 8;
+    static constexpr UInt32 kDefaultBlockFrames = 512;
 
     struct AudioDevice {
         UInt32 vendorId = 0;
@@ -56,6 +70,8 @@ public:
         UInt32 midiCount = 0;
         UInt32 speed = 0;  // IOFWSpeed code
         UInt32 sampleRate = kDefaultSampleRate;
+        UInt32 transferDelay = kDefaultTransferDelay;
+        UInt32 overhead = kDefaultOverhead;
     };
 
     // The GUID of the computer's node that the device serves, and the speed code of its link.
@@ -68,6 +84,10 @@ public:
     UInt32 maxSpeed() const { return m_maxSpeed; }
     bool isOpen() const { return m_opener != nullptr; }
     UInt32 sytSynchChannel() const { return m_sytChannel; }
+    UInt32 numBlocks() const { return m_numBlocks; }
+    UInt32 blockFrames() const { return m_blockFrames; }
+    // Times selector 58 asked for a status report.
+    UInt32 statusReports() const { return m_statusReports; }
 
     const std::map<UInt32, AudioDevice>& audioDevices() const { return m_audioDevices; }
     const std::map<UInt32, AudioStream>& audioStreams() const { return m_audioStreams; }
@@ -78,11 +98,15 @@ public:
 private:
     friend class StreamDeviceClient;
     UInt32 newHandle() { return m_nextHandle++; }
+    bool isochStreamInUse(UInt32 handle) const;
 
     UInt64 m_guid;
     UInt32 m_maxSpeed;
     const StreamDeviceClient* m_opener = nullptr;
     UInt32 m_sytChannel = kNoSYTChannel;
+    UInt32 m_numBlocks = kDefaultNumBlocks;
+    UInt32 m_blockFrames = kDefaultBlockFrames;
+    UInt32 m_statusReports = 0;
     UInt32 m_nextHandle = 0x1001;
     std::map<UInt32, AudioDevice> m_audioDevices;
     std::map<UInt32, AudioStream> m_audioStreams;

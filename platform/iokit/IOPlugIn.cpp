@@ -4,6 +4,7 @@
 
 #include "FireWireDevice.h"
 #include "IOKitInternal.h"
+#include "IOPlugInBundles.h"
 #include "TarnIOKit.h"
 
 using namespace iokitsim;
@@ -15,6 +16,9 @@ struct UUIDLess {
 };
 
 struct PlugInTypes {
+    PlugInTypes() {
+        for (auto& [type, factory] : installedKernelPlugIns()) factories[type] = std::move(factory);
+    }
     std::mutex mutex;
     std::map<CFUUIDBytes, TarnIOPlugInFactory, UUIDLess> factories;
 };

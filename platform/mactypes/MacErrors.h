@@ -15,11 +15,15 @@ enum : OSStatus {
     kTarnDeviceNotOurs = -17,    // device is under another computer's control
     kTarnBadConfigROM = -206,    // configuration ROM cannot be parsed
     kTarnNoSuchUnit = -21,       // no acceptable unit directory in the ROM
+    kTarnBadState = -18,         // a request the current state does not allow
+    kTarnNameReadOnly = -33,     // a name string that cannot be written
 };
 
 // Device model codes.
 enum : OSStatus {
+    kTarnStreamNotFound = 4098,           // no such stream, sequence or sub-sequence of the computer
     kTarnDeviceUnusable = 4103,           // device has no transporter, or its plugs cannot be built
+    kTarnNoComputerStream = 4104,         // the computer has no stream with that isochronous id
     kTarnDeviceNotOpen = 4109,            // device not open
     kTarnClockPlugChannelFixed = 0x1003,  // an output clock plug's channel is its stream's; another was asked
     kTarnClockPlugNoSequence = 0x110B,    // a clock plug carries no sequence; only 0 is accepted

@@ -1,0 +1,179 @@
+// Channel bookkeeping of the computer's output streams.
+#include "CPCBusResources.h"
+
+#include <cstdio>
+
+#include "CIdGenerator.h"
+#include "ETarnException.h"
+#include "TarnFailure.h"
+
+using tarn_model::raise;
+
+UInt32 CPCTransporter::BusResourceTracker::m_createCount = 0;
+UInt32 CPCTransporter::BusResourceTracker::m_destroyCount = 0;
+
+namespace {
+// Another bus client may win the resource manager's compare-and-swap, or the bus may reset between reading the
+// generation and allocating; a few attempts ride that out.
+constexpr int kChannelAttempts = 4;
+constexpr UInt32 kNone = 0xFFFFFFFF;
+}  // namespace
+
+CPCTransporter::BusResourceTracker::BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed,
+                                                       UInt32 dataType, unsigned int sampleRate,
+                                                       CPCTransporter* owner)
+    : m_input(input),
+      m_bus(bus),
+      m_dataType(dataType),
+      m_speed(outputSpeed),
+      m_sampleRate(sampleRate),
+      m_owner(owner),
+      m_interfaceOpener(bus->GetInterfacePtr()),
+      m_busOpener(bus) {
+    ++m_createCount;
+}
+
+CPCTransporter::BusResourceTracker::~BusResourceTracker() {
+    checkForIsochRelease();
+    ++m_destroyCount;
+}
+
+unsigned int CPCTransporter::BusResourceTracker::createIsochChannel() { return createIsochChannel(kNone); }
+
+unsigned int CPCTransporter::BusResourceTracker::createIsochChannel(unsigned int isochID) {
+    if (m_input) return kNone;
+    if (isochID == kNone) {
+        m_isochID = m_owner->allocateUnusedIsochId(false);
+    } else {
+        m_isochID = isochID;
+        m_owner->isochIds(false).insert(isochID);
+    }
+    for (int attempt = 0; attempt < kChannelAttempts; ++attempt) {
+        UInt32 generation = 0;
+        if (m_bus->GetBusGeneration(&generation) != 0) continue;
+        UInt32 channel = 0;
+        if (m_bus->AllocateChannel(&channel, generation) != 0) continue;
+        m_channel = channel;
+        m_allocated = true;
+        m_generation = generation;
+        return m_isochID;
+    }
+    giveIdBack();
+    raise<VelmorTarn::ETarnNoIsochChannels>();
+}
+
+void CPCTransporter::BusResourceTracker::giveIdBack() {
+    std::printf("CPCTransporter::deallocateIsochId %u Direction %d\n", m_isochID, m_input ? 1 : 0);
+    CIdDeallocID(m_owner->isochIds(m_input), m_isochID);
+}
+
+void CPCTransporter::BusResourceTracker::allocateResource(unsigned int sequence) {
+    if (m_input) return;
+    if (!m_allocated) createIsochChannel();
+    m_seqIdSet.insert(sequence);
+    ++m_seqUsers[sequence];
+}
+
+void CPCTransporter::BusResourceTracker::deallocateResources(unsigned int sequence) {
+    if (m_input) return;
+    auto users = m_seqUsers.find(sequence);
+    if (users != m_seqUsers.end() && --users->second == 0) m_seqUsers.erase(users);
+    if (m_seqUsers.find(sequence) == m_seqUsers.end()) m_seqIdSet.erase(sequence);
+    std::printf("CPCTransporter::BusResourceTracker::deallocateResources - m_seqIdSet.size(): %zu\n",
+                m_seqIdSet.size());
+    checkForIsochRelease();
+}
+
+void CPCTransporter::BusResourceTracker::checkForIsochRelease() {
+    if (!m_allocated || !m_seqIdSet.empty()) return;
+    for (int attempt = 0; attempt < kChannelAttempts; ++attempt) {
+        std::printf("CPCTransporter::BusResourceTracker::checkForIsochRelease - released isoch channel %u\n",
+                    m_isochID);
+        UInt32 generation = 0;
+        if (m_bus->GetBusGeneration(&generation) != 0) continue;
+        if (m_bus->ReleaseChannel(m_channel, generation) != 0) continue;
+        giveIdBack();
+        m_allocated = false;
+        return;
+    }
+}
+
+OSStatus CPCTransporter::BusResourceTracker::checkAllocation() {
+    UInt32 generation = 0;
+    OSStatus status = m_bus->GetBusGeneration(&generation);
+    if (status != 0) return status;
+    if (generation == m_generation) return 0;
+    status = m_bus->AllocateChannel(m_channel, generation);
+    if (status != 0) return status;
+    m_generation = generation;
+    std::printf("BusResourceTracker::checkAllocation() Reallocate isochChan = %d\n", m_channel);
+    return 0;
+}
+
+void CPCTransporter::BusResourceTracker::recalcBandwidth() {
+    UInt32 generation = 0;
+    m_bus->GetBusGeneration(&generation);
+}
+
+OSStatus CPCTransporter::BusResourceTracker::setSampleRate(unsigned int rate) {
+    m_sampleRate = rate;
+    return 0;
+}
+
+unsigned int CPCTransporter::BusResourceTracker::getUnusedSequenceId() { return CIdGenerator(m_seqIdSet, true); }
+
+// --- The container.
+
+CPCTransporter::BusResourceTrackerContainer::~BusResourceTrackerContainer() {
+    m_trackers.clear();
+    letBusCloseWhenEmpty();
+}
+
+void CPCTransporter::BusResourceTrackerContainer::keepBusOpen(C1394Bus* bus) {
+    if (!m_interfaceOpener) m_interfaceOpener.emplace(bus->GetInterfacePtr());
+    if (!m_busOpener) m_busOpener.emplace(bus);
+}
+
+void CPCTransporter::BusResourceTrackerContainer::letBusCloseWhenEmpty() {
+    if (!m_trackers.empty()) return;
+    m_busOpener.reset();
+    m_interfaceOpener.reset();
+}
+
+CPCTransporter::BusResourceTracker* CPCTransporter::BusResourceTrackerContainer::getBusResourceTracker(
+    C1394Bus* bus, bool input, UInt32, unsigned int isochID, unsigned int outputSpeed, UInt32 dataType,
+    unsigned int sampleRate, CPCTransporter* owner) {
+    if (isochID != kNone) {
+        auto it = m_trackers.find(isochID);
+        if (it != m_trackers.end()) return it->second.get();
+    }
+    keepBusOpen(bus);
+    auto tracker = std::make_unique<BusResourceTracker>(bus, input, outputSpeed, dataType, sampleRate, owner);
+    UInt32 id = kNone;
+    try {
+        id = tracker->createIsochChannel(isochID);
+    } catch (...) {
+        tracker.reset();
+        letBusCloseWhenEmpty();
+        throw;
+    }
+    BusResourceTracker* made = tracker.get();
+    m_trackers[id] = std::move(tracker);
+    return made;
+}
+
+OSStatus CPCTransporter::BusResourceTrackerContainer::checkResource() {
+    for (auto& [id, tracker] : m_trackers) {
+        const OSStatus status = tracker->checkAllocation();
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+void CPCTransporter::BusResourceTrackerContainer::pruneResourseTrackers() {
+    for (auto it = m_trackers.begin(); it != m_trackers.end();) {
+        if (it->second->hasSequences()) ++it;
+        else it = m_trackers.erase(it);
+    }
+    letBusCloseWhenEmpty();
+}

@@ -1,0 +1,400 @@
+// The computer-side transporter: the stream device's user client, the audio and MIDI devices on it, streaming,
+// bandwidth, and the sequence-number settings that reach the stream device.
+#include "CPCTransporter.h"
+
+#include <cstdio>
+
+#include "C1394Bus.h"
+#include "C1394Device.h"
+#include "CFString.h"
+#include "CIdGenerator.h"
+#include "CPCBusResources.h"
+#include "CPCStreamTree.h"
+#include "ETarnException.h"
+#include "IOKitLib.h"
+#include "TarnFailure.h"
+
+using tarn_model::raise;
+using VelmorTarn::ETarnParamError;
+using VelmorTarn::ETarnStreamingDriverError;
+
+namespace {
+
+constexpr UInt32 kNone = 0xFFFFFFFF;
+// The maker's vendor id, under which the computer's audio and MIDI devices appear to the operating system.
+constexpr UInt32 kVelmorVendorID = 0x4C7E15;
+// Bandwidth of the computer's output streams: the overhead in allocation units and the data blocks per packet
+// (8 at base rates, 16 at double rates).
+constexpr UInt32 kOutputOverhead = 135;
+constexpr UInt32 kBaseRateBlocks = 8;
+constexpr UInt32 kDoubleRateBlocks = 16;
+
+bool isAudio(UInt32 type) { return type == 0 || type == 0x40; }
+bool isMIDI(UInt32 type) { return type == 0x80; }
+const char* direction(bool input) { return input ? "input" : "output"; }
+unsigned hex(IOReturn status) { return static_cast<unsigned>(status); }
+
+}  // namespace
+
+UInt32 fromFWspeed(IOFWSpeed speed) {
+    switch (speed) {
+        case kFWSpeed100MBit: return 100;
+        case kFWSpeed200MBit: return 200;
+        case kFWSpeed400MBit: return 400;
+        case kFWSpeed800MBit: return 800;
+        default: return 0;
+    }
+}
+
+IOFWSpeed toFWSpeed(UInt32 megabits) {
+    switch (megabits) {
+        case 100: return kFWSpeed100MBit;
+        case 200: return kFWSpeed200MBit;
+        case 800: return kFWSpeed800MBit;
+        default: return kFWSpeed400MBit;
+    }
+}
+
+// --- Construction and destruction.
+
+CPCTransporter::CPCTransporter(C1394Bus* bus, UInt16)
+    : m_resourceTrackers(std::make_unique<BusResourceTrackerContainer>()), m_bus(bus) {
+    std::printf("CPCTransporter::CPCTransporter\n");
+    UInt64 guid = 0;
+    if (bus == nullptr || bus->GetLocalDevice()->GetGUID(&guid) != 0) throw ETarnStreamingDriverError();
+    m_guid = guid;
+    FWARefOpen();
+}
+
+CPCTransporter::~CPCTransporter() {
+    // Bandwidth still held for output streaming goes back with the streams.
+    ReleaseBandwidth();
+    try {
+        pruneIsochMapStructure(false, true);
+        pruneIsochMapStructure(true, true);
+    } catch (ETarnCode code) {
+        std::printf("CPCTransporter::~CPCTransporter - stream teardown failed: %ld\n", code);
+    }
+    // Whatever a failed prune left goes too, while the user client and the trackers are still there.
+    m_isochMap[0].clear();
+    m_isochMap[1].clear();
+    m_resourceTrackers.reset();
+    FWARefClose();
+    m_audioDevice = nullptr;
+    m_midiDevice = nullptr;
+}
+
+// --- The user client.
+
+void CPCTransporter::FWARefOpen() {
+    mach_port_t masterPort = MACH_PORT_NULL;
+    if (IOMasterPort(MACH_PORT_NULL, &masterPort) != KERN_SUCCESS) raise<ETarnStreamingDriverError>();
+    CFMutableDictionaryRef matching = IOServiceMatching("Velmor1394StreamDevice");
+    if (matching == nullptr) raise<ETarnStreamingDriverError>();
+    io_iterator_t iterator = IO_OBJECT_NULL;
+    // The matching dictionary is consumed by the call, whatever its result.
+    if (IOServiceGetMatchingServices(masterPort, matching, &iterator) != KERN_SUCCESS)
+        raise<ETarnStreamingDriverError>();
+    m_plugInInterface = nullptr;
+    m_streamDevice = nullptr;
+
+    while (io_service_t service = IOIteratorNext(iterator)) {
+        SInt32 score = 0;
+        const kern_return_t made = IOCreatePlugInInterfaceForService(
+            service, kVelmor1394StreamDeviceUserClientTypeID, kIOCFPlugInInterfaceID, &m_plugInInterface, &score);
+        if (made != KERN_SUCCESS || m_plugInInterface == nullptr) {
+            m_plugInInterface = nullptr;
+            IOObjectRelease(service);
+            continue;
+        }
+        const HRESULT queried = (*m_plugInInterface)->QueryInterface(
+            m_plugInInterface, kVelmor1394StreamDeviceInterfaceBytes, reinterpret_cast<LPVOID*>(&m_streamDevice));
+        if (queried != S_OK || m_streamDevice == nullptr) {
+            if (m_streamDevice != nullptr) (*m_streamDevice)->Release(m_streamDevice);
+            m_streamDevice = nullptr;
+            (*m_plugInInterface)->Release(m_plugInInterface);
+            m_plugInInterface = nullptr;
+            IOObjectRelease(service);
+            continue;
+        }
+        if ((*m_plugInInterface)->Start(m_plugInInterface, nullptr, service) != kIOReturnSuccess) {
+            (*m_streamDevice)->Release(m_streamDevice);
+            m_streamDevice = nullptr;
+            (*m_plugInInterface)->Release(m_plugInInterface);
+            m_plugInInterface = nullptr;
+            IOObjectRelease(service);
+            continue;
+        }
+        UInt64 guid = 0;
+        const IOReturn status = (*m_streamDevice)->getMacGuid(m_streamDevice, &guid);
+        IOObjectRelease(service);
+        if (status == kIOReturnSuccess && guid == m_guid) break;
+        // The stream device of another of the computer's FireWire interfaces.
+        (*m_plugInInterface)->Stop(m_plugInInterface);
+        (*m_streamDevice)->Release(m_streamDevice);
+        m_streamDevice = nullptr;
+        (*m_plugInInterface)->Release(m_plugInInterface);
+        m_plugInInterface = nullptr;
+    }
+    IOObjectRelease(iterator);
+    if (m_streamDevice == nullptr) raise<ETarnStreamingDriverError>();
+}
+
+void CPCTransporter::FWARefClose() {
+    if (m_plugInInterface == nullptr) return;
+    (*m_plugInInterface)->Stop(m_plugInInterface);
+    if (m_streamDevice != nullptr) {
+        (*m_streamDevice)->Release(m_streamDevice);
+        m_streamDevice = nullptr;
+    }
+    (*m_plugInInterface)->Release(m_plugInInterface);
+    m_plugInInterface = nullptr;
+}
+
+// --- Audio and MIDI devices on the stream device.
+
+void CPCTransporter::incrementFWAAudioDeviceRefCount(UInt32 streamType) {
+    std::printf("CPCTransporter::incrementFWAAudioDeviceRefCount() : streamType = %d\n", streamType);
+    if (isAudio(streamType)) {
+        if (m_audioDeviceRefCount == 0) {
+            const IOReturn status = (*m_streamDevice)->createAudioDevice(
+                m_streamDevice, CFSTR("Tarn Network"), CFSTR("Velmor"), kVelmorVendorID, m_guid, 0, &m_audioDevice);
+            std::printf("incrementFWAAudioDeviceRefCount() ::CreateAudioDevice() : status = %x\n", hex(status));
+            if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+        }
+        ++m_audioDeviceRefCount;
+    } else if (isMIDI(streamType)) {
+        if (m_midiDeviceRefCount == 0) {
+            const IOReturn status =
+                (*m_streamDevice)->createMIDIDevice(m_streamDevice, CFSTR("Tarn Network"), CFSTR("Velmor"),
+                                                    CFSTR("Tarn Network"), kVelmorVendorID, m_guid, 0, &m_midiDevice);
+            std::printf("incrementFWAAudioDeviceRefCount() ::CreateMIDIDevice() : status = %x\n", hex(status));
+            if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+        }
+        ++m_midiDeviceRefCount;
+    }
+}
+
+void CPCTransporter::decrementFWAAudioDeviceRefCount(UInt32 streamType) {
+    std::printf("CPCTransporter::decrementFWAAudioDeviceRefCount() : streamType = %d\n", streamType);
+    if (isAudio(streamType)) {
+        if (m_audioDeviceRefCount == 0) raise<ETarnParamError>();
+        if (--m_audioDeviceRefCount == 0) {
+            const IOReturn status = (*m_streamDevice)->disposeAudioDevice(m_streamDevice, m_audioDevice);
+            std::printf("decrementFWAAudioDeviceRefCount() ::DisposeAudioDevice() : status = %x\n", hex(status));
+            m_audioDevice = nullptr;
+            m_audioRunning = false;
+            if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+        }
+    } else if (isMIDI(streamType)) {
+        if (m_midiDeviceRefCount == 0) raise<ETarnParamError>();
+        if (--m_midiDeviceRefCount == 0) {
+            const IOReturn status = (*m_streamDevice)->disposeMIDIDevice(m_streamDevice, m_midiDevice);
+            std::printf("decrementFWAAudioDeviceRefCount() ::DisposeMIDIDevice() : status = %x\n", hex(status));
+            m_midiDevice = nullptr;
+            m_midiRunning = false;
+            if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+        }
+    }
+}
+
+void CPCTransporter::incrementFWALocalRefCount() {
+    std::printf("CPCTransporter::incrementFWALocalRefCount called () count = %u\n", m_localRefCount);
+    ++m_localRefCount;
+}
+
+void CPCTransporter::decrementFWALocalRefCount() {
+    std::printf("CPCTransporter::decrementFWALocalRefCount called () count = %u\n", m_localRefCount);
+    if (m_localRefCount > 0) --m_localRefCount;
+}
+
+// --- Streaming.
+
+OSStatus CPCTransporter::Start(bool input) {
+    std::printf("CPCTransporter::Start(%s)\n", direction(input));
+    if (m_audioDevice == nullptr && m_midiDevice == nullptr) return 0;
+    OSStatus status = 0;
+    if (!input) {
+        status = m_resourceTrackers->checkResource();
+        if (status != 0) {
+            Stop(false);
+            std::printf("Start() Error! checkResource() : status = %x\n", hex(status));
+            return status;
+        }
+        status = AllocateBandwidth();
+        if (status != 0) {
+            Stop(false);
+            std::printf("Start() Error! AllocateBandwidth() : status = %x\n", hex(status));
+            return status;
+        }
+    }
+    if (!m_audioRunning && m_audioDevice != nullptr) {
+        status = (*m_streamDevice)->startAudioDevice(m_streamDevice, m_audioDevice);
+        std::printf("Start() ::StartAudioDevice() : status = %x\n", hex(status));
+        if (status != kIOReturnSuccess) {
+            Stop(input);
+            return status;
+        }
+        m_audioRunning = true;
+    }
+    if (!m_midiRunning && m_midiDevice != nullptr) {
+        status = (*m_streamDevice)->startMIDIDevice(m_streamDevice, m_midiDevice);
+        std::printf("Start() ::StartMIDIDevice() : status = %x\n", hex(status));
+        if (status != kIOReturnSuccess) {
+            Stop(input);
+            return status;
+        }
+        m_midiRunning = true;
+    }
+    return status;
+}
+
+OSStatus CPCTransporter::Stop(bool input) {
+    std::printf("CPCTransporter::Stop(%s)\n", direction(input));
+    if (m_audioDevice == nullptr && m_midiDevice == nullptr) return 0;
+    OSStatus result = 0;
+    if (m_audioRunning) {
+        const IOReturn status = (*m_streamDevice)->stopAudioDevice(m_streamDevice, m_audioDevice);
+        std::printf("Stop() ::StopAudioDevice() : status = %x\n", hex(status));
+        if (status != kIOReturnSuccess) result = status;
+        m_audioRunning = false;
+    }
+    if (m_midiRunning) {
+        const IOReturn status = (*m_streamDevice)->stopMIDIDevice(m_streamDevice, m_midiDevice);
+        std::printf("Stop() ::StopMIDIDevice() : status = %x\n", hex(status));
+        if (status != kIOReturnSuccess) result = status;
+        m_midiRunning = false;
+    }
+    if (!input) ReleaseBandwidth();
+    return result;
+}
+
+OSStatus CPCTransporter::AllocateBandwidth() {
+    UInt32 generation = 0;
+    OSStatus status = m_bus->GetBusGeneration(&generation);
+    if (status != 0) return status;
+    if (m_bandwidthAllocated && m_bandwidthGeneration == generation) return 0;
+    m_bandwidthUnits = 0;
+    UInt32 total = 0;
+    for (const auto& [id, stream] : streams(false)) {
+        UInt32 speed = 0;
+        status = stream->getStreamOutputSpeed(&speed);
+        if (status != 0) return status;
+        UInt32 audio = 0, midi = 0;
+        status =
+            (*m_streamDevice)->getIsochStreamInfo(m_streamDevice, stream->isochStreamRef(), nullptr, &audio, &midi);
+        if (status != 0) return status;
+        const UInt32 blocks = (m_sampleRate == 88200 || m_sampleRate == 96000) ? kDoubleRateBlocks : kBaseRateBlocks;
+        const UInt32 units = CalculateBandwidth(speed, kOutputOverhead, audio + midi, blocks);
+        if (units == 0) return kIOReturnNoBandwidth;
+        total += units;
+    }
+    if (total == 0) return 0;
+    status = m_bus->AllocateBandwidth(total, generation);
+    if (status != 0) return status;
+    m_bandwidthUnits = total;
+    m_bandwidthAllocated = true;
+    m_bandwidthGeneration = generation;
+    return 0;
+}
+
+OSStatus CPCTransporter::ReleaseBandwidth() {
+    if (m_bandwidthAllocated && m_bandwidthUnits != 0) m_bus->ReleaseBandwidth(m_bandwidthUnits, m_bandwidthGeneration);
+    m_bandwidthUnits = 0;
+    m_bandwidthAllocated = false;
+    return 0;
+}
+
+UInt32 CPCTransporter::allocateUnusedIsochId(bool input) {
+    const UInt32 id = CIdGenerator(isochIds(input), true);
+    std::printf("CPCTransporter::allocateUnusedIsochId -  Direction : %d allocated ID :%u\n", input ? 1 : 0, id);
+    return id;
+}
+
+// --- SYT sync.
+
+OSStatus CPCTransporter::GetSYTSynchChannel(UInt32* channel) {
+    const IOReturn status = (*m_streamDevice)->getSYTSynchChannel(m_streamDevice, channel);
+    std::printf("GetSYTSynchChannel() ::GetSYTSynchChannel() : status = %x\n", hex(status));
+    return status;
+}
+
+OSStatus CPCTransporter::SetSYTSynchChannel(UInt32 channel) {
+    if (channel != kNone) {
+        bool listening = false;
+        for (const auto& [id, stream] : streams(true))
+            if (stream->getIsochChannel() == channel) {
+                listening = true;
+                break;
+            }
+        if (!listening) {
+            const OSStatus status = AddDummyIsochStreamIn(allocateUnusedIsochId(true), channel);
+            if (status != 0) {
+                std::printf("SetSYTSynchChannel() ::AddDummyIsochStreamIn() : status = %x\n", hex(status));
+                return status;
+            }
+        }
+        if (streams(false).empty()) {
+            const OSStatus status = AddDummyAudioStreamOut();
+            if (status != 0) {
+                std::printf("SetSYTSynchChannel() ::AddDummyAudioStreamOut() : status = %x\n", hex(status));
+                return status;
+            }
+        }
+    }
+    const IOReturn status = (*m_streamDevice)->setSYTSynchChannel(m_streamDevice, channel);
+    std::printf("SetSYTSynchChannel() ::SetSYTSynchChannel() : isochChannel = %d status = %x\n", channel, hex(status));
+    return status;
+}
+
+// --- Sequence and sub-sequence numbers on the stream device.
+
+OSStatus CPCTransporter::SetSequenceNumber(bool input, UInt32 isochID, UInt32 seqType, UInt32 seqID, UInt32 number) {
+    if (seqType != 0) return 0;
+    SubSequence* sub = nullptr;
+    OSStatus status = getSubSequence(input, isochID, 0, seqID, 0, &sub);
+    if (status != 0) return status;
+    UInt32 audio = 0, midi = 0;
+    status = (*m_streamDevice)->getIsochStreamInfo(m_streamDevice, sub->isochStreamRef(), nullptr, &audio, &midi);
+    if (status != 0) return status;
+    if (audio < number + 1) {
+        status = (*m_streamDevice)->setIsochStreamInfo(m_streamDevice, sub->isochStreamRef(), number + 1, midi);
+        std::printf("setIsochStreamInfo() ::SetIsochStreamInfo() : isochChanID = %d input = %d audio = %d midi = %d "
+                    "status = %x\n",
+                    isochID, input ? 1 : 0, number + 1, midi, hex(status));
+        if (status != 0) return status;
+    }
+    if (number == seqID) return 0;
+    return (*m_streamDevice)->setAudioStreamInfo(m_streamDevice, sub->audioStream(), sub->isochStreamRef(), number,
+                                                 seqID + 1);
+}
+
+OSStatus CPCTransporter::SetSubsequenceNumber(bool input, UInt32 isochID, UInt32 seqType, UInt32 seqID,
+                                              UInt32 subSeqID, UInt32 number) {
+    if (seqType != 1) return 0;
+    SubSequence* sub = nullptr;
+    OSStatus status = getSubSequence(input, isochID, 1, seqID, subSeqID, &sub);
+    if (status != 0) return status;
+    UInt32 audio = 0, midi = 0;
+    status = (*m_streamDevice)->getIsochStreamInfo(m_streamDevice, sub->isochStreamRef(), nullptr, &audio, &midi);
+    if (status != 0) return status;
+    if (midi == 0) {
+        status = (*m_streamDevice)->setIsochStreamInfo(m_streamDevice, sub->isochStreamRef(), audio, 1);
+        std::printf("SetSubsequenceNumber() ::SetIsochStreamInfo() : isochChanID = %d input = %d audio = %d midi = %d "
+                    "status = %x\n",
+                    isochID, input ? 1 : 0, audio, 1, hex(status));
+        if (status != 0) return status;
+    }
+    if (number == subSeqID) return 0;
+    OpaqueV1394IsochStreamRef* stream = nullptr;
+    UInt32 seqNum = 0;
+    status = (*m_streamDevice)->getMIDIPlugInfo(m_streamDevice, sub->midiPlug(), nullptr, &stream, &seqNum, nullptr,
+                                                nullptr);
+    if (status != 0) return status;
+    status = (*m_streamDevice)->setMIDIPlugInfo(m_streamDevice, sub->midiPlug(), stream, seqNum,
+                                                static_cast<UInt8>(number), nullptr);
+    std::printf("SetSubsequenceNumber() ::SetMIDIPlugInfo() : input = %d seqNum = %d (seqID = %d) subSeqNum = %d "
+                "(subSeqID = %d) status = %x\n",
+                input ? 1 : 0, seqNum, seqID, number, subSeqID, hex(status));
+    return status;
+}

@@ -1,0 +1,203 @@
+// The transporter of the computer's own node. Where a device's transporter programs registers, this one drives
+// the kernel stream device through its user client: it opens the stream device that serves the computer's node
+// on this bus, keeps one audio device and one MIDI device there while streams use them, builds the computer's
+// isochronous streams as a tree per direction (isochronous id -> sequence type -> sequence -> sub-sequence, see
+// CPCStreamTree.h), holds the output streams' channels on the bus through trackers, and holds their bandwidth
+// while output streaming runs. Its sample rates are in Hz.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CMetaTransporter.h"
+#include "IOFireWireLib.h"
+#include "Velmor1394StreamDeviceInterface.h"
+
+class C1394Bus;
+
+// IOKit speed codes to and from Mbit/s: 0-3 are 100-800; an unknown code is 0 Mbit/s, an unknown rate code 2.
+UInt32 fromFWspeed(IOFWSpeed speed);
+IOFWSpeed toFWSpeed(UInt32 megabits);
+
+class CPCTransporter : public CMetaTransporter {
+public:
+    class IsochChannelSequences;
+    class SequenceDataType;
+    class Sequence;
+    class SubSequence;
+    class BusResourceTracker;
+    class BusResourceTrackerContainer;
+
+    // Opens the stream device whose computer GUID is the GUID of the bus's own node. Throws an
+    // ETarnStreamingDriverError object when that GUID cannot be read, and the code 1015 when no such stream
+    // device can be opened. The node id is not used.
+    CPCTransporter(C1394Bus* bus, UInt16 nodeID);
+    ~CPCTransporter() override;
+
+    // --- CMetaTransporter.
+    OSStatus GetModelID(UInt32 which, TransporterModelID* id) override;
+    OSStatus EnumerateNameStrings(std::map<unsigned int, std::string>& names) override;
+    OSStatus GetNameString(unsigned int id, std::string& value) override;
+    OSStatus SetNameString(unsigned int id, const std::string& value) override;
+    OSStatus GetMaxSpeed(UInt32* speed) override;
+    UInt32 GetMaxBusSpeedToDevice() override;
+    OSStatus GetMaxIsochChannels(bool input, UInt32* count) override;
+    OSStatus IsRunning(bool input, bool* running) override;
+    OSStatus Start(bool input) override;
+    OSStatus Stop(bool input) override;
+    OSStatus GetSYTSynchChannel(UInt32* channel) override;
+    OSStatus SetSYTSynchChannel(UInt32 channel) override;
+    OSStatus GetOutputSpeed(UInt32 stream, UInt32* speed) override;
+    OSStatus SetOutputSpeed(UInt32 stream, UInt32 speed) override;
+    OSStatus GetOutputMaxDataBlocks(UInt32 stream, UInt32* blocks) override;
+    OSStatus SetOutputMaxDataBlocks(UInt32 stream, UInt32 blocks) override;
+    OSStatus GetOutputOverhead(UInt32 stream, UInt32* overhead) override;
+    OSStatus SetOutputOverhead(UInt32 stream, UInt32 overhead) override;
+    OSStatus GetOutputTransferDelay(UInt32 stream, UInt32* delay) override;
+    OSStatus SetOutputTransferDelay(UInt32 stream, UInt32 delay) override;
+    OSStatus GetOutputSamplePeriod(UInt32 stream, UInt32* period) override;
+    OSStatus GetSYTDelay(UInt32 stream, UInt32* delay) override;
+    OSStatus AdjustInputPhase(UInt32 stream, const TransporterPhaseInfo* info) override;
+    OSStatus GetIsochChannel(bool input, UInt32 stream, UInt32* channel) override;
+    OSStatus SetIsochChannel(bool input, UInt32 stream, UInt32 channel) override;
+    OSStatus GetEventTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
+    OSStatus GetSFCList(bool input, UInt32 stream, std::vector<UInt32>& rates) override;
+    OSStatus GetEventType(bool input, UInt32 stream, UInt32* type) override;
+    OSStatus SetEventType(bool input, UInt32 stream, UInt32 type) override;
+    OSStatus GetSFC(bool input, UInt32 stream, UInt32* rate) override;
+    OSStatus SetSFC(bool input, UInt32 stream, UInt32 rate) override;
+    OSStatus GetSequenceTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
+    OSStatus GetMaxSequences(bool input, UInt32 stream, UInt32 type, UInt32* max) override;
+    OSStatus GetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32* count) override;
+    OSStatus SetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32 count) override;
+    OSStatus GetSequenceDataTypeList(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
+                                     std::vector<UInt32>& dataTypes) override;
+    OSStatus GetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* dataType) override;
+    OSStatus SetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 dataType) override;
+    OSStatus GetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* number) override;
+    OSStatus SetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 number) override;
+    OSStatus GetMaxSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* max) override;
+    OSStatus GetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* count) override;
+    OSStatus SetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 count) override;
+    OSStatus GetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
+                                  UInt32* number) override;
+    OSStatus SetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
+                                  UInt32 number) override;
+    OSStatus GetSequenceInfo(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
+                             UInt32 size, void* data) override;
+    OSStatus SetSequenceInfo(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
+                             UInt32 size, const void* data) override;
+    std::string getPlugHALID(bool input, UInt32 kind, UInt32 sequence, UInt32 subsequence, UInt32 index) override;
+    OSStatus GetGUID(UInt64* guid) const override;
+    OSStatus GetOutputBandwidth(UInt32 stream, UInt32* units) override;
+    OSStatus GetOutputNumSequences(UInt32 stream, UInt32* count) override;
+    bool IsOpen() const override;
+    OSStatus Open() override;
+    OSStatus Close() override;
+    bool IsOnline() const override;
+    OSStatus GetNodeID(UInt16* nodeID, UInt32* generation) const override;
+    std::vector<char> GetHALPropertyList() const override;
+    OSStatus GetHALPropertyValue(const std::string& name, std::string& value) override;
+    bool SetHALProperty(const std::string& name, const std::string& value) override;
+
+    // --- The stream device's user client.
+    void FWARefOpen();
+    void FWARefClose();
+    // The audio (data type 0 or 0x40) or MIDI (0x80) device on the stream device exists while a stream object of
+    // its kind counts on it; other data types count nothing.
+    void incrementFWAAudioDeviceRefCount(UInt32 streamType);
+    void decrementFWAAudioDeviceRefCount(UInt32 streamType);
+    void incrementFWALocalRefCount();
+    void decrementFWALocalRefCount();
+    OSStatus AllocateBandwidth();
+    OSStatus ReleaseBandwidth();
+    // The lowest isochronous id not in use in that direction, now in use.
+    UInt32 allocateUnusedIsochId(bool input);
+
+    // --- The computer's streams (CPCStreamBookkeeping.cpp). Directions: true input, false output.
+    // Creates the sub-sequence a plug of the computer needs, with whatever stream and sequence it lacks; answers
+    // the stream's isochronous id and reports the sequence, channel and sub-sequence settled on. 0xFFFFFFFF for
+    // an id leaves the choice to the transporter. outChannel is required (1011).
+    UInt32 CreateNewStream(bool input, UInt32 seqType, UInt32 dataType, unsigned int isochID, unsigned int sequence,
+                           unsigned int subSequence, unsigned int sampleRate, unsigned int channel,
+                           UInt32* outSequence, UInt32* outChannel, UInt32* outSubSequence,
+                           const std::string& endpointID, const std::string& name);
+    // Removes what the plug (input, seqType, isochID, sequence, subSequence) created: its sub-sequence, and the
+    // sequence, sequence type and stream it leaves empty, releasing an output stream's channel with its last
+    // sequence. The streams of every other plug stay. An output clock plug holds no sub-sequence of its own: its
+    // stream's placeholder sub-sequences go when nothing else is left in the stream.
+    void DestroyStream(bool input, UInt32 seqType, unsigned int isochID, unsigned int sequence,
+                       unsigned int subSequence);
+    // A receive stream that carries only the SYT time stamps the computer locks to: 0, or 4103 when it cannot
+    // be made.
+    OSStatus AddDummyIsochStreamIn(unsigned int isochID, unsigned int channel);
+    // The two placeholder audio sub-sequences "Unconnected 1" and "Unconnected 2" (sequences 0 and 1) on output
+    // stream 0, or on the given stream.
+    OSStatus AddDummyAudioStreamOut();
+    void AddDummyAudioStreamOut(UInt32 isochID, UInt32 channel, unsigned int sampleRate, BusResourceTracker* tracker);
+    SubSequence* buildIsochMapStructure(bool input, UInt32 isochID, UInt32 channel, UInt32 seqType, UInt32 sequence,
+                                        UInt32 seqNumber, UInt32 subSequence, UInt32 dataType,
+                                        unsigned int sampleRate, BusResourceTracker* tracker,
+                                        const std::string& endpointID, const std::string& name);
+    // Destroys the sub-sequences whose valid flag is clear (all with force) and every sequence, sequence type and
+    // stream left empty; the direction's id set then holds the ids still in use.
+    void pruneIsochMapStructure(bool input, bool force);
+    UInt32 findMIDISequenceForNewSubSeq(UInt32 seqType, unsigned int isochID);
+
+    // Lookups: 0 and the object, or 4098.
+    OSStatus getIsochChannel(bool input, UInt32 isochID, IsochChannelSequences** out);
+    OSStatus getDataType(bool input, UInt32 isochID, UInt32 seqType, SequenceDataType** out);
+    OSStatus getSequence(bool input, UInt32 isochID, UInt32 seqType, UInt32 sequence, Sequence** out);
+    OSStatus getSubSequence(bool input, UInt32 isochID, UInt32 seqType, UInt32 sequence, UInt32 subSequence,
+                            SubSequence** out);
+
+    // Prints the create and destroy counts of the stream objects.
+    static void debug();
+
+    // For the stream objects.
+    IVelmor1394StreamDeviceInterface** streamDevice() const { return m_streamDevice; }
+    C1394Bus* bus() const { return m_bus; }
+    OpaqueV1394AudioDeviceRef* audioDevice() const { return m_audioDevice; }
+    OpaqueV1394MIDIDeviceRef* midiDevice() const { return m_midiDevice; }
+    UInt32 outputSpeed() const { return m_outputSpeed; }
+    std::set<UInt32>& isochIds(bool input) { return m_isochIds[side(input)]; }
+
+private:
+    static int side(bool input) { return input ? 0 : 1; }
+    using StreamMap = std::map<UInt32, std::unique_ptr<IsochChannelSequences>>;
+    StreamMap& streams(bool input) { return m_isochMap[side(input)]; }
+    // The ids a direction has in use: its streams', and for outputs those of trackers still holding a channel.
+    void rebuildIsochIds(bool input);
+    // Destroys the sequence when it has no sub-sequence left, then the sequence type and the stream when they are
+    // left empty.
+    void removeEmptyParents(bool input, UInt32 isochID, UInt32 seqType, UInt32 sequence);
+    // Destroys an output stream whose sub-sequences are all placeholders.
+    void removePlaceholderOnlyStream(UInt32 isochID);
+
+    StreamMap m_isochMap[2];
+    std::unique_ptr<BusResourceTrackerContainer> m_resourceTrackers;
+    std::set<UInt32> m_isochIds[2];
+    C1394Bus* m_bus;
+    std::string m_nickName = "Streaming Driver Nick Name";
+    // The speed, in Mbit/s, each new tracker records for its stream.
+    UInt32 m_outputSpeed = 400;
+    TransporterModelID m_modelID = {0, 0};
+    OpaqueV1394AudioDeviceRef* m_audioDevice = nullptr;
+    OpaqueV1394MIDIDeviceRef* m_midiDevice = nullptr;
+    UInt32 m_audioDeviceRefCount = 0;
+    UInt32 m_midiDeviceRefCount = 0;
+    UInt32 m_sampleRate = 48000;
+    bool m_audioRunning = false;
+    bool m_midiRunning = false;
+    bool m_bandwidthAllocated = false;
+    UInt32 m_bandwidthGeneration = 0xFFFFFFFF;
+    UInt32 m_bandwidthUnits = 0;
+    UInt32 m_openCount = 0;
+    UInt32 m_localRefCount = 0;
+    UInt64 m_guid = 0;
+    IOCFPlugInInterface** m_plugInInterface = nullptr;
+    IVelmor1394StreamDeviceInterface** m_streamDevice = nullptr;
+};
