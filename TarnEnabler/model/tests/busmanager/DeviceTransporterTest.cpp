@@ -104,7 +104,8 @@ TEST_F(DeviceTransporter, WithNoChannelLeftTheStartFailsWith1012AndGivesBackWhat
 TEST_F(DeviceTransporter, AResetBetweenSnapshotAndAllocationFailsWith1002AndHoldsNothing) {
     startWithOutputChannels({7, 9});
     // The resource manager is the last node: the high device.
-    net().faults().add(FaultRule::resetBefore().onNode(kGuidHigh).at(kChannelsAvailableHiOffset).onKind(TxKind::Lock32));
+    net().faults().add(
+        FaultRule::resetBefore().onNode(kGuidHigh).at(kChannelsAvailableHiOffset).onKind(TxKind::Lock32));
     EXPECT_EQ(failureOf([&] { low()->start(kOut); }), 1002);
     EXPECT_EQ(channelsAvailable(), kAllFree);
     EXPECT_FALSE(low()->isochChannelsAllocated());
