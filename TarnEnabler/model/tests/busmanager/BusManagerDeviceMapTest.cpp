@@ -160,6 +160,21 @@ TEST_F(BusManagerDeviceMap, ADeviceThatStaysKeepsItsObjectPlugsAndConnectionsAnd
     EXPECT_EQ(script(kGuidHigh).log({"Start"}), (std::vector<std::string>{"Start(in)"}));
 }
 
+TEST_F(BusManagerDeviceMap, ADeviceThatCannotBeRestartedDoesNotKeepTheOthersSilent) {
+    giveOutputsChannels();
+    startWithTwoDevices();
+    plug(device(kGuidLow), kOut, kPlugTypeAudio)->connect(plug(device(kGuidHigh), kIn, kPlugTypeAudio), false);
+    net().resetBus();
+    for (UInt64 guid : {kGuidLow, kGuidHigh}) {
+        script(guid).running[0] = script(guid).running[1] = false;
+        script(guid).clearLog();
+    }
+    script(kGuidLow).fail("Start", -4162);
+    pump();
+    EXPECT_EQ(guidsInMap(), (std::vector<UInt64>{kGuidLow, kGuidHigh}));
+    EXPECT_EQ(script(kGuidHigh).log({"Start"}), (std::vector<std::string>{"Start(in)"}));
+}
+
 TEST_F(BusManagerDeviceMap, ADeviceThatComesBackAfterLeavingIsANewObject) {
     startWithTwoDevices();
     net().bus().setPresent(kGuidHigh, false);

@@ -92,6 +92,18 @@ TEST_F(DeviceTransporter, AChannelTakenByTheFirstStreamIsNoReplacementForTheSeco
     EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(2) & ~channelBit(3) & ~channelBit(5));
 }
 
+TEST_F(DeviceTransporter, AReplacementAnotherClientTookSinceTheSnapshotIsPassedOverForTheNext) {
+    startWithOutputChannels({5});
+    net().irm().setPreallocated({5}, 0);
+    // Another bus client takes channel 2 just before this computer's swap for it.
+    net().faults().add(FaultRule::loseCompareSwap([](UInt64 v) { return v & ~UInt64{channelMask(2)}; })
+                           .onNode(kGuidHigh)
+                           .at(kChannelsAvailableHiOffset));
+    low()->start(kOut);
+    EXPECT_EQ(channelChanges(), std::vector<std::string>{"SetIsochChannel(out,0,3)"});
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(2) & ~channelBit(3) & ~channelBit(5));
+}
+
 TEST_F(DeviceTransporter, WithNoChannelLeftTheStartFailsWith1012AndGivesBackWhatItTook) {
     startWithOutputChannels({7, 9});
     net().irm().setPreallocated(everyChannelBut({7}), 0);
