@@ -73,10 +73,7 @@ CTarnBusManager::CTarnBusManager(IEEE1394InterfaceObject* interfaceObject, IEEE1
 }
 
 CTarnBusManager::~CTarnBusManager() {
-    try {
-        clearDeviceMap();
-    } catch (...) {
-    }
+    clearDeviceMap();
     delete m_metadataContainer;
     delete m_deviceOrder;
     destroyAllPlaceholderDevices();
@@ -123,8 +120,12 @@ void CTarnBusManager::clearUnconnectedDevices() {
 }
 
 void CTarnBusManager::clearDeviceMap() {
-    m_connectionManagerDevice.stop(false);
-    m_connectionManagerDevice.stop(true);
+    // The devices go whether or not the computer's streams could be stopped.
+    try {
+        m_connectionManagerDevice.stop(false);
+        m_connectionManagerDevice.stop(true);
+    } catch (...) {
+    }
     while (!m_deviceMap.empty()) eraseEntry(m_deviceMap.begin());
 }
 

@@ -26,8 +26,9 @@ CTarnTransporter::CTarnTransporter(CTarnBus* bus, IEEE1394DeviceObject* deviceOb
     // containers and reaches every client observer.
     const OSStatus status =
         CTransporter::Create(bus, deviceObject, plugInManager, &m_deviceTransporter, &m_changeSubject);
-    if (status != noErr) raise<VelmorTarn::ETarnPluginException>();
+    // The device owns whatever came out, so that a failure from here on frees it.
     m_transporter = m_deviceTransporter;
+    if (status != noErr) raise<VelmorTarn::ETarnPluginException>();
     if (m_transporter == nullptr) raise<VelmorTarn::ETarnNoPlugInFound>();
 
     getHALProperty(kSelInputChanMask, m_initialSelInputChannels);
@@ -146,9 +147,8 @@ void CTarnTransporter::adoptRunningChannels() {
     m_heldGeneration = generation;
     for (UInt32 stream = 0; stream < streams; ++stream) {
         UInt32 channel = tarn_model::kNoIsochChannel;
-        if (m_deviceTransporter->GetIsochChannel(false, stream, &channel) == noErr && channel <= tarn_model::kHighestIsochChannel) {
-            m_heldChannels.push_back(channel);
-        }
+        const OSStatus status = m_deviceTransporter->GetIsochChannel(false, stream, &channel);
+        if (status == noErr && channel <= tarn_model::kHighestIsochChannel) m_heldChannels.push_back(channel);
     }
 }
 

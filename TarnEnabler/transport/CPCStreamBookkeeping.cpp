@@ -84,7 +84,6 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
                     AddDummyAudioStreamOut(id, streamChannel, sampleRate, tracker);
                 if (outSequence != nullptr) *outSequence = 0;
                 if (outSubSequence != nullptr) *outSubSequence = 0;
-                std::printf("%d subSeqID = %d\n", 0, 0);
                 return id;
             } else if (sequence == kNone) {
                 sequence = tracker->getUnusedSequenceId();

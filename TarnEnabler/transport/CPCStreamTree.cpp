@@ -100,7 +100,8 @@ void CPCTransporter::IsochChannelSequences::setIsochChannel(unsigned int channel
         const IOReturn status = (*device)->createIsochStream(device, channel, m_input, 0, 0, &m_isochStreamRef);
         std::printf("setIsochChannel() ::CreateIsochStream() : isochChan = %d input = %d audio = %d midi = %d "
                     "m_isochStreamRef = 0x%x status = %x\n",
-                    channel, m_input ? 1 : 0, 0, 0, static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_isochStreamRef)),
+                    channel, m_input ? 1 : 0, 0, 0,
+                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_isochStreamRef)),
                     static_cast<unsigned>(status));
         if (status != kIOReturnSuccess) {
             m_isochStreamRef = nullptr;
@@ -113,7 +114,8 @@ void CPCTransporter::IsochChannelSequences::setIsochChannel(unsigned int channel
             if (rateStatus != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
         }
         if (!m_input) {
-            const IOReturn speedStatus = (*device)->setIsochStreamOutputSpeed(device, m_isochStreamRef, toFWSpeed(m_speed));
+            const IOReturn speedStatus =
+                (*device)->setIsochStreamOutputSpeed(device, m_isochStreamRef, toFWSpeed(m_speed));
             std::printf("setIsochChannel() ::SetIsochStreamOutputSpeed() : speed = %d status = %x\n", m_speed,
                         static_cast<unsigned>(speedStatus));
             if (speedStatus != kIOReturnSuccess) {

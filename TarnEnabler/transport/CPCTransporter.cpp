@@ -281,7 +281,8 @@ OSStatus CPCTransporter::AllocateBandwidth() {
         status = stream->getStreamOutputSpeed(&speed);
         if (status != 0) return status;
         UInt32 audio = 0, midi = 0;
-        status = (*m_streamDevice)->getIsochStreamInfo(m_streamDevice, stream->isochStreamRef(), nullptr, &audio, &midi);
+        status =
+            (*m_streamDevice)->getIsochStreamInfo(m_streamDevice, stream->isochStreamRef(), nullptr, &audio, &midi);
         if (status != 0) return status;
         const UInt32 blocks = (m_sampleRate == 88200 || m_sampleRate == 96000) ? kDoubleRateBlocks : kBaseRateBlocks;
         const UInt32 units = CalculateBandwidth(speed, kOutputOverhead, audio + midi, blocks);

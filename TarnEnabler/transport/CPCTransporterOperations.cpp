@@ -265,8 +265,8 @@ OSStatus CPCTransporter::GetNumSubsequences(bool, UInt32, UInt32, UInt32, UInt32
 }
 
 OSStatus CPCTransporter::SetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 count) {
-    std::printf("SetNumSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSubs:%x\n", sideName(input), stream,
-                type, sequence, count);
+    std::printf("SetNumSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSubs:%x\n", sideName(input),
+                stream, type, sequence, count);
     return memFullErr;
 }
 

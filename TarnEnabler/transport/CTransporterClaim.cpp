@@ -60,7 +60,8 @@ OSStatus CTransporter::SwapClaimRegister(const LocalAndDeviceIDs& ids, UInt64 of
 
 OSStatus CTransporter::ReleaseClaimRegister(UInt64 offset, UInt64 expected) const {
     UInt64 found = 0;
-    return fw1394::RetryWhileBusy([&] { return m_device.CompareAndSwap(offset, expected, kFreeAddress, &found, nullptr); });
+    return fw1394::RetryWhileBusy(
+        [&] { return m_device.CompareAndSwap(offset, expected, kFreeAddress, &found, nullptr); });
 }
 
 void CTransporter::DisposeInterruptSpace() {

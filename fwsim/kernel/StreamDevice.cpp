@@ -76,7 +76,8 @@ IOReturn StreamDeviceClient::createAudioDevice(KernelCall& call, UserMemory& mem
     d.guid = recordU64(call.structIn, kCreateAudioDeviceGuid);
     d.value = recordU32(call.structIn, kCreateAudioDeviceValue);
     IOReturn status = readString(call.structIn, kCreateAudioDeviceName, memory, d.name);
-    if (status == kIOReturnSuccess) status = readString(call.structIn, kCreateAudioDeviceVendorName, memory, d.vendorName);
+    if (status == kIOReturnSuccess)
+        status = readString(call.structIn, kCreateAudioDeviceVendorName, memory, d.vendorName);
     if (status != kIOReturnSuccess) return status;
     const UInt32 handle = m_device.newHandle();
     m_device.m_audioDevices[handle] = d;

@@ -63,7 +63,8 @@ UInt32 nthHandle(const Table& table, UInt32 index, Filter accept) {
 
 template <class Table, class Filter>
 UInt32 countOf(const Table& table, Filter accept) {
-    return static_cast<UInt32>(std::count_if(table.begin(), table.end(), [&](const auto& e) { return accept(e.second); }));
+    return static_cast<UInt32>(
+        std::count_if(table.begin(), table.end(), [&](const auto& e) { return accept(e.second); }));
 }
 
 }  // namespace fwsim::streamdevice

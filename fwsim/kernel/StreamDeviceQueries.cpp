@@ -59,7 +59,8 @@ IOReturn StreamDeviceClient::getNumAudioStreams(KernelCall& call, UserMemory&) {
     const UInt32 device = call.scalarsIn[0];
     const bool input = call.scalarsIn[1] != 0;
     if (!lookup(m_device.m_audioDevices, device)) return kIOReturnBadArgument;
-    call.scalarsOut = {countOf(m_device.m_audioStreams, [&](const auto& s) { return s.device == device && s.input == input; })};
+    call.scalarsOut = {
+        countOf(m_device.m_audioStreams, [&](const auto& s) { return s.device == device && s.input == input; })};
     return kIOReturnSuccess;
 }
 
@@ -122,7 +123,8 @@ IOReturn StreamDeviceClient::getNumMIDIPlugs(KernelCall& call, UserMemory&) {
     const UInt32 device = call.scalarsIn[0];
     const bool input = call.scalarsIn[1] != 0;
     if (!lookup(m_device.m_midiDevices, device)) return kIOReturnBadArgument;
-    call.scalarsOut = {countOf(m_device.m_midiPlugs, [&](const auto& p) { return p.device == device && p.input == input; })};
+    call.scalarsOut = {
+        countOf(m_device.m_midiPlugs, [&](const auto& p) { return p.device == device && p.input == input; })};
     return kIOReturnSuccess;
 }
 

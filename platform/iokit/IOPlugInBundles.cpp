@@ -80,7 +80,3 @@ std::vector<std::pair<CFUUIDBytes, TarnIOPlugInFactory>> iokitsim::installedKern
         plugIns.emplace_back(p.type, bundlePlugInFactory(p.type, p.bundlePath));
     return plugIns;
 }
-
-void TarnIORegisterPlugInBundle(const CFUUIDBytes& pluginType, const char* macBundlePath) {
-    TarnIORegisterPlugInType(pluginType, iokitsim::bundlePlugInFactory(pluginType, macBundlePath));
-}

@@ -12,11 +12,8 @@
 using TarnIOPlugInFactory = std::function<IOReturn(io_service_t service, IOCFPlugInInterface*** out)>;
 void TarnIORegisterPlugInType(const CFUUIDBytes& pluginType, TarnIOPlugInFactory factory);
 void TarnIOUnregisterPlugInType(const CFUUIDBytes& pluginType);
-// Registers a type served by a CFPlugIn bundle at a Mac path (mapped under the system root when loaded): the
-// bundle is loaded, its first factory for the type that makes an instance is used, and that instance's
-// IOCFPlugInInterface is handed out. The user-client types of the installed kernel extensions (the stream
-// device's FFC1AF3E-D305-4457-8150-2DFA2A684261) are registered from the start.
-void TarnIORegisterPlugInBundle(const CFUUIDBytes& pluginType, const char* macBundlePath);
+// The user-client types that the installed kernel extensions name are registered from the start, each served
+// by its CFPlugIn bundle (the stream device's FFC1AF3E-D305-4457-8150-2DFA2A684261, see IOPlugInBundles.cpp).
 
 // --- Caller memory for records that carry 32-bit pointers (a StringParam's text, a buffer for a string result).
 // The caller maps a buffer on the connection, puts the returned 32-bit address in the record, and unmaps it after

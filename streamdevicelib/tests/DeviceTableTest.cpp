@@ -189,8 +189,8 @@ TEST_F(DeviceTable, ScalarGettersWriteTheCallersVariableOnlyOnSuccess) {
     const Getter getters[] = {
         {sd::kGetNumIsochStreams, [&](UInt32* v) { return (*device)->getNumIsochStreams(device, false, v); }, 1},
         {sd::kGetIsochStreamChannel, [&](UInt32* v) { return (*device)->getIsochStreamChannel(device, isoch, v); }, 7},
-        {sd::kGetIsochStreamSampleRate, [&](UInt32* v) { return (*device)->getIsochStreamSampleRate(device, isoch, v); },
-         48000},
+        {sd::kGetIsochStreamSampleRate,
+         [&](UInt32* v) { return (*device)->getIsochStreamSampleRate(device, isoch, v); }, 48000},
         {sd::kGetSYTSynchChannel, [&](UInt32* v) { return (*device)->getSYTSynchChannel(device, v); }, 0xFFFFFFFF},
         {sd::kGetNumBlocks, [&](UInt32* v) { return (*device)->getNumBlocks(device, v); }, 8},
         {sd::kGetBlockFrames, [&](UInt32* v) { return (*device)->getBlockFrames(device, v); }, 512},

@@ -1,7 +1,6 @@
 // The simulated kernel stream device through the user client: what it keeps, lists and reads back, and what it
 // refuses.
 #include "CFString.h"
-#include "IVelmor1394StreamDeviceClass.h"
 #include "StreamDeviceClientFixture.h"
 
 using namespace streamdevicetest;
@@ -29,7 +28,8 @@ protected:
     }
     OpaqueV1394AudioDeviceRef* audioDevice(const char* name) {
         return made<OpaqueV1394AudioDeviceRef>([&](auto out) {
-            return (*device)->createAudioDevice(device, TarnCFStringMakeConstant(name), CFSTR("Velmor"), 0x4C7E15, 0x1234, 0, out);
+            return (*device)->createAudioDevice(device, TarnCFStringMakeConstant(name), CFSTR("Velmor"), 0x4C7E15,
+                                                0x1234, 0, out);
         });
     }
     OpaqueV1394IsochStreamRef* isochStream(UInt32 channel, bool input) {
@@ -39,7 +39,8 @@ protected:
     OpaqueV1394AudioStreamRef* audioStream(OpaqueV1394AudioDeviceRef* d, bool input, OpaqueV1394IsochStreamRef* s,
                                            UInt32 sequence, const char* name) {
         return made<OpaqueV1394AudioStreamRef>([&](auto out) {
-            return (*device)->createAudioStream(device, d, input, s, sequence, sequence + 1, TarnCFStringMakeConstant(name), out);
+            return (*device)->createAudioStream(device, d, input, s, sequence, sequence + 1,
+                                                TarnCFStringMakeConstant(name), out);
         });
     }
 };
@@ -198,7 +199,10 @@ TEST_F(KernelStreamDevice, EveryMethodButOpenAndTheStatusReportNeedsTheDeviceOpe
     UInt64 guid = 0;
     EXPECT_EQ((*device)->getMaxSpeed(device, &speed), kIOReturnNotOpen);
     EXPECT_EQ((*device)->getMacGuid(device, &guid), kIOReturnNotOpen);
-    ASSERT_EQ(IVelmor1394StreamDeviceClass::fromInterface(plugIn)->open(), kIOReturnSuccess);
-    EXPECT_EQ((*device)->getMacGuid(device, &guid), kIOReturnSuccess);
-    EXPECT_EQ(guid, net.computer().guid());
+    IVelmor1394StreamDebugInterface** debug = nullptr;
+    ASSERT_EQ((*device)->QueryInterface(device, kVelmor1394StreamDebugInterfaceBytes,
+                                        reinterpret_cast<LPVOID*>(&debug)),
+              S_OK);
+    EXPECT_EQ((*debug)->reportStatus(debug), kIOReturnSuccess);
+    (*debug)->Release(debug);
 }

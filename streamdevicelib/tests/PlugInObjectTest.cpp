@@ -13,7 +13,20 @@ namespace {
 constexpr char kBundle[] =
     "/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns/Velmor1394StreamDeviceLib.bundle";
 
-IVelmor1394StreamDeviceClass* objectOf(void* interface) { return IVelmor1394StreamDeviceClass::fromInterface(interface); }
+// The object behind an interface: the second word of its interface map.
+IVelmor1394IUnknown* objectOf(void* interface) { return IVelmor1394IUnknown::objectOf(interface); }
+
+// An object of the test's own build of the plug-in code, for the operations no interface table offers.
+class LocalObject {
+public:
+    LocalObject() : m_plugIn(IVelmor1394StreamDeviceClass::alloc()) {}
+    ~LocalObject() { (*m_plugIn)->Release(m_plugIn); }
+    IOCFPlugInInterface** plugIn() const { return m_plugIn; }
+    IVelmor1394StreamDeviceClass* object() const { return IVelmor1394StreamDeviceClass::fromInterface(m_plugIn); }
+
+private:
+    IOCFPlugInInterface** m_plugIn;
+};
 
 CFIndex liveFactoryInstances() { return TarnCFPlugInGetInstanceCountForFactory(kVelmor1394StreamDeviceFactoryID); }
 
@@ -21,7 +34,8 @@ using Factory = void* (*)(CFAllocatorRef, CFUUIDRef);
 
 // The bundle's factory function, from the executable IOKit loaded.
 Factory newDeviceInterface() {
-    const std::string executable = platform::HostPath(std::string(kBundle) + "/Contents/MacOS/Velmor1394StreamDeviceLib");
+    const std::string executable =
+        platform::HostPath(std::string(kBundle) + "/Contents/MacOS/Velmor1394StreamDeviceLib");
     void* handle = dlopen(executable.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) return nullptr;
     auto factory = reinterpret_cast<Factory>(dlsym(handle, "NewDeviceInterface"));
@@ -78,25 +92,26 @@ TEST_F(StreamDeviceClientTest, AnInterfaceIdNotListedAnswersNullAndNoInterfaceWi
 }
 
 TEST_F(StreamDeviceClientTest, StartOpensTheUserClientOnceAndStopClosesIt) {
+    LocalObject local;
     kernel().clearCallLog();
-    ASSERT_EQ(start(), kIOReturnSuccess);
+    ASSERT_EQ((*local.plugIn())->Start(local.plugIn(), nullptr, service), kIOReturnSuccess);
     EXPECT_EQ(selectorsCalled(), (std::vector<UInt32>{0}));
     EXPECT_TRUE(kernel().isOpen());
 
     // Opening an opened object sends nothing.
-    EXPECT_EQ(objectOf(plugIn)->open(), kIOReturnSuccess);
+    EXPECT_EQ(local.object()->open(), kIOReturnSuccess);
     EXPECT_EQ(calls().size(), 1u);
 
-    EXPECT_EQ((*plugIn)->Stop(plugIn), kIOReturnSuccess);
+    EXPECT_EQ((*local.plugIn())->Stop(local.plugIn()), kIOReturnSuccess);
     EXPECT_EQ(selectorsCalled(), (std::vector<UInt32>{0, 1}));
     EXPECT_FALSE(kernel().isOpen());
     // Stopping a closed object sends nothing; closing it answers kIOReturnNotOpen.
-    EXPECT_EQ((*plugIn)->Stop(plugIn), kIOReturnSuccess);
-    EXPECT_EQ(objectOf(plugIn)->close(), kIOReturnNotOpen);
+    EXPECT_EQ((*local.plugIn())->Stop(local.plugIn()), kIOReturnSuccess);
+    EXPECT_EQ(local.object()->close(), kIOReturnNotOpen);
     EXPECT_EQ(selectorsCalled(), (std::vector<UInt32>{0, 1}));
 
     // A new open after a close sends method 0 again.
-    EXPECT_EQ(objectOf(plugIn)->open(), kIOReturnSuccess);
+    EXPECT_EQ(local.object()->open(), kIOReturnSuccess);
     EXPECT_EQ(selectorsCalled(), (std::vector<UInt32>{0, 1, 0}));
 }
 
@@ -110,8 +125,9 @@ TEST_F(StreamDeviceClientTest, AStartWhoseOpenWasRefusedLeavesNothingToStop) {
 
 TEST_F(StreamDeviceClientTest, WithoutAConnectionStopOpenAndCloseAnswerNoDevice) {
     EXPECT_EQ((*plugIn)->Stop(plugIn), kIOReturnNoDevice);
-    EXPECT_EQ(objectOf(plugIn)->open(), kIOReturnNoDevice);
-    EXPECT_EQ(objectOf(plugIn)->close(), kIOReturnNoDevice);
+    LocalObject local;
+    EXPECT_EQ(local.object()->open(), kIOReturnNoDevice);
+    EXPECT_EQ(local.object()->close(), kIOReturnNoDevice);
     // A device call without a connection answers the user-client layer's own status.
     UInt64 guid = 7;
     EXPECT_NE((*device)->getMacGuid(device, &guid), kIOReturnSuccess);
@@ -177,7 +193,8 @@ TEST_F(StreamDeviceClientTest, TwoLiveObjectsRegisterTheFactoryInstanceOnceAndTh
 TEST_F(StreamDeviceClientTest, TheDebugInterfaceAsksTheKernelForAStatusReport) {
     startAndForget();
     IVelmor1394StreamDebugInterface** debug = nullptr;
-    ASSERT_EQ((*device)->QueryInterface(device, kVelmor1394StreamDebugInterfaceBytes, reinterpret_cast<LPVOID*>(&debug)),
+    ASSERT_EQ((*device)->QueryInterface(device, kVelmor1394StreamDebugInterfaceBytes,
+                                        reinterpret_cast<LPVOID*>(&debug)),
               S_OK);
     EXPECT_EQ((*debug)->reportStatus(debug), kIOReturnSuccess);
     EXPECT_EQ(kernel().statusReports(), 1u);

@@ -31,7 +31,8 @@ bool matches(UInt64 scripted, UInt64 guid) { return scripted == kAnyNode || scri
 // Takes the first pending entry for the node out of the list.
 template <class Value>
 std::optional<Value> takeFor(std::vector<std::pair<UInt64, Value>>& pending, UInt64 guid) {
-    const auto found = std::find_if(pending.begin(), pending.end(), [&](const auto& e) { return matches(e.first, guid); });
+    const auto found =
+        std::find_if(pending.begin(), pending.end(), [&](const auto& e) { return matches(e.first, guid); });
     if (found == pending.end()) return std::nullopt;
     Value value = found->second;
     pending.erase(found);

@@ -1,6 +1,7 @@
 // The bus manager's device map on a simulated bus: what construction finds, and what every bus change does to
 // devices that stay, leave, come back or are taken by another computer.
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,15 @@ TEST_F(BusManagerDeviceMap, ABusWithOnlyTheComputerHasAnEmptyMap) {
     EXPECT_EQ(busManager().getClockMaster(), nullptr);
 }
 
+TEST_F(BusManagerDeviceMap, WithoutTheComputersStreamDeviceNoBusManagerIsMade) {
+    std::filesystem::remove_all(hostPath("/System/Library/Extensions/Velmor1394StreamDevice.kext"));
+    startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}));
+    EXPECT_EQ(failureOf([&] { delete makeBusManager(); }), 1015);
+    // Nothing was claimed, and the bus is left as it was found.
+    EXPECT_EQ(testNode(kGuidLow).enablerAddress(), CTransporter::kFreeAddress);
+    EXPECT_TRUE(TestTransporters::live().empty());
+}
+
 TEST_F(BusManagerDeviceMap, ANodeWithoutAPlugInIsLeftOut) {
     start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}, TestNode{.guid = kGuidHigh, .tarnModel = 0x123456}));
     EXPECT_EQ(guidsInMap(), std::vector<UInt64>{kGuidLow});
@@ -147,6 +157,21 @@ TEST_F(BusManagerDeviceMap, ADeviceThatStaysKeepsItsObjectPlugsAndConnectionsAnd
     // Claimed again in the new generation and started again: the source's output, the listener's input.
     EXPECT_NE(testNode(kGuidLow).enablerAddress(), CTransporter::kFreeAddress);
     EXPECT_EQ(script(kGuidLow).log({"Start"}), (std::vector<std::string>{"Start(out)", "Start(in)"}));
+    EXPECT_EQ(script(kGuidHigh).log({"Start"}), (std::vector<std::string>{"Start(in)"}));
+}
+
+TEST_F(BusManagerDeviceMap, ADeviceThatCannotBeRestartedDoesNotKeepTheOthersSilent) {
+    giveOutputsChannels();
+    startWithTwoDevices();
+    plug(device(kGuidLow), kOut, kPlugTypeAudio)->connect(plug(device(kGuidHigh), kIn, kPlugTypeAudio), false);
+    net().resetBus();
+    for (UInt64 guid : {kGuidLow, kGuidHigh}) {
+        script(guid).running[0] = script(guid).running[1] = false;
+        script(guid).clearLog();
+    }
+    script(kGuidLow).fail("Start", -4162);
+    pump();
+    EXPECT_EQ(guidsInMap(), (std::vector<UInt64>{kGuidLow, kGuidHigh}));
     EXPECT_EQ(script(kGuidHigh).log({"Start"}), (std::vector<std::string>{"Start(in)"}));
 }
 

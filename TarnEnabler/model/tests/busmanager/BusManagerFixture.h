@@ -78,9 +78,10 @@ protected:
 
     // The network, then a bus manager over its first interface and bus.
     void start(fwsim::SimNetwork network) {
-        m_net = std::make_unique<fwsim::SimNetwork>(std::move(network));
+        startNetwork(std::move(network));
         m_busManager.reset(makeBusManager());
     }
+    void startNetwork(fwsim::SimNetwork network) { m_net = std::make_unique<fwsim::SimNetwork>(std::move(network)); }
     // A bus manager as the service would make it; what its construction throws passes through.
     CTarnBusManager* makeBusManager() {
         releaseInterfaceHandle();

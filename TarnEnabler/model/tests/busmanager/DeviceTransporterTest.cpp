@@ -92,6 +92,18 @@ TEST_F(DeviceTransporter, AChannelTakenByTheFirstStreamIsNoReplacementForTheSeco
     EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(2) & ~channelBit(3) & ~channelBit(5));
 }
 
+TEST_F(DeviceTransporter, AReplacementAnotherClientTookSinceTheSnapshotIsPassedOverForTheNext) {
+    startWithOutputChannels({5});
+    net().irm().setPreallocated({5}, 0);
+    // Another bus client takes channel 2 just before this computer's swap for it.
+    net().faults().add(FaultRule::loseCompareSwap([](UInt64 v) { return v & ~UInt64{channelMask(2)}; })
+                           .onNode(kGuidHigh)
+                           .at(kChannelsAvailableHiOffset));
+    low()->start(kOut);
+    EXPECT_EQ(channelChanges(), std::vector<std::string>{"SetIsochChannel(out,0,3)"});
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(2) & ~channelBit(3) & ~channelBit(5));
+}
+
 TEST_F(DeviceTransporter, WithNoChannelLeftTheStartFailsWith1012AndGivesBackWhatItTook) {
     startWithOutputChannels({7, 9});
     net().irm().setPreallocated(everyChannelBut({7}), 0);
@@ -104,7 +116,8 @@ TEST_F(DeviceTransporter, WithNoChannelLeftTheStartFailsWith1012AndGivesBackWhat
 TEST_F(DeviceTransporter, AResetBetweenSnapshotAndAllocationFailsWith1002AndHoldsNothing) {
     startWithOutputChannels({7, 9});
     // The resource manager is the last node: the high device.
-    net().faults().add(FaultRule::resetBefore().onNode(kGuidHigh).at(kChannelsAvailableHiOffset).onKind(TxKind::Lock32));
+    net().faults().add(
+        FaultRule::resetBefore().onNode(kGuidHigh).at(kChannelsAvailableHiOffset).onKind(TxKind::Lock32));
     EXPECT_EQ(failureOf([&] { low()->start(kOut); }), 1002);
     EXPECT_EQ(channelsAvailable(), kAllFree);
     EXPECT_FALSE(low()->isochChannelsAllocated());
