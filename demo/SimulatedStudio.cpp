@@ -17,7 +17,9 @@ namespace {
 void giveTestDevicesTheirChannels() {
     tarn_test::TestTransporters::script(tarn_test::kAnyNode, [](tarn_test::CTestTransporter& transporter) {
         const UInt32 first = 0x10 + 2 * static_cast<UInt32>(transporter.guid() & 0xFF);
-        for (UInt32 stream = 0; stream < 2; ++stream) transporter.script().stream(false, stream).channel = first + stream;
+        for (UInt32 stream = 0; stream < 2; ++stream) {
+            transporter.script().stream(false, stream).channel = first + stream;
+        }
     });
 }
 

@@ -108,7 +108,8 @@ private:
         VelmorTarn::ITarnDevice* computer = chain.back();  // the computer's device comes last
         chain.pop_back();
         for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-            plugOf(chain[i], kOut, VelmorTarn::kPlugTypeAudio)->connect(plugOf(chain[i + 1], kIn, VelmorTarn::kPlugTypeAudio), false);
+            plugOf(chain[i], kOut, VelmorTarn::kPlugTypeAudio)
+                ->connect(plugOf(chain[i + 1], kIn, VelmorTarn::kPlugTypeAudio), false);
         }
         for (std::size_t i = 1; i < chain.size(); ++i) {
             plugOf(chain[0], kOut, VelmorTarn::kPlugTypeWordClock)

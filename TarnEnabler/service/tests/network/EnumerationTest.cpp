@@ -1,5 +1,6 @@
 // Making the service's bus manager: which interface it is made over, what the service lists, and a computer
 // without any FireWire interface.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -141,7 +142,8 @@ TEST_F(Enumeration, EachEnumerationAddsItsBusManagerToTheListAndReturnsOnlyTheNe
     const std::size_t busOfB = text.find("GUID=\"4c7e150000000002\"");
     const std::size_t busOfA = text.find("GUID=\"4c7e150000000001\"");
     std::size_t buses = 0;
-    for (std::size_t at = text.find("<IEEE1394Bus "); at != std::string::npos; at = text.find("<IEEE1394Bus ", at + 1)) {
+    for (std::size_t at = text.find("<IEEE1394Bus "); at != std::string::npos;
+         at = text.find("<IEEE1394Bus ", at + 1)) {
         ++buses;
     }
     EXPECT_EQ(buses, 2u);

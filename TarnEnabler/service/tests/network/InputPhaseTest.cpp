@@ -26,7 +26,8 @@ protected:
             t.script().stream(false, 0).samplePeriod = kPeriod;
             t.script().stream(false, 0).transferDelay = kTransfer;
         });
-        TestTransporters::script(kGuidB, [](CTestTransporter& t) { t.script().stream(false, 0).sytDelay = kSytDelayB; });
+        TestTransporters::script(kGuidB,
+                                 [](CTestTransporter& t) { t.script().stream(false, 0).sytDelay = kSytDelayB; });
         start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB},
                                           TestNode{.guid = kGuidC}));
         a = device(kGuidA);
