@@ -1,7 +1,8 @@
-// Record layouts of the stream device's user client (little-endian, packed) and its selector numbers.
+// Record layouts of the stream device's user client (little-endian, packed) as the kernel side reads them.
 #pragma once
 
 #include "MacTypes.h"
+#include "Velmor1394StreamIF.h"
 
 namespace fwsim::streamdevice {
 
@@ -46,66 +47,20 @@ constexpr UInt32 kSetMIDIPlugInfoPlug = 0, kSetMIDIPlugInfoIsoch = 4, kSetMIDIPl
 constexpr UInt32 kHandleSize = 4;
 constexpr UInt32 kGuidSize = 8;
 
-enum Selector : UInt32 {
-    kOpen = 0,
-    kClose = 1,
-    kGetMacGuid = 2,
-    kCreateAudioDevice = 3,
-    kDisposeAudioDevice = 4,
-    kGetNumAudioDevices = 5,
-    kGetAudioDevice = 6,
-    kGetAudioDeviceName = 7,
-    kGetAudioDeviceVendorName = 8,
-    kStartAudioDevice = 9,
-    kStopAudioDevice = 10,
-    kCreateAudioStream = 11,
-    kDisposeAudioStream = 12,
-    kGetNumAudioStreams = 13,
-    kGetAudioStream = 14,
-    kGetAudioStreamInfo = 15,
-    kGetAudioStreamName = 16,
-    kSetAudioStreamInfo = 17,
-    kCreateMIDIDevice = 18,
-    kDisposeMIDIDevice = 19,
-    kGetNumMIDIDevices = 20,
-    kGetMIDIDevice = 21,
-    kGetMIDIDeviceName1 = 22,
-    kGetMIDIDeviceName2 = 23,
-    kGetMIDIDeviceName3 = 24,
-    kStartMIDIDevice = 25,
-    kStopMIDIDevice = 26,
-    kCreateMIDIPlug = 27,
-    kDisposeMIDIPlug = 28,
-    kGetNumMIDIPlugs = 29,
-    kGetMIDIPlug = 30,
-    kGetMIDIPlugInfo = 31,
-    kGetMIDIPlugName = 32,
-    kSetMIDIPlugInfo = 33,
-    kCreateIsochStream = 34,
-    kDisposeIsochStream = 35,
-    kGetNumIsochStreams = 36,
-    kGetIsochStream = 37,
-    kGetIsochStreamInfo = 38,
-    kSetIsochStreamInfo = 39,
-    kGetIsochStreamOutputSpeed = 40,
-    kSetIsochStreamOutputSpeed = 41,
-    kGetSYTSynchChannel = 42,
-    kSetSYTSynchChannel = 43,
-    kGetMaxSpeed = 44,
-    kSetIsochStreamChannel = 45,
-    kGetIsochStreamChannel = 46,
-    kSetIsochStreamSampleRate = 47,
-    kGetIsochStreamSampleRate = 48,
-    kGetIsochStreamOutputTransferDelay = 49,
-    kSetIsochStreamOutputTransferDelay = 50,
-    kGetIsochStreamOutputSYTDelay = 51,
-    kGetIsochStreamOutputOverhead = 52,
-    kSetIsochStreamOutputOverhead = 53,
-    kGetNumBlocks = 54,
-    kSetNumBlocks = 55,
-    kGetBlockFrames = 56,
-    kSetBlockFrames = 57,
-    kReportStatus = 58,
-};
+// The kernel reads the records at these sizes; the user client writes the packed structures of the shared header.
+namespace wire = Velmor1394StreamIF;
+static_assert(kStringParamSize == sizeof(wire::StringParam));
+static_assert(kCreateAudioDeviceSize == sizeof(wire::CreateAudioDeviceParam));
+static_assert(kDeviceInfoSize == sizeof(wire::AudioDeviceInfo));
+static_assert(kCreateAudioStreamSize == sizeof(wire::CreateAudioStreamParam));
+static_assert(kAudioStreamInfoSize == sizeof(wire::AudioStreamInfo));
+static_assert(kCreateMIDIDeviceSize == sizeof(wire::CreateMIDIDeviceParam));
+static_assert(kCreateMIDIPlugSize == sizeof(wire::CreateMIDIPlugParam));
+static_assert(kMIDIPlugInfoSize == sizeof(wire::MIDIPlugInfo));
+static_assert(kSetMIDIPlugInfoSize == sizeof(wire::SetMIDIPlugInfoParam));
+
+// The selector numbers are the user client's method numbers: one wire format for both sides.
+using Selector = Velmor1394StreamIF::Method;
+using enum Velmor1394StreamIF::Method;
 
 }  // namespace fwsim::streamdevice
