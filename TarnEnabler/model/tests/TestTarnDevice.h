@@ -2,6 +2,8 @@
 // transporter plug-in, or a stand-in for the computer's streaming-driver device that makes plugs on demand.
 #pragma once
 
+#include "FailureOf.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,16 +33,6 @@ inline CTarnBus* someBus() {
     return reinterpret_cast<CTarnBus*>(&token);
 }
 
-// The failure code an operation raises, or 0 when it returns normally.
-template <class Operation>
-ETarnCode failureOf(Operation operation) {
-    try {
-        operation();
-    } catch (ETarnCode code) {
-        return code;
-    }
-    return 0;
-}
 
 class TestTarnDevice : public CTarnDevice {
 public:

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureOf.h"
+
 #include "C1394.h"
 #include "CFRunLoop.h"
 #include "CPlugInManager.h"
@@ -50,16 +52,6 @@ inline constexpr UInt64 kGuidThird = 0x4C7E150000000300ull;
 // Another computer's claim, as its enabler-address register would show it.
 inline constexpr UInt64 kOtherComputersAddress = 0xFFC5000100000000ull;
 
-// The failure code an operation raises, or 0 when it returns normally.
-template <class Operation>
-ETarnCode failureOf(Operation operation) {
-    try {
-        operation();
-    } catch (ETarnCode code) {
-        return code;
-    }
-    return 0;
-}
 
 class BusManagerFixture : public TarnServiceTestEnvironment {
 protected:

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureOf.h"
+
 #include "CFRunLoop.h"
 #include "CPlugInManager.h"
 #include "CTarnBusManager.h"
@@ -50,16 +52,6 @@ inline constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
 inline constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
 inline constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
 
-// The failure code an operation raises, or 0 when it returns normally.
-template <class Operation>
-ETarnCode failureOf(Operation operation) {
-    try {
-        operation();
-    } catch (ETarnCode code) {
-        return code;
-    }
-    return 0;
-}
 
 // One connection as the network shows it: source and destination by device GUID, plug type and the plug's
 // unique stream endpoint id (which a restore gives back to the plugs, the computer's new ones included).
