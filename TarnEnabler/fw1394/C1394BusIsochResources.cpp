@@ -72,7 +72,7 @@ OSStatus C1394Bus::GetChannelsAvailableRegister(UInt32* low, UInt32* high, UInt3
     return noErr;
 }
 
-OSStatus C1394Bus::AllocateChannel(UInt32 channel, UInt32 generation) {
+OSStatus C1394Bus::changeChannelBit(UInt32 channel, UInt32 generation, bool allocate) {
     if (channel >= fw1394::kIsochChannelCount) return kIOReturnBadArgument;
     ResourceRegister reg;
     if (const OSStatus status = resourceManager(reg); status != noErr) return status;
@@ -81,13 +81,22 @@ OSStatus C1394Bus::AllocateChannel(UInt32 channel, UInt32 generation) {
     const UInt32 mask = channelMask(channel);
     return CompareAndSwapLoop<UInt32>(
         [&](UInt32& value) { return m_interface->ReadQuadletAbsolute(address, generation, &value); },
-        [mask](UInt32 value) {
-            if ((value & mask) == 0) return CasStep<UInt32>::finish(kFWChannelNotFreeErr);
-            return CasStep<UInt32>::swapTo(value & ~mask);
+        [mask, allocate](UInt32 value) {
+            const bool free = (value & mask) != 0;
+            if (allocate) {
+                if (!free) return CasStep<UInt32>::finish(kFWChannelNotFreeErr);
+                return CasStep<UInt32>::swapTo(value & ~mask);
+            }
+            if (free) return CasStep<UInt32>::finish(noErr);  // already released
+            return CasStep<UInt32>::swapTo(value | mask);
         },
         [&](UInt32 expected, UInt32 next, UInt32& found) {
             return m_interface->CompareAndSwapAbsolute(address, generation, expected, next, &found);
         });
+}
+
+OSStatus C1394Bus::AllocateChannel(UInt32 channel, UInt32 generation) {
+    return changeChannelBit(channel, generation, true);
 }
 
 OSStatus C1394Bus::AllocateChannel(UInt32* channel, UInt32 generation) {
@@ -129,21 +138,7 @@ OSStatus C1394Bus::AllocateChannel(UInt32* channel, UInt32 generation) {
 }
 
 OSStatus C1394Bus::ReleaseChannel(UInt32 channel, UInt32 generation) {
-    if (channel >= fw1394::kIsochChannelCount) return kIOReturnBadArgument;
-    ResourceRegister reg;
-    if (const OSStatus status = resourceManager(reg); status != noErr) return status;
-    if (generation != reg.generation) return kFWGenerationErr;
-    const UInt64 address = reg.address(channelRegister(channel));
-    const UInt32 mask = channelMask(channel);
-    return CompareAndSwapLoop<UInt32>(
-        [&](UInt32& value) { return m_interface->ReadQuadletAbsolute(address, generation, &value); },
-        [mask](UInt32 value) {
-            if (value & mask) return CasStep<UInt32>::finish(noErr);  // already free
-            return CasStep<UInt32>::swapTo(value | mask);
-        },
-        [&](UInt32 expected, UInt32 next, UInt32& found) {
-            return m_interface->CompareAndSwapAbsolute(address, generation, expected, next, &found);
-        });
+    return changeChannelBit(channel, generation, false);
 }
 
 OSStatus C1394Bus::GetBandwidthAvailable(UInt32* units, UInt32* generation) const {

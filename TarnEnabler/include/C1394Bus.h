@@ -144,6 +144,8 @@ private:
     struct ResourceRegister;
     // The resource manager's node id and the current generation.
     OSStatus resourceManager(ResourceRegister& reg) const;
+    // Clears (allocate) or sets (release) one channel's bit in CHANNELS_AVAILABLE by compare-and-swap.
+    OSStatus changeChannelBit(UInt32 channel, UInt32 generation, bool allocate);
 
     C1394Interface* m_interface;
     IEEE1394BusObject* m_busHandle;

@@ -9,6 +9,7 @@
 #include "DeviceOrder.h"
 #include "ITarnPlug.h"
 #include "MacErrors.h"
+#include "MetadataContainerSlot.h"
 #include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
@@ -92,9 +93,7 @@ VelmorTarn::ITarnOpaqueMetadataContainer* CTarnBusManager::detachMetadataContain
 }
 
 void CTarnBusManager::setMetadataContainer(VelmorTarn::ITarnOpaqueMetadataContainer* container) {
-    if (container == nullptr || container == m_metadataContainer) return;
-    delete m_metadataContainer;
-    m_metadataContainer = container;
+    tarn_model::replaceMetadataContainer(m_metadataContainer, container);
 }
 
 // --- Devices ---

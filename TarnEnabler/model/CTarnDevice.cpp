@@ -10,6 +10,7 @@
 #include "CTarnPlugContainer.h"
 #include "ITarnPlug.h"
 #include "MacErrors.h"
+#include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
 #include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
@@ -116,9 +117,7 @@ VelmorTarn::ITarnOpaqueMetadataContainer* CTarnDevice::detachMetadataContainer()
 }
 
 void CTarnDevice::setMetadataContainer(VelmorTarn::ITarnOpaqueMetadataContainer* container) {
-    if (container == nullptr || container == m_metadataContainer) return;
-    delete m_metadataContainer;
-    m_metadataContainer = container;
+    tarn_model::replaceMetadataContainer(m_metadataContainer, container);
 }
 
 // --- Open and close ---

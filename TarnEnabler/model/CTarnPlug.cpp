@@ -9,6 +9,7 @@
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
 #include "MacErrors.h"
+#include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
 #include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
@@ -142,9 +143,7 @@ VelmorTarn::ITarnOpaqueMetadataContainer* CTarnPlug::detachMetadataContainer() {
 }
 
 void CTarnPlug::setMetadataContainer(VelmorTarn::ITarnOpaqueMetadataContainer* container) {
-    if (container == nullptr || container == m_metadataContainer) return;
-    delete m_metadataContainer;
-    m_metadataContainer = container;
+    tarn_model::replaceMetadataContainer(m_metadataContainer, container);
 }
 
 // --- Stored values ---
