@@ -1,12 +1,12 @@
 #include "C1394Device.h"
 
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include "BusyRetry.h"
 #include "C1394Command.h"
 #include "C1394DeviceVars.h"
+#include "DeviceCompareSwap.h"
 #include "FireWireAddress.h"
 #include "IEEE1394Handles.h"
 #include "IOFireWireAVCLib.h"
@@ -135,32 +135,13 @@ OSStatus C1394Device::WriteBlock(UInt64 address, UInt32* size, const UInt8* buff
     return command->Submit();
 }
 
-namespace {
-
-// A node-relative compare-and-swap; cannot-lock (the compare failed) is no failure here.
-OSStatus compareSwap(IOFireWireDeviceInterface_t** device, io_object_t node, UInt64 address, const void* expected,
-                     const void* newValue, void* oldValue, UInt32 size) {
-    UInt32 expectedWords[2] = {};
-    UInt32 newWords[2] = {};
-    UInt32 oldWords[2] = {};
-    std::memcpy(expectedWords, expected, size);
-    std::memcpy(newWords, newValue, size);
-    const FWAddress target = fw1394::RelativeFWAddress(address);
-    IOReturn status =
-        (*device)->CompareSwap64(device, node, &target, expectedWords, newWords, oldWords, size, FALSE, 0);
-    if (status == kIOReturnCannotLock) status = kIOReturnSuccess;
-    if (status == kIOReturnSuccess && oldValue != nullptr) std::memcpy(oldValue, oldWords, size);
-    return status;
-}
-
-}  // namespace
-
 OSStatus C1394Device::CompareAndSwap(UInt64 address, UInt32 expected, UInt32 newValue, UInt32* oldValue,
                                      C1394CompareSwap32Command* command) const {
     if (!isOpen()) return notOpenErr;
     if (command == nullptr)
-        return compareSwap(m_vars->deviceInterface(), fw1394::IOObjectOf(m_handle), address, &expected, &newValue,
-                           oldValue, sizeof(UInt32));
+        return fw1394::DeviceCompareSwap(m_vars->deviceInterface(), fw1394::IOObjectOf(m_handle),
+                                         fw1394::RelativeFWAddress(address), &expected, &newValue, oldValue,
+                                         sizeof(UInt32), FALSE, 0);
     command->SetAddress(address);
     command->SetData(wordOf(oldValue));
     command->SetValues(expected, newValue);
@@ -171,8 +152,9 @@ OSStatus C1394Device::CompareAndSwap(UInt64 address, UInt64 expected, UInt64 new
                                      C1394CompareSwap64Command* command) const {
     if (!isOpen()) return notOpenErr;
     if (command == nullptr)
-        return compareSwap(m_vars->deviceInterface(), fw1394::IOObjectOf(m_handle), address, &expected, &newValue,
-                           oldValue, sizeof(UInt64));
+        return fw1394::DeviceCompareSwap(m_vars->deviceInterface(), fw1394::IOObjectOf(m_handle),
+                                         fw1394::RelativeFWAddress(address), &expected, &newValue, oldValue,
+                                         sizeof(UInt64), FALSE, 0);
     command->SetAddress(address);
     command->SetData(wordOf(oldValue));
     command->SetValues(expected, newValue);

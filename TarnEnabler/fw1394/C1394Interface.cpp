@@ -1,7 +1,6 @@
 #include "C1394Interface.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "BusyRetry.h"
@@ -9,32 +8,12 @@
 #include "FireWireAddress.h"
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
+#include "DeviceCompareSwap.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
 #include "Raise.h"
 
 using fw1394::Raise;
-
-namespace {
-
-// A compare-and-swap through the device interface: the platform answers cannot-lock when the compare failed,
-// which here is no failure (the caller compares the old value).
-OSStatus compareSwap(IOFireWireDeviceInterface_t** device, UInt64 address, UInt32 generation, const void* expected,
-                     const void* newValue, void* oldValue, UInt32 size) {
-    UInt32 expectedWords[2] = {};
-    UInt32 newWords[2] = {};
-    UInt32 oldWords[2] = {};
-    std::memcpy(expectedWords, expected, size);
-    std::memcpy(newWords, newValue, size);
-    const FWAddress target = fw1394::AbsoluteFWAddress(address);
-    IOReturn status = (*device)->CompareSwap64(device, IO_OBJECT_NULL, &target, expectedWords, newWords, oldWords,
-                                               size, TRUE, generation);
-    if (status == kIOReturnCannotLock) status = kIOReturnSuccess;
-    if (status == kIOReturnSuccess && oldValue != nullptr) std::memcpy(oldValue, oldWords, size);
-    return status;
-}
-
-}  // namespace
 
 C1394Interface::C1394Interface(IEEE1394InterfaceObject* handle) : m_handle(handle) {
     const auto fail = [this](auto raise) {
@@ -176,11 +155,13 @@ OSStatus C1394Interface::WriteBlockAbsolute(UInt64 address, UInt32 generation, U
 OSStatus C1394Interface::CompareAndSwapAbsolute(UInt64 address, UInt32 generation, UInt32 expected, UInt32 newValue,
                                                 UInt32* oldValue) const {
     if (!m_open) return notOpenErr;
-    return compareSwap(m_device, address, generation, &expected, &newValue, oldValue, sizeof(UInt32));
+    return fw1394::DeviceCompareSwap(m_device, IO_OBJECT_NULL, fw1394::AbsoluteFWAddress(address), &expected,
+                                     &newValue, oldValue, sizeof(UInt32), TRUE, generation);
 }
 
 OSStatus C1394Interface::CompareAndSwapAbsolute(UInt64 address, UInt32 generation, UInt64 expected, UInt64 newValue,
                                                 UInt64* oldValue) const {
     if (!m_open) return notOpenErr;
-    return compareSwap(m_device, address, generation, &expected, &newValue, oldValue, sizeof(UInt64));
+    return fw1394::DeviceCompareSwap(m_device, IO_OBJECT_NULL, fw1394::AbsoluteFWAddress(address), &expected,
+                                     &newValue, oldValue, sizeof(UInt64), TRUE, generation);
 }
