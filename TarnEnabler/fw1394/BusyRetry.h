@@ -4,7 +4,7 @@
 #pragma once
 
 #include "MacErrors.h"
-#include "UTimer.h"
+#include "RetryWhile.h"
 
 namespace fw1394 {
 
@@ -13,17 +13,7 @@ constexpr UInt32 kBusyRetryWaitMs = 3;
 
 constexpr bool IsBusyStatus(OSStatus status) { return status == kFWBusyErr || status == kIOFireWireBusReset; }
 
-// Calls op() up to `tries` times while transient(status) holds, waiting waitMs (UTimer::Wait, the platform
-// clock) between two calls; returns the last status.
-template <class Op, class Transient>
-OSStatus RetryWhile(UInt32 tries, UInt32 waitMs, Transient&& transient, Op&& op) {
-    OSStatus status = op();
-    for (UInt32 done = 1; done < tries && transient(status); ++done) {
-        UTimer::Wait(waitMs);
-        status = op();
-    }
-    return status;
-}
+using VelmorTarn::RetryWhile;
 
 // The busy retry: up to 5 tries, 3 ms apart, while the answer is -4162 or 0xE0008014.
 template <class Op>

@@ -72,6 +72,20 @@ OSStatus OSStatusOfETarnException(ETarnException& e);
 // Code for anything that is not a known exception.
 constexpr OSStatus kTarnUnknownException = 1001;
 
+// Raises a failure the enabler's way: the exception object lives on the raiser's stack and its code travels as
+// an ETarnCode. The enabler and every plug-in raise through these two.
+template <class Exception>
+[[noreturn]] void raise() {
+    Exception failure;
+    throwOSStatusByETarnException(&failure);
+}
+
+// Raises Exception when a device or kernel status says the request failed.
+template <class Exception = ETarnCommsException>
+void raiseOnStatus(OSStatus status) {
+    if (status != 0) raise<Exception>();
+}
+
 }  // namespace VelmorTarn
 
 // Converts each whole quadlet of a block between bus order (big-endian) and host order, in place.
