@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "BusGenerationCache.h"
 #include "BusyRetry.h"
 #include "C1394Interface.h"
 #include "FireWireIdentifiers.h"
@@ -25,7 +26,8 @@ C1394Bus::C1394Bus(C1394Interface* interface, IEEE1394BusObject* bus)
       m_localDeviceOpener(&m_localDevice),
       m_notificationSubject(fw1394::IOObjectOf(bus), kIOGeneralInterest),
       m_notificationObserver(&m_notificationSubject, this),
-      m_busResetObserver(interface->GetBusResetDoneCallBackSubject(), this) {
+      m_busResetObserver(interface->GetBusResetDoneCallBackSubject(), this),
+      m_generationCache(std::make_unique<fw1394::BusGenerationCache>()) {
     RecacheBusParameters();
 }
 
@@ -96,6 +98,7 @@ UInt32 C1394Bus::isChangedTopologyMap() {
 }
 
 void C1394Bus::RecacheBusParameters() {
+    m_generationCache->clear();
     m_topologyMap.reset();
     m_topologyMap = std::make_unique<TopologyMap>(m_interface, this, &m_localDevice);
     m_interface->GetBusResetDoneCallBackSubject()->raiseEvent();

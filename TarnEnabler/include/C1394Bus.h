@@ -17,6 +17,9 @@
 #include "Subject.h"
 
 class C1394Interface;
+namespace fw1394 {
+class BusGenerationCache;
+}
 
 class C1394Bus {
 public:
@@ -121,6 +124,9 @@ public:
     void RecacheBusParameters();
     UInt32 isChangedTopologyMap();
     OSStatus ChangeBandwidthAvailable(SInt32 delta, UInt32 generation) const;
+    // What the bus told this computer in the current generation (ROM images, resource-register values);
+    // emptied whenever the bus parameters are recached.
+    fw1394::BusGenerationCache& GenerationCache() const { return *m_generationCache; }
 
 private:
     class IOKitNotificationCB : public CIOKitNotificationObserver {
@@ -157,4 +163,5 @@ private:
     CIOKitNotificationSubject m_notificationSubject;
     IOKitNotificationCB m_notificationObserver;
     BusResetObserver m_busResetObserver;
+    std::unique_ptr<fw1394::BusGenerationCache> m_generationCache;
 };

@@ -1,5 +1,7 @@
 // CTransporter: the claim of a node through its enabler-address register, the input-port address, and the
 // pseudo address spaces through which the node writes to this computer.
+#include <optional>
+
 #include "BusyRetry.h"
 #include "C1394Bus.h"
 #include "C1394Interface.h"
@@ -76,15 +78,27 @@ void CTransporter::DisposeInputPortSpace() {
     m_inputPortSpace = nullptr;
 }
 
-// Read the register (a swap of the free value with itself), then: a free register is swapped to our interrupt
-// space's address; a register that holds our own space's address is ours already; one that holds another
-// address of this computer is under this computer's control but not ours; anything else is another party's.
-// A swap lost to another party is decided again on what the register then holds.
+// The register is claimed by swapping the free value for our interrupt space's address straight away: the old
+// value the swap returns is what a read would have answered, so the same swap reads and claims. Then: a free
+// register is ours; one that holds our own space's address is ours already; one that holds another address of
+// this computer is under this computer's control but not ours; anything else is another party's. A swap lost
+// to another party is decided again on the value it returned.
 OSStatus CTransporter::ClaimEnablerAddress(const LocalAndDeviceIDs& ids) {
     const UInt64 reg = GetAddressTARNEnablerAddress();
     C1394Interface* computer = m_bus->GetInterfacePtr();
+    const bool hadSpace = m_interruptSpace != nullptr;
+    const UInt64 addressBefore = m_interruptAddress;
     bool owned = false;
-    auto read = [&](UInt64& current) { return ReadClaimRegister(ids, reg, &current); };
+    // The value the register is taken to hold: the free value before the first swap, then what a swap found.
+    std::optional<UInt64> known = kFreeAddress;
+    auto read = [&](UInt64& current) {
+        if (known) {
+            current = *known;
+            known.reset();
+            return OSStatus{noErr};
+        }
+        return ReadClaimRegister(ids, reg, &current);
+    };
     auto decide = [&](UInt64 current) -> fw1394::CasStep<UInt64> {
         if (isFree(current)) {
             if (m_interruptSpace == nullptr) {
@@ -110,10 +124,17 @@ OSStatus CTransporter::ClaimEnablerAddress(const LocalAndDeviceIDs& ids) {
         return fw1394::CasStep<UInt64>::finish(noErr);
     };
     auto swap = [&](UInt64 expected, UInt64 next, UInt64& found) {
-        return SwapClaimRegister(ids, reg, expected, next, &found);
+        const OSStatus status = SwapClaimRegister(ids, reg, expected, next, &found);
+        if (status == noErr) known = found;
+        return status;
     };
     const OSStatus status = fw1394::CompareAndSwapLoop<UInt64>(read, decide, swap);
     m_owned = status == noErr && owned;
+    if (status == noErr && !owned) {
+        // Another object of this computer holds the device: the space made for the swap is not needed.
+        if (!hadSpace) DisposeInterruptSpace();
+        m_interruptAddress = addressBefore;
+    }
     return status;
 }
 

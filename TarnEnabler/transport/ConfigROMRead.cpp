@@ -1,7 +1,10 @@
-// Reading a node's configuration ROM over the bus: the block-size back-off and UConfigROM::GetConfigROM.
+// Reading a node's configuration ROM over the bus: the block-size back-off, the whole-image read and
+// UConfigROM::GetConfigROM.
 #include <algorithm>
 #include <vector>
 
+#include "BusGenerationCache.h"
+#include "C1394Bus.h"
 #include "C1394Device.h"
 #include "ConfigROMScan.h"
 #include "MacErrors.h"
@@ -64,11 +67,56 @@ OSStatus ReadConfigROM(SConfigROMScanParam& scan, UInt32* destination, UInt32 fi
     return noErr;
 }
 
+std::vector<UInt32> ReadConfigROMImage(SConfigROMScanParam& scan) {
+    // The header and the bus information block together, before max_rec is known: one block read for every
+    // node that takes 20 bytes at once, quadlet by quadlet after the back-off for the others.
+    constexpr UInt32 kHeadQuadlets = 1 + kBusInfoLength;
+    std::vector<UInt32> image(kHeadQuadlets, 0);
+    scan.quadletsPerRead = kHeadQuadlets;
+    if (ReadConfigROM(scan, image.data(), 0, kHeadQuadlets) != noErr) return {};
+    if ((image[0] >> 24) != kBusInfoLength || image[1] != kBusName) return image;
+
+    // IEEE 1212: crc_length (header bits 23-16) counts the quadlets after the header that the ROM's CRC covers,
+    // the whole ROM on a node that describes itself in full. A node whose crc_length covers less has the rest
+    // of its ROM read by the scan as it goes.
+    const UInt32 covered = std::max((image[0] >> 16) & 0xFF, kBusInfoLength);
+    const UInt32 length = std::min(1 + covered, kROMQuadlets);
+    image.resize(length, 0);
+    scan.quadletsPerRead = DecodeMaxRec(image[2]) / 4;
+    if (length > kHeadQuadlets &&
+        ReadConfigROM(scan, image.data() + kHeadQuadlets, kHeadQuadlets, length - kHeadQuadlets) != noErr) {
+        image.resize(kHeadQuadlets);
+    }
+    return image;
+}
+
 }  // namespace configrom
 
+// The ROM is read once per bus generation: a node's ROM cannot change without a bus reset (IEEE 1394 resets
+// the bus when a node's ROM changes), so the transporter factory and the transporter it makes share one read.
 OSStatus UConfigROM::GetConfigROM(C1394Device* device, SConfigROM* record) {
     if (record == nullptr || device == nullptr) return paramErr;
     configrom::DeviceROMReader reader;
     configrom::SConfigROMScanParam scan{&reader, device};
+
+    C1394Bus* bus = device->GetBusPtr();
+    UInt16 node = 0;
+    UInt32 generation = 0;
+    const bool known = bus != nullptr && device->GetNodeID(&node, &generation) == noErr;
+    const std::vector<UInt32>* cached =
+        known ? bus->GenerationCache().configROM(device->GetDeviceOID(), generation) : nullptr;
+    std::vector<UInt32> image;
+    if (cached == nullptr) {
+        image = configrom::ReadConfigROMImage(scan);
+        UInt32 after = 0;
+        // An image that a bus reset may have cut across is used for this scan only.
+        if (known && !image.empty() && device->GetNodeID(&node, &after) == noErr && after == generation) {
+            cached = &bus->GenerationCache().keepConfigROM(device->GetDeviceOID(), generation, std::move(image));
+        } else {
+            cached = &image;
+        }
+    }
+    scan.cache = cached->data();
+    scan.cacheSize = static_cast<UInt32>(cached->size());
     return configrom::ScanConfigROM(scan, record);
 }

@@ -105,6 +105,10 @@ UInt32 searchDirectory(SConfigROMScanParam& scan, UInt32 position, UInt8 key, st
 OSStatus ReadConfigROMWithCache(SConfigROMScanParam& scan, UInt32* destination, UInt32 first, UInt32 count) {
     if (count == 0) return noErr;
     if (!insideROM(first, count)) return kTarnBadConfigROM;
+    if (scan.cache != nullptr && first < scan.cacheSize && count <= scan.cacheSize - first) {
+        std::copy_n(scan.cache + first, count, destination);
+        return noErr;
+    }
     return scan.reader->Read(scan, destination, first, count);
 }
 

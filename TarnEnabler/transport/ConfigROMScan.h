@@ -6,6 +6,8 @@
 // past its end.
 #pragma once
 
+#include <vector>
+
 #include "MacTypes.h"
 #include "UConfigROM.h"
 
@@ -61,8 +63,9 @@ struct SConfigROMScanParam {
     UInt32 addressLo = kROMAddressLo;
     // 1 while the bus information block is read, then bytes per block read / 4; lowered after read errors.
     UInt32 quadletsPerRead = 1;
-    // Set but not used: every read goes to the reader.
-    UInt32* cache = nullptr;
+    // Quadlets of the ROM already read (host order, from quadlet 0); reads that lie inside them are answered
+    // from here, every other read goes to the reader.
+    const UInt32* cache = nullptr;
     UInt32 cacheSize = 0;
 };
 
@@ -102,13 +105,19 @@ void CopyTextualDescriptor(STextualDescriptor* destination, const STextualDescri
 // Copies at most size - 1 bytes of a C string and terminates it.
 void CstrCopy(char* destination, const char* source, UInt32 size);
 OSStatus GetQuadlet(SConfigROMScanParam& scan, UInt32 position, UInt32* value);
-// Every read of the scan: a range outside the ROM's 1 KB is -206 without a read; else the scan's reader.
+// Every read of the scan: a range outside the ROM's 1 KB is -206 without a read; a range inside the scan's cache
+// is copied from it; else the scan's reader.
 OSStatus ReadConfigROMWithCache(SConfigROMScanParam& scan, UInt32* destination, UInt32 first, UInt32 count);
 // The node read with the block-size back-off: chunks of the scan's quadlets per read (one ReadQuadlet for a
 // chunk of 1, else one ReadBlock); after a failure a smaller size is tried from the same quadlet (halved until
 // it fits what remains, else divided by 4) until a failure at 1 quadlet ends the read with the device's status.
 // A reduced size is kept in the scan for the reads that follow.
 OSStatus ReadConfigROM(SConfigROMScanParam& scan, UInt32* destination, UInt32 first, UInt32 count);
+// The node's ROM as one image, in as few reads as its max_rec allows: the header with the bus information
+// block, then the quadlets that the header's crc_length covers. Only what could be read and what is well
+// formed enough to be parsed: empty when the head cannot be read, the head alone when it is malformed or when
+// the rest cannot be read (the scan then reads for itself and reports the device's status).
+std::vector<UInt32> ReadConfigROMImage(SConfigROMScanParam& scan);
 // Bytes per block read for the bus options' max_rec (bits 15-12): 4 for 0, else 2 << max_rec.
 UInt32 DecodeMaxRec(UInt32 busOptions);
 // The position of the first entry with that key in the directory or, depth first, in its subdirectories; 0 when

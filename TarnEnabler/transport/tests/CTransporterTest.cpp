@@ -232,8 +232,8 @@ TEST_F(TransporterTest, AFreeNodeIsClaimedWithTheComputersInterruptAddress) {
     const UInt64 claimed = testNode().enablerAddress();
     EXPECT_EQ(claimed >> 48, 0xFFC0u);  // the computer: bus 0x3FF, node 0
     EXPECT_TRUE(computerHasSpaceAt(claimed));
-    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, kFree),
-                                     traffic::lock64(kEnablerRegister, kFree, claimed)}));
+    // One swap claims it: the old value it returns says the register was free.
+    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, claimed)}));
 }
 
 TEST_F(TransporterTest, ANodeHeldByAnotherComputerIsMinus17) {
@@ -242,7 +242,12 @@ TEST_F(TransporterTest, ANodeHeldByAnotherComputerIsMinus17) {
     EXPECT_EQ(transporter->SetEnablerAddress(), kTarnDeviceNotOurs);
     EXPECT_FALSE(transporter->IsUnderControl());
     EXPECT_EQ(testNode().enablerAddress(), kOtherComputersAddress);
-    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, kFree)}));
+    // The swap found the other computer's address and changed nothing; the space it offered is gone.
+    ASSERT_EQ(log().size(), 1u);
+    const UInt64 tried = log()[0].replacement;
+    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, tried)}));
+    EXPECT_EQ(tried >> 48, 0xFFC0u);
+    EXPECT_FALSE(computerHasSpaceAt(tried));
     TransporterModelID id{};
     EXPECT_EQ(transporter->GetModelID(kModelIDTransporter, &id), kTarnDeviceNotOurs);
 }
@@ -252,24 +257,21 @@ TEST_F(TransporterTest, AClaimLostToAnotherComputerLeavesNoAddressSpaceBehind) {
     // The other computer swaps its address in just before our swap.
     net().faults().add(FaultRule::loseCompareSwap([](UInt64) { return kOtherComputersAddress; })
                            .onNode(guidOf(1))
-                           .at(kEnablerRegister)
-                           .after(1));
+                           .at(kEnablerRegister));
     EXPECT_EQ(transporter->SetEnablerAddress(), kTarnDeviceNotOurs);
-    // Ours: read, swap (lost), read again. Between them the other computer's read and swap.
-    ASSERT_EQ(log().size(), 5u);
-    const UInt64 tried = log()[3].replacement;
-    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, kFree),
-                                     traffic::readBlock(kEnablerRegister, 8),
+    // The other computer's read and swap, then ours, lost: decided on the value it returned, without a read.
+    ASSERT_EQ(log().size(), 3u);
+    const UInt64 tried = log()[2].replacement;
+    EXPECT_EQ(log(), (TransactionLog{traffic::readBlock(kEnablerRegister, 8),
                                      traffic::lock64(kEnablerRegister, kFree, kOtherComputersAddress),
-                                     traffic::lock64(kEnablerRegister, kFree, tried),
-                                     traffic::lock64(kEnablerRegister, kFree, kFree)}));
+                                     traffic::lock64(kEnablerRegister, kFree, tried)}));
     EXPECT_EQ(tried >> 48, 0xFFC0u);
     EXPECT_FALSE(computerHasSpaceAt(tried));
     EXPECT_EQ(testNode().enablerAddress(), kOtherComputersAddress);
     EXPECT_EQ(transporter->InterruptSetNotify(onInterrupt, nullptr), kTarnDeviceNotOurs);
 }
 
-TEST_F(TransporterTest, OurOwnAddressCountsAsClaimedWithoutASwap) {
+TEST_F(TransporterTest, OurOwnAddressCountsAsClaimedAndIsLeftAsItIs) {
     TransporterPtr transporter = startWithTestNode(TestNode{.claimAtReset = ClaimAtReset::Keep});
     ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
     const UInt64 claimed = testNode().enablerAddress();
@@ -282,7 +284,7 @@ TEST_F(TransporterTest, OurOwnAddressCountsAsClaimedWithoutASwap) {
     net().node(1).clearLog();
     ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
     EXPECT_TRUE(transporter->IsUnderControl());
-    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, kFree)}));
+    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, claimed)}));
     EXPECT_EQ(testNode().enablerAddress(), claimed);
     EXPECT_EQ(transporter->InterruptSetNotify(onInterrupt, nullptr), noErr);
 }
@@ -299,8 +301,7 @@ TEST_F(TransporterTest, AfterABusResetTheNodeMustBeClaimedAgain) {
     ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
     EXPECT_TRUE(transporter->IsUnderControl());
     const UInt64 claimed = testNode().enablerAddress();
-    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, kFree),
-                                     traffic::lock64(kEnablerRegister, kFree, claimed)}));
+    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, claimed)}));
 }
 
 TEST_F(TransporterTest, AnotherTransporterOfThisComputerHasControlButNotOwnership) {
@@ -310,7 +311,11 @@ TEST_F(TransporterTest, AnotherTransporterOfThisComputerHasControlButNotOwnershi
     net().node(1).clearLog();
     EXPECT_EQ(second->SetEnablerAddress(), noErr);
     EXPECT_TRUE(second->IsUnderControl());
-    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, kFree)}));
+    ASSERT_EQ(log().size(), 1u);
+    const UInt64 tried = log()[0].replacement;
+    EXPECT_EQ(log(), (TransactionLog{traffic::lock64(kEnablerRegister, kFree, tried)}));
+    EXPECT_NE(testNode().enablerAddress(), tried);
+    EXPECT_FALSE(computerHasSpaceAt(tried));
     // Notifications need ownership; giving the claim back needs it too.
     EXPECT_EQ(second->InterruptSetNotify(onInterrupt, nullptr), kTarnDeviceNotOurs);
     EXPECT_EQ(second->ClearEnablerAddress(), noErr);
@@ -337,26 +342,27 @@ TEST_F(TransporterTest, BusyClaimRegistersAreRetriedFiveTimesThreeMillisecondsAp
     platform::VirtualTimeScope virtualTime;
     TransporterPtr transporter = startWithTestNode();
 
-    // The read: busy on every try.
+    // The claiming swap: busy on every try.
     net().faults().add(FaultRule::busy().onNode(guidOf(1)).at(kEnablerRegister).always());
     std::uint64_t before = platform::Clock::nowMs();
     EXPECT_EQ(transporter->SetEnablerAddress(), kFWBusyErr);
     EXPECT_EQ(platform::Clock::nowMs() - before, 4u * 3u);
-    EXPECT_EQ(log(), TransactionLog(5, traffic::lock64(kEnablerRegister, kFree, kFree)));
+    ASSERT_EQ(log().size(), 5u);
+    const UInt64 tried = log()[0].replacement;
+    EXPECT_EQ(log(), TransactionLog(5, traffic::lock64(kEnablerRegister, kFree, tried)));
+    EXPECT_FALSE(computerHasSpaceAt(tried));
     EXPECT_FALSE(transporter->IsUnderControl());
     EXPECT_EQ(testNode().enablerAddress(), kFree);
 
-    // The swap: four busy answers, then it goes through.
+    // Four busy answers, then it goes through.
     net().faults().clear();
-    net().faults().add(FaultRule::busy().onNode(guidOf(1)).at(kEnablerRegister).after(1).repeat(4));
+    net().faults().add(FaultRule::busy().onNode(guidOf(1)).at(kEnablerRegister).repeat(4));
     net().node(1).clearLog();
     before = platform::Clock::nowMs();
     ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
     EXPECT_EQ(platform::Clock::nowMs() - before, 4u * 3u);
     const UInt64 claimed = testNode().enablerAddress();
-    TransactionLog expected{traffic::lock64(kEnablerRegister, kFree, kFree)};
-    for (int i = 0; i < 5; ++i) expected.push_back(traffic::lock64(kEnablerRegister, kFree, claimed));
-    EXPECT_EQ(log(), expected);
+    EXPECT_EQ(log(), TransactionLog(5, traffic::lock64(kEnablerRegister, kFree, claimed)));
 
     // Giving the claim back: busy five times, reported.
     net().faults().clear();

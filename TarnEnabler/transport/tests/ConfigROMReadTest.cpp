@@ -71,6 +71,15 @@ protected:
 
 }  // namespace
 
+// The header and the bus information block are asked for in one 20-byte block before max_rec is known.
+const LoggedTransaction kHeadBlock = traffic::readBlock(at(0), 20);
+
+// The minimal ROM with a header whose crc_length covers all of it.
+std::vector<UInt32> wholeCrcLength(std::vector<UInt32> image) {
+    image[0] = (image[0] & 0xFF00FFFFu) | ((static_cast<UInt32>(image.size()) - 1) << 16);
+    return image;
+}
+
 TEST_F(ConfigROMReadTest, MaxRec0ReadsOneQuadletAtATime) {
     start(withMaxRec(minimal(), 0));
     SConfigROM rom{};
@@ -78,14 +87,51 @@ TEST_F(ConfigROMReadTest, MaxRec0ReadsOneQuadletAtATime) {
     EXPECT_EQ(read(&rom, units), noErr);
     EXPECT_EQ(rom.bytesPerBlockRead, 4u);
     EXPECT_EQ(rom.unitCount, 1u);
-    EXPECT_EQ(node().log(), quadlets(0, kMinimalQuadlets - 1));
+    // The node refuses the head block; from there on it is read one quadlet at a time.
+    EXPECT_EQ(node().log(), TransactionLog{kHeadBlock} + quadlets(0, kMinimalQuadlets - 1));
+    EXPECT_NE(node().log()[0].status, kIOReturnSuccess);
 }
 
-TEST_F(ConfigROMReadTest, DirectoriesAreReadInBlocksAfterTheBusInfoBlock) {
+TEST_F(ConfigROMReadTest, AROMThatItsCrcLengthCoversIsReadWholeInMaxRecBlocks) {
+    struct Case {
+        UInt32 maxRec;
+        TransactionLog reads;
+    };
+    const Case cases[] = {
+        {6, {kHeadBlock, traffic::readBlock(at(5), 4 * (kMinimalQuadlets - 5))}},
+        // 16 bytes per read: too few for the head block, which is then read quadlet by quadlet.
+        {3, TransactionLog{kHeadBlock} + quadlets(0, 4) +
+                TransactionLog{traffic::readBlock(at(5), 16), traffic::readBlock(at(9), 16)} + quadlets(13, 13)},
+    };
+    for (const Case& c : cases) {
+        start(wholeCrcLength(withMaxRec(minimal(), c.maxRec)));
+        SConfigROM rom{};
+        SConfigROMUnitInfo units[4];
+        EXPECT_EQ(read(&rom, units), noErr) << c.maxRec;
+        EXPECT_EQ(rom.unitCount, 1u) << c.maxRec;
+        EXPECT_EQ(node().log(), c.reads) << c.maxRec;
+    }
+}
+
+TEST_F(ConfigROMReadTest, TheROMIsReadOncePerBusGeneration) {
+    start(wholeCrcLength(withMaxRec(minimal(), 6)));
+    EXPECT_EQ(read(), noErr);
+    EXPECT_EQ(node().log().size(), 2u);
+    // Asked again in the same generation: answered from the image already read.
+    EXPECT_EQ(read(), noErr);
+    EXPECT_TRUE(node().log().empty());
+    // After a bus reset it is read again.
+    m_sim->reset();
+    EXPECT_EQ(read(), noErr);
+    EXPECT_EQ(node().log().size(), 2u);
+}
+
+TEST_F(ConfigROMReadTest, DirectoriesBeyondTheCrcLengthAreReadInBlocksAsTheScanReachesThem) {
     start(withMaxRec(minimal(), 6));
     EXPECT_EQ(read(), noErr);
-    const TransactionLog expected = quadlets(0, 5) + TransactionLog{traffic::readBlock(at(6), 12)} +
-                                    quadlets(9, 9) + TransactionLog{traffic::readBlock(at(10), 16)};
+    const TransactionLog expected = TransactionLog{kHeadBlock} + quadlets(5, 5) +
+                                    TransactionLog{traffic::readBlock(at(6), 12)} + quadlets(9, 9) +
+                                    TransactionLog{traffic::readBlock(at(10), 16)};
     EXPECT_EQ(node().log(), expected);
 }
 
@@ -101,22 +147,23 @@ TEST_F(ConfigROMReadTest, FailingBlockReadsBackOffFrom32To8To2To1) {
     faults().add(FaultRule::busy().onNode(node().guid()).onKind(TxKind::ReadBlock).always());
 
     EXPECT_EQ(read(), noErr);
-    const TransactionLog expected = quadlets(0, 5) +
+    const TransactionLog expected = TransactionLog{kHeadBlock} + quadlets(0, 5) +
                                     TransactionLog{traffic::readBlock(at(6), 128), traffic::readBlock(at(6), 32),
                                                    traffic::readBlock(at(6), 8)} +
                                     quadlets(6, 37);
     EXPECT_EQ(node().log(), expected);
-    for (std::size_t i = 6; i < 9; ++i) EXPECT_EQ(node().log()[i].status, kFWBusyErr) << i;
+    for (std::size_t i : {0, 7, 8, 9}) EXPECT_EQ(node().log()[i].status, kFWBusyErr) << i;
 }
 
 TEST_F(ConfigROMReadTest, AFailureWithFewerQuadletsLeftHalvesTheSizeAndTheSmallerSizeIsKept) {
     // Three root entries read with 8 quadlets per read (max_rec 4): the failed 3-quadlet block is retried with
     // 2 quadlets, and the unit directory that follows is read 2 quadlets at a time.
     start(withMaxRec(minimal(), 4));
-    faults().add(FaultRule::busy().onNode(node().guid()).onKind(TxKind::ReadBlock).repeat(1));
+    faults().add(FaultRule::busy().onNode(node().guid()).onKind(TxKind::ReadBlock).at(at(6)).repeat(1));
     EXPECT_EQ(read(), noErr);
     const TransactionLog expected =
-        quadlets(0, 5) + TransactionLog{traffic::readBlock(at(6), 12), traffic::readBlock(at(6), 8)} +
+        TransactionLog{kHeadBlock} + quadlets(5, 5) +
+        TransactionLog{traffic::readBlock(at(6), 12), traffic::readBlock(at(6), 8)} +
         quadlets(8, 9) + TransactionLog{traffic::readBlock(at(10), 8), traffic::readBlock(at(12), 8)};
     EXPECT_EQ(node().log(), expected);
 }
@@ -142,7 +189,7 @@ TEST_F(ConfigROMReadTest, AReadThatFailsAtOneQuadletEndsWithTheNodesStatus) {
 
 TEST_F(ConfigROMReadTest, ABlockThatArrivesShortIsABadROM) {
     start(withMaxRec(minimal(), 6));
-    faults().add(FaultRule::shortTransfer(8).onNode(node().guid()).onKind(TxKind::ReadBlock));
+    faults().add(FaultRule::shortTransfer(8).onNode(node().guid()).onKind(TxKind::ReadBlock).at(at(6)));
     EXPECT_EQ(read(), kTarnBadConfigROM);
     EXPECT_EQ(node().log().back(), traffic::readBlock(at(6), 12));
 }
@@ -152,7 +199,7 @@ TEST_F(ConfigROMReadTest, ABadBusInfoBlockOnTheBusIs206) {
     image[kBusName] = 0x31333935;  // "1395"
     start(image);
     EXPECT_EQ(read(), kTarnBadConfigROM);
-    EXPECT_EQ(node().log(), quadlets(0, 4));
+    EXPECT_EQ(node().log(), TransactionLog{kHeadBlock});
 }
 
 TEST_F(ConfigROMReadTest, TheTestNodesOwnROMNamesItsTransporter) {
