@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <optional>
 
+#include "BusGenerationCache.h"
 #include "C1394Bus.h"
 #include "C1394Interface.h"
 #include "CompareAndSwapLoop.h"
@@ -29,7 +31,48 @@ UInt32 channelRegister(UInt32 channel) {
 }
 UInt32 channelMask(UInt32 channel) { return 0x80000000u >> (channel % 32); }
 
+// The two channel registers in the order a free channel is looked for, lowest channels first.
+struct ChannelsRegister {
+    UInt32 offsetLow;
+    UInt32 firstChannel;
+};
+constexpr ChannelsRegister kChannelsRegisters[] = {
+    {fw1394::kChannelsAvailableHiLow, 0},
+    {fw1394::kChannelsAvailableLoLow, 32},
+};
+
 }  // namespace
+
+// One compare-and-swap loop on a resource register. The value that this computer's own last swap left in the
+// register in this generation stands for a read when it leads to a swap: should another bus client have changed
+// the register since, the swap is lost and the loop reads afresh. A held value that would end the loop without
+// a swap (a channel taken, too little bandwidth) is checked by a read first, so a decision not to swap is never
+// taken on a value that may be old.
+template <class Decide>
+OSStatus C1394Bus::swapResourceRegister(UInt64 address, UInt32 generation, Decide&& decide) const {
+    fw1394::BusGenerationCache& cache = *m_generationCache;
+    return CompareAndSwapLoop<UInt32>(
+        [&](UInt32& value) {
+            if (const std::optional<UInt32> held = cache.registerValue(address, generation)) {
+                if (decide(*held).swap) {
+                    value = *held;
+                    return OSStatus{noErr};
+                }
+                cache.forgetRegisterValue(address);
+            }
+            return m_interface->ReadQuadletAbsolute(address, generation, &value);
+        },
+        decide,
+        [&](UInt32 expected, UInt32 next, UInt32& found) {
+            const OSStatus status = m_interface->CompareAndSwapAbsolute(address, generation, expected, next, &found);
+            if (status == noErr && found == expected) {
+                cache.keepRegisterValue(address, generation, next);
+            } else {
+                cache.forgetRegisterValue(address);
+            }
+            return status;
+        });
+}
 
 OSStatus C1394Bus::resourceManager(ResourceRegister& reg) const {
     UInt16 physicalID = 0;
@@ -79,20 +122,15 @@ OSStatus C1394Bus::changeChannelBit(UInt32 channel, UInt32 generation, bool allo
     if (generation != reg.generation) return kFWGenerationErr;
     const UInt64 address = reg.address(channelRegister(channel));
     const UInt32 mask = channelMask(channel);
-    return CompareAndSwapLoop<UInt32>(
-        [&](UInt32& value) { return m_interface->ReadQuadletAbsolute(address, generation, &value); },
-        [mask, allocate](UInt32 value) {
-            const bool free = (value & mask) != 0;
-            if (allocate) {
-                if (!free) return CasStep<UInt32>::finish(kFWChannelNotFreeErr);
-                return CasStep<UInt32>::swapTo(value & ~mask);
-            }
-            if (free) return CasStep<UInt32>::finish(noErr);  // already released
-            return CasStep<UInt32>::swapTo(value | mask);
-        },
-        [&](UInt32 expected, UInt32 next, UInt32& found) {
-            return m_interface->CompareAndSwapAbsolute(address, generation, expected, next, &found);
-        });
+    return swapResourceRegister(address, generation, [mask, allocate](UInt32 value) {
+        const bool free = (value & mask) != 0;
+        if (allocate) {
+            if (!free) return CasStep<UInt32>::finish(kFWChannelNotFreeErr);
+            return CasStep<UInt32>::swapTo(value & ~mask);
+        }
+        if (free) return CasStep<UInt32>::finish(noErr);  // already released
+        return CasStep<UInt32>::swapTo(value | mask);
+    });
 }
 
 OSStatus C1394Bus::AllocateChannel(UInt32 channel, UInt32 generation) {
@@ -106,30 +144,16 @@ OSStatus C1394Bus::AllocateChannel(UInt32* channel, UInt32 generation) {
     if (status == noErr && generation != reg.generation) status = kFWGenerationErr;
     if (status == noErr) {
         // The lowest free channel: CHANNELS_AVAILABLE_HI first, _LO only when _HI has none left.
-        UInt64 address = 0;
-        UInt32 firstChannel = 0;
         UInt32 chosen = 0;
-        status = CompareAndSwapLoop<UInt32>(
-            [&](UInt32& value) {
-                address = reg.address(fw1394::kChannelsAvailableHiLow);
-                firstChannel = 0;
-                OSStatus read = m_interface->ReadQuadletAbsolute(address, generation, &value);
-                if (read == noErr && value == 0) {
-                    address = reg.address(fw1394::kChannelsAvailableLoLow);
-                    firstChannel = 32;
-                    read = m_interface->ReadQuadletAbsolute(address, generation, &value);
-                }
-                return read;
-            },
-            [&](UInt32 value) {
+        for (const ChannelsRegister& channels : kChannelsRegisters) {
+            status = swapResourceRegister(reg.address(channels.offsetLow), generation, [&](UInt32 value) {
                 if (value == 0) return CasStep<UInt32>::finish(kFWNoChannelFreeErr);
                 const auto bit = static_cast<UInt32>(std::countl_zero(value));
-                chosen = firstChannel + bit;
+                chosen = channels.firstChannel + bit;
                 return CasStep<UInt32>::swapTo(value & ~(0x80000000u >> bit));
-            },
-            [&](UInt32 expected, UInt32 next, UInt32& found) {
-                return m_interface->CompareAndSwapAbsolute(address, generation, expected, next, &found);
             });
+            if (status != kFWNoChannelFreeErr) break;
+        }
         if (status == noErr) *channel = chosen;
     }
     std::printf("C1394Bus::AllocateChannel Chan %u Result %d\n", static_cast<unsigned>(*channel),
@@ -165,20 +189,15 @@ OSStatus C1394Bus::ChangeBandwidthAvailable(SInt32 delta, UInt32 generation) con
     if (const OSStatus status = resourceManager(reg); status != noErr) return status;
     if (generation != reg.generation) return kTarnStaleBandwidthGeneration;
     const UInt64 address = reg.address(fw1394::kBandwidthAvailableLow);
-    return CompareAndSwapLoop<UInt32>(
-        [&](UInt32& value) { return m_interface->ReadQuadletAbsolute(address, generation, &value); },
-        [delta](UInt32 value) {
-            const SInt64 current = static_cast<SInt32>(value);
-            SInt64 next = current + delta;
-            if (next < 0) return CasStep<UInt32>::finish(kIOReturnNoBandwidth);
-            // A release never frees more than a bus has: BANDWIDTH_AVAILABLE stays at or below its value after
-            // a reset, whatever the caller claims to give back.
-            if (delta > 0 && next > SInt64{fw1394::kInitialBandwidthUnits})
-                next = std::max<SInt64>(current, fw1394::kInitialBandwidthUnits);
-            if (next == current) return CasStep<UInt32>::finish(noErr);
-            return CasStep<UInt32>::swapTo(static_cast<UInt32>(next));
-        },
-        [&](UInt32 expected, UInt32 next, UInt32& found) {
-            return m_interface->CompareAndSwapAbsolute(address, generation, expected, next, &found);
-        });
+    return swapResourceRegister(address, generation, [delta](UInt32 value) {
+        const SInt64 current = static_cast<SInt32>(value);
+        SInt64 next = current + delta;
+        if (next < 0) return CasStep<UInt32>::finish(kIOReturnNoBandwidth);
+        // A release never frees more than a bus has: BANDWIDTH_AVAILABLE stays at or below its value after
+        // a reset, whatever the caller claims to give back.
+        if (delta > 0 && next > SInt64{fw1394::kInitialBandwidthUnits})
+            next = std::max<SInt64>(current, fw1394::kInitialBandwidthUnits);
+        if (next == current) return CasStep<UInt32>::finish(noErr);
+        return CasStep<UInt32>::swapTo(static_cast<UInt32>(next));
+    });
 }

@@ -152,6 +152,10 @@ private:
     OSStatus resourceManager(ResourceRegister& reg) const;
     // Clears (allocate) or sets (release) one channel's bit in CHANNELS_AVAILABLE by compare-and-swap.
     OSStatus changeChannelBit(UInt32 channel, UInt32 generation, bool allocate);
+    // The compare-and-swap loop of one resource register, answering reads from the generation cache where it
+    // can; decide(UInt32 value) -> fw1394::CasStep<UInt32>.
+    template <class Decide>
+    OSStatus swapResourceRegister(UInt64 address, UInt32 generation, Decide&& decide) const;
 
     C1394Interface* m_interface;
     IEEE1394BusObject* m_busHandle;

@@ -1,5 +1,6 @@
 // Taking a device's output isochronous channels on the bus.
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "CTarnBus.h"
@@ -24,11 +25,12 @@ void CTarnTransporter::allocateIsochChannels() {
     if (m_deviceTransporter->GetMaxIsochChannels(false, &streams) != noErr) {
         raise<VelmorTarn::ETarnCommsException>();
     }
-    // One snapshot of the free channels; every channel is taken in its generation, so a bus reset in between
-    // makes the resource manager refuse them all.
-    UInt64 available = 0;
+    // Every channel is taken in one generation, so a bus reset in between makes the resource manager refuse
+    // them all. The snapshot of the free channels that replacements come from is read the first time a wanted
+    // channel is refused: a device whose channels are free never needs it.
     UInt32 generation = 0;
-    if (m_bus->GetChannelsAvailable(&available, &generation) != noErr) raise<VelmorTarn::ETarnCommsException>();
+    if (m_bus->GetBusGeneration(&generation) != noErr) raise<VelmorTarn::ETarnCommsException>();
+    std::optional<UInt64> available;
 
     std::vector<UInt32> taken;
     try {
@@ -43,9 +45,18 @@ void CTarnTransporter::allocateIsochChannels() {
             if (m_bus->AllocateChannel(wanted, generation) != noErr) {
                 // Someone else holds the wanted channel: the lowest free one of the snapshot instead. One that
                 // another client took since the snapshot is passed over for the next.
+                if (!available) {
+                    UInt64 mask = 0;
+                    UInt32 snapshotGeneration = 0;
+                    // Read now, it already shows the channels taken for the earlier streams as not free.
+                    if (m_bus->GetChannelsAvailable(&mask, &snapshotGeneration) != noErr) {
+                        raise<VelmorTarn::ETarnCommsException>();
+                    }
+                    available = mask;
+                }
                 OSStatus status = kFWChannelNotFreeErr;
                 while (status == kFWChannelNotFreeErr) {
-                    held = tarn_model::takeLowestFreeChannel(available);
+                    held = tarn_model::takeLowestFreeChannel(*available);
                     if (held == kNoIsochChannel) raise<VelmorTarn::ETarnNoIsochChannels>();
                     status = m_bus->AllocateChannel(held, generation);
                 }
@@ -58,7 +69,7 @@ void CTarnTransporter::allocateIsochChannels() {
                 taken.push_back(held);
             }
             // A channel taken is no candidate for a later stream's replacement.
-            if (held <= tarn_model::kHighestIsochChannel) available &= ~tarn_model::channelBit(held);
+            if (available && held <= tarn_model::kHighestIsochChannel) *available &= ~tarn_model::channelBit(held);
             std::printf("CTarnTransporter::Start allocated Isoch Chan %u to Isoch Index %u\n", held, stream);
         }
     } catch (...) {

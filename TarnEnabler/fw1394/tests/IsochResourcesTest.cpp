@@ -52,6 +52,36 @@ TEST_F(IsochResourcesTest, AllocatingChannel5ClearsItsBitAndReleasingSetsIt) {
     EXPECT_EQ(bus().AllocateChannel(64, generation()), kIOReturnBadArgument);
 }
 
+TEST_F(IsochResourcesTest, ARegisterValueLeftByTheComputersOwnSwapIsNotReadAgainUntilABusReset) {
+    EXPECT_EQ(bus().AllocateChannel(5, generation()), noErr);
+    EXPECT_EQ(bus().AllocateChannel(6, generation()), noErr);
+    EXPECT_EQ(bus().AllocateBandwidth(100, generation()), noErr);
+    EXPECT_EQ(bus().ReleaseBandwidth(100, generation()), noErr);
+    EXPECT_EQ(bus().ReleaseChannel(5, generation()), noErr);
+    EXPECT_EQ(irmTraffic(), (TransactionLog{traffic::readQuadlet(kHi), traffic::lock(kHi, 0xFFFFFFFF, 0xFBFFFFFF),
+                                            traffic::lock(kHi, 0xFBFFFFFF, 0xF9FFFFFF),
+                                            traffic::readQuadlet(kBandwidth), traffic::lock(kBandwidth, 4915, 4815),
+                                            traffic::lock(kBandwidth, 4815, 4915),
+                                            traffic::lock(kHi, 0xF9FFFFFF, 0xFDFFFFFF)}));
+
+    // After a reset the registers hold their initial values again and the computer knows nothing of them.
+    net.resetBus();
+    fw1394test::PumpRunLoop();
+    clearTraffic();
+    EXPECT_EQ(bus().AllocateChannel(6, generation()), noErr);
+    EXPECT_EQ(irmTraffic(), (TransactionLog{traffic::readQuadlet(kHi), traffic::lock(kHi, 0xFFFFFFFF, 0xFDFFFFFF)}));
+}
+
+TEST_F(IsochResourcesTest, AHeldValueChangedByAnotherClientCostsOneLostSwapAndAFreshRead) {
+    EXPECT_EQ(bus().AllocateChannel(5, generation()), noErr);
+    net.irm().takeChannel(7);  // another client takes channel 7 behind the computer's back
+    clearTraffic();
+    EXPECT_EQ(bus().AllocateChannel(6, generation()), noErr);
+    EXPECT_EQ(irmTraffic(), (TransactionLog{traffic::lock(kHi, 0xFBFFFFFF, 0xF9FFFFFF), traffic::readQuadlet(kHi),
+                                            traffic::lock(kHi, 0xFAFFFFFF, 0xF8FFFFFF)}));
+    EXPECT_EQ(net.irm().channelsAvailableHi(), 0xF8FFFFFFu);
+}
+
 TEST_F(IsochResourcesTest, AnyChannelTakesTheLowestFreeOne) {
     std::vector<UInt8> taken(32);
     std::iota(taken.begin(), taken.end(), UInt8{0});
