@@ -61,6 +61,7 @@ CTarnBusManager::CTarnBusManager(IEEE1394InterfaceObject* interfaceObject, IEEE1
         if (m_bus.GetDeviceOIDList(deviceObjects) != noErr) raise<VelmorTarn::ETarnCommsException>();
         for (IEEE1394DeviceObject* deviceObject : deviceObjects) {
             // A node that cannot be claimed or has no plug-in stays out of the model until the next bus change.
+            if (isComputersNode(deviceObject)) continue;
             try {
                 buildTransporterAndDeviceDataObject(deviceObject);
             } catch (...) {

@@ -107,6 +107,9 @@ public:
     // Makes, claims and opens the device of one node and files it in the map; 1002 when the node cannot be
     // claimed or opened, the device's own failure when it cannot be made.
     DeviceData* buildTransporterAndDeviceDataObject(IEEE1394DeviceObject* deviceObject);
+    // The computer's own node: the connection-manager device stands for it, and its ROM names no transporter,
+    // so it is never read for one.
+    bool isComputersNode(IEEE1394DeviceObject* deviceObject);
     void clearDeviceMap();
     // The slowest of the connected devices, the paths to them and the computer, set on every device.
     void calcAndSetBusSpeed();

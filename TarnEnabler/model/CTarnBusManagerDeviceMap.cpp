@@ -62,14 +62,21 @@ CTarnBusManager::DeviceData* CTarnBusManager::buildTransporterAndDeviceDataObjec
     return data;
 }
 
+bool CTarnBusManager::isComputersNode(IEEE1394DeviceObject* deviceObject) {
+    C1394Device node(&m_bus, deviceObject);
+    CAutoOpener<C1394Device> opener(&node);
+    UInt64 localGuid = 0;
+    UInt64 guid = 0;
+    return m_bus.GetLocalDevice()->GetGUID(&localGuid) == noErr && node.GetGUID(&guid) == noErr &&
+           guid == localGuid;
+}
+
 void CTarnBusManager::updateDeviceMap() {
     for (const auto& [guid, data] : m_deviceMap) data->m_seen = 0;
 
     std::vector<IEEE1394DeviceObject*> deviceObjects;
     if (m_bus.GetDeviceOIDList(deviceObjects) != noErr) raise<VelmorTarn::ETarnCommsException>();
     std::printf("Device List Size: %zu\n", deviceObjects.size());
-    IEEE1394DeviceObject* localNode = nullptr;
-    m_bus.GetLocalDeviceOID(&localNode);
 
     for (IEEE1394DeviceObject* deviceObject : deviceObjects) {
         try {
@@ -85,9 +92,7 @@ void CTarnBusManager::updateDeviceMap() {
             std::printf("CTarnBusManager::updateDeviceMap() Device GUID is %llx\n",
                         static_cast<unsigned long long>(guid));
             auto entry = m_deviceMap.find(guid);
-            // The computer's own node is the connection-manager device; its ROM names no transporter, so it is
-            // never read for one.
-            if (entry == m_deviceMap.end() && deviceObject == localNode) continue;
+            if (entry == m_deviceMap.end() && isComputersNode(deviceObject)) continue;
             if (entry == m_deviceMap.end()) {
                 std::printf("CTarnBusManager::updateDeviceMap() device ID %p not present.. attempting to create one \n",
                             static_cast<void*>(deviceObject));

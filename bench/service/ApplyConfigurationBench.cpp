@@ -1,7 +1,15 @@
-// The cost of applying a saved configuration with the service, on simulated studios of 2, 8 and 32 devices in
-// virtual time (the simulator's delays off), so the time measured is the enabler's own CPU time plus the
-// in-process simulator's bookkeeping. Each run reports, per apply, the bus transactions by kind (read from the
-// nodes' logs) and the calls into the computer's stream device.
+// The cost of enumerating a studio and of applying a saved configuration with the service, on simulated studios
+// of 2, 8 and 32 devices in virtual time (the simulator's delays off), so the time measured is the enabler's own
+// CPU time plus the in-process simulator's bookkeeping. Each run reports the bus transactions by kind (read from
+// the nodes' logs), the protocol's minimum for the same work and their ratio, the CPU time per device, and the
+// CPU time against the bus time the transactions take at 100 us each; the apply also the calls into the
+// computer's stream device.
+//
+// The minimum of an enumeration: the bus manager's read of BUS_MANAGER_ID for its topology snapshot, and per
+// device its ROM read whole (the header with the bus information block in one block, the rest in blocks of
+// max_rec), its register address map in one block, one swap that claims it.
+// The minimum of an apply: one swap per change to a resource register, and one read of each register the
+// computer swaps that it has not swapped itself in this bus generation.
 //
 // The studio is a chain: every device's first audio output feeds the next device's first input, the first
 // device clocks every other one, sends to the computer and the computer sends to the last. Before each apply
@@ -10,7 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <cstdio>
+#include <set>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -55,6 +65,82 @@ VelmorTarn::ITarnPlug* plugOf(VelmorTarn::ITarnDevice* device, bool isDst, UInt3
     return device->getPlug(isDst, type, ids.at(index));
 }
 
+// Bus time of one transaction for the CPU-against-bus comparison: a 400 Mb/s asynchronous transaction with its
+// acknowledge and response takes in the order of 100 us on a real bus.
+constexpr double kBusSecondsPerTransaction = 100e-6;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The bus transactions every node logged, by kind.
+std::map<std::string, UInt64> transactionsByKind(fwsim::SimNetwork& net) {
+    std::map<std::string, UInt64> byKind;
+    for (fwsim::Node* node : net.bus().nodes()) {
+        for (const fwsim::LoggedTransaction& t : node->log()) ++byKind[fwsim::txKindName(t.kind)];
+    }
+    return byKind;
+}
+
+UInt64 total(const std::map<std::string, UInt64>& byKind) {
+    UInt64 sum = 0;
+    for (const auto& [kind, count] : byKind) sum += count;
+    return sum;
+}
+
+// The fewest transactions an enumeration of the network's devices can take (see the top of the file).
+UInt64 enumerationMinimum(fwsim::SimNetwork& net) {
+    constexpr UInt32 kHeadQuadlets = 5;  // ROM header and bus information block
+    UInt64 minimum = 1;                  // BUS_MANAGER_ID
+    for (fwsim::Node* node : net.bus().nodes()) {
+        if (node == net.bus().nodes().front()) continue;  // the computer
+        const UInt32 perRead = node->maxRec() == 0 ? 1 : (2u << node->maxRec()) / 4;
+        const auto quadlets = static_cast<UInt32>(node->configRom().size());
+        const UInt32 rest = quadlets > kHeadQuadlets ? quadlets - kHeadQuadlets : 0;
+        minimum += 1 + (rest + perRead - 1) / perRead + 1 + 1;
+    }
+    return minimum;
+}
+
+// The fewest transactions the apply's resource-register traffic can take (see the top of the file).
+UInt64 applyMinimum(fwsim::SimNetwork& net, const std::set<UInt64>& heldBefore) {
+    UInt64 swaps = 0;
+    std::set<UInt64> unknown;
+    for (fwsim::Node* node : net.bus().nodes()) {
+        for (const fwsim::LoggedTransaction& t : node->log()) {
+            if (t.kind != fwsim::TxKind::Lock32) continue;
+            ++swaps;
+            if (!heldBefore.contains(t.offset)) unknown.insert(t.offset);
+        }
+    }
+    return swaps + unknown.size();
+}
+
+// The resource registers the computer swapped in the logs so far (so holds the value of).
+std::set<UInt64> swappedRegisters(fwsim::SimNetwork& net) {
+    std::set<UInt64> swapped;
+    for (fwsim::Node* node : net.bus().nodes()) {
+        for (const fwsim::LoggedTransaction& t : node->log()) {
+            if (t.kind == fwsim::TxKind::Lock32) swapped.insert(t.offset);
+        }
+    }
+    return swapped;
+}
+
+void reportTraffic(benchmark::State& state, const std::map<std::string, UInt64>& byKind, UInt64 minimum,
+                   double cpuSeconds, double devices, const char* per) {
+    const double runs = static_cast<double>(state.iterations());
+    for (const auto& [kind, count] : byKind) state.counters[kind + per] = static_cast<double>(count) / runs;
+    const double measured = static_cast<double>(total(byKind));
+    state.counters[std::string("tx") + per] = measured / runs;
+    state.counters[std::string("min") + per] = static_cast<double>(minimum) / runs;
+    state.counters["tx/min"] = minimum == 0 ? 0.0 : measured / static_cast<double>(minimum);
+    state.counters["cpu_us/device"] = cpuSeconds / runs / devices * 1e6;
+    state.counters["cpu/bus"] = measured == 0 ? 0.0 : cpuSeconds / (measured * kBusSecondsPerTransaction);
+}
+
 // A system root with the staged bundles, HOME, the simulated studio, the service and its bus manager, patched.
 class Studio {
 public:
@@ -69,7 +155,12 @@ public:
         });
         m_net = std::make_unique<fwsim::SimNetwork>(fwsim::SimNetwork::fromScenarioText(studioScenario(devices)));
         m_service = VelmorTarn::createtCMS();
+        for (fwsim::Node* node : m_net->bus().nodes()) node->clearLog();
+        const double before = threadCpuSeconds();
         m_service->enumerateAndCreateBusManagers(&m_plugIns, m_busManagers);
+        enumerationCpuSeconds = threadCpuSeconds() - before;
+        enumerationTraffic = transactionsByKind(*m_net);
+        enumerationMinimumTx = enumerationMinimum(*m_net);
         patch();
         m_service->getConfiguration(m_configuration);
     }
@@ -79,6 +170,11 @@ public:
         m_net.reset();
         tarn_test::TestTransporters::reset();
     }
+
+    // The enumeration's figures.
+    double enumerationCpuSeconds = 0;
+    std::map<std::string, UInt64> enumerationTraffic;
+    UInt64 enumerationMinimumTx = 0;
 
     VelmorTarn::ItCMS& service() { return *m_service; }
     const std::string& configuration() const { return m_configuration; }
@@ -138,11 +234,13 @@ private:
     std::string m_configuration;
 };
 
-// The traffic of the applies so far: bus transactions by kind, stream-device calls.
+// The traffic of the applies so far: bus transactions by kind, their minimum, stream-device calls.
 class Traffic {
 public:
     explicit Traffic(Studio& studio) : m_studio(studio) { forget(); }
     void forget() {
+        // The registers the disconnection swapped: the computer holds their values when the apply starts.
+        m_heldBefore = swappedRegisters(m_studio.net());
         for (fwsim::Node* node : m_studio.net().bus().nodes()) node->clearLog();
         // The test devices' transporters log every call too; emptied so that they do not grow run after run.
         for (tarn_test::CTestTransporter* transporter : tarn_test::TestTransporters::live()) {
@@ -151,48 +249,66 @@ public:
         m_streamDeviceCallsSeen = m_studio.net().streamDevice().callLog().size();
     }
     void count() {
-        for (fwsim::Node* node : m_studio.net().bus().nodes()) {
-            for (const fwsim::LoggedTransaction& t : node->log()) ++m_byKind[fwsim::txKindName(t.kind)];
-        }
+        for (const auto& [kind, count] : transactionsByKind(m_studio.net())) m_byKind[kind] += count;
+        m_minimum += applyMinimum(m_studio.net(), m_heldBefore);
         m_streamDeviceCalls += m_studio.net().streamDevice().callLog().size() - m_streamDeviceCallsSeen;
     }
-    void report(benchmark::State& state) const {
-        const double applies = static_cast<double>(state.iterations());
-        double total = 0;
-        for (const auto& [kind, count] : m_byKind) {
-            state.counters[std::string(kind) + "/apply"] = static_cast<double>(count) / applies;
-            total += static_cast<double>(count);
-        }
-        state.counters["tx/apply"] = total / applies;
-        state.counters["streamdev/apply"] = static_cast<double>(m_streamDeviceCalls) / applies;
+    void report(benchmark::State& state, double cpuSeconds, double devices) const {
+        reportTraffic(state, m_byKind, m_minimum, cpuSeconds, devices, "/apply");
+        state.counters["streamdev/apply"] =
+            static_cast<double>(m_streamDeviceCalls) / static_cast<double>(state.iterations());
     }
 
 private:
     Studio& m_studio;
     std::map<std::string, UInt64> m_byKind;
+    UInt64 m_minimum = 0;
+    std::set<UInt64> m_heldBefore;
     std::size_t m_streamDeviceCallsSeen = 0;
     UInt64 m_streamDeviceCalls = 0;
 };
+
+void BM_EnumerateStudio(benchmark::State& state) {
+    platform::VirtualTimeScope virtualTime;
+    std::map<std::string, UInt64> byKind;
+    UInt64 minimum = 0;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Studio studio(static_cast<int>(state.range(0)));
+            for (const auto& [kind, count] : studio.enumerationTraffic) byKind[kind] += count;
+            minimum += studio.enumerationMinimumTx;
+            cpuSeconds += studio.enumerationCpuSeconds;
+        }
+        state.ResumeTiming();
+    }
+    reportTraffic(state, byKind, minimum, cpuSeconds, static_cast<double>(state.range(0)), "/enum");
+}
+BENCHMARK(BM_EnumerateStudio)->Arg(2)->Arg(8)->Arg(32)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ApplySavedConfiguration(benchmark::State& state) {
     platform::VirtualTimeScope virtualTime;
     Studio studio(static_cast<int>(state.range(0)));
     const std::size_t connections = studio.connections();
     Traffic traffic(studio);
+    double cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         studio.service().disconnectAll();
         traffic.forget();
         state.ResumeTiming();
 
+        const double before = threadCpuSeconds();
         studio.service().setConfiguration(studio.configuration(), false, false, true);
+        cpuSeconds += threadCpuSeconds() - before;
 
         state.PauseTiming();
         traffic.count();
         if (studio.connections() != connections) state.SkipWithError("the configuration did not come back whole");
         state.ResumeTiming();
     }
-    traffic.report(state);
+    traffic.report(state, cpuSeconds, static_cast<double>(state.range(0)));
     state.counters["connections"] = static_cast<double>(connections);
 }
 BENCHMARK(BM_ApplySavedConfiguration)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,94 @@
+// What enumerating and applying cost on the bus, transaction by transaction: each node sees the reads and swaps
+// the work needs and nothing more, so a change that adds a transaction fails here.
+#include <string>
+#include <vector>
+
+#include "ServiceNetworkFixture.h"
+#include "fwsim/devices/testnode/TestNodeRegisterMap.h"
+
+using namespace fwsim;
+
+namespace tarn_test {
+namespace {
+
+constexpr UInt64 kROMBase = 0xFFFFF0000400ull;
+constexpr UInt64 kFree = 0xFFFF000000000000ull;
+constexpr UInt64 kEnablerRegister =
+    testnode::kAddressMapBase + testnode::kSpaces[testnode::kTarnSpace].offset + testnode::kEnablerAddress;
+constexpr UInt64 kBandwidth = kBandwidthAvailableOffset;
+constexpr UInt64 kChannelsHi = kChannelsAvailableHiOffset;
+
+// What a node received from the computer.
+TransactionLog fromComputer(Node& node) {
+    TransactionLog log;
+    for (const LoggedTransaction& t : node.log()) {
+        if (t.source == 0xFFC0) log.push_back(t);
+    }
+    return log;
+}
+
+class BusTraffic : public ServiceNetworkFixture {
+protected:
+    void startStudio() { start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB})); }
+    Node& nodeOf(UInt64 guid) {
+        for (Node* node : net().bus().nodes()) {
+            if (node->guid() == guid) return *node;
+        }
+        throw std::out_of_range("no node with that GUID");
+    }
+    void clearLogs() {
+        for (Node* node : net().bus().nodes()) node->clearLog();
+    }
+};
+
+TEST_F(BusTraffic, EnumerationReadsEachROMWholeOnceItsAddressMapOnceAndClaimsItWithOneSwap) {
+    startStudio();
+    // The computer's own node is never read for a transporter.
+    EXPECT_TRUE(fromComputer(*net().bus().nodes().front()).empty());
+    for (UInt64 guid : {kGuidA, kGuidB}) {
+        Node& node = nodeOf(guid);
+        const auto romBytes = static_cast<UInt32>(node.configRom().size() * 4);
+        TransactionLog device = fromComputer(node);
+        // The resource manager (the last node) also answers the topology snapshot's BUS_MANAGER_ID read.
+        std::erase(device, traffic::readQuadlet(kBusManagerIdOffset));
+        ASSERT_EQ(device.size(), 4u) << std::hex << guid;
+        const UInt64 claimed = device.back().replacement;
+        EXPECT_EQ(device, (TransactionLog{traffic::readBlock(kROMBase, 20),
+                                          traffic::readBlock(kROMBase + 20, romBytes - 20),
+                                          traffic::readBlock(testnode::kAddressMapBase, testnode::kAddressMapBytes),
+                                          traffic::lock64(kEnablerRegister, kFree, claimed)}))
+            << std::hex << guid;
+        EXPECT_EQ(claimed >> 48, 0xFFC0u);
+    }
+    EXPECT_EQ(fromComputer(nodeOf(kGuidB)).size(), 5u);
+}
+
+TEST_F(BusTraffic, AnApplySwapsEachResourceOnceAndReadsOnlyWhatTheComputerDoesNotHold) {
+    startStudio();
+    connectStudio();
+    const std::string text = configuration();
+    service().disconnectAll();
+    clearLogs();
+
+    ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
+
+    // Only the resource manager hears from the computer. The disconnection's releases left the computer holding
+    // CHANNELS_AVAILABLE_HI, so the channels are swapped without a read; BANDWIDTH_AVAILABLE it never swapped
+    // in this generation, so that is read once.
+    EXPECT_TRUE(fromComputer(nodeOf(kGuidA)).empty());
+    const UInt32 a = channelOf(kGuidA);
+    const UInt32 hiAfterA = 0xFFFFFFFFu & ~(3u << (30 - a));
+    const TransactionLog resourceManager = fromComputer(nodeOf(kGuidB));
+    ASSERT_EQ(resourceManager.size(), 5u) << ::testing::PrintToString(resourceManager);
+    EXPECT_EQ(resourceManager[0], traffic::lock(kChannelsHi, 0xFFFFFFFF, 0xFFFFFFFFu & ~(1u << (31 - a))));
+    EXPECT_EQ(resourceManager[1], traffic::lock(kChannelsHi, 0xFFFFFFFFu & ~(1u << (31 - a)), hiAfterA));
+    EXPECT_EQ(resourceManager[2].kind, TxKind::Lock32);  // the computer's own stream's channel
+    EXPECT_EQ(resourceManager[2].value, hiAfterA);
+    EXPECT_EQ(resourceManager[3], traffic::readQuadlet(kBandwidth));
+    EXPECT_EQ(resourceManager[4].kind, TxKind::Lock32);
+    EXPECT_EQ(resourceManager[4].offset, kBandwidth);
+    EXPECT_EQ(resourceManager[4].value, 4915u);
+}
+
+}  // namespace
+}  // namespace tarn_test
