@@ -12,13 +12,17 @@
 // Parameters is the parenthesised parameter list with names, Arguments the same names as a call's argument list
 // (empty parentheses for none), Qualifier `const` or nothing. Pass TARN_TRANSPORTER_OMIT for a kind to leave out.
 //
-// Declaring every operation a class answers:
+// A plug-in transporter declares what the base leaves to it, then by hand any base operation it answers itself:
+//     TARN_TRANSPORTER_OPERATIONS(TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OMIT, TARN_TRANSPORTER_OMIT)
+// A class that answers every operation but the shared ones:
 //     TARN_TRANSPORTER_OPERATIONS(TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OMIT)
 // Forwarding to another transporter, with FORWARD(Result, Name, Parameters, Arguments, Qualifier) defined as
 //     Result Name Parameters Qualifier override { return m_target.Name Arguments; }
 // and TARN_TRANSPORTER_OPERATIONS(FORWARD, FORWARD, TARN_TRANSPORTER_OMIT) in the class.
 //
-// The parameter names are those of CMetaTransporter.h, except where a double's scripted values carry that name.
+// The enabler's interface tests check the list against CMetaTransporter.h and CTransporter.h: the signatures,
+// who answers each operation, their order and that none is missing. The parameter names are those of
+// CMetaTransporter.h, except where a double's scripted values carry that name.
 #pragma once
 
 #include <map>
