@@ -17,6 +17,7 @@ struct FWAddress {
     UInt16 addressHi;
     UInt32 addressLo;
 };
+using FWAddressStruct = FWAddress;
 
 enum IOFWSpeed : UInt32 {
     kFWSpeed100MBit = 0,
