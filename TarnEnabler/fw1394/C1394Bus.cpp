@@ -4,11 +4,11 @@
 
 #include "BusyRetry.h"
 #include "C1394Interface.h"
+#include "ETarnException.h"
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
-#include "Raise.h"
 
 namespace {
 
@@ -77,21 +77,21 @@ OSStatus C1394Bus::GetTopologyMap(TopologyMap** map) {
 }
 
 OSStatus C1394Bus::GetResourceManagerNodeID(UInt16* node, UInt32* generation) const {
-    if (!m_topologyMap) fw1394::Raise<VelmorTarn::ETarnParamError>();
+    if (!m_topologyMap) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     if (node != nullptr) *node = m_topologyMap->getResourceManagerID();
     if (generation != nullptr) *generation = m_topologyMap->getGenerationCount();
     return noErr;
 }
 
 OSStatus C1394Bus::GetBusManagerNodeID(UInt16* node, UInt32* generation) const {
-    if (!m_topologyMap) fw1394::Raise<VelmorTarn::ETarnParamError>();
+    if (!m_topologyMap) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     if (node != nullptr) *node = m_topologyMap->getBusManagerID();
     if (generation != nullptr) *generation = m_topologyMap->getGenerationCount();
     return noErr;
 }
 
 UInt32 C1394Bus::isChangedTopologyMap() {
-    if (!m_topologyMap) fw1394::Raise<VelmorTarn::ETarnParamError>();
+    if (!m_topologyMap) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     return m_topologyMap->isChangedTopologyMap() ? 1 : 0;
 }
 

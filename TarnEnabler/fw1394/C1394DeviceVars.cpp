@@ -6,15 +6,15 @@
 #include "BusyRetry.h"
 #include "C1394Bus.h"
 #include "C1394Device.h"
+#include "ETarnException.h"
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
 #include "IOFireWireAVCLib.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
-#include "Raise.h"
 #include "RegistryProperties.h"
 
-using fw1394::Raise;
+using VelmorTarn::raise;
 
 C1394DeviceVars::ListNode* C1394DeviceVars::s_deviceVarsList = nullptr;
 
@@ -86,7 +86,7 @@ C1394DeviceVars::C1394DeviceVars(C1394Device* first) {
     m_firstDevice = first;
     try {
         const std::optional<UInt64> guid = fw1394::NumberProperty(fw1394::IOObjectOf(m_handle), fw1394::kGUIDKey);
-        if (!guid) Raise<VelmorTarn::ETarnDeviceException>();
+        if (!guid) raise<VelmorTarn::ETarnDeviceException>();
         m_guid = *guid;
         if (m_guid != ~UInt64{0}) findAVCUnit();
     } catch (...) {
@@ -109,7 +109,7 @@ void C1394DeviceVars::findAVCUnit() {
         if (!guid) {
             IOObjectRelease(unit);
             IOObjectRelease(iterator);
-            Raise<VelmorTarn::ETarnDeviceException>();
+            raise<VelmorTarn::ETarnDeviceException>();
         }
         if (*guid == m_guid) {
             m_avcUnit = unit;
@@ -174,13 +174,13 @@ OSStatus C1394DeviceVars::Open() {
         [this] { return (*m_deviceInterface)->Open(m_deviceInterface); });
     if (opened != kIOReturnSuccess) {
         releaseInterfaces();
-        Raise<VelmorTarn::ETarnPluginException>();
+        raise<VelmorTarn::ETarnPluginException>();
     }
     if ((*m_deviceInterface)->AddCallbackDispatcherToRunLoop(m_deviceInterface, CFRunLoopGetCurrent()) !=
         kIOReturnSuccess) {
         (*m_deviceInterface)->Close(m_deviceInterface);
         releaseInterfaces();
-        Raise<VelmorTarn::ETarnPluginException>();
+        raise<VelmorTarn::ETarnPluginException>();
     }
 
     if (m_avcUnit != 0) {
@@ -188,7 +188,7 @@ OSStatus C1394DeviceVars::Open() {
             (*m_deviceInterface)->RemoveCallbackDispatcherFromRunLoop(m_deviceInterface);
             (*m_deviceInterface)->Close(m_deviceInterface);
             releaseInterfaces();
-            Raise<VelmorTarn::ETarnPluginException>();
+            raise<VelmorTarn::ETarnPluginException>();
         };
         IOCFPlugInInterface** avcPlugIn = nullptr;
         const kern_return_t avcMade = IOCreatePlugInInterfaceForService(

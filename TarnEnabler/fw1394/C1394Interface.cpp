@@ -5,27 +5,27 @@
 
 #include "BusyRetry.h"
 #include "C1394Bus.h"
+#include "DeviceCompareSwap.h"
+#include "ETarnException.h"
 #include "FireWireAddress.h"
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
-#include "DeviceCompareSwap.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
-#include "Raise.h"
 
-using fw1394::Raise;
+using VelmorTarn::raise;
 
 C1394Interface::C1394Interface(IEEE1394InterfaceObject* handle) : m_handle(handle) {
-    const auto fail = [this](auto raise) {
+    const auto fail = [this](auto raiseFailure) {
         if (m_device != nullptr) (*m_device)->Release(m_device);
         m_device = nullptr;
         if (m_plugIn != nullptr) IODestroyPlugInInterface(m_plugIn);
         m_plugIn = nullptr;
         if (m_localNode != IO_OBJECT_NULL) IOObjectRelease(m_localNode);
         m_localNode = IO_OBJECT_NULL;
-        raise();
+        raiseFailure();
     };
-    const auto comms = [] { Raise<VelmorTarn::ETarnCommsException>(); };
+    const auto comms = [] { raise<VelmorTarn::ETarnCommsException>(); };
 
     // The computer's own node is the controller's first child in the service plane.
     io_iterator_t children = IO_OBJECT_NULL;
@@ -47,7 +47,7 @@ C1394Interface::C1394Interface(IEEE1394InterfaceObject* handle) : m_handle(handl
                                                         reinterpret_cast<LPVOID*>(&device));
     m_device = device;
     if (queried != S_OK || m_device == nullptr) fail(comms);
-    if (!(*m_device)->InterfaceIsInited(m_device)) fail([] { Raise<VelmorTarn::ETarnParamError>(); });
+    if (!(*m_device)->InterfaceIsInited(m_device)) fail([] { raise<VelmorTarn::ETarnParamError>(); });
 }
 
 C1394Interface::~C1394Interface() noexcept {

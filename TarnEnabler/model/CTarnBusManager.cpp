@@ -7,14 +7,14 @@
 
 #include "CTarnDevice.h"
 #include "DeviceOrder.h"
+#include "ETarnException.h"
 #include "ITarnPlug.h"
 #include "MacErrors.h"
 #include "MetadataContainerSlot.h"
-#include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 

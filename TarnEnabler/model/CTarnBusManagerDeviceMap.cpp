@@ -10,10 +10,10 @@
 #include "CTarnBusManager.h"
 #include "CTarnTransporter.h"
 #include "CTransporter.h"
+#include "ETarnException.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 

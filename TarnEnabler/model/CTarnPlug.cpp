@@ -8,14 +8,14 @@
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
+#include "ETarnException.h"
 #include "MacErrors.h"
 #include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
-#include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
 
-using tarn_model::raise;
-using tarn_model::raiseOnStatus;
+using VelmorTarn::raise;
+using VelmorTarn::raiseOnStatus;
 using VelmorTarn::kPlugTypeAudio;
 using VelmorTarn::kPlugTypeMIDI;
 using VelmorTarn::kPlugTypeWordClock;

@@ -6,11 +6,11 @@
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
 #include "CTarnPlug.h"
+#include "ETarnException.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
 
-using tarn_model::raise;
-using tarn_model::raiseOnStatus;
+using VelmorTarn::raise;
+using VelmorTarn::raiseOnStatus;
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
 #include "CTarnPlug.h"
-#include "TarnFailure.h"
+#include "ETarnException.h"
 
-using tarn_model::raise;
-using tarn_model::raiseOnStatus;
+using VelmorTarn::raise;
+using VelmorTarn::raiseOnStatus;
 using VelmorTarn::kPlugTypeAudio;
 using VelmorTarn::kPlugTypeMIDI;
 using VelmorTarn::kPlugTypeWordClock;

@@ -5,12 +5,12 @@
 #include "CTarnBus.h"
 #include "CTarnTransporterPlugContainer.h"
 #include "CTransporter.h"
+#include "ETarnException.h"
 #include "IsochChannelMask.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
 #include "tCMS.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "CTarnBus.h"
 #include "CTarnTransporter.h"
 #include "CTransporter.h"
+#include "ETarnException.h"
 #include "IsochChannelMask.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
 
 using tarn_model::kNoIsochChannel;
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 void CTarnTransporter::allocateIsochChannels() {
     if (m_isochChannelsAllocated != 0) {

@@ -10,13 +10,6 @@ namespace {
 
 QUuid keyOf(IRemoteable* object) { return QUuid::fromString(QString::fromStdString(object->getObjectID())); }
 
-void requireObject(IRemoteable* object) {
-    if (object == nullptr) {
-        VelmorTarn::ETarnParamError error;
-        VelmorTarn::throwOSStatusByETarnException(&error);
-    }
-}
-
 }  // namespace
 
 std::map<QUuid, IRemoteable*>& RemoteableObjectTable::m_objectTable() {
@@ -26,14 +19,14 @@ std::map<QUuid, IRemoteable*>& RemoteableObjectTable::m_objectTable() {
 }
 
 void RemoteableObjectTable::addObject(IRemoteable* object) {
-    requireObject(object);
+    if (object == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     m_objectTable()[keyOf(object)] = object;
     std::cout << "RemotableObjectTable::addObject pObject: " << static_cast<const void*>(object) << " Type "
               << typeid(*object).name() << std::endl;
 }
 
 void RemoteableObjectTable::removeObject(IRemoteable* object) {
-    requireObject(object);
+    if (object == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     // Only the object's own entry goes: an object that has been replaced under its id leaves its successor.
     const auto found = m_objectTable().find(keyOf(object));
     if (found == m_objectTable().end() || found->second != object) return;

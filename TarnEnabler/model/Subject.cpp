@@ -12,8 +12,7 @@ namespace VelmorTarn {
 Subject::~Subject() noexcept(false) {
     if (m_callbacks.size() != m_observerCount) {
         std::printf("Enabler Error! Subject::~Subject() size of m_callbacks is invalid.\n");
-        ETarnParamError error;
-        throwOSStatusByETarnException(&error);
+        raise<ETarnParamError>();
     }
     for (Observer* observer : m_callbacks) {
         if (observer != nullptr) observer->m_subject = nullptr;

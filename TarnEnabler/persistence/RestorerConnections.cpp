@@ -19,6 +19,7 @@
 using VelmorTarn::kPlugTypeAudio;
 using VelmorTarn::kPlugTypeMIDI;
 using VelmorTarn::kPlugTypeWordClock;
+using VelmorTarn::raise;
 
 namespace {
 
@@ -36,18 +37,11 @@ const std::string kActualSampleRateProperty = "ActualSFC";
 const std::string kOn = "On";
 const std::string kOff = "Off";
 
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
-    VelmorTarn::throwOSStatusByETarnException(&failure);
-}
-
 // Names the offending device on the bus manager, where the service object's clients read it back, then fails.
 template <class Exception>
 [[noreturn]] void raiseForDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device) {
     busManager->setIDeviceObject(device);
-    Exception failure(device);
-    VelmorTarn::throwOSStatusByETarnException(&failure);
+    raise<Exception>(device);
 }
 
 

@@ -18,6 +18,8 @@
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
 
+using VelmorTarn::raise;
+
 namespace {
 
 // The transporters' HAL properties that hold the selection masks of the device's channel maps.
@@ -27,13 +29,6 @@ const std::string kSelOutputMaskProperty = "selOutputChanMask";
 // Direction flags of the device model.
 constexpr bool kInput = true;
 constexpr bool kOutput = false;
-
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
-    VelmorTarn::throwOSStatusByETarnException(&failure);
-}
-
 
 // The device's current mask, read for the trace only: a device that cannot tell is still set.
 void traceMaskBefore(VelmorTarn::ITarnDevice* device, const std::string& property, const char* direction) {

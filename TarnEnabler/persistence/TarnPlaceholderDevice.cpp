@@ -6,6 +6,8 @@
 #include "TarnPlaceholderPlug.h"
 #include "TarnPlugRead.h"
 
+using VelmorTarn::raise;
+
 namespace {
 
 // Answers of a device that cannot be opened, closed or identified.
@@ -15,12 +17,6 @@ constexpr UInt32 kComputerKind = 0;
 // The order in which getPlugTypeList names the types present.
 constexpr UInt32 kPlugTypes[] = {VelmorTarn::kPlugTypeAudio, VelmorTarn::kPlugTypeMIDI,
                                  VelmorTarn::kPlugTypeWordClock};
-
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
-    VelmorTarn::throwOSStatusByETarnException(&failure);
-}
 
 }  // namespace
 

@@ -7,17 +7,13 @@
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
 
+using VelmorTarn::raise;
+
 namespace {
 
 constexpr UInt32 kNoChannel = 0xFFFFFFFF;
 // A clock plug's refusal of a sequence or a channel it cannot take.
 constexpr OSStatus kPlaceholderRefuses = 1;
-
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
-    VelmorTarn::throwOSStatusByETarnException(&failure);
-}
 
 }  // namespace
 

@@ -14,11 +14,6 @@ namespace {
 const char* const kPropertiesFolder = "/Library/Application Support/Tarn/AppConfig/";
 const char* const kPropertiesFile = "/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp";
 
-[[noreturn]] void failFileOperation() {
-    VelmorTarn::ETarnFileOperationException error;
-    VelmorTarn::throwOSStatusByETarnException(&error);
-}
-
 }  // namespace
 
 ApplicationProperties::~ApplicationProperties() noexcept = default;
@@ -38,7 +33,7 @@ VelmorTarn::Subject* ApplicationProperties::getPropertyTableChangeSubject() { re
 void ApplicationProperties::populate() {
     if (!QDir(QString::fromStdString(platform::HostPath(kPropertiesFolder))).exists()) {
         std::cout << "ApplicationProperties::populate() . No Tarn directory." << std::endl;
-        failFileOperation();
+        VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
 
     Loader loader(QString::fromStdString(platform::HostPath(kPropertiesFile)));
@@ -47,7 +42,7 @@ void ApplicationProperties::populate() {
         // The file is there but its contents were refused (not UTF-8, or far too large): as bad as a file
         // that does not parse.
         std::cout << "ApplicationProperties::populate(). Error reading file content." << std::endl;
-        failFileOperation();
+        VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
     if (text.isEmpty()) return;
 
@@ -59,7 +54,7 @@ void ApplicationProperties::populate() {
         std::cout << "ApplicationProperties::populate(). Error setting DOM doc content." << std::endl;
         std::cout << "Error msg: " << message.toStdString() << ", line " << line << ", column " << column
                   << std::endl;
-        failFileOperation();
+        VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
     getDocContent(document);
 }

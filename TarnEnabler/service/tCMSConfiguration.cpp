@@ -21,13 +21,9 @@
 #include "Writer.h"
 #include "tCMS.h"
 
-namespace {
+using VelmorTarn::raise;
 
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception error;
-    VelmorTarn::throwOSStatusByETarnException(&error);
-}
+namespace {
 
 // The bus generation of the first bus manager, when its class can tell; a bus reset changes it.
 bool busGeneration(const std::vector<VelmorTarn::ITarnBusManager*>& busManagers, UInt32* generation) {

@@ -5,9 +5,8 @@
 
 #include "CIdGenerator.h"
 #include "ETarnException.h"
-#include "TarnFailure.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 UInt32 CPCTransporter::BusResourceTracker::m_createCount = 0;
 UInt32 CPCTransporter::BusResourceTracker::m_destroyCount = 0;

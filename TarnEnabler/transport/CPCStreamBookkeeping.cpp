@@ -5,9 +5,8 @@
 #include "CPCBusResources.h"
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
-#include "TarnFailure.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
 using VelmorTarn::ETarnStreamingDriverError;
 

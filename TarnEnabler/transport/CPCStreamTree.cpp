@@ -7,9 +7,8 @@
 #include "CIdGenerator.h"
 #include "CPCBusResources.h"
 #include "ETarnException.h"
-#include "TarnFailure.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
 using VelmorTarn::ETarnStreamingDriverError;
 

@@ -12,9 +12,8 @@
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
 #include "IOKitLib.h"
-#include "TarnFailure.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
 using VelmorTarn::ETarnStreamingDriverError;
 

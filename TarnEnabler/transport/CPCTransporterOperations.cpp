@@ -8,9 +8,8 @@
 #include "CPCBusResources.h"
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
-#include "TarnFailure.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 
