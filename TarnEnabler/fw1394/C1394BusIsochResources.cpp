@@ -9,6 +9,7 @@
 #include "CompareAndSwapLoop.h"
 #include "FireWireAddress.h"
 #include "IsochResourceRegisters.h"
+#include "TarnStatus.h"
 
 using fw1394::CasStep;
 using fw1394::CompareAndSwapLoop;

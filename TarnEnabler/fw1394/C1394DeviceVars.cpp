@@ -13,6 +13,7 @@
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
 #include "RegistryProperties.h"
+#include "TarnStatus.h"
 
 using VelmorTarn::raise;
 

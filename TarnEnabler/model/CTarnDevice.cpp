@@ -14,6 +14,7 @@
 #include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
 #include "TarnOpaqueMetadataContainer.h"
+#include "TarnStatus.h"
 
 
 using VelmorTarn::raise;

@@ -8,6 +8,7 @@
 #include "CarbonSound.h"
 #include "ETarnException.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 using VelmorTarn::raise;
 

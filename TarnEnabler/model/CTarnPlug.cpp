@@ -13,6 +13,7 @@
 #include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
 #include "TarnOpaqueMetadataContainer.h"
+#include "TarnStatus.h"
 
 using VelmorTarn::raise;
 using VelmorTarn::raiseOnStatus;

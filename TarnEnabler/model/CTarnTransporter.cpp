@@ -8,6 +8,7 @@
 #include "ETarnException.h"
 #include "IsochChannelMask.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "tCMS.h"
 
 using VelmorTarn::raise;

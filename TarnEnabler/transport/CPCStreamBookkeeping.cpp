@@ -5,6 +5,7 @@
 #include "CPCBusResources.h"
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
+#include "TarnStatus.h"
 
 using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;

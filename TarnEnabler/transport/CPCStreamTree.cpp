@@ -7,6 +7,7 @@
 #include "CIdGenerator.h"
 #include "CPCBusResources.h"
 #include "ETarnException.h"
+#include "TarnStatus.h"
 
 using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;

@@ -8,6 +8,7 @@
 #include "CPCBusResources.h"
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
+#include "TarnStatus.h"
 
 using VelmorTarn::raise;
 

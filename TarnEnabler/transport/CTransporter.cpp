@@ -11,6 +11,7 @@
 #include "C1394Interface.h"
 #include "ETarnException.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "TransporterRegisters.h"
 
 CTransporter::CTransporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject)

@@ -6,6 +6,7 @@
 #include "CTransporter.h"
 #include "CompareAndSwapLoop.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 namespace {
 

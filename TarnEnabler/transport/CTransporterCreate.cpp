@@ -7,6 +7,7 @@
 #include "CPlugInManager.h"
 #include "CTransporter.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "tCMS.h"
 
 namespace {

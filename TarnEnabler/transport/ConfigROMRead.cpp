@@ -5,6 +5,7 @@
 #include "C1394Device.h"
 #include "ConfigROMScan.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 namespace configrom {
 

@@ -12,6 +12,7 @@
 #include "IOKitLib.h"
 #include "PlatformClock.h"
 #include "TarnIOKit.h"
+#include "TarnStatus.h"
 #include "fwsim/devices/testnode/TestNodeRegisterMap.h"
 
 namespace {

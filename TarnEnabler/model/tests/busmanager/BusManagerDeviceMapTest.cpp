@@ -13,6 +13,7 @@
 #include "MacErrors.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
+#include "TarnStatus.h"
 
 using namespace fwsim;
 
