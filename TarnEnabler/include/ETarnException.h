@@ -89,7 +89,3 @@ void raiseOnStatus(OSStatus status) {
 }
 
 }  // namespace VelmorTarn
-
-// Converts each whole quadlet of a block between bus order (big-endian) and host order, in place.
-void BlockDataSwapEachQuadlet32(UInt32* block, UInt32 quadletCount);
-void BlockDataSwapEachQuadlet32(unsigned char* block, UInt32 byteCount);

@@ -14,7 +14,9 @@
 #include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
 #include "TarnOpaqueMetadataContainer.h"
+#include "TarnSentinels.h"
 #include "TarnStatus.h"
+#include "UConfigROM.h"
 
 
 using VelmorTarn::raise;
@@ -28,7 +30,6 @@ namespace {
 // Writing this HAL property makes the device reload its factory parameters; it cannot stream meanwhile.
 constexpr const char* kRecoverDefaultParameters = "RecoverDefParams";
 // The device model keeps no connection generation of its own.
-constexpr UInt32 kNoConnectionGeneration = 0xFFFFFFFF;
 // getType of every live device.
 constexpr UInt32 kLiveDeviceType = 2;
 
@@ -194,7 +195,7 @@ void CTarnDevice::deviceStateChange() {
 UInt32 CTarnDevice::getConnectionGeneration() {
     requireOpen();
     deviceStateChange();
-    return kNoConnectionGeneration;
+    return VelmorTarn::kNoGeneration;
 }
 
 void CTarnDevice::enumerateNameStrings(std::map<unsigned int, std::string>& names) {
@@ -235,7 +236,7 @@ UInt16 CTarnDevice::getNodeID(UInt32* generation) const {
 
 TransporterModelID CTarnDevice::getHALID() {
     requireTransporter();
-    TransporterModelID id{0xFFFFFFFF, 0xFFFFFFFF};
+    TransporterModelID id{kAbsentConfigROMValue, kAbsentConfigROMValue};
     // Kind 5 is the unit directory's vendor and model pair; a transporter without one leaves the preset.
     constexpr UInt32 kUnitDirectoryModelID = 5;
     m_transporter->GetModelID(kUnitDirectoryModelID, &id);

@@ -13,8 +13,11 @@
 #include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
 #include "TarnOpaqueMetadataContainer.h"
+#include "TarnSentinels.h"
 #include "TarnStatus.h"
 
+using VelmorTarn::kNoIsochChannel;
+using VelmorTarn::kNoStreamNumber;
 using VelmorTarn::raise;
 using VelmorTarn::raiseOnStatus;
 using VelmorTarn::kPlugTypeAudio;
@@ -25,7 +28,6 @@ namespace {
 
 // The channel, sequence and sub-sequence value that means none; on a clock plug's channel, the device's own
 // clock.
-constexpr UInt32 kNone = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -237,7 +239,7 @@ void CTarnPlug::setDataType(UInt32 dataType) {
 
 UInt32 CTarnPlug::getIsochChannel() {
     if (isInvalid()) raise<VelmorTarn::ETarnParamError>();
-    UInt32 channel = kNone;
+    UInt32 channel = kNoIsochChannel;
     if (isClock() && m_isDst) {
         raiseOnStatus(transporter()->GetSYTSynchChannel(&channel));
     } else {
@@ -249,7 +251,7 @@ UInt32 CTarnPlug::getIsochChannel() {
 OSStatus CTarnPlug::setIsochChannel(UInt32 channel) {
     if (isClock()) {
         // The input clock plug chooses the channel its device follows; none makes any device its own clock.
-        if (m_isDst || channel == kNone) return transporter()->SetSYTSynchChannel(channel);
+        if (m_isDst || channel == kNoIsochChannel) return transporter()->SetSYTSynchChannel(channel);
         // An output clock plug is bound to its stream's channel.
         return channel == getIsochChannel() ? OSStatus{noErr} : OSStatus{kTarnClockPlugChannelFixed};
     }
@@ -258,14 +260,14 @@ OSStatus CTarnPlug::setIsochChannel(UInt32 channel) {
 
 UInt32 CTarnPlug::getSequenceNumber() {
     if (isInvalid() || (isClock() && m_isDst)) raise<VelmorTarn::ETarnParamError>();
-    UInt32 number = kNone;
+    UInt32 number = kNoStreamNumber;
     raiseOnStatus(transporter()->GetSequenceNumber(m_isDst, m_isochID, m_plugType, m_seqID, &number));
     return number;
 }
 
 UInt32 CTarnPlug::getSubsequenceNumber() {
     if (isInvalid() || (isClock() && m_isDst)) raise<VelmorTarn::ETarnParamError>();
-    UInt32 number = kNone;
+    UInt32 number = kNoStreamNumber;
     raiseOnStatus(
         transporter()->GetSubsequenceNumber(m_isDst, m_isochID, m_plugType, m_seqID, m_subSeqID, &number));
     return number;

@@ -8,13 +8,15 @@
 #include "CTarnPlug.h"
 #include "ETarnException.h"
 #include "MacErrors.h"
+#include "TarnSentinels.h"
 
+using VelmorTarn::kNoIsochChannel;
+using VelmorTarn::kNoStreamNumber;
 using VelmorTarn::raise;
 using VelmorTarn::raiseOnStatus;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 
 // Removes the most recent entry of the peer, leaving an older connection to the same peer in place.
 void eraseLastEntry(std::vector<VelmorTarn::ITarnPlug*>& connections, VelmorTarn::ITarnPlug* peer) {
@@ -103,14 +105,14 @@ void CTarnPlug::connectSource(CTarnPlug*, bool defer) {
     bool running = false;
     raiseOnStatus(transporter()->IsRunning(false, &running));
     // The device whose time stamps others follow must not itself follow anyone.
-    if (isClock() && setIsochChannel(kNone) != noErr) raise<VelmorTarn::ETarnCommsException>();
+    if (isClock() && setIsochChannel(kNoIsochChannel) != noErr) raise<VelmorTarn::ETarnCommsException>();
     if (!defer && m_parentDevice->m_srcConnectionCount == 0 && !running) m_parentDevice->start(false);
 }
 
 void CTarnPlug::connectDestination(CTarnPlug* source, bool defer) {
     const UInt32 channel = source->getIsochChannel();
     // An input plug listens to one source only.
-    if (transporterOrNull() == nullptr || m_connections.size() > 1 || channel == kNone) {
+    if (transporterOrNull() == nullptr || m_connections.size() > 1 || channel == kNoIsochChannel) {
         raise<VelmorTarn::ETarnParamError>();
     }
     if (isClock()) {
@@ -190,9 +192,9 @@ void CTarnPlug::disconnectDestination(CTarnPlug*, bool defer) {
     if (defer || transporterOrNull() == nullptr) return;
     // Statuses are not looked at: the route is being taken down either way.
     if (isClock()) {
-        setIsochChannel(kNone);
+        setIsochChannel(kNoIsochChannel);
     } else {
-        setSubsequenceNumber(kNone);
+        setSubsequenceNumber(kNoStreamNumber);
     }
 }
 

@@ -17,7 +17,6 @@ using VelmorTarn::kPlugTypeWordClock;
 
 namespace {
 
-constexpr UInt32 kNoDataType = 0xFFFFFFFF;
 
 // How a failing count query (sequences of a type, sub-sequences of a sequence) is taken.
 enum class CountFailure {
@@ -96,7 +95,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
         // stream count is not needed, but a transporter that cannot give it fails here as everywhere else.
         UInt32 streams = 0;
         raiseOnStatus(transporter->GetMaxIsochChannels(m_isDst, &streams));
-        CreatePlug(0, 0, 0, 0, kNoDataType);
+        CreatePlug(0, 0, 0, 0, VelmorTarn::kDataTypeNone);
         return;
     }
 
@@ -104,7 +103,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
         // One output clock plug for every output stream that carries audio: its SYT time stamps.
         forEachStream(transporter, m_isDst, [this](UInt32 stream, const std::vector<UInt32>& sequenceTypes) {
             if (std::ranges::find(sequenceTypes, kPlugTypeAudio) != sequenceTypes.end()) {
-                CreatePlug(stream, 0, 0, 0, kNoDataType);
+                CreatePlug(stream, 0, 0, 0, VelmorTarn::kDataTypeNone);
             }
         });
         return;
@@ -113,7 +112,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
     UInt32 logicalNumber = 0;
     forEachSubsequence(transporter, m_isDst, m_plugType, CountFailure::skipBranch,
                        [&](UInt32 stream, UInt32 sequence, UInt32 subsequence) {
-                           CreatePlug(stream, sequence, subsequence, logicalNumber++, kNoDataType);
+                           CreatePlug(stream, sequence, subsequence, logicalNumber++, VelmorTarn::kDataTypeNone);
                        });
 }
 
@@ -134,7 +133,7 @@ void CTarnPlugContainer::UpdatePlugs() {
                                }
                            } else {
                                std::printf("CTarnPlugContainer::UpdatePlugs() added plug logicalPlugId %u\n", n);
-                               CreatePlug(stream, sequence, subsequence, n, kNoDataType);
+                               CreatePlug(stream, sequence, subsequence, n, VelmorTarn::kDataTypeNone);
                            }
                            ++n;
                        });

@@ -135,7 +135,7 @@ void CTarnTransporter::releaseHeldChannels(UInt32 generation) {
 
 void CTarnTransporter::forgetHeldChannels() {
     m_heldChannels.clear();
-    m_heldGeneration = 0xFFFFFFFF;
+    m_heldGeneration = VelmorTarn::kNoGeneration;
     m_isochChannelsAllocated = 0;
 }
 
@@ -147,7 +147,7 @@ void CTarnTransporter::adoptRunningChannels() {
     if (m_deviceTransporter->GetMaxIsochChannels(false, &streams) != noErr) return;
     m_heldGeneration = generation;
     for (UInt32 stream = 0; stream < streams; ++stream) {
-        UInt32 channel = tarn_model::kNoIsochChannel;
+        UInt32 channel = VelmorTarn::kNoIsochChannel;
         const OSStatus status = m_deviceTransporter->GetIsochChannel(false, stream, &channel);
         if (status == noErr && channel <= tarn_model::kHighestIsochChannel) m_heldChannels.push_back(channel);
     }

@@ -9,7 +9,7 @@
 #include "IsochChannelMask.h"
 #include "MacErrors.h"
 
-using tarn_model::kNoIsochChannel;
+using VelmorTarn::kNoIsochChannel;
 using VelmorTarn::raise;
 
 void CTarnTransporter::allocateIsochChannels() {

@@ -6,12 +6,12 @@
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
+#include "TarnSentinels.h"
 
 using VelmorTarn::raise;
 
 namespace {
 
-constexpr UInt32 kNoChannel = 0xFFFFFFFF;
 // A clock plug's refusal of a sequence or a channel it cannot take.
 constexpr OSStatus kPlaceholderRefuses = 1;
 
@@ -129,7 +129,7 @@ void TarnPlaceholderPlug::connectSource(CTarnPlug*, bool) {}
 // The placeholder takes over the source's stream values, as a device's input would be routed to them.
 void TarnPlaceholderPlug::connectDestination(CTarnPlug* source, bool) {
     const UInt32 channel = source->getIsochChannel();
-    if (channel == kNoChannel) raise<VelmorTarn::ETarnParamError>();
+    if (channel == VelmorTarn::kNoIsochChannel) raise<VelmorTarn::ETarnParamError>();
     if (!isClock()) {
         const UInt32 rate = source->getSampleRate();
         const UInt32 sequence = source->getSequenceNumber();

@@ -5,7 +5,9 @@
 
 #include "CIdGenerator.h"
 #include "ETarnException.h"
+#include "TarnSentinels.h"
 
+using VelmorTarn::kNoStreamNumber;
 using VelmorTarn::raise;
 
 UInt32 CPCTransporter::BusResourceTracker::m_createCount = 0;
@@ -15,7 +17,6 @@ namespace {
 // Another bus client may win the resource manager's compare-and-swap, or the bus may reset between reading the
 // generation and allocating; a few attempts ride that out.
 constexpr int kChannelAttempts = 4;
-constexpr UInt32 kNone = 0xFFFFFFFF;
 }  // namespace
 
 CPCTransporter::BusResourceTracker::BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed,
@@ -37,11 +38,11 @@ CPCTransporter::BusResourceTracker::~BusResourceTracker() {
     ++m_destroyCount;
 }
 
-unsigned int CPCTransporter::BusResourceTracker::createIsochChannel() { return createIsochChannel(kNone); }
+unsigned int CPCTransporter::BusResourceTracker::createIsochChannel() { return createIsochChannel(kNoStreamNumber); }
 
 unsigned int CPCTransporter::BusResourceTracker::createIsochChannel(unsigned int isochID) {
-    if (m_input) return kNone;
-    if (isochID == kNone) {
+    if (m_input) return kNoStreamNumber;
+    if (isochID == kNoStreamNumber) {
         m_isochID = m_owner->allocateUnusedIsochId(false);
     } else {
         m_isochID = isochID;
@@ -142,13 +143,13 @@ void CPCTransporter::BusResourceTrackerContainer::letBusCloseWhenEmpty() {
 CPCTransporter::BusResourceTracker* CPCTransporter::BusResourceTrackerContainer::getBusResourceTracker(
     C1394Bus* bus, bool input, UInt32, unsigned int isochID, unsigned int outputSpeed, UInt32 dataType,
     unsigned int sampleRate, CPCTransporter* owner) {
-    if (isochID != kNone) {
+    if (isochID != kNoStreamNumber) {
         auto it = m_trackers.find(isochID);
         if (it != m_trackers.end()) return it->second.get();
     }
     keepBusOpen(bus);
     auto tracker = std::make_unique<BusResourceTracker>(bus, input, outputSpeed, dataType, sampleRate, owner);
-    UInt32 id = kNone;
+    UInt32 id = kNoStreamNumber;
     try {
         id = tracker->createIsochChannel(isochID);
     } catch (...) {

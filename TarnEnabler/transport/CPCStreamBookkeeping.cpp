@@ -5,15 +5,16 @@
 #include "CPCBusResources.h"
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
+#include "TarnSentinels.h"
 #include "TarnStatus.h"
 
+using VelmorTarn::kNoStreamNumber;
 using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
 using VelmorTarn::ETarnStreamingDriverError;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 constexpr UInt32 kAudioData = 0x40;
 constexpr UInt32 kMIDIData = 0x80;
 constexpr UInt32 kNoContentData = 0x1000;
@@ -40,7 +41,7 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
     UInt32 id = isochID;
 
     if (input) {
-        if (id == kNone) id = allocateUnusedIsochId(true);
+        if (id == kNoStreamNumber) id = allocateUnusedIsochId(true);
         else isochIds(true).insert(id);
         *outChannel = channel;
         const unsigned int rate = dataType == kMIDIData ? kMIDIStreamRate : sampleRate;
@@ -64,9 +65,9 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
             UInt32 seqNumber = 0;
             if (dataType == kMIDIData) {
                 seqNumber = (sequence == 0 || sequence == 1) ? sequence : 0;
-                if (sequence == kNone) {
+                if (sequence == kNoStreamNumber) {
                     sequence = findMIDISequenceForNewSubSeq(seqType, id);
-                    if (sequence == kNone) sequence = tracker->getUnusedSequenceId();
+                    if (sequence == kNoStreamNumber) sequence = tracker->getUnusedSequenceId();
                 }
                 // On stream 0 the MIDI sequences follow the stream's audio sequences.
                 if (id == 0) {
@@ -85,7 +86,7 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
                 if (outSequence != nullptr) *outSequence = 0;
                 if (outSubSequence != nullptr) *outSubSequence = 0;
                 return id;
-            } else if (sequence == kNone) {
+            } else if (sequence == kNoStreamNumber) {
                 sequence = tracker->getUnusedSequenceId();
             }
             std::printf("%d subSeqID = %d\n", sequence, subSequence);
@@ -130,7 +131,7 @@ CPCTransporter::SubSequence* CPCTransporter::buildIsochMapStructure(
                         .first;
         }
         Sequence& seq = *seqIt->second;
-        if (!input && subSequence == kNone) subSequence = seq.allocSubSeqID(true);
+        if (!input && subSequence == kNoStreamNumber) subSequence = seq.allocSubSeqID(true);
         if (seq.subSequences().find(subSequence) != seq.subSequences().end()) raise<ETarnParamError>();
         auto sub = std::make_unique<SubSequence>(tracker, subSequence, input, dataType, this, stream.isochStreamRef(),
                                                  &seq, endpointID, name);
@@ -181,10 +182,10 @@ void CPCTransporter::AddDummyAudioStreamOut(UInt32 isochID, UInt32 channel, unsi
 
 UInt32 CPCTransporter::findMIDISequenceForNewSubSeq(UInt32 seqType, unsigned int isochID) {
     SequenceDataType* type = nullptr;
-    if (getDataType(false, isochID, seqType, &type) != 0) return kNone;
+    if (getDataType(false, isochID, seqType, &type) != 0) return kNoStreamNumber;
     for (const auto& [id, sequence] : type->m_sequences)
         if (sequence->dataType() == kMIDIData && sequence->subSequences().size() < kMIDIPortsPerSequence) return id;
-    return kNone;
+    return kNoStreamNumber;
 }
 
 // --- Pruning and removing.

@@ -7,6 +7,7 @@
 #include "CIdGenerator.h"
 #include "CPCBusResources.h"
 #include "ETarnException.h"
+#include "TarnSentinels.h"
 #include "TarnStatus.h"
 
 using VelmorTarn::raise;
@@ -22,7 +23,6 @@ UInt32 CPCTransporter::SubSequence::m_destroyCount = 0;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 constexpr UInt32 kMIDIData = 0x80;
 
 bool isAudio(UInt32 dataType) { return dataType == 0 || dataType == 0x40; }
@@ -94,9 +94,9 @@ unsigned int CPCTransporter::IsochChannelSequences::getIsochChannel() const {
 }
 
 void CPCTransporter::IsochChannelSequences::setIsochChannel(unsigned int channel) {
-    if (channel == m_channel || channel == kNone) return;
+    if (channel == m_channel || channel == VelmorTarn::kNoIsochChannel) return;
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
-    if (m_channel == kNone) {
+    if (m_channel == VelmorTarn::kNoIsochChannel) {
         const IOReturn status = (*device)->createIsochStream(device, channel, m_input, 0, 0, &m_isochStreamRef);
         std::printf("setIsochChannel() ::CreateIsochStream() : isochChan = %d input = %d audio = %d midi = %d "
                     "m_isochStreamRef = 0x%x status = %x\n",
@@ -260,7 +260,7 @@ CPCTransporter::SubSequence::SubSequence(BusResourceTracker*, unsigned int subSe
     if (isochStream == nullptr) raise<ETarnParamError>();
     // Output sub-sequence ids are recorded in their sequence, whoever chose them.
     if (!input) {
-        if (m_id == kNone) m_id = sequence->allocSubSeqID(true);
+        if (m_id == VelmorTarn::kNoStreamNumber) m_id = sequence->allocSubSeqID(true);
         else sequence->recordSubSeqID(m_id);
     }
 

@@ -12,6 +12,7 @@
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
 #include "IOKitLib.h"
+#include "TarnSentinels.h"
 
 using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
@@ -19,7 +20,6 @@ using VelmorTarn::ETarnStreamingDriverError;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 // The maker's vendor id, under which the computer's audio and MIDI devices appear to the operating system.
 constexpr UInt32 kVelmorVendorID = 0x4C7E15;
 // Bandwidth of the computer's output streams: the overhead in allocation units and the data blocks per packet
@@ -319,7 +319,7 @@ OSStatus CPCTransporter::GetSYTSynchChannel(UInt32* channel) {
 }
 
 OSStatus CPCTransporter::SetSYTSynchChannel(UInt32 channel) {
-    if (channel != kNone) {
+    if (channel != VelmorTarn::kNoIsochChannel) {
         bool listening = false;
         for (const auto& [id, stream] : streams(true))
             if (stream->getIsochChannel() == channel) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BusyRetry.h"
+#include "ByteOrder.h"
 #include "C1394Bus.h"
 #include "C1394Interface.h"
 #include "ETarnException.h"
