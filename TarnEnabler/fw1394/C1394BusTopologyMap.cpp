@@ -1,6 +1,5 @@
 // The topology snapshot: the self-ID packets of one bus generation, the isochronous resource manager they name
 // and the bus manager the root reports; and the self-ID tree builder that nothing starts.
-#include <cstdio>
 #include <cstring>
 
 #include "C1394Bus.h"
@@ -10,6 +9,7 @@
 #include "IEEE1394Handles.h"
 #include "IsochResourceRegisters.h"
 #include "RegistryProperties.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::raise;
 
@@ -95,7 +95,7 @@ void C1394Bus::TopologyMapNode::populuteChildren(Iterator& it, Iterator end) {
     const UInt32 first = *it++;
     m_selfID = first;
     m_physicalID = physicalIDOf(first);
-    std::printf("Node %u\n", static_cast<unsigned>(m_physicalID));
+    TarnTrace("Node %u\n", static_cast<unsigned>(m_physicalID));
 
     std::vector<UInt32> ports = {(first >> 6) & 3, (first >> 4) & 3, (first >> 2) & 3};
     bool more = (first & kMorePacketsBit) != 0;
@@ -110,9 +110,9 @@ void C1394Bus::TopologyMapNode::populuteChildren(Iterator& it, Iterator end) {
 }
 
 void C1394Bus::TopologyMapNode::processPort(UInt32 status, Iterator& it, Iterator end) {
-    std::printf("Status %u\n", static_cast<unsigned>(status));
+    TarnTrace("Status %u\n", static_cast<unsigned>(status));
     if (status != kPortChild) return;
-    std::printf("Adding child Node\n");
+    TarnTrace("Adding child Node\n");
     m_children.emplace_back();
     m_children.back().populuteChildren(it, end);
 }

@@ -2,8 +2,6 @@
 // completion. Quadlet commands are 4-byte block transfers.
 #include "C1394Command.h"
 
-#include <cstdio>
-
 #include "BusyRetry.h"
 #include "C1394CommandVars.h"
 #include "C1394Device.h"
@@ -13,6 +11,7 @@
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
 #include "IOFireWireLib.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -36,8 +35,8 @@ void waitForCompletion(C1394CommandVars* vars, const char* className) {
     if (vars == nullptr) return;
     const OSStatus status = fw1394::RetryWhileBusy([vars] { return vars->WaitForCallback(); });
     if (status != noErr)
-        std::printf("%s: pending transaction did not complete, status 0x%08X\n", className,
-                    static_cast<unsigned>(status));
+        TarnTrace("%s: pending transaction did not complete, status 0x%08X\n", className,
+                  static_cast<unsigned>(status));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "C1394DeviceVars.h"
 
-#include <cstdio>
 #include <new>
 
 #include "BusyRetry.h"
@@ -14,6 +13,7 @@
 #include "IOKitLib.h"
 #include "RegistryProperties.h"
 #include "TarnStatus.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::raise;
 
@@ -153,8 +153,8 @@ OSStatus C1394DeviceVars::Open() {
         &plugIn, &score);
     m_devicePlugIn = plugIn;
     if (made != KERN_SUCCESS) {
-        std::printf("C1394DeviceVars::Open IOCreatePlugInInterfaceForService failed with code %x",
-                    static_cast<unsigned>(made));
+        TarnTrace("C1394DeviceVars::Open IOCreatePlugInInterfaceForService failed with code %x",
+                  static_cast<unsigned>(made));
         releaseInterfaces();
         return made;
     }
@@ -236,8 +236,8 @@ void C1394DeviceVars::CloseC1394DeviceObjects() {
 void C1394DeviceVars::HandleTopologyChangeEvent() {
     IEEE1394DeviceObject* found = nullptr;
     const bool searched = m_bus != nullptr && m_bus->SearchDeviceByGUID(m_guid, &found);
-    std::printf("C1394DeviceVars::HandleTopologyChangeEvent(): OID Was %p Now %p Found %d\n",
-                static_cast<void*>(m_handle), static_cast<void*>(found), searched ? 1 : 0);
+    TarnTrace("C1394DeviceVars::HandleTopologyChangeEvent(): OID Was %p Now %p Found %d\n",
+              static_cast<void*>(m_handle), static_cast<void*>(found), searched ? 1 : 0);
 }
 
 // --- Notifications of the node's service.
@@ -250,7 +250,7 @@ void C1394DeviceVars::IOKitNotificationCB::event() {
     if (bus == nullptr) return;
     switch (m_notificationSubject->getMessageType()) {
         case kIOFWMessageServiceIsRequestingClose:
-            std::printf(
+            TarnTrace(
                 "C1394DeviceVars::IOKitNotificationCB::event(): kIOFWMessageServiceIsRequestingClose event\n");
             if (bus->isChangedTopologyMap() == 1) bus->RecacheBusParameters();
             break;

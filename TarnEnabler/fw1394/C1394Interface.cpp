@@ -1,6 +1,5 @@
 #include "C1394Interface.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "BusyRetry.h"
@@ -12,6 +11,7 @@
 #include "IEEE1394Handles.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::raise;
 
@@ -54,7 +54,7 @@ C1394Interface::~C1394Interface() noexcept {
     while (m_addressSpaces != nullptr) DisposeAddressSpace(m_addressSpaces);
     if (isOpen()) {
         const OSStatus status = fw1394::RetryWhileBusy([this] { return close(); });
-        if (status != noErr) std::printf("C1394Interface::~C1394Interface close failed %d\n", static_cast<int>(status));
+        if (status != noErr) TarnTrace("C1394Interface::~C1394Interface close failed %d\n", static_cast<int>(status));
     }
     if (m_busResetSubject.getDeviceObject() != nullptr) m_busResetSubject.unSetDeviceObject(m_device);
     if (m_device != nullptr) (*m_device)->Release(m_device);

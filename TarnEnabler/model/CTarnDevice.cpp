@@ -1,6 +1,5 @@
 #include "CTarnDevice.h"
 
-#include <cstdio>
 #include <utility>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
+#include "TarnTrace.h"
 #include "UConfigROM.h"
 
 
@@ -82,8 +82,8 @@ CTarnDevice::~CTarnDevice() {
     delete m_transporter;
     m_transporter = nullptr;
     dropFailures([this] { disposePlugs(false); });
-    std::printf("CTarnDevice::~CTarnDevice - Src Cons %u Dst cons %u\n", m_srcConnectionCount,
-                m_dstConnectionCount);
+    TarnTrace("CTarnDevice::~CTarnDevice - Src Cons %u Dst cons %u\n", m_srcConnectionCount,
+              m_dstConnectionCount);
     delete m_metadataContainer;
     m_metadataContainer = nullptr;
 }
@@ -184,7 +184,7 @@ void CTarnDevice::disposePlugs() {
 void CTarnDevice::allocateIsochChannels() {}
 
 void CTarnDevice::deviceStateChange() {
-    std::printf("CTarnDevice::deviceStateChange() called\n");
+    TarnTrace("CTarnDevice::deviceStateChange() called\n");
     for (CTarnPlugContainer** slot : containerSlots()) {
         if (*slot != nullptr) (*slot)->UpdatePlugs();
     }
@@ -356,7 +356,7 @@ void CTarnDevice::start(bool isDst) {
 }
 
 void CTarnDevice::stop(bool isDst) {
-    std::printf("CTarnDevice::stop (%s)\n", traceName().c_str());
+    TarnTrace("CTarnDevice::stop (%s)\n", traceName().c_str());
     requireTransporter();
     if (!m_unavailable && m_transporter->Stop(isDst) != noErr) {
         m_unavailable = 1;
@@ -377,13 +377,13 @@ void CTarnDevice::decrementConnectionCount(bool isDst, bool) {
         if (count == 0) stop(isDst);
     }
     if (m_srcConnectionCount == 0 && m_dstConnectionCount == 0 && !m_unavailable) recalculateBusSpeed();
-    std::printf("CTarnDevice::decrementConnectionCount src %udst %u\n", m_srcConnectionCount,
-                m_dstConnectionCount);
+    TarnTrace("CTarnDevice::decrementConnectionCount src %udst %u\n", m_srcConnectionCount,
+              m_dstConnectionCount);
 }
 
 bool CTarnDevice::isConnected() {
     const UInt32 connections = m_srcConnectionCount + m_dstConnectionCount;
-    std::printf("CTarnDevice::isConnected : connectedCount %u\n", connections);
+    TarnTrace("CTarnDevice::isConnected : connectedCount %u\n", connections);
     return connections > 0;
 }
 

@@ -1,7 +1,6 @@
 #include "CTarnPlug.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include <QUuid>
@@ -15,6 +14,7 @@
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::kNoIsochChannel;
 using VelmorTarn::kNoStreamNumber;
@@ -44,7 +44,7 @@ CTarnPlug::CTarnPlug(CTarnDevice* device, bool isDst, UInt32 plugType, UInt32 is
       m_subSeqID(subSeqID),
       m_plugID(m_plugIDCounter++),
       m_plugType(plugType) {
-    std::printf(
+    TarnTrace(
         "CTarnPlug::CTarnPlug(isInput %d, plugType %d, isochId %d, seqId %d, subSeqId %d logicalNumber %d "
         "plugDataType %d)\n",
         static_cast<int>(isDst), static_cast<int>(plugType), static_cast<int>(isochID), static_cast<int>(seqID),
@@ -279,7 +279,7 @@ OSStatus CTarnPlug::setSequenceNumber(UInt32 number) {
 }
 
 OSStatus CTarnPlug::setSubsequenceNumber(UInt32 number) {
-    std::printf("CTarnPlug::SetSubsequenceNumber %u\n", number);
+    TarnTrace("CTarnPlug::SetSubsequenceNumber %u\n", number);
     if (isClock()) return number == 0 ? OSStatus{noErr} : OSStatus{kTarnClockPlugNoSequence};
     return transporter()->SetSubsequenceNumber(m_isDst, m_isochID, m_plugType, m_seqID, m_subSeqID, number);
 }

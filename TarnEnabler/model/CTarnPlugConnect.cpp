@@ -1,7 +1,6 @@
 // Connecting and disconnecting plugs. Both devices of a pair are stopped while the route changes and started
 // again afterwards in the directions that were running or now carry connections.
 #include <algorithm>
-#include <cstdio>
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
@@ -9,6 +8,7 @@
 #include "ETarnException.h"
 #include "MacErrors.h"
 #include "TarnSentinels.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::kNoIsochChannel;
 using VelmorTarn::kNoStreamNumber;
@@ -48,7 +48,7 @@ void CTarnPlug::connect(VelmorTarn::ITarnPlug* peer, bool defer) {
                 if (wanted && !running) device->start(isDst);
                 if (!wanted && running) device->stop(isDst);
             } catch (...) {
-                std::printf("CTarnPlug::connect could not put the device's streams back\n");
+                TarnTrace("CTarnPlug::connect could not put the device's streams back\n");
             }
         };
         direction(false, noted.src);
@@ -124,8 +124,8 @@ void CTarnPlug::connectDestination(CTarnPlug* source, bool defer) {
     const UInt32 sequence = source->getSequenceNumber();
     const UInt32 subsequence = source->getSubsequenceNumber();
     const UInt32 dataType = source->getDataType();
-    std::printf("CTarnPlug::ConnectDestination SeqNo %u SubSeqNo %u IsochChan %u\n", sequence, subsequence,
-                channel);
+    TarnTrace("CTarnPlug::ConnectDestination SeqNo %u SubSeqNo %u IsochChan %u\n", sequence, subsequence,
+              channel);
     if (m_plugType == VelmorTarn::kPlugTypeAudio) setSampleRateForConnect(rate);
 
     OSStatus status = setSequenceNumber(sequence);

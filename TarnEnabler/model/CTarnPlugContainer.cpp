@@ -1,13 +1,13 @@
 #include "CTarnPlugContainer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
 #include "CTarnPlug.h"
 #include "ETarnException.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::raise;
 using VelmorTarn::raiseOnStatus;
@@ -120,7 +120,7 @@ void CTarnPlugContainer::UpdatePlugs() {
     CMetaTransporter* transporter = m_device->m_transporter;
     if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
     if (m_plugType == kPlugTypeWordClock) return;
-    if (m_plugType == kPlugTypeMIDI) std::printf("CTarnPlugContainer::UpdatePlugs() on MIDI plug\n");
+    if (m_plugType == kPlugTypeMIDI) TarnTrace("CTarnPlugContainer::UpdatePlugs() on MIDI plug\n");
 
     UInt32 n = 0;
     forEachSubsequence(transporter, m_isDst, m_plugType, CountFailure::fail,
@@ -128,11 +128,11 @@ void CTarnPlugContainer::UpdatePlugs() {
                            if (n < m_plugs.size()) {
                                CTarnPlug* plug = GetPlugByLogicalId(n);
                                if (plug != nullptr && plug->getIsochID() != stream) {
-                                   std::printf("CTarnPlugContainer::UpdatePlugs - isochID change\n");
+                                   TarnTrace("CTarnPlugContainer::UpdatePlugs - isochID change\n");
                                    plug->setIsochID(stream);
                                }
                            } else {
-                               std::printf("CTarnPlugContainer::UpdatePlugs() added plug logicalPlugId %u\n", n);
+                               TarnTrace("CTarnPlugContainer::UpdatePlugs() added plug logicalPlugId %u\n", n);
                                CreatePlug(stream, sequence, subsequence, n, VelmorTarn::kDataTypeNone);
                            }
                            ++n;
@@ -141,7 +141,7 @@ void CTarnPlugContainer::UpdatePlugs() {
     // Sub-sequences that went away take the newest plugs with them.
     const std::size_t surplus = m_plugs.size() > n ? m_plugs.size() - n : 0;
     for (std::size_t position = 0; position < surplus && !m_plugs.empty(); ++position) {
-        std::printf("CTarnPlugContainer::UpdatePlugs() removed plug SeqId %zu", n + position);
+        TarnTrace("CTarnPlugContainer::UpdatePlugs() removed plug SeqId %zu", n + position);
         disconnectAndDelete(std::prev(m_plugs.end())->first, true);
     }
 }
@@ -192,7 +192,7 @@ CTarnPlug* CTarnPlugContainer::filePlug(CTarnPlug* plug) {
 }
 
 void CTarnPlugContainer::failCreatePlug(const char* className) {
-    std::printf("Enabler Error! %s::CreatePlug() failed to create CTarnPlug object.\n", className);
+    TarnTrace("Enabler Error! %s::CreatePlug() failed to create CTarnPlug object.\n", className);
     raise<VelmorTarn::ETarnParamError>();
 }
 

@@ -1,7 +1,5 @@
 #include "CTarnTransporter.h"
 
-#include <cstdio>
-
 #include "CTarnBus.h"
 #include "CTarnTransporterPlugContainer.h"
 #include "CTransporter.h"
@@ -9,6 +7,7 @@
 #include "IsochChannelMask.h"
 #include "MacErrors.h"
 #include "TarnStatus.h"
+#include "TarnTrace.h"
 #include "tCMS.h"
 
 using VelmorTarn::raise;
@@ -33,11 +32,11 @@ CTarnTransporter::CTarnTransporter(CTarnBus* bus, IEEE1394DeviceObject* deviceOb
     if (m_transporter == nullptr) raise<VelmorTarn::ETarnNoPlugInFound>();
 
     getHALProperty(kSelInputChanMask, m_initialSelInputChannels);
-    std::printf("CTarnTransporter::CTarnTransporter(): inital selected input channels %s\n",
-                m_initialSelInputChannels.c_str());
+    TarnTrace("CTarnTransporter::CTarnTransporter(): inital selected input channels %s\n",
+              m_initialSelInputChannels.c_str());
     getHALProperty(kSelOutputChanMask, m_initialSelOutputChannels);
-    std::printf("CTarnTransporter::CTarnTransporter(): inital selected output channels %s\n",
-                m_initialSelOutputChannels.c_str());
+    TarnTrace("CTarnTransporter::CTarnTransporter(): inital selected output channels %s\n",
+              m_initialSelOutputChannels.c_str());
 }
 
 CTarnTransporter::~CTarnTransporter() {
@@ -77,16 +76,16 @@ bool CTarnTransporter::canCreatePlugsOnDemand() const { return false; }
 bool CTarnTransporter::isStreamingDriver() const { return false; }
 
 void CTarnTransporter::start(bool isDst) {
-    std::printf("CTarnTransporter::Start called dir = %d (%s)\n", isDst ? 1 : 0, traceName().c_str());
+    TarnTrace("CTarnTransporter::Start called dir = %d (%s)\n", isDst ? 1 : 0, traceName().c_str());
     requireTransporter();
-    std::printf("CTarnTransporter::start() start process\n");
+    TarnTrace("CTarnTransporter::start() start process\n");
     // allocateIsochChannels also takes the channels again when a bus reset has freed them.
     if (!isDst && m_autoAllocateIsochChannels != 0) allocateIsochChannels();
     CTarnDevice::start(isDst);
 }
 
 void CTarnTransporter::stop(bool isDst) {
-    std::printf("CTarnTransporter::stop  (%s)\n", traceName().c_str());
+    TarnTrace("CTarnTransporter::stop  (%s)\n", traceName().c_str());
     requireTransporter();
     if (!isDst && m_isochChannelsAllocated != 0 && m_srcConnectionCount == 0 && m_unavailable == 0 &&
         m_autoAllocateIsochChannels != 0) {
@@ -103,13 +102,13 @@ void CTarnTransporter::restoreInitialSelChannels() {
     setHALProperty(kSelInputChanMask, m_initialSelInputChannels);
     std::string value;
     getHALProperty(kSelInputChanMask, value);
-    std::printf("CTarnTransporter::restoreInitialSelChannels(): restored sel input channels to: %s\n",
-                value.c_str());
+    TarnTrace("CTarnTransporter::restoreInitialSelChannels(): restored sel input channels to: %s\n",
+              value.c_str());
     setHALProperty(kSelOutputChanMask, m_initialSelOutputChannels);
     value.clear();
     getHALProperty(kSelOutputChanMask, value);
-    std::printf("CTarnTransporter::restoreInitialSelChannels(): restored sel output channels to: %s\n",
-                value.c_str());
+    TarnTrace("CTarnTransporter::restoreInitialSelChannels(): restored sel output channels to: %s\n",
+              value.c_str());
 }
 
 void CTarnTransporter::deallocateIsochChannels() {

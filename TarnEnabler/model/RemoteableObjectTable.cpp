@@ -5,6 +5,7 @@
 
 #include "ETarnException.h"
 #include "IRemoteable.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ std::map<QUuid, IRemoteable*>& RemoteableObjectTable::m_objectTable() {
 void RemoteableObjectTable::addObject(IRemoteable* object) {
     if (object == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     m_objectTable()[keyOf(object)] = object;
-    std::cout << "RemotableObjectTable::addObject pObject: " << static_cast<const void*>(object) << " Type "
-              << typeid(*object).name() << std::endl;
+    TarnTrace("RemotableObjectTable::addObject pObject: %p Type %s\n", static_cast<const void*>(object),
+              typeid(*object).name());
 }
 
 void RemoteableObjectTable::removeObject(IRemoteable* object) {
@@ -31,8 +32,8 @@ void RemoteableObjectTable::removeObject(IRemoteable* object) {
     const auto found = m_objectTable().find(keyOf(object));
     if (found == m_objectTable().end() || found->second != object) return;
     m_objectTable().erase(found);
-    std::cout << "RemotableObjectTable::removeObject pObject: " << static_cast<const void*>(object) << " Type "
-              << typeid(*object).name() << std::endl;
+    TarnTrace("RemotableObjectTable::removeObject pObject: %p Type %s\n", static_cast<const void*>(object),
+              typeid(*object).name());
 }
 
 IRemoteable* RemoteableObjectTable::lookUp(const QUuid& id) {

@@ -1,12 +1,11 @@
 #include "TarnPlaceholderPlug.h"
 
-#include <cstdio>
-
 #include "ETarnException.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
 #include "TarnSentinels.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::raise;
 
@@ -95,7 +94,7 @@ OSStatus TarnPlaceholderPlug::setSequenceNumber(UInt32 number) {
 }
 
 OSStatus TarnPlaceholderPlug::setSubsequenceNumber(UInt32 number) {
-    std::printf("CTarnPlug::SetSubsequenceNumber %u\n", number);
+    TarnTrace("CTarnPlug::SetSubsequenceNumber %u\n", number);
     if (isClock() && number != 0) return kPlaceholderRefuses;
     m_subSeqID = number;
     return noErr;
@@ -135,8 +134,8 @@ void TarnPlaceholderPlug::connectDestination(CTarnPlug* source, bool) {
         const UInt32 sequence = source->getSequenceNumber();
         const UInt32 subsequence = source->getSubsequenceNumber();
         const UInt32 dataType = source->getDataType();
-        std::printf("CTarnPlug::ConnectDestination SeqNo %u SubSeqNo %uIsochChan %u\n", sequence, subsequence,
-                    channel);
+        TarnTrace("CTarnPlug::ConnectDestination SeqNo %u SubSeqNo %uIsochChan %u\n", sequence, subsequence,
+                  channel);
         if (m_plugType == VelmorTarn::kPlugTypeAudio) setSampleRate(rate);
         if (setSequenceNumber(sequence) != noErr) raise<VelmorTarn::ETarnCommsException>();
         if (setSubsequenceNumber(subsequence) != noErr) raise<VelmorTarn::ETarnCommsException>();

@@ -1,13 +1,12 @@
 #include "ApplicationProperties.h"
 
-#include <iostream>
-
 #include <QDir>
 #include <QDomNodeList>
 
 #include "ETarnException.h"
 #include "HostPath.h"
 #include "Loader.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ VelmorTarn::Subject* ApplicationProperties::getPropertyTableChangeSubject() { re
 
 void ApplicationProperties::populate() {
     if (!QDir(QString::fromStdString(platform::HostPath(kPropertiesFolder))).exists()) {
-        std::cout << "ApplicationProperties::populate() . No Tarn directory." << std::endl;
+        TarnTrace("ApplicationProperties::populate() . No Tarn directory.\n");
         VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
 
@@ -41,7 +40,7 @@ void ApplicationProperties::populate() {
     if (!loader.load(text) && loader.isOpen()) {
         // The file is there but its contents were refused (not UTF-8, or far too large): as bad as a file
         // that does not parse.
-        std::cout << "ApplicationProperties::populate(). Error reading file content." << std::endl;
+        TarnTrace("ApplicationProperties::populate(). Error reading file content.\n");
         VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
     if (text.isEmpty()) return;
@@ -51,9 +50,8 @@ void ApplicationProperties::populate() {
     int line = 0;
     int column = 0;
     if (!document.setContent(text, &message, &line, &column)) {
-        std::cout << "ApplicationProperties::populate(). Error setting DOM doc content." << std::endl;
-        std::cout << "Error msg: " << message.toStdString() << ", line " << line << ", column " << column
-                  << std::endl;
+        TarnTrace("ApplicationProperties::populate(). Error setting DOM doc content.\n");
+        TarnTrace("Error msg: %s, line %d, column %d\n", message.toStdString().c_str(), line, column);
         VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
     getDocContent(document);

@@ -1,13 +1,13 @@
 #include "ETarnException.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <typeinfo>
 
 #include "ByteOrder.h"
 #include "ITarnDevice.h"
+#include "TarnTrace.h"
 
 namespace VelmorTarn {
 
@@ -112,7 +112,7 @@ const char* ETarnDeviceSampleRateMismatch::getDescription() const {
 
 void throwOSStatusByETarnException(ETarnException* e) {
     const OSStatus status = codeOf(e);
-    std::printf("VelmorTarn::OSStatusOfETarnException() : status = %d\n", static_cast<int>(status));
+    TarnTrace("VelmorTarn::OSStatusOfETarnException() : status = %d\n", static_cast<int>(status));
     throw static_cast<ETarnCode>(status);
 }
 

@@ -1,11 +1,10 @@
 // Channel bookkeeping of the computer's output streams.
 #include "CPCBusResources.h"
 
-#include <cstdio>
-
 #include "CIdGenerator.h"
 #include "ETarnException.h"
 #include "TarnSentinels.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::kNoStreamNumber;
 using VelmorTarn::raise;
@@ -63,7 +62,7 @@ unsigned int CPCTransporter::BusResourceTracker::createIsochChannel(unsigned int
 }
 
 void CPCTransporter::BusResourceTracker::giveIdBack() {
-    std::printf("CPCTransporter::deallocateIsochId %u Direction %d\n", m_isochID, m_input ? 1 : 0);
+    TarnTrace("CPCTransporter::deallocateIsochId %u Direction %d\n", m_isochID, m_input ? 1 : 0);
     CIdDeallocID(m_owner->isochIds(m_input), m_isochID);
 }
 
@@ -79,16 +78,16 @@ void CPCTransporter::BusResourceTracker::deallocateResources(unsigned int sequen
     auto users = m_seqUsers.find(sequence);
     if (users != m_seqUsers.end() && --users->second == 0) m_seqUsers.erase(users);
     if (m_seqUsers.find(sequence) == m_seqUsers.end()) m_seqIdSet.erase(sequence);
-    std::printf("CPCTransporter::BusResourceTracker::deallocateResources - m_seqIdSet.size(): %zu\n",
-                m_seqIdSet.size());
+    TarnTrace("CPCTransporter::BusResourceTracker::deallocateResources - m_seqIdSet.size(): %zu\n",
+              m_seqIdSet.size());
     checkForIsochRelease();
 }
 
 void CPCTransporter::BusResourceTracker::checkForIsochRelease() {
     if (!m_allocated || !m_seqIdSet.empty()) return;
     for (int attempt = 0; attempt < kChannelAttempts; ++attempt) {
-        std::printf("CPCTransporter::BusResourceTracker::checkForIsochRelease - released isoch channel %u\n",
-                    m_isochID);
+        TarnTrace("CPCTransporter::BusResourceTracker::checkForIsochRelease - released isoch channel %u\n",
+                  m_isochID);
         UInt32 generation = 0;
         if (m_bus->GetBusGeneration(&generation) != 0) continue;
         if (m_bus->ReleaseChannel(m_channel, generation) != 0) continue;
@@ -106,7 +105,7 @@ OSStatus CPCTransporter::BusResourceTracker::checkAllocation() {
     status = m_bus->AllocateChannel(m_channel, generation);
     if (status != 0) return status;
     m_generation = generation;
-    std::printf("BusResourceTracker::checkAllocation() Reallocate isochChan = %d\n", m_channel);
+    TarnTrace("BusResourceTracker::checkAllocation() Reallocate isochChan = %d\n", m_channel);
     return 0;
 }
 

@@ -1,12 +1,12 @@
 // Growing and pruning the computer's stream tree: the streams, sequences and sub-sequences that plugs of the
 // computer ask for, the placeholder streams, the lookups, and the isochronous ids in use.
-#include <cstdio>
 
 #include "CPCBusResources.h"
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::kNoStreamNumber;
 using VelmorTarn::raise;
@@ -60,7 +60,7 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
             id = tracker->isochID();
             const UInt32 streamChannel = tracker->channel();
             *outChannel = streamChannel;
-            std::printf("CreateNewStream() : input = %d dataType = %d seqID = %d -> ", 0, dataType, sequence);
+            TarnTrace("CreateNewStream() : input = %d dataType = %d seqID = %d -> ", 0, dataType, sequence);
 
             UInt32 seqNumber = 0;
             if (dataType == kMIDIData) {
@@ -89,7 +89,7 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
             } else if (sequence == kNoStreamNumber) {
                 sequence = tracker->getUnusedSequenceId();
             }
-            std::printf("%d subSeqID = %d\n", sequence, subSequence);
+            TarnTrace("%d subSeqID = %d\n", sequence, subSequence);
             sub = buildIsochMapStructure(false, id, streamChannel, seqType, sequence, seqNumber, subSequence, dataType,
                                          sampleRate, tracker, endpointID, name);
         } catch (...) {
@@ -141,8 +141,8 @@ CPCTransporter::SubSequence* CPCTransporter::buildIsochMapStructure(
             seq.subSequences().erase(made->id());
             raise<ETarnStreamingDriverError>();
         }
-        std::printf("buildIsochMapStructure  isInput %i,isochId %i, type %i, seqId %i, subSeqId %i\n", input ? 1 : 0,
-                    isochID, seqType, sequence, made->id());
+        TarnTrace("buildIsochMapStructure  isInput %i,isochId %i, type %i, seqId %i, subSeqId %i\n", input ? 1 : 0,
+                  isochID, seqType, sequence, made->id());
         return made;
     } catch (...) {
         removeEmptyParents(input, isochID, seqType, sequence);
@@ -228,9 +228,9 @@ void CPCTransporter::DestroyStream(bool input, UInt32 seqType, unsigned int isoc
     } else if (!input && seqType == kClockSeqType) {
         removePlaceholderOnlyStream(isochID);
     } else {
-        std::printf("CPCTransporter::DestroyStream - no stream for isInput %d, isochId %u, type %u, seqId %u, "
-                    "subSeqId %u\n",
-                    input ? 1 : 0, isochID, seqType, sequence, subSequence);
+        TarnTrace("CPCTransporter::DestroyStream - no stream for isInput %d, isochId %u, type %u, seqId %u, "
+                  "subSeqId %u\n",
+                  input ? 1 : 0, isochID, seqType, sequence, subSequence);
     }
     m_resourceTrackers->pruneResourseTrackers();
     rebuildIsochIds(input);
@@ -317,11 +317,11 @@ OSStatus CPCTransporter::getSubSequence(bool input, UInt32 isochID, UInt32 seqTy
 }
 
 void CPCTransporter::debug() {
-    std::printf("CPCTransporter::debug() - object create and destroy counts\n");
-    std::printf("IsochChannelSequences: Created %u Destroyed %u\n", IsochChannelSequences::m_createCount,
-                IsochChannelSequences::m_destroyCount);
-    std::printf("Sequence: Created %u Destroyed %u\n", Sequence::m_createCount, Sequence::m_destroyCount);
-    std::printf("BusResourceTracker: Created %u Destroyed %u\n", BusResourceTracker::m_createCount,
-                BusResourceTracker::m_destroyCount);
-    std::printf("SubSequence: Created %u Destroyed %u\n", SubSequence::m_createCount, SubSequence::m_destroyCount);
+    TarnTrace("CPCTransporter::debug() - object create and destroy counts\n");
+    TarnTrace("IsochChannelSequences: Created %u Destroyed %u\n", IsochChannelSequences::m_createCount,
+              IsochChannelSequences::m_destroyCount);
+    TarnTrace("Sequence: Created %u Destroyed %u\n", Sequence::m_createCount, Sequence::m_destroyCount);
+    TarnTrace("BusResourceTracker: Created %u Destroyed %u\n", BusResourceTracker::m_createCount,
+              BusResourceTracker::m_destroyCount);
+    TarnTrace("SubSequence: Created %u Destroyed %u\n", SubSequence::m_createCount, SubSequence::m_destroyCount);
 }

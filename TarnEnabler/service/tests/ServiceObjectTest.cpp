@@ -15,6 +15,7 @@
 #include "StandardStreamsCapture.h"
 #include "PropertiesFile.h"
 #include "TarnTestRoot.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ struct Sink : StdoutSink {
 };
 
 const char* const kFailedToPopulate = "tCMS Constructor. Failed to populate application properties object.\n";
+// A trace line printed once the service object stands.
+const char* const kTraceAfterConstruction = "trace after construction";
 
 // What a construction did to the standard streams and printed before it.
 struct Construction {
@@ -57,6 +60,7 @@ Construction constructAndRelease() {
     result.outputToNull = StandardStreamsCapture::isNullDevice(1);
     result.errorToNull = StandardStreamsCapture::isNullDevice(2);
     result.console = service->getApplicationProperties()->getValue("EnableConsoleDebugOutput");
+    TarnTrace("%s\n", kTraceAfterConstruction);
     VelmorTarn::releaseCMS();
     result.printed = capture.restore();
     return result;
@@ -175,6 +179,8 @@ TEST_F(ServiceObject, ConsoleStaysOnlyWhenTheValueIsExactlyOne) {
         EXPECT_EQ(made.outputToNull, !c.keepsConsole) << c.what;
         EXPECT_EQ(made.errorToNull, !c.keepsConsole) << c.what;
         EXPECT_EQ(made.printed.find("Failed to populate"), std::string::npos) << c.what;
+        // Trace lines follow the redirection: they reach the console only when it was kept.
+        EXPECT_EQ(made.printed.find(kTraceAfterConstruction) != std::string::npos, c.keepsConsole) << c.what;
     }
 }
 
