@@ -197,9 +197,9 @@ OSStatus C1394DeviceVars::Open() {
         m_avcPlugIn = avcPlugIn;
         if (avcMade != KERN_SUCCESS || m_avcPlugIn == nullptr) failAVC();
         IOFireWireAVCLibUnitInterface** avc = nullptr;
-        const HRESULT queried = (*m_avcPlugIn)->QueryInterface(m_avcPlugIn, fw1394::kAVCUnitInterfaceIID,
-                                                               reinterpret_cast<LPVOID*>(&avc));
-        if (queried != S_OK || avc == nullptr) failAVC();
+        const HRESULT avcQueried = (*m_avcPlugIn)->QueryInterface(m_avcPlugIn, fw1394::kAVCUnitInterfaceIID,
+                                                                  reinterpret_cast<LPVOID*>(&avc));
+        if (avcQueried != S_OK || avc == nullptr) failAVC();
         m_avcInterface = avc;
         if ((*m_avcInterface)->Open(m_avcInterface) != kIOReturnSuccess) failAVC();
     }

@@ -42,7 +42,7 @@ std::string studioScenario(int devices) {
     for (int i = 0; i < devices; ++i) {
         char node[128];
         std::snprintf(node, sizeof node, R"(%s{ "model": "testnode", "guid": "0x%016llX", "speed": 400 })",
-                      i == 0 ? "" : ", ", static_cast<unsigned long long>(kFirstGuid + i));
+                      i == 0 ? "" : ", ", static_cast<unsigned long long>(kFirstGuid + static_cast<UInt64>(i)));
         nodes += node;
     }
     return R"({ "name": "Bench studio", "controllers": [ { "computer": { "guid": "0x000A270000000001",)"

@@ -211,7 +211,7 @@ struct FakeAVCUnit {
     };
     Map plugIn{};
     Map avc{};
-    int references = 0;
+    ULONG references = 0;
     bool open = false;
     std::vector<UInt8> command;
 
@@ -277,7 +277,7 @@ TEST_F(DeviceTest, FCPGoesToTheNodesAVCUnit) {
         EXPECT_EQ(device.ExecuteFCP(&params, reinterpret_cast<C1394FCPCommand*>(&params)), unimpErr);
     }
     EXPECT_FALSE(unit.open);
-    EXPECT_EQ(unit.references, 0);
+    EXPECT_EQ(unit.references, 0u);
     TarnIOUnregisterPlugInType(kIOFireWireAVCLibUnitTypeBytes);
 }
 

@@ -36,7 +36,7 @@ protected:
 };
 
 struct Sink : StdoutSink {
-    explicit Sink(bool* deleted) : deleted(deleted) {}
+    explicit Sink(bool* deletedFlag) : deleted(deletedFlag) {}
     ~Sink() override { *deleted = true; }
     bool* deleted;
 };
