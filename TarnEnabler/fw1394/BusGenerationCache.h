@@ -12,6 +12,7 @@
 
 #include "IEEE1394Objects.h"
 #include "MacTypes.h"
+#include "TarnSentinels.h"
 
 namespace fw1394 {
 
@@ -26,7 +27,7 @@ public:
     void clear() {
         m_roms.clear();
         m_registers.clear();
-        m_generation = kNoGeneration;
+        m_generation = VelmorTarn::kNoGeneration;
     }
 
     // A node's ROM image (host order, quadlet 0 first) read in that generation, or null.
@@ -55,9 +56,7 @@ public:
     void forgetRegisterValue(UInt64 address) { m_registers.erase(address); }
 
 private:
-    static constexpr UInt32 kNoGeneration = 0xFFFFFFFF;
-
-    UInt32 m_generation = kNoGeneration;
+    UInt32 m_generation = VelmorTarn::kNoGeneration;
     std::map<IEEE1394DeviceObject*, std::vector<UInt32>> m_roms;
     std::map<UInt64, UInt32> m_registers;
 };

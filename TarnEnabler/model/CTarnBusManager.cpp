@@ -1,20 +1,20 @@
 #include "CTarnBusManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <utility>
 
 #include "CTarnDevice.h"
 #include "DeviceOrder.h"
+#include "ETarnException.h"
 #include "ITarnPlug.h"
 #include "MacErrors.h"
 #include "MetadataContainerSlot.h"
-#include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 
@@ -143,7 +143,7 @@ std::vector<UInt32> CTarnBusManager::getAvailableSampleRates(bool intersect) {
     bool first = true;
     for (const auto& [guid, data] : m_deviceMap) {
         std::vector<UInt32> rates = data->getDevice()->getSampleRates();
-        std::printf("CTarnBusManager::getAvailableSampleRates Device Reports Rates:\n");
+        TarnTrace("CTarnBusManager::getAvailableSampleRates Device Reports Rates:\n");
         for (UInt32 rate : rates) debugSampleRate(rate);
         std::sort(rates.begin(), rates.end());
         std::vector<UInt32> combined;
@@ -158,7 +158,7 @@ std::vector<UInt32> CTarnBusManager::getAvailableSampleRates(bool intersect) {
         result = std::move(combined);
         first = false;
     }
-    std::printf("CTarnBusManager::getAvailableSampleRates Result:\n");
+    TarnTrace("CTarnBusManager::getAvailableSampleRates Result:\n");
     for (UInt32 rate : result) debugSampleRate(rate);
     return result;
 }
@@ -187,7 +187,7 @@ void CTarnBusManager::calcAndSetBusSpeed() {
     }
     speed = std::min(speed, m_connectionManagerDevice.getMaxBusSpeed());
     if (speed != m_busSpeed) {
-        std::printf("CTarnBusManager::calcAndSetBusSpeed - speed changed to %u\n", speed);
+        TarnTrace("CTarnBusManager::calcAndSetBusSpeed - speed changed to %u\n", speed);
         for (const auto& [guid, data] : m_deviceMap) data->getDevice()->setBusSpeed(speed);
         m_busSpeed = speed;
     }
@@ -199,8 +199,8 @@ VelmorTarn::ITarnDevice* CTarnBusManager::getClockMaster() {
     getDeviceList(devices, false);
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (!deviceIsClockMaster(device)) continue;
-        std::printf("CTarnBusManager::getClockMaster()\t- decided that %s is the clock master\n",
-                    device->getNameString(VelmorTarn::kNameStringNickName).c_str());
+        TarnTrace("CTarnBusManager::getClockMaster()\t- decided that %s is the clock master\n",
+                  device->getNameString(VelmorTarn::kNameStringNickName).c_str());
         return device;
     }
     return nullptr;

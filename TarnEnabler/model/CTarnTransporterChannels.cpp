@@ -1,17 +1,17 @@
 // Taking a device's output isochronous channels on the bus.
-#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "CTarnBus.h"
 #include "CTarnTransporter.h"
 #include "CTransporter.h"
+#include "ETarnException.h"
 #include "IsochChannelMask.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
+#include "TarnTrace.h"
 
-using tarn_model::kNoIsochChannel;
-using tarn_model::raise;
+using VelmorTarn::kNoIsochChannel;
+using VelmorTarn::raise;
 
 void CTarnTransporter::allocateIsochChannels() {
     if (m_isochChannelsAllocated != 0) {
@@ -40,7 +40,7 @@ void CTarnTransporter::allocateIsochChannels() {
                 raise<VelmorTarn::ETarnCommsException>();
             }
             if (wanted == kNoIsochChannel) continue;
-            std::printf("CTarnTransporter::Start allocating isoch chan for isoch ID %u\n", stream);
+            TarnTrace("CTarnTransporter::Start allocating isoch chan for isoch ID %u\n", stream);
             UInt32 held = wanted;
             if (m_bus->AllocateChannel(wanted, generation) != noErr) {
                 // Someone else holds the wanted channel: the lowest free one of the snapshot instead. One that
@@ -70,7 +70,7 @@ void CTarnTransporter::allocateIsochChannels() {
             }
             // A channel taken is no candidate for a later stream's replacement.
             if (available && held <= tarn_model::kHighestIsochChannel) *available &= ~tarn_model::channelBit(held);
-            std::printf("CTarnTransporter::Start allocated Isoch Chan %u to Isoch Index %u\n", held, stream);
+            TarnTrace("CTarnTransporter::Start allocated Isoch Chan %u to Isoch Index %u\n", held, stream);
         }
     } catch (...) {
         // Nothing stays taken for streams that will not run.

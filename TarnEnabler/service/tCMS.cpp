@@ -10,6 +10,7 @@
 #include "ETarnException.h"
 #include "IEEE1394Handles.h"
 #include "IOKitLib.h"
+#include "TarnTrace.h"
 
 const QString g_strMainFilename = QStringLiteral("mainsave.tnc");
 const QString g_strBackupFilename = QStringLiteral("backupsave.tnc");
@@ -37,10 +38,12 @@ tCMS* getOrMakeLocked() {
     return tCMS::c_ptCMS;
 }
 
-// The folder of the last-configuration pair: HOME + "/Tarn", or "/Tarn" without HOME.
+// The folder of the last-configuration pair: HOME + "/Tarn". Empty when HOME is unset or empty: the pair then
+// has no place, rather than one at the root of the file system, shared by every user without a HOME.
 QString lastConfigurationFolder() {
     const char* home = std::getenv("HOME");
-    return QString::fromLocal8Bit(home != nullptr ? home : "") + QStringLiteral("/Tarn");
+    if (home == nullptr || *home == '\0') return {};
+    return QString::fromLocal8Bit(home) + QStringLiteral("/Tarn");
 }
 
 void sendStandardStreamsToNull() {
@@ -55,16 +58,18 @@ void sendStandardStreamsToNull() {
 
 tCMS::tCMS() : m_plugInManager("Tarn/HAL", IID_IHALFactory) {
     const QString folder = lastConfigurationFolder();
-    if (!QDir(folder).exists()) QDir().mkdir(folder);  // the last level only; a failure shows when saving
-    m_mainPath = folder + "/" + g_strMainFilename;
-    m_backupPath = folder + "/" + g_strBackupFilename;
+    if (!folder.isEmpty()) {
+        if (!QDir(folder).exists()) QDir().mkdir(folder);  // the last level only; a failure shows when saving
+        m_mainPath = folder + "/" + g_strMainFilename;
+        m_backupPath = folder + "/" + g_strBackupFilename;
+    }  // else both paths stay empty, and saving and loading the pair fail with their messages
 
     try {
         m_applicationProperties.populate();
     } catch (ETarnCode) {
-        std::cout << "tCMS Constructor. Failed to populate application properties object." << std::endl;
+        TarnTrace("tCMS Constructor. Failed to populate application properties object.\n");
     } catch (VelmorTarn::ETarnException&) {
-        std::cout << "tCMS Constructor. Failed to populate application properties object." << std::endl;
+        TarnTrace("tCMS Constructor. Failed to populate application properties object.\n");
     }
 
     m_persistenceEnabled = m_applicationProperties.getValue(g_strPersistenceEnabled) == g_strTrue ? 1 : 0;

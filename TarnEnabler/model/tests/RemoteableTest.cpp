@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureOf.h"
 #include "RemoteableObjectTable.h"
 #include "TarnObjectsSchema.h"
 
@@ -20,7 +21,7 @@ struct ModelObject : CRemoteable {
 
 // An object that claims another's id.
 struct Impostor : IRemoteable {
-    explicit Impostor(std::string id) : id(std::move(id)) {}
+    explicit Impostor(std::string claimedId) : id(std::move(claimedId)) {}
     std::string getObjectID() override { return id; }
     std::vector<char> serialiseToXML() override { return {}; }
     void addObserver(RemoteClientNotificationQ*) override {}
@@ -83,18 +84,8 @@ TEST(RemoteableObjects, TableTracesEntriesAndRefusesNull) {
     EXPECT_EQ(out.find("RemotableObjectTable::removeObject pObject: " + pointer.str() + " Type "),
               out.rfind("RemotableObjectTable::removeObject"));
 
-    try {
-        RemoteableObjectTable::addObject(nullptr);
-        FAIL() << "no throw";
-    } catch (ETarnCode code) {
-        EXPECT_EQ(code, 1011);
-    }
-    try {
-        RemoteableObjectTable::removeObject(nullptr);
-        FAIL() << "no throw";
-    } catch (ETarnCode code) {
-        EXPECT_EQ(code, 1011);
-    }
+    EXPECT_EQ(tarn_test::failureOf([] { RemoteableObjectTable::addObject(nullptr); }), 1011);
+    EXPECT_EQ(tarn_test::failureOf([] { RemoteableObjectTable::removeObject(nullptr); }), 1011);
 }
 
 TEST(RemoteableObjects, RemovingAnObserverRemovesEveryEntryOfIt) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "StandardStreamsCapture.h"
 #include "PropertiesFile.h"
 #include "TarnTestRoot.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -35,12 +37,14 @@ protected:
 };
 
 struct Sink : StdoutSink {
-    explicit Sink(bool* deleted) : deleted(deleted) {}
+    explicit Sink(bool* deletedFlag) : deleted(deletedFlag) {}
     ~Sink() override { *deleted = true; }
     bool* deleted;
 };
 
 const char* const kFailedToPopulate = "tCMS Constructor. Failed to populate application properties object.\n";
+// A trace line printed once the service object stands.
+const char* const kTraceAfterConstruction = "trace after construction";
 
 // What a construction did to the standard streams and printed before it.
 struct Construction {
@@ -57,6 +61,7 @@ Construction constructAndRelease() {
     result.outputToNull = StandardStreamsCapture::isNullDevice(1);
     result.errorToNull = StandardStreamsCapture::isNullDevice(2);
     result.console = service->getApplicationProperties()->getValue("EnableConsoleDebugOutput");
+    TarnTrace("%s\n", kTraceAfterConstruction);
     VelmorTarn::releaseCMS();
     result.printed = capture.restore();
     return result;
@@ -148,6 +153,35 @@ TEST_F(ServiceObject, MakesTheLastConfigurationFolderInHome) {
     VelmorTarn::releaseCMS();
 }
 
+// Without a usable HOME the pair has no folder: nothing is made at the root of the file system (where a process
+// running as root could write), and saving and loading fail with their messages and the reason.
+TEST_F(ServiceObject, WithoutHomeThePairHasNoFolderAndSavingAndLoadingFail) {
+    const char* const kNoFolder = "tCMS: HOME is not set, so the last configuration has no folder\n";
+    const std::string home = m_system.home();
+    const bool rootFolderBefore = QDir(QStringLiteral("/Tarn")).exists();
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        const std::string what = value == nullptr ? "HOME unset" : "HOME empty";
+        if (value == nullptr) {
+            unsetenv("HOME");
+        } else {
+            setenv("HOME", value, 1);
+        }
+        StandardStreamsCapture capture;
+        VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
+        service->saveLastConfiguration();
+        service->loadLastConfiguration();
+        VelmorTarn::releaseCMS();
+        setenv("HOME", home.c_str(), 1);
+        EXPECT_EQ(capture.restore(), std::string(kNoFolder) +
+                                         "tCMS::saveLastConfiguration(): failed to save configuration\n" +
+                                         kNoFolder +
+                                         "tCMS::loadLastConfiguration(): failed to load last configuration\n")
+            << what;
+        EXPECT_EQ(QDir(QStringLiteral("/Tarn")).exists(), rootFolderBefore) << what;
+        EXPECT_FALSE(QDir(QString::fromStdString(home + "/Tarn")).exists()) << what;
+    }
+}
+
 TEST_F(ServiceObject, MetadataCreatorIdIsFixed) {
     EXPECT_EQ(tCMS::c_metadataCreatorID, QUuid::fromString(QString("{6e634d65-49c2-44a0-8538-846f873d7894}")));
 }
@@ -175,6 +209,8 @@ TEST_F(ServiceObject, ConsoleStaysOnlyWhenTheValueIsExactlyOne) {
         EXPECT_EQ(made.outputToNull, !c.keepsConsole) << c.what;
         EXPECT_EQ(made.errorToNull, !c.keepsConsole) << c.what;
         EXPECT_EQ(made.printed.find("Failed to populate"), std::string::npos) << c.what;
+        // Trace lines follow the redirection: they reach the console only when it was kept.
+        EXPECT_EQ(made.printed.find(kTraceAfterConstruction) != std::string::npos, c.keepsConsole) << c.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ConfigROMImages.h"
 #include "MacErrors.h"
 #include "SimulatedBus.h"
+#include "TarnStatus.h"
 #include "UConfigROM.h"
 
 using namespace fwsim;
@@ -152,7 +153,7 @@ TEST_F(ConfigROMReadTest, FailingBlockReadsBackOffFrom32To8To2To1) {
                                                    traffic::readBlock(at(6), 8)} +
                                     quadlets(6, 37);
     EXPECT_EQ(node().log(), expected);
-    for (std::size_t i : {0, 7, 8, 9}) EXPECT_EQ(node().log()[i].status, kFWBusyErr) << i;
+    for (std::size_t i : {0u, 7u, 8u, 9u}) EXPECT_EQ(node().log()[i].status, kFWBusyErr) << i;
 }
 
 TEST_F(ConfigROMReadTest, AFailureWithFewerQuadletsLeftHalvesTheSizeAndTheSmallerSizeIsKept) {
