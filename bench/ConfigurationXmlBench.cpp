@@ -1,14 +1,19 @@
 // Writing and reading the configuration of a full bus: 63 devices (62 plus the computer's own), 32 plugs each,
 // every output connected, a metadata item on the bus and on every plug. Reports the time per document, the
-// document's size and the process's peak resident memory, so that later changes can be compared.
+// document's size and the process's peak resident memory, so that later changes can be compared. Each run also
+// measures Qt's own work on the same document beside the enabler's (a bare QDomDocument::setContent of the same
+// text beside Reader::read, QDomDocument::toString of the same tree beside Writer::write) and prints the ratio,
+// so the figures compare within one run on one machine whatever its load.
 //   ./configuration_xml_bench --benchmark_counters_tabular=true
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
+#include <QDomDocument>
 #include <benchmark/benchmark.h>
 
 #include "FakeNetwork.h"
@@ -98,6 +103,20 @@ public:
     FakeBusManager bus;
 };
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The enabler's CPU time and Qt's on the same document, per iteration, and their ratio.
+void reportAgainstQt(benchmark::State& state, const char* ours, double oursSeconds, const char* qt, double qtSeconds) {
+    const double runs = static_cast<double>(state.iterations());
+    state.counters[std::string(ours) + "_ms"] = oursSeconds / runs * 1e3;
+    state.counters[std::string(qt) + "_ms"] = qtSeconds / runs * 1e3;
+    state.counters[std::string(ours) + "/" + qt] = qtSeconds == 0 ? 0.0 : oursSeconds / qtSeconds;
+}
+
 void reportMemory(benchmark::State& state, const QString& document) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -108,13 +127,24 @@ void reportMemory(benchmark::State& state, const QString& document) {
 void BM_WriteFullBus(benchmark::State& state) {
     FullBus network;
     QString document;
+    double writeSeconds = 0;
+    double toStringSeconds = 0;
     {
         SilentStdout silent;
+        QDomDocument tree;
+        tree.setContent(network.write());
         for (auto _ : state) {
+            const double before = threadCpuSeconds();
             document = network.write();
+            const double between = threadCpuSeconds();
+            const QString qtText = tree.toString(1);
+            toStringSeconds += threadCpuSeconds() - between;
+            writeSeconds += between - before;
             benchmark::DoNotOptimize(document);
+            benchmark::DoNotOptimize(qtText);
         }
     }
+    reportAgainstQt(state, "write", writeSeconds, "toString", toStringSeconds);
     reportMemory(state, document);
 }
 BENCHMARK(BM_WriteFullBus)->Unit(benchmark::kMillisecond);
@@ -122,15 +152,39 @@ BENCHMARK(BM_WriteFullBus)->Unit(benchmark::kMillisecond);
 void BM_ReadFullBus(benchmark::State& state) {
     FullBus network;
     QString document;
+    double readSeconds = 0;
+    double setContentSeconds = 0;
     {
         SilentStdout silent;
         document = network.write();
+        // The two take turns going first, so neither always finds the memory the other just freed.
+        bool readerFirst = true;
         for (auto _ : state) {
-            Reader reader;
-            if (!reader.read(document)) state.SkipWithError("the written document did not read back");
-            benchmark::DoNotOptimize(reader.getConfiguration()->m_plugMap.size());
+            const auto readOurs = [&] {
+                Reader reader;
+                const double before = threadCpuSeconds();
+                if (!reader.read(document)) state.SkipWithError("the written document did not read back");
+                readSeconds += threadCpuSeconds() - before;
+                benchmark::DoNotOptimize(reader.getConfiguration()->m_plugMap.size());
+            };
+            const auto readBare = [&] {
+                QDomDocument bare;
+                const double before = threadCpuSeconds();
+                if (!bare.setContent(document)) state.SkipWithError("Qt did not parse the written document");
+                setContentSeconds += threadCpuSeconds() - before;
+                benchmark::DoNotOptimize(bare.documentElement());
+            };
+            if (readerFirst) {
+                readOurs();
+                readBare();
+            } else {
+                readBare();
+                readOurs();
+            }
+            readerFirst = !readerFirst;
         }
     }
+    reportAgainstQt(state, "read", readSeconds, "setContent", setContentSeconds);
     reportMemory(state, document);
 }
 BENCHMARK(BM_ReadFullBus)->Unit(benchmark::kMillisecond);

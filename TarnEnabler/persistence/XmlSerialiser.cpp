@@ -7,7 +7,6 @@
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QDomProcessingInstruction>
-#include <QXmlStreamWriter>
 
 namespace XmlSerialiser {
 
@@ -15,11 +14,12 @@ namespace {
 
 // XML 1.0 Char: tab, line feed, carriage return, and the code points from U+0020 except the surrogates and
 // U+FFFE/U+FFFF; a surrogate is allowed only as half of a well-formed pair.
-bool isXmlText(const QString& text, QString& error) {
+bool isXmlText(QStringView text, QString& error) {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        bool ok = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE);
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0xD800) continue;  // the common case first
+        bool ok = c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c < 0xFFFE);
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
             ok = true;
             ++i;
         }
@@ -31,12 +31,43 @@ bool isXmlText(const QString& text, QString& error) {
     return true;
 }
 
+// The markup characters, escaped in character data and in attribute values alike; in attribute values the
+// white space characters too, which a parser would otherwise normalise to spaces.
+QLatin1StringView escapeOf(char16_t c, bool inAttribute) {
+    switch (c) {
+        case u'<': return QLatin1StringView("&lt;");
+        case u'>': return QLatin1StringView("&gt;");
+        case u'&': return QLatin1StringView("&amp;");
+        case u'"': return QLatin1StringView("&quot;");
+        case u'\t': return inAttribute ? QLatin1StringView("&#9;") : QLatin1StringView();
+        case u'\n': return inAttribute ? QLatin1StringView("&#10;") : QLatin1StringView();
+        case u'\r': return inAttribute ? QLatin1StringView("&#13;") : QLatin1StringView();
+        default: return QLatin1StringView();
+    }
+}
+
+// Appends the text to out with its markup characters escaped; runs without any are appended whole.
+void appendEscaped(QString& out, QStringView text, bool inAttribute) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > u'>') continue;
+        const QLatin1StringView escape = escapeOf(c, inAttribute);
+        if (escape.isEmpty()) continue;
+        out.append(text.sliced(run, i - run));
+        out.append(escape);
+        run = i + 1;
+    }
+    out.append(text.sliced(run));
+}
+
+// Writes the tree straight into the text, in the layout of Qt's stream writer (one line per element and one
+// space of indentation per level when indented; an element without content closed as an empty tag), but
+// without its per-token temporary strings.
 class TreeWriter {
 public:
-    TreeWriter(QString& out, Layout layout, AttributeOrder order) : m_writer(&out), m_order(order) {
-        m_writer.setAutoFormatting(layout == Layout::Indented);
-        m_writer.setAutoFormattingIndent(1);
-    }
+    TreeWriter(QString& out, Layout layout, AttributeOrder order)
+        : m_out(out), m_indented(layout == Layout::Indented), m_order(order) {}
 
     bool write(const QDomNode& node) {
         switch (node.nodeType()) {
@@ -45,14 +76,21 @@ public:
             case QDomNode::ElementNode: return writeElement(node.toElement());
             case QDomNode::CDATASectionNode: return writeText(node.nodeValue(), true);
             case QDomNode::TextNode: return writeText(node.nodeValue(), false);
-            case QDomNode::CommentNode:
-                if (!isXmlText(node.nodeValue(), m_error)) return false;
-                m_writer.writeComment(node.nodeValue());
+            case QDomNode::CommentNode: {
+                const QString text = node.nodeValue();
+                if (!isXmlText(text, m_error)) return false;
+                openOwnLine();
+                m_out.append(QLatin1StringView("<!--")).append(text).append(QLatin1StringView("-->"));
                 return true;
+            }
             case QDomNode::ProcessingInstructionNode: {
                 const QDomProcessingInstruction pi = node.toProcessingInstruction();
-                if (!isXmlText(pi.data(), m_error)) return false;
-                m_writer.writeProcessingInstruction(pi.target(), pi.data());
+                const QString data = pi.data();
+                if (!isXmlText(data, m_error)) return false;
+                if (!closeStartTag() && m_indented) indent(m_depth);
+                m_out.append(QLatin1StringView("<?")).append(pi.target());
+                if (!data.isNull()) m_out.append(u' ').append(data);
+                m_out.append(QLatin1StringView("?>"));
                 return true;
             }
             default: return true;  // declarations and entity references have no place in our documents
@@ -70,32 +108,60 @@ private:
     }
 
     bool writeElement(const QDomElement& element) {
-        m_writer.writeStartElement(element.tagName());
-        for (const QDomAttr& attribute : orderedAttributes(element)) {
-            if (!isXmlText(attribute.value(), m_error)) return false;
-            m_writer.writeAttribute(attribute.name(), attribute.value());
+        const QString name = element.tagName();
+        if (!closeStartTag() && m_indented) indent(m_depth);
+        m_out.append(u'<').append(name);
+        m_inStartTag = m_lastWasStartTag = true;
+        ++m_depth;
+        if (!writeAttributes(element, name) || !writeChildren(element)) return false;
+        --m_depth;
+        if (m_inStartTag) {
+            // Nothing was written inside: an empty tag.
+            m_out.append(QLatin1StringView("/>"));
+            m_inStartTag = m_lastWasStartTag = false;
+            return true;
         }
-        if (!writeChildren(element)) return false;
-        m_writer.writeEndElement();
+        if (!closeStartTag() && !m_lastWasStartTag && m_indented) indent(m_depth);
+        m_lastWasStartTag = false;
+        m_out.append(QLatin1StringView("</")).append(name).append(u'>');
         return true;
     }
 
-    std::vector<QDomAttr> orderedAttributes(const QDomElement& element) const {
-        const QDomNamedNodeMap map = element.attributes();
-        std::vector<QDomAttr> attributes;
-        for (int i = 0; i < map.count(); ++i) attributes.push_back(map.item(i).toAttr());
-        const QStringList* known = m_order != nullptr ? m_order(element.tagName()) : nullptr;
-        const qsizetype unlisted = known != nullptr ? known->size() : 0;
-        const auto rank = [known, unlisted](const QDomAttr& attribute) {
-            const qsizetype index = known != nullptr ? known->indexOf(attribute.name()) : -1;
-            return index < 0 ? unlisted : index;
-        };
-        std::sort(attributes.begin(), attributes.end(), [&rank](const QDomAttr& a, const QDomAttr& b) {
-            const qsizetype ra = rank(a);
-            const qsizetype rb = rank(b);
-            return ra != rb ? ra < rb : a.name() < b.name();
-        });
-        return attributes;
+    // The attributes the caller's order names, in that order, then any others in name order.
+    bool writeAttributes(const QDomElement& element, const QString& name) {
+        const QDomNamedNodeMap attributes = element.attributes();
+        const int count = attributes.count();
+        if (count == 0) return true;
+        const QStringList* known = m_order != nullptr ? m_order(name) : nullptr;
+        int written = 0;
+        if (known != nullptr) {
+            for (const QString& attributeName : *known) {
+                const QDomNode attribute = attributes.namedItem(attributeName);
+                if (attribute.isNull()) continue;
+                if (!writeAttribute(attributeName, attribute.nodeValue())) return false;
+                ++written;
+            }
+        }
+        if (written == count) return true;
+        std::vector<QDomAttr> others;
+        for (int i = 0; i < count; ++i) {
+            QDomAttr attribute = attributes.item(i).toAttr();
+            if (known == nullptr || !known->contains(attribute.name())) others.push_back(std::move(attribute));
+        }
+        std::sort(others.begin(), others.end(),
+                  [](const QDomAttr& a, const QDomAttr& b) { return a.name() < b.name(); });
+        for (const QDomAttr& attribute : others) {
+            if (!writeAttribute(attribute.name(), attribute.value())) return false;
+        }
+        return true;
+    }
+
+    bool writeAttribute(const QString& name, const QString& value) {
+        if (!isXmlText(value, m_error)) return false;
+        m_out.append(u' ').append(name).append(QLatin1StringView("=\""));
+        appendEscaped(m_out, value, true);
+        m_out.append(u'"');
+        return true;
     }
 
     // A carriage return inside character data would come back as a line feed (XML line-end normalisation), so
@@ -104,39 +170,72 @@ private:
     // something else besides goes out as character data; text of white space alone keeps the form asked for.
     bool writeText(const QString& text, bool asCDATA) {
         if (!isXmlText(text, m_error)) return false;
+        closeStartTag(true);
         const bool keepsCarriageReturns =
             text.contains(u'\r') && std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
         if (keepsCarriageReturns) {
-            const QStringList pieces = text.split(u'\r');
-            for (qsizetype i = 0; i < pieces.size(); ++i) {
-                if (i > 0) m_writer.writeEntityReference(QStringLiteral("#13"));
-                if (!pieces[i].isEmpty()) m_writer.writeCharacters(pieces[i]);
+            qsizetype from = 0;
+            for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', from)) {
+                appendEscaped(m_out, QStringView(text).sliced(from, at - from), false);
+                m_out.append(QLatin1StringView("&#13;"));
+                from = at + 1;
             }
+            appendEscaped(m_out, QStringView(text).sliced(from), false);
         } else if (asCDATA) {
-            m_writer.writeCDATA(text);
+            // "]]>" would end the section: it is split across two sections.
+            QString copy = text;
+            copy.replace(QLatin1StringView("]]>"), QLatin1StringView("]]]]><![CDATA[>"));
+            m_out.append(QLatin1StringView("<![CDATA[")).append(copy).append(QLatin1StringView("]]>"));
         } else {
-            m_writer.writeCharacters(text);
+            appendEscaped(m_out, text, false);
         }
         return true;
     }
 
-    QXmlStreamWriter m_writer;
+    // Ends an open start tag; true when content was written since the last tag, so no line break is due.
+    bool closeStartTag(bool content = false) {
+        const bool hadContent = m_wroteContent;
+        m_wroteContent = content;
+        if (m_inStartTag) {
+            m_out.append(u'>');
+            m_inStartTag = false;
+        }
+        return hadContent;
+    }
+
+    // A comment starts a line of its own, as an element does.
+    void openOwnLine() {
+        if (!closeStartTag() && m_indented) indent(m_depth);
+        m_inStartTag = m_lastWasStartTag = false;
+    }
+
+    void indent(int level) {
+        m_out.append(u'\n');
+        for (int i = 0; i < level; ++i) m_out.append(u' ');
+    }
+
+    QString& m_out;
+    const bool m_indented;
     AttributeOrder m_order;
+    int m_depth = 0;
+    bool m_inStartTag = false;
+    bool m_lastWasStartTag = false;
+    bool m_wroteContent = false;
     QString m_error;
 };
 
 }  // namespace
 
 bool serialise(const QDomNode& node, Layout layout, AttributeOrder order, QString& out, QString& error) {
-    QString text;
-    TreeWriter writer(text, layout, order);
+    const qsizetype before = out.size();
+    TreeWriter writer(out, layout, order);
     if (!writer.write(node)) {
+        out.truncate(before);
         error = writer.error();
         return false;
     }
-    // The writer opens an indented document with a line break; the text is to follow the declaration directly.
-    if (layout == Layout::Indented && text.startsWith(u'\n')) text.remove(0, 1);
-    out += text;
+    // An indented document opens with a line break; the text is to follow the declaration directly.
+    if (layout == Layout::Indented && out.size() > before && out.at(before) == u'\n') out.remove(before, 1);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // Writes a DOM tree as XML text, deterministically. Qt's own QDomDocument::toString writes an element's
 // attributes in the order of its internal hash, which changes from process to process; a configuration written
 // twice from the same network should read the same, so the attributes are written in an order the caller
-// gives per element name (names it does not list follow in name order). The text never holds a character that
+// gives per element name (names it does not list follow in name order). The text is written in the layout of
+// Qt's QXmlStreamWriter, straight into the caller's string. The text never holds a character that
 // XML 1.0 cannot carry: such a tree is refused instead of producing a document no parser will read back.
 #pragma once
 
