@@ -14,4 +14,8 @@
 // printf-style; the caller ends the line with "\n".
 void TarnTrace(const char* format, ...) TARN_TRACE_FORMAT;
 
+// The service object calls this with true once it has sent standard output to /dev/null, and with false when
+// it goes: while it is on, a line is dropped before it is formatted, since nobody can ever read it.
+void TarnTraceDiscard(bool discard);
+
 #undef TARN_TRACE_FORMAT

@@ -50,6 +50,7 @@ void sendStandardStreamsToNull() {
     std::cout.flush();
     std::cerr.flush();
     // Failing to reopen leaves the stream closed, which discards the output just the same.
+    TarnTraceDiscard(true);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) return;
     if (std::freopen("/dev/null", "w", stderr) == nullptr) return;
 }
@@ -79,6 +80,8 @@ tCMS::tCMS() : m_plugInManager("Tarn/HAL", IID_IHALFactory) {
 }
 
 tCMS::~tCMS() {
+    // Whoever runs after the service may have its own place for the lines.
+    TarnTraceDiscard(false);
     delete stdoutsink;
     stdoutsink = nullptr;
     for (IEEE1394InterfaceObject* handle : m_interfaceHandles) IOObjectRelease(fw1394::IOObjectOf(handle));

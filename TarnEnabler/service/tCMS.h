@@ -75,6 +75,8 @@ public:
     static const QUuid c_metadataCreatorID;
 
 private:
+    // The network written as a configuration's text; raises as getConfiguration does.
+    QString configurationText();
     // Applies a configuration that has been read: disconnects everything, restores it and aligns the input
     // phases; on any failure, or when a bus reset overtook it, disconnects everything again and reports.
     void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders);

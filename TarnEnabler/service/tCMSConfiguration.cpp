@@ -48,7 +48,9 @@ bool readConfigurationFile(const QString& path, Reader& reader) {
 
 }  // namespace
 
-void tCMS::getConfiguration(std::string& configuration) {
+void tCMS::getConfiguration(std::string& configuration) { configuration = configurationText().toStdString(); }
+
+QString tCMS::configurationText() {
     Writer writer;
     writer.setBusMgrs(m_busManagers);
     QString text;
@@ -57,7 +59,7 @@ void tCMS::getConfiguration(std::string& configuration) {
         TarnTrace("tCMS::getConfiguration(): the network could not be written as a configuration\n");
         raise<VelmorTarn::ETarnFileOperationException>();
     }
-    configuration = text.toStdString();
+    return text;
 }
 
 void tCMS::setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders, bool) {
@@ -129,9 +131,9 @@ void tCMS::saveLastConfiguration() {
     }
     bool saved = false;
     try {
-        std::string configuration;
-        getConfiguration(configuration);  // a network that cannot be written leaves the pair as it was
-        const QString text = QString::fromStdString(configuration);
+        // Written as text once and encoded once, by the saver. A network that cannot be written leaves the
+        // pair as it was.
+        const QString text = configurationText();
         // Each file is replaced whole or not at all, and the backup only after the main file: whatever fails,
         // at least one of the two holds a complete configuration.
         saved = Saver(m_mainPath).save(text) && Saver(m_backupPath).save(text);

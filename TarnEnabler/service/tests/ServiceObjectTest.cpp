@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -212,6 +213,28 @@ TEST_F(ServiceObject, ConsoleStaysOnlyWhenTheValueIsExactlyOne) {
         // Trace lines follow the redirection: they reach the console only when it was kept.
         EXPECT_EQ(made.printed.find(kTraceAfterConstruction) != std::string::npos, c.keepsConsole) << c.what;
     }
+}
+
+TEST_F(ServiceObject, TraceLinesAreDroppedUnformattedWhileTheServiceDiscardsItsOutput) {
+    writeProperties(m_system, "<P><Other>1</Other></P>");
+    StandardStreamsCapture capture;
+    VelmorTarn::createtCMS();
+    ASSERT_TRUE(StandardStreamsCapture::isNullDevice(1));
+    // Descriptor 1 moved to a file behind the service's back: what still reached stdout would show there.
+    std::FILE* seen = std::tmpfile();
+    ASSERT_NE(seen, nullptr);
+    std::fflush(stdout);
+    dup2(fileno(seen), 1);
+    TarnTrace("while the service discards: %d\n", 1);
+    VelmorTarn::releaseCMS();
+    TarnTrace("after the service: %d\n", 2);
+    std::fflush(stdout);
+    std::rewind(seen);
+    char text[128] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, seen);
+    std::fclose(seen);
+    capture.restore();
+    EXPECT_EQ(std::string(text, length), "after the service: 2\n");
 }
 
 TEST_F(ServiceObject, UnreadablePropertiesStillGiveAnObjectWithAnEmptyTableAndTheMessage) {
