@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BusGenerationCache.h"
+#include "BusyRetry.h"
 #include "ByteOrder.h"
 #include "C1394Bus.h"
 #include "C1394Device.h"
@@ -32,7 +33,8 @@ OSStatus ReadConfigROM(SConfigROMScanParam& scan, UInt32* destination, UInt32 fi
         if (chunk == 1) {
             // Quadlet reads answer host numbers.
             UInt32 value = 0;
-            status = scan.device->ReadQuadlet(romAddress(scan, first), &value, nullptr);
+            status = fw1394::RetryWhileBusy(
+                [&] { return scan.device->ReadQuadlet(romAddress(scan, first), &value, nullptr); });
             if (status == noErr) {
                 *destination = value;
                 delivered = 1;
@@ -41,7 +43,10 @@ OSStatus ReadConfigROM(SConfigROMScanParam& scan, UInt32* destination, UInt32 fi
             // Block reads answer bus bytes.
             bytes.assign(chunk * 4, 0);
             UInt32 length = chunk * 4;
-            status = scan.device->ReadBlock(romAddress(scan, first), &length, bytes.data(), nullptr);
+            status = fw1394::RetryWhileBusy([&] {
+                length = chunk * 4;
+                return scan.device->ReadBlock(romAddress(scan, first), &length, bytes.data(), nullptr);
+            });
             if (status == noErr) {
                 delivered = std::min(length, chunk * 4) / 4;
                 for (UInt32 i = 0; i < delivered; ++i) destination[i] = QuadletFromBusBytes(&bytes[4 * i]);

@@ -107,7 +107,8 @@ OSStatus GetQuadlet(SConfigROMScanParam& scan, UInt32 position, UInt32* value);
 // is copied from it; else the scan's reader.
 OSStatus ReadConfigROMWithCache(SConfigROMScanParam& scan, UInt32* destination, UInt32 first, UInt32 count);
 // The node read with the block-size back-off: chunks of the scan's quadlets per read (one ReadQuadlet for a
-// chunk of 1, else one ReadBlock); after a failure a smaller size is tried from the same quadlet (halved until
+// chunk of 1, else one ReadBlock), each read retried by the busy rule while the node answers busy, since a busy
+// answer says nothing about the size the node takes; after a failure a smaller size is tried from the same quadlet (halved until
 // it fits what remains, else divided by 4) until a failure at 1 quadlet ends the read with the device's status.
 // A reduced size is kept in the scan for the reads that follow.
 OSStatus ReadConfigROM(SConfigROMScanParam& scan, UInt32* destination, UInt32 first, UInt32 count);

@@ -1,5 +1,7 @@
 // Reading configuration ROMs from simulated nodes: the reads the node sees (block sizes from max_rec, the back-off
 // after failures) and the choice of the Tarn unit.
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,9 @@ TransactionLog quadlets(UInt32 first, UInt32 last) {
     for (UInt32 k = first; k <= last; ++k) log.push_back(traffic::readQuadlet(at(k)));
     return log;
 }
+
+// What the node sees of a read that it answers busy on every try: the busy rule's five tries.
+TransactionLog busyTries(const LoggedTransaction& read) { return TransactionLog(5, read); }
 
 TransactionLog operator+(TransactionLog a, const TransactionLog& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -145,26 +150,28 @@ TEST_F(ConfigROMReadTest, FailingBlockReadsBackOffFrom32To8To2To1) {
     image.push_back(0x0C0083C0);
     for (UInt32 i = 2; i < 32; ++i) image.push_back(0x3F000000 | i);
     start(image);
+    // Every block read answered busy: each size gets the busy rule's tries before the next smaller one.
     faults().add(FaultRule::busy().onNode(node().guid()).onKind(TxKind::ReadBlock).always());
 
     EXPECT_EQ(read(), noErr);
-    const TransactionLog expected = TransactionLog{kHeadBlock} + quadlets(0, 5) +
-                                    TransactionLog{traffic::readBlock(at(6), 128), traffic::readBlock(at(6), 32),
-                                                   traffic::readBlock(at(6), 8)} +
-                                    quadlets(6, 37);
+    const TransactionLog expected = busyTries(kHeadBlock) + quadlets(0, 5) + busyTries(traffic::readBlock(at(6), 128)) +
+                                    busyTries(traffic::readBlock(at(6), 32)) +
+                                    busyTries(traffic::readBlock(at(6), 8)) + quadlets(6, 37);
     EXPECT_EQ(node().log(), expected);
-    for (std::size_t i : {0u, 7u, 8u, 9u}) EXPECT_EQ(node().log()[i].status, kFWBusyErr) << i;
+    for (std::size_t i = 0; i < node().log().size(); ++i) {
+        EXPECT_EQ(node().log()[i].status, node().log()[i].kind == TxKind::ReadBlock ? OSStatus{kFWBusyErr} : OSStatus{noErr}) << i;
+    }
 }
 
 TEST_F(ConfigROMReadTest, AFailureWithFewerQuadletsLeftHalvesTheSizeAndTheSmallerSizeIsKept) {
     // Three root entries read with 8 quadlets per read (max_rec 4): the failed 3-quadlet block is retried with
     // 2 quadlets, and the unit directory that follows is read 2 quadlets at a time.
     start(withMaxRec(minimal(), 4));
-    faults().add(FaultRule::busy().onNode(node().guid()).onKind(TxKind::ReadBlock).at(at(6)).repeat(1));
+    faults().add(FaultRule::busy().onNode(node().guid()).onKind(TxKind::ReadBlock).at(at(6)).repeat(5));
     EXPECT_EQ(read(), noErr);
     const TransactionLog expected =
-        TransactionLog{kHeadBlock} + quadlets(5, 5) +
-        TransactionLog{traffic::readBlock(at(6), 12), traffic::readBlock(at(6), 8)} +
+        TransactionLog{kHeadBlock} + quadlets(5, 5) + busyTries(traffic::readBlock(at(6), 12)) +
+        TransactionLog{traffic::readBlock(at(6), 8)} +
         quadlets(8, 9) + TransactionLog{traffic::readBlock(at(10), 8), traffic::readBlock(at(12), 8)};
     EXPECT_EQ(node().log(), expected);
 }
@@ -185,6 +192,34 @@ TEST_F(ConfigROMReadTest, AReadThatFailsAtOneQuadletEndsWithTheNodesStatus) {
         EXPECT_EQ(read(&rom, units), c.status) << c.what;
         EXPECT_EQ(rom.unitCount, c.units) << c.what;
         EXPECT_EQ(node().log().back(), traffic::readQuadlet(at(c.quadlet))) << c.what;
+    }
+}
+
+TEST_F(ConfigROMReadTest, BusyAnswersAreRetriedAtTheSameSizeByTheBusyRule) {
+    struct Case {
+        const char* what;
+        UInt32 busyAnswers;  // 0: busy on every try
+        OSStatus status;
+    };
+    for (const Case& c : {Case{"one busy answer", 1, noErr}, Case{"four busy answers", 4, noErr},
+                          Case{"busy on every try", 0, kFWBusyErr}}) {
+        // The bus information block quadlet by quadlet (max_rec 0): a busy quadlet is asked again, 3 ms apart,
+        // and the read goes on from the answer.
+        start(withMaxRec(minimal(), 0));
+        FaultRule busy = FaultRule::busy().onNode(node().guid()).at(at(2));
+        faults().add(c.busyAnswers == 0 ? busy.always() : busy.repeat(c.busyAnswers));
+        const UInt32 tries = c.busyAnswers == 0 ? 5 : c.busyAnswers + 1;
+        const TransactionLog upToTheBusyQuadlet =
+            quadlets(0, 1) + TransactionLog(tries, traffic::readQuadlet(at(2)));
+        // Read through to the unit directory's last quadlet; or, when the image could not be read, the scan's
+        // own read from the start, which meets the same busy quadlet.
+        const TransactionLog expected =
+            TransactionLog{kHeadBlock} + upToTheBusyQuadlet + (c.status == noErr ? quadlets(3, 13) : upToTheBusyQuadlet);
+        SConfigROM rom{};
+        SConfigROMUnitInfo units[4];
+        EXPECT_EQ(read(&rom, units), c.status) << c.what;
+        EXPECT_EQ(node().log(), expected) << c.what;
+        EXPECT_EQ(rom.unitCount, c.status == noErr ? 1u : 0u) << c.what;
     }
 }
 

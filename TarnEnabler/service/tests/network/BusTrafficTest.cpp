@@ -39,6 +39,21 @@ protected:
     void clearLogs() {
         for (Node* node : net().bus().nodes()) node->clearLog();
     }
+    // What an enumeration asks of a test node: its ROM whole (the head, then the rest in one max_rec block),
+    // its register address map in one block, and one swap that claims it.
+    TransactionLog enumerationOf(Node& node, UInt64 claimed) {
+        const auto romBytes = static_cast<UInt32>(node.configRom().size() * 4);
+        return TransactionLog{traffic::readBlock(kROMBase, 20), traffic::readBlock(kROMBase + 20, romBytes - 20),
+                              traffic::readBlock(testnode::kAddressMapBase, testnode::kAddressMapBytes),
+                              traffic::lock64(kEnablerRegister, kFree, claimed)};
+    }
+    // What the computer sent the node, without the topology snapshot's BUS_MANAGER_ID read that the resource
+    // manager (the last node) also answers.
+    TransactionLog deviceTraffic(Node& node) {
+        TransactionLog device = fromComputer(node);
+        std::erase(device, traffic::readQuadlet(kBusManagerIdOffset));
+        return device;
+    }
 };
 
 TEST_F(BusTraffic, EnumerationReadsEachROMWholeOnceItsAddressMapOnceAndClaimsItWithOneSwap) {
@@ -47,20 +62,30 @@ TEST_F(BusTraffic, EnumerationReadsEachROMWholeOnceItsAddressMapOnceAndClaimsItW
     EXPECT_TRUE(fromComputer(*net().bus().nodes().front()).empty());
     for (UInt64 guid : {kGuidA, kGuidB}) {
         Node& node = nodeOf(guid);
-        const auto romBytes = static_cast<UInt32>(node.configRom().size() * 4);
-        TransactionLog device = fromComputer(node);
-        // The resource manager (the last node) also answers the topology snapshot's BUS_MANAGER_ID read.
-        std::erase(device, traffic::readQuadlet(kBusManagerIdOffset));
+        const TransactionLog device = deviceTraffic(node);
         ASSERT_EQ(device.size(), 4u) << std::hex << guid;
         const UInt64 claimed = device.back().replacement;
-        EXPECT_EQ(device, (TransactionLog{traffic::readBlock(kROMBase, 20),
-                                          traffic::readBlock(kROMBase + 20, romBytes - 20),
-                                          traffic::readBlock(testnode::kAddressMapBase, testnode::kAddressMapBytes),
-                                          traffic::lock64(kEnablerRegister, kFree, claimed)}))
-            << std::hex << guid;
+        EXPECT_EQ(device, enumerationOf(node, claimed)) << std::hex << guid;
         EXPECT_EQ(claimed >> 48, 0xFFC0u);
     }
     EXPECT_EQ(fromComputer(nodeOf(kGuidB)).size(), 5u);
+}
+
+TEST_F(BusTraffic, AROMReadAnsweredBusyOnceIsAskedAgainAndTheDeviceIsModelled) {
+    startWithoutBusManager(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB}));
+    Node& node = nodeOf(kGuidA);
+    net().faults().add(FaultRule::busy().onNode(kGuidA).onKind(TxKind::ReadBlock).at(kROMBase).repeat(1));
+    enumerate();
+
+    // The busy answer costs one transaction and nothing else.
+    const TransactionLog seen = deviceTraffic(node);
+    ASSERT_EQ(seen.size(), 5u) << ::testing::PrintToString(seen);
+    TransactionLog expected = enumerationOf(node, seen.back().replacement);
+    expected.insert(expected.begin(), traffic::readBlock(kROMBase, 20));
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.front().status, kFWBusyErr);
+    EXPECT_NE(device(kGuidA), nullptr);
+    EXPECT_NE(device(kGuidB), nullptr);
 }
 
 TEST_F(BusTraffic, AnApplySwapsEachResourceOnceAndReadsOnlyWhatTheComputerDoesNotHold) {
@@ -76,6 +101,7 @@ TEST_F(BusTraffic, AnApplySwapsEachResourceOnceAndReadsOnlyWhatTheComputerDoesNo
     // CHANNELS_AVAILABLE_HI, so the channels are swapped without a read; BANDWIDTH_AVAILABLE it never swapped
     // in this generation, so that is read once.
     EXPECT_TRUE(fromComputer(nodeOf(kGuidA)).empty());
+    EXPECT_TRUE(fromComputer(*net().bus().nodes().front()).empty());
     const UInt32 a = channelOf(kGuidA);
     const UInt32 hiAfterA = 0xFFFFFFFFu & ~(3u << (30 - a));
     const TransactionLog resourceManager = fromComputer(nodeOf(kGuidB));
