@@ -10,6 +10,7 @@
 #include "CPlugInManager.h"
 #include "MetadataHelper.h"
 #include "SubjectMux.h"
+#include "TarnWrap.h"
 
 namespace VelmorTarn {
 class ItCMS;
@@ -52,3 +53,15 @@ void setMetadata();
 void presetValid();
 void presetInvalid();
 void restoreDevicesInitialSelChannels();
+
+// The steps of the streaming-driver connections.
+class ChannelMap;
+void enumAndCreatePlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* driver, bool isDst,
+                        UInt32 streamKey, UInt32 plugType, UInt32 dataType, UInt32 first, UInt32 count, bool all);
+void enumAndCreatePlugsWithChannelMap(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* driver, bool isDst,
+                                      UInt32 streamKey, UInt32 plugType, UInt32 dataType, ChannelMap& map,
+                                      bool firstFlag);
+bool isIsochChanShared(VelmorTarn::ITarnDevice* device);
+void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool isDst);
+// Names the "Tarn Network" CoreMIDI entities after the driver's MIDI plug nicknames.
+void fixUpMidiPlugNames(WrapHandle streamingDriver);

@@ -59,11 +59,31 @@ TARN_WRAP_EXPORT int WrapLoadConfiguration(const char* path, bool isTemplate, ch
 TARN_WRAP_EXPORT void WrapLoadLastConfiguration(void);
 TARN_WRAP_EXPORT void WrapDisconnectAll(void);
 
+/* Connections between a device and this computer's streaming-driver device: the device's selected audio
+ * channels, all its MIDI plugs and the word clock (from the clock master). A failure while mirroring deletes the
+ * driver plugs that call made. */
+TARN_WRAP_EXPORT void WrapConnectDeviceToStreamingDriver(WrapHandle device, WrapHandle streamingDriver,
+                                                         bool unused, uint32_t audioStreamKey,
+                                                         uint32_t midiStreamKey);
+TARN_WRAP_EXPORT void WrapDisconnectFromStreamingDriver(WrapHandle device, WrapHandle streamingDriver);
+/* Removes every connection of the device and marks a loaded preset invalid. */
+TARN_WRAP_EXPORT void WrapDisconnectFromAll(WrapHandle device, WrapHandle streamingDriver);
+/* Connects the master's first clock output to the slave's first clock input and tells each its role. */
+TARN_WRAP_EXPORT void WrapConnectClockPlugs(WrapHandle master, WrapHandle slave);
+TARN_WRAP_EXPORT void WrapDisconnectClockPlugs(WrapHandle master, WrapHandle slave);
+
+/* Names the entities of the "Tarn Network" CoreMIDI device after the nicknames of the computer's MIDI plugs and
+ * restarts CoreMIDI once when a name changed. */
+TARN_WRAP_EXPORT void WrapMidiPortNamesCheckTimer(void);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 
 /* The rates of every bus manager: their union, or with commonRatesOnly their intersection; ascending. */
 extern "C" TARN_WRAP_EXPORT std::vector<uint32_t> WrapGetAvailableSampleRates(bool commonRatesOnly);
 #endif
+
+#include "TarnWrapDevice.h"
+#include "TarnWrapFireWire.h"
 
 #endif /* TARN_WRAP_H */
