@@ -11,6 +11,7 @@
 #include "ETarnException.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "TarnTrace.h"
 #include "TarnWrap.h"
 #include "WrapForwarding.h"
 #include "WrapState.h"
@@ -134,20 +135,20 @@ private:
     std::vector<UInt32> m_created;
 };
 
-// The first clock output of the master and the first clock input of the slave.
+// The first clock output of the master and the first clock input of the slave; null when either is missing (the
+// computer, for one, has a clock output only once one has been made for it).
 struct ClockPlugs {
-    ITarnPlug* source;
-    ITarnPlug* destination;
+    ITarnPlug* source = nullptr;
+    ITarnPlug* destination = nullptr;
+    bool found() const { return source != nullptr && destination != nullptr; }
 };
 ClockPlugs clockPlugsOf(ITarnDevice* master, ITarnDevice* slave) {
-    if (master == nullptr || slave == nullptr) VelmorTarn::raise<VelmorTarn::ETarnDeviceInvalidPlug>();
+    ClockPlugs plugs;
+    if (master == nullptr || slave == nullptr) return plugs;
     const std::vector<UInt32> sources = plugIdsOf(master, false, kPlugTypeWordClock);
     const std::vector<UInt32> destinations = plugIdsOf(slave, true, kPlugTypeWordClock);
-    ClockPlugs plugs{sources.empty() ? nullptr : master->getPlug(false, kPlugTypeWordClock, sources.front()),
-                     destinations.empty() ? nullptr : slave->getPlug(true, kPlugTypeWordClock, destinations.front())};
-    if (plugs.source == nullptr || plugs.destination == nullptr) {
-        VelmorTarn::raise<VelmorTarn::ETarnDeviceInvalidPlug>();
-    }
+    if (!sources.empty()) plugs.source = master->getPlug(false, kPlugTypeWordClock, sources.front());
+    if (!destinations.empty()) plugs.destination = slave->getPlug(true, kPlugTypeWordClock, destinations.front());
     return plugs;
 }
 
@@ -248,6 +249,11 @@ extern "C" {
 
 void WrapConnectClockPlugs(WrapHandle master, WrapHandle slave) {
     const ClockPlugs plugs = clockPlugsOf(as<ITarnDevice>(master), as<ITarnDevice>(slave));
+    // Without the two plugs there is no clock to run; the devices keep the roles they have.
+    if (!plugs.found()) {
+        TarnTrace("WrapConnectClockPlugs: no clock output on the master or no clock input on the slave\n");
+        return;
+    }
     plugs.source->connect(plugs.destination, false);
     setWordClockMaster(as<ITarnDevice>(master), "On");
     setWordClockMaster(as<ITarnDevice>(slave), "Off");
@@ -255,7 +261,7 @@ void WrapConnectClockPlugs(WrapHandle master, WrapHandle slave) {
 
 void WrapDisconnectClockPlugs(WrapHandle master, WrapHandle slave) {
     const ClockPlugs plugs = clockPlugsOf(as<ITarnDevice>(master), as<ITarnDevice>(slave));
-    plugs.source->disconnect(plugs.destination, false);
+    if (plugs.found()) plugs.source->disconnect(plugs.destination, false);
 }
 
 void WrapConnectDeviceToStreamingDriver(WrapHandle deviceHandle, WrapHandle driverHandle, bool, UInt32 audioKey,
