@@ -48,6 +48,8 @@ public:
     // Same type mask, same selection mask, same device.
     bool operator==(const ChannelMap& other) const;
 
+    // The type letters in walk order.
+    const std::string& getConnectionOrderString() const { return m_orderString; }
     std::string buildChannelTypeMaskString();
     std::string buildChannelSelMaskString();
     // 1 + the walk position of the last selected channel, 0 when none is selected: the number of channels a

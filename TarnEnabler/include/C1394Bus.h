@@ -121,6 +121,8 @@ public:
     // CHANNELS_AVAILABLE_LO into *low, _HI into *high.
     OSStatus GetChannelsAvailableRegister(UInt32* low, UInt32* high, UInt32 generation);
     C1394Device* GetLocalDevice() const { return &m_localDevice; }
+    // Raised for the IOKit messages of the bus's controller; held by the bus.
+    CIOKitNotificationSubject* getIOKitNotificationSubject() { return &m_notificationSubject; }
     // Rebuilds the topology snapshot and raises the interface's bus-change subject.
     void RecacheBusParameters();
     UInt32 isChangedTopologyMap();

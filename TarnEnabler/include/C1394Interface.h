@@ -92,6 +92,8 @@ public:
 
     // The bus-change subject: the bus object raises it after every recache of the bus parameters.
     BusResetDoneCallBackSubject* GetBusResetDoneCallBackSubject() { return &m_busResetSubject; }
+    // The registry reference of the computer's own node while the interface is open; 0 otherwise.
+    UInt32 GetLocalDeviceID() const { return m_localNode; }
     // The computer's own node on this controller.
     IEEE1394DeviceObject* GetLocalNodeOID() const;
 

@@ -1,0 +1,135 @@
+// Configurations saved to and loaded from files, the service's last configuration, disconnecting everything,
+// and the preset state that follows what was loaded: the preset metadata and "DisableChanSelectionControls".
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include <QString>
+
+#include "ETarnException.h"
+#include "IApplicationProperties.h"
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ItCMS.h"
+#include "Loader.h"
+#include "Saver.h"
+#include "TarnWrap.h"
+#include "WrapErrors.h"
+#include "WrapState.h"
+
+using VelmorTarn::ITarnBusManager;
+using VelmorTarn::ITarnDevice;
+
+namespace {
+
+const char kPresetValid[] = "1";
+const char kPresetInvalid[] = "0";
+
+void setDisableChanSelectionControls(const char* value) {
+    if (VelmorTarn::ItCMS* service = wrapState().m_pItCMS) {
+        service->getApplicationProperties()->setValue(g_strDisableChanSelectionControls, value);
+    }
+}
+
+// The text of a configuration file. A file that cannot be read fails with 1021 before the network is touched.
+std::string readConfigurationFile(const char* path) {
+    Loader loader(QString::fromLocal8Bit(path));
+    QString text;
+    if (!loader.load(text)) VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
+    return text.toStdString();
+}
+
+// After a failed load: the preset no longer holds and nothing is loading.
+void forgetFailedLoad() {
+    setMetadata();
+    presetInvalid();
+    wrapState().m_bLoading = false;
+}
+
+}  // namespace
+
+void setMetadata() {
+    if (ITarnBusManager* first = wrapState().firstBusManager()) wrapState().m_metadataHelper.setMetadata(first);
+}
+
+void presetValid() { setDisableChanSelectionControls(kPresetValid); }
+
+void presetInvalid() {
+    wrapState().m_metadataHelper.setPresetInvalid();
+    setDisableChanSelectionControls(kPresetInvalid);
+}
+
+void restoreDevicesInitialSelChannels() {
+    ITarnBusManager* first = wrapState().firstBusManager();
+    if (first == nullptr) return;
+    std::vector<ITarnDevice*> devices;
+    first->getDeviceList(devices, false);
+    for (ITarnDevice* device : devices) {
+        if (!device->isStreamingDriver()) device->restoreInitialSelChannels();
+    }
+}
+
+bool WrapSaveConfiguration(const char* path) {
+    try {
+        std::string configuration;
+        wrapState().m_pItCMS->getConfiguration(configuration);
+        Saver saver(QString::fromLocal8Bit(path));
+        return saver.save(QString::fromStdString(configuration));
+    } catch (...) {
+        return false;
+    }
+}
+
+int WrapLoadConfiguration(const char* path, bool isTemplate, char* message) {
+    WrapState& state = wrapState();
+    int result = 0;
+    try {
+        const std::string configuration = readConfigurationFile(path);
+        // No placeholders: a configuration naming a device that is not on the bus fails.
+        state.m_pItCMS->setConfiguration(configuration, isTemplate, false, true);
+        setMetadata();
+        if (state.m_metadataHelper.isMultidevice()) presetValid();
+    } catch (const ETarnCode& code) {
+        forgetFailedLoad();
+        std::string text;
+        result = translateEnablerCode(static_cast<OSStatus>(code), state.m_pItCMS->getOffendingDevice(), text);
+        copyWrapMessage(text, message);
+    } catch (...) {
+        forgetFailedLoad();
+        copyWrapMessage(kWrapUnknownErrorMessage, message);
+        result = kWrapUnknownError;
+    }
+    state.m_bLoading = false;
+    return result;
+}
+
+void WrapLoadLastConfiguration() {
+    WrapState& state = wrapState();
+    state.m_bLoading = true;
+    if (c_bPersistenceEnabled) {
+        try {
+            state.m_pItCMS->loadLastConfiguration();
+        } catch (const std::exception&) {
+            forgetFailedLoad();
+            throw std::exception();
+        } catch (...) {
+            state.m_bLoading = false;
+            throw;
+        }
+        setMetadata();
+        if (state.m_metadataHelper.isMultidevice()) presetValid();
+    }
+    state.m_bLoading = false;
+}
+
+void WrapDisconnectAll() {
+    WrapState& state = wrapState();
+    if (state.m_pItCMS == nullptr) return;
+    try {
+        state.m_pItCMS->disconnectAll();
+    } catch (...) {
+        // Disconnecting everything is best effort; what stays connected shows when the network is read back.
+    }
+    if (state.m_metadataHelper.isMultidevice()) restoreDevicesInitialSelChannels();
+    presetInvalid();
+}

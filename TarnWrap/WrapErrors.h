@@ -1,0 +1,27 @@
+// The wrapper's error codes: WrapLoadConfiguration turns an enabler failure code 1002-1022 into the wrapper code
+// 2-22 and the message of its exception class; anything else is code 1, "Unknown error".
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "MacTypes.h"
+
+namespace VelmorTarn {
+class ITarnDevice;
+}
+
+// Wrapper code of a failure that is not one of the enabler's classes.
+constexpr int kWrapUnknownError = 1;
+extern const char kWrapUnknownErrorMessage[];
+
+// Throws the exception class of an enabler code; codes 1020 and 1022 name the device. Any other code re-throws
+// the exception being handled, or, outside a handler, throws the code itself.
+[[noreturn]] void throwETarnExceptionByOSStatus(OSStatus code, VelmorTarn::ITarnDevice* device);
+// The wrapper code of an exception and its message.
+int translateException(const std::exception& e, std::string& message);
+// The wrapper code and message of an enabler failure code, as WrapLoadConfiguration reports it; codes 1020 and
+// 1022 name the device.
+int translateEnablerCode(OSStatus code, VelmorTarn::ITarnDevice* device, std::string& message);
+// Copies a message into a caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes: at most 255 characters, terminated.
+void copyWrapMessage(const std::string& message, char* buffer);

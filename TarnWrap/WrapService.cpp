@@ -1,0 +1,173 @@
+// The service's lifetime, the lookups over bus managers and devices, the sample rate and the word-clock master.
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include <QString>
+
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ItCMS.h"
+#include "Saver.h"
+#include "TarnWrap.h"
+#include "WrapState.h"
+
+using VelmorTarn::ITarnBusManager;
+using VelmorTarn::ITarnDevice;
+
+namespace {
+
+// The file WrapDelete empties, in the user's folder.
+const char kServiceSaveFolder[] = "/Tarn/";
+const char kServiceSaveFile[] = "cmsave.tnc";
+
+// The devices of a bus manager without placeholders: the live ones, then this computer's.
+std::vector<ITarnDevice*> devicesOf(ITarnBusManager* busManager) {
+    std::vector<ITarnDevice*> devices;
+    busManager->getDeviceList(devices, false);
+    return devices;
+}
+
+ITarnBusManager* busManagerNumber(UInt32 busNumber) {
+    const auto& list = wrapState().m_busMgrList;
+    return busNumber < list.size() ? list[busNumber] : nullptr;
+}
+
+// Leaves the service's save file empty. Without HOME there is no such file, and nothing to do.
+void emptyServiceSaveFile() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr) return;
+    try {
+        Saver saver(QString::fromLocal8Bit(home) + kServiceSaveFolder + kServiceSaveFile);
+        saver.save(QString());
+    } catch (...) {
+        // Ending the service must not fail over a file nobody reads back.
+    }
+}
+
+}  // namespace
+
+void deleteBusMgr(ITarnBusManager* busManager) { delete busManager; }
+
+void forceRecacheHelper(ITarnBusManager* busManager) { busManager->forceRecache(); }
+
+void WrapMyExternal() {
+    WrapState& state = wrapState();
+    state.m_pItCMS = VelmorTarn::createtCMS();
+    state.m_PlugInManager = std::make_unique<CPlugInManager>("Tarn/HAL", IID_IHALFactory);
+    state.m_streamingDeviceisClckMstr = true;
+    state.m_clockMaster = nullptr;
+    state.m_bLoading = false;
+    state.m_pItCMS->enumerateAndCreateBusManagers(state.m_PlugInManager.get(), state.m_busMgrList);
+    for (ITarnBusManager* busManager : state.m_busMgrList) {
+        state.m_busResetSubject.addSubject(busManager->getBusChangeSubject(), true);
+    }
+    if (ITarnBusManager* first = state.firstBusManager()) state.m_clockMaster = first->getConnectionManagerDevice();
+    setMetadata();
+}
+
+void WrapDelete() {
+    WrapState& state = wrapState();
+    emptyServiceSaveFile();
+    // The metadata item and the clock master belong to the bus managers about to go.
+    state.m_metadataHelper.resetData();
+    state.m_clockMaster = nullptr;
+    for (ITarnBusManager* busManager : state.m_busMgrList) deleteBusMgr(busManager);
+    state.m_busMgrList.clear();
+    state.m_PlugInManager.reset();
+    // The service's reference is kept, as a client may still hold the service; the library only forgets it, so
+    // that nothing here reaches the service once it has ended.
+    state.m_pItCMS = nullptr;
+}
+
+UInt32 WrapGetNumBuses(UInt32* count) {
+    *count = static_cast<UInt32>(wrapState().m_busMgrList.size());
+    return *count;
+}
+
+WrapHandle WrapGetBusManager(UInt32 busNumber, WrapHandle* busManager) {
+    ITarnBusManager* found = busManagerNumber(busNumber);
+    if (found == nullptr) return nullptr;
+    *busManager = found;
+    return found;
+}
+
+void WrapGetDevice(WrapHandle busManager, UInt32 deviceIndex, WrapHandle* device) {
+    const std::vector<ITarnDevice*> devices = devicesOf(static_cast<ITarnBusManager*>(busManager));
+    if (deviceIndex < devices.size()) *device = devices[deviceIndex];
+}
+
+void WrapGetDeviceFromBusNo(UInt32 busNumber, UInt32 deviceIndex, WrapHandle* device) {
+    if (ITarnBusManager* busManager = busManagerNumber(busNumber)) WrapGetDevice(busManager, deviceIndex, device);
+}
+
+void WrapGetNumDevices(UInt32 busNumber, UInt32* count) {
+    *count = 0;
+    if (ITarnBusManager* busManager = busManagerNumber(busNumber)) {
+        *count = static_cast<UInt32>(devicesOf(busManager).size());
+    }
+}
+
+void WrapForceBusRecache() {
+    for (ITarnBusManager* busManager : wrapState().m_busMgrList) forceRecacheHelper(busManager);
+}
+
+bool WrapIsLoading() { return wrapState().m_bLoading; }
+
+void WrapSetClkMaster(bool streamingDeviceIsClockMaster) {
+    wrapState().m_streamingDeviceisClckMstr = streamingDeviceIsClockMaster;
+}
+
+void WrapSetClockMaster(WrapHandle device) { wrapState().m_clockMaster = static_cast<ITarnDevice*>(device); }
+
+WrapHandle WrapGetClockMaster(WrapHandle* device) {
+    ITarnBusManager* first = wrapState().firstBusManager();
+    if (first == nullptr) return nullptr;
+    ITarnDevice* master = first->getClockMaster();
+    wrapState().m_clockMaster = master;
+    *device = master;
+    return master;
+}
+
+void WrapSetSampleRate(UInt32 rate) {
+    for (ITarnBusManager* busManager : wrapState().m_busMgrList) busManager->setSampleRate(rate);
+}
+
+UInt32 WrapGetSampleRate(UInt32* rate) {
+    ITarnBusManager* first = wrapState().firstBusManager();
+    if (first == nullptr) return 0;
+    *rate = first->getSampleRate();
+    return *rate;
+}
+
+std::vector<UInt32> WrapGetAvailableSampleRates(bool commonRatesOnly) {
+    std::vector<UInt32> result;
+    bool first = true;
+    for (ITarnBusManager* busManager : wrapState().m_busMgrList) {
+        std::vector<UInt32> rates = busManager->getAvailableSampleRates(commonRatesOnly);
+        std::sort(rates.begin(), rates.end());
+        std::vector<UInt32> combined;
+        if (!commonRatesOnly) {
+            std::set_union(result.begin(), result.end(), rates.begin(), rates.end(), std::back_inserter(combined));
+        } else if (first) {
+            combined = rates;
+        } else {
+            std::set_intersection(result.begin(), result.end(), rates.begin(), rates.end(),
+                                  std::back_inserter(combined));
+        }
+        result = std::move(combined);
+        first = false;
+    }
+    return result;
+}
+
+void busChangeEvent() {
+    WrapState& state = wrapState();
+    ITarnBusManager* first = state.firstBusManager();
+    if (first == nullptr) return;
+    if (state.m_metadataHelper.isMultidevice() && !state.m_metadataHelper.presetDevicesPresent(first)) {
+        presetInvalid();
+    }
+}
+
+bool getMultipleDevicesConnected() { return wrapState().m_metadataHelper.isMultidevice(); }

@@ -1,0 +1,67 @@
+// The library's process-wide state: the service object, the plug-in manager and bus managers it owns, the
+// word-clock master it connects clock plugs to, the loading and MIDI-restart flags and the preset metadata.
+// Made when the library is loaded, in member order; the library runs on one thread and takes no lock.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CPlugInManager.h"
+#include "MetadataHelper.h"
+#include "SubjectMux.h"
+#include "TarnWrap.h"
+
+namespace VelmorTarn {
+class ItCMS;
+class ITarnBusManager;
+class ITarnDevice;
+}  // namespace VelmorTarn
+
+// Application-property key: "1" while a multi-device preset is loaded and valid, "0" once it is not.
+extern const std::string g_strDisableChanSelectionControls;
+
+struct WrapState {
+    std::vector<VelmorTarn::ITarnBusManager*> m_busMgrList;  // owned; bus number N is element N
+    // Re-raises every bus manager's bus-change subject; nothing in the library observes it.
+    SubjectMux m_busResetSubject;
+    MetadataHelper m_metadataHelper;  // the preset metadata of the first bus manager
+
+    VelmorTarn::ItCMS* m_pItCMS = nullptr;  // one reference, never given back
+    std::unique_ptr<CPlugInManager> m_PlugInManager;
+    VelmorTarn::ITarnDevice* m_clockMaster = nullptr;
+    bool m_streamingDeviceisClckMstr = false;  // stored for clients; nothing here reads it
+    bool m_bLoading = false;
+    bool m_midiRestartFlg = false;
+
+    // The first bus manager, or null on a computer without a FireWire interface.
+    VelmorTarn::ITarnBusManager* firstBusManager() const {
+        return m_busMgrList.empty() ? nullptr : m_busMgrList.front();
+    }
+};
+
+WrapState& wrapState();
+
+// Helpers of the exported functions, not exported themselves.
+void deleteBusMgr(VelmorTarn::ITarnBusManager* busManager);
+void forceRecacheHelper(VelmorTarn::ITarnBusManager* busManager);
+// Marks a multi-device preset invalid once one of its devices has gone.
+void busChangeEvent();
+bool getMultipleDevicesConnected();
+// Reads the first bus manager's preset metadata.
+void setMetadata();
+void presetValid();
+void presetInvalid();
+void restoreDevicesInitialSelChannels();
+
+// The steps of the streaming-driver connections.
+class ChannelMap;
+void enumAndCreatePlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* driver, bool isDst,
+                        UInt32 streamKey, UInt32 plugType, UInt32 dataType, UInt32 first, UInt32 count, bool all);
+void enumAndCreatePlugsWithChannelMap(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* driver, bool isDst,
+                                      UInt32 streamKey, UInt32 plugType, UInt32 dataType, ChannelMap& map,
+                                      bool firstFlag);
+bool isIsochChanShared(VelmorTarn::ITarnDevice* device);
+void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool isDst);
+// Names the "Tarn Network" CoreMIDI entities after the driver's MIDI plug nicknames.
+void fixUpMidiPlugNames(WrapHandle streamingDriver);

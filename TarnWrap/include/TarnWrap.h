@@ -1,0 +1,89 @@
+/* The C interface through which the patchbay and other applications reach the enabler: one service per
+ * process, lookups of bus managers and devices, sample rate and word-clock master, configurations saved and
+ * loaded with numeric error codes and messages.
+ *
+ * Enabler objects cross this interface as WrapHandle values: the object's address, neither checked nor owned
+ * by the library. Call WrapMyExternal once before anything else and WrapDelete once, last. Every function runs
+ * on the caller's thread; the library takes no lock. Enabler failures other than those of
+ * WrapLoadConfiguration pass to the caller as numeric codes 1001-1022 (thrown as a C++ long). */
+#ifndef TARN_WRAP_H
+#define TARN_WRAP_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define TARN_WRAP_EXPORT __attribute__((visibility("default")))
+#else
+#define TARN_WRAP_EXPORT
+#endif
+
+#ifdef __cplusplus
+#include <vector>
+extern "C" {
+#endif
+
+typedef void* WrapHandle;
+
+/* When false, WrapLoadLastConfiguration loads nothing. True when the library is loaded. */
+TARN_WRAP_EXPORT extern bool c_bPersistenceEnabled;
+
+/* Service lifetime. WrapDelete empties HOME/Tarn/cmsave.tnc (skipped without HOME) and deletes the bus
+ * managers; the devices and plugs reached through them go with them. */
+TARN_WRAP_EXPORT void WrapMyExternal(void);
+TARN_WRAP_EXPORT void WrapDelete(void);
+
+/* Lookups. Bus number N is the N-th bus manager; device index N is the N-th device of the bus, the computer's
+ * own streaming-driver device last. An index at or beyond the count leaves the out-parameter untouched. */
+TARN_WRAP_EXPORT uint32_t WrapGetNumBuses(uint32_t* count);
+TARN_WRAP_EXPORT WrapHandle WrapGetBusManager(uint32_t busNumber, WrapHandle* busManager);
+TARN_WRAP_EXPORT void WrapGetDevice(WrapHandle busManager, uint32_t deviceIndex, WrapHandle* device);
+TARN_WRAP_EXPORT void WrapGetDeviceFromBusNo(uint32_t busNumber, uint32_t deviceIndex, WrapHandle* device);
+TARN_WRAP_EXPORT void WrapGetNumDevices(uint32_t busNumber, uint32_t* count);
+TARN_WRAP_EXPORT void WrapForceBusRecache(void);
+TARN_WRAP_EXPORT bool WrapIsLoading(void);
+
+/* Word-clock master and sample rate. */
+TARN_WRAP_EXPORT void WrapSetClkMaster(bool streamingDeviceIsClockMaster);
+TARN_WRAP_EXPORT void WrapSetClockMaster(WrapHandle device);
+TARN_WRAP_EXPORT WrapHandle WrapGetClockMaster(WrapHandle* device);
+TARN_WRAP_EXPORT void WrapSetSampleRate(uint32_t rate);
+TARN_WRAP_EXPORT uint32_t WrapGetSampleRate(uint32_t* rate);
+
+/* Configurations. WrapSaveConfiguration answers whether the file was written. WrapLoadConfiguration answers 0,
+ * or a code 1-22 with its message (at most 255 characters and a terminating zero) in the caller's 256-byte
+ * buffer; code 20's message names the device between its first two apostrophes. */
+#define TARN_WRAP_MESSAGE_SIZE 256
+TARN_WRAP_EXPORT bool WrapSaveConfiguration(const char* path);
+TARN_WRAP_EXPORT int WrapLoadConfiguration(const char* path, bool isTemplate, char* message);
+TARN_WRAP_EXPORT void WrapLoadLastConfiguration(void);
+TARN_WRAP_EXPORT void WrapDisconnectAll(void);
+
+/* Connections between a device and this computer's streaming-driver device: the device's selected audio
+ * channels, all its MIDI plugs and the word clock (from the clock master). A failure while mirroring deletes the
+ * driver plugs that call made. */
+TARN_WRAP_EXPORT void WrapConnectDeviceToStreamingDriver(WrapHandle device, WrapHandle streamingDriver,
+                                                         bool unused, uint32_t audioStreamKey,
+                                                         uint32_t midiStreamKey);
+TARN_WRAP_EXPORT void WrapDisconnectFromStreamingDriver(WrapHandle device, WrapHandle streamingDriver);
+/* Removes every connection of the device and marks a loaded preset invalid. */
+TARN_WRAP_EXPORT void WrapDisconnectFromAll(WrapHandle device, WrapHandle streamingDriver);
+/* Connects the master's first clock output to the slave's first clock input and tells each its role. */
+TARN_WRAP_EXPORT void WrapConnectClockPlugs(WrapHandle master, WrapHandle slave);
+TARN_WRAP_EXPORT void WrapDisconnectClockPlugs(WrapHandle master, WrapHandle slave);
+
+/* Names the entities of the "Tarn Network" CoreMIDI device after the nicknames of the computer's MIDI plugs and
+ * restarts CoreMIDI once when a name changed. */
+TARN_WRAP_EXPORT void WrapMidiPortNamesCheckTimer(void);
+
+#ifdef __cplusplus
+}  /* extern "C" */
+
+/* The rates of every bus manager: their union, or with commonRatesOnly their intersection; ascending. */
+extern "C" TARN_WRAP_EXPORT std::vector<uint32_t> WrapGetAvailableSampleRates(bool commonRatesOnly);
+#endif
+
+#include "TarnWrapDevice.h"
+#include "TarnWrapFireWire.h"
+
+#endif /* TARN_WRAP_H */

@@ -1,0 +1,119 @@
+// The wrapper's error codes and messages: the contract with the patchbay, which shows texts of its own for some
+// codes and takes the device name of code 20 from between the message's first two apostrophes.
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "InterfaceStubs.h"
+#include "TarnWrap.h"
+#include "WrapErrors.h"
+
+namespace {
+
+class NamedDevice : public tarn_test::StubTarnDevice {
+public:
+    explicit NamedDevice(std::string model) : m_model(std::move(model)) {}
+    std::string getNameString(unsigned int index) override { return index == 2 ? m_model : "other"; }
+
+private:
+    std::string m_model;
+};
+
+struct CodeCase {
+    OSStatus enablerCode;
+    int wrapperCode;
+    const char* message;
+};
+
+const CodeCase kCodes[] = {
+    {1002, 2, "Unabled to communicate with device."},
+    {1003, 3, "Error loading HAL Plugin for device."},
+    {1004, 4, "Error with device."},
+    {1005, 5, "Insufficient isochronous channels or bus bandwidth."},
+    {1006, 6, "Internal Error: Invalid Plug."},
+    {1007, 7, "Did not find HAL Plugin for device."},
+    {1008, 8, "Loading HAL plugin failed: Illegal parameter."},
+    {1009, 9, "Internal Error: Could not open device."},
+    {1010, 10, "Internal Error: Device was not open when expected to be."},
+    {1011, 11, "Internal Error: Parameter Error."},
+    {1012, 12, "Exceeded the number of isochronous channels available on FireWire interface or bus."},
+    {1013, 13, "Internal Error: Feature not implemented."},
+    {1014, 14, "Internal Error: No transporter object when we expected one."},
+    {1015, 15, "Error whilst communicating with streaming driver.\n Restart the computer."},
+    {1016, 16, "Internal Error: HAL Property not supported by this device."},
+    {1017, 17, "Internal Error: Attempt to set HAL property to illegal value."},
+    {1018, 18, "Unsupported sample rate."},
+    {1019, 19, "Devices in template or saved state not available whilst restoring."},
+    {1020, 20,
+     "Device 'VTR-08'\n Failed to set this node as a wordclock slave.\n Check the wordclock setting on the Tarn "
+     "device."},
+    {1021, 21, "File operation failed."},
+    {1022, 22,
+     "Device 'VTR-08'\n The sampling rate (Sample Rate) setting differs from that specified on the device.\n Set "
+     "the sampling rate correctly."},
+    // Codes without a class of their own.
+    {1001, 1, "Unknown error"},
+    {1023, 1, "Unknown error"},
+    {0, 1, "Unknown error"},
+    {-4162, 1, "Unknown error"},
+};
+
+TEST(WrapErrorCodes, EveryEnablerCodeGivesItsWrapperCodeAndMessage) {
+    NamedDevice device("VTR-08");
+    for (const CodeCase& c : kCodes) {
+        std::string message;
+        EXPECT_EQ(translateEnablerCode(c.enablerCode, &device, message), c.wrapperCode) << c.enablerCode;
+        EXPECT_EQ(message, c.message) << c.enablerCode;
+    }
+}
+
+TEST(WrapErrorCodes, TheDeviceCodesSayUnknownWithoutADeviceOrAModelName) {
+    const std::string clock =
+        "Device '(Unknown)'\n Failed to set this node as a wordclock slave.\n Check the wordclock setting on the Tarn "
+        "device.";
+    NamedDevice unnamed("");
+    for (VelmorTarn::ITarnDevice* device : {static_cast<VelmorTarn::ITarnDevice*>(nullptr),
+                                            static_cast<VelmorTarn::ITarnDevice*>(&unnamed)}) {
+        std::string message;
+        EXPECT_EQ(translateEnablerCode(1020, device, message), 20);
+        EXPECT_EQ(message, clock);
+        EXPECT_EQ(translateEnablerCode(1022, device, message), 22);
+        EXPECT_EQ(message.substr(0, 19), "Device '(Unknown)'\n");
+    }
+}
+
+TEST(WrapErrorCodes, AStandardExceptionOfAnotherClassIsUnknownWithItsText) {
+    std::string message;
+    EXPECT_EQ(translateException(std::runtime_error("lost the bus"), message), 1);
+    EXPECT_EQ(message, "Unknown error (lost the bus).");
+}
+
+TEST(WrapErrorCodes, AnUnlistedCodeRethrowsTheFailureBeingHandled) {
+    try {
+        throw ETarnCode{1023};
+    } catch (...) {
+        EXPECT_THROW(throwETarnExceptionByOSStatus(1023, nullptr), ETarnCode);
+    }
+    EXPECT_THROW(throwETarnExceptionByOSStatus(1001, nullptr), ETarnCode);
+}
+
+TEST(WrapErrorCodes, ALongDeviceNameIsCutToTheCallersBuffer) {
+    NamedDevice device(std::string(400, 'n'));
+    std::string message;
+    ASSERT_EQ(translateEnablerCode(1022, &device, message), 22);
+
+    char buffer[TARN_WRAP_MESSAGE_SIZE + 1];
+    std::memset(buffer, '#', sizeof buffer);
+    copyWrapMessage(message, buffer);
+    EXPECT_EQ(std::strlen(buffer), 255u);
+    EXPECT_EQ(std::string(buffer, 9), "Device 'n");
+    EXPECT_EQ(buffer[TARN_WRAP_MESSAGE_SIZE], '#');
+
+    copyWrapMessage(std::string(1000, 'x'), buffer);
+    EXPECT_EQ(std::strlen(buffer), 255u);
+    EXPECT_EQ(buffer[TARN_WRAP_MESSAGE_SIZE], '#');
+}
+
+}  // namespace

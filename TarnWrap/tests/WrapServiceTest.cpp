@@ -1,0 +1,137 @@
+// The library's service on a simulated studio: lookups of buses and devices, the word-clock master, sample
+// rates, and ending the service.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "WrapNetworkFixture.h"
+#include "WrapState.h"
+
+using namespace fwsim;
+
+namespace tarn_test {
+namespace {
+
+// Marks an out-parameter that must stay untouched.
+WrapHandle const kUntouched = reinterpret_cast<WrapHandle>(0x5A5A);
+
+class WrapService : public WrapNetworkFixture {
+protected:
+    void startStudio() { start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB})); }
+};
+
+TEST_F(WrapService, ListsTheBusWithItsDevicesAndThisComputerLast) {
+    startStudio();
+    UInt32 buses = 0;
+    EXPECT_EQ(WrapGetNumBuses(&buses), 1u);
+    EXPECT_EQ(buses, 1u);
+    EXPECT_EQ(numDevices(), 3u);
+    EXPECT_EQ(numDevices(1), 0u);
+
+    WrapHandle found[3] = {};
+    for (UInt32 i = 0; i < 3; ++i) WrapGetDeviceFromBusNo(0, i, &found[i]);
+    EXPECT_EQ(found[0], device(kGuidA));
+    EXPECT_EQ(found[1], device(kGuidB));
+    EXPECT_EQ(found[2], computer());
+    EXPECT_TRUE(computer()->isStreamingDriver());
+}
+
+TEST_F(WrapService, LookupsOutOfRangeLeaveTheOutParameterAlone) {
+    startStudio();
+    WrapHandle handle = kUntouched;
+    EXPECT_EQ(WrapGetBusManager(1, &handle), nullptr);
+    EXPECT_EQ(handle, kUntouched);
+    WrapGetDeviceFromBusNo(0, 3, &handle);
+    EXPECT_EQ(handle, kUntouched);
+    WrapGetDeviceFromBusNo(1, 0, &handle);
+    EXPECT_EQ(handle, kUntouched);
+    WrapGetDevice(busManager(), 0xFFFFFFFF, &handle);
+    EXPECT_EQ(handle, kUntouched);
+}
+
+TEST_F(WrapService, ABusOfTheComputerAloneHasOneDevice) {
+    start(SimNetwork::withComputerAnd());
+    EXPECT_EQ(numDevices(), 1u);
+    WrapHandle only = nullptr;
+    WrapGetDeviceFromBusNo(0, 0, &only);
+    EXPECT_EQ(only, computer());
+}
+
+TEST_F(WrapService, TheClockMasterStartsAsThisComputerAndFollowsTheBus) {
+    startStudio();
+    EXPECT_EQ(wrapState().m_clockMaster, computer());
+    EXPECT_TRUE(wrapState().m_streamingDeviceisClckMstr);
+
+    connectStudio();
+    WrapHandle master = nullptr;
+    EXPECT_EQ(WrapGetClockMaster(&master), device(kGuidA));
+    EXPECT_EQ(master, device(kGuidA));
+    EXPECT_EQ(wrapState().m_clockMaster, device(kGuidA));
+
+    WrapSetClkMaster(false);
+    WrapSetClockMaster(device(kGuidB));
+    EXPECT_EQ(wrapState().m_clockMaster, device(kGuidB));
+}
+
+TEST_F(WrapService, TheSampleRateIsTheBussAndIsSetOnEveryDevice) {
+    startStudio();
+    WrapSetSampleRate(44100);
+    UInt32 rate = 0;
+    EXPECT_EQ(WrapGetSampleRate(&rate), 44100u);
+    EXPECT_EQ(rate, 44100u);
+    EXPECT_EQ(device(kGuidA)->getSampleRate(), 44100u);
+    EXPECT_EQ(device(kGuidB)->getSampleRate(), 44100u);
+}
+
+TEST_F(WrapService, AvailableRatesAreTheUnionOrTheCommonRatesOfTheDevices) {
+    TestTransporters::script(kGuidA, [](CTestTransporter& t) {
+        for (UInt32 stream = 0; stream < t.script().streamCount(false); ++stream) {
+            t.script().stream(false, stream).sfcList = {48000, 44100};
+        }
+        for (UInt32 stream = 0; stream < t.script().streamCount(true); ++stream) {
+            t.script().stream(true, stream).sfcList = {48000, 44100};
+        }
+    });
+    TestTransporters::script(kGuidB, [](CTestTransporter& t) {
+        for (UInt32 stream = 0; stream < t.script().streamCount(false); ++stream) {
+            t.script().stream(false, stream).sfcList = {96000, 48000};
+        }
+        for (UInt32 stream = 0; stream < t.script().streamCount(true); ++stream) {
+            t.script().stream(true, stream).sfcList = {96000, 48000};
+        }
+    });
+    startStudio();
+    EXPECT_EQ(WrapGetAvailableSampleRates(false), (std::vector<UInt32>{44100, 48000, 96000}));
+    EXPECT_EQ(WrapGetAvailableSampleRates(true), (std::vector<UInt32>{48000}));
+}
+
+TEST_F(WrapService, EndingEmptiesTheServiceFileAndDeletesTheBusManagers) {
+    startStudio();
+    std::filesystem::create_directories(home() + "/Tarn");
+    std::ofstream(home() + "/Tarn/cmsave.tnc") << "left over";
+    ASSERT_EQ(TestTransporters::live().size(), 2u);
+
+    stop();
+
+    EXPECT_EQ(fileText(home() + "/Tarn/cmsave.tnc"), "");
+    EXPECT_TRUE(TestTransporters::live().empty());
+    UInt32 buses = 7;
+    EXPECT_EQ(WrapGetNumBuses(&buses), 0u);
+    EXPECT_EQ(wrapState().m_PlugInManager, nullptr);
+}
+
+TEST_F(WrapService, EndingWithoutHomeSkipsTheFileAndStillDeletesEverything) {
+    startStudio();
+    ASSERT_EQ(unsetenv("HOME"), 0);
+
+    stop();
+
+    EXPECT_TRUE(TestTransporters::live().empty());
+    UInt32 buses = 7;
+    EXPECT_EQ(WrapGetNumBuses(&buses), 0u);
+    EXPECT_EQ(wrapState().m_PlugInManager, nullptr);
+}
+
+}  // namespace
+}  // namespace tarn_test

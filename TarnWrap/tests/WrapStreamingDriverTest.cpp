@@ -1,0 +1,157 @@
+// Connections between a device and the computer's streaming driver on a simulated studio: the driver's mirror
+// plugs follow the device's channel maps and MIDI plugs, the clock runs from the master, and a failed mirroring
+// takes back the plugs it made.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "WrapNetworkFixture.h"
+#include "WrapState.h"
+
+using namespace fwsim;
+using VelmorTarn::ITarnDevice;
+using VelmorTarn::ITarnPlug;
+using VelmorTarn::kPlugTypeAudio;
+using VelmorTarn::kPlugTypeMIDI;
+using VelmorTarn::kPlugTypeWordClock;
+
+namespace tarn_test {
+namespace {
+
+class WrapStreamingDriver : public WrapNetworkFixture {
+protected:
+    // A with one stream each way (8 audio channels and a MIDI port that share it) and an output channel map of
+    // `types` and `selection`, walked in the order "A"; no input channel selected.
+    void startWithOutputMap(const std::string& types, const std::string& selection) {
+        TestTransporters::script(kGuidA, [types, selection](CTestTransporter& t) {
+            t.script().removeLastStream(false);
+            t.script().removeLastStream(true);
+            t.script().halProperties["audioOutputChanMask"] = types;
+            t.script().halProperties["selOutputChanMask"] = selection;
+            t.script().halProperties["outputConnectionOrder"] = "A";
+            t.script().halProperties["audioInputChanMask"] = "AA";
+            t.script().halProperties["selInputChanMask"] = "--";
+            t.script().halProperties["inputConnectionOrder"] = "A";
+        });
+        start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB}));
+    }
+    void connectA() {
+        UInt32 keys[4] = {};
+        UInt32 count = 0;
+        wrap_device_getStreamingDriverIsochIDs(device(kGuidA), keys, 4, &count);
+        ASSERT_GE(count, 1u);
+        WrapConnectDeviceToStreamingDriver(device(kGuidA), computer(), false, keys[0], keys[0]);
+    }
+    // The device's plugs of one direction and type that are connected to the computer, by position.
+    static std::vector<std::size_t> positionsConnectedToComputer(ITarnDevice* d, bool isDst, UInt32 type) {
+        std::vector<unsigned int> ids;
+        d->getPlugIds(isDst, type, ids);
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            std::vector<ITarnPlug*> peers;
+            d->getPlug(isDst, type, ids[i])->getConnections(peers);
+            for (ITarnPlug* peer : peers) {
+                if (peer->getParentDevice() == computer()) found.push_back(i);
+            }
+        }
+        return found;
+    }
+    static std::size_t computerPlugCount() {
+        std::vector<ITarnPlug*> plugs;
+        computer()->getPlugs(plugs);
+        return plugs.size();
+    }
+};
+
+TEST_F(WrapStreamingDriver, SelectedOutputChannelsMidiAndTheClockAreMirrored) {
+    startWithOutputMap("AAAA", "-X-X");
+    WrapSetClockMaster(device(kGuidB));
+    script(kGuidB).clearLog();
+    connectA();
+
+    EXPECT_EQ(positionsConnectedToComputer(device(kGuidA), false, kPlugTypeAudio), (std::vector<std::size_t>{1, 3}));
+    EXPECT_TRUE(positionsConnectedToComputer(device(kGuidA), true, kPlugTypeAudio).empty());
+    EXPECT_EQ(positionsConnectedToComputer(device(kGuidA), false, kPlugTypeMIDI), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(positionsConnectedToComputer(device(kGuidA), true, kPlugTypeMIDI), (std::vector<std::size_t>{0}));
+    // The clock runs from the master B to A.
+    std::vector<ITarnPlug*> peers;
+    plug(device(kGuidA), kIn, kPlugTypeWordClock)->getConnections(peers);
+    ASSERT_EQ(peers.size(), 1u);
+    EXPECT_EQ(peers.front(), plug(device(kGuidB), kOut, kPlugTypeWordClock));
+    EXPECT_EQ(script(kGuidB).log({"SetHALProperty"}).back(), "SetHALProperty(WordClockMaster=On)");
+    EXPECT_EQ(script(kGuidA).log({"SetHALProperty"}).back(), "SetHALProperty(WordClockMaster=Off)");
+}
+
+TEST_F(WrapStreamingDriver, WithoutAClockOutputOnTheMasterNoClockIsConnected) {
+    // As the library starts, the master is the computer, which has no clock output of its own yet.
+    startWithOutputMap("AAAA", "X---");
+    script(kGuidA).clearLog();
+    connectA();
+    EXPECT_EQ(positionsConnectedToComputer(device(kGuidA), false, kPlugTypeAudio), (std::vector<std::size_t>{0}));
+    EXPECT_TRUE(positionsConnectedToComputer(device(kGuidA), true, kPlugTypeWordClock).empty());
+    EXPECT_TRUE(script(kGuidA).log({"SetHALProperty"}).empty());
+}
+
+TEST_F(WrapStreamingDriver, MidiSharingTheAudioStreamIsMirroredAsAudioPlugsCarryingMidi) {
+    startWithOutputMap("AAAA", "----");
+    ASSERT_TRUE(isIsochChanShared(device(kGuidA)));
+    connectA();
+
+    std::vector<ITarnPlug*> plugs;
+    computer()->getPlugs(plugs);
+    std::size_t audioCarryingMidi = 0;
+    for (ITarnPlug* p : plugs) {
+        if (!p->isDestination() && p->getPlugType() == kPlugTypeAudio && p->getDataType() == VelmorTarn::kDataTypeMIDI) {
+            ++audioCarryingMidi;
+        }
+    }
+    EXPECT_EQ(audioCarryingMidi, 1u);
+}
+
+TEST_F(WrapStreamingDriver, AChannelPastTheDevicesPlugsTakesBackTheRunsPlugsAndFails) {
+    // Two channels the device has, then one beyond its 8 audio outputs.
+    startWithOutputMap(std::string(12, 'A'), "XX---------X");
+    const std::size_t before = computerPlugCount();
+
+    EXPECT_THROW(connectA(), std::exception);
+
+    EXPECT_EQ(computerPlugCount(), before);
+    EXPECT_TRUE(positionsConnectedToComputer(device(kGuidA), false, kPlugTypeAudio).empty());
+}
+
+TEST_F(WrapStreamingDriver, DisconnectingFromTheDriverKeepsConnectionsBetweenDevices) {
+    startWithOutputMap("AAAA", "XX--");
+    connectStudio();
+    connectA();
+    ASSERT_FALSE(positionsConnectedToComputer(device(kGuidA), false, kPlugTypeAudio).empty());
+
+    WrapDisconnectFromStreamingDriver(device(kGuidA), computer());
+
+    EXPECT_TRUE(positionsConnectedToComputer(device(kGuidA), false, kPlugTypeAudio).empty());
+    std::vector<ITarnPlug*> peers;
+    plug(device(kGuidA), kOut, kPlugTypeAudio)->getConnections(peers);
+    ASSERT_EQ(peers.size(), 1u);
+    EXPECT_EQ(peers.front()->getParentDevice(), device(kGuidB));
+}
+
+TEST_F(WrapStreamingDriver, ClockPlugsRunFromTheMasterToTheSlave) {
+    startWithOutputMap("AAAA", "----");
+    script(kGuidA).clearLog();
+    script(kGuidB).clearLog();
+    WrapConnectClockPlugs(device(kGuidA), device(kGuidB));
+    EXPECT_EQ(positionsConnectedToComputer(device(kGuidB), true, kPlugTypeWordClock).size(), 0u);
+    std::vector<ITarnPlug*> peers;
+    plug(device(kGuidA), kOut, kPlugTypeWordClock)->getConnections(peers);
+    ASSERT_EQ(peers.size(), 1u);
+    EXPECT_EQ(peers.front(), plug(device(kGuidB), kIn, kPlugTypeWordClock));
+    EXPECT_EQ(script(kGuidA).log({"SetHALProperty"}).back(), "SetHALProperty(WordClockMaster=On)");
+    EXPECT_EQ(script(kGuidB).log({"SetHALProperty"}).back(), "SetHALProperty(WordClockMaster=Off)");
+
+    WrapDisconnectClockPlugs(device(kGuidA), device(kGuidB));
+    peers.clear();
+    plug(device(kGuidA), kOut, kPlugTypeWordClock)->getConnections(peers);
+    EXPECT_TRUE(peers.empty());
+}
+
+}  // namespace
+}  // namespace tarn_test
