@@ -1,0 +1,176 @@
+// The transporter of KSV devices: one object drives one device that describes its own register layout (a
+// private space locating the configuration, core, node-controller and node-application spaces). The enabler
+// makes it through the plug-in's factory, owns it, and calls it through the CTransporter operations. The
+// register spaces are read when the enabler claims the device (SetEnablerAddress); every register access runs
+// through the nine retrying operations below.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CTransporter.h"
+#include "ChannelMap.h"
+#include "MacTypes.h"
+#include "PlugHALIDMaps.h"
+
+class CCoreSpace;
+class CNodeApplicationSpace;
+class CNodeControllerSpace;
+class CPrivateSpace;
+
+namespace VelmorTarn {
+class IApplicationProperties;
+class Subject;
+}  // namespace VelmorTarn
+
+class CGenericTransporter : public CTransporter {
+public:
+    // The name string of the device's firmware revision (beside the nickname, kNameNickName).
+    static constexpr unsigned int kNameFirmwareRevision = 6;
+
+    // The device's speed in Mbit/s for the link speed code of its bus-information block.
+    static UInt32 DecodeSpeed(UInt32 linkSpeedCode);
+    // Whether this plug-in serves the device: its first unit with specifier 0x4C7E15 and version 0xFFFFFF
+    // has vendor 0x4C7E15 and model 0xF00007. False on any failure.
+    static bool IsMyTransporter(C1394Bus* bus, IEEE1394DeviceObject* device);
+
+    // Touches no register (beyond what the CTransporter base reads).
+    CGenericTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, VelmorTarn::Subject* subject,
+                        VelmorTarn::IApplicationProperties* properties);
+    ~CGenericTransporter() override;
+
+    // --- Node-wide operations of the CTransporter interface.
+    // 5: the nickname, 6: the firmware revision (from the node-controller space once the device was claimed);
+    // every other name as the base gives it.
+    OSStatus GetNameString(unsigned int id, std::string& value) override;
+    // -17 unless under control; 5 sets the nickname; any other name -18.
+    OSStatus SetNameString(unsigned int id, const std::string& value) override;
+    OSStatus GetMaxSpeed(UInt32* speed) override;
+    bool IsOnline() const override;
+    OSStatus SetEnablerAddress() override;
+    OSStatus ClearEnablerAddress() override;
+    OSStatus GetTransporterMode(UInt32* mode) override;
+    OSStatus SetTransporterMode(UInt32 mode) override;
+    OSStatus Identify(UInt16 value) override;
+
+    // --- Operations the generic transporter adds.
+    virtual OSStatus GetIdentificationStatus(UInt32* status);
+    // -4: not supported.
+    virtual OSStatus CaptureWholeParameters(void* buffer, UInt32* size);
+    // -18 for data; null data or size 0 recover the defaults.
+    virtual OSStatus RestoreWholeParameters(const void* data, UInt32 size);
+    // The sample-rate codes of a direction's first stream for internal or external clock.
+    virtual OSStatus GetSFCListByClockType(bool internalClock, bool input, UInt32 stream, std::vector<UInt32>& list);
+    // Reads the device's register map into fresh space objects; 0 on success.
+    virtual OSStatus UpdateSpaces();
+    virtual void FreeKSVSpace();
+    virtual void SetKSVSpaceBaseAddresses();
+    virtual void UpdateParameterGeneration();
+
+    // Register access: every transaction with the device. Transient answers (-4162, 0xE00002D6, 0xE0008014) are
+    // retried, at most 20 attempts 3 ms apart; a block piece that fails is moved again in quadlets. For blocks
+    // the size holds the byte count asked for on entry and the count moved on return.
+    virtual OSStatus ReadQuadletWithRetry(UInt64 address, UInt32* value) const;
+    // In pieces of the device's largest payload.
+    virtual OSStatus ReadBlockWithRetry(UInt64 address, UInt32* size, UInt8* buffer) const;
+    // In pieces of 48 bytes.
+    virtual OSStatus ReadBlockWithRetryS(UInt64 address, UInt32* size, UInt8* buffer) const;
+    virtual OSStatus ReadBlockWithRetryBody(UInt64 address, UInt32* size, UInt8* buffer) const;
+    virtual OSStatus WriteQuadletWithRetry(UInt64 address, UInt32 value) const;
+    virtual OSStatus WriteBlockWithRetry(UInt64 address, UInt32* size, const UInt8* data) const;
+    virtual OSStatus WriteBlockWithRetryBody(UInt64 address, UInt32* size, const UInt8* data) const;
+    // The device's answer in previous; the swap took place exactly when it equals expected.
+    virtual OSStatus CompareAndSwapWithRetry(UInt64 address, UInt32 expected, UInt32 replacement,
+                                             UInt32* previous) const;
+    virtual OSStatus CompareAndSwapWithRetry(UInt64 address, UInt64 expected, UInt64 replacement,
+                                             UInt64* previous) const;
+
+    // Moves the output MIDI sequences between the first and the second output stream.
+    virtual OSStatus Use2ndIsochChannel(bool use2nd);
+
+    OSStatus ChangeCurrentPlugLayout(UInt32 layout);
+    OSStatus RecoverDefaultParameters();
+    OSStatus InitializeChannelMap();
+
+    // --- Stream operations of the CTransporter interface.
+    OSStatus GetMaxIsochChannels(bool input, UInt32* count) override;
+    OSStatus IsRunning(bool input, bool* running) override;
+    OSStatus Start(bool input) override;
+    OSStatus Stop(bool input) override;
+    OSStatus GetSYTSynchChannel(UInt32* channel) override;
+    OSStatus SetSYTSynchChannel(UInt32 channel) override;
+    OSStatus GetOutputSpeed(UInt32 stream, UInt32* speed) override;
+    OSStatus SetOutputSpeed(UInt32 stream, UInt32 speed) override;
+    OSStatus GetOutputMaxDataBlocks(UInt32 stream, UInt32* blocks) override;
+    OSStatus SetOutputMaxDataBlocks(UInt32 stream, UInt32 blocks) override;
+    OSStatus GetOutputOverhead(UInt32 stream, UInt32* overhead) override;
+    OSStatus SetOutputOverhead(UInt32 stream, UInt32 overhead) override;
+    OSStatus GetOutputTransferDelay(UInt32 stream, UInt32* delay) override;
+    OSStatus SetOutputTransferDelay(UInt32 stream, UInt32 delay) override;
+    OSStatus GetOutputSamplePeriod(UInt32 stream, UInt32* period) override;
+    OSStatus GetSYTDelay(UInt32 stream, UInt32* delay) override;
+    OSStatus AdjustInputPhase(UInt32 stream, const TransporterPhaseInfo* info) override;
+    OSStatus GetIsochChannel(bool input, UInt32 stream, UInt32* channel) override;
+    OSStatus SetIsochChannel(bool input, UInt32 stream, UInt32 channel) override;
+    OSStatus GetEventTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
+    OSStatus GetSFCList(bool input, UInt32 stream, std::vector<UInt32>& rates) override;
+    OSStatus GetEventType(bool input, UInt32 stream, UInt32* type) override;
+    OSStatus SetEventType(bool input, UInt32 stream, UInt32 type) override;
+    OSStatus GetSFC(bool input, UInt32 stream, UInt32* rate) override;
+    OSStatus SetSFC(bool input, UInt32 stream, UInt32 rate) override;
+    OSStatus GetSequenceTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
+    OSStatus GetMaxSequences(bool input, UInt32 stream, UInt32 type, UInt32* max) override;
+    OSStatus GetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32* count) override;
+    OSStatus SetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32 count) override;
+    OSStatus GetSequenceDataTypeList(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
+                                     std::vector<UInt32>& dataTypes) override;
+    OSStatus GetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
+                                 UInt32* dataType) override;
+    OSStatus SetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
+                                 UInt32 dataType) override;
+    OSStatus GetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* number) override;
+    OSStatus SetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 number) override;
+    OSStatus GetMaxSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* max) override;
+    OSStatus GetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* count) override;
+    OSStatus SetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 count) override;
+    OSStatus GetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
+                                  UInt32* number) override;
+    OSStatus SetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
+                                  UInt32 number) override;
+    std::string getPlugHALID(bool input, UInt32 kind, UInt32 sequence, UInt32 subsequence, UInt32 index) override;
+    std::vector<char> GetHALPropertyList() const override;
+    OSStatus GetHALPropertyValue(const std::string& name, std::string& value) override;
+    bool SetHALProperty(const std::string& name, const std::string& value) override;
+
+protected:
+    // The space objects as the last UpdateSpaces left them (null before).
+    const CPrivateSpace* PrivateSpace() const { return m_pPrivateSpace.get(); }
+    const CNodeControllerSpace* NodeControllerSpace() const { return m_pNodeControllerSpace.get(); }
+    const CCoreSpace* CoreSpace() const { return m_pCoreSpace.get(); }
+    const CNodeApplicationSpace* NodeApplicationSpace() const { return m_pNodeApplicationSpace.get(); }
+
+private:
+    // Reads one space's block: -19 when another byte count arrives; a space that passes the end of the node's
+    // address space is refused before anything is read.
+    OSStatus ReadSpaceBlock(UInt64 address, UInt32 size, bool in48ByteUnits, std::vector<UInt8>& block) const;
+    // One block transfer in pieces of `unit` bytes through `body`; countError for a piece of no or too many bytes.
+    template <class Body>
+    static OSStatus MoveBlock(UInt64 address, UInt32* size, UInt32 unit, OSStatus countError, Body&& body);
+
+    UInt32 m_maxSpeed;
+    std::unique_ptr<CCoreSpace> m_pCoreSpace;
+    std::unique_ptr<CPrivateSpace> m_pPrivateSpace;
+    std::unique_ptr<CNodeControllerSpace> m_pNodeControllerSpace;
+    std::unique_ptr<CNodeApplicationSpace> m_pNodeApplicationSpace;
+    VelmorTarn::Subject* m_pSubject;
+    VelmorTarn::IApplicationProperties* m_pAppProperties;
+    std::string m_inputConnectionOrderString = "A";
+    std::string m_outputConnectionOrderString = "A";
+    ChannelMap m_inputChannelMap;
+    ChannelMap m_outputChannelMap;
+    PlugHALIDMaps m_plugHALIDMaps;
+    bool m_sfcListsDiffer = false;
+    bool m_sfcCacheBypass = false;
+    UInt32 m_cachedSFC = 0xFFFFFFFF;
+};
