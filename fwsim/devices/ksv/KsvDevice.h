@@ -18,7 +18,7 @@ struct KsvDevice {
     // Largest block payload, 2^(maxRec+1) bytes, as the bus-info block says.
     UInt32 maxRec = 8;
     // Link speed code of the bus-info block; by default the code of `speed`. Codes 4 to 7 are possible.
-    std::optional<UInt32> linkSpeedCode;
+    std::optional<UInt32> linkSpeedCode = std::nullopt;
     bool contender = true;
     std::string vendorName = "Velmor";
     std::string modelName = "KSV Device";

@@ -27,12 +27,12 @@ constexpr SpaceRow kSpaces[4] = {
     {"configuration", 0x0000'0100, 0x0000'0200},
     {"core", 0x0000'1000, 0x0000'0040},
     {"node controller", 0x0000'0400, 0x0000'0080},
-    {"node application", 0x0000'2000, 0x0000'0040},
+    {"node application", 0x0000'2000, 0x0000'0100},
 };
 constexpr std::size_t kConfigurationSpace = 0, kCoreSpace = 1, kNodeControllerSpace = 2, kNodeApplicationSpace = 3;
 
 // The whole window, private space included: every space lies below this.
-constexpr UInt32 kWindowBytes = 0x0000'2040;
+constexpr UInt32 kWindowBytes = 0x0000'2100;
 
 // --- Configuration space (offsets from its start): the current bank, sixteen quadlets of HAL storage, the
 // number of banks and one (offset, size) record per bank. The device ships with one bank right after its record.

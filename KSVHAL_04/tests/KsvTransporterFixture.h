@@ -1,0 +1,54 @@
+// Tests of the generic transporter on a simulated KSV device: the computer and one KSV device (node 1) opened
+// through the enabler's FireWire layer, virtual time, and the transporter made directly (as MakeHAL does).
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "CGenericTransporter.h"
+#include "PlatformClock.h"
+#include "SimulatedBus.h"
+#include "fwsim/devices/ksv/KsvRegisterMap.h"
+
+class KsvTransporterFixture : public ::testing::Test {
+protected:
+    ~KsvTransporterFixture() override {
+        m_transporter.reset();
+        m_sim.reset();
+    }
+
+    // A network of the computer and this device, and a transporter for it; the device's log starts empty.
+    void start(const fwsim::KsvDevice& device = fwsim::KsvDevice{}) {
+        m_transporter.reset();
+        m_sim.reset();
+        m_sim = std::make_unique<SimulatedBus>(fwsim::SimNetwork::withComputerAnd(device));
+        m_transporter = std::make_unique<CGenericTransporter>(m_sim->bus(), m_sim->node(1), nullptr, nullptr);
+        ksv().clearLog();
+    }
+    // start() and a successful claim, with the device's log emptied after it.
+    void startClaimed(const fwsim::KsvDevice& device = fwsim::KsvDevice{}) {
+        start(device);
+        ASSERT_EQ(t().SetEnablerAddress(), 0);
+        ksv().clearLog();
+    }
+
+    CGenericTransporter& t() { return *m_transporter; }
+    SimulatedBus& sim() { return *m_sim; }
+    fwsim::KsvModel& ksv() { return m_sim->net.ksv(1); }
+    // Milliseconds of virtual time since `from`.
+    static UInt64 msSince(UInt64 from) { return platform::Clock::nowMs() - from; }
+
+    platform::VirtualTimeScope virtualTime;
+
+private:
+    std::unique_ptr<SimulatedBus> m_sim;
+    std::unique_ptr<CGenericTransporter> m_transporter;
+};
+
+// Addresses of the simulated device's registers.
+namespace ksv_at {
+using namespace fwsim::ksv;
+constexpr UInt64 nc(UInt32 offset) { return nodeControllerRegister(offset); }
+constexpr UInt32 ncWindow(UInt32 offset) { return kSpaces[kNodeControllerSpace].offset + offset; }
+}  // namespace ksv_at
