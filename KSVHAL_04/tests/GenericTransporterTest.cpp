@@ -1,0 +1,155 @@
+// The generic transporter as a KSV device sees it: the claim of the device, names, transporter mode,
+// identify, speed, and what its claim does when the stream model cannot be built.
+#include <string>
+#include <vector>
+
+#include "KsvTransporterFixture.h"
+#include "MacErrors.h"
+
+using namespace fwsim;
+using namespace fwsim::traffic;
+
+namespace {
+
+class GenericTransporter : public KsvTransporterFixture {
+protected:
+    UInt64 computerNodeAddress() { return UInt64{sim().net.computer().nodeId()} << 48; }
+};
+
+constexpr UInt64 kEnabler = ksv_at::nc(ksv::kEnablerAddress);
+constexpr UInt64 kMode = ksv_at::nc(ksv::kTransporterMode);
+constexpr UInt64 kIdentify = ksv_at::nc(ksv::kIdentify);
+constexpr UInt64 kNickname = ksv_at::nc(ksv::kNicknameRecord);
+constexpr UInt64 kPrivate = ksv::kWindowBase;
+
+UInt64 spaceAt(std::size_t space) { return ksv::kWindowBase + ksv::kSpaces[space].offset; }
+
+// The 36-byte image of a name record the system writes.
+std::vector<UInt8> nameRecord(const std::string& text) {
+    std::vector<UInt8> image(36, 0);
+    image[4] = static_cast<UInt8>(text.size());
+    std::copy(text.begin(), text.end(), image.begin() + 5);
+    return image;
+}
+
+}  // namespace
+
+TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOnce) {
+    start();
+    ASSERT_EQ(t().SetEnablerAddress(), noErr);
+    const UInt64 claimed = ksv().enablerAddress();
+    EXPECT_EQ(claimed & 0xFFFF000000000000ull, computerNodeAddress());
+    EXPECT_TRUE(t().IsUnderControl());
+
+    const auto& s = ksv::kSpaces;
+    TransactionLog expected{lock64(kEnabler, CTransporter::kFreeAddress, CTransporter::kFreeAddress),
+                            lock64(kEnabler, CTransporter::kFreeAddress, claimed), readBlock(kPrivate, 32)};
+    // The configuration space in 48-byte pieces, the others in the device's 512-byte payload.
+    const UInt64 config = spaceAt(ksv::kConfigurationSpace);
+    for (UInt32 at = 0; at < s[ksv::kConfigurationSpace].size; at += 48)
+        expected.push_back(readBlock(config + at, std::min<UInt32>(48, s[ksv::kConfigurationSpace].size - at)));
+    expected.push_back(readBlock(spaceAt(ksv::kCoreSpace), s[ksv::kCoreSpace].size));
+    expected.push_back(readBlock(spaceAt(ksv::kNodeControllerSpace), s[ksv::kNodeControllerSpace].size));
+    EXPECT_EQ(ksv().log(), expected);
+
+    std::string name;
+    EXPECT_EQ(t().GetNameString(kNameNickName, name), noErr);
+    EXPECT_EQ(name, "KSV");
+    EXPECT_EQ(t().GetNameString(CGenericTransporter::kNameFirmwareRevision, name), noErr);
+    EXPECT_EQ(name, "1.0");
+}
+
+TEST_F(GenericTransporter, ADeviceClaimedByAnotherComputerIsRefusedWithoutWrites) {
+    start();
+    const UInt64 theirs = 0xFFC2'0000'1000'0000ull;
+    ksv().setEnablerAddress(theirs);
+    EXPECT_EQ(t().SetEnablerAddress(), kTarnDeviceNotOurs);
+    EXPECT_EQ(ksv().enablerAddress(), theirs);
+    EXPECT_FALSE(t().IsUnderControl());
+    EXPECT_EQ(ksv().log(), (TransactionLog{lock64(kEnabler, CTransporter::kFreeAddress, CTransporter::kFreeAddress)}));
+}
+
+TEST_F(GenericTransporter, ABusResetDropsTheClaim) {
+    startClaimed();
+    sim().reset();
+    EXPECT_EQ(ksv().enablerAddress(), ksv::kFreeEnablerAddress);
+    EXPECT_FALSE(t().IsUnderControl());
+    ksv().clearLog();
+    EXPECT_EQ(t().SetTransporterMode(1), kTarnDeviceNotOurs);
+    EXPECT_TRUE(ksv().log().empty());
+}
+
+TEST_F(GenericTransporter, ANicknameIsCutTo31BytesAndGoesBackWhenItsInitEntriesCannotBeWritten) {
+    startClaimed(KsvDevice{.nickname = "Old"});
+    const std::string forty(40, 'n');
+    // No init entry table has been built on this device, so the new name cannot be kept across power cycles:
+    // the device gets its old name back and the caller the reason.
+    EXPECT_EQ(t().SetNameString(kNameNickName, forty), paramErr);
+    EXPECT_EQ(ksv().log(), (TransactionLog{writeBlock(kNickname, nameRecord(std::string(31, 'n'))),
+                                           writeBlock(kNickname, nameRecord("Old"))}));
+    std::string name;
+    t().GetNameString(kNameNickName, name);
+    EXPECT_EQ(name, "Old");
+}
+
+TEST_F(GenericTransporter, ModeAndIdentifyAsTheDeviceSeesThem) {
+    startClaimed(KsvDevice{.transporterMode = 7});
+    UInt32 mode = 9;
+    EXPECT_EQ(t().GetTransporterMode(&mode), noErr);
+    EXPECT_EQ(mode, 1u);
+    EXPECT_EQ(t().SetTransporterMode(2), kTarnBadState);
+    EXPECT_TRUE(ksv().log().empty());
+
+    // Without an init entry table the mode is written and then given back.
+    EXPECT_EQ(t().SetTransporterMode(0), paramErr);
+    EXPECT_EQ(ksv().log(), (TransactionLog{writeQuadlet(kMode, 0), writeQuadlet(kMode, 7)}));
+
+    ksv().clearLog();
+    EXPECT_EQ(t().Identify(0xBEEF), noErr);
+    EXPECT_EQ(ksv().log(), (TransactionLog{writeQuadlet(kIdentify, 0x0000BEEF)}));
+    EXPECT_EQ(ksv().identifyCount(), 1u);
+    UInt32 identify = 0;
+    EXPECT_EQ(t().GetIdentificationStatus(&identify), noErr);
+    EXPECT_EQ(identify, 0xBEEFu);
+}
+
+TEST_F(GenericTransporter, NodeOperationsNeedTheClaim) {
+    start();
+    UInt32 value = 5;
+    EXPECT_EQ(t().GetTransporterMode(&value), kTarnDeviceNotOurs);
+    EXPECT_EQ(t().SetTransporterMode(1), kTarnDeviceNotOurs);
+    EXPECT_EQ(t().Identify(1), kTarnDeviceNotOurs);
+    EXPECT_EQ(t().GetIdentificationStatus(&value), kTarnDeviceNotOurs);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(t().SetNameString(kNameNickName, "x"), kTarnDeviceNotOurs);
+    EXPECT_TRUE(ksv().log().empty());
+
+    startClaimed();
+    EXPECT_EQ(t().SetNameString(kNameModuleVendor, "x"), kTarnBadState);
+    EXPECT_TRUE(ksv().log().empty());
+}
+
+TEST_F(GenericTransporter, LinkSpeedCodesGiveTheMaximumSpeed) {
+    const UInt32 expected[] = {100, 200, 400, 800, 1600, 3200, 3200, 3200};
+    for (UInt32 code = 0; code < 8; ++code) {
+        start(KsvDevice{.linkSpeedCode = code});
+        UInt32 speed = 0;
+        EXPECT_EQ(t().GetMaxSpeed(&speed), noErr);
+        EXPECT_EQ(speed, expected[code]) << "code " << code;
+    }
+}
+
+TEST_F(GenericTransporter, WholeParameterSets) {
+    start();
+    UInt8 buffer[4] = {};
+    UInt32 size = 4;
+    EXPECT_EQ(t().CaptureWholeParameters(buffer, &size), unimpErr);
+    EXPECT_EQ(t().RestoreWholeParameters(buffer, 4), kTarnBadState);
+}
+
+TEST_F(GenericTransporter, TheKsvDeviceIsThisPlugInsDevice) {
+    start();
+    EXPECT_TRUE(CGenericTransporter::IsMyTransporter(sim().bus(), sim().node(1)));
+    SimulatedBus other(SimNetwork::withComputerAnd(TestNode{}));
+    EXPECT_FALSE(CGenericTransporter::IsMyTransporter(other.bus(), other.node(1)));
+}
