@@ -13,15 +13,15 @@ void CCoreSpace::Terminate() { m_pCommSpace.reset(); }
 OSStatus CCoreSpace::ParseDataBlock(const UInt8* block, UInt32 size) {
     KSV_TRACE("ParseDataBlock size %u", size);
     if (m_pCommSpace == nullptr) return memFullErr;
-    if (size < CORE_SPACE_PLUG_LAYOUT_TABLE_OFFSET) return ksv::kBadRegisterMap;
-    m_ispSpaceOffset = ksv::LoadQuadlet(block + CORE_SPACE_ISP_SPACE_OFFSET);
-    m_vtrSpaceOffset = ksv::LoadQuadlet(block + CORE_SPACE_VTR_SPACE_OFFSET);
-    m_syncSpaceOffset = ksv::LoadQuadlet(block + CORE_SPACE_SYNC_SPACE_OFFSET);
-    m_commSpaceOffset = ksv::LoadQuadlet(block + CORE_SPACE_COMM_SPACE_OFFSET);
+    if (size < CORE_SPACE_PLUG_LAYOUT_TABLE_OFFSET) return ksvhal::kBadRegisterMap;
+    m_ispSpaceOffset = ksvhal::LoadQuadlet(block + CORE_SPACE_ISP_SPACE_OFFSET);
+    m_vtrSpaceOffset = ksvhal::LoadQuadlet(block + CORE_SPACE_VTR_SPACE_OFFSET);
+    m_syncSpaceOffset = ksvhal::LoadQuadlet(block + CORE_SPACE_SYNC_SPACE_OFFSET);
+    m_commSpaceOffset = ksvhal::LoadQuadlet(block + CORE_SPACE_COMM_SPACE_OFFSET);
 
     m_pCommSpace->SetBaseAddress(m_baseAddress + m_commSpaceOffset);
     if (m_commSpaceOffset > size || size - m_commSpaceOffset < CCommSpace::COMM_SPACE_SIZE) {
-        return ksv::kBadRegisterMap;
+        return ksvhal::kBadRegisterMap;
     }
     m_pCommSpace->ParseDataBlock(block + m_commSpaceOffset);
     return 0;

@@ -31,7 +31,7 @@ public:
     void SetInitEntryAbsoluteAddress(UInt64 address) { m_initEntryAbsoluteAddress = address; }
 
     // Decodes the core block. A block too short for the four offsets, or a comm area that does not lie inside
-    // the block, is refused (ksv::kBadRegisterMap) before anything is read out of it.
+    // the block, is refused (ksvhal::kBadRegisterMap) before anything is read out of it.
     OSStatus ParseDataBlock(const UInt8* block, UInt32 size);
 
     OSStatus GetCommSpace_RxTargetPhase(UInt32* phase) const;

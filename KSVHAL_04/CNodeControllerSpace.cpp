@@ -16,23 +16,23 @@ bool RecordInside(UInt32 offset, UInt32 size) {
 }  // namespace
 
 void KSV_NODE_CONTROLLER_SPACE_ADDRESS_MAP::PACK_INIT_ENTRY_DATA(UInt8* out) const {
-    ksv::StoreQuadlet(out, TRANSPORTER_MODE);
+    ksvhal::StoreQuadlet(out, TRANSPORTER_MODE);
 }
 
 OSStatus CNodeControllerSpace::ParseDataBlock(const UInt8* block, UInt32 size) {
     KSV_TRACE("ParseDataBlock size %u", size);
-    if (size < NODE_CONTROLLER_SPACE_REGISTERS_SIZE) return ksv::kBadRegisterMap;
-    const UInt32 enabler = ksv::LoadQuadlet(block + NODE_CONTROLLER_SPACE_ENABLER_ADDRESS_OFFSET);
+    if (size < NODE_CONTROLLER_SPACE_REGISTERS_SIZE) return ksvhal::kBadRegisterMap;
+    const UInt32 enabler = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_ENABLER_ADDRESS_OFFSET);
     m_addressMap.enablerNodeID = static_cast<UInt16>(enabler >> 16);
     m_addressMap.enablerAddressHi = static_cast<UInt16>(enabler);
-    m_addressMap.enablerAddressLo = ksv::LoadQuadlet(block + 4);
-    m_addressMap.TRANSPORTER_MODE = ksv::LoadQuadlet(block + NODE_CONTROLLER_SPACE_TRANSPORTER_MODE_OFFSET);
-    m_addressMap.CURRENT_PLUG_LAYOUT = ksv::LoadQuadlet(block + NODE_CONTROLLER_SPACE_CURRENT_PLUG_LAYOUT_OFFSET);
-    m_addressMap.IDENTIFY = ksv::LoadQuadlet(block + NODE_CONTROLLER_SPACE_IDENTIFY_OFFSET);
+    m_addressMap.enablerAddressLo = ksvhal::LoadQuadlet(block + 4);
+    m_addressMap.TRANSPORTER_MODE = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_TRANSPORTER_MODE_OFFSET);
+    m_addressMap.CURRENT_PLUG_LAYOUT = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_CURRENT_PLUG_LAYOUT_OFFSET);
+    m_addressMap.IDENTIFY = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_IDENTIFY_OFFSET);
     m_addressMap.TRANSPORTER_NICKNAME_OFFSET =
-        ksv::LoadQuadlet(block + NODE_CONTROLLER_SPACE_TRANSPORTER_NICKNAME_OFFSET);
-    m_addressMap.REBOOT = ksv::LoadQuadlet(block + NODE_CONTROLLER_SPACE_REBOOT_OFFSET);
-    m_addressMap.FIRMWARE_REVISION_OFFSET = ksv::LoadQuadlet(block + NODE_CONTROLLER_SPACE_FIRMWARE_REVISION_OFFSET);
+        ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_TRANSPORTER_NICKNAME_OFFSET);
+    m_addressMap.REBOOT = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_REBOOT_OFFSET);
+    m_addressMap.FIRMWARE_REVISION_OFFSET = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_FIRMWARE_REVISION_OFFSET);
 
     // A name the device places outside the block it answered stays empty.
     const UInt32 nickname = NicknameOffset();
@@ -128,7 +128,7 @@ OSStatus CNodeControllerSpace::WriteNickname(const KSV_STRING32& record, CGeneri
 OSStatus CNodeControllerSpace::SetTransporterNickname(const std::string& name, CGenericTransporter* t) {
     KSV_TRACE("SetTransporterNickname %s", name.c_str());
     // The record is written where the device said it lies; a place outside the space is not written.
-    if (!NicknameInsideSpace()) return ksv::kBadRegisterMap;
+    if (!NicknameInsideSpace()) return ksvhal::kBadRegisterMap;
     const KSV_STRING32 previous = m_nickname;
     const KSV_STRING32 next = KSV_STRING32::FromText(name);
     if (OSStatus status = WriteNickname(next, t); status != 0) return status;

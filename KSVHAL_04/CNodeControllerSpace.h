@@ -46,7 +46,7 @@ public:
 
     virtual ~CNodeControllerSpace() = default;
 
-    // Decodes the block. A block shorter than the registers is refused (ksv::kBadRegisterMap, nothing
+    // Decodes the block. A block shorter than the registers is refused (ksvhal::kBadRegisterMap, nothing
     // decoded); a name record that does not lie inside the block is left empty.
     OSStatus ParseDataBlock(const UInt8* block, UInt32 size);
     void SetBaseAddress(UInt64 address) { m_baseAddress = address; }

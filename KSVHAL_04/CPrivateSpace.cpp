@@ -14,7 +14,7 @@ void CPrivateSpace::ParseDataBlock(const UInt8* block) {
         &m_configParSpaceOffset, &m_configParSpaceSize,   &m_coreParSpaceOffset,    &m_coreParSpaceSize,
         &m_nodeCntParSpaceOffset, &m_nodeCntParSpaceSize, &m_nodeAppParSpaceOffset, &m_nodeAppParSpaceSize};
     for (UInt32 k = 0; k < PRIVATE_SPACE_NUM_REGISTERS; ++k)
-        *registers[k] = ksv::LoadQuadlet(block + k * PRIVATE_SPACE_REGISTER_SIZE);
+        *registers[k] = ksvhal::LoadQuadlet(block + k * PRIVATE_SPACE_REGISTER_SIZE);
 }
 
 void CPrivateSpace::GetBaseAddressConfigurationSpace(UInt64* address, UInt32* size) const {

@@ -47,28 +47,28 @@ OSStatus CGenericTransporter::MoveBlock(UInt64 address, UInt32* size, UInt32 uni
 }
 
 OSStatus CGenericTransporter::ReadQuadletWithRetry(UInt64 address, UInt32* value) const {
-    return ksv::RetryRegisterOperation([&] { return m_device.ReadQuadlet(address, value, nullptr); });
+    return ksvhal::RetryRegisterOperation([&] { return m_device.ReadQuadlet(address, value, nullptr); });
 }
 
 OSStatus CGenericTransporter::WriteQuadletWithRetry(UInt64 address, UInt32 value) const {
-    return ksv::RetryRegisterOperation([&] { return m_device.WriteQuadlet(address, value, nullptr); });
+    return ksvhal::RetryRegisterOperation([&] { return m_device.WriteQuadlet(address, value, nullptr); });
 }
 
 OSStatus CGenericTransporter::CompareAndSwapWithRetry(UInt64 address, UInt32 expected, UInt32 replacement,
                                                       UInt32* previous) const {
-    return ksv::RetryRegisterOperation(
+    return ksvhal::RetryRegisterOperation(
         [&] { return m_device.CompareAndSwap(address, expected, replacement, previous, nullptr); });
 }
 
 OSStatus CGenericTransporter::CompareAndSwapWithRetry(UInt64 address, UInt64 expected, UInt64 replacement,
                                                       UInt64* previous) const {
-    return ksv::RetryRegisterOperation(
+    return ksvhal::RetryRegisterOperation(
         [&] { return m_device.CompareAndSwap(address, expected, replacement, previous, nullptr); });
 }
 
 OSStatus CGenericTransporter::ReadBlockWithRetryBody(UInt64 address, UInt32* size, UInt8* buffer) const {
     const UInt32 asked = *size;
-    return ksv::RetryBlockPiece(asked, [&] {
+    return ksvhal::RetryBlockPiece(asked, [&] {
         *size = asked;
         return m_device.ReadBlock(address, size, buffer, nullptr);
     });
@@ -76,23 +76,23 @@ OSStatus CGenericTransporter::ReadBlockWithRetryBody(UInt64 address, UInt32* siz
 
 OSStatus CGenericTransporter::WriteBlockWithRetryBody(UInt64 address, UInt32* size, const UInt8* data) const {
     const UInt32 asked = *size;
-    return ksv::RetryBlockPiece(asked, [&] {
+    return ksvhal::RetryBlockPiece(asked, [&] {
         *size = asked;
         return m_device.WriteBlock(address, size, data, nullptr);
     });
 }
 
 OSStatus CGenericTransporter::ReadBlockWithRetry(UInt64 address, UInt32* size, UInt8* buffer) const {
-    return MoveBlock(address, size, m_configROM.bytesPerBlockRead, ksv::kReadCountError,
+    return MoveBlock(address, size, m_configROM.bytesPerBlockRead, ksvhal::kReadCountError,
                      [&](UInt64 at, UInt32* n, UInt32 done) { return ReadBlockWithRetryBody(at, n, buffer + done); });
 }
 
 OSStatus CGenericTransporter::ReadBlockWithRetryS(UInt64 address, UInt32* size, UInt8* buffer) const {
-    return MoveBlock(address, size, kSmallPieceBytes, ksv::kReadCountError,
+    return MoveBlock(address, size, kSmallPieceBytes, ksvhal::kReadCountError,
                      [&](UInt64 at, UInt32* n, UInt32 done) { return ReadBlockWithRetryBody(at, n, buffer + done); });
 }
 
 OSStatus CGenericTransporter::WriteBlockWithRetry(UInt64 address, UInt32* size, const UInt8* data) const {
-    return MoveBlock(address, size, m_configROM.bytesPerBlockRead, ksv::kWriteCountError,
+    return MoveBlock(address, size, m_configROM.bytesPerBlockRead, ksvhal::kWriteCountError,
                      [&](UInt64 at, UInt32* n, UInt32 done) { return WriteBlockWithRetryBody(at, n, data + done); });
 }

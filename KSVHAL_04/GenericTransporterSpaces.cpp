@@ -40,7 +40,7 @@ void CGenericTransporter::SetKSVSpaceBaseAddresses() {
 
 OSStatus CGenericTransporter::ReadSpaceBlock(UInt64 address, UInt32 size, bool in48ByteUnits,
                                              std::vector<UInt8>& block) const {
-    if (address >= kNodeAddressSpaceEnd || kNodeAddressSpaceEnd - address < size) return ksv::kBadRegisterMap;
+    if (address >= kNodeAddressSpaceEnd || kNodeAddressSpaceEnd - address < size) return ksvhal::kBadRegisterMap;
     try {
         block.assign(size, 0);
     } catch (const std::bad_alloc&) {
@@ -50,7 +50,7 @@ OSStatus CGenericTransporter::ReadSpaceBlock(UInt64 address, UInt32 size, bool i
     const OSStatus status = in48ByteUnits ? ReadBlockWithRetryS(address, &moved, block.data())
                                           : ReadBlockWithRetry(address, &moved, block.data());
     if (status != noErr) return status;
-    return moved == size ? OSStatus{noErr} : ksv::kReadCountError;
+    return moved == size ? OSStatus{noErr} : ksvhal::kReadCountError;
 }
 
 OSStatus CGenericTransporter::UpdateSpaces() {

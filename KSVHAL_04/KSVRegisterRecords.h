@@ -6,7 +6,7 @@
 
 #include "MacTypes.h"
 
-namespace ksv {
+namespace ksvhal {
 
 constexpr UInt32 LoadQuadlet(const UInt8* bytes) {
     return (UInt32{bytes[0]} << 24) | (UInt32{bytes[1]} << 16) | (UInt32{bytes[2]} << 8) | UInt32{bytes[3]};
@@ -29,12 +29,12 @@ struct MaskedRegister {
     }
 };
 
-}  // namespace ksv
+}  // namespace ksvhal
 
 // The comm area's registers.
-using COMM_TRANSMISSION_MODE_REGISTER = ksv::MaskedRegister<0x1>;
-using COMM_TRANSMISSION_MODES_SUPPORTED_REGISTER = ksv::MaskedRegister<0x3>;
-using COMM_MAX_TX_SYT_OFFSET_REGISTER = ksv::MaskedRegister<0xFFFF>;
-using COMM_MAX_RX_SYT_OFFSET_REGISTER = ksv::MaskedRegister<0xFFFF>;
-using COMM_RX_TARGET_PHASE_REGISTER = ksv::MaskedRegister<0xFF>;
-using COMM_RX_PHASE_TOL_REGISTER = ksv::MaskedRegister<0xFF>;
+using COMM_TRANSMISSION_MODE_REGISTER = ksvhal::MaskedRegister<0x1>;
+using COMM_TRANSMISSION_MODES_SUPPORTED_REGISTER = ksvhal::MaskedRegister<0x3>;
+using COMM_MAX_TX_SYT_OFFSET_REGISTER = ksvhal::MaskedRegister<0xFFFF>;
+using COMM_MAX_RX_SYT_OFFSET_REGISTER = ksvhal::MaskedRegister<0xFFFF>;
+using COMM_RX_TARGET_PHASE_REGISTER = ksvhal::MaskedRegister<0xFF>;
+using COMM_RX_PHASE_TOL_REGISTER = ksvhal::MaskedRegister<0xFF>;

@@ -7,7 +7,7 @@
 #include "RetryWhile.h"
 #include "UTimer.h"
 
-namespace ksv {
+namespace ksvhal {
 
 // Up to 20 attempts, 3 ms apart.
 constexpr UInt32 kRetryAttempts = 20;
@@ -38,4 +38,4 @@ OSStatus RetryBlockPiece(UInt32 askedBytes, Op&& op) {
     return VelmorTarn::RetryWhile(askedBytes == 4 ? kRetryAttempts : 1, kRetryWaitMs, IsTransient, op);
 }
 
-}  // namespace ksv
+}  // namespace ksvhal

@@ -3,7 +3,7 @@
 
 #include "MacTypes.h"
 
-namespace ksv {
+namespace ksvhal {
 
 // A block transfer moved another byte count than asked (read, write).
 constexpr OSStatus kReadCountError = -19;
@@ -12,4 +12,4 @@ constexpr OSStatus kWriteCountError = -20;
 // a block too short for its registers, an area or name whose offset points outside the block that was read.
 constexpr OSStatus kBadRegisterMap = -50;
 
-}  // namespace ksv
+}  // namespace ksvhal

@@ -60,12 +60,12 @@ TEST_F(RegisterAccess, TransientAnswersAreRetried3MsApartUpTo20Attempts) {
     for (const Case& c : cases) {
         start();
         const UInt32 at = c.sent.offset == kEnablerAddress ? kEnablerWindow : kIdentifyWindow;
-        ksv().answerNext(c.answer, c.times, at);
+        dev().answerNext(c.answer, c.times, at);
         const UInt64 from = platform::Clock::nowMs();
         EXPECT_EQ(c.op(t()), c.result) << c.what;
         EXPECT_EQ(msSince(from), c.waitedMs) << c.what;
         const UInt32 attempts = c.result == noErr ? c.times + 1 : c.times;
-        EXPECT_EQ(ksv().log(), TransactionLog(attempts, c.sent)) << c.what;
+        EXPECT_EQ(dev().log(), TransactionLog(attempts, c.sent)) << c.what;
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(RegisterAccess, SwapsReturnWhatTheDeviceHeld) {
     UInt64 previous = 0;
     EXPECT_EQ(t().CompareAndSwapWithRetry(kEnablerAddress, UInt64{0x1234}, UInt64{0x5678}, &previous), noErr);
     EXPECT_EQ(previous, ksv::kFreeEnablerAddress);
-    EXPECT_EQ(ksv().enablerAddress(), ksv::kFreeEnablerAddress);
+    EXPECT_EQ(dev().enablerAddress(), ksv::kFreeEnablerAddress);
 }
 
 namespace {
@@ -94,26 +94,26 @@ constexpr UInt64 kApp = ksv::kWindowBase + kAppWindow;
 TEST_F(RegisterAccess, BlockReadsGoInPiecesOfTheDevicesPayloadOrOf48Bytes) {
     // max_rec 5: 64-byte payloads.
     start(KsvDevice{.maxRec = 5});
-    ksv().setBytes(kAppWindow, counting(100));
+    dev().setBytes(kAppWindow, counting(100));
     std::vector<UInt8> buffer(100);
     UInt32 size = 100;
     EXPECT_EQ(t().ReadBlockWithRetry(kApp, &size, buffer.data()), noErr);
     EXPECT_EQ(size, 100u);
     EXPECT_EQ(buffer, counting(100));
-    EXPECT_EQ(ksv().log(), (TransactionLog{readBlock(kApp, 64), readBlock(kApp + 64, 36)}));
+    EXPECT_EQ(dev().log(), (TransactionLog{readBlock(kApp, 64), readBlock(kApp + 64, 36)}));
 
-    ksv().clearLog();
+    dev().clearLog();
     size = 100;
     EXPECT_EQ(t().ReadBlockWithRetryS(kApp, &size, buffer.data()), noErr);
     EXPECT_EQ(size, 100u);
-    EXPECT_EQ(ksv().log(), (TransactionLog{readBlock(kApp, 48), readBlock(kApp + 48, 48), readBlock(kApp + 96, 4)}));
+    EXPECT_EQ(dev().log(), (TransactionLog{readBlock(kApp, 48), readBlock(kApp + 48, 48), readBlock(kApp + 96, 4)}));
 
-    ksv().clearLog();
+    dev().clearLog();
     size = 100;
     EXPECT_EQ(t().WriteBlockWithRetry(kApp, &size, counting(100, 7).data()), noErr);
     EXPECT_EQ(size, 100u);
-    EXPECT_EQ(ksv().bytes(kAppWindow, 100), counting(100, 7));
-    EXPECT_EQ(ksv().log(), (TransactionLog{writeBlock(kApp, counting(64, 7)), writeBlock(kApp + 64, counting(36, 71))}));
+    EXPECT_EQ(dev().bytes(kAppWindow, 100), counting(100, 7));
+    EXPECT_EQ(dev().log(), (TransactionLog{writeBlock(kApp, counting(64, 7)), writeBlock(kApp + 64, counting(36, 71))}));
 }
 
 TEST_F(RegisterAccess, ABlockOfNoBytesSendsNothing) {
@@ -123,13 +123,13 @@ TEST_F(RegisterAccess, ABlockOfNoBytesSendsNothing) {
     EXPECT_EQ(t().ReadBlockWithRetry(kApp, &size, &byte), noErr);
     EXPECT_EQ(t().WriteBlockWithRetry(kApp, &size, &byte), noErr);
     EXPECT_EQ(size, 0u);
-    EXPECT_TRUE(ksv().log().empty());
+    EXPECT_TRUE(dev().log().empty());
 }
 
 TEST_F(RegisterAccess, ARefusedBlockIsFinishedInQuadlets) {
     // The device takes blocks of 32 bytes at most although its max_rec allows 64.
     start(KsvDevice{.maxRec = 5, .largestAcceptedBlock = 32});
-    ksv().setBytes(kAppWindow, counting(100));
+    dev().setBytes(kAppWindow, counting(100));
     std::vector<UInt8> buffer(100);
     UInt32 size = 100;
     EXPECT_EQ(t().ReadBlockWithRetry(kApp, &size, buffer.data()), noErr);
@@ -137,38 +137,38 @@ TEST_F(RegisterAccess, ARefusedBlockIsFinishedInQuadlets) {
     EXPECT_EQ(buffer, counting(100));
     TransactionLog expected{readBlock(kApp, 64)};
     for (UInt32 at = 0; at < 100; at += 4) expected.push_back(readBlock(kApp + at, 4));
-    EXPECT_EQ(ksv().log(), expected);
+    EXPECT_EQ(dev().log(), expected);
 }
 
 TEST_F(RegisterAccess, AQuadletThatFailsAfterTheFallBackEndsTheTransferWithTheCountMoved) {
     start(KsvDevice{.maxRec = 5, .largestAcceptedBlock = 32});
-    ksv().answerNext(ioErr, 1, kAppWindow + 8);
+    dev().answerNext(ioErr, 1, kAppWindow + 8);
     std::vector<UInt8> buffer(100);
     UInt32 size = 100;
     EXPECT_EQ(t().ReadBlockWithRetry(kApp, &size, buffer.data()), ioErr);
     EXPECT_EQ(size, 8u);
-    EXPECT_EQ(ksv().log(), (TransactionLog{readBlock(kApp, 64), readBlock(kApp, 4), readBlock(kApp + 4, 4),
+    EXPECT_EQ(dev().log(), (TransactionLog{readBlock(kApp, 64), readBlock(kApp, 4), readBlock(kApp + 4, 4),
                                            readBlock(kApp + 8, 4)}));
 }
 
 TEST_F(RegisterAccess, OnlyASingleQuadletPieceIsRetried) {
     start(KsvDevice{.maxRec = 5});
     // An 8-byte piece answered busy is not repeated; its quadlets are, each with the full retry.
-    ksv().answerNext(kFWBusyErr, 1, kAppWindow);
-    ksv().answerNext(kFWBusyErr, 2, kAppWindow);
+    dev().answerNext(kFWBusyErr, 1, kAppWindow);
+    dev().answerNext(kFWBusyErr, 2, kAppWindow);
     std::vector<UInt8> buffer(8);
     UInt32 size = 8;
     const UInt64 from = platform::Clock::nowMs();
     EXPECT_EQ(t().ReadBlockWithRetry(kApp, &size, buffer.data()), noErr);
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(msSince(from), 2u * 3);
-    EXPECT_EQ(ksv().log(), (TransactionLog{readBlock(kApp, 8), readBlock(kApp, 4), readBlock(kApp, 4),
+    EXPECT_EQ(dev().log(), (TransactionLog{readBlock(kApp, 8), readBlock(kApp, 4), readBlock(kApp, 4),
                                            readBlock(kApp, 4), readBlock(kApp + 4, 4)}));
 }
 
 TEST_F(RegisterAccess, APieceThatMovesNoBytesEndsTheReadWithMinus19) {
     start(KsvDevice{.maxRec = 5});
-    ksv().shortTransferNext(kAppWindow + 64, 0);
+    dev().shortTransferNext(kAppWindow + 64, 0);
     std::vector<UInt8> buffer(100);
     UInt32 size = 100;
     EXPECT_EQ(t().ReadBlockWithRetry(kApp, &size, buffer.data()), -19);

@@ -37,7 +37,7 @@ std::vector<UInt8> nameRecord(const std::string& text) {
 TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOnce) {
     start();
     ASSERT_EQ(t().SetEnablerAddress(), noErr);
-    const UInt64 claimed = ksv().enablerAddress();
+    const UInt64 claimed = dev().enablerAddress();
     EXPECT_EQ(claimed & 0xFFFF000000000000ull, computerNodeAddress());
     EXPECT_TRUE(t().IsUnderControl());
 
@@ -50,7 +50,7 @@ TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOn
         expected.push_back(readBlock(config + at, std::min<UInt32>(48, s[ksv::kConfigurationSpace].size - at)));
     expected.push_back(readBlock(spaceAt(ksv::kCoreSpace), s[ksv::kCoreSpace].size));
     expected.push_back(readBlock(spaceAt(ksv::kNodeControllerSpace), s[ksv::kNodeControllerSpace].size));
-    EXPECT_EQ(ksv().log(), expected);
+    EXPECT_EQ(dev().log(), expected);
 
     std::string name;
     EXPECT_EQ(t().GetNameString(kNameNickName, name), noErr);
@@ -62,21 +62,21 @@ TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOn
 TEST_F(GenericTransporter, ADeviceClaimedByAnotherComputerIsRefusedWithoutWrites) {
     start();
     const UInt64 theirs = 0xFFC2'0000'1000'0000ull;
-    ksv().setEnablerAddress(theirs);
+    dev().setEnablerAddress(theirs);
     EXPECT_EQ(t().SetEnablerAddress(), kTarnDeviceNotOurs);
-    EXPECT_EQ(ksv().enablerAddress(), theirs);
+    EXPECT_EQ(dev().enablerAddress(), theirs);
     EXPECT_FALSE(t().IsUnderControl());
-    EXPECT_EQ(ksv().log(), (TransactionLog{lock64(kEnabler, CTransporter::kFreeAddress, CTransporter::kFreeAddress)}));
+    EXPECT_EQ(dev().log(), (TransactionLog{lock64(kEnabler, CTransporter::kFreeAddress, CTransporter::kFreeAddress)}));
 }
 
 TEST_F(GenericTransporter, ABusResetDropsTheClaim) {
     startClaimed();
     sim().reset();
-    EXPECT_EQ(ksv().enablerAddress(), ksv::kFreeEnablerAddress);
+    EXPECT_EQ(dev().enablerAddress(), ksv::kFreeEnablerAddress);
     EXPECT_FALSE(t().IsUnderControl());
-    ksv().clearLog();
+    dev().clearLog();
     EXPECT_EQ(t().SetTransporterMode(1), kTarnDeviceNotOurs);
-    EXPECT_TRUE(ksv().log().empty());
+    EXPECT_TRUE(dev().log().empty());
 }
 
 TEST_F(GenericTransporter, ANicknameIsCutTo31BytesAndGoesBackWhenItsInitEntriesCannotBeWritten) {
@@ -85,7 +85,7 @@ TEST_F(GenericTransporter, ANicknameIsCutTo31BytesAndGoesBackWhenItsInitEntriesC
     // No init entry table has been built on this device, so the new name cannot be kept across power cycles:
     // the device gets its old name back and the caller the reason.
     EXPECT_EQ(t().SetNameString(kNameNickName, forty), paramErr);
-    EXPECT_EQ(ksv().log(), (TransactionLog{writeBlock(kNickname, nameRecord(std::string(31, 'n'))),
+    EXPECT_EQ(dev().log(), (TransactionLog{writeBlock(kNickname, nameRecord(std::string(31, 'n'))),
                                            writeBlock(kNickname, nameRecord("Old"))}));
     std::string name;
     t().GetNameString(kNameNickName, name);
@@ -98,16 +98,16 @@ TEST_F(GenericTransporter, ModeAndIdentifyAsTheDeviceSeesThem) {
     EXPECT_EQ(t().GetTransporterMode(&mode), noErr);
     EXPECT_EQ(mode, 1u);
     EXPECT_EQ(t().SetTransporterMode(2), kTarnBadState);
-    EXPECT_TRUE(ksv().log().empty());
+    EXPECT_TRUE(dev().log().empty());
 
     // Without an init entry table the mode is written and then given back.
     EXPECT_EQ(t().SetTransporterMode(0), paramErr);
-    EXPECT_EQ(ksv().log(), (TransactionLog{writeQuadlet(kMode, 0), writeQuadlet(kMode, 7)}));
+    EXPECT_EQ(dev().log(), (TransactionLog{writeQuadlet(kMode, 0), writeQuadlet(kMode, 7)}));
 
-    ksv().clearLog();
+    dev().clearLog();
     EXPECT_EQ(t().Identify(0xBEEF), noErr);
-    EXPECT_EQ(ksv().log(), (TransactionLog{writeQuadlet(kIdentify, 0x0000BEEF)}));
-    EXPECT_EQ(ksv().identifyCount(), 1u);
+    EXPECT_EQ(dev().log(), (TransactionLog{writeQuadlet(kIdentify, 0x0000BEEF)}));
+    EXPECT_EQ(dev().identifyCount(), 1u);
     UInt32 identify = 0;
     EXPECT_EQ(t().GetIdentificationStatus(&identify), noErr);
     EXPECT_EQ(identify, 0xBEEFu);
@@ -122,11 +122,11 @@ TEST_F(GenericTransporter, NodeOperationsNeedTheClaim) {
     EXPECT_EQ(t().GetIdentificationStatus(&value), kTarnDeviceNotOurs);
     EXPECT_EQ(value, 0u);
     EXPECT_EQ(t().SetNameString(kNameNickName, "x"), kTarnDeviceNotOurs);
-    EXPECT_TRUE(ksv().log().empty());
+    EXPECT_TRUE(dev().log().empty());
 
     startClaimed();
     EXPECT_EQ(t().SetNameString(kNameModuleVendor, "x"), kTarnBadState);
-    EXPECT_TRUE(ksv().log().empty());
+    EXPECT_TRUE(dev().log().empty());
 }
 
 TEST_F(GenericTransporter, LinkSpeedCodesGiveTheMaximumSpeed) {

@@ -24,18 +24,18 @@ protected:
         m_sim.reset();
         m_sim = std::make_unique<SimulatedBus>(fwsim::SimNetwork::withComputerAnd(device));
         m_transporter = std::make_unique<CGenericTransporter>(m_sim->bus(), m_sim->node(1), nullptr, nullptr);
-        ksv().clearLog();
+        dev().clearLog();
     }
     // start() and a successful claim, with the device's log emptied after it.
     void startClaimed(const fwsim::KsvDevice& device = fwsim::KsvDevice{}) {
         start(device);
         ASSERT_EQ(t().SetEnablerAddress(), 0);
-        ksv().clearLog();
+        dev().clearLog();
     }
 
     CGenericTransporter& t() { return *m_transporter; }
     SimulatedBus& sim() { return *m_sim; }
-    fwsim::KsvModel& ksv() { return m_sim->net.ksv(1); }
+    fwsim::KsvModel& dev() { return m_sim->net.ksv(1); }
     // Milliseconds of virtual time since `from`.
     static UInt64 msSince(UInt64 from) { return platform::Clock::nowMs() - from; }
 
