@@ -113,7 +113,8 @@ TEST_F(RegisterAccess, BlockReadsGoInPiecesOfTheDevicesPayloadOrOf48Bytes) {
     EXPECT_EQ(t().WriteBlockWithRetry(kApp, &size, counting(100, 7).data()), noErr);
     EXPECT_EQ(size, 100u);
     EXPECT_EQ(dev().bytes(kAppWindow, 100), counting(100, 7));
-    EXPECT_EQ(dev().log(), (TransactionLog{writeBlock(kApp, counting(64, 7)), writeBlock(kApp + 64, counting(36, 71))}));
+    EXPECT_EQ(dev().log(),
+              (TransactionLog{writeBlock(kApp, counting(64, 7)), writeBlock(kApp + 64, counting(36, 71))}));
 }
 
 TEST_F(RegisterAccess, ABlockOfNoBytesSendsNothing) {
