@@ -36,6 +36,7 @@ public:
 class ClaimSteps : public KsvTransporterFixture {
 protected:
     ScriptedStreams& make() {
+        m_scripted.reset();  // before the network it was made on goes
         start();
         m_scripted = std::make_unique<ScriptedStreams>(sim().bus(), sim().node(1), nullptr, nullptr);
         return *m_scripted;
