@@ -4,12 +4,12 @@
 
 void CCommSpace::ParseDataBlock(const UInt8* area) {
     KSV_TRACE("ParseDataBlock");
-    m_transmissionMode = ksvhal::LoadQuadlet(area + 0);
-    m_transmissionModesSupported = ksvhal::LoadQuadlet(area + 4);
-    m_maxTxSYTOffset = ksvhal::LoadQuadlet(area + 8);
-    m_maxRxSYTOffset = ksvhal::LoadQuadlet(area + 12);
-    m_rxTargetPhase = ksvhal::LoadQuadlet(area + 16);
-    m_rxPhaseTolerance = ksvhal::LoadQuadlet(area + 20);
+    m_transmissionMode = QuadletFromBusBytes(area + 0);
+    m_transmissionModesSupported = QuadletFromBusBytes(area + 4);
+    m_maxTxSYTOffset = QuadletFromBusBytes(area + 8);
+    m_maxRxSYTOffset = QuadletFromBusBytes(area + 12);
+    m_rxTargetPhase = QuadletFromBusBytes(area + 16);
+    m_rxPhaseTolerance = QuadletFromBusBytes(area + 20);
 }
 
 OSStatus CCommSpace::GetRxTargetPhase(UInt32* phase) const {

@@ -1,5 +1,6 @@
 #include "CCoreSpace.h"
 
+#include "ByteOrder.h"
 #include "CMyTrace.h"
 #include "KSVStatus.h"
 #include "MacErrors.h"
@@ -14,10 +15,10 @@ OSStatus CCoreSpace::ParseDataBlock(const UInt8* block, UInt32 size) {
     KSV_TRACE("ParseDataBlock size %u", size);
     if (m_pCommSpace == nullptr) return memFullErr;
     if (size < CORE_SPACE_PLUG_LAYOUT_TABLE_OFFSET) return ksvhal::kBadRegisterMap;
-    m_ispSpaceOffset = ksvhal::LoadQuadlet(block + CORE_SPACE_ISP_SPACE_OFFSET);
-    m_vtrSpaceOffset = ksvhal::LoadQuadlet(block + CORE_SPACE_VTR_SPACE_OFFSET);
-    m_syncSpaceOffset = ksvhal::LoadQuadlet(block + CORE_SPACE_SYNC_SPACE_OFFSET);
-    m_commSpaceOffset = ksvhal::LoadQuadlet(block + CORE_SPACE_COMM_SPACE_OFFSET);
+    m_ispSpaceOffset = QuadletFromBusBytes(block + CORE_SPACE_ISP_SPACE_OFFSET);
+    m_vtrSpaceOffset = QuadletFromBusBytes(block + CORE_SPACE_VTR_SPACE_OFFSET);
+    m_syncSpaceOffset = QuadletFromBusBytes(block + CORE_SPACE_SYNC_SPACE_OFFSET);
+    m_commSpaceOffset = QuadletFromBusBytes(block + CORE_SPACE_COMM_SPACE_OFFSET);
 
     m_pCommSpace->SetBaseAddress(m_baseAddress + m_commSpaceOffset);
     if (m_commSpaceOffset > size || size - m_commSpaceOffset < CCommSpace::COMM_SPACE_SIZE) {

@@ -9,6 +9,7 @@
 #include "CNodeControllerSpace.h"
 #include "CPrivateSpace.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "UConfigROM.h"
 
 namespace {

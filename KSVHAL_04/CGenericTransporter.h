@@ -13,6 +13,7 @@
 #include "ChannelMap.h"
 #include "MacTypes.h"
 #include "PlugHALIDMaps.h"
+#include "TransporterOperations.h"
 
 class CCoreSpace;
 class CNodeApplicationSpace;
@@ -44,10 +45,6 @@ public:
     // 5: the nickname, 6: the firmware revision (from the node-controller space once the device was claimed);
     // every other name as the base gives it.
     OSStatus GetNameString(unsigned int id, std::string& value) override;
-    // -17 unless under control; 5 sets the nickname; any other name -18.
-    OSStatus SetNameString(unsigned int id, const std::string& value) override;
-    OSStatus GetMaxSpeed(UInt32* speed) override;
-    bool IsOnline() const override;
     OSStatus SetEnablerAddress() override;
     OSStatus ClearEnablerAddress() override;
     OSStatus GetTransporterMode(UInt32* mode) override;
@@ -93,55 +90,9 @@ public:
     OSStatus RecoverDefaultParameters();
     OSStatus InitializeChannelMap();
 
-    // --- Stream operations of the CTransporter interface.
-    OSStatus GetMaxIsochChannels(bool input, UInt32* count) override;
-    OSStatus IsRunning(bool input, bool* running) override;
-    OSStatus Start(bool input) override;
-    OSStatus Stop(bool input) override;
-    OSStatus GetSYTSynchChannel(UInt32* channel) override;
-    OSStatus SetSYTSynchChannel(UInt32 channel) override;
-    OSStatus GetOutputSpeed(UInt32 stream, UInt32* speed) override;
-    OSStatus SetOutputSpeed(UInt32 stream, UInt32 speed) override;
-    OSStatus GetOutputMaxDataBlocks(UInt32 stream, UInt32* blocks) override;
-    OSStatus SetOutputMaxDataBlocks(UInt32 stream, UInt32 blocks) override;
-    OSStatus GetOutputOverhead(UInt32 stream, UInt32* overhead) override;
-    OSStatus SetOutputOverhead(UInt32 stream, UInt32 overhead) override;
-    OSStatus GetOutputTransferDelay(UInt32 stream, UInt32* delay) override;
-    OSStatus SetOutputTransferDelay(UInt32 stream, UInt32 delay) override;
-    OSStatus GetOutputSamplePeriod(UInt32 stream, UInt32* period) override;
-    OSStatus GetSYTDelay(UInt32 stream, UInt32* delay) override;
-    OSStatus AdjustInputPhase(UInt32 stream, const TransporterPhaseInfo* info) override;
-    OSStatus GetIsochChannel(bool input, UInt32 stream, UInt32* channel) override;
-    OSStatus SetIsochChannel(bool input, UInt32 stream, UInt32 channel) override;
-    OSStatus GetEventTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
-    OSStatus GetSFCList(bool input, UInt32 stream, std::vector<UInt32>& rates) override;
-    OSStatus GetEventType(bool input, UInt32 stream, UInt32* type) override;
-    OSStatus SetEventType(bool input, UInt32 stream, UInt32 type) override;
-    OSStatus GetSFC(bool input, UInt32 stream, UInt32* rate) override;
-    OSStatus SetSFC(bool input, UInt32 stream, UInt32 rate) override;
-    OSStatus GetSequenceTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
-    OSStatus GetMaxSequences(bool input, UInt32 stream, UInt32 type, UInt32* max) override;
-    OSStatus GetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32* count) override;
-    OSStatus SetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32 count) override;
-    OSStatus GetSequenceDataTypeList(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
-                                     std::vector<UInt32>& dataTypes) override;
-    OSStatus GetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
-                                 UInt32* dataType) override;
-    OSStatus SetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
-                                 UInt32 dataType) override;
-    OSStatus GetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* number) override;
-    OSStatus SetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 number) override;
-    OSStatus GetMaxSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* max) override;
-    OSStatus GetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* count) override;
-    OSStatus SetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 count) override;
-    OSStatus GetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                                  UInt32* number) override;
-    OSStatus SetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                                  UInt32 number) override;
-    std::string getPlugHALID(bool input, UInt32 kind, UInt32 sequence, UInt32 subsequence, UInt32 index) override;
-    std::vector<char> GetHALPropertyList() const override;
-    OSStatus GetHALPropertyValue(const std::string& name, std::string& value) override;
-    bool SetHALProperty(const std::string& name, const std::string& value) override;
+    // --- The operations every transporter answers itself (TransporterOperations.h). SetNameString: -17 unless
+    // under control; 5 sets the nickname; any other name -18.
+    TARN_TRANSPORTER_OPERATIONS(TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OMIT, TARN_TRANSPORTER_OMIT)
 
 protected:
     // The space objects as the last UpdateSpaces left them (null before).

@@ -1,10 +1,12 @@
 #include "CNodeControllerSpace.h"
 
 #include "CGenericTransporter.h"
+#include "ByteOrder.h"
 #include "CMyTrace.h"
 #include "KSVInitEntry.h"
 #include "KSVStatus.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 namespace {
 
@@ -16,23 +18,23 @@ bool RecordInside(UInt32 offset, UInt32 size) {
 }  // namespace
 
 void KSV_NODE_CONTROLLER_SPACE_ADDRESS_MAP::PACK_INIT_ENTRY_DATA(UInt8* out) const {
-    ksvhal::StoreQuadlet(out, TRANSPORTER_MODE);
+    QuadletToBusBytes(TRANSPORTER_MODE, out);
 }
 
 OSStatus CNodeControllerSpace::ParseDataBlock(const UInt8* block, UInt32 size) {
     KSV_TRACE("ParseDataBlock size %u", size);
     if (size < NODE_CONTROLLER_SPACE_REGISTERS_SIZE) return ksvhal::kBadRegisterMap;
-    const UInt32 enabler = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_ENABLER_ADDRESS_OFFSET);
+    const UInt32 enabler = QuadletFromBusBytes(block + NODE_CONTROLLER_SPACE_ENABLER_ADDRESS_OFFSET);
     m_addressMap.enablerNodeID = static_cast<UInt16>(enabler >> 16);
     m_addressMap.enablerAddressHi = static_cast<UInt16>(enabler);
-    m_addressMap.enablerAddressLo = ksvhal::LoadQuadlet(block + 4);
-    m_addressMap.TRANSPORTER_MODE = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_TRANSPORTER_MODE_OFFSET);
-    m_addressMap.CURRENT_PLUG_LAYOUT = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_CURRENT_PLUG_LAYOUT_OFFSET);
-    m_addressMap.IDENTIFY = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_IDENTIFY_OFFSET);
+    m_addressMap.enablerAddressLo = QuadletFromBusBytes(block + 4);
+    m_addressMap.TRANSPORTER_MODE = QuadletFromBusBytes(block + NODE_CONTROLLER_SPACE_TRANSPORTER_MODE_OFFSET);
+    m_addressMap.CURRENT_PLUG_LAYOUT = QuadletFromBusBytes(block + NODE_CONTROLLER_SPACE_CURRENT_PLUG_LAYOUT_OFFSET);
+    m_addressMap.IDENTIFY = QuadletFromBusBytes(block + NODE_CONTROLLER_SPACE_IDENTIFY_OFFSET);
     m_addressMap.TRANSPORTER_NICKNAME_OFFSET =
-        ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_TRANSPORTER_NICKNAME_OFFSET);
-    m_addressMap.REBOOT = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_REBOOT_OFFSET);
-    m_addressMap.FIRMWARE_REVISION_OFFSET = ksvhal::LoadQuadlet(block + NODE_CONTROLLER_SPACE_FIRMWARE_REVISION_OFFSET);
+        QuadletFromBusBytes(block + NODE_CONTROLLER_SPACE_TRANSPORTER_NICKNAME_OFFSET);
+    m_addressMap.REBOOT = QuadletFromBusBytes(block + NODE_CONTROLLER_SPACE_REBOOT_OFFSET);
+    m_addressMap.FIRMWARE_REVISION_OFFSET = QuadletFromBusBytes(block + NODE_CONTROLLER_SPACE_FIRMWARE_REVISION_OFFSET);
 
     // A name the device places outside the block it answered stays empty.
     const UInt32 nickname = NicknameOffset();

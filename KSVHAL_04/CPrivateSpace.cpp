@@ -1,5 +1,6 @@
 #include "CPrivateSpace.h"
 
+#include "ByteOrder.h"
 #include "CMyTrace.h"
 #include "KSVRegisterRecords.h"
 
@@ -14,7 +15,7 @@ void CPrivateSpace::ParseDataBlock(const UInt8* block) {
         &m_configParSpaceOffset, &m_configParSpaceSize,   &m_coreParSpaceOffset,    &m_coreParSpaceSize,
         &m_nodeCntParSpaceOffset, &m_nodeCntParSpaceSize, &m_nodeAppParSpaceOffset, &m_nodeAppParSpaceSize};
     for (UInt32 k = 0; k < PRIVATE_SPACE_NUM_REGISTERS; ++k)
-        *registers[k] = ksvhal::LoadQuadlet(block + k * PRIVATE_SPACE_REGISTER_SIZE);
+        *registers[k] = QuadletFromBusBytes(block + k * PRIVATE_SPACE_REGISTER_SIZE);
 }
 
 void CPrivateSpace::GetBaseAddressConfigurationSpace(UInt64* address, UInt32* size) const {

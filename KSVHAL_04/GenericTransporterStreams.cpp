@@ -3,6 +3,7 @@
 // supported (-4); the claim of the device has no channels to set up and no channel maps to build.
 #include "CGenericTransporter.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 OSStatus CGenericTransporter::GetMaxIsochChannels(bool, UInt32* count) {
     *count = 0;

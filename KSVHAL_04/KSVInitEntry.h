@@ -29,7 +29,7 @@ struct KSV_CONFIGURATION_SPACE_INIT_ENTRY_HDR {
     }
 
     void PACK_DATA(UInt8* out) const {
-        ksvhal::StoreQuadlet(out, (UInt32{type} << 24) | (length & 0x00FFFFFF));
-        ksvhal::StoreQuadlet(out + 4, loadAddress);
+        QuadletToBusBytes((UInt32{type} << 24) | (length & 0x00FFFFFF), out);
+        QuadletToBusBytes(loadAddress, out + 4);
     }
 };

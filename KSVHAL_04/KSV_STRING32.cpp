@@ -6,7 +6,7 @@
 #include "KSVRegisterRecords.h"
 
 KSV_STRING32& KSV_STRING32::operator=(const UInt8* image) {
-    header = ksvhal::LoadQuadlet(image);
+    header = QuadletFromBusBytes(image);
     length = image[4];
     std::memcpy(text, image + 5, kTextBytes);
     return *this;
@@ -27,7 +27,7 @@ std::string KSV_STRING32::GetString() const {
 
 void KSV_STRING32::PackImage(UInt8* image) const {
     std::memset(image, 0, kImageBytes);
-    ksvhal::StoreQuadlet(image, header);
+    QuadletToBusBytes(header, image);
     const UInt8 count = std::min<UInt8>(length, static_cast<UInt8>(kTextBytes));
     image[4] = count;
     std::memcpy(image + 5, text, count);

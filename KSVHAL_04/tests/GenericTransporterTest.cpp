@@ -5,6 +5,7 @@
 
 #include "KsvTransporterFixture.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 using namespace fwsim;
 using namespace fwsim::traffic;
