@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "CConfigurationSpace.h"
 #include "CCoreSpace.h"
 #include "CNodeApplicationSpace.h"
 #include "CNodeControllerSpace.h"

@@ -15,6 +15,7 @@
 #include "PlugHALIDMaps.h"
 #include "TransporterOperations.h"
 
+class CConfigurationSpace;
 class CCoreSpace;
 class CNodeApplicationSpace;
 class CNodeControllerSpace;
@@ -64,6 +65,10 @@ public:
     virtual void FreeKSVSpace();
     virtual void SetKSVSpaceBaseAddresses();
     virtual void UpdateParameterGeneration();
+    // Writes the whole init entry table of the device's current bank (a first bank on a device with none):
+    // bank data header, the node controller's entries, the core space's, the end entry. 0 on success; a
+    // failing step's status, the entries written before it staying on the device.
+    OSStatus KSVCreateInitEntryTable();
 
     // Register access: every transaction with the device. Transient answers (-4162, 0xE00002D6, 0xE0008014) are
     // retried, at most 20 attempts 3 ms apart; a block piece that fails is moved again in quadlets. For blocks
@@ -99,6 +104,7 @@ protected:
     const CPrivateSpace* PrivateSpace() const { return m_pPrivateSpace.get(); }
     const CNodeControllerSpace* NodeControllerSpace() const { return m_pNodeControllerSpace.get(); }
     const CCoreSpace* CoreSpace() const { return m_pCoreSpace.get(); }
+    const CConfigurationSpace* ConfigurationSpace() const { return m_pConfigurationSpace.get(); }
     const CNodeApplicationSpace* NodeApplicationSpace() const { return m_pNodeApplicationSpace.get(); }
 
 private:
@@ -113,6 +119,7 @@ private:
     std::unique_ptr<CCoreSpace> m_pCoreSpace;
     std::unique_ptr<CPrivateSpace> m_pPrivateSpace;
     std::unique_ptr<CNodeControllerSpace> m_pNodeControllerSpace;
+    std::unique_ptr<CConfigurationSpace> m_pConfigurationSpace;
     std::unique_ptr<CNodeApplicationSpace> m_pNodeApplicationSpace;
     VelmorTarn::Subject* m_pSubject;
     VelmorTarn::IApplicationProperties* m_pAppProperties;

@@ -1,6 +1,7 @@
 // CGenericTransporter: reading the device's register spaces, and the claim of the device that reads them.
 #include <new>
 
+#include "CConfigurationSpace.h"
 #include "CCoreSpace.h"
 #include "CGenericTransporter.h"
 #include "CMyTrace.h"
@@ -21,12 +22,16 @@ void CGenericTransporter::FreeKSVSpace() {
     m_pPrivateSpace.reset();
     m_pNodeControllerSpace.reset();
     m_pCoreSpace.reset();
+    m_pConfigurationSpace.reset();
     m_pNodeApplicationSpace.reset();
 }
 
 void CGenericTransporter::SetKSVSpaceBaseAddresses() {
     UInt64 address = 0;
     UInt32 size = 0;
+    m_pPrivateSpace->GetBaseAddressConfigurationSpace(&address, &size);
+    m_pConfigurationSpace->SetBaseAddress(address);
+    m_pConfigurationSpace->SetBlockSize(size);
     m_pPrivateSpace->GetBaseAddressCoreSpace(&address, &size);
     m_pCoreSpace->SetBaseAddress(address);
     m_pCoreSpace->SetBlockSize(size);
@@ -59,8 +64,10 @@ OSStatus CGenericTransporter::UpdateSpaces() {
     m_pPrivateSpace.reset(new (std::nothrow) CPrivateSpace());
     m_pNodeControllerSpace.reset(new (std::nothrow) CNodeControllerSpace());
     m_pCoreSpace.reset(new (std::nothrow) CCoreSpace());
+    m_pConfigurationSpace.reset(new (std::nothrow) CConfigurationSpace());
     m_pNodeApplicationSpace.reset(new (std::nothrow) CNodeApplicationSpace());
-    if (!m_pPrivateSpace || !m_pNodeControllerSpace || !m_pCoreSpace || !m_pNodeApplicationSpace) {
+    if (!m_pPrivateSpace || !m_pNodeControllerSpace || !m_pCoreSpace || !m_pConfigurationSpace ||
+        !m_pNodeApplicationSpace) {
         FreeKSVSpace();
         return memFullErr;
     }
@@ -76,6 +83,7 @@ OSStatus CGenericTransporter::UpdateSpaces() {
     // The configuration space, in 48-byte pieces.
     m_pPrivateSpace->GetBaseAddressConfigurationSpace(&address, &size);
     if (OSStatus status = ReadSpaceBlock(address, size, true, block); status != noErr) return status;
+    if (OSStatus status = m_pConfigurationSpace->ParseDataBlock(block.data(), size); status != noErr) return status;
 
     m_pPrivateSpace->GetBaseAddressCoreSpace(&address, &size);
     if (OSStatus status = ReadSpaceBlock(address, size, false, block); status != noErr) return status;
@@ -87,7 +95,9 @@ OSStatus CGenericTransporter::UpdateSpaces() {
     if (OSStatus status = m_pNodeControllerSpace->ParseDataBlock(block.data(), size); status != noErr) {
         return status;
     }
-    return noErr;
+
+    // The device's init entry table, so that it starts up as it now stands.
+    return KSVCreateInitEntryTable();
 }
 
 OSStatus CGenericTransporter::SetEnablerAddress() {

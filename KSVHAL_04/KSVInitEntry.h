@@ -1,10 +1,12 @@
-// The entries of a KSV device's init entry table: an 8-byte header (type, 24-bit data length, load address)
-// followed by the data. The load address is the target register area's offset in the private register window,
-// the low 32 bits of (its device address - 0xFFFF_E000_0000).
+// The init entry table a KSV device keeps in a bank of its configuration space and replays at power-up: a
+// 20-byte bank data header, entries back to back, an end entry. An entry is an 8-byte header (type, 24-bit
+// data length, load address) followed by the data. The load address is the target register area's offset in
+// the private register window, the low 32 bits of (its device address - 0xFFFF_E000_0000). Every field is
+// big-endian.
 #pragma once
 
+#include "ByteOrder.h"
 #include "CPrivateSpace.h"
-#include "KSVRegisterRecords.h"
 #include "MacTypes.h"
 
 // Entry types.
@@ -15,6 +17,14 @@ enum : UInt8 {
     KSV_INIT_ENTRY_TYPE_SYNC_GROUP_SOURCE = 0x03,
     KSV_INIT_ENTRY_TYPE_SYNC_OUTPUT_MODULE = 0x04,
     KSV_INIT_ENTRY_TYPE_RAW = 0x80,  // n bytes exactly as they stand in the registers; also the end entry
+};
+
+// The first quadlet of an entry header: the type and the data length (data bytes only).
+struct KSV_CONFIGURATION_SPACE_INIT_ENTRY_TYPE {
+    UInt8 type = 0;
+    UInt32 length = 0;  // 24 bits
+
+    void PACK_DATA(UInt8* out) const { QuadletToBusBytes((UInt32{type} << 24) | (length & 0x00FFFFFF), out); }
 };
 
 struct KSV_CONFIGURATION_SPACE_INIT_ENTRY_HDR {
@@ -29,7 +39,28 @@ struct KSV_CONFIGURATION_SPACE_INIT_ENTRY_HDR {
     }
 
     void PACK_DATA(UInt8* out) const {
-        QuadletToBusBytes((UInt32{type} << 24) | (length & 0x00FFFFFF), out);
+        KSV_CONFIGURATION_SPACE_INIT_ENTRY_TYPE{type, length}.PACK_DATA(out);
         QuadletToBusBytes(loadAddress, out + 4);
     }
+};
+
+// The end of a table: type 0x80, length 0, load address 0.
+inline constexpr KSV_CONFIGURATION_SPACE_INIT_ENTRY_HDR kKSVInitEntryTableEnd{KSV_INIT_ENTRY_TYPE_RAW, 0, 0};
+
+// The bank data header: four reserved quadlets (written 0) and the current plug layout's index.
+struct KSV_CONFIGURATION_SPACE_BANK_DATA_HDR {
+    static constexpr UInt32 kBytes = 20;
+
+    UInt32 plugLayout = 0;
+
+    void PACK_INIT_ENTRY_DATA(UInt8* out) const {
+        for (UInt32 k = 0; k < 4; ++k) QuadletToBusBytes(0, out + 4 * k);
+        QuadletToBusBytes(plugLayout, out + 16);
+    }
+};
+
+// A bank record of the configuration space: where the bank's area lies (from the space's start) and its size.
+struct KSV_CONFIGURATION_SPACE_BANK_DATA_ENTRY_HDR {
+    UInt32 BANK_DATA_OFFSET = 0;
+    UInt32 BANK_DATA_SIZE = 0;
 };

@@ -33,6 +33,26 @@ std::vector<UInt8> nameRecord(const std::string& text) {
     return image;
 }
 
+std::vector<UInt8> bytesOf(std::initializer_list<UInt32> quadlets, const std::vector<UInt8>& tail = {}) {
+    std::vector<UInt8> bytes;
+    for (UInt32 q : quadlets)
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<UInt8>(q >> shift));
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+// The shipped bank's table as the claim writes it: the bank data header, the node controller's mode and
+// nickname entries (load addresses 0x408 and 0x420 in the window), the end entry.
+const UInt64 kBank = spaceAt(ksv::kConfigurationSpace) + ksv::kShippedBankOffset;
+const UInt64 kModeEntry = kBank + 20;
+const UInt64 kNicknameEntry = kModeEntry + 12;
+std::vector<UInt8> modeEntry(UInt32 mode) { return bytesOf({0x80000004, 0x408, mode}); }
+std::vector<UInt8> nicknameEntry(const std::string& text) { return bytesOf({0x80000024, 0x420}, nameRecord(text)); }
+TransactionLog tableWrites(UInt32 mode, const std::string& nickname) {
+    return {writeBlock(kBank, std::vector<UInt8>(20, 0)), writeBlock(kModeEntry, modeEntry(mode)),
+            writeBlock(kNicknameEntry, nicknameEntry(nickname)), writeBlock(kNicknameEntry + 44, bytesOf({0x80000000, 0}))};
+}
+
 }  // namespace
 
 TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOnce) {
@@ -49,9 +69,16 @@ TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOn
     const UInt64 config = spaceAt(ksv::kConfigurationSpace);
     for (UInt32 at = 0; at < s[ksv::kConfigurationSpace].size; at += 48)
         expected.push_back(readBlock(config + at, std::min<UInt32>(48, s[ksv::kConfigurationSpace].size - at)));
-    expected.push_back(readBlock(spaceAt(ksv::kCoreSpace), s[ksv::kCoreSpace].size));
+    for (UInt32 at = 0; at < s[ksv::kCoreSpace].size; at += 512)
+        expected.push_back(readBlock(spaceAt(ksv::kCoreSpace) + at, std::min<UInt32>(512, s[ksv::kCoreSpace].size - at)));
     expected.push_back(readBlock(spaceAt(ksv::kNodeControllerSpace), s[ksv::kNodeControllerSpace].size));
+    // Then the init entry table of the device's bank, as it now stands.
+    for (const LoggedTransaction& write : tableWrites(0, "KSV")) expected.push_back(write);
     EXPECT_EQ(dev().log(), expected);
+    std::vector<UInt8> bank = bytesOf({0, 0, 0, 0, 0, 0x80000004, 0x408, 0, 0x80000024, 0x420}, nameRecord("KSV"));
+    bank.insert(bank.end(), {0x80, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(dev().bytes(ksv::kSpaces[ksv::kConfigurationSpace].offset + ksv::kShippedBankOffset, 20 + 12 + 44 + 8),
+              bank);
 
     std::string name;
     EXPECT_EQ(t().GetNameString(kNameNickName, name), noErr);
@@ -80,13 +107,27 @@ TEST_F(GenericTransporter, ABusResetDropsTheClaim) {
     EXPECT_TRUE(dev().log().empty());
 }
 
-TEST_F(GenericTransporter, ANicknameIsCutTo31BytesAndGoesBackWhenItsInitEntriesCannotBeWritten) {
+TEST_F(GenericTransporter, ANicknameIsCutTo31BytesAndKeptInTheInitEntryTable) {
     startClaimed(KsvDevice{.nickname = "Old"});
     const std::string forty(40, 'n');
-    // No init entry table has been built on this device, so the new name cannot be kept across power cycles:
-    // the device gets its old name back and the caller the reason.
-    EXPECT_EQ(t().SetNameString(kNameNickName, forty), paramErr);
-    EXPECT_EQ(dev().log(), (TransactionLog{writeBlock(kNickname, nameRecord(std::string(31, 'n'))),
+    const std::string kept(31, 'n');
+    EXPECT_EQ(t().SetNameString(kNameNickName, forty), noErr);
+    EXPECT_EQ(dev().log(), (TransactionLog{writeBlock(kNickname, nameRecord(kept)), writeBlock(kModeEntry, modeEntry(0)),
+                                           writeBlock(kNicknameEntry, nicknameEntry(kept))}));
+    std::string name;
+    t().GetNameString(kNameNickName, name);
+    EXPECT_EQ(name, kept);
+}
+
+TEST_F(GenericTransporter, ANicknameGoesBackWhenItsInitEntryCannotBeWritten) {
+    startClaimed(KsvDevice{.nickname = "Old"});
+    // The entry's block and the quadlet that would finish it both fail.
+    const UInt32 entryWindow = static_cast<UInt32>(kNicknameEntry - ksv::kWindowBase);
+    dev().answerNext(ioErr, 2, entryWindow);
+    EXPECT_EQ(t().SetNameString(kNameNickName, "New"), ioErr);
+    EXPECT_EQ(dev().log(), (TransactionLog{writeBlock(kNickname, nameRecord("New")), writeBlock(kModeEntry, modeEntry(0)),
+                                           writeBlock(kNicknameEntry, nicknameEntry("New")),
+                                           writeBlock(kNicknameEntry, bytesOf({0x80000024})),
                                            writeBlock(kNickname, nameRecord("Old"))}));
     std::string name;
     t().GetNameString(kNameNickName, name);
@@ -101,9 +142,10 @@ TEST_F(GenericTransporter, ModeAndIdentifyAsTheDeviceSeesThem) {
     EXPECT_EQ(t().SetTransporterMode(2), kTarnBadState);
     EXPECT_TRUE(dev().log().empty());
 
-    // Without an init entry table the mode is written and then given back.
-    EXPECT_EQ(t().SetTransporterMode(0), paramErr);
-    EXPECT_EQ(dev().log(), (TransactionLog{writeQuadlet(kMode, 0), writeQuadlet(kMode, 7)}));
+    // The mode, then the node controller's entries rewritten in place.
+    EXPECT_EQ(t().SetTransporterMode(0), noErr);
+    EXPECT_EQ(dev().log(), (TransactionLog{writeQuadlet(kMode, 0), writeBlock(kModeEntry, modeEntry(0)),
+                                           writeBlock(kNicknameEntry, nicknameEntry("KSV"))}));
 
     dev().clearLog();
     EXPECT_EQ(t().Identify(0xBEEF), noErr);

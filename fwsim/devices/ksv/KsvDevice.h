@@ -36,6 +36,11 @@ struct KsvDevice {
     UInt32 maxRxSytOffset = 0x0C00;
     UInt32 rxTargetPhase = 0x40;
     UInt32 rxPhaseTolerance = 0x08;
+    // Banks of the init entry table in the configuration space: 1 (one bank of 0x10C bytes at 0x50) or 0 (a
+    // device fresh from the factory, which the transporter gives its first bank).
+    UInt32 banks = 1;
+    // The plug attribute (bits 31-16) that every attributed ISP and VTR register holds at power-on.
+    UInt32 plugAttribute = 0xE5A7;
     // After a reboot the device is off the bus this long before it joins again.
     UInt32 rebootMs = 500;
 

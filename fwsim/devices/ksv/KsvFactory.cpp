@@ -34,6 +34,10 @@ std::unique_ptr<DeviceModel> makeKsvFromParams(const ModelParams& params, Speed 
     d.rxTargetPhase = params.integer("rxTargetPhase", d.rxTargetPhase);
     d.rxPhaseTolerance = params.integer("rxPhaseTolerance", d.rxPhaseTolerance);
     d.rebootMs = params.integer("rebootMs", d.rebootMs);
+    d.banks = params.integer("banks", d.banks);
+    if (d.banks > 1) params.fail("banks: expected 0 or 1");
+    d.plugAttribute = params.integer("plugAttribute", d.plugAttribute);
+    if (d.plugAttribute > 0xFFFF) params.fail("plugAttribute: expected a 16-bit integer");
     return d.makeModel();
 }
 

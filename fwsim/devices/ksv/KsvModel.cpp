@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "fwsim/bus/Bus.h"
 #include "fwsim/devices/ksv/KsvRegisterMap.h"
@@ -47,6 +48,7 @@ public:
     UInt32 largestBlock = 0;
     UInt32 identifyCount = 0;
     UInt32 rebootCount = 0;
+    std::vector<bool> refusesStart = std::vector<bool>(kIspCount, false);
     std::function<void()> onReboot;
 
     UInt32 quadlet(UInt32 offset) const { return loadBig32(image.data() + offset); }
@@ -66,6 +68,11 @@ public:
         if (offset < kPrivateSpaceBytes || overlaps(offset, length, enablerOffset(), 8)) return kIOFireWireTypeError;
         std::memcpy(image.data() + offset, data, length);
         if (inside(nodeControllerOffset(kIdentify), 4, offset, length)) ++identifyCount;
+        for (UInt32 isp = 0; isp < kIspCount; ++isp) {
+            const UInt32 start = coreOffset(ispRegister(isp, kIspStart));
+            if (inside(start, 4, offset, length) && !refusesStart[isp])
+                setQuadlet(coreOffset(ispRegister(isp, kIspRunning)), quadlet(start) & 1);
+        }
         if (inside(nodeControllerOffset(kReboot), 4, offset, length) &&
             (quadlet(nodeControllerOffset(kReboot)) & 0xFFFF) == kRebootKey) {
             ++rebootCount;
@@ -91,6 +98,7 @@ public:
 private:
     static UInt32 nodeControllerOffset(UInt32 offset) { return kSpaces[kNodeControllerSpace].offset + offset; }
     static UInt32 enablerOffset() { return nodeControllerOffset(kEnablerAddress); }
+    static UInt32 coreOffset(UInt32 offset) { return kSpaces[kCoreSpace].offset + offset; }
 
     // What every access meets first: a scripted answer, a busy register, an address no space covers, a block
     // longer than the device takes.
@@ -162,16 +170,34 @@ void KsvModel::install(Node& node, Bus& bus) {
 
     const UInt32 config = kSpaces[kConfigurationSpace].offset;
     w.setQuadlet(config + kCurrentBank, 0);
-    w.setQuadlet(config + kNumBanks, 1);
-    w.setQuadlet(config + kFirstBankRecord, kShippedBankOffset);
-    w.setQuadlet(config + kFirstBankRecord + 4, kShippedBankSize);
+    w.setQuadlet(config + kNumBanks, d.banks);
+    if (d.banks != 0) {
+        w.setQuadlet(config + kFirstBankRecord, kShippedBankOffset);
+        w.setQuadlet(config + kFirstBankRecord + 4, kShippedBankSize);
+    }
 
     const UInt32 core = kSpaces[kCoreSpace].offset;
-    w.setQuadlet(core + kCoreIspOffset, kEmptyStreamAreas);
-    w.setQuadlet(core + kCoreVtrOffset, kEmptyStreamAreas);
-    w.setQuadlet(core + kCoreSyncOffset, kEmptyStreamAreas);
+    w.setQuadlet(core + kCoreIspOffset, kIspArea);
+    w.setQuadlet(core + kCoreVtrOffset, kVtrArea);
+    w.setQuadlet(core + kCoreSyncOffset, kSyncArea);
     w.setQuadlet(core + kCoreCommOffset, kCommArea);
     w.setQuadlet(core + kCorePlugLayoutTable, 0);  // no plug layouts
+    const UInt32 attribute = d.plugAttribute << 16;
+    constexpr UInt32 kSpeed400 = 2;
+    for (UInt32 isp = 0; isp < kIspCount; ++isp) {
+        for (UInt32 reg : {kIspStart, kIspIsochChannel, kIspWordClockId, kIspSytOffset, kIspSy})
+            w.setQuadlet(core + ispRegister(isp, reg), attribute);
+        w.setQuadlet(core + ispRegister(isp, kIspSpeed), attribute | kSpeed400);
+    }
+    constexpr UInt32 kSubformatMultiBitLinear = 1;
+    for (UInt32 vtr = 0; vtr < kVtrCount; ++vtr) {
+        const UInt32 name = kVtrNames + vtr * kNameRecordBytes;
+        w.setQuadlet(core + vtrRegister(vtr, kVtrNameOffset), name);
+        for (UInt32 reg : {kVtrAttach, kVtrIspId, kVtrSequence, kVtrSubsequence})
+            w.setQuadlet(core + vtrRegister(vtr, reg), attribute);
+        w.setQuadlet(core + vtrRegister(vtr, kVtrSubformat), attribute | kSubformatMultiBitLinear);
+        putNameRecord(w.image, core + name, "Analog " + std::to_string(vtr + 1));
+    }
     const UInt32 comm = core + kCommArea;
     w.setQuadlet(comm + kCommTransmissionMode, d.transmissionMode);
     w.setQuadlet(comm + kCommTransmissionModesSupported, d.transmissionModesSupported);
@@ -257,6 +283,21 @@ UInt32 KsvModel::identifyCount() const {
 UInt32 KsvModel::rebootCount() const {
     std::lock_guard lock(m_bus->mutex());
     return m_window->rebootCount;
+}
+
+void KsvModel::refuseStart(UInt32 isp, bool refuse) {
+    std::lock_guard lock(m_bus->mutex());
+    m_window->refusesStart.at(isp) = refuse;
+}
+
+void KsvModel::setIspError(UInt32 isp, UInt32 error) {
+    if (isp >= kIspCount) throw std::out_of_range("no such ISP");
+    setQuadlet(kSpaces[kCoreSpace].offset + ispRegister(isp, kIspError), error);
+}
+
+void KsvModel::setVtrError(UInt32 vtr, bool error) {
+    if (vtr >= kVtrCount) throw std::out_of_range("no such VTR");
+    setQuadlet(kSpaces[kCoreSpace].offset + vtrRegister(vtr, kVtrError), error ? 1 : 0);
 }
 
 void KsvModel::answerNext(IOReturn status, UInt32 times, std::optional<UInt32> windowOffset) {

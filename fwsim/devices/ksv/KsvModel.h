@@ -3,7 +3,8 @@
 // spaces are plain memory except where a register has behaviour: the private space is read-only; the
 // enabler address changes only by a 64-bit compare-and-swap and is freed by every bus reset; a write of the
 // reboot key takes the device off the bus and brings it back after its reboot time (future events on the bus's
-// event queue); every identify write is counted.
+// event queue); every identify write is counted; an ISP's RUNNING register follows its START register as soon
+// as START is written, unless the port is told to refuse.
 //
 // Tests script what a busy or resetting bus does to this device: transient answers, a register busy for a
 // while, short transfers, and refusal of large blocks (KsvDevice::largestAcceptedBlock).
@@ -45,6 +46,13 @@ public:
     void setBytes(UInt32 windowOffset, const std::vector<UInt8>& data);
     UInt32 identifyCount() const;
     UInt32 rebootCount() const;
+
+    // --- Stream ports and connection points.
+    // The port keeps RUNNING as it is whatever START says (a port that cannot start, or cannot stop).
+    void refuseStart(UInt32 isp, bool refuse = true);
+    // Sets the ERROR register of a port, or the error bit of a connection point, as the device would.
+    void setIspError(UInt32 isp, UInt32 error);
+    void setVtrError(UInt32 vtr, bool error);
 
     // --- Scripted answers.
     // The next `times` transactions that reach the window (at `windowOffset` only, when given) are answered

@@ -25,7 +25,7 @@ struct SpaceRow {
 // In private-space order. The gaps between spaces are not implemented (address error), as on a real device.
 constexpr SpaceRow kSpaces[4] = {
     {"configuration", 0x0000'0100, 0x0000'0200},
-    {"core", 0x0000'1000, 0x0000'0040},
+    {"core", 0x0000'1000, 0x0000'0400},
     {"node controller", 0x0000'0400, 0x0000'0080},
     {"node application", 0x0000'2000, 0x0000'0100},
 };
@@ -35,7 +35,8 @@ constexpr std::size_t kConfigurationSpace = 0, kCoreSpace = 1, kNodeControllerSp
 constexpr UInt32 kWindowBytes = 0x0000'2100;
 
 // --- Configuration space (offsets from its start): the current bank, sixteen quadlets of HAL storage, the
-// number of banks and one (offset, size) record per bank. The device ships with one bank right after its record.
+// number of banks and one (offset, size) record per bank. The device ships with one bank right after its record
+// (or, as a device fresh from the factory, with none: KsvDevice::banks).
 constexpr UInt32 kCurrentBank = 0x00;
 constexpr UInt32 kNumBanks = 0x44;
 constexpr UInt32 kFirstBankRecord = 0x48;
@@ -43,8 +44,8 @@ constexpr UInt32 kShippedBankOffset = 0x50;
 constexpr UInt32 kShippedBankSize = 0x10C;
 
 // --- Core space (offsets from its start): the offsets of the ISP, VTR, sync and comm areas, then the plug
-// layout table (a layout count and the layouts). The device describes no streams yet: no layouts, and the
-// stream areas empty at the end of the space.
+// layout table (a layout count and the layouts). The device has no plug layouts yet; its ports, connection
+// points and their names lie after the comm area, the sync area (empty) at the end.
 constexpr UInt32 kCoreIspOffset = 0x00;
 constexpr UInt32 kCoreVtrOffset = 0x04;
 constexpr UInt32 kCoreSyncOffset = 0x08;
@@ -52,7 +53,41 @@ constexpr UInt32 kCoreCommOffset = 0x0C;
 constexpr UInt32 kCorePlugLayoutTable = 0x10;
 constexpr UInt32 kCommArea = 0x20;        // where this device keeps its comm area
 constexpr UInt32 kCommAreaBytes = 24;     // six quadlets
-constexpr UInt32 kEmptyStreamAreas = 0x40;  // ISP, VTR and sync areas: nothing, at the end of the space
+constexpr UInt32 kIspArea = 0x40;         // kIspCount blocks of kIspBlockBytes
+constexpr UInt32 kVtrArea = 0x160;        // kVtrCount blocks of kVtrBlockBytes
+constexpr UInt32 kVtrNames = 0x240;       // one 36-byte name record per VTR
+constexpr UInt32 kSyncArea = 0x360;       // nothing yet
+
+// Isochronous stream ports: positions 0 and 1 of every six transmit, 2 to 5 receive.
+constexpr UInt32 kIspCount = 6;
+constexpr UInt32 kIspBlockBytes = 48;
+// Registers of an ISP block. Those marked `attributed` carry the plug attribute in bits 31-16.
+constexpr UInt32 kIspStart = 0x00;        // attributed; bit 0: the host asks the port to stream
+constexpr UInt32 kIspIsochChannel = 0x04; // attributed; bit 15 valid, bits 5-0 channel
+constexpr UInt32 kIspBandwidth = 0x08;
+constexpr UInt32 kIspEventType = 0x0C;
+constexpr UInt32 kIspWordClockId = 0x10;  // attributed
+constexpr UInt32 kIspSytOffset = 0x14;    // attributed
+constexpr UInt32 kIspSpeed = 0x18;        // attributed
+constexpr UInt32 kIspSy = 0x1C;           // attributed
+constexpr UInt32 kIspSytDelay = 0x20;
+constexpr UInt32 kIspFdf = 0x24;
+constexpr UInt32 kIspRunning = 0x28;      // bit 0 follows START as soon as the port has (not) started
+constexpr UInt32 kIspError = 0x2C;
+
+// Connection points (VTRs).
+constexpr UInt32 kVtrCount = 8;
+constexpr UInt32 kVtrBlockBytes = 28;
+constexpr UInt32 kVtrNameOffset = 0x00;   // offset of the name record from the core space's start
+constexpr UInt32 kVtrAttach = 0x04;       // attributed; bit 0
+constexpr UInt32 kVtrIspId = 0x08;        // attributed; bit 15 flag, bits 14-0 ISP index
+constexpr UInt32 kVtrSequence = 0x0C;     // attributed; bit 15 flag, bits 7-0
+constexpr UInt32 kVtrSubsequence = 0x10;  // attributed; bit 15 flag, bits 2-0
+constexpr UInt32 kVtrSubformat = 0x14;    // attributed; bits 3-0
+constexpr UInt32 kVtrError = 0x18;        // bit 0
+
+constexpr UInt32 ispRegister(UInt32 isp, UInt32 reg) { return kIspArea + isp * kIspBlockBytes + reg; }
+constexpr UInt32 vtrRegister(UInt32 vtr, UInt32 reg) { return kVtrArea + vtr * kVtrBlockBytes + reg; }
 
 // Comm area quadlets, in order.
 constexpr UInt32 kCommTransmissionMode = 0x00;
@@ -84,5 +119,7 @@ constexpr UInt32 kRebootKey = 0x0000'B007;
 constexpr UInt64 windowAddress(UInt32 offset) { return kWindowBase + offset; }
 constexpr UInt64 spaceAddress(std::size_t space, UInt32 offset) { return kWindowBase + kSpaces[space].offset + offset; }
 constexpr UInt64 nodeControllerRegister(UInt32 offset) { return spaceAddress(kNodeControllerSpace, offset); }
+constexpr UInt64 coreRegister(UInt32 offset) { return spaceAddress(kCoreSpace, offset); }
+constexpr UInt64 configurationRegister(UInt32 offset) { return spaceAddress(kConfigurationSpace, offset); }
 
 }  // namespace fwsim::ksv
