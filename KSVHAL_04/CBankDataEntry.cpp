@@ -6,11 +6,10 @@
 
 OSStatus CBankDataEntry::CreateInitEntryTable(CGenericTransporter* t, UInt32& /*bytesWritten*/, UInt32 plugLayout) {
     KSV_TRACE("CreateInitEntryTable layout %u", plugLayout);
-    if (m_initEntryAbsoluteAddress == 0) return paramErr;
     UInt8 header[KSV_CONFIGURATION_SPACE_BANK_DATA_HDR::kBytes];
     KSV_CONFIGURATION_SPACE_BANK_DATA_HDR{plugLayout}.PACK_INIT_ENTRY_DATA(header);
-    UInt32 length = sizeof header;
-    return t->WriteBlockWithRetry(m_initEntryAbsoluteAddress, &length, header);
+    UInt32 length = 0;
+    return ksvhal::WriteInitEntryRecord(t, m_initEntryAbsoluteAddress, header, sizeof header, length);
 }
 
 OSStatus CBankDataEntry::WriteInitEntryTableEnd(CGenericTransporter* t, UInt64 address) {

@@ -2,6 +2,7 @@
 
 #include "CGenericTransporter.h"
 #include "CMyTrace.h"
+#include "KSVInitEntry.h"
 #include "KSVStatus.h"
 #include "MacErrors.h"
 #include "TarnSentinels.h"
@@ -203,16 +204,9 @@ OSStatus CISP::Stop(CGenericTransporter* t) {
 }
 
 OSStatus CISP::CreateInitEntryTable(CGenericTransporter* t, UInt32& length) {
-    length = 0;
-    if (m_initEntryAbsoluteAddress == 0) return paramErr;
     UInt8 record[KSV_CONFIGURATION_SPACE_INIT_ENTRY_ISP_DATA_ARRAY::kBytes];
     KSV_CONFIGURATION_SPACE_INIT_ENTRY_ISP_DATA_ARRAY::PACK_DATA(m_registers, record);
-    UInt32 written = sizeof record;
-    if (OSStatus status = t->WriteBlockWithRetry(m_initEntryAbsoluteAddress, &written, record); status != noErr) {
-        return status;
-    }
-    length = written;
-    return noErr;
+    return ksvhal::WriteInitEntryRecord(t, m_initEntryAbsoluteAddress, record, sizeof record, length);
 }
 
 // --- Status ---

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "CGenericTransporter.h"
 #include "CMyTrace.h"
 #include "ITarnPlug.h"
+#include "KSVInitEntry.h"
 #include "MacErrors.h"
 
 namespace {
@@ -171,16 +173,9 @@ OSStatus CVTR::GetSequenceInfo_Name(void* buffer, UInt32 size) const {
 }
 
 OSStatus CVTR::CreateInitEntryTable(CGenericTransporter* t, UInt32& size) {
-    size = 0;
-    if (m_initEntryAbsoluteAddress == 0) return paramErr;
     UInt8 record[KSV_CONFIGURATION_SPACE_INIT_ENTRY_VTR_DATA_ARRAY::kBytes];
     KSV_CONFIGURATION_SPACE_INIT_ENTRY_VTR_DATA_ARRAY::PACK_DATA(m_registers, record);
-    UInt32 written = sizeof record;
-    if (OSStatus status = t->WriteBlockWithRetry(m_initEntryAbsoluteAddress, &written, record); status != noErr) {
-        return status;
-    }
-    size = written;
-    return noErr;
+    return ksvhal::WriteInitEntryRecord(t, m_initEntryAbsoluteAddress, record, sizeof record, size);
 }
 
 void CVTR::DebugDump() const {

@@ -6,7 +6,18 @@
 #include "CGenericTransporter.h"
 #include "CMyTrace.h"
 #include "CNodeControllerSpace.h"
+#include "KSVInitEntry.h"
 #include "MacErrors.h"
+
+OSStatus ksvhal::WriteInitEntryRecord(CGenericTransporter* t, UInt64 address, const UInt8* record, UInt32 bytes,
+                                      UInt32& length) {
+    length = 0;
+    if (address == 0) return paramErr;
+    UInt32 written = bytes;
+    if (OSStatus status = t->WriteBlockWithRetry(address, &written, record); status != noErr) return status;
+    length = written;
+    return noErr;
+}
 
 OSStatus CGenericTransporter::KSVCreateInitEntryTable() {
     KSV_TRACE("KSVCreateInitEntryTable");

@@ -59,6 +59,17 @@ struct KSV_CONFIGURATION_SPACE_BANK_DATA_HDR {
     }
 };
 
+class CGenericTransporter;
+
+namespace ksvhal {
+
+// The writer contract's one write: the record of `bytes` bytes at a writer's init entry address, with one block
+// write. -50 and nothing written while the writer has no address (0); `length` is the byte count written.
+OSStatus WriteInitEntryRecord(CGenericTransporter* t, UInt64 address, const UInt8* record, UInt32 bytes,
+                              UInt32& length);
+
+}  // namespace ksvhal
+
 // A bank record of the configuration space: where the bank's area lies (from the space's start) and its size.
 struct KSV_CONFIGURATION_SPACE_BANK_DATA_ENTRY_HDR {
     UInt32 BANK_DATA_OFFSET = 0;

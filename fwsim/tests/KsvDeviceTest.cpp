@@ -80,6 +80,27 @@ TEST(KsvDevice, ARegisterBusyForAWhileAnswersBusyUntilItsTimeHasPassed) {
     EXPECT_EQ(send(net, read).status, kIOReturnSuccess);
 }
 
+TEST(KsvDevice, AnIspShowsRunningAsSoonAsStartIsWrittenUnlessItRefuses) {
+    SimNetwork net = SimNetwork::withComputerAnd(KsvDevice{});
+    const UInt64 start = ksv::coreRegister(ksv::ispRegister(1, ksv::kIspStart));
+    const UInt64 running = ksv::coreRegister(ksv::ispRegister(1, ksv::kIspRunning));
+    EXPECT_EQ(send(net, Request::readQuadlet(nodeIdOf(1), start)).quadlet, 0xE5A70000u);  // the plug attribute
+    send(net, Request::writeQuadlet(nodeIdOf(1), start, 0xE5A70001));
+    EXPECT_EQ(send(net, Request::readQuadlet(nodeIdOf(1), running)).quadlet, 1u);
+    send(net, Request::writeQuadlet(nodeIdOf(1), start, 0xE5A70000));
+    EXPECT_EQ(send(net, Request::readQuadlet(nodeIdOf(1), running)).quadlet, 0u);
+    net.ksv(1).refuseStart(1);
+    send(net, Request::writeQuadlet(nodeIdOf(1), start, 0xE5A70001));
+    EXPECT_EQ(send(net, Request::readQuadlet(nodeIdOf(1), running)).quadlet, 0u);
+
+    net.ksv(1).setIspError(1, 0xA);
+    net.ksv(1).setVtrError(3, true);
+    EXPECT_EQ(send(net, Request::readQuadlet(nodeIdOf(1), ksv::coreRegister(ksv::ispRegister(1, ksv::kIspError)))).quadlet,
+              0xAu);
+    EXPECT_EQ(send(net, Request::readQuadlet(nodeIdOf(1), ksv::coreRegister(ksv::vtrRegister(3, ksv::kVtrError)))).quadlet,
+              1u);
+}
+
 TEST(KsvDevice, ScenariosNameItKsvWithItsParameters) {
     SimNetwork net = SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"},
         "nodes": [{"model": "ksv", "guid": "0x4C7E150000000009",
@@ -95,6 +116,16 @@ TEST(KsvDevice, ScenariosNameItKsvWithItsParameters) {
     EXPECT_THROW(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"},
         "nodes": [{"model": "ksv", "guid": "0x2", "params": {"linkSpeedCode": 8}}]}]})"),
                  std::runtime_error);
+    EXPECT_THROW(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"},
+        "nodes": [{"model": "ksv", "guid": "0x2", "params": {"banks": 2}}]}]})"),
+                 std::runtime_error);
+
+    // A device fresh from the factory: no bank, another plug attribute.
+    SimNetwork fresh = SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"},
+        "nodes": [{"model": "ksv", "guid": "0x2", "params": {"banks": 0, "plugAttribute": 4660}}]}]})");
+    EXPECT_EQ(fresh.ksv(1).quadlet(ksv::kSpaces[ksv::kConfigurationSpace].offset + ksv::kNumBanks), 0u);
+    EXPECT_EQ(fresh.ksv(1).quadlet(ksv::kSpaces[ksv::kCoreSpace].offset + ksv::vtrRegister(0, ksv::kVtrSubformat)),
+              0x12340001u);
     EXPECT_THROW(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"},
         "nodes": [{"model": "testnode", "guid": "0x2", "params": {"tarnModel": "0xF00007"}}]}]})"),
                  std::runtime_error);
