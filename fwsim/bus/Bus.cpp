@@ -16,6 +16,20 @@ bool isLock(TxKind kind) { return kind == TxKind::Lock32 || kind == TxKind::Lock
 
 }  // namespace
 
+// One entry into the bus from outside or from a device handler; only the outermost runs the due events.
+class Bus::Entry {
+public:
+    explicit Entry(Bus& bus) : m_bus(bus) {
+        if (m_bus.m_entered++ == 0) m_bus.m_events.runDue();
+    }
+    ~Entry() { --m_bus.m_entered; }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+private:
+    Bus& m_bus;
+};
+
 Bus::Bus(std::shared_ptr<std::recursive_mutex> mutex) : m_mutex(std::move(mutex)) {}
 
 Bus::~Bus() = default;
@@ -242,19 +256,27 @@ Bus::Outcome Bus::run(Request request, bool async) {
     return {std::move(response)};
 }
 
+void Bus::runDueEvents() {
+    std::lock_guard lock(*m_mutex);
+    if (m_entered == 0) m_events.runDue();
+}
+
 Response Bus::execute(const Request& request) {
     std::lock_guard lock(*m_mutex);
+    Entry entry(*this);
     return run(request, false).response;
 }
 
 UInt64 Bus::submit(const Request& request) {
     std::lock_guard lock(*m_mutex);
+    if (m_entered == 0) m_events.runDue();
     m_pending.emplace(m_nextPending, Pending{request});
     return m_nextPending++;
 }
 
 std::optional<Response> Bus::complete(UInt64 id, const std::function<void(Request&)>& adjust) {
     std::lock_guard lock(*m_mutex);
+    Entry entry(*this);
     auto it = m_pending.find(id);
     if (it == m_pending.end() || it->second.stalled) return std::nullopt;
     if (it->second.failedByReset) {

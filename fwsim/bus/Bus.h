@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "fwsim/bus/EventQueue.h"
 #include "fwsim/bus/Faults.h"
 #include "fwsim/bus/Irm.h"
 #include "fwsim/bus/Node.h"
@@ -55,6 +56,10 @@ public:
 
     IsochResourceManager& irm() { return m_irm; }
     FaultPlan& faults() { return m_faults; }
+    // Future events of the devices on this bus. Entering the bus from outside (execute, submit, complete)
+    // first runs what is due; runDueEvents does only that.
+    EventQueue& events() { return m_events; }
+    void runDueEvents();
 
     // --- Bus reset, in order: generation + 1; nodes join and leave and get their ids and self-IDs; resource
     // registers back to their initial values; pending fail-on-reset transactions of the old generation answered
@@ -86,6 +91,7 @@ private:
     };
 
     Outcome run(Request request, bool async);
+    class Entry;
     void competitorSwaps(Node& node, const Request& request, const FaultRule& rule);
     void placeResourceRegisters();
     std::vector<UInt32> buildSelfIds() const;
@@ -98,6 +104,8 @@ private:
     UInt32 m_generation = 0;
     IsochResourceManager m_irm;
     FaultPlan m_faults;
+    EventQueue m_events;
+    UInt32 m_entered = 0;  // depth of execute/complete calls: nested ones (a device's own requests) run no events
     std::map<UInt64, Pending> m_pending;
     UInt64 m_nextPending = 1;
     std::map<std::size_t, std::function<void(const ResetReport&)>> m_observers;

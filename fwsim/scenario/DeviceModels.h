@@ -1,5 +1,5 @@
-// The device models a scenario can name, by kind. The test node is built in; a device family's library adds its
-// model with add() before loading scenarios that use it.
+// The device models a scenario can name, by kind. The test node and the KSV device are built in; a device
+// family's library adds its model with add() before loading scenarios that use it.
 #pragma once
 
 #include <functional>

@@ -9,7 +9,7 @@
 //     { "computer": { "guid": "0x000A270000000001", "speed": 400, "maxRec": 10 },
 //       "irm": { "channels": [ 0 ], "bandwidth": 320 },
 //       "nodes": [ { "model": "testnode", "guid": "0x4C7E150000000001", "speed": 400, "present": true,
-//                    "contender": true, "params": { "tarnModel": "0xF00007" } } ] } ]
+//                    "contender": true, "params": { "tarnModel": "0x00F0FE" } } ] } ]
 // }
 #pragma once
 

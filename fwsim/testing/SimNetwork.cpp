@@ -1,5 +1,6 @@
 #include "fwsim/testing/SimNetwork.h"
 
+#include "PlatformClock.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
 namespace fwsim {
@@ -52,6 +53,17 @@ TestNodeModel& SimNetwork::testNode(UInt8 physicalId, std::size_t controller) {
     auto* model = dynamic_cast<TestNodeModel*>(node(physicalId, controller).model());
     if (model == nullptr) throw std::out_of_range("node " + std::to_string(physicalId) + " is not a test node");
     return *model;
+}
+
+KsvModel& SimNetwork::ksv(UInt8 physicalId, std::size_t controller) {
+    auto* model = dynamic_cast<KsvModel*>(node(physicalId, controller).model());
+    if (model == nullptr) throw std::out_of_range("node " + std::to_string(physicalId) + " is not a KSV device");
+    return *model;
+}
+
+void SimNetwork::advanceMs(UInt64 ms, std::size_t controller) {
+    platform::Clock::advanceUs(ms * 1000);
+    bus(controller).runDueEvents();
 }
 
 Response SimNetwork::fromComputer(Request request, std::size_t controller) {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fwsim/devices/ksv/KsvModel.h"
 #include "fwsim/devices/testnode/TestNodeModel.h"
 #include "fwsim/kernel/StreamDevice.h"
 #include "fwsim/network/Network.h"
@@ -51,10 +52,13 @@ public:
     Node& node(UInt8 physicalId, std::size_t controller = 0);
     Node& computer(std::size_t controller = 0) { return this->controller(controller).computerNode(); }
     TestNodeModel& testNode(UInt8 physicalId, std::size_t controller = 0);
+    KsvModel& ksv(UInt8 physicalId, std::size_t controller = 0);
     IsochResourceManager& irm(std::size_t controller = 0) { return bus(controller).irm(); }
     FaultPlan& faults(std::size_t controller = 0) { return bus(controller).faults(); }
     StreamDevice& streamDevice(std::size_t controller = 0) { return this->controller(controller).streamDevice(); }
     void resetBus(std::size_t controller = 0) { bus(controller).reset(); }
+    // Moves virtual time on and runs the devices' events that became due (use with platform::VirtualTimeScope).
+    void advanceMs(UInt64 ms, std::size_t controller = 0);
     // A transaction sent by the computer's node.
     Response fromComputer(Request request, std::size_t controller = 0);
 

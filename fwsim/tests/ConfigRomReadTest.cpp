@@ -36,12 +36,12 @@ TEST(ConfigRomRead, ReadsBackQuadletByQuadletAndInBlocksAsTheDescriptionsBytes) 
 }
 
 TEST(ConfigRomRead, TheTestNodesRomCarriesTheTarnUnit) {
-    SimNetwork net = SimNetwork::withComputerAnd(TestNode{.tarnModel = 0xF00007});
+    SimNetwork net = SimNetwork::withComputerAnd(TestNode{.tarnModel = 0x00F0FE});
     const std::vector<UInt32>& rom = net.node(1).configRom();
     std::vector<UInt32> unitKeys;
     for (UInt32 q : rom)
         if ((q >> 24) == 0x12 || (q >> 24) == 0x13 || (q >> 24) == 0x38 || (q >> 24) == 0x39) unitKeys.push_back(q);
-    EXPECT_EQ(unitKeys, (std::vector<UInt32>{0x124C7E15, 0x13FFFFFF, 0x384C7E15, 0x39F00007}));
+    EXPECT_EQ(unitKeys, (std::vector<UInt32>{0x124C7E15, 0x13FFFFFF, 0x384C7E15, 0x3900F0FE}));
     // The computer's ROM has no unit directory at all.
     for (UInt32 q : net.computer().configRom()) EXPECT_NE(q >> 24, 0xD1u);
 }

@@ -20,7 +20,7 @@ const char kTwoControllers[] = R"({
     { "computer": { "guid": "0x000A270000000001", "speed": 800 },
       "irm": { "channels": [0, 1], "bandwidth": 1000 },
       "nodes": [
-        { "model": "testnode", "guid": "0x4C7E150000000001", "params": { "tarnModel": "0xF00007", "maxRec": 6 } },
+        { "model": "testnode", "guid": "0x4C7E150000000001", "params": { "tarnModel": "0x00F0FE", "maxRec": 6 } },
         { "model": "testnode", "guid": "4C7E150000000002", "speed": 200, "params": { "claimAtReset": "keep" } } ] },
     { "computer": { "guid": "0x000A270000000002" },
       "nodes": [
@@ -84,8 +84,8 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
         {R"({"controllers": [{"computer": {"guid": 5}}]})", "controllers[0].computer.guid: expected a string"},
         {R"({"controllers": [{"computer": {"guid": "0x1", "speed": 300}}]})",
          "controllers[0].computer.speed: expected 100, 200, 400 or 800"},
-        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "ksv", "guid": "0x2"}]}]})",
-         "controllers[0].nodes[0].model: unknown device model \"ksv\""},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "nosuchdevice", "guid": "0x2"}]}]})",
+         "controllers[0].nodes[0].model: unknown device model \"nosuchdevice\""},
         {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0x1"}]}]})",
          "controllers[0].nodes[0].guid: another node already has this GUID"},
         {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "testnode", "guid": "0xZZ"}]}]})",

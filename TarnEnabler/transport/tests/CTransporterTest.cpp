@@ -89,17 +89,17 @@ TEST_F(TransporterTest, CreateLoadsTheBundleTheUnitKeysNameAndHandsItTheService)
     EXPECT_EQ(TestTransporters::forGUID(guidOf(1)), nullptr);
 }
 
-TEST_F(TransporterTest, CreateForUnitKeys4C7E15AndF00007LoadsThatBundle) {
-    start(TestNode{.tarnModel = 0xF00007});
+TEST_F(TransporterTest, CreateForUnitKeys4C7E15And00F0FELoadsThatBundle) {
+    start(TestNode{.tarnModel = 0x00F0FE});
     std::string trace;
     OSStatus status = -1;
     TransporterPtr transporter = create(1, &status, &trace);
     EXPECT_EQ(status, noErr) << trace;
     EXPECT_NE(trace.find("CPlugInManager::LoadPluginByLeafName Full pathname was /Library/Application "
-                         "Support/Tarn/HAL/HAL-4c7e15-f00007.bundle\n"),
+                         "Support/Tarn/HAL/HAL-4c7e15-00f0fe.bundle\n"),
               std::string::npos)
         << trace;
-    EXPECT_EQ(TestTransporters::calls().at(0).model.modelID, 0xF00007u);
+    EXPECT_EQ(TestTransporters::calls().at(0).model.modelID, 0x00F0FEu);
 }
 
 TEST_F(TransporterTest, CreateWithoutAPluginOrTransporterReportsOne) {

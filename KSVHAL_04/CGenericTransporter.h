@@ -1,0 +1,134 @@
+// The transporter of KSV devices: one object drives one device that describes its own register layout (a
+// private space locating the configuration, core, node-controller and node-application spaces). The enabler
+// makes it through the plug-in's factory, owns it, and calls it through the CTransporter operations. The
+// register spaces are read when the enabler claims the device (SetEnablerAddress); every register access runs
+// through the nine retrying operations below.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CTransporter.h"
+#include "ChannelMap.h"
+#include "MacTypes.h"
+#include "PlugHALIDMaps.h"
+#include "TransporterOperations.h"
+
+class CConfigurationSpace;
+class CCoreSpace;
+class CNodeApplicationSpace;
+class CNodeControllerSpace;
+class CPrivateSpace;
+
+namespace VelmorTarn {
+class IApplicationProperties;
+class Subject;
+}  // namespace VelmorTarn
+
+class CGenericTransporter : public CTransporter {
+public:
+    // The name string of the device's firmware revision (beside the nickname, kNameNickName).
+    static constexpr unsigned int kNameFirmwareRevision = 6;
+
+    // The device's speed in Mbit/s for the link speed code of its bus-information block.
+    static UInt32 DecodeSpeed(UInt32 linkSpeedCode);
+    // Whether this plug-in serves the device: its first unit with specifier 0x4C7E15 and version 0xFFFFFF
+    // has vendor 0x4C7E15 and model 0xF00007. False on any failure.
+    static bool IsMyTransporter(C1394Bus* bus, IEEE1394DeviceObject* device);
+
+    // Touches no register (beyond what the CTransporter base reads).
+    CGenericTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, VelmorTarn::Subject* subject,
+                        VelmorTarn::IApplicationProperties* properties);
+    ~CGenericTransporter() override;
+
+    // --- Node-wide operations of the CTransporter interface.
+    // 5: the nickname, 6: the firmware revision (from the node-controller space once the device was claimed);
+    // every other name as the base gives it.
+    OSStatus GetNameString(unsigned int id, std::string& value) override;
+    OSStatus SetEnablerAddress() override;
+    OSStatus ClearEnablerAddress() override;
+    OSStatus GetTransporterMode(UInt32* mode) override;
+    OSStatus SetTransporterMode(UInt32 mode) override;
+    OSStatus Identify(UInt16 value) override;
+
+    // --- Operations the generic transporter adds.
+    virtual OSStatus GetIdentificationStatus(UInt32* status);
+    // -4: not supported.
+    virtual OSStatus CaptureWholeParameters(void* buffer, UInt32* size);
+    // -18 for data; null data or size 0 recover the defaults.
+    virtual OSStatus RestoreWholeParameters(const void* data, UInt32 size);
+    // The sample-rate codes of a direction's first stream for internal or external clock.
+    virtual OSStatus GetSFCListByClockType(bool internalClock, bool input, UInt32 stream, std::vector<UInt32>& list);
+    // Reads the device's register map into fresh space objects; 0 on success.
+    virtual OSStatus UpdateSpaces();
+    virtual void FreeKSVSpace();
+    virtual void SetKSVSpaceBaseAddresses();
+    virtual void UpdateParameterGeneration();
+    // Writes the whole init entry table of the device's current bank (a first bank on a device with none):
+    // bank data header, the node controller's entries, the core space's, the end entry. 0 on success; a
+    // failing step's status, the entries written before it staying on the device.
+    OSStatus KSVCreateInitEntryTable();
+
+    // Register access: every transaction with the device. Transient answers (-4162, 0xE00002D6, 0xE0008014) are
+    // retried, at most 20 attempts 3 ms apart; a block piece that fails is moved again in quadlets. For blocks
+    // the size holds the byte count asked for on entry and the count moved on return.
+    virtual OSStatus ReadQuadletWithRetry(UInt64 address, UInt32* value) const;
+    // In pieces of the device's largest payload.
+    virtual OSStatus ReadBlockWithRetry(UInt64 address, UInt32* size, UInt8* buffer) const;
+    // In pieces of 48 bytes.
+    virtual OSStatus ReadBlockWithRetryS(UInt64 address, UInt32* size, UInt8* buffer) const;
+    virtual OSStatus ReadBlockWithRetryBody(UInt64 address, UInt32* size, UInt8* buffer) const;
+    virtual OSStatus WriteQuadletWithRetry(UInt64 address, UInt32 value) const;
+    virtual OSStatus WriteBlockWithRetry(UInt64 address, UInt32* size, const UInt8* data) const;
+    virtual OSStatus WriteBlockWithRetryBody(UInt64 address, UInt32* size, const UInt8* data) const;
+    // The device's answer in previous; the swap took place exactly when it equals expected.
+    virtual OSStatus CompareAndSwapWithRetry(UInt64 address, UInt32 expected, UInt32 replacement,
+                                             UInt32* previous) const;
+    virtual OSStatus CompareAndSwapWithRetry(UInt64 address, UInt64 expected, UInt64 replacement,
+                                             UInt64* previous) const;
+
+    // Moves the output MIDI sequences between the first and the second output stream.
+    virtual OSStatus Use2ndIsochChannel(bool use2nd);
+
+    OSStatus ChangeCurrentPlugLayout(UInt32 layout);
+    OSStatus RecoverDefaultParameters();
+    OSStatus InitializeChannelMap();
+
+    // --- The operations every transporter answers itself (TransporterOperations.h). SetNameString: -17 unless
+    // under control; 5 sets the nickname; any other name -18.
+    TARN_TRANSPORTER_OPERATIONS(TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OMIT, TARN_TRANSPORTER_OMIT)
+
+protected:
+    // The space objects as the last UpdateSpaces left them (null before).
+    const CPrivateSpace* PrivateSpace() const { return m_pPrivateSpace.get(); }
+    const CNodeControllerSpace* NodeControllerSpace() const { return m_pNodeControllerSpace.get(); }
+    const CCoreSpace* CoreSpace() const { return m_pCoreSpace.get(); }
+    const CConfigurationSpace* ConfigurationSpace() const { return m_pConfigurationSpace.get(); }
+    const CNodeApplicationSpace* NodeApplicationSpace() const { return m_pNodeApplicationSpace.get(); }
+
+private:
+    // Reads one space's block: -19 when another byte count arrives; a space that passes the end of the node's
+    // address space is refused before anything is read.
+    OSStatus ReadSpaceBlock(UInt64 address, UInt32 size, bool in48ByteUnits, std::vector<UInt8>& block) const;
+    // One block transfer in pieces of `unit` bytes through `body`; countError for a piece of no or too many bytes.
+    template <class Body>
+    static OSStatus MoveBlock(UInt64 address, UInt32* size, UInt32 unit, OSStatus countError, Body&& body);
+
+    UInt32 m_maxSpeed;
+    std::unique_ptr<CCoreSpace> m_pCoreSpace;
+    std::unique_ptr<CPrivateSpace> m_pPrivateSpace;
+    std::unique_ptr<CNodeControllerSpace> m_pNodeControllerSpace;
+    std::unique_ptr<CConfigurationSpace> m_pConfigurationSpace;
+    std::unique_ptr<CNodeApplicationSpace> m_pNodeApplicationSpace;
+    VelmorTarn::Subject* m_pSubject;
+    VelmorTarn::IApplicationProperties* m_pAppProperties;
+    std::string m_inputConnectionOrderString = "A";
+    std::string m_outputConnectionOrderString = "A";
+    ChannelMap m_inputChannelMap;
+    ChannelMap m_outputChannelMap;
+    PlugHALIDMaps m_plugHALIDMaps;
+    bool m_sfcListsDiffer = false;
+    bool m_sfcCacheBypass = false;
+    UInt32 m_cachedSFC = 0xFFFFFFFF;
+};

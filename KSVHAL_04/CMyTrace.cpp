@@ -1,0 +1,3 @@
+#include "CMyTrace.h"
+
+void CMyTrace::Trace(const char*, const char*, unsigned, const char*, ...) {}

@@ -1,0 +1,28 @@
+// The 36-byte name record a KSV device keeps for a nickname, a firmware revision, a VTR or a sync source: a
+// header quadlet (big-endian, carried unchanged), a length byte and 31 text bytes. The text is not terminated
+// when all 31 bytes are used.
+#pragma once
+
+#include <string>
+
+#include "MacTypes.h"
+
+struct KSV_STRING32 {
+    static constexpr UInt32 kImageBytes = 36;
+    static constexpr UInt32 kTextBytes = 31;
+
+    UInt32 header = 0;
+    UInt8 length = 0;
+    char text[kTextBytes] = {};
+
+    // From a device image of 36 bytes: the header decoded, the length byte and all 31 text bytes as they are.
+    KSV_STRING32& operator=(const UInt8* image);
+    KSV_STRING32& operator=(const KSV_STRING32&) = default;
+
+    // A record the system writes: header 0, the first 31 bytes of the text at most, zeros after them.
+    static KSV_STRING32 FromText(const std::string& value);
+    // The text up to the first zero byte, never more than 31 bytes (whatever the length byte says).
+    std::string GetString() const;
+    // The device image as written: header, length, `length` text bytes (at most 31), the rest zero.
+    void PackImage(UInt8* image) const;
+};

@@ -1,0 +1,323 @@
+#include "fwsim/devices/ksv/KsvModel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "fwsim/bus/Bus.h"
+#include "fwsim/devices/ksv/KsvRegisterMap.h"
+#include "fwsim/rom/RomDescription.h"
+
+namespace fwsim {
+
+using namespace ksv;
+
+namespace {
+
+// The KSV unit: the maker's specifier id with the version that marks a self-describing device, and the ids
+// that name its transporter plug-in.
+constexpr UInt32 kKsvVendor = 0x4C7E15;
+constexpr UInt32 kKsvUnitVersion = 0xFFFFFF;
+constexpr UInt32 kKsvModel = 0xF00007;
+
+bool overlaps(UInt64 offset, UInt64 length, UInt64 start, UInt64 size) {
+    return offset < start + size && start < offset + length;
+}
+
+bool inside(UInt64 offset, UInt64 length, UInt64 start, UInt64 size) {
+    return offset >= start && offset + length <= start + size;
+}
+
+}  // namespace
+
+// The whole register window as one range: the spaces' bytes, the behaviour of the few registers that have
+// some, and the scripted answers.
+class KsvModel::Window : public RegisterRange {
+public:
+    struct Scripted {
+        IOReturn status;
+        UInt32 times;
+        std::optional<UInt32> offset;
+    };
+
+    std::vector<UInt8> image = std::vector<UInt8>(kWindowBytes, 0);
+    std::vector<Scripted> scripted;
+    std::vector<UInt32> busy;  // offsets answering busy until their event frees them
+    UInt32 largestBlock = 0;
+    UInt32 identifyCount = 0;
+    UInt32 rebootCount = 0;
+    std::vector<bool> refusesStart = std::vector<bool>(kIspCount, false);
+    std::function<void()> onReboot;
+
+    UInt32 quadlet(UInt32 offset) const { return loadBig32(image.data() + offset); }
+    void setQuadlet(UInt32 offset, UInt32 value) { storeBig32(image.data() + offset, value); }
+    UInt64 enabler() const { return loadBig64(image.data() + enablerOffset()); }
+    void setEnabler(UInt64 value) { storeBig64(image.data() + enablerOffset(), value); }
+
+    IOReturn read(UInt64 offset, UInt32 length, UInt8* out) override {
+        if (IOReturn status = admit(offset, length); status != kIOReturnSuccess) return status;
+        std::memcpy(out, image.data() + offset, length);
+        return kIOReturnSuccess;
+    }
+
+    IOReturn write(UInt64 offset, const UInt8* data, UInt32 length) override {
+        if (IOReturn status = admit(offset, length); status != kIOReturnSuccess) return status;
+        // The private space is fixed, and only a compare-and-swap changes the enabler address.
+        if (offset < kPrivateSpaceBytes || overlaps(offset, length, enablerOffset(), 8)) return kIOFireWireTypeError;
+        std::memcpy(image.data() + offset, data, length);
+        if (inside(nodeControllerOffset(kIdentify), 4, offset, length)) ++identifyCount;
+        for (UInt32 isp = 0; isp < kIspCount; ++isp) {
+            const UInt32 start = coreOffset(ispRegister(isp, kIspStart));
+            if (inside(start, 4, offset, length) && !refusesStart[isp])
+                setQuadlet(coreOffset(ispRegister(isp, kIspRunning)), quadlet(start) & 1);
+        }
+        if (inside(nodeControllerOffset(kReboot), 4, offset, length) &&
+            (quadlet(nodeControllerOffset(kReboot)) & 0xFFFF) == kRebootKey) {
+            ++rebootCount;
+            if (onReboot) onReboot();
+        }
+        return kIOReturnSuccess;
+    }
+
+    IOReturn lock(UInt64 offset, UInt32 size, UInt64 expected, UInt64 replacement, UInt64& old) override {
+        if (IOReturn status = admit(offset, size); status != kIOReturnSuccess) return status;
+        if (offset < kPrivateSpaceBytes) return kIOFireWireTypeError;
+        UInt8* at = image.data() + offset;
+        if (size == 8) {
+            old = loadBig64(at);
+            if (old == expected) storeBig64(at, replacement);
+        } else {
+            old = loadBig32(at);
+            if (old == expected) storeBig32(at, static_cast<UInt32>(replacement));
+        }
+        return kIOReturnSuccess;
+    }
+
+private:
+    static UInt32 nodeControllerOffset(UInt32 offset) { return kSpaces[kNodeControllerSpace].offset + offset; }
+    static UInt32 enablerOffset() { return nodeControllerOffset(kEnablerAddress); }
+    static UInt32 coreOffset(UInt32 offset) { return kSpaces[kCoreSpace].offset + offset; }
+
+    // What every access meets first: a scripted answer, a busy register, an address no space covers, a block
+    // longer than the device takes.
+    IOReturn admit(UInt64 offset, UInt32 length) {
+        for (auto it = scripted.begin(); it != scripted.end(); ++it) {
+            if (it->offset && *it->offset != offset) continue;
+            const IOReturn status = it->status;
+            if (--it->times == 0) scripted.erase(it);
+            return status;
+        }
+        if (std::find(busy.begin(), busy.end(), offset) != busy.end()) return kFWBusyErr;
+        bool mapped = inside(offset, length, 0, kPrivateSpaceBytes);
+        for (const SpaceRow& space : kSpaces) mapped = mapped || inside(offset, length, space.offset, space.size);
+        if (!mapped) return kIOFireWireAddressError;
+        if (length > 4 && largestBlock != 0 && length > largestBlock) return kIOFireWireTypeError;
+        return kIOReturnSuccess;
+    }
+};
+
+std::unique_ptr<DeviceModel> KsvDevice::makeModel() const { return std::make_unique<KsvModel>(*this); }
+
+KsvModel::KsvModel(KsvDevice description) : m_description(std::move(description)) {}
+
+KsvModel::~KsvModel() = default;
+
+namespace {
+
+void putNameRecord(std::vector<UInt8>& image, UInt32 at, const std::string& text) {
+    // Header quadlet 0, the length, the text; the rest zero. A longer text keeps its first 31 bytes.
+    const UInt32 length = std::min<UInt32>(static_cast<UInt32>(text.size()), kNameTextBytes);
+    std::fill_n(image.begin() + at, kNameRecordBytes, UInt8{0});
+    image[at + 4] = static_cast<UInt8>(length);
+    std::copy_n(text.begin(), length, image.begin() + at + 5);
+}
+
+}  // namespace
+
+void KsvModel::install(Node& node, Bus& bus) {
+    m_node = &node;
+    m_bus = &bus;
+    const KsvDevice& d = m_description;
+    node.setContender(d.contender);
+
+    RomDescription rom;
+    rom.busInfo.guid = node.guid();
+    rom.busInfo.maxRec = d.maxRec;
+    rom.busInfo.linkSpeedCode = d.linkSpeedCode.value_or(static_cast<UInt32>(d.speed));
+    rom.vendorId = kKsvVendor;
+    rom.vendorName = d.vendorName;
+    rom.modelId = kKsvModel;
+    rom.modelName = d.modelName;
+    UnitDescription unit;
+    unit.specifierId = kKsvVendor;
+    unit.softwareVersion = kKsvUnitVersion;
+    unit.vendorId = kKsvVendor;
+    unit.modelId = kKsvModel;
+    unit.tarnVendor = kKsvVendor;
+    unit.tarnModel = kKsvModel;
+    rom.units.push_back(unit);
+    node.setConfigRom(buildConfigRom(rom));
+
+    m_window = std::make_shared<Window>();
+    Window& w = *m_window;
+    w.largestBlock = d.largestAcceptedBlock;
+    for (std::size_t i = 0; i < 4; ++i) {
+        w.setQuadlet(static_cast<UInt32>(8 * i), kSpaces[i].offset);
+        w.setQuadlet(static_cast<UInt32>(8 * i + 4), kSpaces[i].size);
+    }
+
+    const UInt32 config = kSpaces[kConfigurationSpace].offset;
+    w.setQuadlet(config + kCurrentBank, 0);
+    w.setQuadlet(config + kNumBanks, d.banks);
+    if (d.banks != 0) {
+        w.setQuadlet(config + kFirstBankRecord, kShippedBankOffset);
+        w.setQuadlet(config + kFirstBankRecord + 4, kShippedBankSize);
+    }
+
+    const UInt32 core = kSpaces[kCoreSpace].offset;
+    w.setQuadlet(core + kCoreIspOffset, kIspArea);
+    w.setQuadlet(core + kCoreVtrOffset, kVtrArea);
+    w.setQuadlet(core + kCoreSyncOffset, kSyncArea);
+    w.setQuadlet(core + kCoreCommOffset, kCommArea);
+    w.setQuadlet(core + kCorePlugLayoutTable, 0);  // no plug layouts
+    const UInt32 attribute = d.plugAttribute << 16;
+    constexpr UInt32 kSpeed400 = 2;
+    for (UInt32 isp = 0; isp < kIspCount; ++isp) {
+        for (UInt32 reg : {kIspStart, kIspIsochChannel, kIspWordClockId, kIspSytOffset, kIspSy})
+            w.setQuadlet(core + ispRegister(isp, reg), attribute);
+        w.setQuadlet(core + ispRegister(isp, kIspSpeed), attribute | kSpeed400);
+    }
+    constexpr UInt32 kSubformatMultiBitLinear = 1;
+    for (UInt32 vtr = 0; vtr < kVtrCount; ++vtr) {
+        const UInt32 name = kVtrNames + vtr * kNameRecordBytes;
+        w.setQuadlet(core + vtrRegister(vtr, kVtrNameOffset), name);
+        for (UInt32 reg : {kVtrAttach, kVtrIspId, kVtrSequence, kVtrSubsequence})
+            w.setQuadlet(core + vtrRegister(vtr, reg), attribute);
+        w.setQuadlet(core + vtrRegister(vtr, kVtrSubformat), attribute | kSubformatMultiBitLinear);
+        putNameRecord(w.image, core + name, "Analog " + std::to_string(vtr + 1));
+    }
+    const UInt32 comm = core + kCommArea;
+    w.setQuadlet(comm + kCommTransmissionMode, d.transmissionMode);
+    w.setQuadlet(comm + kCommTransmissionModesSupported, d.transmissionModesSupported);
+    w.setQuadlet(comm + kCommMaxTxSytOffset, d.maxTxSytOffset);
+    w.setQuadlet(comm + kCommMaxRxSytOffset, d.maxRxSytOffset);
+    w.setQuadlet(comm + kCommRxTargetPhase, d.rxTargetPhase);
+    w.setQuadlet(comm + kCommRxPhaseTolerance, d.rxPhaseTolerance);
+
+    const UInt32 nc = kSpaces[kNodeControllerSpace].offset;
+    w.setEnabler(kFreeEnablerAddress);
+    w.setQuadlet(nc + kTransporterMode, d.transporterMode);
+    w.setQuadlet(nc + kCurrentPlugLayout, d.currentPlugLayout);
+    w.setQuadlet(nc + kNicknameOffset, kNicknameRecord);
+    w.setQuadlet(nc + kFirmwareRevisionOffset, kFirmwareRevisionRecord);
+    putNameRecord(w.image, nc + kNicknameRecord, d.nickname);
+    putNameRecord(w.image, nc + kFirmwareRevisionRecord, d.firmwareRevision);
+
+    // A reboot: the device leaves the bus (its claim gone) once the write is answered, and joins again when
+    // it has started.
+    w.onReboot = [this] {
+        Bus* b = m_bus;
+        const UInt64 guid = m_node->guid();
+        const UInt32 rebootMs = m_description.rebootMs;
+        b->events().scheduleInMs(0, [this, b, guid, rebootMs] {
+            m_window->setEnabler(kFreeEnablerAddress);
+            b->setPresent(guid, false);
+            b->reset();
+            b->events().scheduleInMs(rebootMs, [b, guid] {
+                b->setPresent(guid, true);
+                b->reset();
+            });
+        });
+    };
+
+    node.space().map(kWindowBase, kWindowBytes, m_window, "KSV register window");
+}
+
+void KsvModel::busReset(UInt32) { m_window->setEnabler(kFreeEnablerAddress); }
+
+const TransactionLog& KsvModel::log() const { return m_node->log(); }
+
+void KsvModel::clearLog() {
+    std::lock_guard lock(m_bus->mutex());
+    m_node->clearLog();
+}
+
+UInt64 KsvModel::enablerAddress() const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_window->enabler();
+}
+
+void KsvModel::setEnablerAddress(UInt64 address) {
+    std::lock_guard lock(m_bus->mutex());
+    m_window->setEnabler(address);
+}
+
+UInt32 KsvModel::quadlet(UInt32 windowOffset) const { return loadBig32(bytes(windowOffset, 4).data()); }
+
+std::vector<UInt8> KsvModel::bytes(UInt32 windowOffset, UInt32 length) const {
+    std::lock_guard lock(m_bus->mutex());
+    if (UInt64{windowOffset} + length > kWindowBytes) throw std::out_of_range("outside the KSV register window");
+    const auto from = m_window->image.begin() + windowOffset;
+    return std::vector<UInt8>(from, from + length);
+}
+
+void KsvModel::setQuadlet(UInt32 windowOffset, UInt32 value) {
+    std::vector<UInt8> data(4);
+    storeBig32(data.data(), value);
+    setBytes(windowOffset, data);
+}
+
+void KsvModel::setBytes(UInt32 windowOffset, const std::vector<UInt8>& data) {
+    std::lock_guard lock(m_bus->mutex());
+    if (UInt64{windowOffset} + data.size() > kWindowBytes) throw std::out_of_range("outside the KSV register window");
+    std::copy(data.begin(), data.end(), m_window->image.begin() + windowOffset);
+}
+
+UInt32 KsvModel::identifyCount() const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_window->identifyCount;
+}
+
+UInt32 KsvModel::rebootCount() const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_window->rebootCount;
+}
+
+void KsvModel::refuseStart(UInt32 isp, bool refuse) {
+    std::lock_guard lock(m_bus->mutex());
+    m_window->refusesStart.at(isp) = refuse;
+}
+
+void KsvModel::setIspError(UInt32 isp, UInt32 error) {
+    if (isp >= kIspCount) throw std::out_of_range("no such ISP");
+    setQuadlet(kSpaces[kCoreSpace].offset + ispRegister(isp, kIspError), error);
+}
+
+void KsvModel::setVtrError(UInt32 vtr, bool error) {
+    if (vtr >= kVtrCount) throw std::out_of_range("no such VTR");
+    setQuadlet(kSpaces[kCoreSpace].offset + vtrRegister(vtr, kVtrError), error ? 1 : 0);
+}
+
+void KsvModel::answerNext(IOReturn status, UInt32 times, std::optional<UInt32> windowOffset) {
+    std::lock_guard lock(m_bus->mutex());
+    if (times > 0) m_window->scripted.push_back({status, times, windowOffset});
+}
+
+void KsvModel::busyFor(UInt32 windowOffset, UInt32 ms) {
+    std::lock_guard lock(m_bus->mutex());
+    m_window->busy.push_back(windowOffset);
+    std::weak_ptr<Window> window = m_window;
+    m_bus->events().scheduleInMs(ms, [window, windowOffset] {
+        if (auto w = window.lock()) w->busy.erase(std::find(w->busy.begin(), w->busy.end(), windowOffset));
+    });
+}
+
+void KsvModel::shortTransferNext(UInt32 windowOffset, UInt32 bytes, UInt32 times) {
+    std::lock_guard lock(m_bus->mutex());
+    m_bus->faults().add(
+        FaultRule::shortTransfer(bytes).onNode(m_node->guid()).at(kWindowBase + windowOffset).repeat(times));
+}
+
+}  // namespace fwsim
