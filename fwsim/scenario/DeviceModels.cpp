@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "fwsim/devices/hb7/HB7DeviceFactory.h"
 #include "fwsim/devices/testnode/TestNodeFactory.h"
 
 namespace fwsim {
@@ -11,7 +12,8 @@ namespace {
 
 struct Table {
     std::mutex mutex;
-    std::map<std::string, DeviceModelFactory> factories{{"testnode", makeTestNodeFromParams}};
+    std::map<std::string, DeviceModelFactory> factories{{"testnode", makeTestNodeFromParams},
+                                                        {"hb7", makeHB7FromParams}};
 };
 
 Table& table() {
