@@ -52,7 +52,7 @@ OSStatus ChipRegisterFile::Set(UInt32 offset, UInt8 value) {
 OSStatus ChipRegisterFile::GetField(UInt32 offset, UInt8 mask, UInt8 shift, UInt32* value, bool cached) {
     UInt8 byte = 0;
     if (OSStatus status = Get(offset, &byte, cached); status != noErr) return status;
-    *value = (byte >> shift) & mask;
+    *value = (UInt32{byte} >> shift) & mask;
     return noErr;
 }
 
