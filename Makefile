@@ -27,7 +27,9 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only the demo and the bundles it loads; the tests and benchmarks are left for `make test`.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tarn_demo
 	$(BUILD)/demo/tarn_demo
 
 # Address and undefined-behaviour sanitizers over the whole suite.

@@ -28,10 +28,16 @@ DemoSystem::DemoSystem(const std::string& stageDir) {
     m_base = pattern;
     m_root = m_base + "/root";
     m_log = m_base + "/enabler-trace.log";
-    fs::create_directories(m_root);
-    copyStagedFolder(stageDir, kTransporterFolder);
-    copyStagedFolder(stageDir, kStreamDevicePlugIns);
-    writeApplicationProperties();
+    try {
+        fs::create_directories(m_root);
+        copyStagedFolder(stageDir, kTransporterFolder);
+        copyStagedFolder(stageDir, kStreamDevicePlugIns);
+        writeApplicationProperties();
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(m_base, ignored);
+        throw;
+    }
     m_savedRoot = platform::SystemRoot();
     platform::SetSystemRoot(m_root);
 }
@@ -45,7 +51,7 @@ DemoSystem::~DemoSystem() {
     }
     platform::SetSystemRoot(m_savedRoot);
     std::error_code ignored;
-    fs::remove_all(m_root, ignored);
+    fs::remove_all(m_keepTrace ? m_root : m_base, ignored);
 }
 
 void DemoSystem::sendTraceToLog() {

@@ -12,7 +12,8 @@ class DemoSystem {
 public:
     // Makes a fresh system root in a temporary folder from the build's stage folder.
     explicit DemoSystem(const std::string& stageDir);
-    // Puts standard output back and removes the temporary system root (the log stays).
+    // Puts standard output back and removes the temporary folder, or all of it but the trace when keepTrace
+    // was called.
     ~DemoSystem();
     DemoSystem(const DemoSystem&) = delete;
     DemoSystem& operator=(const DemoSystem&) = delete;
@@ -20,8 +21,10 @@ public:
     // From here on the enabler's trace lines (standard output) go to the log; the report goes to console().
     void sendTraceToLog();
 
+    // The run failed: the trace stays for the user to read.
+    void keepTrace() { m_keepTrace = true; }
+
     std::FILE* console() const { return m_console; }
-    const std::string& root() const { return m_root; }
     const std::string& logPath() const { return m_log; }
 
 private:
@@ -34,6 +37,7 @@ private:
     std::string m_savedRoot;
     std::FILE* m_console = stdout;
     int m_savedStdout = -1;
+    bool m_keepTrace = false;
 };
 
 }  // namespace demo

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <tuple>
+#include <map>
 
+#include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
@@ -12,23 +13,19 @@ namespace demo {
 
 namespace {
 
-int kindIndex(UInt32 type) {
-    switch (type) {
-    case VelmorTarn::kPlugTypeAudio: return 0;
-    case VelmorTarn::kPlugTypeMIDI: return 1;
-    case VelmorTarn::kPlugTypeWordClock: return 2;
-    default: return -1;
-    }
-}
+struct KindRow {
+    UInt32 plugType;
+    PlugKind kind;
+    const char* name;
+};
 
-const char* kindName(UInt32 type) {
-    switch (type) {
-    case VelmorTarn::kPlugTypeAudio: return "audio";
-    case VelmorTarn::kPlugTypeMIDI: return "MIDI";
-    case VelmorTarn::kPlugTypeWordClock: return "word clock";
-    default: return "other";
-    }
-}
+constexpr KindRow kKinds[] = {
+    {VelmorTarn::kPlugTypeAudio, PlugKind::Audio, "audio"},
+    {VelmorTarn::kPlugTypeMIDI, PlugKind::MIDI, "MIDI"},
+    {VelmorTarn::kPlugTypeWordClock, PlugKind::WordClock, "word clock"},
+};
+
+const char* kindName(PlugKind kind) { return kKinds[static_cast<int>(kind)].name; }
 
 std::string deviceName(VelmorTarn::ITarnDevice* device) {
     if (device->isStreamingDriver()) return "Computer";
@@ -37,9 +34,13 @@ std::string deviceName(VelmorTarn::ITarnDevice* device) {
 }
 
 std::string plugName(VelmorTarn::ITarnPlug* plug) {
-    std::string name = plug->getPlugName();
-    if (name.empty()) name = plug->getNickName();
-    return name.empty() ? "plug " + std::to_string(plug->getPlugID()) : name;
+    std::string name;
+    try {
+        name = plug->getPlugName();
+    } catch (ETarnCode) {
+        // A device without a transporter (a placeholder) has no functional names; its nicknames stand in.
+    }
+    return name.empty() ? plug->getNickName() : name;
 }
 
 std::string hexGuid(UInt64 guid) {
@@ -48,46 +49,85 @@ std::string hexGuid(UInt64 guid) {
     return text;
 }
 
-auto key(const ConnectionLine& c) {
-    return std::tie(c.sourceGuid, c.sourceEndpoint, c.destinationGuid, c.destinationEndpoint, c.kind);
+using PlugEnds = std::map<VelmorTarn::ITarnPlug*, PlugEnd>;
+
+std::vector<VelmorTarn::ITarnPlug*> plugsOf(VelmorTarn::ITarnDevice* device, bool input, UInt32 plugType) {
+    std::vector<unsigned int> ids;
+    device->getPlugIds(input, plugType, ids);  // in id order: the order the device made them
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
+    for (unsigned int id : ids) {
+        if (VelmorTarn::ITarnPlug* plug = device->getPlug(input, plugType, id)) plugs.push_back(plug);
+    }
+    return plugs;
+}
+
+// Where a computer plug sorts: after the device end it connects to first; unconnected plugs last.
+std::tuple<bool, UInt64, PlugKind, bool, unsigned> computerPlugOrder(VelmorTarn::ITarnPlug* plug,
+                                                                     const PlugEnds& ends) {
+    std::vector<VelmorTarn::ITarnPlug*> peers;
+    plug->getConnections(peers);
+    for (VelmorTarn::ITarnPlug* peer : peers) {
+        const auto found = ends.find(peer);
+        if (found != ends.end()) return {false, found->second.guid, found->second.kind, found->second.input,
+                                         found->second.number};
+    }
+    return {true, 0, PlugKind::Audio, false, 0};
+}
+
+// Numbers the plugs of one device, kind by kind and direction by direction.
+void numberPlugs(VelmorTarn::ITarnDevice* device, DeviceLine& line, PlugEnds& ends) {
+    for (const KindRow& row : kKinds) {
+        for (bool input : {false, true}) {
+            std::vector<VelmorTarn::ITarnPlug*> plugs = plugsOf(device, input, row.plugType);
+            if (device->isStreamingDriver()) {
+                std::stable_sort(plugs.begin(), plugs.end(), [&ends](auto* a, auto* b) {
+                    return computerPlugOrder(a, ends) < computerPlugOrder(b, ends);
+                });
+            }
+            unsigned number = 0;
+            for (VelmorTarn::ITarnPlug* plug : plugs) {
+                ends[plug] = {line.guid, row.kind, input, ++number, line.name, plugName(plug)};
+            }
+            line.plugs[input ? 1 : 0][static_cast<int>(row.kind)] = number;
+        }
+    }
 }
 
 }  // namespace
 
-bool ConnectionLine::sameAs(const ConnectionLine& other) const { return key(*this) == key(other); }
+std::string PlugEnd::text() const {
+    return device + " " + (input ? "in " : "out ") + std::to_string(number) + " \"" + name + "\"";
+}
 
 NetworkSummary NetworkSummary::of(VelmorTarn::ITarnBusManager& busManager) {
     NetworkSummary summary;
     std::vector<VelmorTarn::ITarnDevice*> devices;
     busManager.getDeviceList(devices, true);
+    // The computer last, so that its plugs can be counted in the order of the device plugs they serve.
+    std::stable_partition(devices.begin(), devices.end(),
+                          [](VelmorTarn::ITarnDevice* device) { return !device->isStreamingDriver(); });
+    PlugEnds ends;
     for (VelmorTarn::ITarnDevice* device : devices) {
         DeviceLine line;
         line.guid = device->getGUID();
         line.name = deviceName(device);
-        line.computer = device->isStreamingDriver();
         line.placeholder = device->isPlaceholder();
-        std::vector<VelmorTarn::ITarnPlug*> plugs;
-        device->getPlugs(plugs);
-        for (VelmorTarn::ITarnPlug* plug : plugs) {
-            const int kind = kindIndex(plug->getPlugType());
-            if (kind >= 0) ++line.plugs[plug->isDestination() ? 1 : 0][kind];
-            if (plug->isDestination()) continue;
-            std::vector<VelmorTarn::ITarnPlug*> peers;
-            plug->getConnections(peers);
-            for (VelmorTarn::ITarnPlug* peer : peers) {
-                VelmorTarn::ITarnDevice* other = peer->getParentDevice();
-                summary.connections.push_back({line.guid, line.name + " / " + plugName(plug),
-                                               plug->getUniqueStreamEndpointId(), other->getGUID(),
-                                               deviceName(other) + " / " + plugName(peer),
-                                               peer->getUniqueStreamEndpointId(), kindName(plug->getPlugType())});
-            }
-        }
+        numberPlugs(device, line, ends);
         summary.devices.push_back(line);
     }
-    std::sort(summary.connections.begin(), summary.connections.end(),
-              [](const ConnectionLine& a, const ConnectionLine& b) {
-                  return std::tie(a.kind, a.source, a.destination) < std::tie(b.kind, b.source, b.destination);
-              });
+    for (const auto& [plug, end] : ends) {
+        if (end.input) continue;  // each connection once, from its source
+        std::vector<VelmorTarn::ITarnPlug*> peers;
+        plug->getConnections(peers);
+        for (VelmorTarn::ITarnPlug* peer : peers) {
+            const auto found = ends.find(peer);
+            if (found != ends.end()) summary.connections.push_back({end, found->second});
+        }
+    }
+    std::sort(summary.connections.begin(), summary.connections.end(), [](const auto& a, const auto& b) {
+        return std::tuple_cat(std::tie(a.source.kind), a.source.key(), a.destination.key()) <
+               std::tuple_cat(std::tie(b.source.kind), b.source.key(), b.destination.key());
+    });
     VelmorTarn::ITarnDevice* master = busManager.getClockMaster();
     summary.clockMasterGuid = master != nullptr ? master->getGUID() : 0;
     summary.clockMaster = master != nullptr ? deviceName(master) : "(none)";
@@ -103,9 +143,12 @@ void NetworkSummary::print(std::FILE* out, const std::string& title) const {
                      d.name.c_str(), hexGuid(d.guid).c_str(), d.placeholder ? " (missing)" : "", d.plugs[0][0],
                      d.plugs[0][1], d.plugs[0][2], d.plugs[1][0], d.plugs[1][1], d.plugs[1][2]);
     }
-    std::fprintf(out, "  Connections (%zu):\n", connections.size());
+    std::fprintf(out, "  Connections (%zu), each end as device, direction, number among the device's plugs of "
+                      "that kind, and the plug's name:\n",
+                 connections.size());
     for (const ConnectionLine& c : connections) {
-        std::fprintf(out, "    %-10s %-32s -> %s\n", c.kind.c_str(), c.source.c_str(), c.destination.c_str());
+        std::fprintf(out, "    %-10s  %-36s -> %s\n", kindName(c.source.kind), c.source.text().c_str(),
+                     c.destination.text().c_str());
     }
     std::fprintf(out, "  Word-clock master: %s\n", clockMaster.c_str());
     std::fprintf(out, "  Sample rate: %u Hz\n", static_cast<unsigned>(sampleRate));
@@ -113,14 +156,36 @@ void NetworkSummary::print(std::FILE* out, const std::string& title) const {
 
 std::vector<std::string> NetworkSummary::differencesFrom(const NetworkSummary& other) const {
     std::vector<std::string> differences;
+    const auto findDevice = [](const std::vector<DeviceLine>& list, const DeviceLine& d) {
+        return std::find_if(list.begin(), list.end(), [&d](const DeviceLine& x) { return x.key() == d.key(); });
+    };
+    for (const DeviceLine& d : other.devices) {
+        const auto mine = findDevice(devices, d);
+        if (mine == devices.end()) {
+            differences.push_back("missing device: " + d.name + " " + hexGuid(d.guid));
+        } else if (!std::equal(&d.plugs[0][0], &d.plugs[0][0] + 2 * kPlugKinds, &mine->plugs[0][0])) {
+            differences.push_back("other plugs on " + d.name + " " + hexGuid(d.guid));
+        }
+    }
+    for (const DeviceLine& d : devices) {
+        if (findDevice(other.devices, d) == other.devices.end()) {
+            differences.push_back("extra device: " + d.name + " " + hexGuid(d.guid));
+        }
+    }
     const auto missingFrom = [](const ConnectionLine& c, const std::vector<ConnectionLine>& list) {
-        return std::none_of(list.begin(), list.end(), [&c](const ConnectionLine& x) { return x.sameAs(c); });
+        return std::none_of(list.begin(), list.end(), [&c](const ConnectionLine& x) {
+            return x.source.key() == c.source.key() && x.destination.key() == c.destination.key();
+        });
     };
     for (const ConnectionLine& c : other.connections) {
-        if (missingFrom(c, connections)) differences.push_back("missing: " + c.source + " -> " + c.destination);
+        if (missingFrom(c, connections)) {
+            differences.push_back("missing connection: " + c.source.text() + " -> " + c.destination.text());
+        }
     }
     for (const ConnectionLine& c : connections) {
-        if (missingFrom(c, other.connections)) differences.push_back("extra: " + c.source + " -> " + c.destination);
+        if (missingFrom(c, other.connections)) {
+            differences.push_back("extra connection: " + c.source.text() + " -> " + c.destination.text());
+        }
     }
     if (clockMasterGuid != other.clockMasterGuid) {
         differences.push_back("word-clock master " + clockMaster + " instead of " + other.clockMaster);

@@ -1,9 +1,12 @@
-// A snapshot of a live network for people to read and for the demo to compare: the devices with their plugs,
-// the connections, the word-clock master and the sample rate.
+// A network as a user sees it, for people to read and for the demo to compare: the devices by GUID with their
+// plugs, the connections by their two ends, the word-clock master and the sample rate. Nothing in it depends on
+// the object ids or endpoint ids of one run, so a network restored from any earlier save of the same studio
+// compares equal to it.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "MacTypes.h"
@@ -14,39 +17,50 @@ class ITarnBusManager;
 
 namespace demo {
 
+// Kinds of plug, in the order the summary lists them.
+enum class PlugKind { Audio, MIDI, WordClock };
+constexpr int kPlugKinds = 3;
+
+// One end of a connection: a plug by device, kind, direction and number. The number counts the device's plugs
+// of that kind and direction from 1, in the order the device made them; the computer makes its plugs on demand,
+// so its plugs are counted in the order of the device plugs they connect to.
+struct PlugEnd {
+    UInt64 guid = 0;
+    PlugKind kind = PlugKind::Audio;
+    bool input = false;
+    unsigned number = 0;
+    std::string device;  // for people: the device's name
+    std::string name;    // for people: the plug's own name, which need not be unique ("Clock Out1" per stream)
+
+    auto key() const { return std::tie(guid, kind, input, number); }
+    std::string text() const;
+};
+
 struct DeviceLine {
     UInt64 guid = 0;
     std::string name;
-    bool computer = false;
     bool placeholder = false;
-    // Plugs by direction (0 output, 1 input) and kind (audio, MIDI, word clock).
-    unsigned plugs[2][3] = {};
+    unsigned plugs[2][kPlugKinds] = {};  // by direction (0 output, 1 input) and kind
+
+    auto key() const { return std::tie(guid, placeholder); }
 };
 
 struct ConnectionLine {
-    UInt64 sourceGuid = 0;
-    std::string source;          // device and plug, as people read them
-    std::string sourceEndpoint;  // the plug's unique stream endpoint id, which a restore gives back
-    UInt64 destinationGuid = 0;
-    std::string destination;
-    std::string destinationEndpoint;
-    std::string kind;
-
-    // The same connection: same ends by device and endpoint id, same kind.
-    bool sameAs(const ConnectionLine& other) const;
+    PlugEnd source;
+    PlugEnd destination;
 };
 
 struct NetworkSummary {
-    std::vector<DeviceLine> devices;
-    std::vector<ConnectionLine> connections;  // sorted, each once, from its source
-    UInt64 clockMasterGuid = 0;
-    std::string clockMaster;  // "(none)" without a master
+    std::vector<DeviceLine> devices;          // in the bus manager's order
+    std::vector<ConnectionLine> connections;  // each once, sorted by kind and ends
+    UInt64 clockMasterGuid = 0;               // 0 without a master
+    std::string clockMaster;                  // "(none)" without a master
     UInt32 sampleRate = 0;
 
     static NetworkSummary of(VelmorTarn::ITarnBusManager& busManager);
     void print(std::FILE* out, const std::string& title) const;
-    // What differs from another snapshot, one line each; empty when the connections, the clock master and the
-    // rate are the same.
+    // What differs from another snapshot, one line each; empty when the devices, their plugs, the connections,
+    // the clock master and the rate are the same.
     std::vector<std::string> differencesFrom(const NetworkSummary& other) const;
 };
 

@@ -25,9 +25,13 @@ void giveTestDevicesTheirChannels() {
 
 }  // namespace
 
-SimulatedStudio::SimulatedStudio() {
-    fwsim::ScenarioLoad load = fwsim::loadDefaultScenario();
-    if (!load.network) throw std::runtime_error("the built-in studio network was refused: " + load.error);
+SimulatedStudio::SimulatedStudio(const std::string& scenarioFile) {
+    fwsim::ScenarioLoad load =
+        scenarioFile.empty() ? fwsim::loadDefaultScenario() : fwsim::loadScenarioFile(scenarioFile);
+    if (!load.network) {
+        throw std::runtime_error(scenarioFile.empty() ? "the built-in studio network was refused: " + load.error
+                                                      : "the scenario was refused: " + load.error);
+    }
     m_network = std::move(load.network);
     m_name = load.name;
     m_network->activate();

@@ -1,5 +1,6 @@
-// The hardware of the demo: the simulator's built-in studio network (the computer and two test devices), made
-// the network the platform's IOKit layer sees while this object lives.
+// The hardware of the demo: the simulator's built-in studio network (the computer and two test devices), or the
+// network of a scenario file, made the network the platform's IOKit layer sees while this object lives. This is
+// the demo's only file that reaches into the simulator.
 #pragma once
 
 #include <memory>
@@ -13,8 +14,8 @@ namespace demo {
 
 class SimulatedStudio {
 public:
-    // Throws std::runtime_error when the built-in scenario is refused.
-    SimulatedStudio();
+    // The built-in studio when the file name is empty. Throws std::runtime_error when the scenario is refused.
+    explicit SimulatedStudio(const std::string& scenarioFile);
     ~SimulatedStudio();
     SimulatedStudio(const SimulatedStudio&) = delete;
     SimulatedStudio& operator=(const SimulatedStudio&) = delete;

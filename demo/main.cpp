@@ -1,113 +1,52 @@
-// The demo runs the system's main job on the built-in simulated studio network (the computer and two test
-// devices): it makes the service and its bus manager, patches the studio by hand, saves the live configuration
-// as the last-configuration pair, disconnects everything, applies the saved configuration again and shows the
-// network before and after. It exits with 1 when the restored network differs from the saved one, with 2 when
-// the job fails.
+// The demo runs the system's main job on a simulated studio network (see MainJob.h). Its options and exit codes
+// are in usageText (DemoOptions.cpp); the README says the same for users.
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "CPlugInManager.h"
+#include "DemoOptions.h"
 #include "DemoSystem.h"
-#include "HALPlugInInterfaces.h"
-#include "ITarnBusManager.h"
-#include "ITarnDevice.h"
-#include "ItCMS.h"
-#include "NetworkSummary.h"
-#include "SimulatedStudio.h"
-#include "StudioPatch.h"
+#include "MainJob.h"
 
 namespace {
 
-// The service and the bus manager it makes, given back in the order the service asks for: bus managers first.
-class Service {
-public:
-    Service() : m_service(VelmorTarn::createtCMS()) {}
-    ~Service() {
-        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) delete busManager;
-        VelmorTarn::releaseCMS();
+// Whatever was written to out reached it; a full disk or a closed pipe counts as a failure.
+bool flushedWhole(std::FILE* out) {
+    errno = 0;
+    const bool whole = std::fflush(out) == 0 && std::ferror(out) == 0;
+    if (!whole) {
+        std::fprintf(stderr, "tarn_demo: the report could not be written to standard output: %s\n",
+                     std::strerror(errno != 0 ? errno : EIO));
     }
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
-
-    VelmorTarn::ItCMS& operator*() const { return *m_service; }
-    VelmorTarn::ItCMS* operator->() const { return m_service; }
-    // The bus manager of the network; null when the computer has no FireWire interface.
-    VelmorTarn::ITarnBusManager* makeBusManager() {
-        m_service->enumerateAndCreateBusManagers(&m_plugIns, m_busManagers);
-        return m_busManagers.empty() ? nullptr : m_busManagers.front();
-    }
-
-private:
-    VelmorTarn::ItCMS* m_service;
-    CPlugInManager m_plugIns{"Tarn/HAL", IID_IHALFactory};
-    std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;
-};
-
-std::string lastConfigurationPath() {
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/Tarn/mainsave.tnc";
-}
-
-int runMainJob(demo::DemoSystem& system) {
-    std::FILE* out = system.console();
-    demo::SimulatedStudio studio;
-    std::fprintf(out, "Tarn demo: the main job on the simulated network \"%s\"\n", studio.name().c_str());
-    std::fprintf(out, "  system root %s\n  enabler trace %s\n\n", system.root().c_str(), system.logPath().c_str());
-
-    Service service;
-    VelmorTarn::ITarnBusManager* busManager = service.makeBusManager();
-    if (busManager == nullptr) {
-        std::fprintf(out, "No FireWire interface: nothing to manage.\n");
-        return 2;
-    }
-
-    demo::patchStudio(*busManager);
-    const demo::NetworkSummary saved = demo::NetworkSummary::of(*busManager);
-    saved.print(out, "The studio as patched:");
-
-    service->saveLastConfiguration();
-    std::fprintf(out, "\nSaved the live configuration to %s (and backupsave.tnc beside it).\n",
-                 lastConfigurationPath().c_str());
-
-    service->disconnectAll();
-    std::fprintf(out, "Disconnected everything: %zu connections left.\n",
-                 demo::NetworkSummary::of(*busManager).connections.size());
-
-    service->loadLastConfiguration();
-    std::fprintf(out, "Applied the saved configuration again.\n\n");
-    const demo::NetworkSummary restored = demo::NetworkSummary::of(*busManager);
-    restored.print(out, "The studio as restored:");
-
-    const std::vector<std::string> differences = restored.differencesFrom(saved);
-    if (!differences.empty()) {
-        std::fprintf(out, "\nThe restored network differs from the saved one:\n");
-        for (const std::string& difference : differences) std::fprintf(out, "  %s\n", difference.c_str());
-        return 1;
-    }
-    std::fprintf(out, "\nThe restored network is the saved one.\n");
-    return 0;
+    return whole;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const demo::DemoOptions options = demo::parseOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "tarn_demo: %s\n\n%s", options.error.c_str(), demo::usageText());
+        return demo::kExitFailed;
+    }
+    if (options.help) {
+        std::fputs(demo::usageText(), stdout);
+        return flushedWhole(stdout) ? demo::kExitRestoredEqual : demo::kExitFailed;
+    }
     try {
         demo::DemoSystem system(TARN_DEMO_STAGE_DIR);
         system.sendTraceToLog();
-        try {
-            return runMainJob(system);
-        } catch (ETarnCode code) {
-            std::fprintf(system.console(), "\nThe enabler failed with code %ld (details in %s).\n",
-                         static_cast<long>(code), system.logPath().c_str());
-        } catch (const std::exception& error) {
-            std::fprintf(system.console(), "\nThe demo failed: %s\n", error.what());
+        int exitCode = demo::runMainJob(system.console(), options.scenarioFile);
+        if (!flushedWhole(system.console())) exitCode = demo::kExitFailed;
+        if (exitCode != demo::kExitRestoredEqual) {
+            system.keepTrace();
+            std::fprintf(stderr, "tarn_demo: the enabler's trace of this run is kept in %s\n",
+                         system.logPath().c_str());
         }
+        return exitCode;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "The demo could not set up its system: %s\n", error.what());
+        std::fprintf(stderr, "tarn_demo: the demo could not set up its system: %s\n", error.what());
     }
-    return 2;
+    return demo::kExitFailed;
 }

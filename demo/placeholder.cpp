@@ -2,6 +2,7 @@
 #include <cstdio>
 
 int main() {
-    std::printf("Tarn demo: configure with TARN_BUILD_TESTS=ON to build the simulated studio's transporters.\n");
-    return 0;
+    std::fprintf(stderr, "tarn_demo: configure with TARN_BUILD_TESTS=ON to build the simulated studio's "
+                         "transporters; nothing was run.\n");
+    return 2;
 }

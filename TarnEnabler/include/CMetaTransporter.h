@@ -11,6 +11,8 @@
 // transporter's input side (streams it receives) and false for its output side. Streams are indexed within
 // their side; sequences are grouped by sequence type, and a sequence is addressed by (stream, type, sequence),
 // a sub-sequence by (stream, type, sequence, sub-sequence). Speeds are in Mbit/s, sample rates in Hz.
+//
+// TransporterOperations.h lists these operations for the code that treats them all alike; change both together.
 #pragma once
 
 #include <map>

@@ -37,10 +37,12 @@ tCMS* getOrMakeLocked() {
     return tCMS::c_ptCMS;
 }
 
-// The folder of the last-configuration pair: HOME + "/Tarn", or "/Tarn" without HOME.
+// The folder of the last-configuration pair: HOME + "/Tarn". Empty when HOME is unset or empty: the pair then
+// has no place, rather than one at the root of the file system, shared by every user without a HOME.
 QString lastConfigurationFolder() {
     const char* home = std::getenv("HOME");
-    return QString::fromLocal8Bit(home != nullptr ? home : "") + QStringLiteral("/Tarn");
+    if (home == nullptr || *home == '\0') return {};
+    return QString::fromLocal8Bit(home) + QStringLiteral("/Tarn");
 }
 
 void sendStandardStreamsToNull() {
@@ -55,9 +57,11 @@ void sendStandardStreamsToNull() {
 
 tCMS::tCMS() : m_plugInManager("Tarn/HAL", IID_IHALFactory) {
     const QString folder = lastConfigurationFolder();
-    if (!QDir(folder).exists()) QDir().mkdir(folder);  // the last level only; a failure shows when saving
-    m_mainPath = folder + "/" + g_strMainFilename;
-    m_backupPath = folder + "/" + g_strBackupFilename;
+    if (!folder.isEmpty()) {
+        if (!QDir(folder).exists()) QDir().mkdir(folder);  // the last level only; a failure shows when saving
+        m_mainPath = folder + "/" + g_strMainFilename;
+        m_backupPath = folder + "/" + g_strBackupFilename;
+    }  // else both paths stay empty, and saving and loading the pair fail with their messages
 
     try {
         m_applicationProperties.populate();

@@ -23,6 +23,8 @@
 
 namespace {
 
+const char kNoLastConfigurationFolder[] = "tCMS: HOME is not set, so the last configuration has no folder";
+
 template <class Exception>
 [[noreturn]] void raise() {
     Exception error;
@@ -125,6 +127,11 @@ void tCMS::disconnectAfterFailedRestore() {
 }
 
 void tCMS::saveLastConfiguration() {
+    if (m_mainPath.isEmpty()) {
+        std::cout << kNoLastConfigurationFolder << std::endl;
+        std::cout << "tCMS::saveLastConfiguration(): failed to save configuration" << std::endl;
+        return;
+    }
     bool saved = false;
     try {
         std::string configuration;
@@ -140,6 +147,11 @@ void tCMS::saveLastConfiguration() {
 
 void tCMS::loadLastConfiguration() {
     // The two files hold the same text; the backup serves when the main file is missing, empty or damaged.
+    if (m_mainPath.isEmpty()) {
+        std::cout << kNoLastConfigurationFolder << std::endl;
+        std::cout << "tCMS::loadLastConfiguration(): failed to load last configuration" << std::endl;
+        return;
+    }
     auto reader = std::make_unique<Reader>();
     if (!readConfigurationFile(m_mainPath, *reader)) {
         reader = std::make_unique<Reader>();

@@ -14,6 +14,7 @@
 
 #include "CMetaTransporter.h"
 #include "IOFireWireLib.h"
+#include "TransporterOperations.h"
 #include "Velmor1394StreamDeviceInterface.h"
 
 class C1394Bus;
@@ -37,71 +38,9 @@ public:
     CPCTransporter(C1394Bus* bus, UInt16 nodeID);
     ~CPCTransporter() override;
 
-    // --- CMetaTransporter.
-    OSStatus GetModelID(UInt32 which, TransporterModelID* id) override;
-    OSStatus EnumerateNameStrings(std::map<unsigned int, std::string>& names) override;
-    OSStatus GetNameString(unsigned int id, std::string& value) override;
-    OSStatus SetNameString(unsigned int id, const std::string& value) override;
-    OSStatus GetMaxSpeed(UInt32* speed) override;
-    UInt32 GetMaxBusSpeedToDevice() override;
-    OSStatus GetMaxIsochChannels(bool input, UInt32* count) override;
-    OSStatus IsRunning(bool input, bool* running) override;
-    OSStatus Start(bool input) override;
-    OSStatus Stop(bool input) override;
-    OSStatus GetSYTSynchChannel(UInt32* channel) override;
-    OSStatus SetSYTSynchChannel(UInt32 channel) override;
-    OSStatus GetOutputSpeed(UInt32 stream, UInt32* speed) override;
-    OSStatus SetOutputSpeed(UInt32 stream, UInt32 speed) override;
-    OSStatus GetOutputMaxDataBlocks(UInt32 stream, UInt32* blocks) override;
-    OSStatus SetOutputMaxDataBlocks(UInt32 stream, UInt32 blocks) override;
-    OSStatus GetOutputOverhead(UInt32 stream, UInt32* overhead) override;
-    OSStatus SetOutputOverhead(UInt32 stream, UInt32 overhead) override;
-    OSStatus GetOutputTransferDelay(UInt32 stream, UInt32* delay) override;
-    OSStatus SetOutputTransferDelay(UInt32 stream, UInt32 delay) override;
-    OSStatus GetOutputSamplePeriod(UInt32 stream, UInt32* period) override;
-    OSStatus GetSYTDelay(UInt32 stream, UInt32* delay) override;
-    OSStatus AdjustInputPhase(UInt32 stream, const TransporterPhaseInfo* info) override;
-    OSStatus GetIsochChannel(bool input, UInt32 stream, UInt32* channel) override;
-    OSStatus SetIsochChannel(bool input, UInt32 stream, UInt32 channel) override;
-    OSStatus GetEventTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
-    OSStatus GetSFCList(bool input, UInt32 stream, std::vector<UInt32>& rates) override;
-    OSStatus GetEventType(bool input, UInt32 stream, UInt32* type) override;
-    OSStatus SetEventType(bool input, UInt32 stream, UInt32 type) override;
-    OSStatus GetSFC(bool input, UInt32 stream, UInt32* rate) override;
-    OSStatus SetSFC(bool input, UInt32 stream, UInt32 rate) override;
-    OSStatus GetSequenceTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
-    OSStatus GetMaxSequences(bool input, UInt32 stream, UInt32 type, UInt32* max) override;
-    OSStatus GetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32* count) override;
-    OSStatus SetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32 count) override;
-    OSStatus GetSequenceDataTypeList(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
-                                     std::vector<UInt32>& dataTypes) override;
-    OSStatus GetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* dataType) override;
-    OSStatus SetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 dataType) override;
-    OSStatus GetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* number) override;
-    OSStatus SetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 number) override;
-    OSStatus GetMaxSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* max) override;
-    OSStatus GetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* count) override;
-    OSStatus SetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 count) override;
-    OSStatus GetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                                  UInt32* number) override;
-    OSStatus SetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                                  UInt32 number) override;
-    OSStatus GetSequenceInfo(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                             UInt32 size, void* data) override;
-    OSStatus SetSequenceInfo(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                             UInt32 size, const void* data) override;
-    std::string getPlugHALID(bool input, UInt32 kind, UInt32 sequence, UInt32 subsequence, UInt32 index) override;
-    OSStatus GetGUID(UInt64* guid) const override;
-    OSStatus GetOutputBandwidth(UInt32 stream, UInt32* units) override;
-    OSStatus GetOutputNumSequences(UInt32 stream, UInt32* count) override;
-    bool IsOpen() const override;
-    OSStatus Open() override;
-    OSStatus Close() override;
-    bool IsOnline() const override;
-    OSStatus GetNodeID(UInt16* nodeID, UInt32* generation) const override;
-    std::vector<char> GetHALPropertyList() const override;
-    OSStatus GetHALPropertyValue(const std::string& name, std::string& value) override;
-    bool SetHALProperty(const std::string& name, const std::string& value) override;
+    // --- CMetaTransporter: every operation, the output bandwidth and sequence count too
+    // (CPCTransporterOperations.cpp).
+    TARN_TRANSPORTER_OPERATIONS(TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OVERRIDE)
 
     // --- The stream device's user client.
     void FWARefOpen();

@@ -38,11 +38,27 @@ public:
     virtual bool write(UInt32 address, const UInt8* data, UInt32 size) = 0;
 };
 
+// Where a user client sends its asynchronous reports: the notification port the caller gave the connection
+// (IOConnectSetNotificationPort). A report names the caller's callback and refcon by the 32-bit references the
+// caller put in its records, with a result and the report's arguments. It only queues the report, so it may be
+// called under the network's lock; the caller's callback runs when the run loop holding the port runs.
+class AsyncReporter {
+public:
+    virtual ~AsyncReporter() = default;
+    virtual void report(UInt32 callback, UInt32 refcon, IOReturn result, const std::vector<UInt32>& args) = 0;
+};
+
 // One open connection to a kernel service.
 class UserClient {
 public:
     virtual ~UserClient() = default;
     virtual IOReturn externalMethod(KernelCall& call, UserMemory& memory) = 0;
+    // The connection's notification port of the given type; a client without asynchronous reports refuses it.
+    virtual IOReturn setNotificationPort(UInt32 type, std::shared_ptr<AsyncReporter> reporter) {
+        (void)type;
+        (void)reporter;
+        return kIOReturnUnsupported;
+    }
     // The connection is being closed (IOServiceClose).
     virtual void clientClose() {}
 };

@@ -52,22 +52,39 @@ void ComputerModel::install(Node& node, Bus& bus) {
     node.setConfigRom(buildConfigRom(rom));
 }
 
+UInt64 ComputerModel::mapRange(UInt32 length, std::shared_ptr<RegisterRange> range, std::string name) {
+    std::lock_guard lock(m_bus->mutex());
+    const UInt64 offset = m_nextOffset;
+    m_node->space().map(offset, length, std::move(range), std::move(name));
+    m_nextOffset = (offset + length + kPseudoSpaceGap + 0xFF) & ~UInt64{0xFF};
+    return offset;
+}
+
+bool ComputerModel::unmapRange(UInt64 offset) {
+    std::lock_guard lock(m_bus->mutex());
+    if (!m_node->space().find(offset, 1)) return false;
+    m_node->space().unmap(offset);
+    return true;
+}
+
 UInt64 ComputerModel::mapPseudoSpace(UInt32 length, UInt8* backingStore, std::shared_ptr<PseudoSpaceSink> sink) {
     std::lock_guard lock(m_bus->mutex());
     const UInt64 offset = m_nextOffset;
-    m_node->space().map(offset, length, std::make_shared<PseudoSpaceRange>(offset, backingStore, std::move(sink)),
-                        "pseudo address space");
-    m_nextOffset = (offset + length + kPseudoSpaceGap + 0xFF) & ~UInt64{0xFF};
+    mapRange(length, std::make_shared<PseudoSpaceRange>(offset, backingStore, std::move(sink)),
+             "pseudo address space");
     ++m_spaces;
     return offset;
 }
 
 void ComputerModel::unmapPseudoSpace(UInt64 offset) {
     std::lock_guard lock(m_bus->mutex());
-    if (m_node->space().find(offset, 1)) {
-        m_node->space().unmap(offset);
-        --m_spaces;
-    }
+    if (unmapRange(offset)) --m_spaces;
 }
+
+UInt64 ComputerModel::mapKernelRange(UInt32 length, std::shared_ptr<RegisterRange> range) {
+    return mapRange(length, std::move(range), "kernel receive range");
+}
+
+void ComputerModel::unmapKernelRange(UInt64 offset) { unmapRange(offset); }
 
 }  // namespace fwsim

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "fwsim/bus/AddressSpace.h"
 #include "fwsim/bus/DeviceModel.h"
 #include "fwsim/bus/FwAddress.h"
 
@@ -44,9 +45,16 @@ public:
     // 48-bit offset. Remote reads answer from the store.
     UInt64 mapPseudoSpace(UInt32 length, UInt8* backingStore, std::shared_ptr<PseudoSpaceSink> sink);
     void unmapPseudoSpace(UInt64 offset);
+    // Maps a range of `length` bytes served by the kernel (an asynchronous receiver) in the same area, spaced
+    // apart from the pseudo spaces; returns its 48-bit offset.
+    UInt64 mapKernelRange(UInt32 length, std::shared_ptr<RegisterRange> range);
+    void unmapKernelRange(UInt64 offset);
     std::size_t pseudoSpaceCount() const { return m_spaces; }
 
 private:
+    UInt64 mapRange(UInt32 length, std::shared_ptr<RegisterRange> range, std::string name);
+    bool unmapRange(UInt64 offset);
+
     Computer m_description;
     Node* m_node = nullptr;
     Bus* m_bus = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fwsim/kernel/AsyncReceiver.h"
 #include "fwsim/kernel/StreamDevice.h"
 
 namespace fwsim {
@@ -13,6 +14,7 @@ const std::vector<std::string> kControllerClasses = {"IOFireWireController", "IO
 const std::vector<std::string> kLocalNodeClasses = {"IOFireWireLocalNode", "IOFireWireNub", "IOService"};
 const std::vector<std::string> kDeviceNodeClasses = {"IOFireWireDevice", "IOFireWireNub", "IOService"};
 const std::vector<std::string> kStreamDeviceClasses = {StreamDevice::kClassName, "IOService"};
+const std::vector<std::string> kAsyncReceiverClasses = {AsyncReceiverService::kClassName, "IOService"};
 
 constexpr char kGuidProperty[] = "GUID";
 constexpr char kNodeIdProperty[] = "FireWire Node ID";
@@ -27,6 +29,7 @@ Controller::Controller(std::size_t index, const Computer& description, Registry&
     m_computer = computer.get();
     m_computerNode = &m_bus.addNode(std::make_unique<Node>(description.guid, description.speed, std::move(computer)));
     m_streamDevice = std::make_shared<StreamDevice>(description.guid, static_cast<UInt32>(description.speed));
+    m_asyncReceiver = std::make_shared<AsyncReceiverService>(m_bus, *m_computer);
     m_entry = m_registry.add(kControllerClasses, m_registry.root(), m_registry.root());
     m_resetObserver = m_bus.addResetObserver([this](const ResetReport& report) { onReset(report); });
 }
@@ -61,6 +64,8 @@ void Controller::publishNode(Node& node) {
     if (local) {
         m_streamDeviceEntry = m_registry.add(kStreamDeviceClasses, id);
         m_registry.attachKernelService(m_streamDeviceEntry, m_streamDevice);
+        m_asyncReceiverEntry = m_registry.add(kAsyncReceiverClasses, id);
+        m_registry.attachKernelService(m_asyncReceiverEntry, m_asyncReceiver);
     }
 }
 

@@ -1,5 +1,6 @@
-// One FireWire controller of the computer: its bus, the computer's own node on it, the kernel stream device that
-// serves it, and their registry entries. After every bus reset it brings the registry up to date and posts the
+// One FireWire controller of the computer: its bus, the computer's own node on it, the kernel services that serve
+// it (the stream device and the asynchronous receiver, both children of the computer's node), and their registry
+// entries. After every bus reset it brings the registry up to date and posts the
 // interest messages: topology changed (0xE00087D2) on the controller, resumed (0xE0000030) on every node that
 // stayed, requesting close (0xE00087D0) on a node that left, whose entry is then terminated.
 #pragma once
@@ -15,6 +16,7 @@
 namespace fwsim {
 
 class StreamDevice;
+class AsyncReceiverService;
 
 class Controller {
 public:
@@ -29,12 +31,14 @@ public:
     ComputerModel& computer() { return *m_computer; }
     Node& computerNode() { return *m_computerNode; }
     StreamDevice& streamDevice() { return *m_streamDevice; }
+    AsyncReceiverService& asyncReceiver() { return *m_asyncReceiver; }
 
     // Adds a device node (it joins at the next bus reset).
     Node& addNode(UInt64 guid, Speed speed, std::unique_ptr<DeviceModel> model);
 
     EntryId entry() const { return m_entry; }
     EntryId streamDeviceEntry() const { return m_streamDeviceEntry; }
+    EntryId asyncReceiverEntry() const { return m_asyncReceiverEntry; }
     // The node's service entry while it is on the bus, else kNoEntry.
     EntryId entryOf(UInt64 guid) const;
     std::optional<UInt64> guidOf(EntryId entry) const;
@@ -51,6 +55,8 @@ private:
     std::shared_ptr<StreamDevice> m_streamDevice;
     EntryId m_entry = kNoEntry;
     EntryId m_streamDeviceEntry = kNoEntry;
+    std::shared_ptr<AsyncReceiverService> m_asyncReceiver;
+    EntryId m_asyncReceiverEntry = kNoEntry;
     std::map<UInt64, EntryId> m_nodeEntries;
     std::size_t m_resetObserver = 0;
 };

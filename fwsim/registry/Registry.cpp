@@ -153,8 +153,10 @@ std::optional<Property> Registry::property(EntryId id, const std::string& name) 
     const Entry* e = find(id);
     if (!e) return std::nullopt;
     auto it = e->properties.find(name);
-    if (it == e->properties.end()) return std::nullopt;
-    return it->second;
+    if (it != e->properties.end()) return it->second;
+    // Every service names its class, as the kernel publishes it.
+    if (name == kClassProperty && !e->classChain.empty()) return Property::ofString(e->classChain.front());
+    return std::nullopt;
 }
 
 void Registry::attachKernelService(EntryId id, std::shared_ptr<KernelService> service) {

@@ -20,6 +20,8 @@ constexpr EntryId kNoEntry = 0;
 
 inline constexpr const char kServicePlane[] = "IOService";
 inline constexpr const char kFireWirePlane[] = "IOFireWire";
+// The property every entry answers with its most derived class name.
+inline constexpr const char kClassProperty[] = "IOClass";
 
 // A property value: a number with its width in bits, a byte string, or a text.
 struct Property {

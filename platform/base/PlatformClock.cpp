@@ -10,6 +10,8 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 const Steady::time_point g_realOrigin = Steady::now();
+// How often a wait in virtual time looks at the clock again; only its reaction time depends on it.
+constexpr auto kVirtualWaitSlice = std::chrono::milliseconds(1);
 std::atomic<bool> g_virtual{false};
 std::atomic<std::uint64_t> g_virtualUs{0};
 
@@ -42,6 +44,19 @@ void Clock::setVirtual(bool on) {
 
 void Clock::advanceUs(std::uint64_t us) {
     if (g_virtual.load()) g_virtualUs.fetch_add(us);
+}
+
+bool Clock::waitUntilUs(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+                        std::uint64_t deadlineUs, const std::function<bool()>& ready) {
+    for (;;) {
+        if (ready()) return true;
+        if (nowUs() >= deadlineUs) return false;
+        if (g_virtual.load()) {
+            condition.wait_for(lock, kVirtualWaitSlice);
+        } else {
+            condition.wait_until(lock, g_realOrigin + std::chrono::microseconds(deadlineUs));
+        }
+    }
 }
 
 }  // namespace platform

@@ -2,7 +2,10 @@
 // the clock at once instead of sleeping, so retry loops with millisecond waits run instantly.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 namespace platform {
 
@@ -21,6 +24,14 @@ public:
     static void setVirtual(bool on);
     // Moves virtual time forward (no effect in real time).
     static void advanceUs(std::uint64_t us);
+
+    // A wait with a deadline on this clock for threads that hand work to each other: returns true once ready()
+    // holds (checked under the lock), false once the clock has reached deadlineUs without it. In real time it
+    // sleeps on the condition until either. In virtual time the waiter never moves the clock itself: another
+    // thread's sleep or advance does, and the waiter sees it within a short real-time slice. So a stopping thread
+    // that waits for a worker cannot time out before the worker had its chance, however slow the machine.
+    static bool waitUntilUs(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+                            std::uint64_t deadlineUs, const std::function<bool()>& ready);
 };
 
 // Switches the process clock to virtual time for one scope.

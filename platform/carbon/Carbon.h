@@ -5,3 +5,4 @@
 #include "CarbonMemory.h"
 #include "CarbonSound.h"
 #include "CarbonTypes.h"
+#include "Multiprocessing.h"

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "CFRunLoopPrivate.h"
@@ -24,6 +26,7 @@ struct __CFRunLoop final : cfsim::CFObject {
     ~__CFRunLoop() override;
     std::condition_variable wake;  // waited on with g_lock
     std::vector<CFRunLoopSourceRef> sources;  // retained, in the order added
+    std::map<CFRunLoopSourceRef, std::vector<std::string>> sourceModes;  // the modes each source was added in
     std::vector<CFRunLoopTimerRef> timers;    // retained
     bool stopRequested = false;
     bool wakeRequested = false;
@@ -59,6 +62,7 @@ struct __CFRunLoopTimer final : cfsim::CFObject {
     std::int64_t fireUs;
     bool valid = true;
     CFRunLoopRef loop = nullptr;
+    std::vector<std::string> modes;  // the modes of its loop it was added in
 };
 
 namespace {
@@ -102,6 +106,37 @@ private:
     std::vector<Ref> m_refs;
 };
 
+// Mode names. An item added in the common modes runs in the default mode (the only common mode here).
+const char kDefaultModeName[] = "kCFRunLoopDefaultMode";
+const char kCommonModesName[] = "kCFRunLoopCommonModes";
+
+std::string modeName(CFRunLoopMode mode) {
+    if (mode == nullptr) return kDefaultModeName;
+    char name[256] = {};
+    if (!CFStringGetCString(mode, name, sizeof name, kCFStringEncodingUTF8)) return {};
+    return name;
+}
+
+bool runsIn(const std::vector<std::string>& modes, const std::string& mode) {
+    for (const std::string& m : modes) {
+        if (m == mode || (m == kCommonModesName && mode == kDefaultModeName)) return true;
+    }
+    return false;
+}
+
+bool sourceRunsInLocked(const __CFRunLoop& rl, CFRunLoopSourceRef source, const std::string& mode) {
+    auto it = rl.sourceModes.find(source);
+    return it != rl.sourceModes.end() && runsIn(it->second, mode);
+}
+
+bool holdsAnythingInLocked(const __CFRunLoop& rl, const std::string& mode) {
+    for (CFRunLoopSourceRef source : rl.sources)
+        if (sourceRunsInLocked(rl, source, mode)) return true;
+    for (CFRunLoopTimerRef timer : rl.timers)
+        if (runsIn(timer->modes, mode)) return true;
+    return false;
+}
+
 template <class T>
 bool eraseOne(std::vector<T>& items, T item) {
     auto it = std::find(items.begin(), items.end(), item);
@@ -120,8 +155,12 @@ void detachAllLocked(__CFRunLoop& rl, std::vector<CFRunLoopSourceRef>& sources,
                      std::vector<CFRunLoopTimerRef>& timers) {
     sources.swap(rl.sources);
     timers.swap(rl.timers);
+    rl.sourceModes.clear();
     for (CFRunLoopSourceRef source : sources) eraseOne(source->loops, static_cast<CFRunLoopRef>(&rl));
-    for (CFRunLoopTimerRef timer : timers) timer->loop = nullptr;
+    for (CFRunLoopTimerRef timer : timers) {
+        timer->loop = nullptr;
+        timer->modes.clear();
+    }
 }
 
 // A thread's loop ends with the thread: its sources are cancelled and its sources and timers given up. The main
@@ -153,30 +192,35 @@ CFRunLoopRef mainLoopLocked() {
     return g_mainLoop;
 }
 
-bool hasPendingWorkLocked(const __CFRunLoop& rl) {
+bool hasPendingWorkLocked(const __CFRunLoop& rl, const std::string& mode) {
     if (rl.stopRequested || rl.wakeRequested) return true;
-    return std::any_of(rl.sources.begin(), rl.sources.end(), [](CFRunLoopSourceRef s) { return s->signalled; });
+    return std::any_of(rl.sources.begin(), rl.sources.end(), [&](CFRunLoopSourceRef s) {
+        return s->signalled && sourceRunsInLocked(rl, s, mode);
+    });
 }
 
-std::int64_t nextTimerUsLocked(const __CFRunLoop& rl) {
+std::int64_t nextTimerUsLocked(const __CFRunLoop& rl, const std::string& mode) {
     std::int64_t next = INT64_MAX;
-    for (CFRunLoopTimerRef timer : rl.timers) next = std::min(next, timer->fireUs);
+    for (CFRunLoopTimerRef timer : rl.timers)
+        if (runsIn(timer->modes, mode)) next = std::min(next, timer->fireUs);
     return next;
 }
 
 // The loop's only waiting point. Returns at once when work is pending; otherwise until a source is signalled, the
 // loop is woken or stopped, the next timer is due or the run's deadline comes. In virtual time it never sleeps:
 // it moves the clock to the earlier of the next timer and the deadline.
-void waitForWorkLocked(std::unique_lock<std::mutex>& lock, __CFRunLoop& rl, std::int64_t deadlineUs) {
-    if (hasPendingWorkLocked(rl)) return;
-    const std::int64_t untilUs = std::min(deadlineUs, nextTimerUsLocked(rl));
+void waitForWorkLocked(std::unique_lock<std::mutex>& lock, __CFRunLoop& rl, const std::string& mode,
+                       std::int64_t deadlineUs) {
+    if (hasPendingWorkLocked(rl, mode)) return;
+    const std::int64_t untilUs = std::min(deadlineUs, nextTimerUsLocked(rl, mode));
     const std::int64_t now = nowUs();
     if (untilUs <= now) return;
     if (platform::Clock::isVirtual()) {
         platform::Clock::advanceUs(static_cast<std::uint64_t>(untilUs - now));
         return;
     }
-    rl.wake.wait_for(lock, std::chrono::microseconds(untilUs - now), [&rl] { return hasPendingWorkLocked(rl); });
+    rl.wake.wait_for(lock, std::chrono::microseconds(untilUs - now),
+                     [&rl, &mode] { return hasPendingWorkLocked(rl, mode); });
 }
 
 // The next firing of a repeating timer after now: one interval on, or the next future multiple when behind.
@@ -186,14 +230,14 @@ std::int64_t nextFireUs(std::int64_t fireUs, std::int64_t intervalUs, std::int64
     return next;
 }
 
-void fireDueTimers(CFRunLoopRef rl) {
+void fireDueTimers(CFRunLoopRef rl, const std::string& mode) {
     PassReferences<CFRunLoopTimerRef> due;
     PassReferences<CFRunLoopTimerRef> finished;  // the loop's references to one-shot timers that fired
     {
         std::lock_guard lock(g_lock);
         const std::int64_t now = nowUs();
         for (CFRunLoopTimerRef timer : rl->timers) {
-            if (timer->fireUs <= now) due.retain(timer);
+            if (timer->fireUs <= now && runsIn(timer->modes, mode)) due.retain(timer);
         }
         std::stable_sort(due.list().begin(), due.list().end(), [](CFRunLoopTimerRef a, CFRunLoopTimerRef b) {
             return a->fireUs != b->fireUs ? a->fireUs < b->fireUs : a->order < b->order;
@@ -209,6 +253,7 @@ void fireDueTimers(CFRunLoopRef rl) {
             } else {
                 timer->valid = false;
                 timer->loop = nullptr;
+                timer->modes.clear();
                 eraseOne(rl->timers, timer);
                 finished.adopt(timer);
             }
@@ -217,12 +262,12 @@ void fireDueTimers(CFRunLoopRef rl) {
     }
 }
 
-bool performSignalledSources(CFRunLoopRef rl) {
+bool performSignalledSources(CFRunLoopRef rl, const std::string& mode) {
     PassReferences<CFRunLoopSourceRef> ready;
     {
         std::lock_guard lock(g_lock);
         for (CFRunLoopSourceRef source : rl->sources) {
-            if (source->signalled) ready.retain(source);
+            if (source->signalled && sourceRunsInLocked(*rl, source, mode)) ready.retain(source);
         }
         std::stable_sort(ready.list().begin(), ready.list().end(),
                          [](CFRunLoopSourceRef a, CFRunLoopSourceRef b) { return a->order < b->order; });
@@ -232,7 +277,7 @@ bool performSignalledSources(CFRunLoopRef rl) {
         {
             // An earlier perform of this pass may have removed, invalidated or already handled the source.
             std::lock_guard lock(g_lock);
-            if (!source->valid || !source->signalled || !holds(rl->sources, source)) continue;
+            if (!source->valid || !source->signalled || !sourceRunsInLocked(*rl, source, mode)) continue;
             source->signalled = false;
         }
         handled = true;
@@ -277,8 +322,9 @@ CFRunLoopRef CFRunLoopGetMain() {
     return mainLoopLocked();
 }
 
-SInt32 CFRunLoopRunInMode(CFRunLoopMode, CFTimeInterval seconds, Boolean returnAfterSourceHandled) {
+SInt32 CFRunLoopRunInMode(CFRunLoopMode runMode, CFTimeInterval seconds, Boolean returnAfterSourceHandled) {
     CFRunLoopRef rl = CFRunLoopGetCurrent();
+    const std::string mode = modeName(runMode);
     const std::int64_t deadlineUs = nowUs() + secondsToUs(seconds);
     for (;;) {
         {
@@ -287,20 +333,20 @@ SInt32 CFRunLoopRunInMode(CFRunLoopMode, CFTimeInterval seconds, Boolean returnA
                 rl->stopRequested = false;
                 return kCFRunLoopRunStopped;
             }
-            if (rl->sources.empty() && rl->timers.empty()) return kCFRunLoopRunFinished;
+            if (!holdsAnythingInLocked(*rl, mode)) return kCFRunLoopRunFinished;
             rl->wakeRequested = false;
         }
-        fireDueTimers(rl);
-        if (performSignalledSources(rl) && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
+        fireDueTimers(rl, mode);
+        if (performSignalledSources(rl, mode) && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
 
         std::unique_lock lock(g_lock);
         if (rl->stopRequested) {
             rl->stopRequested = false;
             return kCFRunLoopRunStopped;
         }
-        if (rl->sources.empty() && rl->timers.empty()) return kCFRunLoopRunFinished;
+        if (!holdsAnythingInLocked(*rl, mode)) return kCFRunLoopRunFinished;
         if (nowUs() >= deadlineUs) return kCFRunLoopRunTimedOut;
-        waitForWorkLocked(lock, *rl, deadlineUs);
+        waitForWorkLocked(lock, *rl, mode, deadlineUs);
     }
 }
 
@@ -358,7 +404,10 @@ void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
         source->valid = false;
         source->signalled = false;
         loops.swap(source->loops);
-        for (CFRunLoopRef rl : loops) eraseOne(rl->sources, source);
+        for (CFRunLoopRef rl : loops) {
+            eraseOne(rl->sources, source);
+            rl->sourceModes.erase(source);
+        }
     }
     // The caller holds a reference, so the source outlives the cancels; each loop's reference goes after its own.
     for (CFRunLoopRef rl : loops) {
@@ -377,9 +426,17 @@ void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMod
     if (rl == nullptr || source == nullptr) return;
     {
         std::lock_guard lock(g_lock);
-        if (!source->valid || holds(rl->sources, source)) return;
+        if (!source->valid) return;
+        if (holds(rl->sources, source)) {
+            // Another mode of a loop that holds it already: the source is scheduled once per loop.
+            std::vector<std::string>& modes = rl->sourceModes[source];
+            if (!holds(modes, modeName(mode))) modes.push_back(modeName(mode));
+            if (source->signalled) rl->wake.notify_all();
+            return;
+        }
         CFRetain(source);
         rl->sources.push_back(source);
+        rl->sourceModes[source] = {modeName(mode)};
         source->loops.push_back(rl);
         if (source->signalled) rl->wake.notify_all();
     }
@@ -390,17 +447,23 @@ void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoop
     if (rl == nullptr || source == nullptr) return;
     {
         std::lock_guard lock(g_lock);
-        if (!eraseOne(rl->sources, source)) return;
+        if (!holds(rl->sources, source)) return;
+        // Leaving one of several modes keeps the source in the loop for the others.
+        std::vector<std::string>& modes = rl->sourceModes[source];
+        eraseOne(modes, modeName(mode));
+        if (!modes.empty()) return;
+        rl->sourceModes.erase(source);
+        eraseOne(rl->sources, source);
         eraseOne(source->loops, rl);
     }
     if (source->context.cancel != nullptr) source->context.cancel(source->context.info, rl, mode);
     CFRelease(source);
 }
 
-Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode) {
+Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
     if (rl == nullptr || source == nullptr) return false;
     std::lock_guard lock(g_lock);
-    return holds(rl->sources, source);
+    return sourceRunsInLocked(*rl, source, modeName(mode));
 }
 
 CFAbsoluteTime CFAbsoluteTimeGetCurrent() { return static_cast<double>(platform::Clock::nowUs()) / 1e6; }
@@ -414,21 +477,30 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, 
                                 context != nullptr ? *context : noContext);
 }
 
-void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode) {
+void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {
     if (rl == nullptr || timer == nullptr) return;
     std::lock_guard lock(g_lock);
-    if (!timer->valid || timer->loop != nullptr) return;
+    if (!timer->valid) return;
+    if (timer->loop == rl) {
+        if (!holds(timer->modes, modeName(mode))) timer->modes.push_back(modeName(mode));
+        rl->wake.notify_all();
+        return;
+    }
+    if (timer->loop != nullptr) return;
     CFRetain(timer);
     timer->loop = rl;
+    timer->modes = {modeName(mode)};
     rl->timers.push_back(timer);
     rl->wake.notify_all();  // the loop may be waiting for a later time
 }
 
-void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode) {
+void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {
     if (rl == nullptr || timer == nullptr) return;
     {
         std::lock_guard lock(g_lock);
         if (timer->loop != rl) return;
+        eraseOne(timer->modes, modeName(mode));
+        if (!timer->modes.empty()) return;
         timer->loop = nullptr;
         eraseOne(rl->timers, timer);
     }
@@ -444,6 +516,7 @@ void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer) {
         timer->valid = false;
         rl = timer->loop;
         timer->loop = nullptr;
+        timer->modes.clear();
         if (rl != nullptr) eraseOne(rl->timers, timer);
     }
     if (rl != nullptr) CFRelease(timer);

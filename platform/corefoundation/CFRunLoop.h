@@ -2,9 +2,11 @@
 // the run loop of the thread that added the source runs, as on the Mac. Timers follow the platform clock, so in
 // virtual time a run of the loop with a timeout advances the clock instead of sleeping.
 //
-// Modes: the system adds everything in the default mode and runs the default mode, so the stand-in keeps one set
-// of sources and timers per loop and runs all of them whatever mode a call names. The mode constants exist so that
-// calls keep their shape; they are never compared.
+// Modes: a source or timer is added to a loop in one or more modes (named by their text), and a run of the loop
+// in a mode handles only what was added in that mode; the others wait until a run in their mode. An item added in
+// kCFRunLoopCommonModes runs in the default mode, the only common mode here. A run in a mode that holds nothing
+// finishes at once, whatever the loop holds in other modes. Removing an item from one of its modes keeps it in
+// the others; it leaves the loop with its last mode.
 //
 // Threads: any thread may signal a source, post work, wake or stop a loop; a loop runs only on its own thread.
 // Callouts (perform, schedule, cancel, timer callouts) run without any lock held, so they may run the loop again,

@@ -20,6 +20,10 @@ constexpr CFUUIDBytes kNodeDeviceInterface = {0xE3, 0xDF, 0x44, 0x60, 0xF1, 0x97
                                               0x8A, 0xC8, 0x00, 0x05, 0x02, 0x07, 0x2F, 0x80};
 constexpr CFUUIDBytes kControllerDeviceInterface = {0xB3, 0x99, 0x3E, 0xB8, 0x56, 0xE2, 0x11, 0xD5,
                                                     0x8B, 0xD0, 0x00, 0x30, 0x65, 0x42, 0x34, 0x56};
+// F4B3748B-6945-11D6-8299-0003933F84F0: a later version of the node-level interface id; the table here is
+// the same for all three.
+constexpr CFUUIDBytes kNodeDeviceInterfaceV5 = {0xF4, 0xB3, 0x74, 0x8B, 0x69, 0x45, 0x11, 0xD6,
+                                                0x82, 0x99, 0x00, 0x03, 0x93, 0x3F, 0x84, 0xF0};
 // 0D32AC50-F198-11D4-8DB5-000502072F80
 constexpr CFUUIDBytes kPseudoSpaceInterface = {0x0D, 0x32, 0xAC, 0x50, 0xF1, 0x98, 0x11, 0xD4,
                                                0x8D, 0xB5, 0x00, 0x05, 0x02, 0x07, 0x2F, 0x80};
@@ -89,7 +93,8 @@ HRESULT queryInterface(void* self, REFIID iid, LPVOID* ppv) {
     DeviceObject* object = objectOf(self);
     if (ppv == nullptr) return E_NOINTERFACE;
     if (iid == kIOKitIUnknownUUIDBytes || iid == kIOCFPlugInInterfaceUUIDBytes) *ppv = &object->plugIn;
-    else if (iid == kNodeDeviceInterface || iid == kControllerDeviceInterface) *ppv = &object->device;
+    else if (iid == kNodeDeviceInterface || iid == kControllerDeviceInterface || iid == kNodeDeviceInterfaceV5)
+        *ppv = &object->device;
     else {
         *ppv = nullptr;
         return E_NOINTERFACE;

@@ -8,6 +8,7 @@
 #include "IOKitInternal.h"
 #include "IOKitLib.h"
 #include "TarnIOKit.h"
+#include "TarnRunLoopPost.h"
 #include "fwsim/kernel/KernelService.h"
 
 using namespace iokitsim;
@@ -19,6 +20,8 @@ constexpr IOItemCount kMaxScalars = 16;
 // Mapped buffers get 32-bit addresses from here on, spaced apart so an overrun never reaches the next one.
 constexpr UInt32 kFirstUserAddress = 0x1000'0000;
 constexpr UInt32 kUserAddressGap = 0x100;
+// References to caller pointers count from here, apart from buffer addresses.
+constexpr UInt32 kFirstReference = 0x7000'0001;
 
 }  // namespace
 
@@ -35,6 +38,12 @@ struct ConnectionState : fwsim::UserMemory {
     };
     std::map<UInt32, Buffer> buffers;  // by user address
     UInt32 nextAddress = kFirstUserAddress;
+    struct Reference {
+        const void* pointer = nullptr;
+        TarnIOAsyncCallback1 callback = nullptr;
+    };
+    std::map<UInt32, Reference> references;
+    UInt32 nextReference = kFirstReference;
     bool closed = false;
 
     const Buffer* holding(UInt32 address, UInt32 size, UInt32& offset) const {
@@ -89,6 +98,53 @@ std::shared_ptr<ConnectionState> connectionOf(io_connect_t connect) {
     return record->connection;
 }
 
+UInt32 mapReference(io_connect_t connect, ConnectionState::Reference reference) {
+    std::shared_ptr<ConnectionState> state = connectionOf(connect);
+    if (!state || (reference.pointer == nullptr && reference.callback == nullptr)) return 0;
+    std::lock_guard lock(state->mutex);
+    if (state->closed) return 0;
+    const UInt32 id = state->nextReference++;
+    state->references[id] = reference;
+    return id;
+}
+
+// Delivers a kernel service's reports on a notification port. The references are resolved when the report runs
+// on the port's run loop, outside the network's lock; a report for a closed connection or an unknown callback
+// is dropped.
+class PortReporter : public fwsim::AsyncReporter {
+public:
+    PortReporter(std::weak_ptr<ConnectionState> connection, CFRunLoopSourceRef source)
+        : m_connection(std::move(connection)), m_source(source) {}
+    ~PortReporter() override { CFRelease(m_source); }
+    PortReporter(const PortReporter&) = delete;
+    PortReporter& operator=(const PortReporter&) = delete;
+
+    void report(UInt32 callback, UInt32 refcon, IOReturn result, const std::vector<UInt32>& args) override {
+        const UInt32 arg0 = args.empty() ? 0 : args.front();
+        std::weak_ptr<ConnectionState> connection = m_connection;
+        TarnRunLoopSourcePost(m_source, [connection, callback, refcon, result, arg0] {
+            std::shared_ptr<ConnectionState> state = connection.lock();
+            if (!state) return;
+            TarnIOAsyncCallback1 function = nullptr;
+            const void* pointer = nullptr;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->closed) return;
+                auto f = state->references.find(callback);
+                if (f == state->references.end() || f->second.callback == nullptr) return;
+                function = f->second.callback;
+                auto r = state->references.find(refcon);
+                if (r != state->references.end()) pointer = r->second.pointer;
+            }
+            function(const_cast<void*>(pointer), result, arg0);
+        });
+    }
+
+private:
+    std::weak_ptr<ConnectionState> m_connection;
+    CFRunLoopSourceRef m_source;
+};
+
 }  // namespace
 
 kern_return_t IOServiceOpen(io_service_t service, task_port_t, UInt32 type, io_connect_t* connect) {
@@ -119,6 +175,27 @@ kern_return_t IOServiceClose(io_connect_t connect) {
     if (!record || record->kind != Kind::Connection) return kIOReturnBadArgument;
     endConnection(*record->connection);
     return KERN_SUCCESS;
+}
+
+kern_return_t IOConnectSetNotificationPort(io_connect_t connect, UInt32 type, mach_port_t port, UInt32) {
+    std::shared_ptr<ConnectionState> state = connectionOf(connect);
+    if (!state) return kIOReturnBadArgument;
+    CFRunLoopSourceRef source = copyNotificationPortSource(port);
+    if (source == nullptr) return kIOReturnBadArgument;
+    auto reporter = std::make_shared<PortReporter>(state, source);
+    std::lock_guard lock(state->mutex);
+    fwsim::Network* net = activeNetwork();
+    if (state->closed || !state->client || !net || net->serial() != state->networkSerial) return kIOReturnNoDevice;
+    std::lock_guard networkLock(net->mutex());
+    return state->client->setNotificationPort(type, std::move(reporter));
+}
+
+UInt32 TarnIOConnectMapReference(io_connect_t connect, const void* pointer) {
+    return mapReference(connect, ConnectionState::Reference{pointer, nullptr});
+}
+
+UInt32 TarnIOConnectMapCallback(io_connect_t connect, TarnIOAsyncCallback1 callback) {
+    return mapReference(connect, ConnectionState::Reference{nullptr, callback});
 }
 
 UInt32 TarnIOConnectMapBuffer(io_connect_t connect, void* buffer, UInt32 size) {

@@ -1,6 +1,7 @@
 // Internal to the IOKit stand-in: how the pieces end the objects that the handle table gives back.
 #pragma once
 
+#include "CFRunLoop.h"
 #include "IOObjectTable.h"
 
 namespace iokitsim {
@@ -11,5 +12,7 @@ void endNotification(const NotificationState& state);
 void endConnection(ConnectionState& state);
 // Ends whatever a handle's last release gave back.
 void endRecord(Record& record);
+// The run-loop source of the notification port with that number, retained for the caller; null when none.
+CFRunLoopSourceRef copyNotificationPortSource(mach_port_t port);
 
 }  // namespace iokitsim

@@ -59,6 +59,8 @@ using IOServiceInterestCallback = void (*)(void* refcon, io_service_t service, n
 IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort);
 void IONotificationPortDestroy(IONotificationPortRef notify);
 CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef notify);
+// The port's number, which IOConnectSetNotificationPort takes; unique in the process while the port lives.
+mach_port_t IONotificationPortGetMachPort(IONotificationPortRef notify);
 kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort, io_service_t service,
                                                const char* interestType, IOServiceInterestCallback callback,
                                                void* refCon, io_object_t* notification);
@@ -66,6 +68,10 @@ kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort,
 // --- User clients of kernel services.
 kern_return_t IOServiceOpen(io_service_t service, task_port_t owningTask, UInt32 type, io_connect_t* connect);
 kern_return_t IOServiceClose(io_connect_t connect);
+// Gives the connection's kernel service a notification port (IONotificationPortGetMachPort) for its asynchronous
+// reports of the given type; the reference is not used here. A service without such reports answers
+// kIOReturnUnsupported; a port that does not exist kIOReturnBadArgument.
+kern_return_t IOConnectSetNotificationPort(io_connect_t connect, UInt32 type, mach_port_t port, UInt32 reference);
 // Scalars are 32-bit values: pass UInt32 (or int) inputs and UInt32* outputs.
 kern_return_t IOConnectMethodScalarIScalarO(io_connect_t connect, UInt32 index, IOItemCount scalarInputCount,
                                             IOItemCount scalarOutputCount, ...);

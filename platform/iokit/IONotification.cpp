@@ -2,6 +2,8 @@
 // interest on it queues a delivery on its port's run-loop source, and the callback runs only when the run loop
 // holding that source runs, as Mach messages reach a port on the Mac.
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "IOKitInternal.h"
 #include "IOKitLib.h"
@@ -11,9 +13,27 @@ using namespace iokitsim;
 
 struct IONotificationPort {
     CFRunLoopSourceRef source = nullptr;
+    mach_port_t port = MACH_PORT_NULL;
 };
 
+namespace {
+
+// Ports by number, for connections that are given a port by its number.
+std::mutex g_portsMutex;
+std::map<mach_port_t, IONotificationPort*> g_ports;
+mach_port_t g_nextPort = 0x2003;
+
+}  // namespace
+
 namespace iokitsim {
+
+CFRunLoopSourceRef copyNotificationPortSource(mach_port_t port) {
+    std::lock_guard lock(g_portsMutex);
+    auto it = g_ports.find(port);
+    if (it == g_ports.end()) return nullptr;
+    CFRetain(it->second->source);
+    return it->second->source;
+}
 
 void endNotification(const NotificationState& state) {
     *state.alive = false;
@@ -26,11 +46,19 @@ void endNotification(const NotificationState& state) {
 IONotificationPortRef IONotificationPortCreate(mach_port_t) {
     auto* port = new IONotificationPort;
     port->source = TarnRunLoopPostSourceCreate();
+    std::lock_guard lock(g_portsMutex);
+    port->port = g_nextPort;
+    g_nextPort += 4;
+    g_ports[port->port] = port;
     return port;
 }
 
 void IONotificationPortDestroy(IONotificationPortRef notify) {
     if (notify == nullptr) return;
+    {
+        std::lock_guard lock(g_portsMutex);
+        g_ports.erase(notify->port);
+    }
     // Deliveries still queued are dropped with the source.
     CFRunLoopSourceInvalidate(notify->source);
     CFRelease(notify->source);
@@ -39,6 +67,10 @@ void IONotificationPortDestroy(IONotificationPortRef notify) {
 
 CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef notify) {
     return notify ? notify->source : nullptr;
+}
+
+mach_port_t IONotificationPortGetMachPort(IONotificationPortRef notify) {
+    return notify ? notify->port : MACH_PORT_NULL;
 }
 
 kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort, io_service_t service,

@@ -22,6 +22,15 @@ void TarnIOUnregisterPlugInType(const CFUUIDBytes& pluginType);
 UInt32 TarnIOConnectMapBuffer(io_connect_t connect, void* buffer, UInt32 size);
 void TarnIOConnectUnmapBuffer(io_connect_t connect, UInt32 address);
 
+// --- Caller pointers that records carry as 32-bit words (a report's callback and refcon). The caller maps each
+// pointer on the connection and puts the returned reference in the record; the kernel service names them in its
+// asynchronous reports, and the report is delivered on the connection's notification port as
+// callback(refcon, result, first argument). References live as long as the connection. 0 when the connection is
+// not open; a null pointer maps to 0.
+using TarnIOAsyncCallback1 = void (*)(void* refcon, IOReturn result, UInt32 arg0);
+UInt32 TarnIOConnectMapReference(io_connect_t connect, const void* pointer);
+UInt32 TarnIOConnectMapCallback(io_connect_t connect, TarnIOAsyncCallback1 callback);
+
 // --- The one dispatcher every IOConnectMethod* call goes through. It runs the call on the connection's kernel
 // service and records it (selector, scalars, record bytes, status) in the service's call log.
 enum class TarnIOCallKind : UInt8 { ScalarIScalarO, ScalarIStructureO, StructureIStructureO };

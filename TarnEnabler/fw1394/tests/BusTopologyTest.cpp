@@ -3,27 +3,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <optional>
 
 #include "C1394Bus.h"
+#include "FailureOf.h"
 #include "FireWireTestStack.h"
 #include "fwsim/bus/SelfId.h"
 
 namespace {
 
 using fwsim::TestNode;
+using tarn_test::failureOf;
 using fwsim::TransactionLog;
 namespace traffic = fwsim::traffic;
-
-std::optional<ETarnCode> raisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (ETarnCode code) {
-        return code;
-    }
-    return std::nullopt;
-}
 
 std::vector<UInt8> propertyBytes(const std::vector<UInt32>& quadlets) {
     std::vector<UInt8> bytes(quadlets.size() * 4);
@@ -103,13 +94,13 @@ TEST_F(BusTest, MalformedSelfIDListsRaiseAndLeaveNoMap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setSelfIDs(c.bytes);
-        EXPECT_EQ(raisedBy([&] { stack.bus().RecacheBusParameters(); }), 1011);
+        EXPECT_EQ(failureOf([&] { stack.bus().RecacheBusParameters(); }), 1011);
         C1394Bus::TopologyMap* map = reinterpret_cast<C1394Bus::TopologyMap*>(1);
         stack.bus().GetTopologyMap(&map);
         EXPECT_EQ(map, nullptr);
-        EXPECT_EQ(raisedBy([&] { stack.bus().GetResourceManagerNodeID(nullptr, nullptr); }), 1011);
+        EXPECT_EQ(failureOf([&] { stack.bus().GetResourceManagerNodeID(nullptr, nullptr); }), 1011);
         UInt32 channel = 0;
-        EXPECT_EQ(raisedBy([&] { stack.bus().AllocateChannel(&channel, 0); }), 1011);
+        EXPECT_EQ(failureOf([&] { stack.bus().AllocateChannel(&channel, 0); }), 1011);
     }
     net.resetBus();  // the controller's own list comes back
     fw1394test::PumpRunLoop();

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 #include "C1394Device.h"
+#include "FailureOf.h"
 #include "FireWireTestStack.h"
 #include "IOFireWireAVCLib.h"
 #include "IOFireWireLib.h"
@@ -17,21 +17,13 @@
 namespace {
 
 using fwsim::TestNode;
+using tarn_test::failureOf;
 using fwsim::TransactionLog;
 namespace traffic = fwsim::traffic;
 namespace testnode = fwsim::testnode;
 
 constexpr UInt64 kRomBase = 0xFFFF'F000'0400ull;
 const UInt64 kAppSpace = testnode::kAddressMapBase + testnode::kSpaces[testnode::kAppSpace].offset;
-
-std::optional<ETarnCode> raisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (ETarnCode code) {
-        return code;
-    }
-    return std::nullopt;
-}
 
 // Whether another program could open the node now (IOFireWireLib lets one client at a time open a remote node).
 bool openableByAnotherClient(IEEE1394DeviceObject* node) {
@@ -78,7 +70,7 @@ TEST_F(DeviceTest, OpeningANodeAnotherProgramHoldsRaisesAfterFiveTriesASecondApa
     net.node(1).setHeldByOtherClient(true);
     C1394Device device(&stack.bus(), node1);
     const UInt64 start = platform::Clock::nowMs();
-    EXPECT_EQ(raisedBy([&] { device.open(); }), 1003);
+    EXPECT_EQ(failureOf([&] { device.open(); }), 1003);
     EXPECT_EQ(platform::Clock::nowMs() - start, 4000u);
     EXPECT_FALSE(device.isOpen());
     net.node(1).setHeldByOtherClient(false);
@@ -197,7 +189,7 @@ TEST_F(DeviceTest, NodeWithoutAGUIDCannotBeMade) {
     io_object_t last = IO_OBJECT_NULL;
     while (io_object_t child = IOIteratorNext(children)) last = child;
     IOObjectRelease(children);
-    EXPECT_EQ(raisedBy([&] { C1394Device device(&stack.bus(), fw1394::HandleOf<IEEE1394DeviceObject>(last)); }),
+    EXPECT_EQ(failureOf([&] { C1394Device device(&stack.bus(), fw1394::HandleOf<IEEE1394DeviceObject>(last)); }),
               1004);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailureOf.h"
 #include "RemoteableObjectTable.h"
 #include "TarnObjectsSchema.h"
 
@@ -83,18 +84,8 @@ TEST(RemoteableObjects, TableTracesEntriesAndRefusesNull) {
     EXPECT_EQ(out.find("RemotableObjectTable::removeObject pObject: " + pointer.str() + " Type "),
               out.rfind("RemotableObjectTable::removeObject"));
 
-    try {
-        RemoteableObjectTable::addObject(nullptr);
-        FAIL() << "no throw";
-    } catch (ETarnCode code) {
-        EXPECT_EQ(code, 1011);
-    }
-    try {
-        RemoteableObjectTable::removeObject(nullptr);
-        FAIL() << "no throw";
-    } catch (ETarnCode code) {
-        EXPECT_EQ(code, 1011);
-    }
+    EXPECT_EQ(tarn_test::failureOf([] { RemoteableObjectTable::addObject(nullptr); }), 1011);
+    EXPECT_EQ(tarn_test::failureOf([] { RemoteableObjectTable::removeObject(nullptr); }), 1011);
 }
 
 TEST(RemoteableObjects, RemovingAnObserverRemovesEveryEntryOfIt) {

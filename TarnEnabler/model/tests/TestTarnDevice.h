@@ -2,8 +2,6 @@
 // transporter plug-in, or a stand-in for the computer's streaming-driver device that makes plugs on demand.
 #pragma once
 
-#include "FailureOf.h"
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,19 +11,13 @@
 #include "CTarnPlug.h"
 #include "CTarnPlugContainer.h"
 #include "CTarnTransporterPlugContainer.h"
+#include "FailureOf.h"
 #include "FakeTransporter.h"
 #include "ITarnPlug.h"
 #include "MacTypes.h"
+#include "PlugDirections.h"
 
 namespace tarn_test {
-
-using VelmorTarn::kPlugTypeAudio;
-using VelmorTarn::kPlugTypeMIDI;
-using VelmorTarn::kPlugTypeWordClock;
-
-// Direction flags of the device model: true for input (destination), false for output (source).
-inline constexpr bool kOut = false;
-inline constexpr bool kIn = true;
 
 // The plugs only check that their device lies on a bus; what the bus is belongs to the bus manager's tests.
 inline CTarnBus* someBus() {

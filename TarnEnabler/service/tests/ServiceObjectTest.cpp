@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -146,6 +147,35 @@ TEST_F(ServiceObject, MakesTheLastConfigurationFolderInHome) {
     VelmorTarn::createtCMS();  // already there: fine
     EXPECT_TRUE(QDir(folder).exists());
     VelmorTarn::releaseCMS();
+}
+
+// Without a usable HOME the pair has no folder: nothing is made at the root of the file system (where a process
+// running as root could write), and saving and loading fail with their messages and the reason.
+TEST_F(ServiceObject, WithoutHomeThePairHasNoFolderAndSavingAndLoadingFail) {
+    const char* const kNoFolder = "tCMS: HOME is not set, so the last configuration has no folder\n";
+    const std::string home = m_system.home();
+    const bool rootFolderBefore = QDir(QStringLiteral("/Tarn")).exists();
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        const std::string what = value == nullptr ? "HOME unset" : "HOME empty";
+        if (value == nullptr) {
+            unsetenv("HOME");
+        } else {
+            setenv("HOME", value, 1);
+        }
+        StandardStreamsCapture capture;
+        VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
+        service->saveLastConfiguration();
+        service->loadLastConfiguration();
+        VelmorTarn::releaseCMS();
+        setenv("HOME", home.c_str(), 1);
+        EXPECT_EQ(capture.restore(), std::string(kNoFolder) +
+                                         "tCMS::saveLastConfiguration(): failed to save configuration\n" +
+                                         kNoFolder +
+                                         "tCMS::loadLastConfiguration(): failed to load last configuration\n")
+            << what;
+        EXPECT_EQ(QDir(QStringLiteral("/Tarn")).exists(), rootFolderBefore) << what;
+        EXPECT_FALSE(QDir(QString::fromStdString(home + "/Tarn")).exists()) << what;
+    }
 }
 
 TEST_F(ServiceObject, MetadataCreatorIdIsFixed) {

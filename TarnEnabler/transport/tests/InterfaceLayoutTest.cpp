@@ -4,11 +4,14 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "CTransporter.h"
 #include "InterfaceStubs.h"
+#include "TransporterOperations.h"
 
 namespace {
 
@@ -18,6 +21,47 @@ using tarn_test::StubTarnBusManager;
 using tarn_test::StubTarnDevice;
 using tarn_test::StubTarnObject;
 using tarn_test::StubTarnPlug;
+
+// The operation list agrees with the interface: every operation has the listed signature, CTransporter
+// declares exactly the ones listed as answered by the base, and a class that answers what the list leaves to
+// it is complete (with the slot test below, the list also holds every operation, in order).
+template <class Operation>
+struct DeclaringClass;
+template <class Result, class Class, class... Parameters>
+struct DeclaringClass<Result (Class::*)(Parameters...)> {
+    using type = Class;
+};
+template <class Result, class Class, class... Parameters>
+struct DeclaringClass<Result (Class::*)(Parameters...) const> {
+    using type = Class;
+};
+
+#define TARN_CHECK_SIGNATURE(Result, Name, Parameters, Arguments, Qualifier)                                  \
+    static_assert(std::is_same_v<decltype(&CMetaTransporter::Name),                                            \
+                                 Result (CMetaTransporter::*) Parameters Qualifier>,                           \
+                  #Name " has the signature the operation list gives");
+#define TARN_CHECK_LEFT_TO_PLUGINS(Result, Name, Parameters, Arguments, Qualifier)                            \
+    static_assert(std::is_same_v<DeclaringClass<decltype(&CTransporter::Name)>::type, CMetaTransporter>,       \
+                  #Name " is not answered by CTransporter");
+#define TARN_CHECK_ANSWERED_BY_BASE(Result, Name, Parameters, Arguments, Qualifier)                           \
+    static_assert(std::is_same_v<DeclaringClass<decltype(&CTransporter::Name)>::type, CTransporter>,           \
+                  #Name " is answered by CTransporter");
+TARN_TRANSPORTER_OPERATIONS(TARN_CHECK_SIGNATURE, TARN_CHECK_SIGNATURE, TARN_CHECK_SIGNATURE)
+TARN_TRANSPORTER_OPERATIONS(TARN_CHECK_LEFT_TO_PLUGINS, TARN_CHECK_ANSWERED_BY_BASE, TARN_CHECK_LEFT_TO_PLUGINS)
+#undef TARN_CHECK_SIGNATURE
+#undef TARN_CHECK_LEFT_TO_PLUGINS
+#undef TARN_CHECK_ANSWERED_BY_BASE
+
+// The shape of every plug-in transporter: the operations the base leaves to it, and nothing else.
+class AnswersWhatTheBaseLeaves : public CTransporter {
+public:
+#define TARN_STUB_OPERATION(Result, Name, Parameters, Arguments, Qualifier) \
+    Result Name Parameters Qualifier override { return tarn_test::stubAnswer<Result> Arguments; }
+    TARN_TRANSPORTER_OPERATIONS(TARN_STUB_OPERATION, TARN_TRANSPORTER_OMIT, TARN_TRANSPORTER_OMIT)
+#undef TARN_STUB_OPERATION
+};
+static_assert(!std::is_abstract_v<AnswersWhatTheBaseLeaves>);
+static_assert(!std::is_abstract_v<StubMetaTransporter>);
 
 TEST(ExportedInterfaces, StubsOfEveryInterfaceCanBeMadeAndDeletedThroughTheirBase) {
     std::vector<std::unique_ptr<ITarnObject>> objects;
@@ -164,33 +208,17 @@ struct Appended : StubMetaTransporter {
     virtual void firstAddedOperation() {}
 };
 
-TEST(InterfaceSlots, CMetaTransporterOperationsComeFirstAndItsDestructorsLast) {
+TEST(InterfaceSlots, CMetaTransporterOperationsComeFirstInTheOrderOfTheOperationListAndItsDestructorsLast) {
     if (!slotsKnown()) GTEST_SKIP() << "member pointer layout unknown on this platform";
-    using T = CMetaTransporter;
+#define TARN_SLOT_OF(Result, Name, Parameters, Arguments, Qualifier) slotOf(&CMetaTransporter::Name),
     const std::vector<std::ptrdiff_t> slots = {
-        slotOf(&T::GetModelID), slotOf(&T::EnumerateNameStrings), slotOf(&T::GetNameString),
-        slotOf(&T::SetNameString), slotOf(&T::GetMaxSpeed), slotOf(&T::GetMaxBusSpeedToDevice),
-        slotOf(&T::GetMaxIsochChannels), slotOf(&T::IsRunning), slotOf(&T::Start), slotOf(&T::Stop),
-        slotOf(&T::GetSYTSynchChannel), slotOf(&T::SetSYTSynchChannel), slotOf(&T::GetOutputSpeed),
-        slotOf(&T::SetOutputSpeed), slotOf(&T::GetOutputMaxDataBlocks), slotOf(&T::SetOutputMaxDataBlocks),
-        slotOf(&T::GetOutputOverhead), slotOf(&T::SetOutputOverhead), slotOf(&T::GetOutputTransferDelay),
-        slotOf(&T::SetOutputTransferDelay), slotOf(&T::GetOutputSamplePeriod), slotOf(&T::GetSYTDelay),
-        slotOf(&T::AdjustInputPhase), slotOf(&T::GetIsochChannel), slotOf(&T::SetIsochChannel),
-        slotOf(&T::GetEventTypeList), slotOf(&T::GetSFCList), slotOf(&T::GetEventType), slotOf(&T::SetEventType),
-        slotOf(&T::GetSFC), slotOf(&T::SetSFC), slotOf(&T::GetSequenceTypeList), slotOf(&T::GetMaxSequences),
-        slotOf(&T::GetNumSequences), slotOf(&T::SetNumSequences), slotOf(&T::GetSequenceDataTypeList),
-        slotOf(&T::GetSequenceDataType), slotOf(&T::SetSequenceDataType), slotOf(&T::GetSequenceNumber),
-        slotOf(&T::SetSequenceNumber), slotOf(&T::GetMaxSubsequences), slotOf(&T::GetNumSubsequences),
-        slotOf(&T::SetNumSubsequences), slotOf(&T::GetSubsequenceNumber), slotOf(&T::SetSubsequenceNumber),
-        slotOf(&T::GetSequenceInfo), slotOf(&T::SetSequenceInfo), slotOf(&T::getPlugHALID), slotOf(&T::GetGUID),
-        slotOf(&T::GetOutputBandwidth), slotOf(&T::GetOutputNumSequences), slotOf(&T::IsOpen), slotOf(&T::Open),
-        slotOf(&T::Close), slotOf(&T::IsOnline), slotOf(&T::GetNodeID), slotOf(&T::GetHALPropertyList),
-        slotOf(&T::GetHALPropertyValue), slotOf(&T::SetHALProperty),
-    };
+        TARN_TRANSPORTER_OPERATIONS(TARN_SLOT_OF, TARN_SLOT_OF, TARN_SLOT_OF)};
+#undef TARN_SLOT_OF
     ASSERT_EQ(slots.size(), 59u);
     expectConsecutiveSlots(0, slots);
-    // Then the complete and the deleting destructor; what a derived class adds starts after them.
-    EXPECT_EQ(slotOf(&Appended::firstAddedOperation), 61);
+    // Then the complete and the deleting destructor; what a derived class adds starts after them, so the list
+    // holds every virtual operation of the interface.
+    EXPECT_EQ(slotOf(&Appended::firstAddedOperation), kTransporterOperationCount + 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CMetaTransporter.h"
@@ -14,6 +15,7 @@
 #include "ITarnObject.h"
 #include "ITarnPlug.h"
 #include "MacErrors.h"
+#include "TransporterOperations.h"
 
 namespace tarn_test {
 
@@ -137,69 +139,22 @@ public:
     VelmorTarn::ITarnDevice* getIDeviceObject() override { return m_iDeviceObject; }
 };
 
+// The answer of every stubbed transporter operation: unimpErr for a status, else empty, zero or false.
+template <class Result, class... Arguments>
+Result stubAnswer(const Arguments&...) {
+    if constexpr (std::is_same_v<Result, OSStatus>) {
+        return unimpErr;
+    } else {
+        return Result{};
+    }
+}
+
 class StubMetaTransporter : public CMetaTransporter {
 public:
-    OSStatus GetModelID(UInt32, TransporterModelID*) override { return unimpErr; }
-    OSStatus EnumerateNameStrings(std::map<unsigned int, std::string>&) override { return unimpErr; }
-    OSStatus GetNameString(unsigned int, std::string&) override { return unimpErr; }
-    OSStatus SetNameString(unsigned int, const std::string&) override { return unimpErr; }
-    OSStatus GetMaxSpeed(UInt32*) override { return unimpErr; }
-    UInt32 GetMaxBusSpeedToDevice() override { return 0; }
-    OSStatus GetMaxIsochChannels(bool, UInt32*) override { return unimpErr; }
-    OSStatus IsRunning(bool, bool*) override { return unimpErr; }
-    OSStatus Start(bool) override { return unimpErr; }
-    OSStatus Stop(bool) override { return unimpErr; }
-    OSStatus GetSYTSynchChannel(UInt32*) override { return unimpErr; }
-    OSStatus SetSYTSynchChannel(UInt32) override { return unimpErr; }
-    OSStatus GetOutputSpeed(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetOutputSpeed(UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetOutputMaxDataBlocks(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetOutputMaxDataBlocks(UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetOutputOverhead(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetOutputOverhead(UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetOutputTransferDelay(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetOutputTransferDelay(UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetOutputSamplePeriod(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus GetSYTDelay(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus AdjustInputPhase(UInt32, const TransporterPhaseInfo*) override { return unimpErr; }
-    OSStatus GetIsochChannel(bool, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetIsochChannel(bool, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetEventTypeList(bool, UInt32, std::vector<UInt32>&) override { return unimpErr; }
-    OSStatus GetSFCList(bool, UInt32, std::vector<UInt32>&) override { return unimpErr; }
-    OSStatus GetEventType(bool, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetEventType(bool, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSFC(bool, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetSFC(bool, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSequenceTypeList(bool, UInt32, std::vector<UInt32>&) override { return unimpErr; }
-    OSStatus GetMaxSequences(bool, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus GetNumSequences(bool, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetNumSequences(bool, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSequenceDataTypeList(bool, UInt32, UInt32, UInt32, std::vector<UInt32>&) override {
-        return unimpErr;
-    }
-    OSStatus GetSequenceDataType(bool, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetSequenceDataType(bool, UInt32, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSequenceNumber(bool, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetSequenceNumber(bool, UInt32, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetMaxSubsequences(bool, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus GetNumSubsequences(bool, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetNumSubsequences(bool, UInt32, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSubsequenceNumber(bool, UInt32, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetSubsequenceNumber(bool, UInt32, UInt32, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSequenceInfo(bool, UInt32, UInt32, UInt32, UInt32, UInt32, void*) override { return unimpErr; }
-    OSStatus SetSequenceInfo(bool, UInt32, UInt32, UInt32, UInt32, UInt32, const void*) override {
-        return unimpErr;
-    }
-    std::string getPlugHALID(bool, UInt32, UInt32, UInt32, UInt32) override { return {}; }
-    OSStatus GetGUID(UInt64*) const override { return unimpErr; }
-    bool IsOpen() const override { return false; }
-    OSStatus Open() override { return unimpErr; }
-    OSStatus Close() override { return unimpErr; }
-    bool IsOnline() const override { return false; }
-    OSStatus GetNodeID(UInt16*, UInt32*) const override { return unimpErr; }
-    std::vector<char> GetHALPropertyList() const override { return {}; }
-    OSStatus GetHALPropertyValue(const std::string&, std::string&) override { return unimpErr; }
-    bool SetHALProperty(const std::string&, const std::string&) override { return false; }
+#define TARN_STUB_OPERATION(Result, Name, Parameters, Arguments, Qualifier) \
+    Result Name Parameters Qualifier override { return stubAnswer<Result> Arguments; }
+    TARN_TRANSPORTER_OPERATIONS(TARN_STUB_OPERATION, TARN_STUB_OPERATION, TARN_TRANSPORTER_OMIT)
+#undef TARN_STUB_OPERATION
 };
 
 }  // namespace tarn_test

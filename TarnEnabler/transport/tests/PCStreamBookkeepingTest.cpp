@@ -130,7 +130,7 @@ TEST_F(PCTransporterTest, FourRefusedChannelAllocationsRaise1012AndLeaveTheIdsAs
     EXPECT_EQ(before, (std::set<UInt32>{first.isochID}));
     const std::size_t streamsBefore = kernel().isochStreams().size();
 
-    EXPECT_EQ(raisedCode([&] { outputAudio("Second"); }), 1012);
+    EXPECT_EQ(failureOf([&] { outputAudio("Second"); }), 1012);
     EXPECT_EQ(transporter->isochIds(false), before);
     EXPECT_EQ(kernel().isochStreams().size(), streamsBefore);
     EXPECT_EQ(audioStream("Second"), nullptr);
@@ -168,7 +168,7 @@ TEST_F(PCTransporterTest, SyncingToAChannelAnInputAlreadyListensToAddsNoStream) 
 }
 
 TEST_F(PCTransporterTest, ANullChannelOutputIsAParameterError) {
-    EXPECT_EQ(raisedCode([&] {
+    EXPECT_EQ(failureOf([&] {
                   transporter->CreateNewStream(false, 0, kAudio, kNone, kNone, kNone, 48000, kNone, nullptr, nullptr,
                                                nullptr, "{x}", "x");
               }),

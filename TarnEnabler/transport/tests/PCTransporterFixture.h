@@ -9,6 +9,7 @@
 
 #include "CPCTransporter.h"
 #include "ComputerOnSimulator.h"
+#include "FailureOf.h"
 #include "fwsim/kernel/StreamDeviceRecords.h"
 #include "fwsim/testing/SimNetwork.h"
 
@@ -26,16 +27,7 @@ struct MadeStream {
     UInt32 subSequence = kNone;
 };
 
-// The code a failure was raised with, or 0.
-template <class Call>
-ETarnCode raisedCode(Call call) {
-    try {
-        call();
-    } catch (ETarnCode code) {
-        return code;
-    }
-    return 0;
-}
+using tarn_test::failureOf;
 
 class PCTransporterTest : public ::testing::Test {
 protected:

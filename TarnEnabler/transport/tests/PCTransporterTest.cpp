@@ -55,7 +55,7 @@ TEST(ComputerTransporter, WithoutAStreamDeviceOfItsComputerConstructionFailsWith
         StagedSystemRoot root;
         ComputerOnSimulator computer;
         net.streamDevice().failSelector(selector, kIOReturnNotReady);
-        EXPECT_EQ(raisedCode([&] { CPCTransporter transporter(&computer.bus(), 0); }), 1015) << selector;
+        EXPECT_EQ(failureOf([&] { CPCTransporter transporter(&computer.bus(), 0); }), 1015) << selector;
         EXPECT_FALSE(net.streamDevice().isOpen()) << selector;
     }
 }
@@ -179,9 +179,9 @@ TEST_F(PCTransporterTest, NamesAndFixedAnswers) {
               "</PropertyList>\n");
     EXPECT_EQ(transporter->GetHALPropertyValue("Property2", text), 0);
     EXPECT_EQ(text, "value2");
-    EXPECT_EQ(raisedCode([&] { transporter->GetHALPropertyValue("Identify", text); }), 1016);
-    EXPECT_EQ(raisedCode([&] { transporter->SetHALProperty("Property1", "x"); }), 1016);
-    EXPECT_EQ(raisedCode([&] { transporter->GetMaxBusSpeedToDevice(); }), 1013);
+    EXPECT_EQ(failureOf([&] { transporter->GetHALPropertyValue("Identify", text); }), 1016);
+    EXPECT_EQ(failureOf([&] { transporter->SetHALProperty("Property1", "x"); }), 1016);
+    EXPECT_EQ(failureOf([&] { transporter->GetMaxBusSpeedToDevice(); }), 1013);
 }
 
 TEST(ComputerTransporterSpeeds, ConvertBetweenIOKitCodesAndMegabits) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "CFRunLoop.h"
+#include "CFString.h"
 #include "PlatformClock.h"
 #include "TarnRunLoopPost.h"
 
@@ -572,4 +573,60 @@ TEST(RunLoopThreads, ALoopEndingWithItsThreadCancelsItsSourcesAndDropsQueuedWork
     EXPECT_EQ(CFGetRetainCount(timer.get()), 1);
     CFRelease(post);
     CFRelease(plain);
+}
+
+TEST(RunLoopModes, ARunInOneModeHandlesOnlyWhatWasAddedInIt) {
+    onNewThread([] {
+        const CFRunLoopMode busReset = CFSTR("BusReset");
+        const CFRunLoopMode asyncMode = CFSTR("VFWAsync");
+        Log log;
+        CountingSource inReset{.log = &log, .name = "reset"};
+        CountingSource inAsync{.log = &log, .name = "async"};
+        CountingSource inCommon{.log = &log, .name = "common"};
+        CFRunLoopSourceRef resetSource = inReset.create();
+        CFRunLoopSourceRef asyncSource = inAsync.create();
+        CFRunLoopSourceRef commonSource = inCommon.create();
+        CFRunLoopRef rl = CFRunLoopGetCurrent();
+        CFRunLoopAddSource(rl, resetSource, busReset);
+        CFRunLoopAddSource(rl, asyncSource, asyncMode);
+        CFRunLoopAddSource(rl, commonSource, kCFRunLoopCommonModes);
+        for (CFRunLoopSourceRef s : {resetSource, asyncSource, commonSource}) CFRunLoopSourceSignal(s);
+
+        EXPECT_EQ(CFRunLoopRunInMode(busReset, 0, false), kCFRunLoopRunTimedOut);
+        EXPECT_EQ(log, (Log{"reset"}));
+        EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunTimedOut);
+        EXPECT_EQ(log, (Log{"reset", "common"}));
+        EXPECT_EQ(CFRunLoopRunInMode(asyncMode, 0, false), kCFRunLoopRunTimedOut);
+        EXPECT_EQ(log, (Log{"reset", "common", "async"}));
+        EXPECT_EQ(CFRunLoopRunInMode(CFSTR("Elsewhere"), 0, false), kCFRunLoopRunFinished);
+
+        EXPECT_TRUE(CFRunLoopContainsSource(rl, resetSource, busReset));
+        EXPECT_FALSE(CFRunLoopContainsSource(rl, resetSource, kCFRunLoopDefaultMode));
+        // A second mode keeps one scheduling; leaving one mode keeps the source in the other.
+        CFRunLoopAddSource(rl, resetSource, kCFRunLoopDefaultMode);
+        EXPECT_EQ(inReset.schedules, 1);
+        CFRunLoopRemoveSource(rl, resetSource, busReset);
+        EXPECT_EQ(inReset.cancels, 0);
+        EXPECT_TRUE(CFRunLoopContainsSource(rl, resetSource, kCFRunLoopDefaultMode));
+        CFRunLoopRemoveSource(rl, resetSource, kCFRunLoopDefaultMode);
+        EXPECT_EQ(inReset.cancels, 1);
+        for (CFRunLoopSourceRef s : {resetSource, asyncSource, commonSource}) {
+            CFRunLoopSourceInvalidate(s);
+            CFRelease(s);
+        }
+    });
+}
+
+TEST(RunLoopModes, ATimerFiresOnlyInTheModeItWasAddedIn) {
+    platform::VirtualTimeScope virtualTime;
+    onNewThread([] {
+        const CFRunLoopMode busReset = CFSTR("BusReset");
+        int fired = 0;
+        FunctionTimer timer(now() + 0.5, 0, [&](CFRunLoopTimerRef) { ++fired; });
+        CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer.get(), busReset);
+        EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false), kCFRunLoopRunFinished);
+        EXPECT_EQ(fired, 0);
+        EXPECT_EQ(CFRunLoopRunInMode(busReset, 1.0, true), kCFRunLoopRunFinished);  // the one-shot timer is gone
+        EXPECT_EQ(fired, 1);
+    });
 }

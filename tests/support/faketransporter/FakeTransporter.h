@@ -3,9 +3,10 @@
 // sub-sequences), its names, HAL properties and identity, makes any operation fail, and reads back the
 // operations the model called.
 //
-// The log keeps every call in order as text: the operation's name and its arguments, directions written "in"
-// and "out", e.g. "Start(in)", "SetIsochChannel(out,0,5)", "SetSYTSynchChannel(4294967295)". log() gives the
-// calls that change something; log({names}) gives every call (queries too) with one of those names.
+// The log keeps every call in order as text: the operation's name and the arguments it is given (not those it
+// answers through), directions written "in" and "out", e.g. "Start(in)", "SetIsochChannel(out,0,5)",
+// "SetSYTSynchChannel(4294967295)", "SetHALProperty(name=value)". log() gives the calls that change something
+// (every operation but the Get, Is and Enumerate queries); log({names}) gives every call with one of those names.
 #pragma once
 
 #include <initializer_list>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "CMetaTransporter.h"
+#include "TransporterOperations.h"
 
 namespace tarn_test {
 
@@ -85,6 +87,13 @@ public:
 
     bool isRunning(bool input) const { return running[input ? 1 : 0]; }
 
+    // The places the operations read and write: null when the script has no such stream, sequence type or
+    // sequence.
+    UInt32 streamCount(bool input) const { return static_cast<UInt32>(m_streams[input ? 1 : 0].size()); }
+    FakeStream* findStream(bool input, UInt32 index);
+    std::vector<FakeSequence>* findSequences(bool input, UInt32 stream, UInt32 type);
+    FakeSequence* findSequence(bool input, UInt32 stream, UInt32 type, UInt32 index);
+
     // --- The record ---
 
     std::vector<std::string> log() const;
@@ -92,73 +101,9 @@ public:
     int count(std::string_view operation) const;
     void clearLog();
 
-    // --- CMetaTransporter ---
+    // --- CMetaTransporter: every operation a transporter answers itself (FakeTransporterOperations.cpp) ---
 
-    OSStatus GetModelID(UInt32 which, TransporterModelID* id) override;
-    OSStatus EnumerateNameStrings(std::map<unsigned int, std::string>& out) override;
-    OSStatus GetNameString(unsigned int id, std::string& value) override;
-    OSStatus SetNameString(unsigned int id, const std::string& value) override;
-    OSStatus GetMaxSpeed(UInt32* speed) override;
-    UInt32 GetMaxBusSpeedToDevice() override;
-    OSStatus GetMaxIsochChannels(bool input, UInt32* count) override;
-    OSStatus IsRunning(bool input, bool* isRunning) override;
-    OSStatus Start(bool input) override;
-    OSStatus Stop(bool input) override;
-    OSStatus GetSYTSynchChannel(UInt32* channel) override;
-    OSStatus SetSYTSynchChannel(UInt32 channel) override;
-    OSStatus GetOutputSpeed(UInt32 stream, UInt32* speed) override;
-    OSStatus SetOutputSpeed(UInt32 stream, UInt32 speed) override;
-    OSStatus GetOutputMaxDataBlocks(UInt32 stream, UInt32* blocks) override;
-    OSStatus SetOutputMaxDataBlocks(UInt32 stream, UInt32 blocks) override;
-    OSStatus GetOutputOverhead(UInt32 stream, UInt32* overhead) override;
-    OSStatus SetOutputOverhead(UInt32 stream, UInt32 overhead) override;
-    OSStatus GetOutputTransferDelay(UInt32 stream, UInt32* delay) override;
-    OSStatus SetOutputTransferDelay(UInt32 stream, UInt32 delay) override;
-    OSStatus GetOutputSamplePeriod(UInt32 stream, UInt32* period) override;
-    OSStatus GetSYTDelay(UInt32 stream, UInt32* delay) override;
-    OSStatus AdjustInputPhase(UInt32 stream, const TransporterPhaseInfo* info) override;
-    OSStatus GetIsochChannel(bool input, UInt32 stream, UInt32* channel) override;
-    OSStatus SetIsochChannel(bool input, UInt32 stream, UInt32 channel) override;
-    OSStatus GetEventTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
-    OSStatus GetSFCList(bool input, UInt32 stream, std::vector<UInt32>& rates) override;
-    OSStatus GetEventType(bool input, UInt32 stream, UInt32* type) override;
-    OSStatus SetEventType(bool input, UInt32 stream, UInt32 type) override;
-    OSStatus GetSFC(bool input, UInt32 stream, UInt32* rate) override;
-    OSStatus SetSFC(bool input, UInt32 stream, UInt32 rate) override;
-    OSStatus GetSequenceTypeList(bool input, UInt32 stream, std::vector<UInt32>& types) override;
-    OSStatus GetMaxSequences(bool input, UInt32 stream, UInt32 type, UInt32* max) override;
-    OSStatus GetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32* count) override;
-    OSStatus SetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32 count) override;
-    OSStatus GetSequenceDataTypeList(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
-                                     std::vector<UInt32>& dataTypes) override;
-    OSStatus GetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
-                                 UInt32* dataType) override;
-    OSStatus SetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 sequence,
-                                 UInt32 dataType) override;
-    OSStatus GetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* number) override;
-    OSStatus SetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 number) override;
-    OSStatus GetMaxSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* max) override;
-    OSStatus GetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32* count) override;
-    OSStatus SetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 count) override;
-    OSStatus GetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                                  UInt32* number) override;
-    OSStatus SetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                                  UInt32 number) override;
-    OSStatus GetSequenceInfo(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                             UInt32 size, void* data) override;
-    OSStatus SetSequenceInfo(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
-                             UInt32 size, const void* data) override;
-    // A braced UUID-shaped text that spells out the arguments, so a test can see what the model asked for.
-    std::string getPlugHALID(bool input, UInt32 kind, UInt32 sequence, UInt32 subsequence, UInt32 index) override;
-    OSStatus GetGUID(UInt64* value) const override;
-    bool IsOpen() const override;
-    OSStatus Open() override;
-    OSStatus Close() override;
-    bool IsOnline() const override;
-    OSStatus GetNodeID(UInt16* node, UInt32* busGeneration) const override;
-    std::vector<char> GetHALPropertyList() const override;
-    OSStatus GetHALPropertyValue(const std::string& name, std::string& value) override;
-    bool SetHALProperty(const std::string& name, const std::string& value) override;
+    TARN_TRANSPORTER_OPERATIONS(TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OMIT)
 
 private:
     struct Call {
@@ -173,10 +118,10 @@ private:
 
     // Logs the call and answers the scripted failure for it, or 0.
     OSStatus record(std::string_view operation, bool changes, std::string arguments = {}) const;
+    // Logs the call of the operation with its arguments and gives the scripted failure or the operation's answer.
+    template <auto Operation, class Self, class Arguments>
+    static auto perform(Self& self, std::string_view name, Arguments arguments);
     std::vector<FakeStream>& side(bool input) { return m_streams[input ? 1 : 0]; }
-    FakeStream* findStream(bool input, UInt32 stream);
-    std::vector<FakeSequence>* findSequences(bool input, UInt32 stream, UInt32 type);
-    FakeSequence* findSequence(bool input, UInt32 stream, UInt32 type, UInt32 sequence);
 
     std::vector<FakeStream> m_streams[2];
     mutable std::vector<Call> m_log;

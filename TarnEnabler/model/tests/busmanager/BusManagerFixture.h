@@ -1,7 +1,5 @@
-// GoogleTest fixture for the bus manager on a simulated network: a temporary system root and HOME with the
-// default application properties, the staged test transporter bundles and the stream device's user client
-// installed, one service object held for the test, virtual time, and a bus manager over the network's first
-// interface and bus.
+// GoogleTest fixture for the bus manager on a simulated studio (see SimulatedStudioFixture): one service object
+// held for the test and a bus manager over the network's first interface and bus.
 //
 //   start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}));
 //   CTarnTransporter* a = device(kGuidA);
@@ -15,35 +13,16 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "FailureOf.h"
-
 #include "C1394.h"
-#include "CFRunLoop.h"
-#include "CPlugInManager.h"
 #include "CTarnBusManager.h"
 #include "CTarnPCDevice.h"
 #include "CTarnTransporter.h"
-#include "HALPlugInInterfaces.h"
 #include "IOKitLib.h"
-#include "ITarnPlug.h"
 #include "ItCMS.h"
-#include "PlatformClock.h"
-#include "TarnTestEnvironment.h"
-#include "TestTransporter.h"
-#include "TestTransporters.h"
-#include "fwsim/testing/SimNetwork.h"
+#include "SimulatedStudioFixture.h"
 #include "tCMS.h"
 
 namespace tarn_test {
-
-using VelmorTarn::kPlugTypeAudio;
-using VelmorTarn::kPlugTypeMIDI;
-using VelmorTarn::kPlugTypeWordClock;
-
-inline constexpr bool kOut = false;
-inline constexpr bool kIn = true;
 
 // GUIDs chosen so that ascending GUID order differs from the order of the nodes on the bus.
 inline constexpr UInt64 kGuidHigh = 0x4C7E150000000200ull;
@@ -53,19 +32,14 @@ inline constexpr UInt64 kGuidThird = 0x4C7E150000000300ull;
 inline constexpr UInt64 kOtherComputersAddress = 0xFFC5000100000000ull;
 
 
-class BusManagerFixture : public TarnServiceTestEnvironment {
+class BusManagerFixture : public SimulatedStudioFixture {
 protected:
-    BusManagerFixture() {
-        installStagedBundles("/Library/Application Support/Tarn/HAL");
-        installStagedBundles("/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns");
-        VelmorTarn::createtCMS();
-    }
+    BusManagerFixture() { VelmorTarn::createtCMS(); }
     ~BusManagerFixture() override {
         m_busManager.reset();
         releaseInterfaceHandle();
-        m_net.reset();
+        closeNetwork();
         VelmorTarn::releaseCMS();
-        TestTransporters::reset();
     }
 
     // The network, then a bus manager over its first interface and bus.
@@ -73,7 +47,6 @@ protected:
         startNetwork(std::move(network));
         m_busManager.reset(makeBusManager());
     }
-    void startNetwork(fwsim::SimNetwork network) { m_net = std::make_unique<fwsim::SimNetwork>(std::move(network)); }
     // A bus manager as the service would make it; what its construction throws passes through.
     CTarnBusManager* makeBusManager() {
         releaseInterfaceHandle();
@@ -85,7 +58,6 @@ protected:
         return new CTarnBusManager(m_interfaceHandle, busHandle, &m_plugInManager, tCMS::gettCMS());
     }
 
-    fwsim::SimNetwork& net() { return *m_net; }
     CTarnBusManager& busManager() { return *m_busManager; }
     void destroyBusManager() { m_busManager.reset(); }
     void rebuildBusManager() {
@@ -107,27 +79,16 @@ protected:
         for (const auto& [guid, data] : m_busManager->getDeviceMap()) guids.push_back(guid);
         return guids;
     }
-    // The script of the newest transporter of that node.
-    FakeTransporter& script(UInt64 guid) { return TestTransporters::forGUID(guid)->script(); }
     fwsim::TestNodeModel& testNode(UInt64 guid) {
         return static_cast<fwsim::TestNodeModel&>(*net().bus().anyNodeByGuid(guid)->model());
     }
 
-    // Runs what is pending on this thread's run loop: notifications of a bus reset and what they set off.
-    static void pump() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
     // A bus reset, handled by the bus manager.
     void reset() {
         net().resetBus();
         pump();
     }
 
-    // The index-th plug, in id order, of one direction and type of a device.
-    static VelmorTarn::ITarnPlug* plug(VelmorTarn::ITarnDevice* device, bool isDst, UInt32 type,
-                                       std::size_t index = 0) {
-        std::vector<unsigned int> ids;
-        device->getPlugIds(isDst, type, ids);
-        return index < ids.size() ? device->getPlug(isDst, type, ids[index]) : nullptr;
-    }
     static std::vector<VelmorTarn::ITarnPlug*> connectionsOf(VelmorTarn::ITarnPlug* plug) {
         std::vector<VelmorTarn::ITarnPlug*> peers;
         plug->getConnections(peers);
@@ -141,9 +102,6 @@ protected:
     }
     static constexpr UInt64 channelBit(UInt32 channel) { return UInt64{1} << (63 - channel); }
 
-    platform::VirtualTimeScope virtualTime;
-    CPlugInManager m_plugInManager{"Tarn/HAL", IID_IHALFactory};
-
 private:
     void releaseInterfaceHandle() {
         if (m_interfaceHandle == nullptr) return;
@@ -151,7 +109,6 @@ private:
         m_interfaceHandle = nullptr;
     }
 
-    std::unique_ptr<fwsim::SimNetwork> m_net;
     IEEE1394InterfaceObject* m_interfaceHandle = nullptr;
     std::unique_ptr<CTarnBusManager> m_busManager;
 };

@@ -1,6 +1,5 @@
-// GoogleTest fixture for the service's network operations on a simulated network, end to end: a temporary
-// system root and HOME with the default application properties, the staged test transporter bundles and the
-// stream device's user client installed, virtual time, the service object, and the bus manager it makes.
+// GoogleTest fixture for the service's network operations on a simulated studio (see SimulatedStudioFixture),
+// end to end: the service object and the bus manager it makes.
 //
 //   start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
 //   connect(out(device(kGuidA), kPlugTypeAudio), in(device(kGuidB), kPlugTypeAudio));
@@ -19,34 +18,14 @@
 #include <tuple>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "FailureOf.h"
-
-#include "CFRunLoop.h"
-#include "CPlugInManager.h"
 #include "CTarnBusManager.h"
 #include "CTarnTransporter.h"
-#include "HALPlugInInterfaces.h"
 #include "ITarnBusManager.h"
-#include "ITarnDevice.h"
-#include "ITarnPlug.h"
 #include "ItCMS.h"
-#include "PlatformClock.h"
-#include "TarnTestEnvironment.h"
-#include "TestTransporter.h"
-#include "TestTransporters.h"
-#include "fwsim/testing/SimNetwork.h"
+#include "SimulatedStudioFixture.h"
 #include "tCMS.h"
 
 namespace tarn_test {
-
-using VelmorTarn::kPlugTypeAudio;
-using VelmorTarn::kPlugTypeMIDI;
-using VelmorTarn::kPlugTypeWordClock;
-
-inline constexpr bool kOut = false;
-inline constexpr bool kIn = true;
 
 inline constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
 inline constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
@@ -64,19 +43,15 @@ struct Connection {
     auto operator<=>(const Connection&) const = default;
 };
 
-class ServiceNetworkFixture : public TarnServiceTestEnvironment {
+class ServiceNetworkFixture : public SimulatedStudioFixture {
 protected:
     ServiceNetworkFixture() {
-        installStagedBundles("/Library/Application Support/Tarn/HAL");
-        installStagedBundles("/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns");
         m_service = VelmorTarn::createtCMS();
         giveOutputsChannels();
     }
     ~ServiceNetworkFixture() override {
         deleteBusManagers();
         VelmorTarn::releaseCMS();
-        m_net.reset();
-        TestTransporters::reset();
     }
 
     // A device sends each output stream on the channel it was set to last; a test node's first one is
@@ -95,9 +70,7 @@ protected:
         startWithoutBusManager(std::move(network));
         enumerate();
     }
-    void startWithoutBusManager(fwsim::SimNetwork network) {
-        m_net = std::make_unique<fwsim::SimNetwork>(std::move(network));
-    }
+    void startWithoutBusManager(fwsim::SimNetwork network) { startNetwork(std::move(network)); }
     // enumerateAndCreateBusManagers with the fixture's plug-in manager; the fixture owns what it returns.
     std::vector<VelmorTarn::ITarnBusManager*> enumerate() {
         std::vector<VelmorTarn::ITarnBusManager*> made;
@@ -122,7 +95,7 @@ protected:
     void restartService() {
         deleteBusManagers();
         VelmorTarn::releaseCMS();
-        m_net.reset();
+        closeNetwork();
         TestTransporters::reset();
         m_service = VelmorTarn::createtCMS();
         giveOutputsChannels();
@@ -130,7 +103,6 @@ protected:
 
     VelmorTarn::ItCMS& service() { return *m_service; }
     tCMS& serviceObject() { return *tCMS::gettCMS(); }
-    fwsim::SimNetwork& net() { return *m_net; }
     CTarnBusManager& busManager() { return *static_cast<CTarnBusManager*>(m_owned.front()); }
     VelmorTarn::ITarnDevice* computer() { return busManager().getConnectionManagerDevice(); }
     // The live device of that GUID, or null.
@@ -141,15 +113,6 @@ protected:
             if (!candidate->isStreamingDriver() && candidate->getGUID() == guid) return candidate;
         }
         return nullptr;
-    }
-    FakeTransporter& script(UInt64 guid) { return TestTransporters::forGUID(guid)->script(); }
-
-    // The index-th plug, in id order, of one direction and type of a device.
-    static VelmorTarn::ITarnPlug* plug(VelmorTarn::ITarnDevice* device, bool isDst, UInt32 type,
-                                       std::size_t index = 0) {
-        std::vector<unsigned int> ids;
-        device->getPlugIds(isDst, type, ids);
-        return index < ids.size() ? device->getPlug(isDst, type, ids[index]) : nullptr;
     }
 
     // The computer's new input for a device's output, listening on the output's channel, connected.
@@ -242,15 +205,8 @@ protected:
         std::ofstream(home() + "/Tarn/" + name, std::ios::binary | std::ios::trunc) << text;
     }
 
-    // Runs what is pending on this thread's run loop: notifications of a bus reset and what they set off.
-    static void pump() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
-
-    platform::VirtualTimeScope virtualTime;
-    CPlugInManager m_plugInManager{"Tarn/HAL", IID_IHALFactory};
-
 private:
     VelmorTarn::ItCMS* m_service = nullptr;
-    std::unique_ptr<fwsim::SimNetwork> m_net;
     std::vector<VelmorTarn::ITarnBusManager*> m_owned;
 };
 

@@ -10,7 +10,7 @@
 //       tarn_test::CTestTransporter* test = tarn_test::TestTransporters::forGUID(guidOf(1));
 //   }
 //
-// Link tarn_test_support, tarn_test_transporter and fwsim_testing, and depend on test_transporter_bundles.
+// Link tarn_simulated_studio.
 #pragma once
 
 #include <iostream>

@@ -1,0 +1,17 @@
+// Failures as people read them: the code and what it means, from the enabler's own failure texts (codes
+// 1001-1022) or the platform's status names.
+#pragma once
+
+#include <string>
+
+namespace VelmorTarn {
+class ITarnDevice;
+}
+
+namespace demo {
+
+// "code 1021 (File operation failed.)", "code 0xE00002E6 (kIOReturnNoSpace: ...)". The device named by the two
+// device failures (1020, 1022) is the one the service reported, or unknown when it is null.
+std::string describeFailure(long code, VelmorTarn::ITarnDevice* offendingDevice);
+
+}  // namespace demo

@@ -1,0 +1,40 @@
+// The last-configuration pair as the demo sees it from outside the service: where it lies (HOME + "/Tarn"),
+// whether a save replaced both files, and why it could not. The service reports neither a failed save nor a
+// failed load to its caller, so the demo checks the files itself before it says anything about them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace demo {
+
+class LastConfigurationPair {
+public:
+    // The pair of the HOME in the environment; without a usable HOME it has no folder.
+    static LastConfigurationPair ofHome();
+
+    bool hasFolder() const { return !m_folder.empty(); }
+    const std::string& folder() const { return m_folder; }
+    std::string mainPath() const { return m_folder + "/mainsave.tnc"; }
+    std::string backupPath() const { return m_folder + "/backupsave.tnc"; }
+
+    // Which files are there now. A save replaces each file whole with a new one (a new inode), so a file that
+    // is the same inode after a save was not written by it.
+    struct Snapshot {
+        ino_t main = 0;  // 0: no regular file
+        ino_t backup = 0;
+    };
+    Snapshot snapshot() const;
+    // Both files are regular, not empty and new since the snapshot.
+    bool bothReplacedSince(const Snapshot& before) const;
+    // Why the pair cannot be written, as far as can be told from outside.
+    std::string whyNotWritten() const;
+    // Why nothing could be read from the pair.
+    std::string whyNotRead() const;
+
+private:
+    std::string m_folder;
+};
+
+}  // namespace demo

@@ -1,0 +1,232 @@
+// The demo as a user runs it, with its own HOME: what it prints, what it leaves behind and how it exits, when all
+// goes right and when the last-configuration pair cannot be written or read. Nothing it prints may claim what did
+// not happen.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DemoRun.h"
+
+namespace demo_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kSaved[] = "Saved the live configuration to ";
+const char kApplied[] = "Applied ";
+const char kEqual[] = "The restored network is the patched one.";
+const char kTraceKept[] = "the enabler's trace of this run is kept in ";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class DemoRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tarn-demo-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_base = pattern;
+        fs::create_directories(home());
+        fs::create_directories(tmp());
+    }
+    void TearDown() override { fs::remove_all(m_base); }
+
+    std::string home() const { return m_base + "/home"; }
+    std::string tmp() const { return m_base + "/tmp"; }
+    std::string pair(const char* name) const { return home() + "/Tarn/" + name; }
+
+    DemoCall call(std::vector<std::string> arguments = {}) const {
+        return {std::move(arguments), {{"HOME", home()}, {"TMPDIR", tmp()}}, {}};
+    }
+    DemoRun run(const DemoCall& demoCall) { return DemoProcess(demoCall, nextCaptureFolder()).wait(); }
+    DemoRun run() { return run(call()); }
+
+    std::string nextCaptureFolder() { return m_base + "/run" + std::to_string(++m_runs); }
+
+    // What the demo left in its temporary folder.
+    std::vector<std::string> leftInTmp() const {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp())) {
+            if (entry.is_regular_file()) left.push_back(entry.path().string());
+        }
+        return left;
+    }
+
+    // A failed run keeps only its trace, and says where.
+    void expectTraceKeptAndNamed(const DemoRun& failed) const {
+        const std::vector<std::string> left = leftInTmp();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(fs::path(left[0]).filename(), "enabler-trace.log");
+        EXPECT_GT(fs::file_size(left[0]), 0u);
+        EXPECT_TRUE(contains(failed.err, kTraceKept + left[0])) << failed.err;
+    }
+
+    std::string m_base;
+    int m_runs = 0;
+};
+
+TEST_F(DemoRunTest, TwoRunsWithOneHomeEachSaveRestoreAndLeaveOnlyThePair) {
+    for (int i = 0; i < 2; ++i) {
+        const DemoRun demo = run();
+        EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+        EXPECT_EQ(demo.err, "");
+        EXPECT_TRUE(contains(demo.out, kSaved + pair("mainsave.tnc") + " and " + pair("backupsave.tnc")));
+        EXPECT_TRUE(contains(demo.out, "Applied the saved configuration again."));
+        EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
+        EXPECT_FALSE(contains(demo.out, "differs"));
+        EXPECT_TRUE(leftInTmp().empty());
+    }
+    std::vector<std::string> inHome;
+    for (const auto& entry : fs::recursive_directory_iterator(home())) inHome.push_back(entry.path().string());
+    EXPECT_EQ(inHome.size(), 3u);  // Tarn, mainsave.tnc, backupsave.tnc
+}
+
+// As root no folder is read-only, so the main file is made a folder instead: no program can replace it. The
+// second run then cannot save, and restores what the first one saved (the backup) as the same network.
+TEST_F(DemoRunTest, ARunThatCannotSaveRestoresTheEarlierSaveAndSaysSoButFails) {
+    ASSERT_EQ(run().exitCode, 0);
+    const std::string earlier = readWhole(pair("backupsave.tnc"));
+    fs::remove(pair("mainsave.tnc"));
+    fs::create_directory(pair("mainsave.tnc"));
+
+    const DemoRun demo = run();
+
+    EXPECT_EQ(demo.exitCode, 2);
+    EXPECT_FALSE(contains(demo.out, kSaved));
+    EXPECT_TRUE(contains(demo.out, "The live configuration was not saved."));
+    EXPECT_TRUE(contains(demo.out, "Applied the last configuration already in " + home() + "/Tarn, which this run "
+                                   "could not replace."));
+    EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
+    EXPECT_TRUE(contains(demo.err, "the live configuration was not saved: the files in " + home() +
+                                       "/Tarn could not both be replaced"))
+        << demo.err;
+    EXPECT_EQ(readWhole(pair("backupsave.tnc")), earlier);
+    expectTraceKeptAndNamed(demo);
+}
+
+// Where the pair cannot be: HOME/Tarn a regular file (unwritable for root too), HOME empty, HOME unset.
+TEST_F(DemoRunTest, WithoutAPlaceForThePairNothingIsClaimedSavedOrAppliedAndTheRunFails) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> homeValue;  // nullopt: unset
+        std::string notSaved;
+        std::string notRead;
+    };
+    const std::string folder = home() + "/Tarn";
+    const Case cases[] = {
+        {"HOME/Tarn a file", home(), folder + " is not a folder",
+         "neither mainsave.tnc nor backupsave.tnc in " + folder + " holds a configuration"},
+        {"HOME empty", std::string(), "HOME is not set, so the last configuration has no folder",
+         "HOME is not set, so the last configuration has no folder"},
+        {"HOME unset", std::nullopt, "HOME is not set, so the last configuration has no folder",
+         "HOME is not set, so the last configuration has no folder"},
+    };
+    std::ofstream(folder) << "not a folder";
+    const bool rootFolderBefore = fs::exists("/Tarn");
+    for (const Case& c : cases) {
+        fs::remove_all(tmp());
+        fs::create_directories(tmp());
+        DemoCall demoCall = call();
+        demoCall.environment["HOME"] = c.homeValue;
+
+        const DemoRun demo = run(demoCall);
+
+        EXPECT_EQ(demo.exitCode, 2) << c.what;
+        EXPECT_FALSE(contains(demo.out, kSaved)) << c.what;
+        EXPECT_FALSE(contains(demo.out, kApplied)) << c.what;
+        EXPECT_FALSE(contains(demo.out, "restored network")) << c.what;
+        EXPECT_TRUE(contains(demo.err, "the live configuration was not saved: " + c.notSaved)) << c.what << demo.err;
+        EXPECT_TRUE(contains(demo.err, "nothing was applied: " + c.notRead)) << c.what << demo.err;
+        EXPECT_EQ(readWhole(folder), "not a folder") << c.what;
+        EXPECT_EQ(fs::exists("/Tarn"), rootFolderBefore) << c.what;
+        expectTraceKeptAndNamed(demo);
+    }
+}
+
+TEST_F(DemoRunTest, RunsOnTheUsersScenarioFile) {
+    const std::string scenario = m_base + "/three-nodes.json";
+    std::ofstream(scenario) << R"({
+  "name": "Three nodes",
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1", "params": { "modelName": "Left" } },
+               { "model": "testnode", "guid": "0x4C7E1500000000B2", "params": { "modelName": "Right" } },
+               { "model": "testnode", "guid": "0x4C7E1500000000B3", "params": { "modelName": "Spare" } } ] } ]
+})";
+
+    const DemoRun demo = run(call({"--scenario", scenario}));
+
+    EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    EXPECT_EQ(demo.err, "");
+    EXPECT_TRUE(contains(demo.out, "the main job on the simulated network \"Three nodes\""));
+    for (const char* guid : {"000a2700000000aa", "4c7e1500000000b1", "4c7e1500000000b2", "4c7e1500000000b3"}) {
+        EXPECT_TRUE(contains(demo.out, guid)) << guid;
+    }
+    EXPECT_TRUE(contains(demo.out, "Left out 1 \"Clock Out1\""));
+    EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
+    EXPECT_TRUE(contains(readWhole(pair("mainsave.tnc")), "4c7e1500000000b3"));
+}
+
+TEST_F(DemoRunTest, ARefusedCommandLineOrScenarioTouchesNothing) {
+    const std::string broken = m_base + "/broken.json";
+    std::ofstream(broken) << R"({ "name": "Broken", "controllers": [ { "computer": { "guid": "xyz" } } ] })";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--version"}, "tarn_demo: unknown option \"--version\""},
+        {{"studio.json"}, "tarn_demo: unknown option \"studio.json\""},
+        {{"--scenario"}, "tarn_demo: --scenario needs the path of a scenario file"},
+        {{"--scenario", broken}, "setting up the simulated network failed: the scenario was refused: " + broken},
+        {{"--scenario", m_base + "/none.json"}, "the scenario was refused: " + m_base + "/none.json"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(tmp());
+        fs::create_directories(tmp());
+        const DemoRun demo = run(call(c.arguments));
+        EXPECT_EQ(demo.exitCode, 2) << c.arguments[0];
+        EXPECT_TRUE(contains(demo.err, c.said)) << demo.err;
+        EXPECT_FALSE(contains(demo.out, kSaved));
+        EXPECT_FALSE(fs::exists(home() + "/Tarn")) << c.arguments[0];
+    }
+}
+
+TEST_F(DemoRunTest, HelpDocumentsTheExitCodesAndRunsNothing) {
+    const DemoRun demo = run(call({"--help"}));
+    EXPECT_EQ(demo.exitCode, 0);
+    EXPECT_EQ(demo.err, "");
+    for (const char* part : {"--scenario FILE", "HOME/Tarn/mainsave.tnc", "Exit codes:", "  0  ", "  1  ", "  2  "}) {
+        EXPECT_TRUE(contains(demo.out, part)) << part;
+    }
+    EXPECT_FALSE(fs::exists(home() + "/Tarn"));
+    EXPECT_TRUE(leftInTmp().empty());
+}
+
+TEST_F(DemoRunTest, AReportThatCannotBeWrittenIsAFailure) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--help"}}) {
+        DemoCall demoCall = call(arguments);
+        demoCall.stdoutPath = "/dev/full";
+        const DemoRun demo = run(demoCall);
+        EXPECT_EQ(demo.exitCode, 2);
+        EXPECT_TRUE(contains(demo.err, "the report could not be written to standard output: No space left on device"))
+            << demo.err;
+    }
+}
+
+// Runs at the same time replace each other's save; whichever one a run restores is the same studio.
+TEST_F(DemoRunTest, ConcurrentRunsWithOneHomeNeverReportADifference) {
+    std::vector<std::unique_ptr<DemoProcess>> runs;
+    for (int i = 0; i < 4; ++i) runs.push_back(std::make_unique<DemoProcess>(call(), nextCaptureFolder()));
+    for (auto& process : runs) {
+        const DemoRun demo = process->wait();
+        EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+        EXPECT_FALSE(contains(demo.out, "differs"));
+    }
+}
+
+}  // namespace
+}  // namespace demo_test
