@@ -2,10 +2,11 @@
 // every output connected, a metadata item on the bus and on every plug. Reports the time per document, the
 // document's size and the process's peak resident memory, so that later changes can be compared.
 //   ./configuration_xml_bench --benchmark_counters_tabular=true
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
-#include <iostream>
-#include <streambuf>
+#include <cstdio>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -20,20 +21,34 @@ using namespace tarn_test;
 namespace {
 
 // IEEE 1394 addresses at most 63 nodes on one bus.
-constexpr int kDevices = 63;
+constexpr UInt64 kDevices = 63;
+constexpr UInt64 kFirstGuid = 0x0001f2fffe000000ull;
 constexpr int kPlugsPerDevice = 32;
 
-// Discards the enabler's trace lines while a benchmark runs; the reporter prints after.
+// Discards the enabler's trace lines while a benchmark runs: standard output goes to /dev/null for the scope;
+// the reporter prints after.
 class SilentStdout {
 public:
-    SilentStdout() : m_saved(std::cout.rdbuf(&m_null)) {}
-    ~SilentStdout() { std::cout.rdbuf(m_saved); }
+    SilentStdout() {
+        std::fflush(stdout);
+        m_saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            close(null);
+        }
+    }
+    ~SilentStdout() {
+        std::fflush(stdout);
+        if (m_saved < 0) return;
+        dup2(m_saved, 1);
+        close(m_saved);
+    }
+    SilentStdout(const SilentStdout&) = delete;
+    SilentStdout& operator=(const SilentStdout&) = delete;
 
 private:
-    struct NullBuffer : std::streambuf {
-        int overflow(int c) override { return c; }
-    } m_null;
-    std::streambuf* m_saved;
+    int m_saved = -1;
 };
 
 class FullBus {
@@ -44,7 +59,7 @@ public:
         bus.nickname = "Full bus";
         bus.addMetadata("<preset name=\"Full\"/>", info);
         std::vector<FakeDevice*> devices;
-        for (int d = 0; d + 1 < kDevices; ++d) devices.push_back(&bus.addDevice(0x0001f2fffe000000ull + d));
+        for (UInt64 d = 0; d + 1 < kDevices; ++d) devices.push_back(&bus.addDevice(kFirstGuid + d));
         devices.push_back(bus.computer.get());
         for (FakeDevice* device : devices) {
             device->names = {{1, "Velmor"}, {2, "QD4"}, {5, "Device " + std::to_string(device->guid & 0xff)}};
@@ -68,7 +83,7 @@ public:
         // Each device's outputs feed the inputs of the next device.
         for (std::size_t d = 0; d < devices.size(); ++d) {
             FakeDevice* next = devices[(d + 1) % devices.size()];
-            for (int p = 0; p < 16; ++p) connect(*devices[d]->plugs[p], *next->plugs[16 + p]);
+            for (std::size_t p = 0; p < 16; ++p) connect(*devices[d]->plugs[p], *next->plugs[16 + p]);
         }
     }
 

@@ -1,5 +1,7 @@
-# Warnings and sanitizers for every target of the project.
-add_compile_options(-Wall -Wextra -Werror)
+# Warnings and sanitizers for every target of the project. Qt and GoogleTest headers come in as system headers,
+# so these flags judge the project's own code only.
+add_compile_options(-Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Wsign-conversion -Wconversion -Wold-style-cast
+                    -Wpedantic)
 if(TARN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

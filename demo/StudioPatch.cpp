@@ -6,6 +6,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "TarnSentinels.h"
 
 namespace demo {
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr bool kOut = false;
 constexpr bool kIn = true;
-constexpr UInt32 kAnyStream = 0xFFFFFFFF;  // the computer picks the stream, sequence or sub-sequence
+using VelmorTarn::kNoStreamNumber;  // the computer picks the stream, sequence or sub-sequence
 
 VelmorTarn::ITarnPlug* plugOf(VelmorTarn::ITarnDevice* device, bool isDst, UInt32 type, std::size_t index) {
     std::vector<unsigned int> ids;
@@ -27,7 +28,7 @@ void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* 
     VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
     std::vector<UInt32> streams;
     output->getParentDevice()->getStreamingDriverIsochIDs(streams);
-    const UInt32 id = computer->addDynamicPlug(kIn, streams.empty() ? kAnyStream : streams.front(),
+    const UInt32 id = computer->addDynamicPlug(kIn, streams.empty() ? kNoStreamNumber : streams.front(),
                                                output->getPlugType(), output->getSequenceNumber(),
                                                output->getSubsequenceNumber(), VelmorTarn::kDataTypeRaw,
                                                output->getSampleRate(), output->getIsochChannel(),
@@ -38,7 +39,7 @@ void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* 
 // The computer sends to a device's input: a new output stream of its own.
 void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* input, const std::string& name) {
     VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
-    const UInt32 id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kAnyStream, kAnyStream,
+    const UInt32 id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kNoStreamNumber, kNoStreamNumber,
                                                VelmorTarn::kDataTypeRaw, busManager.getSampleRate(), 0,
                                                input->getUniqueStreamEndpointId(), name);
     input->connect(computer->getPlug(id), false);

@@ -1,9 +1,9 @@
 #include "ChannelMap.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "DecimalText.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr std::size_t kMaskReserve = 20;
 bool getSelChanCountHelper(ChannelMap::Channel& channel) { return channel.selected; }
 
 void debugHelper(ChannelMap::Channel& channel) {
-    std::printf("\tChannel - SeqId: %u Connected: %d\n", channel.seqId, channel.selected ? 1 : 0);
+    TarnTrace("\tChannel - SeqId: %u Connected: %d\n", channel.seqId, channel.selected ? 1 : 0);
 }
 
 ChannelMap::ChannelMap(const std::string& order) : m_isInput(false), m_orderString(order), m_pDevice(nullptr) {}
@@ -100,7 +100,7 @@ unsigned ChannelMap::getSelChanCount(char type) {
 }
 
 void ChannelMap::setMaxChanCount(char type, unsigned count) {
-    std::printf("ChannelMap::setMaxChanCount %c %u\n", type, count);
+    TarnTrace("ChannelMap::setMaxChanCount %c %u\n", type, count);
     m_channels[type].resize(count, Channel(0, false));
 }
 
@@ -125,7 +125,7 @@ void ChannelMap::setChannelSelMask(const std::string& mask) {
     walk([&](char, Channel& channel, unsigned index) {
         if (index >= mask.size()) return;
         channel.selected = mask[index] != '-';
-        std::printf("ChannelMap::setChannelSelMask %c\n", mask[index]);
+        TarnTrace("ChannelMap::setChannelSelMask %c\n", mask[index]);
     });
 }
 
@@ -145,8 +145,8 @@ void ChannelMap::parseChanMask() {
     const std::string typeMask = deviceProperty(m_maskProperty);
     const std::string selMask = deviceProperty(m_selProperty);
     m_pDevice->getHALProperty(m_orderProperty, m_orderString);
-    std::printf("ChannelMap::parseChanMask - chanMaskString '%s'chanSelString %s'\n", typeMask.c_str(),
-                selMask.c_str());
+    TarnTrace("ChannelMap::parseChanMask - chanMaskString '%s'chanSelString %s'\n", typeMask.c_str(),
+              selMask.c_str());
     parseChanMaskFromStrings(typeMask, selMask);
 }
 
@@ -168,7 +168,7 @@ void ChannelMap::parseChanMaskCharacter(char type, unsigned seqId, bool selected
 }
 
 void ChannelMap::fallBackToOldStyleProperties() {
-    std::printf("ChannelMap::fallBackToOldStyleProperties\n");
+    TarnTrace("ChannelMap::fallBackToOldStyleProperties\n");
     const UInt32 plugs = m_pDevice->getNumPlugs(m_isInput, kAudioPlugType);
     bool monitorsOn = false;
     SInt64 audio = 0;
@@ -209,7 +209,7 @@ void ChannelMap::fallBackToNoProperties() {
 
 void ChannelMap::debug() {
     for (auto& [type, channels] : m_channels) {
-        std::printf("Channel Type: %c\n", type);
+        TarnTrace("Channel Type: %c\n", type);
         for (Channel& channel : channels) debugHelper(channel);
     }
 }

@@ -1,10 +1,10 @@
 #include "HALPropertyList.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "DecimalText.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool onOffToBool(const std::string& value) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "on") return true;
     if (lower == "off") return false;
-    std::printf("onOffToBool: '%s' not recognised\n", lower.c_str());
+    TarnTrace("onOffToBool: '%s' not recognised\n", lower.c_str());
     return false;
 }
 
@@ -77,7 +77,7 @@ UInt32 HALPropertyList::findPropertyInTable(const std::string& name, PropertyTab
 }
 
 bool HALPropertyList::setHALProperty(const std::string& name, const std::string& value) {
-    std::printf("HALPropertyList::setHALProperty '%s' -> %s\n", name.c_str(), value.c_str());
+    TarnTrace("HALPropertyList::setHALProperty '%s' -> %s\n", name.c_str(), value.c_str());
     PropertyTableNode* node = nullptr;
     const UInt32 row = findPropertyInTable(name, &node);
     if (row == kNotFound) throw ETarnUnknownHALProperty();
@@ -99,7 +99,7 @@ bool HALPropertyList::setHALProperty(const std::string& name, const std::string&
 
 void HALPropertyList::getHALProperty(const std::string& name, std::string& value) {
     std::string text = kUntouchedText;
-    std::printf("HALPropertyList::getHALProperty '%s'\n", name.c_str());
+    TarnTrace("HALPropertyList::getHALProperty '%s'\n", name.c_str());
     PropertyTableNode* node = nullptr;
     const UInt32 row = findPropertyInTable(name, &node);
     if (row == kNotFound) throw ETarnUnknownHALProperty();
@@ -113,7 +113,7 @@ void HALPropertyList::getHALProperty(const std::string& name, std::string& value
     switch (property.type) {
         case kNumber:
             text = std::to_string(number);
-            std::printf("Numeric -> %s\n", text.c_str());
+            TarnTrace("Numeric -> %s\n", text.c_str());
             break;
         case kOnOff:
             text = flag ? "On" : "Off";
@@ -125,7 +125,7 @@ void HALPropertyList::getHALProperty(const std::string& name, std::string& value
             break;
     }
     if (!ok) text = "Error";
-    std::printf("HALPropertyList::getHALProperty - result was: %s\n", text.c_str());
+    TarnTrace("HALPropertyList::getHALProperty - result was: %s\n", text.c_str());
     value = text;
 }
 

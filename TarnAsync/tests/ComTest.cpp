@@ -93,8 +93,9 @@ TEST(Factory, RefusesAnyOtherTypeAndMakesARootForItsOwn) {
 namespace {
 
 // An outer object whose count a test sets, and which never deletes itself.
-class Outer : public IUnknown, public CComRefCount {
+class Outer final : public IUnknown, public CComRefCount {
 public:
+    virtual ~Outer() = default;
     TAResult QueryInterface(CFUUIDBytes iid, void** out) override {
         ++queries;
         if (SameUUID(iid, kIUnknownID) || SameUUID(iid, kITarnAsyncID)) {

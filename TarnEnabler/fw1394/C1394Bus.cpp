@@ -1,14 +1,13 @@
 #include "C1394Bus.h"
 
-#include <cstdio>
-
 #include "BusyRetry.h"
 #include "C1394Interface.h"
+#include "ETarnException.h"
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
-#include "Raise.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ C1394Bus::C1394Bus(C1394Interface* interface, IEEE1394BusObject* bus)
 C1394Bus::~C1394Bus() noexcept {
     if (isOpen()) {
         const OSStatus status = fw1394::RetryWhileBusy([this] { return close(); });
-        if (status != noErr) std::printf("C1394Bus::~C1394Bus close failed %d\n", static_cast<int>(status));
+        if (status != noErr) TarnTrace("C1394Bus::~C1394Bus close failed %d\n", static_cast<int>(status));
     }
     m_topologyMap.reset();
 }
@@ -77,21 +76,21 @@ OSStatus C1394Bus::GetTopologyMap(TopologyMap** map) {
 }
 
 OSStatus C1394Bus::GetResourceManagerNodeID(UInt16* node, UInt32* generation) const {
-    if (!m_topologyMap) fw1394::Raise<VelmorTarn::ETarnParamError>();
+    if (!m_topologyMap) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     if (node != nullptr) *node = m_topologyMap->getResourceManagerID();
     if (generation != nullptr) *generation = m_topologyMap->getGenerationCount();
     return noErr;
 }
 
 OSStatus C1394Bus::GetBusManagerNodeID(UInt16* node, UInt32* generation) const {
-    if (!m_topologyMap) fw1394::Raise<VelmorTarn::ETarnParamError>();
+    if (!m_topologyMap) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     if (node != nullptr) *node = m_topologyMap->getBusManagerID();
     if (generation != nullptr) *generation = m_topologyMap->getGenerationCount();
     return noErr;
 }
 
 UInt32 C1394Bus::isChangedTopologyMap() {
-    if (!m_topologyMap) fw1394::Raise<VelmorTarn::ETarnParamError>();
+    if (!m_topologyMap) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     return m_topologyMap->isChangedTopologyMap() ? 1 : 0;
 }
 
@@ -134,11 +133,11 @@ C1394Bus::IOKitNotificationCB::IOKitNotificationCB(CIOKitNotificationSubject* su
 void C1394Bus::IOKitNotificationCB::event() {
     switch (m_notificationSubject->getMessageType()) {
         case kIOMessageServiceIsResumed:
-            std::printf("C1394Bus::IOKitNotificationCB resume event. Recaching bus data\n");
+            TarnTrace("C1394Bus::IOKitNotificationCB resume event. Recaching bus data\n");
             m_bus->RecacheBusParameters();
             break;
         case kIOFWMessageTopologyChanged:
-            std::printf("C1394Bus::kIOFWMessageTopologyChanged reset event. Recaching bus data\n");
+            TarnTrace("C1394Bus::kIOFWMessageTopologyChanged reset event. Recaching bus data\n");
             m_bus->RecacheBusParameters();
             break;
         default:

@@ -5,6 +5,7 @@
 #include "IEEE1394Handles.h"
 #include "IOKitLib.h"
 #include "RegistryProperties.h"
+#include "TarnSentinels.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ bool C1394Bus::SearchDeviceByNodeID(UInt16 node, IEEE1394DeviceObject** device, 
                 if (device != nullptr) *device = candidate;
                 return true;
             }
-            *generation = 0xFFFFFFFF;
+            *generation = VelmorTarn::kNoGeneration;
             // The registry may be older than the bus: ask the node itself.
             C1394Device probe(const_cast<C1394Bus*>(this), candidate);
             CAutoOpener<C1394Device> opener(&probe);

@@ -2,13 +2,14 @@
 // BANDWIDTH_AVAILABLE), by compare-and-swap in the current bus generation.
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 
 #include "C1394Bus.h"
 #include "C1394Interface.h"
 #include "CompareAndSwapLoop.h"
 #include "FireWireAddress.h"
 #include "IsochResourceRegisters.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
 
 using fw1394::CasStep;
 using fw1394::CompareAndSwapLoop;
@@ -132,8 +133,8 @@ OSStatus C1394Bus::AllocateChannel(UInt32* channel, UInt32 generation) {
             });
         if (status == noErr) *channel = chosen;
     }
-    std::printf("C1394Bus::AllocateChannel Chan %u Result %d\n", static_cast<unsigned>(*channel),
-                static_cast<int>(status));
+    TarnTrace("C1394Bus::AllocateChannel Chan %u Result %d\n", static_cast<unsigned>(*channel),
+              static_cast<int>(status));
     return status;
 }
 

@@ -1,17 +1,17 @@
 // The topology snapshot: the self-ID packets of one bus generation, the isochronous resource manager they name
 // and the bus manager the root reports; and the self-ID tree builder that nothing starts.
-#include <cstdio>
 #include <cstring>
 
 #include "C1394Bus.h"
 #include "C1394Interface.h"
+#include "ETarnException.h"
 #include "FireWireAddress.h"
 #include "IEEE1394Handles.h"
 #include "IsochResourceRegisters.h"
-#include "Raise.h"
 #include "RegistryProperties.h"
+#include "TarnTrace.h"
 
-using fw1394::Raise;
+using VelmorTarn::raise;
 
 namespace {
 
@@ -40,7 +40,7 @@ C1394Bus::TopologyMap::TopologyMap(C1394Interface* interface, C1394Bus* bus, C13
         readSelfIDs();
         UInt16 node = 0;
         UInt32 after = 0;
-        if (m_localDevice->GetNodeID(&node, &after) != noErr) Raise<VelmorTarn::ETarnParamError>();
+        if (m_localDevice->GetNodeID(&node, &after) != noErr) raise<VelmorTarn::ETarnParamError>();
         if (after == before) {
             m_generation = after;
             break;
@@ -61,7 +61,7 @@ void C1394Bus::TopologyMap::readSelfIDs() {
     const std::optional<std::vector<UInt8>> bytes =
         fw1394::DataProperty(fw1394::IOObjectOf(m_bus->GetBusOID()), fw1394::kSelfIDsKey);
     if (!bytes || bytes->size() % 4 != 0 || bytes->size() / 4 > kMaxSelfIDQuadlets)
-        Raise<VelmorTarn::ETarnParamError>();
+        raise<VelmorTarn::ETarnParamError>();
     // The property holds the quadlets as host numbers.
     for (std::size_t at = 0; at < bytes->size(); at += 4) {
         UInt32 quadlet = 0;
@@ -75,14 +75,14 @@ void C1394Bus::TopologyMap::readBusManager(UInt16 rootID) {
     UInt32 value = 0;
     const UInt64 address = fw1394::BusAddress(fw1394::LocalNodeID(rootID), fw1394::kBusManagerIDOffset);
     if (m_interface->ReadQuadletAbsolute(address, m_generation, &value) != noErr)
-        Raise<VelmorTarn::ETarnCommsException>();
+        raise<VelmorTarn::ETarnCommsException>();
     m_busManager = static_cast<UInt16>(value);
 }
 
 UInt32 C1394Bus::TopologyMap::getGenerationCount() const {
     UInt16 node = 0;
     UInt32 generation = 0;
-    if (m_localDevice->GetNodeID(&node, &generation) != noErr) Raise<VelmorTarn::ETarnCommsException>();
+    if (m_localDevice->GetNodeID(&node, &generation) != noErr) raise<VelmorTarn::ETarnCommsException>();
     return generation;
 }
 
@@ -95,7 +95,7 @@ void C1394Bus::TopologyMapNode::populuteChildren(Iterator& it, Iterator end) {
     const UInt32 first = *it++;
     m_selfID = first;
     m_physicalID = physicalIDOf(first);
-    std::printf("Node %u\n", static_cast<unsigned>(m_physicalID));
+    TarnTrace("Node %u\n", static_cast<unsigned>(m_physicalID));
 
     std::vector<UInt32> ports = {(first >> 6) & 3, (first >> 4) & 3, (first >> 2) & 3};
     bool more = (first & kMorePacketsBit) != 0;
@@ -110,9 +110,9 @@ void C1394Bus::TopologyMapNode::populuteChildren(Iterator& it, Iterator end) {
 }
 
 void C1394Bus::TopologyMapNode::processPort(UInt32 status, Iterator& it, Iterator end) {
-    std::printf("Status %u\n", static_cast<unsigned>(status));
+    TarnTrace("Status %u\n", static_cast<unsigned>(status));
     if (status != kPortChild) return;
-    std::printf("Adding child Node\n");
+    TarnTrace("Adding child Node\n");
     m_children.emplace_back();
     m_children.back().populuteChildren(it, end);
 }

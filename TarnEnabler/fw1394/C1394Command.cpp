@@ -2,25 +2,21 @@
 // completion. Quadlet commands are 4-byte block transfers.
 #include "C1394Command.h"
 
-#include <cstdio>
-
 #include "BusyRetry.h"
 #include "C1394CommandVars.h"
 #include "C1394Device.h"
+#include "ByteOrder.h"
 #include "C1394DeviceVars.h"
 #include "FireWireAddress.h"
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
 #include "IOFireWireLib.h"
+#include "TarnTrace.h"
 
 namespace {
 
 // Until the caller sets its address, a command points at the ROM's first root-directory quadlet of its node.
 constexpr UInt64 kInitialTarget = 0x0000'FFFF'F000'040Cull;
-
-UInt32 loadBig32(const UInt8* bytes) {
-    return (UInt32{bytes[0]} << 24) | (UInt32{bytes[1]} << 16) | (UInt32{bytes[2]} << 8) | bytes[3];
-}
 
 IOFireWireDeviceInterface_t** deviceInterfaceOf(void* pointer) {
     return static_cast<IOFireWireDeviceInterface_t**>(pointer);
@@ -39,8 +35,8 @@ void waitForCompletion(C1394CommandVars* vars, const char* className) {
     if (vars == nullptr) return;
     const OSStatus status = fw1394::RetryWhileBusy([vars] { return vars->WaitForCallback(); });
     if (status != noErr)
-        std::printf("%s: pending transaction did not complete, status 0x%08X\n", className,
-                    static_cast<unsigned>(status));
+        TarnTrace("%s: pending transaction did not complete, status 0x%08X\n", className,
+                  static_cast<unsigned>(status));
 }
 
 }  // namespace
@@ -157,7 +153,7 @@ void C1394ReadQuadletCommand_Callback(void* state, IOReturn status) {
     if (vars == nullptr) return;
     // The transfer buffer holds the bus bytes; the caller gets the quadlet's value, as from a synchronous read.
     if (vars->data != 0 && status == kIOReturnSuccess)
-        *reinterpret_cast<UInt32*>(vars->data) = loadBig32(vars->quadletBuffer);
+        *reinterpret_cast<UInt32*>(vars->data) = QuadletFromBusBytes(vars->quadletBuffer);
     C1394CommandVars::Callback(vars, status);
 }
 

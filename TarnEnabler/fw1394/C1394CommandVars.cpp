@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "CarbonEvents.h"
 #include "IOFireWireLib.h"
 
@@ -17,10 +18,7 @@ C1394CommandVars::~C1394CommandVars() {
 void C1394CommandVars::setData(std::uintptr_t word) {
     data = word;
     const auto quadlet = static_cast<UInt32>(word);
-    dataQuadlet[0] = static_cast<UInt8>(quadlet >> 24);
-    dataQuadlet[1] = static_cast<UInt8>(quadlet >> 16);
-    dataQuadlet[2] = static_cast<UInt8>(quadlet >> 8);
-    dataQuadlet[3] = static_cast<UInt8>(quadlet);
+    QuadletToBusBytes(quadlet, dataQuadlet);
 }
 
 OSStatus C1394CommandVars::WaitForCallback() {

@@ -1,6 +1,5 @@
 #include "C1394Device.h"
 
-#include <cstdio>
 #include <iterator>
 
 #include "BusyRetry.h"
@@ -12,6 +11,7 @@
 #include "IOFireWireAVCLib.h"
 #include "IOFireWireLib.h"
 #include "RegistryProperties.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ C1394Device::C1394Device(C1394Bus* bus, IEEE1394DeviceObject* handle) : m_bus(bu
 C1394Device::~C1394Device() {
     if (m_open) {
         const OSStatus status = fw1394::RetryWhileBusy([this] { return close(); });
-        if (status != noErr) std::printf("C1394Device::~C1394Device close failed %d\n", static_cast<int>(status));
+        if (status != noErr) TarnTrace("C1394Device::~C1394Device close failed %d\n", static_cast<int>(status));
     }
     m_vars->removeDevice(this);
     C1394DeviceVars::ReleaseDeviceVars(m_vars, this);
@@ -81,7 +81,7 @@ OSStatus C1394Device::GetNodeID(UInt16* node, UInt32* generation) const {
 
 OSStatus C1394Device::ReadQuadlet(UInt64 address, UInt32* value, C1394ReadQuadletCommand* command) const {
     if (!isOpen()) {
-        std::printf("C1394Device::ReadQuadlet: Error - Device not open\n");
+        TarnTrace("C1394Device::ReadQuadlet: Error - Device not open\n");
         return notOpenErr;
     }
     if (command == nullptr) {
@@ -96,7 +96,7 @@ OSStatus C1394Device::ReadQuadlet(UInt64 address, UInt32* value, C1394ReadQuadle
 
 OSStatus C1394Device::ReadBlock(UInt64 address, UInt32* size, UInt8* buffer, C1394ReadBlockCommand* command) const {
     if (!isOpen()) {
-        std::printf("Device not open\n");
+        TarnTrace("Device not open\n");
         return notOpenErr;
     }
     if (command == nullptr) {

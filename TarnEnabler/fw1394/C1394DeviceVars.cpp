@@ -1,20 +1,21 @@
 #include "C1394DeviceVars.h"
 
-#include <cstdio>
 #include <new>
 
 #include "BusyRetry.h"
 #include "C1394Bus.h"
 #include "C1394Device.h"
+#include "ETarnException.h"
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
 #include "IOFireWireAVCLib.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
-#include "Raise.h"
 #include "RegistryProperties.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
 
-using fw1394::Raise;
+using VelmorTarn::raise;
 
 C1394DeviceVars::ListNode* C1394DeviceVars::s_deviceVarsList = nullptr;
 
@@ -86,7 +87,7 @@ C1394DeviceVars::C1394DeviceVars(C1394Device* first) {
     m_firstDevice = first;
     try {
         const std::optional<UInt64> guid = fw1394::NumberProperty(fw1394::IOObjectOf(m_handle), fw1394::kGUIDKey);
-        if (!guid) Raise<VelmorTarn::ETarnDeviceException>();
+        if (!guid) raise<VelmorTarn::ETarnDeviceException>();
         m_guid = *guid;
         if (m_guid != ~UInt64{0}) findAVCUnit();
     } catch (...) {
@@ -109,7 +110,7 @@ void C1394DeviceVars::findAVCUnit() {
         if (!guid) {
             IOObjectRelease(unit);
             IOObjectRelease(iterator);
-            Raise<VelmorTarn::ETarnDeviceException>();
+            raise<VelmorTarn::ETarnDeviceException>();
         }
         if (*guid == m_guid) {
             m_avcUnit = unit;
@@ -152,8 +153,8 @@ OSStatus C1394DeviceVars::Open() {
         &plugIn, &score);
     m_devicePlugIn = plugIn;
     if (made != KERN_SUCCESS) {
-        std::printf("C1394DeviceVars::Open IOCreatePlugInInterfaceForService failed with code %x",
-                    static_cast<unsigned>(made));
+        TarnTrace("C1394DeviceVars::Open IOCreatePlugInInterfaceForService failed with code %x",
+                  static_cast<unsigned>(made));
         releaseInterfaces();
         return made;
     }
@@ -174,13 +175,13 @@ OSStatus C1394DeviceVars::Open() {
         [this] { return (*m_deviceInterface)->Open(m_deviceInterface); });
     if (opened != kIOReturnSuccess) {
         releaseInterfaces();
-        Raise<VelmorTarn::ETarnPluginException>();
+        raise<VelmorTarn::ETarnPluginException>();
     }
     if ((*m_deviceInterface)->AddCallbackDispatcherToRunLoop(m_deviceInterface, CFRunLoopGetCurrent()) !=
         kIOReturnSuccess) {
         (*m_deviceInterface)->Close(m_deviceInterface);
         releaseInterfaces();
-        Raise<VelmorTarn::ETarnPluginException>();
+        raise<VelmorTarn::ETarnPluginException>();
     }
 
     if (m_avcUnit != 0) {
@@ -188,7 +189,7 @@ OSStatus C1394DeviceVars::Open() {
             (*m_deviceInterface)->RemoveCallbackDispatcherFromRunLoop(m_deviceInterface);
             (*m_deviceInterface)->Close(m_deviceInterface);
             releaseInterfaces();
-            Raise<VelmorTarn::ETarnPluginException>();
+            raise<VelmorTarn::ETarnPluginException>();
         };
         IOCFPlugInInterface** avcPlugIn = nullptr;
         const kern_return_t avcMade = IOCreatePlugInInterfaceForService(
@@ -196,9 +197,9 @@ OSStatus C1394DeviceVars::Open() {
         m_avcPlugIn = avcPlugIn;
         if (avcMade != KERN_SUCCESS || m_avcPlugIn == nullptr) failAVC();
         IOFireWireAVCLibUnitInterface** avc = nullptr;
-        const HRESULT queried = (*m_avcPlugIn)->QueryInterface(m_avcPlugIn, fw1394::kAVCUnitInterfaceIID,
-                                                               reinterpret_cast<LPVOID*>(&avc));
-        if (queried != S_OK || avc == nullptr) failAVC();
+        const HRESULT avcQueried = (*m_avcPlugIn)->QueryInterface(m_avcPlugIn, fw1394::kAVCUnitInterfaceIID,
+                                                                  reinterpret_cast<LPVOID*>(&avc));
+        if (avcQueried != S_OK || avc == nullptr) failAVC();
         m_avcInterface = avc;
         if ((*m_avcInterface)->Open(m_avcInterface) != kIOReturnSuccess) failAVC();
     }
@@ -235,8 +236,8 @@ void C1394DeviceVars::CloseC1394DeviceObjects() {
 void C1394DeviceVars::HandleTopologyChangeEvent() {
     IEEE1394DeviceObject* found = nullptr;
     const bool searched = m_bus != nullptr && m_bus->SearchDeviceByGUID(m_guid, &found);
-    std::printf("C1394DeviceVars::HandleTopologyChangeEvent(): OID Was %p Now %p Found %d\n",
-                static_cast<void*>(m_handle), static_cast<void*>(found), searched ? 1 : 0);
+    TarnTrace("C1394DeviceVars::HandleTopologyChangeEvent(): OID Was %p Now %p Found %d\n",
+              static_cast<void*>(m_handle), static_cast<void*>(found), searched ? 1 : 0);
 }
 
 // --- Notifications of the node's service.
@@ -249,7 +250,7 @@ void C1394DeviceVars::IOKitNotificationCB::event() {
     if (bus == nullptr) return;
     switch (m_notificationSubject->getMessageType()) {
         case kIOFWMessageServiceIsRequestingClose:
-            std::printf(
+            TarnTrace(
                 "C1394DeviceVars::IOKitNotificationCB::event(): kIOFWMessageServiceIsRequestingClose event\n");
             if (bus->isChangedTopologyMap() == 1) bus->RecacheBusParameters();
             break;

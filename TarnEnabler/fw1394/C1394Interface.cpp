@@ -1,31 +1,31 @@
 #include "C1394Interface.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "BusyRetry.h"
 #include "C1394Bus.h"
+#include "DeviceCompareSwap.h"
+#include "ETarnException.h"
 #include "FireWireAddress.h"
 #include "FireWireIdentifiers.h"
 #include "IEEE1394Handles.h"
-#include "DeviceCompareSwap.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
-#include "Raise.h"
+#include "TarnTrace.h"
 
-using fw1394::Raise;
+using VelmorTarn::raise;
 
 C1394Interface::C1394Interface(IEEE1394InterfaceObject* handle) : m_handle(handle) {
-    const auto fail = [this](auto raise) {
+    const auto fail = [this](auto raiseFailure) {
         if (m_device != nullptr) (*m_device)->Release(m_device);
         m_device = nullptr;
         if (m_plugIn != nullptr) IODestroyPlugInInterface(m_plugIn);
         m_plugIn = nullptr;
         if (m_localNode != IO_OBJECT_NULL) IOObjectRelease(m_localNode);
         m_localNode = IO_OBJECT_NULL;
-        raise();
+        raiseFailure();
     };
-    const auto comms = [] { Raise<VelmorTarn::ETarnCommsException>(); };
+    const auto comms = [] { raise<VelmorTarn::ETarnCommsException>(); };
 
     // The computer's own node is the controller's first child in the service plane.
     io_iterator_t children = IO_OBJECT_NULL;
@@ -47,14 +47,14 @@ C1394Interface::C1394Interface(IEEE1394InterfaceObject* handle) : m_handle(handl
                                                         reinterpret_cast<LPVOID*>(&device));
     m_device = device;
     if (queried != S_OK || m_device == nullptr) fail(comms);
-    if (!(*m_device)->InterfaceIsInited(m_device)) fail([] { Raise<VelmorTarn::ETarnParamError>(); });
+    if (!(*m_device)->InterfaceIsInited(m_device)) fail([] { raise<VelmorTarn::ETarnParamError>(); });
 }
 
 C1394Interface::~C1394Interface() noexcept {
     while (m_addressSpaces != nullptr) DisposeAddressSpace(m_addressSpaces);
     if (isOpen()) {
         const OSStatus status = fw1394::RetryWhileBusy([this] { return close(); });
-        if (status != noErr) std::printf("C1394Interface::~C1394Interface close failed %d\n", static_cast<int>(status));
+        if (status != noErr) TarnTrace("C1394Interface::~C1394Interface close failed %d\n", static_cast<int>(status));
     }
     if (m_busResetSubject.getDeviceObject() != nullptr) m_busResetSubject.unSetDeviceObject(m_device);
     if (m_device != nullptr) (*m_device)->Release(m_device);

@@ -1,6 +1,6 @@
 #include "C1394Interface.h"
+#include "ETarnException.h"
 #include "IOFireWireLib.h"
-#include "Raise.h"
 
 C1394Interface::BusResetDoneCallBackSubject::~BusResetDoneCallBackSubject() noexcept(false) {
     if (m_device != nullptr) unSetDeviceObject(m_device);
@@ -15,7 +15,7 @@ void C1394Interface::BusResetDoneCallBackSubject::setDeviceObject(IOFireWireDevi
 }
 
 void C1394Interface::BusResetDoneCallBackSubject::unSetDeviceObject(IOFireWireDeviceInterface_t** device) {
-    if (device != m_device || device == nullptr) fw1394::Raise<VelmorTarn::ETarnParamError>();
+    if (device != m_device || device == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     (*device)->TurnOffNotification(device);
     (*device)->SetBusResetDoneHandler(device, nullptr);
     (*device)->RemoveCallbackDispatcherFromRunLoop(device);

@@ -1,7 +1,7 @@
 #include "CIOKitNotificationSubject.h"
 
+#include "ETarnException.h"
 #include "IOKitLib.h"
-#include "Raise.h"
 
 CIOKitNotificationSubject::CIOKitNotificationSubject(UInt32 service, const char* interestType)
     : m_interestType(interestType), m_service(service) {}
@@ -22,14 +22,14 @@ void CIOKitNotificationSubject::deRegisterObserver(VelmorTarn::Observer* observe
 
 void CIOKitNotificationSubject::hookRunLoop() {
     mach_port_t master = MACH_PORT_NULL;
-    if (IOMasterPort(MACH_PORT_NULL, &master) != KERN_SUCCESS) fw1394::Raise<VelmorTarn::ETarnDeviceNoResources>();
+    if (IOMasterPort(MACH_PORT_NULL, &master) != KERN_SUCCESS) VelmorTarn::raise<VelmorTarn::ETarnDeviceNoResources>();
     IONotificationPortRef port = IONotificationPortCreate(master);
-    if (port == nullptr) fw1394::Raise<VelmorTarn::ETarnDeviceNoResources>();
+    if (port == nullptr) VelmorTarn::raise<VelmorTarn::ETarnDeviceNoResources>();
     io_object_t notification = IO_OBJECT_NULL;
     if (IOServiceAddInterestNotification(port, m_service, m_interestType, &callBack, this, &notification) !=
         KERN_SUCCESS) {
         IONotificationPortDestroy(port);
-        fw1394::Raise<VelmorTarn::ETarnDeviceNoResources>();
+        VelmorTarn::raise<VelmorTarn::ETarnDeviceNoResources>();
     }
     m_port = port;
     m_notification = notification;
@@ -49,7 +49,7 @@ void CIOKitNotificationSubject::unHookRunLoop() {
 }
 
 void CIOKitNotificationSubject::callBack(void* refcon, unsigned int, unsigned int messageType, void* argument) {
-    if (refcon == nullptr) fw1394::Raise<VelmorTarn::ETarnParamError>();
+    if (refcon == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     auto* subject = static_cast<CIOKitNotificationSubject*>(refcon);
     subject->m_messageType = messageType;
     subject->m_messageArgument = argument;

@@ -15,6 +15,7 @@
 #include "IEEE1394Objects.h"
 #include "MacTypes.h"
 #include "Subject.h"
+#include "TarnSentinels.h"
 
 class C1394Interface;
 
@@ -62,7 +63,7 @@ public:
         void readSelfIDs();
         void readBusManager(UInt16 rootID);
 
-        UInt32 m_generation = 0xFFFFFFFF;
+        UInt32 m_generation = VelmorTarn::kNoGeneration;
         std::vector<UInt32> m_selfIDs;
         UInt16 m_resourceManager = 0xFFFF;
         UInt16 m_busManager = 0xFFFF;

@@ -11,15 +11,9 @@ class CAutoOpener {
 public:
     // A null object raises 1011; an open that fails raises 1009.
     explicit CAutoOpener(T* object) : m_object(object) {
-        if (m_object == nullptr) {
-            VelmorTarn::ETarnParamError error;
-            VelmorTarn::throwOSStatusByETarnException(&error);
-        }
+        if (m_object == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
         if (!m_object->isOpen()) {
-            if (m_object->open() != 0) {
-                VelmorTarn::ETarnCantOpen error;
-                VelmorTarn::throwOSStatusByETarnException(&error);
-            }
+            if (m_object->open() != 0) VelmorTarn::raise<VelmorTarn::ETarnCantOpen>();
             m_opened = 1;
         }
     }

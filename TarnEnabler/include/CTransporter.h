@@ -24,6 +24,7 @@
 #include "IEEE1394Objects.h"
 #include "IUnknownRef.h"
 #include "MacTypes.h"
+#include "TarnSentinels.h"
 #include "UConfigROM.h"
 
 class C1394Bus;
@@ -65,7 +66,6 @@ public:
     // An address register that no computer has claimed.
     static constexpr UInt64 kFreeAddress = 0xFFFF000000000000ull;
     static constexpr UInt64 kAddressMapBase = 0xFFFFE0000000ull;
-    static constexpr UInt32 kNoGeneration = 0xFFFFFFFF;
 
     // Reads the node's ROM, loads the plug-in its Tarn unit names ("HAL-<key 0x38>-<key 0x39>.bundle" from the
     // manager's folder) and has its factory make the transporter, handing it the application properties of
@@ -184,10 +184,10 @@ protected:
     bool m_owned = false;
     IEEE1394AddressSpace* m_interruptSpace = nullptr;
     UInt64 m_interruptAddress = kFreeAddress;
-    UInt32 m_controlGeneration = kNoGeneration;
+    UInt32 m_controlGeneration = VelmorTarn::kNoGeneration;
     IEEE1394AddressSpace* m_inputPortSpace = nullptr;
     UInt64 m_inputPortAddress = kFreeAddress;
-    UInt32 m_inputPortGeneration = kNoGeneration;
+    UInt32 m_inputPortGeneration = VelmorTarn::kNoGeneration;
     UInt32 m_addressMap[kAddressMapQuadlets] = {};
     std::forward_list<std::pair<InterruptCallback, void*>> m_interruptNotifications;
     struct InputPortNotification {

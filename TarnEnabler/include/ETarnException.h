@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <utility>
 
 #include "MacTypes.h"
 
@@ -72,11 +73,12 @@ OSStatus OSStatusOfETarnException(ETarnException& e);
 // Code for anything that is not a known exception.
 constexpr OSStatus kTarnUnknownException = 1001;
 
-// Raises a failure the enabler's way: the exception object lives on the raiser's stack and its code travels as
-// an ETarnCode. The enabler and every plug-in raise through these two.
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
+// Raises a failure the enabler's way: the exception object lives on the raiser's stack (built from args, such
+// as the offending device) and its code travels as an ETarnCode. The enabler and every plug-in raise through
+// these two.
+template <class Exception, class... Args>
+[[noreturn]] void raise(Args&&... args) {
+    Exception failure(std::forward<Args>(args)...);
     throwOSStatusByETarnException(&failure);
 }
 
@@ -87,7 +89,3 @@ void raiseOnStatus(OSStatus status) {
 }
 
 }  // namespace VelmorTarn
-
-// Converts each whole quadlet of a block between bus order (big-endian) and host order, in place.
-void BlockDataSwapEachQuadlet32(UInt32* block, UInt32 quadletCount);
-void BlockDataSwapEachQuadlet32(unsigned char* block, UInt32 byteCount);

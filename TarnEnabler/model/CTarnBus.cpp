@@ -2,6 +2,7 @@
 
 #include "CTarnInterface.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 CTarnBus::CTarnBus(CTarnInterface* interface, IEEE1394BusObject* bus, CPlugInManager* plugInManager)
     : C1394Bus(interface, bus), m_plugInManager(plugInManager) {}

@@ -1,20 +1,20 @@
 #include "CTarnBusManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <utility>
 
 #include "CTarnDevice.h"
 #include "DeviceOrder.h"
+#include "ETarnException.h"
 #include "ITarnPlug.h"
 #include "MacErrors.h"
 #include "MetadataContainerSlot.h"
-#include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 
@@ -142,7 +142,7 @@ std::vector<UInt32> CTarnBusManager::getAvailableSampleRates(bool intersect) {
     bool first = true;
     for (const auto& [guid, data] : m_deviceMap) {
         std::vector<UInt32> rates = data->getDevice()->getSampleRates();
-        std::printf("CTarnBusManager::getAvailableSampleRates Device Reports Rates:\n");
+        TarnTrace("CTarnBusManager::getAvailableSampleRates Device Reports Rates:\n");
         for (UInt32 rate : rates) debugSampleRate(rate);
         std::sort(rates.begin(), rates.end());
         std::vector<UInt32> combined;
@@ -157,7 +157,7 @@ std::vector<UInt32> CTarnBusManager::getAvailableSampleRates(bool intersect) {
         result = std::move(combined);
         first = false;
     }
-    std::printf("CTarnBusManager::getAvailableSampleRates Result:\n");
+    TarnTrace("CTarnBusManager::getAvailableSampleRates Result:\n");
     for (UInt32 rate : result) debugSampleRate(rate);
     return result;
 }
@@ -186,7 +186,7 @@ void CTarnBusManager::calcAndSetBusSpeed() {
     }
     speed = std::min(speed, m_connectionManagerDevice.getMaxBusSpeed());
     if (speed != m_busSpeed) {
-        std::printf("CTarnBusManager::calcAndSetBusSpeed - speed changed to %u\n", speed);
+        TarnTrace("CTarnBusManager::calcAndSetBusSpeed - speed changed to %u\n", speed);
         for (const auto& [guid, data] : m_deviceMap) data->getDevice()->setBusSpeed(speed);
         m_busSpeed = speed;
     }
@@ -198,8 +198,8 @@ VelmorTarn::ITarnDevice* CTarnBusManager::getClockMaster() {
     getDeviceList(devices, false);
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (!deviceIsClockMaster(device)) continue;
-        std::printf("CTarnBusManager::getClockMaster()\t- decided that %s is the clock master\n",
-                    device->getNameString(VelmorTarn::kNameStringNickName).c_str());
+        TarnTrace("CTarnBusManager::getClockMaster()\t- decided that %s is the clock master\n",
+                  device->getNameString(VelmorTarn::kNameStringNickName).c_str());
         return device;
     }
     return nullptr;

@@ -1,5 +1,4 @@
 // The bus manager's diagnostic dump of its devices and their plugs with their connections.
-#include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
@@ -8,49 +7,49 @@
 #include "CTarnBusManager.h"
 #include "CTarnDevice.h"
 #include "ITarnPlug.h"
+#include "TarnTrace.h"
 
 namespace {
 
-void dumpPlugs(VelmorTarn::ITarnDevice& device, bool isDst, std::ostream& out) {
-    out << (isDst ? "In:" : "Out:") << std::endl;
+void dumpPlugs(VelmorTarn::ITarnDevice& device, bool isDst) {
+    TarnTrace("%s\n", isDst ? "In:" : "Out:");
     std::vector<UInt32> types;
     device.getPlugTypeList(isDst, types);
     for (UInt32 type : types) {
-        out << "\tPlug Type: " << type << std::endl;
+        TarnTrace("\tPlug Type: %u\n", type);
         std::vector<unsigned int> ids;
         device.getPlugIds(isDst, type, ids);
         for (unsigned int id : ids) {
             VelmorTarn::ITarnPlug* plug = device.getPlug(isDst, type, id);
             if (plug == nullptr) continue;
-            out << "\t\tPlug Name: " << plug->getPlugName() << " ID " << plug->getPlugID();
-            if (type != VelmorTarn::kPlugTypeWordClock) out << " SeqNo " << plug->getSequenceNumber();
-            out << " IsochChan " << plug->getIsochChannel() << std::endl;
+            TarnTrace("\t\tPlug Name: %s ID %u", plug->getPlugName().c_str(), plug->getPlugID());
+            if (type != VelmorTarn::kPlugTypeWordClock) TarnTrace(" SeqNo %u", plug->getSequenceNumber());
+            TarnTrace(" IsochChan %u\n", plug->getIsochChannel());
             std::vector<VelmorTarn::ITarnPlug*> peers;
             plug->getConnections(peers);
             for (VelmorTarn::ITarnPlug* peer : peers) {
-                out << "\t\t\t===> Plug Name: " << peer->getPlugName() << " ID " << peer->getPlugID();
+                TarnTrace("\t\t\t===> Plug Name: %s ID %u", peer->getPlugName().c_str(), peer->getPlugID());
                 // An input clock plug carries no sequence.
                 if (peer->getPlugType() != VelmorTarn::kPlugTypeWordClock || !peer->isDestination()) {
-                    out << " SeqNo " << peer->getSequenceNumber();
+                    TarnTrace(" SeqNo %u", peer->getSequenceNumber());
                 }
-                out << " IsochChan " << peer->getIsochChannel() << std::endl;
+                TarnTrace(" IsochChan %u\n", peer->getIsochChannel());
             }
         }
     }
 }
 
-// Whatever stream the caller gave, the device dump goes to standard output.
+// Whatever stream the caller gave, the device dump goes to standard output as trace lines.
 void dumpDevice(VelmorTarn::ITarnDevice& device) {
-    std::ostream& out = std::cout;
-    out << "Got name strings \n";
+    TarnTrace("Got name strings \n");
     std::map<unsigned int, std::string> names;
     device.enumerateNameStrings(names);
     for (const auto& [index, text] : names) {
-        out << "\t " << text << " = '" << device.getNameString(index) << "'" << std::endl;
+        TarnTrace("\t %s = '%s'\n", text.c_str(), device.getNameString(index).c_str());
     }
-    out << "Plugs:" << std::endl << "------" << std::endl;
-    dumpPlugs(device, false, out);
-    dumpPlugs(device, true, out);
+    TarnTrace("Plugs:\n------\n");
+    dumpPlugs(device, false);
+    dumpPlugs(device, true);
 }
 
 }  // namespace
@@ -76,4 +75,4 @@ std::ostream& operator<<(std::ostream& out, CTarnBusManager::DeviceData& data) {
     return out;
 }
 
-void debugSampleRate(UInt32 rate) { std::printf("Rate: %u\n", rate); }
+void debugSampleRate(UInt32 rate) { TarnTrace("Rate: %u\n", rate); }

@@ -1,7 +1,6 @@
 // Keeping the device map in step with the bus: after every bus change the nodes are listed again, new ones
 // claimed and added, known ones claimed again and restarted, and the ones that left or that another computer
 // took removed with their plugs.
-#include <cstdio>
 #include <exception>
 #include <vector>
 
@@ -10,10 +9,11 @@
 #include "CTarnBusManager.h"
 #include "CTarnTransporter.h"
 #include "CTransporter.h"
+#include "ETarnException.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 
@@ -28,7 +28,7 @@ void dropFailure(Step step) {
 }  // namespace
 
 void CTarnBusManager::busReset() {
-    std::printf("CTarnBusManager::busRest called\n");
+    TarnTrace("CTarnBusManager::busRest called\n");
     updateDeviceMap();
 }
 
@@ -43,7 +43,7 @@ CTarnBusManager::DeviceData* CTarnBusManager::buildTransporterAndDeviceDataObjec
             raise<VelmorTarn::ETarnCommsException>();
         }
         if (device->open() != noErr) {
-            std::printf("CTarnBusManager::buildTransporterAndDeviceDataObject() failed to open device\n");
+            TarnTrace("CTarnBusManager::buildTransporterAndDeviceDataObject() failed to open device\n");
             raise<VelmorTarn::ETarnCommsException>();
         }
         guid = device->getGUID();
@@ -67,33 +67,33 @@ void CTarnBusManager::updateDeviceMap() {
 
     std::vector<IEEE1394DeviceObject*> deviceObjects;
     if (m_bus.GetDeviceOIDList(deviceObjects) != noErr) raise<VelmorTarn::ETarnCommsException>();
-    std::printf("Device List Size: %zu\n", deviceObjects.size());
+    TarnTrace("Device List Size: %zu\n", deviceObjects.size());
 
     for (IEEE1394DeviceObject* deviceObject : deviceObjects) {
         try {
-            std::printf("CTarnBusManager::updateDeviceMap() attempting to add ID %p\n",
-                        static_cast<void*>(deviceObject));
+            TarnTrace("CTarnBusManager::updateDeviceMap() attempting to add ID %p\n",
+                      static_cast<void*>(deviceObject));
             C1394Device node(&m_bus, deviceObject);
-            std::printf("CTarnBusManager::updateDeviceMap() 1\n");
+            TarnTrace("CTarnBusManager::updateDeviceMap() 1\n");
             CAutoOpener<C1394Device> opener(&node);
-            std::printf("CTarnBusManager::updateDeviceMap() 2\n");
+            TarnTrace("CTarnBusManager::updateDeviceMap() 2\n");
             UInt64 guid = 0;
             if (node.GetGUID(&guid) != noErr) raise<VelmorTarn::ETarnCommsException>();
-            std::printf("CTarnBusManager::updateDeviceMap() 3\n");
-            std::printf("CTarnBusManager::updateDeviceMap() Device GUID is %llx\n",
-                        static_cast<unsigned long long>(guid));
+            TarnTrace("CTarnBusManager::updateDeviceMap() 3\n");
+            TarnTrace("CTarnBusManager::updateDeviceMap() Device GUID is %llx\n",
+                      static_cast<unsigned long long>(guid));
             auto entry = m_deviceMap.find(guid);
             if (entry == m_deviceMap.end()) {
-                std::printf("CTarnBusManager::updateDeviceMap() device ID %p not present.. attempting to create one \n",
-                            static_cast<void*>(deviceObject));
+                TarnTrace("CTarnBusManager::updateDeviceMap() device ID %p not present.. attempting to create one \n",
+                          static_cast<void*>(deviceObject));
                 DeviceData* data = buildTransporterAndDeviceDataObject(deviceObject);
                 data->m_seen = 1;
-                std::printf("CTarnBusManager::updateDeviceMap() Added new device '%s'\n",
-                            data->getDevice()->getNameString(VelmorTarn::kNameStringModel).c_str());
+                TarnTrace("CTarnBusManager::updateDeviceMap() Added new device '%s'\n",
+                          data->getDevice()->getNameString(VelmorTarn::kNameStringModel).c_str());
                 continue;
             }
-            std::printf("CTarnBusManager::updateDeviceMap() Device ID %p found - marked as seen\n",
-                        static_cast<void*>(deviceObject));
+            TarnTrace("CTarnBusManager::updateDeviceMap() Device ID %p found - marked as seen\n",
+                      static_cast<void*>(deviceObject));
             auto* device = dynamic_cast<CTarnTransporter*>(entry->second->getDevice());
             if (device == nullptr) continue;
             CTransporter* transporter = device->deviceTransporter();
@@ -104,13 +104,13 @@ void CTarnBusManager::updateDeviceMap() {
                 transporter->ClearEnablerAddress();
             }
         } catch (ETarnCode status) {
-            std::printf("CTarnBusManager::updateDeviceMap() failed to create device and get guid OSStatus %ld\n",
-                        static_cast<long>(status));
+            TarnTrace("CTarnBusManager::updateDeviceMap() failed to create device and get guid OSStatus %ld\n",
+                      static_cast<long>(status));
         } catch (const std::exception& failure) {
-            std::printf("CTarnBusManager::updateDeviceMap failed to create device and get guid %s\n",
-                        failure.what());
+            TarnTrace("CTarnBusManager::updateDeviceMap failed to create device and get guid %s\n",
+                      failure.what());
         } catch (...) {
-            std::printf("Other \n");
+            TarnTrace("Other \n");
         }
     }
 

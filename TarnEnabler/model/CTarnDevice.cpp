@@ -1,6 +1,5 @@
 #include "CTarnDevice.h"
 
-#include <cstdio>
 #include <utility>
 #include <memory>
 
@@ -8,16 +7,20 @@
 #include "CTarnBusManager.h"
 #include "CTarnPlug.h"
 #include "CTarnPlugContainer.h"
+#include "ETarnException.h"
 #include "ITarnPlug.h"
 #include "MacErrors.h"
 #include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
-#include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
+#include "TarnSentinels.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
+#include "UConfigROM.h"
 
 
-using tarn_model::raise;
-using tarn_model::raiseOnStatus;
+using VelmorTarn::raise;
+using VelmorTarn::raiseOnStatus;
 using VelmorTarn::kPlugTypeAudio;
 using VelmorTarn::kPlugTypeMIDI;
 using VelmorTarn::kPlugTypeWordClock;
@@ -27,7 +30,6 @@ namespace {
 // Writing this HAL property makes the device reload its factory parameters; it cannot stream meanwhile.
 constexpr const char* kRecoverDefaultParameters = "RecoverDefParams";
 // The device model keeps no connection generation of its own.
-constexpr UInt32 kNoConnectionGeneration = 0xFFFFFFFF;
 // getType of every live device.
 constexpr UInt32 kLiveDeviceType = 2;
 
@@ -80,8 +82,8 @@ CTarnDevice::~CTarnDevice() {
     delete m_transporter;
     m_transporter = nullptr;
     dropFailures([this] { disposePlugs(false); });
-    std::printf("CTarnDevice::~CTarnDevice - Src Cons %u Dst cons %u\n", m_srcConnectionCount,
-                m_dstConnectionCount);
+    TarnTrace("CTarnDevice::~CTarnDevice - Src Cons %u Dst cons %u\n", m_srcConnectionCount,
+              m_dstConnectionCount);
     delete m_metadataContainer;
     m_metadataContainer = nullptr;
 }
@@ -182,7 +184,7 @@ void CTarnDevice::disposePlugs() {
 void CTarnDevice::allocateIsochChannels() {}
 
 void CTarnDevice::deviceStateChange() {
-    std::printf("CTarnDevice::deviceStateChange() called\n");
+    TarnTrace("CTarnDevice::deviceStateChange() called\n");
     for (CTarnPlugContainer** slot : containerSlots()) {
         if (*slot != nullptr) (*slot)->UpdatePlugs();
     }
@@ -193,7 +195,7 @@ void CTarnDevice::deviceStateChange() {
 UInt32 CTarnDevice::getConnectionGeneration() {
     requireOpen();
     deviceStateChange();
-    return kNoConnectionGeneration;
+    return VelmorTarn::kNoGeneration;
 }
 
 void CTarnDevice::enumerateNameStrings(std::map<unsigned int, std::string>& names) {
@@ -234,7 +236,7 @@ UInt16 CTarnDevice::getNodeID(UInt32* generation) const {
 
 TransporterModelID CTarnDevice::getHALID() {
     requireTransporter();
-    TransporterModelID id{0xFFFFFFFF, 0xFFFFFFFF};
+    TransporterModelID id{kAbsentConfigROMValue, kAbsentConfigROMValue};
     // Kind 5 is the unit directory's vendor and model pair; a transporter without one leaves the preset.
     constexpr UInt32 kUnitDirectoryModelID = 5;
     m_transporter->GetModelID(kUnitDirectoryModelID, &id);
@@ -354,7 +356,7 @@ void CTarnDevice::start(bool isDst) {
 }
 
 void CTarnDevice::stop(bool isDst) {
-    std::printf("CTarnDevice::stop (%s)\n", traceName().c_str());
+    TarnTrace("CTarnDevice::stop (%s)\n", traceName().c_str());
     requireTransporter();
     if (!m_unavailable && m_transporter->Stop(isDst) != noErr) {
         m_unavailable = 1;
@@ -375,13 +377,13 @@ void CTarnDevice::decrementConnectionCount(bool isDst, bool) {
         if (count == 0) stop(isDst);
     }
     if (m_srcConnectionCount == 0 && m_dstConnectionCount == 0 && !m_unavailable) recalculateBusSpeed();
-    std::printf("CTarnDevice::decrementConnectionCount src %udst %u\n", m_srcConnectionCount,
-                m_dstConnectionCount);
+    TarnTrace("CTarnDevice::decrementConnectionCount src %udst %u\n", m_srcConnectionCount,
+              m_dstConnectionCount);
 }
 
 bool CTarnDevice::isConnected() {
     const UInt32 connections = m_srcConnectionCount + m_dstConnectionCount;
-    std::printf("CTarnDevice::isConnected : connectedCount %u\n", connections);
+    TarnTrace("CTarnDevice::isConnected : connectedCount %u\n", connections);
     return connections > 0;
 }
 

@@ -1,6 +1,7 @@
 #include "CTarnInterface.h"
 
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 CTarnInterface::CTarnInterface(IEEE1394InterfaceObject* handle) : C1394Interface(handle) {}
 

@@ -6,10 +6,11 @@
 #include "CTarnPlug.h"
 #include "CTarnPlugContainer.h"
 #include "CarbonSound.h"
+#include "ETarnException.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
+#include "TarnStatus.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 CTarnPCDevice::CTarnPCDevice(CTarnBus* bus, UInt16 nodeID, CTarnBusManager* busManager)
     : CTarnDevice(bus, busManager) {

@@ -1,21 +1,25 @@
 #include "CTarnPlug.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include <QUuid>
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
+#include "ETarnException.h"
 #include "MacErrors.h"
 #include "MetadataContainerSlot.h"
 #include "PlugTypeNames.h"
-#include "TarnFailure.h"
 #include "TarnOpaqueMetadataContainer.h"
+#include "TarnSentinels.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
-using tarn_model::raiseOnStatus;
+using VelmorTarn::kNoIsochChannel;
+using VelmorTarn::kNoStreamNumber;
+using VelmorTarn::raise;
+using VelmorTarn::raiseOnStatus;
 using VelmorTarn::kPlugTypeAudio;
 using VelmorTarn::kPlugTypeMIDI;
 using VelmorTarn::kPlugTypeWordClock;
@@ -24,7 +28,6 @@ namespace {
 
 // The channel, sequence and sub-sequence value that means none; on a clock plug's channel, the device's own
 // clock.
-constexpr UInt32 kNone = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -41,7 +44,7 @@ CTarnPlug::CTarnPlug(CTarnDevice* device, bool isDst, UInt32 plugType, UInt32 is
       m_subSeqID(subSeqID),
       m_plugID(m_plugIDCounter++),
       m_plugType(plugType) {
-    std::printf(
+    TarnTrace(
         "CTarnPlug::CTarnPlug(isInput %d, plugType %d, isochId %d, seqId %d, subSeqId %d logicalNumber %d "
         "plugDataType %d)\n",
         static_cast<int>(isDst), static_cast<int>(plugType), static_cast<int>(isochID), static_cast<int>(seqID),
@@ -236,7 +239,7 @@ void CTarnPlug::setDataType(UInt32 dataType) {
 
 UInt32 CTarnPlug::getIsochChannel() {
     if (isInvalid()) raise<VelmorTarn::ETarnParamError>();
-    UInt32 channel = kNone;
+    UInt32 channel = kNoIsochChannel;
     if (isClock() && m_isDst) {
         raiseOnStatus(transporter()->GetSYTSynchChannel(&channel));
     } else {
@@ -248,7 +251,7 @@ UInt32 CTarnPlug::getIsochChannel() {
 OSStatus CTarnPlug::setIsochChannel(UInt32 channel) {
     if (isClock()) {
         // The input clock plug chooses the channel its device follows; none makes any device its own clock.
-        if (m_isDst || channel == kNone) return transporter()->SetSYTSynchChannel(channel);
+        if (m_isDst || channel == kNoIsochChannel) return transporter()->SetSYTSynchChannel(channel);
         // An output clock plug is bound to its stream's channel.
         return channel == getIsochChannel() ? OSStatus{noErr} : OSStatus{kTarnClockPlugChannelFixed};
     }
@@ -257,14 +260,14 @@ OSStatus CTarnPlug::setIsochChannel(UInt32 channel) {
 
 UInt32 CTarnPlug::getSequenceNumber() {
     if (isInvalid() || (isClock() && m_isDst)) raise<VelmorTarn::ETarnParamError>();
-    UInt32 number = kNone;
+    UInt32 number = kNoStreamNumber;
     raiseOnStatus(transporter()->GetSequenceNumber(m_isDst, m_isochID, m_plugType, m_seqID, &number));
     return number;
 }
 
 UInt32 CTarnPlug::getSubsequenceNumber() {
     if (isInvalid() || (isClock() && m_isDst)) raise<VelmorTarn::ETarnParamError>();
-    UInt32 number = kNone;
+    UInt32 number = kNoStreamNumber;
     raiseOnStatus(
         transporter()->GetSubsequenceNumber(m_isDst, m_isochID, m_plugType, m_seqID, m_subSeqID, &number));
     return number;
@@ -276,7 +279,7 @@ OSStatus CTarnPlug::setSequenceNumber(UInt32 number) {
 }
 
 OSStatus CTarnPlug::setSubsequenceNumber(UInt32 number) {
-    std::printf("CTarnPlug::SetSubsequenceNumber %u\n", number);
+    TarnTrace("CTarnPlug::SetSubsequenceNumber %u\n", number);
     if (isClock()) return number == 0 ? OSStatus{noErr} : OSStatus{kTarnClockPlugNoSequence};
     return transporter()->SetSubsequenceNumber(m_isDst, m_isochID, m_plugType, m_seqID, m_subSeqID, number);
 }

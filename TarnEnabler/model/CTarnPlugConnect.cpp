@@ -1,20 +1,22 @@
 // Connecting and disconnecting plugs. Both devices of a pair are stopped while the route changes and started
 // again afterwards in the directions that were running or now carry connections.
 #include <algorithm>
-#include <cstdio>
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
 #include "CTarnPlug.h"
+#include "ETarnException.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
+#include "TarnSentinels.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
-using tarn_model::raiseOnStatus;
+using VelmorTarn::kNoIsochChannel;
+using VelmorTarn::kNoStreamNumber;
+using VelmorTarn::raise;
+using VelmorTarn::raiseOnStatus;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 
 // Removes the most recent entry of the peer, leaving an older connection to the same peer in place.
 void eraseLastEntry(std::vector<VelmorTarn::ITarnPlug*>& connections, VelmorTarn::ITarnPlug* peer) {
@@ -46,7 +48,7 @@ void CTarnPlug::connect(VelmorTarn::ITarnPlug* peer, bool defer) {
                 if (wanted && !running) device->start(isDst);
                 if (!wanted && running) device->stop(isDst);
             } catch (...) {
-                std::printf("CTarnPlug::connect could not put the device's streams back\n");
+                TarnTrace("CTarnPlug::connect could not put the device's streams back\n");
             }
         };
         direction(false, noted.src);
@@ -103,14 +105,14 @@ void CTarnPlug::connectSource(CTarnPlug*, bool defer) {
     bool running = false;
     raiseOnStatus(transporter()->IsRunning(false, &running));
     // The device whose time stamps others follow must not itself follow anyone.
-    if (isClock() && setIsochChannel(kNone) != noErr) raise<VelmorTarn::ETarnCommsException>();
+    if (isClock() && setIsochChannel(kNoIsochChannel) != noErr) raise<VelmorTarn::ETarnCommsException>();
     if (!defer && m_parentDevice->m_srcConnectionCount == 0 && !running) m_parentDevice->start(false);
 }
 
 void CTarnPlug::connectDestination(CTarnPlug* source, bool defer) {
     const UInt32 channel = source->getIsochChannel();
     // An input plug listens to one source only.
-    if (transporterOrNull() == nullptr || m_connections.size() > 1 || channel == kNone) {
+    if (transporterOrNull() == nullptr || m_connections.size() > 1 || channel == kNoIsochChannel) {
         raise<VelmorTarn::ETarnParamError>();
     }
     if (isClock()) {
@@ -122,8 +124,8 @@ void CTarnPlug::connectDestination(CTarnPlug* source, bool defer) {
     const UInt32 sequence = source->getSequenceNumber();
     const UInt32 subsequence = source->getSubsequenceNumber();
     const UInt32 dataType = source->getDataType();
-    std::printf("CTarnPlug::ConnectDestination SeqNo %u SubSeqNo %u IsochChan %u\n", sequence, subsequence,
-                channel);
+    TarnTrace("CTarnPlug::ConnectDestination SeqNo %u SubSeqNo %u IsochChan %u\n", sequence, subsequence,
+              channel);
     if (m_plugType == VelmorTarn::kPlugTypeAudio) setSampleRateForConnect(rate);
 
     OSStatus status = setSequenceNumber(sequence);
@@ -190,9 +192,9 @@ void CTarnPlug::disconnectDestination(CTarnPlug*, bool defer) {
     if (defer || transporterOrNull() == nullptr) return;
     // Statuses are not looked at: the route is being taken down either way.
     if (isClock()) {
-        setIsochChannel(kNone);
+        setIsochChannel(kNoIsochChannel);
     } else {
-        setSubsequenceNumber(kNone);
+        setSubsequenceNumber(kNoStreamNumber);
     }
 }
 

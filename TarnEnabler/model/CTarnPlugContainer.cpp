@@ -1,23 +1,22 @@
 #include "CTarnPlugContainer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
 #include "CTarnPlug.h"
-#include "TarnFailure.h"
+#include "ETarnException.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
-using tarn_model::raiseOnStatus;
+using VelmorTarn::raise;
+using VelmorTarn::raiseOnStatus;
 using VelmorTarn::kPlugTypeAudio;
 using VelmorTarn::kPlugTypeMIDI;
 using VelmorTarn::kPlugTypeWordClock;
 
 namespace {
 
-constexpr UInt32 kNoDataType = 0xFFFFFFFF;
 
 // How a failing count query (sequences of a type, sub-sequences of a sequence) is taken.
 enum class CountFailure {
@@ -96,7 +95,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
         // stream count is not needed, but a transporter that cannot give it fails here as everywhere else.
         UInt32 streams = 0;
         raiseOnStatus(transporter->GetMaxIsochChannels(m_isDst, &streams));
-        CreatePlug(0, 0, 0, 0, kNoDataType);
+        CreatePlug(0, 0, 0, 0, VelmorTarn::kDataTypeNone);
         return;
     }
 
@@ -104,7 +103,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
         // One output clock plug for every output stream that carries audio: its SYT time stamps.
         forEachStream(transporter, m_isDst, [this](UInt32 stream, const std::vector<UInt32>& sequenceTypes) {
             if (std::ranges::find(sequenceTypes, kPlugTypeAudio) != sequenceTypes.end()) {
-                CreatePlug(stream, 0, 0, 0, kNoDataType);
+                CreatePlug(stream, 0, 0, 0, VelmorTarn::kDataTypeNone);
             }
         });
         return;
@@ -113,7 +112,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
     UInt32 logicalNumber = 0;
     forEachSubsequence(transporter, m_isDst, m_plugType, CountFailure::skipBranch,
                        [&](UInt32 stream, UInt32 sequence, UInt32 subsequence) {
-                           CreatePlug(stream, sequence, subsequence, logicalNumber++, kNoDataType);
+                           CreatePlug(stream, sequence, subsequence, logicalNumber++, VelmorTarn::kDataTypeNone);
                        });
 }
 
@@ -121,7 +120,7 @@ void CTarnPlugContainer::UpdatePlugs() {
     CMetaTransporter* transporter = m_device->m_transporter;
     if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
     if (m_plugType == kPlugTypeWordClock) return;
-    if (m_plugType == kPlugTypeMIDI) std::printf("CTarnPlugContainer::UpdatePlugs() on MIDI plug\n");
+    if (m_plugType == kPlugTypeMIDI) TarnTrace("CTarnPlugContainer::UpdatePlugs() on MIDI plug\n");
 
     UInt32 n = 0;
     forEachSubsequence(transporter, m_isDst, m_plugType, CountFailure::fail,
@@ -129,12 +128,12 @@ void CTarnPlugContainer::UpdatePlugs() {
                            if (n < m_plugs.size()) {
                                CTarnPlug* plug = GetPlugByLogicalId(n);
                                if (plug != nullptr && plug->getIsochID() != stream) {
-                                   std::printf("CTarnPlugContainer::UpdatePlugs - isochID change\n");
+                                   TarnTrace("CTarnPlugContainer::UpdatePlugs - isochID change\n");
                                    plug->setIsochID(stream);
                                }
                            } else {
-                               std::printf("CTarnPlugContainer::UpdatePlugs() added plug logicalPlugId %u\n", n);
-                               CreatePlug(stream, sequence, subsequence, n, kNoDataType);
+                               TarnTrace("CTarnPlugContainer::UpdatePlugs() added plug logicalPlugId %u\n", n);
+                               CreatePlug(stream, sequence, subsequence, n, VelmorTarn::kDataTypeNone);
                            }
                            ++n;
                        });
@@ -142,7 +141,7 @@ void CTarnPlugContainer::UpdatePlugs() {
     // Sub-sequences that went away take the newest plugs with them.
     const std::size_t surplus = m_plugs.size() > n ? m_plugs.size() - n : 0;
     for (std::size_t position = 0; position < surplus && !m_plugs.empty(); ++position) {
-        std::printf("CTarnPlugContainer::UpdatePlugs() removed plug SeqId %zu", n + position);
+        TarnTrace("CTarnPlugContainer::UpdatePlugs() removed plug SeqId %zu", n + position);
         disconnectAndDelete(std::prev(m_plugs.end())->first, true);
     }
 }
@@ -193,7 +192,7 @@ CTarnPlug* CTarnPlugContainer::filePlug(CTarnPlug* plug) {
 }
 
 void CTarnPlugContainer::failCreatePlug(const char* className) {
-    std::printf("Enabler Error! %s::CreatePlug() failed to create CTarnPlug object.\n", className);
+    TarnTrace("Enabler Error! %s::CreatePlug() failed to create CTarnPlug object.\n", className);
     raise<VelmorTarn::ETarnParamError>();
 }
 

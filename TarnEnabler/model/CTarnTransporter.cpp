@@ -1,16 +1,16 @@
 #include "CTarnTransporter.h"
 
-#include <cstdio>
-
 #include "CTarnBus.h"
 #include "CTarnTransporterPlugContainer.h"
 #include "CTransporter.h"
+#include "ETarnException.h"
 #include "IsochChannelMask.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
 #include "tCMS.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 
@@ -32,11 +32,11 @@ CTarnTransporter::CTarnTransporter(CTarnBus* bus, IEEE1394DeviceObject* deviceOb
     if (m_transporter == nullptr) raise<VelmorTarn::ETarnNoPlugInFound>();
 
     getHALProperty(kSelInputChanMask, m_initialSelInputChannels);
-    std::printf("CTarnTransporter::CTarnTransporter(): inital selected input channels %s\n",
-                m_initialSelInputChannels.c_str());
+    TarnTrace("CTarnTransporter::CTarnTransporter(): inital selected input channels %s\n",
+              m_initialSelInputChannels.c_str());
     getHALProperty(kSelOutputChanMask, m_initialSelOutputChannels);
-    std::printf("CTarnTransporter::CTarnTransporter(): inital selected output channels %s\n",
-                m_initialSelOutputChannels.c_str());
+    TarnTrace("CTarnTransporter::CTarnTransporter(): inital selected output channels %s\n",
+              m_initialSelOutputChannels.c_str());
 }
 
 CTarnTransporter::~CTarnTransporter() {
@@ -76,16 +76,16 @@ bool CTarnTransporter::canCreatePlugsOnDemand() const { return false; }
 bool CTarnTransporter::isStreamingDriver() const { return false; }
 
 void CTarnTransporter::start(bool isDst) {
-    std::printf("CTarnTransporter::Start called dir = %d (%s)\n", isDst ? 1 : 0, traceName().c_str());
+    TarnTrace("CTarnTransporter::Start called dir = %d (%s)\n", isDst ? 1 : 0, traceName().c_str());
     requireTransporter();
-    std::printf("CTarnTransporter::start() start process\n");
+    TarnTrace("CTarnTransporter::start() start process\n");
     // allocateIsochChannels also takes the channels again when a bus reset has freed them.
     if (!isDst && m_autoAllocateIsochChannels != 0) allocateIsochChannels();
     CTarnDevice::start(isDst);
 }
 
 void CTarnTransporter::stop(bool isDst) {
-    std::printf("CTarnTransporter::stop  (%s)\n", traceName().c_str());
+    TarnTrace("CTarnTransporter::stop  (%s)\n", traceName().c_str());
     requireTransporter();
     if (!isDst && m_isochChannelsAllocated != 0 && m_srcConnectionCount == 0 && m_unavailable == 0 &&
         m_autoAllocateIsochChannels != 0) {
@@ -102,13 +102,13 @@ void CTarnTransporter::restoreInitialSelChannels() {
     setHALProperty(kSelInputChanMask, m_initialSelInputChannels);
     std::string value;
     getHALProperty(kSelInputChanMask, value);
-    std::printf("CTarnTransporter::restoreInitialSelChannels(): restored sel input channels to: %s\n",
-                value.c_str());
+    TarnTrace("CTarnTransporter::restoreInitialSelChannels(): restored sel input channels to: %s\n",
+              value.c_str());
     setHALProperty(kSelOutputChanMask, m_initialSelOutputChannels);
     value.clear();
     getHALProperty(kSelOutputChanMask, value);
-    std::printf("CTarnTransporter::restoreInitialSelChannels(): restored sel output channels to: %s\n",
-                value.c_str());
+    TarnTrace("CTarnTransporter::restoreInitialSelChannels(): restored sel output channels to: %s\n",
+              value.c_str());
 }
 
 void CTarnTransporter::deallocateIsochChannels() {
@@ -134,7 +134,7 @@ void CTarnTransporter::releaseHeldChannels(UInt32 generation) {
 
 void CTarnTransporter::forgetHeldChannels() {
     m_heldChannels.clear();
-    m_heldGeneration = 0xFFFFFFFF;
+    m_heldGeneration = VelmorTarn::kNoGeneration;
     m_isochChannelsAllocated = 0;
 }
 
@@ -146,7 +146,7 @@ void CTarnTransporter::adoptRunningChannels() {
     if (m_deviceTransporter->GetMaxIsochChannels(false, &streams) != noErr) return;
     m_heldGeneration = generation;
     for (UInt32 stream = 0; stream < streams; ++stream) {
-        UInt32 channel = tarn_model::kNoIsochChannel;
+        UInt32 channel = VelmorTarn::kNoIsochChannel;
         const OSStatus status = m_deviceTransporter->GetIsochChannel(false, stream, &channel);
         if (status == noErr && channel <= tarn_model::kHighestIsochChannel) m_heldChannels.push_back(channel);
     }

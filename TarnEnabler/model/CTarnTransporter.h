@@ -12,6 +12,7 @@
 #include "IEEE1394Objects.h"
 #include "MacTypes.h"
 #include "RestorableDevice.h"
+#include "TarnSentinels.h"
 
 class CPlugInManager;
 class CTransporter;
@@ -69,5 +70,5 @@ private:
     std::string m_initialSelInputChannels;
     // The channels taken on the bus and the bus generation they were taken in.
     std::vector<UInt32> m_heldChannels;
-    UInt32 m_heldGeneration = 0xFFFFFFFF;
+    UInt32 m_heldGeneration = VelmorTarn::kNoGeneration;
 };

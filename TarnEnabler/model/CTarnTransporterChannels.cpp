@@ -1,16 +1,16 @@
 // Taking a device's output isochronous channels on the bus.
-#include <cstdio>
 #include <vector>
 
 #include "CTarnBus.h"
 #include "CTarnTransporter.h"
 #include "CTransporter.h"
+#include "ETarnException.h"
 #include "IsochChannelMask.h"
 #include "MacErrors.h"
-#include "TarnFailure.h"
+#include "TarnTrace.h"
 
-using tarn_model::kNoIsochChannel;
-using tarn_model::raise;
+using VelmorTarn::kNoIsochChannel;
+using VelmorTarn::raise;
 
 void CTarnTransporter::allocateIsochChannels() {
     if (m_isochChannelsAllocated != 0) {
@@ -38,7 +38,7 @@ void CTarnTransporter::allocateIsochChannels() {
                 raise<VelmorTarn::ETarnCommsException>();
             }
             if (wanted == kNoIsochChannel) continue;
-            std::printf("CTarnTransporter::Start allocating isoch chan for isoch ID %u\n", stream);
+            TarnTrace("CTarnTransporter::Start allocating isoch chan for isoch ID %u\n", stream);
             UInt32 held = wanted;
             if (m_bus->AllocateChannel(wanted, generation) != noErr) {
                 // Someone else holds the wanted channel: the lowest free one of the snapshot instead. One that
@@ -59,7 +59,7 @@ void CTarnTransporter::allocateIsochChannels() {
             }
             // A channel taken is no candidate for a later stream's replacement.
             if (held <= tarn_model::kHighestIsochChannel) available &= ~tarn_model::channelBit(held);
-            std::printf("CTarnTransporter::Start allocated Isoch Chan %u to Isoch Index %u\n", held, stream);
+            TarnTrace("CTarnTransporter::Start allocated Isoch Chan %u to Isoch Index %u\n", held, stream);
         }
     } catch (...) {
         // Nothing stays taken for streams that will not run.

@@ -1,7 +1,5 @@
 #include "CTarnTransporterPlug.h"
 
-#include "TarnFailure.h"
-
 CTarnTransporterPlug::CTarnTransporterPlug(CTarnDevice* device, bool isDst, UInt32 isochID, UInt32 plugType,
                                            UInt32 seqID, UInt32 subSeqID, UInt32 logicalNumber, UInt32 dataType)
     : CTarnPlug(device, isDst, plugType, isochID, seqID, subSeqID, logicalNumber, dataType) {}

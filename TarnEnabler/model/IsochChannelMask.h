@@ -4,11 +4,11 @@
 #pragma once
 
 #include "MacTypes.h"
+#include "TarnSentinels.h"
 
 namespace tarn_model {
 
-// A stream index without a channel.
-inline constexpr UInt32 kNoIsochChannel = 0xFFFFFFFF;
+using VelmorTarn::kNoIsochChannel;
 inline constexpr UInt32 kHighestIsochChannel = 63;
 // A replacement for a refused channel is never picked below this one: channels 0 and 1 stay for whoever asks
 // for them by number.

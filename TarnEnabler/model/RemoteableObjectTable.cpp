@@ -5,17 +5,11 @@
 
 #include "ETarnException.h"
 #include "IRemoteable.h"
+#include "TarnTrace.h"
 
 namespace {
 
 QUuid keyOf(IRemoteable* object) { return QUuid::fromString(QString::fromStdString(object->getObjectID())); }
-
-void requireObject(IRemoteable* object) {
-    if (object == nullptr) {
-        VelmorTarn::ETarnParamError error;
-        VelmorTarn::throwOSStatusByETarnException(&error);
-    }
-}
 
 }  // namespace
 
@@ -26,20 +20,20 @@ std::map<QUuid, IRemoteable*>& RemoteableObjectTable::m_objectTable() {
 }
 
 void RemoteableObjectTable::addObject(IRemoteable* object) {
-    requireObject(object);
+    if (object == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     m_objectTable()[keyOf(object)] = object;
-    std::cout << "RemotableObjectTable::addObject pObject: " << static_cast<const void*>(object) << " Type "
-              << typeid(*object).name() << std::endl;
+    TarnTrace("RemotableObjectTable::addObject pObject: %p Type %s\n", static_cast<const void*>(object),
+              typeid(*object).name());
 }
 
 void RemoteableObjectTable::removeObject(IRemoteable* object) {
-    requireObject(object);
+    if (object == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     // Only the object's own entry goes: an object that has been replaced under its id leaves its successor.
     const auto found = m_objectTable().find(keyOf(object));
     if (found == m_objectTable().end() || found->second != object) return;
     m_objectTable().erase(found);
-    std::cout << "RemotableObjectTable::removeObject pObject: " << static_cast<const void*>(object) << " Type "
-              << typeid(*object).name() << std::endl;
+    TarnTrace("RemotableObjectTable::removeObject pObject: %p Type %s\n", static_cast<const void*>(object),
+              typeid(*object).name());
 }
 
 IRemoteable* RemoteableObjectTable::lookUp(const QUuid& id) {

@@ -1,19 +1,18 @@
 #include "Subject.h"
 
-#include <cstdio>
 #include <exception>
 #include <typeinfo>
 
 #include "ETarnException.h"
 #include "SubjectMux.h"
+#include "TarnTrace.h"
 
 namespace VelmorTarn {
 
 Subject::~Subject() noexcept(false) {
     if (m_callbacks.size() != m_observerCount) {
-        std::printf("Enabler Error! Subject::~Subject() size of m_callbacks is invalid.\n");
-        ETarnParamError error;
-        throwOSStatusByETarnException(&error);
+        TarnTrace("Enabler Error! Subject::~Subject() size of m_callbacks is invalid.\n");
+        raise<ETarnParamError>();
     }
     for (Observer* observer : m_callbacks) {
         if (observer != nullptr) observer->m_subject = nullptr;
@@ -52,12 +51,12 @@ void Subject::raiseEvent() {
         try {
             observer->event();
         } catch (ETarnCode status) {
-            std::printf("Subject::raiseEvent: Uncaught exception in observer. status = %ld\n", status);
+            TarnTrace("Subject::raiseEvent: Uncaught exception in observer. status = %ld\n", status);
         } catch (const std::exception& e) {
-            std::printf("Subject::raiseEvent: Uncaught exception in observer (%s Observer type %s)\n", e.what(),
-                        typeid(Observer*).name());
+            TarnTrace("Subject::raiseEvent: Uncaught exception in observer (%s Observer type %s)\n", e.what(),
+                      typeid(Observer*).name());
         } catch (...) {
-            std::printf("Subject::raiseEvent: Uncaught exception.\n");
+            TarnTrace("Subject::raiseEvent: Uncaught exception.\n");
         }
     }
     Release();
@@ -68,7 +67,7 @@ void Subject::Release() {
     if (--m_refCount == 0) delete this;
 }
 
-void Subject::debugListNode() { std::printf("debugListNode() pObserver = nil\n"); }
+void Subject::debugListNode() { TarnTrace("debugListNode() pObserver = nil\n"); }
 
 Observer::~Observer() {
     if (m_subject != nullptr) m_subject->deRegisterObserver(this);

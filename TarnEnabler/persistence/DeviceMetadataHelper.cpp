@@ -1,13 +1,12 @@
 #include "DeviceMetadataHelper.h"
 
-#include <iostream>
-
 #include "ConfigurationValues.h"
 #include "ETarnException.h"
 #include "GuardedXmlParser.h"
 #include "ITarnDevice.h"
 #include "ITarnOpaqueMetadataContainer.h"
 #include "TarnPersistenceSchema.h"
+#include "TarnTrace.h"
 #include "XmlSerialiser.h"
 #include "tCMS.h"
 
@@ -50,8 +49,7 @@ void DeviceMetadataHelper::buildMetadataForDevice() {
     QString text;
     QString error;
     if (!XmlSerialiser::serialise(document, XmlSerialiser::Layout::Compact, nullptr, text, error)) {
-        std::cout << "DeviceMetadataHelper::buildMetadata(). Masks cannot be kept: " << error.toStdString()
-                  << std::endl;
+        TarnTrace("DeviceMetadataHelper::buildMetadata(). Masks cannot be kept: %s\n", error.toStdString().c_str());
         return;
     }
     std::vector<unsigned char> bytes;
@@ -92,7 +90,7 @@ void DeviceMetadataHelper::setMaskElement(QDomDocument& document, const QString&
     const OSStatus status = m_device->getHALProperty(property, value);
     if (status != noErr) throw static_cast<ETarnCode>(status);
     setElementText(document, element, ConfigurationValues::fromModel(value));
-    std::cout << trace << value << std::endl;
+    TarnTrace("%s%s\n", trace, value.c_str());
 }
 
 void DeviceMetadataHelper::convertStringToVector(const QString& text, std::vector<unsigned char>& bytes) {
@@ -115,9 +113,9 @@ void DeviceMetadataHelper::extractValuesFromMetadata(VelmorTarn::ITarnOpaqueMeta
         return ConfigurationValues::toModel(element.text());
     };
     m_selInputChannels = maskText(g_strTagSelInputChannels);
-    std::cout << "DeviceMetadataHelper::extractValuesFromMetadata(). Value extracted for sel input channels is: "
-              << m_selInputChannels << std::endl;
+    TarnTrace("DeviceMetadataHelper::extractValuesFromMetadata(). Value extracted for sel input channels is: %s\n",
+              m_selInputChannels.c_str());
     m_selOutputChannels = maskText(g_strTagSelOutputChannels);
-    std::cout << "DeviceMetadataHelper::extractValuesFromMetadata(). Value extracted for sel output channels is: "
-              << m_selOutputChannels << std::endl;
+    TarnTrace("DeviceMetadataHelper::extractValuesFromMetadata(). Value extracted for sel output channels is: %s\n",
+              m_selOutputChannels.c_str());
 }

@@ -1,12 +1,11 @@
 #include "DeviceOrder.h"
 
-#include <iostream>
-
 #include "ITarnDevice.h"
+#include "TarnTrace.h"
 
 DeviceOrder::DeviceOrder(std::vector<UInt64> guids) : m_guids(std::move(guids)) {}
 
-DeviceOrder::~DeviceOrder() { std::cout << "DeviceOrder::~DeviceOrder()" << std::endl; }
+DeviceOrder::~DeviceOrder() { TarnTrace("DeviceOrder::~DeviceOrder()\n"); }
 
 void DeviceOrder::sort(std::vector<VelmorTarn::ITarnDevice*>& devices) {
     std::vector<VelmorTarn::ITarnDevice*> candidates = devices;

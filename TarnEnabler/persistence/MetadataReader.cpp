@@ -1,6 +1,5 @@
 #include "MetadataReader.h"
 
-#include <iostream>
 #include <vector>
 
 #include <QDomNodeList>
@@ -8,6 +7,7 @@
 #include "ConfigurationValues.h"
 #include "ITarnOpaqueMetadataContainer.h"
 #include "TarnPersistenceSchema.h"
+#include "TarnTrace.h"
 
 MetadataReader::MetadataReader(const QDomElement* element, VelmorTarn::ITarnOpaqueMetadataContainer* target)
     : m_element(element), m_target(target) {}
@@ -35,7 +35,7 @@ void MetadataReader::addMetadata(const QDomElement& metadata) {
     for (QDomNode child = metadata.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isText() || child.isCDATASection()) text += child.nodeValue();
     }
-    std::cout << "MetadataReader::addMetadata(): data is " << text.toStdString() << std::endl;
+    TarnTrace("MetadataReader::addMetadata(): data is %s\n", text.toStdString().c_str());
     const QByteArray latin1 = text.toLatin1();
     m_target->addMetadata(std::vector<unsigned char>(latin1.begin(), latin1.end()), info);
 }

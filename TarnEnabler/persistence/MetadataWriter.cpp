@@ -1,12 +1,12 @@
 #include "MetadataWriter.h"
 
-#include <iostream>
 #include <vector>
 
 #include "ConfigurationValues.h"
 #include "ITarnObject.h"
 #include "ITarnOpaqueMetadataContainer.h"
 #include "TarnPersistenceSchema.h"
+#include "TarnTrace.h"
 #include "Writer.h"
 
 MetadataWriter::MetadataWriter(Writer* writer, QDomElement* parent, VelmorTarn::ITarnObject* object)
@@ -29,7 +29,7 @@ void MetadataWriter::addMetadataToContainer(QDomElement& container, VelmorTarn::
     QDomElement metadata = m_writer->addElement(container, g_strTagMetadata);
     QString text;
     item->getDataAsString(text);
-    std::cout << "MetadataWriter::addMetadataToContainer(): metadata text = " << text.toStdString() << std::endl;
+    TarnTrace("MetadataWriter::addMetadataToContainer(): metadata text = %s\n", text.toStdString().c_str());
     m_writer->setElementTextAsCDATA(metadata, text);
     addAttributesToMetadata(metadata, item);
 }

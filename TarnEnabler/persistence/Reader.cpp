@@ -1,11 +1,10 @@
 #include "Reader.h"
 
-#include <iostream>
-
 #include "ConfigurationValues.h"
 #include "GuardedXmlParser.h"
 #include "TarnConfigurationRead.h"
 #include "TarnPersistenceSchema.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -33,9 +32,9 @@ Reader::~Reader() {
 bool Reader::read(const QString& text) {
     const GuardedXmlParser::Result parsed = GuardedXmlParser::parse(text, *m_document);
     if (!parsed.ok()) {
-        std::cout << "Reader::read(). Error setting DOM doc content." << std::endl;
-        std::cout << "Error msg: " << parsed.message.toStdString() << ", line " << parsed.line << ", column "
-                  << parsed.column << std::endl;
+        TarnTrace("Reader::read(). Error setting DOM doc content.\n");
+        TarnTrace("Error msg: %s, line %lld, column %lld\n", parsed.message.toStdString().c_str(),
+                  static_cast<long long>(parsed.line), static_cast<long long>(parsed.column));
         return fail(errorOf(parsed.failure),
                     QStringLiteral("%1 (line %2, column %3)").arg(parsed.message).arg(parsed.line).arg(parsed.column));
     }
@@ -59,7 +58,7 @@ bool Reader::fail(Error error, const QString& message) {
     m_error = error;
     m_errorMessage = message;
     if (error == Error::WrongRoot || error == Error::UnsupportedVersion) {
-        std::cout << "Reader::read(). " << message.toStdString() << std::endl;
+        TarnTrace("Reader::read(). %s\n", message.toStdString().c_str());
     }
     return false;
 }

@@ -2,7 +2,6 @@
 // clock), the computer's plugs found or made on demand, the devices restarted, and each restored device's
 // word-clock master state set from the connections and checked.
 #include <algorithm>
-#include <iostream>
 
 #include "CTarnDevice.h"
 #include "ConfigurationValues.h"
@@ -15,10 +14,12 @@
 #include "TarnBusManagerRead.h"
 #include "TarnDeviceRead.h"
 #include "TarnPlugRead.h"
+#include "TarnTrace.h"
 
 using VelmorTarn::kPlugTypeAudio;
 using VelmorTarn::kPlugTypeMIDI;
 using VelmorTarn::kPlugTypeWordClock;
+using VelmorTarn::raise;
 
 namespace {
 
@@ -36,18 +37,11 @@ const std::string kActualSampleRateProperty = "ActualSFC";
 const std::string kOn = "On";
 const std::string kOff = "Off";
 
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
-    VelmorTarn::throwOSStatusByETarnException(&failure);
-}
-
 // Names the offending device on the bus manager, where the service object's clients read it back, then fails.
 template <class Exception>
 [[noreturn]] void raiseForDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device) {
     busManager->setIDeviceObject(device);
-    Exception failure(device);
-    VelmorTarn::throwOSStatusByETarnException(&failure);
+    raise<Exception>(device);
 }
 
 
@@ -172,11 +166,9 @@ void Restorer::findMatchingPlugAndRestoreConnections(std::vector<TarnPlugRead*>&
 void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live,
                                       std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
                                       std::vector<VelmorTarn::ITarnDevice*>& liveDevices) {
-    std::cout << "Restorer::restorePlugConnections(): read plug and net plug u. s. p. ids for plug whose "
-                 "connections we're going to restore: "
-              << std::endl
-              << read->m_uniqueStreamEndpointID << std::endl
-              << live->getUniqueStreamEndpointId() << std::endl;
+    TarnTrace("Restorer::restorePlugConnections(): read plug and net plug u. s. p. ids for plug whose "
+              "connections we're going to restore: \n%s\n%s\n",
+              read->m_uniqueStreamEndpointID.c_str(), live->getUniqueStreamEndpointId().c_str());
 
     for (TarnPlugRead* peer : read->m_connectedPlugs) {
         TarnDeviceRead* peerDevice = peer->m_parent;
@@ -251,8 +243,8 @@ void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
         device->stop(kInput);
 
         const bool master = deviceIsClockMaster(device);
-        std::cout << "Restorer::setBusManagerClockMaster() setting device " << nameForTrace(device)
-                  << (master ? " as clockmaster" : " not clockmaster") << std::endl;
+        TarnTrace("Restorer::setBusManagerClockMaster() setting device %s%s\n", nameForTrace(device).c_str(),
+                  master ? " as clockmaster" : " not clockmaster");
         // A device without the property simply keeps its clock.
         try {
             device->setHALProperty(kWordClockMasterProperty, master ? kOn : kOff);

@@ -1,7 +1,6 @@
 // The restorer's device phase: pairing the file's devices with live devices, restoring them, placeholders for
 // the missing ones, substitution by spare devices of the same model, the bus's sample rate and device order.
 #include <algorithm>
-#include <iostream>
 #include <memory>
 
 #include "DeviceMetadataHelper.h"
@@ -17,6 +16,9 @@
 #include "TarnDeviceRead.h"
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
+#include "TarnTrace.h"
+
+using VelmorTarn::raise;
 
 namespace {
 
@@ -28,27 +30,23 @@ const std::string kSelOutputMaskProperty = "selOutputChanMask";
 constexpr bool kInput = true;
 constexpr bool kOutput = false;
 
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
-    VelmorTarn::throwOSStatusByETarnException(&failure);
-}
-
-
 // The device's current mask, read for the trace only: a device that cannot tell is still set.
 void traceMaskBefore(VelmorTarn::ITarnDevice* device, const std::string& property, const char* direction) {
     std::string before;
     const OSStatus status = device->getHALProperty(property, before);
-    std::cout << "Restorer::setDeviceSelChannels(): " << direction << " channels before set " << before;
-    if (status != noErr) std::cout << " (not read, status " << status << ")";
-    std::cout << std::endl;
+    if (status != noErr) {
+        TarnTrace("Restorer::setDeviceSelChannels(): %s channels before set %s (not read, status %d)\n", direction,
+                  before.c_str(), static_cast<int>(status));
+    } else {
+        TarnTrace("Restorer::setDeviceSelChannels(): %s channels before set %s\n", direction, before.c_str());
+    }
 }
 
 void setMask(VelmorTarn::ITarnDevice* device, const std::string& property, const std::string& mask,
              const char* direction) {
     const bool accepted = device->setHALProperty(property, mask);
-    std::cout << "Restorer::setDeviceSelChannels(): " << direction << " channels after set " << mask
-              << (accepted ? "" : " (refused)") << std::endl;
+    TarnTrace("Restorer::setDeviceSelChannels(): %s channels after set %s%s\n", direction, mask.c_str(),
+              accepted ? "" : " (refused)");
 }
 
 }  // namespace
@@ -151,8 +149,8 @@ void Restorer::restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live) {
 }
 
 void Restorer::restoreDeviceSelChannels(TarnDeviceRead*, VelmorTarn::ITarnDevice* live) {
-    std::cout << " Line 0x331 Restorer::restoreDeviceSelChannels(): restoring selected channels for device "
-              << nameForTrace(live) << std::endl;
+    TarnTrace(" Line 0x331 Restorer::restoreDeviceSelChannels(): restoring selected channels for device %s\n",
+              nameForTrace(live).c_str());
     traceMaskBefore(live, kSelInputMaskProperty, "input");
     // Without the service's item in the device's metadata both masks are set empty.
     DeviceMetadataHelper helper(live);
@@ -208,8 +206,8 @@ void Restorer::substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn
     std::vector<VelmorTarn::ITarnPlug*> placeholderPlugs;
     placeholder->getPlugs(placeholderPlugs);
     for (VelmorTarn::ITarnPlug* placeholderPlug : placeholderPlugs) {
-        std::cout << "Restorer::substituteDevice(): placeholder plug HALID " << placeholderPlug->getPlugHALID()
-                  << std::endl;
+        TarnTrace("Restorer::substituteDevice(): placeholder plug HALID %s\n",
+                  placeholderPlug->getPlugHALID().c_str());
         const auto found = std::find_if(candidates.begin(), candidates.end(), CanSubstitutePlug{placeholderPlug});
         if (found == candidates.end()) continue;
         VelmorTarn::ITarnPlug* plug = *found;
@@ -234,6 +232,6 @@ void Restorer::setBusManagerSampleRate(TarnBusManagerRead* bus, VelmorTarn::ITar
     const UInt32 rate = reads.front()->m_profileSampleRate;
     const UInt32 old = busManager->getSampleRate();
     if (rate == 0) return;
-    std::cout << "Restorer::setBusManagerSampleRate(): old rate is " << old << " setting to " << rate << std::endl;
+    TarnTrace("Restorer::setBusManagerSampleRate(): old rate is %u setting to %u\n", old, rate);
     busManager->setBusManagerSampleRate(rate);
 }

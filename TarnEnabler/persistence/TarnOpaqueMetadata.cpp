@@ -1,9 +1,9 @@
 #include "TarnOpaqueMetadata.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "TarnObjectsSchema.h"
+#include "TarnTrace.h"
 
 VelmorTarn::ITarnOpaqueMetadata* TarnOpaqueMetadata::clone() const { return new TarnOpaqueMetadata(*this); }
 
@@ -22,8 +22,8 @@ QUuid TarnOpaqueMetadata::getClsId() const { return m_info.m_clsId; }
 void TarnOpaqueMetadata::getDataAsString(QString& text) const {
     const auto end = std::find(m_data.begin(), m_data.end(), 0);
     const QString value = QString::fromLatin1(reinterpret_cast<const char*>(m_data.data()), end - m_data.begin());
-    std::cout << "TarnOpaqueMetadata::getDataAsString(): assigning value to out param, value is "
-              << value.toStdString() << std::endl;
+    TarnTrace("TarnOpaqueMetadata::getDataAsString(): assigning value to out param, value is %s\n",
+              value.toStdString().c_str());
     text = value;
 }
 

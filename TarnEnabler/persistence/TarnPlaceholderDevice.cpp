@@ -5,22 +5,18 @@
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderPlug.h"
 #include "TarnPlugRead.h"
+#include "TarnSentinels.h"
+
+using VelmorTarn::raise;
 
 namespace {
 
 // Answers of a device that cannot be opened, closed or identified.
 constexpr OSStatus kPlaceholderRefuses = 1;
-constexpr UInt32 kNoConnectionGeneration = 0xFFFFFFFF;
 constexpr UInt32 kComputerKind = 0;
 // The order in which getPlugTypeList names the types present.
 constexpr UInt32 kPlugTypes[] = {VelmorTarn::kPlugTypeAudio, VelmorTarn::kPlugTypeMIDI,
                                  VelmorTarn::kPlugTypeWordClock};
-
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
-    VelmorTarn::throwOSStatusByETarnException(&failure);
-}
 
 }  // namespace
 
@@ -57,7 +53,7 @@ OSStatus TarnPlaceholderDevice::open() { return kPlaceholderRefuses; }
 
 OSStatus TarnPlaceholderDevice::close() { return kPlaceholderRefuses; }
 
-UInt32 TarnPlaceholderDevice::getConnectionGeneration() { return kNoConnectionGeneration; }
+UInt32 TarnPlaceholderDevice::getConnectionGeneration() { return VelmorTarn::kNoGeneration; }
 
 void TarnPlaceholderDevice::enumerateNameStrings(std::map<unsigned int, std::string>&) {}
 

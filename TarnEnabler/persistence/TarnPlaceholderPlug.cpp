@@ -1,23 +1,18 @@
 #include "TarnPlaceholderPlug.h"
 
-#include <cstdio>
-
 #include "ETarnException.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
+#include "TarnSentinels.h"
+#include "TarnTrace.h"
+
+using VelmorTarn::raise;
 
 namespace {
 
-constexpr UInt32 kNoChannel = 0xFFFFFFFF;
 // A clock plug's refusal of a sequence or a channel it cannot take.
 constexpr OSStatus kPlaceholderRefuses = 1;
-
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception failure;
-    VelmorTarn::throwOSStatusByETarnException(&failure);
-}
 
 }  // namespace
 
@@ -99,7 +94,7 @@ OSStatus TarnPlaceholderPlug::setSequenceNumber(UInt32 number) {
 }
 
 OSStatus TarnPlaceholderPlug::setSubsequenceNumber(UInt32 number) {
-    std::printf("CTarnPlug::SetSubsequenceNumber %u\n", number);
+    TarnTrace("CTarnPlug::SetSubsequenceNumber %u\n", number);
     if (isClock() && number != 0) return kPlaceholderRefuses;
     m_subSeqID = number;
     return noErr;
@@ -133,14 +128,14 @@ void TarnPlaceholderPlug::connectSource(CTarnPlug*, bool) {}
 // The placeholder takes over the source's stream values, as a device's input would be routed to them.
 void TarnPlaceholderPlug::connectDestination(CTarnPlug* source, bool) {
     const UInt32 channel = source->getIsochChannel();
-    if (channel == kNoChannel) raise<VelmorTarn::ETarnParamError>();
+    if (channel == VelmorTarn::kNoIsochChannel) raise<VelmorTarn::ETarnParamError>();
     if (!isClock()) {
         const UInt32 rate = source->getSampleRate();
         const UInt32 sequence = source->getSequenceNumber();
         const UInt32 subsequence = source->getSubsequenceNumber();
         const UInt32 dataType = source->getDataType();
-        std::printf("CTarnPlug::ConnectDestination SeqNo %u SubSeqNo %uIsochChan %u\n", sequence, subsequence,
-                    channel);
+        TarnTrace("CTarnPlug::ConnectDestination SeqNo %u SubSeqNo %uIsochChan %u\n", sequence, subsequence,
+                  channel);
         if (m_plugType == VelmorTarn::kPlugTypeAudio) setSampleRate(rate);
         if (setSequenceNumber(sequence) != noErr) raise<VelmorTarn::ETarnCommsException>();
         if (setSubsequenceNumber(subsequence) != noErr) raise<VelmorTarn::ETarnCommsException>();

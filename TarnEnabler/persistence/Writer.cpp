@@ -1,7 +1,5 @@
 #include "Writer.h"
 
-#include <iostream>
-
 #include "ConfigurationAttributeOrder.h"
 #include "ConfigurationValues.h"
 #include "DeviceOrder.h"
@@ -11,6 +9,7 @@
 #include "MetadataWriter.h"
 #include "TarnDeviceWrite.h"
 #include "TarnPersistenceSchema.h"
+#include "TarnTrace.h"
 #include "WritableBusManager.h"
 #include "XmlSerialiser.h"
 
@@ -48,8 +47,7 @@ bool Writer::write(QString& out) {
         QString error;
         if (!XmlSerialiser::serialise(*m_document, XmlSerialiser::Layout::Indented, configurationAttributeOrder,
                                       text, error)) {
-            std::cout << "Writer::write(): the network cannot be written as XML: " << error.toStdString()
-                      << std::endl;
+            TarnTrace("Writer::write(): the network cannot be written as XML: %s\n", error.toStdString().c_str());
             return false;
         }
     } catch (...) {
@@ -104,8 +102,8 @@ void Writer::addBusElement(QDomElement& network, VelmorTarn::ITarnBusManager* bu
 }
 
 void Writer::addDeviceElement(QDomElement& bus, VelmorTarn::ITarnDevice* device) {
-    std::cout << "Writer::addDeviceElement(): adding element for device "
-              << device->getNameString(VelmorTarn::kNameStringNickName) << std::endl;
+    TarnTrace("Writer::addDeviceElement(): adding element for device %s\n",
+              device->getNameString(VelmorTarn::kNameStringNickName).c_str());
     TarnDeviceWrite(this, &bus, &m_halsElement, device).write();
 }
 

@@ -1,23 +1,17 @@
 #include "ApplicationProperties.h"
 
-#include <iostream>
-
 #include <QDir>
 #include <QDomNodeList>
 
 #include "ETarnException.h"
 #include "HostPath.h"
 #include "Loader.h"
+#include "TarnTrace.h"
 
 namespace {
 
 const char* const kPropertiesFolder = "/Library/Application Support/Tarn/AppConfig/";
 const char* const kPropertiesFile = "/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp";
-
-[[noreturn]] void failFileOperation() {
-    VelmorTarn::ETarnFileOperationException error;
-    VelmorTarn::throwOSStatusByETarnException(&error);
-}
 
 }  // namespace
 
@@ -37,8 +31,8 @@ VelmorTarn::Subject* ApplicationProperties::getPropertyTableChangeSubject() { re
 
 void ApplicationProperties::populate() {
     if (!QDir(QString::fromStdString(platform::HostPath(kPropertiesFolder))).exists()) {
-        std::cout << "ApplicationProperties::populate() . No Tarn directory." << std::endl;
-        failFileOperation();
+        TarnTrace("ApplicationProperties::populate() . No Tarn directory.\n");
+        VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
 
     Loader loader(QString::fromStdString(platform::HostPath(kPropertiesFile)));
@@ -46,8 +40,8 @@ void ApplicationProperties::populate() {
     if (!loader.load(text) && loader.isOpen()) {
         // The file is there but its contents were refused (not UTF-8, or far too large): as bad as a file
         // that does not parse.
-        std::cout << "ApplicationProperties::populate(). Error reading file content." << std::endl;
-        failFileOperation();
+        TarnTrace("ApplicationProperties::populate(). Error reading file content.\n");
+        VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
     if (text.isEmpty()) return;
 
@@ -56,10 +50,9 @@ void ApplicationProperties::populate() {
     int line = 0;
     int column = 0;
     if (!document.setContent(text, &message, &line, &column)) {
-        std::cout << "ApplicationProperties::populate(). Error setting DOM doc content." << std::endl;
-        std::cout << "Error msg: " << message.toStdString() << ", line " << line << ", column " << column
-                  << std::endl;
-        failFileOperation();
+        TarnTrace("ApplicationProperties::populate(). Error setting DOM doc content.\n");
+        TarnTrace("Error msg: %s, line %d, column %d\n", message.toStdString().c_str(), line, column);
+        VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     }
     getDocContent(document);
 }

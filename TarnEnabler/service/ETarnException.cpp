@@ -1,14 +1,13 @@
 #include "ETarnException.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <typeinfo>
-#include <utility>
 
+#include "ByteOrder.h"
 #include "ITarnDevice.h"
+#include "TarnTrace.h"
 
 namespace VelmorTarn {
 
@@ -113,7 +112,7 @@ const char* ETarnDeviceSampleRateMismatch::getDescription() const {
 
 void throwOSStatusByETarnException(ETarnException* e) {
     const OSStatus status = codeOf(e);
-    std::printf("VelmorTarn::OSStatusOfETarnException() : status = %d\n", static_cast<int>(status));
+    TarnTrace("VelmorTarn::OSStatusOfETarnException() : status = %d\n", static_cast<int>(status));
     throw static_cast<ETarnCode>(status);
 }
 
@@ -122,16 +121,14 @@ OSStatus OSStatusOfETarnException(ETarnException& e) { return codeOf(&e); }
 }  // namespace VelmorTarn
 
 void BlockDataSwapEachQuadlet32(UInt32* block, UInt32 quadletCount) {
-    if constexpr (std::endian::native == std::endian::little) {
-        for (UInt32 i = 0; i < quadletCount; ++i) block[i] = __builtin_bswap32(block[i]);
-    }
+    for (UInt32 i = 0; i < quadletCount; ++i) block[i] = ReverseUInt(block[i]);
 }
 
 void BlockDataSwapEachQuadlet32(unsigned char* block, UInt32 byteCount) {
-    if constexpr (std::endian::native == std::endian::little) {
-        for (UInt32 i = 0; i + 4 <= byteCount; i += 4) {
-            std::swap(block[i], block[i + 3]);
-            std::swap(block[i + 1], block[i + 2]);
-        }
+    for (UInt32 i = 0; i + 4 <= byteCount; i += 4) {
+        UInt32 quadlet = 0;
+        std::memcpy(&quadlet, block + i, sizeof quadlet);
+        quadlet = ReverseUInt(quadlet);
+        std::memcpy(block + i, &quadlet, sizeof quadlet);
     }
 }

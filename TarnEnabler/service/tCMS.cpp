@@ -10,6 +10,7 @@
 #include "ETarnException.h"
 #include "IEEE1394Handles.h"
 #include "IOKitLib.h"
+#include "TarnTrace.h"
 
 const QString g_strMainFilename = QStringLiteral("mainsave.tnc");
 const QString g_strBackupFilename = QStringLiteral("backupsave.tnc");
@@ -66,9 +67,9 @@ tCMS::tCMS() : m_plugInManager("Tarn/HAL", IID_IHALFactory) {
     try {
         m_applicationProperties.populate();
     } catch (ETarnCode) {
-        std::cout << "tCMS Constructor. Failed to populate application properties object." << std::endl;
+        TarnTrace("tCMS Constructor. Failed to populate application properties object.\n");
     } catch (VelmorTarn::ETarnException&) {
-        std::cout << "tCMS Constructor. Failed to populate application properties object." << std::endl;
+        TarnTrace("tCMS Constructor. Failed to populate application properties object.\n");
     }
 
     m_persistenceEnabled = m_applicationProperties.getValue(g_strPersistenceEnabled) == g_strTrue ? 1 : 0;

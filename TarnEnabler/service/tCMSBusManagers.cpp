@@ -48,8 +48,7 @@ void tCMS::enumerateAndCreateBusManagers(CPlugInManager* plugInManager,
     if (status == kIOReturnNoDevice && count == 0) return;
     if (status != noErr) {
         for (UInt32 i = 0; i < std::min(count, C1394::kMaxInterfaces); ++i) releaseHandle(interfaces[i]);
-        VelmorTarn::ETarnCommsException error;
-        VelmorTarn::throwOSStatusByETarnException(&error);
+        VelmorTarn::raise<VelmorTarn::ETarnCommsException>();
     }
     count = std::min(count, C1394::kMaxInterfaces);
 

@@ -4,7 +4,6 @@
 // Applying is all or nothing as far as the caller can tell: a text that is not a configuration is refused
 // before anything changes, and a restore that fails, or that a bus reset overtook, leaves every device
 // disconnected and reports why.
-#include <iostream>
 #include <memory>
 
 #include <QFile>
@@ -17,19 +16,16 @@
 #include "Reader.h"
 #include "Restorer.h"
 #include "Saver.h"
+#include "TarnTrace.h"
 #include "WritableBusManager.h"
 #include "Writer.h"
 #include "tCMS.h"
 
+using VelmorTarn::raise;
+
 namespace {
 
 const char kNoLastConfigurationFolder[] = "tCMS: HOME is not set, so the last configuration has no folder";
-
-template <class Exception>
-[[noreturn]] void raise() {
-    Exception error;
-    VelmorTarn::throwOSStatusByETarnException(&error);
-}
 
 // The bus generation of the first bus manager, when its class can tell; a bus reset changes it.
 bool busGeneration(const std::vector<VelmorTarn::ITarnBusManager*>& busManagers, UInt32* generation) {
@@ -58,7 +54,7 @@ void tCMS::getConfiguration(std::string& configuration) {
     QString text;
     if (!writer.write(text)) {
         // The network is left as it is: a configuration that cannot be written is no reason to tear it down.
-        std::cout << "tCMS::getConfiguration(): the network could not be written as a configuration" << std::endl;
+        TarnTrace("tCMS::getConfiguration(): the network could not be written as a configuration\n");
         raise<VelmorTarn::ETarnFileOperationException>();
     }
     configuration = text.toStdString();
@@ -68,8 +64,8 @@ void tCMS::setConfiguration(const std::string& configuration, bool substitute, b
     // Read first: a text that is not a configuration must not cost the user the network as it is.
     Reader reader;
     if (!reader.read(QString::fromStdString(configuration))) {
-        std::cout << "tCMS::setConfiguration(): not a configuration: " << reader.getErrorMessage().toStdString()
-                  << std::endl;
+        TarnTrace("tCMS::setConfiguration(): not a configuration: %s\n",
+                  reader.getErrorMessage().toStdString().c_str());
         raise<VelmorTarn::ETarnFileOperationException>();
     }
     applyConfiguration(reader, substitute, keepPlaceholders);
@@ -102,8 +98,7 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
         if (overtaken) handlePendingBusChange();
         disconnectAfterFailedRestore();
         if (overtaken) {
-            std::cout << "tCMS::setConfiguration(): the bus was reset while the configuration was applied"
-                      << std::endl;
+            TarnTrace("tCMS::setConfiguration(): the bus was reset while the configuration was applied\n");
             // No device is to blame: whatever a check named, it named because of the reset.
             m_busManagers.front()->setIDeviceObject(nullptr);
             raise<VelmorTarn::ETarnCommsException>();
@@ -122,14 +117,14 @@ void tCMS::disconnectAfterFailedRestore() {
         disconnectAll();
     } catch (...) {
         // The restore's failure is the one to report; a device that cannot even be stopped is left as it is.
-        std::cout << "tCMS::setConfiguration(): could not disconnect every device after the failure" << std::endl;
+        TarnTrace("tCMS::setConfiguration(): could not disconnect every device after the failure\n");
     }
 }
 
 void tCMS::saveLastConfiguration() {
     if (m_mainPath.isEmpty()) {
-        std::cout << kNoLastConfigurationFolder << std::endl;
-        std::cout << "tCMS::saveLastConfiguration(): failed to save configuration" << std::endl;
+        TarnTrace("%s\n", kNoLastConfigurationFolder);
+        TarnTrace("tCMS::saveLastConfiguration(): failed to save configuration\n");
         return;
     }
     bool saved = false;
@@ -142,25 +137,24 @@ void tCMS::saveLastConfiguration() {
         saved = Saver(m_mainPath).save(text) && Saver(m_backupPath).save(text);
     } catch (...) {
     }
-    if (!saved) std::cout << "tCMS::saveLastConfiguration(): failed to save configuration" << std::endl;
+    if (!saved) TarnTrace("tCMS::saveLastConfiguration(): failed to save configuration\n");
 }
 
 void tCMS::loadLastConfiguration() {
     // The two files hold the same text; the backup serves when the main file is missing, empty or damaged.
     if (m_mainPath.isEmpty()) {
-        std::cout << kNoLastConfigurationFolder << std::endl;
-        std::cout << "tCMS::loadLastConfiguration(): failed to load last configuration" << std::endl;
+        TarnTrace("%s\n", kNoLastConfigurationFolder);
+        TarnTrace("tCMS::loadLastConfiguration(): failed to load last configuration\n");
         return;
     }
     auto reader = std::make_unique<Reader>();
     if (!readConfigurationFile(m_mainPath, *reader)) {
         reader = std::make_unique<Reader>();
         if (!readConfigurationFile(m_backupPath, *reader)) {
-            std::cout << "tCMS::loadLastConfiguration(): failed to load last configuration" << std::endl;
+            TarnTrace("tCMS::loadLastConfiguration(): failed to load last configuration\n");
             return;
         }
-        std::cout << "tCMS::loadLastConfiguration(): the main file holds no configuration; applying the backup"
-                  << std::endl;
+        TarnTrace("tCMS::loadLastConfiguration(): the main file holds no configuration; applying the backup\n");
     }
     applyConfiguration(*reader, false, false);
 }

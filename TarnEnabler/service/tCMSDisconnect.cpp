@@ -1,11 +1,11 @@
 // Disconnecting the whole network: every device is stopped first, so that no stream runs while its
 // connections are taken apart, then every plug loses every connection.
-#include <iostream>
 
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "Subject.h"
+#include "TarnTrace.h"
 #include "tCMS.h"
 
 namespace {
@@ -40,8 +40,8 @@ void tCMS::disconnectDevices(std::vector<VelmorTarn::ITarnDevice*>& devices) {
     }
     for (VelmorTarn::ITarnDevice* device : devices) {
         const bool wasConnected = device->isConnected();
-        std::cout << "tCMS::disconnectDevices(): disconnecting device with nickname " << nicknameForTrace(device)
-                  << std::endl;
+        TarnTrace("tCMS::disconnectDevices(): disconnecting device with nickname %s\n",
+                  nicknameForTrace(device).c_str());
         std::vector<VelmorTarn::ITarnPlug*> plugs;
         device->getPlugs(plugs);
         disconnectPlugs(plugs);
@@ -59,8 +59,8 @@ void tCMS::disconnectPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs) {
 
 void tCMS::disconnectPlug(VelmorTarn::ITarnPlug* plug, std::vector<VelmorTarn::ITarnPlug*>& peers) {
     for (VelmorTarn::ITarnPlug* peer : peers) {
-        std::cout << "tCMS::disconnectPlug(): disconnecting plug with USEID " << peer->getUniqueStreamEndpointId()
-                  << " from plug with USEID " << plug->getUniqueStreamEndpointId() << std::endl;
+        TarnTrace("tCMS::disconnectPlug(): disconnecting plug with USEID %s from plug with USEID %s\n",
+                  peer->getUniqueStreamEndpointId().c_str(), plug->getUniqueStreamEndpointId().c_str());
         plug->disconnect(peer, false);
     }
     // An input may still be held by a source on its own device's side (a stream the device keeps receiving

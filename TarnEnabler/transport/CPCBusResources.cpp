@@ -1,13 +1,13 @@
 // Channel bookkeeping of the computer's output streams.
 #include "CPCBusResources.h"
 
-#include <cstdio>
-
 #include "CIdGenerator.h"
 #include "ETarnException.h"
-#include "TarnFailure.h"
+#include "TarnSentinels.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
+using VelmorTarn::kNoStreamNumber;
+using VelmorTarn::raise;
 
 UInt32 CPCTransporter::BusResourceTracker::m_createCount = 0;
 UInt32 CPCTransporter::BusResourceTracker::m_destroyCount = 0;
@@ -16,7 +16,6 @@ namespace {
 // Another bus client may win the resource manager's compare-and-swap, or the bus may reset between reading the
 // generation and allocating; a few attempts ride that out.
 constexpr int kChannelAttempts = 4;
-constexpr UInt32 kNone = 0xFFFFFFFF;
 }  // namespace
 
 CPCTransporter::BusResourceTracker::BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed,
@@ -38,11 +37,11 @@ CPCTransporter::BusResourceTracker::~BusResourceTracker() {
     ++m_destroyCount;
 }
 
-unsigned int CPCTransporter::BusResourceTracker::createIsochChannel() { return createIsochChannel(kNone); }
+unsigned int CPCTransporter::BusResourceTracker::createIsochChannel() { return createIsochChannel(kNoStreamNumber); }
 
 unsigned int CPCTransporter::BusResourceTracker::createIsochChannel(unsigned int isochID) {
-    if (m_input) return kNone;
-    if (isochID == kNone) {
+    if (m_input) return kNoStreamNumber;
+    if (isochID == kNoStreamNumber) {
         m_isochID = m_owner->allocateUnusedIsochId(false);
     } else {
         m_isochID = isochID;
@@ -63,7 +62,7 @@ unsigned int CPCTransporter::BusResourceTracker::createIsochChannel(unsigned int
 }
 
 void CPCTransporter::BusResourceTracker::giveIdBack() {
-    std::printf("CPCTransporter::deallocateIsochId %u Direction %d\n", m_isochID, m_input ? 1 : 0);
+    TarnTrace("CPCTransporter::deallocateIsochId %u Direction %d\n", m_isochID, m_input ? 1 : 0);
     CIdDeallocID(m_owner->isochIds(m_input), m_isochID);
 }
 
@@ -79,16 +78,16 @@ void CPCTransporter::BusResourceTracker::deallocateResources(unsigned int sequen
     auto users = m_seqUsers.find(sequence);
     if (users != m_seqUsers.end() && --users->second == 0) m_seqUsers.erase(users);
     if (m_seqUsers.find(sequence) == m_seqUsers.end()) m_seqIdSet.erase(sequence);
-    std::printf("CPCTransporter::BusResourceTracker::deallocateResources - m_seqIdSet.size(): %zu\n",
-                m_seqIdSet.size());
+    TarnTrace("CPCTransporter::BusResourceTracker::deallocateResources - m_seqIdSet.size(): %zu\n",
+              m_seqIdSet.size());
     checkForIsochRelease();
 }
 
 void CPCTransporter::BusResourceTracker::checkForIsochRelease() {
     if (!m_allocated || !m_seqIdSet.empty()) return;
     for (int attempt = 0; attempt < kChannelAttempts; ++attempt) {
-        std::printf("CPCTransporter::BusResourceTracker::checkForIsochRelease - released isoch channel %u\n",
-                    m_isochID);
+        TarnTrace("CPCTransporter::BusResourceTracker::checkForIsochRelease - released isoch channel %u\n",
+                  m_isochID);
         UInt32 generation = 0;
         if (m_bus->GetBusGeneration(&generation) != 0) continue;
         if (m_bus->ReleaseChannel(m_channel, generation) != 0) continue;
@@ -106,7 +105,7 @@ OSStatus CPCTransporter::BusResourceTracker::checkAllocation() {
     status = m_bus->AllocateChannel(m_channel, generation);
     if (status != 0) return status;
     m_generation = generation;
-    std::printf("BusResourceTracker::checkAllocation() Reallocate isochChan = %d\n", m_channel);
+    TarnTrace("BusResourceTracker::checkAllocation() Reallocate isochChan = %d\n", m_channel);
     return 0;
 }
 
@@ -143,13 +142,13 @@ void CPCTransporter::BusResourceTrackerContainer::letBusCloseWhenEmpty() {
 CPCTransporter::BusResourceTracker* CPCTransporter::BusResourceTrackerContainer::getBusResourceTracker(
     C1394Bus* bus, bool input, UInt32, unsigned int isochID, unsigned int outputSpeed, UInt32 dataType,
     unsigned int sampleRate, CPCTransporter* owner) {
-    if (isochID != kNone) {
+    if (isochID != kNoStreamNumber) {
         auto it = m_trackers.find(isochID);
         if (it != m_trackers.end()) return it->second.get();
     }
     keepBusOpen(bus);
     auto tracker = std::make_unique<BusResourceTracker>(bus, input, outputSpeed, dataType, sampleRate, owner);
-    UInt32 id = kNone;
+    UInt32 id = kNoStreamNumber;
     try {
         id = tracker->createIsochChannel(isochID);
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "C1394Interface.h"
 #include "CAutoOpener.h"
 #include "CPCTransporter.h"
+#include "TarnSentinels.h"
 
 class CPCTransporter::BusResourceTracker {
 public:
@@ -24,8 +25,8 @@ public:
     BusResourceTracker& operator=(const BusResourceTracker&) = delete;
 
     // Allocates any free channel for a new isochronous id (drawn from the owner's output ids), or for the given
-    // id (0xFFFFFFFF: drawn as well), in up to 4 attempts; raises 1012 when none can be had, with the id given
-    // back. Answers the id; an input tracker allocates nothing and answers 0xFFFFFFFF.
+    // id (kNoStreamNumber: drawn as well), in up to 4 attempts; raises 1012 when none can be had, with the id given
+    // back. Answers the id; an input tracker allocates nothing and answers kNoStreamNumber.
     unsigned int createIsochChannel();
     unsigned int createIsochChannel(unsigned int isochID);
     // A sequence starts or stops using the channel; the last one to stop releases it.
@@ -54,8 +55,8 @@ private:
 
     bool m_input;
     bool m_allocated = false;
-    UInt32 m_isochID = 0xFFFFFFFF;
-    UInt32 m_channel = 0xFFFFFFFF;
+    UInt32 m_isochID = VelmorTarn::kNoStreamNumber;
+    UInt32 m_channel = VelmorTarn::kNoIsochChannel;
     std::set<unsigned int> m_seqIdSet;
     // Sequences of different types may share an id; the id stays in use until the last of them goes.
     std::map<unsigned int, UInt32> m_seqUsers;
@@ -63,7 +64,7 @@ private:
     UInt32 m_dataType;
     UInt32 m_speed;  // Mbit/s
     unsigned int m_sampleRate;
-    UInt32 m_generation = 0xFFFFFFFF;
+    UInt32 m_generation = VelmorTarn::kNoGeneration;
     CPCTransporter* m_owner;
     CAutoOpener<C1394Interface> m_interfaceOpener;
     CAutoOpener<C1394Bus> m_busOpener;

@@ -1,19 +1,20 @@
 // Growing and pruning the computer's stream tree: the streams, sequences and sub-sequences that plugs of the
 // computer ask for, the placeholder streams, the lookups, and the isochronous ids in use.
-#include <cstdio>
 
 #include "CPCBusResources.h"
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
-#include "TarnFailure.h"
+#include "TarnSentinels.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
+using VelmorTarn::kNoStreamNumber;
+using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
 using VelmorTarn::ETarnStreamingDriverError;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 constexpr UInt32 kAudioData = 0x40;
 constexpr UInt32 kMIDIData = 0x80;
 constexpr UInt32 kNoContentData = 0x1000;
@@ -40,7 +41,7 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
     UInt32 id = isochID;
 
     if (input) {
-        if (id == kNone) id = allocateUnusedIsochId(true);
+        if (id == kNoStreamNumber) id = allocateUnusedIsochId(true);
         else isochIds(true).insert(id);
         *outChannel = channel;
         const unsigned int rate = dataType == kMIDIData ? kMIDIStreamRate : sampleRate;
@@ -59,14 +60,14 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
             id = tracker->isochID();
             const UInt32 streamChannel = tracker->channel();
             *outChannel = streamChannel;
-            std::printf("CreateNewStream() : input = %d dataType = %d seqID = %d -> ", 0, dataType, sequence);
+            TarnTrace("CreateNewStream() : input = %d dataType = %d seqID = %d -> ", 0, dataType, sequence);
 
             UInt32 seqNumber = 0;
             if (dataType == kMIDIData) {
                 seqNumber = (sequence == 0 || sequence == 1) ? sequence : 0;
-                if (sequence == kNone) {
+                if (sequence == kNoStreamNumber) {
                     sequence = findMIDISequenceForNewSubSeq(seqType, id);
-                    if (sequence == kNone) sequence = tracker->getUnusedSequenceId();
+                    if (sequence == kNoStreamNumber) sequence = tracker->getUnusedSequenceId();
                 }
                 // On stream 0 the MIDI sequences follow the stream's audio sequences.
                 if (id == 0) {
@@ -85,10 +86,10 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
                 if (outSequence != nullptr) *outSequence = 0;
                 if (outSubSequence != nullptr) *outSubSequence = 0;
                 return id;
-            } else if (sequence == kNone) {
+            } else if (sequence == kNoStreamNumber) {
                 sequence = tracker->getUnusedSequenceId();
             }
-            std::printf("%d subSeqID = %d\n", sequence, subSequence);
+            TarnTrace("%d subSeqID = %d\n", sequence, subSequence);
             sub = buildIsochMapStructure(false, id, streamChannel, seqType, sequence, seqNumber, subSequence, dataType,
                                          sampleRate, tracker, endpointID, name);
         } catch (...) {
@@ -130,7 +131,7 @@ CPCTransporter::SubSequence* CPCTransporter::buildIsochMapStructure(
                         .first;
         }
         Sequence& seq = *seqIt->second;
-        if (!input && subSequence == kNone) subSequence = seq.allocSubSeqID(true);
+        if (!input && subSequence == kNoStreamNumber) subSequence = seq.allocSubSeqID(true);
         if (seq.subSequences().find(subSequence) != seq.subSequences().end()) raise<ETarnParamError>();
         auto sub = std::make_unique<SubSequence>(tracker, subSequence, input, dataType, this, stream.isochStreamRef(),
                                                  &seq, endpointID, name);
@@ -140,8 +141,8 @@ CPCTransporter::SubSequence* CPCTransporter::buildIsochMapStructure(
             seq.subSequences().erase(made->id());
             raise<ETarnStreamingDriverError>();
         }
-        std::printf("buildIsochMapStructure  isInput %i,isochId %i, type %i, seqId %i, subSeqId %i\n", input ? 1 : 0,
-                    isochID, seqType, sequence, made->id());
+        TarnTrace("buildIsochMapStructure  isInput %i,isochId %i, type %i, seqId %i, subSeqId %i\n", input ? 1 : 0,
+                  isochID, seqType, sequence, made->id());
         return made;
     } catch (...) {
         removeEmptyParents(input, isochID, seqType, sequence);
@@ -181,10 +182,10 @@ void CPCTransporter::AddDummyAudioStreamOut(UInt32 isochID, UInt32 channel, unsi
 
 UInt32 CPCTransporter::findMIDISequenceForNewSubSeq(UInt32 seqType, unsigned int isochID) {
     SequenceDataType* type = nullptr;
-    if (getDataType(false, isochID, seqType, &type) != 0) return kNone;
+    if (getDataType(false, isochID, seqType, &type) != 0) return kNoStreamNumber;
     for (const auto& [id, sequence] : type->m_sequences)
         if (sequence->dataType() == kMIDIData && sequence->subSequences().size() < kMIDIPortsPerSequence) return id;
-    return kNone;
+    return kNoStreamNumber;
 }
 
 // --- Pruning and removing.
@@ -227,9 +228,9 @@ void CPCTransporter::DestroyStream(bool input, UInt32 seqType, unsigned int isoc
     } else if (!input && seqType == kClockSeqType) {
         removePlaceholderOnlyStream(isochID);
     } else {
-        std::printf("CPCTransporter::DestroyStream - no stream for isInput %d, isochId %u, type %u, seqId %u, "
-                    "subSeqId %u\n",
-                    input ? 1 : 0, isochID, seqType, sequence, subSequence);
+        TarnTrace("CPCTransporter::DestroyStream - no stream for isInput %d, isochId %u, type %u, seqId %u, "
+                  "subSeqId %u\n",
+                  input ? 1 : 0, isochID, seqType, sequence, subSequence);
     }
     m_resourceTrackers->pruneResourseTrackers();
     rebuildIsochIds(input);
@@ -316,11 +317,11 @@ OSStatus CPCTransporter::getSubSequence(bool input, UInt32 isochID, UInt32 seqTy
 }
 
 void CPCTransporter::debug() {
-    std::printf("CPCTransporter::debug() - object create and destroy counts\n");
-    std::printf("IsochChannelSequences: Created %u Destroyed %u\n", IsochChannelSequences::m_createCount,
-                IsochChannelSequences::m_destroyCount);
-    std::printf("Sequence: Created %u Destroyed %u\n", Sequence::m_createCount, Sequence::m_destroyCount);
-    std::printf("BusResourceTracker: Created %u Destroyed %u\n", BusResourceTracker::m_createCount,
-                BusResourceTracker::m_destroyCount);
-    std::printf("SubSequence: Created %u Destroyed %u\n", SubSequence::m_createCount, SubSequence::m_destroyCount);
+    TarnTrace("CPCTransporter::debug() - object create and destroy counts\n");
+    TarnTrace("IsochChannelSequences: Created %u Destroyed %u\n", IsochChannelSequences::m_createCount,
+              IsochChannelSequences::m_destroyCount);
+    TarnTrace("Sequence: Created %u Destroyed %u\n", Sequence::m_createCount, Sequence::m_destroyCount);
+    TarnTrace("BusResourceTracker: Created %u Destroyed %u\n", BusResourceTracker::m_createCount,
+              BusResourceTracker::m_destroyCount);
+    TarnTrace("SubSequence: Created %u Destroyed %u\n", SubSequence::m_createCount, SubSequence::m_destroyCount);
 }

@@ -1,15 +1,15 @@
 // The objects of the computer's stream tree and what each keeps on the stream device.
 #include "CPCStreamTree.h"
 
-#include <cstdio>
-
 #include "CFString.h"
 #include "CIdGenerator.h"
 #include "CPCBusResources.h"
 #include "ETarnException.h"
-#include "TarnFailure.h"
+#include "TarnSentinels.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
 using VelmorTarn::ETarnStreamingDriverError;
 
@@ -22,7 +22,6 @@ UInt32 CPCTransporter::SubSequence::m_destroyCount = 0;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 constexpr UInt32 kMIDIData = 0x80;
 
 bool isAudio(UInt32 dataType) { return dataType == 0 || dataType == 0x40; }
@@ -46,7 +45,7 @@ CPCTransporter::IsochChannelSequences::DeviceGuard::~DeviceGuard() {
     try {
         m_owner->decrementFWAAudioDeviceRefCount(m_dataType);
     } catch (ETarnCode code) {
-        std::printf("CPCTransporter::DeviceGuard - device release failed: %ld\n", code);
+        TarnTrace("CPCTransporter::DeviceGuard - device release failed: %ld\n", code);
     }
 }
 
@@ -81,7 +80,7 @@ CPCTransporter::IsochChannelSequences::~IsochChannelSequences() {
     if (m_isochStreamRef != nullptr) {
         IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
         const IOReturn status = (*device)->disposeIsochStream(device, m_isochStreamRef);
-        std::printf("~IsochChannelSequences() ::DisposeIsochStream() : status = %x\n", static_cast<unsigned>(status));
+        TarnTrace("~IsochChannelSequences() ::DisposeIsochStream() : status = %x\n", static_cast<unsigned>(status));
         m_isochStreamRef = nullptr;
     }
     ++m_destroyCount;
@@ -94,45 +93,45 @@ unsigned int CPCTransporter::IsochChannelSequences::getIsochChannel() const {
 }
 
 void CPCTransporter::IsochChannelSequences::setIsochChannel(unsigned int channel) {
-    if (channel == m_channel || channel == kNone) return;
+    if (channel == m_channel || channel == VelmorTarn::kNoIsochChannel) return;
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
-    if (m_channel == kNone) {
+    if (m_channel == VelmorTarn::kNoIsochChannel) {
         const IOReturn status = (*device)->createIsochStream(device, channel, m_input, 0, 0, &m_isochStreamRef);
-        std::printf("setIsochChannel() ::CreateIsochStream() : isochChan = %d input = %d audio = %d midi = %d "
-                    "m_isochStreamRef = 0x%x status = %x\n",
-                    channel, m_input ? 1 : 0, 0, 0,
-                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_isochStreamRef)),
-                    static_cast<unsigned>(status));
+        TarnTrace("setIsochChannel() ::CreateIsochStream() : isochChan = %d input = %d audio = %d midi = %d "
+                  "m_isochStreamRef = 0x%x status = %x\n",
+                  channel, m_input ? 1 : 0, 0, 0,
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_isochStreamRef)),
+                  static_cast<unsigned>(status));
         if (status != kIOReturnSuccess) {
             m_isochStreamRef = nullptr;
             raise<ETarnStreamingDriverError>();
         }
         if (m_sampleRate != 0) {
             const IOReturn rateStatus = (*device)->setIsochStreamSampleRate(device, m_isochStreamRef, m_sampleRate);
-            std::printf("setIsochChannel() ::SetIsochStreamSampleRate() : sampleRate = %d status = %x\n", m_sampleRate,
-                        static_cast<unsigned>(rateStatus));
+            TarnTrace("setIsochChannel() ::SetIsochStreamSampleRate() : sampleRate = %d status = %x\n", m_sampleRate,
+                      static_cast<unsigned>(rateStatus));
             if (rateStatus != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
         }
         if (!m_input) {
             const IOReturn speedStatus =
                 (*device)->setIsochStreamOutputSpeed(device, m_isochStreamRef, toFWSpeed(m_speed));
-            std::printf("setIsochChannel() ::SetIsochStreamOutputSpeed() : speed = %d status = %x\n", m_speed,
-                        static_cast<unsigned>(speedStatus));
+            TarnTrace("setIsochChannel() ::SetIsochStreamOutputSpeed() : speed = %d status = %x\n", m_speed,
+                      static_cast<unsigned>(speedStatus));
             if (speedStatus != kIOReturnSuccess) {
-                std::printf("CPCTransporter::IsochChannelSequences::setIsochChannel - FWASetIsochStreamOutputSpeed "
-                            "failed\n");
+                TarnTrace("CPCTransporter::IsochChannelSequences::setIsochChannel - FWASetIsochStreamOutputSpeed "
+                          "failed\n");
                 raise<ETarnStreamingDriverError>();
             }
         }
     } else {
         if (m_isochStreamRef == nullptr) raise<ETarnParamError>();
         const IOReturn status = (*device)->setIsochStreamChannel(device, m_isochStreamRef, channel);
-        std::printf("setIsochChannel() ::SetIsochStreamChannel() : isochChan = %d status = %x\n", channel,
-                    static_cast<unsigned>(status));
+        TarnTrace("setIsochChannel() ::SetIsochStreamChannel() : isochChan = %d status = %x\n", channel,
+                  static_cast<unsigned>(status));
         if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
     }
     m_channel = channel;
-    std::printf("IsochChannelSequences::setIsochChannel -> %u\n", channel);
+    TarnTrace("IsochChannelSequences::setIsochChannel -> %u\n", channel);
 }
 
 unsigned int CPCTransporter::IsochChannelSequences::getSampleRate() const {
@@ -151,8 +150,8 @@ OSStatus CPCTransporter::IsochChannelSequences::setSampleRate(unsigned int rate)
     }
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
     const IOReturn status = (*device)->setIsochStreamSampleRate(device, m_isochStreamRef, rate);
-    std::printf("setSampleRate() ::SetIsochStreamSampleRate() : fs = %d status = %x\n", rate,
-                static_cast<unsigned>(status));
+    TarnTrace("setSampleRate() ::SetIsochStreamSampleRate() : fs = %d status = %x\n", rate,
+              static_cast<unsigned>(status));
     return status;
 }
 
@@ -162,19 +161,19 @@ OSStatus CPCTransporter::IsochChannelSequences::getStreamOutputSpeed(UInt32* spe
     IOFWSpeed code = kFWSpeedInvalid;
     const IOReturn status = (*device)->getIsochStreamOutputSpeed(device, m_isochStreamRef, &code);
     *speed = fromFWspeed(code);
-    std::printf("getStreamOutputSpeed() ::GetIsochStreamOutputSpeed() : speed = %d status = %x\n", *speed,
-                static_cast<unsigned>(status));
+    TarnTrace("getStreamOutputSpeed() ::GetIsochStreamOutputSpeed() : speed = %d status = %x\n", *speed,
+              static_cast<unsigned>(status));
     return status;
 }
 
 OSStatus CPCTransporter::IsochChannelSequences::setStreamOutputSpeed(UInt32 speed) {
-    std::printf("CPCTransporter::IsochChannelSequences::setStreamOutputSpeed : %u\n", speed);
+    TarnTrace("CPCTransporter::IsochChannelSequences::setStreamOutputSpeed : %u\n", speed);
     if (m_input) return 0;
     if (m_tracker != nullptr) m_tracker->setOutputSpeed(speed);
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
     const IOReturn status = (*device)->setIsochStreamOutputSpeed(device, m_isochStreamRef, toFWSpeed(speed));
-    std::printf("setStreamOutputSpeed() ::SetIsochStreamOutputSpeed() : speed = %d status = %x\n", speed,
-                static_cast<unsigned>(status));
+    TarnTrace("setStreamOutputSpeed() ::SetIsochStreamOutputSpeed() : speed = %d status = %x\n", speed,
+              static_cast<unsigned>(status));
     return status;
 }
 
@@ -196,10 +195,10 @@ OSStatus CPCTransporter::IsochChannelSequences::updateIsochStreamInfo(UInt32 seq
         return 0;
     }
     const IOReturn status = (*device)->setIsochStreamInfo(device, m_isochStreamRef, audio, midi);
-    std::printf("updateIsochStreamInfo() ::SetIsochStreamInfo() : m_isochStreamRef = 0x%x isochChanID = %d input = %d "
-                "audio = %d midi = %d status = %x\n",
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_isochStreamRef)), m_isochID, m_input ? 1 : 0,
-                audio, midi, static_cast<unsigned>(status));
+    TarnTrace("updateIsochStreamInfo() ::SetIsochStreamInfo() : m_isochStreamRef = 0x%x isochChanID = %d input = %d "
+              "audio = %d midi = %d status = %x\n",
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_isochStreamRef)), m_isochID, m_input ? 1 : 0,
+              audio, midi, static_cast<unsigned>(status));
     return status;
 }
 
@@ -238,7 +237,7 @@ CPCTransporter::Sequence::~Sequence() {
 
 unsigned int CPCTransporter::Sequence::allocSubSeqID(bool record) {
     const unsigned int id = CIdGenerator(m_subSeqIds, record);
-    std::printf("CPCTransporter::Sequence::allocSubSeqID subSeqId: %u\n", id);
+    TarnTrace("CPCTransporter::Sequence::allocSubSeqID subSeqId: %u\n", id);
     return id;
 }
 
@@ -260,26 +259,26 @@ CPCTransporter::SubSequence::SubSequence(BusResourceTracker*, unsigned int subSe
     if (isochStream == nullptr) raise<ETarnParamError>();
     // Output sub-sequence ids are recorded in their sequence, whoever chose them.
     if (!input) {
-        if (m_id == kNone) m_id = sequence->allocSubSeqID(true);
+        if (m_id == VelmorTarn::kNoStreamNumber) m_id = sequence->allocSubSeqID(true);
         else sequence->recordSubSeqID(m_id);
     }
 
     CFStringRef cfName = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingMacRoman);
-    std::printf("CPCTransporter::SubSequence::SubSequence - guid %sName '%s'\n",
-                endpointID.empty() ? "" : endpointID.c_str() + 1, name.c_str());
+    TarnTrace("CPCTransporter::SubSequence::SubSequence - guid %sName '%s'\n",
+              endpointID.empty() ? "" : endpointID.c_str() + 1, name.c_str());
     IVelmor1394StreamDeviceInterface** device = owner->streamDevice();
     IOReturn status = kIOReturnSuccess;
     if (isAudio(dataType)) {
         status = (*device)->createAudioStream(device, owner->audioDevice(), input, isochStream, sequence->id(),
                                               sequence->id() + 1, cfName, &m_audioStream);
-        std::printf("SubSequence() ::CreateAudioStream() : input = %d seqID = %d status = %x\n", input ? 1 : 0,
-                    sequence->id(), static_cast<unsigned>(status));
+        TarnTrace("SubSequence() ::CreateAudioStream() : input = %d seqID = %d status = %x\n", input ? 1 : 0,
+                  sequence->id(), static_cast<unsigned>(status));
     } else if (dataType == kMIDIData) {
         status = (*device)->createMIDIPlug(device, owner->midiDevice(), isochStream, sequence->seqNumber(),
                                            static_cast<UInt8>(m_id), input, cfName, &m_midiPlug);
-        std::printf("SubSequence() ::CreateMIDIPlug() : input = %d seqNum = %d (seqID = %d) subNum(=subSeqId) = %d "
-                    "status = %x\n",
-                    input ? 1 : 0, sequence->seqNumber(), sequence->id(), m_id, static_cast<unsigned>(status));
+        TarnTrace("SubSequence() ::CreateMIDIPlug() : input = %d seqNum = %d (seqID = %d) subNum(=subSeqId) = %d "
+                  "status = %x\n",
+                  input ? 1 : 0, sequence->seqNumber(), sequence->id(), m_id, static_cast<unsigned>(status));
     }
     if (cfName != nullptr) CFRelease(cfName);
     if (status != kIOReturnSuccess) {
@@ -290,17 +289,17 @@ CPCTransporter::SubSequence::SubSequence(BusResourceTracker*, unsigned int subSe
 }
 
 CPCTransporter::SubSequence::~SubSequence() {
-    std::printf("CPCTransporter::SubSequence::~SubSequence() SubID: %u Valid: %d %p\n", m_id, m_valid ? 1 : 0,
-                static_cast<void*>(this));
+    TarnTrace("CPCTransporter::SubSequence::~SubSequence() SubID: %u Valid: %d %p\n", m_id, m_valid ? 1 : 0,
+              static_cast<void*>(this));
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
     if (m_audioStream != nullptr) {
         const IOReturn status = (*device)->disposeAudioStream(device, m_audioStream);
-        std::printf("~SubSequence() ::DisposeAudioStream() : status = %x\n", static_cast<unsigned>(status));
+        TarnTrace("~SubSequence() ::DisposeAudioStream() : status = %x\n", static_cast<unsigned>(status));
         m_audioStream = nullptr;
     }
     if (m_midiPlug != nullptr) {
         const IOReturn status = (*device)->disposeMIDIPlug(device, m_midiPlug);
-        std::printf("~SubSequence() ::FWADisposeFWAudioMIDIPlug() : status = %x\n", static_cast<unsigned>(status));
+        TarnTrace("~SubSequence() ::FWADisposeFWAudioMIDIPlug() : status = %x\n", static_cast<unsigned>(status));
         m_midiPlug = nullptr;
     }
     if (!m_input) m_sequence->deallocSubSeqID(m_id);

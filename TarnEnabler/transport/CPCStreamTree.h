@@ -13,10 +13,11 @@
 #include <string>
 
 #include "CPCTransporter.h"
+#include "TarnSentinels.h"
 
 class CPCTransporter::IsochChannelSequences {
 public:
-    // Creates the stream on the stream device as soon as the channel is known (not 0xFFFFFFFF).
+    // Creates the stream on the stream device as soon as the channel is known (not kNoIsochChannel).
     IsochChannelSequences(bool input, unsigned int isochID, unsigned int channel, unsigned int sampleRate,
                           CPCTransporter* owner, UInt32 dataType);
     ~IsochChannelSequences();
@@ -74,7 +75,7 @@ private:
     BusResourceTracker* m_tracker = nullptr;
     LocalRefGuard m_localRef;
     UInt32 m_isochID;
-    UInt32 m_channel = 0xFFFFFFFF;
+    UInt32 m_channel = VelmorTarn::kNoIsochChannel;
     bool m_input;
     UInt32 m_sampleRate;
     UInt32 m_speed = 400;  // Mbit/s

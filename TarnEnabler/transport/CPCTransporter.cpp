@@ -2,8 +2,6 @@
 // bandwidth, and the sequence-number settings that reach the stream device.
 #include "CPCTransporter.h"
 
-#include <cstdio>
-
 #include "C1394Bus.h"
 #include "C1394Device.h"
 #include "CFString.h"
@@ -12,15 +10,15 @@
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
 #include "IOKitLib.h"
-#include "TarnFailure.h"
+#include "TarnSentinels.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
 using VelmorTarn::ETarnStreamingDriverError;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 // The maker's vendor id, under which the computer's audio and MIDI devices appear to the operating system.
 constexpr UInt32 kVelmorVendorID = 0x4C7E15;
 // Bandwidth of the computer's output streams: the overhead in allocation units and the data blocks per packet
@@ -59,7 +57,7 @@ IOFWSpeed toFWSpeed(UInt32 megabits) {
 
 CPCTransporter::CPCTransporter(C1394Bus* bus, UInt16)
     : m_resourceTrackers(std::make_unique<BusResourceTrackerContainer>()), m_bus(bus) {
-    std::printf("CPCTransporter::CPCTransporter\n");
+    TarnTrace("CPCTransporter::CPCTransporter\n");
     UInt64 guid = 0;
     if (bus == nullptr || bus->GetLocalDevice()->GetGUID(&guid) != 0) throw ETarnStreamingDriverError();
     m_guid = guid;
@@ -73,7 +71,7 @@ CPCTransporter::~CPCTransporter() {
         pruneIsochMapStructure(false, true);
         pruneIsochMapStructure(true, true);
     } catch (ETarnCode code) {
-        std::printf("CPCTransporter::~CPCTransporter - stream teardown failed: %ld\n", code);
+        TarnTrace("CPCTransporter::~CPCTransporter - stream teardown failed: %ld\n", code);
     }
     // Whatever a failed prune left goes too, while the user client and the trackers are still there.
     m_isochMap[0].clear();
@@ -154,12 +152,12 @@ void CPCTransporter::FWARefClose() {
 // --- Audio and MIDI devices on the stream device.
 
 void CPCTransporter::incrementFWAAudioDeviceRefCount(UInt32 streamType) {
-    std::printf("CPCTransporter::incrementFWAAudioDeviceRefCount() : streamType = %d\n", streamType);
+    TarnTrace("CPCTransporter::incrementFWAAudioDeviceRefCount() : streamType = %d\n", streamType);
     if (isAudio(streamType)) {
         if (m_audioDeviceRefCount == 0) {
             const IOReturn status = (*m_streamDevice)->createAudioDevice(
                 m_streamDevice, CFSTR("Tarn Network"), CFSTR("Velmor"), kVelmorVendorID, m_guid, 0, &m_audioDevice);
-            std::printf("incrementFWAAudioDeviceRefCount() ::CreateAudioDevice() : status = %x\n", hex(status));
+            TarnTrace("incrementFWAAudioDeviceRefCount() ::CreateAudioDevice() : status = %x\n", hex(status));
             if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
         }
         ++m_audioDeviceRefCount;
@@ -168,7 +166,7 @@ void CPCTransporter::incrementFWAAudioDeviceRefCount(UInt32 streamType) {
             const IOReturn status =
                 (*m_streamDevice)->createMIDIDevice(m_streamDevice, CFSTR("Tarn Network"), CFSTR("Velmor"),
                                                     CFSTR("Tarn Network"), kVelmorVendorID, m_guid, 0, &m_midiDevice);
-            std::printf("incrementFWAAudioDeviceRefCount() ::CreateMIDIDevice() : status = %x\n", hex(status));
+            TarnTrace("incrementFWAAudioDeviceRefCount() ::CreateMIDIDevice() : status = %x\n", hex(status));
             if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
         }
         ++m_midiDeviceRefCount;
@@ -176,12 +174,12 @@ void CPCTransporter::incrementFWAAudioDeviceRefCount(UInt32 streamType) {
 }
 
 void CPCTransporter::decrementFWAAudioDeviceRefCount(UInt32 streamType) {
-    std::printf("CPCTransporter::decrementFWAAudioDeviceRefCount() : streamType = %d\n", streamType);
+    TarnTrace("CPCTransporter::decrementFWAAudioDeviceRefCount() : streamType = %d\n", streamType);
     if (isAudio(streamType)) {
         if (m_audioDeviceRefCount == 0) raise<ETarnParamError>();
         if (--m_audioDeviceRefCount == 0) {
             const IOReturn status = (*m_streamDevice)->disposeAudioDevice(m_streamDevice, m_audioDevice);
-            std::printf("decrementFWAAudioDeviceRefCount() ::DisposeAudioDevice() : status = %x\n", hex(status));
+            TarnTrace("decrementFWAAudioDeviceRefCount() ::DisposeAudioDevice() : status = %x\n", hex(status));
             m_audioDevice = nullptr;
             m_audioRunning = false;
             if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
@@ -190,7 +188,7 @@ void CPCTransporter::decrementFWAAudioDeviceRefCount(UInt32 streamType) {
         if (m_midiDeviceRefCount == 0) raise<ETarnParamError>();
         if (--m_midiDeviceRefCount == 0) {
             const IOReturn status = (*m_streamDevice)->disposeMIDIDevice(m_streamDevice, m_midiDevice);
-            std::printf("decrementFWAAudioDeviceRefCount() ::DisposeMIDIDevice() : status = %x\n", hex(status));
+            TarnTrace("decrementFWAAudioDeviceRefCount() ::DisposeMIDIDevice() : status = %x\n", hex(status));
             m_midiDevice = nullptr;
             m_midiRunning = false;
             if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
@@ -199,38 +197,38 @@ void CPCTransporter::decrementFWAAudioDeviceRefCount(UInt32 streamType) {
 }
 
 void CPCTransporter::incrementFWALocalRefCount() {
-    std::printf("CPCTransporter::incrementFWALocalRefCount called () count = %u\n", m_localRefCount);
+    TarnTrace("CPCTransporter::incrementFWALocalRefCount called () count = %u\n", m_localRefCount);
     ++m_localRefCount;
 }
 
 void CPCTransporter::decrementFWALocalRefCount() {
-    std::printf("CPCTransporter::decrementFWALocalRefCount called () count = %u\n", m_localRefCount);
+    TarnTrace("CPCTransporter::decrementFWALocalRefCount called () count = %u\n", m_localRefCount);
     if (m_localRefCount > 0) --m_localRefCount;
 }
 
 // --- Streaming.
 
 OSStatus CPCTransporter::Start(bool input) {
-    std::printf("CPCTransporter::Start(%s)\n", direction(input));
+    TarnTrace("CPCTransporter::Start(%s)\n", direction(input));
     if (m_audioDevice == nullptr && m_midiDevice == nullptr) return 0;
     OSStatus status = 0;
     if (!input) {
         status = m_resourceTrackers->checkResource();
         if (status != 0) {
             Stop(false);
-            std::printf("Start() Error! checkResource() : status = %x\n", hex(status));
+            TarnTrace("Start() Error! checkResource() : status = %x\n", hex(status));
             return status;
         }
         status = AllocateBandwidth();
         if (status != 0) {
             Stop(false);
-            std::printf("Start() Error! AllocateBandwidth() : status = %x\n", hex(status));
+            TarnTrace("Start() Error! AllocateBandwidth() : status = %x\n", hex(status));
             return status;
         }
     }
     if (!m_audioRunning && m_audioDevice != nullptr) {
         status = (*m_streamDevice)->startAudioDevice(m_streamDevice, m_audioDevice);
-        std::printf("Start() ::StartAudioDevice() : status = %x\n", hex(status));
+        TarnTrace("Start() ::StartAudioDevice() : status = %x\n", hex(status));
         if (status != kIOReturnSuccess) {
             Stop(input);
             return status;
@@ -239,7 +237,7 @@ OSStatus CPCTransporter::Start(bool input) {
     }
     if (!m_midiRunning && m_midiDevice != nullptr) {
         status = (*m_streamDevice)->startMIDIDevice(m_streamDevice, m_midiDevice);
-        std::printf("Start() ::StartMIDIDevice() : status = %x\n", hex(status));
+        TarnTrace("Start() ::StartMIDIDevice() : status = %x\n", hex(status));
         if (status != kIOReturnSuccess) {
             Stop(input);
             return status;
@@ -250,18 +248,18 @@ OSStatus CPCTransporter::Start(bool input) {
 }
 
 OSStatus CPCTransporter::Stop(bool input) {
-    std::printf("CPCTransporter::Stop(%s)\n", direction(input));
+    TarnTrace("CPCTransporter::Stop(%s)\n", direction(input));
     if (m_audioDevice == nullptr && m_midiDevice == nullptr) return 0;
     OSStatus result = 0;
     if (m_audioRunning) {
         const IOReturn status = (*m_streamDevice)->stopAudioDevice(m_streamDevice, m_audioDevice);
-        std::printf("Stop() ::StopAudioDevice() : status = %x\n", hex(status));
+        TarnTrace("Stop() ::StopAudioDevice() : status = %x\n", hex(status));
         if (status != kIOReturnSuccess) result = status;
         m_audioRunning = false;
     }
     if (m_midiRunning) {
         const IOReturn status = (*m_streamDevice)->stopMIDIDevice(m_streamDevice, m_midiDevice);
-        std::printf("Stop() ::StopMIDIDevice() : status = %x\n", hex(status));
+        TarnTrace("Stop() ::StopMIDIDevice() : status = %x\n", hex(status));
         if (status != kIOReturnSuccess) result = status;
         m_midiRunning = false;
     }
@@ -307,7 +305,7 @@ OSStatus CPCTransporter::ReleaseBandwidth() {
 
 UInt32 CPCTransporter::allocateUnusedIsochId(bool input) {
     const UInt32 id = CIdGenerator(isochIds(input), true);
-    std::printf("CPCTransporter::allocateUnusedIsochId -  Direction : %d allocated ID :%u\n", input ? 1 : 0, id);
+    TarnTrace("CPCTransporter::allocateUnusedIsochId -  Direction : %d allocated ID :%u\n", input ? 1 : 0, id);
     return id;
 }
 
@@ -315,12 +313,12 @@ UInt32 CPCTransporter::allocateUnusedIsochId(bool input) {
 
 OSStatus CPCTransporter::GetSYTSynchChannel(UInt32* channel) {
     const IOReturn status = (*m_streamDevice)->getSYTSynchChannel(m_streamDevice, channel);
-    std::printf("GetSYTSynchChannel() ::GetSYTSynchChannel() : status = %x\n", hex(status));
+    TarnTrace("GetSYTSynchChannel() ::GetSYTSynchChannel() : status = %x\n", hex(status));
     return status;
 }
 
 OSStatus CPCTransporter::SetSYTSynchChannel(UInt32 channel) {
-    if (channel != kNone) {
+    if (channel != VelmorTarn::kNoIsochChannel) {
         bool listening = false;
         for (const auto& [id, stream] : streams(true))
             if (stream->getIsochChannel() == channel) {
@@ -330,20 +328,20 @@ OSStatus CPCTransporter::SetSYTSynchChannel(UInt32 channel) {
         if (!listening) {
             const OSStatus status = AddDummyIsochStreamIn(allocateUnusedIsochId(true), channel);
             if (status != 0) {
-                std::printf("SetSYTSynchChannel() ::AddDummyIsochStreamIn() : status = %x\n", hex(status));
+                TarnTrace("SetSYTSynchChannel() ::AddDummyIsochStreamIn() : status = %x\n", hex(status));
                 return status;
             }
         }
         if (streams(false).empty()) {
             const OSStatus status = AddDummyAudioStreamOut();
             if (status != 0) {
-                std::printf("SetSYTSynchChannel() ::AddDummyAudioStreamOut() : status = %x\n", hex(status));
+                TarnTrace("SetSYTSynchChannel() ::AddDummyAudioStreamOut() : status = %x\n", hex(status));
                 return status;
             }
         }
     }
     const IOReturn status = (*m_streamDevice)->setSYTSynchChannel(m_streamDevice, channel);
-    std::printf("SetSYTSynchChannel() ::SetSYTSynchChannel() : isochChannel = %d status = %x\n", channel, hex(status));
+    TarnTrace("SetSYTSynchChannel() ::SetSYTSynchChannel() : isochChannel = %d status = %x\n", channel, hex(status));
     return status;
 }
 
@@ -359,9 +357,9 @@ OSStatus CPCTransporter::SetSequenceNumber(bool input, UInt32 isochID, UInt32 se
     if (status != 0) return status;
     if (audio < number + 1) {
         status = (*m_streamDevice)->setIsochStreamInfo(m_streamDevice, sub->isochStreamRef(), number + 1, midi);
-        std::printf("setIsochStreamInfo() ::SetIsochStreamInfo() : isochChanID = %d input = %d audio = %d midi = %d "
-                    "status = %x\n",
-                    isochID, input ? 1 : 0, number + 1, midi, hex(status));
+        TarnTrace("setIsochStreamInfo() ::SetIsochStreamInfo() : isochChanID = %d input = %d audio = %d midi = %d "
+                  "status = %x\n",
+                  isochID, input ? 1 : 0, number + 1, midi, hex(status));
         if (status != 0) return status;
     }
     if (number == seqID) return 0;
@@ -380,9 +378,9 @@ OSStatus CPCTransporter::SetSubsequenceNumber(bool input, UInt32 isochID, UInt32
     if (status != 0) return status;
     if (midi == 0) {
         status = (*m_streamDevice)->setIsochStreamInfo(m_streamDevice, sub->isochStreamRef(), audio, 1);
-        std::printf("SetSubsequenceNumber() ::SetIsochStreamInfo() : isochChanID = %d input = %d audio = %d midi = %d "
-                    "status = %x\n",
-                    isochID, input ? 1 : 0, audio, 1, hex(status));
+        TarnTrace("SetSubsequenceNumber() ::SetIsochStreamInfo() : isochChanID = %d input = %d audio = %d midi = %d "
+                  "status = %x\n",
+                  isochID, input ? 1 : 0, audio, 1, hex(status));
         if (status != 0) return status;
     }
     if (number == subSeqID) return 0;
@@ -393,8 +391,8 @@ OSStatus CPCTransporter::SetSubsequenceNumber(bool input, UInt32 isochID, UInt32
     if (status != 0) return status;
     status = (*m_streamDevice)->setMIDIPlugInfo(m_streamDevice, sub->midiPlug(), stream, seqNum,
                                                 static_cast<UInt8>(number), nullptr);
-    std::printf("SetSubsequenceNumber() ::SetMIDIPlugInfo() : input = %d seqNum = %d (seqID = %d) subSeqNum = %d "
-                "(subSeqID = %d) status = %x\n",
-                input ? 1 : 0, seqNum, seqID, number, subSeqID, hex(status));
+    TarnTrace("SetSubsequenceNumber() ::SetMIDIPlugInfo() : input = %d seqNum = %d (seqID = %d) subSeqNum = %d "
+              "(subSeqID = %d) status = %x\n",
+              input ? 1 : 0, seqNum, seqID, number, subSeqID, hex(status));
     return status;
 }

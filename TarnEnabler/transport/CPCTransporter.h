@@ -14,6 +14,7 @@
 
 #include "CMetaTransporter.h"
 #include "IOFireWireLib.h"
+#include "TarnSentinels.h"
 #include "TransporterOperations.h"
 #include "Velmor1394StreamDeviceInterface.h"
 
@@ -58,7 +59,7 @@ public:
 
     // --- The computer's streams (CPCStreamBookkeeping.cpp). Directions: true input, false output.
     // Creates the sub-sequence a plug of the computer needs, with whatever stream and sequence it lacks; answers
-    // the stream's isochronous id and reports the sequence, channel and sub-sequence settled on. 0xFFFFFFFF for
+    // the stream's isochronous id and reports the sequence, channel and sub-sequence settled on. kNoStreamNumber for
     // an id leaves the choice to the transporter. outChannel is required (1011).
     UInt32 CreateNewStream(bool input, UInt32 seqType, UInt32 dataType, unsigned int isochID, unsigned int sequence,
                            unsigned int subSequence, unsigned int sampleRate, unsigned int channel,
@@ -132,7 +133,7 @@ private:
     bool m_audioRunning = false;
     bool m_midiRunning = false;
     bool m_bandwidthAllocated = false;
-    UInt32 m_bandwidthGeneration = 0xFFFFFFFF;
+    UInt32 m_bandwidthGeneration = VelmorTarn::kNoGeneration;
     UInt32 m_bandwidthUnits = 0;
     UInt32 m_openCount = 0;
     UInt32 m_localRefCount = 0;

@@ -2,15 +2,15 @@
 // timing, per-stream parameters and sequences, HAL properties. The computer has no registers; what it cannot do
 // it answers with -108 (or -4).
 #include <QUuid>
-#include <cstdio>
 #include <new>
 
 #include "CPCBusResources.h"
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
-#include "TarnFailure.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
 
-using tarn_model::raise;
+using VelmorTarn::raise;
 
 namespace {
 
@@ -70,7 +70,7 @@ OSStatus CPCTransporter::GetMaxSpeed(UInt32* speed) {
     IOFWSpeed code = kFWSpeedInvalid;
     const IOReturn status = (*m_streamDevice)->getMaxSpeed(m_streamDevice, &code);
     if (status == kIOReturnSuccess) *speed = fromFWspeed(code);
-    std::printf("GetMaxSpeed() ::GetMaxSpeed() : speed = %d status = %x\n", *speed, static_cast<unsigned>(status));
+    TarnTrace("GetMaxSpeed() ::GetMaxSpeed() : speed = %d status = %x\n", *speed, static_cast<unsigned>(status));
     return status;
 }
 
@@ -149,22 +149,22 @@ OSStatus CPCTransporter::SetIsochChannel(bool input, UInt32 stream, UInt32 chann
 }
 
 OSStatus CPCTransporter::GetEventTypeList(bool input, UInt32 stream, std::vector<UInt32>&) {
-    std::printf("GetEventTypeList: isInput:%s, isochID:%d", sideName(input), stream);
+    TarnTrace("GetEventTypeList: isInput:%s, isochID:%d", sideName(input), stream);
     return memFullErr;
 }
 
 OSStatus CPCTransporter::GetSFCList(bool input, UInt32 stream, std::vector<UInt32>&) {
-    std::printf("GetSFCList: isInput:%s, isochID:%d ", sideName(input), stream);
+    TarnTrace("GetSFCList: isInput:%s, isochID:%d ", sideName(input), stream);
     return memFullErr;
 }
 
 OSStatus CPCTransporter::GetEventType(bool input, UInt32 stream, UInt32*) {
-    std::printf("GetEventType: isInput:%s, isochID:%d\n", sideName(input), stream);
+    TarnTrace("GetEventType: isInput:%s, isochID:%d\n", sideName(input), stream);
     return memFullErr;
 }
 
 OSStatus CPCTransporter::SetEventType(bool input, UInt32 stream, UInt32 type) {
-    std::printf("SetSequenceDataType: isInput:%s, isochID:%d, eventType:%x\n", sideName(input), stream, type);
+    TarnTrace("SetSequenceDataType: isInput:%s, isochID:%d, eventType:%x\n", sideName(input), stream, type);
     return memFullErr;
 }
 
@@ -177,7 +177,7 @@ OSStatus CPCTransporter::GetSFC(bool input, UInt32 stream, UInt32* rate) {
 }
 
 OSStatus CPCTransporter::SetSFC(bool input, UInt32 stream, UInt32 rate) {
-    std::printf("SetSFC: isInput:%s, isochID:%d, sfc:%d\n", sideName(input), stream, rate);
+    TarnTrace("SetSFC: isInput:%s, isochID:%d, sfc:%d\n", sideName(input), stream, rate);
     IsochChannelSequences* found = nullptr;
     OSStatus status = getIsochChannel(input, stream, &found);
     if (status != 0) return status;
@@ -215,8 +215,8 @@ OSStatus CPCTransporter::GetNumSequences(bool input, UInt32 stream, UInt32 type,
 }
 
 OSStatus CPCTransporter::SetNumSequences(bool input, UInt32 stream, UInt32 type, UInt32 count) {
-    std::printf("SetNumSequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSequences:%x\n", sideName(input),
-                stream, type, 0u, count);
+    TarnTrace("SetNumSequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSequences:%x\n", sideName(input),
+              stream, type, 0u, count);
     return memFullErr;
 }
 
@@ -254,8 +254,8 @@ OSStatus CPCTransporter::GetSequenceNumber(bool, UInt32, UInt32, UInt32 sequence
 }
 
 OSStatus CPCTransporter::GetMaxSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32*) {
-    std::printf("GetMaxSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x\n", sideName(input), stream, type,
-                sequence);
+    TarnTrace("GetMaxSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x\n", sideName(input), stream, type,
+              sequence);
     return memFullErr;
 }
 
@@ -265,8 +265,8 @@ OSStatus CPCTransporter::GetNumSubsequences(bool, UInt32, UInt32, UInt32, UInt32
 }
 
 OSStatus CPCTransporter::SetNumSubsequences(bool input, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 count) {
-    std::printf("SetNumSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSubs:%x\n", sideName(input),
-                stream, type, sequence, count);
+    TarnTrace("SetNumSubsequences: isInput:%s, isochID:%d, seqType:%x, seqID:%x, numSubs:%x\n", sideName(input),
+              stream, type, sequence, count);
     return memFullErr;
 }
 

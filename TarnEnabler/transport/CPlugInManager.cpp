@@ -1,10 +1,10 @@
 #include "CPlugInManager.h"
 
-#include <iostream>
 #include <utility>
 
 #include "CFString.h"
 #include "CFURL.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ CPlugInManager::CPlugInManager(std::string subfolder, CFUUIDRef type)
 
 std::string CPlugInManager::GetPluginDirectory() {
     const std::string path = kApplicationSupport + m_subfolder;
-    std::cout << "Plugin  folder URL " << path << std::endl;
+    TarnTrace("Plugin  folder URL %s\n", path.c_str());
     return path;
 }
 
@@ -41,7 +41,7 @@ std::string CPlugInManager::FormPlugInName(std::string prefix, UInt32 first, UIn
 
 IUnknownRef CPlugInManager::LoadPluginByLeafName(std::string leaf) {
     const std::string path = GetPluginDirectory() + "/" + leaf;
-    std::cout << "CPlugInManager::LoadPluginByLeafName Full pathname was " << path << std::endl;
+    TarnTrace("CPlugInManager::LoadPluginByLeafName Full pathname was %s\n", path.c_str());
 
     // The URL keeps the Mac path; the bundle layer maps it under the system root when it opens the folder.
     CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingMacRoman);

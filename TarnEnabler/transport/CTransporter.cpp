@@ -7,20 +7,13 @@
 #include <vector>
 
 #include "BusyRetry.h"
+#include "ByteOrder.h"
 #include "C1394Bus.h"
 #include "C1394Interface.h"
 #include "ETarnException.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "TransporterRegisters.h"
-
-namespace {
-
-[[noreturn]] void throwComms() {
-    VelmorTarn::ETarnCommsException e;
-    VelmorTarn::throwOSStatusByETarnException(&e);
-}
-
-}  // namespace
 
 CTransporter::CTransporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject)
     : m_device(bus, deviceObject), m_bus(bus), m_deviceOpener(&m_device) {
@@ -54,7 +47,7 @@ void CTransporter::ReadAddressMap() {
         return read;
     });
     // A map cut short would put every register at a wrong address: refuse it like a failed read.
-    if (status != noErr || size < sizeof bytes) throwComms();
+    if (status != noErr || size < sizeof bytes) VelmorTarn::raise<VelmorTarn::ETarnCommsException>();
     std::memcpy(m_addressMap, bytes, sizeof bytes);
 }
 
@@ -104,7 +97,7 @@ void CTransporter::UpdateParameterGeneration() {
 
 UInt32 CTransporter::GetMaxBusSpeedToDevice() {
     UInt32 speed = 0;
-    if (m_device.GetMaxSpeedToDevice(&speed) != noErr) throwComms();
+    if (m_device.GetMaxSpeedToDevice(&speed) != noErr) VelmorTarn::raise<VelmorTarn::ETarnCommsException>();
     return speed;
 }
 

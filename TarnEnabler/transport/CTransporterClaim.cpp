@@ -6,6 +6,8 @@
 #include "CTransporter.h"
 #include "CompareAndSwapLoop.h"
 #include "MacErrors.h"
+#include "TarnSentinels.h"
+#include "TarnStatus.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ UInt64 withNodeID(UInt16 nodeID, UInt64 address) { return (UInt64{nodeID} << 48)
 struct CTransporter::LocalAndDeviceIDs {
     UInt16 localNodeID = 0;
     UInt16 deviceNodeID = 0;
-    UInt32 generation = kNoGeneration;
+    UInt32 generation = VelmorTarn::kNoGeneration;
 };
 
 OSStatus CTransporter::ReadNodeIDs(LocalAndDeviceIDs* ids) const {
@@ -135,7 +137,7 @@ OSStatus CTransporter::SetEnablerAddress() {
         return noErr;
     }
     DisposeInterruptSpace();
-    m_controlGeneration = kNoGeneration;
+    m_controlGeneration = VelmorTarn::kNoGeneration;
     m_owned = false;
     m_underControl = false;
     m_interruptAddress = kFreeAddress;
@@ -144,7 +146,7 @@ OSStatus CTransporter::SetEnablerAddress() {
 
 bool CTransporter::IsUnderControl() const {
     if (!m_underControl) return false;
-    UInt32 generation = kNoGeneration;
+    UInt32 generation = VelmorTarn::kNoGeneration;
     return m_bus->GetBusGeneration(&generation) == noErr && generation == m_controlGeneration;
 }
 
@@ -158,7 +160,7 @@ OSStatus CTransporter::ClearEnablerAddress() {
     m_underControl = false;
     m_owned = false;
     m_interruptAddress = kFreeAddress;
-    m_controlGeneration = kNoGeneration;
+    m_controlGeneration = VelmorTarn::kNoGeneration;
     return status;
 }
 
@@ -205,7 +207,7 @@ OSStatus CTransporter::SetInputPortAddress() {
     }
     DisposeInputPortSpace();
     m_inputPortAddress = kFreeAddress;
-    m_inputPortGeneration = kNoGeneration;
+    m_inputPortGeneration = VelmorTarn::kNoGeneration;
     return status;
 }
 
@@ -217,7 +219,7 @@ OSStatus CTransporter::ClearInputPortAddress() {
     }
     DisposeInputPortSpace();
     m_inputPortAddress = kFreeAddress;
-    m_inputPortGeneration = kNoGeneration;
+    m_inputPortGeneration = VelmorTarn::kNoGeneration;
     return status;
 }
 

@@ -1,12 +1,13 @@
 // CTransporter::Create: from a node to the transporter its plug-in makes for it.
 #include <algorithm>
-#include <iostream>
 #include <string>
 
 #include "C1394Device.h"
 #include "CPlugInManager.h"
 #include "CTransporter.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
 #include "tCMS.h"
 
 namespace {
@@ -77,16 +78,16 @@ OSStatus CTransporter::Create(C1394Bus* bus, IEEE1394DeviceObject* deviceObject,
 
     const TransporterModelID model{unit.tarnVendorId, unit.tarnModelId};
     const std::string leaf = CPlugInManager::FormPlugInName("HAL", model.vendorID, model.modelID);
-    std::cout << "Plugin name is: " << leaf << std::endl;
+    TarnTrace("Plugin name is: %s\n", leaf.c_str());
 
     IUnknownRef plugin = pluginManager->LoadPluginByLeafName(leaf);
     if (!plugin) {
-        std::cout << "Failed to load plugin " << leaf << std::endl;
+        TarnTrace("Failed to load plugin %s\n", leaf.c_str());
         return kNoTransporter;
     }
     void* answer = nullptr;
     if (plugin->QueryInterface(IID_IHALFactoryBytes, &answer) < 0 || answer == nullptr) {
-        std::cout << "Failed to get IUnkown" << std::endl;
+        TarnTrace("Failed to get IUnkown\n");
         return kNoTransporter;
     }
     IUnknownRef factoryRef = IUnknownRef::adopt(static_cast<IUnknown*>(answer));
@@ -95,10 +96,10 @@ OSStatus CTransporter::Create(C1394Bus* bus, IEEE1394DeviceObject* deviceObject,
     VelmorTarn::IApplicationProperties* properties = tCMS::gettCMS()->getApplicationProperties();
     CTransporter* made = nullptr;
     if (factory->MakeHAL(&made, bus, deviceObject, model, subject, properties) < 0 || made == nullptr) {
-        std::cout << "Failed to match transporter" << std::endl;
+        TarnTrace("Failed to match transporter\n");
         return kNoTransporter;
     }
-    std::cout << "Matched transporter" << std::endl;
+    TarnTrace("Matched transporter\n");
     made->m_factory = std::move(factoryRef);
     *out = made;
     return noErr;

@@ -3,6 +3,7 @@
 
 #include "CTransporter.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 namespace {
 

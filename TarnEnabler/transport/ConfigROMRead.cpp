@@ -2,17 +2,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "C1394Device.h"
 #include "ConfigROMScan.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 namespace configrom {
 
 namespace {
-
-UInt32 fromBusOrder(const UInt8* bytes) {
-    return (UInt32{bytes[0]} << 24) | (UInt32{bytes[1]} << 16) | (UInt32{bytes[2]} << 8) | UInt32{bytes[3]};
-}
 
 UInt64 romAddress(const SConfigROMScanParam& scan, UInt32 quadlet) {
     return (UInt64{scan.addressHi} << 32) | (scan.addressLo + 4 * quadlet);
@@ -43,7 +41,7 @@ OSStatus ReadConfigROM(SConfigROMScanParam& scan, UInt32* destination, UInt32 fi
             status = scan.device->ReadBlock(romAddress(scan, first), &length, bytes.data(), nullptr);
             if (status == noErr) {
                 delivered = std::min(length, chunk * 4) / 4;
-                for (UInt32 i = 0; i < delivered; ++i) destination[i] = fromBusOrder(&bytes[4 * i]);
+                for (UInt32 i = 0; i < delivered; ++i) destination[i] = QuadletFromBusBytes(&bytes[4 * i]);
             }
         }
         if (status != noErr) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 namespace configrom {
 

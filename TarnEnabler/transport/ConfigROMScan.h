@@ -49,9 +49,7 @@ class IConfigROMReader {
 public:
     // count quadlets from quadlet index first: 0; -206 when fewer arrived than asked; or the read status.
     virtual OSStatus Read(SConfigROMScanParam& scan, UInt32* destination, UInt32 first, UInt32 count) = 0;
-
-protected:
-    ~IConfigROMReader() = default;
+    virtual ~IConfigROMReader() = default;
 };
 
 struct SConfigROMScanParam {

@@ -24,6 +24,7 @@
 #include "ITarnPlug.h"
 #include "ItCMS.h"
 #include "PlatformClock.h"
+#include "TarnSentinels.h"
 #include "TarnTestRoot.h"
 #include "TestTransporter.h"
 #include "TestTransporters.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr bool kOut = false;
 constexpr bool kIn = true;
-constexpr UInt32 kAnyStream = 0xFFFFFFFF;
+using VelmorTarn::kNoStreamNumber;  // the computer picks the stream, sequence or sub-sequence
 constexpr UInt64 kFirstGuid = 0x4C7E150000000001ull;
 
 std::string studioScenario(int devices) {
@@ -41,7 +42,7 @@ std::string studioScenario(int devices) {
     for (int i = 0; i < devices; ++i) {
         char node[128];
         std::snprintf(node, sizeof node, R"(%s{ "model": "testnode", "guid": "0x%016llX", "speed": 400 })",
-                      i == 0 ? "" : ", ", static_cast<unsigned long long>(kFirstGuid + i));
+                      i == 0 ? "" : ", ", static_cast<unsigned long long>(kFirstGuid + static_cast<UInt64>(i)));
         nodes += node;
     }
     return R"({ "name": "Bench studio", "controllers": [ { "computer": { "guid": "0x000A270000000001",)"
@@ -124,8 +125,8 @@ private:
                                                    recorded->getUniqueStreamEndpointId(), "Recording");
         recorded->connect(computer->getPlug(in), false);
         VelmorTarn::ITarnPlug* played = plugOf(chain.back(), kIn, VelmorTarn::kPlugTypeAudio, 1);
-        const UInt32 out = computer->addDynamicPlug(kOut, 0, VelmorTarn::kPlugTypeAudio, kAnyStream, kAnyStream,
-                                                    VelmorTarn::kDataTypeRaw, 48000, 0,
+        const UInt32 out = computer->addDynamicPlug(kOut, 0, VelmorTarn::kPlugTypeAudio, kNoStreamNumber,
+                                                    kNoStreamNumber, VelmorTarn::kDataTypeRaw, 48000, 0,
                                                     played->getUniqueStreamEndpointId(), "Playback");
         played->connect(computer->getPlug(out), false);
     }

@@ -51,7 +51,7 @@ struct FaultRule {
     FaultRule& onNode(UInt64 nodeGuid) { guid = nodeGuid; return *this; }
     FaultRule& at(UInt64 offset) { offsetBegin = offset; offsetEnd = offset + 1; return *this; }
     FaultRule& within(UInt64 begin, UInt64 end) { offsetBegin = begin; offsetEnd = end; return *this; }
-    FaultRule& onKind(TxKind kind) { txKind = kind; return *this; }
+    FaultRule& onKind(TxKind transaction) { txKind = transaction; return *this; }
     FaultRule& after(UInt32 count) { skip = count; return *this; }
     FaultRule& repeat(UInt32 count) { times = count; return *this; }
     FaultRule& always() { times = 0; return *this; }

@@ -15,7 +15,7 @@ inline UInt64 recordU64(const std::vector<UInt8>& r, std::size_t at) {
     return UInt64{recordU32(r, at)} | (UInt64{recordU32(r, at + 4)} << 32);
 }
 inline void putRecordU32(std::vector<UInt8>& r, std::size_t at, UInt32 v) {
-    for (int i = 0; i < 4; ++i) r[at + i] = static_cast<UInt8>(v >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) r[at + i] = static_cast<UInt8>(v >> (8 * i));
 }
 inline void putRecordU64(std::vector<UInt8>& r, std::size_t at, UInt64 v) {
     putRecordU32(r, at, static_cast<UInt32>(v));

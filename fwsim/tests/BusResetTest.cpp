@@ -70,7 +70,7 @@ TEST(BusReset, ATestNodeClearsOrKeepsItsClaimAsItsDescriptionSays) {
     SimNetwork net =
         SimNetwork::withComputerAnd(TestNode{}, TestNode{.claimAtReset = ClaimAtReset::Keep});
     const UInt64 claim = 0xFFC0000100000000ull;
-    for (UInt8 node : {1, 2}) {
+    for (UInt8 node : {UInt8{1}, UInt8{2}}) {
         const Response r = net.fromComputer(Request::lock64(
             nodeIdOf(node), testnode::tarnRegister(testnode::kEnablerAddress), testnode::kFreeAddress, claim));
         ASSERT_EQ(r.old, testnode::kFreeAddress);

@@ -35,7 +35,7 @@ TEST(Faults, ARuleCanWaitForANumberOfMatchingTransactions) {
     net.faults().add(FaultRule::timeout().onKind(TxKind::WriteQuadlet).after(2));
     platform::VirtualTimeScope virtualTime;
     std::vector<IOReturn> answers;
-    for (int i = 0; i < 4; ++i) answers.push_back(net.fromComputer(Request::writeQuadlet(nodeIdOf(1), kApp, i)).status);
+    for (UInt32 i = 0; i < 4; ++i) answers.push_back(net.fromComputer(Request::writeQuadlet(nodeIdOf(1), kApp, i)).status);
     EXPECT_EQ(answers, (std::vector<IOReturn>{kIOReturnSuccess, kIOReturnSuccess, kIOReturnTimeout, kIOReturnSuccess}));
 }
 

@@ -16,3 +16,13 @@ TEST(ByteOrder, ShortFormsSwapTwoBytesAndTheSignedOneReadsSigned) {
     EXPECT_EQ(ReverseSInt(SInt16{0x00FF}), -256);
     EXPECT_EQ(ReverseSInt(SInt16{-256}), 0x00FF);
 }
+
+TEST(ByteOrder, BusBytesHoldTheMostSignificantByteFirstOnAnyHost) {
+    const UInt8 bytes[4] = {0xE0, 0x00, 0x87, 0xD2};
+    EXPECT_EQ(QuadletFromBusBytes(bytes), 0xE00087D2u);
+    UInt8 written[4] = {};
+    QuadletToBusBytes(0x01234567u, written);
+    EXPECT_EQ(written[0], 0x01);
+    EXPECT_EQ(written[3], 0x67);
+    EXPECT_EQ(QuadletFromBusBytes(written), 0x01234567u);
+}

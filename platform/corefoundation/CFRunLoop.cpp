@@ -295,14 +295,14 @@ const CFStringRef kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
 __CFRunLoop::~__CFRunLoop() {
     // A loop released by its last holder after its thread ended is already empty; this covers the rest without
     // calling out, since the loop is no longer a valid argument.
-    std::vector<CFRunLoopSourceRef> sources;
-    std::vector<CFRunLoopTimerRef> timers;
+    std::vector<CFRunLoopSourceRef> detachedSources;
+    std::vector<CFRunLoopTimerRef> detachedTimers;
     {
         std::lock_guard lock(g_lock);
-        detachAllLocked(*this, sources, timers);
+        detachAllLocked(*this, detachedSources, detachedTimers);
     }
-    for (CFRunLoopSourceRef source : sources) CFRelease(source);
-    for (CFRunLoopTimerRef timer : timers) CFRelease(timer);
+    for (CFRunLoopSourceRef source : detachedSources) CFRelease(source);
+    for (CFRunLoopTimerRef timer : detachedTimers) CFRelease(timer);
 }
 
 CFRunLoopRef CFRunLoopGetCurrent() {

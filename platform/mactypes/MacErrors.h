@@ -14,27 +14,7 @@ enum : OSStatus {
     notOpenErr = -28,
     memFullErr = -108,
     resNotFound = -192,
-    kTarnDeviceNotOurs = -17,    // device is under another computer's control
-    kTarnBadConfigROM = -206,    // configuration ROM cannot be parsed
-    kTarnNoSuchUnit = -21,       // no acceptable unit directory in the ROM
-    kTarnBadState = -18,         // a request the current state does not allow
-    kTarnNameReadOnly = -33,     // a name string that cannot be written
-};
-
-// Device model codes.
-enum : OSStatus {
-    kTarnStreamNotFound = 4098,           // no such stream, sequence or sub-sequence of the computer
-    kTarnDeviceUnusable = 4103,           // device has no transporter, or its plugs cannot be built
-    kTarnNoComputerStream = 4104,         // the computer has no stream with that isochronous id
-    kTarnDeviceNotOpen = 4109,            // device not open
-    kTarnClockPlugChannelFixed = 0x1003,  // an output clock plug's channel is its stream's; another was asked
-    kTarnClockPlugNoSequence = 0x110B,    // a clock plug carries no sequence; only 0 is accepted
-};
-
-// Bus manager and device codes.
-enum : OSStatus {
-    kTarnNoPlugContainer = 4098,        // a device has no plug container of that type
-    kTarnNoConnectionGeneration = 4106,  // the device model keeps no connection generation
+    openErr = -23,               // a node's device interface could not be had
 };
 
 // FireWire family codes.
@@ -87,10 +67,4 @@ enum : SInt32 {
     E_NOTIMPL = static_cast<SInt32>(0x80000001),
     E_NOINTERFACE = static_cast<SInt32>(0x80000004),
     E_FAIL = static_cast<SInt32>(0x80000008),
-};
-
-// FireWire access layer codes.
-enum : OSStatus {
-    openErr = -23,                       // a node's device interface could not be had
-    kTarnStaleBandwidthGeneration = 4611,  // bandwidth change asked in a bus generation that has passed
 };

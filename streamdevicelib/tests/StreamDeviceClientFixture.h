@@ -84,7 +84,7 @@ inline UInt32 u32At(const std::vector<UInt8>& r, std::size_t at) {
     return UInt32{r[at]} | UInt32{r[at + 1]} << 8 | UInt32{r[at + 2]} << 16 | UInt32{r[at + 3]} << 24;
 }
 inline void put32(std::vector<UInt8>& r, std::size_t at, UInt32 v) {
-    for (int i = 0; i < 4; ++i) r[at + i] = static_cast<UInt8>(v >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) r[at + i] = static_cast<UInt8>(v >> (8 * i));
 }
 inline void put64(std::vector<UInt8>& r, std::size_t at, UInt64 v) {
     put32(r, at, static_cast<UInt32>(v));

@@ -12,6 +12,7 @@
 #include "IOKitLib.h"
 #include "PlatformClock.h"
 #include "TarnIOKit.h"
+#include "TarnStatus.h"
 #include "fwsim/devices/testnode/TestNodeRegisterMap.h"
 
 namespace {
@@ -202,7 +203,7 @@ struct FakeAVCUnit {
     };
     Map plugIn{};
     Map avc{};
-    int references = 0;
+    ULONG references = 0;
     bool open = false;
     std::vector<UInt8> command;
 
@@ -268,7 +269,7 @@ TEST_F(DeviceTest, FCPGoesToTheNodesAVCUnit) {
         EXPECT_EQ(device.ExecuteFCP(&params, reinterpret_cast<C1394FCPCommand*>(&params)), unimpErr);
     }
     EXPECT_FALSE(unit.open);
-    EXPECT_EQ(unit.references, 0);
+    EXPECT_EQ(unit.references, 0u);
     TarnIOUnregisterPlugInType(kIOFireWireAVCLibUnitTypeBytes);
 }
 

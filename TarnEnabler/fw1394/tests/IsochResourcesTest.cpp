@@ -7,6 +7,7 @@
 
 #include "C1394Bus.h"
 #include "FireWireTestStack.h"
+#include "TarnStatus.h"
 
 namespace {
 

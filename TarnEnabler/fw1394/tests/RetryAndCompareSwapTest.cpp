@@ -36,7 +36,7 @@ TEST(BusyRetry, RetriesBusyAndResetAnswersFiveTimesThreeMillisecondsApart) {
         SCOPED_TRACE(c.name);
         platform::VirtualTimeScope virtualTime;
         int calls = 0;
-        const OSStatus result = RetryWhileBusy([&] { return c.answers.at(calls++); });
+        const OSStatus result = RetryWhileBusy([&] { return c.answers.at(static_cast<std::size_t>(calls++)); });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(platform::Clock::nowMs(), c.waitedMs);

@@ -6,6 +6,7 @@
 #include "CTarnPlugContainer.h"
 #include "CTarnTransporterPlugContainer.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "TestTarnDevice.h"
 
 namespace tarn_test {

@@ -21,7 +21,7 @@ struct ModelObject : CRemoteable {
 
 // An object that claims another's id.
 struct Impostor : IRemoteable {
-    explicit Impostor(std::string id) : id(std::move(id)) {}
+    explicit Impostor(std::string claimedId) : id(std::move(claimedId)) {}
     std::string getObjectID() override { return id; }
     std::vector<char> serialiseToXML() override { return {}; }
     void addObserver(RemoteClientNotificationQ*) override {}

@@ -15,8 +15,8 @@ using VelmorTarn::Subject;
 namespace {
 
 struct Recorder : Observer {
-    Recorder(Subject* s, bool atEnd, std::vector<std::string>* log, std::string name)
-        : Observer(s, atEnd), log(log), name(std::move(name)) {}
+    Recorder(Subject* s, bool atEnd, std::vector<std::string>* events, std::string observerName)
+        : Observer(s, atEnd), log(events), name(std::move(observerName)) {}
     void event() override {
         log->push_back(name);
         if (action) action();

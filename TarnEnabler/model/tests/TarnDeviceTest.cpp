@@ -6,6 +6,7 @@
 
 #include "MacErrors.h"
 #include "Subject.h"
+#include "TarnStatus.h"
 #include "TestTarnDevice.h"
 
 namespace tarn_test {

@@ -8,6 +8,7 @@
 #include "CTarnPCPlug.h"
 #include "CTarnTransporterPlug.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "TestTarnDevice.h"
 
 namespace tarn_test {

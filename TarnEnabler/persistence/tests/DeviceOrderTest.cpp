@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{"TwoDevicesOfOneGuidTakeTheirTurns", {0xA, 0xB, 0xA}, {0xA, 0xA, 0xB}, {0xA, 0xB, 0xA}},
                       SortCase{"ExactMatchReorders", {0xC, 0xA, 0xB}, {0xA, 0xB, 0xC}, {0xC, 0xA, 0xB}},
                       SortCase{"EmptyListStaysEmpty", {0xA}, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 

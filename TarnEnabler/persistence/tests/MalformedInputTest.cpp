@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      R"(</IEEE1394Network><HALs/></TarnConfiguration>)"); }, Reader::Error::UnsupportedVersion},
         MalformedCase{"SchemaVersionWithBlanks", [] { return std::string(R"(<TarnConfiguration schemaVersion=" 1"><IEEE1394Network><IEEE1394Bus/>)"
                       R"(</IEEE1394Network><HALs/></TarnConfiguration>)"); }, Reader::Error::UnsupportedVersion}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 

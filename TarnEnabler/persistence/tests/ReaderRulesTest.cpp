@@ -323,7 +323,7 @@ const std::vector<RuleCase> kRuleCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, ReaderRules, ::testing::ValuesIn(kRuleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 

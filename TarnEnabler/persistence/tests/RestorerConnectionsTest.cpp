@@ -113,24 +113,24 @@ TEST_F(RestorerConnectionPhase, ADeviceOutputFeedsTheComputerStreamSetAsideForTh
     // The file's computer plugs name stream 1; a device with streams set aside overrides it.
     for (const Case& c : {Case{{}, 1, 1}, Case{{0}, 0, 0}, Case{{0, 1}, 0, 1}}) {
         SCOPED_TRACE(c.setAside.size());
-        RestoreBusManager bus;
-        RestoreTestDevice& synth = bus.addDevice(kSynth);
+        RestoreBusManager caseBus;
+        RestoreTestDevice& synth = caseBus.addDevice(kSynth);
         synth.streamingDriverIsochIDs = c.setAside;
-        ReadNetwork file;
-        TarnDeviceRead& savedSynth = file.addDevice(kSynth);
-        TarnDeviceRead& savedComputer = file.addComputer();
-        TarnPlugRead& computerAudio = file.addPlug(savedComputer, kIn, kPlugTypeAudio);
-        TarnPlugRead& computerMidi = file.addPlug(savedComputer, kIn, kPlugTypeMIDI);
+        ReadNetwork caseFile;
+        TarnDeviceRead& savedSynth = caseFile.addDevice(kSynth);
+        TarnDeviceRead& savedComputer = caseFile.addComputer();
+        TarnPlugRead& computerAudio = caseFile.addPlug(savedComputer, kIn, kPlugTypeAudio);
+        TarnPlugRead& computerMidi = caseFile.addPlug(savedComputer, kIn, kPlugTypeMIDI);
         computerAudio.m_isochID = computerMidi.m_isochID = 1;
-        ReadNetwork::patch(file.addPlugOf(savedSynth, synth, kOut, kPlugTypeAudio, 0), computerAudio);
-        ReadNetwork::patch(file.addPlugOf(savedSynth, synth, kOut, kPlugTypeMIDI, 0), computerMidi);
+        ReadNetwork::patch(caseFile.addPlugOf(savedSynth, synth, kOut, kPlugTypeAudio, 0), computerAudio);
+        ReadNetwork::patch(caseFile.addPlugOf(savedSynth, synth, kOut, kPlugTypeMIDI, 0), computerMidi);
 
-        Restorer restorer;
-        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
-        ASSERT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), 0);
+        Restorer caseRestorer;
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&caseBus};
+        ASSERT_EQ(failureOf([&] { caseRestorer.restore(caseFile.configuration(), busManagers); }), 0);
 
-        const auto audioIns = bus.computerPlugs(kIn, kPlugTypeAudio);
-        const auto midiIns = bus.computerPlugs(kIn, kPlugTypeMIDI);
+        const auto audioIns = caseBus.computerPlugs(kIn, kPlugTypeAudio);
+        const auto midiIns = caseBus.computerPlugs(kIn, kPlugTypeMIDI);
         ASSERT_EQ(audioIns.size(), 1u);
         ASSERT_EQ(midiIns.size(), 1u);
         EXPECT_EQ(audioIns[0]->getIsochID(), c.audioStream);
@@ -248,14 +248,14 @@ TEST_F(RestorerConnectionPhase, ADeviceThatDisagreesWithItsClockStateOrRateFails
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RestoreBusManager bus;
-        RestoreTestDevice& master = bus.addDevice(kClock);
-        RestoreTestDevice& follower = bus.addDevice(kHub);
-        ReadNetwork file;
-        TarnDeviceRead& savedMaster = file.addDevice(kClock);
-        TarnDeviceRead& savedFollower = file.addDevice(kHub);
-        ReadNetwork::patch(file.addPlugOf(savedMaster, master, kOut, kPlugTypeWordClock, 0),
-                           file.addPlugOf(savedFollower, follower, kIn, kPlugTypeWordClock, 0));
+        RestoreBusManager caseBus;
+        RestoreTestDevice& master = caseBus.addDevice(kClock);
+        RestoreTestDevice& follower = caseBus.addDevice(kHub);
+        ReadNetwork caseFile;
+        TarnDeviceRead& savedMaster = caseFile.addDevice(kClock);
+        TarnDeviceRead& savedFollower = caseFile.addDevice(kHub);
+        ReadNetwork::patch(caseFile.addPlugOf(savedMaster, master, kOut, kPlugTypeWordClock, 0),
+                           caseFile.addPlugOf(savedFollower, follower, kIn, kPlugTypeWordClock, 0));
         RestoreTestDevice& changed = c.onTheMaster ? master : follower;
         if (c.value.empty()) {
             changed.fake().halProperties.erase(c.property);
@@ -263,10 +263,10 @@ TEST_F(RestorerConnectionPhase, ADeviceThatDisagreesWithItsClockStateOrRateFails
             changed.fake().halProperties[c.property] = c.value;
         }
 
-        Restorer restorer;
-        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
-        EXPECT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), c.failure);
-        EXPECT_EQ(bus.getIDeviceObject(), c.failure != 0 ? &changed : nullptr);
+        Restorer caseRestorer;
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&caseBus};
+        EXPECT_EQ(failureOf([&] { caseRestorer.restore(caseFile.configuration(), busManagers); }), c.failure);
+        EXPECT_EQ(caseBus.getIDeviceObject(), c.failure != 0 ? &changed : nullptr);
         // The connection stands and the channels are handled automatically again either way.
         EXPECT_EQ(follower.connectionsOf(kIn, kPlugTypeWordClock, 0), 1u);
         EXPECT_EQ(master.autoAllocateChanges, (std::vector<bool>{false, true}));

@@ -135,33 +135,33 @@ TEST_F(RestorerDevicePhase, TheFilesComputerPairsWithTheStreamingDriverWhateverI
 TEST_F(RestorerDevicePhase, AMissingDeviceFailsWith1019UnlessPlaceholdersMayStay) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "placeholders kept" : "placeholders not kept");
-        RestoreBusManager bus;
-        bus.sampleRate = 96000;
-        RestoreTestDevice& desk = bus.addDevice(kDesk);
+        RestoreBusManager caseBus;
+        caseBus.sampleRate = 96000;
+        RestoreTestDevice& desk = caseBus.addDevice(kDesk);
         desk.fake().halProperties["ActualSFC"] = "44100";  // the rate it will run at
-        ReadNetwork file;
-        file.addDevice(kMissing, 44100);
-        TarnDeviceRead& savedDesk = file.addDevice(kDesk, 44100);
-        TarnPlugRead& savedOut = file.addPlugOf(savedDesk, desk, kOut, kPlugTypeAudio, 0);
+        ReadNetwork caseFile;
+        caseFile.addDevice(kMissing, 44100);
+        TarnDeviceRead& savedDesk = caseFile.addDevice(kDesk, 44100);
+        TarnPlugRead& savedOut = caseFile.addPlugOf(savedDesk, desk, kOut, kPlugTypeAudio, 0);
         const int placeholdersBefore = livingPlaceholderObjects();
 
-        Restorer restorer;
-        restorer.m_keepPlaceholders = keep;
-        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
-        const ETarnCode failure = failureOf([&] { restorer.restore(file.configuration(), busManagers); });
+        Restorer caseRestorer;
+        caseRestorer.m_keepPlaceholders = keep;
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&caseBus};
+        const ETarnCode failure = failureOf([&] { caseRestorer.restore(caseFile.configuration(), busManagers); });
 
         // The devices that are there are restored either way.
         EXPECT_EQ(desk.at(kOut, kPlugTypeAudio, 0)->getUniqueStreamEndpointId(), savedOut.m_uniqueStreamEndpointID);
         if (keep) {
             EXPECT_EQ(failure, 0);
-            EXPECT_EQ(bus.placeholderGuids(), (Guids{kMissing}));
-            EXPECT_EQ(bus.orderGuids(), (Guids{kMissing, kDesk}));
-            EXPECT_EQ(bus.sampleRate, 44100u);
+            EXPECT_EQ(caseBus.placeholderGuids(), (Guids{kMissing}));
+            EXPECT_EQ(caseBus.orderGuids(), (Guids{kMissing, kDesk}));
+            EXPECT_EQ(caseBus.sampleRate, 44100u);
         } else {
             EXPECT_EQ(failure, 1019);
-            EXPECT_TRUE(bus.placeholders.empty());
-            EXPECT_EQ(bus.order, nullptr);
-            EXPECT_EQ(bus.sampleRate, 96000u);
+            EXPECT_TRUE(caseBus.placeholders.empty());
+            EXPECT_EQ(caseBus.order, nullptr);
+            EXPECT_EQ(caseBus.sampleRate, 96000u);
             EXPECT_EQ(livingPlaceholderObjects(), placeholdersBefore);
         }
     }
@@ -253,16 +253,16 @@ TEST_F(RestorerDevicePhase, ASpareMustBeOfTheSameVendorAndModelAndSharedModelIds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RestoreBusManager bus;
-        bus.addDevice(kSpare, c.spare, c.spareName);
-        ReadNetwork file;
-        file.addDevice(kMissing, 48000, c.saved, c.savedName);
-        Restorer restorer;
-        restorer.m_substitute = true;
-        restorer.m_keepPlaceholders = true;
-        ASSERT_EQ(failureOf([&] { restorer.restoreBusMgr(file.bus(), &bus); }), 0);
-        EXPECT_EQ(bus.placeholders.empty(), c.substituted);
-        EXPECT_EQ(bus.orderGuids(), (Guids{c.substituted ? kSpare : kMissing}));
+        RestoreBusManager caseBus;
+        caseBus.addDevice(kSpare, c.spare, c.spareName);
+        ReadNetwork caseFile;
+        caseFile.addDevice(kMissing, 48000, c.saved, c.savedName);
+        Restorer caseRestorer;
+        caseRestorer.m_substitute = true;
+        caseRestorer.m_keepPlaceholders = true;
+        ASSERT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 0);
+        EXPECT_EQ(caseBus.placeholders.empty(), c.substituted);
+        EXPECT_EQ(caseBus.orderGuids(), (Guids{c.substituted ? kSpare : kMissing}));
     }
 }
 
@@ -284,20 +284,20 @@ TEST_F(RestorerDevicePhase, ARateOf0IsSentToNoDeviceAndLeavesTheBusRate) {
 TEST_F(RestorerDevicePhase, AFailureOtherThanMissingDevicesFreesThePlaceholdersMadeSoFar) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "placeholders kept" : "placeholders not kept");
-        RestoreBusManager bus;
-        RestoreTestDevice& desk = bus.addDevice(kDesk);
+        RestoreBusManager caseBus;
+        RestoreTestDevice& desk = caseBus.addDevice(kDesk);
         desk.fake().fail("Stop", ioErr);
-        ReadNetwork file;
-        file.addDevice(kMissing);
-        file.addDevice(kDesk);
+        ReadNetwork caseFile;
+        caseFile.addDevice(kMissing);
+        caseFile.addDevice(kDesk);
         const int placeholdersBefore = livingPlaceholderObjects();
 
-        Restorer restorer;
-        restorer.m_keepPlaceholders = keep;
-        EXPECT_EQ(failureOf([&] { restorer.restoreBusMgr(file.bus(), &bus); }), 1002);
+        Restorer caseRestorer;
+        caseRestorer.m_keepPlaceholders = keep;
+        EXPECT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 1002);
         EXPECT_EQ(livingPlaceholderObjects(), placeholdersBefore);
-        EXPECT_TRUE(bus.placeholders.empty());
-        EXPECT_EQ(bus.order, nullptr);
+        EXPECT_TRUE(caseBus.placeholders.empty());
+        EXPECT_EQ(caseBus.order, nullptr);
     }
 }
 

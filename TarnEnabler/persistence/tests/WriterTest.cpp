@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileRateCase{"ClockPlugsAloneGiveEmpty", false, {{false, 0x1000}}, "Off", "", ""},
         ProfileRateCase{"NoPlugsGiveEmpty", false, {}, "Off", "", ""},
         ProfileRateCase{"StreamingDriverNeverAsksForSFC", true, {{true, 0}}, "On", "44100", "10000"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(WriterPlugs, TypeWordsListsAndDirections) {
     FakeBusManager bus;

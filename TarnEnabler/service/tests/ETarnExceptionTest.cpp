@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteOrder.h"
 #include "InterfaceStubs.h"
 
 using namespace VelmorTarn;

@@ -16,6 +16,7 @@
 #include "StandardStreamsCapture.h"
 #include "PropertiesFile.h"
 #include "TarnTestRoot.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -36,12 +37,14 @@ protected:
 };
 
 struct Sink : StdoutSink {
-    explicit Sink(bool* deleted) : deleted(deleted) {}
+    explicit Sink(bool* deletedFlag) : deleted(deletedFlag) {}
     ~Sink() override { *deleted = true; }
     bool* deleted;
 };
 
 const char* const kFailedToPopulate = "tCMS Constructor. Failed to populate application properties object.\n";
+// A trace line printed once the service object stands.
+const char* const kTraceAfterConstruction = "trace after construction";
 
 // What a construction did to the standard streams and printed before it.
 struct Construction {
@@ -58,6 +61,7 @@ Construction constructAndRelease() {
     result.outputToNull = StandardStreamsCapture::isNullDevice(1);
     result.errorToNull = StandardStreamsCapture::isNullDevice(2);
     result.console = service->getApplicationProperties()->getValue("EnableConsoleDebugOutput");
+    TarnTrace("%s\n", kTraceAfterConstruction);
     VelmorTarn::releaseCMS();
     result.printed = capture.restore();
     return result;
@@ -205,6 +209,8 @@ TEST_F(ServiceObject, ConsoleStaysOnlyWhenTheValueIsExactlyOne) {
         EXPECT_EQ(made.outputToNull, !c.keepsConsole) << c.what;
         EXPECT_EQ(made.errorToNull, !c.keepsConsole) << c.what;
         EXPECT_EQ(made.printed.find("Failed to populate"), std::string::npos) << c.what;
+        // Trace lines follow the redirection: they reach the console only when it was kept.
+        EXPECT_EQ(made.printed.find(kTraceAfterConstruction) != std::string::npos, c.keepsConsole) << c.what;
     }
 }
 

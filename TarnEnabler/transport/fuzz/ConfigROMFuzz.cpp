@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ByteOrder.h"
 #include "ConfigROMScan.h"
 #include "UConfigROM.h"
 
@@ -11,10 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const UInt32 count = static_cast<UInt32>(std::min<std::size_t>(size / 4, 1024));
     // Exactly as many quadlets as the input holds, so that a read past them is caught.
     std::unique_ptr<UInt32[]> quadlets(new UInt32[count == 0 ? 1 : count]);
-    for (UInt32 i = 0; i < count; ++i) {
-        const std::uint8_t* q = data + 4 * i;
-        quadlets[i] = (UInt32{q[0]} << 24) | (UInt32{q[1]} << 16) | (UInt32{q[2]} << 8) | UInt32{q[3]};
-    }
+    for (UInt32 i = 0; i < count; ++i) quadlets[i] = QuadletFromBusBytes(data + 4 * i);
 
     SConfigROMUnitInfo units[2];
     SConfigROM record{};

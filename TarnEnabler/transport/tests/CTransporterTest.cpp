@@ -11,6 +11,7 @@
 #include "CTransporter.h"
 #include "MacErrors.h"
 #include "PlatformClock.h"
+#include "TarnStatus.h"
 #include "TestTransporterFixture.h"
 #include "fwsim/rom/RomDescription.h"
 #include "tCMS.h"

@@ -9,6 +9,7 @@
 #include "ConfigROMImages.h"
 #include "ConfigROMScan.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "UConfigROM.h"
 #include "UOUI.h"
 #include "fwsim/rom/RomDirectory.h"

@@ -9,6 +9,7 @@
 #include "ConfigROMImages.h"
 #include "MacErrors.h"
 #include "SimulatedBus.h"
+#include "TarnStatus.h"
 #include "UConfigROM.h"
 
 using namespace fwsim;

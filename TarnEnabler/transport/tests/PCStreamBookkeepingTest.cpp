@@ -2,6 +2,7 @@
 // plugs of the computer, placeholder streams, removal of one plug's streams, and the isochronous ids in use.
 #include "CIdGenerator.h"
 #include "PCTransporterFixture.h"
+#include "TarnStatus.h"
 
 using namespace pctest;
 namespace sd = fwsim::streamdevice;

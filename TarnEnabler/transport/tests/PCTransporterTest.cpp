@@ -1,6 +1,7 @@
 // The computer-side transporter on the simulated network: which stream device it opens, the audio and MIDI
 // devices it keeps there, streaming, bandwidth at the resource manager, and its fixed answers.
 #include "PCTransporterFixture.h"
+#include "TarnStatus.h"
 
 using namespace pctest;
 namespace sd = fwsim::streamdevice;

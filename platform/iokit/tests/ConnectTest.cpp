@@ -14,7 +14,7 @@ using namespace iokittest;
 namespace {
 
 void put32(std::vector<UInt8>& r, std::size_t at, UInt32 v) {
-    for (int i = 0; i < 4; ++i) r[at + i] = static_cast<UInt8>(v >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) r[at + i] = static_cast<UInt8>(v >> (8 * i));
 }
 void put64(std::vector<UInt8>& r, std::size_t at, UInt64 v) {
     put32(r, at, static_cast<UInt32>(v));

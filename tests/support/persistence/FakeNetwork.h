@@ -39,8 +39,8 @@ private:
 
 class FakePlug : public FakeObject<StubTarnPlug> {
 public:
-    FakePlug(VelmorTarn::ITarnDevice* parent, UInt32 id, bool isDestination, UInt32 type)
-        : parent(parent), id(id), destination(isDestination), type(type) {}
+    FakePlug(VelmorTarn::ITarnDevice* parentDevice, UInt32 plugId, bool isDestination, UInt32 plugType)
+        : parent(parentDevice), id(plugId), destination(isDestination), type(plugType) {}
 
     bool isDestination() const override { return destination; }
     UInt32 getPlugType() const override { return type; }
@@ -80,7 +80,8 @@ public:
 
 class FakeDevice : public FakeObject<StubTarnDevice> {
 public:
-    explicit FakeDevice(UInt64 guid, bool streamingDriver = false) : guid(guid), streamingDriver(streamingDriver) {
+    explicit FakeDevice(UInt64 deviceGuid, bool isStreamingDriver = false)
+        : guid(deviceGuid), streamingDriver(isStreamingDriver) {
         // What every transporter answers; a name it does not know is refused with 1016.
         properties = {{"IsWordClockMaster", "Off"}, {"selInputChanMask", ""}, {"selOutputChanMask", ""}};
     }

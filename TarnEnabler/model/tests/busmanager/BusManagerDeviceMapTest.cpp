@@ -13,6 +13,7 @@
 #include "MacErrors.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
+#include "TarnStatus.h"
 
 using namespace fwsim;
 
@@ -203,7 +204,7 @@ TEST_F(BusManagerDeviceMap, ForceRecacheOnAnUnchangedBusClaimsEveryDeviceAgainAn
 TEST_F(BusManagerDeviceMap, TheUpdateRunsBeforeTheApplicationsObserversOfTheBusChange) {
     startWithTwoDevices();
     struct Counter : VelmorTarn::Observer {
-        Counter(VelmorTarn::Subject* subject, CTarnBusManager* manager) : Observer(subject, true), manager(manager) {}
+        Counter(VelmorTarn::Subject* subject, CTarnBusManager* watched) : Observer(subject, true), manager(watched) {}
         void event() override { seen = manager->getDeviceMap().size(); }
         CTarnBusManager* manager;
         std::size_t seen = 99;

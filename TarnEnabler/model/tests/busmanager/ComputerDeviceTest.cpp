@@ -8,6 +8,7 @@
 #include "BusManagerFixture.h"
 #include "MacErrors.h"
 #include "TarnCarbonTesting.h"
+#include "TarnStatus.h"
 
 using namespace fwsim;
 

@@ -10,6 +10,7 @@
 
 #include "BusManagerFixture.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 using namespace fwsim;
 

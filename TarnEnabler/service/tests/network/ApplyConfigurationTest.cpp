@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyConfigurationChecks,
     testing::Values(RefusedCheck{"AFollowerThatStaysClockMaster", kGuidB, "IsWordClockMaster", "On", 1020},
                     RefusedCheck{"AClockMasterAtAnotherRate", kGuidA, "ActualSFC", "44100", 1022}),
-    [](const testing::TestParamInfo<RefusedCheck>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedCheck>& tested) { return std::string(tested.param.name); });
 
 struct NotAConfiguration {
     const char* name;
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                               changed.replace(changed.find("schemaVersion=\"1\""), 17, "schemaVersion=\"2\"");
                               return changed;
                           }}),
-    [](const testing::TestParamInfo<NotAConfiguration>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NotAConfiguration>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ApplyConfiguration, ANetworkThatCannotBeWrittenIsReportedAndLeftConnected) {
     startStudio();

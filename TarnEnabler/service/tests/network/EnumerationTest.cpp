@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TwoInterfaces{"BothHaveADevice", true, true, kComputerOne},
                     TwoInterfaces{"OnlyTheFirstHasADevice", true, false, kComputerOne},
                     TwoInterfaces{"NeitherHasADevice", false, false, kComputerTwo}),
-    [](const testing::TestParamInfo<TwoInterfaces>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TwoInterfaces>& tested) { return std::string(tested.param.name); });
 
 TEST_F(Enumeration, GetBusManagersEnumeratesOnceWithTheServicesOwnPlugInManagerThenCopies) {
     startWithoutBusManager(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));

@@ -8,11 +8,18 @@ struct ITestUnknown {
     virtual SInt32 QueryInterface(CFUUIDBytes iid, void** out) = 0;
     virtual UInt32 AddRef() = 0;
     virtual UInt32 Release() = 0;
+
+protected:
+    // Instances go away through Release, never through a pointer to an interface.
+    ~ITestUnknown() = default;
 };
 
 // What the test plug-ins answer for the plug-in type: which factory and bundle made the instance.
 struct ITestIdentity : ITestUnknown {
     virtual const char* Identity() = 0;
+
+protected:
+    ~ITestIdentity() = default;
 };
 
 constexpr SInt32 kTestNoInterface = static_cast<SInt32>(0x80000004);
