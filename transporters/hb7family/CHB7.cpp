@@ -1,7 +1,6 @@
 // CHB7: construction, raw register access, running state, transmit and clock settings, the register dump.
 #include "CHB7.h"
 
-#include <cstdio>
 
 #include "CHB7Transporter.h"
 #include "HB7ChipFailure.h"
@@ -207,15 +206,4 @@ OSStatus CHB7::SetRxMute(UInt32 id, bool mute) {
 OSStatus CHB7::SetRxMute(UInt8 mask) { return m_registers.Set(kRxMute, mask); }
 OSStatus CHB7::SetRxMuteAll(bool mute) { return m_registers.Set(kRxMute, mute ? 0xFF : 0x00); }
 
-void CHB7::DumpRegisters() {
-    std::printf("HB7 Register Dump\n");
-    for (UInt32 line = 0; line < kCount; line += 16) {
-        std::printf("%x : ", line);
-        for (UInt32 r = line; r < line + 16; ++r) {
-            UInt8 value = 0;
-            m_registers.Get(r, &value, false);
-            std::printf("%s%x ", value < 16 ? "0" : "", value);
-        }
-        std::printf("\n");
-    }
-}
+void CHB7::DumpRegisters() { m_registers.Dump("HB7 Register Dump"); }

@@ -344,13 +344,13 @@ UInt32 CHB7::RxAudioFifoFindBySequence(UInt32 channel, UInt32 sequence) {
             continue;
         if (c == channel && n == sequence) return f;
     }
-    return kNone;
+    return kNoFifo;
 }
 
 UInt32 CHB7::RxAudioFifoFindAvailable() {
     for (UInt32 f = 0; f < kAudioFifos; ++f)
         if (RxAudioFifoGetNumClients(f) == 0) return f;
-    return kNone;
+    return kNoFifo;
 }
 
 OSStatus CHB7::RxAudioFifoGetIsochChannel(UInt32 fifo, UInt32* channel, bool cached) {

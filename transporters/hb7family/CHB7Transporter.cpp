@@ -34,9 +34,9 @@ OSStatus CHB7Transporter::SetEnablerAddress() {
     if (!heldBefore && m_initialized) {
         // Another computer may have changed the device since this transporter built its model: the owner
         // generation tells. A generation that cannot be read is treated as someone else's.
-        UInt32 generation = 0xFFFFFFFF;
+        UInt32 generation = VelmorTarn::kNoGeneration;
         const OSStatus status = HALEEPROMGetOwnerGeneration(&generation, false);
-        if (status != noErr || generation == 0xFFFFFFFF || generation != m_ownerGeneration) Terminate();
+        if (status != noErr || generation == VelmorTarn::kNoGeneration || generation != m_ownerGeneration) Terminate();
     }
     if (m_initialized) {
         bool valid = false;
@@ -131,9 +131,9 @@ OSStatus CHB7Transporter::RestoreWholeParameters(const void* data, UInt32 size) 
 OSStatus CHB7Transporter::UpdateParameterGeneration() {
     CTransporter::UpdateParameterGeneration();
     if (m_ownerGenerationBumped) return noErr;
-    // 0xFFFFFFFF stands for "no owner" in the device, so the count never produces it.
+    // kNoGeneration stands for "no owner" in the device, so the count never produces it.
     ++m_ownerGeneration;
-    if (m_ownerGeneration == 0xFFFFFFFF) m_ownerGeneration = 0;
+    if (m_ownerGeneration == VelmorTarn::kNoGeneration) m_ownerGeneration = 0;
     HALEEPROMSetOwnerGeneration(m_ownerGeneration);
     const OSStatus status = HALEEPROMUpdate();
     if (status == noErr) m_ownerGenerationBumped = true;

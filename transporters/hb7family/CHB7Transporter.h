@@ -18,6 +18,7 @@
 #include "CTransporter.h"
 #include "HB7AddressMap.h"
 #include "MacTypes.h"
+#include "TarnSentinels.h"
 
 class CHB7;
 class CLQ6;
@@ -148,7 +149,7 @@ public:
     // Speed codes of the chips' speed fields, in Mbit/s.
     static UInt32 EncodeSpeed(UInt32 speed);
     static UInt32 DecodeSpeed(UInt32 code);
-    // AM824 label classes (IEC 61883-6) of a sequence's data type; 0xFFFFFFFF decodes an unknown label.
+    // AM824 label classes (IEC 61883-6) of a sequence's data type; kDataTypeNone decodes an unknown label.
     static UInt8 EncodeLabel(UInt32 type);
     static UInt32 DecodeLabel(UInt8 label);
 
@@ -168,7 +169,7 @@ protected:
     bool m_inputRunning = false;
     UInt8 m_txControl = 0;
     UInt64 m_txControlTime = 0;
-    UInt32 m_ownerGeneration = 0xFFFFFFFF;
+    UInt32 m_ownerGeneration = VelmorTarn::kNoGeneration;
     bool m_ownerGenerationBumped = false;
     std::string m_versionString;  // at most kVersionTextBytes characters
     bool m_initialized = false;
@@ -183,7 +184,8 @@ protected:
     bool m_initTableCorrupted = false;
     UInt32 m_transporterMode = 0;
     UInt32 m_bandwidthRequest[hb7::kMaxOutputStreams] = {};
-    UInt32 m_channelRequest[hb7::kMaxOutputStreams] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    UInt32 m_channelRequest[hb7::kMaxOutputStreams] = {VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel,
+        VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel};
     UInt32 m_defaultOverhead = 352;
     UInt32 m_outputOverhead[hb7::kMaxOutputStreams] = {};
     UInt32 m_outputMaxBlocks[hb7::kMaxOutputStreams] = {};

@@ -1,6 +1,7 @@
 // CHB7Transporter: the speed and label codes of the chips' fields.
 #include "CHB7Transporter.h"
 #include "HB7Codes.h"
+#include "ITarnPlug.h"
 
 using namespace hb7;
 
@@ -25,5 +26,5 @@ UInt8 CHB7Transporter::EncodeLabel(UInt32 type) {
 UInt32 CHB7Transporter::DecodeLabel(UInt8 label) {
     for (const LabelRange& row : kLabelRanges)
         if (label >= row.first && label <= row.last) return row.dataType;
-    return 0xFFFFFFFF;
+    return VelmorTarn::kDataTypeNone;
 }

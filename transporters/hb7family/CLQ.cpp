@@ -32,7 +32,7 @@ OSStatus CLQ::RxAudioFifoSetParameters(UInt32 fifo, UInt32 channel, UInt32 event
 OSStatus CLQ::MoveToFreeFifo(UInt32 stream, UInt32 channel, UInt32 eventType, UInt32 sfc, UInt32 dataType,
                              UInt32 number) {
     const UInt32 fifo = RxAudioFifoFindAvailable();
-    if (fifo == kNone) return kBadState;
+    if (fifo == kNoFifo) return kBadState;
     if (OSStatus status = RxAudioFifoSetParameters(fifo, channel, eventType, sfc, dataType, number); status != noErr)
         return status;
     return SetRxAudioOutFifoNumber(stream, fifo);
@@ -46,13 +46,13 @@ OSStatus CLQ::SetRxAudioIsochChannel(UInt32 stream, UInt32 channel) {
         return status;
     if (c == channel) return noErr;
 
-    if (channel != kNone) {
+    if (channel != kNoIsochChannel) {
         const UInt32 shared = RxAudioFifoFindBySequence(channel, n);
-        if (shared != kNone) {
+        if (shared != kNoFifo) {
             OSStatus status = RxAudioFifoSetParameters(shared, channel, eventType, sfc, dataType, n);
             if (status == noErr) status = SetRxAudioOutFifoNumber(stream, shared);
-            if (c == kNone || RxAudioFifoGetNumClients(old) != 0) return status;
-            return RxAudioFifoSetIsochChannel(old, kNone);
+            if (c == kNoIsochChannel || RxAudioFifoGetNumClients(old) != 0) return status;
+            return RxAudioFifoSetIsochChannel(old, kNoIsochChannel);
         }
     }
     const UInt32 clients = RxAudioFifoGetNumClients(old);
@@ -71,16 +71,16 @@ OSStatus CLQ::SetRxAudioSequenceNumber(UInt32 stream, UInt32 number) {
         return status;
     if (n == number) return noErr;
 
-    if (c != kNone) {
+    if (c != kNoIsochChannel) {
         const UInt32 clients = RxAudioFifoGetNumClients(old);
         if (clients == 0) return kBadState;
         const UInt32 shared = RxAudioFifoFindBySequence(c, number);
-        if (shared != kNone) {
+        if (shared != kNoFifo) {
             if (OSStatus status = RxAudioFifoSetParameters(shared, c, eventType, sfc, dataType, number);
                 status != noErr)
                 return status;
             if (OSStatus status = SetRxAudioOutFifoNumber(stream, shared); status != noErr) return status;
-            return clients == 1 ? RxAudioFifoSetIsochChannel(old, kNone) : noErr;
+            return clients == 1 ? RxAudioFifoSetIsochChannel(old, kNoIsochChannel) : noErr;
         }
         if (clients > 1) return MoveToFreeFifo(stream, c, eventType, sfc, dataType, number);
     }

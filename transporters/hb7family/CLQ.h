@@ -13,7 +13,7 @@ public:
     CLQ& operator=(const CLQ&) = delete;
     virtual ~CLQ() = default;
 
-    // Connects receive stream `stream` to `channel` (0xFFFFFFFF disconnects), choosing, sharing or freeing FIFOs.
+    // Connects receive stream `stream` to `channel` (kNoIsochChannel disconnects), choosing, sharing or freeing FIFOs.
     // -18 when the stream's FIFO has no client or no free FIFO is left for a stream that must leave a shared one.
     virtual OSStatus SetRxAudioIsochChannel(UInt32 stream, UInt32 channel);
     // Makes the stream take sequence `number` of its channel, choosing, sharing or freeing FIFOs.
@@ -30,9 +30,9 @@ public:
     virtual OSStatus GetRxAudioOutFifoNumber(UInt32 stream, UInt32* fifo) = 0;
     virtual OSStatus SetRxAudioOutFifoNumber(UInt32 stream, UInt32 fifo) = 0;
     virtual UInt32 RxAudioFifoGetNumClients(UInt32 fifo) = 0;
-    // The lowest FIFO carrying that channel and sequence (cached), or 0xFFFFFFFF.
+    // The lowest FIFO carrying that channel and sequence (cached), or kNoFifo.
     virtual UInt32 RxAudioFifoFindBySequence(UInt32 channel, UInt32 sequence) = 0;
-    // The lowest FIFO without a client, or 0xFFFFFFFF.
+    // The lowest FIFO without a client, or kNoFifo.
     virtual UInt32 RxAudioFifoFindAvailable() = 0;
     virtual OSStatus RxAudioFifoGetIsochChannel(UInt32 fifo, UInt32* channel, bool cached) = 0;
     virtual OSStatus RxAudioFifoSetIsochChannel(UInt32 fifo, UInt32 channel) = 0;

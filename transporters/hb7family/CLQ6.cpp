@@ -1,7 +1,6 @@
 // CLQ6: construction, raw register access, running state, FIFO halving, transmit and clock settings, the dump.
 #include "CLQ6.h"
 
-#include <cstdio>
 
 #include "CHB7Transporter.h"
 #include "HB7ChipFailure.h"
@@ -112,7 +111,7 @@ OSStatus CLQ6::GetEnableFlag(bool input, bool* enabled, bool cached) {
 
 OSStatus CLQ6::HalveFifos() {
     for (UInt32 s = kHighRateFifos; s < kRxStreams; ++s)
-        if (OSStatus status = SetRxAudioIsochChannel(s, kNone); status != noErr) return status;
+        if (OSStatus status = SetRxAudioIsochChannel(s, kNoIsochChannel); status != noErr) return status;
     for (UInt32 s = kHighRateFifos; s < kRxStreams; ++s)
         if (OSStatus status = SetRxAudioOutFifoNumber(s, s); status != noErr) return status;
 
@@ -136,7 +135,7 @@ OSStatus CLQ6::HalveFifos() {
     }
 
     for (UInt32 f = kHighRateFifos; f < kFifos; ++f)
-        if (OSStatus status = RxAudioFifoSetIsochChannel(f, kNone); status != noErr) return status;
+        if (OSStatus status = RxAudioFifoSetIsochChannel(f, kNoIsochChannel); status != noErr) return status;
     return noErr;
 }
 
@@ -281,15 +280,4 @@ OSStatus CLQ6::SetRxMute(UInt32 mask) {
 
 OSStatus CLQ6::SetRxMuteAll(bool mute) { return SetRxMute(mute ? 0xFFFFFFFFu : 0u); }
 
-void CLQ6::DumpRegisters() {
-    std::printf("LQ6 (#0) Register Dump\n");
-    for (UInt32 line = 0; line < kCount; line += 16) {
-        std::printf("%x : ", line);
-        for (UInt32 r = line; r < line + 16; ++r) {
-            UInt8 value = 0;
-            m_registers.Get(r, &value, false);
-            std::printf("%s%x ", value < 16 ? "0" : "", value);
-        }
-        std::printf("\n");
-    }
-}
+void CLQ6::DumpRegisters() { m_registers.Dump("LQ6 (#0) Register Dump"); }

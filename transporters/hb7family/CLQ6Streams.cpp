@@ -280,13 +280,13 @@ UInt32 CLQ6::RxAudioFifoFindBySequence(UInt32 channel, UInt32 sequence) {
             continue;
         if (c == channel && n == sequence) return f;
     }
-    return kNone;
+    return kNoFifo;
 }
 
 UInt32 CLQ6::RxAudioFifoFindAvailable() {
     for (UInt32 f = 0; f < kFifos; ++f)
         if (RxAudioFifoGetNumClients(f) == 0) return f;
-    return kNone;
+    return kNoFifo;
 }
 
 OSStatus CLQ6::RxAudioFifoGetIsochChannel(UInt32 fifo, UInt32* channel, bool cached) {

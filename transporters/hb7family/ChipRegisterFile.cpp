@@ -1,8 +1,11 @@
 #include "ChipRegisterFile.h"
 
+#include <string>
+
 #include "CHB7Transporter.h"
 #include "HB7Codes.h"
 #include "HB7Status.h"
+#include "TarnTrace.h"
 #include "UTimer.h"
 
 namespace hb7 {
@@ -47,6 +50,22 @@ OSStatus ChipRegisterFile::Set(UInt32 offset, UInt8 value) {
     if (size != 1) return kShortWrite;
     m_bytes[offset] = value;
     return noErr;
+}
+
+void ChipRegisterFile::Dump(const char* title) {
+    TarnTrace("%s\n", title);
+    constexpr char kHex[] = "0123456789abcdef";
+    for (UInt32 line = 0; line < count(); line += 16) {
+        std::string text;
+        for (UInt32 r = line; r < line + 16 && r < count(); ++r) {
+            UInt8 value = 0;
+            Get(r, &value, false);
+            text += kHex[value >> 4];
+            text += kHex[value & 0xF];
+            text += ' ';
+        }
+        TarnTrace("%x : %s\n", line, text.c_str());
+    }
 }
 
 OSStatus ChipRegisterFile::GetField(UInt32 offset, UInt8 mask, UInt8 shift, UInt32* value, bool cached) {
@@ -101,10 +120,10 @@ OSStatus ChipRegisterFile::GetDifference(UInt32 highOffset, UInt32 lowOffset, UI
     return noErr;
 }
 
-UInt32 DecodeChannel(UInt8 value) { return value == 0 ? kNone : UInt32{value} & kChannelMask; }
+UInt32 DecodeChannel(UInt8 value) { return value == 0 ? kNoIsochChannel : UInt32{value} & kChannelMask; }
 
 UInt8 EncodeChannel(UInt32 channel) {
-    return channel == kNone ? 0 : static_cast<UInt8>(kChannelValid | (channel & kChannelMask));
+    return channel == kNoIsochChannel ? 0 : static_cast<UInt8>(kChannelValid | (channel & kChannelMask));
 }
 
 UInt32 DecodeBitSize(UInt32 code) { return kBitSizeByCode[code & 7]; }
@@ -147,7 +166,7 @@ OSStatus SetRxFifoChannel(ChipRegisterFile& registers, CHB7Transporter* owner, U
                           UInt32 controlRegister, UInt32 channel) {
     UInt8 control = 0;
     if (OSStatus status = registers.Get(controlRegister, &control, true); status != noErr) return status;
-    if (channel == kNone) {
+    if (channel == kNoIsochChannel) {
         if ((control & kEnableBit) != 0) {
             if (OSStatus status = registers.Set(controlRegister, static_cast<UInt8>(control & ~kEnableBit));
                 status != noErr)

@@ -24,6 +24,9 @@ public:
     // -50 for a register beyond the file; -19 / -20 for a transfer of other than one byte.
     OSStatus Get(UInt32 offset, UInt8* value, bool cached);
     OSStatus Set(UInt32 offset, UInt8 value);
+    // Prints the title line, then the registers as read from the chip, sixteen to a line (a failing read
+    // shows 00).
+    void Dump(const char* title);
 
     // Bit fields: value = (register >> shift) & mask. The set is a read-modify-write of the cached byte.
     OSStatus GetField(UInt32 offset, UInt8 mask, UInt8 shift, UInt32* value, bool cached);
@@ -33,7 +36,7 @@ public:
     OSStatus Get16(UInt32 offset, UInt16* value, bool cached);
     OSStatus Set16(UInt32 offset, UInt16 value);
 
-    // Channel registers: 0 is no channel (0xFFFFFFFF), else 0x40 OR channel.
+    // Channel registers: 0 is no channel (kNoIsochChannel), else 0x40 OR channel.
     OSStatus GetChannel(UInt32 offset, UInt32* channel, bool cached);
     // A 12-bit difference: the high register holds bits 4-11, the low register's bits 0-3 hold bits 0-3.
     OSStatus GetDifference(UInt32 highOffset, UInt32 lowOffset, UInt16* value, bool cached);

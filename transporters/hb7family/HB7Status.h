@@ -2,6 +2,8 @@
 #pragma once
 
 #include "MacErrors.h"
+#include "TarnSentinels.h"
+#include "TarnStatus.h"
 
 namespace hb7 {
 
@@ -13,7 +15,10 @@ constexpr OSStatus kShortWrite = writErr;              // -20: the same for a wr
 constexpr OSStatus kParamError = paramErr;             // -50
 constexpr OSStatus kNoMemory = memFullErr;             // -108
 
-// "None" for channels, sequence numbers, FIFOs and data types.
-constexpr UInt32 kNone = 0xFFFFFFFF;
+// No isochronous channel: the enabler's marker.
+using VelmorTarn::kNoIsochChannel;
+
+// No FIFO: none carries that channel and sequence, or none is free.
+constexpr UInt32 kNoFifo = 0xFFFFFFFF;
 
 }  // namespace hb7

@@ -11,6 +11,7 @@
 #include "CHB7Transporter.h"
 #include "CLQ6.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "SimulatedBus.h"
 #include "Subject.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"

@@ -3,6 +3,7 @@
 
 #include "CMetaTransporter.h"
 #include "HB7Fixture.h"
+#include "HB7Status.h"
 
 using namespace fwsim;
 using namespace fwsim::hb7dev;
@@ -10,7 +11,8 @@ using fwsim::traffic::writeBlock;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
+using hb7::kNoFifo;
+using hb7::kNoIsochChannel;
 UInt32 fifoReg(UInt32 base, UInt32 fifo) { return base + 8 * fifo; }
 constexpr UInt32 kFifoChannel = 257, kFifoSequence = 258, kFifoFDF = 259, kFifoLabel = 260, kOutFifo = 192;
 
@@ -47,7 +49,7 @@ TEST_F(LQ6FifoSharingTest, DisconnectingOneOfTwoSharersMovesItToAFreeFifoAndLeav
     ASSERT_EQ(lq6().SetIsochChannel(true, 0, 5), noErr);
     ASSERT_EQ(lq6().SetIsochChannel(true, 1, 5), noErr);
     node().clearLog();
-    ASSERT_EQ(lq6().SetIsochChannel(true, 1, kNone), noErr);
+    ASSERT_EQ(lq6().SetIsochChannel(true, 1, kNoIsochChannel), noErr);
     EXPECT_EQ(fifoOf(0), 0u);
     EXPECT_EQ(fifoOf(1), 1u);
     EXPECT_EQ(device().lq6Register(0, fifoReg(kFifoChannel, 0)), 0x45);
@@ -55,7 +57,7 @@ TEST_F(LQ6FifoSharingTest, DisconnectingOneOfTwoSharersMovesItToAFreeFifoAndLeav
     EXPECT_EQ(log(), (TransactionLog{writeBlock(reg(kOutFifo + 1), {0x01})}));
     UInt32 channel = 0;
     ASSERT_EQ(lq6().GetIsochChannel(true, 1, &channel, false), noErr);
-    EXPECT_EQ(channel, kNone);
+    EXPECT_EQ(channel, kNoIsochChannel);
 }
 
 TEST_F(LQ6FifoSharingTest, LeavingASharedFifoForANewChannelCopiesTheFormatBeforeTheChannel) {
@@ -88,7 +90,7 @@ TEST_F(LQ6FifoSharingTest, ConnectingAStreamThatSharesAFifoWithoutChannelLeavesT
     ASSERT_EQ(lq6().SetIsochChannel(true, 0, 6), noErr);
     UInt32 channel = 0;
     ASSERT_EQ(lq6().GetIsochChannel(true, 1, &channel, false), noErr);
-    EXPECT_EQ(channel, kNone);
+    EXPECT_EQ(channel, kNoIsochChannel);
     ASSERT_EQ(lq6().GetIsochChannel(true, 0, &channel, false), noErr);
     EXPECT_EQ(channel, 6u);
     EXPECT_EQ(fifoOf(0), 1u);  // the free FIFO
@@ -148,7 +150,7 @@ namespace {
 class TwoFifoChip : public CLQ {
 public:
     UInt32 table[3] = {0, 1, 1};
-    UInt32 channel[2] = {kNone, 4};
+    UInt32 channel[2] = {kNoIsochChannel, 4};
     UInt32 sequence[2] = {0, 0};
 
     OSStatus GetRxAudioOutFifoTable(UInt32* out) override {
@@ -165,12 +167,12 @@ public:
     UInt32 RxAudioFifoFindBySequence(UInt32 c, UInt32 n) override {
         for (UInt32 f = 0; f < 2; ++f)
             if (channel[f] == c && sequence[f] == n) return f;
-        return kNone;
+        return kNoFifo;
     }
     UInt32 RxAudioFifoFindAvailable() override {
         for (UInt32 f = 0; f < 2; ++f)
             if (RxAudioFifoGetNumClients(f) == 0) return f;
-        return kNone;
+        return kNoFifo;
     }
     OSStatus RxAudioFifoGetIsochChannel(UInt32 f, UInt32* c, bool) override { return *c = channel[f], 0; }
     OSStatus RxAudioFifoSetIsochChannel(UInt32 f, UInt32 c) override { return channel[f] = c, 0; }
@@ -189,7 +191,7 @@ public:
 TEST(FifoSharing, AStreamThatMustLeaveASharedFifoWithNoFreeFifoGetsMinus18AndKeepsItsFifo) {
     TwoFifoChip chip;  // streams 1 and 2 share FIFO 1 on channel 4; stream 0 holds FIFO 0
     EXPECT_EQ(chip.SetRxAudioIsochChannel(2, 7), kTarnBadState);
-    EXPECT_EQ(chip.SetRxAudioIsochChannel(2, kNone), kTarnBadState);
+    EXPECT_EQ(chip.SetRxAudioIsochChannel(2, kNoIsochChannel), kTarnBadState);
     EXPECT_EQ(chip.SetRxAudioSequenceNumber(2, 5), kTarnBadState);
     EXPECT_EQ(chip.table[2], 1u);
     EXPECT_EQ(chip.channel[1], 4u);
