@@ -3,6 +3,7 @@
 #include "CHB7Transporter.h"
 
 #include "CHB7.h"
+#include "CHB7TrInitTable.h"
 #include "CLQ6.h"
 #include "HB7Status.h"
 
@@ -35,8 +36,8 @@ OSStatus CHB7Transporter::SetEnablerAddress() {
         // Another computer may have changed the device since this transporter built its model: the owner
         // generation tells. A generation that cannot be read is treated as someone else's.
         UInt32 generation = VelmorTarn::kNoGeneration;
-        const OSStatus status = HALEEPROMGetOwnerGeneration(&generation, false);
-        if (status != noErr || generation == VelmorTarn::kNoGeneration || generation != m_ownerGeneration) Terminate();
+        HALEEPROMGetOwnerGeneration(&generation, false);
+        if (generation == VelmorTarn::kNoGeneration || generation != m_ownerGeneration) Terminate();
     }
     if (m_initialized) {
         bool valid = false;

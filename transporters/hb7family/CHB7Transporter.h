@@ -22,6 +22,7 @@
 
 class CHB7;
 class CLQ6;
+class CHB7TrInitTable;
 
 namespace VelmorTarn {
 class Subject;
@@ -62,6 +63,7 @@ public:
     virtual OSStatus RestoreWholeParameters(const void* data, UInt32 size);
     // Counts a parameter change; the device's owner generation advances once per claim, at the first change.
     virtual OSStatus UpdateParameterGeneration();
+    using CTransporter::IsRunning;
     virtual OSStatus IsRunning(bool input, bool* running, bool cached);
     virtual OSStatus GetOutputBandwidth(UInt32 stream, UInt32* units, bool cached);
 
@@ -101,9 +103,20 @@ public:
     // Building and dropping the model of the device.
     virtual OSStatus Initialize();
     virtual void Terminate();
+    // The device's init table (boot parameters +0x300) kept equal to m_initTable through the mirror of what the
+    // device holds, each rewrite fenced by the validity quadlet (boot parameters +0x80).
+    virtual OSStatus InitializeInitTable();
+    virtual OSStatus InitTableRead();
     virtual OSStatus InitTableCheckValidity(bool* valid);
+    virtual OSStatus InitTableValidate();
+    virtual OSStatus InitTableInvalidate();
     virtual OSStatus InitTableUpdate();
+    // No effect here; a device transporter may record a failed rewrite.
     virtual OSStatus InitTableMarkCorruption();
+    virtual OSStatus InitTableClearCorruption();
+    virtual OSStatus RefreshInitTableAudioOutputParameters();
+    virtual OSStatus RefreshInitTableAudioOutputAssign();
+    virtual OSStatus RecoverDefaultInitTableParameters();
     virtual OSStatus RebootFirmware();
     virtual UInt32 GetMaxRxMIDI() const;
     virtual OSStatus SetupVersionString();
@@ -125,12 +138,25 @@ public:
     virtual OSStatus CompareAndSwapWithRetry(UInt64 address, UInt64 expected, UInt64 replacement,
                                              UInt64* previous) const;
 
-    // The owner generation kept in the device's HAL EEPROM area.
+    // The HAL EEPROM area (boot parameters +0xC0, 64 bytes): an image of it and a shadow of what the device
+    // holds. Accessors work on the image; HALEEPROMUpdate writes the quadlets that differ from the shadow.
+    // Only Initialize, Update and RecoverDefault report statuses; the uncached getters fold a failed read into
+    // their value (version words 0, owner generation kNoGeneration).
+    virtual OSStatus HALEEPROMInitialize();
     virtual OSStatus HALEEPROMUpdate();
-    virtual OSStatus HALEEPROMGetNickname(std::string& name);
-    virtual OSStatus HALEEPROMSetNickname(const std::string& name);
-    virtual OSStatus HALEEPROMGetOwnerGeneration(UInt32* generation, bool cached);
-    virtual OSStatus HALEEPROMSetOwnerGeneration(UInt32 generation);
+    virtual OSStatus HALEEPROMRecoverDefault();
+    virtual void HALEEPROMGetVersion(UInt16* version, UInt16* lowest, bool cached);
+    virtual void HALEEPROMSetVersion(UInt16 version, UInt16 lowest);
+    virtual void HALEEPROMGetNickname(std::string& name);
+    virtual void HALEEPROMSetNickname(const std::string& name);
+    virtual void HALEEPROMGetRxEnableFlag(bool* enable);
+    virtual void HALEEPROMSetRxEnableFlag(bool enable);
+    virtual void HALEEPROMGetOwnerGeneration(UInt32* generation, bool cached);
+    virtual void HALEEPROMSetOwnerGeneration(UInt32 generation);
+    virtual void HALEEPROMGetOverhead(UInt32 n, UInt32* overhead);
+    virtual void HALEEPROMSetOverhead(UInt32 n, UInt32 overhead);
+    virtual void HALEEPROMGetMaxBlocks(UInt32 n, UInt32* blocks);
+    virtual void HALEEPROMSetMaxBlocks(UInt32 n, UInt32 blocks);
 
     // --- Non-virtual services ---
     void GetCachingMode(bool forGet, bool* mode) const { *mode = forGet ? m_cachingModeForGet : m_cachingModeForSet; }
@@ -142,6 +168,7 @@ public:
     UInt32 GetNumLQ6() const { return m_numLQ6; }
     UInt32 GetNumOutputStreams() const { return m_numOutputStreams; }
     UInt32 GetNumInputStreams() const { return m_numInputStreams; }
+    UInt32 GetNumHB7InputStreams() const { return m_numHB7InputStreams; }
     CHB7* GetHB7() const { return m_hb7.get(); }
     // Null for a chip index the device does not have.
     CLQ6* GetLQ6(UInt32 index) const;
@@ -152,6 +179,8 @@ public:
     // AM824 label classes (IEC 61883-6) of a sequence's data type; kDataTypeNone decodes an unknown label.
     static UInt8 EncodeLabel(UInt32 type);
     static UInt32 DecodeLabel(UInt8 label);
+    // The 16-bit cycle form of a delay in ticks of 1/3072 cycle: whole cycles in bits 15-12, ticks in 11-0.
+    static UInt16 CycleTimeFromCycleOffset(UInt32 offset);
 
 protected:
     // One 16-bit device value, big-endian, through the retried block access; -19 / -20 for a short transfer.
@@ -181,6 +210,8 @@ protected:
     UInt32 m_numInputStreamsPerLQ6 = 0;
     std::unique_ptr<CHB7> m_hb7;
     std::unique_ptr<std::unique_ptr<CLQ6>[]> m_lq6;
+    std::unique_ptr<CHB7TrInitTable> m_initTable;
+    UInt8 m_initTableMirror[hb7::kInitTableBytes] = {};
     bool m_initTableCorrupted = false;
     UInt32 m_transporterMode = 0;
     UInt32 m_bandwidthRequest[hb7::kMaxOutputStreams] = {};

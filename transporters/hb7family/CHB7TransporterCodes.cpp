@@ -1,4 +1,4 @@
-// CHB7Transporter: the speed and label codes of the chips' fields.
+// CHB7Transporter: the speed and label codes of the chips' fields and the cycle form of a delay.
 #include "CHB7Transporter.h"
 #include "HB7Codes.h"
 #include "ITarnPlug.h"
@@ -27,4 +27,9 @@ UInt32 CHB7Transporter::DecodeLabel(UInt8 label) {
     for (const LabelRange& row : kLabelRanges)
         if (label >= row.first && label <= row.last) return row.dataType;
     return VelmorTarn::kDataTypeNone;
+}
+
+UInt16 CHB7Transporter::CycleTimeFromCycleOffset(UInt32 offset) {
+    constexpr UInt32 kTicksPerCycle = 3072;
+    return static_cast<UInt16>(((offset / kTicksPerCycle) << 12) | (offset % kTicksPerCycle));
 }

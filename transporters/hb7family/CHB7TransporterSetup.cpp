@@ -3,9 +3,12 @@
 #include <new>
 
 #include "CHB7.h"
+#include "CHB7TrInitTable.h"
 #include "CHB7Transporter.h"
 #include "CLQ6.h"
+#include "HB7ChipFailure.h"
 #include "HB7Status.h"
+#include "HB7StreamCounts.h"
 
 using namespace hb7;
 
@@ -22,10 +25,6 @@ constexpr UInt32 kVersionTextBytes = 64;
 // The CPU restarts when the value of its reboot-key register is written to its control register.
 constexpr UInt32 kCPURebootKey = 0x3000;
 constexpr UInt32 kCPUControl = 0x0;
-// Receive streams of the HB7: 8 MIDI receivers, and 8 audio receivers used only on boards without LQ6 chips.
-constexpr UInt32 kHB7InputStreamsAlone = 16;
-constexpr UInt32 kHB7InputStreamsWithLQ6 = 8;
-constexpr UInt32 kInputStreamsPerLQ6 = 32;
 constexpr UInt32 kRxMIDIStreams = 8;
 
 }  // namespace
@@ -37,15 +36,36 @@ OSStatus CHB7Transporter::Initialize() {
         CheckLQ6s();
         m_model = m_numLQ6 > 0 ? kModelVTR05 : IsDRQ3() ? kModelDRQ3 : kModelVTR04;
 
+        UInt64 lq6Addresses[kMaxLQ6] = {};
+        for (UInt32 i = 0; i < m_numLQ6; ++i) lq6Addresses[i] = GetAddressCoreLQ6(i);
+        m_initTable = std::make_unique<CHB7TrInitTable>(m_model, m_numLQ6, GetAddressCoreOutputPort(),
+                                                        GetAddressCoreHB7(), lq6Addresses, GetAddressTARNSpace());
+        RaiseOnFailure(InitTableRead());
+
         m_hb7 = std::make_unique<CHB7>(this);
         if (m_numLQ6 > 0) {
             m_lq6 = std::make_unique<std::unique_ptr<CLQ6>[]>(m_numLQ6);
             for (UInt32 i = 0; i < m_numLQ6; ++i) m_lq6[i] = std::make_unique<CLQ6>(this, i);
         }
-        m_numOutputStreams = m_numLQ6 + 1;
-        m_numHB7InputStreams = m_numLQ6 == 0 ? kHB7InputStreamsAlone : kHB7InputStreamsWithLQ6;
-        m_numInputStreamsPerLQ6 = m_numLQ6 == 0 ? 0 : kInputStreamsPerLQ6;
-        m_numInputStreams = m_numLQ6 * m_numInputStreamsPerLQ6 + m_numHB7InputStreams;
+        const StreamCounts counts = CountStreams(m_numLQ6);
+        m_numOutputStreams = counts.outputs;
+        m_numHB7InputStreams = counts.hb7Inputs;
+        m_numInputStreamsPerLQ6 = counts.inputsPerLQ6;
+        m_numInputStreams = counts.inputs;
+
+        RaiseOnFailure(HALEEPROMInitialize());
+        RaiseOnFailure(InitializeInitTable());
+        bool receiving = false;
+        if (IsRunning(true, &receiving) == noErr) HALEEPROMSetRxEnableFlag(receiving);
+        HALEEPROMGetOwnerGeneration(&m_ownerGeneration, true);
+        if (m_ownerGeneration == VelmorTarn::kNoGeneration) {
+            m_ownerGeneration = 0;
+            HALEEPROMSetOwnerGeneration(0);
+        }
+        RaiseOnFailure(HALEEPROMUpdate());
+        bool valid = false;
+        RaiseOnFailure(InitTableCheckValidity(&valid));
+        if (!valid) InitTableMarkCorruption();
 
         m_initialized = true;
         return noErr;
@@ -65,6 +85,7 @@ void CHB7Transporter::Terminate() {
     m_lq6.reset();
     m_numLQ6 = 0;
     m_hb7.reset();
+    m_initTable.reset();
     m_initialized = false;
 }
 
@@ -134,11 +155,19 @@ void CHB7Transporter::TxIsochIDToLQ6Index(UInt32 id, UInt32* index, UInt32* sub)
 }
 
 UInt32 CHB7Transporter::RxIsochIDToLQ6Index(UInt32 id, UInt32* index, UInt32* sub) const {
-    // Called only for LQ6 input ids, which exist only while chips do; a zero divisor would be a caller's fault.
-    const UInt32 perChip = m_numInputStreamsPerLQ6 != 0 ? m_numInputStreamsPerLQ6 : kInputStreamsPerLQ6;
-    const UInt32 d = id - m_numHB7InputStreams;
-    const UInt32 chipSub = d % perChip;
-    if (index != nullptr) *index = d / perChip;
+    UInt32 chipSub = 0;
+    LocateLQ6Input(id, m_numHB7InputStreams, index, &chipSub);
     if (sub != nullptr) *sub = chipSub;
     return chipSub;
+}
+
+// Factory defaults: the device restarts from the default init table, and the claim goes with the restart.
+OSStatus CHB7Transporter::RecoverDefaultParameters() {
+    if (!IsUnderControl()) return kNotUnderControl;
+    Stop(false);
+    Stop(true);
+    if (OSStatus status = RecoverDefaultInitTableParameters(); status != noErr) return status;
+    if (OSStatus status = HALEEPROMRecoverDefault(); status != noErr) return status;
+    Terminate();
+    return RebootFirmware();
 }

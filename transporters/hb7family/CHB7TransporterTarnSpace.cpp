@@ -1,5 +1,6 @@
 // CHB7Transporter: the Tarn-space registers the device's firmware acts on: the bandwidth and channel requests
 // of each output stream and the TX control state.
+#include "CHB7TrInitTable.h"
 #include "CHB7Transporter.h"
 #include "HB7Status.h"
 #include "UTimer.h"
@@ -90,4 +91,9 @@ OSStatus CHB7Transporter::SetTARNTxControlRegister(UInt8 state) {
     if (OSStatus status = WriteBlockWithRetry(GetAddressTARNTxControlRegister(), &size, &state); status != noErr)
         return status;
     return size == 1 ? noErr : kShortWrite;
+}
+
+OSStatus CHB7Transporter::RecordRequestInInitTable(UInt32 n, UInt32 value, bool bandwidth) {
+    if (m_initTable == nullptr) return noErr;
+    return bandwidth ? m_initTable->SetTARNBandwidthRequest(n, value) : m_initTable->SetTARNChannelRequest(n, value);
 }

@@ -16,18 +16,22 @@ struct SpaceRow {
 };
 
 // In address-map order. The boot parameters end with the 1280-byte init table at +0x300; the core space reaches
-// the external SRAM at +0x8100000 (only the windows below are backed).
+// the external SRAM at +0x8100000 (only the windows below are backed). The init table addresses the Tarn space,
+// like each chip's register window, by the address bits above 16, so the space starts on a 64 KiB boundary.
 constexpr SpaceRow kSpaces[4] = {
     {"boot parameters", 0x0000'0100, 0x0000'0800},
     {"core", 0x0100'0000, 0x0820'0000},
-    {"Tarn", 0x0000'1000, 0x0000'0200},
+    {"Tarn", 0x0001'0000, 0x0000'0200},
     {"application", 0x0000'2000, 0x0000'1000},
 };
 constexpr std::size_t kBootSpace = 0, kCoreSpace = 1, kTarnSpace = 2, kAppSpace = 3;
 
 // Boot parameters.
 constexpr UInt32 kBootTransporterMode = 0x000;  // 16-bit copy of the Tarn-space mode
-constexpr UInt32 kBootInitTableValidity = 0x080;
+constexpr UInt32 kBootInitTableValidity = 0x080;  // 0x00010203: the table at kBootInitTable is replayed at restart
+constexpr UInt32 kInitTableValid = 0x00010203;
+constexpr UInt32 kBootHALArea = 0x0C0;            // 64 bytes of the transporter's own
+constexpr UInt32 kBootInitTable = 0x300;          // the register-write script the firmware replays
 
 // Core space windows: {offset, bytes}.
 struct Window {

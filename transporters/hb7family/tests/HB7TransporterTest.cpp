@@ -11,6 +11,7 @@ using namespace fwsim;
 using namespace fwsim::hb7dev;
 using fwsim::traffic::readBlock;
 using fwsim::traffic::writeBlock;
+using fwsim::traffic::writeQuadlet;
 
 namespace {
 
@@ -143,13 +144,18 @@ TEST_F(HB7TransporterTest, BandwidthRequestsExistForTheHB7AndEachLQ6Transmitter)
     EXPECT_TRUE(log().empty());
 }
 
-TEST_F(HB7TransporterTest, RequestSettersWriteSixteenBigEndianBitsEvenWhenUnchanged) {
+// The device's stored table is brought in step first, so the log shows what one request changes in it: the
+// Tarn record of the one-LQ6 table holds channel request 1 in the quadlet at table offset 768.
+TEST_F(HB7TransporterTest, RequestSettersWriteSixteenBigEndianBitsEvenWhenUnchangedAndRecordTheRequest) {
     start();
+    ASSERT_EQ(transporter->InitTableUpdate(), noErr);
+    node().clearLog();
     for (int i = 0; i < 2; ++i) ASSERT_EQ(transporter->SetTARNChannelRequest(1, 0x0021), noErr);
-    ASSERT_EQ(transporter->SetTARNBandwidthRequest(0, 0x1234), noErr);
     EXPECT_EQ(log(), (TransactionLog{writeBlock(tarnRegister(0x012), {0x00, 0x21}),
-                                     writeBlock(tarnRegister(0x012), {0x00, 0x21}),
-                                     writeBlock(tarnRegister(0x00C), {0x12, 0x34})}));
+                                     writeQuadlet(bootAddress(kBootInitTableValidity), 0xFFFEFDFC),
+                                     writeQuadlet(bootAddress(kBootInitTable + 768), 0x002100FF),
+                                     writeQuadlet(bootAddress(kBootInitTableValidity), kInitTableValid),
+                                     writeBlock(tarnRegister(0x012), {0x00, 0x21})}));
     EXPECT_EQ(device().channelRequest(1), 0x21);
     UInt32 value = 0;
     ASSERT_EQ(transporter->GetTARNChannelRequest(1, &value, true), noErr);
@@ -187,7 +193,9 @@ TEST_F(HB7TransporterTest, AnUncachedModeChangeBehindTheTransporterAlsoRewritesT
     ASSERT_EQ(transporter->GetTransporterMode(&mode, false), noErr);
     EXPECT_EQ(mode, 0x0102u);
     EXPECT_EQ(device().bootTransporterMode(), 0x0102);
+    // The first change of the claim also advances the owner generation in the HAL area (0 to 1).
     EXPECT_EQ(log(), (TransactionLog{readBlock(tarnRegister(kTransporterMode), 2),
+                                     writeQuadlet(bootAddress(kBootHALArea + 40), 1),
                                      writeBlock(bootAddress(kBootTransporterMode), {0x01, 0x02})}));
     node().clearLog();
     ASSERT_EQ(transporter->GetTransporterMode(&mode, false), noErr);
@@ -198,6 +206,7 @@ TEST_F(HB7TransporterTest, ASetterWritingTheSameValueWithCachingOnSendsNothing) 
     start();
     ASSERT_EQ(transporter->SetTransporterMode(0x12345, true), noErr);
     EXPECT_EQ(log(), (TransactionLog{writeBlock(tarnRegister(kTransporterMode), {0x23, 0x45}),
+                                     writeQuadlet(bootAddress(kBootHALArea + 40), 1),
                                      writeBlock(bootAddress(kBootTransporterMode), {0x23, 0x45})}));
     node().clearLog();
     ASSERT_EQ(transporter->SetTransporterMode(0x2345, true), noErr);  // same low 16 bits
