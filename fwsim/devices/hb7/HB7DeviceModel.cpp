@@ -158,12 +158,49 @@ void HB7DeviceModel::busReset(UInt32) {
     static_cast<ClaimRange&>(*m_inputPort).set(kFreeAddress);
 }
 
-// The firmware restarts: transmitters stop, the claim is gone and the node's link resets the bus.
+// The firmware restarts: transmitters stop, a valid init table is replayed, the claim is gone and the node's
+// link resets the bus.
 void HB7DeviceModel::reboot() {
     ++m_rebootCount;
     m_txControl->bytes()[0] = 0;
+    if (m_boot->quadlet(kBootInitTableValidity) == kInitTableValid) replayInitTable();
     busReset(0);
     m_bus->reset();
+}
+
+// The table's blocks: a header (0x00, address bits 47-24, width), then records (count, address bits 23-0, data)
+// until the next 0x00; 0x00 0xFF 0xFF 0xFF ends the table. Each record's bytes go to the registers as the bus
+// would write them; what does not fit the stored bytes or reaches no register is skipped and counted.
+void HB7DeviceModel::replayInitTable() {
+    const std::vector<UInt8>& boot = m_boot->bytes();
+    std::size_t at = kBootInitTable;
+    const std::size_t end = boot.size();
+    while (true) {
+        if (at + 4 > end) {
+            ++m_replayFaults;
+            return;
+        }
+        if (boot[at] != 0x00 || (boot[at + 1] == 0xFF && boot[at + 2] == 0xFF && boot[at + 3] == 0xFF)) return;
+        if (at + 5 > end) {
+            ++m_replayFaults;
+            return;
+        }
+        const UInt64 high = (UInt64{boot[at + 1]} << 40) | (UInt64{boot[at + 2]} << 32) | (UInt64{boot[at + 3]} << 24);
+        at += 5;
+        while (at < end && boot[at] != 0x00) {
+            const UInt32 count = boot[at];
+            if (at + 4 + count > end) {
+                ++m_replayFaults;
+                return;
+            }
+            const UInt64 address =
+                high | (UInt64{boot[at + 1]} << 16) | (UInt64{boot[at + 2]} << 8) | UInt64{boot[at + 3]};
+            const auto hit = m_node->space().find(address, count);
+            if (!hit || hit->range->write(address - hit->start, boot.data() + at + 4, count) != kIOReturnSuccess)
+                ++m_replayFaults;
+            at += 4 + count;
+        }
+    }
 }
 
 UInt8 HB7DeviceModel::byteAt(const std::shared_ptr<MemoryRange>& range, UInt32 offset) const {
@@ -232,6 +269,25 @@ void HB7DeviceModel::setStatusRegister(UInt32 offset, UInt8 value) { setByteAt(m
 void HB7DeviceModel::setInitTableValidity(UInt32 flag) {
     std::lock_guard lock(m_bus->mutex());
     m_boot->setQuadlet(kBootInitTableValidity, flag);
+}
+
+UInt32 HB7DeviceModel::initTableValidity() const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_boot->quadlet(kBootInitTableValidity);
+}
+
+std::vector<UInt8> HB7DeviceModel::bootBytes(UInt32 offset, UInt32 length) const {
+    std::lock_guard lock(m_bus->mutex());
+    const auto& bytes = m_boot->bytes();
+    if (offset > bytes.size() || length > bytes.size() - offset) throw std::out_of_range("beyond the boot parameters");
+    return {bytes.begin() + offset, bytes.begin() + offset + length};
+}
+
+void HB7DeviceModel::setBootBytes(UInt32 offset, const std::vector<UInt8>& bytes) {
+    std::lock_guard lock(m_bus->mutex());
+    auto& boot = m_boot->bytes();
+    if (offset > boot.size() || bytes.size() > boot.size() - offset) throw std::out_of_range("beyond the boot parameters");
+    std::copy(bytes.begin(), bytes.end(), boot.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 UInt8 HB7DeviceModel::portLED() const {

@@ -2,7 +2,7 @@
 // the HB7's 256 registers, 512 registers per LQ6 chip with its presence byte, the Tarn-space claim, mode,
 // request, identify, posted-write, TX control and status registers, the board probes (port LED, external SRAM,
 // output port, version text), and a CPU that restarts when its reboot key is written to its control register.
-// A restart frees the claim and resets the bus at once. Registers are plain bytes: the device keeps what is
+// A restart replays a valid init table into the registers, frees the claim and resets the bus at once. Registers are plain bytes: the device keeps what is
 // written and shows it on the next read. Every transaction is in the node's log.
 #pragma once
 
@@ -42,6 +42,14 @@ public:
     void setTxControl(UInt8 state);  // what the firmware reports next
     void setStatusRegister(UInt32 offset, UInt8 value);  // Tarn +0x110..+0x133
     void setInitTableValidity(UInt32 flag);
+    UInt32 initTableValidity() const;
+    // Bytes of the boot-parameter space (the HAL area at kBootHALArea, the init table at kBootInitTable), as a
+    // power cycle keeps them.
+    std::vector<UInt8> bootBytes(UInt32 offset, UInt32 length) const;
+    void setBootBytes(UInt32 offset, const std::vector<UInt8>& bytes);
+    // Records of the last replayed init table that the firmware skipped: a register nothing answers at, or a
+    // table that ended without its end mark.
+    UInt32 replayFaults() const { return m_replayFaults; }
     UInt8 portLED() const;
     UInt8 outputPort() const;
     UInt32 identifyCount() const { return m_identifyCount; }
@@ -55,6 +63,7 @@ private:
     class CPURegisters;
     class IdentifyRegister;
     void reboot();
+    void replayInitTable();
     UInt8 byteAt(const std::shared_ptr<MemoryRange>& range, UInt32 offset) const;
     void setByteAt(const std::shared_ptr<MemoryRange>& range, UInt32 offset, UInt8 value);
 
@@ -74,6 +83,7 @@ private:
     std::shared_ptr<MemoryRange> m_outputPort;
     UInt32 m_identifyCount = 0;
     UInt32 m_rebootCount = 0;
+    UInt32 m_replayFaults = 0;
 };
 
 }  // namespace fwsim

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CHB7.h"
+#include "CHB7TrInitTable.h"
 #include "CHB7Transporter.h"
 #include "CLQ6.h"
 #include "MacErrors.h"
@@ -29,6 +30,7 @@ public:
     OSStatus GetMaxIsochChannels(bool, UInt32*) override { return unimpErr; }
     OSStatus IsRunning(bool, bool*) override { return unimpErr; }
     using CHB7Transporter::IsRunning;
+    CHB7TrInitTable* initTable() { return m_initTable.get(); }
     OSStatus Start(bool) override { return unimpErr; }
     OSStatus Stop(bool) override { return unimpErr; }
     OSStatus GetSYTSynchChannel(UInt32*) override { return unimpErr; }
