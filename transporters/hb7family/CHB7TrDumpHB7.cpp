@@ -42,11 +42,11 @@ CHB7TrDumpHB7::CHB7TrDumpHB7(UInt64 base, CHB7Transporter::EModel model)
     for (UInt32 k = 0; k < kMIDIFifos; ++k) m_inputSubsequenceNumber[k] = k;
 }
 
-UInt32 CHB7TrDumpHB7::GetSizeInitialize() const { return k_aDumpHB7Initialize.size(); }
+UInt32 CHB7TrDumpHB7::GetSizeInitialize() const { return static_cast<UInt32>(k_aDumpHB7Initialize.size()); }
 UInt32 CHB7TrDumpHB7::GetSizeSetting() const {
-    return m_model3 ? k_aDumpHB7Setting_VTR05.size() : k_aDumpHB7Setting_VTR04.size();
+    return static_cast<UInt32>(m_model3 ? k_aDumpHB7Setting_VTR05.size() : k_aDumpHB7Setting_VTR04.size());
 }
-UInt32 CHB7TrDumpHB7::GetSizeStarting() const { return k_aDumpHB7Start.size(); }
+UInt32 CHB7TrDumpHB7::GetSizeStarting() const { return static_cast<UInt32>(k_aDumpHB7Start.size()); }
 
 void CHB7TrDumpHB7::Start(bool input) { (input ? m_inputStarted : m_outputStarted) = true; }
 void CHB7TrDumpHB7::Stop(bool input) { (input ? m_inputStarted : m_outputStarted) = false; }
