@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "fwsim/devices/ksv/KsvFactory.h"
+#include "fwsim/devices/hb7/HB7DeviceFactory.h"
 #include "fwsim/devices/testnode/TestNodeFactory.h"
 
 namespace fwsim {
@@ -13,7 +14,8 @@ namespace {
 struct Table {
     std::mutex mutex;
     std::map<std::string, DeviceModelFactory> factories{{"testnode", makeTestNodeFromParams},
-                                                        {"ksv", makeKsvFromParams}};
+                                                        {"ksv", makeKsvFromParams},
+                                                        {"hb7", makeHB7FromParams}};
 };
 
 Table& table() {

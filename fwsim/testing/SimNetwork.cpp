@@ -66,6 +66,12 @@ void SimNetwork::advanceMs(UInt64 ms, std::size_t controller) {
     bus(controller).runDueEvents();
 }
 
+HB7DeviceModel& SimNetwork::hb7(UInt8 physicalId, std::size_t controller) {
+    auto* model = dynamic_cast<HB7DeviceModel*>(node(physicalId, controller).model());
+    if (model == nullptr) throw std::out_of_range("node " + std::to_string(physicalId) + " is not an HB7 device");
+    return *model;
+}
+
 Response SimNetwork::fromComputer(Request request, std::size_t controller) {
     request.source = computer(controller).nodeId();
     return bus(controller).execute(request);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fwsim/devices/ksv/KsvModel.h"
+#include "fwsim/devices/hb7/HB7DeviceModel.h"
 #include "fwsim/devices/testnode/TestNodeModel.h"
 #include "fwsim/kernel/StreamDevice.h"
 #include "fwsim/network/Network.h"
@@ -53,6 +54,7 @@ public:
     Node& computer(std::size_t controller = 0) { return this->controller(controller).computerNode(); }
     TestNodeModel& testNode(UInt8 physicalId, std::size_t controller = 0);
     KsvModel& ksv(UInt8 physicalId, std::size_t controller = 0);
+    HB7DeviceModel& hb7(UInt8 physicalId, std::size_t controller = 0);
     IsochResourceManager& irm(std::size_t controller = 0) { return bus(controller).irm(); }
     FaultPlan& faults(std::size_t controller = 0) { return bus(controller).faults(); }
     StreamDevice& streamDevice(std::size_t controller = 0) { return this->controller(controller).streamDevice(); }

@@ -1,0 +1,35 @@
+// Description of a simulated device of the HB7 family: one HB7 node controller and 0-4 LQ6 stream chips behind
+// the Tarn address map. Fields have the defaults of a VTR05 board with one LQ6 chip.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fwsim/bus/DeviceModel.h"
+#include "fwsim/bus/FwAddress.h"
+
+namespace fwsim {
+
+// The board: DRQ3 has neither external SRAM nor a port-LED register (both read as all ones, writes dropped);
+// the VTR boards have both. LQ6 chips come only on VTR05 boards.
+enum class HB7Board : UInt8 { DRQ3, VTR04, VTR05 };
+
+struct HB7Device {
+    UInt64 guid = 0;  // 0: the network builder picks one
+    Speed speed = Speed::S400;
+    UInt32 maxRec = 8;
+    HB7Board board = HB7Board::VTR05;
+    UInt32 lq6Count = 1;  // 0-4; only on VTR05
+    UInt32 vendorId = 0x4C7E15;
+    std::string vendorName = "Velmor";
+    UInt32 modelId = 0x0000B7;
+    std::string modelName = "HB7 Device";
+    // Unit keys 0x38 and 0x39: which transporter bundle drives the device.
+    UInt32 tarnVendor = 0x4C7E15;
+    UInt32 tarnModel = 0x0000B7;
+    std::string versionText = "HB7 1.0";
+
+    std::unique_ptr<DeviceModel> makeModel() const;
+};
+
+}  // namespace fwsim

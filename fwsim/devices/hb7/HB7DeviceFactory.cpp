@@ -1,0 +1,37 @@
+#include "fwsim/devices/hb7/HB7DeviceFactory.h"
+
+#include "fwsim/devices/hb7/HB7Device.h"
+
+namespace fwsim {
+
+namespace {
+constexpr UInt32 kLargestMaxRec = 14;  // max_rec codes above 14 are reserved in the bus options
+constexpr UInt32 kMaxLQ6 = 4;
+constexpr std::size_t kVersionTextBytes = 64;
+}  // namespace
+
+std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed) {
+    HB7Device d;
+    d.speed = speed;
+    const std::string board = params.choice("board", {"drq3", "vtr04", "vtr05"}, "vtr05");
+    d.board = board == "drq3" ? HB7Board::DRQ3 : board == "vtr04" ? HB7Board::VTR04 : HB7Board::VTR05;
+    d.lq6Count = params.integer("lq6Count", d.board == HB7Board::VTR05 ? d.lq6Count : 0);
+    if (d.lq6Count > kMaxLQ6) params.fail("lq6Count: expected an integer from 0 to 4");
+    if (d.lq6Count > 0 && d.board != HB7Board::VTR05) params.fail("lq6Count: LQ6 chips come only on vtr05 boards");
+    d.maxRec = params.integer("maxRec", d.maxRec);
+    if (d.maxRec > kLargestMaxRec) params.fail("maxRec: expected an integer from 0 to 14");
+    d.vendorId = static_cast<UInt32>(params.hex("vendorId", d.vendorId));
+    d.vendorName = params.text("vendorName", d.vendorName);
+    d.modelId = static_cast<UInt32>(params.hex("modelId", d.modelId));
+    d.modelName = params.text("modelName", d.modelName);
+    d.tarnVendor = static_cast<UInt32>(params.hex("tarnVendor", d.tarnVendor));
+    d.tarnModel = static_cast<UInt32>(params.hex("tarnModel", d.tarnModel));
+    for (UInt32 id : {d.vendorId, d.modelId, d.tarnVendor, d.tarnModel})
+        if (id > 0xFFFFFF) params.fail("vendor and model ids are 24-bit values");
+    d.versionText = params.text("versionText", d.versionText);
+    if (d.versionText.size() > kVersionTextBytes) params.fail("versionText: at most 64 characters");
+    if (!params.error().empty()) d.lq6Count = 0;  // keep the model buildable; the loader reports the fault
+    return d.makeModel();
+}
+
+}  // namespace fwsim

@@ -1,0 +1,16 @@
+// The HB7/LQ6 device as a scenario names it ("hb7") and its parameters.
+#pragma once
+
+#include <memory>
+
+#include "fwsim/bus/DeviceModel.h"
+#include "fwsim/bus/FwAddress.h"
+#include "fwsim/scenario/ModelParams.h"
+
+namespace fwsim {
+
+// Parameters: board ("drq3", "vtr04", "vtr05"), lq6Count (0-4, VTR05 only), maxRec, vendorId, vendorName,
+// modelId, modelName, tarnVendor, tarnModel (the unit keys 0x38/0x39), versionText.
+std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed);
+
+}  // namespace fwsim
