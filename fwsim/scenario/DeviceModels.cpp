@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "fwsim/devices/testnode/TestNodeFactory.h"
+#include "fwsim/devices/vtr08/VTR08DeviceFactory.h"
 
 namespace fwsim {
 
@@ -11,7 +12,8 @@ namespace {
 
 struct Table {
     std::mutex mutex;
-    std::map<std::string, DeviceModelFactory> factories{{"testnode", makeTestNodeFromParams}};
+    std::map<std::string, DeviceModelFactory> factories{{"testnode", makeTestNodeFromParams},
+                                                        {"vtr08", makeVTR08FromParams}};
 };
 
 Table& table() {

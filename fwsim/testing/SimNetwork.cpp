@@ -54,6 +54,12 @@ TestNodeModel& SimNetwork::testNode(UInt8 physicalId, std::size_t controller) {
     return *model;
 }
 
+VTR08DeviceModel& SimNetwork::vtr08(UInt8 physicalId, std::size_t controller) {
+    auto* model = dynamic_cast<VTR08DeviceModel*>(node(physicalId, controller).model());
+    if (model == nullptr) throw std::out_of_range("node " + std::to_string(physicalId) + " is not a VTR08 device");
+    return *model;
+}
+
 Response SimNetwork::fromComputer(Request request, std::size_t controller) {
     request.source = computer(controller).nodeId();
     return bus(controller).execute(request);

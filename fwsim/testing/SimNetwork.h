@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fwsim/devices/testnode/TestNodeModel.h"
+#include "fwsim/devices/vtr08/VTR08DeviceModel.h"
 #include "fwsim/kernel/StreamDevice.h"
 #include "fwsim/network/Network.h"
 
@@ -51,6 +52,7 @@ public:
     Node& node(UInt8 physicalId, std::size_t controller = 0);
     Node& computer(std::size_t controller = 0) { return this->controller(controller).computerNode(); }
     TestNodeModel& testNode(UInt8 physicalId, std::size_t controller = 0);
+    VTR08DeviceModel& vtr08(UInt8 physicalId, std::size_t controller = 0);
     IsochResourceManager& irm(std::size_t controller = 0) { return bus(controller).irm(); }
     FaultPlan& faults(std::size_t controller = 0) { return bus(controller).faults(); }
     StreamDevice& streamDevice(std::size_t controller = 0) { return this->controller(controller).streamDevice(); }

@@ -7,6 +7,8 @@
 // Classic Mac OS codes.
 enum : OSStatus {
     unimpErr = -4,               // operation not implemented
+    readErr = -19,               // a read moved another byte count than asked
+    writErr = -20,               // a write moved another byte count than asked
     ioErr = -36,
     paramErr = -50,
     notOpenErr = -28,
