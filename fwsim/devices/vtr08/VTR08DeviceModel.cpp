@@ -114,6 +114,9 @@ void VTR08DeviceModel::install(Node& node, Bus& bus) {
     space.map(tarnRegister(kInputPortAddress), 8, m_inputPort, "input-port address");
     m_mode = space.mapMemory(tarnRegister(kTransporterMode), 4, "transporter mode");
     m_requests = space.mapMemory(tarnRegister(kBandwidthRequest), kRequestBytes, "stream requests");
+    // No channel requested at power-on.
+    m_requests->bytes()[kChannelRequest - kBandwidthRequest] = 0xFF;
+    m_requests->bytes()[kChannelRequest - kBandwidthRequest + 1] = 0xFF;
 }
 
 void VTR08DeviceModel::busReset(UInt32) {
