@@ -16,6 +16,7 @@
 // Counts the change events a transporter raises.
 class EventCounter : public VelmorTarn::Observer {
 public:
+    explicit EventCounter(VelmorTarn::Subject* subject) : Observer(subject, true) {}
     void event() override { ++count; }
     int count = 0;
 };
