@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "fwsim/bus/Bus.h"
@@ -27,6 +28,27 @@ public:
 };
 
 }  // namespace
+
+// The LQ5's registers: plain bytes, except that the word-clock difference registers show the period the block
+// measures.
+class VTR08DeviceModel::LQ5Registers : public MemoryRange {
+public:
+    LQ5Registers() : MemoryRange(kLQ5Registers) {}
+    IOReturn read(UInt64 offset, UInt32 length, UInt8* out) override {
+        const UInt16 period = measuredPeriod();
+        bytes()[kWCKIDifferenceHigh] = static_cast<UInt8>(period >> 4);
+        bytes()[kWCKIDifferenceLow] = static_cast<UInt8>((bytes()[kWCKIDifferenceLow] & 0xF0) | (period & 0x0F));
+        return MemoryRange::read(offset, length, out);
+    }
+    std::optional<UInt16> givenPeriod;
+
+private:
+    UInt16 measuredPeriod() const {
+        if (givenPeriod) return *givenPeriod;
+        const UInt32 rate = kFDFRates[bytes()[kOutputFDF] & 0x07];
+        return static_cast<UInt16>(kMasterClockHz / rate);
+    }
+};
 
 // A quadlet of sticky error bits that the firmware sets and every read hands over and clears.
 class VTR08DeviceModel::ErrorRegister : public RegisterRange {
@@ -93,7 +115,8 @@ void VTR08DeviceModel::install(Node& node, Bus& bus) {
     if (d.bootSize > 0) m_boot = space.mapMemory(bootAddress(0), d.bootSize, "boot parameters");
     space.mapMemory(spaceAddress(kAppSpace, 0), kSpaces[kAppSpace].size, "application space");
 
-    m_lq5 = space.mapMemory(lq5Address(0), kLQ5Registers, "LQ5 registers");
+    m_lq5 = std::make_shared<LQ5Registers>();
+    space.map(lq5Address(0), kLQ5Registers, m_lq5, "LQ5 registers");
     for (const RegisterValue& r : kPowerOnLQ5) m_lq5->bytes()[r.reg] = r.value;
     m_rxDelay = space.mapMemory(kRxDelayOffset, kRxDelayOffsetBytes, "receive delay offsets");
     for (UInt32 k = 0; k < kRxDelayOffsetBytes / 2; ++k) {
@@ -153,6 +176,11 @@ void VTR08DeviceModel::setBootBytes(UInt32 offset, const std::vector<UInt8>& byt
     if (!m_boot || UInt64{offset} + bytes.size() > m_boot->bytes().size())
         throw std::out_of_range("beyond the boot space");
     std::copy(bytes.begin(), bytes.end(), m_boot->bytes().begin() + offset);
+}
+
+void VTR08DeviceModel::setWordClockPeriod(UInt16 period) {
+    std::lock_guard lock(m_bus->mutex());
+    m_lq5->givenPeriod = period;
 }
 
 std::vector<UInt8> VTR08DeviceModel::rxDelayOffsets() const {

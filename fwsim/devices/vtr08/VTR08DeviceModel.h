@@ -41,8 +41,12 @@ public:
     UInt64 enablerAddress() const;
     void setEnablerAddress(UInt64 address);  // as another computer's claim would leave it
     UInt32 rebootCount() const { return m_rebootCount; }
+    // The word-clock period the LQ5 measures (ticks of 24.576 MHz, 12 bits in registers 0x22 and 0x9F). By default
+    // the device measures its own output rate; a test may give another period, 0 for no word clock at all.
+    void setWordClockPeriod(UInt16 period);
 
 private:
+    class LQ5Registers;
     class ErrorRegister;
     class ResetStart;
     void reboot();
@@ -51,7 +55,7 @@ private:
     Node* m_node = nullptr;
     Bus* m_bus = nullptr;
     std::shared_ptr<MemoryRange> m_boot;
-    std::shared_ptr<MemoryRange> m_lq5;
+    std::shared_ptr<LQ5Registers> m_lq5;
     std::shared_ptr<MemoryRange> m_rxDelay;
     std::shared_ptr<MemoryRange> m_txControl;
     std::shared_ptr<ErrorRegister> m_error;

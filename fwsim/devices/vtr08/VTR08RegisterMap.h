@@ -44,6 +44,15 @@ constexpr UInt32 kInitTableMaxBytes = 1280;
 constexpr UInt32 kLQ5 = 0x0080'0000;
 constexpr UInt32 kLQ5Registers = 256;
 
+// LQ5 registers with behaviour: the output's FDF byte (its low 3 bits the IEC 61883-6 rate code) and the
+// word-clock difference, the period of the measured word clock in ticks of the 24.576 MHz master clock: bits
+// 11-4 in one register, bits 3-0 in the low nibble of another.
+constexpr UInt32 kOutputFDF = 0x19;
+constexpr UInt32 kWCKIDifferenceHigh = 0x22;
+constexpr UInt32 kWCKIDifferenceLow = 0x9F;
+constexpr UInt32 kMasterClockHz = 24576000;
+constexpr UInt32 kFDFRates[8] = {32000, 44100, 48000, 88200, 96000, 176400, 192000, 48000};
+
 // Tarn space.
 constexpr UInt32 kEnablerAddress = 0x00;    // 64-bit claim, compare-and-swap only
 constexpr UInt32 kTransporterMode = 0x08;   // quadlet

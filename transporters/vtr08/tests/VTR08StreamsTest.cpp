@@ -119,8 +119,7 @@ protected:
 TEST_P(VTR08ActualRate, TheMeasuredPeriodGivesTheNearestRateTheModelRuns) {
     const PeriodCase c = GetParam();
     start(VTR08Device{.model = c.model});
-    device().setLQ5Register(0x22, static_cast<UInt8>(c.period >> 4));
-    device().setLQ5Register(0x9F, static_cast<UInt8>(c.period & 0x0F));
+    device().setWordClockPeriod(static_cast<UInt16>(c.period));
     UInt32 rate = 0;
     EXPECT_EQ(transporter->GetActualSFC(&rate), noErr);
     EXPECT_EQ(rate, c.rate);
@@ -137,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Periods, VTR08ActualRate,
                                          PeriodCase{8, 512, 48000}));
 
 TEST_F(VTR08Streams, WithoutAMeasuredPeriodTheRateIsAnErrorNotADivision) {
+    device().setWordClockPeriod(0);
     UInt32 rate = 1;
     EXPECT_EQ(transporter->GetActualSFC(&rate), -18);
     EXPECT_EQ(rate, 0u);
