@@ -177,16 +177,56 @@ OSStatus CVTR08InitTable::SetSubsequenceNumber(bool input, UInt32 n, UInt32 type
     return noErr;
 }
 
-OSStatus CVTR08InitTable::SetLQ5ExtClockFormat(UInt8 v) { return m_lq5->SetExtClockFormat(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5ExtClockBitSize(UInt32 v) { return m_lq5->SetExtClockBitSize(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5ExtClockEnable(bool v) { return m_lq5->SetExtClockEnable(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5DAInFormat(UInt8 v) { return m_lq5->SetDAInFormat(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5DAInBitSize(UInt32 v) { return m_lq5->SetDAInBitSize(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5AutoMute(UInt8 v) { return m_lq5->SetAutoMute(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5RxSYTDelayOffset(SInt16 v) { return m_lq5->SetRxSYTDelayOffset(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5PLLMCK(UInt8 v) { return m_lq5->SetPLLMCK(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5PLLVCO(UInt8 v) { return m_lq5->SetPLLVCO(v), noErr; }
-OSStatus CVTR08InitTable::SetLQ5SYTCopy(bool v) { return m_lq5->SetSYTCopy(v), noErr; }
+OSStatus CVTR08InitTable::SetLQ5ExtClockFormat(UInt8 v) {
+    m_lq5->SetExtClockFormat(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5ExtClockBitSize(UInt32 v) {
+    m_lq5->SetExtClockBitSize(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5ExtClockEnable(bool v) {
+    m_lq5->SetExtClockEnable(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5DAInFormat(UInt8 v) {
+    m_lq5->SetDAInFormat(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5DAInBitSize(UInt32 v) {
+    m_lq5->SetDAInBitSize(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5AutoMute(UInt8 v) {
+    m_lq5->SetAutoMute(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5RxSYTDelayOffset(SInt16 v) {
+    m_lq5->SetRxSYTDelayOffset(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5PLLMCK(UInt8 v) {
+    m_lq5->SetPLLMCK(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5PLLVCO(UInt8 v) {
+    m_lq5->SetPLLVCO(v);
+    return noErr;
+}
+
+OSStatus CVTR08InitTable::SetLQ5SYTCopy(bool v) {
+    m_lq5->SetSYTCopy(v);
+    return noErr;
+}
+
 
 OSStatus CVTR08InitTable::SetLQ5ReceiveDelayOffset(UInt32 index, SInt16 v) {
     if (index >= kDelayIndexes) return paramErr;

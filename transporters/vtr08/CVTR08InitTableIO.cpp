@@ -8,6 +8,7 @@
 #include "CLQ5.h"
 #include "CVTR08InitTable.h"
 #include "CVTR08Transporter.h"
+#include "FirstFailure.h"
 #include "InitTableImageFormat.h"
 #include "MacErrors.h"
 #include "TarnSentinels.h"
@@ -23,14 +24,6 @@ namespace {
 constexpr UInt32 kInitTableReadChunk = 512;
 constexpr UInt32 kAudio = 0;
 constexpr UInt32 kMIDI = 1;
-
-// Keeps the first failure of a run of steps.
-struct FirstFailure {
-    OSStatus status = noErr;
-    void take(OSStatus s) {
-        if (status == noErr) status = s;
-    }
-};
 
 }  // namespace
 
@@ -66,23 +59,20 @@ OSStatus CVTR08Transporter::InitTableCheckValidity(bool* valid) {
     return noErr;
 }
 
-OSStatus CVTR08Transporter::InitTableValidate() {
-    UInt8 flag = inittable::kValidityCode;
-    UInt32 size = 1;
-    if (OSStatus status = WriteBlockWithRetry(GetAddressBootParamInitTableValidityFlag(), &size, &flag); status != noErr)
-        return status;
-    if (size != 1) return writErr;
-    m_initTableImage[0] = inittable::kValidityCode;
-    return noErr;
-}
-
-OSStatus CVTR08Transporter::InitTableInvalidate() {
-    UInt8 flag = inittable::kInvalidityCode;
+OSStatus CVTR08Transporter::WriteInitTableFlag(UInt8 flag) {
     UInt32 size = 1;
     if (OSStatus status = WriteBlockWithRetry(GetAddressBootParamInitTableValidityFlag(), &size, &flag); status != noErr)
         return status;
     return size == 1 ? OSStatus{noErr} : writErr;
 }
+
+OSStatus CVTR08Transporter::InitTableValidate() {
+    OSStatus status = WriteInitTableFlag(inittable::kValidityCode);
+    if (status == noErr) m_initTableImage[0] = inittable::kValidityCode;
+    return status;
+}
+
+OSStatus CVTR08Transporter::InitTableInvalidate() { return WriteInitTableFlag(inittable::kInvalidityCode); }
 
 OSStatus CVTR08Transporter::InitTableMarkCorruption() {
     m_initTableCorrupted = true;
@@ -150,10 +140,7 @@ OSStatus CVTR08Transporter::InitializeTARNRegisters() {
 OSStatus CVTR08Transporter::InitializeInitTable() {
     CVTR08InitTable& table = *m_pInitTable;
     FirstFailure result;
-    auto step = [&](OSStatus status) {
-        result.take(status);
-        return result.status == noErr;
-    };
+    auto step = [&](OSStatus status) { return result.take(status); };
     UInt32 value = 0;
     bool running = false;
     if (step(GetTransporterMode(&value, true))) step(table.SetTARNTransporterMode(value));
@@ -221,11 +208,9 @@ OSStatus CVTR08Transporter::RecoverDefaultInitTableParameters() {
     if (!Ready()) return kTarnDeviceNotOurs;
     CVTR08InitTable& table = *m_pInitTable;
     const DefaultLQ5Options& o = kDefaultLQ5Options;
-    OSStatus status = noErr;
-    auto step = [&](OSStatus s) {
-        if (status == noErr) status = s;
-        return status == noErr;
-    };
+    FirstFailure result;
+    auto step = [&](OSStatus s) { return result.take(s); };
+    const OSStatus& status = result.status;
     step(table.SetLQ5DAInFormat(o.daInFormat));
     step(table.SetLQ5DAInBitSize(o.daInBitSize));
     step(table.SetLQ5ExtClockFormat(o.extClockFormat));

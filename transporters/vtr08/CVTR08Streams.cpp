@@ -7,6 +7,7 @@
 #include "CLQ5.h"
 #include "CVTR08InitTable.h"
 #include "CVTR08Transporter.h"
+#include "FirstFailure.h"
 #include "MacErrors.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
@@ -25,14 +26,6 @@ constexpr UInt32 kHighestRate = 48000;
 constexpr UInt8 kTxRunning = 0x01;
 constexpr UInt8 kAllFresh = 0xFF;
 constexpr UInt32 kAudio = 0;
-
-// Keeps the first failure of a run of steps that all run.
-struct FirstFailure {
-    OSStatus status = noErr;
-    void take(OSStatus s) {
-        if (status == noErr) status = s;
-    }
-};
 
 }  // namespace
 
@@ -338,68 +331,56 @@ OSStatus CVTR08Transporter::GetSequenceInfoTxStatus(UInt32, UInt32, UInt32, UInt
     return noErr;
 }
 
-OSStatus CVTR08Transporter::GetTARNBandwidthRequest(UInt32 n, UInt32* units, bool cached) {
+OSStatus CVTR08Transporter::ReadTARNRequest(UInt32 n, UInt64 address, UInt32& cache, UInt32* value, bool cached,
+                                            OSStatus (CVTR08InitTable::*record)(UInt32, UInt32)) {
     if (OSStatus status = CheckStream(false, n); status != noErr) return status;
-    if (units == nullptr) return paramErr;
+    if (value == nullptr) return paramErr;
     if (!cached) {
         UInt8 bytes[2] = {};
         UInt32 size = sizeof bytes;
-        if (OSStatus status = ReadBlockWithRetry(GetAddressTARNBandwidthRequest(n), &size, bytes); status != noErr)
-            return status;
+        if (OSStatus status = ReadBlockWithRetry(address, &size, bytes); status != noErr) return status;
         if (size != sizeof bytes) return readErr;
-        const UInt32 value = UInt32{bytes[0]} << 8 | bytes[1];
-        if (value != m_bandwidthRequest) {
-            m_bandwidthRequest = value;
-            if (m_pInitTable) m_pInitTable->SetTARNBandwidthRequest(n, value);
+        const UInt32 read = UInt32{bytes[0]} << 8 | bytes[1];
+        if (read != cache) {
+            cache = read;
+            (m_pInitTable.get()->*record)(n, read);
         }
     }
-    *units = m_bandwidthRequest;
+    *value = cache;
     return noErr;
+}
+
+OSStatus CVTR08Transporter::WriteTARNRequest(UInt32 n, UInt64 address, UInt32& cache, UInt32 value,
+                                             OSStatus (CVTR08InitTable::*record)(UInt32, UInt32)) {
+    if (OSStatus status = CheckStream(false, n); status != noErr) return status;
+    const UInt8 bytes[2] = {static_cast<UInt8>(value >> 8), static_cast<UInt8>(value)};
+    UInt32 size = sizeof bytes;
+    if (OSStatus status = WriteBlockWithRetry(address, &size, bytes); status != noErr) return status;
+    if (size != sizeof bytes) return writErr;
+    OSStatus status = (m_pInitTable.get()->*record)(n, value);
+    if (status == noErr) status = InitTableUpdate();
+    if (status == noErr) cache = value;
+    return status;
+}
+
+OSStatus CVTR08Transporter::GetTARNBandwidthRequest(UInt32 n, UInt32* units, bool cached) {
+    return ReadTARNRequest(n, GetAddressTARNBandwidthRequest(n), m_bandwidthRequest, units, cached,
+                           &CVTR08InitTable::SetTARNBandwidthRequest);
 }
 
 OSStatus CVTR08Transporter::SetTARNBandwidthRequest(UInt32 n, UInt32 units) {
-    if (OSStatus status = CheckStream(false, n); status != noErr) return status;
-    const UInt8 bytes[2] = {static_cast<UInt8>(units >> 8), static_cast<UInt8>(units)};
-    UInt32 size = sizeof bytes;
-    if (OSStatus status = WriteBlockWithRetry(GetAddressTARNBandwidthRequest(n), &size, bytes); status != noErr)
-        return status;
-    if (size != sizeof bytes) return writErr;
-    OSStatus status = m_pInitTable->SetTARNBandwidthRequest(n, units);
-    if (status == noErr) status = InitTableUpdate();
-    if (status == noErr) m_bandwidthRequest = units;
-    return status;
+    return WriteTARNRequest(n, GetAddressTARNBandwidthRequest(n), m_bandwidthRequest, units,
+                            &CVTR08InitTable::SetTARNBandwidthRequest);
 }
 
 OSStatus CVTR08Transporter::GetTARNChannelRequest(UInt32 n, UInt32* channel, bool cached) {
-    if (OSStatus status = CheckStream(false, n); status != noErr) return status;
-    if (channel == nullptr) return paramErr;
-    if (!cached) {
-        UInt8 bytes[2] = {};
-        UInt32 size = sizeof bytes;
-        if (OSStatus status = ReadBlockWithRetry(GetAddressTARNChannelRequest(n), &size, bytes); status != noErr)
-            return status;
-        if (size != sizeof bytes) return readErr;
-        const UInt32 value = UInt32{bytes[0]} << 8 | bytes[1];
-        if (value != m_channelRequest) {
-            m_channelRequest = value;
-            if (m_pInitTable) m_pInitTable->SetTARNChannelRequest(n, value);
-        }
-    }
-    *channel = m_channelRequest;
-    return noErr;
+    return ReadTARNRequest(n, GetAddressTARNChannelRequest(n), m_channelRequest, channel, cached,
+                           &CVTR08InitTable::SetTARNChannelRequest);
 }
 
 OSStatus CVTR08Transporter::SetTARNChannelRequest(UInt32 n, UInt32 channel) {
-    if (OSStatus status = CheckStream(false, n); status != noErr) return status;
-    const UInt8 bytes[2] = {static_cast<UInt8>(channel >> 8), static_cast<UInt8>(channel)};
-    UInt32 size = sizeof bytes;
-    if (OSStatus status = WriteBlockWithRetry(GetAddressTARNChannelRequest(n), &size, bytes); status != noErr)
-        return status;
-    if (size != sizeof bytes) return writErr;
-    OSStatus status = m_pInitTable->SetTARNChannelRequest(n, channel);
-    if (status == noErr) status = InitTableUpdate();
-    if (status == noErr) m_channelRequest = channel;
-    return status;
+    return WriteTARNRequest(n, GetAddressTARNChannelRequest(n), m_channelRequest, channel,
+                            &CVTR08InitTable::SetTARNChannelRequest);
 }
 
 OSStatus CVTR08Transporter::UpdateTARNBandwidthRequest(UInt32 n) {

@@ -299,6 +299,12 @@ private:
     // Reads the error register and merges it into the sticky bits; both fresh-bit sets become all ones.
     OSStatus MergeErrorRegister();
     OSStatus FinishPhase(UInt32 n, UInt32 period, UInt32 delay, bool cached);
+    OSStatus WriteInitTableFlag(UInt8 flag);
+    // The device's 16-bit request registers, their caches and the init-table setter that records them.
+    OSStatus ReadTARNRequest(UInt32 n, UInt64 address, UInt32& cache, UInt32* value, bool cached,
+                             OSStatus (CVTR08InitTable::*record)(UInt32, UInt32));
+    OSStatus WriteTARNRequest(UInt32 n, UInt64 address, UInt32& cache, UInt32 value,
+                              OSStatus (CVTR08InitTable::*record)(UInt32, UInt32));
 
     bool m_cachingModeForGet = true;
     bool m_cachingModeForSet = true;
