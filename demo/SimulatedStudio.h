@@ -1,5 +1,5 @@
-// The hardware of the demo: the simulator's built-in studio network (the computer and two test devices), or the
-// network of a scenario file, made the network the platform's IOKit layer sees while this object lives. This is
+// The hardware of the demo: the simulator's built-in studio network (the computer, two test devices and a
+// VTR08), or the network of a scenario file, made the network the platform's IOKit layer sees while this object lives. This is
 // the demo's only file that reaches into the simulator.
 #pragma once
 

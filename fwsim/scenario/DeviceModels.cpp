@@ -6,6 +6,7 @@
 #include "fwsim/devices/ksv/KsvFactory.h"
 #include "fwsim/devices/hb7/HB7DeviceFactory.h"
 #include "fwsim/devices/testnode/TestNodeFactory.h"
+#include "fwsim/devices/vtr08/VTR08DeviceFactory.h"
 
 namespace fwsim {
 
@@ -15,7 +16,8 @@ struct Table {
     std::mutex mutex;
     std::map<std::string, DeviceModelFactory> factories{{"testnode", makeTestNodeFromParams},
                                                         {"ksv", makeKsvFromParams},
-                                                        {"hb7", makeHB7FromParams}};
+                                                        {"hb7", makeHB7FromParams},
+                                                        {"vtr08", makeVTR08FromParams}};
 };
 
 Table& table() {

@@ -17,6 +17,7 @@
 #include "fwsim/devices/ksv/KsvModel.h"
 #include "fwsim/devices/hb7/HB7DeviceModel.h"
 #include "fwsim/devices/testnode/TestNodeModel.h"
+#include "fwsim/devices/vtr08/VTR08DeviceModel.h"
 #include "fwsim/kernel/StreamDevice.h"
 #include "fwsim/network/Network.h"
 
@@ -55,6 +56,7 @@ public:
     TestNodeModel& testNode(UInt8 physicalId, std::size_t controller = 0);
     KsvModel& ksv(UInt8 physicalId, std::size_t controller = 0);
     HB7DeviceModel& hb7(UInt8 physicalId, std::size_t controller = 0);
+    VTR08DeviceModel& vtr08(UInt8 physicalId, std::size_t controller = 0);
     IsochResourceManager& irm(std::size_t controller = 0) { return bus(controller).irm(); }
     FaultPlan& faults(std::size_t controller = 0) { return bus(controller).faults(); }
     StreamDevice& streamDevice(std::size_t controller = 0) { return this->controller(controller).streamDevice(); }

@@ -120,12 +120,13 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
               std::string::npos);
 }
 
-TEST(Scenario, TheDefaultStudioHasTheComputerAndTwoTestNodes) {
+TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAndAVTR08) {
     SimNetwork net = SimNetwork::defaultStudio();
-    ASSERT_EQ(net.bus().nodes().size(), 3u);
+    ASSERT_EQ(net.bus().nodes().size(), 4u);
     EXPECT_EQ(net.computer().guid(), 0x000A270000000001u);
     EXPECT_EQ(net.testNode(1).description().modelName, "Tarn Test Node A");
     EXPECT_EQ(net.testNode(2).description().modelName, "Tarn Test Node B");
+    EXPECT_EQ(net.vtr08(3).description().model, 8u);
     EXPECT_EQ(Network::active(), &net.network());
 }
 

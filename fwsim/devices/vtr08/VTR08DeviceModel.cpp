@@ -1,0 +1,231 @@
+#include "fwsim/devices/vtr08/VTR08DeviceModel.h"
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "fwsim/bus/Bus.h"
+#include "fwsim/bus/Transaction.h"
+#include "fwsim/devices/vtr08/VTR08RegisterMap.h"
+#include "fwsim/rom/RomDescription.h"
+
+namespace fwsim {
+
+using namespace vtr08;
+
+namespace {
+
+// The Tarn unit's identity: the maker's specifier id with the version that marks a Tarn device.
+constexpr UInt32 kTarnUnitSpecifier = 0x4C7E15;
+constexpr UInt32 kTarnUnitVersion = 0xFFFFFF;
+
+// A claim register changes only by compare-and-swap.
+class ClaimRange : public MemoryRange {
+public:
+    ClaimRange() : MemoryRange(8) { storeBig64(bytes().data(), kFreeAddress); }
+    IOReturn write(UInt64, const UInt8*, UInt32) override { return kIOFireWireTypeError; }
+};
+
+}  // namespace
+
+// The LQ5's registers: plain bytes, except that the word-clock difference registers show the period the block
+// measures.
+class VTR08DeviceModel::LQ5Registers : public MemoryRange {
+public:
+    LQ5Registers() : MemoryRange(kLQ5Registers) {}
+    IOReturn read(UInt64 offset, UInt32 length, UInt8* out) override {
+        const UInt16 period = measuredPeriod();
+        bytes()[kWCKIDifferenceHigh] = static_cast<UInt8>(period >> 4);
+        bytes()[kWCKIDifferenceLow] = static_cast<UInt8>((bytes()[kWCKIDifferenceLow] & 0xF0) | (period & 0x0F));
+        return MemoryRange::read(offset, length, out);
+    }
+    std::optional<UInt16> givenPeriod;
+
+private:
+    UInt16 measuredPeriod() const {
+        if (givenPeriod) return *givenPeriod;
+        const UInt32 rate = kFDFRates[bytes()[kOutputFDF] & 0x07];
+        return static_cast<UInt16>(kMasterClockHz / rate);
+    }
+};
+
+// A quadlet of sticky error bits that the firmware sets and every read hands over and clears.
+class VTR08DeviceModel::ErrorRegister : public RegisterRange {
+public:
+    IOReturn read(UInt64 offset, UInt32 length, UInt8* out) override {
+        UInt8 bytes[4];
+        storeBig32(bytes, bits);
+        std::memcpy(out, bytes + offset, length);
+        bits = 0;
+        return kIOReturnSuccess;
+    }
+    UInt32 bits = 0;
+};
+
+// RESET_START: any quadlet written restarts the CPU.
+class VTR08DeviceModel::ResetStart : public RegisterRange {
+public:
+    explicit ResetStart(std::function<void()> reboot) : m_reboot(std::move(reboot)) {}
+    IOReturn write(UInt64, const UInt8*, UInt32 length) override {
+        if (length != 4) return kIOFireWireTypeError;
+        m_reboot();
+        return kIOReturnSuccess;
+    }
+
+private:
+    std::function<void()> m_reboot;
+};
+
+std::unique_ptr<DeviceModel> VTR08Device::makeModel() const { return std::make_unique<VTR08DeviceModel>(*this); }
+
+VTR08DeviceModel::VTR08DeviceModel(VTR08Device description) : m_description(std::move(description)) {}
+
+void VTR08DeviceModel::install(Node& node, Bus& bus) {
+    m_node = &node;
+    m_bus = &bus;
+    const VTR08Device& d = m_description;
+    node.setContender(d.contender);
+
+    RomDescription rom;
+    rom.busInfo.guid = node.guid();
+    rom.busInfo.maxRec = d.maxRec;
+    rom.busInfo.linkSpeedCode = static_cast<UInt32>(d.speed);
+    rom.vendorId = kVendorId;
+    rom.vendorName = d.vendorName;
+    rom.modelId = d.model;
+    rom.modelName = d.modelName;
+    UnitDescription unit;
+    unit.specifierId = kTarnUnitSpecifier;
+    unit.softwareVersion = kTarnUnitVersion;
+    unit.vendorId = kVendorId;
+    unit.modelId = d.model;
+    unit.tarnVendor = kVendorId;
+    unit.tarnModel = kTransporterModel;
+    rom.units.push_back(unit);
+    node.setConfigRom(buildConfigRom(rom));
+
+    AddressSpace& space = node.space();
+    auto map = std::make_shared<MemoryRange>(kAddressMapBytes, false);
+    for (std::size_t i = 0; i < 4; ++i) {
+        map->setQuadlet(8 * i, kSpaces[i].offset);
+        map->setQuadlet(8 * i + 4, i == kBootSpace ? d.bootSize : kSpaces[i].size);
+    }
+    space.map(kAddressMapBase, kAddressMapBytes, map, "address map");
+    if (d.bootSize > 0) m_boot = space.mapMemory(bootAddress(0), d.bootSize, "boot parameters");
+    space.mapMemory(spaceAddress(kAppSpace, 0), kSpaces[kAppSpace].size, "application space");
+
+    m_lq5 = std::make_shared<LQ5Registers>();
+    space.map(lq5Address(0), kLQ5Registers, m_lq5, "LQ5 registers");
+    for (const RegisterValue& r : kPowerOnLQ5) m_lq5->bytes()[r.reg] = r.value;
+    m_rxDelay = space.mapMemory(kRxDelayOffset, kRxDelayOffsetBytes, "receive delay offsets");
+    for (UInt32 k = 0; k < kRxDelayOffsetBytes / 2; ++k) {
+        m_rxDelay->bytes()[2 * k] = static_cast<UInt8>(static_cast<UInt16>(kPowerOnRxDelay) >> 8);
+        m_rxDelay->bytes()[2 * k + 1] = static_cast<UInt8>(kPowerOnRxDelay);
+    }
+    m_txControl = space.mapMemory(kTxControl, 1, "TX control");
+    m_error = std::make_shared<ErrorRegister>();
+    space.map(kErrorRegister, 4, m_error, "error register");
+    auto version = std::make_shared<MemoryRange>(kFirmwareVersionBytes, false);
+    std::memcpy(version->bytes().data(), d.version.data(), std::min<std::size_t>(d.version.size(), kFirmwareVersionBytes));
+    space.map(kFirmwareVersion, kFirmwareVersionBytes, version, "firmware version");
+    space.map(kResetStart, 4, std::make_shared<ResetStart>([this] { reboot(); }), "RESET_START");
+
+    m_enabler = std::make_shared<ClaimRange>();
+    m_inputPort = std::make_shared<ClaimRange>();
+    space.map(tarnRegister(kEnablerAddress), 8, m_enabler, "enabler address");
+    space.map(tarnRegister(kInputPortAddress), 8, m_inputPort, "input-port address");
+    m_mode = space.mapMemory(tarnRegister(kTransporterMode), 4, "transporter mode");
+    m_requests = space.mapMemory(tarnRegister(kBandwidthRequest), kRequestBytes, "stream requests");
+    // No channel requested at power-on.
+    m_requests->bytes()[kChannelRequest - kBandwidthRequest] = 0xFF;
+    m_requests->bytes()[kChannelRequest - kBandwidthRequest + 1] = 0xFF;
+}
+
+void VTR08DeviceModel::busReset(UInt32) {
+    storeBig64(m_enabler->bytes().data(), kFreeAddress);
+    storeBig64(m_inputPort->bytes().data(), kFreeAddress);
+}
+
+void VTR08DeviceModel::reboot() {
+    ++m_rebootCount;
+    storeBig64(m_enabler->bytes().data(), kFreeAddress);
+    storeBig64(m_inputPort->bytes().data(), kFreeAddress);
+    m_txControl->bytes()[0] = 0;
+}
+
+UInt8 VTR08DeviceModel::lq5Register(UInt32 reg) const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_lq5->bytes().at(reg);
+}
+
+void VTR08DeviceModel::setLQ5Register(UInt32 reg, UInt8 value) {
+    std::lock_guard lock(m_bus->mutex());
+    m_lq5->bytes().at(reg) = value;
+}
+
+std::vector<UInt8> VTR08DeviceModel::bootBytes(UInt32 offset, UInt32 count) const {
+    std::lock_guard lock(m_bus->mutex());
+    if (!m_boot || UInt64{offset} + count > m_boot->bytes().size()) throw std::out_of_range("beyond the boot space");
+    const auto from = m_boot->bytes().begin() + offset;
+    return {from, from + count};
+}
+
+void VTR08DeviceModel::setBootBytes(UInt32 offset, const std::vector<UInt8>& bytes) {
+    std::lock_guard lock(m_bus->mutex());
+    if (!m_boot || UInt64{offset} + bytes.size() > m_boot->bytes().size())
+        throw std::out_of_range("beyond the boot space");
+    std::copy(bytes.begin(), bytes.end(), m_boot->bytes().begin() + offset);
+}
+
+void VTR08DeviceModel::setWordClockPeriod(UInt16 period) {
+    std::lock_guard lock(m_bus->mutex());
+    m_lq5->givenPeriod = period;
+}
+
+std::vector<UInt8> VTR08DeviceModel::rxDelayOffsets() const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_rxDelay->bytes();
+}
+
+UInt8 VTR08DeviceModel::txControl() const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_txControl->bytes()[0];
+}
+
+void VTR08DeviceModel::setTxControl(UInt8 value) {
+    std::lock_guard lock(m_bus->mutex());
+    m_txControl->bytes()[0] = value;
+}
+
+void VTR08DeviceModel::raiseErrorBits(UInt32 bits) {
+    std::lock_guard lock(m_bus->mutex());
+    m_error->bits |= bits;
+}
+
+UInt32 VTR08DeviceModel::transporterMode() const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_mode->quadlet(0);
+}
+
+UInt16 VTR08DeviceModel::bandwidthRequest() const {
+    std::lock_guard lock(m_bus->mutex());
+    return static_cast<UInt16>(m_requests->quadlet(0) >> 16);
+}
+
+UInt16 VTR08DeviceModel::channelRequest() const {
+    std::lock_guard lock(m_bus->mutex());
+    return static_cast<UInt16>(m_requests->quadlet(kChannelRequest - kBandwidthRequest) >> 16);
+}
+
+UInt64 VTR08DeviceModel::enablerAddress() const {
+    std::lock_guard lock(m_bus->mutex());
+    return loadBig64(m_enabler->bytes().data());
+}
+
+void VTR08DeviceModel::setEnablerAddress(UInt64 address) {
+    std::lock_guard lock(m_bus->mutex());
+    storeBig64(m_enabler->bytes().data(), address);
+}
+
+}  // namespace fwsim

@@ -1,0 +1,110 @@
+// CVTR08Transporter: the HAL property table, its dispatch and the three property operations.
+#include "CVTR08Transporter.h"
+#include "MacErrors.h"
+#include "Subject.h"
+
+namespace {
+
+enum Row : unsigned {
+    kCachingModeForSet, kCachingModeForGet, kModel, kInitTableCorrupted, kRecoverDefParams, kLQ5DataFormat,
+    kLQ5BitDepth, kLQ5ExtClockFormat, kLQ5ExtClockBitdepth, kLQ5ExtClockEnable, kLQ5AutoMute, kAudioInputChanMask,
+    kAudioOutputChanMask, kSelInputChanMask, kSelOutputChanMask, kInputConnectionOrder, kOutputConnectionOrder,
+    kWordClockMaster, kIsWordClockMaster, kActualSFC, kRegisterDump, kRowCount
+};
+
+// The channel types of the device's streams, in the order they are counted.
+constexpr char kConnectionOrder[] = "A";
+constexpr char kRecoverDefParamsName[] = "RecoverDefParams";
+
+// A text answer. Swapped in rather than assigned: GCC 12 misreads the inlined assignment as an overlapping copy.
+bool answer(std::string& text, std::string value) {
+    text.swap(value);
+    return true;
+}
+
+}  // namespace
+
+using PT = HALPropertyList;
+
+const HALPropertyList::PROPERTYTABLE CVTR08Transporter::m_CVTR08PropertyTable[] = {
+    {"CachingModeForSet", true, true, PT::kOnOff},
+    {"CachingModeForGet", true, true, PT::kOnOff},
+    {"Model", true, false, PT::kNumber},
+    {"InitTableCorrupted", true, false, PT::kOnOff},
+    {"RecoverDefParams", false, true, PT::kOnOff},
+    {"LQ5DataFormat", true, true, PT::kString},
+    {"LQ5BitDepth", true, true, PT::kNumber},
+    {"LQ5ExtClockFormat", true, true, PT::kString},
+    {"LQ5ExtClockBitdepth", true, true, PT::kNumber},
+    {"LQ5ExtClockEnable", true, true, PT::kOnOff},
+    {"LQ5AutoMute", true, true, PT::kOnOff},
+    {"audioInputChanMask", true, false, PT::kString},
+    {"audioOutputChanMask", true, false, PT::kString},
+    {"selInputChanMask", true, true, PT::kString},
+    {"selOutputChanMask", true, true, PT::kString},
+    {"inputConnectionOrder", true, false, PT::kString},
+    {"outputConnectionOrder", true, false, PT::kString},
+    {"WordClockMaster", true, true, PT::kOnOff},
+    {"IsWordClockMaster", true, false, PT::kOnOff},
+    {"ActualSFC", true, false, PT::kNumber},
+    {"RegisterDump", true, true, PT::kOnOff},
+};
+const UInt32 CVTR08Transporter::kPropertyRows = kRowCount;
+static_assert(std::size(CVTR08Transporter::m_CVTR08PropertyTable) == kRowCount);
+
+bool CVTR08Transporter::VTR08TransporterPropertyDispatch::getProperty(unsigned row, unsigned* number, bool* flag,
+                                                                      std::string& text) {
+    CVTR08Transporter& t = *m_owner;
+    switch (row) {
+    case kAudioInputChanMask: return answer(text, t.m_inputChannelMap.buildChannelTypeMaskString());
+    case kAudioOutputChanMask: return answer(text, t.m_outputChannelMap.buildChannelTypeMaskString());
+    case kSelInputChanMask: return answer(text, t.m_inputChannelMap.buildChannelSelMaskString());
+    case kSelOutputChanMask: return answer(text, t.m_outputChannelMap.buildChannelSelMaskString());
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder: return answer(text, kConnectionOrder);
+    case kWordClockMaster:
+    case kIsWordClockMaster:
+        // The device never drives the network's word clock.
+        *flag = false;
+        return true;
+    case kActualSFC: {
+        UInt32 rate = 0;
+        if (t.GetActualSFC(&rate) != noErr) return false;
+        *number = rate;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CVTR08Transporter::VTR08TransporterPropertyDispatch::setProperty(unsigned row, unsigned, bool,
+                                                                      const std::string& text) {
+    CVTR08Transporter& t = *m_owner;
+    switch (row) {
+    case kRecoverDefParams: return t.RecoverDefaultParameters() == noErr;
+    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return true;
+    case kSelOutputChanMask:
+        t.m_outputChannelMap.setChannelSelMask(text);
+        t.SetOutputSequencesFromChanMask();
+        return true;
+    case kWordClockMaster:
+        // The device cannot become the word-clock master: say so, so that the clock-master logic does not take
+        // it for one.
+        return false;
+    case kRegisterDump: t.RegisterDump(); return true;
+    default: return false;
+    }
+}
+
+std::vector<char> CVTR08Transporter::GetHALPropertyList() const { return m_halPropertyList.getHALPropertyList(); }
+
+OSStatus CVTR08Transporter::GetHALPropertyValue(const std::string& name, std::string& value) {
+    m_halPropertyList.getHALProperty(name, value);
+    return noErr;
+}
+
+bool CVTR08Transporter::SetHALProperty(const std::string& name, const std::string& value) {
+    const bool handled = m_halPropertyList.setHALProperty(name, value);
+    if (name != kRecoverDefParamsName && m_pSubject != nullptr) m_pSubject->raiseEvent();
+    return handled;
+}

@@ -1,0 +1,136 @@
+// The VTR08 transporter's claim and initialisation as the device sees them: the HAL EEPROM area, the firmware
+// version string, the nickname and the model.
+#include <string>
+#include <vector>
+
+#include "VTR08Fixture.h"
+
+using namespace fwsim;
+
+namespace {
+
+constexpr UInt32 kEEPROM = vtr08::kHALEEPROM;
+
+std::vector<UInt8> eepromWith(UInt16 major, UInt16 minor, const std::string& nickname) {
+    std::vector<UInt8> area(64, 0);
+    area[0] = static_cast<UInt8>(major >> 8);
+    area[1] = static_cast<UInt8>(major);
+    area[2] = static_cast<UInt8>(minor >> 8);
+    area[3] = static_cast<UInt8>(minor);
+    std::copy(nickname.begin(), nickname.end(), area.begin() + 4);
+    return area;
+}
+
+class VTR08Lifecycle : public VTR08Fixture {};
+
+struct EEPROMCase {
+    UInt16 major;
+    UInt16 minor;
+    bool reset;
+};
+
+class HALEEPROMVersions : public VTR08Fixture, public testing::WithParamInterface<EEPROMCase> {
+protected:
+    ~HALEEPROMVersions() noexcept override = default;
+};
+
+TEST_P(HALEEPROMVersions, AnUnknownLayoutIsResetAndAKnownOneKeepsItsNickname) {
+    const EEPROMCase c = GetParam();
+    start(VTR08Device{}, false);
+    device().setBootBytes(kEEPROM, eepromWith(c.major, c.minor, "Kept Name"));
+
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+
+    std::string nickname;
+    transporter->GetNameString(5, nickname);
+    const std::vector<UInt8> area = device().bootBytes(kEEPROM, 64);
+    EXPECT_EQ(std::vector<UInt8>(area.begin(), area.begin() + 4), (std::vector<UInt8>{0, 2, 0, 1}));
+    std::vector<LoggedTransaction> eepromWrites;
+    for (const LoggedTransaction& t : writes())
+        if (t.offset >= vtr08::bootAddress(kEEPROM) && t.offset < vtr08::bootAddress(kEEPROM + 64)) eepromWrites.push_back(t);
+    if (c.reset) {
+        EXPECT_EQ(nickname, "VTR08");
+        // Every quadlet that is not zero is written, the old name's tail behind the new name's NUL included.
+        EXPECT_EQ(eepromWrites, (TransactionLog{traffic::writeQuadlet(vtr08::bootAddress(kEEPROM), 0x00020001),
+                                                traffic::writeQuadlet(vtr08::bootAddress(kEEPROM + 4), 0x56545230),
+                                                traffic::writeQuadlet(vtr08::bootAddress(kEEPROM + 8), 0x3800616D),
+                                                traffic::writeQuadlet(vtr08::bootAddress(kEEPROM + 12), 0x65000000)}));
+    } else {
+        EXPECT_EQ(nickname, "Kept Name");
+        EXPECT_EQ(eepromWrites, (TransactionLog{traffic::writeQuadlet(vtr08::bootAddress(kEEPROM), 0x00020001)}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, HALEEPROMVersions,
+                         testing::Values(EEPROMCase{0, 0, true}, EEPROMCase{2, 7, false}, EEPROMCase{3, 1, false},
+                                         EEPROMCase{3, 3, true}, EEPROMCase{1, 0, false}, EEPROMCase{4, 9, true}));
+
+TEST_F(VTR08Lifecycle, TheVersionStringIsTheLengthThenTheBlockBackToFrontWithControlsAsSpaces) {
+    start(VTR08Device{.version = std::string("V1\x01" "0", 4)});
+    std::string version;
+    EXPECT_EQ(transporter->GetNameString(6, version), noErr);
+    EXPECT_EQ(version, std::string("\x04" "0 1V"));
+}
+
+TEST_F(VTR08Lifecycle, ClaimingAgainGivesTheSameVersionString) {
+    start(VTR08Device{.version = "V1.0"});
+    std::string first;
+    transporter->GetNameString(6, first);
+    EXPECT_EQ(first, "\x04" "0.1V");
+    ASSERT_EQ(transporter->ClearEnablerAddress(), noErr);
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    std::string second;
+    transporter->GetNameString(6, second);
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(VTR08Lifecycle, AFortyCharacterNicknameIsStoredAsItsFirstThirtyTwoWithoutTerminator) {
+    start();
+    const std::string name = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+    ASSERT_EQ(transporter->SetNameString(5, name), noErr);
+
+    EXPECT_EQ(device().bootBytes(kEEPROM + 4, 32), std::vector<UInt8>(name.begin(), name.begin() + 32));
+    EXPECT_EQ(device().bootBytes(kEEPROM + 36, 1), std::vector<UInt8>{0x00});  // the flags byte, untouched
+    std::string stored;
+    transporter->GetNameString(5, stored);
+    EXPECT_EQ(stored, name.substr(0, 32));
+}
+
+TEST_F(VTR08Lifecycle, TheModelIsTheUnitsModelIdLessSevenOrNoneOutsideEightToTwelve) {
+    const std::pair<UInt32, CVTR08Transporter::EModel> cases[] = {
+        {8, CVTR08Transporter::kModel1}, {9, CVTR08Transporter::kModel2}, {12, CVTR08Transporter::kModel5},
+        {13, CVTR08Transporter::kModelUnknown}, {7, CVTR08Transporter::kModelUnknown}};
+    for (const auto& [id, model] : cases) {
+        start(VTR08Device{.model = id});
+        EXPECT_EQ(transporter->Model(), model) << "model id " << id;
+    }
+}
+
+TEST_F(VTR08Lifecycle, WithoutTheClaimDeviceOperationsAnswerMinus17AndNamesStillWork) {
+    start(VTR08Device{}, false);
+    UInt32 channel = 0;
+    EXPECT_EQ(transporter->GetIsochChannel(false, 0, &channel), -17);
+    EXPECT_EQ(transporter->Start(false), -17);
+    EXPECT_EQ(transporter->SetNameString(5, "x"), -17);
+    std::string model;
+    EXPECT_EQ(transporter->GetNameString(2, model), noErr);
+    EXPECT_EQ(model, "VTR08");
+    EXPECT_TRUE(log().empty() || writes().empty());
+}
+
+TEST_F(VTR08Lifecycle, IdentifyAlwaysEndsInNotImplemented) {
+    start();
+    EXPECT_EQ(transporter->Identify(1), unimpErr);
+}
+
+TEST_F(VTR08Lifecycle, RestoringWithoutDataWritesTheDefaultImageAndRestartsTheDevice) {
+    start();
+    EXPECT_EQ(transporter->RestoreWholeParameters(nullptr, 0), noErr);
+    EXPECT_EQ(device().rebootCount(), 1u);
+    EXPECT_EQ(device().bootBytes(vtr08::kInitTable, 1), std::vector<UInt8>{0x00});
+    EXPECT_FALSE(transporter->IsUnderControl());
+    const UInt8 data[16] = {};
+    EXPECT_EQ(transporter->RestoreWholeParameters(data, 16), unimpErr);
+}
+
+}  // namespace
