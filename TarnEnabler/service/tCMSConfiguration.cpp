@@ -61,9 +61,15 @@ void tCMS::getConfiguration(std::string& configuration) {
 }
 
 void tCMS::setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders, bool) {
-    // Read first: a text that is not a configuration must not cost the user the network as it is.
+    // Read first: a text that is not a configuration must not cost the user the network as it is. Bytes that
+    // are not UTF-8 are refused as a file holding them is, rather than read with replacement characters.
+    QString text;
+    if (!Loader::decodeUtf8(QByteArray::fromStdString(configuration), text)) {
+        TarnTrace("tCMS::setConfiguration(): not a configuration: the text is not UTF-8\n");
+        raise<VelmorTarn::ETarnFileOperationException>();
+    }
     Reader reader;
-    if (!reader.read(QString::fromStdString(configuration))) {
+    if (!reader.read(text)) {
         TarnTrace("tCMS::setConfiguration(): not a configuration: %s\n",
                   reader.getErrorMessage().toStdString().c_str());
         raise<VelmorTarn::ETarnFileOperationException>();

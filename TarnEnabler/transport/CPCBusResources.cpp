@@ -19,11 +19,10 @@ constexpr int kChannelAttempts = 4;
 }  // namespace
 
 CPCTransporter::BusResourceTracker::BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed,
-                                                       UInt32 dataType, unsigned int sampleRate,
+                                                       UInt32, unsigned int sampleRate,
                                                        CPCTransporter* owner)
     : m_input(input),
       m_bus(bus),
-      m_dataType(dataType),
       m_speed(outputSpeed),
       m_sampleRate(sampleRate),
       m_owner(owner),

@@ -61,7 +61,6 @@ private:
     // Sequences of different types may share an id; the id stays in use until the last of them goes.
     std::map<unsigned int, UInt32> m_seqUsers;
     C1394Bus* m_bus;
-    UInt32 m_dataType;
     UInt32 m_speed;  // Mbit/s
     unsigned int m_sampleRate;
     UInt32 m_generation = VelmorTarn::kNoGeneration;
