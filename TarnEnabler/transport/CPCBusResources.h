@@ -29,11 +29,13 @@ public:
     // back. Answers the id; an input tracker allocates nothing and answers kNoStreamNumber.
     unsigned int createIsochChannel();
     unsigned int createIsochChannel(unsigned int isochID);
-    // A sequence starts or stops using the channel; the last one to stop releases it.
+    // A sequence starts or stops using the channel; the last one to stop releases it (unless a bus reset has
+    // freed it since it was taken).
     void allocateResource(unsigned int sequence);
     void deallocateResources(unsigned int sequence);
     void checkForIsochRelease();
-    // Takes the same channel again when the bus generation changed since it was allocated.
+    // Takes the channel again when the bus generation changed since it was allocated; when another client took
+    // it after the reset, any free channel instead, to which the stream is moved.
     OSStatus checkAllocation();
     void recalcBandwidth();
     OSStatus setSampleRate(unsigned int rate);
@@ -52,6 +54,7 @@ public:
 
 private:
     void giveIdBack();
+    OSStatus moveToFreeChannel(UInt32 generation);
 
     bool m_input;
     bool m_allocated = false;

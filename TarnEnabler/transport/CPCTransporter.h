@@ -97,6 +97,9 @@ public:
     // Prints the create and destroy counts of the stream objects.
     static void debug();
 
+    // Moves the output streams of a tracker to another channel on the stream device (1015 when it refuses).
+    void moveOutputStreams(BusResourceTracker* tracker, UInt32 channel);
+
     // For the stream objects.
     IVelmor1394StreamDeviceInterface** streamDevice() const { return m_streamDevice; }
     C1394Bus* bus() const { return m_bus; }
