@@ -45,6 +45,8 @@ public:
     bool isAllocated() const { return m_allocated; }
     UInt32 isochID() const { return m_isochID; }
     UInt32 channel() const { return m_channel; }
+    // The bus generation the channel was taken in.
+    UInt32 generation() const { return m_generation; }
     unsigned int sampleRate() const { return m_sampleRate; }
     UInt32 outputSpeed() const { return m_speed; }
     void setOutputSpeed(UInt32 speed) { m_speed = speed; }
