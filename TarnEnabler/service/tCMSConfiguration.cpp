@@ -6,7 +6,10 @@
 // disconnected and reports why.
 #include <memory>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QString>
 
 #include "CFRunLoop.h"
@@ -43,6 +46,19 @@ bool readConfigurationFile(const QString& path, Reader& reader) {
         return reader.read(text);
     } catch (...) {
         return false;
+    }
+}
+
+// A save writes a temporary file beside its target and renames it over the target at the end, so a process
+// killed in between leaves the temporary ("mainsave.tnc.XXXXXX", six characters after the dot) behind. The
+// next save of the pair removes those of either file.
+void removeStaleTemporaries(const QString& target) {
+    const QFileInfo file(target);
+    QDir folder = file.dir();
+    const QStringList stale = folder.entryList({file.fileName() + QStringLiteral(".??????")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : stale) {
+        if (!folder.remove(name)) TarnTrace("tCMS::saveLastConfiguration(): could not remove %s\n", qPrintable(name));
     }
 }
 
@@ -138,6 +154,8 @@ void tCMS::saveLastConfiguration() {
         std::string configuration;
         getConfiguration(configuration);  // a network that cannot be written leaves the pair as it was
         const QString text = QString::fromStdString(configuration);
+        removeStaleTemporaries(m_mainPath);
+        removeStaleTemporaries(m_backupPath);
         // Each file is replaced whole or not at all, and the backup only after the main file: whatever fails,
         // at least one of the two holds a complete configuration.
         saved = Saver(m_mainPath).save(text) && Saver(m_backupPath).save(text);

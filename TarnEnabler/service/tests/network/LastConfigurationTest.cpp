@@ -2,6 +2,7 @@
 // what saving writes, which file loading applies, and that a failed save or a damaged file never costs the
 // user the previous good configuration or the network as it is.
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <QString>
@@ -140,6 +141,20 @@ TEST_F(LastConfiguration, ABackupThatCannotBeReplacedLeavesTheNewMainFileAndTheO
     EXPECT_TRUE(reader.read(QString::fromStdString(lastConfigurationFile(kMain))));
     service().loadLastConfiguration();
     EXPECT_EQ(connections(), m_clockOnly);
+}
+
+TEST_F(LastConfiguration, SavingRemovesTemporariesAnInterruptedSaveOfThePairLeftBehind) {
+    const std::vector<const char*> stale = {"mainsave.tnc.a1B2c3", "backupsave.tnc.XyZ123"};
+    const std::vector<const char*> kept = {"mainsave.tnc.bak", "backupsave.tnc.1234567", "notes.tnc.abcdef"};
+    for (const char* name : stale) std::ofstream(path(name)) << "<TarnConfiguration";
+    for (const char* name : kept) std::ofstream(path(name)) << "the user's";
+
+    service().saveLastConfiguration();
+
+    for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(path(name))) << name;
+    EXPECT_NE(lastConfigurationFile(kMain), m_studioText);
+    EXPECT_EQ(lastConfigurationFile(kBackup), lastConfigurationFile(kMain));
 }
 
 TEST_F(LastConfiguration, DiscardingRemovesBothFiles) {
