@@ -6,13 +6,15 @@
 // disconnected and reports why.
 #include <memory>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
+#include <QFileInfoList>
 #include <QString>
 
 #include "CFRunLoop.h"
+#include "ConfigurationCheck.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "Loader.h"
@@ -51,14 +53,21 @@ bool readConfigurationFile(const QString& path, Reader& reader) {
 
 // A save writes a temporary file beside its target and renames it over the target at the end, so a process
 // killed in between leaves the temporary ("mainsave.tnc.XXXXXX", six characters after the dot) behind. The
-// next save of the pair removes those of either file.
+// next save of the pair removes those of either file that no save has written to for a while: another process
+// saving the pair at this moment (two applications share HOME) keeps the one it is writing.
+constexpr qint64 kStaleTemporaryAgeSeconds = 60;
+
 void removeStaleTemporaries(const QString& target) {
     const QFileInfo file(target);
     QDir folder = file.dir();
-    const QStringList stale = folder.entryList({file.fileName() + QStringLiteral(".??????")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : stale) {
-        if (!folder.remove(name)) TarnTrace("tCMS::saveLastConfiguration(): could not remove %s\n", qPrintable(name));
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAgeSeconds);
+    const QFileInfoList candidates = folder.entryInfoList({file.fileName() + QStringLiteral(".??????")},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& candidate : candidates) {
+        if (candidate.lastModified().toUTC() >= staleBefore) continue;
+        if (!folder.remove(candidate.fileName())) {
+            TarnTrace("tCMS::saveLastConfiguration(): could not remove %s\n", qPrintable(candidate.fileName()));
+        }
     }
 }
 
@@ -94,6 +103,8 @@ void tCMS::setConfiguration(const std::string& configuration, bool substitute, b
 }
 
 void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders) {
+    // A configuration the restorer could apply only part of is refused while the network is still as it was.
+    ConfigurationCheck::requireApplicable(reader.getConfiguration());
     disconnectAll();
     UInt32 generationBefore = 0;
     const bool followsGeneration = busGeneration(m_busManagers, &generationBefore);
