@@ -142,6 +142,8 @@ public:
     static UInt8 EncodeFDF(UInt32 rate, UInt32 eventType);
     // The rate of the FDF's sampling frequency code (low 3 bits); codes 2 and 7 give 48000.
     static UInt32 DecodeSFC(UInt8 fdf);
+    // Whether the rate, in Hz, is one of the nominal sampling frequencies the streams can carry.
+    static bool IsNominalSampleRate(UInt32 rate);
     // The event type of the FDF's bits 4 and 5: 1 or 2, else 0.
     static UInt32 DecodeEventType(UInt8 fdf);
     // The SYT interval for a rate: 8 up to 64000 Hz, doubling with every doubling of 64000 above that.

@@ -1,6 +1,7 @@
 // Reads a whole text file, as UTF-8.
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -18,6 +19,11 @@ public:
     bool load(QString& out);
     // Whether the file opened; tells a missing file from one whose contents were refused.
     bool isOpen() const { return m_isOpen; }
+
+    // Decodes UTF-8 strictly: a byte that is not UTF-8 (Latin-1 text, an overlong form, an encoded surrogate, a
+    // sequence cut off at the end) refuses the whole text, returning false and leaving out as it was. Every
+    // configuration text from outside goes through this, whether it came from a file or from a caller.
+    static bool decodeUtf8(const QByteArray& bytes, QString& out);
 
 private:
     QFile m_file;

@@ -126,6 +126,8 @@ public:
     const std::map<UInt64, DeviceData*>& getDeviceMap() const { return m_deviceMap; }
 
 private:
+    // Stops a device's output that runs with no output connection (after a bus change).
+    static void stopUnusedOutput(CTarnDevice* device);
     friend std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);
 
     // Erases the entry and deletes its device and record.

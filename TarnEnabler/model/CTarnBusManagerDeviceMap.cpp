@@ -154,10 +154,22 @@ void CTarnBusManager::updateDeviceMap() {
     }
     for (const auto& [guid, data] : m_deviceMap) {
         CTarnDevice* device = data->getDevice();
+        dropFailure([device] { stopUnusedOutput(device); });
         if (!device->isConnected()) continue;
         dropFailure([device] {
             if (device->m_srcConnectionCount != 0) device->start(false);
             device->start(true);
         });
     }
+}
+
+void CTarnBusManager::stopUnusedOutput(CTarnDevice* device) {
+    // An output runs for its connections and holds its channels only while it runs. One left running with no
+    // connection (its only listener left the bus, or a departure cut a disconnection short) would transmit on
+    // channels that the reset has freed and that nobody takes again: it is stopped, which gives them up.
+    if (device->m_srcConnectionCount != 0 || device->m_unavailable != 0) return;
+    bool running = false;
+    if (device->m_transporter->IsRunning(false, &running) != noErr || !running) return;
+    TarnTrace("CTarnBusManager::updateDeviceMap() stopping an output no connection uses\n");
+    device->stop(false);
 }

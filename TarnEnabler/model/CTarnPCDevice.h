@@ -35,6 +35,7 @@ public:
     void getStreamingDriverIsochIDs(std::vector<UInt32>& ids) override;
     void restoreInitialSelChannels() override;
     CTarnPlugContainer* createPlugConainer(bool isDst, UInt32 type) override;
+    CPCTransporter* pcTransporter() const { return m_pcTransporter; }
 
 private:
     // The same object as m_transporter, which owns it.

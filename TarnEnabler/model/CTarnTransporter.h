@@ -51,6 +51,9 @@ public:
     // RestorableDevice: the restorer switches the automatic allocation off while it restores connections.
     void setAutoAllocateIsochChannels(bool enabled) override { m_autoAllocateIsochChannels = enabled ? 1 : 0; }
     bool isochChannelsAllocated() const { return m_isochChannelsAllocated != 0; }
+    // The channels taken on the bus for the output streams, and the bus generation they were taken in.
+    const std::vector<UInt32>& heldChannels() const { return m_heldChannels; }
+    UInt32 heldGeneration() const { return m_heldGeneration; }
     // The plug-in's transporter, through which the bus manager claims the node; the device owns it.
     CTransporter* deviceTransporter() const { return m_deviceTransporter; }
 

@@ -7,6 +7,7 @@
 #include "TarnNetworkRead.h"
 #include "TarnPersistenceSchema.h"
 #include "TarnPlugRead.h"
+#include "TarnTrace.h"
 
 TarnConfigurationRead::TarnConfigurationRead() : m_network(new TarnNetworkRead) {}
 
@@ -34,11 +35,26 @@ void TarnConfigurationRead::populateConnections(const QDomElement& connections) 
         const QDomElement patch = patches.item(i).toElement();
         const std::optional<QString> source = presentValue(patch, g_strAttSrcEndPointLocator);
         const std::optional<QString> destination = presentValue(patch, g_strAttDestEndPointLocator);
-        if (!source || source->isEmpty() || !destination || destination->isEmpty()) continue;
-        const auto sourcePlug = m_plugMap.find(toModel(*source));
-        const auto destinationPlug = m_plugMap.find(toModel(*destination));
-        if (sourcePlug == m_plugMap.end() || destinationPlug == m_plugMap.end()) continue;
-        if (sourcePlug->second->m_isDestination || !destinationPlug->second->m_isDestination) continue;
+        const std::string from = source ? toModel(*source) : std::string();
+        const std::string to = destination ? toModel(*destination) : std::string();
+        const auto skip = [&](const char* why) {
+            TarnTrace("TarnConfigurationRead: skipping the patch from '%s' to '%s': %s\n", from.c_str(), to.c_str(),
+                      why);
+        };
+        if (from.empty() || to.empty()) {
+            skip("an end is missing");
+            continue;
+        }
+        const auto sourcePlug = m_plugMap.find(from);
+        const auto destinationPlug = m_plugMap.find(to);
+        if (sourcePlug == m_plugMap.end() || destinationPlug == m_plugMap.end()) {
+            skip("no plug has that endpoint id");
+            continue;
+        }
+        if (sourcePlug->second->m_isDestination || !destinationPlug->second->m_isDestination) {
+            skip("it does not run from an output to an input");
+            continue;
+        }
         sourcePlug->second->addConnectedPlug(destinationPlug->second);
         destinationPlug->second->addConnectedPlug(sourcePlug->second);
     }

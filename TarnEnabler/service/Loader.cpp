@@ -25,7 +25,11 @@ bool Loader::load(QString& out) {
     if (m_file.size() - m_file.pos() > kMaxLoadBytes) return false;
     const QByteArray bytes = m_file.readAll();
     if (m_file.error() != QFileDevice::NoError) return false;
-    // Stateless, so that a sequence cut off by the end of the file counts as an error too.
+    return decodeUtf8(bytes, out);
+}
+
+bool Loader::decodeUtf8(const QByteArray& bytes, QString& out) {
+    // Stateless, so that a sequence cut off by the end of the text counts as an error too.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return false;

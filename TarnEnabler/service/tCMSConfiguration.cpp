@@ -6,10 +6,15 @@
 // disconnected and reports why.
 #include <memory>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileInfoList>
 #include <QString>
 
 #include "CFRunLoop.h"
+#include "ConfigurationCheck.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "Loader.h"
@@ -46,6 +51,26 @@ bool readConfigurationFile(const QString& path, Reader& reader) {
     }
 }
 
+// A save writes a temporary file beside its target and renames it over the target at the end, so a process
+// killed in between leaves the temporary ("mainsave.tnc.XXXXXX", six characters after the dot) behind. The
+// next save of the pair removes those of either file that no save has written to for a while: another process
+// saving the pair at this moment (two applications share HOME) keeps the one it is writing.
+constexpr qint64 kStaleTemporaryAgeSeconds = 60;
+
+void removeStaleTemporaries(const QString& target) {
+    const QFileInfo file(target);
+    QDir folder = file.dir();
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAgeSeconds);
+    const QFileInfoList candidates = folder.entryInfoList({file.fileName() + QStringLiteral(".??????")},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& candidate : candidates) {
+        if (candidate.lastModified().toUTC() >= staleBefore) continue;
+        if (!folder.remove(candidate.fileName())) {
+            TarnTrace("tCMS::saveLastConfiguration(): could not remove %s\n", qPrintable(candidate.fileName()));
+        }
+    }
+}
+
 }  // namespace
 
 void tCMS::getConfiguration(std::string& configuration) { configuration = configurationText().toStdString(); }
@@ -63,9 +88,15 @@ QString tCMS::configurationText() {
 }
 
 void tCMS::setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders, bool) {
-    // Read first: a text that is not a configuration must not cost the user the network as it is.
+    // Read first: a text that is not a configuration must not cost the user the network as it is. Bytes that
+    // are not UTF-8 are refused as a file holding them is, rather than read with replacement characters.
+    QString text;
+    if (!Loader::decodeUtf8(QByteArray::fromStdString(configuration), text)) {
+        TarnTrace("tCMS::setConfiguration(): not a configuration: the text is not UTF-8\n");
+        raise<VelmorTarn::ETarnFileOperationException>();
+    }
     Reader reader;
-    if (!reader.read(QString::fromStdString(configuration))) {
+    if (!reader.read(text)) {
         TarnTrace("tCMS::setConfiguration(): not a configuration: %s\n",
                   reader.getErrorMessage().toStdString().c_str());
         raise<VelmorTarn::ETarnFileOperationException>();
@@ -74,6 +105,8 @@ void tCMS::setConfiguration(const std::string& configuration, bool substitute, b
 }
 
 void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders) {
+    // A configuration the restorer could apply only part of is refused while the network is still as it was.
+    ConfigurationCheck::requireApplicable(reader.getConfiguration());
     disconnectAll();
     UInt32 generationBefore = 0;
     const bool followsGeneration = busGeneration(m_busManagers, &generationBefore);
@@ -134,6 +167,8 @@ void tCMS::saveLastConfiguration() {
         // Written as text once and encoded once, by the saver. A network that cannot be written leaves the
         // pair as it was.
         const QString text = configurationText();
+        removeStaleTemporaries(m_mainPath);
+        removeStaleTemporaries(m_backupPath);
         // Each file is replaced whole or not at all, and the backup only after the main file: whatever fails,
         // at least one of the two holds a complete configuration.
         saved = Saver(m_mainPath).save(text) && Saver(m_backupPath).save(text);

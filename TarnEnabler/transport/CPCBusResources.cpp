@@ -2,7 +2,9 @@
 #include "CPCBusResources.h"
 
 #include "CIdGenerator.h"
+#include "CPCStreamTree.h"
 #include "ETarnException.h"
+#include "MacErrors.h"
 #include "TarnSentinels.h"
 #include "TarnTrace.h"
 
@@ -19,11 +21,10 @@ constexpr int kChannelAttempts = 4;
 }  // namespace
 
 CPCTransporter::BusResourceTracker::BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed,
-                                                       UInt32 dataType, unsigned int sampleRate,
+                                                       UInt32, unsigned int sampleRate,
                                                        CPCTransporter* owner)
     : m_input(input),
       m_bus(bus),
-      m_dataType(dataType),
       m_speed(outputSpeed),
       m_sampleRate(sampleRate),
       m_owner(owner),
@@ -90,7 +91,9 @@ void CPCTransporter::BusResourceTracker::checkForIsochRelease() {
                   m_isochID);
         UInt32 generation = 0;
         if (m_bus->GetBusGeneration(&generation) != 0) continue;
-        if (m_bus->ReleaseChannel(m_channel, generation) != 0) continue;
+        // A bus reset since the channel was taken has freed it already, and another client may hold it now:
+        // only a channel taken in this generation is ours to give back.
+        if (generation == m_generation && m_bus->ReleaseChannel(m_channel, generation) != 0) continue;
         giveIdBack();
         m_allocated = false;
         return;
@@ -98,15 +101,46 @@ void CPCTransporter::BusResourceTracker::checkForIsochRelease() {
 }
 
 OSStatus CPCTransporter::BusResourceTracker::checkAllocation() {
+    // A tracker whose channel went with its last sequence has nothing to take again.
+    if (!m_allocated) return 0;
     UInt32 generation = 0;
     OSStatus status = m_bus->GetBusGeneration(&generation);
     if (status != 0) return status;
     if (generation == m_generation) return 0;
     status = m_bus->AllocateChannel(m_channel, generation);
+    if (status == kFWChannelNotFreeErr) return moveToFreeChannel(generation);
     if (status != 0) return status;
     m_generation = generation;
     TarnTrace("BusResourceTracker::checkAllocation() Reallocate isochChan = %d\n", m_channel);
     return 0;
+}
+
+OSStatus CPCTransporter::BusResourceTracker::moveToFreeChannel(UInt32 generation) {
+    // Another bus client took the channel after the reset: the stream goes on with any free channel, as a
+    // device's output does, rather than failing every start from now on.
+    UInt32 channel = 0;
+    const OSStatus status = m_bus->AllocateChannel(&channel, generation);
+    if (status != 0) return status;
+    const UInt32 lost = m_channel;
+    try {
+        m_owner->moveOutputStreams(this, channel);
+    } catch (ETarnCode code) {
+        TarnTrace("BusResourceTracker::checkAllocation() could not move the streams to channel %u: %ld\n", channel,
+                  code);
+        m_bus->ReleaseChannel(channel, generation);
+        return kIOReturnError;
+    }
+    m_channel = channel;
+    m_generation = generation;
+    TarnTrace("BusResourceTracker::checkAllocation() isochChan %u was taken; moved to isochChan = %u\n", lost,
+              channel);
+    return 0;
+}
+
+void CPCTransporter::moveOutputStreams(BusResourceTracker* tracker, UInt32 channel) {
+    for (auto& [id, stream] : streams(false)) {
+        if (stream->tracker() == tracker) stream->setIsochChannel(channel);
+    }
 }
 
 void CPCTransporter::BusResourceTracker::recalcBandwidth() {

@@ -29,11 +29,13 @@ public:
     // back. Answers the id; an input tracker allocates nothing and answers kNoStreamNumber.
     unsigned int createIsochChannel();
     unsigned int createIsochChannel(unsigned int isochID);
-    // A sequence starts or stops using the channel; the last one to stop releases it.
+    // A sequence starts or stops using the channel; the last one to stop releases it (unless a bus reset has
+    // freed it since it was taken).
     void allocateResource(unsigned int sequence);
     void deallocateResources(unsigned int sequence);
     void checkForIsochRelease();
-    // Takes the same channel again when the bus generation changed since it was allocated.
+    // Takes the channel again when the bus generation changed since it was allocated; when another client took
+    // it after the reset, any free channel instead, to which the stream is moved.
     OSStatus checkAllocation();
     void recalcBandwidth();
     OSStatus setSampleRate(unsigned int rate);
@@ -43,6 +45,8 @@ public:
     bool isAllocated() const { return m_allocated; }
     UInt32 isochID() const { return m_isochID; }
     UInt32 channel() const { return m_channel; }
+    // The bus generation the channel was taken in.
+    UInt32 generation() const { return m_generation; }
     unsigned int sampleRate() const { return m_sampleRate; }
     UInt32 outputSpeed() const { return m_speed; }
     void setOutputSpeed(UInt32 speed) { m_speed = speed; }
@@ -52,6 +56,7 @@ public:
 
 private:
     void giveIdBack();
+    OSStatus moveToFreeChannel(UInt32 generation);
 
     bool m_input;
     bool m_allocated = false;
@@ -61,7 +66,6 @@ private:
     // Sequences of different types may share an id; the id stays in use until the last of them goes.
     std::map<unsigned int, UInt32> m_seqUsers;
     C1394Bus* m_bus;
-    UInt32 m_dataType;
     UInt32 m_speed;  // Mbit/s
     unsigned int m_sampleRate;
     UInt32 m_generation = VelmorTarn::kNoGeneration;

@@ -58,7 +58,6 @@ CPCTransporter::IsochChannelSequences::IsochChannelSequences(bool input, unsigne
       m_isochID(isochID),
       m_input(input),
       m_sampleRate(sampleRate),
-      m_dataType(dataType),
       m_owner(owner),
       m_deviceRef(owner, dataType) {
     try {
@@ -217,16 +216,10 @@ CPCTransporter::Sequence::ResourceGuard::~ResourceGuard() {
     if (m_tracker != nullptr) m_tracker->deallocateResources(m_sequence);
 }
 
+// The stream handle and isochronous id are the stream's own: the sequence needs neither beyond its creation.
 CPCTransporter::Sequence::Sequence(unsigned int id, UInt32 seqNumber, BusResourceTracker* tracker, UInt32 dataType,
-                                   bool, OpaqueV1394IsochStreamRef* isochStream, CPCTransporter*,
-                                   unsigned int isochID)
-    : m_id(id),
-      m_seqNumber(seqNumber),
-      m_tracker(tracker),
-      m_dataType(dataType),
-      m_isochStreamRef(isochStream),
-      m_resource(tracker, id),
-      m_isochID(isochID) {
+                                   bool, OpaqueV1394IsochStreamRef*, CPCTransporter*, unsigned int)
+    : m_id(id), m_seqNumber(seqNumber), m_dataType(dataType), m_resource(tracker, id) {
     ++m_createCount;
 }
 

@@ -79,7 +79,6 @@ private:
     bool m_input;
     UInt32 m_sampleRate;
     UInt32 m_speed = 400;  // Mbit/s
-    UInt32 m_dataType;
     CPCTransporter* m_owner;
     OpaqueV1394IsochStreamRef* m_isochStreamRef = nullptr;
     DeviceGuard m_deviceRef;
@@ -133,13 +132,11 @@ private:
 
     unsigned int m_id;
     UInt32 m_seqNumber;
-    BusResourceTracker* m_tracker;
     std::map<UInt32, std::unique_ptr<SubSequence>> m_subSequences;
     UInt32 m_dataType;
-    OpaqueV1394IsochStreamRef* m_isochStreamRef;
     std::set<unsigned int> m_subSeqIds;
+    // Holds the sequence's id on its stream's tracker.
     ResourceGuard m_resource;
-    unsigned int m_isochID;
 };
 
 class CPCTransporter::SubSequence {

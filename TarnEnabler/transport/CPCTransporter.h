@@ -97,6 +97,15 @@ public:
     // Prints the create and destroy counts of the stream objects.
     static void debug();
 
+    // Moves the output streams of a tracker to another channel on the stream device (1015 when it refuses).
+    void moveOutputStreams(BusResourceTracker* tracker, UInt32 channel);
+
+    // The trackers of the output streams' channels, and the bandwidth units held in that bus generation.
+    const BusResourceTrackerContainer& resourceTrackers() const { return *m_resourceTrackers; }
+    UInt32 bandwidthUnitsHeldIn(UInt32 generation) const {
+        return m_bandwidthAllocated && m_bandwidthGeneration == generation ? m_bandwidthUnits : 0;
+    }
+
     // For the stream objects.
     IVelmor1394StreamDeviceInterface** streamDevice() const { return m_streamDevice; }
     C1394Bus* bus() const { return m_bus; }

@@ -72,6 +72,13 @@ UInt32 CMetaTransporter::DecodeSFC(UInt8 fdf) {
     return kDefaultRate;
 }
 
+bool CMetaTransporter::IsNominalSampleRate(UInt32 rate) {
+    for (const SampleFrequencyCode& entry : kSampleFrequencyCodes) {
+        if (entry.rate == rate) return true;
+    }
+    return false;
+}
+
 UInt32 CMetaTransporter::DecodeEventType(UInt8 fdf) {
     const UInt32 type = (fdf >> kEventTypeShift) & kEventTypeMask;
     return (type == 1 || type == 2) ? type : 0;

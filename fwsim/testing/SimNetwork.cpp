@@ -69,6 +69,9 @@ void SimNetwork::advanceMs(UInt64 ms, std::size_t controller) {
 HB7DeviceModel& SimNetwork::hb7(UInt8 physicalId, std::size_t controller) {
     auto* model = dynamic_cast<HB7DeviceModel*>(node(physicalId, controller).model());
     if (model == nullptr) throw std::out_of_range("node " + std::to_string(physicalId) + " is not an HB7 device");
+    return *model;
+}
+
 VTR08DeviceModel& SimNetwork::vtr08(UInt8 physicalId, std::size_t controller) {
     auto* model = dynamic_cast<VTR08DeviceModel*>(node(physicalId, controller).model());
     if (model == nullptr) throw std::out_of_range("node " + std::to_string(physicalId) + " is not a VTR08 device");

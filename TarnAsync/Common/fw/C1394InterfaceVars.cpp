@@ -5,7 +5,7 @@
 
 namespace tarnasync {
 
-C1394InterfaceVars::C1394InterfaceVars(C1394Interface* owner, io_object_t controller) : m_owner(owner) {
+C1394InterfaceVars::C1394InterfaceVars(C1394Interface*, io_object_t controller) {
     try {
         // The controller's first child in the service plane is the computer's own node.
         io_iterator_t children = IO_OBJECT_NULL;

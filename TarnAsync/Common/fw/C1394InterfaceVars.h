@@ -21,7 +21,6 @@ public:
 private:
     void Release();
 
-    C1394Interface* m_owner;
     io_object_t m_localNode = IO_OBJECT_NULL;
     IOCFPlugInInterface** m_plugIn = nullptr;
     IOFireWireLibDeviceRef m_device = nullptr;

@@ -10,6 +10,7 @@
 
 #include "DeviceMetadataHelper.h"
 #include "FakeNetwork.h"
+#include "FuzzInputText.h"
 #include "Reader.h"
 #include "TarnBusManagerRead.h"
 #include "TarnConfigurationRead.h"
@@ -58,9 +59,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    {
+    const std::optional<QString> text = fuzz_input::configurationTextOf(bytes);
+    if (text) {
         Reader reader;
-        reader.read(QString::fromUtf8(bytes));
+        reader.read(*text);
         walk(reader.getConfiguration());
         // What the restorer does with a read device that has no live counterpart.
         for (TarnBusManagerRead* bus : reader.getConfiguration()->m_network->m_busManagers) {

@@ -115,6 +115,64 @@ TEST_F(ComputerDevice, TheComputersInputClockPlugStaysAfterItsLastConnection) {
     EXPECT_TRUE(connectionsOf(clockIn).empty());
 }
 
+// Another bus client takes the channel of the computer's output right after a bus reset, before the bus
+// manager starts the computer again.
+class ComputerOutputAcrossAReset : public ComputerDevice {
+protected:
+    void SetUp() override {
+        ComputerDevice::SetUp();
+        out = newOutputAudioPlug("To device");
+        listener = plug(device(kGuidLow), kIn, kPlugTypeAudio, 0);
+        out->connect(listener, false);
+        lost = out->getIsochChannel();
+        ASSERT_LE(lost, 63u);
+    }
+    void resetWhileAnotherClientTakes(const std::vector<UInt8>& channels) {
+        net().resetBus();
+        for (UInt8 channel : channels) net().irm().takeChannel(channel);
+        pump();
+    }
+    // The channels the computer's output streams use on its stream device.
+    std::vector<UInt32> outputStreamChannels() {
+        std::vector<UInt32> channels;
+        for (const auto& [handle, stream] : net().streamDevice().isochStreams()) {
+            if (!stream.input) channels.push_back(stream.channel);
+        }
+        return channels;
+    }
+
+    VelmorTarn::ITarnPlug* out = nullptr;
+    VelmorTarn::ITarnPlug* listener = nullptr;
+    UInt32 lost = kNone;
+};
+
+TEST_F(ComputerOutputAcrossAReset, MovesToAFreeChannelWhenAnotherClientTookItsOwn) {
+    resetWhileAnotherClientTakes({static_cast<UInt8>(lost)});
+
+    const UInt32 moved = out->getIsochChannel();
+    ASSERT_LE(moved, 63u);
+    EXPECT_NE(moved, lost);
+    EXPECT_EQ(channelsAvailable() & channelBit(moved), 0u);
+    EXPECT_EQ(outputStreamChannels(), std::vector<UInt32>{moved});
+    // The output starts again, and the last disconnection gives back its own channel and nothing else.
+    EXPECT_EQ(failureOf([&] { computer().start(false); }), 0);
+    EXPECT_EQ(failureOf([&] { listener->disconnect(out, false); }), 0);
+    EXPECT_NE(channelsAvailable() & channelBit(moved), 0u);
+    EXPECT_EQ(channelsAvailable() & channelBit(lost), 0u);
+}
+
+TEST_F(ComputerOutputAcrossAReset, NeverGivesBackAChannelItDidNotTakeInThisGeneration) {
+    // Every channel goes to the other client: the output cannot be moved, and what it held before the reset
+    // is the other client's now.
+    std::vector<UInt8> every;
+    for (UInt8 channel = 0; channel < 64; ++channel) every.push_back(channel);
+    resetWhileAnotherClientTakes(every);
+
+    failureOf([&] { listener->disconnect(out, false); });
+    EXPECT_EQ(channelsAvailable(), 0u);
+    EXPECT_EQ(computer().getNumPlugs(kOut, kPlugTypeAudio), 0u);
+}
+
 TEST_F(ComputerDevice, DisposingOfConnectedComputerPlugsDisconnectsEachOnce) {
     for (UInt32 k = 0; k < 2; ++k) {
         newOutputAudioPlug("Out " + std::to_string(k))->connect(plug(device(kGuidLow), kIn, kPlugTypeAudio, k), true);

@@ -158,6 +158,18 @@ struct NotAConfiguration {
 
 class ApplyNotAConfiguration : public ApplyConfiguration, public testing::WithParamInterface<NotAConfiguration> {};
 
+// The studio's text with the first plug's name replaced.
+std::string renamed(const std::string& text, const std::string& name) {
+    std::string changed = text;
+    const std::string attribute = "plugName=\"";
+    const std::string::size_type start = changed.find(attribute);
+    if (start != std::string::npos) {
+        const std::string::size_type value = start + attribute.size();
+        changed.replace(value, changed.find('"', value) - value, name);
+    }
+    return changed;
+}
+
 TEST_P(ApplyNotAConfiguration, IsRefusedWith1021AndTheNetworkStaysAsItWas) {
     startStudio();
     connectStudio();
@@ -187,7 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                               std::string changed = text;
                               changed.replace(changed.find("schemaVersion=\"1\""), 17, "schemaVersion=\"2\"");
                               return changed;
-                          }}),
+                          }},
+        // Bytes that are not UTF-8 in a plug's name, each refused as a file holding them is.
+        NotAConfiguration{"ALatin1Byte", [](const std::string& text) { return renamed(text, "From \xE9"); }},
+        NotAConfiguration{"AnOverlongSequence", [](const std::string& text) { return renamed(text, "From \xC1\x81"); }},
+        NotAConfiguration{"ALoneSurrogate", [](const std::string& text) { return renamed(text, "From \xED\xA0\x80"); }},
+        NotAConfiguration{"ASequenceCutOff", [](const std::string& text) { return renamed(text, "From \xE2\x82"); }}),
     [](const testing::TestParamInfo<NotAConfiguration>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ApplyConfiguration, ANetworkThatCannotBeWrittenIsReportedAndLeftConnected) {

@@ -1,7 +1,9 @@
 // The last-configuration pair, "mainsave.tnc" and "backupsave.tnc" in HOME + "/Tarn", on the simulated studio:
 // what saving writes, which file loading applies, and that a failed save or a damaged file never costs the
 // user the previous good configuration or the network as it is.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <QString>
@@ -140,6 +142,27 @@ TEST_F(LastConfiguration, ABackupThatCannotBeReplacedLeavesTheNewMainFileAndTheO
     EXPECT_TRUE(reader.read(QString::fromStdString(lastConfigurationFile(kMain))));
     service().loadLastConfiguration();
     EXPECT_EQ(connections(), m_clockOnly);
+}
+
+TEST_F(LastConfiguration, SavingRemovesTemporariesAnInterruptedSaveOfThePairLeftBehind) {
+    const std::vector<const char*> stale = {"mainsave.tnc.a1B2c3", "backupsave.tnc.XyZ123"};
+    // Not temporaries of the pair, or one that another process is writing now.
+    const std::vector<const char*> kept = {"mainsave.tnc.bak", "backupsave.tnc.1234567", "notes.tnc.abcdef",
+                                           "mainsave.tnc.NoWw01"};
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : stale) std::ofstream(path(name)) << "<TarnConfiguration";
+    for (const char* name : kept) std::ofstream(path(name)) << "the user's";
+    for (const char* name : stale) std::filesystem::last_write_time(path(name), anHourAgo);
+    for (const char* name : kept) {
+        if (std::string(name) != "mainsave.tnc.NoWw01") std::filesystem::last_write_time(path(name), anHourAgo);
+    }
+
+    service().saveLastConfiguration();
+
+    for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(path(name))) << name;
+    EXPECT_NE(lastConfigurationFile(kMain), m_studioText);
+    EXPECT_EQ(lastConfigurationFile(kBackup), lastConfigurationFile(kMain));
 }
 
 TEST_F(LastConfiguration, DiscardingRemovesBothFiles) {

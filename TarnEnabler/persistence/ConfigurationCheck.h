@@ -1,0 +1,17 @@
+// What a configuration read from outside must satisfy before anything of the live network changes for it. The
+// restorer applies a configuration step by step (rates, streams, plugs, connections); a value it cannot apply
+// found half-way leaves those steps behind. So the read tree is checked whole first:
+// - every sample rate is one the streams can carry (a device that saved none, 0, keeps its own; an audio plug of
+//   the computer must have one, since its stream is made at that rate);
+// - the devices of a bus that saved a rate agree on it, as the network runs at one rate;
+// - no two plugs share a unique stream endpoint id, by which the patches name them.
+#pragma once
+
+class TarnConfigurationRead;
+
+namespace ConfigurationCheck {
+
+// Raises 1021 (the configuration cannot be applied), with a trace line naming the first fault found.
+void requireApplicable(TarnConfigurationRead* configuration);
+
+}  // namespace ConfigurationCheck
