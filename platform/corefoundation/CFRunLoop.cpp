@@ -17,6 +17,7 @@
 #include "CFRunLoopPrivate.h"
 #include "CFRuntime.h"
 #include "PlatformClock.h"
+#include "TarnRunLoopClock.h"
 
 // One lock guards every loop, source and timer of the process: membership, signalled and valid flags, stop and
 // wake requests. A single lock keeps signalling from any thread free of lock-order questions; the work done under
@@ -30,6 +31,7 @@ struct __CFRunLoop final : cfsim::CFObject {
     std::vector<CFRunLoopTimerRef> timers;    // retained
     bool stopRequested = false;
     bool wakeRequested = false;
+    bool followsClock = false;  // in virtual time, waits for others to move the clock
 };
 
 struct __CFRunLoopSource final : cfsim::CFObject {
@@ -208,13 +210,19 @@ std::int64_t nextTimerUsLocked(const __CFRunLoop& rl, const std::string& mode) {
 
 // The loop's only waiting point. Returns at once when work is pending; otherwise until a source is signalled, the
 // loop is woken or stopped, the next timer is due or the run's deadline comes. In virtual time it never sleeps:
-// it moves the clock to the earlier of the next timer and the deadline.
+// it moves the clock to the earlier of the next timer and the deadline, unless the loop follows the clock: then
+// it waits until work comes or another thread has moved the clock that far.
 void waitForWorkLocked(std::unique_lock<std::mutex>& lock, __CFRunLoop& rl, const std::string& mode,
                        std::int64_t deadlineUs) {
     if (hasPendingWorkLocked(rl, mode)) return;
     const std::int64_t untilUs = std::min(deadlineUs, nextTimerUsLocked(rl, mode));
     const std::int64_t now = nowUs();
     if (untilUs <= now) return;
+    if (platform::Clock::isVirtual() && rl.followsClock) {
+        platform::Clock::waitUntilUs(lock, rl.wake, static_cast<std::uint64_t>(untilUs),
+                                     [&rl, &mode] { return hasPendingWorkLocked(rl, mode); });
+        return;
+    }
     if (platform::Clock::isVirtual()) {
         platform::Clock::advanceUs(static_cast<std::uint64_t>(untilUs - now));
         return;
@@ -526,4 +534,13 @@ Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
     if (timer == nullptr) return false;
     std::lock_guard lock(g_lock);
     return timer->valid;
+}
+
+void TarnCFRunLoopSetFollowsClock(CFRunLoopRef rl, Boolean follows) {
+    if (rl == nullptr) return;
+    {
+        std::lock_guard lock(g_lock);
+        rl->followsClock = follows != 0;
+    }
+    rl->wake.notify_all();
 }
