@@ -31,7 +31,14 @@ struct __CFRunLoop final : cfsim::CFObject {
     std::vector<CFRunLoopTimerRef> timers;    // retained
     bool stopRequested = false;
     bool wakeRequested = false;
-    bool followsClock = false;  // in virtual time, waits for others to move the clock
+    // Following the clock (virtual time): the loop waits for others to move the clock. What a test needs to
+    // know whether it has caught up: whether it runs, the mode it last ran in, and whether it waits in it, until
+    // when.
+    bool followsClock = false;
+    bool running = false;
+    bool waiting = false;
+    std::string lastMode;
+    std::int64_t waitUntilUs = 0;
 };
 
 struct __CFRunLoopSource final : cfsim::CFObject {
@@ -71,6 +78,8 @@ namespace {
 
 std::mutex g_lock;
 CFRunLoopRef g_mainLoop = nullptr;  // guarded by g_lock; holds one reference for the life of the process
+std::vector<CFRunLoopRef> g_followers;        // loops that follow the clock, guarded by g_lock
+std::condition_variable g_followerSettled;   // a follower began to wait or left a run; waited on with g_lock
 
 // A run of the loop is bounded to about 300 years, which keeps every time in microseconds far from overflow.
 constexpr double kLongestSeconds = 1e10;
@@ -219,8 +228,12 @@ void waitForWorkLocked(std::unique_lock<std::mutex>& lock, __CFRunLoop& rl, cons
     const std::int64_t now = nowUs();
     if (untilUs <= now) return;
     if (platform::Clock::isVirtual() && rl.followsClock) {
+        rl.waiting = true;
+        rl.waitUntilUs = untilUs;
+        g_followerSettled.notify_all();
         platform::Clock::waitUntilUs(lock, rl.wake, static_cast<std::uint64_t>(untilUs),
                                      [&rl, &mode] { return hasPendingWorkLocked(rl, mode); });
+        rl.waiting = false;
         return;
     }
     if (platform::Clock::isVirtual()) {
@@ -308,6 +321,7 @@ __CFRunLoop::~__CFRunLoop() {
     {
         std::lock_guard lock(g_lock);
         detachAllLocked(*this, sources, timers);
+        eraseOne(g_followers, static_cast<CFRunLoopRef>(this));
     }
     for (CFRunLoopSourceRef source : sources) CFRelease(source);
     for (CFRunLoopTimerRef timer : timers) CFRelease(timer);
@@ -333,6 +347,24 @@ CFRunLoopRef CFRunLoopGetMain() {
 SInt32 CFRunLoopRunInMode(CFRunLoopMode runMode, CFTimeInterval seconds, Boolean returnAfterSourceHandled) {
     CFRunLoopRef rl = CFRunLoopGetCurrent();
     const std::string mode = modeName(runMode);
+    // Marks the run for those who wait for followers of the clock to catch up; released after any lock scope.
+    struct RunMark {
+        CFRunLoopRef loop;
+        bool outer;
+        RunMark(CFRunLoopRef l, const std::string& m) : loop(l) {
+            std::lock_guard lock(g_lock);
+            outer = !loop->running;
+            loop->running = true;
+            loop->lastMode = m;
+        }
+        ~RunMark() {
+            std::lock_guard lock(g_lock);
+            if (outer) loop->running = false;
+            g_followerSettled.notify_all();
+        }
+        RunMark(const RunMark&) = delete;
+        RunMark& operator=(const RunMark&) = delete;
+    } mark(rl, mode);
     const std::int64_t deadlineUs = nowUs() + secondsToUs(seconds);
     for (;;) {
         {
@@ -541,6 +573,33 @@ void TarnCFRunLoopSetFollowsClock(CFRunLoopRef rl, Boolean follows) {
     {
         std::lock_guard lock(g_lock);
         rl->followsClock = follows != 0;
+        eraseOne(g_followers, rl);
+        if (rl->followsClock) g_followers.push_back(rl);
     }
     rl->wake.notify_all();
+    g_followerSettled.notify_all();
+}
+
+namespace {
+
+// A follower has caught up when it has run, nothing is pending or due in the mode it runs in and it either waits
+// for the clock or is between runs. (One that has not run yet is about to: its thread is still setting up.)
+bool followerSettledLocked(const __CFRunLoop& rl) {
+    if (rl.lastMode.empty()) return false;
+    if (hasPendingWorkLocked(rl, rl.lastMode) || nextTimerUsLocked(rl, rl.lastMode) <= nowUs()) return false;
+    if (!rl.running) return true;
+    return rl.waiting && nowUs() < rl.waitUntilUs;
+}
+
+}  // namespace
+
+Boolean TarnCFRunLoopWaitForFollowers() {
+    // Long enough for any machine; a follower that never settles is a fault, reported instead of hanging.
+    constexpr auto kGiveUp = std::chrono::seconds(30);
+    std::unique_lock lock(g_lock);
+    const bool settled = g_followerSettled.wait_for(lock, kGiveUp, [] {
+        return std::all_of(g_followers.begin(), g_followers.end(),
+                           [](CFRunLoopRef rl) { return followerSettledLocked(*rl); });
+    });
+    return settled ? TRUE : FALSE;
 }

@@ -8,3 +8,9 @@
 #include "CFRunLoop.h"
 
 void TarnCFRunLoopSetFollowsClock(CFRunLoopRef rl, Boolean follows);
+
+// For tests in virtual time: blocks until every loop that follows the clock has caught up with it (it has run,
+// nothing is pending or due in the mode it runs in, and it waits for the clock or is between runs), so the effects of a
+// bus message or of moving the clock can be observed without racing the worker. FALSE when a follower did not
+// settle within a generous real-time limit.
+Boolean TarnCFRunLoopWaitForFollowers();

@@ -38,9 +38,9 @@ public:
     IOFireWireLibCommandRef m_command = nullptr;
     // Where a quadlet read or a swap delivers its result (host order), when set.
     void* m_resultPlace = nullptr;
-    // A quadlet write's value (bus order), which the platform command sends from here.
+    // A quadlet write's value as its bus bytes, which the platform command sends from here.
     UInt32 m_value = 0;
-    // A quadlet read's buffer.
+    // A quadlet read's buffer: the bus bytes it received.
     UInt32 m_receive = 0;
 };
 

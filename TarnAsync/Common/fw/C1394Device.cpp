@@ -123,7 +123,7 @@ IOReturn C1394Device::ReadBlock(UInt64 address, UInt32* count, void* buffer, C13
 IOReturn C1394Device::WriteQuadlet(UInt64 address, UInt32 value, C1394WriteQuadletCommand* command) {
     if (m_open && command != nullptr) {
         command->SetAddress(address);
-        command->SetData(HostToBus32(value));
+        command->SetData(QuadletToBusBytes(value));
         return command->Submit();
     }
     if (m_open) {
