@@ -225,6 +225,8 @@ TEST_F(Devices, FcpGoesToTheNodesAVCUnitOnly) {
     ASSERT_NE(sim.net.controller().addAvcUnit(guid()), fwsim::kNoEntry);
     catchUp();
     advanceMs(kFirstTryMs + kRetryMs);
+    // Nobody held the node while it was away: it has a new handle.
+    ASSERT_TRUE(sim.bus->SearchDeviceByGUID(guid(), &handle));
     ASSERT_NE(handle->AVCUnit(), nullptr);
     C1394Device device(sim.bus.get(), handle);
     ASSERT_EQ(device.Open(), kIOReturnSuccess);

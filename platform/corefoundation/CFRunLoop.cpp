@@ -78,8 +78,10 @@ namespace {
 
 std::mutex g_lock;
 CFRunLoopRef g_mainLoop = nullptr;  // guarded by g_lock; holds one reference for the life of the process
-std::vector<CFRunLoopRef> g_followers;        // loops that follow the clock, guarded by g_lock
-std::condition_variable g_followerSettled;   // a follower began to wait or left a run; waited on with g_lock
+// Loops that follow the clock, guarded by g_lock, and the condition that a follower began to wait or left a run
+// (waited on with g_lock). Never destroyed: a detached worker thread may end its loop after main has returned.
+std::vector<CFRunLoopRef>& g_followers = *new std::vector<CFRunLoopRef>;
+std::condition_variable& g_followerSettled = *new std::condition_variable;
 
 // A run of the loop is bounded to about 300 years, which keeps every time in microseconds far from overflow.
 constexpr double kLongestSeconds = 1e10;

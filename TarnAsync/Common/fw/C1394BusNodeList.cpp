@@ -39,9 +39,9 @@ IOReturn C1394BusVars::UpdateDeviceOIDList() {
     m_topology.nodeCount = 0;
 
     UInt32 generation = 0;
-    IOReturn result = (*m_device)->GetBusGeneration(m_device, &generation);
+    IOReturn result = (*m_local.device)->GetBusGeneration(m_local.device, &generation);
     if (result == kIOReturnSuccess && generation == TopologyMap::kUnknownGeneration) {
-        (*m_device)->BusReset(m_device);
+        (*m_local.device)->BusReset(m_local.device);
         result = kBusResetStatus;
     }
     ListedObjects listed;
@@ -64,7 +64,7 @@ IOReturn C1394BusVars::UpdateDeviceOIDList() {
     IEEE1394DeviceObject* irm = nullptr;
     if (result == kIOReturnSuccess) {
         UInt16 irmNodeID = 0;
-        result = (*m_device)->GetIRMNodeID(m_device, generation, &irmNodeID);
+        result = (*m_local.device)->GetIRMNodeID(m_local.device, generation, &irmNodeID);
         if (result == kIOReturnSuccess) {
             const UInt16 number = irmNodeID == 0xFFFF ? 0 : static_cast<UInt16>(irmNodeID & 0x3F);
             irm = FindByNodeID(number);
@@ -117,7 +117,7 @@ IOReturn C1394BusVars::UpdateHandles(UInt32 generation, const std::vector<io_obj
         } else {
             device->UpdateNodeID(generation);
         }
-        if (object == m_localNode) m_localDevice = device;
+        if (object == m_local.node) m_localDevice = device;
     }
 
     // Nodes that are gone: handles still held stay, offline; the others go.
@@ -166,7 +166,7 @@ IOReturn C1394BusVars::ReadTopologyMap(TopologyMap& map) {
     map.generation = TopologyMap::kUnknownGeneration;
     map.nodeCount = 0;
     UInt32 generation = 0;
-    const IOReturn read = (*m_device)->GetBusGeneration(m_device, &generation);
+    const IOReturn read = (*m_local.device)->GetBusGeneration(m_local.device, &generation);
     if (read != kIOReturnSuccess) return read;
     const std::optional<std::vector<UInt8>> bytes = DataProperty(m_controller, CFSTR("FireWire Self IDs"));
     if (!bytes || bytes->size() % 4 != 0) return kIOReturnInternalError;
@@ -181,7 +181,7 @@ IOReturn C1394BusVars::ReadTopologyMap(TopologyMap& map) {
 
 bool C1394BusVars::JustAfterBusReset() {
     AbsoluteTime resetTime{};
-    if ((*m_device)->GetResetTime(m_device, &resetTime) != kIOReturnSuccess) return true;
+    if ((*m_local.device)->GetResetTime(m_local.device, &resetTime) != kIOReturnSuccess) return true;
     const Nanoseconds resetNs = AbsoluteToNanoseconds(resetTime);
     const UInt64 reset = (UInt64{resetNs.hi} << 32) | resetNs.lo;
     const UInt64 now = mach_absolute_time();

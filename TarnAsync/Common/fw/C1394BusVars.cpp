@@ -15,31 +15,11 @@ constexpr UInt32 kSpeedMbps[] = {100, 200, 400, 800};
 }  // namespace
 
 C1394BusVars::C1394BusVars(C1394Bus* owner, io_object_t controller) : m_owner(owner), m_controller(controller) {
+    m_local.Open(controller, kIOReturnError);
     try {
-        // The controller's first child in the service plane is the computer's own node.
-        io_iterator_t children = IO_OBJECT_NULL;
-        const kern_return_t listed = IORegistryEntryGetChildIterator(controller, kIOServicePlane, &children);
-        if (listed != KERN_SUCCESS) throw SInt32{listed};
-        if (children == IO_OBJECT_NULL) throw SInt32{kIOReturnError};
-        m_localNode = IOIteratorNext(children);
-        IOObjectRelease(children);
-        if (m_localNode == IO_OBJECT_NULL) throw SInt32{kIOReturnError};
-
-        SInt32 score = 0;
-        const kern_return_t made = IOCreatePlugInInterfaceForService(m_localNode, kIOFireWireLibTypeID,
-                                                                     kIOCFPlugInInterfaceID, &m_plugIn, &score);
-        if (made != KERN_SUCCESS) throw SInt32{made};
-        if (m_plugIn == nullptr) throw SInt32{kIOReturnInternalError};
-        void* device = nullptr;
-        const HRESULT queried =
-            (*m_plugIn)->QueryInterface(m_plugIn, CFUUIDGetUUIDBytes(kIOFireWireDeviceInterfaceID_v5), &device);
-        if (queried != S_OK) throw SInt32{queried};
-        if (device == nullptr) throw SInt32{kIOReturnInternalError};
-        m_device = static_cast<IOFireWireLibDeviceRef>(device);
-
         m_notifyPort = IONotificationPortCreate(kIOMasterPortDefault);
         if (m_notifyPort == nullptr) throw SInt32{kIOReturnError};
-        const kern_return_t added = IOServiceAddInterestNotification(m_notifyPort, m_localNode, kIOGeneralInterest,
+        const kern_return_t added = IOServiceAddInterestNotification(m_notifyPort, m_local.node, kIOGeneralInterest,
                                                                      &BusResetCallback, this, &m_notification);
         if (added != KERN_SUCCESS) throw SInt32{added};
         if (m_notification == IO_OBJECT_NULL) throw SInt32{kIOReturnInternalError};
@@ -59,25 +39,20 @@ void C1394BusVars::ReleaseResources() {
     m_notification = IO_OBJECT_NULL;
     if (m_notifyPort != nullptr) IONotificationPortDestroy(m_notifyPort);
     m_notifyPort = nullptr;
-    if (m_device != nullptr) (*m_device)->Release(m_device);
-    m_device = nullptr;
-    if (m_plugIn != nullptr) IODestroyPlugInInterface(m_plugIn);
-    m_plugIn = nullptr;
-    if (m_localNode != IO_OBJECT_NULL) IOObjectRelease(m_localNode);
-    m_localNode = IO_OBJECT_NULL;
+    m_local.Release();
 }
 
 IOReturn C1394BusVars::Open() {
     {
         std::lock_guard lock(m_lock);
         if (m_open) return kIOReturnSuccess;
-        const IOReturn opened = (*m_device)->Open(m_device);
+        const IOReturn opened = (*m_local.device)->Open(m_local.device);
         if (opened != kIOReturnSuccess) return opened;
-        IOReturn result = (*m_device)->GetBusGeneration(m_device, &m_generation);
+        IOReturn result = (*m_local.device)->GetBusGeneration(m_local.device, &m_generation);
         if (result == kIOReturnSuccess) result = UpdateDeviceOIDList();
         if (result != kIOReturnSuccess) {
             DeleteAllDevices();
-            (*m_device)->Close(m_device);
+            (*m_local.device)->Close(m_local.device);
             return result;
         }
     }
@@ -86,7 +61,7 @@ IOReturn C1394BusVars::Open() {
     std::lock_guard lock(m_lock);
     if (started != kIOReturnSuccess) {
         DeleteAllDevices();
-        (*m_device)->Close(m_device);
+        (*m_local.device)->Close(m_local.device);
         return started;
     }
     m_open = true;
@@ -104,7 +79,7 @@ void C1394BusVars::Close() {
     std::lock_guard lock(m_lock);
     m_notifications.clear();
     DeleteAllDevices();
-    (*m_device)->Close(m_device);
+    (*m_local.device)->Close(m_local.device);
 }
 
 IOReturn C1394BusVars::GetBusGeneration(UInt32* generation) {
@@ -161,13 +136,13 @@ IOReturn C1394BusVars::GetBusCycleTime(UInt32* busTime, UInt32* cycleTime) {
     std::lock_guard lock(m_lock);
     if (!m_open) return kIOReturnNotOpen;
     if (ResetPending()) return kBusResetStatus;
-    return (*m_device)->GetBusCycleTime(m_device, busTime, cycleTime);
+    return (*m_local.device)->GetBusCycleTime(m_local.device, busTime, cycleTime);
 }
 
 IOReturn C1394BusVars::ResetBus() {
     std::lock_guard lock(m_lock);
     if (!m_open) return kIOReturnNotOpen;
-    return (*m_device)->BusReset(m_device);
+    return (*m_local.device)->BusReset(m_local.device);
 }
 
 bool C1394BusVars::SearchDeviceByGUID(UInt64 guid, IEEE1394DeviceObject** device) {

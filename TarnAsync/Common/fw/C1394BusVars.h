@@ -11,6 +11,7 @@
 #include "CFRunLoop.h"
 #include "IOFireWireLib.h"
 #include "IOKitLib.h"
+#include "LocalNodeInterface.h"
 #include "Multiprocessing.h"
 
 namespace tarnasync {
@@ -97,9 +98,7 @@ private:
     C1394Bus* m_owner;
     bool m_open = false;
     io_object_t m_controller;
-    io_object_t m_localNode = IO_OBJECT_NULL;
-    IOCFPlugInInterface** m_plugIn = nullptr;
-    IOFireWireLibDeviceRef m_device = nullptr;
+    LocalNodeInterface m_local;
     UInt32 m_generation = TopologyMap::kUnknownGeneration;
     TopologyMap m_topology{};
     IEEE1394DeviceObject* m_localDevice = nullptr;

@@ -78,144 +78,141 @@ IOReturn C1394Device::AbsoluteAddress(UInt64 address, UInt64* absolute, UInt32* 
     return kIOReturnSuccess;
 }
 
-IOReturn C1394Device::ReadQuadlet(UInt64 address, UInt32* value, C1394ReadQuadletCommand* command) {
-    if (m_open && command != nullptr) {
-        command->SetAddress(address);
-        command->Vars().m_resultPlace = value;
-        return command->Submit();
-    }
+// The three ways a transaction runs: an open device submits the command or, without one, goes through the node's
+// own device interface; a closed one addresses the node absolutely through the interface (and takes no command).
+template <class Submit, class Sync, class Absolute>
+IOReturn C1394Device::Route(UInt64 address, bool withCommand, Submit submit, Sync sync, Absolute absolute) {
+    if (m_open && withCommand) return submit();
     if (m_open) {
-        IOFireWireLibDeviceRef device = m_device->Device();
         const FWAddress at = nodeRelative(address);
-        UInt32 read = 0;
-        const IOReturn result =
-            (*device)->ReadQuadlet(device, m_device->IOObject(), &at, &read, kFailOnReset, kAnyGeneration);
-        if (result == kIOReturnSuccess && value != nullptr) *value = BusToHost32(read);
-        return result;
+        return sync(m_device->Device(), m_device->IOObject(), at);
     }
-    if (command != nullptr) return kIOReturnNotOpen;
-    UInt64 absolute = 0;
+    if (withCommand) return kIOReturnNotOpen;
+    UInt64 absoluteAddress = 0;
     UInt32 generation = 0;
-    const IOReturn addressed = AbsoluteAddress(address, &absolute, &generation);
+    const IOReturn addressed = AbsoluteAddress(address, &absoluteAddress, &generation);
     if (addressed != kIOReturnSuccess) return addressed;
-    return m_bus->GetInterfacePtr()->ReadQuadletAbsolute(absolute, generation, value);
+    return absolute(*m_bus->GetInterfacePtr(), absoluteAddress, generation);
+}
+
+IOReturn C1394Device::ReadQuadlet(UInt64 address, UInt32* value, C1394ReadQuadletCommand* command) {
+    return Route(
+        address, command != nullptr,
+        [&] {
+            command->SetAddress(address);
+            command->Vars().m_resultPlace = value;
+            return command->Submit();
+        },
+        [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {
+            UInt32 read = 0;
+            const IOReturn result = (*device)->ReadQuadlet(device, node, &at, &read, kFailOnReset, kAnyGeneration);
+            if (result == kIOReturnSuccess && value != nullptr) *value = BusToHost32(read);
+            return result;
+        },
+        [&](C1394Interface& interface, UInt64 at, UInt32 generation) {
+            return interface.ReadQuadletAbsolute(at, generation, value);
+        });
 }
 
 IOReturn C1394Device::ReadBlock(UInt64 address, UInt32* count, void* buffer, C1394ReadBlockCommand* command) {
-    if (m_open && command != nullptr) {
-        command->SetAddress(address);
-        command->SetBuffer(count != nullptr ? *count : 0, buffer);
-        return command->Submit();
-    }
-    if (m_open) {
-        IOFireWireLibDeviceRef device = m_device->Device();
-        const FWAddress at = nodeRelative(address);
-        return (*device)->Read(device, m_device->IOObject(), &at, buffer, count, kFailOnReset, kAnyGeneration);
-    }
-    if (command != nullptr) return kIOReturnNotOpen;
-    UInt64 absolute = 0;
-    UInt32 generation = 0;
-    const IOReturn addressed = AbsoluteAddress(address, &absolute, &generation);
-    if (addressed != kIOReturnSuccess) return addressed;
-    return m_bus->GetInterfacePtr()->ReadBlockAbsolute(absolute, generation, count, buffer);
+    return Route(
+        address, command != nullptr,
+        [&] {
+            command->SetAddress(address);
+            command->SetBuffer(count != nullptr ? *count : 0, buffer);
+            return command->Submit();
+        },
+        [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {
+            return (*device)->Read(device, node, &at, buffer, count, kFailOnReset, kAnyGeneration);
+        },
+        [&](C1394Interface& interface, UInt64 at, UInt32 generation) {
+            return interface.ReadBlockAbsolute(at, generation, count, buffer);
+        });
 }
 
 IOReturn C1394Device::WriteQuadlet(UInt64 address, UInt32 value, C1394WriteQuadletCommand* command) {
-    if (m_open && command != nullptr) {
-        command->SetAddress(address);
-        command->SetData(QuadletToBusBytes(value));
-        return command->Submit();
-    }
-    if (m_open) {
-        IOFireWireLibDeviceRef device = m_device->Device();
-        const FWAddress at = nodeRelative(address);
-        return (*device)->WriteQuadlet(device, m_device->IOObject(), &at, HostToBus32(value), kFailOnReset,
-                                       kAnyGeneration);
-    }
-    if (command != nullptr) return kIOReturnNotOpen;
-    UInt64 absolute = 0;
-    UInt32 generation = 0;
-    const IOReturn addressed = AbsoluteAddress(address, &absolute, &generation);
-    if (addressed != kIOReturnSuccess) return addressed;
-    return m_bus->GetInterfacePtr()->WriteQuadletAbsolute(absolute, generation, value);
+    return Route(
+        address, command != nullptr,
+        [&] {
+            command->SetAddress(address);
+            command->SetData(QuadletToBusBytes(value));
+            return command->Submit();
+        },
+        [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {
+            return (*device)->WriteQuadlet(device, node, &at, HostToBus32(value), kFailOnReset, kAnyGeneration);
+        },
+        [&](C1394Interface& interface, UInt64 at, UInt32 generation) {
+            return interface.WriteQuadletAbsolute(at, generation, value);
+        });
 }
 
 IOReturn C1394Device::WriteBlock(UInt64 address, UInt32* count, const void* data, C1394WriteBlockCommand* command) {
-    if (m_open && command != nullptr) {
-        command->SetAddress(address);
-        // The platform reads the data only; its interface takes a writable pointer for both directions.
-        command->SetBuffer(count != nullptr ? *count : 0, const_cast<void*>(data));
-        return command->Submit();
-    }
-    if (m_open) {
-        IOFireWireLibDeviceRef device = m_device->Device();
-        const FWAddress at = nodeRelative(address);
-        return (*device)->Write(device, m_device->IOObject(), &at, data, count, kFailOnReset, kAnyGeneration);
-    }
-    if (command != nullptr) return kIOReturnNotOpen;
-    UInt64 absolute = 0;
-    UInt32 generation = 0;
-    const IOReturn addressed = AbsoluteAddress(address, &absolute, &generation);
-    if (addressed != kIOReturnSuccess) return addressed;
-    return m_bus->GetInterfacePtr()->WriteBlockAbsolute(absolute, generation, count, data);
+    return Route(
+        address, command != nullptr,
+        [&] {
+            command->SetAddress(address);
+            // The platform only reads the data; its interface takes a writable pointer for both directions.
+            command->SetBuffer(count != nullptr ? *count : 0, const_cast<void*>(data));
+            return command->Submit();
+        },
+        [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {
+            return (*device)->Write(device, node, &at, data, count, kFailOnReset, kAnyGeneration);
+        },
+        [&](C1394Interface& interface, UInt64 at, UInt32 generation) {
+            return interface.WriteBlockAbsolute(at, generation, count, data);
+        });
 }
 
 IOReturn C1394Device::CompareAndSwap(UInt64 address, UInt32 expected, UInt32 replacement, UInt32* old,
                                      C1394CompareSwap32Command* command) {
-    if (m_open && command != nullptr) {
-        command->SetAddress(address);
-        command->Vars().m_resultPlace = old;
-        command->SetValues(HostToBus32(expected), HostToBus32(replacement));
-        return command->Submit();
-    }
-    if (m_open) {
-        IOFireWireLibDeviceRef device = m_device->Device();
-        const FWAddress at = nodeRelative(address);
-        UInt32 expectedOnBus = HostToBus32(expected);
-        UInt32 replacementOnBus = HostToBus32(replacement);
-        UInt32 found = 0;
-        const IOReturn result = swapResult((*device)->CompareSwap64(device, m_device->IOObject(), &at, &expectedOnBus,
-                                                                    &replacementOnBus, &found, sizeof found,
-                                                                    kFailOnReset, kAnyGeneration));
-        if (result == kIOReturnSuccess && old != nullptr) *old = BusToHost32(found);
-        return result;
-    }
-    if (command != nullptr) return kIOReturnNotOpen;
-    UInt64 absolute = 0;
-    UInt32 generation = 0;
-    const IOReturn addressed = AbsoluteAddress(address, &absolute, &generation);
-    if (addressed != kIOReturnSuccess) return addressed;
-    return m_bus->GetInterfacePtr()->CompareAndSwapAbsolute(absolute, generation, expected, replacement, old);
+    return Route(
+        address, command != nullptr,
+        [&] {
+            command->SetAddress(address);
+            command->Vars().m_resultPlace = old;
+            command->SetValues(HostToBus32(expected), HostToBus32(replacement));
+            return command->Submit();
+        },
+        [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {
+            UInt32 expectedOnBus = HostToBus32(expected);
+            UInt32 replacementOnBus = HostToBus32(replacement);
+            UInt32 found = 0;
+            const IOReturn result = swapResult((*device)->CompareSwap64(
+                device, node, &at, &expectedOnBus, &replacementOnBus, &found, sizeof found, kFailOnReset,
+                kAnyGeneration));
+            if (result == kIOReturnSuccess && old != nullptr) *old = BusToHost32(found);
+            return result;
+        },
+        [&](C1394Interface& interface, UInt64 at, UInt32 generation) {
+            return interface.CompareAndSwapAbsolute(at, generation, expected, replacement, old);
+        });
 }
 
 IOReturn C1394Device::CompareAndSwap(UInt64 address, UInt64 expected, UInt64 replacement, UInt64* old,
                                      C1394CompareSwap64Command* command) {
-    if (m_open && command != nullptr) {
-        command->SetAddress(address);
-        command->Vars().m_resultPlace = old;
-        command->SetValues(HostToBus64(expected), HostToBus64(replacement));
-        return command->Submit();
-    }
-    if (m_open) {
-        IOFireWireLibDeviceRef device = m_device->Device();
-        const FWAddress at = nodeRelative(address);
-        // The platform takes 64-bit operands through its 32-bit pointers.
-        UInt64 expectedOnBus = HostToBus64(expected);
-        UInt64 replacementOnBus = HostToBus64(replacement);
-        UInt64 found = 0;
-        const IOReturn result = swapResult((*device)->CompareSwap64(
-            device, m_device->IOObject(), &at, reinterpret_cast<UInt32*>(&expectedOnBus),
-            reinterpret_cast<UInt32*>(&replacementOnBus), reinterpret_cast<UInt32*>(&found), sizeof found,
-            kFailOnReset, kAnyGeneration));
-        if (result == kIOReturnSuccess && old != nullptr) *old = BusToHost64(found);
-        return result;
-    }
-    if (command != nullptr) return kIOReturnNotOpen;
-    UInt64 absolute = 0;
-    UInt32 generation = 0;
-    const IOReturn addressed = AbsoluteAddress(address, &absolute, &generation);
-    if (addressed != kIOReturnSuccess) return addressed;
-    return m_bus->GetInterfacePtr()->CompareAndSwapAbsolute(absolute, generation, expected, replacement, old);
+    return Route(
+        address, command != nullptr,
+        [&] {
+            command->SetAddress(address);
+            command->Vars().m_resultPlace = old;
+            command->SetValues(HostToBus64(expected), HostToBus64(replacement));
+            return command->Submit();
+        },
+        [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {
+            // The platform takes 64-bit operands through its 32-bit pointers.
+            UInt64 expectedOnBus = HostToBus64(expected);
+            UInt64 replacementOnBus = HostToBus64(replacement);
+            UInt64 found = 0;
+            const IOReturn result = swapResult((*device)->CompareSwap64(
+                device, node, &at, reinterpret_cast<UInt32*>(&expectedOnBus),
+                reinterpret_cast<UInt32*>(&replacementOnBus), reinterpret_cast<UInt32*>(&found), sizeof found,
+                kFailOnReset, kAnyGeneration));
+            if (result == kIOReturnSuccess && old != nullptr) *old = BusToHost64(found);
+            return result;
+        },
+        [&](C1394Interface& interface, UInt64 at, UInt32 generation) {
+            return interface.CompareAndSwapAbsolute(at, generation, expected, replacement, old);
+        });
 }
 
 IOReturn C1394Device::GetBroadcastChannel(UInt32* value) {

@@ -70,6 +70,8 @@ public:
 private:
     // The node's absolute address for the closed path: kIOReturnOffline or kBusResetStatus first.
     IOReturn AbsoluteAddress(UInt64 address, UInt64* absolute, UInt32* generation);
+    template <class Submit, class Sync, class Absolute>
+    IOReturn Route(UInt64 address, bool withCommand, Submit submit, Sync sync, Absolute absolute);
 
     C1394Bus* m_bus;
     IEEE1394DeviceObject* m_device;
