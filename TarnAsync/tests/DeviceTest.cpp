@@ -242,3 +242,13 @@ TEST_F(Devices, FcpGoesToTheNodesAVCUnitOnly) {
     device.Close();
     EXPECT_EQ(avc.closes(), 1);
 }
+
+TEST_F(Devices, ATransactionLostToAResetAnswersTheStatusTheNetworkUses) {
+    const UInt64 address = (UInt64{fwsim::nodeIdOf(1)} << 48) | kAppSpace;
+    const UInt32 stale = sim.generation() - 1;
+    UInt32 value = 0;
+    EXPECT_EQ(sim.interface->ReadQuadletAbsolute(address, stale, &value), kIOFireWireBusReset);
+    // A network that answers as IOFireWireFamily does, with the status the bus object uses itself.
+    sim.net.bus().setResetStatus(kBusResetStatus);
+    EXPECT_EQ(sim.interface->ReadQuadletAbsolute(address, stale, &value), kBusResetStatus);
+}
