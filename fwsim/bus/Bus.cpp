@@ -83,6 +83,21 @@ UInt32 Bus::generation() const {
     return m_generation;
 }
 
+std::uint64_t Bus::lastResetUs() const {
+    std::lock_guard lock(*m_mutex);
+    return m_lastResetUs;
+}
+
+void Bus::setResetStatus(IOReturn status) {
+    std::lock_guard lock(*m_mutex);
+    m_resetStatus = status;
+}
+
+IOReturn Bus::resetStatus() const {
+    std::lock_guard lock(*m_mutex);
+    return m_resetStatus;
+}
+
 std::vector<UInt32> Bus::selfIds() const {
     std::lock_guard lock(*m_mutex);
     return m_selfIds;
@@ -142,6 +157,7 @@ void Bus::reset() {
     std::lock_guard lock(*m_mutex);
     ResetReport report;
     report.generation = ++m_generation;
+    m_lastResetUs = platform::Clock::nowUs();
 
     std::vector<Node*> before = m_onBus;
     m_onBus.clear();
@@ -216,7 +232,7 @@ Bus::Outcome Bus::run(Request request, bool async) {
                 break;
             case FaultKind::BusReset:
                 reset();
-                return {Response::failure(kIOFireWireBusReset)};
+                return {Response::failure(m_resetStatus)};
             case FaultKind::Busy:
                 if (node) {
                     LoggedTransaction entry = LoggedTransaction::of(request);
@@ -242,7 +258,7 @@ Bus::Outcome Bus::run(Request request, bool async) {
                 break;
         }
     }
-    if (request.failOnReset && request.generation != m_generation) return {Response::failure(kIOFireWireBusReset)};
+    if (request.failOnReset && request.generation != m_generation) return {Response::failure(m_resetStatus)};
     if (node == nullptr) {
         platform::Clock::sleepMs(kResponseTimeoutMs);
         return {Response::failure(kIOReturnTimeout)};
@@ -281,7 +297,7 @@ std::optional<Response> Bus::complete(UInt64 id, const std::function<void(Reques
     if (it == m_pending.end() || it->second.stalled) return std::nullopt;
     if (it->second.failedByReset) {
         m_pending.erase(it);
-        return Response::failure(kIOFireWireBusReset);
+        return Response::failure(m_resetStatus);
     }
     Request request = it->second.request;
     if (adjust) adjust(request);

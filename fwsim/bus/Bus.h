@@ -3,6 +3,7 @@
 // be driven from any thread; device-model handlers run under that lock and may start transactions of their own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,8 @@ public:
     Node* anyNodeByGuid(UInt64 guid) const;        // on the bus or not
 
     UInt32 generation() const;
+    // When the last bus reset happened, in microseconds of the platform clock.
+    std::uint64_t lastResetUs() const;
     std::vector<UInt32> selfIds() const;           // one self-ID packet 0 per node, in physical-id order
     std::optional<UInt8> resourceManagerId() const;  // last link-active contender
     std::optional<UInt8> rootId() const;             // largest physical id
@@ -60,6 +63,11 @@ public:
     // first runs what is due; runDueEvents does only that.
     EventQueue& events() { return m_events; }
     void runDueEvents();
+
+    // The status a transaction lost to a bus reset answers: 0xE0008014 (what the enabler's platform answers) by
+    // default; a test of a client that expects IOFireWireFamily's 0xE0008020 sets that.
+    void setResetStatus(IOReturn status);
+    IOReturn resetStatus() const;
 
     // --- Bus reset, in order: generation + 1; nodes join and leave and get their ids and self-IDs; resource
     // registers back to their initial values; pending fail-on-reset transactions of the old generation answered
@@ -102,6 +110,8 @@ private:
     std::vector<Node*> m_onBus;
     std::vector<UInt32> m_selfIds;
     UInt32 m_generation = 0;
+    std::uint64_t m_lastResetUs = 0;
+    IOReturn m_resetStatus = kIOFireWireBusReset;
     IsochResourceManager m_irm;
     FaultPlan m_faults;
     EventQueue m_events;

@@ -15,10 +15,13 @@ const std::vector<std::string> kLocalNodeClasses = {"IOFireWireLocalNode", "IOFi
 const std::vector<std::string> kDeviceNodeClasses = {"IOFireWireDevice", "IOFireWireNub", "IOService"};
 const std::vector<std::string> kStreamDeviceClasses = {StreamDevice::kClassName, "IOService"};
 const std::vector<std::string> kAsyncReceiverClasses = {AsyncReceiverService::kClassName, "IOService"};
+const std::vector<std::string> kAvcUnitClasses = {"IOFireWireAVCUnit", "IOService"};
 
 constexpr char kGuidProperty[] = "GUID";
 constexpr char kNodeIdProperty[] = "FireWire Node ID";
 constexpr char kSelfIdsProperty[] = "FireWire Self IDs";
+// The speed code (0 S100 .. 3 S800) of the path from the computer to the node.
+constexpr char kSpeedProperty[] = "FireWire Speed";
 
 }  // namespace
 
@@ -56,6 +59,34 @@ std::optional<UInt64> Controller::guidOf(EntryId entry) const {
     return std::nullopt;
 }
 
+void Controller::overrideSelfIds(std::optional<std::vector<UInt8>> bytes) {
+    std::lock_guard lock(m_bus.mutex());
+    m_selfIdsOverride = std::move(bytes);
+    publishSelfIds();
+}
+
+EntryId Controller::addAvcUnit(UInt64 guid) {
+    std::lock_guard lock(m_bus.mutex());
+    auto it = m_nodeEntries.find(guid);
+    if (it == m_nodeEntries.end()) return kNoEntry;
+    const EntryId unit = m_registry.add(kAvcUnitClasses, it->second);
+    m_registry.setProperty(unit, kGuidProperty, Property::ofNumber(guid, 64));
+    return unit;
+}
+
+void Controller::publishSelfIds() {
+    std::vector<UInt8> bytes;
+    if (m_selfIdsOverride) {
+        bytes = *m_selfIdsOverride;
+    } else {
+        // The property holds the self-ID quadlets as host numbers, one after the other.
+        const std::vector<UInt32> selfIds = m_bus.selfIds();
+        bytes.resize(selfIds.size() * 4);
+        if (!bytes.empty()) std::memcpy(bytes.data(), selfIds.data(), bytes.size());
+    }
+    m_registry.setProperty(m_entry, kSelfIdsProperty, Property::ofData(std::move(bytes)));
+}
+
 void Controller::publishNode(Node& node) {
     const bool local = &node == m_computerNode;
     const EntryId id = m_registry.add(local ? kLocalNodeClasses : kDeviceNodeClasses, m_entry, m_entry);
@@ -70,11 +101,7 @@ void Controller::publishNode(Node& node) {
 }
 
 void Controller::onReset(const ResetReport& report) {
-    // The property holds the self-ID quadlets as host numbers, one after the other.
-    const std::vector<UInt32> selfIds = m_bus.selfIds();
-    std::vector<UInt8> bytes(selfIds.size() * 4);
-    if (!bytes.empty()) std::memcpy(bytes.data(), selfIds.data(), bytes.size());
-    m_registry.setProperty(m_entry, kSelfIdsProperty, Property::ofData(std::move(bytes)));
+    publishSelfIds();
 
     for (UInt64 guid : report.left) {
         auto it = m_nodeEntries.find(guid);
@@ -88,6 +115,8 @@ void Controller::onReset(const ResetReport& report) {
         if (joined) publishNode(*node);
         const EntryId id = m_nodeEntries[node->guid()];
         m_registry.setProperty(id, kNodeIdProperty, Property::ofNumber(node->nodeId(), 16));
+        const Speed speed = m_bus.pathSpeed(m_computerNode->physicalId(), node->physicalId());
+        m_registry.setProperty(id, kSpeedProperty, Property::ofNumber(static_cast<UInt64>(speed), 32));
         if (!joined) m_registry.postMessage(id, kIOMessageServiceIsResumed);
     }
     m_registry.postMessage(m_entry, kIOFWMessageTopologyChanged);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "fwsim/bus/Bus.h"
 #include "fwsim/network/ComputerModel.h"
@@ -43,9 +44,19 @@ public:
     EntryId entryOf(UInt64 guid) const;
     std::optional<UInt64> guidOf(EntryId entry) const;
 
+    // Test hooks for the registry's view of the bus.
+    // Replaces the "FireWire Self IDs" bytes now and after every reset until cleared with nullopt (malformed
+    // self-ID data, as a faulty controller would publish).
+    void overrideSelfIds(std::optional<std::vector<UInt8>> bytes);
+    // An "IOFireWireAVCUnit" service (with the node's "GUID") below the node's entry in the service plane, as
+    // IOKit publishes for a node with an AV/C unit; it goes when the node leaves. kNoEntry when the node is not
+    // on the bus.
+    EntryId addAvcUnit(UInt64 guid);
+
 private:
     void onReset(const ResetReport& report);
     void publishNode(Node& node);
+    void publishSelfIds();
 
     std::size_t m_index;
     Registry& m_registry;
@@ -58,6 +69,7 @@ private:
     std::shared_ptr<AsyncReceiverService> m_asyncReceiver;
     EntryId m_asyncReceiverEntry = kNoEntry;
     std::map<UInt64, EntryId> m_nodeEntries;
+    std::optional<std::vector<UInt8>> m_selfIdsOverride;
     std::size_t m_resetObserver = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "CFRunLoopPrivate.h"
 #include "CFRuntime.h"
 #include "PlatformClock.h"
+#include "TarnRunLoopClock.h"
 
 // One lock guards every loop, source and timer of the process: membership, signalled and valid flags, stop and
 // wake requests. A single lock keeps signalling from any thread free of lock-order questions; the work done under
@@ -30,6 +31,14 @@ struct __CFRunLoop final : cfsim::CFObject {
     std::vector<CFRunLoopTimerRef> timers;    // retained
     bool stopRequested = false;
     bool wakeRequested = false;
+    // Following the clock (virtual time): the loop waits for others to move the clock. What a test needs to
+    // know whether it has caught up: whether it runs, the mode it last ran in, and whether it waits in it, until
+    // when.
+    bool followsClock = false;
+    bool running = false;
+    bool waiting = false;
+    std::string lastMode;
+    std::int64_t waitUntilUs = 0;
 };
 
 struct __CFRunLoopSource final : cfsim::CFObject {
@@ -69,6 +78,10 @@ namespace {
 
 std::mutex g_lock;
 CFRunLoopRef g_mainLoop = nullptr;  // guarded by g_lock; holds one reference for the life of the process
+// Loops that follow the clock, guarded by g_lock, and the condition that a follower began to wait or left a run
+// (waited on with g_lock). Never destroyed: a detached worker thread may end its loop after main has returned.
+std::vector<CFRunLoopRef>& g_followers = *new std::vector<CFRunLoopRef>;
+std::condition_variable& g_followerSettled = *new std::condition_variable;
 
 // A run of the loop is bounded to about 300 years, which keeps every time in microseconds far from overflow.
 constexpr double kLongestSeconds = 1e10;
@@ -208,13 +221,23 @@ std::int64_t nextTimerUsLocked(const __CFRunLoop& rl, const std::string& mode) {
 
 // The loop's only waiting point. Returns at once when work is pending; otherwise until a source is signalled, the
 // loop is woken or stopped, the next timer is due or the run's deadline comes. In virtual time it never sleeps:
-// it moves the clock to the earlier of the next timer and the deadline.
+// it moves the clock to the earlier of the next timer and the deadline, unless the loop follows the clock: then
+// it waits until work comes or another thread has moved the clock that far.
 void waitForWorkLocked(std::unique_lock<std::mutex>& lock, __CFRunLoop& rl, const std::string& mode,
                        std::int64_t deadlineUs) {
     if (hasPendingWorkLocked(rl, mode)) return;
     const std::int64_t untilUs = std::min(deadlineUs, nextTimerUsLocked(rl, mode));
     const std::int64_t now = nowUs();
     if (untilUs <= now) return;
+    if (platform::Clock::isVirtual() && rl.followsClock) {
+        rl.waiting = true;
+        rl.waitUntilUs = untilUs;
+        g_followerSettled.notify_all();
+        platform::Clock::waitUntilUs(lock, rl.wake, static_cast<std::uint64_t>(untilUs),
+                                     [&rl, &mode] { return hasPendingWorkLocked(rl, mode); });
+        rl.waiting = false;
+        return;
+    }
     if (platform::Clock::isVirtual()) {
         platform::Clock::advanceUs(static_cast<std::uint64_t>(untilUs - now));
         return;
@@ -300,6 +323,7 @@ __CFRunLoop::~__CFRunLoop() {
     {
         std::lock_guard lock(g_lock);
         detachAllLocked(*this, detachedSources, detachedTimers);
+        eraseOne(g_followers, static_cast<CFRunLoopRef>(this));
     }
     for (CFRunLoopSourceRef source : detachedSources) CFRelease(source);
     for (CFRunLoopTimerRef timer : detachedTimers) CFRelease(timer);
@@ -325,6 +349,24 @@ CFRunLoopRef CFRunLoopGetMain() {
 SInt32 CFRunLoopRunInMode(CFRunLoopMode runMode, CFTimeInterval seconds, Boolean returnAfterSourceHandled) {
     CFRunLoopRef rl = CFRunLoopGetCurrent();
     const std::string mode = modeName(runMode);
+    // Marks the run for those who wait for followers of the clock to catch up; released after any lock scope.
+    struct RunMark {
+        CFRunLoopRef loop;
+        bool outer;
+        RunMark(CFRunLoopRef l, const std::string& m) : loop(l) {
+            std::lock_guard lock(g_lock);
+            outer = !loop->running;
+            loop->running = true;
+            loop->lastMode = m;
+        }
+        ~RunMark() {
+            std::lock_guard lock(g_lock);
+            if (outer) loop->running = false;
+            g_followerSettled.notify_all();
+        }
+        RunMark(const RunMark&) = delete;
+        RunMark& operator=(const RunMark&) = delete;
+    } mark(rl, mode);
     const std::int64_t deadlineUs = nowUs() + secondsToUs(seconds);
     for (;;) {
         {
@@ -526,4 +568,40 @@ Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
     if (timer == nullptr) return false;
     std::lock_guard lock(g_lock);
     return timer->valid;
+}
+
+void TarnCFRunLoopSetFollowsClock(CFRunLoopRef rl, Boolean follows) {
+    if (rl == nullptr) return;
+    {
+        std::lock_guard lock(g_lock);
+        rl->followsClock = follows != 0;
+        eraseOne(g_followers, rl);
+        if (rl->followsClock) g_followers.push_back(rl);
+    }
+    rl->wake.notify_all();
+    g_followerSettled.notify_all();
+}
+
+namespace {
+
+// A follower has caught up when it has run, nothing is pending or due in the mode it runs in and it either waits
+// for the clock or is between runs. (One that has not run yet is about to: its thread is still setting up.)
+bool followerSettledLocked(const __CFRunLoop& rl) {
+    if (rl.lastMode.empty()) return false;
+    if (hasPendingWorkLocked(rl, rl.lastMode) || nextTimerUsLocked(rl, rl.lastMode) <= nowUs()) return false;
+    if (!rl.running) return true;
+    return rl.waiting && nowUs() < rl.waitUntilUs;
+}
+
+}  // namespace
+
+Boolean TarnCFRunLoopWaitForFollowers() {
+    // Long enough for any machine; a follower that never settles is a fault, reported instead of hanging.
+    constexpr auto kGiveUp = std::chrono::seconds(30);
+    std::unique_lock lock(g_lock);
+    const bool settled = g_followerSettled.wait_for(lock, kGiveUp, [] {
+        return std::all_of(g_followers.begin(), g_followers.end(),
+                           [](CFRunLoopRef rl) { return followerSettledLocked(*rl); });
+    });
+    return settled ? TRUE : FALSE;
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "IOKitInternal.h"
+#include "PlatformClock.h"
 #include "TarnRunLoopPost.h"
 #include "fwsim/bus/Bus.h"
 
@@ -327,10 +328,59 @@ IOReturn getSpeedToNode(IOFireWireLibDeviceRef self, UInt32 generation, IOFWSpee
     if (controller == nullptr) return kIOReturnNoDevice;
     fwsim::Bus& bus = controller->bus();
     std::lock_guard lock(bus.mutex());
-    if (generation != bus.generation()) return kIOFireWireBusReset;
+    if (generation != bus.generation()) return bus.resetStatus();
     fwsim::Node* node = bus.nodeByGuid(core.nodeGuid);
     if (node == nullptr) return kIOReturnNoDevice;
     *speed = static_cast<IOFWSpeed>(bus.pathSpeed(controller->computerNode().physicalId(), node->physicalId()));
+    return kIOReturnSuccess;
+}
+
+IOReturn getIRMNodeID(IOFireWireLibDeviceRef self, UInt32 checkGeneration, UInt16* outIRMNodeID) {
+    fwsim::Controller* controller = controllerOf(coreRef(self));
+    if (outIRMNodeID == nullptr) return kIOReturnBadArgument;
+    if (controller == nullptr) return kIOReturnNoDevice;
+    fwsim::Bus& bus = controller->bus();
+    std::lock_guard lock(bus.mutex());
+    if (checkGeneration != bus.generation()) return bus.resetStatus();
+    const std::optional<UInt8> irm = bus.resourceManagerId();
+    if (!irm) return kIOReturnNoDevice;
+    *outIRMNodeID = fwsim::nodeIdOf(*irm);
+    return kIOReturnSuccess;
+}
+
+IOReturn getBusCycleTime(IOFireWireLibDeviceRef self, UInt32* outBusTime, UInt32* outCycleTime) {
+    if (outBusTime == nullptr || outCycleTime == nullptr) return kIOReturnBadArgument;
+    if (controllerOf(coreRef(self)) == nullptr) return kIOReturnNoDevice;
+    // IEEE 1394 cycle timer: 8000 cycles of 125 us per second, 3072 ticks of the 24.576 MHz clock per cycle.
+    const std::uint64_t us = platform::Clock::nowUs();
+    const std::uint64_t seconds = us / 1'000'000;
+    const std::uint64_t cycle = (us % 1'000'000) / 125;
+    const std::uint64_t offset = (us % 125) * 3072 / 125;
+    *outBusTime = static_cast<UInt32>(seconds);
+    *outCycleTime = static_cast<UInt32>(((seconds & 0x7F) << 25) | (cycle << 12) | offset);
+    return kIOReturnSuccess;
+}
+
+IOReturn getResetTime(IOFireWireLibDeviceRef self, AbsoluteTime* outResetTime) {
+    fwsim::Controller* controller = controllerOf(coreRef(self));
+    if (outResetTime == nullptr) return kIOReturnBadArgument;
+    if (controller == nullptr) return kIOReturnNoDevice;
+    const std::uint64_t ns = controller->bus().lastResetUs() * 1000;
+    *outResetTime = AbsoluteTime{static_cast<UInt32>(ns >> 32), static_cast<UInt32>(ns)};
+    return kIOReturnSuccess;
+}
+
+IOReturn getRemoteNodeID(IOFireWireLibDeviceRef self, UInt32 checkGeneration, UInt16* outRemoteNodeID) {
+    DeviceCore& core = coreRef(self);
+    fwsim::Controller* controller = controllerOf(core);
+    if (outRemoteNodeID == nullptr) return kIOReturnBadArgument;
+    if (controller == nullptr) return kIOReturnNoDevice;
+    fwsim::Bus& bus = controller->bus();
+    std::lock_guard lock(bus.mutex());
+    if (checkGeneration != bus.generation()) return bus.resetStatus();
+    fwsim::Node* node = bus.nodeByGuid(core.nodeGuid);
+    if (node == nullptr) return kIOReturnNoDevice;
+    *outRemoteNodeID = node->nodeId();
     return kIOReturnSuccess;
 }
 
@@ -419,6 +469,10 @@ const IOFireWireDeviceInterface_t kDeviceTable = {
     createCompareSwap,
     createCompareSwap64,
     createPseudoAddressSpace,
+    getIRMNodeID,
+    getBusCycleTime,
+    getResetTime,
+    getRemoteNodeID,
 };
 
 // After a bus reset, the bus-reset and reset-done handlers run on the dispatcher while notification is on.

@@ -175,6 +175,18 @@ struct IOFireWireDeviceInterface_t {
                                                                    void* inRefCon, UInt32 inQueueBufferSize,
                                                                    void* inBackingStore, UInt32 inFlags,
                                                                    REFIID iid);
+
+    // Later additions of the interface (the F4B3748B-... version answers them; so do the others here).
+    // The node id of the isochronous resource manager in that generation; a stale generation answers the bus's
+    // reset status, a bus without one kIOReturnNoDevice.
+    IOReturn (*GetIRMNodeID)(IOFireWireLibDeviceRef self, UInt32 checkGeneration, UInt16* outIRMNodeID);
+    // BUS_TIME (seconds) and CYCLE_TIME (seconds in bits 31-25, cycle count 24-12, offset 11-0) of the bus now.
+    IOReturn (*GetBusCycleTime)(IOFireWireLibDeviceRef self, UInt32* outBusTime, UInt32* outCycleTime);
+    // When the last bus reset happened (mach absolute time: nanoseconds of the platform clock here).
+    IOReturn (*GetResetTime)(IOFireWireLibDeviceRef self, AbsoluteTime* outResetTime);
+    // The node id of this interface's node, checked against the generation: a stale one answers the bus's reset
+    // status, a node that is not on the bus kIOReturnNoDevice.
+    IOReturn (*GetRemoteNodeID)(IOFireWireLibDeviceRef self, UInt32 checkGeneration, UInt16* outRemoteNodeID);
 };
 using IOFireWireDeviceInterface = IOFireWireDeviceInterface_t;
 

@@ -45,6 +45,7 @@ enum : IOReturn {
     kIOReturnCannotLock = static_cast<IOReturn>(0xE00002CC),
     kIOReturnNotOpen = static_cast<IOReturn>(0xE00002CD),
     kIOReturnTimeout = static_cast<IOReturn>(0xE00002D6),
+    kIOReturnOffline = static_cast<IOReturn>(0xE00002D7),
     kIOReturnNotReady = static_cast<IOReturn>(0xE00002D8),
     kIOReturnNotFound = static_cast<IOReturn>(0xE00002F0),
     kIOReturnNoBandwidth = static_cast<IOReturn>(0xE00002EC),

@@ -22,6 +22,15 @@ using Ptr = char*;
 using FourCharCode = UInt32;
 using OSType = FourCharCode;
 
+// A 64-bit quantity as two 32-bit halves, most significant first.
+struct UnsignedWide {
+    UInt32 hi;
+    UInt32 lo;
+};
+// Time as the kernel counts it (here: nanoseconds of the platform clock).
+using AbsoluteTime = UnsignedWide;
+using Nanoseconds = UnsignedWide;
+
 // Failure codes that the enabler throws as a number are thrown and caught as this one type everywhere.
 using ETarnCode = long;
 

@@ -2,7 +2,7 @@
 // interface every absolute transaction goes through.
 #pragma once
 
-#include "IOFireWireLib.h"
+#include "LocalNodeInterface.h"
 
 namespace tarnasync {
 
@@ -16,14 +16,10 @@ public:
     C1394InterfaceVars(const C1394InterfaceVars&) = delete;
     C1394InterfaceVars& operator=(const C1394InterfaceVars&) = delete;
 
-    IOFireWireLibDeviceRef Device() const { return m_device; }
+    IOFireWireLibDeviceRef Device() const { return m_local.device; }
 
 private:
-    void Release();
-
-    io_object_t m_localNode = IO_OBJECT_NULL;
-    IOCFPlugInInterface** m_plugIn = nullptr;
-    IOFireWireLibDeviceRef m_device = nullptr;
+    LocalNodeInterface m_local;
 };
 
 }  // namespace tarnasync
