@@ -11,11 +11,13 @@ namespace {
 
 const char kNoHome[] = "HOME is not set, so the last configuration has no folder";
 
-// The inode of a regular, non-empty file; 0 for anything else.
-ino_t fileIdentity(const std::string& path) {
+// The identity of a regular, non-empty file; an absent identity for anything else.
+LastConfigurationPair::FileIdentity fileIdentity(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return 0;
-    return info.st_ino;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return {};
+    constexpr long long kNsPerSecond = 1000000000LL;
+    return {info.st_ino,
+            static_cast<long long>(info.st_mtim.tv_sec) * kNsPerSecond + static_cast<long long>(info.st_mtim.tv_nsec)};
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ LastConfigurationPair::Snapshot LastConfigurationPair::snapshot() const {
 
 bool LastConfigurationPair::bothReplacedSince(const Snapshot& before) const {
     const Snapshot now = snapshot();
-    return now.main != 0 && now.backup != 0 && now.main != before.main && now.backup != before.backup;
+    return now.main.present() && now.backup.present() && now.main != before.main && now.backup != before.backup;
 }
 
 std::string LastConfigurationPair::whyNotWritten() const {

@@ -19,11 +19,18 @@ public:
     std::string mainPath() const { return m_folder + "/mainsave.tnc"; }
     std::string backupPath() const { return m_folder + "/backupsave.tnc"; }
 
-    // Which files are there now. A save replaces each file whole with a new one (a new inode), so a file that
-    // is the same inode after a save was not written by it.
+    // Which files are there now. A save replaces each file whole with a new one, so a file that is the same file
+    // after a save was not written by it. A file is told by its inode and its modification time together: the
+    // inode alone can come back, when another process's save frees it and this save's new file reuses it.
+    struct FileIdentity {
+        ino_t inode = 0;  // 0: no regular, non-empty file
+        long long modifiedNs = 0;
+        bool present() const { return inode != 0; }
+        bool operator==(const FileIdentity&) const = default;
+    };
     struct Snapshot {
-        ino_t main = 0;  // 0: no regular file
-        ino_t backup = 0;
+        FileIdentity main;
+        FileIdentity backup;
     };
     Snapshot snapshot() const;
     // Both files are regular, not empty and new since the snapshot.
