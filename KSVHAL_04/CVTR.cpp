@@ -6,9 +6,11 @@
 
 #include "CGenericTransporter.h"
 #include "CMyTrace.h"
+#include "CVTRTypeEntry.h"
 #include "ITarnPlug.h"
 #include "KSVInitEntry.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 
 namespace {
 
@@ -86,8 +88,13 @@ OSStatus CVTR::GetSequenceDataType(UInt32* dataType) const {
     return noErr;
 }
 
-OSStatus CVTR::SetSequenceDataType(UInt32 dataType, CGenericTransporter* t) {
-    KSV_TRACE("SetSequenceDataType %x", dataType);
+OSStatus CVTR::GetVTRDirection(bool& input) const {
+    if (m_pPlugType == nullptr) return kTarnBadState;
+    input = m_pPlugType->IsInput();
+    return noErr;
+}
+
+OSStatus CVTR::WriteSubformat(const VTR_CURRENT_SUBFORMAT& subformat, CGenericTransporter* t) {
     const bool wasAttached = IsAttached();
     const VTR_ATTACH_REGISTER attached = m_registers.attach;
     if (wasAttached) {
@@ -99,17 +106,27 @@ OSStatus CVTR::SetSequenceDataType(UInt32 dataType, CGenericTransporter* t) {
         }
         m_registers.attach = detached;
     }
-    // A data type without a subformat leaves the subformat as it is; it is written all the same.
-    const VTR_CURRENT_SUBFORMAT kept = m_registers.subformat;
-    for (const SubformatRow& row : kSubformats)
-        if (row.dataType == dataType) m_registers.subformat.value = row.subformat;
-    const OSStatus status =
-        t->WriteQuadletWithRetry(m_baseAddress + Block::CURRENT_SUBFORMAT, m_registers.subformat.PACK_QUAD());
-    if (status != noErr) m_registers.subformat = kept;
+    const OSStatus status = t->WriteQuadletWithRetry(m_baseAddress + Block::CURRENT_SUBFORMAT, subformat.PACK_QUAD());
+    if (status == noErr) m_registers.subformat = subformat;
     if (!wasAttached) return status;
     const OSStatus reattach = t->WriteQuadletWithRetry(m_baseAddress + Block::ATTACH, attached.PACK_QUAD());
     if (reattach == noErr) m_registers.attach = attached;
     return status != noErr ? status : reattach;
+}
+
+OSStatus CVTR::SetSequenceDataType(UInt32 dataType, CGenericTransporter* t) {
+    KSV_TRACE("SetSequenceDataType %x", dataType);
+    // A data type without a subformat leaves the subformat as it is; it is written all the same.
+    const VTR_CURRENT_SUBFORMAT kept = m_registers.subformat;
+    VTR_CURRENT_SUBFORMAT next = kept;
+    for (const SubformatRow& row : kSubformats)
+        if (row.dataType == dataType) next.value = row.subformat;
+    if (OSStatus status = WriteSubformat(next, t); status != noErr) return status;
+    // The device replays its init quadlet at power-up: it must carry the subformat now in force.
+    UInt32 size = 0;
+    const OSStatus status = CreateInitEntryTable(t, size);
+    if (status != noErr) WriteSubformat(kept, t);
+    return status;
 }
 
 OSStatus CVTR::SetAttach(bool attach, CGenericTransporter* t) {

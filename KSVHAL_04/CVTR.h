@@ -8,6 +8,7 @@
 #include "MacTypes.h"
 
 class CGenericTransporter;
+class CVTRTypeEntry;
 
 class CVTR {
 public:
@@ -19,6 +20,10 @@ public:
     UInt32 GetPositionInVTRSpace() const { return m_position; }
     UInt64 GetBaseAddress() const { return m_baseAddress; }
     void SetInitEntryAbsoluteAddress(UInt64 address) { m_initEntryAbsoluteAddress = address; }
+    // The VTR type entry that bound this VTR (not owned); it gives the VTR its direction.
+    void SetPlugType(const CVTRTypeEntry* entry) { m_pPlugType = entry; }
+    // True for a VTR that takes a sequence out of a received stream; -18 while no type entry has bound it.
+    OSStatus GetVTRDirection(bool& input) const;
 
     // Cached only; nothing is written. On an attached VTR each clears the SEQUENCE flag.
     OSStatus GetISPID(UInt32* ispIndex) const;
@@ -31,7 +36,8 @@ public:
     OSStatus SetSubsequenceNumber(UInt32 number, CGenericTransporter* t, UInt32 validCount);
     // 0x00, 0x40, 0x80, or kDataTypeNone for a subformat without a data type.
     OSStatus GetSequenceDataType(UInt32* dataType) const;
-    // An attached VTR is detached around the subformat write.
+    // An attached VTR is detached around the subformat write; the init quadlet follows the new subformat. When
+    // the quadlet cannot be rewritten (-50 before the table is laid out) the old subformat is written back.
     OSStatus SetSequenceDataType(UInt32 dataType, CGenericTransporter* t);
 
     // The attach sequence: ISPID, SEQUENCE and SUBSEQUENCE, then ATTACH, then the init entry quadlet, then the
@@ -51,10 +57,13 @@ public:
 
 private:
     void ClearSequenceFlagWhenAttached();
+    // Writes CURRENT_SUBFORMAT, detaching an attached VTR around the write.
+    OSStatus WriteSubformat(const VTR_CURRENT_SUBFORMAT& subformat, CGenericTransporter* t);
 
     KSV_VTR_REGISTER_BLOCK_ENTRY m_registers;
     KSV_STRING32 m_name;
     UInt32 m_position;
     UInt64 m_baseAddress;
     UInt64 m_initEntryAbsoluteAddress = 0;
+    const CVTRTypeEntry* m_pPlugType = nullptr;
 };

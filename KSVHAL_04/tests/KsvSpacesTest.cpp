@@ -148,7 +148,7 @@ TEST_F(KsvSpacesOnDevice, ARegisterMapOutsideWhatWasReadIsRefusedAndTheClaimGive
     const UInt32 config = ksv::kSpaces[ksv::kConfigurationSpace].offset;
     const Case cases[] = {
         {"a space past the node's address space", 0x0C, 0x20000000},
-        {"a comm area past the core block", core + ksv::kCoreCommOffset, 0x3F0},
+        {"a comm area past the core block", core + ksv::kCoreCommOffset, ksv::kSpaces[ksv::kCoreSpace].size - 0x10},
         {"a node-controller space too short for its registers", 0x14, 0x10},
         {"more bank records than the configuration block holds", config + ksv::kNumBanks, 0x10000000},
         {"a bank whose area passes the configuration space", config + ksv::kFirstBankRecord, 0x1F8},

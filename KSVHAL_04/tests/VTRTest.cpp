@@ -128,9 +128,11 @@ TEST_F(VTR, ADataTypeChangeOnAnAttachedVtrDetachesWritesTheSubformatAndAttachesA
     ASSERT_EQ(vtr().SetAttach(true, &t()), noErr);
     dev().clearLog();
     EXPECT_EQ(vtr().SetSequenceDataType(0x80, &t()), noErr);
+    // The init quadlet follows: attached, subformat 5.
     EXPECT_EQ(dev().log(), (TransactionLog{writeQuadlet(reg(ksv::kVtrAttach), kAttribute),
                                            writeQuadlet(reg(ksv::kVtrSubformat), kAttribute | 5),
-                                           writeQuadlet(reg(ksv::kVtrAttach), kAttribute | 1)}));
+                                           writeQuadlet(reg(ksv::kVtrAttach), kAttribute | 1),
+                                           writeBlock(ksv_at::kRecord, quadletBytes(0x80000005))}));
     UInt32 type = 0;
     vtr().GetSequenceDataType(&type);
     EXPECT_EQ(type, 0x80u);
@@ -139,7 +141,19 @@ TEST_F(VTR, ADataTypeChangeOnAnAttachedVtrDetachesWritesTheSubformatAndAttachesA
     ASSERT_EQ(vtr().SetAttach(false, &t()), noErr);
     dev().clearLog();
     EXPECT_EQ(vtr().SetSequenceDataType(0x12, &t()), noErr);
-    EXPECT_EQ(dev().log(), (TransactionLog{writeQuadlet(reg(ksv::kVtrSubformat), kAttribute | 5)}));
+    EXPECT_EQ(dev().log(), (TransactionLog{writeQuadlet(reg(ksv::kVtrSubformat), kAttribute | 5),
+                                           writeBlock(ksv_at::kRecord, quadletBytes(0x00000005))}));
+}
+
+TEST_F(VTR, ADataTypeChangeThatCannotReachTheInitQuadletIsUndone) {
+    // Before the table is laid out the quadlet has no place: -50, and the old subformat (1) goes back.
+    vtr().SetInitEntryAbsoluteAddress(0);
+    EXPECT_EQ(vtr().SetSequenceDataType(0x80, &t()), paramErr);
+    EXPECT_EQ(dev().log(), (TransactionLog{writeQuadlet(reg(ksv::kVtrSubformat), kAttribute | 5),
+                                           writeQuadlet(reg(ksv::kVtrSubformat), kAttribute | 1)}));
+    UInt32 type = 0;
+    vtr().GetSequenceDataType(&type);
+    EXPECT_EQ(type, 0x40u);
 }
 
 TEST_F(VTR, AFailedWriteWhileAttachingIsReported) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fwsim/bus/Bus.h"
+#include "fwsim/devices/ksv/KsvPlugLayouts.h"
 #include "fwsim/devices/ksv/KsvRegisterMap.h"
 #include "fwsim/rom/RomDescription.h"
 
@@ -58,6 +59,8 @@ public:
 
     IOReturn read(UInt64 offset, UInt32 length, UInt8* out) override {
         if (IOReturn status = admit(offset, length); status != kIOReturnSuccess) return status;
+        const UInt32 period = coreOffset(syncOutputRegister(kSyncOutPeriodCount));
+        if (overlaps(offset, length, period, 4)) setQuadlet(period, periodCount());
         std::memcpy(out, image.data() + offset, length);
         return kIOReturnSuccess;
     }
@@ -96,6 +99,20 @@ public:
     }
 
 private:
+    // The sync output's sample period count: bus ticks (24.576 MHz) per sample of the rate of the source its
+    // group selects, in 24 bits with 8 fractional bits dropped to whole ticks (48000 Hz: 512 << 8).
+    UInt32 periodCount() const {
+        constexpr UInt32 kRatesHz[] = {32000, 44100, 48000, 88200, 96000, 176400, 192000};
+        constexpr UInt32 kTicksPerSecond = 24'576'000;
+        const UInt32 group = quadlet(coreOffset(syncOutputRegister(kSyncOutGroupId))) & 0xFF;
+        if (group != 0) return 0;  // the device has one group
+        const UInt32 source = quadlet(coreOffset(syncGroupRegister(kSyncGroupCurrentSel))) & 0xFF;
+        if (source >= kSyncSourceCount) return 0;
+        const UInt32 sfc = quadlet(coreOffset(syncSourceRegister(source, kSyncSrcSfc)));
+        for (UInt32 bit = 7; bit-- > 0;)
+            if ((sfc >> bit) & 1) return ((kTicksPerSecond / kRatesHz[bit]) << 8) & 0x00FFFFFF;
+        return 0;
+    }
     static UInt32 nodeControllerOffset(UInt32 offset) { return kSpaces[kNodeControllerSpace].offset + offset; }
     static UInt32 enablerOffset() { return nodeControllerOffset(kEnablerAddress); }
     static UInt32 coreOffset(UInt32 offset) { return kSpaces[kCoreSpace].offset + offset; }
@@ -132,6 +149,45 @@ void putNameRecord(std::vector<UInt8>& image, UInt32 at, const std::string& text
     std::fill_n(image.begin() + at, kNameRecordBytes, UInt8{0});
     image[at + 4] = static_cast<UInt8>(length);
     std::copy_n(text.begin(), length, image.begin() + at + 5);
+}
+
+// The plug layout table from `at` on (it must end by `limit`): the layout count, then per layout a name
+// offset (none) and the five sections, each length quadlet counting the bytes that follow it in its section.
+void writePlugLayoutTable(std::vector<UInt8>& image, UInt32 at, UInt32 limit) {
+    std::vector<UInt32> q;
+    auto section = [&q](UInt32 count, UInt32 itemQuadlets, auto&& items) {
+        q.push_back(4 + 4 * count * itemQuadlets);
+        q.push_back(count);
+        items();
+    };
+    q.push_back(static_cast<UInt32>(std::size(kPlugLayouts)));
+    for (const PlugLayoutRow& layout : kPlugLayouts) {
+        q.push_back(0);
+        section(static_cast<UInt32>(std::size(layout.isps)), kIspTypeEntryQuadlets, [&] {
+            for (const IspTypeRow& r : layout.isps) {
+                q.push_back(kIspTypeEntryQuadlets);
+                q.push_back((UInt32{r.plugs} << 16) | r.start);
+                q.push_back((UInt32{r.direction} << 24) | (UInt32{r.rates} << 16));
+                q.push_back(0);  // no 16-bit values
+            }
+        });
+        section(static_cast<UInt32>(std::size(layout.vtrs)), 2, [&] {
+            for (const VtrTypeRow& r : layout.vtrs) {
+                q.push_back((UInt32{r.plugs} << 16) | r.start);
+                q.push_back((UInt32{r.direction} << 24) | (UInt32{r.rates} << 16) | r.subformats);
+            }
+        });
+        auto offsets = [&](const auto& list) {
+            section(static_cast<UInt32>(std::size(list)), 1, [&] {
+                for (UInt32 offset : list) q.push_back(offset);
+            });
+        };
+        offsets(kLayoutSyncSources);
+        offsets(kLayoutSyncGroups);
+        offsets(kLayoutSyncOutputs);
+    }
+    if (at + 4 * q.size() > limit) throw std::logic_error("the KSV plug layout table overruns the comm area");
+    for (std::size_t i = 0; i < q.size(); ++i) storeBig32(image.data() + at + 4 * i, q[i]);
 }
 
 }  // namespace
@@ -181,7 +237,7 @@ void KsvModel::install(Node& node, Bus& bus) {
     w.setQuadlet(core + kCoreVtrOffset, kVtrArea);
     w.setQuadlet(core + kCoreSyncOffset, kSyncArea);
     w.setQuadlet(core + kCoreCommOffset, kCommArea);
-    w.setQuadlet(core + kCorePlugLayoutTable, 0);  // no plug layouts
+    writePlugLayoutTable(w.image, core + kCorePlugLayoutTable, core + kCommArea);
     const UInt32 attribute = d.plugAttribute << 16;
     constexpr UInt32 kSpeed400 = 2;
     for (UInt32 isp = 0; isp < kIspCount; ++isp) {
@@ -189,15 +245,45 @@ void KsvModel::install(Node& node, Bus& bus) {
             w.setQuadlet(core + ispRegister(isp, reg), attribute);
         w.setQuadlet(core + ispRegister(isp, kIspSpeed), attribute | kSpeed400);
     }
+    // Connection points: all detached on ISP 0, audio ones in multi-bit linear audio, MIDI ones MIDI capable.
     constexpr UInt32 kSubformatMultiBitLinear = 1;
+    constexpr UInt32 kSubformatMidi = 5;
+    const char* const names[kVtrCount] = {"Analog 1", "Analog 2", "Analog 3", "Analog 4", "MIDI In",
+                                          "Out 1",    "Out 2",    "Out 3",    "Out 4",    "MIDI Out"};
     for (UInt32 vtr = 0; vtr < kVtrCount; ++vtr) {
         const UInt32 name = kVtrNames + vtr * kNameRecordBytes;
+        const bool midi = vtr == 4 || vtr == 9;
         w.setQuadlet(core + vtrRegister(vtr, kVtrNameOffset), name);
         for (UInt32 reg : {kVtrAttach, kVtrIspId, kVtrSequence, kVtrSubsequence})
             w.setQuadlet(core + vtrRegister(vtr, reg), attribute);
-        w.setQuadlet(core + vtrRegister(vtr, kVtrSubformat), attribute | kSubformatMultiBitLinear);
-        putNameRecord(w.image, core + name, "Analog " + std::to_string(vtr + 1));
+        w.setQuadlet(core + vtrRegister(vtr, kVtrSubformat),
+                     attribute | (midi ? kSubformatMidi : kSubformatMultiBitLinear));
+        putNameRecord(w.image, core + name, names[vtr]);
     }
+
+    // Sync: the local source and the SYT source (following ISP 2) both at 48 kHz, supporting 44.1 to 96 kHz;
+    // the group selects the local one; the output takes the group.
+    constexpr UInt32 kRate48k = 0x04;
+    constexpr UInt32 kSupported = 0x1E;
+    constexpr UInt32 kSytSourceIsp = 2;
+    constexpr UInt32 kSytOutputDelay = 0x100;
+    const char* const sourceNames[kSyncSourceCount] = {"Internal", "SYT Sync"};
+    for (UInt32 source = 0; source < kSyncSourceCount; ++source) {
+        const UInt32 name = kSyncNames + source * kNameRecordBytes;
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcNameOffset), name);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSfc), kRate48k);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSytIspId), source == 1 ? kSytSourceIsp : 0);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcMode), source);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcOutputDelay), source == 1 ? kSytOutputDelay : 0);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSupportedSfc), kSupported);
+        putNameRecord(w.image, core + name, sourceNames[source]);
+    }
+    w.setQuadlet(core + syncGroupRegister(kSyncGroupCurrentSel), 0);
+    w.setQuadlet(core + syncGroupRegister(kSyncGroupNumInputs), kSyncGroupInputs);
+    for (UInt32 input = 0; input < kSyncGroupInputs; ++input)
+        w.setQuadlet(core + syncGroupRegister(8 + 4 * input), input);
+    w.setQuadlet(core + syncOutputRegister(kSyncOutGroupId), 0);
+
     const UInt32 comm = core + kCommArea;
     w.setQuadlet(comm + kCommTransmissionMode, d.transmissionMode);
     w.setQuadlet(comm + kCommTransmissionModesSupported, d.transmissionModesSupported);
@@ -298,6 +384,10 @@ void KsvModel::setIspError(UInt32 isp, UInt32 error) {
 void KsvModel::setVtrError(UInt32 vtr, bool error) {
     if (vtr >= kVtrCount) throw std::out_of_range("no such VTR");
     setQuadlet(kSpaces[kCoreSpace].offset + vtrRegister(vtr, kVtrError), error ? 1 : 0);
+}
+
+void KsvModel::setSyncOutError(UInt32 error) {
+    setQuadlet(kSpaces[kCoreSpace].offset + syncOutputRegister(kSyncOutError), error);
 }
 
 void KsvModel::answerNext(IOReturn status, UInt32 times, std::optional<UInt32> windowOffset) {

@@ -53,6 +53,8 @@ public:
     // Sets the ERROR register of a port, or the error bit of a connection point, as the device would.
     void setIspError(UInt32 isp, UInt32 error);
     void setVtrError(UInt32 vtr, bool error);
+    // Sets the sync output's ERROR register (its PERIOD_COUNT follows the rate of the source its group selects).
+    void setSyncOutError(UInt32 error);
 
     // --- Scripted answers.
     // The next `times` transactions that reach the window (at `windowOffset` only, when given) are answered

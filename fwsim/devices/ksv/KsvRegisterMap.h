@@ -25,7 +25,7 @@ struct SpaceRow {
 // In private-space order. The gaps between spaces are not implemented (address error), as on a real device.
 constexpr SpaceRow kSpaces[4] = {
     {"configuration", 0x0000'0100, 0x0000'0200},
-    {"core", 0x0000'1000, 0x0000'0400},
+    {"core", 0x0000'1000, 0x0000'0600},
     {"node controller", 0x0000'0400, 0x0000'0080},
     {"node application", 0x0000'2000, 0x0000'0100},
 };
@@ -44,19 +44,20 @@ constexpr UInt32 kShippedBankOffset = 0x50;
 constexpr UInt32 kShippedBankSize = 0x10C;
 
 // --- Core space (offsets from its start): the offsets of the ISP, VTR, sync and comm areas, then the plug
-// layout table (a layout count and the layouts). The device has no plug layouts yet; its ports, connection
-// points and their names lie after the comm area, the sync area (empty) at the end.
+// layout table (KsvPlugLayouts.h) up to the comm area; ports, connection points and their names, the sync area
+// and the sync sources' names after it.
 constexpr UInt32 kCoreIspOffset = 0x00;
 constexpr UInt32 kCoreVtrOffset = 0x04;
 constexpr UInt32 kCoreSyncOffset = 0x08;
 constexpr UInt32 kCoreCommOffset = 0x0C;
 constexpr UInt32 kCorePlugLayoutTable = 0x10;
-constexpr UInt32 kCommArea = 0x20;        // where this device keeps its comm area
+constexpr UInt32 kCommArea = 0x110;       // where this device keeps its comm area
 constexpr UInt32 kCommAreaBytes = 24;     // six quadlets
-constexpr UInt32 kIspArea = 0x40;         // kIspCount blocks of kIspBlockBytes
-constexpr UInt32 kVtrArea = 0x160;        // kVtrCount blocks of kVtrBlockBytes
-constexpr UInt32 kVtrNames = 0x240;       // one 36-byte name record per VTR
-constexpr UInt32 kSyncArea = 0x360;       // nothing yet
+constexpr UInt32 kIspArea = 0x140;        // kIspCount blocks of kIspBlockBytes
+constexpr UInt32 kVtrArea = 0x260;        // kVtrCount blocks of kVtrBlockBytes
+constexpr UInt32 kVtrNames = 0x380;       // one 36-byte name record per VTR
+constexpr UInt32 kSyncArea = 0x500;       // the sync blocks below
+constexpr UInt32 kSyncNames = 0x560;      // one 36-byte name record per sync source
 
 // Isochronous stream ports: positions 0 and 1 of every six transmit, 2 to 5 receive.
 constexpr UInt32 kIspCount = 6;
@@ -75,8 +76,8 @@ constexpr UInt32 kIspFdf = 0x24;
 constexpr UInt32 kIspRunning = 0x28;      // bit 0 follows START as soon as the port has (not) started
 constexpr UInt32 kIspError = 0x2C;
 
-// Connection points (VTRs).
-constexpr UInt32 kVtrCount = 8;
+// Connection points (VTRs): 0-3 receive audio, 4 receive MIDI, 5-8 transmit audio, 9 transmit MIDI.
+constexpr UInt32 kVtrCount = 10;
 constexpr UInt32 kVtrBlockBytes = 28;
 constexpr UInt32 kVtrNameOffset = 0x00;   // offset of the name record from the core space's start
 constexpr UInt32 kVtrAttach = 0x04;       // attributed; bit 0
@@ -86,8 +87,35 @@ constexpr UInt32 kVtrSubsequence = 0x10;  // attributed; bit 15 flag, bits 2-0
 constexpr UInt32 kVtrSubformat = 0x14;    // attributed; bits 3-0
 constexpr UInt32 kVtrError = 0x18;        // bit 0
 
+// The sync area (offsets from its start): two sync sources (local, then SYT), one group source choosing between
+// them, one sync output fed by the group.
+constexpr UInt32 kSyncSourceCount = 2;
+constexpr UInt32 kSyncSourceBytes = 24;
+constexpr UInt32 kSyncSources = 0x00;
+constexpr UInt32 kSyncGroup = 0x30;       // 8 bytes and one quadlet per input
+constexpr UInt32 kSyncGroupInputs = 2;
+constexpr UInt32 kSyncOutput = 0x40;      // 12 bytes
+// Sync source registers.
+constexpr UInt32 kSyncSrcNameOffset = 0x00;
+constexpr UInt32 kSyncSrcSfc = 0x04;      // one bit per rate: 32000, 44100, 48000, 88200, 96000, 176400, 192000
+constexpr UInt32 kSyncSrcSytIspId = 0x08;
+constexpr UInt32 kSyncSrcMode = 0x0C;     // 0 local, 1 SYT
+constexpr UInt32 kSyncSrcOutputDelay = 0x10;
+constexpr UInt32 kSyncSrcSupportedSfc = 0x14;
+// Group source and sync output registers.
+constexpr UInt32 kSyncGroupCurrentSel = 0x00;
+constexpr UInt32 kSyncGroupNumInputs = 0x04;
+constexpr UInt32 kSyncOutGroupId = 0x00;
+constexpr UInt32 kSyncOutError = 0x04;
+constexpr UInt32 kSyncOutPeriodCount = 0x08;  // 24 bits, follows the selected source's rate
+
 constexpr UInt32 ispRegister(UInt32 isp, UInt32 reg) { return kIspArea + isp * kIspBlockBytes + reg; }
 constexpr UInt32 vtrRegister(UInt32 vtr, UInt32 reg) { return kVtrArea + vtr * kVtrBlockBytes + reg; }
+constexpr UInt32 syncSourceRegister(UInt32 source, UInt32 reg) {
+    return kSyncArea + kSyncSources + source * kSyncSourceBytes + reg;
+}
+constexpr UInt32 syncGroupRegister(UInt32 reg) { return kSyncArea + kSyncGroup + reg; }
+constexpr UInt32 syncOutputRegister(UInt32 reg) { return kSyncArea + kSyncOutput + reg; }
 
 // Comm area quadlets, in order.
 constexpr UInt32 kCommTransmissionMode = 0x00;
