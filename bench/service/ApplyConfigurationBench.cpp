@@ -1,9 +1,11 @@
 // The cost of enumerating a studio and of applying a saved configuration with the service, on simulated studios
-// of 2, 8 and 32 devices in virtual time (the simulator's delays off), so the time measured is the enabler's own
-// CPU time plus the in-process simulator's bookkeeping. Each run reports the bus transactions by kind (read from
-// the nodes' logs), the protocol's minimum for the same work and their ratio, the CPU time per device, and the
-// CPU time against the bus time the transactions take at 100 us each; the apply also the calls into the
-// computer's stream device.
+// of 2, 8 and 32 devices (the apply also on a full bus of 62) in virtual time (the simulator's delays off), so
+// the time measured is the enabler's own CPU time plus the in-process simulator's bookkeeping. Each run reports
+// the bus transactions by kind (read from the nodes' logs), the protocol's minimum for the same work and their
+// ratio, the CPU time per device, and the CPU time against the bus time the transactions take at 100 us each;
+// the apply also the calls into the computer's stream device and, per device, the calls into the devices'
+// transporters, a figure that unlike the CPU time is the same on every run. The instructions per device come
+// from apply-instructions.sh beside this file, which runs this benchmark under callgrind.
 //
 // The minimum of an enumeration: the bus manager's read of BUS_MANAGER_ID for its topology snapshot, and per
 // device its ROM read whole (the header with the bus information block in one block, the rest in blocks of
@@ -149,10 +151,11 @@ public:
         m_root.writeDefaultApplicationProperties();
         m_root.installStagedBundles("/Library/Application Support/Tarn/HAL");
         m_root.installStagedBundles("/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns");
-        // Each device sends its two output streams on channels of its own (2 per device fit 32 devices).
+        // Each device sends its first output stream on a channel of its own and leaves its second without one,
+        // so that a full bus of 62 devices and the computer's own stream fit the 64 channels.
         tarn_test::TestTransporters::script(tarn_test::kAnyNode, [](tarn_test::CTestTransporter& t) {
-            const UInt32 first = 2 * static_cast<UInt32>((t.guid() - kFirstGuid) & 0x1F);
-            for (UInt32 stream = 0; stream < 2; ++stream) t.script().stream(false, stream).channel = first + stream;
+            t.script().stream(false, 0).channel = static_cast<UInt32>(t.guid() - kFirstGuid);
+            t.script().stream(false, 1).channel = VelmorTarn::kNoIsochChannel;
         });
         m_net = std::make_unique<fwsim::SimNetwork>(fwsim::SimNetwork::fromScenarioText(studioScenario(devices)));
         m_service = VelmorTarn::createtCMS();
@@ -253,11 +256,16 @@ public:
         for (const auto& [kind, count] : transactionsByKind(m_studio.net())) m_byKind[kind] += count;
         m_minimum += applyMinimum(m_studio.net(), m_heldBefore);
         m_streamDeviceCalls += m_studio.net().streamDevice().callLog().size() - m_streamDeviceCallsSeen;
+        for (tarn_test::CTestTransporter* transporter : tarn_test::TestTransporters::live()) {
+            m_transporterCalls += transporter->script().callCount();
+        }
     }
     void report(benchmark::State& state, double cpuSeconds, double devices) const {
         reportTraffic(state, m_byKind, m_minimum, cpuSeconds, devices, "/apply");
-        state.counters["streamdev/apply"] =
-            static_cast<double>(m_streamDeviceCalls) / static_cast<double>(state.iterations());
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["streamdev/apply"] = static_cast<double>(m_streamDeviceCalls) / runs;
+        // Deterministic, unlike the CPU time: the calls into the devices' transporters, queries included.
+        state.counters["tpcalls/device"] = static_cast<double>(m_transporterCalls) / runs / devices;
     }
 
 private:
@@ -267,6 +275,7 @@ private:
     std::set<UInt64> m_heldBefore;
     std::size_t m_streamDeviceCallsSeen = 0;
     UInt64 m_streamDeviceCalls = 0;
+    UInt64 m_transporterCalls = 0;
 };
 
 void BM_EnumerateStudio(benchmark::State& state) {
@@ -312,7 +321,7 @@ void BM_ApplySavedConfiguration(benchmark::State& state) {
     traffic.report(state, cpuSeconds, static_cast<double>(state.range(0)));
     state.counters["connections"] = static_cast<double>(connections);
 }
-BENCHMARK(BM_ApplySavedConfiguration)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySavedConfiguration)->Arg(2)->Arg(8)->Arg(32)->Arg(62)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
