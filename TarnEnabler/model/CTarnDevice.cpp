@@ -314,9 +314,12 @@ VelmorTarn::ITarnPlug* CTarnDevice::getPlug(UInt32 plugId) {
 }
 
 void CTarnDevice::getPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs) {
+    // The plugs follow the transporter's stream description as read at the last change event or lookup by id;
+    // listing them asks the transporter again only when they have not been brought up to date since the last
+    // change event began.
     for (CTarnPlugContainer** slot : containerSlots()) {
         if (*slot == nullptr) continue;
-        (*slot)->UpdatePlugs();
+        (*slot)->UpdatePlugsIfOutOfStep();
         (*slot)->getPlugs(plugs);
     }
 }
