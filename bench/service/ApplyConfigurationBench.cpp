@@ -16,8 +16,10 @@
 // The studio is a chain: every device's first audio output feeds the next device's first input, the first
 // device clocks every other one, sends to the computer and the computer sends to the last. Before each apply
 // the network is disconnected (not timed), as setConfiguration's callers leave it. The figures are printed on
-// standard error; the enabler's trace lines are discarded.
+// standard error; the service runs with its console output off, as it starts by default, so its trace lines
+// cost what they cost a user.
 #include <benchmark/benchmark.h>
+#include <ext/stdio_filebuf.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -148,7 +150,8 @@ void reportTraffic(benchmark::State& state, const std::map<std::string, UInt64>&
 class Studio {
 public:
     explicit Studio(int devices) {
-        m_root.writeDefaultApplicationProperties();
+        // Console output off, as the service starts by default: trace lines are dropped before they are made.
+        m_root.writeApplicationProperties({{"EnableConsoleDebugOutput", "0"}});
         m_root.installStagedBundles("/Library/Application Support/Tarn/HAL");
         m_root.installStagedBundles("/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns");
         // Each device sends its first output stream on a channel of its own and leaves its second without one,
@@ -328,13 +331,16 @@ BENCHMARK(BM_ApplySavedConfiguration)->Arg(2)->Arg(8)->Arg(32)->Arg(62)->Unit(be
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The enabler traces every step on standard output: that goes to /dev/null, the figures to standard error.
-    std::fflush(stdout);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    // With its console output off the service sends standard output and standard error to /dev/null: the figures
+    // go to a copy of standard error taken first.
+    const int figuresFd = dup(2);
+    if (figuresFd < 0) return 1;
+    __gnu_cxx::stdio_filebuf<char> figuresBuffer(figuresFd, std::ios::out);
+    std::ostream figures(&figuresBuffer);
     benchmark::ConsoleReporter reporter(isatty(2) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                   : benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
+    reporter.SetOutputStream(&figures);
+    reporter.SetErrorStream(&figures);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
