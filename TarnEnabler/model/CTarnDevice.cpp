@@ -220,9 +220,13 @@ OSStatus CTarnDevice::setNameString(unsigned int index, const std::string& value
 
 UInt64 CTarnDevice::getGUID() const {
     requireOpen();
-    UInt64 guid = 0;
-    raiseOnStatus(m_transporter->GetGUID(&guid));
-    return guid;
+    // A node's GUID is its identity and never changes: the transporter is asked once.
+    if (!m_guid) {
+        UInt64 guid = 0;
+        raiseOnStatus(m_transporter->GetGUID(&guid));
+        m_guid = guid;
+    }
+    return *m_guid;
 }
 
 bool CTarnDevice::isOnline() const { return m_transporter != nullptr && m_transporter->IsOnline(); }

@@ -251,6 +251,10 @@ TEST(TarnDevice, NamesAndIdentity) {
     d->enumerateNameStrings(labels);
     EXPECT_EQ(labels.size(), 3u);
     EXPECT_EQ(d->getGUID(), 0x0001F20000ABCDEFull);
+    // The GUID is the node's identity: asked once, even when the transporter could no longer tell it.
+    d.fake().fail("GetGUID", ioErr);
+    EXPECT_EQ(d->getGUID(), 0x0001F20000ABCDEFull);
+    EXPECT_EQ(d.fake().log({"GetGUID"}).size(), 1u);
     UInt32 generation = 0;
     EXPECT_EQ(d->getNodeID(&generation), 0xFFC1);
     EXPECT_EQ(generation, 1u);
