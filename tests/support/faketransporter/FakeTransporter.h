@@ -100,8 +100,9 @@ public:
     std::vector<std::string> log() const;
     std::vector<std::string> log(std::initializer_list<std::string_view> operations) const;
     int count(std::string_view operation) const;
-    // Every call logged since the last clearLog, queries included.
+    // Every call logged since the last clearLog, queries included: in all, and how many of each operation.
     std::size_t callCount() const { return m_log.size(); }
+    std::map<std::string, int, std::less<>> callsByOperation() const;
     void clearLog();
 
     // --- CMetaTransporter: every operation a transporter answers itself (FakeTransporterOperations.cpp) ---
