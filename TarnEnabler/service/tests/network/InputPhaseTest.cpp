@@ -94,8 +94,10 @@ TEST_F(InputPhase, AnUnreadableSytDelayLeavesThatConnectionAsItIs) {
 // same delays read and the same inputs adjusted with the same values in the same order on every device, and
 // the same first failure.
 TEST_F(InputPhase, TheBusIsAlignedAsTheWalkOverEveryOrderedPairAlignsIt) {
-    // Connections against the list order, a second stream, and one output feeding two devices.
+    // Connections against the list order, a second stream, one output feeding two devices and one feeding two
+    // inputs of one device.
     plug(c, kOut, kPlugTypeAudio, 0)->connect(plug(a, kIn, kPlugTypeAudio, 2), false);
+    plug(c, kOut, kPlugTypeAudio, 0)->connect(plug(a, kIn, kPlugTypeAudio, 4), false);
     plug(c, kOut, kPlugTypeAudio, 8)->connect(plug(b, kIn, kPlugTypeAudio, 2), false);
     plug(b, kOut, kPlugTypeAudio, 1)->connect(plug(a, kIn, kPlugTypeAudio, 3), false);
     plug(a, kOut, kPlugTypeAudio, 1)->connect(plug(c, kIn, kPlugTypeAudio, 1), false);
@@ -141,6 +143,18 @@ TEST_F(InputPhase, TheBusIsAlignedAsTheWalkOverEveryOrderedPairAlignsIt) {
         EXPECT_EQ(status, walkEveryPair()) << failure.operation;
         EXPECT_EQ(aligned, calls()) << failure.operation;
     }
+}
+
+TEST_F(InputPhase, AnUnreadableSytDelayLeavesOnlyTheInputItWasReadForAsItIs) {
+    // B's first output also feeds C's third input; the delay is read once for both.
+    plug(b, kOut, kPlugTypeAudio, 0)->connect(plug(c, kIn, kPlugTypeAudio, 2), false);
+    script(kGuidC).clearLog();
+    script(kGuidB).fail("GetSYTDelay", kIOReturnTimeout, 1);
+
+    EXPECT_EQ(service().adjustInputPhase(), static_cast<OSStatus>(kIOReturnTimeout));
+
+    EXPECT_EQ(script(kGuidB).log({"GetSYTDelay"}), Log{"GetSYTDelay(0)"});
+    EXPECT_EQ(script(kGuidC).log({"AdjustInputPhase"}), Log{adjusted(0, 3, 0, kTransfer, kTransfer)});
 }
 
 TEST_F(InputPhase, WithoutAClockMasterThereIsNothingToAlignTo) {
