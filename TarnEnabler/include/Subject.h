@@ -26,12 +26,16 @@ public:
     virtual void deRegisterObserver(Observer* observer);
 
     void raiseEvent();
+    // How many events the subject has raised, counted as each begins: what was learnt before the count moved
+    // may have changed.
+    UInt32 eventCount() const { return m_eventCount; }
     // Drops one reference; the subject deletes itself when the count reaches 0. A count of 0 does nothing.
     void Release();
 
 protected:
     std::list<Observer*> m_callbacks;
     UInt32 m_observerCount = 0;
+    UInt32 m_eventCount = 0;
 
 private:
     void debugListNode();

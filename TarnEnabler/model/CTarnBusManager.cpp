@@ -129,8 +129,23 @@ void CTarnBusManager::clearDeviceMap() {
     while (!m_deviceMap.empty()) eraseEntry(m_deviceMap.begin());
 }
 
+UInt32 CTarnBusManager::speedLimitOf(CTarnDevice* device) {
+    const UInt32 busEvents = getBusChangeSubject()->eventCount();
+    if (busEvents != m_speedLimitsAtBusEvent) {
+        m_speedLimits.clear();
+        m_speedLimitsAtBusEvent = busEvents;
+    }
+    const auto known = m_speedLimits.find(device);
+    if (known != m_speedLimits.end()) return known->second;
+    UInt32 limit = device->getMaxBusSpeed();
+    if (device != &m_connectionManagerDevice) limit = std::min(limit, device->GetMaxBusSpeedToDevice());
+    m_speedLimits.emplace(device, limit);
+    return limit;
+}
+
 void CTarnBusManager::eraseEntry(std::map<UInt64, DeviceData*>::iterator entry) {
     DeviceData* data = entry->second;
+    m_speedLimits.erase(data->getDevice());
     m_deviceMap.erase(entry);
     delete data->getDevice();
     delete data;
@@ -183,9 +198,9 @@ void CTarnBusManager::calcAndSetBusSpeed() {
     for (const auto& [guid, data] : m_deviceMap) {
         CTarnDevice* device = data->getDevice();
         if (!device->isConnected()) continue;
-        speed = std::min({speed, device->getMaxBusSpeed(), device->GetMaxBusSpeedToDevice()});
+        speed = std::min(speed, speedLimitOf(device));
     }
-    speed = std::min(speed, m_connectionManagerDevice.getMaxBusSpeed());
+    speed = std::min(speed, speedLimitOf(&m_connectionManagerDevice));
     if (speed != m_busSpeed) {
         TarnTrace("CTarnBusManager::calcAndSetBusSpeed - speed changed to %u\n", speed);
         for (const auto& [guid, data] : m_deviceMap) data->getDevice()->setBusSpeed(speed);

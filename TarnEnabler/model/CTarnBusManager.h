@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CAutoOpener.h"
@@ -132,6 +133,9 @@ private:
 
     // Erases the entry and deletes its device and record.
     void eraseEntry(std::map<UInt64, DeviceData*>::iterator entry);
+    // The fastest the device's streams can run: its own maximum speed and, unless it is the computer's, that of
+    // the path to it. Both stay as they are until the bus changes, so each device is asked once per bus change.
+    UInt32 speedLimitOf(CTarnDevice* device);
 
     CTarnInterface m_interface;
     CTarnBus m_bus;
@@ -148,6 +152,9 @@ private:
     std::string m_nickname;
     VelmorTarn::ITarnOpaqueMetadataContainer* m_metadataContainer = nullptr;
     DeviceOrder* m_deviceOrder = nullptr;
+    // The speed limits asked so far, valid while the bus-change subject's event count is the one noted.
+    std::unordered_map<const CTarnDevice*, UInt32> m_speedLimits;
+    UInt32 m_speedLimitsAtBusEvent = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);

@@ -220,9 +220,13 @@ OSStatus CTarnDevice::setNameString(unsigned int index, const std::string& value
 
 UInt64 CTarnDevice::getGUID() const {
     requireOpen();
-    UInt64 guid = 0;
-    raiseOnStatus(m_transporter->GetGUID(&guid));
-    return guid;
+    // A node's GUID is its identity and never changes: the transporter is asked once.
+    if (!m_guid) {
+        UInt64 guid = 0;
+        raiseOnStatus(m_transporter->GetGUID(&guid));
+        m_guid = guid;
+    }
+    return *m_guid;
 }
 
 bool CTarnDevice::isOnline() const { return m_transporter != nullptr && m_transporter->IsOnline(); }
@@ -314,9 +318,12 @@ VelmorTarn::ITarnPlug* CTarnDevice::getPlug(UInt32 plugId) {
 }
 
 void CTarnDevice::getPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs) {
+    // The plugs follow the transporter's stream description as read at the last change event or lookup by id;
+    // listing them asks the transporter again only when they have not been brought up to date since the last
+    // change event began.
     for (CTarnPlugContainer** slot : containerSlots()) {
         if (*slot == nullptr) continue;
-        (*slot)->UpdatePlugs();
+        (*slot)->UpdatePlugsIfOutOfStep();
         (*slot)->getPlugs(plugs);
     }
 }

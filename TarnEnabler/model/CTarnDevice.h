@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,9 @@ private:
     friend class CTarnPlugContainer;
     friend class CTarnBusManager;
     friend class tCMS;
+
+    // The GUID once the transporter gave it.
+    mutable std::optional<UInt64> m_guid;
 
     // The six containers in their fixed order: output audio, MIDI, clock, then input audio, MIDI, clock.
     std::array<CTarnPlugContainer**, 6> containerSlots();

@@ -85,7 +85,22 @@ void CTarnPlugContainer::DisposePlugs(bool defer) { InternalDisposePlugs(defer);
 
 void CTarnPlugContainer::DisposePlugs() { InternalDisposePlugs(); }
 
+UInt32 CTarnPlugContainer::deviceEvents() const { return m_device->getStateChageSubject()->eventCount(); }
+
+void CTarnPlugContainer::markInStep(UInt32 events) {
+    m_inStep = true;
+    m_inStepAtEvent = events;
+}
+
+void CTarnPlugContainer::UpdatePlugsIfOutOfStep() {
+    if (m_inStep && m_inStepAtEvent == deviceEvents()) return;
+    UpdatePlugs();
+}
+
 void CTarnPlugContainer::InternalCreatePlugs() {
+    // Counted before the transporter is asked: an event raised meanwhile leaves the plugs out of step.
+    const UInt32 events = deviceEvents();
+    m_inStep = false;
     DisposePlugs(false);
     CMetaTransporter* transporter = m_device->m_transporter;
     if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
@@ -96,6 +111,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
         UInt32 streams = 0;
         raiseOnStatus(transporter->GetMaxIsochChannels(m_isDst, &streams));
         CreatePlug(0, 0, 0, 0, VelmorTarn::kDataTypeNone);
+        markInStep(events);
         return;
     }
 
@@ -106,6 +122,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
                 CreatePlug(stream, 0, 0, 0, VelmorTarn::kDataTypeNone);
             }
         });
+        markInStep(events);
         return;
     }
 
@@ -114,12 +131,18 @@ void CTarnPlugContainer::InternalCreatePlugs() {
                        [&](UInt32 stream, UInt32 sequence, UInt32 subsequence) {
                            CreatePlug(stream, sequence, subsequence, logicalNumber++, VelmorTarn::kDataTypeNone);
                        });
+    markInStep(events);
 }
 
 void CTarnPlugContainer::UpdatePlugs() {
     CMetaTransporter* transporter = m_device->m_transporter;
     if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
-    if (m_plugType == kPlugTypeWordClock) return;
+    const UInt32 events = deviceEvents();
+    m_inStep = false;
+    if (m_plugType == kPlugTypeWordClock) {
+        markInStep(events);
+        return;
+    }
     if (m_plugType == kPlugTypeMIDI) TarnTrace("CTarnPlugContainer::UpdatePlugs() on MIDI plug\n");
 
     UInt32 n = 0;
@@ -144,6 +167,7 @@ void CTarnPlugContainer::UpdatePlugs() {
         TarnTrace("CTarnPlugContainer::UpdatePlugs() removed plug SeqId %zu", n + position);
         disconnectAndDelete(std::prev(m_plugs.end())->first, true);
     }
+    markInStep(events);
 }
 
 void CTarnPlugContainer::disconnectAndDelete(UInt32 plugId, bool defer) {

@@ -35,6 +35,9 @@ public:
     virtual void DisposePlugs();
     // Adds, re-points or removes audio and MIDI plugs as the transporter's stream description changed.
     virtual void UpdatePlugs();
+    // UpdatePlugs, unless the plugs were made or brought up to date since the device's last change event (the
+    // event that tells of a new stream description) began.
+    void UpdatePlugsIfOutOfStep();
     // Makes a plug of the container's direction and type and files it under its id.
     virtual CTarnPlug* CreatePlug(UInt32 isochID, UInt32 seqID, UInt32 subSeqID, UInt32 logicalNumber,
                                   UInt32 dataType);
@@ -60,6 +63,10 @@ protected:
     void InternalCreatePlugs();
     void InternalDisposePlugs(bool defer);
     void InternalDisposePlugs();
+    // The device's change events so far; a container in step with an older count is not.
+    UInt32 deviceEvents() const;
+    // The plugs follow the stream description as the transporter gave it at that count of change events.
+    void markInStep(UInt32 events);
     // Files a newly made plug under its id and returns it.
     CTarnPlug* filePlug(CTarnPlug* plug);
     // The "Enabler Error!" trace of the class, then 1011.
@@ -71,6 +78,9 @@ protected:
     std::map<UInt32, CTarnPlug*> m_plugs;
 
 private:
+    bool m_inStep = false;
+    UInt32 m_inStepAtEvent = 0;
+
     // Disconnects the plug (it may dispose of itself through its container meanwhile), then deletes it if it
     // is still here.
     void disconnectAndDelete(UInt32 plugId, bool defer);

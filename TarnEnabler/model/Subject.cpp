@@ -43,6 +43,7 @@ void Subject::deRegisterObserver(Observer* observer) {
 
 void Subject::raiseEvent() {
     ++m_refCount;  // keeps the subject alive even if an observer releases its owner's reference
+    ++m_eventCount;
     auto it = m_callbacks.begin();
     while (it != m_callbacks.end()) {
         Observer* observer = *it;

@@ -20,6 +20,7 @@
 #include "DeviceOrderMaker.h"
 #include "MacTypes.h"
 
+class LivePlugIndex;
 class TarnBusManagerRead;
 class TarnConfigurationRead;
 class TarnDeviceRead;
@@ -112,11 +113,9 @@ public:
     // Move the word-clock plugs (last to first), respectively the MIDI plugs (in order), to the end of target.
     void extractClockPlugs(std::vector<TarnPlugRead*>& source, std::vector<TarnPlugRead*>& target);
     void extractMIDIPlugs(std::vector<TarnPlugRead*>& source, std::vector<TarnPlugRead*>& target);
-    void findMatchingPlugAndRestoreConnections(std::vector<TarnPlugRead*>& reads,
-                                               std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
+    void findMatchingPlugAndRestoreConnections(std::vector<TarnPlugRead*>& reads, LivePlugIndex& livePlugs,
                                                std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
-    void restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live,
-                                std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
+    void restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live, LivePlugIndex& livePlugs,
                                 std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
     VelmorTarn::ITarnPlug* findStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, const std::string& endpointId);
     // Null when the computer's device cannot make a plug of that direction and type.
@@ -130,6 +129,8 @@ public:
 private:
     // The file's entry for the computer's own streaming driver.
     static bool isComputerKind(const TarnDeviceRead* read);
+    // The first live plug of the index that PlugsMatch accepts for the read plug, or null.
+    static VelmorTarn::ITarnPlug* findMatchingPlug(TarnPlugRead* read, const LivePlugIndex& livePlugs);
     // Whether the file's connections need the device's output: one of its output plugs, clock included, is
     // connected.
     static bool needsOutput(TarnDeviceRead* read);

@@ -2,6 +2,7 @@
 // clock), the computer's plugs found or made on demand, the devices restarted, and each restored device's
 // word-clock master state set from the connections and checked.
 #include <algorithm>
+#include <utility>
 
 #include "CTarnDevice.h"
 #include "ConfigurationValues.h"
@@ -9,6 +10,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "LivePlugIndex.h"
 #include "RestorableDevice.h"
 #include "Restorer.h"
 #include "TarnBusManagerRead.h"
@@ -101,12 +103,13 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
     ChannelAllocationPause pause;
     std::vector<VelmorTarn::ITarnDevice*> liveDevices;
     busManager->getDeviceList(liveDevices, false);
-    std::vector<VelmorTarn::ITarnPlug*> livePlugs;
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
     for (VelmorTarn::ITarnDevice* device : liveDevices) {
-        device->getPlugs(livePlugs);
+        device->getPlugs(plugs);
         if (device->isStreamingDriver() || device->isPlaceholder()) continue;
         if (auto* transporterDevice = dynamic_cast<RestorableDevice*>(device)) pause.pause(transporterDevice);
     }
+    LivePlugIndex livePlugs(std::move(plugs));
 
     std::vector<TarnPlugRead*> clockPlugs;
     extractClockPlugs(readPlugs, clockPlugs);
@@ -149,13 +152,18 @@ void Restorer::extractMIDIPlugs(std::vector<TarnPlugRead*>& source, std::vector<
     }
 }
 
-void Restorer::findMatchingPlugAndRestoreConnections(std::vector<TarnPlugRead*>& reads,
-                                                     std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
+VelmorTarn::ITarnPlug* Restorer::findMatchingPlug(TarnPlugRead* read, const LivePlugIndex& livePlugs) {
+    const TarnDeviceRead* device = read->m_parent;
+    // Without a device the rule takes no plug.
+    if (device == nullptr) return nullptr;
+    return livePlugs.find(device->m_guid, isComputerKind(device), PlugsMatch{read});
+}
+
+void Restorer::findMatchingPlugAndRestoreConnections(std::vector<TarnPlugRead*>& reads, LivePlugIndex& livePlugs,
                                                      std::vector<VelmorTarn::ITarnDevice*>& liveDevices) {
     for (TarnPlugRead* read : reads) {
-        const auto found = std::find_if(livePlugs.begin(), livePlugs.end(), PlugsMatch{read});
-        if (found == livePlugs.end()) continue;
-        VelmorTarn::ITarnPlug* live = *found;
+        VelmorTarn::ITarnPlug* live = findMatchingPlug(read, livePlugs);
+        if (live == nullptr) continue;
         // Connections are made from the devices' plugs; the computer's end is found or made for each of them.
         VelmorTarn::ITarnDevice* device = live->getParentDevice();
         if (device == nullptr || device->isStreamingDriver()) continue;
@@ -163,8 +171,7 @@ void Restorer::findMatchingPlugAndRestoreConnections(std::vector<TarnPlugRead*>&
     }
 }
 
-void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live,
-                                      std::vector<VelmorTarn::ITarnPlug*>& livePlugs,
+void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live, LivePlugIndex& livePlugs,
                                       std::vector<VelmorTarn::ITarnDevice*>& liveDevices) {
     TarnTrace("Restorer::restorePlugConnections(): read plug and net plug u. s. p. ids for plug whose "
               "connections we're going to restore: \n%s\n%s\n",
@@ -177,8 +184,7 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
         if (!isComputerKind(peerDevice)) {
             // Between two devices the connection is made once, from its source.
             if (read->m_isDestination) continue;
-            const auto found = std::find_if(livePlugs.begin(), livePlugs.end(), PlugsMatch{peer});
-            if (found != livePlugs.end()) live->connect(*found, kDeferStart);
+            if (VelmorTarn::ITarnPlug* found = findMatchingPlug(peer, livePlugs)) live->connect(found, kDeferStart);
             continue;
         }
 

@@ -1,9 +1,11 @@
 // The cost of enumerating a studio and of applying a saved configuration with the service, on simulated studios
-// of 2, 8 and 32 devices in virtual time (the simulator's delays off), so the time measured is the enabler's own
-// CPU time plus the in-process simulator's bookkeeping. Each run reports the bus transactions by kind (read from
-// the nodes' logs), the protocol's minimum for the same work and their ratio, the CPU time per device, and the
-// CPU time against the bus time the transactions take at 100 us each; the apply also the calls into the
-// computer's stream device.
+// of 2, 8 and 32 devices (the apply also on a full bus of 62) in virtual time (the simulator's delays off), so
+// the time measured is the enabler's own CPU time plus the in-process simulator's bookkeeping. Each run reports
+// the bus transactions by kind (read from the nodes' logs), the protocol's minimum for the same work and their
+// ratio, the CPU time per device, and the CPU time against the bus time the transactions take at 100 us each;
+// the apply also the calls into the computer's stream device and, per device, the calls into the devices'
+// transporters, a figure that unlike the CPU time is the same on every run. The instructions per device come
+// from apply-instructions.sh beside this file, which runs this benchmark under callgrind.
 //
 // The minimum of an enumeration: the bus manager's read of BUS_MANAGER_ID for its topology snapshot, and per
 // device its ROM read whole (the header with the bus information block in one block, the rest in blocks of
@@ -14,8 +16,10 @@
 // The studio is a chain: every device's first audio output feeds the next device's first input, the first
 // device clocks every other one, sends to the computer and the computer sends to the last. Before each apply
 // the network is disconnected (not timed), as setConfiguration's callers leave it. The figures are printed on
-// standard error; the enabler's trace lines are discarded.
+// standard error; the service runs with its console output off, as it starts by default, so its trace lines
+// cost what they cost a user.
 #include <benchmark/benchmark.h>
+#include <ext/stdio_filebuf.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -146,13 +150,15 @@ void reportTraffic(benchmark::State& state, const std::map<std::string, UInt64>&
 class Studio {
 public:
     explicit Studio(int devices) {
-        m_root.writeDefaultApplicationProperties();
+        // Console output off, as the service starts by default: trace lines are dropped before they are made.
+        m_root.writeApplicationProperties({{"EnableConsoleDebugOutput", "0"}});
         m_root.installStagedBundles("/Library/Application Support/Tarn/HAL");
         m_root.installStagedBundles("/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns");
-        // Each device sends its two output streams on channels of its own (2 per device fit 32 devices).
+        // Each device sends its first output stream on a channel of its own and leaves its second without one,
+        // so that a full bus of 62 devices and the computer's own stream fit the 64 channels.
         tarn_test::TestTransporters::script(tarn_test::kAnyNode, [](tarn_test::CTestTransporter& t) {
-            const UInt32 first = 2 * static_cast<UInt32>((t.guid() - kFirstGuid) & 0x1F);
-            for (UInt32 stream = 0; stream < 2; ++stream) t.script().stream(false, stream).channel = first + stream;
+            t.script().stream(false, 0).channel = static_cast<UInt32>(t.guid() - kFirstGuid);
+            t.script().stream(false, 1).channel = VelmorTarn::kNoIsochChannel;
         });
         m_net = std::make_unique<fwsim::SimNetwork>(fwsim::SimNetwork::fromScenarioText(studioScenario(devices)));
         m_service = VelmorTarn::createtCMS();
@@ -253,11 +259,16 @@ public:
         for (const auto& [kind, count] : transactionsByKind(m_studio.net())) m_byKind[kind] += count;
         m_minimum += applyMinimum(m_studio.net(), m_heldBefore);
         m_streamDeviceCalls += m_studio.net().streamDevice().callLog().size() - m_streamDeviceCallsSeen;
+        for (tarn_test::CTestTransporter* transporter : tarn_test::TestTransporters::live()) {
+            m_transporterCalls += transporter->script().callCount();
+        }
     }
     void report(benchmark::State& state, double cpuSeconds, double devices) const {
         reportTraffic(state, m_byKind, m_minimum, cpuSeconds, devices, "/apply");
-        state.counters["streamdev/apply"] =
-            static_cast<double>(m_streamDeviceCalls) / static_cast<double>(state.iterations());
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["streamdev/apply"] = static_cast<double>(m_streamDeviceCalls) / runs;
+        // Deterministic, unlike the CPU time: the calls into the devices' transporters, queries included.
+        state.counters["tpcalls/device"] = static_cast<double>(m_transporterCalls) / runs / devices;
     }
 
 private:
@@ -267,6 +278,7 @@ private:
     std::set<UInt64> m_heldBefore;
     std::size_t m_streamDeviceCallsSeen = 0;
     UInt64 m_streamDeviceCalls = 0;
+    UInt64 m_transporterCalls = 0;
 };
 
 void BM_EnumerateStudio(benchmark::State& state) {
@@ -312,20 +324,23 @@ void BM_ApplySavedConfiguration(benchmark::State& state) {
     traffic.report(state, cpuSeconds, static_cast<double>(state.range(0)));
     state.counters["connections"] = static_cast<double>(connections);
 }
-BENCHMARK(BM_ApplySavedConfiguration)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySavedConfiguration)->Arg(2)->Arg(8)->Arg(32)->Arg(62)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The enabler traces every step on standard output: that goes to /dev/null, the figures to standard error.
-    std::fflush(stdout);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    // With its console output off the service sends standard output and standard error to /dev/null: the figures
+    // go to a copy of standard error taken first.
+    const int figuresFd = dup(2);
+    if (figuresFd < 0) return 1;
+    __gnu_cxx::stdio_filebuf<char> figuresBuffer(figuresFd, std::ios::out);
+    std::ostream figures(&figuresBuffer);
     benchmark::ConsoleReporter reporter(isatty(2) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                   : benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
+    reporter.SetOutputStream(&figures);
+    reporter.SetErrorStream(&figures);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,7 @@
 #include <map>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,10 @@ TEST(TarnDevice, NamesAndIdentity) {
     d->enumerateNameStrings(labels);
     EXPECT_EQ(labels.size(), 3u);
     EXPECT_EQ(d->getGUID(), 0x0001F20000ABCDEFull);
+    // The GUID is the node's identity: asked once, even when the transporter could no longer tell it.
+    d.fake().fail("GetGUID", ioErr);
+    EXPECT_EQ(d->getGUID(), 0x0001F20000ABCDEFull);
+    EXPECT_EQ(d.fake().log({"GetGUID"}).size(), 1u);
     UInt32 generation = 0;
     EXPECT_EQ(d->getNodeID(&generation), 0xFFC1);
     EXPECT_EQ(generation, 1u);
@@ -286,6 +292,52 @@ TEST(TarnDevice, TheChangeSubjectRefreshesThePlugContainers) {
     EXPECT_EQ(d->getNumPlugs(kIn, kPlugTypeAudio), 2u);  // counting does not refresh
     d->getStateChageSubject()->raiseEvent();
     EXPECT_EQ(d->getNumPlugs(kIn, kPlugTypeAudio), 4u);
+}
+
+// The transporter queries the plugs are built from.
+const std::initializer_list<std::string_view> kStreamQueries = {"GetMaxIsochChannels", "GetSequenceTypeList",
+                                                                 "GetNumSequences", "GetNumSubsequences"};
+
+std::size_t plugCount(VelmorTarn::ITarnDevice* device) {
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
+    device->getPlugs(plugs);
+    return plugs.size();
+}
+
+// Lists the device's plugs when the device tells of a change, before the device's own observer runs.
+struct EarlyLister : VelmorTarn::Observer {
+    EarlyLister(VelmorTarn::ITarnDevice* listed) : Observer(listed->getStateChageSubject(), false), device(listed) {}
+    void event() override { plugs = plugCount(device); }
+    VelmorTarn::ITarnDevice* device;
+    std::size_t plugs = 0;
+};
+
+TEST(TarnDevice, ListingThePlugsAsksTheTransporterAgainOnlyAfterAChangeEvent) {
+    FakeDevice d = openDevice(audioAndMidi);
+    const std::size_t before = plugCount(d.device.get());
+    plugCount(d.device.get());
+    EXPECT_EQ(d.fake().log(kStreamQueries), Log{});
+
+    // Whoever lists the plugs once the event has begun sees the new description, even ahead of the device.
+    EarlyLister lister(d.device.get());
+    d.fake().setSequences(kIn, 0, kPlugTypeAudio, 4);
+    d->getStateChageSubject()->raiseEvent();
+    EXPECT_EQ(lister.plugs, before + 2);
+    d.fake().clearLog();
+    EXPECT_EQ(plugCount(d.device.get()), before + 2);
+    EXPECT_EQ(d.fake().log(kStreamQueries), Log{});
+}
+
+TEST(TarnDevice, PlugsAFailedRefreshLeftBehindAreBroughtUpToDateWhenListed) {
+    FakeDevice d = openDevice(audioAndMidi);
+    const std::size_t before = plugCount(d.device.get());
+    d.fake().setSequences(kIn, 0, kPlugTypeAudio, 4);
+    d.fake().fail("GetNumSubsequences", ioErr, 1);
+    d->getStateChageSubject()->raiseEvent();  // the refresh fails on the output audio plugs and stops there
+    EXPECT_EQ(plugCount(d.device.get()), before + 2);
+    d.fake().clearLog();
+    plugCount(d.device.get());
+    EXPECT_EQ(d.fake().log(kStreamQueries), Log{});
 }
 
 TEST(TarnDevice, SpeedsGoThroughEveryOutputStream) {

@@ -84,6 +84,12 @@ int FakeTransporter::count(std::string_view operation) const {
     return calls;
 }
 
+std::map<std::string, int, std::less<>> FakeTransporter::callsByOperation() const {
+    std::map<std::string, int, std::less<>> calls;
+    for (const Call& call : m_log) ++calls[call.operation];
+    return calls;
+}
+
 void FakeTransporter::clearLog() { m_log.clear(); }
 
 FakeStream* FakeTransporter::findStream(bool input, UInt32 index) {

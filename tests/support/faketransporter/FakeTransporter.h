@@ -9,6 +9,7 @@
 // (every operation but the Get, Is and Enumerate queries); log({names}) gives every call with one of those names.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -99,6 +100,9 @@ public:
     std::vector<std::string> log() const;
     std::vector<std::string> log(std::initializer_list<std::string_view> operations) const;
     int count(std::string_view operation) const;
+    // Every call logged since the last clearLog, queries included: in all, and how many of each operation.
+    std::size_t callCount() const { return m_log.size(); }
+    std::map<std::string, int, std::less<>> callsByOperation() const;
     void clearLog();
 
     // --- CMetaTransporter: every operation a transporter answers itself (FakeTransporterOperations.cpp) ---

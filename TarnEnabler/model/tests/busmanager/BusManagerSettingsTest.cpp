@@ -75,6 +75,28 @@ TEST_F(BusManagerSettings, TheBusSpeedIsTheSlowestConnectedDevicesAndEveryDevice
     EXPECT_EQ(busManager().getBusSpeed(), std::min(1600u, computerMax));
 }
 
+TEST_F(BusManagerSettings, EachDevicesSpeedIsAskedOncePerBusChange) {
+    const auto connectAudio = [&](std::size_t index) {
+        plug(device(kGuidLow), kOut, kPlugTypeAudio, index)
+            ->connect(plug(device(kGuidHigh), kIn, kPlugTypeAudio, index), false);
+    };
+    const auto speedQueries = [&](UInt64 guid) { return script(guid).log({"GetMaxSpeed"}).size(); };
+    script(kGuidLow).clearLog();
+    script(kGuidHigh).clearLog();
+    connectAudio(0);
+    connectAudio(1);
+    EXPECT_EQ(speedQueries(kGuidLow), 1u);
+    EXPECT_EQ(speedQueries(kGuidHigh), 1u);
+    EXPECT_EQ(busManager().getBusSpeed(), 200u);
+
+    // After the bus changed the speeds are asked again.
+    script(kGuidHigh).maxSpeed = 100;
+    busManager().forceRecache();
+    connectAudio(2);
+    EXPECT_EQ(speedQueries(kGuidHigh), 2u);
+    EXPECT_EQ(busManager().getBusSpeed(), 100u);
+}
+
 TEST_F(BusManagerSettings, TheClockMasterIsTheFirstDeviceInGuidOrderWhoseClockOutputIsConnected) {
     EXPECT_EQ(busManager().getClockMaster(), nullptr);
     clockOut(device(kGuidHigh))->connect(clockIn(&computer()), false);

@@ -90,6 +90,73 @@ TEST_F(InputPhase, AnUnreadableSytDelayLeavesThatConnectionAsItIs) {
     EXPECT_EQ(script(kGuidB).log({"AdjustInputPhase"}).size(), 2u);
 }
 
+// The whole bus is aligned as the walk over every ordered pair of devices would align it, step by step: the
+// same delays read and the same inputs adjusted with the same values in the same order on every device, and
+// the same first failure.
+TEST_F(InputPhase, TheBusIsAlignedAsTheWalkOverEveryOrderedPairAlignsIt) {
+    // Connections against the list order, a second stream, one output feeding two devices and one feeding two
+    // inputs of one device.
+    plug(c, kOut, kPlugTypeAudio, 0)->connect(plug(a, kIn, kPlugTypeAudio, 2), false);
+    plug(c, kOut, kPlugTypeAudio, 0)->connect(plug(a, kIn, kPlugTypeAudio, 4), false);
+    plug(c, kOut, kPlugTypeAudio, 8)->connect(plug(b, kIn, kPlugTypeAudio, 2), false);
+    plug(b, kOut, kPlugTypeAudio, 1)->connect(plug(a, kIn, kPlugTypeAudio, 3), false);
+    plug(a, kOut, kPlugTypeAudio, 1)->connect(plug(c, kIn, kPlugTypeAudio, 1), false);
+    const auto calls = [&] {
+        std::vector<Log> logs;
+        for (UInt64 guid : {kGuidA, kGuidB, kGuidC}) {
+            logs.push_back(script(guid).log({"GetSYTDelay", "AdjustInputPhase"}));
+            script(guid).clearLog();
+        }
+        return logs;
+    };
+    const auto walkEveryPair = [&] {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        busManager().getDeviceList(devices, false);
+        VelmorTarn::ITarnDevice* computer = busManager().getConnectionManagerDevice();
+        OSStatus result = noErr;
+        const auto step = [&](VelmorTarn::ITarnDevice* source, VelmorTarn::ITarnDevice* destination) {
+            const OSStatus status = serviceObject().adjustInputPhase(a, kPeriod, kTransfer, source, destination);
+            if (result == noErr) result = status;
+        };
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            for (std::size_t j = i + 1; j < devices.size(); ++j) {
+                if (devices[j] != computer) step(devices[i], devices[j]);
+                if (devices[i] != computer) step(devices[j], devices[i]);
+            }
+        }
+        return result;
+    };
+    struct Failure {
+        UInt64 guid;
+        const char* operation;
+    };
+    for (const Failure& failure : {Failure{0, ""}, Failure{kGuidA, "AdjustInputPhase"},
+                                   Failure{kGuidC, "GetSYTDelay"}, Failure{kGuidB, "AdjustInputPhase"}}) {
+        const auto inject = [&] {
+            if (failure.guid != 0) script(failure.guid).fail(failure.operation, kIOReturnTimeout, 1);
+        };
+        calls();
+        inject();
+        const OSStatus status = service().adjustInputPhase();
+        const std::vector<Log> aligned = calls();
+        inject();
+        EXPECT_EQ(status, walkEveryPair()) << failure.operation;
+        EXPECT_EQ(aligned, calls()) << failure.operation;
+    }
+}
+
+TEST_F(InputPhase, AnUnreadableSytDelayLeavesOnlyTheInputItWasReadForAsItIs) {
+    // B's first output also feeds C's third input; the delay is read once for both.
+    plug(b, kOut, kPlugTypeAudio, 0)->connect(plug(c, kIn, kPlugTypeAudio, 2), false);
+    script(kGuidC).clearLog();
+    script(kGuidB).fail("GetSYTDelay", kIOReturnTimeout, 1);
+
+    EXPECT_EQ(service().adjustInputPhase(), static_cast<OSStatus>(kIOReturnTimeout));
+
+    EXPECT_EQ(script(kGuidB).log({"GetSYTDelay"}), Log{"GetSYTDelay(0)"});
+    EXPECT_EQ(script(kGuidC).log({"AdjustInputPhase"}), Log{adjusted(0, 3, 0, kTransfer, kTransfer)});
+}
+
 TEST_F(InputPhase, WithoutAClockMasterThereIsNothingToAlignTo) {
     plug(a, kOut, kPlugTypeWordClock)->disconnect(plug(b, kIn, kPlugTypeWordClock), false);
     plug(a, kOut, kPlugTypeWordClock)->disconnect(plug(c, kIn, kPlugTypeWordClock), false);
