@@ -10,7 +10,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -26,9 +25,10 @@ public:
     // Notes the rates and the computer's plugs of the first bus manager; with none, nothing.
     explicit RestoreUndo(const std::vector<VelmorTarn::ITarnBusManager*>& busManagers);
 
-    // Removes the plugs of the computer made since the note that no connection uses, with their streams, then
-    // sets every noted device still on the bus back to its rate, and the bus manager's recorded rate. A step
-    // that fails is traced and the others still run: the failure of the restore is the one to report.
+    // Removes the plugs of the computer made since the note that no connection uses, with their streams; sets
+    // the computer's other plugs back to their rates (the computer's streams each keep their own), every other
+    // noted device still on the bus back to its rate, and the bus manager's recorded rate. A step that fails is
+    // traced and the others still run: the failure of the restore is the one to report.
     void giveBack();
 
 private:
@@ -36,12 +36,15 @@ private:
     using PlugKey = std::tuple<bool, UInt32, UInt32>;
 
     static VelmorTarn::ITarnDevice* findComputer(const std::vector<VelmorTarn::ITarnDevice*>& devices);
+    void noteComputerPlugs(VelmorTarn::ITarnDevice* computer);
     void removeNewComputerPlugs(VelmorTarn::ITarnDevice* computer);
-    void restoreRates(const std::vector<VelmorTarn::ITarnDevice*>& devices);
+    void restoreComputerPlugRates(VelmorTarn::ITarnDevice* computer);
+    void restoreDeviceRates(const std::vector<VelmorTarn::ITarnDevice*>& devices);
 
     VelmorTarn::ITarnBusManager* m_busManager = nullptr;
     UInt32 m_busRate = 0;
-    // By GUID: a bus reset during the restore may replace the device objects.
+    // By GUID: a bus reset during the restore may replace the device objects. The computer is not among them.
     std::map<UInt64, UInt32> m_deviceRates;
-    std::set<PlugKey> m_computerPlugs;
+    // Every plug the computer had, with its rate (0: none known, as for a clock plug).
+    std::map<PlugKey, UInt32> m_computerPlugRates;
 };

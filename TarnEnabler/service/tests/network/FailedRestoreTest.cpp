@@ -38,6 +38,8 @@ struct Leftovers {
     std::vector<std::string> computerPlugs;
     // The kernel's objects by handle; handles are never reused, so equal lists mean nothing made or removed.
     std::vector<UInt32> isochStreams, audioStreams, midiPlugs, audioDevices, midiDevices;
+    // The rate of each isochronous stream, in handle order.
+    std::vector<UInt32> streamRates;
     UInt32 channelsHi = 0;
     UInt32 channelsLo = 0;
     UInt32 bandwidth = 0;
@@ -66,6 +68,7 @@ void PrintTo(const Leftovers& state, std::ostream* out) {
     printList(*out, "midi", state.midiPlugs);
     printList(*out, "audio devices", state.audioDevices);
     printList(*out, "midi devices", state.midiDevices);
+    printList(*out, "stream rates", state.streamRates);
     *out << "; channels " << std::hex << state.channelsHi << ' ' << state.channelsLo << std::dec << " bandwidth "
          << state.bandwidth;
 }
@@ -130,44 +133,41 @@ protected:
         state.midiPlugs = handles(kernel.midiPlugs());
         state.audioDevices = handles(kernel.audioDevices());
         state.midiDevices = handles(kernel.midiDevices());
+        for (const auto& [handle, stream] : kernel.isochStreams()) state.streamRates.push_back(stream.sampleRate);
         state.channelsHi = net().irm().channelsAvailableHi();
         state.channelsLo = net().irm().channelsAvailableLo();
         state.bandwidth = net().irm().bandwidthAvailable();
         return state;
     }
 
-    // Another bus client takes every channel but the given ones; giveBackChannels ends that.
-    void takeChannelsBut(std::vector<UInt32> kept) {
+    // Another bus client takes every channel but the given ones, until giveBackChannels.
+    void takeChannelsBut(const std::vector<UInt32>& kept) {
         for (UInt32 channel = 0; channel < kChannelCount; ++channel) {
-            if (std::find(kept.begin(), kept.end(), channel) == kept.end()) {
-                net().irm().takeChannel(static_cast<UInt8>(channel));
-            }
+            if (std::find(kept.begin(), kept.end(), channel) != kept.end()) continue;
+            net().irm().takeChannel(static_cast<UInt8>(channel));
+            m_taken.push_back(channel);
         }
     }
     void giveBackChannels() {
-        for (UInt64 offset : {kChannelsAvailableHiOffset, kChannelsAvailableLoOffset}) {
+        for (UInt32 channel : m_taken) {
+            const UInt64 offset = channel < 32 ? kChannelsAvailableHiOffset : kChannelsAvailableLoOffset;
+            const UInt32 bit = UInt32{1} << (31 - channel % 32);
             UInt32 now = 0;
-            ASSERT_EQ(net().irm().read(offset, now), kIOReturnSuccess);
-            // Free every channel no device of the studio holds: those are the other client's.
-            UInt32 held = 0;
-            for (UInt64 guid : {kGuidA, kGuidB}) {
-                for (UInt32 stream = 0; stream < 2; ++stream) {
-                    const UInt32 channel = script(guid).stream(false, stream).channel;
-                    const bool inThisWord = (offset == kChannelsAvailableHiOffset) == (channel < 32);
-                    if (channel < kChannelCount && inThisWord && !net().irm().channelFree(static_cast<UInt8>(channel))) {
-                        held |= UInt32{1} << (31 - channel % 32);
-                    }
-                }
-            }
             UInt32 old = 0;
-            ASSERT_EQ(net().irm().compareSwap(offset, now, ~held, old), kIOReturnSuccess);
+            ASSERT_EQ(net().irm().read(offset, now), kIOReturnSuccess);
+            ASSERT_EQ(net().irm().compareSwap(offset, now, now | bit, old), kIOReturnSuccess);
         }
+        m_taken.clear();
     }
 
     void inject(Fault fault) {
         switch (fault) {
-            case Fault::NoChannelForA: takeChannelsBut({}); break;
-            case Fault::BRefusesItsFirstInput: script(kGuidB).fail("SetSequenceNumber", kIOReturnNotReady, 1); break;
+            case Fault::NoChannelForA:
+                takeChannelsBut({});
+                break;
+            case Fault::BRefusesItsFirstInput:
+                script(kGuidB).fail("SetSequenceNumber", kIOReturnNotReady, 1);
+                break;
             case Fault::BRefusesTheComputersOutput:
                 script(kGuidB).fail("SetSequenceNumber", kIOReturnNotReady, 1, 1);
                 break;
@@ -195,6 +195,8 @@ protected:
         script(kGuidB).halProperties.erase("IsWordClockMaster");
         if (fault == Fault::NoChannelForA || fault == Fault::NoChannelForTheComputer) giveBackChannels();
     }
+
+    std::vector<UInt32> m_taken;
 };
 
 TEST_P(FailedRestore, GivesBackRatesPlugsAndStreamsAndAHandPatchSucceeds) {
