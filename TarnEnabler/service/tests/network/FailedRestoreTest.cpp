@@ -3,6 +3,7 @@
 // ends disconnected, as after any refused apply, and what the restore made or changed on the way is given back:
 // the rates of the devices and of the bus, the computer's plugs and the kernel's streams. A hand patch
 // afterwards succeeds.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ constexpr UInt32 kSavedRate = 96000;
 constexpr UInt32 kNoStream = 0xFFFFFFFF;
 constexpr UInt32 kSpareChannel = 40;
 
-// IEEE 1394 resource registers: channel n is bit 31 - n of CHANNELS_AVAILABLE_HI (n < 32) or of _LO, 1 = free.
+// IEEE 1394: 64 isochronous channels; in the resource registers channel n is bit 31 - n % 32 of
+// CHANNELS_AVAILABLE_HI (n < 32) or of CHANNELS_AVAILABLE_LO, 1 = free.
 constexpr UInt32 kChannelCount = 64;
 
 // What a failed restore must leave as it found it.
@@ -99,8 +101,9 @@ protected:
     void SetUp() override { start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB})); }
 
     // The studio patched at the saved rate, written as text, then taken apart and set to the live rate. The
-    // computer keeps a MIDI input that no connection uses and the configuration does not name: the restore
-    // has no business with it, so it stays whatever happens.
+    // computer keeps a MIDI input that no connection uses and the configuration does not name: the restore sets
+    // the file's rate on it (the computer's first MIDI input) and must neither remove it nor leave it at that
+    // rate.
     std::string savedStudio() {
         busManager().setSampleRate(kSavedRate);
         connectStudio();
