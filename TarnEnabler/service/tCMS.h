@@ -78,7 +78,8 @@ private:
     // The network written as a configuration's text; raises as getConfiguration does.
     QString configurationText();
     // Applies a configuration that has been read: disconnects everything, restores it and aligns the input
-    // phases; on any failure, or when a bus reset overtook it, disconnects everything again and reports.
+    // phases; on any failure, or when a bus reset overtook it, disconnects everything again, gives back the
+    // rates the restore set and the computer's plugs and streams it made (RestoreUndo), and reports.
     void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders);
     // disconnectAll after a restore failed; a failure of its own is traced, not thrown.
     void disconnectAfterFailedRestore();

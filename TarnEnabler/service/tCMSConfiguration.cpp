@@ -3,7 +3,7 @@
 //
 // Applying is all or nothing as far as the caller can tell: a text that is not a configuration is refused
 // before anything changes, and a restore that fails, or that a bus reset overtook, leaves every device
-// disconnected and reports why.
+// disconnected, at the rates they had, with no plug or stream of the computer made for it, and reports why.
 #include <memory>
 
 #include <QDateTime>
@@ -19,6 +19,7 @@
 #include "ITarnBusManager.h"
 #include "Loader.h"
 #include "Reader.h"
+#include "RestoreUndo.h"
 #include "Restorer.h"
 #include "Saver.h"
 #include "TarnTrace.h"
@@ -108,6 +109,7 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
     // A configuration the restorer could apply only part of is refused while the network is still as it was.
     ConfigurationCheck::requireApplicable(reader.getConfiguration());
     disconnectAll();
+    RestoreUndo undo(m_busManagers);
     UInt32 generationBefore = 0;
     const bool followsGeneration = busGeneration(m_busManagers, &generationBefore);
     // A bus reset while the configuration is applied frees every isochronous resource and ends the devices'
@@ -132,6 +134,7 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
         // resources given back.
         if (overtaken) handlePendingBusChange();
         disconnectAfterFailedRestore();
+        undo.giveBack();
         if (overtaken) {
             TarnTrace("tCMS::setConfiguration(): the bus was reset while the configuration was applied\n");
             // No device is to blame: whatever a check named, it named because of the reset.

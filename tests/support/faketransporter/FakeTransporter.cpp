@@ -44,8 +44,8 @@ FakeSequence& FakeTransporter::sequence(bool input, UInt32 streamIndex, UInt32 t
     return stream(input, streamIndex).sequences.at(type).at(index);
 }
 
-void FakeTransporter::fail(std::string_view operation, OSStatus status, int times) {
-    m_failures[std::string(operation)] = Failure{status, times};
+void FakeTransporter::fail(std::string_view operation, OSStatus status, int times, int after) {
+    m_failures[std::string(operation)] = Failure{status, times, after};
 }
 
 void FakeTransporter::clearFailures() { m_failures.clear(); }
@@ -56,6 +56,10 @@ OSStatus FakeTransporter::record(std::string_view operation, bool changes, std::
     m_log.push_back(Call{std::string(operation), std::string(operation) + "(" + arguments + ")", changes});
     const auto found = m_failures.find(operation);
     if (found == m_failures.end() || found->second.remaining == 0) return noErr;
+    if (found->second.successesFirst > 0) {
+        --found->second.successesFirst;
+        return noErr;
+    }
     if (found->second.remaining > 0) --found->second.remaining;
     return found->second.status;
 }

@@ -68,8 +68,8 @@ public:
     FakeSequence& sequence(bool input, UInt32 stream, UInt32 type, UInt32 index);
 
     // The operation answers status (or false, or is ignored where it returns no status) the next times
-    // (kAlways: until cleared).
-    void fail(std::string_view operation, OSStatus status, int times = kAlways);
+    // (kAlways: until cleared), once the given number of calls have succeeded first.
+    void fail(std::string_view operation, OSStatus status, int times = kAlways, int after = 0);
     void clearFailures();
 
     std::map<unsigned int, std::string> names{{1, "Fake Vendor"}, {2, "FakeModel"}, {5, "Fake Nick"}};
@@ -118,6 +118,7 @@ private:
     struct Failure {
         OSStatus status;
         int remaining;
+        int successesFirst;
     };
 
     // Logs the call and answers the scripted failure for it, or 0.

@@ -4,7 +4,8 @@
 //
 // The reset is provoked at every point of the apply that can be reached: before each bus transaction (the
 // resource manager's registers), in place of each transaction's answer, and at each event the devices raise as
-// they are restored (names, channel selections and clock states are set between the transactions).
+// they are restored (names, channel selections and clock states are set between the transactions). A failed
+// apply also leaves the rates as they were.
 #include <string>
 #include <vector>
 
@@ -54,15 +55,23 @@ const char* nameOf(ResetKind kind) {
 
 class BusResetDuringApply : public ServiceNetworkFixture {
 protected:
-    // The studio's configuration, with the network disconnected.
+    // The studio's configuration, saved at 44100 Hz, with the network disconnected and running at 48000 Hz.
     std::string studioSavedAndDisconnected() {
         restartService();
         start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB}));
+        busManager().setSampleRate(kSavedRate);
         connectStudio();
         m_saved = connections();
         const std::string text = configuration();
         service().disconnectAll();
+        busManager().setSampleRate(kLiveRate);
+        m_computerPlugsBefore = computerPlugCount();
         return text;
+    }
+    std::size_t computerPlugCount() {
+        std::vector<VelmorTarn::ITarnPlug*> plugs;
+        computer()->getPlugs(plugs);
+        return plugs.size();
     }
 
     // Applies the configuration with a reset provoked as asked; the failure code, and whether a reset came.
@@ -110,13 +119,21 @@ protected:
         }
         EXPECT_TRUE(net().streamDevice().isochStreams().empty()) << where;
         EXPECT_EQ(service().getOffendingDevice(), nullptr) << where;
+        // The rates as they were before the apply, and no plug of the computer made for it.
+        EXPECT_EQ(busManager().getSampleRate(), kLiveRate) << where;
+        EXPECT_EQ(device(kGuidA)->getSampleRate(), kLiveRate) << where;
+        EXPECT_EQ(device(kGuidB)->getSampleRate(), kLiveRate) << where;
+        EXPECT_EQ(computerPlugCount(), m_computerPlugsBefore) << where;
         pump();
         EXPECT_FALSE(anyConnection()) << where;
         EXPECT_EQ(net().irm().channelsAvailableHi(), 0xFFFFFFFFu) << where;
         EXPECT_EQ(net().irm().channelsAvailableLo(), 0xFFFFFFFFu) << where;
     }
 
+    static constexpr UInt32 kSavedRate = 44100;
+    static constexpr UInt32 kLiveRate = 48000;
     std::set<Connection> m_saved;
+    std::size_t m_computerPlugsBefore = 0;
     int m_eventsSeen = 0;
 };
 

@@ -74,6 +74,15 @@ TEST(FakeTransporter, EveryOperationIsLoggedOnceAndAnswersItsScriptedFailure) {
 #undef TARN_CHECK_OPERATION
 }
 
+TEST(FakeTransporter, AFailureScriptedAfterSomeCallsLetsThoseSucceedThenFailsItsTimes) {
+    FakeTransporter fake;
+    fake.addStream(true, {0});
+    fake.fail("SetIsochChannel", kScriptedFailure, 1, 2);
+    std::vector<OSStatus> answers;
+    for (int call = 0; call < 4; ++call) answers.push_back(fake.SetIsochChannel(true, 0, 5));
+    EXPECT_EQ(answers, (std::vector<OSStatus>{noErr, noErr, kScriptedFailure, noErr}));
+}
+
 struct LoggedCall {
     const char* name;
     std::function<void(FakeTransporter&)> call;
