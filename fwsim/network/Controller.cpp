@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fwsim/kernel/AsyncReceiver.h"
+#include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/kernel/StreamDevice.h"
 
 namespace fwsim {
@@ -15,10 +16,12 @@ const std::vector<std::string> kLocalNodeClasses = {"IOFireWireLocalNode", "IOFi
 const std::vector<std::string> kDeviceNodeClasses = {"IOFireWireDevice", "IOFireWireNub", "IOService"};
 const std::vector<std::string> kStreamDeviceClasses = {StreamDevice::kClassName, "IOService"};
 const std::vector<std::string> kAsyncReceiverClasses = {AsyncReceiverService::kClassName, "IOService"};
+const std::vector<std::string> kMIDIDeviceClasses = {MIDIDeviceService::kClassName, "IOService"};
 
 constexpr char kGuidProperty[] = "GUID";
 constexpr char kNodeIdProperty[] = "FireWire Node ID";
 constexpr char kSelfIdsProperty[] = "FireWire Self IDs";
+constexpr char kTypeProperty[] = "Type";
 
 }  // namespace
 
@@ -54,6 +57,38 @@ std::optional<UInt64> Controller::guidOf(EntryId entry) const {
     for (const auto& [guid, id] : m_nodeEntries)
         if (id == entry) return guid;
     return std::nullopt;
+}
+
+MIDIDeviceService& Controller::publishMIDIDevice(const MIDIDeviceDescription& description) {
+    std::lock_guard lock(m_bus.mutex());
+    auto device = std::make_shared<MIDIDeviceService>(description, m_bus.mutex());
+    auto local = m_nodeEntries.find(m_computerNode->guid());
+    const EntryId parent = local == m_nodeEntries.end() ? m_entry : local->second;
+    const EntryId id = m_registry.add(kMIDIDeviceClasses, parent);
+    m_registry.setProperty(id, kGuidProperty, Property::ofNumber(description.guid, 64));
+    m_registry.setProperty(id, kTypeProperty, Property::ofNumber(description.type, 32));
+    m_registry.attachKernelService(id, device);
+    m_midiDevices.emplace_back(id, device);
+    m_registry.registerService(id);
+    return *device;
+}
+
+void Controller::terminateMIDIDevice(const MIDIDeviceService& device) {
+    std::lock_guard lock(m_bus.mutex());
+    for (auto it = m_midiDevices.begin(); it != m_midiDevices.end(); ++it)
+        if (it->second.get() == &device) {
+            m_registry.remove(it->first);
+            // Kept alive: a client may still hold the service through its connection.
+            it->first = kNoEntry;
+            return;
+        }
+}
+
+EntryId Controller::midiDeviceEntry(const MIDIDeviceService& device) const {
+    std::lock_guard lock(m_bus.mutex());
+    for (const auto& [id, held] : m_midiDevices)
+        if (held.get() == &device) return id;
+    return kNoEntry;
 }
 
 void Controller::publishNode(Node& node) {
