@@ -1,5 +1,6 @@
 #include "CFRunLoop.h"
 #include "CFString.h"
+#include "TarnRunLoopRealTime.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ struct __CFRunLoop final : cfsim::CFObject {
     std::vector<CFRunLoopTimerRef> timers;    // retained
     bool stopRequested = false;
     bool wakeRequested = false;
+    bool waitsInRealTime = false;  // TarnRunLoopSetWaitsInRealTime
 };
 
 struct __CFRunLoopSource final : cfsim::CFObject {
@@ -216,6 +218,13 @@ void waitForWorkLocked(std::unique_lock<std::mutex>& lock, __CFRunLoop& rl, cons
     const std::int64_t now = nowUs();
     if (untilUs <= now) return;
     if (platform::Clock::isVirtual()) {
+        if (rl.waitsInRealTime) {
+            // A loop that serves other threads' work never moves the clock: it waits a short real slice for
+            // work and lets the caller look at the clock again, which someone else moves.
+            constexpr auto kRealTimeSlice = std::chrono::milliseconds(1);
+            rl.wake.wait_for(lock, kRealTimeSlice, [&rl, &mode] { return hasPendingWorkLocked(rl, mode); });
+            return;
+        }
         platform::Clock::advanceUs(static_cast<std::uint64_t>(untilUs - now));
         return;
     }
@@ -526,4 +535,10 @@ Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
     if (timer == nullptr) return false;
     std::lock_guard lock(g_lock);
     return timer->valid;
+}
+
+void TarnRunLoopSetWaitsInRealTime(CFRunLoopRef rl, Boolean on) {
+    if (rl == nullptr) return;
+    std::lock_guard lock(g_lock);
+    rl->waitsInRealTime = on;
 }
