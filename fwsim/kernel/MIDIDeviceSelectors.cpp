@@ -224,9 +224,10 @@ IOReturn MIDIDeviceClient::name(KernelCall& call) {
         record.push_back(0);
         putRecordU32(record, 0, static_cast<UInt32>(record.size()));
     }
-    // An output too small for the whole record gets its size alone, which is how a client asks for it.
-    const std::size_t total = raw != m_service.m_rawNames.end() ? record.size() : recordU32(record, 0);
-    if (call.structOutCapacity < total) record.resize(kNameSizeRecord);
+    // An output too small for the whole record gets its size alone, which is how a client asks for it. A raw
+    // record goes as it is, cut to the output by the dispatcher.
+    if (raw == m_service.m_rawNames.end() && call.structOutCapacity < recordU32(record, 0))
+        record.resize(kNameSizeRecord);
     call.structOut = std::move(record);
     return kIOReturnSuccess;
 }

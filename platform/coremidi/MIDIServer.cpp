@@ -106,6 +106,7 @@ struct IUnknownTable {
     IUNKNOWN_C_GUTS;
 };
 
+// The Mac paths of the installed driver bundles (CFURLs name Mac paths; the platform maps them under the root).
 std::vector<std::string> driverBundles() {
     const std::string folder = platform::HostPath(kTarnMIDIDriversFolder);
     std::vector<std::string> bundles;
@@ -116,7 +117,7 @@ std::vector<std::string> driverBundles() {
         auto endsWith = [&name](const std::string& tail) {
             return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
         };
-        if (endsWith(".plugin") || endsWith(".bundle")) bundles.push_back(folder + "/" + name);
+        if (endsWith(".plugin") || endsWith(".bundle")) bundles.push_back(std::string(kTarnMIDIDriversFolder) + "/" + name);
     }
     closedir(dir);
     std::sort(bundles.begin(), bundles.end());
