@@ -67,7 +67,9 @@ private:
             m_loop = loop;
         }
         m_ready.notify_all();
-        while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0e10, false) != kCFRunLoopRunStopped) {
+        // Runs of a minute at a time, until the process ends and stops the loop.
+        constexpr CFTimeInterval kRunSeconds = 60;
+        while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, kRunSeconds, false) != kCFRunLoopRunStopped) {
         }
         CFRunLoopRemoveSource(loop, m_control, kCFRunLoopDefaultMode);
         CFRelease(m_control);
