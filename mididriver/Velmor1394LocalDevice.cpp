@@ -17,14 +17,9 @@ constexpr IOReturn kEmptyNameRecord = 5;
 // make the driver allocate whatever it says.
 constexpr UInt32 kMaxNameRecord = 4096;
 
-void putWord(Byte* record, std::size_t at, UInt32 value) {
-    for (std::size_t i = 0; i < 4; ++i) record[at + i] = static_cast<Byte>(value >> (8 * i));
-}
+void putWord(Byte* record, std::size_t at, UInt32 value) { PutRecordWord(record + at, value); }
 
-UInt32 wordAt(const Byte* record, std::size_t at) {
-    return UInt32{record[at]} | (UInt32{record[at + 1]} << 8) | (UInt32{record[at + 2]} << 16) |
-           (UInt32{record[at + 3]} << 24);
-}
+UInt32 wordAt(const Byte* record, std::size_t at) { return RecordWord(record + at); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // starts the device). Every method answers the IOKit status of its call; outputs are written only on success.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -11,6 +12,9 @@
 #include "IOBuffer.h"
 #include "IOKitLib.h"
 #include "Velmor1394MIDIIF.h"
+
+// A completion's argument: the kernel's 32-bit word as a pointer-sized value.
+inline UInt32 CompletionWord(void* arg) { return static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(arg)); }
 
 class Velmor1394LocalDevice {
 public:

@@ -21,8 +21,6 @@ constexpr UInt32 kMaxBuffers = 256;
 // Teardown waits this long in all for the kernel to give the buffers back (10 ms steps, 199 of them).
 constexpr std::uint64_t kTeardownWaitUs = 199ull * 10'000ull;
 
-UInt32 word(void* arg) { return static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(arg)); }
-
 void* pointerOf(UInt32 value) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)); }
 
 }  // namespace
@@ -132,9 +130,9 @@ void Velmor1394MIDIDevice::ChangeOfEntityCallback(void* refcon, IOReturn status,
 
 void Velmor1394MIDIDevice::ChangeOfEntity(void** args, int count) {
     if (m_driver == nullptr || count != static_cast<int>(kNoticeArgs) || args == nullptr) return;
-    const UInt32 kind = word(args[0]);
-    const bool isInput = word(args[1]) != 0;
-    const UInt32 refNumber = word(args[2]);
+    const UInt32 kind = CompletionWord(args[0]);
+    const bool isInput = CompletionWord(args[1]) != 0;
+    const UInt32 refNumber = CompletionWord(args[2]);
     switch (kind) {
         case kNameChanged: m_driver->RenameEntity(m_local, m_device, isInput, refNumber); break;
         case kPlugRemoved: {

@@ -1,20 +1,8 @@
 // MIDI input and output of a running MIDI device: reads kept queued in the kernel, input records to the parsers,
 // sent packets queued and packed into kernel writes.
-#include <cstdint>
-
 #include "Velmor1394MIDIDevice.h"
 
 using namespace Velmor1394MIDIIF;
-
-namespace {
-
-UInt32 word(void* arg) { return static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(arg)); }
-
-UInt32 recordWord(const Byte* at) {
-    return UInt32{at[0]} | (UInt32{at[1]} << 8) | (UInt32{at[2]} << 16) | (UInt32{at[3]} << 24);
-}
-
-}  // namespace
 
 IOReturn Velmor1394MIDIDevice::DoRead(IOBuffer& buffer) {
     buffer.busy = true;
@@ -26,7 +14,7 @@ void Velmor1394MIDIDevice::ReadCallback(void* refcon, IOReturn status, void** ar
     if (buffer == nullptr || buffer->owner == nullptr) return;
     auto* device = static_cast<Velmor1394MIDIDevice*>(buffer->owner);
     if (status == kIOReturnSuccess && !device->m_stopping && args != nullptr && numArgs >= 1) {
-        device->HandleInput(*buffer, word(args[0]), numArgs >= 2 ? word(args[1]) : 0, 0);
+        device->HandleInput(*buffer, CompletionWord(args[0]), numArgs >= 2 ? CompletionWord(args[1]) : 0, 0);
         // Queued again, the buffer stays busy.
         if (device->DoRead(*buffer) == kIOReturnSuccess) return;
     }
@@ -40,9 +28,9 @@ void Velmor1394MIDIDevice::HandleInput(IOBuffer& buffer, UInt32 byteCount, UInt3
     UInt32 offset = 0;
     while (valid - offset >= kInputRecordHead) {
         const Byte* record = buffer.address + offset;
-        const UInt32 refNumber = recordWord(record);
-        const UInt32 length = recordWord(record + 4);
-        const MIDITimeStamp timeStamp = UInt64{recordWord(record + 8)} | (UInt64{recordWord(record + 12)} << 32);
+        const UInt32 refNumber = RecordWord(record);
+        const UInt32 length = RecordWord(record + 4);
+        const MIDITimeStamp timeStamp = UInt64{RecordWord(record + 8)} | (UInt64{RecordWord(record + 12)} << 32);
         if (length > valid - offset - kInputRecordHead) break;
         for (const auto& parser : m_parsers) {
             if (!parser || parser->GetRefNumber() != refNumber) continue;
@@ -88,7 +76,7 @@ void Velmor1394MIDIDevice::DoWrite() {
 }
 
 IOBuffer* Velmor1394MIDIDevice::WriteBufferOf(void* bufferObject) {
-    void* named = m_local->ResolveReference(word(bufferObject));
+    void* named = m_local->ResolveReference(CompletionWord(bufferObject));
     for (UInt32 i = 0; i < m_numWriteBuffers; ++i)
         if (named == &m_writeBuffers[i]) return &m_writeBuffers[i];
     return nullptr;

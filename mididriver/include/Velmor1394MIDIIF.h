@@ -75,4 +75,12 @@ inline constexpr UInt32 kWriteCompletionArgs = 2;
 enum NoticeKind : UInt32 { kNameChanged = 0, kPlugRemoved = 1, kPlugAdded = 2, kDeviceStopping = 3 };
 inline constexpr UInt32 kNoticeArgs = 3;
 
+// A little-endian word of a record.
+inline UInt32 RecordWord(const Byte* at) {
+    return UInt32{at[0]} | (UInt32{at[1]} << 8) | (UInt32{at[2]} << 16) | (UInt32{at[3]} << 24);
+}
+inline void PutRecordWord(Byte* at, UInt32 value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<Byte>(value >> (8 * i));
+}
+
 }  // namespace Velmor1394MIDIIF
