@@ -13,8 +13,8 @@
 
 namespace fwsim {
 
-// The three user-client call shapes.
-enum class CallKind : UInt8 { ScalarIScalarO, ScalarIStructureO, StructureIStructureO };
+// The user-client call shapes.
+enum class CallKind : UInt8 { ScalarIScalarO, ScalarIStructureO, StructureIStructureO, ScalarIStructureI };
 
 struct KernelCall {
     UInt32 selector = 0;
@@ -58,6 +58,13 @@ public:
         (void)type;
         (void)reporter;
         return kIOReturnUnsupported;
+    }
+    // The same with the reference the caller registered the port with; a client that keeps several ports tells
+    // them apart by it. By default the reference is not used.
+    virtual IOReturn setReferencedNotificationPort(UInt32 type, UInt32 reference,
+                                                   std::shared_ptr<AsyncReporter> reporter) {
+        (void)reference;
+        return setNotificationPort(type, std::move(reporter));
     }
     // The connection is being closed (IOServiceClose).
     virtual void clientClose() {}

@@ -94,6 +94,7 @@ bool shapeMatches(const SelectorRow& row, const KernelCall& call) {
         case CallKind::ScalarIStructureO: return row.structOut <= call.structOutCapacity;
         case CallKind::StructureIStructureO:
             return row.structIn == call.structIn.size() && row.structOut <= call.structOutCapacity;
+        case CallKind::ScalarIStructureI: return false;  // no selector of the stream device takes this shape
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fwsim/kernel/AsyncReceiver.h"
+#include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/kernel/StreamDevice.h"
 
 namespace fwsim {
@@ -16,12 +17,14 @@ const std::vector<std::string> kDeviceNodeClasses = {"IOFireWireDevice", "IOFire
 const std::vector<std::string> kStreamDeviceClasses = {StreamDevice::kClassName, "IOService"};
 const std::vector<std::string> kAsyncReceiverClasses = {AsyncReceiverService::kClassName, "IOService"};
 const std::vector<std::string> kAvcUnitClasses = {"IOFireWireAVCUnit", "IOService"};
+const std::vector<std::string> kMIDIDeviceClasses = {MIDIDeviceService::kClassName, "IOService"};
 
 constexpr char kGuidProperty[] = "GUID";
 constexpr char kNodeIdProperty[] = "FireWire Node ID";
 constexpr char kSelfIdsProperty[] = "FireWire Self IDs";
 // The speed code (0 S100 .. 3 S800) of the path from the computer to the node.
 constexpr char kSpeedProperty[] = "FireWire Speed";
+constexpr char kTypeProperty[] = "Type";
 
 }  // namespace
 
@@ -85,6 +88,38 @@ void Controller::publishSelfIds() {
         if (!bytes.empty()) std::memcpy(bytes.data(), selfIds.data(), bytes.size());
     }
     m_registry.setProperty(m_entry, kSelfIdsProperty, Property::ofData(std::move(bytes)));
+}
+
+MIDIDeviceService& Controller::publishMIDIDevice(const MIDIDeviceDescription& description) {
+    std::lock_guard lock(m_bus.mutex());
+    auto device = std::make_shared<MIDIDeviceService>(description, m_bus.mutex());
+    auto local = m_nodeEntries.find(m_computerNode->guid());
+    const EntryId parent = local == m_nodeEntries.end() ? m_entry : local->second;
+    const EntryId id = m_registry.add(kMIDIDeviceClasses, parent);
+    m_registry.setProperty(id, kGuidProperty, Property::ofNumber(description.guid, 64));
+    m_registry.setProperty(id, kTypeProperty, Property::ofNumber(description.type, 32));
+    m_registry.attachKernelService(id, device);
+    m_midiDevices.emplace_back(id, device);
+    m_registry.registerService(id);
+    return *device;
+}
+
+void Controller::terminateMIDIDevice(const MIDIDeviceService& device) {
+    std::lock_guard lock(m_bus.mutex());
+    for (auto it = m_midiDevices.begin(); it != m_midiDevices.end(); ++it)
+        if (it->second.get() == &device) {
+            m_registry.remove(it->first);
+            // Kept alive: a client may still hold the service through its connection.
+            it->first = kNoEntry;
+            return;
+        }
+}
+
+EntryId Controller::midiDeviceEntry(const MIDIDeviceService& device) const {
+    std::lock_guard lock(m_bus.mutex());
+    for (const auto& [id, held] : m_midiDevices)
+        if (held.get() == &device) return id;
+    return kNoEntry;
 }
 
 void Controller::publishNode(Node& node) {

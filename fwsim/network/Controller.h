@@ -18,6 +18,8 @@ namespace fwsim {
 
 class StreamDevice;
 class AsyncReceiverService;
+class MIDIDeviceService;
+struct MIDIDeviceDescription;
 
 class Controller {
 public:
@@ -40,6 +42,13 @@ public:
     EntryId entry() const { return m_entry; }
     EntryId streamDeviceEntry() const { return m_streamDeviceEntry; }
     EntryId asyncReceiverEntry() const { return m_asyncReceiverEntry; }
+    // A kernel MIDI service ("Velmor1394MIDIDevice") below the computer's node, with the registry properties
+    // "GUID" and "Type", registered (publish notifications). Terminating it removes the entry (terminate
+    // notifications); the service object lives on for connections still open.
+    MIDIDeviceService& publishMIDIDevice(const MIDIDeviceDescription& description);
+    void terminateMIDIDevice(const MIDIDeviceService& device);
+    EntryId midiDeviceEntry(const MIDIDeviceService& device) const;
+
     // The node's service entry while it is on the bus, else kNoEntry.
     EntryId entryOf(UInt64 guid) const;
     std::optional<UInt64> guidOf(EntryId entry) const;
@@ -70,6 +79,7 @@ private:
     EntryId m_asyncReceiverEntry = kNoEntry;
     std::map<UInt64, EntryId> m_nodeEntries;
     std::optional<std::vector<UInt8>> m_selfIdsOverride;
+    std::vector<std::pair<EntryId, std::shared_ptr<MIDIDeviceService>>> m_midiDevices;
     std::size_t m_resetObserver = 0;
 };
 

@@ -75,6 +75,8 @@ void Registry::remove(EntryId id) {
             if (auto k = m_entries.find(kid); k != m_entries.end()) k->second.parents.erase(plane);
     for (auto i = m_interests.begin(); i != m_interests.end();)
         i = i->second.entry == id ? m_interests.erase(i) : std::next(i);
+    notifyMatching(id, MatchEvent::Terminate);
+    m_terminated[id] = std::move(it->second.properties);
     m_entries.erase(id);
 }
 
@@ -151,7 +153,12 @@ void Registry::setProperty(EntryId id, const std::string& name, Property value) 
 std::optional<Property> Registry::property(EntryId id, const std::string& name) const {
     std::lock_guard lock(m_mutex);
     const Entry* e = find(id);
-    if (!e) return std::nullopt;
+    if (!e) {
+        auto gone = m_terminated.find(id);
+        if (gone == m_terminated.end()) return std::nullopt;
+        auto kept = gone->second.find(name);
+        return kept == gone->second.end() ? std::nullopt : std::optional<Property>(kept->second);
+    }
     auto it = e->properties.find(name);
     if (it != e->properties.end()) return it->second;
     // Every service names its class, as the kernel publishes it.
@@ -189,6 +196,34 @@ void Registry::postMessage(EntryId id, UInt32 messageType) {
     for (const auto& [key, interest] : m_interests)
         if (interest.entry == id) handlers.push_back(interest.handler);
     for (auto& handler : handlers) handler(id, messageType);
+}
+
+std::size_t Registry::addMatchingListener(std::string className, MatchEvent event, MatchHandler handler) {
+    std::lock_guard lock(m_mutex);
+    m_matchListeners.emplace(m_nextMatchListener, MatchListener{std::move(className), event, std::move(handler)});
+    return m_nextMatchListener++;
+}
+
+void Registry::removeMatchingListener(std::size_t id) {
+    std::lock_guard lock(m_mutex);
+    m_matchListeners.erase(id);
+}
+
+void Registry::registerService(EntryId id) {
+    std::lock_guard lock(m_mutex);
+    if (m_entries.count(id)) notifyMatching(id, MatchEvent::Publish);
+}
+
+bool Registry::wasTerminated(EntryId id) const {
+    std::lock_guard lock(m_mutex);
+    return m_terminated.count(id) != 0;
+}
+
+void Registry::notifyMatching(EntryId id, MatchEvent event) {
+    std::vector<MatchHandler> handlers;
+    for (const auto& [key, listener] : m_matchListeners)
+        if (listener.event == event && conformsTo(id, listener.className)) handlers.push_back(listener.handler);
+    for (auto& handler : handlers) handler(id);
 }
 
 }  // namespace fwsim

@@ -74,6 +74,18 @@ public:
     void removeInterest(std::size_t id);
     void postMessage(EntryId entry, UInt32 messageType);
 
+    // Matching notifications: a listener hears of every service of its class that is registered (publish) or
+    // terminated (terminate) from now on. Handlers run under the network's lock and must only queue work.
+    enum class MatchEvent : UInt8 { Publish, Terminate };
+    using MatchHandler = std::function<void(EntryId entry)>;
+    std::size_t addMatchingListener(std::string className, MatchEvent event, MatchHandler handler);
+    void removeMatchingListener(std::size_t id);
+    // Announces a service that is ready (its properties and kernel service set): publish listeners hear of it.
+    void registerService(EntryId entry);
+    // A terminated entry keeps its last properties for holders of its handle, as a terminated IOKit object
+    // still answers them; it no longer exists() and sits in no plane.
+    bool wasTerminated(EntryId entry) const;
+
 private:
     struct Entry {
         std::vector<std::string> classChain;
@@ -95,6 +107,16 @@ private:
     std::map<EntryId, Entry> m_entries;
     std::map<std::size_t, Interest> m_interests;
     std::size_t m_nextInterest = 1;
+    struct MatchListener {
+        std::string className;
+        MatchEvent event;
+        MatchHandler handler;
+    };
+    std::map<std::size_t, MatchListener> m_matchListeners;
+    std::size_t m_nextMatchListener = 1;
+    std::map<EntryId, std::map<std::string, Property>> m_terminated;  // last properties of terminated entries
+
+    void notifyMatching(EntryId id, MatchEvent event);
 };
 
 }  // namespace fwsim

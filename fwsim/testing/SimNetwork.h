@@ -18,6 +18,7 @@
 #include "fwsim/devices/hb7/HB7DeviceModel.h"
 #include "fwsim/devices/testnode/TestNodeModel.h"
 #include "fwsim/devices/vtr08/VTR08DeviceModel.h"
+#include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/kernel/StreamDevice.h"
 #include "fwsim/network/Network.h"
 
@@ -61,6 +62,13 @@ public:
     FaultPlan& faults(std::size_t controller = 0) { return bus(controller).faults(); }
     StreamDevice& streamDevice(std::size_t controller = 0) { return this->controller(controller).streamDevice(); }
     void resetBus(std::size_t controller = 0) { bus(controller).reset(); }
+    // Kernel MIDI services appear and go as a device's MIDI driver loads and unloads.
+    MIDIDeviceService& publishMIDIDevice(const MIDIDeviceDescription& description, std::size_t controller = 0) {
+        return this->controller(controller).publishMIDIDevice(description);
+    }
+    void terminateMIDIDevice(const MIDIDeviceService& device, std::size_t controller = 0) {
+        this->controller(controller).terminateMIDIDevice(device);
+    }
     // Moves virtual time on and runs the devices' events that became due (use with platform::VirtualTimeScope).
     void advanceMs(UInt64 ms, std::size_t controller = 0);
     // A transaction sent by the computer's node.

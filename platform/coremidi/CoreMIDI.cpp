@@ -1,33 +1,21 @@
 #include "CoreMIDI.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
-#include <string>
-#include <vector>
 
 #include "CFDictionary.h"
+#include "CFNumber.h"
 #include "CFString.h"
+#include "MIDIRegistry.h"
 #include "TarnCoreMIDI.h"
+
+using namespace coremidisim;
 
 const CFStringRef kMIDIPropertyName = TarnCFStringMakeConstant("name");
 const CFStringRef kMIDIPropertyManufacturer = TarnCFStringMakeConstant("manufacturer");
 const CFStringRef kMIDIPropertyModel = TarnCFStringMakeConstant("model");
+const CFStringRef kMIDIPropertyOffline = TarnCFStringMakeConstant("offline");
 
-namespace {
-
-struct MIDIObject {
-    std::map<std::string, std::string> properties;
-    std::vector<MIDIEntityRef> entities;  // of a device
-};
-
-struct Registry {
-    std::mutex lock;
-    std::map<MIDIObjectRef, MIDIObject> objects;
-    std::vector<MIDIDeviceRef> setup;  // the published devices
-    MIDIObjectRef nextRef = 1;
-    UInt32 restarts = 0;
-};
+namespace coremidisim {
 
 Registry& registry() {
     static Registry instance;
@@ -43,16 +31,66 @@ std::string utf8(CFStringRef text) {
     return buffer;
 }
 
-// The object of a reference, or null; the registry's lock is held by the caller.
 MIDIObject* find(Registry& r, MIDIObjectRef ref) {
     auto found = r.objects.find(ref);
     return found == r.objects.end() ? nullptr : &found->second;
 }
 
-MIDIObjectRef make(Registry& r, std::map<std::string, std::string> properties) {
+MIDIObjectRef make(Registry& r, ObjectKind kind, MIDIObjectRef parent) {
     const MIDIObjectRef ref = r.nextRef++;
-    r.objects[ref].properties = std::move(properties);
+    MIDIObject& object = r.objects[ref];
+    object.kind = kind;
+    object.parent = parent;
     return ref;
+}
+
+}  // namespace coremidisim
+
+namespace {
+
+Value text(CFStringRef value) { return Value{false, 0, utf8(value)}; }
+
+// The child list of a kind below an object, or null when the object is not of the kind that holds it.
+const std::vector<MIDIObjectRef>* children(const MIDIObject* object, ObjectKind parentKind,
+                                           std::vector<MIDIObjectRef> MIDIObject::*list) {
+    return object != nullptr && object->kind == parentKind ? &(object->*list) : nullptr;
+}
+
+ItemCount countOf(MIDIObjectRef ref, ObjectKind parentKind, std::vector<MIDIObjectRef> MIDIObject::*list) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const auto* items = children(find(r, ref), parentKind, list);
+    return items == nullptr ? 0 : static_cast<ItemCount>(items->size());
+}
+
+MIDIObjectRef childAt(MIDIObjectRef ref, ItemCount index, ObjectKind parentKind,
+                      std::vector<MIDIObjectRef> MIDIObject::*list) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const auto* items = children(find(r, ref), parentKind, list);
+    return items != nullptr && index < items->size() ? (*items)[index] : 0;
+}
+
+OSStatus parentOf(MIDIObjectRef ref, bool (*isChild)(ObjectKind), MIDIObjectRef* parent) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const MIDIObject* object = find(r, ref);
+    if (object == nullptr || !isChild(object->kind)) return kMIDIObjectNotFound;
+    *parent = object->parent;
+    return noErr;
+}
+
+void erase(Registry& r, MIDIObjectRef ref) {
+    MIDIObject* object = find(r, ref);
+    if (object == nullptr) return;
+    const std::vector<MIDIObjectRef> below = [object] {
+        std::vector<MIDIObjectRef> all = object->entities;
+        all.insert(all.end(), object->sources.begin(), object->sources.end());
+        all.insert(all.end(), object->destinations.begin(), object->destinations.end());
+        return all;
+    }();
+    for (MIDIObjectRef child : below) erase(r, child);
+    r.objects.erase(ref);
 }
 
 }  // namespace
@@ -70,17 +108,31 @@ MIDIDeviceRef MIDIGetDevice(ItemCount index) {
 }
 
 ItemCount MIDIDeviceGetNumberOfEntities(MIDIDeviceRef device) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    const MIDIObject* object = find(r, device);
-    return object == nullptr ? 0 : static_cast<ItemCount>(object->entities.size());
+    return countOf(device, ObjectKind::Device, &MIDIObject::entities);
+}
+MIDIEntityRef MIDIDeviceGetEntity(MIDIDeviceRef device, ItemCount index) {
+    return childAt(device, index, ObjectKind::Device, &MIDIObject::entities);
+}
+ItemCount MIDIEntityGetNumberOfSources(MIDIEntityRef entity) {
+    return countOf(entity, ObjectKind::Entity, &MIDIObject::sources);
+}
+MIDIEndpointRef MIDIEntityGetSource(MIDIEntityRef entity, ItemCount index) {
+    return childAt(entity, index, ObjectKind::Entity, &MIDIObject::sources);
+}
+ItemCount MIDIEntityGetNumberOfDestinations(MIDIEntityRef entity) {
+    return countOf(entity, ObjectKind::Entity, &MIDIObject::destinations);
+}
+MIDIEndpointRef MIDIEntityGetDestination(MIDIEntityRef entity, ItemCount index) {
+    return childAt(entity, index, ObjectKind::Entity, &MIDIObject::destinations);
 }
 
-MIDIEntityRef MIDIDeviceGetEntity(MIDIDeviceRef device, ItemCount index) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    const MIDIObject* object = find(r, device);
-    return object != nullptr && index < object->entities.size() ? object->entities[index] : 0;
+OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* entity) {
+    return parentOf(endpoint, [](ObjectKind k) { return k == ObjectKind::Source || k == ObjectKind::Destination; },
+                    entity);
+}
+
+OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device) {
+    return parentOf(entity, [](ObjectKind k) { return k == ObjectKind::Entity; }, device);
 }
 
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef ref, CFStringRef key, CFStringRef* value) {
@@ -90,7 +142,8 @@ OSStatus MIDIObjectGetStringProperty(MIDIObjectRef ref, CFStringRef key, CFStrin
     if (object == nullptr) return kMIDIObjectNotFound;
     auto found = object->properties.find(utf8(key));
     if (found == object->properties.end()) return kMIDIUnknownProperty;
-    *value = CFStringCreateWithCString(nullptr, found->second.c_str(), kCFStringEncodingUTF8);
+    if (found->second.isInteger) return kMIDIWrongPropertyType;
+    *value = CFStringCreateWithCString(nullptr, found->second.text.c_str(), kCFStringEncodingUTF8);
     return noErr;
 }
 
@@ -99,7 +152,28 @@ OSStatus MIDIObjectSetStringProperty(MIDIObjectRef ref, CFStringRef key, CFStrin
     std::lock_guard<std::mutex> hold(r.lock);
     MIDIObject* object = find(r, ref);
     if (object == nullptr) return kMIDIObjectNotFound;
-    object->properties[utf8(key)] = utf8(value);
+    object->properties[utf8(key)] = text(value);
+    return noErr;
+}
+
+OSStatus MIDIObjectGetIntegerProperty(MIDIObjectRef ref, CFStringRef key, SInt32* value) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const MIDIObject* object = find(r, ref);
+    if (object == nullptr) return kMIDIObjectNotFound;
+    auto found = object->properties.find(utf8(key));
+    if (found == object->properties.end()) return kMIDIUnknownProperty;
+    if (!found->second.isInteger) return kMIDIWrongPropertyType;
+    *value = found->second.integer;
+    return noErr;
+}
+
+OSStatus MIDIObjectSetIntegerProperty(MIDIObjectRef ref, CFStringRef key, SInt32 value) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    MIDIObject* object = find(r, ref);
+    if (object == nullptr) return kMIDIObjectNotFound;
+    object->properties[utf8(key)] = Value{true, value, {}};
     return noErr;
 }
 
@@ -121,7 +195,10 @@ OSStatus MIDIObjectGetProperties(MIDIObjectRef ref, CFPropertyListRef* propertie
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     for (const auto& [key, value] : object->properties) {
         CFStringRef k = CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8);
-        CFStringRef v = CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8);
+        CFTypeRef v = value.isInteger
+                          ? static_cast<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value.integer))
+                          : static_cast<CFTypeRef>(
+                                CFStringCreateWithCString(nullptr, value.text.c_str(), kCFStringEncodingUTF8));
         CFDictionarySetValue(dictionary, k, v);
         CFRelease(k);
         CFRelease(v);
@@ -137,22 +214,47 @@ OSStatus MIDIRestart() {
     return noErr;
 }
 
-OSStatus MIDIDeviceCreate(void*, CFStringRef name, CFStringRef manufacturer, CFStringRef model,
+OSStatus MIDIDeviceCreate(void* owner, CFStringRef name, CFStringRef manufacturer, CFStringRef model,
                           MIDIDeviceRef* device) {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
-    *device = make(r, {{"name", utf8(name)}, {"manufacturer", utf8(manufacturer)}, {"model", utf8(model)}});
+    *device = make(r, ObjectKind::Device, 0);
+    MIDIObject& made = *find(r, *device);
+    made.owner = owner;
+    made.properties = {{"name", text(name)}, {"manufacturer", text(manufacturer)}, {"model", text(model)}};
     return noErr;
 }
 
-OSStatus MIDIDeviceAddEntity(MIDIDeviceRef device, CFStringRef name, Boolean, ItemCount, ItemCount,
-                             MIDIEntityRef* entity) {
+OSStatus MIDIDeviceAddEntity(MIDIDeviceRef device, CFStringRef name, Boolean, ItemCount sources,
+                             ItemCount destinations, MIDIEntityRef* entity) {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
-    if (find(r, device) == nullptr) return kMIDIObjectNotFound;
-    const MIDIEntityRef made = make(r, {{"name", utf8(name)}});
+    const MIDIObject* owner = find(r, device);
+    if (owner == nullptr || owner->kind != ObjectKind::Device) return kMIDIObjectNotFound;
+    const MIDIEntityRef made = make(r, ObjectKind::Entity, device);
+    find(r, made)->properties = {{"name", text(name)}};
+    for (ItemCount i = 0; i < sources; ++i) {
+        const MIDIEndpointRef endpoint = make(r, ObjectKind::Source, made);
+        find(r, made)->sources.push_back(endpoint);
+    }
+    for (ItemCount i = 0; i < destinations; ++i) {
+        const MIDIEndpointRef endpoint = make(r, ObjectKind::Destination, made);
+        find(r, made)->destinations.push_back(endpoint);
+    }
     find(r, device)->entities.push_back(made);
     *entity = made;
+    return noErr;
+}
+
+OSStatus MIDIDeviceRemoveEntity(MIDIDeviceRef device, MIDIEntityRef entity) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    MIDIObject* owner = find(r, device);
+    if (owner == nullptr || owner->kind != ObjectKind::Device) return kMIDIObjectNotFound;
+    auto found = std::find(owner->entities.begin(), owner->entities.end(), entity);
+    if (found == owner->entities.end()) return kMIDIObjectNotFound;
+    owner->entities.erase(found);
+    erase(r, entity);
     return noErr;
 }
 
@@ -173,6 +275,28 @@ OSStatus MIDISetupRemoveDevice(MIDIDeviceRef device) {
     return noErr;
 }
 
+OSStatus MIDIEndpointSetRefCons(MIDIEndpointRef endpoint, void* ref1, void* ref2) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    MIDIObject* object = find(r, endpoint);
+    if (object == nullptr || (object->kind != ObjectKind::Source && object->kind != ObjectKind::Destination))
+        return kMIDIUnknownEndpoint;
+    object->refCon1 = ref1;
+    object->refCon2 = ref2;
+    return noErr;
+}
+
+OSStatus MIDIEndpointGetRefCons(MIDIEndpointRef endpoint, void** ref1, void** ref2) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const MIDIObject* object = find(r, endpoint);
+    if (object == nullptr || (object->kind != ObjectKind::Source && object->kind != ObjectKind::Destination))
+        return kMIDIUnknownEndpoint;
+    if (ref1) *ref1 = object->refCon1;
+    if (ref2) *ref2 = object->refCon2;
+    return noErr;
+}
+
 UInt32 TarnMIDIRestartCount() {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
@@ -185,4 +309,5 @@ void TarnMIDIReset() {
     r.objects.clear();
     r.setup.clear();
     r.restarts = 0;
+    r.received.clear();
 }

@@ -2,6 +2,7 @@
 // call goes through the one dispatcher, which runs it on the service and records it in the service's call log.
 // Records that carry 32-bit pointers reach the caller's memory through buffers mapped on the connection.
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -41,6 +42,9 @@ struct ConnectionState : fwsim::UserMemory {
     struct Reference {
         const void* pointer = nullptr;
         TarnIOAsyncCallback1 callback = nullptr;
+        IOAsyncCallback arrayCallback = nullptr;
+        IOAsyncCallback2 callback2 = nullptr;
+        bool isCallback() const { return callback || arrayCallback || callback2; }
     };
     std::map<UInt32, Reference> references;
     UInt32 nextReference = kFirstReference;
@@ -100,7 +104,7 @@ std::shared_ptr<ConnectionState> connectionOf(io_connect_t connect) {
 
 UInt32 mapReference(io_connect_t connect, ConnectionState::Reference reference) {
     std::shared_ptr<ConnectionState> state = connectionOf(connect);
-    if (!state || (reference.pointer == nullptr && reference.callback == nullptr)) return 0;
+    if (!state || (reference.pointer == nullptr && !reference.isCallback())) return 0;
     std::lock_guard lock(state->mutex);
     if (state->closed) return 0;
     const UInt32 id = state->nextReference++;
@@ -120,23 +124,33 @@ public:
     PortReporter& operator=(const PortReporter&) = delete;
 
     void report(UInt32 callback, UInt32 refcon, IOReturn result, const std::vector<UInt32>& args) override {
-        const UInt32 arg0 = args.empty() ? 0 : args.front();
         std::weak_ptr<ConnectionState> connection = m_connection;
-        TarnRunLoopSourcePost(m_source, [connection, callback, refcon, result, arg0] {
+        TarnRunLoopSourcePost(m_source, [connection, callback, refcon, result, args] {
             std::shared_ptr<ConnectionState> state = connection.lock();
             if (!state) return;
-            TarnIOAsyncCallback1 function = nullptr;
+            ConnectionState::Reference function;
             const void* pointer = nullptr;
             {
                 std::lock_guard lock(state->mutex);
                 if (state->closed) return;
                 auto f = state->references.find(callback);
-                if (f == state->references.end() || f->second.callback == nullptr) return;
-                function = f->second.callback;
+                if (f == state->references.end() || !f->second.isCallback()) return;
+                function = f->second;
                 auto r = state->references.find(refcon);
                 if (r != state->references.end()) pointer = r->second.pointer;
             }
-            function(const_cast<void*>(pointer), result, arg0);
+            void* refconPointer = const_cast<void*>(pointer);
+            // The service's words as pointer-sized values, as the kernel hands them to a callback.
+            std::vector<void*> words;
+            for (UInt32 word : args) words.push_back(reinterpret_cast<void*>(static_cast<std::uintptr_t>(word)));
+            if (function.callback) {
+                function.callback(refconPointer, result, args.empty() ? 0 : args.front());
+            } else if (function.callback2) {
+                function.callback2(refconPointer, result, words.size() > 0 ? words[0] : nullptr,
+                                   words.size() > 1 ? words[1] : nullptr);
+            } else {
+                function.arrayCallback(refconPointer, result, words.data(), static_cast<UInt32>(words.size()));
+            }
         });
     }
 
@@ -177,7 +191,7 @@ kern_return_t IOServiceClose(io_connect_t connect) {
     return KERN_SUCCESS;
 }
 
-kern_return_t IOConnectSetNotificationPort(io_connect_t connect, UInt32 type, mach_port_t port, UInt32) {
+kern_return_t IOConnectSetNotificationPort(io_connect_t connect, UInt32 type, mach_port_t port, UInt32 reference) {
     std::shared_ptr<ConnectionState> state = connectionOf(connect);
     if (!state) return kIOReturnBadArgument;
     CFRunLoopSourceRef source = copyNotificationPortSource(port);
@@ -187,7 +201,7 @@ kern_return_t IOConnectSetNotificationPort(io_connect_t connect, UInt32 type, ma
     fwsim::Network* net = activeNetwork();
     if (state->closed || !state->client || !net || net->serial() != state->networkSerial) return kIOReturnNoDevice;
     std::lock_guard networkLock(net->mutex());
-    return state->client->setNotificationPort(type, std::move(reporter));
+    return state->client->setReferencedNotificationPort(type, reference, std::move(reporter));
 }
 
 UInt32 TarnIOConnectMapReference(io_connect_t connect, const void* pointer) {
@@ -196,6 +210,26 @@ UInt32 TarnIOConnectMapReference(io_connect_t connect, const void* pointer) {
 
 UInt32 TarnIOConnectMapCallback(io_connect_t connect, TarnIOAsyncCallback1 callback) {
     return mapReference(connect, ConnectionState::Reference{nullptr, callback});
+}
+
+UInt32 TarnIOConnectMapAsyncCallback(io_connect_t connect, IOAsyncCallback callback) {
+    ConnectionState::Reference reference;
+    reference.arrayCallback = callback;
+    return mapReference(connect, reference);
+}
+
+UInt32 TarnIOConnectMapCallback2(io_connect_t connect, IOAsyncCallback2 callback) {
+    ConnectionState::Reference reference;
+    reference.callback2 = callback;
+    return mapReference(connect, reference);
+}
+
+void* TarnIOConnectResolveReference(io_connect_t connect, UInt32 reference) {
+    std::shared_ptr<ConnectionState> state = connectionOf(connect);
+    if (!state) return nullptr;
+    std::lock_guard lock(state->mutex);
+    auto found = state->references.find(reference);
+    return found == state->references.end() ? nullptr : const_cast<void*>(found->second.pointer);
 }
 
 UInt32 TarnIOConnectMapBuffer(io_connect_t connect, void* buffer, UInt32 size) {
@@ -286,6 +320,19 @@ kern_return_t IOConnectMethodScalarIStructureO(io_connect_t connect, UInt32 inde
     va_end(args);
     return TarnIOConnectCall(connect, index, TarnIOCallKind::ScalarIStructureO, inputs, scalarInputCount, nullptr, 0,
                              nullptr, 0, output, structureSize);
+}
+
+kern_return_t IOConnectMethodScalarIStructureI(io_connect_t connect, UInt32 index, IOItemCount scalarInputCount,
+                                               IOByteCount structureSize, ...) {
+    if (scalarInputCount > kMaxScalars) return kIOReturnBadArgument;
+    UInt32 inputs[kMaxScalars] = {};
+    va_list args;
+    va_start(args, structureSize);
+    for (IOItemCount i = 0; i < scalarInputCount; ++i) inputs[i] = va_arg(args, UInt32);
+    void* input = va_arg(args, void*);
+    va_end(args);
+    return TarnIOConnectCall(connect, index, TarnIOCallKind::ScalarIStructureI, inputs, scalarInputCount, input,
+                             structureSize, nullptr, 0, nullptr, nullptr);
 }
 
 kern_return_t IOConnectMethodStructureIStructureO(io_connect_t connect, UInt32 index, IOItemCount structureInputSize,

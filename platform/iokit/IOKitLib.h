@@ -65,12 +65,31 @@ kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort,
                                                const char* interestType, IOServiceInterestCallback callback,
                                                void* refCon, io_object_t* notification);
 
+// --- Matching notifications: kIOPublishNotification hears of every service of the matching dictionary's class
+// that is registered, kIOTerminatedNotification of every one that is terminated. The call consumes one reference
+// of the dictionary and gives back the notification's iterator: the client drains it (IOIteratorNext to the end),
+// which arms the notification; the callback runs on the port's run loop when a match arrives while armed and
+// drains it again. A publish iterator starts with the services already registered; a terminate iterator hands
+// out terminated services, whose last properties stay readable. Releasing the iterator ends the notification.
+inline constexpr const char kIOPublishNotification[] = "IOServicePublish";
+inline constexpr const char kIOTerminatedNotification[] = "IOServiceTerminate";
+using IOServiceMatchingCallback = void (*)(void* refcon, io_iterator_t iterator);
+kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort, const char* notificationType,
+                                               CFDictionaryRef matching, IOServiceMatchingCallback callback,
+                                               void* refCon, io_iterator_t* notification);
+
+// --- Asynchronous completions of a kernel service, delivered on the connection's notification port: the
+// argument array form and the two-argument form. Arguments are the service's 32-bit words as pointer-sized
+// values (TarnIOKit.h maps the callbacks and refcons the records carry).
+using IOAsyncCallback = void (*)(void* refcon, IOReturn result, void** args, UInt32 numArgs);
+using IOAsyncCallback2 = void (*)(void* refcon, IOReturn result, void* arg0, void* arg1);
+
 // --- User clients of kernel services.
 kern_return_t IOServiceOpen(io_service_t service, task_port_t owningTask, UInt32 type, io_connect_t* connect);
 kern_return_t IOServiceClose(io_connect_t connect);
 // Gives the connection's kernel service a notification port (IONotificationPortGetMachPort) for its asynchronous
-// reports of the given type; the reference is not used here. A service without such reports answers
-// kIOReturnUnsupported; a port that does not exist kIOReturnBadArgument.
+// reports of the given type; a service that keeps several ports tells them apart by the reference. A service
+// without such reports answers kIOReturnUnsupported; a port that does not exist kIOReturnBadArgument.
 kern_return_t IOConnectSetNotificationPort(io_connect_t connect, UInt32 type, mach_port_t port, UInt32 reference);
 // Scalars are 32-bit values: pass UInt32 (or int) inputs and UInt32* outputs.
 kern_return_t IOConnectMethodScalarIScalarO(io_connect_t connect, UInt32 index, IOItemCount scalarInputCount,
@@ -78,6 +97,9 @@ kern_return_t IOConnectMethodScalarIScalarO(io_connect_t connect, UInt32 index, 
 // The scalar inputs, then a pointer to the output record; *structureSize is its size in, the bytes written out.
 kern_return_t IOConnectMethodScalarIStructureO(io_connect_t connect, UInt32 index, IOItemCount scalarInputCount,
                                                IOByteCount* structureSize, ...);
+// The scalar inputs, then a pointer to the input record of structureSize bytes.
+kern_return_t IOConnectMethodScalarIStructureI(io_connect_t connect, UInt32 index, IOItemCount scalarInputCount,
+                                               IOByteCount structureSize, ...);
 kern_return_t IOConnectMethodStructureIStructureO(io_connect_t connect, UInt32 index,
                                                   IOItemCount structureInputSize, IOByteCount* structureOutputSize,
                                                   void* inputStructure, void* outputStructure);

@@ -2,10 +2,12 @@
 // interest on it queues a delivery on its port's run-loop source, and the callback runs only when the run loop
 // holding that source runs, as Mach messages reach a port on the Mac.
 #include <cstring>
+#include <string>
 #include <map>
 #include <mutex>
 
 #include "IOKitInternal.h"
+#include "CFString.h"
 #include "IOKitLib.h"
 #include "TarnRunLoopPost.h"
 
@@ -38,7 +40,11 @@ CFRunLoopSourceRef copyNotificationPortSource(mach_port_t port) {
 void endNotification(const NotificationState& state) {
     *state.alive = false;
     fwsim::Network* net = activeNetwork();
-    if (net && net->serial() == state.networkSerial) net->registry().removeInterest(state.interestId);
+    if (!net || net->serial() != state.networkSerial) return;
+    if (state.matching)
+        net->registry().removeMatchingListener(state.interestId);
+    else
+        net->registry().removeInterest(state.interestId);
 }
 
 }  // namespace iokitsim
@@ -103,5 +109,63 @@ kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort,
     record.notification->interestId = interest;
     record.notification->alive = alive;
     *notification = ObjectTable::instance().add(std::move(record));
+    return KERN_SUCCESS;
+}
+
+kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort, const char* notificationType,
+                                               CFDictionaryRef matching, IOServiceMatchingCallback callback,
+                                               void* refCon, io_iterator_t* notification) {
+    if (notification) *notification = IO_OBJECT_NULL;
+    if (matching == nullptr) return kIOReturnBadArgument;
+    const auto value = static_cast<CFStringRef>(CFDictionaryGetValue(matching, CFSTR("IOProviderClass")));
+    char className[sizeof(io_name_t)] = {};
+    const bool named = value && CFGetTypeID(value) == CFStringGetTypeID() &&
+                       CFStringGetCString(value, className, sizeof className, kCFStringEncodingUTF8);
+    CFRelease(matching);  // consumed, as IOKit does
+    if (!named || notifyPort == nullptr || callback == nullptr || notification == nullptr || !notificationType)
+        return kIOReturnBadArgument;
+    fwsim::Registry::MatchEvent event;
+    if (std::strcmp(notificationType, kIOPublishNotification) == 0)
+        event = fwsim::Registry::MatchEvent::Publish;
+    else if (std::strcmp(notificationType, kIOTerminatedNotification) == 0)
+        event = fwsim::Registry::MatchEvent::Terminate;
+    else
+        return kIOReturnUnsupported;
+    fwsim::Network* net = activeNetwork();
+    if (net == nullptr) return kIOReturnNoDevice;
+
+    auto iterator = std::make_shared<IteratorState>();
+    iterator->keepsTerminated = event == fwsim::Registry::MatchEvent::Terminate;
+    // A publish notification starts with the services already there; draining them arms it.
+    if (event == fwsim::Registry::MatchEvent::Publish) iterator->items = net->registry().matching(className);
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    Record record;
+    record.kind = Kind::Iterator;
+    record.iterator = iterator;
+    record.notification = std::make_shared<NotificationState>();
+    record.notification->networkSerial = net->serial();
+    record.notification->matching = true;
+    record.notification->alive = alive;
+    std::shared_ptr<NotificationState> state = record.notification;
+    const io_iterator_t handle = ObjectTable::instance().add(std::move(record));
+
+    CFRunLoopSourceRef source = notifyPort->source;
+    CFRetain(source);
+    std::shared_ptr<const void> sourceHold(source, [](const void* s) { CFRelease(s); });
+    std::weak_ptr<IteratorState> weakIterator = iterator;
+    state->interestId = net->registry().addMatchingListener(
+        className, event, [weakIterator, alive, sourceHold, callback, refCon, handle](fwsim::EntryId entry) {
+            std::shared_ptr<IteratorState> items = weakIterator.lock();
+            if (!items || !*alive) return;
+            std::lock_guard lock(items->mutex);
+            items->items.push_back(entry);
+            if (!items->armed) return;
+            items->armed = false;
+            TarnRunLoopSourcePost(static_cast<CFRunLoopSourceRef>(const_cast<void*>(sourceHold.get())),
+                                  [alive, callback, refCon, handle] {
+                                      if (*alive) callback(refCon, handle);
+                                  });
+        });
+    *notification = handle;
     return KERN_SUCCESS;
 }

@@ -19,13 +19,19 @@ namespace iokitsim {
 enum class Kind : UInt8 { Entry, Iterator, Notification, Connection };
 
 struct IteratorState {
+    std::mutex mutex;  // a matching notification appends from the network's side
     std::vector<fwsim::EntryId> items;
     std::size_t next = 0;
+    // A matching notification's iterator: terminated entries are handed out too (a terminate notification's
+    // only kind), and it is armed once drained, so the next match calls the callback.
+    bool keepsTerminated = false;
+    bool armed = false;
 };
 
 struct NotificationState {
     UInt64 networkSerial = 0;
     std::size_t interestId = 0;
+    bool matching = false;  // interestId names a matching listener
     std::shared_ptr<std::atomic<bool>> alive;  // deliveries already queued check it
 };
 

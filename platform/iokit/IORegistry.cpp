@@ -76,17 +76,34 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
     if (!record || record->kind != Kind::Iterator) return IO_OBJECT_NULL;
     IteratorState& state = *record->iterator;
     fwsim::Network* net = activeNetwork();
-    // Entries terminated since the iterator was made are skipped.
-    while (state.next < state.items.size()) {
-        const fwsim::EntryId entry = state.items[state.next++];
-        if (net && net->registry().exists(entry)) return ObjectTable::instance().entryHandle(entry, true);
+    // Entries terminated since the iterator was made are skipped, except by a terminate notification. The
+    // registry is asked outside the iterator's lock, which a matching notification takes under the registry's.
+    for (;;) {
+        fwsim::EntryId entry = fwsim::kNoEntry;
+        {
+            std::lock_guard lock(state.mutex);
+            if (state.next >= state.items.size()) {
+                // A matching notification's iterator hands out each match once and is armed once drained.
+                if (record->notification) {
+                    state.items.clear();
+                    state.next = 0;
+                    state.armed = true;
+                }
+                break;
+            }
+            entry = state.items[state.next++];
+        }
+        if (net && (net->registry().exists(entry) || (state.keepsTerminated && net->registry().wasTerminated(entry))))
+            return ObjectTable::instance().entryHandle(entry, true);
     }
     return IO_OBJECT_NULL;
 }
 
 void IOIteratorReset(io_iterator_t iterator) {
     const std::optional<Record> record = ObjectTable::instance().find(iterator);
-    if (record && record->kind == Kind::Iterator) record->iterator->next = 0;
+    if (!record || record->kind != Kind::Iterator) return;
+    std::lock_guard lock(record->iterator->mutex);
+    record->iterator->next = 0;
 }
 
 Boolean IOIteratorIsValid(io_iterator_t iterator) {
@@ -188,7 +205,12 @@ kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name) 
 
 CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key, CFAllocatorRef, IOOptionBits) {
     fwsim::Network* net = nullptr;
-    const fwsim::EntryId id = liveEntry(entry, &net);
+    fwsim::EntryId id = liveEntry(entry, &net);
+    // A terminated service still answers its last properties to whoever holds it.
+    if (id == fwsim::kNoEntry && net) {
+        const fwsim::EntryId gone = ObjectTable::instance().entryOf(entry);
+        if (gone != fwsim::kNoEntry && net->registry().wasTerminated(gone)) id = gone;
+    }
     char name[256] = {};
     if (id == fwsim::kNoEntry || key == nullptr || !CFStringGetCString(key, name, sizeof name, kCFStringEncodingUTF8))
         return nullptr;

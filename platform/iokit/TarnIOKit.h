@@ -5,6 +5,7 @@
 
 #include "CFUUID.h"
 #include "IOCFPlugIn.h"
+#include "IOKitLib.h"
 
 // --- Plug-in types. A factory makes a new IOCFPlugInInterface (count 1) for the service and answers an IOKit
 // status. IOCreatePlugInInterfaceForService asks the registered factory of the type before the built-in
@@ -30,10 +31,16 @@ void TarnIOConnectUnmapBuffer(io_connect_t connect, UInt32 address);
 using TarnIOAsyncCallback1 = void (*)(void* refcon, IOReturn result, UInt32 arg0);
 UInt32 TarnIOConnectMapReference(io_connect_t connect, const void* pointer);
 UInt32 TarnIOConnectMapCallback(io_connect_t connect, TarnIOAsyncCallback1 callback);
+// The same for callbacks that take every argument of a report (IOKitLib.h): the array form gets all of them, the
+// two-argument form the first two (null for a missing one).
+UInt32 TarnIOConnectMapAsyncCallback(io_connect_t connect, IOAsyncCallback callback);
+UInt32 TarnIOConnectMapCallback2(io_connect_t connect, IOAsyncCallback2 callback);
+// The pointer a reference maps on the connection (a report names a caller object by it), or null.
+void* TarnIOConnectResolveReference(io_connect_t connect, UInt32 reference);
 
 // --- The one dispatcher every IOConnectMethod* call goes through. It runs the call on the connection's kernel
 // service and records it (selector, scalars, record bytes, status) in the service's call log.
-enum class TarnIOCallKind : UInt8 { ScalarIScalarO, ScalarIStructureO, StructureIStructureO };
+enum class TarnIOCallKind : UInt8 { ScalarIScalarO, ScalarIStructureO, StructureIStructureO, ScalarIStructureI };
 kern_return_t TarnIOConnectCall(io_connect_t connect, UInt32 selector, TarnIOCallKind kind,
                                 const UInt32* scalarsIn, IOItemCount scalarInCount, const void* structIn,
                                 IOByteCount structInSize, UInt32* scalarsOut, IOItemCount scalarOutCount,

@@ -40,6 +40,7 @@ enum : IOReturn {
     kIOReturnExclusiveAccess = static_cast<IOReturn>(0xE00002C5),
     kIOReturnUnsupported = static_cast<IOReturn>(0xE00002C7),
     kIOReturnIPCError = static_cast<IOReturn>(0xE00002CA),
+    kIOReturnVMError = static_cast<IOReturn>(0xE00002CF),  // user memory the kernel could not reach
     kIOReturnAborted = static_cast<IOReturn>(0xE00002EB),
     kIOReturnBusy = static_cast<IOReturn>(0xE00002D5),
     kIOReturnCannotLock = static_cast<IOReturn>(0xE00002CC),
