@@ -11,19 +11,10 @@ namespace {
 
 // A bus cycle (125 us) counts this many ticks of the 24.576 MHz bus clock.
 constexpr UInt32 kTicksPerCycle = 3072;
-// Speed codes of the SPD register, 100 to 1600 Mbit/s; any other speed encodes as kOtherSpeedCode.
-constexpr UInt32 kSpeedsByCode[] = {100, 200, 400, 800, 1600};
-constexpr UInt32 kOtherSpeedCode = 5;
 // The sample period count holds 8 fractional bits.
 constexpr UInt32 kPeriodFractionBits = 8;
 
 }  // namespace
-
-UInt32 CGenericTransporter::EncodeSpeed(UInt32 mbps) {
-    for (UInt32 code = 0; code < std::size(kSpeedsByCode); ++code)
-        if (kSpeedsByCode[code] == mbps) return code;
-    return kOtherSpeedCode;
-}
 
 UInt32 CGenericTransporter::CycleTimeToCycleOffset(UInt16 value) {
     return ((UInt32{value} >> 12) & 0xF) * kTicksPerCycle + (value & 0xFFFu);
