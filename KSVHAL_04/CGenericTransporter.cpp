@@ -32,6 +32,8 @@ constexpr UInt32 kUnitCapacity = 8;
 // Link speed codes of the bus-information block and their speeds in Mbit/s; any other code is 3200.
 constexpr UInt32 kSpeedOfCode[] = {100, 200, 400, 800, 1600};
 constexpr UInt32 kFastestSpeed = 3200;
+// The code any speed not in the table encodes as.
+constexpr UInt32 kOtherSpeedCode = 5;
 // The link speed code: the low three bits of the bus options.
 constexpr UInt32 kLinkSpeedCodeMask = 0x7;
 
@@ -39,6 +41,12 @@ constexpr UInt32 kLinkSpeedCodeMask = 0x7;
 
 UInt32 CGenericTransporter::DecodeSpeed(UInt32 linkSpeedCode) {
     return linkSpeedCode < std::size(kSpeedOfCode) ? kSpeedOfCode[linkSpeedCode] : kFastestSpeed;
+}
+
+UInt32 CGenericTransporter::EncodeSpeed(UInt32 mbps) {
+    for (UInt32 code = 0; code < std::size(kSpeedOfCode); ++code)
+        if (kSpeedOfCode[code] == mbps) return code;
+    return kOtherSpeedCode;
 }
 
 CGenericTransporter::CGenericTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, VelmorTarn::Subject* subject,

@@ -28,6 +28,18 @@ class Subject;
 
 class CGenericTransporter : public CTransporter {
 public:
+    // One input stream as the enabler sees it: one input VTR of the current plug layout, the device input
+    // isochronous id of the port it is (or will be) attached to, and its sequence settings. 0xFFFFFFFF: none.
+    struct ISOCHID_MAPPING_STRUCT {
+        UInt32 isochID;
+        UInt32 seqType;
+        UInt32 vtrPos;
+        UInt32 isochChannel;
+        UInt32 seqNum;
+        UInt32 subNum;
+        UInt32 seqDataType;
+    };
+
     // The name string of the device's firmware revision (beside the nickname, kNameNickName).
     static constexpr unsigned int kNameFirmwareRevision = 6;
 
@@ -88,8 +100,37 @@ public:
     virtual OSStatus CompareAndSwapWithRetry(UInt64 address, UInt64 expected, UInt64 replacement,
                                              UInt64* previous) const;
 
-    // Moves the output MIDI sequences between the first and the second output stream.
+    // Moves the output MIDI sequences between the first and the second output stream of a layout with
+    // exactly two; -18 for another number.
     virtual OSStatus Use2ndIsochChannel(bool use2nd);
+    // The channel an output stream without one of its own takes: the port's own channel; -18 when it has none.
+    virtual OSStatus GetTARNChannelRequest(UInt32 id, UInt32* channel);
+    // The largest number of sequences of the first layout that supports the rate.
+    virtual OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 type, UInt32 rate, UInt32* max);
+    // infoType 1: the sequence's name (at most size bytes, terminated); 2: its status (one UInt32); -4 for
+    // mute and anything else. The interface's own forms answer -4.
+    using CTransporter::GetSequenceInfo;
+    using CTransporter::SetSequenceInfo;
+    virtual OSStatus GetSequenceInfo(bool input, UInt32 id, UInt32 type, UInt32 seq, UInt32 sub, UInt32 infoType,
+                                     void* buffer, UInt32 size);
+    virtual OSStatus SetSequenceInfo(bool input, UInt32 id, UInt32 type, UInt32 seq, UInt32 sub, UInt32 infoType,
+                                     const void* buffer, UInt32 size);
+
+    // --- The input stream mapping.
+    // Rebuilds one entry per input VTR of the current layout from the VTRs' cached registers.
+    OSStatus InitialiseIsochIDMappingTable();
+    // The ISP index of the lowest free input port, 0xFFFFFFFF when none.
+    UInt32 FindAvailableInputISP();
+    // Attaches the entry's VTR to an input port with the entry's settings; nothing while one of them is none.
+    OSStatus DoVTRAttach(ISOCHID_MAPPING_STRUCT& entry);
+    void DebugDump(bool table, bool configuration, bool core, bool privateSpace, bool nodeController, bool isp,
+                   bool vtr);
+
+    // Speed codes of the SPD register: 100 -> 0 .. 1600 -> 4, any other speed 5.
+    static UInt32 EncodeSpeed(UInt32 mbps);
+    // A 16-bit cycle-form delay (whole cycles in bits 15-12, 1/3072 cycle below) to and from ticks.
+    static UInt32 CycleTimeToCycleOffset(UInt16 value);
+    static UInt32 CycleTimeFromCycleOffset(UInt32 ticks);
 
     OSStatus ChangeCurrentPlugLayout(UInt32 layout);
     OSStatus RecoverDefaultParameters();
@@ -98,16 +139,32 @@ public:
     // --- The operations every transporter answers itself (TransporterOperations.h). SetNameString: -17 unless
     // under control; 5 sets the nickname; any other name -18.
     TARN_TRANSPORTER_OPERATIONS(TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OMIT, TARN_TRANSPORTER_OMIT)
+    // 0 sequences give 0 units; -50 for an id that is no output stream.
+    OSStatus GetOutputBandwidth(UInt32 stream, UInt32* units) override;
+    OSStatus GetOutputNumSequences(UInt32 stream, UInt32* count) override;
 
 protected:
     // The space objects as the last UpdateSpaces left them (null before).
     const CPrivateSpace* PrivateSpace() const { return m_pPrivateSpace.get(); }
     const CNodeControllerSpace* NodeControllerSpace() const { return m_pNodeControllerSpace.get(); }
-    const CCoreSpace* CoreSpace() const { return m_pCoreSpace.get(); }
+    CCoreSpace* CoreSpace() const { return m_pCoreSpace.get(); }
     const CConfigurationSpace* ConfigurationSpace() const { return m_pConfigurationSpace.get(); }
     const CNodeApplicationSpace* NodeApplicationSpace() const { return m_pNodeApplicationSpace.get(); }
 
 private:
+    // The entry of an input stream: -50 past the table, -18 for a missing entry.
+    OSStatus InputEntry(UInt32 id, ISOCHID_MAPPING_STRUCT*& entry) const;
+    // Runs `change` with the output streams stopped when they ran, restarting them after; the change's status
+    // wins, a failed restart is reported only after a successful change.
+    template <class Change>
+    OSStatus WithOutputStopped(Change&& change);
+    // Output start of one stream (id) in the bus generation read at the start.
+    OSStatus StartOutputStream(UInt32 id, UInt32 generation);
+    // Whether an output id carries any sequence.
+    OSStatus HasSequences(UInt32 id, bool& any);
+    // The number of output ports of the current layout (every output stream, used or not).
+    OSStatus NumOutputPorts(UInt32* count);
+
     // Reads one space's block: -19 when another byte count arrives; a space that passes the end of the node's
     // address space is refused before anything is read.
     OSStatus ReadSpaceBlock(UInt64 address, UInt32 size, bool in48ByteUnits, std::vector<UInt8>& block) const;
@@ -131,4 +188,5 @@ private:
     bool m_sfcListsDiffer = false;
     bool m_sfcCacheBypass = false;
     UInt32 m_cachedSFC = 0xFFFFFFFF;
+    std::vector<std::unique_ptr<ISOCHID_MAPPING_STRUCT>> m_isochIDMappingTable;
 };

@@ -63,7 +63,11 @@ OSStatus CGenericTransporter::UpdateSpaces() {
     FreeKSVSpace();
     m_pPrivateSpace.reset(new (std::nothrow) CPrivateSpace());
     m_pNodeControllerSpace.reset(new (std::nothrow) CNodeControllerSpace());
-    m_pCoreSpace.reset(new (std::nothrow) CCoreSpace());
+    try {
+        m_pCoreSpace = std::make_unique<CCoreSpace>();
+    } catch (const std::bad_alloc&) {
+        m_pCoreSpace.reset();
+    }
     m_pConfigurationSpace.reset(new (std::nothrow) CConfigurationSpace());
     m_pNodeApplicationSpace.reset(new (std::nothrow) CNodeApplicationSpace());
     if (!m_pPrivateSpace || !m_pNodeControllerSpace || !m_pCoreSpace || !m_pConfigurationSpace ||
@@ -96,7 +100,12 @@ OSStatus CGenericTransporter::UpdateSpaces() {
         return status;
     }
 
-    // The device's init entry table, so that it starts up as it now stands.
+    // The layout the device runs, the input streams it offers, and its init entry table, so that it starts up
+    // as it now stands.
+    UInt32 layout = 0;
+    if (OSStatus status = m_pNodeControllerSpace->GetCurrentPlugLayout(&layout); status != noErr) return status;
+    if (OSStatus status = m_pCoreSpace->SetCurrentPlugLayout(layout); status != noErr) return status;
+    if (OSStatus status = InitialiseIsochIDMappingTable(); status != noErr) return status;
     return KSVCreateInitEntryTable();
 }
 
@@ -121,14 +130,16 @@ OSStatus CGenericTransporter::SetEnablerAddress() {
     m_sfcListsDiffer = internalList.size() != externalList.size();
     m_cachedSFC = 0xFFFFFFFF;
 
-    // The output MIDI sequences can move to a second stream only on a layout of exactly two output streams.
-    UInt32 outputChannels = 0;
-    GetMaxIsochChannels(false, &outputChannels);
-    if (outputChannels == 2) {
-        if (status = Use2ndIsochChannel(false); status != noErr) {
-            CTransporter::ClearEnablerAddress();
-            return status;
-        }
+    // The output MIDI sequences can move to a second stream only on a layout of exactly two output ports: on
+    // the second when one of them carries nothing, on the first when both carry sequences.
+    UInt32 ports = 0;
+    UInt32 used = 0;
+    status = NumOutputPorts(&ports);
+    if (status == noErr) status = GetMaxIsochChannels(false, &used);
+    if (status == noErr && ports == 2 && used != 1) status = Use2ndIsochChannel(used != 2);
+    if (status != noErr) {
+        CTransporter::ClearEnablerAddress();
+        return status;
     }
 
     if (status = InitializeChannelMap(); status != noErr) CTransporter::ClearEnablerAddress();

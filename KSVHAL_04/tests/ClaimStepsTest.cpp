@@ -49,12 +49,14 @@ private:
 
 }  // namespace
 
-TEST_F(ClaimSteps, OnlyALayoutOfExactlyTwoOutputStreamsMovesTheMidiToTheSecond) {
+// The device's layout has two output ports: with one of them in use the MIDI stays where it is; with both, it
+// goes to the first; with neither, to the second.
+TEST_F(ClaimSteps, OnALayoutOfTwoOutputPortsTheMidiMovesByHowManyCarrySequences) {
     struct Case {
         UInt32 outputChannels;
         std::vector<bool> calls;
     };
-    const Case cases[] = {{0, {}}, {1, {}}, {2, {false}}, {3, {}}, {4, {}}};
+    const Case cases[] = {{0, {true}}, {1, {}}, {2, {false}}};
     for (const Case& c : cases) {
         ScriptedStreams& t = make();
         t.outputChannels = c.outputChannels;

@@ -48,9 +48,27 @@ const UInt64 kModeEntry = kBank + 20;
 const UInt64 kNicknameEntry = kModeEntry + 12;
 std::vector<UInt8> modeEntry(UInt32 mode) { return bytesOf({0x80000004, 0x408, mode}); }
 std::vector<UInt8> nicknameEntry(const std::string& text) { return bytesOf({0x80000024, 0x420}, nameRecord(text)); }
-TransactionLog tableWrites(UInt32 mode, const std::string& nickname) {
-    return {writeBlock(kBank, std::vector<UInt8>(20, 0)), writeBlock(kModeEntry, modeEntry(mode)),
-            writeBlock(kNicknameEntry, nicknameEntry(nickname)), writeBlock(kNicknameEntry + 44, bytesOf({0x80000000, 0}))};
+
+// The whole table of the shipped device on layout 0, in order: the bank data header, the node controller's two
+// entries, the layout's VTR type entries (a header, then one init quadlet per connection point: subformat 1
+// for audio, 5 for MIDI), its ISP type entries (a header, then 8 bytes per port), the sync output's, its
+// group's and its selected source's entries, the end entry.
+std::vector<UInt8> shippedInitTable() {
+    std::vector<UInt8> table = bytesOf({0, 0, 0, 0, 0});
+    for (const auto& part : {modeEntry(0), nicknameEntry("KSV")}) table.insert(table.end(), part.begin(), part.end());
+    const std::vector<UInt8> core = bytesOf({
+        0x00000010, 0x00001260, 1, 1, 1, 1,              // receiving audio VTRs 0-3
+        0x00000004, 0x000012D0, 5,                       // receiving MIDI VTR 4
+        0x00000010, 0x000012EC, 1, 1, 1, 1,              // transmitting audio VTRs 5-8
+        0x00000004, 0x0000135C, 5,                       // transmitting MIDI VTR 9
+        0x01000010, 0x00001140, 2, 0, 2, 0,              // transmitting ISPs 0-1 (speed code 2)
+        0x01000020, 0x000011A0, 2, 0, 2, 0, 2, 0, 2, 0,  // receiving ISPs 2-5
+        0x04000004, 0x00001540, 0,                       // sync output: group 0
+        0x03000004, 0x00001530, 0,                       // group: source 0 selected
+        0x02000004, 0x00001500, 0x00040000,              // source 0: 48 kHz
+        0x80000000, 0});                                 // end
+    table.insert(table.end(), core.begin(), core.end());
+    return table;
 }
 
 }  // namespace
@@ -72,13 +90,16 @@ TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOn
     for (UInt32 at = 0; at < s[ksv::kCoreSpace].size; at += 512)
         expected.push_back(readBlock(spaceAt(ksv::kCoreSpace) + at, std::min<UInt32>(512, s[ksv::kCoreSpace].size - at)));
     expected.push_back(readBlock(spaceAt(ksv::kNodeControllerSpace), s[ksv::kNodeControllerSpace].size));
-    // Then the init entry table of the device's bank, as it now stands.
-    for (const LoggedTransaction& write : tableWrites(0, "KSV")) expected.push_back(write);
-    EXPECT_EQ(dev().log(), expected);
-    std::vector<UInt8> bank = bytesOf({0, 0, 0, 0, 0, 0x80000004, 0x408, 0, 0x80000024, 0x420}, nameRecord("KSV"));
-    bank.insert(bank.end(), {0x80, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(dev().bytes(ksv::kSpaces[ksv::kConfigurationSpace].offset + ksv::kShippedBankOffset, 20 + 12 + 44 + 8),
-              bank);
+    // Then only writes: the init entry table of the device's bank, as it now stands.
+    ASSERT_GT(dev().log().size(), expected.size());
+    EXPECT_EQ(TransactionLog(dev().log().begin(), dev().log().begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+    for (auto it = dev().log().begin() + static_cast<std::ptrdiff_t>(expected.size()); it != dev().log().end(); ++it)
+        EXPECT_EQ(it->kind, TxKind::WriteBlock);
+    const std::vector<UInt8> table = shippedInitTable();
+    EXPECT_EQ(dev().bytes(ksv::kSpaces[ksv::kConfigurationSpace].offset + ksv::kShippedBankOffset,
+                          static_cast<UInt32>(table.size())),
+              table);
 
     std::string name;
     EXPECT_EQ(t().GetNameString(kNameNickName, name), noErr);

@@ -122,18 +122,21 @@ TEST_F(InitEntryTable, ABankNotListedIsRefusedWithoutWrites) {
 }
 
 TEST_F(InitEntryTable, ADeviceWithoutBanksGetsBank0AndItsTableThere) {
-    start(KsvDevice{.currentPlugLayout = 2, .banks = 0});
+    start(KsvDevice{.currentPlugLayout = 1, .banks = 0});
     ASSERT_EQ(t().SetEnablerAddress(), noErr);
     std::vector<UInt8> nickname = bytesOf({0x80000024, 0x420, 0});
     nickname.insert(nickname.end(), {3, 'K', 'S', 'V'});
     nickname.resize(44, 0);
-    EXPECT_EQ(writesOf(dev().log()),
-              (TransactionLog{writeBlock(kConfig + 0x50, bytesOf({0, 0, 0, 0, 2})), writeQuadlet(kConfig + 0x00, 0),
-                              writeQuadlet(kConfig + 0x44, 1), writeQuadlet(kConfig + 0x48, 0x50),
-                              writeQuadlet(kConfig + 0x4C, 0x10C), writeBlock(kConfig + 0x64, bytesOf({0x80000004, 0x408, 0})),
-                              writeBlock(kConfig + 0x70, nickname),
-                              // No plug layout: the end entry right after the nickname, at bank start + 76.
-                              writeBlock(kConfig + 0x50 + 76, bytesOf({0x80000000, 0}))}));
+    const TransactionLog bank0{writeBlock(kConfig + 0x50, bytesOf({0, 0, 0, 0, 1})), writeQuadlet(kConfig + 0x00, 0),
+                               writeQuadlet(kConfig + 0x44, 1), writeQuadlet(kConfig + 0x48, 0x50),
+                               writeQuadlet(kConfig + 0x4C, 0x10C), writeBlock(kConfig + 0x64, bytesOf({0x80000004, 0x408, 0})),
+                               writeBlock(kConfig + 0x70, nickname)};
+    const TransactionLog writes = writesOf(dev().log());
+    ASSERT_GT(writes.size(), bank0.size());
+    EXPECT_EQ(TransactionLog(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(bank0.size())), bank0);
+    // Layout 1's entries (two audio connection points each way: 56 bytes of VTR entries, 64 of ISP entries,
+    // 36 of sync entries) follow the nickname; the end entry closes the table at bank start + 76 + 156.
+    EXPECT_EQ(writes.back(), writeBlock(kConfig + 0x50 + 76 + 156, bytesOf({0x80000000, 0})));
 }
 
 TEST_F(InitEntryTable, AFailedBank0CreationPutsBackOnlyWhatItWrote) {

@@ -27,6 +27,14 @@ std::vector<UInt8> quadlets(std::initializer_list<UInt32> values) {
     return bytes;
 }
 
+// A core block with one empty plug layout at 0x10 (48 bytes; the sync blocks decode from it too), the comm
+// area at `commOffset`, and `tail` bytes of `fill` after the table.
+std::vector<UInt8> minimalCore(UInt32 commOffset, std::size_t tail, UInt8 fill) {
+    std::vector<UInt8> core = quadlets({0x10, 0x10, 0x10, commOffset, 1, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0});
+    core.resize(core.size() + tail, fill);
+    return core;
+}
+
 }  // namespace
 
 TEST(KsvSpaces, PrivateSpaceOffsetsCountFromTheWindowWithA64BitSum) {
@@ -53,8 +61,7 @@ TEST(KsvSpaces, PrivateSpaceOffsetsCountFromTheWindowWithA64BitSum) {
 }
 
 TEST(KsvSpaces, CommRegistersKeepOnlyTheirDefinedBits) {
-    std::vector<UInt8> core = quadlets({0x10, 0x10, 0x10, 0x10});
-    core.resize(16 + 24, 0xFF);
+    const std::vector<UInt8> core = minimalCore(0x40, 24, 0xFF);
     CCoreSpace space;
     ASSERT_EQ(space.ParseDataBlock(core.data(), static_cast<UInt32>(core.size())), noErr);
     const CCommSpace& comm = *space.GetCommSpace();
@@ -76,8 +83,13 @@ TEST(KsvSpaces, ACoreBlockWhoseCommAreaLiesOutsideItIsRefused) {
     };
     const Case cases[] = {
         {"shorter than the four offsets", quadlets({0x10, 0x10, 0x10})},
-        {"comm area past the end", quadlets({0x10, 0x10, 0x10, 0x14, 0, 0, 0, 0, 0, 0})},
-        {"comm offset far beyond", quadlets({0x10, 0x10, 0x10, 0xFFFFFFF0, 0, 0, 0, 0, 0, 0})},
+        {"comm area past the end", minimalCore(0x30, 0, 0)},
+        {"comm offset far beyond", minimalCore(0xFFFFFFF0, 24, 0)},
+        {"sync blocks past the end", [] {
+             std::vector<UInt8> core = minimalCore(0x10, 0, 0);
+             core[11] = 0x38;  // the sync area 8 bytes before the block's end: no room for a sync source
+             return core;
+         }()},
     };
     for (const Case& c : cases) {
         CCoreSpace space;
