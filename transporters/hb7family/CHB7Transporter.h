@@ -382,6 +382,7 @@ protected:
     OSStatus ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached);
     OSStatus StartTransmitting(UInt32 generation);
     OSStatus ConfirmTransmitting(UInt32 generation);
+    void AbandonTransmitting();
     void ReleaseTransmitResources(UInt32 first, UInt32 generation);
     OSStatus StopReceiving();
     OSStatus StopTransmitting(UInt32 generation);

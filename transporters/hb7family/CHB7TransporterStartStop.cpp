@@ -119,38 +119,41 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
     if (count == 0) return noErr;
 
     OSStatus status = SetTARNTxControlRegister(kTxStart);
-    if (status == noErr) status = ConfirmTransmitting(generation);
     if (status != noErr) {
         ReleaseTransmitResources(0, generation);
+        return status;
+    }
+    if (status = ConfirmTransmitting(generation); status != noErr) {
+        ReleaseTransmitResources(0, generation);
+        AbandonTransmitting();
         return status;
     }
     for (UInt32 id = count; id-- > 0;) m_initTable->Start(false, id);
     return noErr;
 }
 
-// What the firmware shows after the start: a bus reset since the allocations took them back, and a firmware
-// that stays stopped transmits nothing for them. Either way the device is told to stop again, its requests are
-// withdrawn and the start fails.
+// What the firmware shows after the start. A bus reset since the allocations took them back, and a firmware that
+// stays stopped transmits nothing for them: either way the start has failed.
 OSStatus CHB7Transporter::ConfirmTransmitting(UInt32 generation) {
     UInt32 now = 0;
-    OSStatus status = m_bus->GetBusGeneration(&now);
-    if (status == noErr && now != generation) status = kIOFireWireBusReset;
-    if (status == noErr) {
-        UInt8 state = 0;
-        m_txControlTime = 0;
-        status = GetTARNTxControlRegister(&state);
-        if (status == noErr && (state & kTxActiveBit) == 0) status = kBadState;
-    }
-    if (status == noErr) return noErr;
+    if (OSStatus status = m_bus->GetBusGeneration(&now); status != noErr) return status;
+    if (now != generation) return kIOFireWireBusReset;
+    UInt8 state = 0;
+    m_txControlTime = 0;
+    if (OSStatus status = GetTARNTxControlRegister(&state); status != noErr) return status;
+    return (state & kTxActiveBit) != 0 ? OSStatus{noErr} : kBadState;
+}
+
+// After a start whose allocations are gone: the firmware is told to stop and the requests are withdrawn as far as
+// the device still answers. Nothing is held any more, so the transmitter counts as stopped: a later stop must not
+// give back bandwidth this start no longer holds.
+void CHB7Transporter::AbandonTransmitting() {
     SetTARNTxControlRegister(kTxStop);
-    bool withdrawn = true;
     for (UInt32 id = 0; id < m_numOutputStreams; ++id) {
         UInt32 bandwidth = 0;
-        if (GetTARNBandwidthRequest(id, &bandwidth, true) == noErr && bandwidth != 0)
-            withdrawn = SetTARNBandwidthRequest(id, 0) == noErr && withdrawn;
+        if (GetTARNBandwidthRequest(id, &bandwidth, true) == noErr && bandwidth != 0) SetTARNBandwidthRequest(id, 0);
     }
-    if (withdrawn) m_outputRunning = false;
-    return status;
+    m_outputRunning = false;
 }
 
 // Gives back the bandwidth and channel of every transmit stream from `first` up, each as far as its requests

@@ -22,6 +22,11 @@ public:
         : CHB7Transporter(bus, device, subject, nullptr) {}
 
     CHB7TrInitTable* initTable() { return m_initTable.get(); }
+
+    // A device whose init table is not kept: every rewrite succeeds without touching the device. Lets the stream
+    // protocol of a device with two or more LQ6 chips be seen past the table those chips cannot fit.
+    bool storesNoTable = false;
+    OSStatus InitTableUpdate() override { return storesNoTable ? OSStatus{noErr} : CHB7Transporter::InitTableUpdate(); }
 };
 
 class HB7Fixture : public ::testing::Test {
