@@ -29,7 +29,7 @@ constexpr UInt32 kCPUControl = 0x0;
 constexpr UInt32 kRxMIDIStreams = 8;
 // The HAL EEPROM format from which the area keeps the output streams' blocking mode and transfer delay.
 constexpr UInt16 kFirstAreaWithOutputDefaults = 4;
-// 0x3344 in cycle form: 3 cycles and 0x344 ticks.
+// Ticks of 1/3072 cycle (0x3344): 4 cycles and 836 ticks.
 constexpr UInt32 kDefaultTransferDelay = 13124;
 constexpr UInt32 kSmallestOverhead = 32;
 constexpr UInt32 kLargestOverhead = 512;
