@@ -19,6 +19,7 @@
 #include "HB7AddressMap.h"
 #include "MacTypes.h"
 #include "TarnSentinels.h"
+#include "TransporterOperations.h"
 
 class CHB7;
 class CLQ6;
@@ -47,13 +48,20 @@ public:
     ~CHB7Transporter() override;
 
     // --- Operations of the CTransporter interface ---
+    // Every operation the base leaves to a transporter. The forms without a trailing `cached` forward to the
+    // family's forms below with the caching switches. getPlugHALID answers no identifier here: the device
+    // transporters of the family give their plugs' identifiers.
+    TARN_TRANSPORTER_OPERATIONS(TARN_TRANSPORTER_OVERRIDE, TARN_TRANSPORTER_OMIT, TARN_TRANSPORTER_OMIT)
     OSStatus GetNameString(unsigned int id, std::string& value) override;
-    OSStatus SetNameString(unsigned int id, const std::string& value) override;
-    bool IsOnline() const override { return true; }
+    OSStatus GetOutputBandwidth(UInt32 stream, UInt32* units) override;
+    OSStatus GetOutputNumSequences(UInt32 stream, UInt32* count) override;
     OSStatus SetEnablerAddress() override;
     OSStatus ClearEnablerAddress() override;
     OSStatus GetTransporterMode(UInt32* mode) override;
     OSStatus SetTransporterMode(UInt32 mode) override;
+    // The sized sequence-information forms below are operations of their own; the interface's stay the base's.
+    using CTransporter::GetSequenceInfo;
+    using CTransporter::SetSequenceInfo;
 
     // --- Operations of the family, in table order ---
     virtual OSStatus GetTransporterMode(UInt32* mode, bool cached);
@@ -63,9 +71,117 @@ public:
     virtual OSStatus RestoreWholeParameters(const void* data, UInt32 size);
     // Counts a parameter change; the device's owner generation advances once per claim, at the first change.
     virtual OSStatus UpdateParameterGeneration();
-    using CTransporter::IsRunning;
     virtual OSStatus IsRunning(bool input, bool* running, bool cached);
-    virtual OSStatus GetOutputBandwidth(UInt32 stream, UInt32* units, bool cached);
+    virtual OSStatus GetSYTSynchChannel(UInt32* channel, bool cached);
+    virtual OSStatus SetSYTSynchChannel(UInt32 channel, bool cached);
+    virtual OSStatus GetOutputSpeed(UInt32 id, UInt32* speed, bool cached);
+    virtual OSStatus SetOutputSpeed(UInt32 id, UInt32 speed, bool cached);
+    virtual OSStatus GetOutputMaxDataBlocks(UInt32 id, UInt32* blocks, bool cached);
+    virtual OSStatus SetOutputMaxDataBlocks(UInt32 id, UInt32 blocks, bool cached);
+    virtual OSStatus GetOutputOverhead(UInt32 id, UInt32* overhead, bool cached);
+    virtual OSStatus SetOutputOverhead(UInt32 id, UInt32 overhead, bool cached);
+    // Delays in ticks of 1/3072 cycle.
+    virtual OSStatus GetOutputTransferDelay(UInt32 id, UInt32* ticks, bool cached);
+    virtual OSStatus SetOutputTransferDelay(UInt32 id, UInt32 ticks, bool cached);
+    virtual OSStatus GetOutputSamplePeriod(UInt32 id, UInt32* period, bool cached);
+    virtual OSStatus GetSYTDelay(UInt32 id, UInt32* delay, bool cached);
+    virtual OSStatus AdjustInputPhase(UInt32 id, const TransporterPhaseInfo* info, bool cached);
+    virtual OSStatus GetIsochChannel(bool input, UInt32 id, UInt32* channel, bool cached);
+    virtual OSStatus SetIsochChannel(bool input, UInt32 id, UInt32 channel, bool cached);
+    virtual OSStatus GetEventType(bool input, UInt32 id, UInt32* type, bool cached);
+    virtual OSStatus SetEventType(bool input, UInt32 id, UInt32 type, bool cached);
+    virtual OSStatus GetSFC(bool input, UInt32 id, UInt32* sfc, bool cached);
+    // The rate of the whole device changes; id and input select only the checks.
+    virtual OSStatus SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached);
+    virtual OSStatus GetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32* count, bool cached);
+    virtual OSStatus SetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count, bool cached);
+    virtual OSStatus GetMaxSequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32* max);
+    virtual OSStatus GetSequenceDataType(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* type,
+                                         bool cached);
+    virtual OSStatus SetSequenceDataType(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 type,
+                                         bool cached);
+    virtual OSStatus GetSequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* number,
+                                       bool cached);
+    virtual OSStatus SetSequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 number,
+                                       bool cached);
+    virtual OSStatus GetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* count,
+                                        bool cached);
+    virtual OSStatus SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count,
+                                        bool cached);
+    virtual OSStatus GetSubsequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub,
+                                          UInt32* number, bool cached);
+    virtual OSStatus SetSubsequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub,
+                                          UInt32 number, bool cached);
+    // kind 0: receive mute (bool); 1: name (-4); 2: receive or transmit status (UInt32); others -4.
+    virtual OSStatus GetSequenceInfo(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32 kind,
+                                     void* buffer, UInt32 size);
+    virtual OSStatus GetSequenceInfo(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32 kind,
+                                     void* buffer, UInt32 size, bool cached);
+    virtual OSStatus SetSequenceInfo(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32 kind,
+                                     const void* buffer, UInt32 size);
+    virtual OSStatus SetSequenceInfo(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32 kind,
+                                     const void* buffer, UInt32 size, bool cached);
+    virtual OSStatus GetBlockingMode(UInt32 id, bool* blocking);
+    virtual OSStatus GetBlockingMode(UInt32 id, bool* blocking, bool cached);
+    virtual OSStatus SetBlockingMode(UInt32 id, bool blocking);
+    virtual OSStatus SetBlockingMode(UInt32 id, bool blocking, bool cached);
+    virtual OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 sfc, UInt32* max);
+
+    // Clock settings of the HB7 (register fields named in CHB7) and of LQ6 chip `chip` (-50 for a chip the device
+    // does not have), each recorded in the init table. Measurements pass `cached` to the chip and record nothing.
+    virtual OSStatus GetHB7DAInFormat(UInt32* format, bool cached);
+    virtual OSStatus SetHB7DAInFormat(UInt32 format, bool cached);
+    virtual OSStatus GetHB7DAInBitSize(UInt32* bits, bool cached);
+    virtual OSStatus SetHB7DAInBitSize(UInt32 bits, bool cached);
+    virtual OSStatus GetHB7ExtClockFormat(UInt32* format, bool cached);
+    virtual OSStatus SetHB7ExtClockFormat(UInt32 format, bool cached);
+    virtual OSStatus GetHB7ExtClockBitSize(UInt32* bits, bool cached);
+    virtual OSStatus SetHB7ExtClockBitSize(UInt32 bits, bool cached);
+    virtual OSStatus GetHB7ExtClockEnable(bool* enable, bool cached);
+    virtual OSStatus SetHB7ExtClockEnable(bool enable, bool cached);
+    virtual OSStatus GetHB7AutoMute(UInt8* value, bool cached);
+    virtual OSStatus SetHB7AutoMute(UInt8 value, bool cached);
+    virtual OSStatus GetHB7PCorrectEnable(bool* enable, bool cached);
+    virtual OSStatus SetHB7PCorrectEnable(bool enable, bool cached);
+    virtual OSStatus GetHB7RxSYTDelayOffset(SInt16* offset, bool cached);
+    virtual OSStatus SetHB7RxSYTDelayOffset(SInt16 offset, bool cached);
+    virtual OSStatus GetHB7WCKIDifference(UInt16* value, bool cached);
+    virtual OSStatus GetBitClock(UInt32 chip, bool side, bool* value, bool cached);
+    virtual OSStatus SetBitClock(UInt32 chip, bool side, bool value, bool cached);
+    virtual OSStatus GetSYTCopy(UInt32 chip, bool* value, bool cached);
+    virtual OSStatus SetSYTCopy(UInt32 chip, bool value, bool cached);
+    virtual OSStatus GetPLLMCK(UInt32 chip, UInt32* value, bool cached);
+    virtual OSStatus SetPLLMCK(UInt32 chip, UInt32 value, bool cached);
+    virtual OSStatus GetPLLVCO(UInt32 chip, UInt32* value, bool cached);
+    virtual OSStatus SetPLLVCO(UInt32 chip, UInt32 value, bool cached);
+    virtual OSStatus GetAutoMute(UInt32 chip, UInt32* value, bool cached);
+    virtual OSStatus SetAutoMute(UInt32 chip, UInt32 value, bool cached);
+    virtual OSStatus GetAutoChannelReset(UInt32 chip, bool* value, bool cached);
+    virtual OSStatus SetAutoChannelReset(UInt32 chip, bool value, bool cached);
+    virtual OSStatus GetWCKIPhase(UInt32 chip, UInt32* value, bool cached);
+    virtual OSStatus SetWCKIPhase(UInt32 chip, UInt32 value, bool cached);
+    virtual OSStatus GetWCKOPhase(UInt32 chip, UInt32* value, bool cached);
+    virtual OSStatus SetWCKOPhase(UInt32 chip, UInt32 value, bool cached);
+    virtual OSStatus GetEWCKIEnable(UInt32 chip, bool* value, bool cached);
+    virtual OSStatus SetEWCKIEnable(UInt32 chip, bool value, bool cached);
+    virtual OSStatus GetEWCKINormalize(UInt32 chip, SInt8* value, bool cached);
+    virtual OSStatus SetEWCKINormalize(UInt32 chip, SInt8 value, bool cached);
+    virtual OSStatus GetRxSYTDelayOffset(UInt32 chip, SInt16* offset, bool cached);
+    virtual OSStatus SetRxSYTDelayOffset(UInt32 chip, SInt16 offset, bool cached);
+    virtual OSStatus GetReceiveDelayOffset(UInt32 chip, UInt32 fifo, SInt16* offset, bool cached);
+    virtual OSStatus SetReceiveDelayOffset(UInt32 chip, UInt32 fifo, SInt16 offset, bool cached);
+    virtual OSStatus GetDAFormatLSBFirst(UInt32 chip, bool side, UInt32 n, bool* value, bool cached);
+    virtual OSStatus SetDAFormatLSBFirst(UInt32 chip, bool side, UInt32 n, bool value, bool cached);
+    virtual OSStatus GetDAFormat4SeqPerLine(UInt32 chip, bool side, UInt32 n, bool* value, bool cached);
+    virtual OSStatus SetDAFormat4SeqPerLine(UInt32 chip, bool side, UInt32 n, bool value, bool cached);
+    virtual OSStatus GetDAFormatBitSize(UInt32 chip, bool side, UInt32 n, UInt32* bits, bool cached);
+    virtual OSStatus SetDAFormatBitSize(UInt32 chip, bool side, UInt32 n, UInt32 bits, bool cached);
+    virtual OSStatus GetWCKIDifference(UInt32 chip, UInt16* value, bool cached);
+    virtual OSStatus GetEWCKIDifference(UInt32 chip, UInt16* value, bool cached);
+    virtual OSStatus GetEWCKODifference(UInt32 chip, UInt16* value, bool cached);
+    virtual OSStatus GetEWCKIPhaseDifference(UInt32 chip, UInt16* value, bool cached);
+    virtual OSStatus GetNumDigitalAudio(UInt32 chip, bool side, UInt32* count);
+    virtual OSStatus GetNumRxSYTFifo(UInt32 chip, UInt32* count);
 
     // Tarn-space requests of output stream n (0..m_numOutputStreams-1; -50 beyond).
     virtual OSStatus GetTARNBandwidthRequest(UInt32 n, UInt32* value, bool cached);
@@ -76,6 +192,18 @@ public:
     virtual OSStatus UpdateTARNBandwidthRequest(UInt32 n);
     virtual OSStatus GetTARNTxControlRegister(UInt8* state);
     virtual OSStatus SetTARNTxControlRegister(UInt8 state);
+    virtual OSStatus GetOutputBandwidth(UInt32 id, UInt32* units, bool cached);
+    virtual OSStatus GetOutputNumSequences(UInt32 id, UInt32* count, bool cached);
+    virtual OSStatus GetSequenceInfoMute(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, bool* muted,
+                                         bool cached);
+    virtual OSStatus SetSequenceInfoMute(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, bool muted,
+                                         bool cached);
+    virtual OSStatus GetSequenceInfoName(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub,
+                                         UInt8* name, bool cached);
+    virtual OSStatus GetSequenceInfoRxStatus(UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32* status,
+                                             bool cached);
+    virtual OSStatus GetSequenceInfoTxStatus(UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32* status,
+                                             bool cached);
 
     // Device address map.
     virtual UInt64 GetAddressBootParamTransporterMode() const;
@@ -123,6 +251,12 @@ public:
     virtual void CheckLQ6s();
     virtual void TxIsochIDToLQ6Index(UInt32 id, UInt32* index, UInt32* sub) const;
     virtual UInt32 RxIsochIDToLQ6Index(UInt32 id, UInt32* index, UInt32* sub) const;
+    // The overhead and block count whose bandwidth is `bandwidth` units for `sequences` sequences at `rate`.
+    virtual void SpecurateOverheadAndMaxBlocks(UInt32 bandwidth, UInt32 sequences, UInt32 unitsPerQuadlet,
+                                               UInt32 rate, UInt32* overhead, UInt32* maxBlocks) const;
+    // Takes over the device's requests and running state and settles each output stream's overhead and block
+    // count; *restartOutput tells whether the transmitter must be restarted to ask for their bandwidth.
+    virtual OSStatus InitializeTARNRegisters(bool* restartOutput);
 
     // Register access, retried while the bus answers busy or reset. Quadlet values are numbers whose most
     // significant byte is the first on the bus; block buffers hold bus bytes. The size argument holds the bytes
@@ -181,6 +315,7 @@ public:
     static UInt32 DecodeLabel(UInt8 label);
     // The 16-bit cycle form of a delay in ticks of 1/3072 cycle: whole cycles in bits 15-12, ticks in 11-0.
     static UInt16 CycleTimeFromCycleOffset(UInt32 offset);
+    static UInt32 CycleTimeToCycleOffset(UInt16 cycleTime);
 
 protected:
     // One 16-bit device value, big-endian, through the retried block access; -19 / -20 for a short transfer.
@@ -226,6 +361,31 @@ protected:
     UInt8 m_halEEPROM[hb7::kHALEEPROMBytes] = {};
     UInt8 m_halEEPROMShadow[hb7::kHALEEPROMBytes] = {};
     UInt16 m_halEEPROMVersion = 0;
+
+    // Stream helpers. A receive id at or above GetMaxRxMIDI() is audio; the HB7's streams carry MIDI only when
+    // LQ6 chips exist.
+    bool IsAudioReceive(bool input, UInt32 id) const;
+    bool IsMIDIOnlyStream(bool input, UInt32 id) const;
+    OSStatus RecordAudioReceive();
+    OSStatus RecordIsochChannel(bool input, UInt32 id, UInt32 channel);
+    OSStatus RecordNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count);
+    OSStatus RecordSequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 number);
+    OSStatus FitMaxBlocksToRate(UInt32 id, UInt32 rate);
+    OSStatus StoreOutputPacking(UInt32 id, UInt32 value, bool blocks);
+    struct RunningDirections {
+        bool transmitter = false;
+        bool receiver = false;
+    };
+    // Stops the transmitter, then the receiver, as far as they run; *stopped says what to start again.
+    OSStatus StopRunningDirections(RunningDirections* stopped);
+    OSStatus RestartDirections(const RunningDirections& stopped);
+    OSStatus ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached);
+    OSStatus StartTransmitting(UInt32 generation);
+    OSStatus ConfirmTransmitting(UInt32 generation);
+    void AbandonTransmitting();
+    void ReleaseTransmitResources(UInt32 first, UInt32 generation);
+    OSStatus StopReceiving();
+    OSStatus StopTransmitting(UInt32 generation);
 
 private:
     // Whether the base held the device before the claim now being made.

@@ -29,7 +29,13 @@ UInt32 CHB7Transporter::DecodeLabel(UInt8 label) {
     return VelmorTarn::kDataTypeNone;
 }
 
+// Bus time in ticks of 1/3072 of a 125 us cycle.
+constexpr UInt32 kTicksPerCycle = 3072;
+
 UInt16 CHB7Transporter::CycleTimeFromCycleOffset(UInt32 offset) {
-    constexpr UInt32 kTicksPerCycle = 3072;
     return static_cast<UInt16>(((offset / kTicksPerCycle) << 12) | (offset % kTicksPerCycle));
+}
+
+UInt32 CHB7Transporter::CycleTimeToCycleOffset(UInt16 cycleTime) {
+    return (UInt32{cycleTime} >> 12) * kTicksPerCycle + (cycleTime & 0x0FFFu);
 }

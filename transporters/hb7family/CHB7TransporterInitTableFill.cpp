@@ -18,9 +18,6 @@ void Step(OSStatus status) {
     if (status != noErr) throw static_cast<long>(status);
 }
 
-// The delay in ticks of 1/3072 cycle of the chips' 16-bit cycle form.
-UInt32 CycleOffsetFromCycleTime(UInt16 delay) { return (UInt32{delay} >> 12) * 3072 + (delay & 0x0FFFu); }
-
 }  // namespace
 
 // Every sequence of a stream with its data type and number, and every subsequence number.
@@ -99,7 +96,7 @@ OSStatus CHB7Transporter::InitializeInitTable() {
             Step(RouteToChip(*this, false, n, [&](auto& chip, UInt32) { return chip.GetOutputSpeed(&speed, true); }));
             Step(table.SetOutputSpeed(n, speed));
             Step(RouteToChip(*this, false, n, [&](auto& chip, UInt32) { return chip.GetTransferDelay(&delay, true); }));
-            Step(table.SetOutputTransferDelay(n, CycleOffsetFromCycleTime(delay)));
+            Step(table.SetOutputTransferDelay(n, CycleTimeToCycleOffset(delay)));
             Step(RouteToChip(*this, false, n, [&](auto& chip, UInt32) { return chip.GetBlockingMode(&blocking, true); }));
             Step(table.SetBlockingMode(n, blocking));
             CopyStream(*this, table, false, n);

@@ -6,6 +6,7 @@
 #include "CHB7TrInitTable.h"
 #include "CHB7Transporter.h"
 #include "CLQ6.h"
+#include "CMetaTransporter.h"
 #include "HB7ChipFailure.h"
 #include "HB7Status.h"
 #include "HB7StreamCounts.h"
@@ -26,6 +27,13 @@ constexpr UInt32 kVersionTextBytes = 64;
 constexpr UInt32 kCPURebootKey = 0x3000;
 constexpr UInt32 kCPUControl = 0x0;
 constexpr UInt32 kRxMIDIStreams = 8;
+// The HAL EEPROM format from which the area keeps the output streams' blocking mode and transfer delay.
+constexpr UInt16 kFirstAreaWithOutputDefaults = 4;
+// Ticks of 1/3072 cycle (0x3344): 4 cycles and 836 ticks.
+constexpr UInt32 kDefaultTransferDelay = 13124;
+constexpr UInt32 kSmallestOverhead = 32;
+constexpr UInt32 kLargestOverhead = 512;
+constexpr UInt32 kPacketHeaderQuadlets = 5;
 
 }  // namespace
 
@@ -54,6 +62,8 @@ OSStatus CHB7Transporter::Initialize() {
         m_numInputStreams = counts.inputs;
 
         RaiseOnFailure(HALEEPROMInitialize());
+        bool restartOutput = false;
+        RaiseOnFailure(InitializeTARNRegisters(&restartOutput));
         RaiseOnFailure(InitializeInitTable());
         bool receiving = false;
         if (IsRunning(true, &receiving) == noErr) HALEEPROMSetRxEnableFlag(receiving);
@@ -65,7 +75,27 @@ OSStatus CHB7Transporter::Initialize() {
         RaiseOnFailure(HALEEPROMUpdate());
         bool valid = false;
         RaiseOnFailure(InitTableCheckValidity(&valid));
-        if (!valid) InitTableMarkCorruption();
+        if (!valid) {
+            InitTableMarkCorruption();
+        } else {
+            for (UInt32 i = 0; i < m_numLQ6; ++i) SetAutoChannelReset(i, true, true);
+        }
+
+        // Areas written before format 4 knew neither blocking mode nor a transfer delay: the streams are brought
+        // to the defaults with everything stopped.
+        if (m_halEEPROMVersion < kFirstAreaWithOutputDefaults) {
+            Stop(true);
+            Stop(false);
+            restartOutput = false;
+            for (UInt32 n = 0; n < m_numOutputStreams; ++n) {
+                SetBlockingMode(n, true, true);
+                SetOutputTransferDelay(n, kDefaultTransferDelay, true);
+            }
+        }
+        if (restartOutput) {
+            for (UInt32 n = 0; n < m_numOutputStreams; ++n) UpdateTARNBandwidthRequest(n);
+            if (Stop(false) == noErr) Start(false);
+        }
 
         m_initialized = true;
         return noErr;
@@ -170,4 +200,73 @@ OSStatus CHB7Transporter::RecoverDefaultParameters() {
     if (OSStatus status = HALEEPROMRecoverDefault(); status != noErr) return status;
     Terminate();
     return RebootFirmware();
+}
+
+OSStatus CHB7Transporter::InitializeTARNRegisters(bool* restartOutput) {
+    bool receiving = false, transmitting = false;
+    if (OSStatus status = IsRunning(true, &receiving, false); status != noErr) return status;
+    if (OSStatus status = IsRunning(false, &transmitting, false); status != noErr) return status;
+    *restartOutput = transmitting;
+    UInt32 mode = 0;
+    if (OSStatus status = GetTransporterMode(&mode, false); status != noErr) return status;
+
+    for (UInt32 n = 0; n < m_numOutputStreams; ++n) {
+        UInt32 bandwidth = 0, channel = 0, speed = 0, sequences = 0, rate = 0, overhead = 0, blocks = 0;
+        if (OSStatus status = GetTARNBandwidthRequest(n, &bandwidth, false); status != noErr) return status;
+        if (OSStatus status = GetTARNChannelRequest(n, &channel, false); status != noErr) return status;
+        if (OSStatus status = GetOutputSpeed(n, &speed, true); status != noErr) return status;
+        const UInt32 units = CMetaTransporter::SpeedToDataRate(speed);
+        if (OSStatus status = GetOutputNumSequences(n, &sequences, true); status != noErr) return status;
+        if (OSStatus status = GetSFC(false, n, &rate, true); status != noErr) return status;
+        HALEEPROMGetOverhead(n, &overhead);
+        HALEEPROMGetMaxBlocks(n, &blocks);
+        if (overhead >= kSmallestOverhead && overhead <= kLargestOverhead) {
+            // A stored packing the rate allows is the one the device already asks for.
+            if (blocks >= (rate + 7999) / 8000 && blocks <= CMetaTransporter::SFCToSYTInterval(rate))
+                *restartOutput = false;
+            else
+                blocks = CMetaTransporter::SFCToSYTInterval(rate);
+        } else {
+            SpecurateOverheadAndMaxBlocks(bandwidth, sequences, units, rate, &overhead, &blocks);
+        }
+        m_outputOverhead[n] = overhead;
+        m_outputMaxBlocks[n] = blocks;
+        HALEEPROMSetOverhead(n, overhead);
+        HALEEPROMSetMaxBlocks(n, blocks);
+    }
+    return ReadQuadletWithRetry(GetAddressTARNPostedWritePartitionOffset(), &m_postedWriteOffset);
+}
+
+// The inverse of the bandwidth formula overhead + (sequences x blocks + 5) x units: the largest block count the
+// rate allows whose overhead comes out at 32 or more, the overhead capped at 512. A bandwidth smaller than the
+// data part of a block count counts as an overhead below 32.
+void CHB7Transporter::SpecurateOverheadAndMaxBlocks(UInt32 bandwidth, UInt32 sequences, UInt32 unitsPerQuadlet,
+                                                    UInt32 rate, UInt32* overhead, UInt32* maxBlocks) const {
+    UInt32 blocks = CMetaTransporter::SFCToSYTInterval(rate);
+    if (bandwidth == 0 || sequences == 0) {
+        *overhead = m_defaultOverhead;
+        *maxBlocks = blocks;
+        return;
+    }
+    const UInt32 smallest = (rate + 7999) / 8000;
+    for (;;) {
+        const UInt64 data = UInt64{unitsPerQuadlet} * (UInt64{blocks} * sequences + kPacketHeaderQuadlets);
+        if (bandwidth > data) {
+            const UInt64 rest = bandwidth - data;
+            if (rest > kLargestOverhead) {
+                *overhead = kLargestOverhead;
+                break;
+            }
+            if (rest >= kSmallestOverhead) {
+                *overhead = static_cast<UInt32>(rest);
+                break;
+            }
+        }
+        if (smallest >= blocks) {
+            *overhead = kSmallestOverhead;
+            break;
+        }
+        --blocks;
+    }
+    *maxBlocks = blocks;
 }

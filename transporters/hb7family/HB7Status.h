@@ -14,6 +14,10 @@ constexpr OSStatus kShortRead = readErr;               // -19: a read moved anot
 constexpr OSStatus kShortWrite = writErr;              // -20: the same for a write
 constexpr OSStatus kParamError = paramErr;             // -50
 constexpr OSStatus kNoMemory = memFullErr;             // -108
+// Channel 31 is the bus's broadcast channel: no stream and no synchronisation may use it.
+constexpr OSStatus kBroadcastChannelRefused = -4168;
+constexpr UInt32 kBroadcastChannel = 31;
+constexpr UInt32 kHighestChannel = 63;
 
 // No isochronous channel: the enabler's marker.
 using VelmorTarn::kNoIsochChannel;

@@ -39,6 +39,17 @@ public:
 
 }  // namespace
 
+// The TX control byte: the firmware shows what it was last told, unless a test holds it at its state (a
+// firmware that never starts or stops transmitting).
+class HB7DeviceModel::TxControlRange : public MemoryRange {
+public:
+    TxControlRange() : MemoryRange(4) {}
+    IOReturn write(UInt64 offset, const UInt8* data, UInt32 length) override {
+        return held ? kIOReturnSuccess : MemoryRange::write(offset, data, length);
+    }
+    bool held = false;
+};
+
 // Memory whose write at offset 0 of the reboot key restarts the CPU.
 class HB7DeviceModel::CPURegisters : public MemoryRange {
 public:
@@ -148,7 +159,8 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     auto posted = std::make_shared<MemoryRange>(4, false);
     posted->setQuadlet(0, kPostedWriteOffsetValue);
     space.map(tarnRegister(kPostedWriteOffset), 4, posted, "posted-write partition offset");
-    m_txControl = space.mapMemory(tarnRegister(kTxControl), 4, "TX control");
+    m_txControl = std::make_shared<TxControlRange>();
+    space.map(tarnRegister(kTxControl), 4, m_txControl, "TX control");
     m_status = space.mapMemory(tarnRegister(kStatus), kStatusBytes, "status registers");
 }
 
@@ -264,6 +276,7 @@ void HB7DeviceModel::setBandwidthRequest(UInt32 stream, UInt16 units) {
 
 UInt8 HB7DeviceModel::txControl() const { return byteAt(m_txControl, 0); }
 void HB7DeviceModel::setTxControl(UInt8 state) { setByteAt(m_txControl, 0, state); }
+void HB7DeviceModel::holdTxControl(bool hold) { m_txControl->held = hold; }
 void HB7DeviceModel::setStatusRegister(UInt32 offset, UInt8 value) { setByteAt(m_status, offset - kStatus, value); }
 
 void HB7DeviceModel::setInitTableValidity(UInt32 flag) {

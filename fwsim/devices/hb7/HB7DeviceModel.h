@@ -40,6 +40,8 @@ public:
     void setBandwidthRequest(UInt32 stream, UInt16 units);
     UInt8 txControl() const;
     void setTxControl(UInt8 state);  // what the firmware reports next
+    // While held, the firmware ignores writes to TX control and keeps reporting its present state.
+    void holdTxControl(bool hold);
     void setStatusRegister(UInt32 offset, UInt8 value);  // Tarn +0x110..+0x133
     void setInitTableValidity(UInt32 flag);
     UInt32 initTableValidity() const;
@@ -61,6 +63,7 @@ public:
 
 private:
     class CPURegisters;
+    class TxControlRange;
     class IdentifyRegister;
     void reboot();
     void replayInitTable();
@@ -77,7 +80,7 @@ private:
     std::shared_ptr<MemoryRange> m_inputPort;
     std::shared_ptr<MemoryRange> m_mode;
     std::shared_ptr<MemoryRange> m_requests;
-    std::shared_ptr<MemoryRange> m_txControl;
+    std::shared_ptr<TxControlRange> m_txControl;
     std::shared_ptr<MemoryRange> m_status;
     std::shared_ptr<RegisterRange> m_portLED;
     std::shared_ptr<MemoryRange> m_outputPort;

@@ -1,6 +1,5 @@
 // A family transporter on a simulated HB7/LQ6 device (node 1), claimed and initialised, with the device's log
-// cleared afterwards. The family transporter leaves the stream operations to the device transporters; the one
-// here answers them -4.
+// cleared afterwards.
 #pragma once
 
 #include <memory>
@@ -22,52 +21,12 @@ public:
     HB7TestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, VelmorTarn::Subject* subject)
         : CHB7Transporter(bus, device, subject, nullptr) {}
 
-    std::string getPlugHALID(bool, UInt32, UInt32, UInt32, UInt32) override { return {}; }
-    std::vector<char> GetHALPropertyList() const override { return {}; }
-    OSStatus GetHALPropertyValue(const std::string&, std::string&) override { return unimpErr; }
-    bool SetHALProperty(const std::string&, const std::string&) override { return false; }
-    OSStatus GetMaxSpeed(UInt32*) override { return unimpErr; }
-    OSStatus GetMaxIsochChannels(bool, UInt32*) override { return unimpErr; }
-    OSStatus IsRunning(bool, bool*) override { return unimpErr; }
-    using CHB7Transporter::IsRunning;
     CHB7TrInitTable* initTable() { return m_initTable.get(); }
-    OSStatus Start(bool) override { return unimpErr; }
-    OSStatus Stop(bool) override { return unimpErr; }
-    OSStatus GetSYTSynchChannel(UInt32*) override { return unimpErr; }
-    OSStatus SetSYTSynchChannel(UInt32) override { return unimpErr; }
-    OSStatus GetOutputSpeed(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetOutputSpeed(UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetOutputMaxDataBlocks(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetOutputMaxDataBlocks(UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetOutputOverhead(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetOutputOverhead(UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetOutputTransferDelay(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetOutputTransferDelay(UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetOutputSamplePeriod(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus GetSYTDelay(UInt32, UInt32*) override { return unimpErr; }
-    OSStatus AdjustInputPhase(UInt32, const TransporterPhaseInfo*) override { return unimpErr; }
-    OSStatus GetIsochChannel(bool, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetIsochChannel(bool, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetEventTypeList(bool, UInt32, std::vector<UInt32>&) override { return unimpErr; }
-    OSStatus GetSFCList(bool, UInt32, std::vector<UInt32>&) override { return unimpErr; }
-    OSStatus GetEventType(bool, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetEventType(bool, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSFC(bool, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetSFC(bool, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSequenceTypeList(bool, UInt32, std::vector<UInt32>&) override { return unimpErr; }
-    OSStatus GetMaxSequences(bool, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus GetNumSequences(bool, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetNumSequences(bool, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSequenceDataTypeList(bool, UInt32, UInt32, UInt32, std::vector<UInt32>&) override { return unimpErr; }
-    OSStatus GetSequenceDataType(bool, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetSequenceDataType(bool, UInt32, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSequenceNumber(bool, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetSequenceNumber(bool, UInt32, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetMaxSubsequences(bool, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus GetNumSubsequences(bool, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetNumSubsequences(bool, UInt32, UInt32, UInt32, UInt32) override { return unimpErr; }
-    OSStatus GetSubsequenceNumber(bool, UInt32, UInt32, UInt32, UInt32, UInt32*) override { return unimpErr; }
-    OSStatus SetSubsequenceNumber(bool, UInt32, UInt32, UInt32, UInt32, UInt32) override { return unimpErr; }
+
+    // A device whose init table is not kept: every rewrite succeeds without touching the device. Lets the stream
+    // protocol of a device with two or more LQ6 chips be seen past the table those chips cannot fit.
+    bool storesNoTable = false;
+    OSStatus InitTableUpdate() override { return storesNoTable ? OSStatus{noErr} : CHB7Transporter::InitTableUpdate(); }
 };
 
 class HB7Fixture : public ::testing::Test {
@@ -80,6 +39,22 @@ protected:
         if (claim) {
             ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
         }
+        node().clearLog();
+    }
+    // A device this family has set up before: its HAL area is of the current format (version 4, readable from 1,
+    // owner generation 0, overhead 352 and 8 blocks per stream), so the claim keeps its streams as they are.
+    void startSettled(fwsim::HB7Device device = fwsim::HB7Device{}) {
+        start(device, false);
+        std::vector<UInt8> area(64, 0);
+        area[1] = 4;
+        area[3] = 1;
+        for (std::size_t n = 0; n < 5; ++n) {
+            area[48 + 2 * n] = 352 >> 8;
+            area[49 + 2 * n] = 352 & 0xFF;
+            area[58 + n] = 8;
+        }
+        this->device().setBootBytes(fwsim::hb7dev::kBootHALArea, area);
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
         node().clearLog();
     }
     ~HB7Fixture() noexcept override = default;

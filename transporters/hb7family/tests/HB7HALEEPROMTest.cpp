@@ -31,6 +31,9 @@ struct Area {
     UInt16 overhead = 0;
     UInt8 blocks = 0;
     UInt8 unused = 0;  // bytes 37-39, 44-47 and 63
+    // The block count a claim settles on for the device's two output streams when none usable was stored: the
+    // largest its rate allows.
+    UInt8 settled = 0;
 
     std::vector<UInt8> bytes() const {
         std::vector<UInt8> a(64, 0);
@@ -45,7 +48,7 @@ struct Area {
         for (std::size_t n = 0; n < 5; ++n) {
             a[48 + 2 * n] = static_cast<UInt8>(overhead >> 8);
             a[49 + 2 * n] = static_cast<UInt8>(overhead);
-            a[58 + n] = blocks;
+            a[58 + n] = n < 2 && settled != 0 ? settled : blocks;
         }
         return a;
     }
@@ -54,6 +57,8 @@ struct Area {
 }  // namespace
 
 // After the claim the area is in format 4 readable from 1, and a claim that found no owner generation has taken 0.
+// An area older than format 4 has its streams brought to the defaults with both directions stopped:
+// that first change advances the owner generation to 1 and clears the receive flag.
 TEST_F(HB7HALEEPROMTest, AClaimBringsEveryStoredFormatToFormatFour) {
     const struct {
         const char* name;
@@ -61,17 +66,17 @@ TEST_F(HB7HALEEPROMTest, AClaimBringsEveryStoredFormatToFormatFour) {
         Area expected;
     } cases[] = {
         {"fresh", Area{},
-         Area{.version = 4, .lowest = 1, .nickname = "HB7 Device", .owner = 0, .overhead = 352}},
+         Area{.version = 4, .lowest = 1, .nickname = "HB7 Device", .owner = 1, .overhead = 352, .settled = 8}},
         {"format 1 loses its receive flag and its owner",
          Area{.version = 1, .lowest = 1, .nickname = "Desk", .flags = 0x81, .owner = 7, .overhead = 100, .blocks = 6,
               .unused = 0x5A},
-         Area{.version = 4, .lowest = 1, .nickname = "Desk", .flags = 0x01, .owner = 0, .overhead = 352,
-              .unused = 0x5A}},
-        {"format 2 keeps its receive flag",
+         Area{.version = 4, .lowest = 1, .nickname = "Desk", .flags = 0x01, .owner = 1, .overhead = 352,
+              .unused = 0x5A, .settled = 8}},
+        {"format 2 keeps its receive flag until the defaults stop receiving",
          Area{.version = 2, .lowest = 1, .nickname = "Desk", .flags = 0x81, .owner = 7, .overhead = 100, .blocks = 6,
               .unused = 0x5A},
-         Area{.version = 4, .lowest = 1, .nickname = "Desk", .flags = 0x81, .owner = 0, .overhead = 352,
-              .unused = 0x5A}},
+         Area{.version = 4, .lowest = 1, .nickname = "Desk", .flags = 0x01, .owner = 1, .overhead = 352,
+              .unused = 0x5A, .settled = 8}},
         {"format 7 readable from 3 is relabelled",
          Area{.version = 7, .lowest = 3, .nickname = "Desk", .flags = 0x81, .owner = 9, .overhead = 200, .blocks = 6,
               .unused = 0x5A},
@@ -80,7 +85,7 @@ TEST_F(HB7HALEEPROMTest, AClaimBringsEveryStoredFormatToFormatFour) {
         {"format 7 readable from 5 is rebuilt",
          Area{.version = 7, .lowest = 5, .nickname = "Desk", .flags = 0x81, .owner = 9, .overhead = 200, .blocks = 6,
               .unused = 0x5A},
-         Area{.version = 4, .lowest = 1, .nickname = "HB7 Device", .owner = 0, .overhead = 352}},
+         Area{.version = 4, .lowest = 1, .nickname = "HB7 Device", .owner = 0, .overhead = 352, .settled = 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,18 +31,27 @@ protected:
 
 }  // namespace
 
+// The claim of a fresh device brings its streams to their defaults, and with them stores the table for the first
+// time.
 TEST_F(HB7InitTableMaintenanceTest, TheFirstUpdateStoresTheWholeImageBetweenTheTwoValidityWrites) {
-    start();
-    ASSERT_EQ(transporter->InitTableUpdate(), noErr);
+    start(HB7Device{}, false);
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
     const auto expected = image();
     ASSERT_EQ(expected.size(), 774u);
     EXPECT_EQ(device().bootBytes(kBootInitTable, 774), expected);
     EXPECT_EQ(device().initTableValidity(), kInitTableValid);
-    ASSERT_GE(log().size(), 3u);
-    EXPECT_EQ(log().front(), writeQuadlet(bootAddress(kBootInitTableValidity), kInvalid));
-    EXPECT_EQ(log().back(), writeQuadlet(bootAddress(kBootInitTableValidity), kInitTableValid));
+    TransactionLog tableWrites;
+    for (const LoggedTransaction& t : log())
+        if (t.kind == TxKind::WriteQuadlet &&
+            (t.offset == bootAddress(kBootInitTableValidity) || t.offset >= bootAddress(kBootInitTable)))
+            tableWrites.push_back(t);
+    ASSERT_GE(tableWrites.size(), 3u);
+    EXPECT_EQ(tableWrites.front(), writeQuadlet(bootAddress(kBootInitTableValidity), kInvalid));
+    EXPECT_EQ(tableWrites.back(), writeQuadlet(bootAddress(kBootInitTableValidity), kInitTableValid));
     // The 774 bytes end in a quadlet padded with two zero bytes: 194 quadlets, those already equal skipped.
-    EXPECT_LE(log().size(), 194u + 2);
+    UInt32 tableQuadlets = 0;
+    for (const LoggedTransaction& t : tableWrites) tableQuadlets += t.offset >= bootAddress(kBootInitTable) ? 1u : 0u;
+    EXPECT_LE(tableQuadlets, 194u);
 }
 
 TEST_F(HB7InitTableMaintenanceTest, AnUpdateWithoutChangeSendsNothing) {

@@ -110,7 +110,8 @@ TEST_F(HB7RegisterModelTest, WithTheCascadeBitTheAudioReceiversBelongToAnotherCh
     node().clearLog();
     ASSERT_EQ(hb7().SetEnableFlag(false, true), noErr);
     ASSERT_EQ(hb7().SetEnableFlag(true, false), noErr);
-    EXPECT_EQ(log(), (TransactionLog{writeBlock(hb7Register(20), {0x94}), writeBlock(hb7Register(46), {0x30})}));
+    // The claim of a fresh device turned blocking mode (bit 6) on.
+    EXPECT_EQ(log(), (TransactionLog{writeBlock(hb7Register(20), {0xD4}), writeBlock(hb7Register(46), {0x30})}));
 }
 
 TEST_F(HB7RegisterModelTest, ReceiveStartLeavesFifosWithoutAChannelOff) {

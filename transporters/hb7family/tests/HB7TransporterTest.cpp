@@ -54,7 +54,8 @@ TEST_F(HB7TransporterTest, AddressGettersPointIntoTheFourSpacesOfTheDevicesAddre
          tarnRegister(0x016)},
         {"posted-write offset", &CHB7Transporter::GetAddressTARNPostedWritePartitionOffset, tarnRegister(0x104)},
         {"TX control", &CHB7Transporter::GetAddressTARNTxControlRegister, tarnRegister(0x108)},
-        {"posted-write area", &CHB7Transporter::GetAddressAppSpacePostedWrite, spaceAddress(kAppSpace, 0)},
+        {"posted-write area", &CHB7Transporter::GetAddressAppSpacePostedWrite,
+         spaceAddress(kAppSpace, kPostedWriteOffsetValue)},
     };
     for (const AddressCase& c : cases) EXPECT_EQ(c.getter(*transporter), c.expected) << c.name;
 }
@@ -187,7 +188,7 @@ TEST_F(HB7TransporterTest, TxControlStatesInjectedByTheDeviceAreReadEveryTimeWit
 // --- Transporter mode ---
 
 TEST_F(HB7TransporterTest, AnUncachedModeChangeBehindTheTransporterAlsoRewritesTheBootParameterCopy) {
-    start();
+    startSettled();
     device().setTransporterMode(0x0102);
     UInt32 mode = 0;
     ASSERT_EQ(transporter->GetTransporterMode(&mode, false), noErr);
@@ -203,7 +204,7 @@ TEST_F(HB7TransporterTest, AnUncachedModeChangeBehindTheTransporterAlsoRewritesT
 }
 
 TEST_F(HB7TransporterTest, ASetterWritingTheSameValueWithCachingOnSendsNothing) {
-    start();
+    startSettled();
     ASSERT_EQ(transporter->SetTransporterMode(0x12345, true), noErr);
     EXPECT_EQ(log(), (TransactionLog{writeBlock(tarnRegister(kTransporterMode), {0x23, 0x45}),
                                      writeQuadlet(bootAddress(kBootHALArea + 40), 1),

@@ -1,0 +1,162 @@
+// CHB7Transporter: the device's sample rate and its SYT synchronisation channel. All streams run from one clock:
+// the LQ6 chips carry the PLL, and when they exist the HB7's own streams stay at 48000 Hz. Both changes need the
+// streams stopped; what was running is started again whatever the change's outcome.
+#include "CHB7.h"
+#include "CHB7TrInitTable.h"
+#include "CHB7Transporter.h"
+#include "CLQ6.h"
+#include "FirstFailure.h"
+#include "HB7CachingRules.h"
+#include "HB7Status.h"
+#include "HB7StreamCounts.h"
+
+using namespace hb7;
+
+namespace {
+constexpr UInt32 kSingleRateTop = 48000;
+constexpr UInt32 kVCOSingleRate = 1;
+constexpr UInt32 kVCODoubleRate = 3;
+}  // namespace
+
+OSStatus CHB7Transporter::StopRunningDirections(RunningDirections* stopped) {
+    *stopped = {};
+    bool transmitting = false, receiving = false;
+    if (OSStatus status = IsRunning(false, &transmitting, true); status != noErr) return status;
+    if (OSStatus status = IsRunning(true, &receiving, true); status != noErr) return status;
+    if (transmitting) {
+        if (OSStatus status = Stop(false); status != noErr) return status;
+        stopped->transmitter = true;
+    }
+    if (receiving) {
+        if (OSStatus status = Stop(true); status != noErr) return status;
+        stopped->receiver = true;
+    }
+    return noErr;
+}
+
+OSStatus CHB7Transporter::RestartDirections(const RunningDirections& stopped) {
+    FirstFailure result;
+    if (stopped.receiver) result.take(Start(true));
+    if (stopped.transmitter) result.take(Start(false));
+    return result.status;
+}
+
+OSStatus CHB7Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) {
+    if (!IsUnderControl()) return kNotUnderControl;
+    const UInt32 vco = sfc <= kSingleRateTop ? kVCOSingleRate : kVCODoubleRate;
+    bool vcoChange = false;
+    for (UInt32 i = 0; i < m_numLQ6 && !vcoChange; ++i) {
+        UInt32 current = 0;
+        if (OSStatus status = m_lq6[i]->GetPLLVCO(&current, true); status != noErr) return status;
+        vcoChange = current != vco;
+    }
+    if (cached && !vcoChange) {
+        UInt32 current = 0;
+        if (OSStatus status = GetSFC(input, id, &current, true); status != noErr || current == sfc) return status;
+    }
+    if (input ? id >= m_numInputStreams : id >= m_numOutputStreams) return kParamError;
+    UInt32 syt = kNoIsochChannel;
+    if (OSStatus status = GetSYTSynchChannel(&syt, true); status != noErr) return status;
+    RunningDirections stopped;
+    FirstFailure result;
+    if (result.take(StopRunningDirections(&stopped))) {
+        // A new PLL range may not follow the old synchronisation: the chips run free until the rate is set.
+        const bool sytOff = vcoChange && syt != kNoIsochChannel;
+        for (UInt32 i = 0; sytOff && i < m_numLQ6 && result.status == noErr; ++i)
+            result.take(m_lq6[i]->SetSYTSynchChannel(kNoIsochChannel));
+        if (result.status == noErr) {
+            UpdateParameterGeneration();
+            result.take(ChangeChipRates(sfc, vco, cached));
+        }
+        if (sytOff)
+            for (UInt32 i = 0; i < m_numLQ6; ++i) result.take(m_lq6[i]->SetSYTSynchChannel(syt));
+    }
+    result.take(RestartDirections(stopped));
+    return result.status;
+}
+
+// The chip writes of a rate change and the init-table records that follow them.
+OSStatus CHB7Transporter::ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached) {
+    const bool highRate = sfc > kSingleRateTop;
+    for (UInt32 i = 0; i < m_numLQ6; ++i) {
+        for (UInt32 s = 0; s < kInputStreamsPerLQ6; ++s)
+            if (OSStatus status = m_lq6[i]->SetSFC(true, s, sfc); status != noErr) return status;
+        if (OSStatus status = SetPLLVCO(i, vco, cached); status != noErr) return status;
+        if (highRate) {
+            if (OSStatus status = m_lq6[i]->HalveFifos(); status != noErr) return status;
+        }
+    }
+    for (UInt32 id = GetMaxRxMIDI(); id < m_numHB7InputStreams; ++id)
+        if (OSStatus status = m_hb7->SetSFC(true, id, sfc); status != noErr) return status;
+    // The chips' transmitters follow as far as they can; what they refuse shows in their next reads.
+    for (UInt32 i = 0; i < m_numLQ6; ++i) m_lq6[i]->SetSFC(false, 0, sfc);
+    // The HB7's transmitter runs at single rate: with LQ6 chips it stays at 48000 Hz.
+    const UInt32 hb7Rate = m_numLQ6 > 0 ? kSingleRateTop : sfc;
+    if (m_numLQ6 == 0 && highRate) return kParamError;
+    UInt32 current = 0;
+    if (OSStatus status = m_hb7->GetSFC(false, 0, &current, true); status != noErr) return status;
+    if (m_numLQ6 == 0 || current != hb7Rate) {
+        if (OSStatus status = m_hb7->SetSFC(false, 0, hb7Rate); status != noErr) return status;
+    }
+
+    FirstFailure result;
+    result.take(RecordAudioReceive());
+    // A failing step of one stream skips the rest of that stream only.
+    for (UInt32 t = 0; t < m_numOutputStreams; ++t) {
+        const UInt32 rate = t == 0 ? hb7Rate : sfc;
+        UInt32 sequences = 0;
+        OSStatus status = m_initTable->SetSFC(false, t, rate);
+        if (status == noErr) status = GetNumSequences(false, t, 0, &sequences, true);
+        if (status == noErr) status = m_initTable->SetNumSequences(false, t, 0, sequences);
+        if (status == noErr) status = FitMaxBlocksToRate(t, rate);
+        result.take(status);
+    }
+    result.take(InitTableUpdate());
+    return result.status;
+}
+
+// --- SYT synchronisation channel: LQ6 chip 0's register stands for all chips; without chips the HB7 keeps it ---
+
+OSStatus CHB7Transporter::GetSYTSynchChannel(UInt32* channel, bool cached) {
+    return CachedGet(
+        *this, channel, cached,
+        [&](UInt32* value, bool c) -> OSStatus {
+            if (m_numLQ6 > 0) return m_lq6[0]->GetSYTSynchChannel(value, c);
+            return m_hb7 != nullptr ? m_hb7->GetSYTSynchChannel(value, c) : kBadState;
+        },
+        [&](UInt32 value) { return m_initTable->SetSYTSynchChannel(value); });
+}
+
+OSStatus CHB7Transporter::SetSYTSynchChannel(UInt32 channel, bool cached) {
+    if (!IsUnderControl()) return kNotUnderControl;
+    if (channel == kBroadcastChannel) return kBroadcastChannelRefused;
+    const bool synchronised = channel != kNoIsochChannel;
+    if (cached) {
+        UInt32 current = 0;
+        if (OSStatus status = GetSYTSynchChannel(&current, true); status != noErr) return status;
+        bool same = current == channel;
+        for (UInt32 i = 0; same && i < m_numLQ6; ++i) {
+            bool copy = false;
+            if (OSStatus status = m_lq6[i]->GetSYTCopy(&copy, true); status != noErr) return status;
+            same = copy == synchronised;
+        }
+        if (same) return noErr;
+    }
+    RunningDirections stopped;
+    FirstFailure result;
+    if (result.take(StopRunningDirections(&stopped))) {
+        UpdateParameterGeneration();
+        if (m_numLQ6 > 0) {
+            for (UInt32 i = 0; i < m_numLQ6 && result.status == noErr; ++i) {
+                result.take(m_lq6[i]->SetSYTSynchChannel(channel));
+                if (result.status == noErr) result.take(SetSYTCopy(i, synchronised, true));
+            }
+        } else {
+            result.take(m_hb7->SetSYTSynchChannel(channel));
+        }
+        if (result.status == noErr) result.take(m_initTable->SetSYTSynchChannel(channel));
+        if (result.status == noErr) result.take(InitTableUpdate());
+    }
+    result.take(RestartDirections(stopped));
+    return result.status;
+}

@@ -1,0 +1,223 @@
+// CHB7Transporter: starting and stopping the device's receiving and transmitting as wholes. Receiving starts in
+// the chips themselves. Transmitting is the firmware's: the transporter asks for each stream's bandwidth in the
+// Tarn space, allocates it at the bus's isochronous resource manager, and sets TX control to 1. Both directions
+// are recorded in the init table so the device resumes them after power-up.
+#include <cstdio>
+
+#include "C1394Bus.h"
+#include "CHB7.h"
+#include "CHB7TrInitTable.h"
+#include "CHB7Transporter.h"
+#include "CLQ6.h"
+#include "FirstFailure.h"
+#include "HB7Status.h"
+
+using namespace hb7;
+
+namespace {
+constexpr UInt32 kSingleRateTop = 48000;
+constexpr UInt8 kTxStart = 1;
+constexpr UInt8 kTxStop = 0;
+// Every state in which the firmware transmits or waits to transmit is odd.
+constexpr UInt8 kTxActiveBit = 0x01;
+}  // namespace
+
+OSStatus CHB7Transporter::IsRunning(bool input, bool* running, bool cached) {
+    if (!IsUnderControl()) return kNotUnderControl;
+    bool& memo = input ? m_inputRunning : m_outputRunning;
+    if (cached) {
+        *running = memo;
+        return noErr;
+    }
+    bool found = false;
+    if (input) {
+        HALEEPROMGetRxEnableFlag(&found);
+        if (!found) {
+            if (OSStatus status = m_hb7->IsRunning(true, &found, false); status != noErr) return status;
+        }
+        for (UInt32 i = 0; !found && i < m_numLQ6; ++i)
+            if (OSStatus status = m_lq6[i]->IsRunning(true, &found, false); status != noErr) return status;
+    } else {
+        // A TX control that cannot be read counts as not transmitting.
+        UInt8 state = 0;
+        found = GetTARNTxControlRegister(&state) == noErr && (state & kTxActiveBit) != 0;
+    }
+    memo = found;
+    *running = found;
+    return noErr;
+}
+
+OSStatus CHB7Transporter::Start(bool input) {
+    if (!IsUnderControl()) return kNotUnderControl;
+    bool running = false;
+    if (OSStatus status = IsRunning(input, &running, true); status != noErr) return status;
+    if (running) return noErr;
+    UpdateParameterGeneration();
+    std::printf("CHB7Transporter::Start - actually starting device (%d)\n", input ? 1 : 0);
+
+    FirstFailure result;
+    if (input) {
+        HALEEPROMSetRxEnableFlag(true);
+        result.take(HALEEPROMUpdate());
+        for (UInt32 i = m_numLQ6; i-- > 0;) {
+            UInt32 rate = 0;
+            OSStatus status = m_lq6[i]->GetSFC(true, 0, &rate, true);
+            if (status == noErr) status = m_lq6[i]->Start(true, rate > kSingleRateTop);
+            if (status == noErr) {
+                m_inputRunning = true;
+                status = m_initTable->Start(true, i + 1);
+            }
+            result.take(status);
+        }
+        OSStatus status = m_hb7->Start(true);
+        if (status == noErr) {
+            m_inputRunning = true;
+            status = m_initTable->Start(true, 0);
+        }
+        result.take(status);
+    } else {
+        UInt32 generation = 0;
+        if (OSStatus status = m_bus->GetBusGeneration(&generation); status != noErr) return status;
+        result.take(StartTransmitting(generation));
+    }
+    result.take(InitTableUpdate());
+    return result.status;
+}
+
+// Asks for every stream's bandwidth, highest id first, then takes it at the resource manager in the same order,
+// then tells the firmware to transmit. A failure gives back what this call took.
+OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
+    const UInt32 count = m_numOutputStreams;
+    for (UInt32 id = count; id-- > 0;) {
+        UInt32 bandwidth = 0;
+        OSStatus status = GetOutputBandwidth(id, &bandwidth, true);
+        if (status == noErr && bandwidth == 0) status = kIOReturnNoBandwidth;
+        if (status == noErr) status = SetTARNBandwidthRequest(id, bandwidth);
+        if (status != noErr) {
+            bool withdrawn = true;
+            for (UInt32 above = id + 1; above < count; ++above)
+                withdrawn = SetTARNBandwidthRequest(above, 0) == noErr && withdrawn;
+            if (withdrawn) m_outputRunning = false;
+            return status;
+        }
+        m_outputRunning = true;
+    }
+
+    for (UInt32 id = count; id-- > 0;) {
+        UInt32 bandwidth = 0, channel = kNoIsochChannel;
+        OSStatus status = GetTARNBandwidthRequest(id, &bandwidth, true);
+        if (status == noErr) status = GetTARNChannelRequest(id, &channel, true);
+        if (status == noErr) {
+            status = m_bus->AllocateBandwidth(bandwidth, generation);
+            if (status != noErr) m_bus->ReleaseChannel(channel, generation);
+        }
+        if (status != noErr) {
+            ReleaseTransmitResources(id + 1, generation);
+            return status;
+        }
+    }
+    if (count == 0) return noErr;
+
+    OSStatus status = SetTARNTxControlRegister(kTxStart);
+    if (status != noErr) {
+        ReleaseTransmitResources(0, generation);
+        return status;
+    }
+    if (status = ConfirmTransmitting(generation); status != noErr) {
+        ReleaseTransmitResources(0, generation);
+        AbandonTransmitting();
+        return status;
+    }
+    for (UInt32 id = count; id-- > 0;) m_initTable->Start(false, id);
+    return noErr;
+}
+
+// What the firmware shows after the start. A bus reset since the allocations took them back, and a firmware that
+// stays stopped transmits nothing for them: either way the start has failed.
+OSStatus CHB7Transporter::ConfirmTransmitting(UInt32 generation) {
+    UInt32 now = 0;
+    if (OSStatus status = m_bus->GetBusGeneration(&now); status != noErr) return status;
+    if (now != generation) return kIOFireWireBusReset;
+    UInt8 state = 0;
+    m_txControlTime = 0;
+    if (OSStatus status = GetTARNTxControlRegister(&state); status != noErr) return status;
+    return (state & kTxActiveBit) != 0 ? OSStatus{noErr} : kBadState;
+}
+
+// After a start whose allocations are gone: the firmware is told to stop and the requests are withdrawn as far as
+// the device still answers. Nothing is held any more, so the transmitter counts as stopped: a later stop must not
+// give back bandwidth this start no longer holds.
+void CHB7Transporter::AbandonTransmitting() {
+    SetTARNTxControlRegister(kTxStop);
+    for (UInt32 id = 0; id < m_numOutputStreams; ++id) {
+        UInt32 bandwidth = 0;
+        if (GetTARNBandwidthRequest(id, &bandwidth, true) == noErr && bandwidth != 0) SetTARNBandwidthRequest(id, 0);
+    }
+    m_outputRunning = false;
+}
+
+// Gives back the bandwidth and channel of every transmit stream from `first` up, each as far as its requests
+// can be read.
+void CHB7Transporter::ReleaseTransmitResources(UInt32 first, UInt32 generation) {
+    for (UInt32 id = first; id < m_numOutputStreams; ++id) {
+        UInt32 bandwidth = 0, channel = kNoIsochChannel;
+        if (GetTARNBandwidthRequest(id, &bandwidth, true) == noErr) m_bus->ReleaseBandwidth(bandwidth, generation);
+        if (GetTARNChannelRequest(id, &channel, true) == noErr) m_bus->ReleaseChannel(channel, generation);
+    }
+}
+
+OSStatus CHB7Transporter::Stop(bool input) {
+    UInt32 generation = 0;
+    if (OSStatus status = m_bus->GetBusGeneration(&generation); status != noErr) return status;
+    if (!IsUnderControl()) return kNotUnderControl;
+    bool running = false;
+    if (OSStatus status = IsRunning(input, &running, true); status != noErr) return status;
+    if (!running) return noErr;
+    UpdateParameterGeneration();
+    std::printf("CHB7Transporter::Stop - actually stopping device (%d)\n", input ? 1 : 0);
+
+    FirstFailure result;
+    result.take(input ? StopReceiving() : StopTransmitting(generation));
+    result.take(InitTableUpdate());
+    return result.status;
+}
+
+OSStatus CHB7Transporter::StopReceiving() {
+    for (UInt32 i = m_numLQ6; i-- > 0;) {
+        if (OSStatus status = m_lq6[i]->Stop(true); status != noErr) return status;
+        if (OSStatus status = m_initTable->Stop(true, i + 1); status != noErr) return status;
+    }
+    if (OSStatus status = m_hb7->Stop(true); status != noErr) return status;
+    if (OSStatus status = m_initTable->Stop(true, 0); status != noErr) return status;
+    HALEEPROMSetRxEnableFlag(false);
+    if (OSStatus status = HALEEPROMUpdate(); status != noErr) return status;
+    m_inputRunning = false;
+    return noErr;
+}
+
+// Withdraws the requests, tells the firmware to stop and gives back exactly the bandwidth the requests held. A
+// device found not transmitting has nothing to give back: its start failed and withdrew what it took.
+OSStatus CHB7Transporter::StopTransmitting(UInt32 generation) {
+    UInt32 held[kMaxOutputStreams] = {};
+    for (UInt32 id = m_numOutputStreams; id-- > 0;) {
+        UInt32 channel = kNoIsochChannel;
+        if (OSStatus status = GetTARNBandwidthRequest(id, &held[id], true); status != noErr) return status;
+        if (OSStatus status = GetTARNChannelRequest(id, &channel, true); status != noErr) return status;
+        if (held[id] != 0) {
+            if (OSStatus status = SetTARNBandwidthRequest(id, 0); status != noErr) return status;
+        }
+    }
+    UInt8 state = 0;
+    if (OSStatus status = GetTARNTxControlRegister(&state); status != noErr) return status;
+    if ((state & kTxActiveBit) == 0) {
+        m_outputRunning = false;
+        return noErr;
+    }
+    if (OSStatus status = SetTARNTxControlRegister(kTxStop); status != noErr) return status;
+    FirstFailure result;
+    for (UInt32 id = m_numOutputStreams; id-- > 0;) result.take(m_initTable->Stop(false, id));
+    for (UInt32 id = m_numOutputStreams; id-- > 0;)
+        if (held[id] != 0) result.take(m_bus->ReleaseBandwidth(held[id], generation));
+    m_outputRunning = false;
+    return result.status;
+}

@@ -1,0 +1,176 @@
+// Starting and stopping an HB7-family device on the simulated bus: the bandwidth requests in the Tarn space, the
+// allocations at the isochronous resource manager and the TX control register, in their order, and what is left
+// at the resource manager after failures.
+#include <functional>
+#include <vector>
+
+#include "HB7Fixture.h"
+#include "fwsim/bus/FwAddress.h"
+
+using namespace fwsim;
+using namespace fwsim::hb7dev;
+using fwsim::traffic::writeBlock;
+
+namespace {
+
+constexpr UInt32 kAllBandwidth = IsochResourceManager::kInitialBandwidth;
+
+class HB7StartStopTest : public HB7Fixture {
+protected:
+    // A device with `chips` LQ6 chips whose transmitters each carry sequences at 400 Mbit/s on channel 3 + id:
+    // the HB7 one MIDI sequence (352 + (8 + 5) x 4 = 404 units), each LQ6 two audio sequences (436 units).
+    void startTransmitters(UInt32 chips, bool storesTable = true) {
+        HB7Device d;
+        d.lq6Count = chips;
+        start(d, false);
+        transporter->storesNoTable = !storesTable;
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        for (UInt32 id = 0; id <= chips; ++id) {
+            transporter->SetOutputSpeed(id, 400, false);
+            transporter->SetNumSequences(false, id, id == 0 ? 1 : 0, id == 0 ? 1 : 2, false);
+            transporter->SetIsochChannel(false, id, 3 + id, false);
+            sim->net.irm().takeChannel(static_cast<UInt8>(3 + id));  // as the enabler allocates them
+        }
+        node().clearLog();
+    }
+    static UInt32 needs(UInt32 id) { return id == 0 ? 404 : 436; }
+
+    // The device's traffic on its requests and TX control, in order.
+    TransactionLog requestTraffic() {
+        TransactionLog out;
+        for (const LoggedTransaction& t : log())
+            if (t.kind == TxKind::WriteBlock && t.offset >= tarnRegister(kFirstRequest) &&
+                (t.offset < tarnRegister(kFirstRequest + 4 * kRequestSlots) || t.offset == tarnRegister(kTxControl)))
+                out.push_back(t);
+        return out;
+    }
+    // The swaps of BANDWIDTH_AVAILABLE, as (old, new) pairs, wherever the resource manager is.
+    std::vector<std::pair<UInt64, UInt64>> bandwidthSwaps() {
+        std::vector<std::pair<UInt64, UInt64>> out;
+        for (UInt8 id : {UInt8{0}, UInt8{1}})
+            for (const LoggedTransaction& t : sim->net.node(id).log())
+                if (t.kind == TxKind::Lock32 && t.offset == kBandwidthAvailableOffset) out.emplace_back(t.value, t.replacement);
+        return out;
+    }
+    void clearAllLogs() {
+        sim->net.node(0).clearLog();
+        node().clearLog();
+    }
+    static LoggedTransaction request(UInt32 id, UInt32 units) {
+        return writeBlock(tarnRegister(kFirstRequest + 4 * id), {static_cast<UInt8>(units >> 8), static_cast<UInt8>(units)});
+    }
+    static LoggedTransaction txControl(UInt8 state) { return writeBlock(tarnRegister(kTxControl), {state}); }
+    bool channelFree(UInt8 channel) { return sim->net.irm().channelFree(channel); }
+};
+
+}  // namespace
+
+TEST_F(HB7StartStopTest, StartAsksHighestIdFirstThenAllocatesInTheSameOrderThenSetsTxControl) {
+    startTransmitters(1);
+    clearAllLogs();
+    ASSERT_EQ(transporter->Start(false), noErr);
+    EXPECT_EQ(requestTraffic(), (TransactionLog{request(1, needs(1)), request(0, needs(0)), txControl(1)}));
+    const auto swaps = bandwidthSwaps();
+    ASSERT_EQ(swaps.size(), 2u);
+    EXPECT_EQ(swaps[0], (std::pair<UInt64, UInt64>{kAllBandwidth, kAllBandwidth - needs(1)}));
+    EXPECT_EQ(swaps[1], (std::pair<UInt64, UInt64>{kAllBandwidth - needs(1), kAllBandwidth - needs(1) - needs(0)}));
+    bool running = false;
+    ASSERT_EQ(transporter->IsRunning(false, &running, false), noErr);
+    EXPECT_TRUE(running);
+}
+
+TEST_F(HB7StartStopTest, StopWithdrawsTheRequestsStopsAndGivesBackExactlyWhatTheyHeld) {
+    startTransmitters(1);
+    ASSERT_EQ(transporter->Start(false), noErr);
+    sim->net.irm().takeBandwidth(100);  // another node's allocation stays
+    clearAllLogs();
+    ASSERT_EQ(transporter->Stop(false), noErr);
+    EXPECT_EQ(requestTraffic(), (TransactionLog{request(1, 0), request(0, 0), txControl(0)}));
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - 100);
+    EXPECT_EQ(device().bandwidthRequest(0), 0);
+    EXPECT_EQ(device().bandwidthRequest(1), 0);
+    // Stop gives back no channel: the enabler owns them.
+    EXPECT_FALSE(channelFree(3));
+    EXPECT_EQ(transporter->Stop(false), noErr);  // no longer running: nothing more
+}
+
+// With two LQ6 chips the middle transmitter's allocation fails: the highest one's bandwidth and both channels go
+// back, TX control stays untouched.
+TEST_F(HB7StartStopTest, AFailingMiddleAllocationReleasesWhatTheHigherIdsTook) {
+    startTransmitters(2, false);
+    sim->net.irm().takeBandwidth(kAllBandwidth - needs(2) - 10);
+    clearAllLogs();
+    EXPECT_NE(transporter->Start(false), noErr);
+    EXPECT_EQ(requestTraffic(),
+              (TransactionLog{request(2, needs(2)), request(1, needs(1)), request(0, needs(0))}));
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), needs(2) + 10);
+    EXPECT_TRUE(channelFree(4));
+    EXPECT_TRUE(channelFree(5));
+    EXPECT_FALSE(channelFree(3));
+    EXPECT_EQ(device().txControl(), 0);
+}
+
+TEST_F(HB7StartStopTest, TwoLQ6ChipsWithTheStoredTableFailBeforeAnyAllocation) {
+    startTransmitters(2);
+    EXPECT_EQ(transporter->Start(false), memFullErr);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+    EXPECT_EQ(device().txControl(), 0);
+}
+
+TEST_F(HB7StartStopTest, AFirmwareThatNeverTransmitsIsToldToStopAndAskedForNothing) {
+    startTransmitters(1);
+    device().holdTxControl(true);
+    clearAllLogs();
+    EXPECT_EQ(transporter->Start(false), -18);
+    device().holdTxControl(false);
+    EXPECT_EQ(requestTraffic(), (TransactionLog{request(1, needs(1)), request(0, needs(0)), txControl(1), txControl(0),
+                                                request(0, 0), request(1, 0)}));
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+    EXPECT_TRUE(channelFree(3));
+    EXPECT_TRUE(channelFree(4));
+    // Nothing is held, so a stop gives nothing back.
+    bool running = true;
+    ASSERT_EQ(transporter->IsRunning(false, &running, true), noErr);
+    EXPECT_FALSE(running);
+}
+
+TEST_F(HB7StartStopTest, AStreamWithoutSequencesTakesBackTheHigherRequests) {
+    startTransmitters(1);
+    transporter->SetNumSequences(false, 0, 1, 0, false);
+    EXPECT_EQ(transporter->Start(false), static_cast<OSStatus>(kIOReturnNoBandwidth));
+    EXPECT_EQ(device().bandwidthRequest(1), 0);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+    bool running = true;
+    ASSERT_EQ(transporter->IsRunning(false, &running, true), noErr);
+    EXPECT_FALSE(running);
+}
+
+// A bus reset anywhere between the requests and TX control, or a firmware that never reports transmitting, ends
+// the start with an error and nothing allocated at the resource manager. (After a reset the device answers this
+// computer again only once it is claimed anew.)
+TEST_F(HB7StartStopTest, ABusResetOrAFirmwareThatNeverTransmitsLeavesNothingAllocated) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+    } cases[] = {
+        {"reset before the first allocation",
+         [this] {
+             sim->net.faults().add(FaultRule::resetBefore().at(kBandwidthAvailableOffset).onKind(TxKind::Lock32));
+         }},
+        {"reset before the second allocation",
+         [this] {
+             sim->net.faults().add(
+                 FaultRule::resetBefore().at(kBandwidthAvailableOffset).onKind(TxKind::Lock32).after(1));
+         }},
+        {"reset before TX control",
+         [this] { sim->net.faults().add(FaultRule::resetBefore().at(tarnRegister(kTxControl))); }},
+        {"firmware never transmits", [this] { device().holdTxControl(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startTransmitters(1);
+        c.fault();
+        EXPECT_NE(transporter->Start(false), noErr);
+        EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+    }
+}
