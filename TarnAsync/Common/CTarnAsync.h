@@ -87,6 +87,8 @@ private:
     using DeviceList = std::list<std::unique_ptr<C1394Device>>;
     using RecordList = std::list<std::unique_ptr<_DEVICE_INFO>>;
     friend class CBusResetThreadForAsync;
+    // Tests wait until the reset work queued so far is done.
+    friend struct CTarnAsyncTestAccess;
 
     void Init_CTarnAsync();
     void Destroy_CTarnAsync();
