@@ -49,6 +49,11 @@ UInt32 CComObject<Interface>::Release() {
         const auto* counted = dynamic_cast<const CComRefCount*>(m_outer);
         if (counted == nullptr || counted->ReferenceCount() != 0) return m_outer->Release();
     }
+    return NonDelegatingRelease();
+}
+
+template <class Interface>
+UInt32 CComObject<Interface>::NonDelegatingRelease() {
     const SInt32 count = InterlockedDecrement(&m_refCount);
     if (count == 0) {
         CFUUIDRef factoryId = m_factoryId;

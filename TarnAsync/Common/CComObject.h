@@ -31,6 +31,9 @@ public:
 
     // The object's own answer: IUnknown and the class's interface id.
     TAResult NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
+    // Releases the object's own count whatever its outer object does; 0 destroys the object. The outer object
+    // gives back a contained object's creation reference with it.
+    UInt32 NonDelegatingRelease();
     IUnknown* OuterObject() const { return m_outer; }
 
 protected:

@@ -33,6 +33,12 @@ public:
         return S_OK;
     }
 
+    // True when nothing is queued and no item's work is running.
+    bool IsIdle() {
+        CCriticalSectionLocker lock(m_queueLock);
+        return m_queue.empty() && !m_busy;
+    }
+
     // The number of queued items equal to the given one.
     UInt32 CountQueued(const Item& item) {
         CCriticalSectionLocker lock(m_queueLock);
@@ -86,14 +92,18 @@ private:
                 if (m_queue.empty()) return;
                 item = m_queue.front();
                 m_queue.pop_front();
+                m_busy = true;
             }
             Process(item);
+            CCriticalSectionLocker lock(m_queueLock);
+            m_busy = false;
         }
     }
 
     CCriticalSection m_queueLock;
     CComSingleEvent m_wake;
     std::deque<Item> m_queue;
+    bool m_busy = false;  // an item's work is running
 };
 
 }  // namespace tarnasync

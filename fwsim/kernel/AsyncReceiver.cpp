@@ -231,4 +231,21 @@ std::vector<AsyncReceiverService::ReceiverView> AsyncReceiverService::receivers(
     return views;
 }
 
+bool AsyncReceiverService::reportForgedEntry(std::size_t receiver, UInt32 offset, SInt32 length) {
+    std::lock_guard lock(m_bus.mutex());
+    if (receiver >= m_receivers.size()) return false;
+    Receiver& r = *std::next(m_receivers.begin(), static_cast<std::ptrdiff_t>(receiver))->second;
+    const auto free = std::find_if(r.entries.begin(), r.entries.end(), [](const Receiver::Entry& e) { return !e.filled; });
+    if (free == r.entries.end()) return false;
+    std::fill(free->bytes.begin(), free->bytes.end(), UInt8{0});
+    putRecordU32(free->bytes, kEntryGenerationAt, m_bus.generation());
+    putRecordU32(free->bytes, kEntryOffsetAt, offset);
+    putRecordU32(free->bytes, kEntryLengthAt, static_cast<UInt32>(length));
+    free->filled = true;
+    if (r.port && r.port->reporter)
+        r.port->reporter->report(r.callback, r.refcon, kIOReturnSuccess,
+                                 {static_cast<UInt32>(free - r.entries.begin())});
+    return true;
+}
+
 }  // namespace fwsim

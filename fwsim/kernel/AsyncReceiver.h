@@ -39,6 +39,10 @@ public:
         UInt32 filled;  // entries waiting to be fetched
     };
     std::vector<ReceiverView> receivers() const;
+    // A faulty kernel's report, for tests: the next free entry of the index-th receiver (in receivers() order)
+    // claims a write of `length` bytes at `offset`, whatever the receiver's size, and is reported. False when
+    // there is no such receiver or it has no free entry.
+    bool reportForgedEntry(std::size_t receiver, UInt32 offset, SInt32 length);
 
     struct Receiver;
 

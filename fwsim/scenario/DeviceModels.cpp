@@ -7,6 +7,7 @@
 #include "fwsim/devices/hb7/HB7DeviceFactory.h"
 #include "fwsim/devices/testnode/TestNodeFactory.h"
 #include "fwsim/devices/vtr08/VTR08DeviceFactory.h"
+#include "fwsim/devices/asyncport/AsyncPortFactory.h"
 
 namespace fwsim {
 
@@ -17,7 +18,8 @@ struct Table {
     std::map<std::string, DeviceModelFactory> factories{{"testnode", makeTestNodeFromParams},
                                                         {"ksv", makeKsvFromParams},
                                                         {"hb7", makeHB7FromParams},
-                                                        {"vtr08", makeVTR08FromParams}};
+                                                        {"vtr08", makeVTR08FromParams},
+                                                        {"asyncport", makeAsyncPortFromParams}};
 };
 
 Table& table() {

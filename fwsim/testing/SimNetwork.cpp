@@ -78,6 +78,13 @@ VTR08DeviceModel& SimNetwork::vtr08(UInt8 physicalId, std::size_t controller) {
     return *model;
 }
 
+AsyncPortModel& SimNetwork::asyncPort(UInt8 physicalId, std::size_t controller) {
+    auto* model = dynamic_cast<AsyncPortModel*>(node(physicalId, controller).model());
+    if (model == nullptr)
+        throw std::out_of_range("node " + std::to_string(physicalId) + " is not an asynchronous-port device");
+    return *model;
+}
+
 Response SimNetwork::fromComputer(Request request, std::size_t controller) {
     request.source = computer(controller).nodeId();
     return bus(controller).execute(request);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fwsim/devices/asyncport/AsyncPortModel.h"
 #include "fwsim/devices/ksv/KsvModel.h"
 #include "fwsim/devices/hb7/HB7DeviceModel.h"
 #include "fwsim/devices/testnode/TestNodeModel.h"
@@ -58,6 +59,7 @@ public:
     KsvModel& ksv(UInt8 physicalId, std::size_t controller = 0);
     HB7DeviceModel& hb7(UInt8 physicalId, std::size_t controller = 0);
     VTR08DeviceModel& vtr08(UInt8 physicalId, std::size_t controller = 0);
+    AsyncPortModel& asyncPort(UInt8 physicalId, std::size_t controller = 0);
     IsochResourceManager& irm(std::size_t controller = 0) { return bus(controller).irm(); }
     FaultPlan& faults(std::size_t controller = 0) { return bus(controller).faults(); }
     StreamDevice& streamDevice(std::size_t controller = 0) { return this->controller(controller).streamDevice(); }

@@ -13,6 +13,7 @@
 #include "IOKitLib.h"
 #include "LocalNodeInterface.h"
 #include "Multiprocessing.h"
+#include "RunLoopTask.h"
 
 namespace tarnasync {
 
@@ -83,11 +84,11 @@ private:
     // kIOReturnNotOpen, kIOReturnBadArgument for a handle not in the list, kBusResetStatus during a reset.
     IOReturn CheckDeviceLocked(const IEEE1394DeviceObject* device) const;
 
-    // --- Reset worker (C1394BusWorker.cpp).
+    // --- Reset worker (C1394BusWorker.cpp): its loop runs in mode "BusReset", 60 s at a time.
+    static const CFStringRef kRunLoopMode_BusReset;
+    static constexpr CFTimeInterval kRunLoopInterval_BusReset = 60.0;
     IOReturn StartWorker();
     void StopWorker();
-    static OSStatus WorkerBody(void* parameter);
-    static void StopPerform(void* info);
     static void BusResetCallback(void* refcon, io_service_t service, natural_t messageType, void* argument);
     static void BusResetTimerCallback(CFRunLoopTimerRef timer, void* info);
     void BusResetCallbackBody();
@@ -106,16 +107,10 @@ private:
     IEEE1394DeviceObject* m_devices = nullptr;
     std::vector<ResetNotification> m_notifications;
 
-    MPTaskID m_task = nullptr;
-    MPQueueID m_terminationQueue = nullptr;
-    MPQueueID m_commandQueue = nullptr;
-    MPQueueID m_startupQueue = nullptr;
     IONotificationPortRef m_notifyPort = nullptr;
     io_object_t m_notification = IO_OBJECT_NULL;
     CFRunLoopTimerRef m_resetTimer = nullptr;
-    CFRunLoopRef m_workerLoop = nullptr;
-    CFRunLoopSourceRef m_stopSource = nullptr;
-    bool m_stop = false;  // set and read on the worker's thread
+    RunLoopTask m_worker{"bus-reset worker", kRunLoopMode_BusReset, kRunLoopInterval_BusReset};
     CFAbsoluteTime m_lastResetTime = 0;
 
     std::mutex m_lock;

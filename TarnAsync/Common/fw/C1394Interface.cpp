@@ -1,6 +1,10 @@
 #include "C1394Interface.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "BusByteOrder.h"
+#include "C1394Bus.h"
 #include "C1394InterfaceVars.h"
 #include "IOKitLib.h"
 #include "MacErrors.h"
@@ -28,7 +32,18 @@ C1394Interface::C1394Interface(C1394* owner, IEEE1394InterfaceObject interfaceOb
       m_interfaceObject(interfaceObject),
       m_vars(std::make_unique<C1394InterfaceVars>(this, IOObjectOf(interfaceObject))) {}
 
-C1394Interface::~C1394Interface() { Close(); }
+C1394Interface::~C1394Interface() {
+    for (;;) {
+        IEEE1394AddressSpace* space = nullptr;
+        {
+            std::lock_guard lock(m_vars->m_spacesLock);
+            space = m_vars->m_spaces;
+        }
+        if (space == nullptr) break;
+        DisposeAddressSpace(space);
+    }
+    Close();
+}
 
 C1394* C1394Interface::Get1394Ptr() const { return m_owner; }
 
@@ -65,6 +80,32 @@ IOReturn C1394Interface::GetBusOIDList(UInt32 capacity, IEEE1394BusObject* buses
     if (buses != nullptr && capacity >= 1) buses[0] = HandleOf<IEEE1394BusObject>(IOObjectOf(m_interfaceObject));
     if (count != nullptr) *count = 1;
     return kIOReturnSuccess;
+}
+
+bool C1394Interface::SearchBusByBusID(UInt16 busID, IEEE1394BusObject* bus, UInt32* generation) {
+    // One bus at most, and a generous capacity for what the list could report.
+    constexpr UInt32 kMaxBuses = 1023;
+    std::vector<IEEE1394BusObject> buses(kMaxBuses);
+    UInt32 count = 0;
+    if (GetBusOIDList(kMaxBuses, buses.data(), &count) != kIOReturnSuccess || count == 0) return false;
+    buses.resize(std::min(count, kMaxBuses));
+    for (IEEE1394BusObject candidate : buses) {
+        std::unique_ptr<C1394Bus> temporary;
+        try {
+            temporary = std::make_unique<C1394Bus>(this, candidate);
+        } catch (...) {
+            continue;
+        }
+        // A bus that does not open (for instance right after a reset) is skipped.
+        St1394BusOpener opener(*temporary, false);
+        if (!temporary->IsOpen()) continue;
+        UInt16 id = 0;
+        if (temporary->GetBusID(&id, nullptr) != kIOReturnSuccess || id != busID) continue;
+        if (bus != nullptr) *bus = candidate;
+        if (generation != nullptr) *generation = 0;
+        return true;
+    }
+    return false;
 }
 
 IOReturn C1394Interface::GetLocalBusOID(IEEE1394BusObject* bus) {

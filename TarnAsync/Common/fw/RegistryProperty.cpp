@@ -2,6 +2,7 @@
 
 #include "CFData.h"
 #include "CFNumber.h"
+#include "CFString.h"
 #include "IOKitLib.h"
 
 namespace tarnasync {
@@ -43,6 +44,12 @@ std::optional<std::vector<UInt8>> DataProperty(io_object_t object, CFStringRef k
     const UInt8* bytes = CFDataGetBytePtr(data);
     if (length <= 0 || bytes == nullptr) return std::vector<UInt8>{};
     return std::vector<UInt8>(bytes, bytes + length);
+}
+
+bool StringPropertyEquals(io_object_t object, CFStringRef key, CFStringRef expected) {
+    const PropertyRef value(object, key);
+    return value.is(CFStringGetTypeID()) &&
+           CFStringCompare(static_cast<CFStringRef>(value.get()), expected, 0) == kCFCompareEqualTo;
 }
 
 }  // namespace tarnasync

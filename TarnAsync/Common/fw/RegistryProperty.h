@@ -14,5 +14,7 @@ namespace tarnasync {
 std::optional<SInt64> NumberProperty(io_object_t object, CFStringRef key);
 // The bytes; nullopt when missing or not a byte string.
 std::optional<std::vector<UInt8>> DataProperty(io_object_t object, CFStringRef key);
+// True when the property is a string equal to `expected`.
+bool StringPropertyEquals(io_object_t object, CFStringRef key, CFStringRef expected);
 
 }  // namespace tarnasync
