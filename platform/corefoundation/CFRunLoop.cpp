@@ -1,6 +1,5 @@
 #include "CFRunLoop.h"
 #include "CFString.h"
-#include "TarnRunLoopRealTime.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -40,7 +39,6 @@ struct __CFRunLoop final : cfsim::CFObject {
     bool waiting = false;
     std::string lastMode;
     std::int64_t waitUntilUs = 0;
-    bool waitsInRealTime = false;  // TarnRunLoopSetWaitsInRealTime
 };
 
 struct __CFRunLoopSource final : cfsim::CFObject {
@@ -241,13 +239,6 @@ void waitForWorkLocked(std::unique_lock<std::mutex>& lock, __CFRunLoop& rl, cons
         return;
     }
     if (platform::Clock::isVirtual()) {
-        if (rl.waitsInRealTime) {
-            // A loop that serves other threads' work never moves the clock: it waits a short real slice for
-            // work and lets the caller look at the clock again, which someone else moves.
-            constexpr auto kRealTimeSlice = std::chrono::milliseconds(1);
-            rl.wake.wait_for(lock, kRealTimeSlice, [&rl, &mode] { return hasPendingWorkLocked(rl, mode); });
-            return;
-        }
         platform::Clock::advanceUs(static_cast<std::uint64_t>(untilUs - now));
         return;
     }
@@ -613,10 +604,4 @@ Boolean TarnCFRunLoopWaitForFollowers() {
                            [](CFRunLoopRef rl) { return followerSettledLocked(*rl); });
     });
     return settled ? TRUE : FALSE;
-}
-
-void TarnRunLoopSetWaitsInRealTime(CFRunLoopRef rl, Boolean on) {
-    if (rl == nullptr) return;
-    std::lock_guard lock(g_lock);
-    rl->waitsInRealTime = on;
 }

@@ -16,14 +16,14 @@
 #include "MIDIRegistry.h"
 #include "TarnMIDIServer.h"
 #include "TarnRunLoopPost.h"
-#include "TarnRunLoopRealTime.h"
+#include "TarnRunLoopClock.h"
 
 using namespace coremidisim;
 
 namespace {
 
 // --- The driver I/O thread: its run loop holds a control source from the start, so it runs until the process
-// ends, and waits in real time so that it never moves a virtual clock.
+// ends, and follows the clock so that it never moves a virtual clock.
 class DriverIOThread {
 public:
     DriverIOThread() {
@@ -59,7 +59,7 @@ public:
 private:
     void run() {
         CFRunLoopRef loop = CFRunLoopGetCurrent();
-        TarnRunLoopSetWaitsInRealTime(loop, true);
+        TarnCFRunLoopSetFollowsClock(loop, true);
         m_control = TarnRunLoopPostSourceCreate();
         CFRunLoopAddSource(loop, m_control, kCFRunLoopDefaultMode);
         {
