@@ -1,5 +1,4 @@
 // The service's lifetime, the lookups over bus managers and devices, the sample rate and the word-clock master.
-#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -8,6 +7,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "SampleRateSet.h"
 #include "Saver.h"
 #include "TarnWrap.h"
 #include "WrapState.h"
@@ -141,24 +141,10 @@ UInt32 WrapGetSampleRate(UInt32* rate) {
 }
 
 std::vector<UInt32> WrapGetAvailableSampleRates(bool commonRatesOnly) {
-    std::vector<UInt32> result;
-    bool first = true;
-    for (ITarnBusManager* busManager : wrapState().m_busMgrList) {
-        std::vector<UInt32> rates = busManager->getAvailableSampleRates(commonRatesOnly);
-        std::sort(rates.begin(), rates.end());
-        std::vector<UInt32> combined;
-        if (!commonRatesOnly) {
-            std::set_union(result.begin(), result.end(), rates.begin(), rates.end(), std::back_inserter(combined));
-        } else if (first) {
-            combined = rates;
-        } else {
-            std::set_intersection(result.begin(), result.end(), rates.begin(), rates.end(),
-                                  std::back_inserter(combined));
-        }
-        result = std::move(combined);
-        first = false;
-    }
-    return result;
+    VelmorTarn::SampleRateSet result(commonRatesOnly);
+    for (ITarnBusManager* busManager : wrapState().m_busMgrList)
+        result.add(busManager->getAvailableSampleRates(commonRatesOnly));
+    return result.rates();
 }
 
 void busChangeEvent() {

@@ -1,7 +1,6 @@
 #include "CTarnBusManager.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "CTarnDevice.h"
@@ -10,6 +9,7 @@
 #include "ITarnPlug.h"
 #include "MacErrors.h"
 #include "MetadataContainerSlot.h"
+#include "SampleRateSet.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
 #include "TarnTrace.h"
@@ -154,28 +154,16 @@ void CTarnBusManager::eraseEntry(std::map<UInt64, DeviceData*>::iterator entry) 
 // --- Settings ---
 
 std::vector<UInt32> CTarnBusManager::getAvailableSampleRates(bool intersect) {
-    std::vector<UInt32> result;
-    bool first = true;
+    VelmorTarn::SampleRateSet result(intersect);
     for (const auto& [guid, data] : m_deviceMap) {
         std::vector<UInt32> rates = data->getDevice()->getSampleRates();
         TarnTrace("CTarnBusManager::getAvailableSampleRates Device Reports Rates:\n");
         for (UInt32 rate : rates) debugSampleRate(rate);
-        std::sort(rates.begin(), rates.end());
-        std::vector<UInt32> combined;
-        if (!intersect) {
-            std::set_union(result.begin(), result.end(), rates.begin(), rates.end(), std::back_inserter(combined));
-        } else if (first) {
-            combined = rates;
-        } else {
-            std::set_intersection(result.begin(), result.end(), rates.begin(), rates.end(),
-                                  std::back_inserter(combined));
-        }
-        result = std::move(combined);
-        first = false;
+        result.add(std::move(rates));
     }
     TarnTrace("CTarnBusManager::getAvailableSampleRates Result:\n");
-    for (UInt32 rate : result) debugSampleRate(rate);
-    return result;
+    for (UInt32 rate : result.rates()) debugSampleRate(rate);
+    return result.rates();
 }
 
 void CTarnBusManager::setSampleRate(UInt32 rate) {

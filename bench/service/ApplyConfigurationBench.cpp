@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "CPlugInManager.h"
 #include "HALPlugInInterfaces.h"
 #include "ITarnBusManager.h"
@@ -337,11 +338,5 @@ int main(int argc, char** argv) {
     if (figuresFd < 0) return 1;
     __gnu_cxx::stdio_filebuf<char> figuresBuffer(figuresFd, std::ios::out);
     std::ostream figures(&figuresBuffer);
-    benchmark::ConsoleReporter reporter(isatty(2) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&figures);
-    reporter.SetErrorStream(&figures);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksReportingTo(figures);
 }

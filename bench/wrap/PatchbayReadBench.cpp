@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchFigures.h"
 #include "ItCMS.h"
 #include "PlatformClock.h"
 #include "TarnTestRoot.h"
@@ -133,11 +134,5 @@ int main(int argc, char** argv) {
     // The enabler traces every step on standard output: that goes to /dev/null, the figures to standard error.
     std::fflush(stdout);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
-    benchmark::ConsoleReporter reporter(isatty(2) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksReportingTo(std::cerr);
 }
