@@ -419,6 +419,7 @@ protected:
     OSStatus ApplyInputPhaseDelay(UInt32 id, UInt32 delay, bool cached);
     // The mode's synchronisation channel check, the stream's rate and its chip.
     OSStatus PrepareInputPhase(UInt32 id, bool needsSyncChannel, UInt32* rate, UInt32* chip);
+    OSStatus HostSideLatency(UInt32 rate, UInt32 chip, UInt32 period, UInt32* ticks);
 
 private:
     // Whether the base held the device before the claim now being made.

@@ -95,16 +95,24 @@ OSStatus CHB7Transporter::PrepareInputPhase(UInt32 id, bool needsSyncChannel, UI
 #define HB7_PHASE_TERM(call)                                      \
     if (OSStatus status = (call); status != noErr) return status;
 
+// dtHost + dtEWCKINorm + dtCorrect, read in that order: the receiver's side of the MS and SS delays.
+OSStatus CHB7Transporter::HostSideLatency(UInt32 rate, UInt32 chip, UInt32 period, UInt32* ticks) {
+    UInt32 host = 0, ewcki = 0, correct = 0;
+    HB7_PHASE_TERM(Get_dtHost(rate, &host))
+    HB7_PHASE_TERM(Get_dtEWCKINorm(chip, period, &ewcki))
+    HB7_PHASE_TERM(Get_dtCorrect(&correct))
+    *ticks = host + ewcki + correct;
+    return noErr;
+}
+
 OSStatus CHB7Transporter::AdjustInputPhaseMS(UInt32 id, const TransporterPhaseInfo* info, bool cached) {
     // A period of 0 would divide by zero: the enabler never asks for it, so refuse it as a bad record.
     if (info == nullptr || info->period == 0) return kParamError;
     const UInt32 period = info->period;
-    UInt32 rate = 0, chip = 0, host = 0, ewcki = 0, correct = 0;
+    UInt32 rate = 0, chip = 0, latency = 0;
     HB7_PHASE_TERM(PrepareInputPhase(id, true, &rate, &chip))
-    HB7_PHASE_TERM(Get_dtHost(rate, &host))
-    HB7_PHASE_TERM(Get_dtEWCKINorm(chip, period, &ewcki))
-    HB7_PHASE_TERM(Get_dtCorrect(&correct))
-    return ApplyInputPhaseDelay(id, (host + ewcki + correct + period / 2) % period, cached);
+    HB7_PHASE_TERM(HostSideLatency(rate, chip, period, &latency))
+    return ApplyInputPhaseDelay(id, (latency + period / 2) % period, cached);
 }
 
 OSStatus CHB7Transporter::AdjustInputPhaseSM(UInt32 id, const TransporterPhaseInfo* info, bool cached) {
@@ -124,13 +132,11 @@ OSStatus CHB7Transporter::AdjustInputPhaseSM(UInt32 id, const TransporterPhaseIn
 OSStatus CHB7Transporter::AdjustInputPhaseSS(UInt32 id, const TransporterPhaseInfo* info, bool cached) {
     if (info == nullptr || info->period == 0) return kParamError;
     const UInt32 period = info->period;
-    UInt32 rate = 0, chip = 0, host = 0, ewcki = 0, correct = 0;
+    UInt32 rate = 0, chip = 0, latency = 0;
     HB7_PHASE_TERM(PrepareInputPhase(id, true, &rate, &chip))
-    HB7_PHASE_TERM(Get_dtHost(rate, &host))
-    HB7_PHASE_TERM(Get_dtEWCKINorm(chip, period, &ewcki))
-    HB7_PHASE_TERM(Get_dtCorrect(&correct))
+    HB7_PHASE_TERM(HostSideLatency(rate, chip, period, &latency))
     const UInt32 a = info->transferDelay + info->senderSytDelay;
-    const UInt32 b = info->transferDelay2 + host + ewcki + correct + period / 2;
+    const UInt32 b = info->transferDelay2 + latency + period / 2;
     return ApplyInputPhaseDelay(id, PhaseModulo(b, a, period), cached);
 }
 
