@@ -11,7 +11,10 @@ using namespace hb7;
 
 CHB7Transporter::CHB7Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
                                  VelmorTarn::IApplicationProperties* applicationProperties)
-    : CTransporter(bus, deviceObject), m_subject(subject), m_applicationProperties(applicationProperties) {}
+    : CTransporter(bus, deviceObject),
+      m_subject(subject),
+      m_applicationProperties(applicationProperties),
+      m_propertyList(CHB7TransporterPropertyList, m_numCHB7Properties, &m_propertyDispatch) {}
 
 CHB7Transporter::~CHB7Transporter() {
     if (GetOpenCount() != 0) CTransporter::Close();

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "CTransporter.h"
+#include "HALPlugInInterfaces.h"
+#include "HALPropertyList.h"
 #include "HB7AddressMap.h"
 #include "MacTypes.h"
 #include "TarnSentinels.h"
@@ -42,6 +44,20 @@ public:
 
     // Name-string id of the device's version text (the user's name is kNameNickName).
     static constexpr unsigned int kNameVersion = 6;
+
+    // The family's HAL properties: caching modes, board facts, clock and format settings and a raw register
+    // window on LQ6 0. Device transporters append their own tables to m_propertyList.
+    class CHB7TransporterPropertyDispatch : public IHALPropertyDispatch {
+    public:
+        explicit CHB7TransporterPropertyDispatch(CHB7Transporter* owner) : m_owner(owner) {}
+        bool setProperty(unsigned int row, unsigned int number, bool flag, const std::string& text) override;
+        bool getProperty(unsigned int row, unsigned int* number, bool* flag, std::string& text) override;
+
+    private:
+        CHB7Transporter* m_owner;
+    };
+    static const HALPropertyList::PROPERTYTABLE CHB7TransporterPropertyList[];
+    static const UInt32 m_numCHB7Properties;
 
     CHB7Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
                     VelmorTarn::IApplicationProperties* applicationProperties);
@@ -85,7 +101,17 @@ public:
     virtual OSStatus SetOutputTransferDelay(UInt32 id, UInt32 ticks, bool cached);
     virtual OSStatus GetOutputSamplePeriod(UInt32 id, UInt32* period, bool cached);
     virtual OSStatus GetSYTDelay(UInt32 id, UInt32* delay, bool cached);
+    // Delays a received LQ6 stream so that the word clocks of sender and receiver line up; word 0 of the
+    // record picks the mode (1 MS, 2 SM, 3 SS). Latencies are in ticks of 1/3072 cycle.
     virtual OSStatus AdjustInputPhase(UInt32 id, const TransporterPhaseInfo* info, bool cached);
+    virtual OSStatus AdjustInputPhaseMS(UInt32 id, const TransporterPhaseInfo* info, bool cached);
+    virtual OSStatus AdjustInputPhaseSM(UInt32 id, const TransporterPhaseInfo* info, bool cached);
+    virtual OSStatus AdjustInputPhaseSS(UInt32 id, const TransporterPhaseInfo* info, bool cached);
+    virtual OSStatus Get_dtPlay(UInt32 rate, UInt32* ticks);
+    virtual OSStatus Get_dtHost(UInt32 rate, UInt32* ticks);
+    virtual OSStatus Get_dtCorrect(UInt32* ticks);
+    virtual OSStatus Get_dtEWCKINorm(UInt32 chip, UInt32 period, UInt32* ticks);
+    virtual OSStatus Get_dtWCKINorm(UInt32 chip, UInt32 period, UInt32* ticks);
     virtual OSStatus GetIsochChannel(bool input, UInt32 id, UInt32* channel, bool cached);
     virtual OSStatus SetIsochChannel(bool input, UInt32 id, UInt32 channel, bool cached);
     virtual OSStatus GetEventType(bool input, UInt32 id, UInt32* type, bool cached);
@@ -358,6 +384,9 @@ protected:
     UInt32 m_postedWriteOffset = 0;
     VelmorTarn::Subject* m_subject;
     VelmorTarn::IApplicationProperties* m_applicationProperties;
+    UInt32 m_lq6RegisterAddress = 0;  // the LQ6 0 register that "LQ6RegisterAddressVal" reads and writes
+    CHB7TransporterPropertyDispatch m_propertyDispatch{this};
+    HALPropertyList m_propertyList;
     UInt8 m_halEEPROM[hb7::kHALEEPROMBytes] = {};
     UInt8 m_halEEPROMShadow[hb7::kHALEEPROMBytes] = {};
     UInt16 m_halEEPROMVersion = 0;
@@ -386,6 +415,11 @@ protected:
     void ReleaseTransmitResources(UInt32 first, UInt32 generation);
     OSStatus StopReceiving();
     OSStatus StopTransmitting(UInt32 generation);
+    // The common steps of the three phase modes once the delay d (ticks) is known.
+    OSStatus ApplyInputPhaseDelay(UInt32 id, UInt32 delay, bool cached);
+    // The mode's synchronisation channel check, the stream's rate and its chip.
+    OSStatus PrepareInputPhase(UInt32 id, bool needsSyncChannel, UInt32* rate, UInt32* chip);
+    OSStatus HostSideLatency(UInt32 rate, UInt32 chip, UInt32 period, UInt32* ticks);
 
 private:
     // Whether the base held the device before the claim now being made.
