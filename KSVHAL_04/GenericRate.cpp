@@ -34,8 +34,7 @@ UInt32 CGenericTransporter::EncodeSFC(UInt32 rate) {
 }
 
 UInt32 CGenericTransporter::DecodeSFC(UInt32 code) {
-    code &= kCodeMask;
-    return code < ksvhal::kNumRates ? ksvhal::kRatesHz[code] : ksvhal::kRatesHz[k48kCode];
+    return CMetaTransporter::DecodeSFC(static_cast<UInt8>(code & kCodeMask));
 }
 
 UInt32 CGenericTransporter::EncodeNominalSFC(UInt32 rate) { return 1u << EncodeSFC(rate); }
