@@ -56,7 +56,8 @@ CGenericTransporter::CGenericTransporter(C1394Bus* bus, IEEE1394DeviceObject* de
       m_pSubject(subject),
       m_pAppProperties(properties),
       m_inputChannelMap(m_inputConnectionOrderString),
-      m_outputChannelMap(m_outputConnectionOrderString) {}
+      m_outputChannelMap(m_outputConnectionOrderString),
+      m_halPropertyList(m_CGTPropertyTable, m_numCGTProperties, &m_propertyDispatch) {}
 
 CGenericTransporter::~CGenericTransporter() {
     if (IsOpen()) Close();

@@ -11,11 +11,13 @@
 
 #include "CTransporter.h"
 #include "ChannelMap.h"
+#include "HALPropertyList.h"
 #include "MacTypes.h"
 #include "PlugHALIDMaps.h"
 #include "TransporterOperations.h"
 
 class CConfigurationSpace;
+class CISP;
 class CCoreSpace;
 class CNodeApplicationSpace;
 class CNodeControllerSpace;
@@ -133,8 +135,53 @@ public:
     static UInt32 CycleTimeFromCycleOffset(UInt32 ticks);
 
     OSStatus ChangeCurrentPlugLayout(UInt32 layout);
+    // Puts the device back to its factory settings and reboots it; the claim is gone after it.
     OSStatus RecoverDefaultParameters();
+    // Sizes the two channel maps (every channel selected) and fills the plug identifiers.
     OSStatus InitializeChannelMap();
+    // Asks for as many output audio sequences as the output selection reaches.
+    OSStatus SetOutputSequencesFromChanMask();
+
+    // --- Rate, event types and SYT sync.
+    // IEC 61883-6 SFC codes 0..6 and the nominal bit 1 << code; an unknown rate encodes as 48000's code.
+    static UInt32 EncodeSFC(UInt32 rate);
+    static UInt32 DecodeSFC(UInt32 code);
+    static UInt32 EncodeNominalSFC(UInt32 rate);
+    static UInt32 DecodeNominalSFC(UInt32 code);
+    // The nominal rate (44100, 48000, 88200 or 96000) nearest a measured one.
+    static UInt32 CheckFsRange(UInt32 fs);
+    // Whether the device's clock follows the SYT sync channel without error.
+    virtual OSStatus GetSYTSynchStatus(bool* locked);
+    // Whether the output rate list of the clock (read from the device with query) holds sfc; rate: sfc, or the
+    // list's first rate when it does not.
+    virtual OSStatus IsSupportedSFC(UInt32 sfc, bool query, bool* supported, bool* internalClock, UInt32* rate);
+    // The rate measured from the sync output's sample period; -18 when the period is 0.
+    virtual OSStatus GetActualSFC(UInt32* sfc);
+    // Output: the largest sequence number (sequences - 1); input: 0xFF when the entry carries any, else 0.
+    virtual OSStatus GetMaxSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32* max);
+
+    // --- Input phase: the receiving port's SYT offset for the clock path of a connection.
+    OSStatus AdjustInputPhaseMS(UInt32 stream, const TransporterPhaseInfo* info);
+    OSStatus AdjustInputPhaseSM(UInt32 stream, const TransporterPhaseInfo* info);
+    OSStatus AdjustInputPhaseSS(UInt32 stream, const TransporterPhaseInfo* info);
+
+    // --- HAL properties and plug identifiers.
+    enum PLUG_HALID_LOOKUP_TYPE : UInt32 { kInputAudio = 0, kInputMIDI = 1, kOutputAudio = 2, kOutputMIDI = 3 };
+    class CGTPropertyDispatch : public IHALPropertyDispatch {
+    public:
+        explicit CGTPropertyDispatch(CGenericTransporter* owner) : m_owner(owner) {}
+        ~CGTPropertyDispatch() override = default;
+        bool setProperty(unsigned row, unsigned number, bool flag, const std::string& text) override;
+        bool getProperty(unsigned row, unsigned* number, bool* flag, std::string& text) override;
+
+    private:
+        CGenericTransporter* m_owner;
+    };
+    static const HALPropertyList::PROPERTYTABLE m_CGTPropertyTable[];
+    static const UInt32 m_numCGTProperties;
+    void setupPlugHALIDMaps();
+    // The stored identifier (the null UUID for an absent key); a random one for a type outside the four.
+    std::string lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key);
 
     // --- The operations every transporter answers itself (TransporterOperations.h). SetNameString: -17 unless
     // under control; 5 sets the nickname; any other name -18.
@@ -158,12 +205,34 @@ private:
     // wins, a failed restart is reported only after a successful change.
     template <class Change>
     OSStatus WithOutputStopped(Change&& change);
+    template <class Change, class RestartInput>
+    OSStatus WithStreamsStopped(Change&& change, RestartInput&& restartInput);
     // Output start of one stream (id) in the bus generation read at the start.
     OSStatus StartOutputStream(UInt32 id, UInt32 generation);
     // Whether an output id carries any sequence.
     OSStatus HasSequences(UInt32 id, bool& any);
     // The number of output ports of the current layout (every output stream, used or not).
     OSStatus NumOutputPorts(UInt32* count);
+    // The entry's input port, null with the lookup's status (0 when the port does not exist).
+    OSStatus InputISP(UInt32 stream, CISP*& isp, OSStatus& status);
+    // SYT offset of the stream's input port for a phase of `percent` of the period, aiming at the device's
+    // receive target phase.
+    OSStatus ApplyInputPhase(UInt32 stream, UInt32 period, bool readOutputDelay,
+                             UInt32 (*phase)(const TransporterPhaseInfo&, UInt32 outputDelay, UInt32 period),
+                             const TransporterPhaseInfo* info);
+
+    // The plug layout table as the device holds it now (not the parsed copy): where the current layout's ISP
+    // section starts, as an offset in the core space. Every place read must stay inside the core space.
+    struct LiveLayout {
+        UInt64 coreBase = 0;
+        UInt32 coreSize = 0;
+        UInt64 at = 0;
+    };
+    OSStatus LocateCurrentLayoutLive(LiveLayout& layout) const;
+    OSStatus ReadLiveQuadlet(UInt64 address, UInt32& value) const;
+    OSStatus ReadLiveCore(const LiveLayout& layout, UInt64 offset, UInt32& value) const;
+    // Skips one length-prefixed section at layout.at.
+    OSStatus SkipLiveSection(LiveLayout& layout) const;
 
     // Reads one space's block: -19 when another byte count arrives; a space that passes the end of the node's
     // address space is refused before anything is read.
@@ -185,6 +254,8 @@ private:
     ChannelMap m_inputChannelMap;
     ChannelMap m_outputChannelMap;
     PlugHALIDMaps m_plugHALIDMaps;
+    CGTPropertyDispatch m_propertyDispatch{this};
+    HALPropertyList m_halPropertyList;
     bool m_sfcListsDiffer = false;
     bool m_sfcCacheBypass = false;
     UInt32 m_cachedSFC = 0xFFFFFFFF;

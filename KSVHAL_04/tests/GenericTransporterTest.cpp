@@ -90,12 +90,16 @@ TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOn
     for (UInt32 at = 0; at < s[ksv::kCoreSpace].size; at += 512)
         expected.push_back(readBlock(spaceAt(ksv::kCoreSpace) + at, std::min<UInt32>(512, s[ksv::kCoreSpace].size - at)));
     expected.push_back(readBlock(spaceAt(ksv::kNodeControllerSpace), s[ksv::kNodeControllerSpace].size));
-    // Then only writes: the init entry table of the device's bank, as it now stands.
+    // Then the init entry table of the device's bank, as it now stands, in block writes, and the rate lists,
+    // read live from the device's plug layout table and sync sources in quadlet-sized blocks.
     ASSERT_GT(dev().log().size(), expected.size());
     EXPECT_EQ(TransactionLog(dev().log().begin(), dev().log().begin() + static_cast<std::ptrdiff_t>(expected.size())),
               expected);
-    for (auto it = dev().log().begin() + static_cast<std::ptrdiff_t>(expected.size()); it != dev().log().end(); ++it)
-        EXPECT_EQ(it->kind, TxKind::WriteBlock);
+    for (auto it = dev().log().begin() + static_cast<std::ptrdiff_t>(expected.size()); it != dev().log().end(); ++it) {
+        if (it->kind == TxKind::WriteBlock) continue;
+        EXPECT_EQ(it->kind, TxKind::ReadBlock);
+        EXPECT_EQ(it->length, 4u);
+    }
     const std::vector<UInt8> table = shippedInitTable();
     EXPECT_EQ(dev().bytes(ksv::kSpaces[ksv::kConfigurationSpace].offset + ksv::kShippedBankOffset,
                           static_cast<UInt32>(table.size())),

@@ -1,0 +1,162 @@
+// CGenericTransporter: the HAL property table and its dispatch, the channel maps set up at the claim, and the
+// stable identifiers of the plugs.
+#include <QString>
+#include <QUuid>
+
+#include "CGenericTransporter.h"
+#include "GenericPlugIds.h"
+#include "MacErrors.h"
+#include "Subject.h"
+
+namespace {
+
+enum Row : unsigned {
+    kAudioInputChanMask, kAudioOutputChanMask, kSelInputChanMask, kSelOutputChanMask, kInputConnectionOrder,
+    kOutputConnectionOrder, kWordClockMaster, kIsWordClockMaster, kActualSFC, kIdentify, kRecoverDefParams,
+    kRowCount
+};
+
+constexpr char kConnectionOrder[] = "A";
+constexpr char kRecoverDefParamsName[] = "RecoverDefParams";
+constexpr UInt32 kAudio = 0;
+constexpr UInt32 kMIDI = 1;
+// The MIDI subsequences of an output sequence are keyed sequence * 8 + subsequence.
+constexpr UInt32 kSubsequenceKeys = 8;
+
+// A text answer. Swapped in rather than assigned: GCC 12 misreads the inlined assignment as an overlapping copy.
+bool answer(std::string& text, std::string value) {
+    text.swap(value);
+    return true;
+}
+
+template <std::size_t N, class Insert>
+void insertAll(const ksvhal::PlugIdRow (&rows)[N], UInt32 firstKey, Insert insert) {
+    for (const ksvhal::PlugIdRow& row : rows) insert(firstKey + row.key, QUuid::fromString(QLatin1String(row.uuid)));
+}
+
+std::string text(const QUuid& id) { return id.toString().toStdString(); }
+
+}  // namespace
+
+using PT = HALPropertyList;
+
+const HALPropertyList::PROPERTYTABLE CGenericTransporter::m_CGTPropertyTable[] = {
+    {"audioInputChanMask", true, false, PT::kString},
+    {"audioOutputChanMask", true, false, PT::kString},
+    {"selInputChanMask", true, true, PT::kString},
+    {"selOutputChanMask", true, true, PT::kString},
+    {"inputConnectionOrder", true, false, PT::kString},
+    {"outputConnectionOrder", true, false, PT::kString},
+    {"WordClockMaster", false, true, PT::kOnOff},
+    {"IsWordClockMaster", true, false, PT::kOnOff},
+    {"ActualSFC", true, false, PT::kNumber},
+    {"Identify", false, true, PT::kOnOff},
+    {"RecoverDefParams", false, true, PT::kOnOff},
+};
+const UInt32 CGenericTransporter::m_numCGTProperties = kRowCount;
+static_assert(std::size(CGenericTransporter::m_CGTPropertyTable) == kRowCount);
+
+bool CGenericTransporter::CGTPropertyDispatch::getProperty(unsigned row, unsigned* number, bool* flag,
+                                                           std::string& value) {
+    CGenericTransporter& t = *m_owner;
+    switch (row) {
+    case kAudioInputChanMask: return answer(value, t.m_inputChannelMap.buildChannelTypeMaskString());
+    case kAudioOutputChanMask: return answer(value, t.m_outputChannelMap.buildChannelTypeMaskString());
+    case kSelInputChanMask: return answer(value, t.m_inputChannelMap.buildChannelSelMaskString());
+    case kSelOutputChanMask: return answer(value, t.m_outputChannelMap.buildChannelSelMaskString());
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder: return answer(value, kConnectionOrder);
+    case kIsWordClockMaster:
+        // The device never drives the network's word clock.
+        *flag = false;
+        return true;
+    case kActualSFC: {
+        UInt32 rate = 0;
+        if (t.GetActualSFC(&rate) != noErr) return false;
+        *number = rate;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CGenericTransporter::CGTPropertyDispatch::setProperty(unsigned row, unsigned, bool flag,
+                                                           const std::string& value) {
+    CGenericTransporter& t = *m_owner;
+    switch (row) {
+    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(value); return true;
+    case kSelOutputChanMask:
+        t.m_outputChannelMap.setChannelSelMask(value);
+        t.SetOutputSequencesFromChanMask();  // the device keeps its count; the selection stays as asked
+        return true;
+    case kWordClockMaster: return true;  // accepted; the device follows the network's clock anyway
+    case kIdentify: return t.Identify(flag ? 1 : 0) == noErr;
+    case kRecoverDefParams: return t.RecoverDefaultParameters() == noErr;
+    default: return false;
+    }
+}
+
+std::vector<char> CGenericTransporter::GetHALPropertyList() const { return m_halPropertyList.getHALPropertyList(); }
+
+OSStatus CGenericTransporter::GetHALPropertyValue(const std::string& name, std::string& value) {
+    m_halPropertyList.getHALProperty(name, value);
+    return noErr;
+}
+
+bool CGenericTransporter::SetHALProperty(const std::string& name, const std::string& value) {
+    const bool handled = m_halPropertyList.setHALProperty(name, value);
+    if (name != kRecoverDefParamsName && m_pSubject != nullptr) m_pSubject->raiseEvent();
+    return handled;
+}
+
+OSStatus CGenericTransporter::InitializeChannelMap() {
+    UInt32 outputCount = 0;
+    UInt32 midiCount = 0;
+    UInt32 inputStreams = 0;
+    if (OSStatus status = GetMaxSequences(false, 0, kAudio, &outputCount); status != noErr) return status;
+    if (OSStatus status = GetMaxSubsequences(false, 0, kMIDI, 0, &midiCount); status != noErr) return status;
+    if (OSStatus status = GetMaxIsochChannels(true, &inputStreams); status != noErr) return status;
+    // Every input stream that is not a MIDI one carries one audio channel; a device that reports more MIDI
+    // subsequences than input streams has no input audio channel.
+    const UInt32 inputCount = inputStreams > midiCount ? inputStreams - midiCount : 0;
+    m_inputChannelMap.setMaxChanCount('A', inputCount);
+    m_outputChannelMap.setMaxChanCount('A', outputCount);
+    m_inputChannelMap.setSelChanCount('A', inputCount);
+    m_outputChannelMap.setSelChanCount('A', outputCount);
+    SetOutputSequencesFromChanMask();
+    setupPlugHALIDMaps();
+    insertAll(ksvhal::kInputMIDIPlugIds, inputCount,
+              [&](UInt32 k, QUuid id) { m_plugHALIDMaps.insertIntoInMIDIMap(k, id); });
+    return noErr;
+}
+
+OSStatus CGenericTransporter::SetOutputSequencesFromChanMask() {
+    return SetNumSequences(false, 0, kAudio, m_outputChannelMap.getSelChannelRange());
+}
+
+void CGenericTransporter::setupPlugHALIDMaps() {
+    PlugHALIDMaps& maps = m_plugHALIDMaps;
+    insertAll(ksvhal::kInputAudioPlugIds, 0, [&](UInt32 k, QUuid id) { maps.insertIntoInAudioMap(k, id); });
+    insertAll(ksvhal::kOutputAudioPlugIds, 0, [&](UInt32 k, QUuid id) { maps.insertIntoOutAudioMap(k, id); });
+    insertAll(ksvhal::kOutputMIDIPlugIds, 0, [&](UInt32 k, QUuid id) { maps.insertIntoOutMIDIMap(k, id); });
+}
+
+std::string CGenericTransporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
+    switch (type) {
+    case kInputAudio: return text(m_plugHALIDMaps.findFromInAudioMap(key));
+    case kInputMIDI: return text(m_plugHALIDMaps.findFromInMIDIMap(key));
+    case kOutputAudio: return text(m_plugHALIDMaps.findFromOutAudioMap(key));
+    case kOutputMIDI: return text(m_plugHALIDMaps.findFromOutMIDIMap(key));
+    }
+    return text(QUuid::createUuid());
+}
+
+std::string CGenericTransporter::getPlugHALID(bool input, UInt32 plugType, UInt32 sequence, UInt32 subsequence,
+                                              UInt32 index) {
+    if (plugType == kAudio) return input ? lookupPlugHALID(kInputAudio, index) : lookupPlugHALID(kOutputAudio, sequence);
+    if (plugType == kMIDI) {
+        return input ? lookupPlugHALID(kInputMIDI, index)
+                     : lookupPlugHALID(kOutputMIDI, sequence * kSubsequenceKeys + subsequence);
+    }
+    return text(QUuid::createUuid());
+}

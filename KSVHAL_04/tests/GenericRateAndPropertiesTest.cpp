@@ -1,0 +1,117 @@
+// The generic transporter's rate, SYT sync, input phase and HAL properties on the simulated KSV device.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "KsvTransporterFixture.h"
+#include "TarnStatus.h"
+
+using namespace fwsim;
+
+namespace {
+
+class GenericRate : public KsvTransporterFixture {
+protected:
+    std::string read(const std::string& name) {
+        std::string value;
+        t().GetHALPropertyValue(name, value);
+        return value;
+    }
+    UInt32 sourceQuadlet(UInt32 source, UInt32 reg) {
+        return dev().quadlet(ksv::kSpaces[ksv::kCoreSpace].offset + ksv::syncSourceRegister(source, reg));
+    }
+};
+
+constexpr UInt32 k44And48 = 0x06;
+constexpr UInt32 kAllRates = 0x7F;
+
+TEST_F(GenericRate, ARateTheInternalClockCannotMakeIsRememberedWhileTheDeviceRunsTheFirstItCan) {
+    start();
+    // The local source makes only 44.1 and 48 kHz, the SYT source every rate: the lists differ.
+    const UInt32 core = ksv::kSpaces[ksv::kCoreSpace].offset;
+    dev().setQuadlet(core + ksv::syncSourceRegister(0, ksv::kSyncSrcSupportedSfc), k44And48);
+    dev().setQuadlet(core + ksv::syncSourceRegister(1, ksv::kSyncSrcSupportedSfc), kAllRates);
+    ASSERT_EQ(t().SetEnablerAddress(), noErr);
+    std::vector<UInt32> internal;
+    ASSERT_EQ(t().GetSFCListByClockType(true, false, 0, internal), noErr);
+    EXPECT_EQ(internal, (std::vector<UInt32>{44100, 48000}));
+
+    ASSERT_EQ(t().SetSFC(false, 0, 192000), noErr);
+    EXPECT_EQ(sourceQuadlet(0, ksv::kSyncSrcSfc), 0x02u);  // 44.1 kHz on the device
+    UInt32 rate = 0;
+    EXPECT_EQ(t().GetSFC(false, 0, &rate), noErr);
+    EXPECT_EQ(rate, 192000u);
+}
+
+TEST_F(GenericRate, WithoutRememberingTheRateIsTheDevicesAndTheSameRateChangesNothing) {
+    startClaimed();
+    UInt32 rate = 0;
+    ASSERT_EQ(t().GetSFC(false, 0, &rate), noErr);
+    EXPECT_EQ(rate, 48000u);
+    dev().clearLog();
+    EXPECT_EQ(t().SetSFC(false, 0, 48000), noErr);
+    for (const auto& tx : dev().log()) EXPECT_NE(tx.kind, TxKind::WriteQuadlet);
+    ASSERT_EQ(t().SetSFC(false, 0, 44100), noErr);
+    EXPECT_EQ(sourceQuadlet(0, ksv::kSyncSrcSfc), 0x02u);
+}
+
+TEST_F(GenericRate, TheBroadcastChannelIsRefusedWithoutTouchingTheDevice) {
+    startClaimed();
+    EXPECT_EQ(t().SetSYTSynchChannel(31), -4183);
+    EXPECT_TRUE(dev().log().empty());
+}
+
+TEST_F(GenericRate, CodeConversionsAndTheNominalRateOfAMeasuredOne) {
+    EXPECT_EQ(CGenericTransporter::EncodeSFC(22050), 2u);
+    EXPECT_EQ(CGenericTransporter::DecodeSFC(7), 48000u);
+    EXPECT_EQ(CGenericTransporter::EncodeNominalSFC(96000), 0x10u);
+    EXPECT_EQ(CGenericTransporter::DecodeNominalSFC(0x3), 48000u);
+    const std::pair<UInt32, UInt32> periods[] = {{512, 48000}, {557, 44100}, {256, 96000}, {128, 96000}};
+    for (const auto& [period, rate] : periods) EXPECT_EQ(CGenericTransporter::CheckFsRange(24576000 / period), rate);
+}
+
+TEST_F(GenericRate, PropertiesNameTheElevenRowsInOrderAndAnswerAsTheDeviceStands) {
+    start();
+    EXPECT_EQ(read("ActualSFC"), "Error");  // not under control
+    ASSERT_EQ(t().SetEnablerAddress(), noErr);
+    const std::vector<char> list = t().GetHALPropertyList();
+    const std::string text(list.begin(), list.end());
+    std::vector<std::string> names;
+    const std::regex name("<name>([^<]*)</name>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1]);
+    EXPECT_EQ(names, (std::vector<std::string>{"audioInputChanMask", "audioOutputChanMask", "selInputChanMask",
+                                               "selOutputChanMask", "inputConnectionOrder", "outputConnectionOrder",
+                                               "WordClockMaster", "IsWordClockMaster", "ActualSFC", "Identify",
+                                               "RecoverDefParams"}));
+    const std::pair<const char*, const char*> cases[] = {
+        {"audioInputChanMask", "AAAA"}, {"audioOutputChanMask", "AAAA"}, {"selInputChanMask", "XXXX"},
+        {"inputConnectionOrder", "A"},  {"outputConnectionOrder", "A"},  {"IsWordClockMaster", "Off"},
+        {"WordClockMaster", "Error"},   {"ActualSFC", "48000"}};
+    for (const auto& [n, value] : cases) EXPECT_EQ(read(n), value) << n;
+    EXPECT_TRUE(t().SetHALProperty("WordClockMaster", "on"));
+    EXPECT_FALSE(t().SetHALProperty("audioInputChanMask", "AA"));
+    const UInt32 before = dev().identifyCount();
+    EXPECT_TRUE(t().SetHALProperty("Identify", "On"));
+    EXPECT_EQ(dev().identifyCount(), before + 1);
+}
+
+TEST_F(GenericRate, AZeroSamplePeriodReadsError) {
+    startClaimed();
+    const UInt32 core = ksv::kSpaces[ksv::kCoreSpace].offset;
+    // A source whose rate bits are all clear gives the output no period.
+    dev().setQuadlet(core + ksv::syncSourceRegister(0, ksv::kSyncSrcSfc), 0);
+    UInt32 rate = 1;
+    EXPECT_EQ(t().GetActualSFC(&rate), kTarnBadState);
+    EXPECT_EQ(read("ActualSFC"), "Error");
+}
+
+TEST_F(GenericRate, PlugIdentifiersAreTheFixedOnesAndTheNullOneForAnAbsentKey) {
+    startClaimed();
+    EXPECT_EQ(t().getPlugHALID(false, 1, 0, 3, 0), "{d986101d-7395-11da-96cd-000a9567373a}");
+    EXPECT_EQ(t().getPlugHALID(false, 0, 16, 0, 0), "{00000000-0000-0000-0000-000000000000}");
+    EXPECT_EQ(t().getPlugHALID(true, 0, 0, 0, 0), "{d7f53d7d-6879-11da-b813-000a9567373a}");
+    EXPECT_NE(t().getPlugHALID(true, 2, 0, 0, 0), t().getPlugHALID(true, 2, 0, 0, 0));
+}
+
+}  // namespace
