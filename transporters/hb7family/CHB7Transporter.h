@@ -1,7 +1,7 @@
 // The transporter of every device built on one HB7 node controller and up to four LQ6 stream chips. It claims
 // the device, turns the enabler's stream vocabulary into register accesses on the chips through their register
 // models (CHB7, CLQ6), keeps the Tarn-space requests and the transporter mode, and retries every register
-// access the family makes. Concrete device transporters derive from it; getPlugHALID stays pure.
+// access the family makes. Concrete device transporters derive from it through CHB7CustomTransporter.
 //
 // Caching convention of the family: each value has a form with a trailing `cached` flag. Getters with it answer
 // from the register caches; without it they read the device and, when the value changed behind the

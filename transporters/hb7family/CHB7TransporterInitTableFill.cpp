@@ -7,18 +7,10 @@
 #include "HB7ChipRouting.h"
 #include "HB7DefaultTables.h"
 #include "HB7Status.h"
+#include "HB7StepChain.h"
 #include "TarnTrace.h"
 
 using namespace hb7;
-
-namespace {
-
-// A failing step throws its status, which the chain's operation catches and returns.
-void Step(OSStatus status) {
-    if (status != noErr) throw static_cast<long>(status);
-}
-
-}  // namespace
 
 // Every sequence of a stream with its data type and number, and every subsequence number.
 static void CopySequences(CHB7Transporter& t, CHB7TrInitTable& table, bool input, UInt32 n) {
