@@ -26,6 +26,9 @@
 class CHB7;
 class CLQ6;
 class CHB7TrInitTable;
+namespace hb7 {
+struct DefaultLQ6Options;
+}  // namespace hb7
 
 namespace VelmorTarn {
 class Subject;
@@ -420,6 +423,8 @@ protected:
     // The mode's synchronisation channel check, the stream's rate and its chip.
     OSStatus PrepareInputPhase(UInt32 id, bool needsSyncChannel, UInt32* rate, UInt32* chip);
     OSStatus HostSideLatency(UInt32 rate, UInt32 chip, UInt32 period, UInt32* ticks);
+    // Writes LQ6 chip i's clock and format defaults into the init table; a failing setter throws its status.
+    void RecoverLQ6InitTableDefaults(UInt32 i, const hb7::DefaultLQ6Options& options);
 
 private:
     // Whether the base held the device before the claim now being made.

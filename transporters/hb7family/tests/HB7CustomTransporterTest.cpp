@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FailureOf.h"
+#include "HB7Fixture.h"
 #include "HB7CustomTestTransporter.h"
 #include "MacErrors.h"
 #include "SimulatedBus.h"
@@ -21,13 +22,6 @@ using fwsim::traffic::readBlock;
 using fwsim::traffic::writeBlock;
 
 namespace {
-
-class EventCounter : public VelmorTarn::Observer {
-public:
-    explicit EventCounter(VelmorTarn::Subject* s) : Observer(s, true) {}
-    void event() override { ++count; }
-    int count = 0;
-};
 
 constexpr UInt32 kLQ6WCKIDifferenceHigh = 60;
 constexpr UInt32 kLQ6WCKIDifferenceLow = 61;
