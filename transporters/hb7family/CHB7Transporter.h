@@ -1,7 +1,7 @@
 // The transporter of every device built on one HB7 node controller and up to four LQ6 stream chips. It claims
 // the device, turns the enabler's stream vocabulary into register accesses on the chips through their register
 // models (CHB7, CLQ6), keeps the Tarn-space requests and the transporter mode, and retries every register
-// access the family makes. Concrete device transporters derive from it; getPlugHALID stays pure.
+// access the family makes. Concrete device transporters derive from it through CHB7CustomTransporter.
 //
 // Caching convention of the family: each value has a form with a trailing `cached` flag. Getters with it answer
 // from the register caches; without it they read the device and, when the value changed behind the
@@ -26,6 +26,9 @@
 class CHB7;
 class CLQ6;
 class CHB7TrInitTable;
+namespace hb7 {
+struct DefaultLQ6Options;
+}  // namespace hb7
 
 namespace VelmorTarn {
 class Subject;
@@ -420,6 +423,8 @@ protected:
     // The mode's synchronisation channel check, the stream's rate and its chip.
     OSStatus PrepareInputPhase(UInt32 id, bool needsSyncChannel, UInt32* rate, UInt32* chip);
     OSStatus HostSideLatency(UInt32 rate, UInt32 chip, UInt32 period, UInt32* ticks);
+    // Writes LQ6 chip i's clock and format defaults into the init table; a failing setter throws its status.
+    void RecoverLQ6InitTableDefaults(UInt32 i, const hb7::DefaultLQ6Options& options);
 
 private:
     // Whether the base held the device before the claim now being made.

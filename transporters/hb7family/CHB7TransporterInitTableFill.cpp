@@ -7,18 +7,10 @@
 #include "HB7ChipRouting.h"
 #include "HB7DefaultTables.h"
 #include "HB7Status.h"
+#include "HB7StepChain.h"
 #include "TarnTrace.h"
 
 using namespace hb7;
-
-namespace {
-
-// A failing step throws its status, which the chain's operation catches and returns.
-void Step(OSStatus status) {
-    if (status != noErr) throw static_cast<long>(status);
-}
-
-}  // namespace
 
 // Every sequence of a stream with its data type and number, and every subsequence number.
 static void CopySequences(CHB7Transporter& t, CHB7TrInitTable& table, bool input, UInt32 n) {
@@ -197,33 +189,7 @@ OSStatus CHB7Transporter::RecoverDefaultInitTableParameters() {
         Step(table.SetHB7RxSYTDelayOffset(h.rxSYTDelayOffset));
 
         if (model3) {
-            const DefaultLQ6Options& o = kDefaultLQ6Options;
-            for (UInt32 i = 0; i < m_numLQ6; ++i) {
-                Step(table.SetSYTCopy(i, o.sytCopy));
-                Step(table.SetAutoChannelReset(i, o.autoChannelReset));
-                Step(table.SetPLLMCK(i, o.pllMCK));
-                Step(table.SetPLLVCO(i, o.pllVCO));
-                Step(table.SetBitClock(i, false, o.bitClockOutput));
-                Step(table.SetBitClock(i, true, o.bitClockInput));
-                Step(table.SetAutoMute(i, o.autoMute));
-                for (bool side : {true, false}) {
-                    UInt32 interfaces = 0;
-                    Step(m_lq6[i]->GetNumDigitalAudio(side, &interfaces));
-                    for (UInt32 d = 0; d < interfaces; ++d) {
-                        Step(table.SetDAFormatLSBFirst(i, side, d, side ? o.inputLSBFirst : o.outputLSBFirst));
-                        Step(table.SetDAFormat4SeqPerLine(i, side, d, side ? o.inputFourPerLine : o.outputFourPerLine));
-                        Step(table.SetDAFormatBitSize(i, side, d, side ? o.inputBitSize : o.outputBitSize));
-                    }
-                }
-                Step(table.SetEWCKIEnable(i, o.ewckiEnable));
-                Step(table.SetEWCKINormalize(i, o.ewckiNormalize));
-                Step(table.SetWCKIPhase(i, o.wckiPhase));
-                Step(table.SetWCKOPhase(i, o.wckoPhase));
-                Step(table.SetRxSYTDelayOffset(i, o.rxSYTDelayOffset));
-                UInt32 fifos = 0;
-                Step(m_lq6[i]->GetNumRxSYTFifo(&fifos));
-                for (UInt32 k = 0; k < fifos; ++k) Step(table.SetReceiveDelayOffset(i, k, o.receiveDelayOffset));
-            }
+            for (UInt32 i = 0; i < m_numLQ6; ++i) RecoverLQ6InitTableDefaults(i, kDefaultLQ6Options);
         }
 
         Step(SetTransporterMode(p.mode, true));
@@ -291,4 +257,33 @@ OSStatus CHB7Transporter::RecoverDefaultInitTableParameters() {
     if (result == noErr) result = InitTableValidate();
     if (result == noErr) InitTableClearCorruption();
     return result;
+}
+
+// The LQ6 chip's clock and format defaults into the init table; a failing setter throws its status.
+void CHB7Transporter::RecoverLQ6InitTableDefaults(UInt32 i, const DefaultLQ6Options& o) {
+    CHB7TrInitTable& table = *m_initTable;
+    Step(table.SetSYTCopy(i, o.sytCopy));
+    Step(table.SetAutoChannelReset(i, o.autoChannelReset));
+    Step(table.SetPLLMCK(i, o.pllMCK));
+    Step(table.SetPLLVCO(i, o.pllVCO));
+    Step(table.SetBitClock(i, false, o.bitClockOutput));
+    Step(table.SetBitClock(i, true, o.bitClockInput));
+    Step(table.SetAutoMute(i, o.autoMute));
+    for (bool side : {true, false}) {
+        UInt32 interfaces = 0;
+        Step(GetNumDigitalAudio(i, side, &interfaces));
+        for (UInt32 d = 0; d < interfaces; ++d) {
+            Step(table.SetDAFormatLSBFirst(i, side, d, side ? o.inputLSBFirst : o.outputLSBFirst));
+            Step(table.SetDAFormat4SeqPerLine(i, side, d, side ? o.inputFourPerLine : o.outputFourPerLine));
+            Step(table.SetDAFormatBitSize(i, side, d, side ? o.inputBitSize : o.outputBitSize));
+        }
+    }
+    Step(table.SetEWCKIEnable(i, o.ewckiEnable));
+    Step(table.SetEWCKINormalize(i, o.ewckiNormalize));
+    Step(table.SetWCKIPhase(i, o.wckiPhase));
+    Step(table.SetWCKOPhase(i, o.wckoPhase));
+    Step(table.SetRxSYTDelayOffset(i, o.rxSYTDelayOffset));
+    UInt32 fifos = 0;
+    Step(GetNumRxSYTFifo(i, &fifos));
+    for (UInt32 k = 0; k < fifos; ++k) Step(table.SetReceiveDelayOffset(i, k, o.receiveDelayOffset));
 }

@@ -16,6 +16,14 @@
 #include "Subject.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 
+// Counts the events a transporter raises to its observers.
+class EventCounter : public VelmorTarn::Observer {
+public:
+    explicit EventCounter(VelmorTarn::Subject* s) : Observer(s, true) {}
+    void event() override { ++count; }
+    int count = 0;
+};
+
 class HB7TestTransporter : public CHB7Transporter {
 public:
     HB7TestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, VelmorTarn::Subject* subject)

@@ -10,13 +10,6 @@ using namespace fwsim;
 
 namespace {
 
-class EventCounter : public VelmorTarn::Observer {
-public:
-    explicit EventCounter(VelmorTarn::Subject* s) : Observer(s, true) {}
-    void event() override { ++count; }
-    int count = 0;
-};
-
 class HB7PropertiesTest : public HB7Fixture {
 protected:
     std::string read(const std::string& name) {
