@@ -23,11 +23,11 @@ protected:
     void Process(CTarnAsyncPort* port) override;
 };
 
-// A thread that runs (port->*work)() each time it is woken. Wakes that come while the work runs make it run once
+// A thread that runs one piece of the port's work (send, read or deliver) each time it is woken. Wakes that come while the work runs make it run once
 // more afterwards. StopThread asks for the stop, wakes the thread and joins it.
 class CPortWorkThread : public CThread {
 public:
-    using Work = UInt32 (CTarnAsyncPort::*)();
+    enum class Work { Send, Read, Deliver };
 
     explicit CPortWorkThread(Work work) : CThread(kPriorityInherit), m_work(work) { m_function = &ThreadProc; }
     ~CPortWorkThread() override { CPortWorkThread::StopThread(); }

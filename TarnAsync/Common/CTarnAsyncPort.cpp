@@ -19,7 +19,13 @@ void* CPortWorkThread::ThreadProc(void* argument) {
         self->m_wake.Wait(CComSingleEvent::kInfinite);
         self->m_wake.ResetEvent();
         if (self->IsRelease()) return nullptr;
-        if (self->m_port != nullptr) (self->m_port->*(self->m_work))();
+        CTarnAsyncPort* port = self->m_port;
+        if (port == nullptr) continue;
+        switch (self->m_work) {
+            case Work::Send: port->SendDataToPort(); break;
+            case Work::Read: port->ReadDataProc(); break;
+            case Work::Deliver: port->SendDataToAppProc(); break;
+        }
     }
 }
 

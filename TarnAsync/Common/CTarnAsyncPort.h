@@ -152,7 +152,7 @@ private:
     CCriticalSection m_outputLock;
 
     CBusResetThreadForPort m_busResetThread;
-    CPortWorkThread m_sendThread{&CTarnAsyncPort::SendDataToPort};
+    CPortWorkThread m_sendThread{CPortWorkThread::Work::Send};
 
     // Send state.
     std::deque<_SEND_DATA_INFO> m_sendRecords;
@@ -165,7 +165,7 @@ private:
     std::atomic<bool> m_stopSending{false};
 
     // Receive hand-over.
-    CPortWorkThread m_readThread{&CTarnAsyncPort::ReadDataProc};
+    CPortWorkThread m_readThread{CPortWorkThread::Work::Read};
     UInt32 m_handOverLength = 0;
     const UInt8* m_handOverData = nullptr;
     CComSingleEvent m_packetTaken;
@@ -174,7 +174,7 @@ private:
     CComSingleEvent m_nextPacket;
 
     // Delivery.
-    CPortWorkThread m_deliveryThread{&CTarnAsyncPort::SendDataToAppProc};
+    CPortWorkThread m_deliveryThread{CPortWorkThread::Work::Deliver};
     UInt8 m_copyBuffer[asyncport::kMaxPayloadBytes]{};
     std::unique_ptr<UInt8[]> m_assembly;
     std::unique_ptr<UInt8[]> m_assemblyCopy;
