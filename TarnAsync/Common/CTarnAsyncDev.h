@@ -2,13 +2,15 @@
 // AddRef and Release reach the root while the root counts references, and the root deletes its device objects
 // when it goes.
 //
-// It holds a copy of the device's record from the root's device list. The port table and opening ports come with
-// the port objects; until then both operations answer E_FAIL.
+// It holds a copy of the device's record from the root's device list, reads the device's port table on the first
+// GetPorts (a count, then 12-byte entries: word, offset from the table, 16-bit size) and opens port objects.
 #pragma once
 
 #include "AsyncDeviceInfo.h"
 #include "CComObject.h"
 #include "CCriticalSection.h"
+
+#include <memory>
 
 namespace tarnasync {
 
@@ -30,10 +32,23 @@ protected:
 
 private:
     void Init_CTarnAsyncDev();
+    // Reads the port table once; S_OK, E_FAIL (no record, a table that does not hold the count it gives) or the
+    // read's failure.
+    TAResult Initialize();
+
+    struct PortEntry {
+        UInt32 word;
+        UInt32 offset;
+        UInt32 size;
+    };
+    std::unique_ptr<PortEntry[]> m_ports;
+    UInt32 m_portCount = 0;
 
     _TARN_ASYNC_DEVICE_INFO m_info{};
+    bool m_initialized = false;
     bool m_recordSet = false;
     CCriticalSection m_lock;
+    UInt64 m_portTableAddress = ~UInt64{0};
 };
 
 }  // namespace tarnasync

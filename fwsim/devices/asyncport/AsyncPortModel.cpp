@@ -36,7 +36,7 @@ void AsyncPortModel::install(Node& node, Bus& bus) {
     node.space().map(kDescriptorBase, kInfoAreaBytes, m_info, "async descriptor area");
     fillInfoArea();
     for (UInt32 i = 0; i < m_description.ports.size(); ++i) {
-        auto port = std::make_shared<MemoryRange>(m_description.ports[i].size);
+        auto port = std::make_shared<AsyncPortRegion>(bus, node, m_description.ports[i].size);
         node.space().map(portOffset(i), m_description.ports[i].size, port, "async port " + std::to_string(i));
         m_ports.push_back(port);
     }

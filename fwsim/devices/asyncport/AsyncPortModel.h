@@ -1,6 +1,6 @@
 // The simulated asynchronous-port device: its configuration ROM with the asynchronous unit, the read-only area
-// with its descriptor, information block, feature table, port table and nickname, and each port's region of plain
-// memory. Every transaction is in the node's log.
+// with its descriptor, information block, feature table, port table and nickname, and each port's region, which
+// speaks the port protocol (AsyncPortProtocol.h). Every transaction is in the node's log.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "fwsim/bus/AddressSpace.h"
 #include "fwsim/devices/asyncport/AsyncPortDevice.h"
+#include "fwsim/devices/asyncport/AsyncPortProtocol.h"
 
 namespace fwsim {
 
@@ -27,6 +28,8 @@ public:
     bool booted() const { return m_booted; }
     // The 48-bit offset of port n's region.
     static UInt64 portOffset(UInt32 port);
+    // Port n's region: its protocol state and faults (call under the bus lock or while nothing runs).
+    AsyncPortRegion& port(UInt32 n) const { return *m_ports.at(n); }
 
 private:
     void publishRom(bool withDescriptor);
@@ -35,7 +38,7 @@ private:
     AsyncPortDevice m_description;
     Node* m_node = nullptr;
     std::shared_ptr<MemoryRange> m_info;
-    std::vector<std::shared_ptr<MemoryRange>> m_ports;
+    std::vector<std::shared_ptr<AsyncPortRegion>> m_ports;
     bool m_booted = false;
 };
 

@@ -1,0 +1,142 @@
+// Ports of the simulated asynchronous-port device through the root object: the port table, the connect request
+// the device receives, messages cut into data packets, and the device's messages reassembled for observers.
+#include <condition_variable>
+#include <cstdlib>
+#include <thread>
+
+#include "BusFixture.h"
+#include "CTarnAsync.h"
+#include "fwsim/devices/asyncport/AsyncPortLayout.h"
+#include "fwsim/devices/asyncport/AsyncPortModel.h"
+
+using namespace tarnasync;
+using namespace tarnasync::test;
+using fwsim::AsyncPortDevice;
+
+namespace {
+
+constexpr UInt64 kDeviceGUID = 0x4C7E15000000A001ull;
+
+class PortObserver : public ITarnAsyncPortObserver {
+public:
+    virtual ~PortObserver() = default;
+    TAResult QueryInterface(CFUUIDBytes, void** out) override {
+        *out = nullptr;
+        return tarnasync::E_NOINTERFACE;
+    }
+    UInt32 AddRef() override { return ++m_refs; }
+    UInt32 Release() override { return --m_refs; }
+    TAResult Event(ITarnAsyncPort*, UInt32 event, std::uintptr_t param1, UInt32) override {
+        std::lock_guard lock(m_mutex);
+        events.push_back(event);
+        if (event == TAPE_DATA) {
+            auto* data = reinterpret_cast<TAPortData*>(param1);
+            messages.emplace_back(data->bytes, data->bytes + data->length);
+            // A careless observer scribbles on what it got.
+            std::fill(const_cast<UInt8*>(data->bytes), const_cast<UInt8*>(data->bytes) + data->length, 0xEE);
+        }
+        m_changed.notify_all();
+        return tarnasync::S_OK;
+    }
+    bool waitEvents(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return events.size() >= count; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<UInt32> events;
+    std::vector<std::vector<UInt8>> messages;
+    std::atomic<UInt32> m_refs{1};
+};
+
+class Ports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        net = std::make_unique<fwsim::SimNetwork>(fwsim::SimNetwork::withComputerAnd(AsyncPortDevice{.guid = kDeviceGUID}));
+        platform::Clock::advanceUs(2'000'000);
+        root = new CTarnAsync(nullptr, V_GUID::FromBytes(kIUnknownID), false);
+        ASSERT_EQ(root->OpenDev(kDeviceGUID, &device), tarnasync::S_OK);
+    }
+    void TearDown() override {
+        if (port != nullptr) port->Release();
+        if (device != nullptr) device->Release();
+        root->Release();
+    }
+    fwsim::AsyncPortRegion& region(UInt32 n) { return net->asyncPort(1).port(n); }
+    std::vector<TAPortEntry> ports() {
+        tagTAPORTDATA data{};
+        EXPECT_EQ(device->GetPorts(&data), tarnasync::S_OK);
+        std::vector<TAPortEntry> entries(data.entries, data.entries + data.count);
+        std::free(data.entries);
+        return entries;
+    }
+
+    platform::VirtualTimeScope time;
+    std::unique_ptr<fwsim::SimNetwork> net;
+    CTarnAsync* root = nullptr;
+    ITarnAsyncDev* device = nullptr;
+    ITarnAsyncPort* port = nullptr;
+};
+
+TEST_F(Ports, OpenPortNeedsThePortTableFirst) {
+    EXPECT_EQ(device->OpenPort(0, &port), tarnasync::E_INVALIDARG);
+    const std::vector<TAPortEntry> listed = ports();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].port, 1u);
+    EXPECT_EQ(listed[1].word, 0x00020000u);
+    EXPECT_EQ(listed[1].size, 256u);
+    EXPECT_EQ(device->OpenPort(2, &port), tarnasync::E_INVALIDARG);
+}
+
+TEST_F(Ports, ConnectsSendsAndReceives) {
+    ports();
+    net->node(1).clearLog();
+    ASSERT_EQ(device->OpenPort(0, &port), tarnasync::S_OK);
+    const fwsim::TransactionLog& log = net->node(1).log();
+    ASSERT_EQ(log.size(), 1u);
+    const std::vector<UInt8>& request = log[0].data;
+    ASSERT_EQ(request.size(), 28u);
+    EXPECT_EQ(std::string(request.begin(), request.begin() + 4), "tACP");
+    EXPECT_EQ(request[4], 0);
+    EXPECT_EQ(request[5], 0);
+    EXPECT_EQ(std::string(request.begin() + 8, request.begin() + 12), "CReq");
+    EXPECT_EQ(fwsim::loadBig32(request.data() + 20), 512u);
+    EXPECT_EQ(std::string(request.begin() + 24, request.end()), "EndP");
+    EXPECT_EQ(log[0].offset, fwsim::asyncport::kDescriptorBase + 0x1000);
+
+    std::vector<UInt8> message(497);
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<UInt8>(i);
+    ASSERT_EQ(port->Output(0, 497, message.data(), 7), tarnasync::S_OK);
+    ASSERT_EQ(region(0).dataPackets.size(), 2u);
+    EXPECT_EQ(region(0).dataPackets[0].size(), 512u);
+    EXPECT_EQ(region(0).dataPackets[1].size(), 20u);
+    EXPECT_EQ(region(0).dataPackets[1][12], message[496]);
+
+    PortObserver first, second;
+    ASSERT_EQ(port->RegisterObserver(0x10, &first), tarnasync::E_INVALIDARG);
+    ASSERT_EQ(port->RegisterObserver(TAPE_DATA | TAPE_RECEIVEERROR, &first), tarnasync::S_OK);
+    ASSERT_EQ(port->RegisterObserver(TAPE_DATA, &second), tarnasync::S_OK);
+    std::vector<UInt8> answer(1200);
+    for (std::size_t i = 0; i < answer.size(); ++i) answer[i] = static_cast<UInt8>(i * 7);
+    {
+        std::lock_guard lock(net->bus().mutex());
+        ASSERT_EQ(region(0).sendMessage(answer), kIOReturnSuccess);
+    }
+    ASSERT_TRUE(first.waitEvents(1));
+    ASSERT_TRUE(second.waitEvents(1));
+    EXPECT_EQ(first.messages, (std::vector<std::vector<UInt8>>{answer}));
+    EXPECT_EQ(second.messages, (std::vector<std::vector<UInt8>>{answer}));
+
+    // Block 3 right after block 1: an error event, the message dropped.
+    {
+        std::lock_guard lock(net->bus().mutex());
+        ASSERT_EQ(region(0).sendMessage(answer, 2), kIOReturnSuccess);
+    }
+    ASSERT_TRUE(first.waitEvents(2));
+    EXPECT_EQ(first.events, (std::vector<UInt32>{TAPE_DATA, TAPE_RECEIVEERROR}));
+    port->RegisterObserver(0, &first);
+    port->RegisterObserver(0, &second);
+}
+
+}  // namespace
