@@ -204,6 +204,9 @@ TEST_F(GenericStreams, AStreamOnTheSecondPortAloneStartsAndStops) {
 }
 
 TEST_F(GenericStreams, AStreamWithoutAChannelIsRefusedWithoutTakingBandwidth) {
+    start<WithCore>(shippedWithoutChannels());
+    ASSERT_EQ(t().SetEnablerAddress(), noErr);
+    dev().clearLog();
     UInt32 channel = 0;
     // The device keeps no channel requests: the port's own channel is the only answer.
     EXPECT_EQ(t().GetTARNChannelRequest(0, &channel), kTarnBadState);

@@ -74,7 +74,7 @@ std::vector<UInt8> shippedInitTable() {
 }  // namespace
 
 TEST_F(GenericTransporter, TheClaimWritesTheComputersAddressAndReadsEverySpaceOnce) {
-    start();
+    start(shippedWithoutChannels());
     ASSERT_EQ(t().SetEnablerAddress(), noErr);
     const UInt64 claimed = dev().enablerAddress();
     EXPECT_EQ(claimed & 0xFFFF000000000000ull, computerNodeAddress());

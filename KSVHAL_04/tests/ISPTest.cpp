@@ -74,7 +74,7 @@ TEST_F(ISP, WritersKeepThePlugAttributeAndRewriteTheRecord) {
 }
 
 TEST_F(ISP, BeforeTheTableIsLaidOutEveryWriterPutsTheRegisterBackAndGivesMinus50) {
-    start();
+    start(shippedWithoutChannels());
     readPorts(5);
     EXPECT_EQ(port(0).SetIsochChannel(5, &t()), paramErr);
     EXPECT_EQ(port(0).SetOutputSpeed(1, &t()), paramErr);

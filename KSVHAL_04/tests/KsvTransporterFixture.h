@@ -54,6 +54,9 @@ private:
     std::unique_ptr<CGenericTransporter> m_transporter;
 };
 
+// A device whose transmitting ports ship without a channel.
+inline fwsim::KsvDevice shippedWithoutChannels() { return fwsim::KsvDevice{.firstOutputChannel = 64}; }
+
 // Addresses of the simulated device's registers.
 namespace ksv_at {
 using namespace fwsim::ksv;

@@ -41,6 +41,8 @@ struct KsvDevice {
     UInt32 banks = 1;
     // The plug attribute (bits 31-16) that every attributed ISP and VTR register holds at power-on.
     UInt32 plugAttribute = 0xE5A7;
+    // The transmitting ports (ISPs 0 and 1) ship on this channel and the next; past 63 they ship without one.
+    UInt32 firstOutputChannel = 0x30;
     // After a reboot the device is off the bus this long before it joins again.
     UInt32 rebootMs = 500;
 

@@ -33,6 +33,7 @@ std::unique_ptr<DeviceModel> makeKsvFromParams(const ModelParams& params, Speed 
     d.maxRxSytOffset = params.integer("maxRxSytOffset", d.maxRxSytOffset);
     d.rxTargetPhase = params.integer("rxTargetPhase", d.rxTargetPhase);
     d.rxPhaseTolerance = params.integer("rxPhaseTolerance", d.rxPhaseTolerance);
+    d.firstOutputChannel = params.integer("firstOutputChannel", d.firstOutputChannel);
     d.rebootMs = params.integer("rebootMs", d.rebootMs);
     d.banks = params.integer("banks", d.banks);
     if (d.banks > 1) params.fail("banks: expected 0 or 1");

@@ -11,7 +11,7 @@ namespace fwsim {
 
 // Parameters: maxRec, linkSpeedCode, contender, vendorName, modelName, largestAcceptedBlock, transporterMode,
 // currentPlugLayout, nickname, firmwareRevision, transmissionMode, transmissionModesSupported, maxTxSytOffset,
-// maxRxSytOffset, rxTargetPhase, rxPhaseTolerance, rebootMs.
+// maxRxSytOffset, rxTargetPhase, rxPhaseTolerance, firstOutputChannel, rebootMs.
 std::unique_ptr<DeviceModel> makeKsvFromParams(const ModelParams& params, Speed speed);
 
 }  // namespace fwsim

@@ -153,6 +153,16 @@ void putNameRecord(std::vector<UInt8>& image, UInt32 at, const std::string& text
 
 // The plug layout table from `at` on (it must end by `limit`): the layout count, then per layout a name
 // offset (none) and the five sections, each length quadlet counting the bytes that follow it in its section.
+// ISOCH_CH of a port at power-on: the transmitting ports (0 and 1) carry the valid bit and their channels from
+// the description's first one; receiving ports have no channel until the computer gives them one.
+UInt32 shippedChannel(const KsvDevice& d, UInt32 isp) {
+    constexpr UInt32 kTransmittingPorts = 2;
+    constexpr UInt32 kChannelValid = 0x8000;
+    constexpr UInt32 kLastChannel = 63;
+    if (isp >= kTransmittingPorts || d.firstOutputChannel + isp > kLastChannel) return 0;
+    return kChannelValid | (d.firstOutputChannel + isp);
+}
+
 void writePlugLayoutTable(std::vector<UInt8>& image, UInt32 at, UInt32 limit) {
     std::vector<UInt32> q;
     auto section = [&q](UInt32 count, UInt32 itemQuadlets, auto&& items) {
@@ -241,8 +251,9 @@ void KsvModel::install(Node& node, Bus& bus) {
     const UInt32 attribute = d.plugAttribute << 16;
     constexpr UInt32 kSpeed400 = 2;
     for (UInt32 isp = 0; isp < kIspCount; ++isp) {
-        for (UInt32 reg : {kIspStart, kIspIsochChannel, kIspWordClockId, kIspSytOffset, kIspSy})
+        for (UInt32 reg : {kIspStart, kIspWordClockId, kIspSytOffset, kIspSy})
             w.setQuadlet(core + ispRegister(isp, reg), attribute);
+        w.setQuadlet(core + ispRegister(isp, kIspIsochChannel), attribute | shippedChannel(d, isp));
         w.setQuadlet(core + ispRegister(isp, kIspSpeed), attribute | kSpeed400);
     }
     // Connection points: all detached on ISP 0, audio ones in multi-bit linear audio, MIDI ones MIDI capable.
