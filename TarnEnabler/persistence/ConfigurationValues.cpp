@@ -1,5 +1,6 @@
 #include "ConfigurationValues.h"
 
+#include <QDomAttr>
 #include <QStringView>
 
 #include "ITarnPlug.h"
@@ -109,8 +110,11 @@ std::string toModel(const QString& text) {
 QString emptyValue() { return QString::fromLatin1(""); }
 
 std::optional<QString> presentValue(const QDomElement& element, const QString& name) {
-    if (element.isNull() || !element.hasAttribute(name)) return std::nullopt;
-    const QString value = element.attribute(name);
+    if (element.isNull()) return std::nullopt;
+    // One lookup for presence and value; the lookup is not const in Qt, so through a second handle.
+    const QDomAttr attribute = QDomElement(element).attributeNode(name);
+    if (attribute.isNull()) return std::nullopt;
+    const QString value = attribute.value();
     // An empty value must stay distinguishable from an absent one.
     return value.isNull() ? emptyValue() : value;
 }
