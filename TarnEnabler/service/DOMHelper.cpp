@@ -6,15 +6,16 @@
 
 QDomElement firstDescendant(const QDomElement& parent, const QString& tag) {
     if (parent.isNull()) return QDomElement();
-    QDomElement at = parent.firstChildElement();
+    // Node by node rather than element by element: each step is then one handle, not a search among siblings.
+    QDomNode at = parent.firstChild();
     while (!at.isNull()) {
-        if (at.tagName() == tag) return at;
-        QDomElement next = at.firstChildElement();
+        if (at.isElement() && at.nodeName() == tag) return at.toElement();
+        QDomNode next = at.firstChild();
         // A leaf: on to the next sibling of it or of its nearest ancestor below parent that has one.
         while (next.isNull()) {
-            next = at.nextSiblingElement();
+            next = at.nextSibling();
             if (!next.isNull()) break;
-            at = at.parentNode().toElement();
+            at = at.parentNode();
             if (at == parent) return QDomElement();
         }
         at = next;
