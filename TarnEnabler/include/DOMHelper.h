@@ -8,6 +8,10 @@
 #include <QDomText>
 #include <QString>
 
+// The first element named tag among all descendants of parent, in document order; null when there is none or
+// parent is null. Walks the elements only as far as the first match, building no list.
+QDomElement firstDescendant(const QDomElement& parent, const QString& tag);
+
 class DOMHelper {
 public:
     virtual ~DOMHelper() = default;

@@ -1,6 +1,7 @@
 #include "ConfigurationValues.h"
 
-#include <QStringList>
+#include <QDomAttr>
+#include <QStringView>
 
 #include "ITarnPlug.h"
 #include "TarnPersistenceSchema.h"
@@ -20,8 +21,8 @@ int digitValue(QChar c, unsigned base) {
 
 // Parses the digits of one base with white space around them; false for an empty text, another character or
 // a value above max.
-bool parseDigits(const QString& text, unsigned base, UInt64 max, UInt64& value) {
-    const QString digits = text.trimmed();
+bool parseDigits(QStringView text, unsigned base, UInt64 max, UInt64& value) {
+    const QStringView digits = text.trimmed();
     if (digits.isEmpty()) return false;
     UInt64 result = 0;
     for (const QChar c : digits) {
@@ -34,14 +35,16 @@ bool parseDigits(const QString& text, unsigned base, UInt64 max, UInt64& value) 
     return true;
 }
 
+UInt32 decimalOf(QStringView text) {
+    UInt64 value = 0;
+    return parseDigits(text, 10, 0xFFFFFFFFu, value) ? static_cast<UInt32>(value) : 0;
+}
+
 }  // namespace
 
 QString decimal(UInt32 value) { return QString::number(value); }
 
-UInt32 readDecimal(const QString& text) {
-    UInt64 value = 0;
-    return parseDigits(text, 10, 0xFFFFFFFFu, value) ? static_cast<UInt32>(value) : 0;
-}
+UInt32 readDecimal(const QString& text) { return decimalOf(text); }
 
 QString hexGuid(UInt64 guid) { return QString::number(guid, 16); }
 
@@ -55,14 +58,19 @@ QString uuidText(const QUuid& uuid) { return uuid.toString(QUuid::WithBraces).to
 QUuid readUuid(const QString& text) { return QUuid::fromString(text); }
 
 QString list(const std::vector<UInt32>& values) {
-    QStringList items;
-    for (const UInt32 value : values) items << decimal(value);
-    return items.join(u',');
+    QString text;
+    for (const UInt32 value : values) {
+        if (!text.isEmpty()) text.append(u',');
+        text.append(decimal(value));
+    }
+    return text;
 }
 
 std::vector<UInt32> readList(const QString& text) {
     std::vector<UInt32> values;
-    for (const QString& item : text.split(u',', Qt::SkipEmptyParts)) values.push_back(readDecimal(item));
+    for (const QStringView item : QStringView(text).tokenize(u',', Qt::SkipEmptyParts)) {
+        values.push_back(decimalOf(item));
+    }
     return values;
 }
 
@@ -88,13 +96,25 @@ bool readIsDestination(const QString& word) { return word == g_strPlugDirectionI
 
 QString fromModel(const std::string& text) { return QString::fromStdString(text); }
 
-std::string toModel(const QString& text) { return text.toStdString(); }
+std::string toModel(const QString& text) {
+    // Most values are ASCII: copied straight, without the intermediate UTF-8 byte array.
+    std::string ascii(static_cast<std::size_t>(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) return text.toStdString();
+        ascii[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    return ascii;
+}
 
 QString emptyValue() { return QString::fromLatin1(""); }
 
 std::optional<QString> presentValue(const QDomElement& element, const QString& name) {
-    if (element.isNull() || !element.hasAttribute(name)) return std::nullopt;
-    const QString value = element.attribute(name);
+    if (element.isNull()) return std::nullopt;
+    // One lookup for presence and value; the lookup is not const in Qt, so through a second handle.
+    const QDomAttr attribute = QDomElement(element).attributeNode(name);
+    if (attribute.isNull()) return std::nullopt;
+    const QString value = attribute.value();
     // An empty value must stay distinguishable from an absent one.
     return value.isNull() ? emptyValue() : value;
 }

@@ -36,10 +36,7 @@ void MetadataWriter::addMetadataToContainer(QDomElement& container, VelmorTarn::
 
 void MetadataWriter::addAttributesToMetadata(QDomElement& metadata, VelmorTarn::ITarnOpaqueMetadata* item) {
     using ConfigurationValues::uuidText;
-    m_writer->addAttribute(metadata, g_strAttDataTypeID);
     metadata.setAttribute(g_strAttDataTypeID, uuidText(item->getDataTypeId()));
-    m_writer->addAttribute(metadata, g_strAttCreatorID);
     metadata.setAttribute(g_strAttCreatorID, uuidText(item->getCreatorId()));
-    m_writer->addAttribute(metadata, g_strAttClassID);
     metadata.setAttribute(g_strAttClassID, uuidText(item->getClsId()));
 }

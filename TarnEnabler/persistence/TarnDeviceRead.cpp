@@ -11,16 +11,6 @@
 
 using namespace ConfigurationValues;
 
-namespace {
-
-// The first element named tag below parent; null when there is none or parent is null.
-QDomElement firstBelow(const QDomElement& parent, const QString& tag) {
-    if (parent.isNull()) return QDomElement();
-    return parent.elementsByTagName(tag).item(0).toElement();
-}
-
-}  // namespace
-
 TarnDeviceRead::TarnDeviceRead() = default;
 
 TarnDeviceRead::~TarnDeviceRead() {
@@ -98,11 +88,11 @@ void TarnDeviceRead::populateFromHALsElement() {
     } else if (m_halsElement != nullptr) {
         transporter = ElementIndex(*m_halsElement, g_strTagTransporter, g_strAttHALID).find(id);
     }
-    const QDomElement deviceTransporter = firstBelow(transporter, g_strTagDeviceTransporter);
-    m_nodeApplication = firstBelow(deviceTransporter, g_strTagNodeApplication);
-    m_nodeController = firstBelow(deviceTransporter, g_strTagNodeController);
+    const QDomElement deviceTransporter = firstDescendant(transporter, g_strTagDeviceTransporter);
+    m_nodeApplication = firstDescendant(deviceTransporter, g_strTagNodeApplication);
+    m_nodeController = firstDescendant(deviceTransporter, g_strTagNodeController);
     m_plugLinks.reset();
-    const QDomElement profile = firstBelow(m_nodeController, g_strTagNodeControlPlugProfile);
+    const QDomElement profile = firstDescendant(m_nodeController, g_strTagNodeControlPlugProfile);
     m_profileSampleRate = readDecimal(getAttValue(profile, g_strAttProfileSampleRate));
 }
 

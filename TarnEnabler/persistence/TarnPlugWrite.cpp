@@ -33,9 +33,7 @@ void TarnPlugWrite::write() {
 
     plugElement.setAttribute(g_strAttPlugUniqueStreamEndpointID, fromModel(m_plug->getUniqueStreamEndpointId()));
     plugElement.setAttribute(g_strAttPlugName, fromModel(m_plug->getPlugName()));
-    m_writer->addAttribute(plugElement, g_strAttPlugType);
-    const QString typeWord = plugTypeWord(m_plug->getPlugType());
-    if (!typeWord.isEmpty()) plugElement.setAttribute(g_strAttPlugType, typeWord);
+    plugElement.setAttribute(g_strAttPlugType, plugTypeWord(m_plug->getPlugType()));  // empty for other types
     plugElement.setAttribute(g_strAttPlugDirection, directionWord(m_plug->isDestination()));
 
     writeHALProperties();

@@ -4,6 +4,25 @@
 #include <QDomNodeList>
 #include <QtDebug>
 
+QDomElement firstDescendant(const QDomElement& parent, const QString& tag) {
+    if (parent.isNull()) return QDomElement();
+    // Node by node rather than element by element: each step is then one handle, not a search among siblings.
+    QDomNode at = parent.firstChild();
+    while (!at.isNull()) {
+        if (at.isElement() && at.nodeName() == tag) return at.toElement();
+        QDomNode next = at.firstChild();
+        // A leaf: on to the next sibling of it or of its nearest ancestor below parent that has one.
+        while (next.isNull()) {
+            next = at.nextSibling();
+            if (!next.isNull()) break;
+            at = at.parentNode();
+            if (at == parent) return QDomElement();
+        }
+        at = next;
+    }
+    return QDomElement();
+}
+
 bool DOMHelper::nodeToElement(QDomNode& node, QDomElement& element) {
     if (node.isNull() || !node.isElement()) return false;
     if (!element.isNull()) {
@@ -17,9 +36,9 @@ bool DOMHelper::getSingleElement(const QDomElement& parent, const QString& tag, 
     if (!element.isNull()) {
         qWarning("TarnDOMHelper::getSingleElement: caller supplied non-null element which will be overwritten.");
     }
-    const QDomNodeList matches = parent.elementsByTagName(tag);
-    if (matches.isEmpty()) return false;
-    element = matches.item(0).toElement();
+    const QDomElement found = firstDescendant(parent, tag);
+    if (found.isNull()) return false;
+    element = found;
     return true;
 }
 

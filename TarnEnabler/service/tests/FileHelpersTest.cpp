@@ -55,6 +55,39 @@ TEST(DOMHelper, GetSingleElementFindsTheFirstDescendantInDocumentOrder) {
     EXPECT_TRUE(untouched.isNull());
 }
 
+// The walk climbs back out of leaves and nested branches, never past the parent, and never matches the parent.
+TEST(DOMHelper, FirstDescendantWalksTheWholeSubtreeInDocumentOrderAndNoFurther) {
+    const QDomDocument document =
+        parsed("<r><p><a><x><y/></x>text</a><c><d/><b id='1'/></c><b id='2'/></p><b id='3'/><e/></r>");
+    const QDomElement p = document.documentElement().firstChildElement("p");
+    struct Case {
+        QDomElement parent;
+        QString tag;
+        QString id;  // empty: none found
+    };
+    const Case cases[] = {
+        {p, "b", "1"},
+        {document.documentElement(), "b", "1"},
+        {p.firstChildElement("a"), "b", ""},  // the b elements after a are not below it
+        {p, "e", ""},                         // a later sibling of the parent is not below it
+        {p, "p", ""},                         // the parent itself is not among its descendants
+        {p, "y", "-"},
+        {QDomElement(), "b", ""},
+    };
+    for (const Case& c : cases) {
+        const QDomElement found = firstDescendant(c.parent, c.tag);
+        if (c.id.isEmpty()) {
+            EXPECT_TRUE(found.isNull()) << c.tag.toStdString();
+        } else {
+            ASSERT_FALSE(found.isNull()) << c.tag.toStdString();
+            EXPECT_EQ(found.tagName(), c.tag);
+            if (c.id != "-") {
+                EXPECT_EQ(found.attribute("id"), c.id);
+            }
+        }
+    }
+}
+
 TEST(DOMHelper, WarnsWhenTheCallersElementWillBeOverwritten) {
     const QDomDocument document = parsed("<r><a/><b/></r>");
     DOMHelper helper;
