@@ -1,0 +1,43 @@
+// A diagnostic thread of the family: once per millisecond of the platform clock it reads the device's TX control
+// state and LQ6 0's receive state register and prints a line to standard output when either changed. It only
+// reads the device. A pass holds the transporter's model lock, so it never meets a model being built or dropped.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <QThread>
+
+#include "CHB7Transporter.h"
+
+// The name of a TX control state, "UNKNOWN" for a value the firmware does not define.
+const char* decodeTarnTXControlState(unsigned char state);
+
+class CHB7Transporter::DebugMonitor : public QThread {
+public:
+    // Takes the first snapshot; the thread is not started.
+    explicit DebugMonitor(CHB7Transporter* owner);
+    // Asks the thread to stop and waits for it, however long its pass takes.
+    ~DebugMonitor() override;
+    DebugMonitor(const DebugMonitor&) = delete;
+    DebugMonitor& operator=(const DebugMonitor&) = delete;
+
+    // One pass: a new snapshot, and a line for each byte that changed since the last one.
+    void reportRegisterChanges();
+    void updateCachedTrnaTXControl();
+    // Passes completed by the thread so far.
+    UInt64 passes() const { return m_passes.load(); }
+
+protected:
+    void run() override;
+
+private:
+    UInt8 m_lastTxControl = 0;
+    UInt8 m_lastLQ6RxState = 0;
+    std::atomic<bool> m_stop{false};
+    CHB7Transporter* m_owner;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    std::atomic<UInt64> m_passes{0};
+};
