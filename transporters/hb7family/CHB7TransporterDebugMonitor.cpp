@@ -58,7 +58,11 @@ CHB7Transporter::DebugMonitor::~DebugMonitor() {
         m_stop.store(true);
     }
     m_wake.notify_all();
-    wait();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void CHB7Transporter::DebugMonitor::start() {
+    if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
 }
 
 void CHB7Transporter::DebugMonitor::updateCachedTrnaTXControl() {
