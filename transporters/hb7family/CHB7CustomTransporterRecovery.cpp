@@ -22,6 +22,7 @@ constexpr UInt32 kHB7TransmitRate = 48000;
 }  // namespace
 
 OSStatus CHB7CustomTransporter::RecoverDefaultParametersCustom() {
+    std::lock_guard model(m_modelMutex);  // the claim goes with the restart
     if (!IsUnderControl()) return kNotUnderControl;
     Stop(false);
     Stop(true);

@@ -4,19 +4,29 @@
 
 #include "CHB7.h"
 #include "CHB7TrInitTable.h"
+#include "CHB7TransporterDebugMonitor.h"
 #include "CLQ6.h"
+#include "IApplicationProperties.h"
 #include "HB7Status.h"
 
 using namespace hb7;
+
+namespace {
+constexpr const char* kMonitorKey = "TarnTXControlMonitorEnable";
+}  // namespace
 
 CHB7Transporter::CHB7Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
                                  VelmorTarn::IApplicationProperties* applicationProperties)
     : CTransporter(bus, deviceObject),
       m_subject(subject),
       m_applicationProperties(applicationProperties),
-      m_propertyList(CHB7TransporterPropertyList, m_numCHB7Properties, &m_propertyDispatch) {}
+      m_propertyList(CHB7TransporterPropertyList, m_numCHB7Properties, &m_propertyDispatch) {
+    if (m_applicationProperties != nullptr && m_applicationProperties->getValue(kMonitorKey) == "1")
+        m_debugMonitor = std::make_unique<DebugMonitor>(this);
+}
 
 CHB7Transporter::~CHB7Transporter() {
+    m_debugMonitor.reset();
     if (GetOpenCount() != 0) CTransporter::Close();
     Terminate();
 }
@@ -28,11 +38,13 @@ CLQ6* CHB7Transporter::GetLQ6(UInt32 index) const {
 // --- Claim ---
 
 OSStatus CHB7Transporter::SetEnablerAddress() {
+    std::lock_guard model(m_modelMutex);
     const bool heldBefore = HeldByThisComputer();
     OSStatus result = CTransporter::SetEnablerAddress();
     if (result != noErr) {
         m_ownerGenerationBumped = false;
         if (m_initialized) Terminate();
+        StartDebugMonitor();
         return result;
     }
     if (!heldBefore && m_initialized) {
@@ -57,10 +69,16 @@ OSStatus CHB7Transporter::SetEnablerAddress() {
         }
         CTransporter::UpdateParameterGeneration();
     }
+    StartDebugMonitor();
     return result;
 }
 
+void CHB7Transporter::StartDebugMonitor() {
+    if (m_debugMonitor != nullptr && !m_debugMonitor->isRunning()) m_debugMonitor->start();
+}
+
 OSStatus CHB7Transporter::ClearEnablerAddress() {
+    std::lock_guard model(m_modelMutex);
     m_ownerGenerationBumped = false;
     Terminate();
     return CTransporter::ClearEnablerAddress();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "CTransporter.h"
@@ -61,6 +62,9 @@ public:
     };
     static const HALPropertyList::PROPERTYTABLE CHB7TransporterPropertyList[];
     static const UInt32 m_numCHB7Properties;
+
+    // The optional TX control monitor, made when the application property "TarnTXControlMonitorEnable" is "1".
+    class DebugMonitor;
 
     CHB7Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
                     VelmorTarn::IApplicationProperties* applicationProperties);
@@ -335,6 +339,10 @@ public:
     CHB7* GetHB7() const { return m_hb7.get(); }
     // Null for a chip index the device does not have.
     CLQ6* GetLQ6(UInt32 index) const;
+    // Null unless the monitor was asked for.
+    DebugMonitor* GetDebugMonitor() const { return m_debugMonitor.get(); }
+    // Prints the Tarn-space status registers to standard output; nothing when the device is not under control.
+    void DebugTarnSpaceregisters();
 
     // Speed codes of the chips' speed fields, in Mbit/s.
     static UInt32 EncodeSpeed(UInt32 speed);
@@ -393,6 +401,10 @@ protected:
     UInt8 m_halEEPROM[hb7::kHALEEPROMBytes] = {};
     UInt8 m_halEEPROMShadow[hb7::kHALEEPROMBytes] = {};
     UInt16 m_halEEPROMVersion = 0;
+    // Held while the device model is built or dropped, the claim changes, the TX control memo is used, and for a
+    // pass of the monitor thread.
+    std::recursive_mutex m_modelMutex;
+    std::unique_ptr<DebugMonitor> m_debugMonitor;
 
     // Stream helpers. A receive id at or above GetMaxRxMIDI() is audio; the HB7's streams carry MIDI only when
     // LQ6 chips exist.
@@ -427,6 +439,8 @@ protected:
     void RecoverLQ6InitTableDefaults(UInt32 i, const hb7::DefaultLQ6Options& options);
 
 private:
+    // Starts the monitor thread when there is one and it does not run yet.
+    void StartDebugMonitor();
     // Whether the base held the device before the claim now being made.
     bool HeldByThisComputer() const { return m_owned && IsUnderControl(); }
 };

@@ -38,6 +38,7 @@ constexpr UInt32 kPacketHeaderQuadlets = 5;
 }  // namespace
 
 OSStatus CHB7Transporter::Initialize() {
+    std::lock_guard model(m_modelMutex);
     try {
         Terminate();
         SetupVersionString();
@@ -112,6 +113,7 @@ OSStatus CHB7Transporter::Initialize() {
 }
 
 void CHB7Transporter::Terminate() {
+    std::lock_guard model(m_modelMutex);
     m_lq6.reset();
     m_numLQ6 = 0;
     m_hb7.reset();

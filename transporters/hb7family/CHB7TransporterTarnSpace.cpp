@@ -69,6 +69,7 @@ OSStatus CHB7Transporter::UpdateTARNBandwidthRequest(UInt32 n) {
 }
 
 OSStatus CHB7Transporter::GetTARNTxControlRegister(UInt8* state) {
+    std::lock_guard model(m_modelMutex);  // the memo is shared with the monitor thread
     if (!IsUnderControl()) return kNotUnderControl;
     if (m_txControlTime != 0 && UTimer::GetMilliseconds() - m_txControlTime < kTxControlMemoMs) {
         *state = m_txControl;

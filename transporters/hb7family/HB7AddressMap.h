@@ -34,6 +34,8 @@ constexpr UInt32 kCoreExternalSRAM = 0x8100000;
 constexpr UInt32 kTarnTransporterMode = 0x008;               // 16 bits
 constexpr UInt32 kTarnPostedWritePartitionOffset = 0x104;    // quadlet
 constexpr UInt32 kTarnTxControl = 0x108;                     // byte
+constexpr UInt32 kTarnAsyncStatus = 0x110;                   // quadlet
+constexpr UInt32 kTarnDataError = 0x120;                     // quadlet
 
 // A device has one HB7 and at most four LQ6 chips; each chip transmits one stream, so five output streams.
 constexpr UInt32 kMaxLQ6 = 4;
