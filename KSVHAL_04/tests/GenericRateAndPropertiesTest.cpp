@@ -96,6 +96,21 @@ TEST_F(GenericRate, PropertiesNameTheElevenRowsInOrderAndAnswerAsTheDeviceStands
     EXPECT_EQ(dev().identifyCount(), before + 1);
 }
 
+TEST_F(GenericRate, EverySetRaisesTheChangeSubjectButRecoveringTheDefaults) {
+    startClaimed();
+    const std::pair<const char*, const char*> sets[] = {
+        {"selInputChanMask", "XX--"}, {"selOutputChanMask", "X---"}, {"WordClockMaster", "On"},
+        {"Identify", "On"},           {"audioInputChanMask", "AA"},  {"ActualSFC", "44100"}};
+    for (const auto& [n, value] : sets) {
+        const UInt32 before = subject.eventCount();
+        t().SetHALProperty(n, value);
+        EXPECT_EQ(subject.eventCount(), before + 1) << n;
+    }
+    const UInt32 before = subject.eventCount();
+    t().SetHALProperty("RecoverDefParams", "On");
+    EXPECT_EQ(subject.eventCount(), before);
+}
+
 TEST_F(GenericRate, AZeroSamplePeriodReadsError) {
     startClaimed();
     const UInt32 core = ksv::kSpaces[ksv::kCoreSpace].offset;

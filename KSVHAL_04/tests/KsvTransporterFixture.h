@@ -10,11 +10,12 @@
 #include "CGenericTransporter.h"
 #include "PlatformClock.h"
 #include "SimulatedBus.h"
+#include "Subject.h"
 #include "fwsim/devices/ksv/KsvRegisterMap.h"
 
 class KsvTransporterFixture : public ::testing::Test {
 protected:
-    ~KsvTransporterFixture() override {
+    ~KsvTransporterFixture() noexcept override {
         m_transporter.reset();
         m_sim.reset();
     }
@@ -26,7 +27,7 @@ protected:
         m_transporter.reset();
         m_sim.reset();
         m_sim = std::make_unique<SimulatedBus>(fwsim::SimNetwork::withComputerAnd(device));
-        m_transporter = std::make_unique<Transporter>(m_sim->bus(), m_sim->node(1), nullptr, nullptr);
+        m_transporter = std::make_unique<Transporter>(m_sim->bus(), m_sim->node(1), &subject, nullptr);
         dev().clearLog();
     }
     // start() and a successful claim, with the device's log emptied after it.
@@ -48,6 +49,8 @@ protected:
     static UInt64 msSince(UInt64 from) { return platform::Clock::nowMs() - from; }
 
     platform::VirtualTimeScope virtualTime;
+    // The change subject the transporter raises.
+    VelmorTarn::Subject subject;
 
 private:
     std::unique_ptr<SimulatedBus> m_sim;
