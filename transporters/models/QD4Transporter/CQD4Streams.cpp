@@ -146,6 +146,13 @@ OSStatus CQD4Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached)
     return result != noErr ? result : restarted;
 }
 
+// The family keeps one sequence on every receive stream and refuses a count of 0 (-50): such a stream counts as
+// cleared, or no rate change could ever pass its preparation.
+OSStatus CQD4Transporter::ClearReceiveSequences(UInt32 id, UInt32 seqType) {
+    const OSStatus status = CHB7CustomTransporter::SetNumSequences(true, id, seqType, 0, m_cachingModeForSet);
+    return status == kParamError ? OSStatus{noErr} : status;
+}
+
 OSStatus CQD4Transporter::SetNumPlugsPre(UInt32 sfc) {
     OSStatus last = noErr;
     for (UInt32 id = 0; id < qd4::kRxStreams; ++id) {
@@ -153,18 +160,18 @@ OSStatus CQD4Transporter::SetNumPlugsPre(UInt32 sfc) {
         if (GetSequenceTypeList(true, id, types) != noErr) continue;
         for (UInt32 type : types) {
             if (type == kMIDI) {
-                last = CHB7CustomTransporter::SetNumSequences(true, id, kMIDI, id < qd4::kHB7RxStreams ? 1 : 0,
-                                                              m_cachingModeForSet);
+                last = id < qd4::kHB7RxStreams
+                           ? CHB7CustomTransporter::SetNumSequences(true, id, kMIDI, 1, m_cachingModeForSet)
+                           : ClearReceiveSequences(id, kMIDI);
             } else if (type == kAudio) {
                 if (id < qd4::kHB7RxStreams) {
-                    last = CHB7CustomTransporter::SetNumSequences(true, id, kAudio, 0, m_cachingModeForSet);
+                    last = ClearReceiveSequences(id, kAudio);
                     continue;
                 }
                 UInt32 current = 0;
                 if (GetSFC(true, id, &current, true) != noErr) continue;
                 const UInt32 bound = qd4::IsDoubleRate(current) ? 16 : 32;
-                if (LQ6Stream(id) < bound)
-                    last = CHB7CustomTransporter::SetNumSequences(true, id, kAudio, 0, m_cachingModeForSet);
+                if (LQ6Stream(id) < bound) last = ClearReceiveSequences(id, kAudio);
             }
         }
     }
@@ -187,7 +194,7 @@ OSStatus CQD4Transporter::SetNumPlugsPost(UInt32 sfc) {
             if (last == noErr)
                 last = CHB7CustomTransporter::SetNumSubsequences(true, id, kAudio, 0, 1, m_cachingModeForSet);
         } else {
-            last = CHB7CustomTransporter::SetNumSequences(true, id, kAudio, 0, m_cachingModeForSet);
+            last = ClearReceiveSequences(id, kAudio);
         }
     }
     for (UInt32 i = 0; i < qd4::kTxStreams; ++i) {

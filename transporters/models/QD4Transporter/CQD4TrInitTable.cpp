@@ -48,10 +48,13 @@ CQD4TrInitTable::CQD4TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count,
                                  UInt64 hb7Address, const UInt64* lq6Addresses, UInt64 tarnAddress,
                                  UInt32 txStreams, UInt32 rxPerLQ6, UInt32 hb7RxStreams, bool switchSupported)
     : CHB7TrInitTable(model, lq6Count, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
+    // The table's receive slots of an LQ6 are its receive FIFOs, all of which the transporter records whatever
+    // the stream layout: the per-chip slot count stays the chip's, so ids 5 and up still reach every FIFO. The
+    // QD4's 18 streams per chip are the first 18 of them.
+    (void)rxPerLQ6;
     m_numOutputStreams = txStreams;
     m_numHB7InputStreams = hb7RxStreams;
-    m_numInputStreamsPerLQ6 = rxPerLQ6;
-    m_numInputStreams = hb7RxStreams + lq6Count * rxPerLQ6;
+    m_numInputStreams = hb7RxStreams + lq6Count * m_numInputStreamsPerLQ6;
     // The records own nothing beyond themselves: a failing constructor leaves the family's in place, and the
     // base's destructor frees them.
     m_masterRecord = std::make_unique<CQD4TrDumpMaster>(outputPortAddress);
