@@ -28,6 +28,13 @@ struct HB7Device {
     UInt32 tarnVendor = 0x4C7E15;
     UInt32 tarnModel = 0x0000B7;
     std::string versionText = "HB7 1.0";
+    // The QD4 board: its output port is a quadlet that takes 32-bit compare-and-swap, and its model-dependent
+    // switch byte (Tarn +0x132) may be absent, answering 0xE0008014.
+    bool quadletOutputPort = false;
+    bool modelDependSwitch = true;
+
+    // A QD4: one LQ6 chip, the quadlet output port, the switch, and the QD4's unit keys.
+    static HB7Device qd4();
 
     std::unique_ptr<DeviceModel> makeModel() const;
 };

@@ -6,6 +6,7 @@
 
 #include "fwsim/bus/Bus.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
+#include "fwsim/devices/hb7/QD4Ranges.h"
 #include "fwsim/rom/RomDescription.h"
 
 namespace fwsim {
@@ -81,6 +82,17 @@ private:
     UInt32& m_count;
 };
 
+HB7Device HB7Device::qd4() {
+    HB7Device d;
+    d.lq6Count = 1;
+    d.modelId = kQD4TarnModel;
+    d.modelName = "QD4";
+    d.tarnModel = kQD4TarnModel;
+    d.versionText = "QD4 1.0";
+    d.quadletOutputPort = true;
+    return d;
+}
+
 std::unique_ptr<DeviceModel> HB7Device::makeModel() const { return std::make_unique<HB7DeviceModel>(*this); }
 
 HB7DeviceModel::HB7DeviceModel(HB7Device description) : m_description(std::move(description)) {
@@ -131,7 +143,12 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
         m_lq6[chip]->bytes()[kLQ6Presence] = kLQ6Revision;
         for (UInt32 s = 0; s < kLQ6RxStreams; ++s) m_lq6[chip]->bytes()[kLQ6OutFifoTable + s] = static_cast<UInt8>(s);
     }
-    m_outputPort = space.mapMemory(coreAddress(kOutputPort.offset), kOutputPort.bytes, "output port");
+    if (d.quadletOutputPort) {
+        m_outputPort = std::make_shared<QuadletOutputPortRange>();
+        space.map(coreAddress(kOutputPort.offset), 4, m_outputPort, "output port (quadlet)");
+    } else {
+        m_outputPort = space.mapMemory(coreAddress(kOutputPort.offset), kOutputPort.bytes, "output port");
+    }
     auto version = std::make_shared<MemoryRange>(kVersionText.bytes, false);
     std::memcpy(version->bytes().data(), d.versionText.data(), std::min<std::size_t>(d.versionText.size(), kVersionText.bytes));
     space.map(coreAddress(kVersionText.offset), kVersionText.bytes, version, "version text");
@@ -161,7 +178,8 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     space.map(tarnRegister(kPostedWriteOffset), 4, posted, "posted-write partition offset");
     m_txControl = std::make_shared<TxControlRange>();
     space.map(tarnRegister(kTxControl), 4, m_txControl, "TX control");
-    m_status = space.mapMemory(tarnRegister(kStatus), kStatusBytes, "status registers");
+    m_status = std::make_shared<StatusRange>(kStatusBytes, kModelDependSwitch - kStatus, d.modelDependSwitch);
+    space.map(tarnRegister(kStatus), kStatusBytes, m_status, "status registers");
 }
 
 // A bus reset frees both claims; the computer claims again in the new generation.
@@ -311,6 +329,13 @@ UInt8 HB7DeviceModel::portLED() const {
 }
 
 UInt8 HB7DeviceModel::outputPort() const { return byteAt(m_outputPort, 0); }
+
+void HB7DeviceModel::refuseOutputPortLock(bool refuse) {
+    auto* port = dynamic_cast<QuadletOutputPortRange*>(m_outputPort.get());
+    if (port == nullptr) throw std::logic_error("fwsim: this device's output port takes no lock");
+    std::lock_guard lock(m_bus->mutex());
+    port->refuseLock = refuse;
+}
 
 void HB7DeviceModel::answerTransient(UInt64 address, FaultKind kind, UInt32 times) {
     std::lock_guard lock(m_bus->mutex());

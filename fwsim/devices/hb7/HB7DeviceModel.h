@@ -54,6 +54,9 @@ public:
     UInt32 replayFaults() const { return m_replayFaults; }
     UInt8 portLED() const;
     UInt8 outputPort() const;
+    // The QD4's output port answers every compare-and-swap with 0xE0008016 while refused (std::logic_error on a
+    // device without the quadlet output port).
+    void refuseOutputPortLock(bool refuse);
     UInt32 identifyCount() const { return m_identifyCount; }
     UInt32 rebootCount() const { return m_rebootCount; }
 

@@ -71,6 +71,9 @@ constexpr UInt32 kPostedWriteOffset = 0x104;
 constexpr UInt32 kTxControl = 0x108;        // byte (quadlet backed)
 constexpr UInt32 kStatus = 0x110;           // diagnostic and receive status registers 0x110-0x133
 constexpr UInt32 kStatusBytes = 0x24;
+constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S polling
+// The unit key 0x39 of a QD4 (its vendor key is the family's).
+constexpr UInt32 kQD4TarnModel = 0x0000D4;
 
 constexpr UInt32 kPostedWriteOffsetValue = 0x100;
 constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;

@@ -1,0 +1,95 @@
+// CQD4Transporter: its HAL property table and dispatch, and the fixed identifiers of its plugs.
+#include <QString>
+#include <QUuid>
+
+#include "CQD4Transporter.h"
+#include "ETarnException.h"
+#include "QD4Tables.h"
+
+namespace {
+
+enum Row : unsigned {
+    kWordClockMasterDelay, kMonitorInputsEnabled, kAudioInputChanMask, kAudioOutputChanMask, kSelInputChanMask,
+    kSelOutputChanMask, kInputConnectionOrder, kOutputConnectionOrder, kRowCount
+};
+
+// A text answer, swapped in rather than assigned (GCC 12 misreads the inlined assignment as an overlapping copy).
+bool answer(std::string& text, std::string value) {
+    text.swap(value);
+    return true;
+}
+
+template <std::size_t N, class Insert>
+void insertAll(const qd4::PlugIdRow (&rows)[N], Insert insert) {
+    for (const qd4::PlugIdRow& row : rows) insert(row.key, QUuid::fromString(QLatin1String(row.uuid)));
+}
+
+}  // namespace
+
+using PT = HALPropertyList;
+
+const HALPropertyList::PROPERTYTABLE CQD4Transporter::m_CQD4PropertyTable[] = {
+    {"WordClockMasterDelay", true, true, PT::kNumber},
+    {"MonitorInputsEnabled", true, false, PT::kOnOff},
+    {"audioInputChanMask", true, false, PT::kString},
+    {"audioOutputChanMask", true, false, PT::kString},
+    {"selInputChanMask", true, true, PT::kString},
+    {"selOutputChanMask", true, true, PT::kString},
+    {"inputConnectionOrder", true, false, PT::kString},
+    {"outputConnectionOrder", true, false, PT::kString},
+};
+const UInt32 CQD4Transporter::m_numCQD4Properties = kRowCount;
+static_assert(std::size(CQD4Transporter::m_CQD4PropertyTable) == kRowCount);
+
+bool CQD4Transporter::CQD4TransporterPropertyDispatch::getProperty(unsigned row, unsigned* number, bool* flag,
+                                                                  std::string& text) {
+    CQD4Transporter& t = *m_owner;
+    switch (row) {
+    case kWordClockMasterDelay: *number = qd4::kWordClockMasterDelayMs; return true;
+    case kMonitorInputsEnabled: *flag = t.m_bMonitorInputsEnabled; return true;
+    case kAudioInputChanMask: return answer(text, t.m_inputChannelMap.buildChannelTypeMaskString());
+    case kAudioOutputChanMask: return answer(text, t.m_outputChannelMap.buildChannelTypeMaskString());
+    case kSelInputChanMask: return answer(text, t.m_inputChannelMap.buildChannelSelMaskString());
+    case kSelOutputChanMask: return answer(text, t.m_outputChannelMap.buildChannelSelMaskString());
+    case kInputConnectionOrder: return answer(text, t.m_inputChannelMap.getConnectionOrderString());
+    case kOutputConnectionOrder: return answer(text, t.m_outputChannelMap.getConnectionOrderString());
+    default: return false;
+    }
+}
+
+// Every write answers false; what counts is its effect. The delay row keeps its fixed value.
+bool CQD4Transporter::CQD4TransporterPropertyDispatch::setProperty(unsigned row, unsigned, bool,
+                                                                  const std::string& text) {
+    CQD4Transporter& t = *m_owner;
+    switch (row) {
+    case kWordClockMasterDelay: return false;
+    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return false;
+    case kSelOutputChanMask:
+        if (t.m_bForceMaxDeviceOutputChannels)
+            t.m_outputChannelMap.setSelChanCount('A', t.m_outputChannelMap.getMaxChanCount('A'));
+        else
+            t.m_outputChannelMap.setChannelSelMask(text);
+        t.SetOutputSequencesFromChanMask();
+        return false;
+    default: VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
+    }
+}
+
+void CQD4Transporter::setupPlugHALIDMaps() {
+    PlugHALIDMaps& maps = m_plugHALIDMaps;
+    insertAll(qd4::kInputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInAudioMap(k, id); });
+    insertAll(qd4::kInputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInMIDIMap(k, id); });
+    insertAll(qd4::kOutputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutAudioMap(k, id); });
+    insertAll(qd4::kOutputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutMIDIMap(k, id); });
+}
+
+std::string CQD4Transporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
+    QUuid id = QUuid::createUuid();
+    switch (type) {
+    case kInputAudio: id = m_plugHALIDMaps.findFromInAudioMap(key); break;
+    case kInputMIDI: id = m_plugHALIDMaps.findFromInMIDIMap(key); break;
+    case kOutputAudio: id = m_plugHALIDMaps.findFromOutAudioMap(key); break;
+    case kOutputMIDI: id = m_plugHALIDMaps.findFromOutMIDIMap(key); break;
+    }
+    return id.toString().toStdString();
+}

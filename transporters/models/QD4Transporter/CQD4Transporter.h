@@ -1,0 +1,114 @@
+// The transporter of the QD4: one HB7 node controller and one LQ6 stream chip on the family's custom layer. What
+// is its own: a fixed stream layout (2 transmit, 23 receive streams), four rates, the word-clock and
+// fast-detection bits of the core output port (written by 32-bit compare-and-swap), a model-dependent switch
+// byte in the Tarn space that enables the device's MWC_S polling, two monitor inputs on the receive side and
+// its own init-table classes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CHB7CustomTransporter.h"
+#include "ChannelMap.h"
+#include "PlugHALIDMaps.h"
+
+class CQD4Transporter : public CHB7CustomTransporter {
+public:
+    class CQD4TransporterPropertyDispatch : public IHALPropertyDispatch {
+    public:
+        explicit CQD4TransporterPropertyDispatch(CQD4Transporter* owner) : m_owner(owner) {}
+        bool setProperty(unsigned int row, unsigned int number, bool flag, const std::string& text) override;
+        bool getProperty(unsigned int row, unsigned int* number, bool* flag, std::string& text) override;
+
+    private:
+        CQD4Transporter* m_owner;
+    };
+    static const HALPropertyList::PROPERTYTABLE m_CQD4PropertyTable[];
+    static const UInt32 m_numCQD4Properties;
+
+    CQD4Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
+                    VelmorTarn::IApplicationProperties* applicationProperties);
+    ~CQD4Transporter() override;
+
+    // --- Family operations with the QD4's answers ---
+    OSStatus GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) override;
+    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32* max) override;
+    OSStatus GetMaxSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* max) override;
+    OSStatus SetEnablerAddress() override;
+    OSStatus ClearEnablerAddress() override;
+    // Only the factory defaults can be restored: real data answer -4.
+    OSStatus RestoreWholeParameters(const void* data, UInt32 size) override;
+    OSStatus SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) override;
+    OSStatus GetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32* count, bool cached) override;
+    OSStatus SetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count, bool cached) override;
+    OSStatus GetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* count,
+                                bool cached) override;
+    OSStatus SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count,
+                                bool cached) override;
+    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 sfc, UInt32* max) override;
+    OSStatus Get_dtPlay(UInt32 rate, UInt32* ticks) override;
+    OSStatus Get_dtHost(UInt32 rate, UInt32* ticks) override;
+    OSStatus Initialize() override;
+    OSStatus InitializeInitTable() override;
+    // The QD4 never flags its init table as corrupted.
+    OSStatus InitTableMarkCorruption() override;
+    OSStatus InitTableClearCorruption() override;
+
+    // --- Hooks of the custom layer ---
+    OSStatus IsDetectionFast(bool* fast) override;
+    OSStatus SetDetectionFast(bool fast) override;
+    OSStatus IsWordClockMaster(bool* master) override;
+    // *delay is 200 (ms) once the port is written: the device needs it to settle on the new clock.
+    OSStatus SetWordClockMaster(bool master, UInt32* delay = nullptr) override;
+    OSStatus GetSFCListByClockType(bool input, bool external, UInt32 clockType, std::vector<UInt32>& rates) override;
+    OSStatus GetNodeType(UInt32* type) override;
+    std::string lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) override;
+    UInt32 GetMaxTxAudio() const override;
+    UInt32 GetMaxRxAudio() const override;
+    UInt32 GetOverHeadDefault() const override;
+    OSStatus SetDetectionFastOnInitTable(bool fast) override;
+    OSStatus SetWordClockMasterOnInitTable(bool master) override;
+    const DefaultParameters& GetDefaultParameters() const override;
+    const hb7::DefaultHB7Options& GetDefaultHB7Options() const override;
+    const hb7::DefaultLQ6Options& GetDefaultLQ6Options() const override;
+    const DefaultCustomParams& GetDefaultPADICustomParams() const override;
+
+    // --- The QD4's own operations ---
+    virtual UInt64 GetAddressTARNModelDependSwitch() const;
+    virtual OSStatus SetMWC_S_PollingEnable(bool enable);
+    // Sets the bits of `set` and keeps those of `keep` in every byte of the output-port quadlet, by 32-bit
+    // compare-and-swap: up to five swaps, each against the value the previous one found.
+    virtual OSStatus BitWriteOutputPort(UInt8 set, UInt8 keep);
+    // Probes the switch register; a device that answers it with 0xE0008014 has none. Always 0.
+    virtual OSStatus CheckTARNModelDependSwitch();
+    virtual bool IsSupportTARNModelDependSwitch() const;
+
+    // Stream reconfiguration around a rate change of transmit stream 1.
+    OSStatus SetNumPlugsPre(UInt32 sfc);
+    OSStatus SetNumPlugsPost(UInt32 sfc);
+    // The channel counts of both maps for a rate.
+    void SetMonitorChannelProperties(UInt32 sfc);
+    // Transmit stream 1 carries as many audio sequences as the output selection reaches.
+    OSStatus SetOutputSequencesFromChanMask();
+
+    bool IsDoubleRate() const { return m_bDoubleRate; }
+
+private:
+    // The byte read-modify-write used when the device refuses lock transactions.
+    OSStatus ReadModifyWriteOutputPort(UInt8 andMask, UInt8 orMask);
+    OSStatus ReadOutputPort(UInt8* value) const;
+    // Receive stream id to in-chip LQ6 stream; ids of the HB7 are below kHB7RxStreams.
+    static UInt32 LQ6Stream(UInt32 id);
+    OSStatus ClearReceiveSequences(UInt32 id, UInt32 seqType);
+    void setupPlugHALIDMaps();
+
+    bool m_bDoubleRate = false;
+    UInt32 m_currentSFC = 0;
+    bool m_bTARNModelDependSwitchSupported = false;
+    bool m_bMonitorInputsEnabled = true;
+    bool m_bForceMaxDeviceOutputChannels = false;
+    ChannelMap m_inputChannelMap{"AM"};
+    ChannelMap m_outputChannelMap{"A"};
+    PlugHALIDMaps m_plugHALIDMaps;
+    CQD4TransporterPropertyDispatch m_qd4PropertyDispatch{this};
+};
