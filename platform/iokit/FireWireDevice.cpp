@@ -314,6 +314,8 @@ IOReturn getGenerationAndNodeID(IOFireWireLibDeviceRef self, UInt32* outGenerati
     if (outGeneration == nullptr || outNodeID == nullptr) return kIOReturnBadArgument;
     if (controller == nullptr) return kIOReturnNoDevice;
     std::lock_guard lock(controller->bus().mutex());
+    // The resets that are due by now have happened, whether or not a transaction went out since.
+    controller->bus().runDueEvents();
     fwsim::Node* node = controller->bus().nodeByGuid(core.nodeGuid);
     if (node == nullptr) return kIOReturnNoDevice;
     *outGeneration = controller->bus().generation();

@@ -46,6 +46,10 @@ struct KsvDevice {
     // After a reboot the device is off the bus this long before it joins again.
     UInt32 rebootMs = 500;
 
+    // After a write to the factory-set register (node application + 0xF0) it reads busy this many times, then
+    // ready again: the factory settings are back.
+    UInt32 factoryBusyReads = 2;
+
     std::unique_ptr<DeviceModel> makeModel() const;
 };
 

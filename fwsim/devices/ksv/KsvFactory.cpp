@@ -35,6 +35,7 @@ std::unique_ptr<DeviceModel> makeKsvFromParams(const ModelParams& params, Speed 
     d.rxPhaseTolerance = params.integer("rxPhaseTolerance", d.rxPhaseTolerance);
     d.firstOutputChannel = params.integer("firstOutputChannel", d.firstOutputChannel);
     d.rebootMs = params.integer("rebootMs", d.rebootMs);
+    d.factoryBusyReads = params.integer("factoryBusyReads", d.factoryBusyReads);
     d.banks = params.integer("banks", d.banks);
     if (d.banks > 1) params.fail("banks: expected 0 or 1");
     d.plugAttribute = params.integer("plugAttribute", d.plugAttribute);

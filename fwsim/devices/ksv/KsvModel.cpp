@@ -49,6 +49,8 @@ public:
     UInt32 largestBlock = 0;
     UInt32 identifyCount = 0;
     UInt32 rebootCount = 0;
+    UInt32 factoryBusyReads = 0;  // after a factory-set request: reads that still answer busy
+    UInt32 factoryBusyAfterRequest = 0;
     std::vector<bool> refusesStart = std::vector<bool>(kIspCount, false);
     std::function<void()> onReboot;
 
@@ -61,6 +63,7 @@ public:
         if (IOReturn status = admit(offset, length); status != kIOReturnSuccess) return status;
         const UInt32 period = coreOffset(syncOutputRegister(kSyncOutPeriodCount));
         if (overlaps(offset, length, period, 4)) setQuadlet(period, periodCount());
+        if (overlaps(offset, length, factorySetOffset(), 4)) answerFactorySet();
         std::memcpy(out, image.data() + offset, length);
         return kIOReturnSuccess;
     }
@@ -71,6 +74,11 @@ public:
         if (offset < kPrivateSpaceBytes || overlaps(offset, length, enablerOffset(), 8)) return kIOFireWireTypeError;
         std::memcpy(image.data() + offset, data, length);
         if (inside(nodeControllerOffset(kIdentify), 4, offset, length)) ++identifyCount;
+        if (overlaps(offset, length, factorySetOffset(), 4)) {
+            // A request: the device restores its factory settings, busy for its scripted number of reads.
+            factoryBusyReads = factoryBusyAfterRequest;
+            setQuadlet(factorySetOffset(), factoryBusyReads == 0 ? kFactoryReady : kFactoryBusy);
+        }
         for (UInt32 isp = 0; isp < kIspCount; ++isp) {
             const UInt32 start = coreOffset(ispRegister(isp, kIspStart));
             if (inside(start, 4, offset, length) && !refusesStart[isp])
@@ -99,6 +107,15 @@ public:
     }
 
 private:
+    static UInt32 factorySetOffset() { return kSpaces[kNodeApplicationSpace].offset + kFactorySetRegister; }
+    // A read of the factory-set register while a request is under way: busy until the reads run out, then ready.
+    void answerFactorySet() {
+        if (factoryBusyReads > 0) {
+            --factoryBusyReads;
+        } else if (quadlet(factorySetOffset()) == kFactoryBusy) {
+            setQuadlet(factorySetOffset(), kFactoryReady);
+        }
+    }
     // The sync output's sample period count: bus ticks (24.576 MHz) per sample of the rate of the source its
     // group selects, in 24 bits with 8 fractional bits dropped to whole ticks (48000 Hz: 512 << 8).
     UInt32 periodCount() const {
@@ -302,6 +319,12 @@ void KsvModel::install(Node& node, Bus& bus) {
     w.setQuadlet(comm + kCommMaxRxSytOffset, d.maxRxSytOffset);
     w.setQuadlet(comm + kCommRxTargetPhase, d.rxTargetPhase);
     w.setQuadlet(comm + kCommRxPhaseTolerance, d.rxPhaseTolerance);
+
+    const UInt32 app = kSpaces[kNodeApplicationSpace].offset;
+    w.setQuadlet(app + kFactorySetOffset, kFactorySetRegister);
+    w.setQuadlet(app + kFactorySetAreaSize, kFactorySetAreaBytes);
+    w.setQuadlet(app + kFactorySetRegister, kFactoryReady);
+    w.factoryBusyAfterRequest = d.factoryBusyReads;
 
     const UInt32 nc = kSpaces[kNodeControllerSpace].offset;
     w.setEnabler(kFreeEnablerAddress);

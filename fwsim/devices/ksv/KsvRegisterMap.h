@@ -144,6 +144,14 @@ constexpr UInt64 kFreeEnablerAddress = 0xFFFF'0000'0000'0000ull;
 // Writing this to REBOOT restarts the device; any other value is ignored. The key sits in the low half.
 constexpr UInt32 kRebootKey = 0x0000'B007;
 
+// --- Node-application space (offsets from its start).
+constexpr UInt32 kFactorySetOffset = 0x0C;    // where in this space the factory-set register is
+constexpr UInt32 kFactorySetAreaSize = 0x10;  // bytes of the factory-set register area
+// Where this device keeps its factory-set register, and its states.
+constexpr UInt32 kFactorySetRegister = 0xF0;
+constexpr UInt32 kFactorySetAreaBytes = 4;
+constexpr UInt32 kFactoryNotPossible = 0, kFactoryReady = 1, kFactoryBusy = 2;
+
 constexpr UInt64 windowAddress(UInt32 offset) { return kWindowBase + offset; }
 constexpr UInt64 spaceAddress(std::size_t space, UInt32 offset) { return kWindowBase + kSpaces[space].offset + offset; }
 constexpr UInt64 nodeControllerRegister(UInt32 offset) { return spaceAddress(kNodeControllerSpace, offset); }
