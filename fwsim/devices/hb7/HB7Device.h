@@ -28,6 +28,10 @@ struct HB7Device {
     UInt32 tarnVendor = 0x4C7E15;
     UInt32 tarnModel = 0x0000B7;
     std::string versionText = "HB7 1.0";
+    // The ZK16 card: its mode switch is bit 7 of the core output-port byte (set = ZK16 mode) and its ZK mode
+    // register (Tarn +0x133) starts mirroring the switch (2 ZK16, 1 ZK8).
+    bool zk16Card = false;
+    bool zk16ModeSwitch = true;
 
     std::unique_ptr<DeviceModel> makeModel() const;
 };

@@ -54,6 +54,9 @@ public:
     UInt32 replayFaults() const { return m_replayFaults; }
     UInt8 portLED() const;
     UInt8 outputPort() const;
+    // The ZK16 card's switch, as a hand flips it (bit 7 of the output-port byte), and its ZK mode register.
+    void setModeSwitch(bool zk16);
+    UInt8 zkModeRegister() const;
     UInt32 identifyCount() const { return m_identifyCount; }
     UInt32 rebootCount() const { return m_rebootCount; }
 
