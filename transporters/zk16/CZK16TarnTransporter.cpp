@@ -239,7 +239,11 @@ OSStatus CZK16TarnTransporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool ca
     if (!IsSupportSFC(sfc)) return hb7::kParamError;
     if (id != 0 && CheckDoubleFS(sfc) && m_currentMode != kModeZK16) return hb7::kParamError;
     const bool outputChange = !input && id != 0 && sfc != m_outputSFC;
-    if (outputChange) SetChannelProperties(sfc);
+    if (outputChange) {
+        // The output's sequences come down to what the new rate carries before the chips change.
+        SetChannelProperties(sfc);
+        SetOutputSequencesFromChanMask();
+    }
     if (OSStatus status = CHB7Transporter::SetSFC(input, id, sfc, cached); status != noErr) return status;
     if (outputChange) {
         m_outputSFC = sfc;
@@ -266,10 +270,10 @@ void CZK16TarnTransporter::SetChannelProperties(UInt32 sfc) {
     if (m_followMaximum) m_outputChannelMap.setSelChanCount(kAudioType, max);
 }
 
+// Input stream 1 carries one channel of its own, so only the output stream follows the selection.
 OSStatus CZK16TarnTransporter::SetOutputSequencesFromChanMask() {
     if (!m_initialized) return noErr;
-    SetNumSequences(false, 1, kAudio, m_outputChannelMap.getSelChannelRange(), true);
-    return SetNumSequences(true, 1, kAudio, m_inputChannelMap.getSelChannelRange(), true);
+    return SetNumSequences(false, 1, kAudio, m_outputChannelMap.getSelChannelRange(), true);
 }
 
 // --- Parameters and init table ---
