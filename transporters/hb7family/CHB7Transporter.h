@@ -20,6 +20,7 @@
 #include "HALPlugInInterfaces.h"
 #include "HALPropertyList.h"
 #include "HB7AddressMap.h"
+#include "HB7StreamCounts.h"
 #include "MacTypes.h"
 #include "TarnSentinels.h"
 #include "TransporterOperations.h"
@@ -435,6 +436,10 @@ protected:
     // The mode's synchronisation channel check, the stream's rate and its chip.
     OSStatus PrepareInputPhase(UInt32 id, bool needsSyncChannel, UInt32* rate, UInt32* chip);
     OSStatus HostSideLatency(UInt32 rate, UInt32 chip, UInt32 period, UInt32* ticks);
+    // The init table and the stream layout of the board Initialize found; a device with a layout of its own
+    // answers both.
+    virtual std::unique_ptr<CHB7TrInitTable> CreateInitTable(const UInt64* lq6Addresses);
+    virtual hb7::StreamCounts GetStreamCounts() const;
     // Writes LQ6 chip i's clock and format defaults into the init table; a failing setter throws its status.
     void RecoverLQ6InitTableDefaults(UInt32 i, const hb7::DefaultLQ6Options& options);
 

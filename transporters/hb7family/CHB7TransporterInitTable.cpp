@@ -108,7 +108,8 @@ OSStatus CHB7Transporter::RefreshInitTableAudioOutputParameters() {
     };
     if (m_numLQ6 > 0) {
         for (UInt32 i = 0; i < m_numLQ6; ++i)
-            for (UInt32 f = 0; f < kInputStreamsPerLQ6; ++f) copy(*m_lq6[i], f, f + i * kInputStreamsPerLQ6 + m_numHB7InputStreams);
+            for (UInt32 f = 0; f < m_numInputStreamsPerLQ6; ++f)
+                copy(*m_lq6[i], f, f + i * m_numInputStreamsPerLQ6 + m_numHB7InputStreams);
     } else if (m_hb7 != nullptr) {
         for (UInt32 f = 0; f < CHB7TrDumpHB7::kAudioFifos; ++f) copy(*m_hb7, f, f + CHB7TrDumpHB7::kMIDIFifos);
     }

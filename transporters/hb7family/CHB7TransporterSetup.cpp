@@ -47,8 +47,7 @@ OSStatus CHB7Transporter::Initialize() {
 
         UInt64 lq6Addresses[kMaxLQ6] = {};
         for (UInt32 i = 0; i < m_numLQ6; ++i) lq6Addresses[i] = GetAddressCoreLQ6(i);
-        m_initTable = std::make_unique<CHB7TrInitTable>(m_model, m_numLQ6, GetAddressCoreOutputPort(),
-                                                        GetAddressCoreHB7(), lq6Addresses, GetAddressTARNSpace());
+        m_initTable = CreateInitTable(lq6Addresses);
         RaiseOnFailure(InitTableRead());
 
         m_hb7 = std::make_unique<CHB7>(this);
@@ -56,7 +55,7 @@ OSStatus CHB7Transporter::Initialize() {
             m_lq6 = std::make_unique<std::unique_ptr<CLQ6>[]>(m_numLQ6);
             for (UInt32 i = 0; i < m_numLQ6; ++i) m_lq6[i] = std::make_unique<CLQ6>(this, i);
         }
-        const StreamCounts counts = CountStreams(m_numLQ6);
+        const StreamCounts counts = GetStreamCounts();
         m_numOutputStreams = counts.outputs;
         m_numHB7InputStreams = counts.hb7Inputs;
         m_numInputStreamsPerLQ6 = counts.inputsPerLQ6;
@@ -111,6 +110,13 @@ OSStatus CHB7Transporter::Initialize() {
         return kBadState;
     }
 }
+
+std::unique_ptr<CHB7TrInitTable> CHB7Transporter::CreateInitTable(const UInt64* lq6Addresses) {
+    return std::make_unique<CHB7TrInitTable>(m_model, m_numLQ6, GetAddressCoreOutputPort(), GetAddressCoreHB7(),
+                                             lq6Addresses, GetAddressTARNSpace());
+}
+
+StreamCounts CHB7Transporter::GetStreamCounts() const { return CountStreams(m_numLQ6); }
 
 void CHB7Transporter::Terminate() {
     std::lock_guard model(m_modelMutex);

@@ -36,6 +36,11 @@ struct HB7Device {
     // A QD4: one LQ6 chip, the quadlet output port, the switch, and the QD4's unit keys.
     static HB7Device qd4();
 
+    // The ZK16 card: its mode switch is bit 7 of the core output-port byte (set = ZK16 mode) and its ZK mode
+    // register (Tarn +0x133) starts mirroring the switch (2 ZK16, 1 ZK8).
+    bool zk16Card = false;
+    bool zk16ModeSwitch = true;
+
     std::unique_ptr<DeviceModel> makeModel() const;
 };
 

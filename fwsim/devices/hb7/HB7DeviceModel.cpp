@@ -180,6 +180,10 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     space.map(tarnRegister(kTxControl), 4, m_txControl, "TX control");
     m_status = std::make_shared<StatusRange>(kStatusBytes, kModelDependSwitch - kStatus, d.modelDependSwitch);
     space.map(tarnRegister(kStatus), kStatusBytes, m_status, "status registers");
+    if (d.zk16Card) {
+        m_outputPort->bytes()[0] = d.zk16ModeSwitch ? kOutputPortModeSwitch : 0;
+        m_status->bytes()[kZKModeRegister - kStatus] = d.zk16ModeSwitch ? kZKModeZK16 : kZKModeZK8;
+    }
 }
 
 // A bus reset frees both claims; the computer claims again in the new generation.
@@ -336,6 +340,14 @@ void HB7DeviceModel::refuseOutputPortLock(bool refuse) {
     std::lock_guard lock(m_bus->mutex());
     port->refuseLock = refuse;
 }
+
+void HB7DeviceModel::setModeSwitch(bool zk16) {
+    const UInt8 port = byteAt(m_outputPort, 0);
+    setByteAt(m_outputPort, 0,
+              static_cast<UInt8>(zk16 ? port | kOutputPortModeSwitch : port & ~kOutputPortModeSwitch));
+}
+
+UInt8 HB7DeviceModel::zkModeRegister() const { return byteAt(m_status, kZKModeRegister - kStatus); }
 
 void HB7DeviceModel::answerTransient(UInt64 address, FaultKind kind, UInt32 times) {
     std::lock_guard lock(m_bus->mutex());

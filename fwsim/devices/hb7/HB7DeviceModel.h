@@ -57,6 +57,9 @@ public:
     // The QD4's output port answers every compare-and-swap with 0xE0008016 while refused (std::logic_error on a
     // device without the quadlet output port).
     void refuseOutputPortLock(bool refuse);
+    // The ZK16 card's switch, as a hand flips it (bit 7 of the output-port byte), and its ZK mode register.
+    void setModeSwitch(bool zk16);
+    UInt8 zkModeRegister() const;
     UInt32 identifyCount() const { return m_identifyCount; }
     UInt32 rebootCount() const { return m_rebootCount; }
 

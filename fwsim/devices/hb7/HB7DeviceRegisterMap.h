@@ -69,6 +69,9 @@ constexpr UInt32 kSerialDataOut = 0x028;
 constexpr UInt32 kIdentify = 0x100;
 constexpr UInt32 kPostedWriteOffset = 0x104;
 constexpr UInt32 kTxControl = 0x108;        // byte (quadlet backed)
+constexpr UInt32 kZKModeRegister = 0x133;     // the ZK16 card's mode register, inside the status block
+constexpr UInt8 kZKModeZK8 = 1, kZKModeZK16 = 2;
+constexpr UInt8 kOutputPortModeSwitch = 0x80;  // the ZK16 card's mode switch
 constexpr UInt32 kStatus = 0x110;           // diagnostic and receive status registers 0x110-0x133
 constexpr UInt32 kStatusBytes = 0x24;
 constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S polling

@@ -1,0 +1,344 @@
+// CZK16TarnTransporter: construction, the custom-layer hooks, the output-port bits, the mode switch and register,
+// the rate lists and the claim.
+#include <algorithm>
+#include <iterator>
+
+#include "CZK16TarnTransporter.h"
+#include "CHB7TransporterDebugMonitor.h"
+#include "CZK16TarnTrInitTable.h"
+#include "HB7Status.h"
+#include "ZK16DumpTemplates.h"
+#include "ZK16Tables.h"
+
+using namespace zk16;
+
+namespace {
+
+constexpr UInt32 kAudio = 0;
+constexpr char kAudioType = 'A';
+
+}  // namespace
+
+CZK16TarnTransporter::CZK16TarnTransporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject,
+                                           VelmorTarn::Subject* subject,
+                                           VelmorTarn::IApplicationProperties* applicationProperties)
+    : CHB7CustomTransporter(bus, deviceObject, subject, applicationProperties) {
+    // The card has no TX control monitor: nothing is made that a claim could start.
+    m_debugMonitor.reset();
+    m_defaultOverhead = kDefaultOverhead;
+    m_propertyList.addPropertySet(m_CZK16TarnPropertyTable, m_CZK16TarnnumProperties, &m_zk16PropertyDispatch);
+    const UInt32 max = m_currentMode == kModeZK16 ? kMaxAudioChannels : kHalfAudioChannels;
+    m_inputChannelMap.setMaxChanCount(kAudioType, max);
+    m_outputChannelMap.setMaxChanCount(kAudioType, max);
+    m_inputChannelMap.setSelChanCount(kAudioType, kHalfAudioChannels);
+    m_outputChannelMap.setSelChanCount(kAudioType, kHalfAudioChannels);
+    if (m_followMaximum) m_outputChannelMap.setSelChanCount(kAudioType, m_outputChannelMap.getMaxChanCount(kAudioType));
+    SetOutputSequencesFromChanMask();
+    setupPlugHALIDMaps();
+}
+
+CZK16TarnTransporter::~CZK16TarnTransporter() { m_propertyList.removePropertySet(m_CZK16TarnPropertyTable); }
+
+// --- Hooks ---
+
+UInt32 CZK16TarnTransporter::GetMaxTxAudio() const { return kMaxAudioChannels; }
+UInt32 CZK16TarnTransporter::GetMaxRxAudio() const { return kMaxAudioChannels; }
+UInt32 CZK16TarnTransporter::GetOverHeadDefault() const { return kDefaultOverhead; }
+const CHB7CustomTransporter::DefaultParameters& CZK16TarnTransporter::GetDefaultParameters() const {
+    return kDefaultParamVTR05;
+}
+const hb7::DefaultHB7Options& CZK16TarnTransporter::GetDefaultHB7Options() const { return kDefaultHB7OptionsVTR05; }
+const hb7::DefaultLQ6Options& CZK16TarnTransporter::GetDefaultLQ6Options() const { return zk16::kDefaultLQ6Options; }
+const CHB7CustomTransporter::DefaultCustomParams& CZK16TarnTransporter::GetDefaultPADICustomParams() const {
+    return kDefaultPADMICustomParams;
+}
+
+OSStatus CZK16TarnTransporter::GetNodeType(UInt32* type) {
+    if (type == nullptr) return hb7::kParamError;
+    *type = kNodeType;
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::GetModelDependMode(UInt32* mode) {
+    if (mode == nullptr) return hb7::kParamError;
+    *mode = m_currentMode;
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::RecoverModelDependParamPreProc() {
+    m_currentMode = kModeZK16;
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::RecoverModelDependParamOnInitTable() {
+    CZK16TarnTrInitTable* table = ZK16InitTable();
+    return table == nullptr ? hb7::kBadState : table->SetZK16ModeRegister(kZKModeRegisterZK16);
+}
+
+// --- The output-port byte ---
+
+OSStatus CZK16TarnTransporter::ReadOutputPort(UInt8* port) const {
+    UInt32 size = 1;
+    if (OSStatus status = ReadBlockWithRetry(GetAddressCoreOutputPort(), &size, port); status != noErr) return status;
+    return size == 1 ? noErr : hb7::kShortRead;
+}
+
+OSStatus CZK16TarnTransporter::WriteOutputPort(UInt8 port) const {
+    UInt32 size = 1;
+    if (OSStatus status = WriteBlockWithRetry(GetAddressCoreOutputPort(), &size, &port); status != noErr) {
+        return status;
+    }
+    return size == 1 ? noErr : hb7::kShortWrite;
+}
+
+OSStatus CZK16TarnTransporter::IsWordClockMaster(bool* master) {
+    if (master == nullptr) return hb7::kParamError;
+    UInt8 port = 0;
+    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
+    *master = (port & kOutputPortWordClockSlave) == 0;
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::SetWordClockMaster(bool master, UInt32* changed) {
+    if (changed != nullptr) *changed = 0;
+    UInt8 port = 0;
+    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
+    if (OSStatus status = WriteOutputPort(WithWordClockMaster(port, master)); status != noErr) return status;
+    UpdateParameterGeneration();
+    if (changed != nullptr) *changed = 1;
+    SetWordClockMasterOnInitTable(master);
+    return InitTableUpdate();
+}
+
+OSStatus CZK16TarnTransporter::IsDetectionFast(bool* fast) {
+    if (fast == nullptr) return hb7::kParamError;
+    UInt8 port = 0;
+    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
+    *fast = (port & kOutputPortFastDetection) != 0;
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::SetDetectionFast(bool fast) {
+    UInt8 port = 0;
+    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
+    if (OSStatus status = WriteOutputPort(WithDetectionFast(port, fast)); status != noErr) return status;
+    UpdateParameterGeneration();
+    SetDetectionFastOnInitTable(fast);
+    return InitTableUpdate();
+}
+
+OSStatus CZK16TarnTransporter::SetWordClockMasterOnInitTable(bool master) {
+    CZK16TarnTrInitTable* table = ZK16InitTable();
+    return table == nullptr ? hb7::kBadState : table->SetWordClockMaster(master);
+}
+
+OSStatus CZK16TarnTransporter::SetDetectionFastOnInitTable(bool fast) {
+    CZK16TarnTrInitTable* table = ZK16InitTable();
+    return table == nullptr ? hb7::kBadState : table->SetDetectionFast(fast);
+}
+
+// --- Mode ---
+
+UInt64 CZK16TarnTransporter::GetAddressTARNZK16ModeRegister() const {
+    return GetAddressTARNSpace() + kZKModeRegisterOffset;
+}
+
+OSStatus CZK16TarnTransporter::GetZK16TarnModeSwitch(UInt32* mode) {
+    if (mode == nullptr) return hb7::kParamError;
+    UInt8 port = 0;
+    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
+    *mode = (port & kOutputPortModeSwitch) != 0 ? kModeZK16 : kModeZK8;
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::GetZK16ModeRegister(UInt32* mode) {
+    if (!IsUnderControl()) return hb7::kNotUnderControl;
+    if (mode == nullptr) return hb7::kParamError;
+    UInt8 value = 0;
+    UInt32 size = 1;
+    if (OSStatus status = ReadBlockWithRetry(GetAddressTARNZK16ModeRegister(), &size, &value); status != noErr) {
+        return status;
+    }
+    if (size != 1) return hb7::kShortRead;
+    *mode = value == kZKModeRegisterZK8 ? kModeZK8 : kModeZK16;
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::SetZK16ModeRegister(UInt32 mode) {
+    if (!IsUnderControl()) return hb7::kNotUnderControl;
+    if (mode != kModeZK8 && mode != kModeZK16) return hb7::kParamError;
+    UInt8 value = mode == kModeZK16 ? kZKModeRegisterZK16 : kZKModeRegisterZK8;
+    UInt32 size = 1;
+    OSStatus result = WriteBlockWithRetry(GetAddressTARNZK16ModeRegister(), &size, &value);
+    if (result == noErr && size != 1) result = hb7::kShortWrite;
+    if (result == noErr) UpdateParameterGeneration();
+    CZK16TarnTrInitTable* table = ZK16InitTable();
+    const OSStatus recorded = table == nullptr ? hb7::kBadState : table->SetZK16ModeRegister(value);
+    const OSStatus updated = InitTableUpdate();
+    if (result == noErr) result = recorded;
+    if (result == noErr) result = updated;
+    return result;
+}
+
+bool CZK16TarnTransporter::IsAdjustRequired() {
+    UInt32 mode = 0;
+    return GetZK16TarnModeSwitch(&mode) == noErr && mode != m_currentMode;
+}
+
+OSStatus CZK16TarnTransporter::AdjustCurrentMode() {
+    m_currentMode = kModeZK16;
+    UInt32 modeSwitch = 0;
+    if (OSStatus status = GetZK16TarnModeSwitch(&modeSwitch); status != noErr) return status;
+    m_currentMode = modeSwitch;
+    OSStatus result = noErr;
+    UInt32 reg = 0;
+    UInt32 rate = 0;
+    if (GetZK16ModeRegister(&reg) == noErr && GetSFC(false, 1, &rate, true) == noErr) {
+        if (m_currentMode == kModeZK8 && CheckDoubleFS(rate)) {
+            result = SetSFC(false, 1, kSingleSpeedLimit, false);
+        } else if (modeSwitch != reg) {
+            result = SetSFC(false, 1, rate, false);
+        }
+    }
+    const OSStatus written = SetZK16ModeRegister(modeSwitch);
+    return result != noErr ? result : written;
+}
+
+// --- Rates ---
+
+bool CZK16TarnTransporter::IsSupportSFC(UInt32 sfc) const {
+    if (m_currentMode == kModeZK16) return std::ranges::find(aZK16TarnSFCListOrgZK16, sfc) != std::end(aZK16TarnSFCListOrgZK16);
+    return std::ranges::find(aZK16TarnSFCListOrgZK8, sfc) != std::end(aZK16TarnSFCListOrgZK8);
+}
+
+bool CZK16TarnTransporter::CheckDoubleFS(UInt32 sfc) { return sfc > kSingleSpeedLimit; }
+
+UInt32 CZK16TarnTransporter::ChannelLimit(UInt32 sfc) const {
+    return CheckDoubleFS(sfc) || m_currentMode == kModeZK8 ? kHalfAudioChannels : kMaxAudioChannels;
+}
+
+OSStatus CZK16TarnTransporter::GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) {
+    try {
+        std::vector<UInt32> all;
+        if (OSStatus status = CHB7Transporter::GetSFCList(input, id, all); status != noErr) return status;
+        rates.clear();
+        std::ranges::copy_if(all, std::back_inserter(rates), [this](UInt32 sfc) { return IsSupportSFC(sfc); });
+        return noErr;
+    } catch (...) {
+        return hb7::kNoMemory;
+    }
+}
+
+OSStatus CZK16TarnTransporter::GetSFCListByClockType(bool input, bool, UInt32 id, std::vector<UInt32>& rates) {
+    return GetSFCList(input, id, rates);
+}
+
+// The chips' rate change is the family's; the card refuses the rates of the other mode, keeps the channel maps
+// to what the rate carries and remembers output stream 1's rate.
+OSStatus CZK16TarnTransporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) {
+    if (!IsSupportSFC(sfc)) return hb7::kParamError;
+    if (id != 0 && CheckDoubleFS(sfc) && m_currentMode != kModeZK16) return hb7::kParamError;
+    const bool outputChange = !input && id != 0 && sfc != m_outputSFC;
+    if (outputChange) {
+        // The output's sequences come down to what the new rate carries before the chips change.
+        SetChannelProperties(sfc);
+        SetOutputSequencesFromChanMask();
+    }
+    if (OSStatus status = CHB7Transporter::SetSFC(input, id, sfc, cached); status != noErr) return status;
+    if (outputChange) {
+        m_outputSFC = sfc;
+        m_doubleSpeed = CheckDoubleFS(sfc);
+        return SetOutputSequencesFromChanMask();
+    }
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::Get_dtPlay(UInt32 rate, UInt32* ticks) {
+    if (ticks == nullptr || std::ranges::find(aZK16TarnSFCListOrgZK16, rate) == std::end(aZK16TarnSFCListOrgZK16)) {
+        return hb7::kParamError;
+    }
+    *ticks = 0;
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::Get_dtHost(UInt32 rate, UInt32* ticks) { return Get_dtPlay(rate, ticks); }
+
+void CZK16TarnTransporter::SetChannelProperties(UInt32 sfc) {
+    const UInt32 max = ChannelLimit(sfc);
+    m_inputChannelMap.setMaxChanCount(kAudioType, max);
+    m_outputChannelMap.setMaxChanCount(kAudioType, max);
+    if (m_followMaximum) m_outputChannelMap.setSelChanCount(kAudioType, max);
+}
+
+// Input stream 1 carries one channel of its own, so only the output stream follows the selection.
+OSStatus CZK16TarnTransporter::SetOutputSequencesFromChanMask() {
+    if (!m_initialized) return noErr;
+    return SetNumSequences(false, 1, kAudio, m_outputChannelMap.getSelChannelRange(), true);
+}
+
+// --- Parameters and init table ---
+
+OSStatus CZK16TarnTransporter::RestoreWholeParameters(const void* data, UInt32 size) {
+    if (data != nullptr && size != 0) return hb7::kNotSupported;
+    return RecoverDefaultParametersCustom();
+}
+
+OSStatus CZK16TarnTransporter::InitTableMarkCorruption() { return noErr; }
+
+OSStatus CZK16TarnTransporter::InitTableClearCorruption() {
+    m_initTableCorrupted = false;
+    return noErr;
+}
+
+CZK16TarnTrInitTable* CZK16TarnTransporter::ZK16InitTable() const {
+    return dynamic_cast<CZK16TarnTrInitTable*>(m_initTable.get());
+}
+
+std::unique_ptr<CHB7TrInitTable> CZK16TarnTransporter::CreateInitTable(const UInt64* lq6Addresses) {
+    return std::make_unique<CZK16TarnTrInitTable>(m_model, m_numLQ6, GetAddressCoreOutputPort(), GetAddressCoreHB7(),
+                                                  lq6Addresses, GetAddressTARNSpace(), kNumOutputStreams,
+                                                  kInputStreamsPerLQ6, kHB7InputStreams);
+}
+
+hb7::StreamCounts CZK16TarnTransporter::GetStreamCounts() const {
+    return {kNumOutputStreams, kHB7InputStreams + m_numLQ6 * kInputStreamsPerLQ6, kHB7InputStreams,
+            kInputStreamsPerLQ6};
+}
+
+OSStatus CZK16TarnTransporter::InitializeInitTable() {
+    if (OSStatus status = CHB7Transporter::InitializeInitTable(); status != noErr) return status;
+    UInt8 port = 0;
+    if (ZK16InitTable() != nullptr && ReadOutputPort(&port) == noErr) {
+        ZK16InitTable()->SetWordClockMaster((port & kOutputPortWordClockSlave) == 0);
+    }
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::Initialize() {
+    if (OSStatus status = CHB7Transporter::Initialize(); status != noErr) return status;
+    UInt32 rate = 0;
+    if (OSStatus status = GetSFC(false, 1, &rate, true); status != noErr) {
+        Terminate();
+        return status;
+    }
+    m_doubleSpeed = CheckDoubleFS(rate);
+    AdjustCurrentMode();
+    GetSFC(false, 1, &rate, true);
+    SetChannelProperties(rate);
+    SetOutputSequencesFromChanMask();
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::SetEnablerAddress() {
+    std::lock_guard model(m_modelMutex);
+    const bool adjustable = m_initialized;
+    if (OSStatus status = CHB7Transporter::SetEnablerAddress(); status != noErr) return status;
+    if (adjustable && m_initialized && IsAdjustRequired()) {
+        if (OSStatus status = AdjustCurrentMode(); status != noErr) {
+            ClearEnablerAddress();
+            return status;
+        }
+        UpdateParameterGeneration();
+    }
+    return noErr;
+}

@@ -1,0 +1,98 @@
+// CZK16TarnTransporter: its eight HAL properties and the fixed identifiers of its plugs.
+#include <iterator>
+
+#include <QString>
+#include <QUuid>
+
+#include "CZK16TarnTransporter.h"
+#include "ETarnException.h"
+#include "ZK16Tables.h"
+
+using namespace zk16;
+
+namespace {
+
+enum Row : unsigned int {
+    kWordClockMasterDelay, kAudioInputChanMask, kAudioOutputChanMask, kSelInputChanMask, kSelOutputChanMask,
+    kInputConnectionOrder, kOutputConnectionOrder, kCurrentMode, kRowCount
+};
+
+constexpr char kAudioType = 'A';
+constexpr unsigned int kWordClockDelay = 1;
+
+template <std::size_t N, class Insert>
+void insertAll(const PlugIdRow (&rows)[N], Insert insert) {
+    for (const PlugIdRow& row : rows) insert(row.key, QUuid::fromString(QLatin1String(row.uuid)));
+}
+
+}  // namespace
+
+using PT = HALPropertyList;
+
+const HALPropertyList::PROPERTYTABLE CZK16TarnTransporter::m_CZK16TarnPropertyTable[] = {
+    {"WordClockMasterDelay", true, true, PT::kNumber},
+    {"audioInputChanMask", true, false, PT::kString},
+    {"audioOutputChanMask", true, false, PT::kString},
+    {"selInputChanMask", true, true, PT::kString},
+    {"selOutputChanMask", true, true, PT::kString},
+    {"inputConnectionOrder", true, false, PT::kString},
+    {"outputConnectionOrder", true, false, PT::kString},
+    {"CurrentMode", true, false, PT::kString},
+};
+const UInt32 CZK16TarnTransporter::m_CZK16TarnnumProperties = kRowCount;
+static_assert(std::size(CZK16TarnTransporter::m_CZK16TarnPropertyTable) == kRowCount);
+
+bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::getProperty(unsigned int row, unsigned int* number,
+                                                                           bool*, std::string& text) {
+    CZK16TarnTransporter& t = *m_owner;
+    switch (row) {
+        case kWordClockMasterDelay: *number = kWordClockDelay; return true;
+        case kAudioInputChanMask: text = t.m_inputChannelMap.buildChannelTypeMaskString(); return true;
+        case kAudioOutputChanMask: text = t.m_outputChannelMap.buildChannelTypeMaskString(); return true;
+        case kSelInputChanMask: text = t.m_inputChannelMap.buildChannelSelMaskString(); return true;
+        case kSelOutputChanMask: text = t.m_outputChannelMap.buildChannelSelMaskString(); return true;
+        case kInputConnectionOrder: text = t.m_inputChannelMap.getConnectionOrderString(); return true;
+        case kOutputConnectionOrder: text = t.m_outputChannelMap.getConnectionOrderString(); return true;
+        case kCurrentMode: text = t.GetCurrentMode() == kModeZK16 ? "Others" : "ZC2"; return true;
+        default: return false;
+    }
+}
+
+// The word-clock delay is fixed: a write is accepted and changes nothing, the master bits included (the master
+// has its own property). Every accepted write reports true, so that restoring a saved selection is not taken
+// for a failure.
+bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::setProperty(unsigned int row, unsigned int, bool,
+                                                                           const std::string& text) {
+    CZK16TarnTransporter& t = *m_owner;
+    switch (row) {
+        case kWordClockMasterDelay: return true;
+        case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return true;
+        case kSelOutputChanMask:
+            if (t.m_followMaximum) {
+                t.m_outputChannelMap.setSelChanCount(kAudioType, t.m_outputChannelMap.getMaxChanCount(kAudioType));
+            } else {
+                t.m_outputChannelMap.setChannelSelMask(text);
+            }
+            t.SetOutputSequencesFromChanMask();
+            return true;
+        default: VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
+    }
+}
+
+void CZK16TarnTransporter::setupPlugHALIDMaps() {
+    PlugHALIDMaps& maps = m_plugHALIDMaps;
+    insertAll(kInputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInAudioMap(k, id); });
+    insertAll(kInputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInMIDIMap(k, id); });
+    insertAll(kOutputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutAudioMap(k, id); });
+    insertAll(kOutputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutMIDIMap(k, id); });
+}
+
+std::string CZK16TarnTransporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
+    switch (type) {
+        case kInputAudio: return plugHALIDText(m_plugHALIDMaps.findFromInAudioMap(key));
+        case kInputMIDI: return plugHALIDText(m_plugHALIDMaps.findFromInMIDIMap(key));
+        case kOutputAudio: return plugHALIDText(m_plugHALIDMaps.findFromOutAudioMap(key));
+        case kOutputMIDI: return plugHALIDText(m_plugHALIDMaps.findFromOutMIDIMap(key));
+    }
+    return plugHALIDText(QUuid::createUuid());
+}
