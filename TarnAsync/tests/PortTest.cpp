@@ -1,83 +1,13 @@
 // Ports of the simulated asynchronous-port device through the root object: the port table, the connect request
 // the device receives, messages cut into data packets, and the device's messages reassembled for observers.
-#include <condition_variable>
-#include <cstdlib>
-#include <thread>
-
-#include "BusFixture.h"
-#include "CTarnAsync.h"
+#include "PortFixture.h"
 #include "fwsim/devices/asyncport/AsyncPortLayout.h"
-#include "fwsim/devices/asyncport/AsyncPortModel.h"
 
 using namespace tarnasync;
 using namespace tarnasync::test;
 using fwsim::AsyncPortDevice;
 
 namespace {
-
-constexpr UInt64 kDeviceGUID = 0x4C7E15000000A001ull;
-
-class PortObserver : public ITarnAsyncPortObserver {
-public:
-    virtual ~PortObserver() = default;
-    TAResult QueryInterface(CFUUIDBytes, void** out) override {
-        *out = nullptr;
-        return tarnasync::E_NOINTERFACE;
-    }
-    UInt32 AddRef() override { return ++m_refs; }
-    UInt32 Release() override { return --m_refs; }
-    TAResult Event(ITarnAsyncPort*, UInt32 event, std::uintptr_t param1, UInt32) override {
-        std::lock_guard lock(m_mutex);
-        events.push_back(event);
-        if (event == TAPE_DATA) {
-            auto* data = reinterpret_cast<TAPortData*>(param1);
-            messages.emplace_back(data->bytes, data->bytes + data->length);
-            // A careless observer scribbles on what it got.
-            std::fill(const_cast<UInt8*>(data->bytes), const_cast<UInt8*>(data->bytes) + data->length, 0xEE);
-        }
-        m_changed.notify_all();
-        return tarnasync::S_OK;
-    }
-    bool waitEvents(std::size_t count) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return events.size() >= count; });
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<UInt32> events;
-    std::vector<std::vector<UInt8>> messages;
-    std::atomic<UInt32> m_refs{1};
-};
-
-class Ports : public ::testing::Test {
-protected:
-    void SetUp() override {
-        net = std::make_unique<fwsim::SimNetwork>(fwsim::SimNetwork::withComputerAnd(AsyncPortDevice{.guid = kDeviceGUID}));
-        platform::Clock::advanceUs(2'000'000);
-        root = new CTarnAsync(nullptr, V_GUID::FromBytes(kIUnknownID), false);
-        ASSERT_EQ(root->OpenDev(kDeviceGUID, &device), tarnasync::S_OK);
-    }
-    void TearDown() override {
-        if (port != nullptr) port->Release();
-        if (device != nullptr) device->Release();
-        root->Release();
-    }
-    fwsim::AsyncPortRegion& region(UInt32 n) { return net->asyncPort(1).port(n); }
-    std::vector<TAPortEntry> ports() {
-        tagTAPORTDATA data{};
-        EXPECT_EQ(device->GetPorts(&data), tarnasync::S_OK);
-        std::vector<TAPortEntry> entries(data.entries, data.entries + data.count);
-        std::free(data.entries);
-        return entries;
-    }
-
-    platform::VirtualTimeScope time;
-    std::unique_ptr<fwsim::SimNetwork> net;
-    CTarnAsync* root = nullptr;
-    ITarnAsyncDev* device = nullptr;
-    ITarnAsyncPort* port = nullptr;
-};
 
 TEST_F(Ports, OpenPortNeedsThePortTableFirst) {
     EXPECT_EQ(device->OpenPort(0, &port), tarnasync::E_INVALIDARG);
