@@ -78,16 +78,13 @@ TEST_F(Ports, TwoResetsWithinASecondGiveOneReconnectASecondAfterTheLast) {
     resetBus();
     resetBus();
     const UInt64 lastReset = platform::Clock::nowMs();
-    // The clock moves in steps; a reconnect seen at a step was sent at that step or before.
-    UInt64 seen = 0;
-    for (UInt64 step = 0; step < 30 && seen == 0; ++step) {
+    // The clock moves in steps (the worker may start its wait late in real time); a reconnect seen at a step was
+    // sent at that step or before.
+    ASSERT_TRUE(eventually([&] {
         advanceMs(100);
-        if (!commands().empty()) seen = platform::Clock::nowMs();
-    }
-    ASSERT_TRUE(eventually([&] { return !commands().empty(); }));
-    if (seen != 0) {
-        EXPECT_GE(seen - lastReset, 1000u - (kFirstTryMs + kRetryMs));
-    }
+        return !commands().empty();
+    }));
+    EXPECT_GE(platform::Clock::nowMs() - lastReset, 1000u - (kFirstTryMs + kRetryMs));
     advanceMs(3000);
     EXPECT_EQ(commands(), (Commands{"CReq"}));
 }
