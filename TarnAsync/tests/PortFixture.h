@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "BusFixture.h"
@@ -30,9 +31,10 @@ public:
     }
     UInt32 AddRef() override { return ++m_refs; }
     UInt32 Release() override { return --m_refs; }
-    TAResult Event(ITarnAsyncPort*, UInt32 event, std::uintptr_t param1, UInt32) override {
+    TAResult Event(ITarnAsyncPort*, UInt32 event, std::uintptr_t param1, UInt32 param2) override {
         std::lock_guard lock(m_mutex);
         events.push_back(event);
+        if (event == TAPE_TRANSMITRESULT) results.emplace_back(param1, param2);
         if (event == TAPE_DATA) {
             auto* data = reinterpret_cast<TAPortData*>(param1);
             messages.emplace_back(data->bytes, data->bytes + data->length);
@@ -51,6 +53,7 @@ public:
     std::condition_variable m_changed;
     std::vector<UInt32> events;
     std::vector<std::vector<UInt8>> messages;
+    std::vector<std::pair<std::uintptr_t, UInt32>> results;  // transmission results: success, id
     std::atomic<UInt32> m_refs{1};
 };
 
