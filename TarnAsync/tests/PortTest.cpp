@@ -1,5 +1,6 @@
 // Ports of the simulated asynchronous-port device through the root object: the port table, the connect request
 // the device receives, messages cut into data packets, and the device's messages reassembled for observers.
+#include "CTarnAsyncPort.h"
 #include "PortFixture.h"
 #include "fwsim/devices/asyncport/AsyncPortLayout.h"
 
@@ -67,6 +68,38 @@ TEST_F(Ports, ConnectsSendsAndReceives) {
     EXPECT_EQ(first.events, (std::vector<UInt32>{TAPE_DATA, TAPE_RECEIVEERROR}));
     port->RegisterObserver(0, &first);
     port->RegisterObserver(0, &second);
+}
+
+// A whole exchange, a bus reset in between: the port connects again by itself and the exchange goes on.
+TEST_F(Ports, AnExchangeSurvivesABusResetByReconnecting) {
+    ports();
+    ASSERT_EQ(device->OpenPort(0, &port), tarnasync::S_OK);
+    PortObserver observer;
+    ASSERT_EQ(port->RegisterObserver(TAPE_DATA, &observer), tarnasync::S_OK);
+    const auto exchange = [&](UInt8 seed, std::size_t answered) {
+        std::vector<UInt8> message(600);
+        for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<UInt8>(i + seed);
+        region(0).dataPackets.clear();
+        ASSERT_EQ(port->Output(0, 600, message.data(), seed), tarnasync::S_OK);
+        ASSERT_EQ(region(0).dataPackets.size(), 2u);
+        std::vector<UInt8> answer(message.rbegin(), message.rend());
+        {
+            std::lock_guard lock(net->bus().mutex());
+            ASSERT_EQ(region(0).sendMessage(answer), kIOReturnSuccess);
+        }
+        ASSERT_TRUE(observer.waitEvents(answered));
+        EXPECT_EQ(observer.messages.back(), answer);
+    };
+    exchange(1, 1);
+    net->node(1).clearLog();
+    resetBus();
+    ASSERT_TRUE(eventually([&] {
+        advanceMs(100);
+        return !commands().empty() && static_cast<CTarnAsyncPort*>(port)->IsConnected();
+    }));
+    EXPECT_EQ(commands(), std::vector<std::string>{"CReq"});
+    exchange(2, 2);
+    port->RegisterObserver(0, &observer);
 }
 
 }  // namespace
