@@ -1,7 +1,9 @@
 // The bus object over a simulated bus: its node list, the reset worker that validates every reset before the
 // clients hear of it, and the topology map from the self-ID packets.
+#include <atomic>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "BusFixture.h"
 #include "FireWireStatus.h"
@@ -276,4 +278,45 @@ TEST(TopologyMap, ChildrenAreTheNearestEarlierNodesWithoutAParent) {
         ASSERT_EQ(map.nodeCount, t.parents.size()) << t.what;
         for (std::size_t i = 0; i < t.parents.size(); ++i) EXPECT_EQ(map.nodes[i].parent, t.parents[i]) << t.what;
     }
+}
+
+namespace {
+
+// A client whose notification stays in its call until let go, so a clear can come while it runs.
+struct Lingering {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    static void Notify(void* refcon) {
+        auto* self = static_cast<Lingering*>(refcon);
+        self->entered = true;
+        while (!self->release) std::this_thread::yield();
+        self->finished = true;
+    }
+};
+
+}  // namespace
+
+TEST(Bus, ClearingANotificationWaitsForItsCallUnderWay) {
+    BusOnSim sim(TestNode{});
+    ASSERT_EQ(sim.bus->Open(), kIOReturnSuccess);
+    Lingering lingering;
+    ASSERT_EQ(sim.bus->SetBusResetNotify(&Lingering::Notify, &lingering), kIOReturnSuccess);
+    sim.resetBus();
+    // Not advanceMs: the worker is kept busy by the notification and cannot settle.
+    platform::Clock::advanceUs((kFirstTryMs + kRetryMs) * 1000);
+    while (!lingering.entered) std::this_thread::yield();
+
+    std::atomic<bool> cleared{false};
+    bool finishedWhenCleared = false;
+    std::thread clearer([&] {
+        EXPECT_EQ(sim.bus->ClearBusResetNotify(&Lingering::Notify, &lingering), kIOReturnSuccess);
+        finishedWhenCleared = lingering.finished;
+        cleared = true;
+    });
+    for (int turn = 0; turn < 10'000 && !cleared; ++turn) std::this_thread::yield();
+    EXPECT_FALSE(cleared);
+    lingering.release = true;
+    clearer.join();
+    EXPECT_TRUE(finishedWhenCleared);
 }

@@ -1,83 +1,14 @@
 // Ports of the simulated asynchronous-port device through the root object: the port table, the connect request
 // the device receives, messages cut into data packets, and the device's messages reassembled for observers.
-#include <condition_variable>
-#include <cstdlib>
-#include <thread>
-
-#include "BusFixture.h"
-#include "CTarnAsync.h"
+#include "CTarnAsyncPort.h"
+#include "PortFixture.h"
 #include "fwsim/devices/asyncport/AsyncPortLayout.h"
-#include "fwsim/devices/asyncport/AsyncPortModel.h"
 
 using namespace tarnasync;
 using namespace tarnasync::test;
 using fwsim::AsyncPortDevice;
 
 namespace {
-
-constexpr UInt64 kDeviceGUID = 0x4C7E15000000A001ull;
-
-class PortObserver : public ITarnAsyncPortObserver {
-public:
-    virtual ~PortObserver() = default;
-    TAResult QueryInterface(CFUUIDBytes, void** out) override {
-        *out = nullptr;
-        return tarnasync::E_NOINTERFACE;
-    }
-    UInt32 AddRef() override { return ++m_refs; }
-    UInt32 Release() override { return --m_refs; }
-    TAResult Event(ITarnAsyncPort*, UInt32 event, std::uintptr_t param1, UInt32) override {
-        std::lock_guard lock(m_mutex);
-        events.push_back(event);
-        if (event == TAPE_DATA) {
-            auto* data = reinterpret_cast<TAPortData*>(param1);
-            messages.emplace_back(data->bytes, data->bytes + data->length);
-            // A careless observer scribbles on what it got.
-            std::fill(const_cast<UInt8*>(data->bytes), const_cast<UInt8*>(data->bytes) + data->length, 0xEE);
-        }
-        m_changed.notify_all();
-        return tarnasync::S_OK;
-    }
-    bool waitEvents(std::size_t count) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return events.size() >= count; });
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<UInt32> events;
-    std::vector<std::vector<UInt8>> messages;
-    std::atomic<UInt32> m_refs{1};
-};
-
-class Ports : public ::testing::Test {
-protected:
-    void SetUp() override {
-        net = std::make_unique<fwsim::SimNetwork>(fwsim::SimNetwork::withComputerAnd(AsyncPortDevice{.guid = kDeviceGUID}));
-        platform::Clock::advanceUs(2'000'000);
-        root = new CTarnAsync(nullptr, V_GUID::FromBytes(kIUnknownID), false);
-        ASSERT_EQ(root->OpenDev(kDeviceGUID, &device), tarnasync::S_OK);
-    }
-    void TearDown() override {
-        if (port != nullptr) port->Release();
-        if (device != nullptr) device->Release();
-        root->Release();
-    }
-    fwsim::AsyncPortRegion& region(UInt32 n) { return net->asyncPort(1).port(n); }
-    std::vector<TAPortEntry> ports() {
-        tagTAPORTDATA data{};
-        EXPECT_EQ(device->GetPorts(&data), tarnasync::S_OK);
-        std::vector<TAPortEntry> entries(data.entries, data.entries + data.count);
-        std::free(data.entries);
-        return entries;
-    }
-
-    platform::VirtualTimeScope time;
-    std::unique_ptr<fwsim::SimNetwork> net;
-    CTarnAsync* root = nullptr;
-    ITarnAsyncDev* device = nullptr;
-    ITarnAsyncPort* port = nullptr;
-};
 
 TEST_F(Ports, OpenPortNeedsThePortTableFirst) {
     EXPECT_EQ(device->OpenPort(0, &port), tarnasync::E_INVALIDARG);
@@ -137,6 +68,38 @@ TEST_F(Ports, ConnectsSendsAndReceives) {
     EXPECT_EQ(first.events, (std::vector<UInt32>{TAPE_DATA, TAPE_RECEIVEERROR}));
     port->RegisterObserver(0, &first);
     port->RegisterObserver(0, &second);
+}
+
+// A whole exchange, a bus reset in between: the port connects again by itself and the exchange goes on.
+TEST_F(Ports, AnExchangeSurvivesABusResetByReconnecting) {
+    ports();
+    ASSERT_EQ(device->OpenPort(0, &port), tarnasync::S_OK);
+    PortObserver observer;
+    ASSERT_EQ(port->RegisterObserver(TAPE_DATA, &observer), tarnasync::S_OK);
+    const auto exchange = [&](UInt8 seed, std::size_t answered) {
+        std::vector<UInt8> message(600);
+        for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<UInt8>(i + seed);
+        region(0).dataPackets.clear();
+        ASSERT_EQ(port->Output(0, 600, message.data(), seed), tarnasync::S_OK);
+        ASSERT_EQ(region(0).dataPackets.size(), 2u);
+        std::vector<UInt8> answer(message.rbegin(), message.rend());
+        {
+            std::lock_guard lock(net->bus().mutex());
+            ASSERT_EQ(region(0).sendMessage(answer), kIOReturnSuccess);
+        }
+        ASSERT_TRUE(observer.waitEvents(answered));
+        EXPECT_EQ(observer.messages.back(), answer);
+    };
+    exchange(1, 1);
+    net->node(1).clearLog();
+    resetBus();
+    ASSERT_TRUE(eventually([&] {
+        advanceMs(100);
+        return !commands().empty() && static_cast<CTarnAsyncPort*>(port)->IsConnected();
+    }));
+    EXPECT_EQ(commands(), std::vector<std::string>{"CReq"});
+    exchange(2, 2);
+    port->RegisterObserver(0, &observer);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CComSingleEvent.h"
+#include "ClockMover.h"
 #include "CCriticalSection.h"
 #include "CQueueWorkerThread.h"
 #include "CThread.h"
@@ -14,30 +15,7 @@
 #include "UTimer.h"
 
 using namespace tarnasync;
-
-namespace {
-
-// Moves virtual time on from another thread until stopped, so a waiter on this thread sees its time run out.
-class ClockMover {
-public:
-    ClockMover()
-        : m_thread([this] {
-              while (!m_stop) {
-                  platform::Clock::advanceUs(1000);
-                  std::this_thread::yield();
-              }
-          }) {}
-    ~ClockMover() {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-}  // namespace
+using tarnasync::test::ClockMover;
 
 TEST(ComSingleEvent, ASignalledEventStaysSignalledThroughAnyNumberOfWaits) {
     CComSingleEvent event;

@@ -67,7 +67,8 @@ public:
 
     virtual IOReturn GetBusGeneration(UInt32* generation);
     // The same function and refcon are registered once. Notifications run on the reset worker, without the bus
-    // lock, so they may call back into the bus.
+    // lock, so they may call back into the bus. Once ClearBusResetNotify returns, that notification is not running
+    // and will not be called again (from within the notification itself it returns at once), so its refcon may go.
     virtual IOReturn SetBusResetNotify(ResetNotify function, void* refcon);
     virtual IOReturn ClearBusResetNotify(ResetNotify function, void* refcon);
 

@@ -187,12 +187,22 @@ IOReturn C1394BusVars::SetBusResetNotify(C1394Bus::ResetNotify function, void* r
     return kIOReturnSuccess;
 }
 
+bool C1394BusVars::IsRegistered(const ResetNotification& notification) const {
+    return std::any_of(m_notifications.begin(), m_notifications.end(), [&](const ResetNotification& n) {
+        return n.function == notification.function && n.refcon == notification.refcon;
+    });
+}
+
 IOReturn C1394BusVars::ClearBusResetNotify(C1394Bus::ResetNotify function, void* refcon) {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     if (!m_open) return kIOReturnNotOpen;
     const auto same = [&](const ResetNotification& n) { return n.function == function && n.refcon == refcon; };
     const auto it = std::find_if(m_notifications.begin(), m_notifications.end(), same);
     if (it != m_notifications.end()) m_notifications.erase(it);
+    // The refcon may be freed once this returns: wait until a call of it already under way has ended (unless that
+    // call is the one clearing it).
+    if (m_deliveringThread != std::this_thread::get_id())
+        m_delivered.wait(lock, [&] { return !same(m_delivering); });
     return kIOReturnSuccess;
 }
 

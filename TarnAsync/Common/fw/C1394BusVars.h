@@ -3,7 +3,9 @@
 // handles' node numbers and counts included; it is never held while a notification runs.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,9 +65,11 @@ public:
 
 private:
     struct ResetNotification {
-        C1394Bus::ResetNotify function;
-        void* refcon;
+        C1394Bus::ResetNotify function = nullptr;
+        void* refcon = nullptr;
     };
+    // Under the lock: whether this function and refcon are registered.
+    bool IsRegistered(const ResetNotification& notification) const;
 
     // --- Node list (C1394BusNodeList.cpp), all under the lock.
     IOReturn UpdateDeviceOIDList();
@@ -106,6 +110,11 @@ private:
     IEEE1394DeviceObject* m_irmDevice = nullptr;
     IEEE1394DeviceObject* m_devices = nullptr;
     std::vector<ResetNotification> m_notifications;
+    // The notification being called (outside the lock) and the worker calling it; ClearBusResetNotify waits on
+    // m_delivered until a call of the one it clears has ended.
+    ResetNotification m_delivering;
+    std::thread::id m_deliveringThread;
+    std::condition_variable m_delivered;
 
     IONotificationPortRef m_notifyPort = nullptr;
     io_object_t m_notification = IO_OBJECT_NULL;

@@ -79,8 +79,22 @@ void C1394BusVars::BusResetCallbackBody() {
         // Taken while the list cannot change: a notification may register or clear others while these run.
         notifications = m_notifications;
     }
-    for (const ResetNotification& notification : notifications)
-        if (notification.function != nullptr) notification.function(notification.refcon);
+    for (const ResetNotification& notification : notifications) {
+        {
+            std::lock_guard lock(m_lock);
+            // One cleared by an earlier notification of this round is not called any more.
+            if (notification.function == nullptr || !IsRegistered(notification)) continue;
+            m_delivering = notification;
+            m_deliveringThread = std::this_thread::get_id();
+        }
+        notification.function(notification.refcon);
+        {
+            std::lock_guard lock(m_lock);
+            m_delivering = {};
+            m_deliveringThread = {};
+        }
+        m_delivered.notify_all();
+    }
 }
 
 }  // namespace tarnasync
