@@ -5,6 +5,7 @@
 
 #include "CGenericTransporter.h"
 #include "GenericPlugIds.h"
+#include "ChannelMaskRows.h"
 #include "MacErrors.h"
 #include "Subject.h"
 
@@ -23,11 +24,6 @@ constexpr UInt32 kMIDI = 1;
 // The MIDI subsequences of an output sequence are keyed sequence * 8 + subsequence.
 constexpr UInt32 kSubsequenceKeys = 8;
 
-// A text answer. Swapped in rather than assigned: GCC 12 misreads the inlined assignment as an overlapping copy.
-bool answer(std::string& text, std::string value) {
-    text.swap(value);
-    return true;
-}
 
 template <std::size_t N, class Insert>
 void insertAll(const ksvhal::PlugIdRow (&rows)[N], UInt32 firstKey, Insert insert) {
@@ -60,12 +56,14 @@ bool CGenericTransporter::CGTPropertyDispatch::getProperty(unsigned row, unsigne
                                                            std::string& value) {
     CGenericTransporter& t = *m_owner;
     switch (row) {
-    case kAudioInputChanMask: return answer(value, t.m_inputChannelMap.buildChannelTypeMaskString());
-    case kAudioOutputChanMask: return answer(value, t.m_outputChannelMap.buildChannelTypeMaskString());
-    case kSelInputChanMask: return answer(value, t.m_inputChannelMap.buildChannelSelMaskString());
-    case kSelOutputChanMask: return answer(value, t.m_outputChannelMap.buildChannelSelMaskString());
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
+    case kSelOutputChanMask:
+        return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                          value);
     case kInputConnectionOrder:
-    case kOutputConnectionOrder: return answer(value, kConnectionOrder);
+    case kOutputConnectionOrder: return halshared::answerText(value, kConnectionOrder);
     case kIsWordClockMaster:
         // The device never drives the network's word clock.
         *flag = false;

@@ -1,5 +1,6 @@
 // CVTR08Transporter: the HAL property table, its dispatch and the three property operations.
 #include "CVTR08Transporter.h"
+#include "ChannelMaskRows.h"
 #include "MacErrors.h"
 #include "Subject.h"
 
@@ -16,11 +17,6 @@ enum Row : unsigned {
 constexpr char kConnectionOrder[] = "A";
 constexpr char kRecoverDefParamsName[] = "RecoverDefParams";
 
-// A text answer. Swapped in rather than assigned: GCC 12 misreads the inlined assignment as an overlapping copy.
-bool answer(std::string& text, std::string value) {
-    text.swap(value);
-    return true;
-}
 
 }  // namespace
 
@@ -56,12 +52,14 @@ bool CVTR08Transporter::VTR08TransporterPropertyDispatch::getProperty(unsigned r
                                                                       std::string& text) {
     CVTR08Transporter& t = *m_owner;
     switch (row) {
-    case kAudioInputChanMask: return answer(text, t.m_inputChannelMap.buildChannelTypeMaskString());
-    case kAudioOutputChanMask: return answer(text, t.m_outputChannelMap.buildChannelTypeMaskString());
-    case kSelInputChanMask: return answer(text, t.m_inputChannelMap.buildChannelSelMaskString());
-    case kSelOutputChanMask: return answer(text, t.m_outputChannelMap.buildChannelSelMaskString());
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
+    case kSelOutputChanMask:
+        return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                          text);
     case kInputConnectionOrder:
-    case kOutputConnectionOrder: return answer(text, kConnectionOrder);
+    case kOutputConnectionOrder: return halshared::answerText(text, kConnectionOrder);
     case kWordClockMaster:
     case kIsWordClockMaster:
         // The device never drives the network's word clock.

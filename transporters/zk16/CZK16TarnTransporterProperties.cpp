@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "CZK16TarnTransporter.h"
+#include "ChannelMaskRows.h"
 #include "ETarnException.h"
 #include "ZK16Tables.h"
 
@@ -47,10 +48,12 @@ bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::getProperty(uns
     CZK16TarnTransporter& t = *m_owner;
     switch (row) {
         case kWordClockMasterDelay: *number = kWordClockDelay; return true;
-        case kAudioInputChanMask: text = t.m_inputChannelMap.buildChannelTypeMaskString(); return true;
-        case kAudioOutputChanMask: text = t.m_outputChannelMap.buildChannelTypeMaskString(); return true;
-        case kSelInputChanMask: text = t.m_inputChannelMap.buildChannelSelMaskString(); return true;
-        case kSelOutputChanMask: text = t.m_outputChannelMap.buildChannelSelMaskString(); return true;
+        case kAudioInputChanMask:
+        case kAudioOutputChanMask:
+        case kSelInputChanMask:
+        case kSelOutputChanMask:
+            return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                              text);
         case kInputConnectionOrder: text = t.m_inputChannelMap.getConnectionOrderString(); return true;
         case kOutputConnectionOrder: text = t.m_outputChannelMap.getConnectionOrderString(); return true;
         case kCurrentMode: text = t.GetCurrentMode() == kModeZK16 ? "Others" : "ZC2"; return true;

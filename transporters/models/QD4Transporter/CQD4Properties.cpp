@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "CQD4Transporter.h"
+#include "ChannelMaskRows.h"
 #include "ETarnException.h"
 #include "QD4Tables.h"
 
@@ -13,11 +14,6 @@ enum Row : unsigned {
     kSelOutputChanMask, kInputConnectionOrder, kOutputConnectionOrder, kRowCount
 };
 
-// A text answer, swapped in rather than assigned (GCC 12 misreads the inlined assignment as an overlapping copy).
-bool answer(std::string& text, std::string value) {
-    text.swap(value);
-    return true;
-}
 
 template <std::size_t N, class Insert>
 void insertAll(const qd4::PlugIdRow (&rows)[N], Insert insert) {
@@ -47,12 +43,14 @@ bool CQD4Transporter::CQD4TransporterPropertyDispatch::getProperty(unsigned row,
     switch (row) {
     case kWordClockMasterDelay: *number = qd4::kWordClockMasterDelayMs; return true;
     case kMonitorInputsEnabled: *flag = t.m_bMonitorInputsEnabled; return true;
-    case kAudioInputChanMask: return answer(text, t.m_inputChannelMap.buildChannelTypeMaskString());
-    case kAudioOutputChanMask: return answer(text, t.m_outputChannelMap.buildChannelTypeMaskString());
-    case kSelInputChanMask: return answer(text, t.m_inputChannelMap.buildChannelSelMaskString());
-    case kSelOutputChanMask: return answer(text, t.m_outputChannelMap.buildChannelSelMaskString());
-    case kInputConnectionOrder: return answer(text, t.m_inputChannelMap.getConnectionOrderString());
-    case kOutputConnectionOrder: return answer(text, t.m_outputChannelMap.getConnectionOrderString());
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
+    case kSelOutputChanMask:
+        return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                          text);
+    case kInputConnectionOrder: return halshared::answerText(text, t.m_inputChannelMap.getConnectionOrderString());
+    case kOutputConnectionOrder: return halshared::answerText(text, t.m_outputChannelMap.getConnectionOrderString());
     default: return false;
     }
 }
