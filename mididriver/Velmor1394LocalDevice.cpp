@@ -61,6 +61,13 @@ IOReturn Velmor1394LocalDevice::CallWithRecord(Selector selector, const void* re
     return IOConnectMethodScalarIStructureI(m_connect, selector, 0, size, record);
 }
 
+IOReturn Velmor1394LocalDevice::ReadRecord(Selector selector, Byte* record, IOByteCount size) {
+    IOByteCount got = size;
+    const IOReturn status = IOConnectMethodScalarIStructureO(m_connect, selector, 0, &got, record);
+    if (status != kIOReturnSuccess) return status;
+    return got < size ? kIOReturnUnderrun : kIOReturnSuccess;
+}
+
 IOReturn Velmor1394LocalDevice::GetScalar(Selector selector, const UInt32* input, UInt32* value) {
     UInt32 answer = 0;
     const IOReturn status = input ? IOConnectMethodScalarIScalarO(m_connect, selector, 1, 1, *input, &answer)
@@ -71,10 +78,8 @@ IOReturn Velmor1394LocalDevice::GetScalar(Selector selector, const UInt32* input
 
 IOReturn Velmor1394LocalDevice::Open(UInt32* bufferSize, UInt32* numReadBuffers, UInt32* numWriteBuffers) {
     Byte record[kOpenRecordSize] = {};
-    IOByteCount size = sizeof record;
-    const IOReturn status = IOConnectMethodScalarIStructureO(m_connect, kOpen, 0, &size, record);
+    const IOReturn status = ReadRecord(kOpen, record, sizeof record);
     if (status != kIOReturnSuccess) return status;
-    if (size < sizeof record) return kIOReturnUnderrun;
     *bufferSize = wordAt(record, 0);
     *numReadBuffers = wordAt(record, 4);
     *numWriteBuffers = wordAt(record, 8);
@@ -154,10 +159,8 @@ IOReturn Velmor1394LocalDevice::RegisterChangeOfEntity(IOAsyncCallback callback,
 
 IOReturn Velmor1394LocalDevice::GetGuid(UInt64* guid) {
     Byte record[kGuidRecordSize] = {};
-    IOByteCount size = sizeof record;
-    const IOReturn status = IOConnectMethodScalarIStructureO(m_connect, kGetGuid, 0, &size, record);
+    const IOReturn status = ReadRecord(kGetGuid, record, sizeof record);
     if (status != kIOReturnSuccess) return status;
-    if (size < sizeof record) return kIOReturnUnderrun;
     *guid = UInt64{wordAt(record, 0)} | (UInt64{wordAt(record, 4)} << 32);
     return kIOReturnSuccess;
 }

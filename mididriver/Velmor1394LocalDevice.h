@@ -70,6 +70,8 @@ private:
     IOReturn Call(Velmor1394MIDIIF::Selector selector);
     IOReturn CallWithRecord(Velmor1394MIDIIF::Selector selector, const void* record, IOByteCount size);
     IOReturn GetScalar(Velmor1394MIDIIF::Selector selector, const UInt32* input, UInt32* value);
+    // Reads a fixed-size answer record; a shorter answer is an underrun.
+    IOReturn ReadRecord(Velmor1394MIDIIF::Selector selector, Byte* record, IOByteCount size);
     IOReturn ReadName(Velmor1394MIDIIF::Selector selector, const UInt32* refNumber, CFStringRef* name);
     IOReturn Prepare(Velmor1394MIDIIF::Selector selector, IOBuffer& buffer);
     IOReturn UnPrepare(Velmor1394MIDIIF::Selector selector, IOBuffer& buffer);

@@ -1,6 +1,7 @@
 #include "CoreMIDI.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CFDictionary.h"
 #include "CFNumber.h"
@@ -93,6 +94,29 @@ void erase(Registry& r, MIDIObjectRef ref) {
     r.objects.erase(ref);
 }
 
+// Hands the property `key` of `ref` to `read` under the registry's lock, when it exists and is of the kind asked.
+template <class Read>
+OSStatus readProperty(MIDIObjectRef ref, CFStringRef key, bool integer, Read read) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const MIDIObject* object = find(r, ref);
+    if (object == nullptr) return kMIDIObjectNotFound;
+    auto found = object->properties.find(utf8(key));
+    if (found == object->properties.end()) return kMIDIUnknownProperty;
+    if (found->second.isInteger != integer) return kMIDIWrongPropertyType;
+    read(found->second);
+    return noErr;
+}
+
+OSStatus writeProperty(MIDIObjectRef ref, CFStringRef key, Value value) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    MIDIObject* object = find(r, ref);
+    if (object == nullptr) return kMIDIObjectNotFound;
+    object->properties[utf8(key)] = std::move(value);
+    return noErr;
+}
+
 }  // namespace
 
 ItemCount MIDIGetNumberOfDevices() {
@@ -136,45 +160,21 @@ OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device) {
 }
 
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef ref, CFStringRef key, CFStringRef* value) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    const MIDIObject* object = find(r, ref);
-    if (object == nullptr) return kMIDIObjectNotFound;
-    auto found = object->properties.find(utf8(key));
-    if (found == object->properties.end()) return kMIDIUnknownProperty;
-    if (found->second.isInteger) return kMIDIWrongPropertyType;
-    *value = CFStringCreateWithCString(nullptr, found->second.text.c_str(), kCFStringEncodingUTF8);
-    return noErr;
+    return readProperty(ref, key, false, [value](const Value& found) {
+        *value = CFStringCreateWithCString(nullptr, found.text.c_str(), kCFStringEncodingUTF8);
+    });
 }
 
 OSStatus MIDIObjectSetStringProperty(MIDIObjectRef ref, CFStringRef key, CFStringRef value) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    MIDIObject* object = find(r, ref);
-    if (object == nullptr) return kMIDIObjectNotFound;
-    object->properties[utf8(key)] = text(value);
-    return noErr;
+    return writeProperty(ref, key, text(value));
 }
 
 OSStatus MIDIObjectGetIntegerProperty(MIDIObjectRef ref, CFStringRef key, SInt32* value) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    const MIDIObject* object = find(r, ref);
-    if (object == nullptr) return kMIDIObjectNotFound;
-    auto found = object->properties.find(utf8(key));
-    if (found == object->properties.end()) return kMIDIUnknownProperty;
-    if (!found->second.isInteger) return kMIDIWrongPropertyType;
-    *value = found->second.integer;
-    return noErr;
+    return readProperty(ref, key, true, [value](const Value& found) { *value = found.integer; });
 }
 
 OSStatus MIDIObjectSetIntegerProperty(MIDIObjectRef ref, CFStringRef key, SInt32 value) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    MIDIObject* object = find(r, ref);
-    if (object == nullptr) return kMIDIObjectNotFound;
-    object->properties[utf8(key)] = Value{true, value, {}};
-    return noErr;
+    return writeProperty(ref, key, Value{true, value, {}});
 }
 
 OSStatus MIDIObjectRemoveProperty(MIDIObjectRef ref, CFStringRef key) {

@@ -5,6 +5,7 @@
 #include "C1394BusVars.h"
 #include "C1394Command.h"
 #include "C1394Interface.h"
+#include "DeviceCompareSwap.h"
 #include "FireWireStatus.h"
 #include "IEEE1394DeviceObject.h"
 #include "IrmRegisters.h"
@@ -21,8 +22,6 @@ constexpr UInt32 kAnyGeneration = 0;
 FWAddress nodeRelative(UInt64 address) {
     return FWAddress{0, static_cast<UInt16>(address >> 32), static_cast<UInt32>(address)};
 }
-
-IOReturn swapResult(IOReturn result) { return result == kIOReturnCannotLock ? kIOReturnSuccess : result; }
 
 }  // namespace
 
@@ -174,14 +173,7 @@ IOReturn C1394Device::CompareAndSwap(UInt64 address, UInt32 expected, UInt32 rep
             return command->Submit();
         },
         [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {
-            UInt32 expectedOnBus = HostToBus32(expected);
-            UInt32 replacementOnBus = HostToBus32(replacement);
-            UInt32 found = 0;
-            const IOReturn result = swapResult((*device)->CompareSwap64(
-                device, node, &at, &expectedOnBus, &replacementOnBus, &found, sizeof found, kFailOnReset,
-                kAnyGeneration));
-            if (result == kIOReturnSuccess && old != nullptr) *old = BusToHost32(found);
-            return result;
+            return DeviceCompareSwap(device, node, at, expected, replacement, old, kFailOnReset, kAnyGeneration);
         },
         [&](C1394Interface& interface, UInt64 at, UInt32 generation) {
             return interface.CompareAndSwapAbsolute(at, generation, expected, replacement, old);
@@ -199,16 +191,7 @@ IOReturn C1394Device::CompareAndSwap(UInt64 address, UInt64 expected, UInt64 rep
             return command->Submit();
         },
         [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {
-            // The platform takes 64-bit operands through its 32-bit pointers.
-            UInt64 expectedOnBus = HostToBus64(expected);
-            UInt64 replacementOnBus = HostToBus64(replacement);
-            UInt64 found = 0;
-            const IOReturn result = swapResult((*device)->CompareSwap64(
-                device, node, &at, reinterpret_cast<UInt32*>(&expectedOnBus),
-                reinterpret_cast<UInt32*>(&replacementOnBus), reinterpret_cast<UInt32*>(&found), sizeof found,
-                kFailOnReset, kAnyGeneration));
-            if (result == kIOReturnSuccess && old != nullptr) *old = BusToHost64(found);
-            return result;
+            return DeviceCompareSwap(device, node, at, expected, replacement, old, kFailOnReset, kAnyGeneration);
         },
         [&](C1394Interface& interface, UInt64 at, UInt32 generation) {
             return interface.CompareAndSwapAbsolute(at, generation, expected, replacement, old);

@@ -6,6 +6,7 @@
 #include "BusByteOrder.h"
 #include "C1394Bus.h"
 #include "C1394InterfaceVars.h"
+#include "DeviceCompareSwap.h"
 #include "IOKitLib.h"
 #include "MacErrors.h"
 
@@ -21,9 +22,6 @@ FWAddress fwAddressOf(UInt64 address) {
 // Every absolute transaction addresses the node ID inside the address (no target service) and fails on a reset.
 constexpr io_object_t kNoTarget = IO_OBJECT_NULL;
 constexpr Boolean kFailOnReset = true;
-
-// A lost compare is not a failure: the old value tells the caller.
-IOReturn swapResult(IOReturn result) { return result == kIOReturnCannotLock ? kIOReturnSuccess : result; }
 
 }  // namespace
 
@@ -158,14 +156,7 @@ IOReturn C1394Interface::CompareAndSwapAbsolute(UInt64 address, UInt32 generatio
     if (!IsOpen()) return kIOReturnNotOpen;
     IOFireWireLibDeviceRef device = m_vars->Device();
     const FWAddress at = fwAddressOf(address);
-    UInt32 expectedOnBus = HostToBus32(expected);
-    UInt32 replacementOnBus = HostToBus32(replacement);
-    UInt32 found = 0;
-    const IOReturn result = swapResult((*device)->CompareSwap64(device, kNoTarget, &at, &expectedOnBus,
-                                                                &replacementOnBus, &found, sizeof found,
-                                                                kFailOnReset, generation));
-    if (result == kIOReturnSuccess && old != nullptr) *old = BusToHost32(found);
-    return result;
+    return DeviceCompareSwap(device, kNoTarget, at, expected, replacement, old, kFailOnReset, generation);
 }
 
 IOReturn C1394Interface::CompareAndSwapAbsolute(UInt64 address, UInt32 generation, UInt64 expected,
@@ -173,15 +164,7 @@ IOReturn C1394Interface::CompareAndSwapAbsolute(UInt64 address, UInt32 generatio
     if (!IsOpen()) return kIOReturnNotOpen;
     IOFireWireLibDeviceRef device = m_vars->Device();
     const FWAddress at = fwAddressOf(address);
-    // The platform takes 64-bit operands through its 32-bit pointers.
-    UInt64 expectedOnBus = HostToBus64(expected);
-    UInt64 replacementOnBus = HostToBus64(replacement);
-    UInt64 found = 0;
-    const IOReturn result = swapResult((*device)->CompareSwap64(
-        device, kNoTarget, &at, reinterpret_cast<UInt32*>(&expectedOnBus), reinterpret_cast<UInt32*>(&replacementOnBus),
-        reinterpret_cast<UInt32*>(&found), sizeof found, kFailOnReset, generation));
-    if (result == kIOReturnSuccess && old != nullptr) *old = BusToHost64(found);
-    return result;
+    return DeviceCompareSwap(device, kNoTarget, at, expected, replacement, old, kFailOnReset, generation);
 }
 
 }  // namespace tarnasync
