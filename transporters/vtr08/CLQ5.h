@@ -108,6 +108,9 @@ private:
     OSStatus SetWord(UInt32 high, UInt32 low, UInt16 value);
     // The register of the FDF byte of a stream; -50 for a stream that has none.
     OSStatus FDFRegister(bool input, UInt32 n, UInt32* reg) const;
+    // The FDF byte of a stream, read or written whole: event type and rate share it.
+    OSStatus ReadFDF(bool input, UInt32 n, UInt8* fdf, bool cached);
+    OSStatus WriteFDF(bool input, UInt32 n, UInt32 rate, UInt32 type);
     OSStatus CheckSequence(bool input, UInt32 n, UInt32 type, UInt32 seq);
 
     bool m_inputRunning = false;

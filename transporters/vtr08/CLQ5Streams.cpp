@@ -108,16 +108,26 @@ OSStatus CLQ5::FDFRegister(bool input, UInt32 n, UInt32* reg) const {
     return noErr;
 }
 
+OSStatus CLQ5::ReadFDF(bool input, UInt32 n, UInt8* fdf, bool cached) {
+    UInt32 reg = 0;
+    if (OSStatus status = FDFRegister(input, n, &reg); status != noErr) return status;
+    return GetRegisterData(reg, fdf, cached);
+}
+
+OSStatus CLQ5::WriteFDF(bool input, UInt32 n, UInt32 rate, UInt32 type) {
+    UInt32 reg = 0;
+    if (OSStatus status = FDFRegister(input, n, &reg); status != noErr) return status;
+    return SetRegisterData(reg, CMetaTransporter::EncodeFDF(rate, type));
+}
+
 OSStatus CLQ5::GetEventType(bool input, UInt32 n, UInt32* type, bool cached) {
     if (!validStream(input, n) || type == nullptr) return paramErr;
     if (input && n == 0) {
         *type = 0;
         return noErr;
     }
-    UInt32 reg = 0;
-    FDFRegister(input, n, &reg);
     UInt8 fdf = 0;
-    OSStatus status = GetRegisterData(reg, &fdf, cached);
+    OSStatus status = ReadFDF(input, n, &fdf, cached);
     if (status == noErr) *type = CMetaTransporter::DecodeEventType(fdf);
     return status;
 }
@@ -127,9 +137,7 @@ OSStatus CLQ5::SetEventType(bool input, UInt32 n, UInt32 type) {
     if (input && n == 0) return type == 0 ? OSStatus{noErr} : paramErr;
     UInt32 rate = 0;
     GetSFC(input, n, &rate, true);
-    UInt32 reg = 0;
-    FDFRegister(input, n, &reg);
-    return SetRegisterData(reg, CMetaTransporter::EncodeFDF(rate, type));
+    return WriteFDF(input, n, rate, type);
 }
 
 OSStatus CLQ5::GetSFC(bool input, UInt32 n, UInt32* rate, bool cached) {
@@ -138,10 +146,8 @@ OSStatus CLQ5::GetSFC(bool input, UInt32 n, UInt32* rate, bool cached) {
         *rate = kMIDIInputRate;
         return noErr;
     }
-    UInt32 reg = 0;
-    FDFRegister(input, n, &reg);
     UInt8 fdf = 0;
-    OSStatus status = GetRegisterData(reg, &fdf, cached);
+    OSStatus status = ReadFDF(input, n, &fdf, cached);
     if (status == noErr) *rate = CMetaTransporter::DecodeSFC(fdf);
     return status;
 }
@@ -151,9 +157,7 @@ OSStatus CLQ5::SetSFC(bool input, UInt32 n, UInt32 rate) {
     if (input && n == 0) return rate == kMIDIInputRate ? OSStatus{noErr} : paramErr;
     UInt32 type = 0;
     GetEventType(input, n, &type, true);
-    UInt32 reg = 0;
-    FDFRegister(input, n, &reg);
-    return SetRegisterData(reg, CMetaTransporter::EncodeFDF(rate, type));
+    return WriteFDF(input, n, rate, type);
 }
 
 OSStatus CLQ5::GetSequenceTypeList(bool input, UInt32 n, std::vector<UInt32>& list) {

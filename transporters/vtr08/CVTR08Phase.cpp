@@ -72,7 +72,7 @@ OSStatus CVTR08Transporter::AdjustInputPhase(UInt32 n, const TransporterPhaseInf
     }
 }
 
-OSStatus CVTR08Transporter::AdjustInputPhaseMS(UInt32 n, const TransporterPhaseInfo* info, bool cached) {
+OSStatus CVTR08Transporter::HostSynchDelay(UInt32 n, UInt32 period, SInt64* delay) {
     UInt32 channel = 0;
     UInt32 rate = 0;
     UInt32 a = 0, b = 0, c = 0;
@@ -80,10 +80,16 @@ OSStatus CVTR08Transporter::AdjustInputPhaseMS(UInt32 n, const TransporterPhaseI
     if (status == noErr && channel == VelmorTarn::kNoIsochChannel) status = paramErr;
     if (status == noErr) status = GetSFC(true, n, &rate, true);
     if (status == noErr) status = Get_dtHost(m_model, rate, &a);
-    if (status == noErr) status = Get_dtEWCKINorm(info->period, &b);
+    if (status == noErr) status = Get_dtEWCKINorm(period, &b);
     if (status == noErr) status = Get_dtCorrect(&c);
-    if (status != noErr) return status;
-    return FinishPhase(n, info->period, reduced(SInt64{a} + b + c + info->period / 2, 0, info->period), cached);
+    if (status == noErr) *delay = SInt64{a} + b + c + period / 2;
+    return status;
+}
+
+OSStatus CVTR08Transporter::AdjustInputPhaseMS(UInt32 n, const TransporterPhaseInfo* info, bool cached) {
+    SInt64 early = 0;
+    if (OSStatus status = HostSynchDelay(n, info->period, &early); status != noErr) return status;
+    return FinishPhase(n, info->period, reduced(early, 0, info->period), cached);
 }
 
 OSStatus CVTR08Transporter::AdjustInputPhaseSM(UInt32 n, const TransporterPhaseInfo* info, bool cached) {
@@ -104,17 +110,9 @@ OSStatus CVTR08Transporter::AdjustInputPhaseSM(UInt32 n, const TransporterPhaseI
 }
 
 OSStatus CVTR08Transporter::AdjustInputPhaseSS(UInt32 n, const TransporterPhaseInfo* info, bool cached) {
-    UInt32 channel = 0;
-    UInt32 rate = 0;
-    UInt32 a = 0, b = 0, c = 0;
-    OSStatus status = GetSYTSynchChannel(&channel, true);
-    if (status == noErr && channel == VelmorTarn::kNoIsochChannel) status = paramErr;
-    if (status == noErr) status = GetSFC(true, n, &rate, true);
-    if (status == noErr) status = Get_dtHost(m_model, rate, &a);
-    if (status == noErr) status = Get_dtEWCKINorm(info->period, &b);
-    if (status == noErr) status = Get_dtCorrect(&c);
-    if (status != noErr) return status;
-    const SInt64 early = SInt64{info->transferDelay2} + a + b + c + info->period / 2;
+    SInt64 host = 0;
+    if (OSStatus status = HostSynchDelay(n, info->period, &host); status != noErr) return status;
+    const SInt64 early = SInt64{info->transferDelay2} + host;
     const SInt64 late = SInt64{info->transferDelay} + info->senderSytDelay;
     return FinishPhase(n, info->period, reduced(early, late, info->period), cached);
 }

@@ -299,6 +299,9 @@ private:
     // Reads the error register and merges it into the sticky bits; both fresh-bit sets become all ones.
     OSStatus MergeErrorRegister();
     OSStatus FinishPhase(UInt32 n, UInt32 period, UInt32 delay, bool cached);
+    // Input n's delay through the computer when a sync channel is set (a host-side delay, the external word clock's
+    // and the correction, plus half a period); -50 without a sync channel.
+    OSStatus HostSynchDelay(UInt32 n, UInt32 period, SInt64* delay);
     OSStatus WriteInitTableFlag(UInt8 flag);
     // The device's 16-bit request registers, their caches and the init-table setter that records them.
     OSStatus ReadTARNRequest(UInt32 n, UInt64 address, UInt32& cache, UInt32* value, bool cached,
