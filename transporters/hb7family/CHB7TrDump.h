@@ -27,7 +27,36 @@ protected:
     bool m_master = true;
 };
 
-class CHB7TrDumpHB7 {
+// What the HB7 and each LQ6 chip keep alike: the block base, the start flags and the output stream's settings.
+class CHB7TrDumpChip {
+public:
+    virtual ~CHB7TrDumpChip() = default;
+
+    virtual void Start(bool input) { (input ? m_inputStarted : m_outputStarted) = true; }
+    virtual void Stop(bool input) { (input ? m_inputStarted : m_outputStarted) = false; }
+    virtual void SetSYTSynchChannel(UInt32 channel) { m_sytSynchChannel = channel; }
+    virtual void SetOutputSpeed(UInt32 speed) { m_outputSpeed = speed; }
+    virtual void SetTransferDelay(UInt16 delay) { m_transferDelay = delay; }
+    virtual void SetBlockingMode(bool on) { m_blockingMode = on; }
+    virtual void SetRxSYTDelayOffset(SInt16 offset) { m_rxSYTDelayOffset = offset; }
+
+protected:
+    explicit CHB7TrDumpChip(UInt64 base) : m_base(base) { hb7::RequireBlockBase(base); }
+
+    UInt64 m_base;
+    UInt32 m_sytSynchChannel = 2;
+    bool m_outputStarted = true;
+    bool m_blockingMode = true;
+    UInt32 m_outputSpeed = 400;
+    UInt16 m_transferDelay = 0x29DD;
+    UInt32 m_outputChannel = 0;
+    UInt32 m_outputEventType = 0;
+    UInt32 m_outputSFC = 48000;
+    bool m_inputStarted = true;
+    SInt16 m_rxSYTDelayOffset = 0;
+};
+
+class CHB7TrDumpHB7 : public CHB7TrDumpChip {
 public:
     CHB7TrDumpHB7(UInt64 base, CHB7Transporter::EModel model);
     virtual ~CHB7TrDumpHB7() = default;
@@ -38,12 +67,6 @@ public:
     virtual void GetImageInitialize(UInt8* out) const;
     virtual void GetImageSetting(UInt8* out) const;
     virtual void GetImageStarting(UInt8* out) const;
-    virtual void Start(bool input);
-    virtual void Stop(bool input);
-    virtual void SetSYTSynchChannel(UInt32 channel) { m_sytSynchChannel = channel; }
-    virtual void SetOutputSpeed(UInt32 speed) { m_outputSpeed = speed; }
-    virtual void SetTransferDelay(UInt16 delay) { m_transferDelay = delay; }
-    virtual void SetBlockingMode(bool on) { m_blockingMode = on; }
     // The HB7's own stream ids: receive 0-7 MIDI, 8-15 audio; transmit 0.
     virtual void SetIsochChannel(bool input, UInt32 id, UInt32 channel);
     virtual void SetEventType(bool input, UInt32 id, UInt32 type);
@@ -61,7 +84,6 @@ public:
     virtual void SetDAInBitSize(UInt32 bits) { m_daInBitSize = bits; }
     virtual void SetAutoMute(UInt8 value) { m_autoMute = value; }
     virtual void SetPCorrectEnable(bool on) { m_pCorrectEnable = on; }
-    virtual void SetRxSYTDelayOffset(SInt16 offset) { m_rxSYTDelayOffset = offset; }
     virtual void GetImageSettingVTR04(UInt8* out) const;
     virtual void GetImageSettingVTR05(UInt8* out) const;
 
@@ -70,21 +92,11 @@ public:
     static constexpr UInt32 kAudioFifos = 8;
 
 protected:
-    UInt64 m_base;
     bool m_model3;
     bool m_drq3;
-    UInt32 m_sytSynchChannel = 2;
-    bool m_outputStarted = true;
-    bool m_blockingMode = true;
-    UInt32 m_outputSpeed = 400;
-    UInt16 m_transferDelay = 0x29DD;
-    UInt32 m_outputChannel = 0;
-    UInt32 m_outputEventType = 0;
-    UInt32 m_outputSFC = 48000;
     UInt32 m_outputMIDISequences = 8;
     UInt32 m_outputAudioSequences;
     UInt32 m_outputDataType = 64;
-    bool m_inputStarted = true;
     UInt32 m_inputChannel[kInputStreams];
     UInt32 m_inputEventType[kAudioFifos];
     UInt32 m_inputSFC[kAudioFifos];
@@ -99,13 +111,12 @@ protected:
     UInt32 m_daInBitSize;
     UInt8 m_autoMute;
     bool m_pCorrectEnable;
-    SInt16 m_rxSYTDelayOffset = 0;
 
 private:
     void RenderMIDIFifos(hb7::DumpBlockWriter& block) const;
 };
 
-class CHB7TrDumpLQ6 {
+class CHB7TrDumpLQ6 : public CHB7TrDumpChip {
 public:
     explicit CHB7TrDumpLQ6(UInt64 base);
     virtual ~CHB7TrDumpLQ6() = default;
@@ -116,12 +127,6 @@ public:
     virtual void GetImageInitialize(UInt8* out) const;
     virtual void GetImageSetting(UInt8* out) const;
     virtual void GetImageStarting(UInt8* out) const;
-    virtual void Start(bool input);
-    virtual void Stop(bool input);
-    virtual void SetSYTSynchChannel(UInt32 channel) { m_sytSynchChannel = channel; }
-    virtual void SetOutputSpeed(UInt32 speed) { m_outputSpeed = speed; }
-    virtual void SetTransferDelay(UInt16 delay) { m_transferDelay = delay; }
-    virtual void SetBlockingMode(bool on) { m_blockingMode = on; }
     // The chip's own indexes: a receive FIFO 0-31; transmit 0.
     virtual void SetIsochChannel(bool input, UInt32 index, UInt32 channel);
     virtual void SetEventType(bool input, UInt32 index, UInt32 type);
@@ -143,7 +148,6 @@ public:
     virtual void SetWCKOPhase(UInt8 value) { m_wckoPhase = value; }
     virtual void SetEWCKIEnable(bool on) { m_ewckiEnable = on; }
     virtual void SetEWCKINormalize(SInt8 value) { m_ewckiNormalize = value; }
-    virtual void SetRxSYTDelayOffset(SInt16 offset) { m_rxSYTDelayOffset = offset; }
     virtual void SetReceiveDelayOffset(UInt32 fifo, SInt16 offset);
     virtual void SetDAFormatLSBFirst(bool input, UInt32 n, bool on);
     virtual void SetDAFormat4SeqPerLine(bool input, UInt32 n, bool on);
@@ -163,17 +167,7 @@ protected:
         UInt32 bitSize[kDigitalAudio];
     };
 
-    UInt64 m_base;
-    UInt32 m_sytSynchChannel = 2;
-    bool m_outputStarted = true;
-    bool m_blockingMode = true;
-    UInt32 m_outputSpeed = 400;
-    UInt16 m_transferDelay = 0x29DD;
-    UInt32 m_outputChannel = 0;
-    UInt32 m_outputEventType = 0;
-    UInt32 m_outputSFC = 48000;
     UInt32 m_outputAudioSequences = 32;
-    bool m_inputStarted = true;
     UInt32 m_inputChannel[kFifos];
     UInt32 m_inputEventType[kFifos];
     UInt32 m_inputSFC[kFifos];
@@ -191,7 +185,6 @@ protected:
     UInt8 m_wckoPhase = 0;
     bool m_ewckiEnable = true;
     SInt8 m_ewckiNormalize = -1;
-    SInt16 m_rxSYTDelayOffset = 0;
     SInt16 m_receiveDelayOffset[kFifos];
     DAFormats m_daInput;
     DAFormats m_daOutput;

@@ -17,7 +17,7 @@ UInt8 EnableBit(bool started, UInt32 channel) { return started && channel != kNo
 }  // namespace
 
 CHB7TrDumpHB7::CHB7TrDumpHB7(UInt64 base, CHB7Transporter::EModel model)
-    : m_base(base),
+    : CHB7TrDumpChip(base),
       m_model3(model == CHB7Transporter::kModelVTR05),
       m_drq3(model == CHB7Transporter::kModelDRQ3),
       m_outputAudioSequences(m_model3 ? 0 : 8),
@@ -28,7 +28,6 @@ CHB7TrDumpHB7::CHB7TrDumpHB7(UInt64 base, CHB7Transporter::EModel model)
       m_daInBitSize(m_model3 ? 32 : 24),
       m_autoMute(m_model3 ? 0xFF : 0x0F),
       m_pCorrectEnable(!m_model3) {
-    RequireBlockBase(base);
     for (UInt32 k = 0; k < kInputStreams; ++k) {
         m_inputChannel[k] = 2;
         m_inputSequenceNumber[k] = k < kMIDIFifos ? (m_model3 ? 0 : 8) : k;
@@ -47,9 +46,6 @@ UInt32 CHB7TrDumpHB7::GetSizeSetting() const {
     return static_cast<UInt32>(m_model3 ? k_aDumpHB7Setting_VTR05.size() : k_aDumpHB7Setting_VTR04.size());
 }
 UInt32 CHB7TrDumpHB7::GetSizeStarting() const { return static_cast<UInt32>(k_aDumpHB7Start.size()); }
-
-void CHB7TrDumpHB7::Start(bool input) { (input ? m_inputStarted : m_outputStarted) = true; }
-void CHB7TrDumpHB7::Stop(bool input) { (input ? m_inputStarted : m_outputStarted) = false; }
 
 void CHB7TrDumpHB7::SetIsochChannel(bool input, UInt32 id, UInt32 channel) {
     if (input) {

@@ -14,8 +14,7 @@ constexpr UInt32 kHighestSingleRate = 48000;
 
 }  // namespace
 
-CHB7TrDumpLQ6::CHB7TrDumpLQ6(UInt64 base) : m_base(base) {
-    RequireBlockBase(base);
+CHB7TrDumpLQ6::CHB7TrDumpLQ6(UInt64 base) : CHB7TrDumpChip(base) {
     for (UInt32 f = 0; f < kFifos; ++f) {
         m_inputChannel[f] = 2;
         m_inputEventType[f] = 0;
@@ -31,9 +30,6 @@ CHB7TrDumpLQ6::CHB7TrDumpLQ6(UInt64 base) : m_base(base) {
 UInt32 CHB7TrDumpLQ6::GetSizeInitialize() const { return static_cast<UInt32>(k_aDumpLQ6Initialize.size()); }
 UInt32 CHB7TrDumpLQ6::GetSizeSetting() const { return static_cast<UInt32>(k_aDumpLQ6Setting.size()); }
 UInt32 CHB7TrDumpLQ6::GetSizeStarting() const { return static_cast<UInt32>(k_aDumpLQ6Start.size()); }
-
-void CHB7TrDumpLQ6::Start(bool input) { (input ? m_inputStarted : m_outputStarted) = true; }
-void CHB7TrDumpLQ6::Stop(bool input) { (input ? m_inputStarted : m_outputStarted) = false; }
 
 void CHB7TrDumpLQ6::SetIsochChannel(bool input, UInt32 index, UInt32 channel) {
     if (input) {

@@ -440,6 +440,10 @@ protected:
     // answers both.
     virtual std::unique_ptr<CHB7TrInitTable> CreateInitTable(const UInt64* lq6Addresses);
     virtual hb7::StreamCounts GetStreamCounts() const;
+    // The steps of Initialize once the chips and stream counts are known: the HAL EEPROM area, the Tarn-space
+    // registers, the init table, the receive flag and the owner generation. Answers whether the output streams
+    // must restart; a failing step throws its status.
+    bool InitializeStoredState();
     // Writes LQ6 chip i's clock and format defaults into the init table; a failing setter throws its status.
     void RecoverLQ6InitTableDefaults(UInt32 i, const hb7::DefaultLQ6Options& options);
 

@@ -5,6 +5,8 @@
 
 OSStatus CHB7Transporter::IsRunning(bool input, bool* running) { return IsRunning(input, running, m_cachingModeForGet); }
 bool CHB7Transporter::IsOnline() const { return true; }
+// The family itself answers no plug identifier; CHB7CustomTransporter and the device transporters on it do.
+std::string CHB7Transporter::getPlugHALID(bool, UInt32, UInt32, UInt32, UInt32) { return {}; }
 
 OSStatus CHB7Transporter::GetSYTSynchChannel(UInt32* channel) { return GetSYTSynchChannel(channel, m_cachingModeForGet); }
 OSStatus CHB7Transporter::SetSYTSynchChannel(UInt32 channel) { return SetSYTSynchChannel(channel, m_cachingModeForSet); }

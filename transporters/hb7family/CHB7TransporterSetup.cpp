@@ -37,6 +37,22 @@ constexpr UInt32 kPacketHeaderQuadlets = 5;
 
 }  // namespace
 
+bool CHB7Transporter::InitializeStoredState() {
+    RaiseOnFailure(HALEEPROMInitialize());
+    bool restartOutput = false;
+    RaiseOnFailure(InitializeTARNRegisters(&restartOutput));
+    RaiseOnFailure(InitializeInitTable());
+    bool receiving = false;
+    if (IsRunning(true, &receiving) == noErr) HALEEPROMSetRxEnableFlag(receiving);
+    HALEEPROMGetOwnerGeneration(&m_ownerGeneration, true);
+    if (m_ownerGeneration == VelmorTarn::kNoGeneration) {
+        m_ownerGeneration = 0;
+        HALEEPROMSetOwnerGeneration(0);
+    }
+    RaiseOnFailure(HALEEPROMUpdate());
+    return restartOutput;
+}
+
 OSStatus CHB7Transporter::Initialize() {
     std::lock_guard model(m_modelMutex);
     try {
@@ -61,18 +77,7 @@ OSStatus CHB7Transporter::Initialize() {
         m_numInputStreamsPerLQ6 = counts.inputsPerLQ6;
         m_numInputStreams = counts.inputs;
 
-        RaiseOnFailure(HALEEPROMInitialize());
-        bool restartOutput = false;
-        RaiseOnFailure(InitializeTARNRegisters(&restartOutput));
-        RaiseOnFailure(InitializeInitTable());
-        bool receiving = false;
-        if (IsRunning(true, &receiving) == noErr) HALEEPROMSetRxEnableFlag(receiving);
-        HALEEPROMGetOwnerGeneration(&m_ownerGeneration, true);
-        if (m_ownerGeneration == VelmorTarn::kNoGeneration) {
-            m_ownerGeneration = 0;
-            HALEEPROMSetOwnerGeneration(0);
-        }
-        RaiseOnFailure(HALEEPROMUpdate());
+        bool restartOutput = InitializeStoredState();
         bool valid = false;
         RaiseOnFailure(InitTableCheckValidity(&valid));
         if (!valid) {

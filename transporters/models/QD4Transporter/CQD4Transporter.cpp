@@ -128,18 +128,7 @@ OSStatus CQD4Transporter::Initialize() {
         RaiseOnFailure(GetSFC(false, 1, &rate));
         m_bDoubleRate = qd4::IsDoubleRate(rate);
 
-        RaiseOnFailure(HALEEPROMInitialize());
-        bool changed = false;
-        RaiseOnFailure(InitializeTARNRegisters(&changed));
-        RaiseOnFailure(InitializeInitTable());
-        bool running = false;
-        if (IsRunning(true, &running) == noErr) HALEEPROMSetRxEnableFlag(running);
-        HALEEPROMGetOwnerGeneration(&m_ownerGeneration, true);
-        if (m_ownerGeneration == VelmorTarn::kNoGeneration) {
-            m_ownerGeneration = 0;
-            HALEEPROMSetOwnerGeneration(0);
-        }
-        RaiseOnFailure(HALEEPROMUpdate());
+        bool changed = InitializeStoredState();
         bool valid = false;
         RaiseOnFailure(InitTableCheckValidity(&valid));
         if (valid) {
