@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     UInt8 value[wv9::kSerialSpaceBytes];
     const UInt8 tag = rx.length > 0 ? rx.data[rx.length - 1] : 0x80;
-    view.GetDataNULLTerminate(tag, value, rx.length % sizeof value);
+    view.GetDataNULLTerminate(tag, value, rx.length % wv9::kSerialSpaceBytes);
     (void)wv9::FormatPacketDump(rx.length, packet.get());
     return 0;
 }

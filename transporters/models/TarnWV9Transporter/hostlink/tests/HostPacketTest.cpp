@@ -35,7 +35,7 @@ SHostConfiguration Before() {
 // sanitizers.
 EHostFields Apply(const Bytes& packet, SHostConfiguration& host) {
     std::unique_ptr<UInt8[]> exact(new UInt8[packet.size() == 0 ? 1 : packet.size()]);
-    std::memcpy(exact.get(), packet.data(), packet.size());
+    if (!packet.empty()) std::memcpy(exact.get(), packet.data(), packet.size());
     return wv9::ApplyHostPacket(CSerialPacket(static_cast<UInt32>(packet.size()), exact.get()), host);
 }
 
