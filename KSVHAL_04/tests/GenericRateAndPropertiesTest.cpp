@@ -112,9 +112,15 @@ TEST_F(GenericRate, EverySetRaisesTheChangeSubjectButRecoveringTheDefaults) {
     EXPECT_EQ(subject.eventCount(), before);
 }
 
-TEST_F(GenericRate, AZeroSamplePeriodReadsError) {
+TEST_F(GenericRate, TheActualRateFollowsTheSyncOutputsPeriodAndAZeroPeriodReadsError) {
     startClaimed();
     const UInt32 core = ksv::kSpaces[ksv::kCoreSpace].offset;
+    // The device's own source changes rate behind the transporter's back: the period shows it.
+    const std::pair<UInt32, const char*> rates[] = {{0x02, "44100"}, {0x10, "96000"}, {0x04, "48000"}};
+    for (const auto& [bits, text] : rates) {
+        dev().setQuadlet(core + ksv::syncSourceRegister(0, ksv::kSyncSrcSfc), bits);
+        EXPECT_EQ(read("ActualSFC"), text);
+    }
     // A source whose rate bits are all clear gives the output no period.
     dev().setQuadlet(core + ksv::syncSourceRegister(0, ksv::kSyncSrcSfc), 0);
     UInt32 rate = 1;
