@@ -7,9 +7,15 @@
 // The minimum: every register space the transporter must read (private, configuration, core, node
 // controller), each once in blocks of the largest payload the device takes; the init entry table of the
 // current bank written once, as one run of blocks of that payload; the claim's one swap. A rate change that
-// switches the layout writes the rate, the layout register and the whole init entry table again; one that
-// keeps the layout writes the rate and its source's init entry. The device's own tables, which the claim has
-// just read, need no second read for the protocol's sake.
+// switches the layout writes the rate, the layout register and the whole init entry table again. The device's
+// own tables, which the claim has just read, need no second read for the protocol's sake.
+//
+// Where the measured count (68 for a claim, 45 and 41 for the updates, 36 for the rate change) exceeds that
+// minimum, it is the register map's own rules: the configuration space is read in 48-byte pieces (11 reads for
+// its 512 bytes), each init entry, type-entry header and connection-point or port record is its own block
+// write (29 on layout 0, 25 on layout 1), the two rate lists of the claim are walked live through the plug
+// layout table and the sync sources in quadlet-sized reads (22), and a rate change first reads every port's
+// RUNNING register (6) and then rewrites the sync entries it changes.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -124,64 +130,57 @@ void report(benchmark::State& state, const std::map<std::string, UInt64>& byKind
     state.counters["cpu_us/op"] = cpuSeconds / runs * 1e6;
 }
 
-void BM_KsvClaim(benchmark::State& state) {
-    const fwsim::KsvDevice device{};
-    KsvBench bench(device);
+// Runs `operation` once per iteration, timing it alone; then counts its traffic, adds its minimum and runs `undo`
+// (untimed, its traffic not counted) so that every iteration starts from the same device state.
+template <class Operation, class Minimum, class Undo>
+void measure(benchmark::State& state, KsvBench& bench, Operation&& operation, Minimum&& minimumOf, Undo&& undo) {
     UInt64 minimum = 0;
     double cpuSeconds = 0;
     for (auto _ : state) {
         const double before = threadCpuSeconds();
-        if (bench.transporter->SetEnablerAddress() != noErr) state.SkipWithError("the claim failed");
+        if (operation() != noErr) state.SkipWithError("the operation failed");
         cpuSeconds += threadCpuSeconds() - before;
         state.PauseTiming();
         bench.count();
-        minimum += 1 + spacesMinimum(device, bench.net.ksv(1));
-        bench.transporter->ClearEnablerAddress();
+        minimum += minimumOf();
+        if (undo() != noErr) state.SkipWithError("the way back failed");
         bench.forget();
         state.ResumeTiming();
     }
     report(state, bench.byKind, minimum, cpuSeconds);
+}
+
+void BM_KsvClaim(benchmark::State& state) {
+    const fwsim::KsvDevice device{};
+    KsvBench bench(device);
+    CGenericTransporter& t = *bench.transporter;
+    measure(
+        state, bench, [&] { return t.SetEnablerAddress(); },
+        [&] { return 1 + spacesMinimum(device, bench.net.ksv(1)); }, [&] { return t.ClearEnablerAddress(); });
 }
 
 void BM_KsvUpdateSpaces(benchmark::State& state) {
     const fwsim::KsvDevice device{.currentPlugLayout = static_cast<UInt32>(state.range(0))};
     KsvBench bench(device);
-    if (bench.transporter->SetEnablerAddress() != noErr) state.SkipWithError("the claim failed");
+    CGenericTransporter& t = *bench.transporter;
+    if (t.SetEnablerAddress() != noErr) state.SkipWithError("the claim failed");
     bench.forget();
-    UInt64 minimum = 0;
-    double cpuSeconds = 0;
-    for (auto _ : state) {
-        const double before = threadCpuSeconds();
-        if (bench.transporter->UpdateSpaces() != noErr) state.SkipWithError("the update failed");
-        cpuSeconds += threadCpuSeconds() - before;
-        state.PauseTiming();
-        bench.count();
-        minimum += spacesMinimum(device, bench.net.ksv(1));
-        state.ResumeTiming();
-    }
-    report(state, bench.byKind, minimum, cpuSeconds);
+    measure(
+        state, bench, [&] { return t.UpdateSpaces(); }, [&] { return spacesMinimum(device, bench.net.ksv(1)); },
+        [] { return OSStatus{noErr}; });
 }
 
 void BM_KsvRateChange48To96(benchmark::State& state) {
     const fwsim::KsvDevice device{};
     KsvBench bench(device);
-    if (bench.transporter->SetEnablerAddress() != noErr) state.SkipWithError("the claim failed");
+    CGenericTransporter& t = *bench.transporter;
+    if (t.SetEnablerAddress() != noErr) state.SkipWithError("the claim failed");
     bench.forget();
-    UInt64 minimum = 0;
-    double cpuSeconds = 0;
-    for (auto _ : state) {
-        const double before = threadCpuSeconds();
-        if (bench.transporter->SetSFC(false, 0, 96000) != noErr) state.SkipWithError("the rate change failed");
-        cpuSeconds += threadCpuSeconds() - before;
-        state.PauseTiming();
-        bench.count();
-        // The rate, the layout register and the new layout's whole init entry table.
-        minimum += 2 + blocks(initTableBytes(bench.net.ksv(1)), payloadOf(device));
-        if (bench.transporter->SetSFC(false, 0, 48000) != noErr) state.SkipWithError("the way back failed");
-        bench.forget();
-        state.ResumeTiming();
-    }
-    report(state, bench.byKind, minimum, cpuSeconds);
+    // The rate, the layout register and the new layout's whole init entry table.
+    measure(
+        state, bench, [&] { return t.SetSFC(false, 0, 96000); },
+        [&] { return 2 + blocks(initTableBytes(bench.net.ksv(1)), payloadOf(device)); },
+        [&] { return t.SetSFC(false, 0, 48000); });
 }
 
 BENCHMARK(BM_KsvClaim);
