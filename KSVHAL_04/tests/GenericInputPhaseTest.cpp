@@ -42,6 +42,7 @@ protected:
 
 TEST_F(GenericInputPhase, TheOffsetBringsTheStreamToTheTargetPhase) {
     const UInt32 od = outputDelay();
+    ASSERT_EQ(od, 0x100u);
     struct Case {
         const char* what;
         TransporterPhaseInfo info;
@@ -51,11 +52,14 @@ TEST_F(GenericInputPhase, TheOffsetBringsTheStreamToTheTargetPhase) {
         {"this device masters, a quarter period late", {2, 4096, 1024, 0, 0, {}}, 1024},
         {"this device masters, three quarters late", {2, 4096, 3072, 0, 0, {}}, 3072},
         {"half a percent step rounds up", {2, 200, 1, 0, 0, {}}, 98},
+        // The device trails the master by its output delay (0x100): the phase is that delay taken back, 3840 of
+        // 4096 or 94 %, and the offset of 50 - 94 = -44 % wraps to 56 % of the period.
+        {"the sender masters", {1, 4096, 0, 0, 0, {}}, 56 * 4096 / 100},
         {"neither masters, the paths cancel", {3, 4096, 300, od + 100, 400, {}}, kRxTargetPercent * 4096 / 100},
     };
     for (const Case& c : cases) {
         // With another device as master this one follows the stream's SYT.
-        if (c.info.clockCase == 3) {
+        if (c.info.clockCase != 2) {
             ASSERT_EQ(t().SetSYTSynchChannel(5), noErr);
         }
         dev().clearLog();
@@ -64,7 +68,7 @@ TEST_F(GenericInputPhase, TheOffsetBringsTheStreamToTheTargetPhase) {
     }
 }
 
-TEST_F(GenericInputPhase, AnUnknownClockCaseOrAStreamPastTheLastIsRefusedWithoutTouchingTheDevice) {
+TEST_F(GenericInputPhase, AnUnknownClockCaseAStreamPastTheLastOrNoPeriodIsRefusedWithoutTouchingTheDevice) {
     UInt32 inputs = 0;
     ASSERT_EQ(t().GetMaxIsochChannels(true, &inputs), noErr);
     dev().clearLog();
@@ -72,6 +76,9 @@ TEST_F(GenericInputPhase, AnUnknownClockCaseOrAStreamPastTheLastIsRefusedWithout
     for (const auto& info : unknown) EXPECT_EQ(t().AdjustInputPhase(0, &info), paramErr) << info.clockCase;
     const TransporterPhaseInfo sm{2, 4096, 1024, 0, 0, {}};
     EXPECT_EQ(t().AdjustInputPhase(inputs, &sm), paramErr);
+    // A master without a sample period gives no phase to aim at.
+    const TransporterPhaseInfo noPeriod[] = {{1, 0, 0, 0, 0, {}}, {2, 0, 1024, 0, 0, {}}, {3, 0, 300, 0, 400, {}}};
+    for (const auto& info : noPeriod) EXPECT_EQ(t().AdjustInputPhase(0, &info), paramErr) << info.clockCase;
     for (const auto& tx : dev().log()) EXPECT_NE(tx.kind, TxKind::WriteQuadlet);
     for (const auto& tx : dev().log()) EXPECT_NE(tx.kind, TxKind::WriteBlock);
 }
@@ -80,6 +87,9 @@ TEST_F(GenericInputPhase, TheLargestSequenceNumberOfAnOutputStreamIsOneBelowItsC
     UInt32 largest = 0;
     EXPECT_EQ(t().GetMaxSequenceNumber(false, 0, 0, &largest), noErr);
     EXPECT_EQ(largest, 3u);  // layout 0: four audio sequences
+    constexpr UInt32 kNoSuchSequenceType = 2;
+    EXPECT_EQ(t().GetMaxSequenceNumber(false, 0, kNoSuchSequenceType, &largest), noErr);
+    EXPECT_EQ(largest, 0xFFFFFFFFu);  // no sequence of that type
     EXPECT_EQ(t().GetMaxSequenceNumber(true, 0, 0, &largest), noErr);
     EXPECT_EQ(largest, 0xFFu);
 }

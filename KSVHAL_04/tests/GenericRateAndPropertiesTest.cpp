@@ -1,4 +1,5 @@
 // The generic transporter's rate, SYT sync, input phase and HAL properties on the simulated KSV device.
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -111,9 +112,15 @@ TEST_F(GenericRate, EverySetRaisesTheChangeSubjectButRecoveringTheDefaults) {
     EXPECT_EQ(subject.eventCount(), before);
 }
 
-TEST_F(GenericRate, AZeroSamplePeriodReadsError) {
+TEST_F(GenericRate, TheActualRateFollowsTheSyncOutputsPeriodAndAZeroPeriodReadsError) {
     startClaimed();
     const UInt32 core = ksv::kSpaces[ksv::kCoreSpace].offset;
+    // The device's own source changes rate behind the transporter's back: the period shows it.
+    const std::pair<UInt32, const char*> rates[] = {{0x02, "44100"}, {0x10, "96000"}, {0x04, "48000"}};
+    for (const auto& [bits, text] : rates) {
+        dev().setQuadlet(core + ksv::syncSourceRegister(0, ksv::kSyncSrcSfc), bits);
+        EXPECT_EQ(read("ActualSFC"), text);
+    }
     // A source whose rate bits are all clear gives the output no period.
     dev().setQuadlet(core + ksv::syncSourceRegister(0, ksv::kSyncSrcSfc), 0);
     UInt32 rate = 1;
@@ -127,6 +134,43 @@ TEST_F(GenericRate, PlugIdentifiersAreTheFixedOnesAndTheNullOneForAnAbsentKey) {
     EXPECT_EQ(t().getPlugHALID(false, 0, 16, 0, 0), "{00000000-0000-0000-0000-000000000000}");
     EXPECT_EQ(t().getPlugHALID(true, 0, 0, 0, 0), "{d7f53d7d-6879-11da-b813-000a9567373a}");
     EXPECT_NE(t().getPlugHALID(true, 2, 0, 0, 0), t().getPlugHALID(true, 2, 0, 0, 0));
+}
+
+// The input audio channels are the input streams less the output MIDI subsequences: the studio device's five
+// receiving connection points less its one MIDI port leave four; the MIDI interface's two receiving connection
+// points less its four transmitting MIDI ports (four subsequences of one MIDI sequence) leave none, not a count
+// that wraps. The input MIDI identifiers follow the input audio channels.
+TEST_F(GenericRate, TheInputAudioChannelsAreTheInputStreamsLessTheOutputMidiPortsAndNeverFewerThanNone) {
+    const char* const kInputMidiIds[] = {"{dfee4d50-6879-11da-9dfa-000a9567373a}",
+                                         "{422142aa-3c74-11da-a8a9-000a9567373a}",
+                                         "{2099fa26-09c0-11da-b530-000a9567373a}",
+                                         "{52c0cf0f-0ab3-11da-9fd3-000a9567373a}"};
+    struct Case {
+        UInt32 plugLayouts;
+        UInt32 inputStreams;
+        UInt32 outputMidiPorts;
+        const char* inputMask;
+    };
+    const Case cases[] = {{0, 5, 1, "AAAA"}, {1, 2, 4, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugLayouts);
+        start(KsvDevice{.plugLayouts = c.plugLayouts});
+        ASSERT_EQ(t().SetEnablerAddress(), noErr);
+        UInt32 count = 0;
+        ASSERT_EQ(t().GetMaxIsochChannels(true, &count), noErr);
+        EXPECT_EQ(count, c.inputStreams);
+        ASSERT_EQ(t().GetMaxSubsequences(false, 0, 1, 0, &count), noErr);
+        EXPECT_EQ(count, c.outputMidiPorts);
+        ASSERT_EQ(t().GetMaxSequences(false, 0, 1, &count), noErr);
+        EXPECT_EQ(count, 1u);  // up to seven MIDI ports share one sequence
+        EXPECT_EQ(read("audioInputChanMask"), c.inputMask);
+        const std::size_t inputAudio = std::strlen(c.inputMask);
+        EXPECT_EQ(read("selInputChanMask"), std::string(inputAudio, 'X'));  // every channel selected
+        EXPECT_EQ(read("audioOutputChanMask"), "AAAA");
+        const auto key = [&](UInt32 k) { return static_cast<UInt32>(inputAudio) + k; };
+        for (UInt32 k = 0; k < 4; ++k) EXPECT_EQ(t().getPlugHALID(true, 1, 0, 0, key(k)), kInputMidiIds[k]);
+        EXPECT_EQ(t().getPlugHALID(true, 1, 0, 0, key(4)), "{00000000-0000-0000-0000-000000000000}");
+    }
 }
 
 }  // namespace

@@ -129,4 +129,15 @@ TEST(KsvDevice, ScenariosNameItKsvWithItsParameters) {
     EXPECT_THROW(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"},
         "nodes": [{"model": "testnode", "guid": "0x2", "params": {"tarnModel": "0xF00007"}}]}]})"),
                  std::runtime_error);
+
+    // The MIDI interface: one layout whose last four connection points transmit MIDI.
+    SimNetwork midi = SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"},
+        "nodes": [{"model": "ksv", "guid": "0x2", "params": {"plugLayouts": 1}}]}]})");
+    const UInt32 core = ksv::kSpaces[ksv::kCoreSpace].offset;
+    EXPECT_EQ(midi.ksv(1).quadlet(core + ksv::kCorePlugLayoutTable), 1u);
+    EXPECT_EQ(midi.ksv(1).quadlet(core + ksv::vtrRegister(5, ksv::kVtrSubformat)), 0xE5A70001u);
+    EXPECT_EQ(midi.ksv(1).quadlet(core + ksv::vtrRegister(6, ksv::kVtrSubformat)), 0xE5A70005u);
+    EXPECT_THROW(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"},
+        "nodes": [{"model": "ksv", "guid": "0x2", "params": {"plugLayouts": 2}}]}]})"),
+                 std::runtime_error);
 }

@@ -27,6 +27,9 @@ struct KsvDevice {
     // Node-controller registers at power-on.
     UInt32 transporterMode = 0;
     UInt32 currentPlugLayout = 0;
+    // The plug layouts and connection points the device offers (KsvPlugLayouts.h): 0 the studio set, 1 the MIDI
+    // interface set.
+    UInt32 plugLayouts = 0;
     std::string nickname = "KSV";
     std::string firmwareRevision = "1.0";
     // The comm area.

@@ -1,6 +1,9 @@
 #include "fwsim/devices/ksv/KsvFactory.h"
 
+#include <iterator>
+
 #include "fwsim/devices/ksv/KsvModel.h"
+#include "fwsim/devices/ksv/KsvPlugLayouts.h"
 
 namespace fwsim {
 
@@ -25,6 +28,8 @@ std::unique_ptr<DeviceModel> makeKsvFromParams(const ModelParams& params, Speed 
     d.largestAcceptedBlock = params.integer("largestAcceptedBlock", d.largestAcceptedBlock);
     d.transporterMode = params.integer("transporterMode", d.transporterMode);
     d.currentPlugLayout = params.integer("currentPlugLayout", d.currentPlugLayout);
+    d.plugLayouts = params.integer("plugLayouts", d.plugLayouts);
+    if (d.plugLayouts >= std::size(ksv::kPlugLayoutSets)) params.fail("plugLayouts: expected 0 or 1");
     d.nickname = params.text("nickname", d.nickname);
     d.firmwareRevision = params.text("firmwareRevision", d.firmwareRevision);
     d.transmissionMode = params.integer("transmissionMode", d.transmissionMode);

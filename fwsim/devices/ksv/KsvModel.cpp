@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -180,15 +181,16 @@ UInt32 shippedChannel(const KsvDevice& d, UInt32 isp) {
     return kChannelValid | (d.firstOutputChannel + isp);
 }
 
-void writePlugLayoutTable(std::vector<UInt8>& image, UInt32 at, UInt32 limit) {
+void writePlugLayoutTable(std::vector<UInt8>& image, UInt32 at, UInt32 limit,
+                          std::span<const PlugLayoutRow> layouts) {
     std::vector<UInt32> q;
     auto section = [&q](UInt32 count, UInt32 itemQuadlets, auto&& items) {
         q.push_back(4 + 4 * count * itemQuadlets);
         q.push_back(count);
         items();
     };
-    q.push_back(static_cast<UInt32>(std::size(kPlugLayouts)));
-    for (const PlugLayoutRow& layout : kPlugLayouts) {
+    q.push_back(static_cast<UInt32>(layouts.size()));
+    for (const PlugLayoutRow& layout : layouts) {
         q.push_back(0);
         section(static_cast<UInt32>(std::size(layout.isps)), kIspTypeEntryQuadlets, [&] {
             for (const IspTypeRow& r : layout.isps) {
@@ -264,7 +266,9 @@ void KsvModel::install(Node& node, Bus& bus) {
     w.setQuadlet(core + kCoreVtrOffset, kVtrArea);
     w.setQuadlet(core + kCoreSyncOffset, kSyncArea);
     w.setQuadlet(core + kCoreCommOffset, kCommArea);
-    writePlugLayoutTable(w.image, core + kCorePlugLayoutTable, core + kCommArea);
+    if (d.plugLayouts >= std::size(kPlugLayoutSets)) throw std::invalid_argument("no such KSV plug layout set");
+    const PlugLayoutSet& layouts = kPlugLayoutSets[d.plugLayouts];
+    writePlugLayoutTable(w.image, core + kCorePlugLayoutTable, core + kCommArea, layouts.layouts);
     const UInt32 attribute = d.plugAttribute << 16;
     constexpr UInt32 kSpeed400 = 2;
     for (UInt32 isp = 0; isp < kIspCount; ++isp) {
@@ -276,17 +280,15 @@ void KsvModel::install(Node& node, Bus& bus) {
     // Connection points: all detached on ISP 0, audio ones in multi-bit linear audio, MIDI ones MIDI capable.
     constexpr UInt32 kSubformatMultiBitLinear = 1;
     constexpr UInt32 kSubformatMidi = 5;
-    const char* const names[kVtrCount] = {"Analog 1", "Analog 2", "Analog 3", "Analog 4", "MIDI In",
-                                          "Out 1",    "Out 2",    "Out 3",    "Out 4",    "MIDI Out"};
     for (UInt32 vtr = 0; vtr < kVtrCount; ++vtr) {
         const UInt32 name = kVtrNames + vtr * kNameRecordBytes;
-        const bool midi = vtr == 4 || vtr == 9;
+        const bool midi = layouts.vtrs[vtr].midi;
         w.setQuadlet(core + vtrRegister(vtr, kVtrNameOffset), name);
         for (UInt32 reg : {kVtrAttach, kVtrIspId, kVtrSequence, kVtrSubsequence})
             w.setQuadlet(core + vtrRegister(vtr, reg), attribute);
         w.setQuadlet(core + vtrRegister(vtr, kVtrSubformat),
                      attribute | (midi ? kSubformatMidi : kSubformatMultiBitLinear));
-        putNameRecord(w.image, core + name, names[vtr]);
+        putNameRecord(w.image, core + name, layouts.vtrs[vtr].name);
     }
 
     // Sync: the local source and the SYT source (following ISP 2) both at 48 kHz, supporting 44.1 to 96 kHz;
