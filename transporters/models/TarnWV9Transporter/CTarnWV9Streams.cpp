@@ -143,16 +143,21 @@ OSStatus CTarnWV9Transporter::ApplyHostCounts(const wv9::HostCounts& counts) {
     if (counts.audioIn > largest.audioIn || counts.audioOut > largest.audioOut || counts.midiIn > largest.midiIn ||
         counts.midiOut > largest.midiOut)
         return kParamError;
+    OSStatus status = noErr;
     {
         std::lock_guard model(m_modelMutex);
+        const bool changed = !(counts == m_counts);
         m_counts = counts;
         m_inputChannelMap.setMaxChanCount('A', counts.audioIn);
         m_outputChannelMap.setMaxChanCount('A', counts.audioOut);
         SetOutputSequencesFromChanMask();
         SetReceiveStreamCounts();
+        // The init table and the chip models were laid out for the counts of the last claim: a built model is
+        // rebuilt for the new ones, or the board would replay the audio receive settings into the MIDI slots.
+        if (changed && m_initialized) status = Initialize();
     }
     if (m_subject != nullptr) m_subject->raiseEvent();
-    return noErr;
+    return status;
 }
 
 void CTarnWV9Transporter::ApplyHostSFCMask(UInt8 mask) {

@@ -78,9 +78,10 @@ public:
 
     // --- The host instrument's reports ---
     // Takes the host's channel counts: the channel maps' maxima (selections stay), the audio sequences of
-    // transmit stream 1, the family's receive-stream counts; then raises the subject so that the enabler
-    // refreshes the plugs. Counts beyond the board's (wv9::kLargestCounts) answer -50 and change nothing. Runs
-    // on the thread that owns the subject.
+    // transmit stream 1, the family's receive-stream counts, and a device model already built is rebuilt for
+    // them (its status is the result); then raises the subject so that the enabler refreshes the plugs. Counts
+    // beyond the board's (wv9::kLargestCounts) answer -50 and change nothing. Runs on the thread that owns the
+    // subject.
     OSStatus ApplyHostCounts(const wv9::HostCounts& counts);
     // Takes the host's rate mask (bit n: wv9::kRates[n]).
     void ApplyHostSFCMask(UInt8 mask);

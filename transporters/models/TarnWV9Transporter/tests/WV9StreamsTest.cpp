@@ -191,3 +191,38 @@ TEST_F(WV9Fixture, ARateChangeSucceedsAndKeepsTheSelectedOutputs) {
     ASSERT_EQ(transporter->GetNumSequences(kOut, 1, kAudio, &n, false), noErr);
     EXPECT_EQ(n, 6u);
 }
+
+namespace {
+
+std::vector<UInt8> initImage(WV9TestTransporter& transporter) {
+    CTarnWV9TrInitTable* table = transporter.initTable();
+    if (table == nullptr) return {};
+    std::vector<UInt8> image(table->GetDumpSize());
+    table->GetDumpData(image.data());
+    return image;
+}
+
+}  // namespace
+
+// The init table the board replays at power-up follows the host's layout once reported: after a rate change it
+// is the table of a board claimed again with those counts, not the default layout's with the streams shifted.
+TEST_F(WV9Fixture, AfterAHostReportTheInitTableFollowsTheHostsLayout) {
+    std::vector<UInt8> images[2];
+    for (bool claimAgain : {true, false}) {
+        start();
+        if (claimAgain) {
+            ASSERT_EQ(transporter->ClearEnablerAddress(), noErr);
+        }
+        ASSERT_EQ(transporter->ApplyHostCounts({2, 6, 1, 2}), noErr);
+        if (claimAgain) {
+            ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        }
+        EXPECT_EQ(transporter->GetNumInputStreams(), 3u);
+        ASSERT_EQ(transporter->SetSFC(false, 1, 96000, false), noErr);
+        std::vector<UInt8>& image = images[claimAgain ? 0 : 1];
+        image = initImage(*transporter);
+        EXPECT_EQ(device().bootBytes(hb7dev::kBootInitTable, static_cast<UInt32>(image.size())), image);
+    }
+    ASSERT_FALSE(images[0].empty());
+    EXPECT_EQ(images[1], images[0]);
+}
