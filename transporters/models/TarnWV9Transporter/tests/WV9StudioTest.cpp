@@ -1,5 +1,6 @@
-// A WV9 board in a studio, end to end: the enabler finds the simulated board, loads the TarnWV9Transporter bundle
-// for it by its unit keys, and the transporter claims it with the board's default counts.
+// A WV9 board in a studio, end to end: the enabler finds the simulated board of a scenario, loads the
+// TarnWV9Transporter bundle for it by its unit keys, and the transporter claims it with the board's default
+// counts.
 #include <string>
 #include <vector>
 
@@ -22,10 +23,10 @@ protected:
         VelmorTarn::releaseCMS();
     }
 
+    // The board as a scenario names it: the HB7 device with the "wv9" profile.
     void start() {
-        HB7Device wv9 = HB7Device::wv9();
-        wv9.guid = kWV9;
-        startNetwork(SimNetwork::withComputerAnd(wv9));
+        startNetwork(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [
+            {"model": "hb7", "guid": "0x4C7E1500000000F9", "params": {"profile": "wv9"}}]}]})"));
         m_service->enumerateAndCreateBusManagers(&m_plugInManager, m_busManagers);
         ASSERT_EQ(m_busManagers.size(), 1u);
     }
