@@ -1,10 +1,8 @@
 // CTarnWV9Transporter: its HAL property table and dispatch, and the fixed identifiers of its plugs.
-#include <QString>
-#include <QUuid>
-
 #include "CTarnWV9Transporter.h"
 #include "ChannelMaskRows.h"
 #include "ETarnException.h"
+#include "HB7PlugIds.h"
 #include "WV9Tables.h"
 
 namespace {
@@ -13,11 +11,6 @@ enum Row : unsigned {
     kAudioInputChanMask, kAudioOutputChanMask, kSelInputChanMask, kSelOutputChanMask, kInputConnectionOrder,
     kOutputConnectionOrder, kRowCount
 };
-
-template <std::size_t N, class Insert>
-void insertAll(const wv9::PlugIdRow (&rows)[N], Insert insert) {
-    for (const wv9::PlugIdRow& row : rows) insert(row.key, QUuid::fromString(QLatin1String(row.uuid)));
-}
 
 }  // namespace
 
@@ -71,20 +64,10 @@ bool CTarnWV9Transporter::CTarnWV9TransporterPropertyDispatch::setProperty(unsig
 }
 
 void CTarnWV9Transporter::setupPlugHALIDMaps() {
-    PlugHALIDMaps& maps = m_plugHALIDMaps;
-    insertAll(wv9::kInputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInAudioMap(k, id); });
-    insertAll(wv9::kInputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInMIDIMap(k, id); });
-    insertAll(wv9::kOutputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutAudioMap(k, id); });
-    insertAll(wv9::kOutputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutMIDIMap(k, id); });
+    hb7::FillPlugHALIDMaps(m_plugHALIDMaps, {wv9::kInputAudioPlugIds, wv9::kInputMIDIPlugIds,
+                                             wv9::kOutputAudioPlugIds, wv9::kOutputMIDIPlugIds});
 }
 
 std::string CTarnWV9Transporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
-    QUuid id = QUuid::createUuid();
-    switch (type) {
-    case kInputAudio: id = m_plugHALIDMaps.findFromInAudioMap(key); break;
-    case kInputMIDI: id = m_plugHALIDMaps.findFromInMIDIMap(key); break;
-    case kOutputAudio: id = m_plugHALIDMaps.findFromOutAudioMap(key); break;
-    case kOutputMIDI: id = m_plugHALIDMaps.findFromOutMIDIMap(key); break;
-    }
-    return id.toString().toStdString();
+    return hb7::LookupPlugHALID(m_plugHALIDMaps, type, key);
 }

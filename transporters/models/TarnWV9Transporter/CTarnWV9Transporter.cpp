@@ -44,7 +44,7 @@ const CHB7CustomTransporter::DefaultParameters& CTarnWV9Transporter::GetDefaultP
     return wv9::kDefaultParamVTR05;
 }
 const hb7::DefaultHB7Options& CTarnWV9Transporter::GetDefaultHB7Options() const {
-    return wv9::kDefaultHB7OptionsVTR05;
+    return hb7::kDefaultHB7OptionsVTR05;  // the family's, as every board with LQ6 chips
 }
 const hb7::DefaultLQ6Options& CTarnWV9Transporter::GetDefaultLQ6Options() const { return wv9::kDefaultLQ6Options; }
 const CHB7CustomTransporter::DefaultCustomParams& CTarnWV9Transporter::GetDefaultPADICustomParams() const {

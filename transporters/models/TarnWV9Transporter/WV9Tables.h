@@ -4,6 +4,7 @@
 
 #include "CHB7CustomTransporter.h"
 #include "HB7DefaultTables.h"
+#include "HB7PlugIds.h"
 #include "MacTypes.h"
 
 namespace wv9 {
@@ -62,17 +63,17 @@ constexpr OSStatus kRateListFailed = 4103;
 
 inline constexpr CHB7CustomTransporter::DefaultParameters kDefaultParamVTR05 = {
     0, 0, 48000, 0x40, 0, 1, 0, 400, 13124, 19, kOverheadDefault, 0, 0xFFFFFFFF, 0xFFFFFFFF, {}};
-inline constexpr hb7::DefaultHB7Options kDefaultHB7OptionsVTR05 = {0, 32, 0, 32, false, 0xFF, false, 0};
-inline constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, false, false, 0, false, false, 24,
-                                                             false, false, 24, true, -1, 0, 0, 0, 140};
+// The family's LQ6 defaults with a receive delay offset of 140 for every receive FIFO.
+inline constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = [] {
+    hb7::DefaultLQ6Options options = hb7::kDefaultLQ6Options;
+    options.receiveDelayOffset = 140;
+    return options;
+}();
 inline constexpr CHB7CustomTransporter::DefaultCustomParams kDefaultPADMICustomParams = {false, false};
 
 // Fixed plug identifiers; configurations store them, so they never change. Input keys are receive stream ids,
 // output audio keys sequence numbers, output MIDI keys sequence x 8 + subsequence.
-struct PlugIdRow {
-    UInt32 key;
-    const char* uuid;
-};
+using hb7::PlugIdRow;
 inline constexpr PlugIdRow kInputAudioPlugIds[] = {
     // Receive streams 0-4 carry audio when the host has fewer than five MIDI inputs (stream 4 with the default
     // four): each has a fixed identifier of its own, so that no two plugs share the null identifier and a
