@@ -5,6 +5,8 @@
 #include "CHB7CustomTransporter.h"
 #include "HB7DefaultTables.h"
 #include "HB7PlugIds.h"
+#include "HB7StreamCounts.h"
+#include "LQ6RegisterMap.h"
 #include "MacTypes.h"
 
 namespace wv9 {
@@ -28,11 +30,14 @@ struct HostCounts {
     bool operator==(const HostCounts&) const = default;
 };
 constexpr HostCounts kDefaultCounts = {8, 16, 4, 4};
-// What the board can carry: the LQ6 side's fixed maxima and the HB7's four MIDI lines each way. A host report
-// beyond them is refused; every plug within them has a fixed identifier below.
-constexpr HostCounts kLargestCounts = {8, 16, 4, 4};
-constexpr UInt32 kMaxTxAudio = kLargestCounts.audioOut;
-constexpr UInt32 kMaxRxAudio = kLargestCounts.audioIn;
+// What a host may report: as many audio channels as the LQ6 has receive FIFOs and transmit sequences, and the
+// four MIDI lines each way that the identifiers below cover. A report beyond them is refused; every plug within
+// them has a fixed identifier (the last audio input, stream 4 + 31, is key 35).
+constexpr HostCounts kLargestCounts = {static_cast<UInt8>(hb7::kInputStreamsPerLQ6),
+                                       static_cast<UInt8>(lq6::reg::kTxSequences), 4, 4};
+// The board's fixed maxima, answered whatever the host reports.
+constexpr UInt32 kMaxTxAudio = 16;
+constexpr UInt32 kMaxRxAudio = 8;
 
 // The host's sample-rate mask: bit n stands for kRates[n].
 constexpr UInt32 kRates[] = {44100, 48000, 88200, 96000};

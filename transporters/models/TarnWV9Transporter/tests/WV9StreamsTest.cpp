@@ -89,10 +89,11 @@ TEST_F(WV9Fixture, TheHostsCountsReshapeTheStreamsAndRaiseTheSubjectOnce) {
     EXPECT_EQ(transporter->SetNumSubsequences(kOut, 0, kMIDI, 0, 4, false), -4);
 }
 
-TEST_F(WV9Fixture, CountsBeyondTheBoardAreRefusedAndChangeNothing) {
+TEST_F(WV9Fixture, CountsBeyondTheBoardAreRefusedAndTheLargestAreTaken) {
     start();
     const UInt32 events = subject.eventCount();
-    const wv9::HostCounts refused[] = {{9, 16, 4, 4}, {8, 17, 4, 4}, {8, 16, 5, 4}, {8, 16, 4, 5}, {127, 127, 127, 127}};
+    const wv9::HostCounts refused[] = {
+        {33, 16, 4, 4}, {8, 33, 4, 4}, {8, 16, 5, 4}, {8, 16, 4, 5}, {127, 127, 127, 127}};
     for (const wv9::HostCounts& counts : refused) {
         EXPECT_EQ(transporter->ApplyHostCounts(counts), -50);
         EXPECT_EQ(transporter->GetHostCounts(), wv9::kDefaultCounts);
@@ -100,6 +101,11 @@ TEST_F(WV9Fixture, CountsBeyondTheBoardAreRefusedAndChangeNothing) {
     EXPECT_EQ(subject.eventCount(), events);
     EXPECT_EQ(transporter->GetNumInputStreams(), 12u);
     EXPECT_TRUE(node().log().empty());
+    // The largest layout is taken: 4 MIDI inputs and 32 audio inputs on the LQ6's 32 FIFOs.
+    ASSERT_EQ(transporter->ApplyHostCounts({32, 32, 4, 4}), noErr);
+    EXPECT_EQ(transporter->GetNumInputStreams(), 36u);
+    EXPECT_EQ(maxSequences(kIn, 35, kAudio), 1u);
+    EXPECT_EQ(maxSequences(kOut, 1, kAudio), 32u);
 }
 
 // A later claim builds the device model with the counts the host reported.
