@@ -1,4 +1,6 @@
 // CTarnWV9Transporter: its HAL property table and dispatch, and the fixed identifiers of its plugs.
+#include <mutex>
+
 #include "CTarnWV9Transporter.h"
 #include "ChannelMaskRows.h"
 #include "ETarnException.h"

@@ -1,6 +1,6 @@
 // CTarnWV9Transporter: the stream capacities of the host's layout, the rate lists, and the host's reports that
 // change them.
-#include <new>
+#include <mutex>
 
 #include "CTarnWV9Transporter.h"
 #include "HB7Status.h"

@@ -2,7 +2,7 @@
 // init-table hooks.
 #include "CTarnWV9Transporter.h"
 
-#include <new>
+#include <mutex>
 
 #include "CHB7.h"
 #include "CLQ6.h"
