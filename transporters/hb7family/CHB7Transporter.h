@@ -425,6 +425,9 @@ protected:
     OSStatus StopRunningDirections(RunningDirections* stopped);
     OSStatus RestartDirections(const RunningDirections& stopped);
     OSStatus ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached);
+    // Runs inside SetSYTSynchChannel once the streams are stopped, before any chip is written; a device that
+    // must change its clock first does it here. Nothing by default.
+    virtual void BeforeSYTSynchChannelWrite(UInt32) {}
     OSStatus StartTransmitting(UInt32 generation);
     OSStatus ConfirmTransmitting(UInt32 generation);
     void AbandonTransmitting();

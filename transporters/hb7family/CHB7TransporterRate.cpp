@@ -146,6 +146,7 @@ OSStatus CHB7Transporter::SetSYTSynchChannel(UInt32 channel, bool cached) {
     FirstFailure result;
     if (result.take(StopRunningDirections(&stopped))) {
         UpdateParameterGeneration();
+        BeforeSYTSynchChannelWrite(channel);
         if (m_numLQ6 > 0) {
             for (UInt32 i = 0; i < m_numLQ6 && result.status == noErr; ++i) {
                 result.take(m_lq6[i]->SetSYTSynchChannel(channel));

@@ -35,6 +35,8 @@ struct HB7Device {
 
     // A QD4: one LQ6 chip, the quadlet output port, the switch, and the QD4's unit keys.
     static HB7Device qd4();
+    // A WV9 expansion board: one LQ6 chip, the word-clock byte as its output port, and the WV9's unit keys.
+    static HB7Device wv9();
 
     // The ZK16 card: its mode switch is bit 7 of the core output-port byte (set = ZK16 mode) and its ZK mode
     // register (Tarn +0x133) starts mirroring the switch (2 ZK16, 1 ZK8).

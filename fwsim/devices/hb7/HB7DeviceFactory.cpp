@@ -12,11 +12,12 @@ constexpr UInt32 kZK16Model = 0x120000;
 }  // namespace
 
 std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed) {
-    HB7Device d;
+    // A profile sets the board's facts; the keys below still override them. The ZK16 card is a VTR05 board with
+    // one LQ6 whose unit keys name the ZK16 bundle.
+    const std::string profile = params.choice("profile", {"hb7", "zk16", "wv9"}, "hb7");
+    HB7Device d = profile == "wv9" ? HB7Device::wv9() : HB7Device{};
     d.speed = speed;
-    // The ZK16 card is a VTR05 board with one LQ6 whose unit keys name the ZK16 bundle; its own keys below
-    // still override these.
-    if (params.choice("profile", {"hb7", "zk16"}, "hb7") == "zk16") {
+    if (profile == "zk16") {
         d.zk16Card = true;
         d.modelId = kZK16Model;
         d.tarnModel = kZK16Model;
