@@ -1,5 +1,9 @@
-// The claim of a QD4: the stream layout, and what the device shows at power-up.
+// The claim of a QD4: the stream layout, what the device shows at power-up, and the QD4 in scenarios.
+#include <string>
+
 #include "QD4Fixture.h"
+#include "fwsim/devices/hb7/QD4PowerUp.h"
+#include "fwsim/scenario/ScenarioLoader.h"
 
 TEST_F(QD4Fixture, ClaimsTheDeviceWithItsStreamLayout) {
     start();
@@ -32,5 +36,24 @@ TEST_F(QD4Fixture, AtPowerUpBothStreamsCanTransmitAndTheMeasuredRateFollowsTheRa
         UInt32 measured = 0;
         ASSERT_EQ(transporter->GetActualSFC(&measured), noErr);
         EXPECT_EQ(measured, rate);
+    }
+}
+
+TEST(QD4Scenario, TheQD4ProfileBuildsAQD4AndKeepsItsOneChip) {
+    const char json[] = R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [
+        {"model": "hb7", "guid": "0x4C7E1500000000D4", "params": {"profile": "qd4"}}]}]})";
+    fwsim::SimNetwork net = fwsim::SimNetwork::fromScenarioText(json);
+    fwsim::HB7DeviceModel& qd4 = net.hb7(1);
+    EXPECT_EQ(qd4.description().tarnModel, 0x0000D4u);
+    EXPECT_EQ(qd4.description().modelName, "QD4");
+    EXPECT_EQ(qd4.lq6Register(0, fwsim::qd4::kLQ6TxFDF), fwsim::qd4::kFDF48000);
+    qd4.refuseOutputPortLock(true);  // the QD4's output port takes locks
+
+    for (const char* params : {R"({"profile": "qd4", "lq6Count": 2})", R"({"profile": "qd4", "board": "drq3"})"}) {
+        const std::string text = std::string(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [)") +
+                                 R"({"model": "hb7", "guid": "0x2", "params": )" + params + "}]}]}";
+        fwsim::ScenarioLoad load = fwsim::loadScenarioText(text, "qd4.json");
+        EXPECT_EQ(load.network, nullptr) << params;
+        EXPECT_NE(load.error.find("profile qd4"), std::string::npos) << load.error;
     }
 }
