@@ -65,6 +65,10 @@ TEST_F(QD4Studio, ASavedConfigurationWithRateChangesIsAppliedAgain) {
     EXPECT_EQ(qd4->getSampleRate(), 48000u);
     EXPECT_EQ(transmitRate(), kFDF48000);
     EXPECT_EQ(connections(), patched);
+    // The QD4's bandwidth requests for its MIDI and audio streams.
+    const UInt16 requests[2] = {dev().bandwidthRequest(0), dev().bandwidthRequest(1)};
+    EXPECT_NE(requests[0], 0u);
+    EXPECT_NE(requests[1], 0u);
 
     service().saveLastConfiguration();
     service().disconnectAll();
@@ -74,6 +78,8 @@ TEST_F(QD4Studio, ASavedConfigurationWithRateChangesIsAppliedAgain) {
     EXPECT_EQ(connections(), patched);
     EXPECT_EQ(qd4->getSampleRate(), 48000u);
     EXPECT_EQ(dev().txControl(), 1);  // the QD4 transmits again
+    EXPECT_EQ(dev().bandwidthRequest(0), requests[0]);
+    EXPECT_EQ(dev().bandwidthRequest(1), requests[1]);
     EXPECT_EQ(dev().outputPort() & kPortMaster, kPortMaster);
 }
 
