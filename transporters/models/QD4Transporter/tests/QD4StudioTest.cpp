@@ -83,26 +83,36 @@ TEST_F(QD4Studio, ASavedConfigurationWithRateChangesIsAppliedAgain) {
     EXPECT_EQ(dev().outputPort() & kPortMaster, kPortMaster);
 }
 
-// Saved at 96000 with the QD4 following the test device's clock; the rate is back at 48000 before the apply.
-TEST_F(QD4Studio, AConfigurationSavedAt96000IsAppliedAtThatRate) {
-    plug(qd4, kOut, kPlugTypeAudio, 2)->connect(plug(node, kIn, kPlugTypeAudio, 0), false);
-    plug(node, kOut, kPlugTypeAudio, 0)->connect(plug(qd4, kIn, kPlugTypeAudio, 7), false);
-    plug(node, kOut, kPlugTypeWordClock)->connect(plug(qd4, kIn, kPlugTypeWordClock), false);
-    busManager().setSampleRate(96000);
-    const std::set<Connection> patched = connections();
-    ASSERT_EQ(patched.size(), 3u);
-    EXPECT_EQ(dev().outputPort() & kPortMaster, 0);
+// Saved at 96000 with the QD4 as the clock master or following the test device's clock; the rate is back at
+// 48000 before the apply. A master is saved at the rate it measures, which the apply checks again.
+TEST_F(QD4Studio, AConfigurationSavedAt96000IsAppliedAtThatRateWhicheverDeviceIsTheClockMaster) {
+    for (bool qd4IsMaster : {true, false}) {
+        SCOPED_TRACE(qd4IsMaster ? "QD4 master" : "QD4 slave");
+        service().disconnectAll();
+        busManager().setSampleRate(48000);
+        plug(qd4, kOut, kPlugTypeAudio, 2)->connect(plug(node, kIn, kPlugTypeAudio, 0), false);
+        plug(node, kOut, kPlugTypeAudio, 0)->connect(plug(qd4, kIn, kPlugTypeAudio, 7), false);
+        if (qd4IsMaster)
+            plug(qd4, kOut, kPlugTypeWordClock)->connect(plug(node, kIn, kPlugTypeWordClock), false);
+        else
+            plug(node, kOut, kPlugTypeWordClock)->connect(plug(qd4, kIn, kPlugTypeWordClock), false);
+        busManager().setSampleRate(96000);
+        const std::set<Connection> patched = connections();
+        ASSERT_EQ(patched.size(), 3u);
 
-    service().saveLastConfiguration();
-    service().disconnectAll();
-    busManager().setSampleRate(48000);
-    EXPECT_EQ(transmitRate(), kFDF48000);
-    service().loadLastConfiguration();
+        service().saveLastConfiguration();
+        service().disconnectAll();
+        busManager().setSampleRate(48000);
+        EXPECT_EQ(transmitRate(), kFDF48000);
+        service().loadLastConfiguration();
 
-    EXPECT_EQ(connections(), patched);
-    EXPECT_EQ(qd4->getSampleRate(), 96000u);
-    EXPECT_EQ(transmitRate(), kFDF96000);
-    EXPECT_EQ(dev().txControl(), 1);
+        EXPECT_EQ(connections(), patched);
+        EXPECT_EQ(qd4->getSampleRate(), 96000u);
+        EXPECT_EQ(transmitRate(), kFDF96000);
+        // The apply gives each device the clock role the configuration holds.
+        EXPECT_EQ(dev().outputPort() & kPortMaster, qd4IsMaster ? kPortMaster : 0);
+        EXPECT_EQ(dev().txControl(), 1);
+    }
 }
 
 }  // namespace
