@@ -443,10 +443,16 @@ protected:
     // answers both.
     virtual std::unique_ptr<CHB7TrInitTable> CreateInitTable(const UInt64* lq6Addresses);
     virtual hb7::StreamCounts GetStreamCounts() const;
+    // The first steps of Initialize: the board, the init table (CreateInitTable) read from the device, the chip
+    // models and the stream counts (GetStreamCounts). A failing step throws its status.
+    void BuildDeviceModel();
     // The steps of Initialize once the chips and stream counts are known: the HAL EEPROM area, the Tarn-space
     // registers, the init table, the receive flag and the owner generation. Answers whether the output streams
     // must restart; a failing step throws its status.
     bool InitializeStoredState();
+    // The last steps of Initialize for the output streams: an old HAL EEPROM area brings them to the defaults
+    // with both directions stopped; otherwise, when restartOutput, their requests are renewed and they restart.
+    void SettleOutputStreams(bool restartOutput);
     // Writes LQ6 chip i's clock and format defaults into the init table; a failing setter throws its status.
     void RecoverLQ6InitTableDefaults(UInt32 i, const hb7::DefaultLQ6Options& options);
 

@@ -53,31 +53,52 @@ bool CHB7Transporter::InitializeStoredState() {
     return restartOutput;
 }
 
+void CHB7Transporter::BuildDeviceModel() {
+    Terminate();
+    SetupVersionString();
+    CheckLQ6s();
+    m_model = m_numLQ6 > 0 ? kModelVTR05 : IsDRQ3() ? kModelDRQ3 : kModelVTR04;
+
+    UInt64 lq6Addresses[kMaxLQ6] = {};
+    for (UInt32 i = 0; i < m_numLQ6; ++i) lq6Addresses[i] = GetAddressCoreLQ6(i);
+    m_initTable = CreateInitTable(lq6Addresses);
+    RaiseOnFailure(InitTableRead());
+
+    m_hb7 = std::make_unique<CHB7>(this);
+    if (m_numLQ6 > 0) {
+        m_lq6 = std::make_unique<std::unique_ptr<CLQ6>[]>(m_numLQ6);
+        for (UInt32 i = 0; i < m_numLQ6; ++i) m_lq6[i] = std::make_unique<CLQ6>(this, i);
+    }
+    const StreamCounts counts = GetStreamCounts();
+    m_numOutputStreams = counts.outputs;
+    m_numHB7InputStreams = counts.hb7Inputs;
+    m_numInputStreamsPerLQ6 = counts.inputsPerLQ6;
+    m_numInputStreams = counts.inputs;
+}
+
+void CHB7Transporter::SettleOutputStreams(bool restartOutput) {
+    // Areas written before format 4 knew neither blocking mode nor a transfer delay: the streams are brought to
+    // the defaults with everything stopped.
+    if (m_halEEPROMVersion < kFirstAreaWithOutputDefaults) {
+        Stop(true);
+        Stop(false);
+        restartOutput = false;
+        for (UInt32 n = 0; n < m_numOutputStreams; ++n) {
+            SetBlockingMode(n, true, true);
+            SetOutputTransferDelay(n, kDefaultTransferDelay, true);
+        }
+    }
+    if (restartOutput) {
+        for (UInt32 n = 0; n < m_numOutputStreams; ++n) UpdateTARNBandwidthRequest(n);
+        if (Stop(false) == noErr) Start(false);
+    }
+}
+
 OSStatus CHB7Transporter::Initialize() {
     std::lock_guard model(m_modelMutex);
     try {
-        Terminate();
-        SetupVersionString();
-        CheckLQ6s();
-        m_model = m_numLQ6 > 0 ? kModelVTR05 : IsDRQ3() ? kModelDRQ3 : kModelVTR04;
-
-        UInt64 lq6Addresses[kMaxLQ6] = {};
-        for (UInt32 i = 0; i < m_numLQ6; ++i) lq6Addresses[i] = GetAddressCoreLQ6(i);
-        m_initTable = CreateInitTable(lq6Addresses);
-        RaiseOnFailure(InitTableRead());
-
-        m_hb7 = std::make_unique<CHB7>(this);
-        if (m_numLQ6 > 0) {
-            m_lq6 = std::make_unique<std::unique_ptr<CLQ6>[]>(m_numLQ6);
-            for (UInt32 i = 0; i < m_numLQ6; ++i) m_lq6[i] = std::make_unique<CLQ6>(this, i);
-        }
-        const StreamCounts counts = GetStreamCounts();
-        m_numOutputStreams = counts.outputs;
-        m_numHB7InputStreams = counts.hb7Inputs;
-        m_numInputStreamsPerLQ6 = counts.inputsPerLQ6;
-        m_numInputStreams = counts.inputs;
-
-        bool restartOutput = InitializeStoredState();
+        BuildDeviceModel();
+        const bool restartOutput = InitializeStoredState();
         bool valid = false;
         RaiseOnFailure(InitTableCheckValidity(&valid));
         if (!valid) {
@@ -85,23 +106,7 @@ OSStatus CHB7Transporter::Initialize() {
         } else {
             for (UInt32 i = 0; i < m_numLQ6; ++i) SetAutoChannelReset(i, true, true);
         }
-
-        // Areas written before format 4 knew neither blocking mode nor a transfer delay: the streams are brought
-        // to the defaults with everything stopped.
-        if (m_halEEPROMVersion < kFirstAreaWithOutputDefaults) {
-            Stop(true);
-            Stop(false);
-            restartOutput = false;
-            for (UInt32 n = 0; n < m_numOutputStreams; ++n) {
-                SetBlockingMode(n, true, true);
-                SetOutputTransferDelay(n, kDefaultTransferDelay, true);
-            }
-        }
-        if (restartOutput) {
-            for (UInt32 n = 0; n < m_numOutputStreams; ++n) UpdateTARNBandwidthRequest(n);
-            if (Stop(false) == noErr) Start(false);
-        }
-
+        SettleOutputStreams(restartOutput);
         m_initialized = true;
         return noErr;
     } catch (ETarnCode code) {

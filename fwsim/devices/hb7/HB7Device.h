@@ -32,8 +32,11 @@ struct HB7Device {
     // switch byte (Tarn +0x132) may be absent, answering 0xE0008014.
     bool quadletOutputPort = false;
     bool modelDependSwitch = true;
+    // The QD4 firmware: its chips power up with the QD4's stream layout at 48000 Hz (QD4PowerUp.h) and its LQ6
+    // measures the word clock it runs on.
+    bool qd4Firmware = false;
 
-    // A QD4: one LQ6 chip, the quadlet output port, the switch, and the QD4's unit keys.
+    // A QD4: one LQ6 chip, the quadlet output port, the switch, the QD4 firmware, and the QD4's unit keys.
     static HB7Device qd4();
     // A WV9 expansion board: one LQ6 chip, the word-clock byte as its output port, and the WV9's unit keys.
     static HB7Device wv9();

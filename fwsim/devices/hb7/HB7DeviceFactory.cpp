@@ -12,11 +12,13 @@ constexpr UInt32 kZK16Model = 0x120000;
 }  // namespace
 
 std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed) {
-    // A profile sets the board's facts; the keys below still override them. The ZK16 card is a VTR05 board with
-    // one LQ6 whose unit keys name the ZK16 bundle.
-    const std::string profile = params.choice("profile", {"hb7", "zk16", "wv9"}, "hb7");
-    HB7Device d = profile == "wv9" ? HB7Device::wv9() : HB7Device{};
+    const std::string profile = params.choice("profile", {"hb7", "zk16", "qd4", "wv9"}, "hb7");
+    // A QD4 is a VTR05 board with one LQ6, the QD4's output port, switch and firmware, and the QD4's unit keys;
+    // a WV9 board likewise with its own keys and word-clock byte.
+    HB7Device d = profile == "qd4" ? HB7Device::qd4() : profile == "wv9" ? HB7Device::wv9() : HB7Device{};
     d.speed = speed;
+    // The ZK16 card is a VTR05 board with one LQ6 whose unit keys name the ZK16 bundle; its own keys below
+    // still override these.
     if (profile == "zk16") {
         d.zk16Card = true;
         d.modelId = kZK16Model;
@@ -30,6 +32,8 @@ std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed 
     d.lq6Count = params.integer("lq6Count", d.board == HB7Board::VTR05 ? d.lq6Count : 0);
     if (d.zk16Card && (d.board != HB7Board::VTR05 || d.lq6Count != 1))
         params.fail("profile zk16: the card is a vtr05 board with one LQ6");
+    if (profile == "qd4" && (d.board != HB7Board::VTR05 || d.lq6Count != 1))
+        params.fail("profile qd4: the QD4 is a vtr05 board with one LQ6");
     if (d.lq6Count > kMaxLQ6) params.fail("lq6Count: expected an integer from 0 to 4");
     if (d.lq6Count > 0 && d.board != HB7Board::VTR05) params.fail("lq6Count: LQ6 chips come only on vtr05 boards");
     d.maxRec = params.integer("maxRec", d.maxRec);

@@ -90,6 +90,7 @@ HB7Device HB7Device::qd4() {
     d.tarnModel = kQD4TarnModel;
     d.versionText = "QD4 1.0";
     d.quadletOutputPort = true;
+    d.qd4Firmware = true;
     return d;
 }
 
@@ -149,10 +150,17 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     for (UInt32 s = 0; s < kHB7AudioStreams; s += 2)
         m_hb7->bytes()[kHB7OutFifoTable + s / 2] = static_cast<UInt8>(s | ((s + 1) << 4));
     for (UInt32 chip = 0; chip < d.lq6Count; ++chip) {
-        m_lq6[chip] = space.mapMemory(coreAddress(kLQ6Base + chip * kLQ6Stride), kLQ6Bytes, "LQ6 registers");
+        const UInt64 base = coreAddress(kLQ6Base + chip * kLQ6Stride);
+        if (d.qd4Firmware) {
+            m_lq6[chip] = std::make_shared<MeasuringLQ6Range>(kLQ6Bytes);
+            space.map(base, kLQ6Bytes, m_lq6[chip], "LQ6 registers (measuring)");
+        } else {
+            m_lq6[chip] = space.mapMemory(base, kLQ6Bytes, "LQ6 registers");
+        }
         m_lq6[chip]->bytes()[kLQ6Presence] = kLQ6Revision;
         for (UInt32 s = 0; s < kLQ6RxStreams; ++s) m_lq6[chip]->bytes()[kLQ6OutFifoTable + s] = static_cast<UInt8>(s);
     }
+    if (d.qd4Firmware) powerUpQD4();
     if (d.quadletOutputPort) {
         m_outputPort = std::make_shared<QuadletOutputPortRange>();
         space.map(coreAddress(kOutputPort.offset), 4, m_outputPort, "output port (quadlet)");
@@ -193,6 +201,17 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     if (d.zk16Card) {
         m_outputPort->bytes()[0] = d.zk16ModeSwitch ? kOutputPortModeSwitch : 0;
         m_status->bytes()[kZKModeRegister - kStatus] = d.zk16ModeSwitch ? kZKModeZK16 : kZKModeZK8;
+    }
+}
+
+// The QD4 firmware's setup at power-up: the stream layout of QD4PowerUp.h, and the LQ6 measuring its clock.
+void HB7DeviceModel::powerUpQD4() {
+    for (const qd4::PowerUpRegister& r : qd4::kHB7PowerUp) m_hb7->bytes()[r.reg] = r.value;
+    for (UInt32 chip = 0; chip < m_description.lq6Count; ++chip) {
+        std::vector<UInt8>& lq6 = m_lq6[chip]->bytes();
+        for (const qd4::PowerUpRegister& r : qd4::kLQ6PowerUp) lq6[r.reg] = r.value;
+        for (UInt32 f = 0; f < qd4::kLQ6Fifos; ++f) lq6[qd4::kLQ6FifoFDF + f * qd4::kLQ6FifoStride] = qd4::kFDF48000;
+        static_cast<MeasuringLQ6Range&>(*m_lq6[chip]).measure();
     }
 }
 

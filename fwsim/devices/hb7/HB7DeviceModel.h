@@ -71,6 +71,7 @@ private:
     class CPURegisters;
     class TxControlRange;
     class IdentifyRegister;
+    void powerUpQD4();
     void reboot();
     void replayInitTable();
     UInt8 byteAt(const std::shared_ptr<MemoryRange>& range, UInt32 offset) const;

@@ -1,29 +1,44 @@
-// The two registers in which a QD4 board differs from the plain HB7 device: its output port is a quadlet that
-// takes 32-bit compare-and-swap (a byte write sets the port in all four bytes, so every byte reads the same),
-// and its status block may lack the model-dependent switch byte (Tarn +0x132), which then answers as a
-// transaction lost to a bus reset.
+// Where a QD4 board differs from the plain HB7 device: its output port is a quadlet that takes 32-bit
+// compare-and-swap (a byte write sets the port in all four bytes, so every byte reads the same) and reports the
+// clock role it was given; its status block may lack the model-dependent switch byte (Tarn +0x132), which then
+// answers as a transaction lost to a bus reset; and its LQ6 measures the word clock it runs on.
 #pragma once
 
 #include <cstring>
 
 #include "fwsim/bus/AddressSpace.h"
+#include "fwsim/devices/hb7/QD4PowerUp.h"
 #include "MacErrors.h"
 
 namespace fwsim {
 
+// Bit 3 of each byte is the device's report of its clock role, not a stored bit: it reads 1 while bit 2 (word-clock
+// slave) is set and 0 while the device makes its own clock.
 class QuadletOutputPortRange : public MemoryRange {
 public:
     QuadletOutputPortRange() : MemoryRange(4) {}
     IOReturn write(UInt64 offset, const UInt8* data, UInt32 length) override {
-        if (offset != 0 || length != 1) return MemoryRange::write(offset, data, length);
-        std::memset(bytes().data(), data[0], 4);
-        return kIOReturnSuccess;
+        IOReturn status = kIOReturnSuccess;
+        if (offset == 0 && length == 1) std::memset(bytes().data(), data[0], 4);
+        else status = MemoryRange::write(offset, data, length);
+        reportClockRole();
+        return status;
     }
     IOReturn lock(UInt64 offset, UInt32 size, UInt64 expected, UInt64 replacement, UInt64& old) override {
         if (refuseLock || size != 4) return kIOFireWireTypeError;
-        return MemoryRange::lock(offset, size, expected, replacement, old);
+        const IOReturn status = MemoryRange::lock(offset, size, expected, replacement, old);
+        reportClockRole();
+        return status;
     }
     bool refuseLock = false;
+
+private:
+    static constexpr UInt8 kSlaveBit = 0x04;
+    static constexpr UInt8 kSlaveReportBit = 0x08;
+    void reportClockRole() {
+        for (UInt8& b : bytes())
+            b = static_cast<UInt8>((b & kSlaveBit) != 0 ? b | kSlaveReportBit : b & ~kSlaveReportBit);
+    }
 };
 
 class StatusRange : public MemoryRange {
@@ -43,6 +58,25 @@ private:
     }
     UInt64 m_switch;
     bool m_hasSwitch;
+};
+
+// An LQ6 chip whose word-clock-input difference (registers 60-61) shows the period of the clock it runs on, in
+// 24.576 MHz ticks. The chip runs on the rate of its transmitter (its FDF register), whether it makes that clock
+// itself or follows a word clock at the studio's rate, so the period follows every write of the FDF.
+class MeasuringLQ6Range : public MemoryRange {
+public:
+    explicit MeasuringLQ6Range(UInt64 length) : MemoryRange(length) {}
+    IOReturn write(UInt64 offset, const UInt8* data, UInt32 length) override {
+        const IOReturn status = MemoryRange::write(offset, data, length);
+        if (status == kIOReturnSuccess && offset <= qd4::kLQ6TxFDF && qd4::kLQ6TxFDF < offset + length) measure();
+        return status;
+    }
+    // Shows the period of the rate the FDF register holds now.
+    void measure() {
+        const UInt32 period = qd4::wordClockPeriod(bytes()[qd4::kLQ6TxFDF]);
+        bytes()[qd4::kLQ6WCKIDifferenceHigh] = static_cast<UInt8>(period >> 4);
+        bytes()[qd4::kLQ6WCKIDifferenceLow] = static_cast<UInt8>(period & 0x0F);
+    }
 };
 
 }  // namespace fwsim

@@ -1,10 +1,6 @@
 // CQD4Transporter: construction, the simple hooks, the default records and building the device model.
 #include "CQD4Transporter.h"
 
-#include <new>
-
-#include "CHB7.h"
-#include "CLQ6.h"
 #include "CQD4TrInitTable.h"
 #include "HB7ChipFailure.h"
 #include "HB7Status.h"
@@ -96,39 +92,31 @@ OSStatus CQD4Transporter::InitializeInitTable() {
     return noErr;
 }
 
+// Called once the board is known. The layout has one LQ6 chip: a device that shows none cannot be driven as a
+// QD4. The table's Tarn record depends on whether the switch answers, so the switch is probed first.
+std::unique_ptr<CHB7TrInitTable> CQD4Transporter::CreateInitTable(const UInt64* lq6Addresses) {
+    if (m_numLQ6 == 0) RaiseOnFailure(kBadState);
+    InitializeVariable();
+    CheckTARNModelDependSwitch();
+    return std::make_unique<CQD4TrInitTable>(m_model, m_numLQ6, GetAddressCoreOutputPort(), GetAddressCoreHB7(),
+                                             lq6Addresses, GetAddressTARNSpace(), qd4::kTxStreams,
+                                             qd4::kRxStreamsPerLQ6, qd4::kHB7RxStreams,
+                                             IsSupportTARNModelDependSwitch());
+}
+
+StreamCounts CQD4Transporter::GetStreamCounts() const {
+    return {qd4::kTxStreams, qd4::kRxStreams, qd4::kHB7RxStreams, qd4::kRxStreamsPerLQ6};
+}
+
 OSStatus CQD4Transporter::Initialize() {
     std::lock_guard model(m_modelMutex);
     try {
-        Terminate();
-        SetupVersionString();
-        CheckLQ6s();
-        m_model = m_numLQ6 > 0 ? kModelVTR05 : IsDRQ3() ? kModelDRQ3 : kModelVTR04;
-        // The layout has one LQ6 chip: a device that shows none cannot be driven as a QD4.
-        if (m_numLQ6 == 0) RaiseOnFailure(kBadState);
-        InitializeVariable();
-        CheckTARNModelDependSwitch();
-
-        UInt64 lq6Addresses[kMaxLQ6] = {};
-        for (UInt32 i = 0; i < m_numLQ6; ++i) lq6Addresses[i] = GetAddressCoreLQ6(i);
-        m_initTable = std::make_unique<CQD4TrInitTable>(m_model, m_numLQ6, GetAddressCoreOutputPort(),
-                                                        GetAddressCoreHB7(), lq6Addresses, GetAddressTARNSpace(),
-                                                        qd4::kTxStreams, qd4::kRxStreamsPerLQ6, qd4::kHB7RxStreams,
-                                                        IsSupportTARNModelDependSwitch());
-        RaiseOnFailure(InitTableRead());
-
-        m_hb7 = std::make_unique<CHB7>(this);
-        m_lq6 = std::make_unique<std::unique_ptr<CLQ6>[]>(m_numLQ6);
-        for (UInt32 i = 0; i < m_numLQ6; ++i) m_lq6[i] = std::make_unique<CLQ6>(this, i);
-        m_numOutputStreams = qd4::kTxStreams;
-        m_numInputStreamsPerLQ6 = qd4::kRxStreamsPerLQ6;
-        m_numHB7InputStreams = qd4::kHB7RxStreams;
-        m_numInputStreams = qd4::kRxStreams;
-
+        BuildDeviceModel();
         UInt32 rate = 0;
         RaiseOnFailure(GetSFC(false, 1, &rate));
         m_bDoubleRate = qd4::IsDoubleRate(rate);
 
-        bool changed = InitializeStoredState();
+        const bool changed = InitializeStoredState();
         bool valid = false;
         RaiseOnFailure(InitTableCheckValidity(&valid));
         if (valid) {
@@ -136,19 +124,7 @@ OSStatus CQD4Transporter::Initialize() {
         } else {
             InitTableMarkCorruption();
         }
-        if (m_halEEPROMVersion <= qd4::kLegacyHALEEPROMVersion) {
-            Stop(true);
-            Stop(false);
-            for (UInt32 n = 0; n < m_numOutputStreams; ++n) {
-                SetBlockingMode(n, true, true);
-                SetOutputTransferDelay(n, qd4::kLegacyTransferDelay, true);
-            }
-            changed = false;
-        }
-        if (changed) {
-            for (UInt32 n = 0; n < m_numOutputStreams; ++n) UpdateTARNBandwidthRequest(n);
-            if (Stop(false) == noErr) Start(false);
-        }
+        SettleOutputStreams(changed);
         SetMWC_S_PollingEnable(true);
         m_initialized = true;
         SetMonitorChannelProperties(rate);

@@ -93,6 +93,11 @@ public:
 
     bool IsDoubleRate() const { return m_bDoubleRate; }
 
+protected:
+    // The QD4's init table and its fixed stream layout, for the family's Initialize steps.
+    std::unique_ptr<CHB7TrInitTable> CreateInitTable(const UInt64* lq6Addresses) override;
+    hb7::StreamCounts GetStreamCounts() const override;
+
 private:
     // The byte read-modify-write used when the device refuses lock transactions.
     OSStatus ReadModifyWriteOutputPort(UInt8 andMask, UInt8 orMask);

@@ -62,9 +62,6 @@ constexpr UInt32 kSwitchProbeWaitMs = 3;
 
 constexpr UInt32 kNodeType = 2;
 constexpr UInt32 kOverheadDefault = 135;
-// Transmit delay (ticks of 1/3072 cycle) set on devices whose HAL area predates the current format.
-constexpr UInt32 kLegacyTransferDelay = 13124;
-constexpr UInt16 kLegacyHALEEPROMVersion = 3;
 
 inline constexpr CHB7CustomTransporter::DefaultParameters kDefaultParamVTR05 = {
     0, 0, 48000, 0x40, 0, 1, 0, 400, 13124, 17, kOverheadDefault, 0, 0xFFFFFFFF, 0xFFFFFFFF, {}};

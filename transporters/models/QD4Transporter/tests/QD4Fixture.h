@@ -71,8 +71,6 @@ protected:
     // Both transmitters get a channel, as the enabler allocates them, so that the transmit side can start.
     void giveChannels() {
         for (UInt32 id = 0; id < 2; ++id) {
-            transporter->SetOutputSpeed(id, 400, false);
-            transporter->SetNumSequences(false, id, id == 0 ? 1 : 0, id == 0 ? 1 : 2, false);
             transporter->SetIsochChannel(false, id, 3 + id, false);
             sim->net.irm().takeChannel(static_cast<UInt8>(3 + id));
         }

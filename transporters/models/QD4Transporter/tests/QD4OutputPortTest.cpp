@@ -54,11 +54,12 @@ TEST_F(QD4Fixture, WordClockMasterAndSlaveWritesReportTheirDelay) {
         UInt8 before;
         UInt8 after;
     };
+    // The device reports bit 3 as it follows bit 2 (slave).
     const Case cases[] = {
         {true, false, 0x44, 0x60},
-        {false, false, 0x60, 0x44},
-        {true, true, 0x4D, 0x69},
-        {false, true, 0x20, 0x04},
+        {false, false, 0x60, 0x4C},
+        {true, true, 0x4D, 0x61},
+        {false, true, 0x20, 0x0C},
     };
     for (const Case& c : cases) {
         start();
@@ -80,12 +81,13 @@ TEST_F(QD4Fixture, FastDetectionAndTheMasterBitReadBack) {
     bool fast = false;
     ASSERT_EQ(transporter->IsDetectionFast(&fast), noErr);
     EXPECT_TRUE(fast);
-    // Bit 3 clear: the device reports itself master.
+    // Bit 3 clear: the device reports itself master; told to be slave (bit 2), it reports bit 3.
     setOutputPort(0x00);
     bool master = false;
     ASSERT_EQ(transporter->IsWordClockMaster(&master), noErr);
     EXPECT_TRUE(master);
-    setOutputPort(0x08);
+    setOutputPort(0x04);
+    EXPECT_EQ(device().outputPort(), 0x0C);
     ASSERT_EQ(transporter->IsWordClockMaster(&master), noErr);
     EXPECT_FALSE(master);
     EXPECT_EQ(transporter->IsWordClockMaster(nullptr), -50);
