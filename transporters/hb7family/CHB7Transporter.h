@@ -424,7 +424,11 @@ protected:
     // Stops the transmitter, then the receiver, as far as they run; *stopped says what to start again.
     OSStatus StopRunningDirections(RunningDirections* stopped);
     OSStatus RestartDirections(const RunningDirections& stopped);
-    OSStatus ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached);
+    OSStatus ChangeChipRates(bool input, UInt32 id, UInt32 sfc, UInt32 vco, bool cached);
+    // Steps of a rate change a device with a data format of its own answers: before the chips take the new rate
+    // (nothing here), and LQ6 chip `chip`'s transmitter taking it (a refusal is not reported here).
+    virtual OSStatus PrepareChipsForRate(bool input, UInt32 id, UInt32 sfc, bool cached);
+    virtual OSStatus SetChipTransmitterRate(UInt32 chip, UInt32 sfc);
     OSStatus StartTransmitting(UInt32 generation);
     OSStatus ConfirmTransmitting(UInt32 generation);
     void AbandonTransmitting();
