@@ -7,6 +7,7 @@
 #include "fwsim/bus/Bus.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 #include "fwsim/devices/hb7/QD4Ranges.h"
+#include "fwsim/devices/hb7/ZK16Ranges.h"
 #include "fwsim/rom/RomDescription.h"
 
 namespace fwsim {
@@ -139,7 +140,12 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     for (UInt32 s = 0; s < kHB7AudioStreams; s += 2)
         m_hb7->bytes()[kHB7OutFifoTable + s / 2] = static_cast<UInt8>(s | ((s + 1) << 4));
     for (UInt32 chip = 0; chip < d.lq6Count; ++chip) {
-        m_lq6[chip] = space.mapMemory(coreAddress(kLQ6Base + chip * kLQ6Stride), kLQ6Bytes, "LQ6 registers");
+        if (d.zk16Card) {
+            m_lq6[chip] = std::make_shared<ZK16LQ6Range>(kLQ6Bytes);
+            space.map(coreAddress(kLQ6Base + chip * kLQ6Stride), kLQ6Bytes, m_lq6[chip], "LQ6 registers (ZK16)");
+        } else {
+            m_lq6[chip] = space.mapMemory(coreAddress(kLQ6Base + chip * kLQ6Stride), kLQ6Bytes, "LQ6 registers");
+        }
         m_lq6[chip]->bytes()[kLQ6Presence] = kLQ6Revision;
         for (UInt32 s = 0; s < kLQ6RxStreams; ++s) m_lq6[chip]->bytes()[kLQ6OutFifoTable + s] = static_cast<UInt8>(s);
     }
@@ -183,6 +189,8 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     if (d.zk16Card) {
         m_outputPort->bytes()[0] = d.zk16ModeSwitch ? kOutputPortModeSwitch : 0;
         m_status->bytes()[kZKModeRegister - kStatus] = d.zk16ModeSwitch ? kZKModeZK16 : kZKModeZK8;
+        for (const PowerUpRegister& r : kZK16PowerUp) (r.lq6 ? m_lq6[0] : m_hb7)->bytes()[r.reg] = r.value;
+        for (UInt32 f = 0; f < kLQ6Fifos; ++f) m_lq6[0]->bytes()[kLQ6FifoFDF + f * kLQ6FifoStride] = kFDF48000;
     }
 }
 

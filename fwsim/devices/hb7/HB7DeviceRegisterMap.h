@@ -72,6 +72,23 @@ constexpr UInt32 kTxControl = 0x108;        // byte (quadlet backed)
 constexpr UInt32 kZKModeRegister = 0x133;     // the ZK16 card's mode register, inside the status block
 constexpr UInt8 kZKModeZK8 = 1, kZKModeZK16 = 2;
 constexpr UInt8 kOutputPortModeSwitch = 0x80;  // the ZK16 card's mode switch
+// The ZK16 card's firmware starts its streams at 48000 Hz (AM824 frequency code 2) with its MIDI port as one
+// sequence of the HB7's transmitter; an init table replayed at a restart overrides them.
+struct PowerUpRegister {
+    bool lq6;  // else the HB7
+    UInt32 reg;
+    UInt8 value;
+};
+constexpr UInt8 kFDF48000 = 0x02;
+constexpr PowerUpRegister kZK16PowerUp[] = {
+    {false, 24, 1},          // HB7 transmitter: data-block size (the MIDI sequence)
+    {false, 25, kFDF48000},  // HB7 transmitter: rate
+    {false, 36, 1},          // HB7 transmitter: MIDI sequences
+    {true, 53, kFDF48000},   // LQ6 transmitter: rate
+};
+constexpr UInt32 kLQ6FifoFDF = 259;  // + 8 x FIFO: each receive FIFO's rate, 48000 Hz too
+constexpr UInt32 kLQ6FifoStride = 8;
+constexpr UInt32 kLQ6Fifos = 32;
 constexpr UInt32 kStatus = 0x110;           // diagnostic and receive status registers 0x110-0x133
 constexpr UInt32 kStatusBytes = 0x24;
 constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S polling

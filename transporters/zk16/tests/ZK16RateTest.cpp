@@ -24,12 +24,15 @@ bool IsFormatRegister(UInt32 r) {
 }
 
 // The writes a rate change makes to the LQ6's data-format and clock registers: every output line, every input
-// line, the two bit clocks, then the normalisation.
-TransactionLog FormatWrites(UInt8 lineValue, bool linesChange, UInt8 normalize) {
+// line, the two bit clocks (written only when they change), then the normalisation.
+enum class Lines { Kept, Written, WrittenWithClocks };
+TransactionLog FormatWrites(UInt8 lineValue, Lines lines, UInt8 normalize) {
     TransactionLog log;
-    if (linesChange) {
-        for (UInt32 n = 0; n < kLines; ++n) log.push_back(traffic::writeBlock(lq6Register(0, kDAFormatOutput + n), {lineValue}));
-        for (UInt32 n = 0; n < kLines; ++n) log.push_back(traffic::writeBlock(lq6Register(0, kDAFormatInput + n), {lineValue}));
+    if (lines != Lines::Kept) {
+        for (UInt32 reg : {kDAFormatOutput, kDAFormatInput})
+            for (UInt32 n = 0; n < kLines; ++n) log.push_back(traffic::writeBlock(lq6Register(0, reg + n), {lineValue}));
+    }
+    if (lines == Lines::WrittenWithClocks) {
         const bool four = lineValue != 0;
         log.push_back(traffic::writeBlock(lq6Register(0, kClockFlags), {four ? UInt8{0x08} : UInt8{0x10}}));
         log.push_back(traffic::writeBlock(lq6Register(0, kClockFlags), {four ? kBitClocks : UInt8{0x00}}));
@@ -64,17 +67,22 @@ protected:
 }  // namespace
 
 TEST_F(ZK16RateTest, EachRateSetsTheLQ6DataFormatOfTheMode) {
-    // The card powers up with one sequence per line; the bit clocks follow the line format.
+    // The card powers up at 48000 Hz with one sequence per line; the bit clocks follow the line format.
     start();
+    EXPECT_EQ(rate(false, 1), 48000u);
     struct Step {
         UInt32 sfc;
         TransactionLog writes;
     };
     const Step steps[] = {
-        {48000, FormatWrites(kFourPerLine, true, 0xFE)},   // ZK16 mode, single speed: four per line, -2
-        {44100, FormatWrites(kFourPerLine, false, 0xFE)},  // already four per line: only the normalisation
-        {96000, FormatWrites(0x00, true, 0xFF)},           // double speed: one per line, -1
-        {48000, FormatWrites(kFourPerLine, true, 0xFE)},
+        // ZK16 mode, single speed: four per line, normalised by -2.
+        {48000, FormatWrites(kFourPerLine, Lines::WrittenWithClocks, 0xFE)},
+        // Already four per line: only the normalisation.
+        {44100, FormatWrites(kFourPerLine, Lines::Kept, 0xFE)},
+        // Double speed: one per line, normalised by -1; the lines are written whatever they hold.
+        {96000, FormatWrites(0x00, Lines::WrittenWithClocks, 0xFF)},
+        {88200, FormatWrites(0x00, Lines::Written, 0xFF)},
+        {48000, FormatWrites(kFourPerLine, Lines::WrittenWithClocks, 0xFE)},
     };
     for (const Step& step : steps) {
         node().clearLog();
@@ -82,6 +90,8 @@ TEST_F(ZK16RateTest, EachRateSetsTheLQ6DataFormatOfTheMode) {
         EXPECT_EQ(formatWrites(), step.writes) << step.sfc;
         EXPECT_EQ(rate(false, 1), step.sfc);
         EXPECT_EQ(rate(false, 0), 48000u);
+        // The card runs from its own clock: the measured word clock is the rate.
+        EXPECT_EQ(read("ActualSFC"), std::to_string(step.sfc));
     }
 }
 
@@ -90,7 +100,7 @@ TEST_F(ZK16RateTest, TheZK8ModeRunsOneSequencePerLine) {
     start(card);
     node().clearLog();
     ASSERT_EQ(transporter->SetSFC(false, 1, 48000, false), noErr);
-    EXPECT_EQ(formatWrites(), FormatWrites(0x00, false, 0xFE));
+    EXPECT_EQ(formatWrites(), FormatWrites(0x00, Lines::Kept, 0xFE));
 
     // Lines left at four per line by the other mode are brought back to one.
     for (UInt32 n = 0; n < kLines; ++n) {
@@ -101,7 +111,7 @@ TEST_F(ZK16RateTest, TheZK8ModeRunsOneSequencePerLine) {
     reclaim();
     node().clearLog();
     ASSERT_EQ(transporter->SetSFC(false, 1, 44100, false), noErr);
-    EXPECT_EQ(formatWrites(), FormatWrites(0x00, true, 0xFE));
+    EXPECT_EQ(formatWrites(), FormatWrites(0x00, Lines::WrittenWithClocks, 0xFE));
     EXPECT_EQ(device().lq6Register(0, kDAFormatOutput + 15), 0);
 }
 
