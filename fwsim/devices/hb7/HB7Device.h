@@ -41,6 +41,9 @@ struct HB7Device {
     bool zk16Card = false;
     bool zk16ModeSwitch = true;
 
+    // A ZK16 card: one LQ6 chip, the card's ids and unit keys, its switch in the ZK16 or the ZK8 position.
+    static HB7Device zk16(bool modeSwitchZK16 = true);
+
     std::unique_ptr<DeviceModel> makeModel() const;
 };
 

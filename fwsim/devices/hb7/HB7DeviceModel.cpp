@@ -94,6 +94,18 @@ HB7Device HB7Device::qd4() {
     return d;
 }
 
+HB7Device HB7Device::zk16(bool modeSwitchZK16) {
+    HB7Device d;
+    d.lq6Count = 1;
+    d.zk16Card = true;
+    d.zk16ModeSwitch = modeSwitchZK16;
+    d.modelId = kZK16Model;
+    d.tarnModel = kZK16Model;
+    d.modelName = "ZK16";
+    d.versionText = "ZK16 1.0";
+    return d;
+}
+
 std::unique_ptr<DeviceModel> HB7Device::makeModel() const { return std::make_unique<HB7DeviceModel>(*this); }
 
 HB7DeviceModel::HB7DeviceModel(HB7Device description) : m_description(std::move(description)) {

@@ -72,6 +72,7 @@ constexpr UInt32 kTxControl = 0x108;        // byte (quadlet backed)
 constexpr UInt32 kZKModeRegister = 0x133;     // the ZK16 card's mode register, inside the status block
 constexpr UInt8 kZKModeZK8 = 1, kZKModeZK16 = 2;
 constexpr UInt8 kOutputPortModeSwitch = 0x80;  // the ZK16 card's mode switch
+constexpr UInt32 kZK16Model = 0x120000;        // the ZK16 card's model id and unit key 0x39
 // The ZK16 card's firmware starts its streams at 48000 Hz (AM824 frequency code 2) with its MIDI port as one
 // sequence of the HB7's transmitter; an init table replayed at a restart overrides them.
 struct PowerUpRegister {

@@ -46,18 +46,9 @@ public:
     CHB7TrInitTable* initTable() { return m_initTable.get(); }
 };
 
-inline HB7Device ZK16Card(bool zk16Switch = true) {
-    HB7Device d;
-    d.zk16Card = true;
-    d.zk16ModeSwitch = zk16Switch;
-    d.modelId = 0x120000;
-    d.tarnModel = 0x120000;
-    return d;
-}
-
 class ZK16TransporterTest : public ::testing::Test {
 protected:
-    void start(HB7Device device = ZK16Card()) {
+    void start(HB7Device device = HB7Device::zk16()) {
         sim = std::make_unique<SimulatedBus>(SimNetwork::withComputerAnd(device));
         transporter = std::make_unique<ZK16TestTransporter>(sim->bus(), sim->node(1), &subject, &properties);
         ASSERT_EQ(transporter->SetEnablerAddress(), noErr);

@@ -96,7 +96,7 @@ TEST_F(ZK16RateTest, EachRateSetsTheLQ6DataFormatOfTheMode) {
 }
 
 TEST_F(ZK16RateTest, TheZK8ModeRunsOneSequencePerLine) {
-    HB7Device card = ZK16Card(false);
+    HB7Device card = HB7Device::zk16(false);
     start(card);
     node().clearLog();
     ASSERT_EQ(transporter->SetSFC(false, 1, 48000, false), noErr);
@@ -170,7 +170,7 @@ TEST_F(ZK16RateTest, TheMIDIPortIsOneSequenceOfOneSubsequence) {
 }
 
 TEST_F(ZK16RateTest, RatesOfTheOtherModeAreRefusedBeforeAnythingStops) {
-    start(ZK16Card(false));
+    start(HB7Device::zk16(false));
     node().clearLog();
     for (UInt32 sfc : {88200u, 96000u, 32000u}) {
         EXPECT_EQ(transporter->SetSFC(true, 3, sfc, false), paramErr) << sfc;

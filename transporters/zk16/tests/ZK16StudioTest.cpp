@@ -20,11 +20,8 @@ constexpr UInt8 kSlaveBit = 0x04;
 constexpr UInt32 kTxAudioCount = 54;  // LQ6 register: audio sequences of the card's transmitter
 
 HB7Device ZK16Card() {
-    HB7Device card;
+    HB7Device card = HB7Device::zk16();
     card.guid = kZK16;
-    card.zk16Card = true;
-    card.modelId = 0x120000;
-    card.tarnModel = 0x120000;
     return card;
 }
 

@@ -55,7 +55,7 @@ TEST_F(ZK16TransporterTest, CurrentModeFollowsTheSwitchAtTheNextClaim) {
 }
 
 TEST_F(ZK16TransporterTest, TheZK8ModeListsAndAcceptsOnlySingleSpeedRates) {
-    start(ZK16Card(false));
+    start(HB7Device::zk16(false));
     EXPECT_EQ(read("CurrentMode"), "ZC2");
     std::vector<UInt32> rates;
     ASSERT_EQ(transporter->GetSFCList(false, 1, rates), noErr);
