@@ -203,6 +203,14 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
         m_status->bytes()[kZKModeRegister - kStatus] = d.zk16ModeSwitch ? kZKModeZK16 : kZKModeZK8;
         for (const PowerUpRegister& r : kZK16PowerUp) (r.lq6 ? m_lq6[0] : m_hb7)->bytes()[r.reg] = r.value;
         for (UInt32 f = 0; f < kLQ6Fifos; ++f) m_lq6[0]->bytes()[kLQ6FifoFDF + f * kLQ6FifoStride] = kFDF48000;
+        m_lq6[0]->bytes()[kLQ6EWCKINormalize] = kLQ6NormalizeSingleSpeed;
+        if (d.zk16ModeSwitch) {
+            for (UInt32 n = 0; n < kLQ6DALines; ++n) {
+                m_lq6[0]->bytes()[kLQ6DAFormatInput + n] = kLQ6FourPerLine;
+                m_lq6[0]->bytes()[kLQ6DAFormatOutput + n] = kLQ6FourPerLine;
+            }
+            m_lq6[0]->bytes()[kLQ6ClockFlags] = kLQ6BitClocks;
+        }
     }
 }
 

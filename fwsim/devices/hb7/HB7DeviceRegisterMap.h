@@ -90,6 +90,14 @@ constexpr PowerUpRegister kZK16PowerUp[] = {
 constexpr UInt32 kLQ6FifoFDF = 259;  // + 8 x FIFO: each receive FIFO's rate, 48000 Hz too
 constexpr UInt32 kLQ6FifoStride = 8;
 constexpr UInt32 kLQ6Fifos = 32;
+// Its LQ6's digital-audio lines match the switch: four sequences per line with both bit clocks in the ZK16
+// position (16 channels), one per line in the ZK8 position; the external word clock normalised by -2 either way.
+constexpr UInt32 kLQ6DAFormatInput = 64, kLQ6DAFormatOutput = 240, kLQ6DALines = 16;
+constexpr UInt8 kLQ6FourPerLine = 0x08;
+constexpr UInt32 kLQ6ClockFlags = 39;
+constexpr UInt8 kLQ6BitClocks = 0x18;
+constexpr UInt32 kLQ6EWCKINormalize = 185;
+constexpr UInt8 kLQ6NormalizeSingleSpeed = 0xFE;
 constexpr UInt32 kStatus = 0x110;           // diagnostic and receive status registers 0x110-0x133
 constexpr UInt32 kStatusBytes = 0x24;
 constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S polling

@@ -67,7 +67,7 @@ protected:
 }  // namespace
 
 TEST_F(ZK16RateTest, EachRateSetsTheLQ6DataFormatOfTheMode) {
-    // The card powers up at 48000 Hz with one sequence per line; the bit clocks follow the line format.
+    // The card powers up at 48000 Hz with four sequences per line, as its switch says.
     start();
     EXPECT_EQ(rate(false, 1), 48000u);
     struct Step {
@@ -75,14 +75,14 @@ TEST_F(ZK16RateTest, EachRateSetsTheLQ6DataFormatOfTheMode) {
         TransactionLog writes;
     };
     const Step steps[] = {
-        // ZK16 mode, single speed: four per line, normalised by -2.
+        // Double speed: one per line with the bit clocks off, normalised by -1.
+        {96000, FormatWrites(0x00, Lines::WrittenWithClocks, 0xFF)},
+        // The lines are written at every double-speed change, whatever they hold.
+        {88200, FormatWrites(0x00, Lines::Written, 0xFF)},
+        // ZK16 mode, single speed: four per line with the bit clocks on, normalised by -2.
         {48000, FormatWrites(kFourPerLine, Lines::WrittenWithClocks, 0xFE)},
         // Already four per line: only the normalisation.
         {44100, FormatWrites(kFourPerLine, Lines::Kept, 0xFE)},
-        // Double speed: one per line, normalised by -1; the lines are written whatever they hold.
-        {96000, FormatWrites(0x00, Lines::WrittenWithClocks, 0xFF)},
-        {88200, FormatWrites(0x00, Lines::Written, 0xFF)},
-        {48000, FormatWrites(kFourPerLine, Lines::WrittenWithClocks, 0xFE)},
     };
     for (const Step& step : steps) {
         node().clearLog();
@@ -96,8 +96,7 @@ TEST_F(ZK16RateTest, EachRateSetsTheLQ6DataFormatOfTheMode) {
 }
 
 TEST_F(ZK16RateTest, TheZK8ModeRunsOneSequencePerLine) {
-    HB7Device card = HB7Device::zk16(false);
-    start(card);
+    start(HB7Device::zk16(false));
     node().clearLog();
     ASSERT_EQ(transporter->SetSFC(false, 1, 48000, false), noErr);
     EXPECT_EQ(formatWrites(), FormatWrites(0x00, Lines::Kept, 0xFE));
