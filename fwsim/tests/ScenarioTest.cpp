@@ -120,15 +120,16 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
               std::string::npos);
 }
 
-TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAVTR08AKSVDeviceAndAQD4) {
+TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAVTR08AKSVDeviceAQD4AndAZK16Card) {
     SimNetwork net = SimNetwork::defaultStudio();
-    ASSERT_EQ(net.bus().nodes().size(), 6u);
+    ASSERT_EQ(net.bus().nodes().size(), 7u);
     EXPECT_EQ(net.computer().guid(), 0x000A270000000001u);
     EXPECT_EQ(net.testNode(1).description().modelName, "Tarn Test Node A");
     EXPECT_EQ(net.testNode(2).description().modelName, "Tarn Test Node B");
     EXPECT_EQ(net.vtr08(3).description().model, 8u);
     EXPECT_EQ(net.ksv(4).node().guid(), 0x4C7E15F000070001u);
     EXPECT_EQ(net.hb7(5).description().modelName, "QD4");
+    EXPECT_TRUE(net.hb7(6).description().zk16Card);
     EXPECT_EQ(Network::active(), &net.network());
 }
 

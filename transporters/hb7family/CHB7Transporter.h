@@ -424,7 +424,11 @@ protected:
     // Stops the transmitter, then the receiver, as far as they run; *stopped says what to start again.
     OSStatus StopRunningDirections(RunningDirections* stopped);
     OSStatus RestartDirections(const RunningDirections& stopped);
-    OSStatus ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached);
+    OSStatus ChangeChipRates(bool input, UInt32 id, UInt32 sfc, UInt32 vco, bool cached);
+    // Steps of a rate change a device with a data format of its own answers: before the chips take the new rate
+    // (nothing here), and LQ6 chip `chip`'s transmitter taking it (a refusal is not reported here).
+    virtual OSStatus PrepareChipsForRate(bool input, UInt32 id, UInt32 sfc, bool cached);
+    virtual OSStatus SetChipTransmitterRate(UInt32 chip, UInt32 sfc);
     // Runs inside SetSYTSynchChannel once the streams are stopped, before any chip is written; a device that
     // must change its clock first does it here. Nothing by default.
     virtual void BeforeSYTSynchChannelWrite(UInt32) {}

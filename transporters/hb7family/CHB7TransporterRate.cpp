@@ -66,7 +66,7 @@ OSStatus CHB7Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached)
             result.take(m_lq6[i]->SetSYTSynchChannel(kNoIsochChannel));
         if (result.status == noErr) {
             UpdateParameterGeneration();
-            result.take(ChangeChipRates(sfc, vco, cached));
+            result.take(ChangeChipRates(input, id, sfc, vco, cached));
         }
         if (sytOff)
             for (UInt32 i = 0; i < m_numLQ6; ++i) result.take(m_lq6[i]->SetSYTSynchChannel(syt));
@@ -76,8 +76,9 @@ OSStatus CHB7Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached)
 }
 
 // The chip writes of a rate change and the init-table records that follow them.
-OSStatus CHB7Transporter::ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached) {
+OSStatus CHB7Transporter::ChangeChipRates(bool input, UInt32 id, UInt32 sfc, UInt32 vco, bool cached) {
     const bool highRate = sfc > kSingleRateTop;
+    if (OSStatus status = PrepareChipsForRate(input, id, sfc, cached); status != noErr) return status;
     for (UInt32 i = 0; i < m_numLQ6; ++i) {
         for (UInt32 s = 0; s < kInputStreamsPerLQ6; ++s)
             if (OSStatus status = m_lq6[i]->SetSFC(true, s, sfc); status != noErr) return status;
@@ -86,10 +87,10 @@ OSStatus CHB7Transporter::ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached) {
             if (OSStatus status = m_lq6[i]->HalveFifos(); status != noErr) return status;
         }
     }
-    for (UInt32 id = GetMaxRxMIDI(); id < m_numHB7InputStreams; ++id)
-        if (OSStatus status = m_hb7->SetSFC(true, id, sfc); status != noErr) return status;
-    // The chips' transmitters follow as far as they can; what they refuse shows in their next reads.
-    for (UInt32 i = 0; i < m_numLQ6; ++i) m_lq6[i]->SetSFC(false, 0, sfc);
+    for (UInt32 rx = GetMaxRxMIDI(); rx < m_numHB7InputStreams; ++rx)
+        if (OSStatus status = m_hb7->SetSFC(true, rx, sfc); status != noErr) return status;
+    for (UInt32 i = 0; i < m_numLQ6; ++i)
+        if (OSStatus status = SetChipTransmitterRate(i, sfc); status != noErr) return status;
     // The HB7's transmitter runs at single rate: with LQ6 chips it stays at 48000 Hz.
     const UInt32 hb7Rate = m_numLQ6 > 0 ? kSingleRateTop : sfc;
     if (m_numLQ6 == 0 && highRate) return kParamError;
@@ -113,6 +114,14 @@ OSStatus CHB7Transporter::ChangeChipRates(UInt32 sfc, UInt32 vco, bool cached) {
     }
     result.take(InitTableUpdate());
     return result.status;
+}
+
+OSStatus CHB7Transporter::PrepareChipsForRate(bool, UInt32, UInt32, bool) { return noErr; }
+
+// The chips' transmitters follow as far as they can; what they refuse shows in their next reads.
+OSStatus CHB7Transporter::SetChipTransmitterRate(UInt32 chip, UInt32 sfc) {
+    m_lq6[chip]->SetSFC(false, 0, sfc);
+    return noErr;
 }
 
 // --- SYT synchronisation channel: LQ6 chip 0's register stands for all chips; without chips the HB7 keeps it ---

@@ -1,8 +1,5 @@
-// CZK16TarnTransporter: construction, the custom-layer hooks, the output-port bits, the mode switch and register,
-// the rate lists and the claim.
-#include <algorithm>
-#include <iterator>
-
+// CZK16TarnTransporter: construction, the custom-layer hooks, the output-port bits, the mode switch and register
+// and the claim.
 #include "CZK16TarnTransporter.h"
 #include "CHB7TransporterDebugMonitor.h"
 #include "CZK16TarnTrInitTable.h"
@@ -14,7 +11,6 @@ using namespace zk16;
 
 namespace {
 
-constexpr UInt32 kAudio = 0;
 constexpr char kAudioType = 'A';
 
 }  // namespace
@@ -202,78 +198,6 @@ OSStatus CZK16TarnTransporter::AdjustCurrentMode() {
     }
     const OSStatus written = SetZK16ModeRegister(modeSwitch);
     return result != noErr ? result : written;
-}
-
-// --- Rates ---
-
-bool CZK16TarnTransporter::IsSupportSFC(UInt32 sfc) const {
-    if (m_currentMode == kModeZK16) return std::ranges::find(aZK16TarnSFCListOrgZK16, sfc) != std::end(aZK16TarnSFCListOrgZK16);
-    return std::ranges::find(aZK16TarnSFCListOrgZK8, sfc) != std::end(aZK16TarnSFCListOrgZK8);
-}
-
-bool CZK16TarnTransporter::CheckDoubleFS(UInt32 sfc) { return sfc > kSingleSpeedLimit; }
-
-UInt32 CZK16TarnTransporter::ChannelLimit(UInt32 sfc) const {
-    return CheckDoubleFS(sfc) || m_currentMode == kModeZK8 ? kHalfAudioChannels : kMaxAudioChannels;
-}
-
-OSStatus CZK16TarnTransporter::GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) {
-    try {
-        std::vector<UInt32> all;
-        if (OSStatus status = CHB7Transporter::GetSFCList(input, id, all); status != noErr) return status;
-        rates.clear();
-        std::ranges::copy_if(all, std::back_inserter(rates), [this](UInt32 sfc) { return IsSupportSFC(sfc); });
-        return noErr;
-    } catch (...) {
-        return hb7::kNoMemory;
-    }
-}
-
-OSStatus CZK16TarnTransporter::GetSFCListByClockType(bool input, bool, UInt32 id, std::vector<UInt32>& rates) {
-    return GetSFCList(input, id, rates);
-}
-
-// The chips' rate change is the family's; the card refuses the rates of the other mode, keeps the channel maps
-// to what the rate carries and remembers output stream 1's rate.
-OSStatus CZK16TarnTransporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) {
-    if (!IsSupportSFC(sfc)) return hb7::kParamError;
-    if (id != 0 && CheckDoubleFS(sfc) && m_currentMode != kModeZK16) return hb7::kParamError;
-    const bool outputChange = !input && id != 0 && sfc != m_outputSFC;
-    if (outputChange) {
-        // The output's sequences come down to what the new rate carries before the chips change.
-        SetChannelProperties(sfc);
-        SetOutputSequencesFromChanMask();
-    }
-    if (OSStatus status = CHB7Transporter::SetSFC(input, id, sfc, cached); status != noErr) return status;
-    if (outputChange) {
-        m_outputSFC = sfc;
-        m_doubleSpeed = CheckDoubleFS(sfc);
-        return SetOutputSequencesFromChanMask();
-    }
-    return noErr;
-}
-
-OSStatus CZK16TarnTransporter::Get_dtPlay(UInt32 rate, UInt32* ticks) {
-    if (ticks == nullptr || std::ranges::find(aZK16TarnSFCListOrgZK16, rate) == std::end(aZK16TarnSFCListOrgZK16)) {
-        return hb7::kParamError;
-    }
-    *ticks = 0;
-    return noErr;
-}
-
-OSStatus CZK16TarnTransporter::Get_dtHost(UInt32 rate, UInt32* ticks) { return Get_dtPlay(rate, ticks); }
-
-void CZK16TarnTransporter::SetChannelProperties(UInt32 sfc) {
-    const UInt32 max = ChannelLimit(sfc);
-    m_inputChannelMap.setMaxChanCount(kAudioType, max);
-    m_outputChannelMap.setMaxChanCount(kAudioType, max);
-    if (m_followMaximum) m_outputChannelMap.setSelChanCount(kAudioType, max);
-}
-
-// Input stream 1 carries one channel of its own, so only the output stream follows the selection.
-OSStatus CZK16TarnTransporter::SetOutputSequencesFromChanMask() {
-    if (!m_initialized) return noErr;
-    return SetNumSequences(false, 1, kAudio, m_outputChannelMap.getSelChannelRange(), true);
 }
 
 // --- Parameters and init table ---

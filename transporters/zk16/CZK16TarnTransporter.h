@@ -56,6 +56,19 @@ public:
     OSStatus GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) override;
     OSStatus SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) override;
     using CHB7Transporter::SetSFC;
+    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32* max) override;
+    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 sfc, UInt32* max) override;
+    OSStatus GetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32* count, bool cached) override;
+    OSStatus SetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count, bool cached) override;
+    using CHB7Transporter::GetNumSequences;
+    using CHB7Transporter::SetNumSequences;
+    OSStatus GetMaxSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* max) override;
+    OSStatus GetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* count,
+                                bool cached) override;
+    OSStatus SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count,
+                                bool cached) override;
+    using CHB7Transporter::GetNumSubsequences;
+    using CHB7Transporter::SetNumSubsequences;
     OSStatus Get_dtPlay(UInt32 rate, UInt32* ticks) override;
     OSStatus Get_dtHost(UInt32 rate, UInt32* ticks) override;
     OSStatus RestoreWholeParameters(const void* data, UInt32 size) override;
@@ -67,6 +80,10 @@ public:
 
     // --- Operations of the card ---
     virtual UInt32 GetCurrentMode() const { return m_currentMode; }
+    // Four sequences per digital-audio line (and the bit clock to match) on both sides of LQ6 chip `chip`, or one.
+    virtual OSStatus SetDAFormat4SeqPerLineAll(UInt32 chip, bool fourPerLine, bool cached);
+    // The rate change on the chips: the family's, with the card's data format and transmitter limit.
+    virtual OSStatus SetSFCBase(bool input, UInt32 id, UInt32 sfc, bool cached);
     // 0 the ZK8 mode (writes 1), 1 the ZK16 mode (writes 2); anything else -50.
     virtual OSStatus SetZK16ModeRegister(UInt32 mode);
     virtual OSStatus GetZK16ModeRegister(UInt32* mode);
@@ -83,6 +100,8 @@ public:
 protected:
     std::unique_ptr<CHB7TrInitTable> CreateInitTable(const UInt64* lq6Addresses) override;
     hb7::StreamCounts GetStreamCounts() const override;
+    OSStatus PrepareChipsForRate(bool input, UInt32 id, UInt32 sfc, bool cached) override;
+    OSStatus SetChipTransmitterRate(UInt32 chip, UInt32 sfc) override;
 
 private:
     friend class CZK16TarnTransporterPropertyDispatch;
@@ -90,9 +109,22 @@ private:
     CZK16TarnTrInitTable* ZK16InitTable() const;
     OSStatus ReadOutputPort(UInt8* port) const;
     OSStatus WriteOutputPort(UInt8 port) const;
+    // Channels each way at `sfc` in the current mode.
     UInt32 ChannelLimit(UInt32 sfc) const;
     void SetChannelProperties(UInt32 sfc);
     OSStatus SetOutputSequencesFromChanMask();
+    OSStatus SetOutputSFC(UInt32 id, UInt32 sfc, bool cached);
+    OSStatus SetInputSFC(UInt32 id, UInt32 sfc, bool cached);
+    // The plug counts before and after a change of the output rate to `sfc`.
+    OSStatus SetNumPlugsPre(UInt32 sfc);
+    OSStatus SetNumPlugsPost(UInt32 sfc);
+    OSStatus FitInputToRate(UInt32 id, UInt32 sfc);
+    OSStatus FitOutputToRate(UInt32 id);
+    bool IsLQ6Input(bool input, UInt32 id) const;
+    UInt32 LQ6SubStream(UInt32 id) const;
+    UInt32 CardMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 sfc, UInt32 familyMax) const;
+    // Output stream 0's MIDI sequence: the card's one MIDI port.
+    static bool IsMIDIPort(bool input, UInt32 id, UInt32 seqType, UInt32 seq);
     void setupPlugHALIDMaps();
 
     bool m_doubleSpeed = false;

@@ -32,7 +32,7 @@ struct HB7Device {
     // switch byte (Tarn +0x132) may be absent, answering 0xE0008014.
     bool quadletOutputPort = false;
     bool modelDependSwitch = true;
-    // The QD4 firmware: its chips power up with the QD4's stream layout at 48000 Hz (QD4PowerUp.h) and its LQ6
+    // The QD4 firmware: its chips power up with the QD4's stream layout at 48000 Hz (FirmwarePowerUp.h) and its LQ6
     // measures the word clock it runs on.
     bool qd4Firmware = false;
 
@@ -45,6 +45,9 @@ struct HB7Device {
     // register (Tarn +0x133) starts mirroring the switch (2 ZK16, 1 ZK8).
     bool zk16Card = false;
     bool zk16ModeSwitch = true;
+
+    // A ZK16 card: one LQ6 chip, the card's ids and unit keys, its switch in the ZK16 or the ZK8 position.
+    static HB7Device zk16(bool modeSwitchZK16 = true);
 
     std::unique_ptr<DeviceModel> makeModel() const;
 };

@@ -8,25 +8,18 @@ namespace {
 constexpr UInt32 kLargestMaxRec = 14;  // max_rec codes above 14 are reserved in the bus options
 constexpr UInt32 kMaxLQ6 = 4;
 constexpr std::size_t kVersionTextBytes = 64;
-constexpr UInt32 kZK16Model = 0x120000;
 }  // namespace
 
 std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed) {
+    // A profile sets the board's facts; the keys below still override them. A QD4 is a VTR05 board with one LQ6,
+    // the QD4's output port, switch and firmware, and the QD4's unit keys; a WV9 board likewise with its own keys
+    // and word-clock byte; the ZK16 card with the keys that name the ZK16 bundle and its mode switch.
     const std::string profile = params.choice("profile", {"hb7", "zk16", "qd4", "wv9"}, "hb7");
-    // A QD4 is a VTR05 board with one LQ6, the QD4's output port, switch and firmware, and the QD4's unit keys;
-    // a WV9 board likewise with its own keys and word-clock byte.
-    HB7Device d = profile == "qd4" ? HB7Device::qd4() : profile == "wv9" ? HB7Device::wv9() : HB7Device{};
+    HB7Device d = profile == "qd4"    ? HB7Device::qd4()
+                  : profile == "wv9"  ? HB7Device::wv9()
+                  : profile == "zk16" ? HB7Device::zk16(params.choice("modeSwitch", {"zk16", "zk8"}, "zk16") == "zk16")
+                                      : HB7Device{};
     d.speed = speed;
-    // The ZK16 card is a VTR05 board with one LQ6 whose unit keys name the ZK16 bundle; its own keys below
-    // still override these.
-    if (profile == "zk16") {
-        d.zk16Card = true;
-        d.modelId = kZK16Model;
-        d.tarnModel = kZK16Model;
-        d.modelName = "ZK16";
-        d.versionText = "ZK16 1.0";
-        d.zk16ModeSwitch = params.choice("modeSwitch", {"zk16", "zk8"}, "zk16") == "zk16";
-    }
     const std::string board = params.choice("board", {"drq3", "vtr04", "vtr05"}, "vtr05");
     d.board = board == "drq3" ? HB7Board::DRQ3 : board == "vtr04" ? HB7Board::VTR04 : HB7Board::VTR05;
     d.lq6Count = params.integer("lq6Count", d.board == HB7Board::VTR05 ? d.lq6Count : 0);

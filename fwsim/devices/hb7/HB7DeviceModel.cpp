@@ -7,6 +7,7 @@
 #include "fwsim/bus/Bus.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 #include "fwsim/devices/hb7/QD4Ranges.h"
+#include "fwsim/devices/hb7/MeasuringLQ6Range.h"
 #include "fwsim/rom/RomDescription.h"
 
 namespace fwsim {
@@ -104,6 +105,18 @@ HB7Device HB7Device::wv9() {
     return d;
 }
 
+HB7Device HB7Device::zk16(bool modeSwitchZK16) {
+    HB7Device d;
+    d.lq6Count = 1;
+    d.zk16Card = true;
+    d.zk16ModeSwitch = modeSwitchZK16;
+    d.modelId = kZK16Model;
+    d.tarnModel = kZK16Model;
+    d.modelName = "ZK16";
+    d.versionText = "ZK16 1.0";
+    return d;
+}
+
 std::unique_ptr<DeviceModel> HB7Device::makeModel() const { return std::make_unique<HB7DeviceModel>(*this); }
 
 HB7DeviceModel::HB7DeviceModel(HB7Device description) : m_description(std::move(description)) {
@@ -151,7 +164,7 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
         m_hb7->bytes()[kHB7OutFifoTable + s / 2] = static_cast<UInt8>(s | ((s + 1) << 4));
     for (UInt32 chip = 0; chip < d.lq6Count; ++chip) {
         const UInt64 base = coreAddress(kLQ6Base + chip * kLQ6Stride);
-        if (d.qd4Firmware) {
+        if (d.qd4Firmware || d.zk16Card) {
             m_lq6[chip] = std::make_shared<MeasuringLQ6Range>(kLQ6Bytes);
             space.map(base, kLQ6Bytes, m_lq6[chip], "LQ6 registers (measuring)");
         } else {
@@ -160,7 +173,7 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
         m_lq6[chip]->bytes()[kLQ6Presence] = kLQ6Revision;
         for (UInt32 s = 0; s < kLQ6RxStreams; ++s) m_lq6[chip]->bytes()[kLQ6OutFifoTable + s] = static_cast<UInt8>(s);
     }
-    if (d.qd4Firmware) powerUpQD4();
+    if (d.qd4Firmware) powerUp(firmware::kQD4PowerUp);
     if (d.quadletOutputPort) {
         m_outputPort = std::make_shared<QuadletOutputPortRange>();
         space.map(coreAddress(kOutputPort.offset), 4, m_outputPort, "output port (quadlet)");
@@ -201,16 +214,28 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     if (d.zk16Card) {
         m_outputPort->bytes()[0] = d.zk16ModeSwitch ? kOutputPortModeSwitch : 0;
         m_status->bytes()[kZKModeRegister - kStatus] = d.zk16ModeSwitch ? kZKModeZK16 : kZKModeZK8;
+        powerUp(firmware::kZK16PowerUp);
+        m_lq6[0]->bytes()[kLQ6EWCKINormalize] = kLQ6NormalizeSingleSpeed;
+        if (d.zk16ModeSwitch) {
+            for (UInt32 n = 0; n < kLQ6DALines; ++n) {
+                m_lq6[0]->bytes()[kLQ6DAFormatInput + n] = kLQ6FourPerLine;
+                m_lq6[0]->bytes()[kLQ6DAFormatOutput + n] = kLQ6FourPerLine;
+            }
+            m_lq6[0]->bytes()[kLQ6ClockFlags] = kLQ6BitClocks;
+        }
     }
 }
 
-// The QD4 firmware's setup at power-up: the stream layout of QD4PowerUp.h, and the LQ6 measuring its clock.
-void HB7DeviceModel::powerUpQD4() {
-    for (const qd4::PowerUpRegister& r : qd4::kHB7PowerUp) m_hb7->bytes()[r.reg] = r.value;
+// A firmware's setup at power-up: its registers, every receive FIFO at 48000 Hz, and the LQ6 measuring its clock.
+void HB7DeviceModel::powerUp(std::span<const firmware::PowerUpRegister> registers) {
+    for (const firmware::PowerUpRegister& r : registers)
+        if (!r.lq6) m_hb7->bytes()[r.reg] = r.value;
     for (UInt32 chip = 0; chip < m_description.lq6Count; ++chip) {
         std::vector<UInt8>& lq6 = m_lq6[chip]->bytes();
-        for (const qd4::PowerUpRegister& r : qd4::kLQ6PowerUp) lq6[r.reg] = r.value;
-        for (UInt32 f = 0; f < qd4::kLQ6Fifos; ++f) lq6[qd4::kLQ6FifoFDF + f * qd4::kLQ6FifoStride] = qd4::kFDF48000;
+        for (const firmware::PowerUpRegister& r : registers)
+            if (r.lq6) lq6[r.reg] = r.value;
+        for (UInt32 f = 0; f < firmware::kLQ6Fifos; ++f)
+            lq6[firmware::kLQ6FifoFDF + f * firmware::kLQ6FifoStride] = firmware::kFDF48000;
         static_cast<MeasuringLQ6Range&>(*m_lq6[chip]).measure();
     }
 }

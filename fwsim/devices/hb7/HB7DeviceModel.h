@@ -7,9 +7,11 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "fwsim/bus/AddressSpace.h"
 #include "fwsim/bus/Faults.h"
+#include "fwsim/devices/hb7/FirmwarePowerUp.h"
 #include "fwsim/devices/hb7/HB7Device.h"
 
 namespace fwsim {
@@ -71,7 +73,7 @@ private:
     class CPURegisters;
     class TxControlRange;
     class IdentifyRegister;
-    void powerUpQD4();
+    void powerUp(std::span<const firmware::PowerUpRegister> registers);
     void reboot();
     void replayInitTable();
     UInt8 byteAt(const std::shared_ptr<MemoryRange>& range, UInt32 offset) const;

@@ -72,6 +72,15 @@ constexpr UInt32 kTxControl = 0x108;        // byte (quadlet backed)
 constexpr UInt32 kZKModeRegister = 0x133;     // the ZK16 card's mode register, inside the status block
 constexpr UInt8 kZKModeZK8 = 1, kZKModeZK16 = 2;
 constexpr UInt8 kOutputPortModeSwitch = 0x80;  // the ZK16 card's mode switch
+constexpr UInt32 kZK16Model = 0x120000;        // the ZK16 card's model id and unit key 0x39
+// Its LQ6's digital-audio lines match the switch: four sequences per line with both bit clocks in the ZK16
+// position (16 channels), one per line in the ZK8 position; the external word clock normalised by -2 either way.
+constexpr UInt32 kLQ6DAFormatInput = 64, kLQ6DAFormatOutput = 240, kLQ6DALines = 16;
+constexpr UInt8 kLQ6FourPerLine = 0x08;
+constexpr UInt32 kLQ6ClockFlags = 39;
+constexpr UInt8 kLQ6BitClocks = 0x18;
+constexpr UInt32 kLQ6EWCKINormalize = 185;
+constexpr UInt8 kLQ6NormalizeSingleSpeed = 0xFE;
 constexpr UInt32 kStatus = 0x110;           // diagnostic and receive status registers 0x110-0x133
 constexpr UInt32 kStatusBytes = 0x24;
 constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S polling

@@ -1,13 +1,12 @@
 // Where a QD4 board differs from the plain HB7 device: its output port is a quadlet that takes 32-bit
 // compare-and-swap (a byte write sets the port in all four bytes, so every byte reads the same) and reports the
 // clock role it was given; its status block may lack the model-dependent switch byte (Tarn +0x132), which then
-// answers as a transaction lost to a bus reset; and its LQ6 measures the word clock it runs on.
+// answers as a transaction lost to a bus reset.
 #pragma once
 
 #include <cstring>
 
 #include "fwsim/bus/AddressSpace.h"
-#include "fwsim/devices/hb7/QD4PowerUp.h"
 #include "MacErrors.h"
 
 namespace fwsim {
@@ -58,25 +57,6 @@ private:
     }
     UInt64 m_switch;
     bool m_hasSwitch;
-};
-
-// An LQ6 chip whose word-clock-input difference (registers 60-61) shows the period of the clock it runs on, in
-// 24.576 MHz ticks. The chip runs on the rate of its transmitter (its FDF register), whether it makes that clock
-// itself or follows a word clock at the studio's rate, so the period follows every write of the FDF.
-class MeasuringLQ6Range : public MemoryRange {
-public:
-    explicit MeasuringLQ6Range(UInt64 length) : MemoryRange(length) {}
-    IOReturn write(UInt64 offset, const UInt8* data, UInt32 length) override {
-        const IOReturn status = MemoryRange::write(offset, data, length);
-        if (status == kIOReturnSuccess && offset <= qd4::kLQ6TxFDF && qd4::kLQ6TxFDF < offset + length) measure();
-        return status;
-    }
-    // Shows the period of the rate the FDF register holds now.
-    void measure() {
-        const UInt32 period = qd4::wordClockPeriod(bytes()[qd4::kLQ6TxFDF]);
-        bytes()[qd4::kLQ6WCKIDifferenceHigh] = static_cast<UInt8>(period >> 4);
-        bytes()[qd4::kLQ6WCKIDifferenceLow] = static_cast<UInt8>(period & 0x0F);
-    }
 };
 
 }  // namespace fwsim

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ServiceNetworkFixture.h"
-#include "fwsim/devices/hb7/QD4PowerUp.h"
+#include "fwsim/devices/hb7/FirmwarePowerUp.h"
 
 using namespace fwsim;
 
@@ -32,7 +32,7 @@ protected:
     }
     HB7DeviceModel& dev() { return net().hb7(kQD4Node); }
     // The frequency code the QD4's audio transmitter sends at.
-    UInt8 transmitRate() { return dev().lq6Register(0, qd4::kLQ6TxFDF) & 0x07; }
+    UInt8 transmitRate() { return dev().lq6Register(0, fwsim::firmware::kLQ6TxFDF) & 0x07; }
 
     VelmorTarn::ITarnDevice* qd4 = nullptr;
     VelmorTarn::ITarnDevice* node = nullptr;

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "QD4Fixture.h"
-#include "fwsim/devices/hb7/QD4PowerUp.h"
+#include "fwsim/devices/hb7/FirmwarePowerUp.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
 TEST_F(QD4Fixture, ClaimsTheDeviceWithItsStreamLayout) {
@@ -46,7 +46,7 @@ TEST(QD4Scenario, TheQD4ProfileBuildsAQD4AndKeepsItsOneChip) {
     fwsim::HB7DeviceModel& qd4 = net.hb7(1);
     EXPECT_EQ(qd4.description().tarnModel, 0x0000D4u);
     EXPECT_EQ(qd4.description().modelName, "QD4");
-    EXPECT_EQ(qd4.lq6Register(0, fwsim::qd4::kLQ6TxFDF), fwsim::qd4::kFDF48000);
+    EXPECT_EQ(qd4.lq6Register(0, fwsim::firmware::kLQ6TxFDF), fwsim::firmware::kFDF48000);
     qd4.refuseOutputPortLock(true);  // the QD4's output port takes locks
 
     for (const char* params : {R"({"profile": "qd4", "lq6Count": 2})", R"({"profile": "qd4", "board": "drq3"})"}) {
