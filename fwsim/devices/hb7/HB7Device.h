@@ -35,6 +35,8 @@ struct HB7Device {
 
     // A QD4: one LQ6 chip, the quadlet output port, the switch, and the QD4's unit keys.
     static HB7Device qd4();
+    // An RJ6: one LQ6 chip, the plain byte output port, and the RJ6's unit keys.
+    static HB7Device rj6();
 
     // The ZK16 card: its mode switch is bit 7 of the core output-port byte (set = ZK16 mode) and its ZK mode
     // register (Tarn +0x133) starts mirroring the switch (2 ZK16, 1 ZK8).

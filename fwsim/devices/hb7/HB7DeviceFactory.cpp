@@ -12,11 +12,12 @@ constexpr UInt32 kZK16Model = 0x120000;
 }  // namespace
 
 std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed) {
-    HB7Device d;
+    // The ZK16 card and the RJ6 are VTR05 boards with one LQ6 whose unit keys name their bundles; their own keys
+    // below still override these.
+    const std::string profile = params.choice("profile", {"hb7", "zk16", "rj6"}, "hb7");
+    HB7Device d = profile == "rj6" ? HB7Device::rj6() : HB7Device{};
     d.speed = speed;
-    // The ZK16 card is a VTR05 board with one LQ6 whose unit keys name the ZK16 bundle; its own keys below
-    // still override these.
-    if (params.choice("profile", {"hb7", "zk16"}, "hb7") == "zk16") {
+    if (profile == "zk16") {
         d.zk16Card = true;
         d.modelId = kZK16Model;
         d.tarnModel = kZK16Model;
@@ -29,6 +30,8 @@ std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed 
     d.lq6Count = params.integer("lq6Count", d.board == HB7Board::VTR05 ? d.lq6Count : 0);
     if (d.zk16Card && (d.board != HB7Board::VTR05 || d.lq6Count != 1))
         params.fail("profile zk16: the card is a vtr05 board with one LQ6");
+    if (profile == "rj6" && (d.board != HB7Board::VTR05 || d.lq6Count != 1))
+        params.fail("profile rj6: the device is a vtr05 board with one LQ6");
     if (d.lq6Count > kMaxLQ6) params.fail("lq6Count: expected an integer from 0 to 4");
     if (d.lq6Count > 0 && d.board != HB7Board::VTR05) params.fail("lq6Count: LQ6 chips come only on vtr05 boards");
     d.maxRec = params.integer("maxRec", d.maxRec);

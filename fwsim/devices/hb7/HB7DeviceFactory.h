@@ -10,8 +10,8 @@
 namespace fwsim {
 
 // Parameters: board ("drq3", "vtr04", "vtr05"), lq6Count (0-4, VTR05 only), maxRec, vendorId, vendorName,
-// modelId, modelName, tarnVendor, tarnModel (the unit keys 0x38/0x39), versionText; profile ("hb7" or "zk16",
-// the ZK16 card) with modeSwitch ("zk16" or "zk8") for that card.
+// modelId, modelName, tarnVendor, tarnModel (the unit keys 0x38/0x39), versionText; profile ("hb7", "zk16" the
+// ZK16 card, or "rj6" the RJ6) with modeSwitch ("zk16" or "zk8") for the ZK16 card.
 std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed);
 
 }  // namespace fwsim

@@ -93,6 +93,16 @@ HB7Device HB7Device::qd4() {
     return d;
 }
 
+HB7Device HB7Device::rj6() {
+    HB7Device d;
+    d.lq6Count = 1;
+    d.modelId = kRJ6TarnModel;
+    d.modelName = "RJ6";
+    d.tarnModel = kRJ6TarnModel;
+    d.versionText = "RJ6 1.0";
+    return d;
+}
+
 std::unique_ptr<DeviceModel> HB7Device::makeModel() const { return std::make_unique<HB7DeviceModel>(*this); }
 
 HB7DeviceModel::HB7DeviceModel(HB7Device description) : m_description(std::move(description)) {

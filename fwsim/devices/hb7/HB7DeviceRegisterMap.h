@@ -77,6 +77,8 @@ constexpr UInt32 kStatusBytes = 0x24;
 constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S polling
 // The unit key 0x39 of a QD4 (its vendor key is the family's).
 constexpr UInt32 kQD4TarnModel = 0x0000D4;
+// The RJ6's model id and unit key 0x39 (the bundle HAL-4c7e15-0000e6).
+constexpr UInt32 kRJ6TarnModel = 0x0000E6;
 
 constexpr UInt32 kPostedWriteOffsetValue = 0x100;
 constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;
