@@ -35,8 +35,16 @@ struct HB7Device {
 
     // A QD4: one LQ6 chip, the quadlet output port, the switch, and the QD4's unit keys.
     static HB7Device qd4();
-    // An RJ6: one LQ6 chip, the plain byte output port, and the RJ6's unit keys.
+    // An RJ6: one LQ6 chip, the plain byte output port, the firmware's defaults at power-up, and the RJ6's unit
+    // keys.
     static HB7Device rj6();
+    // The firmware sets the device's defaults at power-up: every stream at 48000 Hz, the HB7 transmitting one
+    // MIDI line, word-clock slave. Without them every chip register powers up 0 (32000 Hz, nothing to transmit)
+    // and the output port 0.
+    bool firmwareDefaults = false;
+    // The output port reports the word-clock role it was last given: bit 3 (not master) reads as the slave bit 2
+    // was written. Otherwise the port is plain memory.
+    bool outputPortReportsRole = false;
 
     // The ZK16 card: its mode switch is bit 7 of the core output-port byte (set = ZK16 mode) and its ZK mode
     // register (Tarn +0x133) starts mirroring the switch (2 ZK16, 1 ZK8).

@@ -38,6 +38,18 @@ public:
     IOReturn write(UInt64, const UInt8*, UInt32) override { return kIOReturnSuccess; }
 };
 
+// An output port whose bit 3 shows the word-clock role: set while the slave bit 2 is set.
+class RoleOutputPortRange : public MemoryRange {
+public:
+    RoleOutputPortRange() : MemoryRange(1) {}
+    IOReturn write(UInt64 offset, const UInt8* data, UInt32 length) override {
+        if (offset != 0 || length != 1) return MemoryRange::write(offset, data, length);
+        bytes()[0] = (data[0] & kOutputPortSlave) != 0 ? static_cast<UInt8>(data[0] | kOutputPortNotMaster)
+                                                       : static_cast<UInt8>(data[0] & ~kOutputPortNotMaster);
+        return kIOReturnSuccess;
+    }
+};
+
 }  // namespace
 
 // The TX control byte: the firmware shows what it was last told, unless a test holds it at its state (a
@@ -100,6 +112,8 @@ HB7Device HB7Device::rj6() {
     d.modelName = "RJ6";
     d.tarnModel = kRJ6TarnModel;
     d.versionText = "RJ6 1.0";
+    d.firmwareDefaults = true;
+    d.outputPortReportsRole = true;
     return d;
 }
 
@@ -148,17 +162,30 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     // At power-up every receive stream reads the FIFO of its own number.
     for (UInt32 s = 0; s < kHB7AudioStreams; s += 2)
         m_hb7->bytes()[kHB7OutFifoTable + s / 2] = static_cast<UInt8>(s | ((s + 1) << 4));
+    if (d.firmwareDefaults) {
+        m_hb7->bytes()[kHB7TxMIDICount] = 1;
+        m_hb7->bytes()[kHB7TxDataBlockSize] = 1;
+        m_hb7->bytes()[kHB7TxFDF] = kFDF48000;
+    }
     for (UInt32 chip = 0; chip < d.lq6Count; ++chip) {
         m_lq6[chip] = space.mapMemory(coreAddress(kLQ6Base + chip * kLQ6Stride), kLQ6Bytes, "LQ6 registers");
         m_lq6[chip]->bytes()[kLQ6Presence] = kLQ6Revision;
         for (UInt32 s = 0; s < kLQ6RxStreams; ++s) m_lq6[chip]->bytes()[kLQ6OutFifoTable + s] = static_cast<UInt8>(s);
+        if (!d.firmwareDefaults) continue;
+        m_lq6[chip]->bytes()[kLQ6TxFDF] = kFDF48000;
+        for (UInt32 fifo = 0; fifo < kLQ6RxStreams; ++fifo)
+            m_lq6[chip]->bytes()[kLQ6FifoFDF + fifo * kLQ6FifoStride] = kFDF48000;
     }
     if (d.quadletOutputPort) {
         m_outputPort = std::make_shared<QuadletOutputPortRange>();
         space.map(coreAddress(kOutputPort.offset), 4, m_outputPort, "output port (quadlet)");
+    } else if (d.outputPortReportsRole) {
+        m_outputPort = std::make_shared<RoleOutputPortRange>();
+        space.map(coreAddress(kOutputPort.offset), kOutputPort.bytes, m_outputPort, "output port (reports role)");
     } else {
         m_outputPort = space.mapMemory(coreAddress(kOutputPort.offset), kOutputPort.bytes, "output port");
     }
+    if (d.firmwareDefaults) m_outputPort->bytes()[0] = kOutputPortSlave | kOutputPortNotMaster;
     auto version = std::make_shared<MemoryRange>(kVersionText.bytes, false);
     std::memcpy(version->bytes().data(), d.versionText.data(), std::min<std::size_t>(d.versionText.size(), kVersionText.bytes));
     space.map(coreAddress(kVersionText.offset), kVersionText.bytes, version, "version text");

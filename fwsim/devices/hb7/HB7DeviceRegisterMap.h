@@ -51,6 +51,13 @@ constexpr UInt8 kLQ6Revision = 0x03;
 constexpr UInt32 kMaxLQ6 = 4;
 // Out-FIFO tables: HB7 audio stream s in register 73 + s/2 (bits 0-2 even, 4-6 odd); LQ6 stream s in 192 + s.
 constexpr UInt32 kHB7OutFifoTable = 73;
+constexpr UInt32 kHB7TxDataBlockSize = 24;  // audio + MIDI sequences of the HB7's transmit stream
+constexpr UInt32 kHB7TxFDF = 25;
+constexpr UInt32 kHB7TxMIDICount = 36;      // bits 0-1
+constexpr UInt32 kLQ6TxFDF = 53;
+constexpr UInt32 kLQ6FifoFDF = 259;         // + 8 x FIFO
+constexpr UInt32 kLQ6FifoStride = 8;
+constexpr UInt8 kFDF48000 = 0x02;           // IEC 61883-6 sample frequency code of 48000 Hz
 constexpr UInt32 kHB7AudioStreams = 8;
 constexpr UInt32 kLQ6OutFifoTable = 192;
 constexpr UInt32 kLQ6RxStreams = 32;
@@ -72,6 +79,8 @@ constexpr UInt32 kTxControl = 0x108;        // byte (quadlet backed)
 constexpr UInt32 kZKModeRegister = 0x133;     // the ZK16 card's mode register, inside the status block
 constexpr UInt8 kZKModeZK8 = 1, kZKModeZK16 = 2;
 constexpr UInt8 kOutputPortModeSwitch = 0x80;  // the ZK16 card's mode switch
+constexpr UInt8 kOutputPortSlave = 0x04;       // written: 1 = word-clock slave
+constexpr UInt8 kOutputPortNotMaster = 0x08;   // read: 0 = the device is word-clock master
 constexpr UInt32 kStatus = 0x110;           // diagnostic and receive status registers 0x110-0x133
 constexpr UInt32 kStatusBytes = 0x24;
 constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S polling

@@ -143,3 +143,36 @@ TEST_F(RJ6Fixture, RefusedRequests) {
     const UInt8 block[4] = {};
     EXPECT_EQ(transporter->RestoreWholeParameters(block, sizeof block), -4);
 }
+
+// What the chips see of a change from 48000 to 96000 Hz (the init-table image that follows it is the family's):
+// every receive FIFO and the transmitter switch to the double-rate format, the upper sixteen FIFOs leave their
+// streams and channels. The HB7 transmitter already carries the RJ6's one MIDI line: it is not written.
+TEST_F(RJ6Fixture, ARateChangeToDoubleRateWritesTheChipsAsTheRJ6Needs) {
+    start();
+    const UInt64 lq6 = transporter->GetAddressCoreLQ6(0);
+    const UInt64 hb7 = transporter->GetAddressCoreHB7();
+    ASSERT_EQ(transporter->SetSFC(false, 1, 96000, false), noErr);
+
+    constexpr UInt8 kDoubleRateFDF = 0x04;
+    constexpr UInt32 kFifoFDF = 0x103, kFifoChannel = 0x101, kFifoStride = 8, kRxEnable = 0x50, kPLL = 0x64,
+                     kOutFifoTable = 0xC0, kTxFDF = 0x35, kTxEnable = 0x30;
+    TransactionLog expected;
+    for (UInt32 fifo = 0; fifo < 32; ++fifo) {
+        expected.push_back(traffic::writeBlock(lq6 + kFifoFDF + fifo * kFifoStride, {kDoubleRateFDF}));
+        if (fifo == 0) expected.push_back(traffic::writeBlock(lq6 + kRxEnable, {0x40}));  // receive at high rate
+    }
+    expected.push_back(traffic::writeBlock(lq6 + kPLL, {0x03}));
+    // At double rate receive streams 16-31 read FIFOs 16-31 ...
+    for (UInt8 s = 16; s < 32; ++s) expected.push_back(traffic::writeBlock(lq6 + kOutFifoTable + s, {s}));
+    // ... which carry no channel.
+    for (UInt32 fifo = 16; fifo < 32; ++fifo)
+        expected.push_back(traffic::writeBlock(lq6 + kFifoChannel + fifo * kFifoStride, {0x00}));
+    expected.push_back(traffic::writeBlock(lq6 + kTxFDF, {kDoubleRateFDF}));
+    expected.push_back(traffic::writeBlock(lq6 + kTxEnable, {0x48}));  // blocking, high rate
+
+    TransactionLog chips;
+    for (const LoggedTransaction& t : node().log()) {
+        if ((t.offset >= lq6 && t.offset < lq6 + 512) || (t.offset >= hb7 && t.offset < hb7 + 256)) chips.push_back(t);
+    }
+    EXPECT_EQ(chips, expected);
+}

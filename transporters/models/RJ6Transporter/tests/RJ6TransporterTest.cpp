@@ -40,18 +40,20 @@ TEST_F(RJ6Fixture, HostAndPlayDelaysPerRate) {
 }
 
 // Master clears bit 2 and sets bit 5, slave the reverse, fast detection bit 6; each is one byte read and one byte
-// written at the output port, other bits kept, and the device never sees a lock.
+// written at the output port, other bits kept, and the device never sees a lock. The device reports its role in
+// bit 3 (set while a slave).
 TEST_F(RJ6Fixture, TheOutputPortIsAPlainByteReadModifyWrite) {
     struct Case {
         const char* what;
         UInt8 before;
+        UInt8 written;
         UInt8 after;
     };
     const Case cases[] = {
-        {"master", 0x44, 0x60},
-        {"slave", 0x69, 0x4D},
-        {"fast", 0x24, 0x64},
-        {"slow", 0x64, 0x24},
+        {"master", 0x4C, 0x68, 0x60},
+        {"slave", 0x61, 0x45, 0x4D},
+        {"fast", 0x2C, 0x6C, 0x6C},
+        {"slow", 0x60, 0x20, 0x20},
     };
     for (const Case& c : cases) {
         start();
@@ -67,30 +69,28 @@ TEST_F(RJ6Fixture, TheOutputPortIsAPlainByteReadModifyWrite) {
         } else {
             ASSERT_EQ(transporter->SetDetectionFast(what == "fast"), noErr) << what;
         }
-        EXPECT_EQ(logAt(port), (TransactionLog{readBlock(port, 1), writeBlock(port, {c.after})})) << what;
+        EXPECT_EQ(logAt(port), (TransactionLog{readBlock(port, 1), writeBlock(port, {c.written})})) << what;
         EXPECT_EQ(device().outputPort(), c.after) << what;
-        for (const LoggedTransaction& t : node().log()) EXPECT_TRUE(t.kind != TxKind::Lock32 && t.kind != TxKind::Lock64) << t;
+        for (const LoggedTransaction& t : node().log())
+            EXPECT_TRUE(t.kind != TxKind::Lock32 && t.kind != TxKind::Lock64) << t;
     }
 }
 
-TEST_F(RJ6Fixture, TheMasterAndFastBitsReadBack) {
+TEST_F(RJ6Fixture, TheRoleAndFastBitsReadBack) {
     start();
-    const UInt64 port = transporter->GetAddressCoreOutputPort();
-    struct Case {
-        UInt8 port;
-        bool master;
-        bool fast;
-    };
-    for (const Case& c : {Case{0x00, true, false}, Case{0x08, false, false}, Case{0x48, false, true}}) {
-        UInt32 size = 1;
-        ASSERT_EQ(transporter->WriteBlockWithRetry(port, &size, &c.port), noErr);
-        bool master = !c.master;
-        bool fast = !c.fast;
-        ASSERT_EQ(transporter->IsWordClockMaster(&master), noErr);
-        ASSERT_EQ(transporter->IsDetectionFast(&fast), noErr);
-        EXPECT_EQ(master, c.master) << int(c.port);
-        EXPECT_EQ(fast, c.fast) << int(c.port);
-    }
+    bool master = true;
+    ASSERT_EQ(transporter->IsWordClockMaster(&master), noErr);
+    EXPECT_FALSE(master) << "the device powers up as a word-clock slave";
+    ASSERT_EQ(transporter->SetWordClockMaster(true), noErr);
+    ASSERT_EQ(transporter->IsWordClockMaster(&master), noErr);
+    EXPECT_TRUE(master);
+    EXPECT_EQ(read("WordClockMaster"), "On");
+    bool fast = true;
+    ASSERT_EQ(transporter->IsDetectionFast(&fast), noErr);
+    EXPECT_FALSE(fast);
+    ASSERT_EQ(transporter->SetDetectionFast(true), noErr);
+    ASSERT_EQ(transporter->IsDetectionFast(&fast), noErr);
+    EXPECT_TRUE(fast);
     EXPECT_EQ(transporter->IsWordClockMaster(nullptr), -50);
 }
 
