@@ -120,14 +120,15 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
               std::string::npos);
 }
 
-TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAVTR08AndAKSVDevice) {
+TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAVTR08AKSVDeviceAndAnRJ6) {
     SimNetwork net = SimNetwork::defaultStudio();
-    ASSERT_EQ(net.bus().nodes().size(), 5u);
+    ASSERT_EQ(net.bus().nodes().size(), 6u);
     EXPECT_EQ(net.computer().guid(), 0x000A270000000001u);
     EXPECT_EQ(net.testNode(1).description().modelName, "Tarn Test Node A");
     EXPECT_EQ(net.testNode(2).description().modelName, "Tarn Test Node B");
     EXPECT_EQ(net.vtr08(3).description().model, 8u);
     EXPECT_EQ(net.ksv(4).node().guid(), 0x4C7E15F000070001u);
+    EXPECT_EQ(net.hb7(5).node().guid(), 0x4C7E1500000000E6u);
     EXPECT_EQ(Network::active(), &net.network());
 }
 

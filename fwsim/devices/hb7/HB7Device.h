@@ -39,8 +39,8 @@ struct HB7Device {
     // keys.
     static HB7Device rj6();
     // The firmware sets the device's defaults at power-up: every stream at 48000 Hz, the HB7 transmitting one
-    // MIDI line, word-clock slave. Without them every chip register powers up 0 (32000 Hz, nothing to transmit)
-    // and the output port 0.
+    // MIDI line, word-clock slave; and each LQ6 measures the word clock of its transmit rate. Without them every
+    // chip register powers up 0 (32000 Hz, nothing to transmit, no word clock measured) and the output port 0.
     bool firmwareDefaults = false;
     // The output port reports the word-clock role it was last given: bit 3 (not master) reads as the slave bit 2
     // was written. Otherwise the port is plain memory.

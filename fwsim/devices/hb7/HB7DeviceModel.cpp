@@ -50,6 +50,31 @@ public:
     }
 };
 
+// LQ6 registers whose word-clock difference shows the period of the chip's transmit rate: the chip measures the
+// word clock it runs on.
+class MeasuringLQ6Range : public MemoryRange {
+public:
+    MeasuringLQ6Range() : MemoryRange(kLQ6Bytes) {}
+    IOReturn read(UInt64 offset, UInt32 length, UInt8* out) override {
+        const IOReturn status = MemoryRange::read(offset, length, out);
+        if (status != kIOReturnSuccess) return status;
+        const UInt32 period = kWordClockTicks / RateOf(bytes()[kLQ6TxFDF]);
+        const UInt8 difference[2] = {static_cast<UInt8>(period >> 4), static_cast<UInt8>(period & 0x0F)};
+        for (UInt32 i = 0; i < 2; ++i) {
+            const UInt64 at = kLQ6WordClockPeriodHigh + i;
+            if (at >= offset && at < offset + length) out[at - offset] = difference[i];
+        }
+        return status;
+    }
+
+private:
+    // IEC 61883-6 sample frequency codes; the reserved code 7 reads as 48000.
+    static UInt32 RateOf(UInt8 fdf) {
+        constexpr UInt32 kRates[8] = {32000, 44100, 48000, 88200, 96000, 176400, 192000, 48000};
+        return kRates[fdf & 0x07];
+    }
+};
+
 }  // namespace
 
 // The TX control byte: the firmware shows what it was last told, unless a test holds it at its state (a
@@ -168,7 +193,12 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
         m_hb7->bytes()[kHB7TxFDF] = kFDF48000;
     }
     for (UInt32 chip = 0; chip < d.lq6Count; ++chip) {
-        m_lq6[chip] = space.mapMemory(coreAddress(kLQ6Base + chip * kLQ6Stride), kLQ6Bytes, "LQ6 registers");
+        if (d.firmwareDefaults) {
+            m_lq6[chip] = std::make_shared<MeasuringLQ6Range>();
+            space.map(coreAddress(kLQ6Base + chip * kLQ6Stride), kLQ6Bytes, m_lq6[chip], "LQ6 registers");
+        } else {
+            m_lq6[chip] = space.mapMemory(coreAddress(kLQ6Base + chip * kLQ6Stride), kLQ6Bytes, "LQ6 registers");
+        }
         m_lq6[chip]->bytes()[kLQ6Presence] = kLQ6Revision;
         for (UInt32 s = 0; s < kLQ6RxStreams; ++s) m_lq6[chip]->bytes()[kLQ6OutFifoTable + s] = static_cast<UInt8>(s);
         if (!d.firmwareDefaults) continue;
