@@ -1,5 +1,4 @@
 // CQD4Transporter: the QD4's answers to the stream queries and the stream reconfiguration of a rate change.
-#include <new>
 
 #include "CQD4Transporter.h"
 #include "HB7Status.h"
@@ -105,13 +104,7 @@ OSStatus CQD4Transporter::SetNumSubsequences(bool input, UInt32 id, UInt32 seqTy
 OSStatus CQD4Transporter::GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) {
     std::vector<UInt32> family;
     const OSStatus status = CHB7CustomTransporter::GetSFCList(input, id, family);
-    try {
-        for (UInt32 rate : family) {
-            if (qd4::IsQD4Rate(rate)) rates.push_back(rate);
-        }
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
+    if (OSStatus appended = hb7model::AppendModelRates(family, qd4::kRates, rates); appended != noErr) return appended;
     return status;
 }
 
