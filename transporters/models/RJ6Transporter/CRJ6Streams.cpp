@@ -116,33 +116,20 @@ OSStatus CRJ6Transporter::GetSFCList(bool input, UInt32 id, std::vector<UInt32>&
 
 OSStatus CRJ6Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) {
     if (!rj6::IsRJ6Rate(sfc)) return kParamError;
-    bool stopStreams = true;
-    if (cached) {
-        UInt32 current = 0;
-        if (OSStatus status = GetSFC(input, id, &current, true); status != noErr) return status;
-        stopStreams = current != sfc;
-    }
-    RunningDirections stopped;
-    OSStatus result = stopStreams ? StopRunningDirections(&stopped) : OSStatus{noErr};
-    if (result == noErr) {
-        if (input) {
-            result = CHB7CustomTransporter::SetSFC(true, id, sfc, cached);
-        } else if (id >= rj6::kTxStreams) {
-            result = kParamError;
-        } else {
-            const bool reconfigure = id != 0 && sfc != m_currentSFC;
-            if (reconfigure) result = SetNumPlugsPre(sfc);
-            if (result == noErr) result = CHB7CustomTransporter::SetSFC(false, id, sfc, cached);
-            if (result == noErr && reconfigure) {
-                result = SetNumPlugsPost(sfc);
-                m_currentSFC = sfc;
-                m_bDoubleRate = rj6::IsDoubleRate(sfc);
-            }
+    return ChangeRateWhileStopped(input, id, sfc, cached, [&]() -> OSStatus {
+        if (input) return CHB7CustomTransporter::SetSFC(true, id, sfc, cached);
+        if (id >= rj6::kTxStreams) return kParamError;
+        const bool reconfigure = id != 0 && sfc != m_currentSFC;
+        if (reconfigure) {
+            if (OSStatus status = SetNumPlugsPre(sfc); status != noErr) return status;
         }
-    }
-    // Receive side first, then the transmitter; a restart failure counts only when nothing failed before.
-    const OSStatus restarted = RestartDirections(stopped);
-    return result != noErr ? result : restarted;
+        if (OSStatus status = CHB7CustomTransporter::SetSFC(false, id, sfc, cached); status != noErr || !reconfigure)
+            return status;
+        const OSStatus status = SetNumPlugsPost(sfc);
+        m_currentSFC = sfc;
+        m_bDoubleRate = rj6::IsDoubleRate(sfc);
+        return status;
+    });
 }
 
 // The family keeps one sequence on every receive stream and refuses a count of 0 (-50): such a stream counts as
