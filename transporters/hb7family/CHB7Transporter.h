@@ -424,6 +424,23 @@ protected:
     // Stops the transmitter, then the receiver, as far as they run; *stopped says what to start again.
     OSStatus StopRunningDirections(RunningDirections* stopped);
     OSStatus RestartDirections(const RunningDirections& stopped);
+    // A model's rate change: runs `change` with the running directions stopped and restarts them, receive side
+    // first. With `cached` and the stream's cached rate already `sfc` nothing is stopped. A failure of the stop or
+    // the change comes before a failure of the restart.
+    template <class Change>
+    OSStatus ChangeRateWhileStopped(bool input, UInt32 id, UInt32 sfc, bool cached, Change&& change) {
+        bool stopStreams = true;
+        if (cached) {
+            UInt32 current = 0;
+            if (OSStatus status = GetSFC(input, id, &current, true); status != noErr) return status;
+            stopStreams = current != sfc;
+        }
+        RunningDirections stopped;
+        OSStatus result = stopStreams ? StopRunningDirections(&stopped) : OSStatus{noErr};
+        if (result == noErr) result = change();
+        const OSStatus restarted = RestartDirections(stopped);
+        return result != noErr ? result : restarted;
+    }
     OSStatus ChangeChipRates(bool input, UInt32 id, UInt32 sfc, UInt32 vco, bool cached);
     // Steps of a rate change a device with a data format of its own answers: before the chips take the new rate
     // (nothing here), and LQ6 chip `chip`'s transmitter taking it (a refusal is not reported here).

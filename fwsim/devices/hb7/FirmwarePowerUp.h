@@ -31,8 +31,8 @@ constexpr PowerUpRegister kQD4PowerUp[] = {
     {true, 54, 24},          // LQ6 transmitter: audio sequences
 };
 
-// The ZK16 card: its MIDI port as the one sequence of the HB7's transmitter.
-constexpr PowerUpRegister kZK16PowerUp[] = {
+// The ZK16 card and the RJ6: the MIDI port as the one sequence of the HB7's transmitter.
+constexpr PowerUpRegister kMIDILinePowerUp[] = {
     {false, 24, 1},          // HB7 transmitter: data block size, the MIDI sequence
     {false, 25, kFDF48000},  // HB7 transmitter: FDF
     {false, 36, 1},          // HB7 transmitter: MIDI sequences

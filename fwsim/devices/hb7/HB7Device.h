@@ -3,10 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "fwsim/bus/DeviceModel.h"
 #include "fwsim/bus/FwAddress.h"
+#include "fwsim/devices/hb7/FirmwarePowerUp.h"
 
 namespace fwsim {
 
@@ -32,14 +34,23 @@ struct HB7Device {
     // switch byte (Tarn +0x132) may be absent, answering 0xE0008014.
     bool quadletOutputPort = false;
     bool modelDependSwitch = true;
-    // The QD4 firmware: its chips power up with the QD4's stream layout at 48000 Hz (FirmwarePowerUp.h) and its LQ6
-    // measures the word clock it runs on.
-    bool qd4Firmware = false;
+    // A model's firmware: the chip registers it sets at power-up (FirmwarePowerUp.h), every receive FIFO at
+    // 48000 Hz, and each LQ6 measuring the word clock it runs on. Empty: every chip register powers up 0 (32000 Hz,
+    // nothing to transmit, no word clock measured).
+    std::span<const firmware::PowerUpRegister> firmwarePowerUp{};
 
     // A QD4: one LQ6 chip, the quadlet output port, the switch, the QD4 firmware, and the QD4's unit keys.
     static HB7Device qd4();
     // A WV9 expansion board: one LQ6 chip, the word-clock byte as its output port, and the WV9's unit keys.
     static HB7Device wv9();
+    // An RJ6: one LQ6 chip, the plain byte output port reporting its clock role, the RJ6 firmware, and the RJ6's
+    // unit keys.
+    static HB7Device rj6();
+    // The output port reports the word-clock role it was last given: bit 3 (not master) reads as the slave bit 2
+    // was written. Otherwise the port is plain memory (the quadlet port reports it always).
+    bool outputPortReportsRole = false;
+    // What the output port holds at power-up.
+    UInt8 outputPortAtPowerUp = 0;
 
     // The ZK16 card: its mode switch is bit 7 of the core output-port byte (set = ZK16 mode) and its ZK mode
     // register (Tarn +0x133) starts mirroring the switch (2 ZK16, 1 ZK8).

@@ -11,11 +11,12 @@ constexpr std::size_t kVersionTextBytes = 64;
 }  // namespace
 
 std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed) {
-    // A profile sets the board's facts; the keys below still override them. A QD4 is a VTR05 board with one LQ6,
-    // the QD4's output port, switch and firmware, and the QD4's unit keys; a WV9 board likewise with its own keys
-    // and word-clock byte; the ZK16 card with the keys that name the ZK16 bundle and its mode switch.
-    const std::string profile = params.choice("profile", {"hb7", "zk16", "qd4", "wv9"}, "hb7");
+    // A profile sets the board's facts; the keys below still override them. Every profile is a VTR05 board with
+    // one LQ6 and its model's unit keys: a QD4 with its output port, switch and firmware, a WV9 board with its
+    // word-clock byte, an RJ6 with its byte output port and firmware, the ZK16 card with its mode switch.
+    const std::string profile = params.choice("profile", {"hb7", "zk16", "qd4", "wv9", "rj6"}, "hb7");
     HB7Device d = profile == "qd4"    ? HB7Device::qd4()
+                  : profile == "rj6"  ? HB7Device::rj6()
                   : profile == "wv9"  ? HB7Device::wv9()
                   : profile == "zk16" ? HB7Device::zk16(params.choice("modeSwitch", {"zk16", "zk8"}, "zk16") == "zk16")
                                       : HB7Device{};
@@ -23,10 +24,8 @@ std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed 
     const std::string board = params.choice("board", {"drq3", "vtr04", "vtr05"}, "vtr05");
     d.board = board == "drq3" ? HB7Board::DRQ3 : board == "vtr04" ? HB7Board::VTR04 : HB7Board::VTR05;
     d.lq6Count = params.integer("lq6Count", d.board == HB7Board::VTR05 ? d.lq6Count : 0);
-    if (d.zk16Card && (d.board != HB7Board::VTR05 || d.lq6Count != 1))
-        params.fail("profile zk16: the card is a vtr05 board with one LQ6");
-    if (profile == "qd4" && (d.board != HB7Board::VTR05 || d.lq6Count != 1))
-        params.fail("profile qd4: the QD4 is a vtr05 board with one LQ6");
+    if (profile != "hb7" && (d.board != HB7Board::VTR05 || d.lq6Count != 1))
+        params.fail("profile " + profile + ": the device is a vtr05 board with one LQ6");
     if (d.lq6Count > kMaxLQ6) params.fail("lq6Count: expected an integer from 0 to 4");
     if (d.lq6Count > 0 && d.board != HB7Board::VTR05) params.fail("lq6Count: LQ6 chips come only on vtr05 boards");
     d.maxRec = params.integer("maxRec", d.maxRec);

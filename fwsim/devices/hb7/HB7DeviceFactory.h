@@ -11,7 +11,7 @@ namespace fwsim {
 
 // Parameters: board ("drq3", "vtr04", "vtr05"), lq6Count (0-4, VTR05 only), maxRec, vendorId, vendorName,
 // modelId, modelName, tarnVendor, tarnModel (the unit keys 0x38/0x39), versionText; profile ("hb7", "zk16", the
-// ZK16 card, or "wv9", the WV9 board) with modeSwitch ("zk16" or "zk8") for the ZK16 card.
+// ZK16 card, "wv9", the WV9 board, or "rj6", the RJ6) with modeSwitch ("zk16" or "zk8") for the ZK16 card.
 std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed speed);
 
 }  // namespace fwsim

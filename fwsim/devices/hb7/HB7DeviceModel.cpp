@@ -39,6 +39,18 @@ public:
     IOReturn write(UInt64, const UInt8*, UInt32) override { return kIOReturnSuccess; }
 };
 
+// An output port whose bit 3 shows the word-clock role: set while the slave bit 2 is set.
+class RoleOutputPortRange : public MemoryRange {
+public:
+    RoleOutputPortRange() : MemoryRange(1) {}
+    IOReturn write(UInt64 offset, const UInt8* data, UInt32 length) override {
+        if (offset != 0 || length != 1) return MemoryRange::write(offset, data, length);
+        bytes()[0] = (data[0] & kOutputPortSlave) != 0 ? static_cast<UInt8>(data[0] | kOutputPortNotMaster)
+                                                       : static_cast<UInt8>(data[0] & ~kOutputPortNotMaster);
+        return kIOReturnSuccess;
+    }
+};
+
 }  // namespace
 
 // The TX control byte: the firmware shows what it was last told, unless a test holds it at its state (a
@@ -91,7 +103,7 @@ HB7Device HB7Device::qd4() {
     d.tarnModel = kQD4TarnModel;
     d.versionText = "QD4 1.0";
     d.quadletOutputPort = true;
-    d.qd4Firmware = true;
+    d.firmwarePowerUp = firmware::kQD4PowerUp;
     return d;
 }
 
@@ -114,6 +126,20 @@ HB7Device HB7Device::zk16(bool modeSwitchZK16) {
     d.tarnModel = kZK16Model;
     d.modelName = "ZK16";
     d.versionText = "ZK16 1.0";
+    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
+    return d;
+}
+
+HB7Device HB7Device::rj6() {
+    HB7Device d;
+    d.lq6Count = 1;
+    d.modelId = kRJ6TarnModel;
+    d.modelName = "RJ6";
+    d.tarnModel = kRJ6TarnModel;
+    d.versionText = "RJ6 1.0";
+    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
+    d.outputPortReportsRole = true;
+    d.outputPortAtPowerUp = kOutputPortSlave | kOutputPortNotMaster;  // word-clock slave
     return d;
 }
 
@@ -164,7 +190,7 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
         m_hb7->bytes()[kHB7OutFifoTable + s / 2] = static_cast<UInt8>(s | ((s + 1) << 4));
     for (UInt32 chip = 0; chip < d.lq6Count; ++chip) {
         const UInt64 base = coreAddress(kLQ6Base + chip * kLQ6Stride);
-        if (d.qd4Firmware || d.zk16Card) {
+        if (!d.firmwarePowerUp.empty()) {
             m_lq6[chip] = std::make_shared<MeasuringLQ6Range>(kLQ6Bytes);
             space.map(base, kLQ6Bytes, m_lq6[chip], "LQ6 registers (measuring)");
         } else {
@@ -173,13 +199,17 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
         m_lq6[chip]->bytes()[kLQ6Presence] = kLQ6Revision;
         for (UInt32 s = 0; s < kLQ6RxStreams; ++s) m_lq6[chip]->bytes()[kLQ6OutFifoTable + s] = static_cast<UInt8>(s);
     }
-    if (d.qd4Firmware) powerUp(firmware::kQD4PowerUp);
+    if (!d.firmwarePowerUp.empty()) powerUp(d.firmwarePowerUp);
     if (d.quadletOutputPort) {
         m_outputPort = std::make_shared<QuadletOutputPortRange>();
         space.map(coreAddress(kOutputPort.offset), 4, m_outputPort, "output port (quadlet)");
+    } else if (d.outputPortReportsRole) {
+        m_outputPort = std::make_shared<RoleOutputPortRange>();
+        space.map(coreAddress(kOutputPort.offset), kOutputPort.bytes, m_outputPort, "output port (reports role)");
     } else {
         m_outputPort = space.mapMemory(coreAddress(kOutputPort.offset), kOutputPort.bytes, "output port");
     }
+    m_outputPort->bytes()[0] = d.outputPortAtPowerUp;
     auto version = std::make_shared<MemoryRange>(kVersionText.bytes, false);
     std::memcpy(version->bytes().data(), d.versionText.data(), std::min<std::size_t>(d.versionText.size(), kVersionText.bytes));
     space.map(coreAddress(kVersionText.offset), kVersionText.bytes, version, "version text");
@@ -214,7 +244,6 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     if (d.zk16Card) {
         m_outputPort->bytes()[0] = d.zk16ModeSwitch ? kOutputPortModeSwitch : 0;
         m_status->bytes()[kZKModeRegister - kStatus] = d.zk16ModeSwitch ? kZKModeZK16 : kZKModeZK8;
-        powerUp(firmware::kZK16PowerUp);
         m_lq6[0]->bytes()[kLQ6EWCKINormalize] = kLQ6NormalizeSingleSpeed;
         if (d.zk16ModeSwitch) {
             for (UInt32 n = 0; n < kLQ6DALines; ++n) {

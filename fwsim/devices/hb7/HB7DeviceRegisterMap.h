@@ -81,6 +81,8 @@ constexpr UInt32 kLQ6ClockFlags = 39;
 constexpr UInt8 kLQ6BitClocks = 0x18;
 constexpr UInt32 kLQ6EWCKINormalize = 185;
 constexpr UInt8 kLQ6NormalizeSingleSpeed = 0xFE;
+constexpr UInt8 kOutputPortSlave = 0x04;       // written: 1 = word-clock slave
+constexpr UInt8 kOutputPortNotMaster = 0x08;   // read: 0 = the device is word-clock master
 constexpr UInt32 kStatus = 0x110;           // diagnostic and receive status registers 0x110-0x133
 constexpr UInt32 kStatusBytes = 0x24;
 constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S polling
@@ -88,6 +90,8 @@ constexpr UInt32 kModelDependSwitch = 0x132;  // QD4: bit 0 enables the MWC_S po
 constexpr UInt32 kQD4TarnModel = 0x0000D4;
 // The unit key 0x39 of a WV9 board.
 constexpr UInt32 kWV9TarnModel = 0x0000F9;
+// The RJ6's model id and unit key 0x39 (the bundle HAL-4c7e15-0000e6).
+constexpr UInt32 kRJ6TarnModel = 0x0000E6;
 
 constexpr UInt32 kPostedWriteOffsetValue = 0x100;
 constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;

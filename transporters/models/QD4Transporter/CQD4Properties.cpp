@@ -1,10 +1,8 @@
 // CQD4Transporter: its HAL property table and dispatch, and the fixed identifiers of its plugs.
-#include <QString>
-#include <QUuid>
-
 #include "CQD4Transporter.h"
 #include "ChannelMaskRows.h"
 #include "ETarnException.h"
+#include "HB7ModelPlugIds.h"
 #include "QD4Tables.h"
 
 namespace {
@@ -13,12 +11,6 @@ enum Row : unsigned {
     kWordClockMasterDelay, kMonitorInputsEnabled, kAudioInputChanMask, kAudioOutputChanMask, kSelInputChanMask,
     kSelOutputChanMask, kInputConnectionOrder, kOutputConnectionOrder, kRowCount
 };
-
-
-template <std::size_t N, class Insert>
-void insertAll(const qd4::PlugIdRow (&rows)[N], Insert insert) {
-    for (const qd4::PlugIdRow& row : rows) insert(row.key, QUuid::fromString(QLatin1String(row.uuid)));
-}
 
 }  // namespace
 
@@ -73,21 +65,8 @@ bool CQD4Transporter::CQD4TransporterPropertyDispatch::setProperty(unsigned row,
     }
 }
 
-void CQD4Transporter::setupPlugHALIDMaps() {
-    PlugHALIDMaps& maps = m_plugHALIDMaps;
-    insertAll(qd4::kInputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInAudioMap(k, id); });
-    insertAll(qd4::kInputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInMIDIMap(k, id); });
-    insertAll(qd4::kOutputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutAudioMap(k, id); });
-    insertAll(qd4::kOutputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutMIDIMap(k, id); });
-}
+void CQD4Transporter::setupPlugHALIDMaps() { hb7model::FillPlugHALIDMaps(m_plugHALIDMaps, qd4::kPlugIds); }
 
 std::string CQD4Transporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
-    QUuid id = QUuid::createUuid();
-    switch (type) {
-    case kInputAudio: id = m_plugHALIDMaps.findFromInAudioMap(key); break;
-    case kInputMIDI: id = m_plugHALIDMaps.findFromInMIDIMap(key); break;
-    case kOutputAudio: id = m_plugHALIDMaps.findFromOutAudioMap(key); break;
-    case kOutputMIDI: id = m_plugHALIDMaps.findFromOutMIDIMap(key); break;
-    }
-    return id.toString().toStdString();
+    return hb7model::LookupPlugHALID(m_plugHALIDMaps, type, key);
 }

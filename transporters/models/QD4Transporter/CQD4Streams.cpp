@@ -1,5 +1,4 @@
 // CQD4Transporter: the QD4's answers to the stream queries and the stream reconfiguration of a rate change.
-#include <new>
 
 #include "CQD4Transporter.h"
 #include "HB7Status.h"
@@ -105,45 +104,26 @@ OSStatus CQD4Transporter::SetNumSubsequences(bool input, UInt32 id, UInt32 seqTy
 OSStatus CQD4Transporter::GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) {
     std::vector<UInt32> family;
     const OSStatus status = CHB7CustomTransporter::GetSFCList(input, id, family);
-    try {
-        for (UInt32 rate : family) {
-            if (qd4::IsQD4Rate(rate)) rates.push_back(rate);
-        }
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
+    if (OSStatus appended = hb7model::AppendModelRates(family, qd4::kRates, rates); appended != noErr) return appended;
     return status;
 }
 
 OSStatus CQD4Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) {
     if (!qd4::IsQD4Rate(sfc)) return kParamError;
-    bool stopStreams = true;
-    if (cached) {
-        UInt32 current = 0;
-        if (OSStatus status = GetSFC(input, id, &current, true); status != noErr) return status;
-        stopStreams = current != sfc;
-    }
-    RunningDirections stopped;
-    OSStatus result = stopStreams ? StopRunningDirections(&stopped) : OSStatus{noErr};
-    if (result == noErr) {
-        if (input) {
-            result = CHB7CustomTransporter::SetSFC(true, id, sfc, cached);
-        } else if (id >= qd4::kTxStreams) {
-            result = kParamError;
-        } else {
-            const bool reconfigure = id != 0 && sfc != m_currentSFC;
-            if (reconfigure) result = SetNumPlugsPre(sfc);
-            if (result == noErr) result = CHB7CustomTransporter::SetSFC(false, id, sfc, cached);
-            if (result == noErr && reconfigure) {
-                result = SetNumPlugsPost(sfc);
-                m_currentSFC = sfc;
-                m_bDoubleRate = qd4::IsDoubleRate(sfc);
-            }
+    return ChangeRateWhileStopped(input, id, sfc, cached, [&]() -> OSStatus {
+        if (input) return CHB7CustomTransporter::SetSFC(true, id, sfc, cached);
+        if (id >= qd4::kTxStreams) return kParamError;
+        const bool reconfigure = id != 0 && sfc != m_currentSFC;
+        if (reconfigure) {
+            if (OSStatus status = SetNumPlugsPre(sfc); status != noErr) return status;
         }
-    }
-    // Receive side first, then the transmitter; a restart failure counts only when nothing failed before.
-    const OSStatus restarted = RestartDirections(stopped);
-    return result != noErr ? result : restarted;
+        if (OSStatus status = CHB7CustomTransporter::SetSFC(false, id, sfc, cached); status != noErr || !reconfigure)
+            return status;
+        const OSStatus status = SetNumPlugsPost(sfc);
+        m_currentSFC = sfc;
+        m_bDoubleRate = qd4::IsDoubleRate(sfc);
+        return status;
+    });
 }
 
 // The family keeps one sequence on every receive stream and refuses a count of 0 (-50): such a stream counts as

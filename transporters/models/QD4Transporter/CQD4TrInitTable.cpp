@@ -24,9 +24,7 @@ constexpr UInt32 kTableMIDIPortsOut = 8;
 void CQD4TrDumpMaster::GetImage(UInt8* out) const {
     CHB7TrDumpMaster::GetImage(out);
     UInt8& b = out[GetSize() - 1];
-    b = m_wordClockMaster ? static_cast<UInt8>((b & ~qd4::kPortSlave) | qd4::kPortMaster)
-                          : static_cast<UInt8>((b | qd4::kPortSlave) & ~qd4::kPortMaster);
-    b = m_detectionFast ? static_cast<UInt8>(b | qd4::kPortFastDetect) : static_cast<UInt8>(b & ~qd4::kPortFastDetect);
+    b = hb7model::WithFastDetection(hb7model::WithClockRole(b, m_wordClockMaster), m_detectionFast);
 }
 
 void CQD4TrDumpHB7::SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count) {

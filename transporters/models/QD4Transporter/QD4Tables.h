@@ -6,6 +6,9 @@
 
 #include "CHB7CustomTransporter.h"
 #include "HB7DefaultTables.h"
+#include "HB7ModelOutputPort.h"
+#include "HB7ModelPlugIds.h"
+#include "HB7ModelRates.h"
 #include "MacErrors.h"
 #include "MacTypes.h"
 
@@ -25,12 +28,7 @@ constexpr UInt32 kMIDI = 1;
 constexpr UInt32 kRates[] = {44100, 48000, 88200, 96000};
 constexpr UInt32 kSingleRateLimit = 48000;  // above it the device runs at double rate
 constexpr bool IsDoubleRate(UInt32 rate) { return rate > kSingleRateLimit; }
-constexpr bool IsQD4Rate(UInt32 rate) {
-    for (UInt32 r : kRates) {
-        if (r == rate) return true;
-    }
-    return false;
-}
+constexpr bool IsQD4Rate(UInt32 rate) { return hb7model::IsModelRate(kRates, rate); }
 
 // Channel limits per rate class.
 struct RateLimits {
@@ -45,14 +43,14 @@ constexpr const RateLimits& LimitsFor(UInt32 rate) { return IsDoubleRate(rate) ?
 constexpr UInt32 kMonitorInputs = 2;  // 'M' channels of the input map at every rate
 
 // The byte of the core output port.
-constexpr UInt8 kPortSlave = 0x04;        // written: 1 = word-clock slave
-constexpr UInt8 kPortNotMaster = 0x08;    // read: 0 = the device is word-clock master
-constexpr UInt8 kPortMaster = 0x20;       // written: 1 = word-clock master
-constexpr UInt8 kPortFastDetect = 0x40;   // fast word-clock transition detection
+using hb7model::kPortFastDetect;
+using hb7model::kPortMaster;
+using hb7model::kPortNotMaster;
+using hb7model::kPortSlave;
 constexpr UInt32 kPortSwapAttempts = 5;
 // The device refuses lock transactions: the port is then written by a byte read-modify-write.
 constexpr OSStatus kLockRefused = kIOFireWireTypeError;
-constexpr UInt32 kWordClockMasterDelayMs = 200;
+using hb7model::kWordClockMasterDelayMs;
 
 // The model-dependent switch byte in the Tarn space; bit 0 enables the MWC_S polling.
 constexpr UInt64 kModelDependSwitchOffset = 0x132;
@@ -71,10 +69,7 @@ inline constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, 
 inline constexpr CHB7CustomTransporter::DefaultCustomParams kDefaultPADMICustomParams = {false, false};
 
 // Fixed plug identifiers; configurations store them, so they never change.
-struct PlugIdRow {
-    UInt32 key;
-    const char* uuid;
-};
+using hb7model::PlugIdRow;
 inline constexpr PlugIdRow kInputAudioPlugIds[] = {
     {5, "{1965ad64-f068-4152-8468-f4856126e835}"}, {6, "{d2746811-bcfe-47d0-b934-0a4db102d6ea}"},
     {7, "{9c563e61-8710-467b-bdc4-d1317bb290d1}"}, {8, "{c63734a0-6256-4d43-9f4d-10a0884aa6f3}"},
@@ -113,5 +108,8 @@ inline constexpr PlugIdRow kOutputMIDIPlugIds[] = {
     {2, "{98e2822c-abd3-44d9-ba4a-6899cd5182cc}"}, {3, "{9e0f6d5b-6bec-4c50-9640-6c57e38beb11}"},
     {4, "{988395b1-f6ff-4912-bc65-70486c3e79be}"},
 };
+
+inline constexpr hb7model::PlugIdTables kPlugIds = {kInputAudioPlugIds, kInputMIDIPlugIds, kOutputAudioPlugIds,
+                                                    kOutputMIDIPlugIds};
 
 }  // namespace qd4

@@ -1,13 +1,6 @@
 // A VTR08 in a studio, end to end: the enabler loads the VTR08Transporter bundle for the simulated device, the
 // user connects it to a test device, the service saves the configuration and applies it again.
-#include <set>
-#include <string>
-#include <tuple>
-#include <vector>
-
-#include "ITarnBusManager.h"
-#include "ItCMS.h"
-#include "SimulatedStudioFixture.h"
+#include "ServiceStudioFixture.h"
 
 using namespace fwsim;
 
@@ -17,49 +10,15 @@ namespace {
 constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
 constexpr UInt64 kTestNode = 0x4C7E150000000001ull;
 
-using Link = std::tuple<UInt64, std::string, UInt64, std::string, UInt32>;
-
-class VTR08Studio : public SimulatedStudioFixture {
+class VTR08Studio : public ServiceStudioFixture {
 protected:
-    VTR08Studio() : m_service(VelmorTarn::createtCMS()) {
+    VTR08Studio() {
         TestTransporters::script(kAnyNode, [](CTestTransporter& t) { t.script().stream(false, 0).channel = 0x20; });
     }
-    ~VTR08Studio() override {
-        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) delete busManager;
-        VelmorTarn::releaseCMS();
-    }
-
     void start() {
-        startNetwork(SimNetwork::withComputerAnd(VTR08Device{.guid = kVTR08}, TestNode{.guid = kTestNode}));
-        m_service->enumerateAndCreateBusManagers(&m_plugInManager, m_busManagers);
-        ASSERT_EQ(m_busManagers.size(), 1u);
+        startService(SimNetwork::withComputerAnd(VTR08Device{.guid = kVTR08}, TestNode{.guid = kTestNode}));
     }
-    VelmorTarn::ITarnDevice* device(UInt64 guid) {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        m_busManagers.front()->getDeviceList(devices, false);
-        for (VelmorTarn::ITarnDevice* d : devices)
-            if (!d->isStreamingDriver() && d->getGUID() == guid) return d;
-        return nullptr;
-    }
-    std::set<Link> links() {
-        std::set<Link> found;
-        for (UInt64 guid : {kVTR08, kTestNode}) {
-            std::vector<VelmorTarn::ITarnPlug*> plugs;
-            device(guid)->getPlugs(plugs);
-            for (VelmorTarn::ITarnPlug* source : plugs) {
-                if (source->isDestination()) continue;
-                std::vector<VelmorTarn::ITarnPlug*> peers;
-                source->getConnections(peers);
-                for (VelmorTarn::ITarnPlug* to : peers)
-                    found.insert({guid, source->getPlugHALID(), to->getParentDevice()->getGUID(), to->getPlugHALID(),
-                                  source->getPlugType()});
-            }
-        }
-        return found;
-    }
-
-    VelmorTarn::ItCMS* m_service;
-    std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;
+    std::set<Link> links() { return ServiceStudioFixture::links({kVTR08, kTestNode}); }
 };
 
 TEST_F(VTR08Studio, TheEnablerDrivesTheVTR08ThroughItsBundle) {

@@ -1,0 +1,86 @@
+// CRJ6Transporter: its HAL property table and dispatch, and the fixed identifiers of its plugs.
+#include <iostream>
+
+#include "CRJ6Transporter.h"
+#include "ChannelMaskRows.h"
+#include "ETarnException.h"
+#include "HB7ModelOutputPort.h"
+#include "HB7ModelPlugIds.h"
+#include "RJ6Tables.h"
+
+namespace {
+
+enum Row : unsigned {
+    kWordClockMasterDelay, kFirstMonitorInput, kAudioInputChanMask, kAudioOutputChanMask, kSelInputChanMask,
+    kSelOutputChanMask, kInputConnectionOrder, kOutputConnectionOrder, kRowCount
+};
+
+}  // namespace
+
+using PT = HALPropertyList;
+
+const HALPropertyList::PROPERTYTABLE CRJ6Transporter::m_CRJ6PropertyTable[] = {
+    {"WordClockMasterDelay", true, false, PT::kNumber},
+    {"FirstMonitorInput", true, false, PT::kNumber},
+    {"audioInputChanMask", true, false, PT::kString},
+    {"audioOutputChanMask", true, false, PT::kString},
+    {"selInputChanMask", true, true, PT::kString},
+    {"selOutputChanMask", true, true, PT::kString},
+    {"inputConnectionOrder", true, false, PT::kString},
+    {"outputConnectionOrder", true, false, PT::kString},
+};
+const UInt32 CRJ6Transporter::m_numCRJ6Properties = kRowCount;
+static_assert(std::size(CRJ6Transporter::m_CRJ6PropertyTable) == kRowCount);
+
+// "FirstMonitorInput" has no answer: the RJ6 has no monitor inputs, so the list shows it as failed.
+bool CRJ6Transporter::CRJ6TransporterPropertyDispatch::getProperty(unsigned row, unsigned* number, bool*,
+                                                                  std::string& text) {
+    CRJ6Transporter& t = *m_owner;
+    switch (row) {
+    case kWordClockMasterDelay: *number = hb7model::kWordClockMasterDelayMs; return true;
+    case kSelOutputChanMask:
+        if (t.m_bForceMaxDeviceOutputChannels) {
+            t.SelectAllOutputChannels();
+            t.SetOutputSequencesFromChanMask();
+        }
+        [[fallthrough]];
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
+        return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                          text);
+    case kInputConnectionOrder: return halshared::answerText(text, t.m_inputChannelMap.getConnectionOrderString());
+    case kOutputConnectionOrder: return halshared::answerText(text, t.m_outputChannelMap.getConnectionOrderString());
+    default: return false;
+    }
+}
+
+// Every write answers false; what counts is its effect. The delay row keeps its fixed value.
+bool CRJ6Transporter::CRJ6TransporterPropertyDispatch::setProperty(unsigned row, unsigned, bool,
+                                                                  const std::string& text) {
+    CRJ6Transporter& t = *m_owner;
+    switch (row) {
+    case kWordClockMasterDelay: return false;
+    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return false;
+    case kSelOutputChanMask:
+        if (t.m_bForceMaxDeviceOutputChannels) {
+            t.SelectAllOutputChannels();
+            t.SetOutputSequencesFromChanMask();
+        }
+        std::cout << "Set on Property_selOutputChanMask: -> " << text << std::endl;
+        std::cout << "Channel map before" << std::endl;
+        t.m_outputChannelMap.debug();
+        t.m_outputChannelMap.setChannelSelMask(text);
+        std::cout << "after" << std::endl;
+        t.m_outputChannelMap.debug();
+        t.SetOutputSequencesFromChanMask();
+        return false;
+    default: VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
+    }
+}
+
+void CRJ6Transporter::setupPlugHALIDMaps() { hb7model::FillPlugHALIDMaps(m_plugHALIDMaps, rj6::kPlugIds); }
+
+std::string CRJ6Transporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
+    return hb7model::LookupPlugHALID(m_plugHALIDMaps, type, key);
+}

@@ -1,0 +1,36 @@
+// The RJ6's init table: the family's, with the RJ6's stream counts, a master record that also carries the
+// word-clock and fast-detection bits of the output port, and an HB7 record that keeps eight MIDI ports out. The
+// Tarn record is the family's: the RJ6 has no switch byte.
+#pragma once
+
+#include "CHB7TrDump.h"
+#include "CHB7TrInitTable.h"
+
+class CRJ6TrDumpMaster : public CHB7TrDumpMaster {
+public:
+    using CHB7TrDumpMaster::CHB7TrDumpMaster;
+    void GetImage(UInt8* out) const override;
+    virtual void SetWordClockMaster(bool master) { m_wordClockMaster = master; }
+    virtual void SetDetectionFast(bool fast) { m_detectionFast = fast; }
+
+private:
+    bool m_wordClockMaster = true;
+    bool m_detectionFast = false;
+};
+
+class CRJ6TrDumpHB7 : public CHB7TrDumpHB7 {
+public:
+    using CHB7TrDumpHB7::CHB7TrDumpHB7;
+    void SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count) override;
+};
+
+class CRJ6TrInitTable : public CHB7TrInitTable {
+public:
+    CRJ6TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count, UInt64 outputPortAddress, UInt64 hb7Address,
+                    const UInt64* lq6Addresses, UInt64 tarnAddress, UInt32 txStreams, UInt32 rxPerLQ6,
+                    UInt32 hb7RxStreams);
+
+    // 0, or -50 when the master record is not the RJ6's.
+    virtual OSStatus SetWordClockMaster(bool master);
+    virtual OSStatus SetDetectionFast(bool fast);
+};

@@ -1,0 +1,105 @@
+// The transporter of the RJ6: one HB7 node controller and one LQ6 stream chip on the family's custom layer. What
+// is its own: a fixed stream layout (2 transmit, 19 receive streams), four rates, channel maps of three kinds
+// ('A', 'S' and 'D', the last halved at double rate), the word-clock and fast-detection bits of the core output
+// port (a plain byte read-modify-write) and its own init-table classes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CHB7CustomTransporter.h"
+#include "ChannelMap.h"
+#include "PlugHALIDMaps.h"
+
+class CRJ6Transporter : public CHB7CustomTransporter {
+public:
+    class CRJ6TransporterPropertyDispatch : public IHALPropertyDispatch {
+    public:
+        explicit CRJ6TransporterPropertyDispatch(CRJ6Transporter* owner) : m_owner(owner) {}
+        bool setProperty(unsigned int row, unsigned int number, bool flag, const std::string& text) override;
+        bool getProperty(unsigned int row, unsigned int* number, bool* flag, std::string& text) override;
+
+    private:
+        CRJ6Transporter* m_owner;
+    };
+    static const HALPropertyList::PROPERTYTABLE m_CRJ6PropertyTable[];
+    static const UInt32 m_numCRJ6Properties;
+
+    CRJ6Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
+                    VelmorTarn::IApplicationProperties* applicationProperties);
+    ~CRJ6Transporter() override;
+
+    // --- Family operations with the RJ6's answers ---
+    OSStatus GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) override;
+    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32* max) override;
+    OSStatus GetMaxSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* max) override;
+    OSStatus SetEnablerAddress() override;
+    OSStatus ClearEnablerAddress() override;
+    // Only the factory defaults can be restored: real data answer -4.
+    OSStatus RestoreWholeParameters(const void* data, UInt32 size) override;
+    OSStatus SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) override;
+    OSStatus GetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32* count, bool cached) override;
+    OSStatus SetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count, bool cached) override;
+    OSStatus GetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* count,
+                                bool cached) override;
+    OSStatus SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count,
+                                bool cached) override;
+    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 sfc, UInt32* max) override;
+    OSStatus Get_dtPlay(UInt32 rate, UInt32* ticks) override;
+    OSStatus Get_dtHost(UInt32 rate, UInt32* ticks) override;
+    OSStatus Initialize() override;
+    OSStatus InitializeInitTable() override;
+    OSStatus InitTableMarkCorruption() override;
+    OSStatus InitTableClearCorruption() override;
+
+    // --- Hooks of the custom layer ---
+    OSStatus IsDetectionFast(bool* fast) override;
+    OSStatus SetDetectionFast(bool fast) override;
+    OSStatus IsWordClockMaster(bool* master) override;
+    // *delay is 200 (ms) once the port is written: the device needs it to settle on the new clock.
+    OSStatus SetWordClockMaster(bool master, UInt32* delay = nullptr) override;
+    OSStatus GetSFCListByClockType(bool input, bool external, UInt32 clockType, std::vector<UInt32>& rates) override;
+    OSStatus GetNodeType(UInt32* type) override;
+    std::string lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) override;
+    UInt32 GetMaxTxAudio() const override;
+    UInt32 GetMaxRxAudio() const override;
+    UInt32 GetOverHeadDefault() const override;
+    OSStatus SetDetectionFastOnInitTable(bool fast) override;
+    OSStatus SetWordClockMasterOnInitTable(bool master) override;
+    const DefaultParameters& GetDefaultParameters() const override;
+    const hb7::DefaultHB7Options& GetDefaultHB7Options() const override;
+    const hb7::DefaultLQ6Options& GetDefaultLQ6Options() const override;
+    const DefaultCustomParams& GetDefaultPADICustomParams() const override;
+
+    // Stream reconfiguration around a rate change of transmit stream 1.
+    OSStatus SetNumPlugsPre(UInt32 sfc);
+    OSStatus SetNumPlugsPost(UInt32 sfc);
+    // The channel counts of both maps for a rate, the 'D' selection rule, then the transmit sequences.
+    OSStatus SetChannelMapAfterSFCChange(UInt32 sfc);
+    // Transmit stream 1 carries as many audio sequences as the output selection reaches.
+    OSStatus SetOutputSequencesFromChanMask();
+
+    bool IsDoubleRate() const { return m_bDoubleRate; }
+
+protected:
+    // The RJ6's init table and stream layout for the family's Initialize; a device without an LQ6 chip is refused.
+    std::unique_ptr<CHB7TrInitTable> CreateInitTable(const UInt64* lq6Addresses) override;
+    hb7::StreamCounts GetStreamCounts() const override;
+
+private:
+    OSStatus ReadOutputPort(UInt8* value) const;
+    OSStatus WriteOutputPort(UInt8 value) const;
+    // Receive stream id to in-chip LQ6 stream; ids of the HB7 are below the HB7's receive count.
+    static UInt32 LQ6Stream(UInt32 id);
+    OSStatus ClearReceiveSequences(UInt32 id, UInt32 seqType);
+    void SelectAllOutputChannels();
+    void setupPlugHALIDMaps();
+
+    bool m_bDoubleRate = false;
+    UInt32 m_currentSFC = 0;
+    bool m_bForceMaxDeviceOutputChannels = false;
+    ChannelMap m_inputChannelMap;
+    ChannelMap m_outputChannelMap;
+    PlugHALIDMaps m_plugHALIDMaps;
+    CRJ6TransporterPropertyDispatch m_propertyDispatch{this};
+};

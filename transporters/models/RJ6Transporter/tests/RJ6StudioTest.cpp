@@ -1,0 +1,65 @@
+// An RJ6 in a studio, end to end: the enabler finds the simulated RJ6, loads the RJ6Transporter bundle for it by
+// its unit keys, the user connects it to a test device, the service saves the configuration and applies it again.
+#include "ServiceStudioFixture.h"
+
+using namespace fwsim;
+
+namespace tarn_test {
+namespace {
+
+constexpr UInt64 kRJ6 = 0x4C7E1500000000E6ull;
+constexpr UInt64 kTestNode = 0x4C7E150000000001ull;
+
+class RJ6Studio : public ServiceStudioFixture {
+protected:
+    RJ6Studio() {
+        TestTransporters::script(kAnyNode, [](CTestTransporter& t) { t.script().stream(false, 0).channel = 0x20; });
+    }
+    void start() {
+        HB7Device rj6 = HB7Device::rj6();
+        rj6.guid = kRJ6;
+        startService(SimNetwork::withComputerAnd(rj6, TestNode{.guid = kTestNode}));
+    }
+    std::set<Link> links() { return ServiceStudioFixture::links({kRJ6, kTestNode}); }
+};
+
+TEST_F(RJ6Studio, TheEnablerDrivesTheRJ6ThroughItsBundle) {
+    start();
+    VelmorTarn::ITarnDevice* rj6 = device(kRJ6);
+    ASSERT_NE(rj6, nullptr);
+    EXPECT_NE(net().hb7(1).enablerAddress() >> 48, 0xFFFFu);  // claimed
+    std::string order;
+    rj6->getHALProperty("outputConnectionOrder", order);
+    EXPECT_EQ(order, "ASD");
+    std::vector<unsigned int> outputs, inputs;
+    rj6->getPlugIds(false, kPlugTypeAudio, outputs);
+    rj6->getPlugIds(true, kPlugTypeAudio, inputs);
+    EXPECT_EQ(outputs.size(), 8u);  // the selected 'A' channels
+    EXPECT_EQ(inputs.size(), 18u);
+}
+
+TEST_F(RJ6Studio, ASavedPatchWithTheRJ6IsAppliedAgain) {
+    start();
+    VelmorTarn::ITarnDevice* rj6 = device(kRJ6);
+    VelmorTarn::ITarnDevice* node = device(kTestNode);
+    ASSERT_NE(rj6, nullptr);
+    ASSERT_NE(node, nullptr);
+    plug(rj6, kOut, kPlugTypeAudio, 0)->connect(plug(node, kIn, kPlugTypeAudio, 0), false);
+    plug(node, kOut, kPlugTypeAudio, 0)->connect(plug(rj6, kIn, kPlugTypeAudio, 2), false);
+    // The RJ6 follows the test device's word clock.
+    plug(node, kOut, kPlugTypeWordClock)->connect(plug(rj6, kIn, kPlugTypeWordClock), false);
+    const std::set<Link> patched = links();
+    ASSERT_EQ(patched.size(), 3u);
+    EXPECT_EQ(net().hb7(1).txControl(), 1);  // the RJ6 transmits
+
+    m_service->saveLastConfiguration();
+    m_service->disconnectAll();
+    EXPECT_TRUE(links().empty());
+    m_service->loadLastConfiguration();
+
+    EXPECT_EQ(links(), patched);
+    EXPECT_EQ(net().hb7(1).txControl(), 1);
+}
+
+}  // namespace
+}  // namespace tarn_test
