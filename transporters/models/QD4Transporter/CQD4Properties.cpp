@@ -2,7 +2,7 @@
 #include "CQD4Transporter.h"
 #include "ChannelMaskRows.h"
 #include "ETarnException.h"
-#include "HB7ModelPlugIds.h"
+#include "HB7PlugIds.h"
 #include "QD4Tables.h"
 
 namespace {
@@ -65,8 +65,8 @@ bool CQD4Transporter::CQD4TransporterPropertyDispatch::setProperty(unsigned row,
     }
 }
 
-void CQD4Transporter::setupPlugHALIDMaps() { hb7model::FillPlugHALIDMaps(m_plugHALIDMaps, qd4::kPlugIds); }
+void CQD4Transporter::setupPlugHALIDMaps() { hb7::FillPlugHALIDMaps(m_plugHALIDMaps, qd4::kPlugIds); }
 
 std::string CQD4Transporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
-    return hb7model::LookupPlugHALID(m_plugHALIDMaps, type, key);
+    return hb7::LookupPlugHALID(m_plugHALIDMaps, type, key);
 }

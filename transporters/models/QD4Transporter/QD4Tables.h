@@ -7,7 +7,7 @@
 #include "CHB7CustomTransporter.h"
 #include "HB7DefaultTables.h"
 #include "HB7ModelOutputPort.h"
-#include "HB7ModelPlugIds.h"
+#include "HB7PlugIds.h"
 #include "HB7ModelRates.h"
 #include "MacErrors.h"
 #include "MacTypes.h"
@@ -69,7 +69,7 @@ inline constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, 
 inline constexpr CHB7CustomTransporter::DefaultCustomParams kDefaultPADMICustomParams = {false, false};
 
 // Fixed plug identifiers; configurations store them, so they never change.
-using hb7model::PlugIdRow;
+using hb7::PlugIdRow;
 inline constexpr PlugIdRow kInputAudioPlugIds[] = {
     {5, "{1965ad64-f068-4152-8468-f4856126e835}"}, {6, "{d2746811-bcfe-47d0-b934-0a4db102d6ea}"},
     {7, "{9c563e61-8710-467b-bdc4-d1317bb290d1}"}, {8, "{c63734a0-6256-4d43-9f4d-10a0884aa6f3}"},
@@ -109,7 +109,7 @@ inline constexpr PlugIdRow kOutputMIDIPlugIds[] = {
     {4, "{988395b1-f6ff-4912-bc65-70486c3e79be}"},
 };
 
-inline constexpr hb7model::PlugIdTables kPlugIds = {kInputAudioPlugIds, kInputMIDIPlugIds, kOutputAudioPlugIds,
+inline constexpr hb7::PlugIdTables kPlugIds = {kInputAudioPlugIds, kInputMIDIPlugIds, kOutputAudioPlugIds,
                                                     kOutputMIDIPlugIds};
 
 }  // namespace qd4

@@ -5,7 +5,7 @@
 #include "ChannelMaskRows.h"
 #include "ETarnException.h"
 #include "HB7ModelOutputPort.h"
-#include "HB7ModelPlugIds.h"
+#include "HB7PlugIds.h"
 #include "RJ6Tables.h"
 
 namespace {
@@ -79,8 +79,8 @@ bool CRJ6Transporter::CRJ6TransporterPropertyDispatch::setProperty(unsigned row,
     }
 }
 
-void CRJ6Transporter::setupPlugHALIDMaps() { hb7model::FillPlugHALIDMaps(m_plugHALIDMaps, rj6::kPlugIds); }
+void CRJ6Transporter::setupPlugHALIDMaps() { hb7::FillPlugHALIDMaps(m_plugHALIDMaps, rj6::kPlugIds); }
 
 std::string CRJ6Transporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
-    return hb7model::LookupPlugHALID(m_plugHALIDMaps, type, key);
+    return hb7::LookupPlugHALID(m_plugHALIDMaps, type, key);
 }

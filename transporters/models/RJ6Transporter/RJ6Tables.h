@@ -4,7 +4,7 @@
 
 #include "CHB7CustomTransporter.h"
 #include "HB7DefaultTables.h"
-#include "HB7ModelPlugIds.h"
+#include "HB7PlugIds.h"
 #include "HB7ModelRates.h"
 #include "MacTypes.h"
 
@@ -66,7 +66,7 @@ inline constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, 
 inline constexpr CHB7CustomTransporter::DefaultCustomParams kDefaultPADMICustomParams = {false, false};
 
 // Fixed plug identifiers; configurations store them, so they never change.
-using hb7model::PlugIdRow;
+using hb7::PlugIdRow;
 inline constexpr PlugIdRow kInputAudioPlugIds[] = {
     {1, "{092b4fab-399d-442c-afa8-f4d1d6ebb6e8}"},  {2, "{87c1198a-a71a-461b-b887-dd94e1925ced}"},
     {3, "{7ae972e0-492f-425a-a029-24d4ce3ca2df}"},  {4, "{2343cf46-ead6-4de0-b32a-1d1c1c7c60fa}"},
@@ -95,7 +95,7 @@ inline constexpr PlugIdRow kOutputAudioPlugIds[] = {
 inline constexpr PlugIdRow kOutputMIDIPlugIds[] = {
     {0, "{95def80e-8cd0-455f-8281-4a0a51b643de}"},
 };
-inline constexpr hb7model::PlugIdTables kPlugIds = {kInputAudioPlugIds, kInputMIDIPlugIds, kOutputAudioPlugIds,
+inline constexpr hb7::PlugIdTables kPlugIds = {kInputAudioPlugIds, kInputMIDIPlugIds, kOutputAudioPlugIds,
                                                     kOutputMIDIPlugIds};
 
 }  // namespace rj6
