@@ -6,6 +6,7 @@
 #include "HB7DefaultTables.h"
 #include "HB7PlugIds.h"
 #include "HB7ModelRates.h"
+#include "HB7ModelStreams.h"
 #include "MacTypes.h"
 
 namespace rj6 {
@@ -18,8 +19,8 @@ constexpr UInt32 kRxStreamsPerLQ6 = 18;
 constexpr UInt32 kRxStreams = kHB7RxStreams + kRxStreamsPerLQ6;
 constexpr UInt32 kMIDIPorts = 1;  // subsequences of transmit stream 0's MIDI sequence
 
-constexpr UInt32 kAudio = 0;
-constexpr UInt32 kMIDI = 1;
+using hb7model::kAudio;
+using hb7model::kMIDI;
 
 inline constexpr UInt32 aRJ6SFCListOrg[] = {44100, 48000, 88200, 96000};
 constexpr UInt32 kSingleRateLimit = 48000;  // above it the device runs at double rate
@@ -31,22 +32,25 @@ inline constexpr char kConnectionOrder[] = "ASD";
 constexpr UInt32 kAChannels = 8;
 constexpr UInt32 kSChannels = 2;
 
-// Channel limits per rate class.
-struct RateLimits {
-    UInt32 txAudio;    // audio channels of transmit stream 1
-    UInt32 rxStreams;  // LQ6 receive streams that carry a channel (s below this)
+// Channel limits per rate class: the streams (audio channels of transmit stream 1, LQ6 receive streams that
+// carry a channel), then the channel maps.
+struct RateLimits : hb7model::RateStreams {
     UInt32 dChannels;  // 'D' channels of each map
 };
-constexpr RateLimits kSingleRate = {18, 18, 8};
-constexpr RateLimits kDoubleRate = {14, 14, 4};
+constexpr RateLimits kSingleRate = {{18, 18}, 8};
+constexpr RateLimits kDoubleRate = {{14, 14}, 4};
 constexpr const RateLimits& LimitsFor(UInt32 rate) { return IsDoubleRate(rate) ? kDoubleRate : kSingleRate; }
-constexpr const RateLimits& LimitsFor(bool doubleRate) { return doubleRate ? kDoubleRate : kSingleRate; }
 
 // In-chip receive streams from which the reconfiguration after a rate change sets the count itself.
 constexpr UInt32 kFirstReconfiguredRxStream = 16;
 // In-chip receive streams that the preparation clears, by the current rate class.
 constexpr UInt32 kPreparedRxStreamsSingle = 32;
 constexpr UInt32 kPreparedRxStreamsDouble = 16;
+
+// A failed MIDI line ends the preparation: the channel maps keep the old rate's counts.
+constexpr hb7model::StreamLayout kStreams = {
+    kTxStreams, kHB7RxStreams, kRxStreams, kMIDIPorts, aRJ6SFCListOrg, kSingleRateLimit, kSingleRate, kDoubleRate,
+    kPreparedRxStreamsSingle, kPreparedRxStreamsDouble, kFirstReconfiguredRxStream, true};
 
 constexpr UInt32 kNodeType = 4;
 constexpr UInt32 kOverheadDefault = 135;
