@@ -106,6 +106,12 @@ public:
     OSStatus SetIdentify(bool on);
     bool GetIdentify() const { return m_identify; }
 
+protected:
+    // The core output-port byte, whose word-clock and fast-detection bits a device with a word-clock output keeps
+    // (HB7OutputPort.h); read and written whole.
+    OSStatus ReadOutputPort(UInt8* value) const { return ReadUInt8(GetAddressCoreOutputPort(), value); }
+    OSStatus WriteOutputPort(UInt8 value) const { return WriteUInt8(GetAddressCoreOutputPort(), value); }
+
 private:
     UInt32 m_rxStickyA = 0;     // LQ6 streams' receive status, bit per stream (register A)
     UInt32 m_rxStickyB = 0;     // the same for register B

@@ -37,18 +37,10 @@ UInt32 CZK16TarnTrInitTable::RxIsochIDToLQ6Index(UInt32 id, UInt32* index, UInt3
 }
 
 OSStatus CZK16TarnTrInitTable::SetWordClockMaster(bool master) {
-    auto* record = dynamic_cast<CZK16TarnTrDumpMaster*>(m_masterRecord.get());
-    if (record == nullptr) return hb7::kParamError;
-    record->SetWordClockMaster(master);
-    return noErr;
+    return hb7::SetWordClockMaster(m_masterRecord.get(), master);
 }
 
-OSStatus CZK16TarnTrInitTable::SetDetectionFast(bool fast) {
-    auto* record = dynamic_cast<CZK16TarnTrDumpMaster*>(m_masterRecord.get());
-    if (record == nullptr) return hb7::kParamError;
-    record->SetDetectionFast(fast);
-    return noErr;
-}
+OSStatus CZK16TarnTrInitTable::SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }
 
 OSStatus CZK16TarnTrInitTable::SetZK16ModeRegister(UInt8 value) {
     auto* record = dynamic_cast<CZK16TarnTrDumpTARN*>(m_tarnRecord.get());

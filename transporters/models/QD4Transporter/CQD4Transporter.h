@@ -101,7 +101,6 @@ protected:
 private:
     // The byte read-modify-write used when the device refuses lock transactions.
     OSStatus ReadModifyWriteOutputPort(UInt8 andMask, UInt8 orMask);
-    OSStatus ReadOutputPort(UInt8* value) const;
     void setupPlugHALIDMaps();
 
     bool m_bDoubleRate = false;

@@ -43,10 +43,10 @@ constexpr const RateLimits& LimitsFor(UInt32 rate) { return IsDoubleRate(rate) ?
 constexpr UInt32 kMonitorInputs = 2;  // 'M' channels of the input map at every rate
 
 // The byte of the core output port.
-using hb7model::kPortFastDetect;
-using hb7model::kPortMaster;
-using hb7model::kPortNotMaster;
-using hb7model::kPortSlave;
+using hb7::kPortFastDetect;
+using hb7::kPortMaster;
+using hb7::kPortNotMaster;
+using hb7::kPortSlave;
 constexpr UInt32 kPortSwapAttempts = 5;
 // The device refuses lock transactions: the port is then written by a byte read-modify-write.
 constexpr OSStatus kLockRefused = kIOFireWireTypeError;

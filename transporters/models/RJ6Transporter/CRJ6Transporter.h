@@ -87,8 +87,6 @@ protected:
     hb7::StreamCounts GetStreamCounts() const override;
 
 private:
-    OSStatus ReadOutputPort(UInt8* value) const;
-    OSStatus WriteOutputPort(UInt8 value) const;
     void SelectAllOutputChannels();
     void setupPlugHALIDMaps();
 

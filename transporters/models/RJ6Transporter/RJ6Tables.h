@@ -1,5 +1,5 @@
 // Facts of the RJ6 device: its stream layout, its four rates and their channel counts, its default records and
-// the fixed identifiers of its plugs. The bits of its output port are the shared ones (HB7ModelOutputPort.h).
+// the fixed identifiers of its plugs. The bits of its output port are the family's (HB7OutputPort.h).
 #pragma once
 
 #include "CHB7CustomTransporter.h"
