@@ -81,6 +81,9 @@ public:
     UInt32 GetNumLQ6() const { return m_numLQ6; }
 
 protected:
+    // The master and HB7 records of a device with a word-clock output (CHB7TrDumpWordClock.h) in place of the
+    // family's, at the same addresses.
+    void UseWordClockRecords();
     // Calls hb7(record, id) or lq6(record, local index) for the block that owns the stream; -50 beyond the device.
     template <class HB7Op, class LQ6Op>
     OSStatus RouteStream(bool input, UInt32 id, HB7Op&& hb7, LQ6Op&& lq6);

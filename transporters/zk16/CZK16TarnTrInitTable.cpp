@@ -19,8 +19,7 @@ CZK16TarnTrInitTable::CZK16TarnTrInitTable(CHB7Transporter::EModel model, UInt32
     m_numHB7InputStreams = numHB7InputStreams;
     m_numInputStreams = numHB7InputStreams + numLQ6 * numInputStreamsPerLQ6;
     try {
-        m_masterRecord = std::make_unique<CZK16TarnTrDumpMaster>(outputPortAddress);
-        m_hb7Record = std::make_unique<CZK16TarnTrDumpHB7>(hb7Address, model);
+        UseWordClockRecords();
         m_tarnRecord = std::make_unique<CZK16TarnTrDumpTARN>(tarnAddress, numOutputStreams);
     } catch (const std::bad_alloc&) {
         VelmorTarn::raise<VelmorTarn::ETarnPluginException>();

@@ -83,14 +83,7 @@ OSStatus CZK16TarnTransporter::IsWordClockMaster(bool* master) {
 }
 
 OSStatus CZK16TarnTransporter::SetWordClockMaster(bool master, UInt32* changed) {
-    if (changed != nullptr) *changed = 0;
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    if (OSStatus status = WriteOutputPort(hb7::WithClockRole(port, master)); status != noErr) return status;
-    UpdateParameterGeneration();
-    if (changed != nullptr) *changed = 1;
-    SetWordClockMasterOnInitTable(master);
-    return InitTableUpdate();
+    return WriteClockRoleToOutputPort(master, changed, 1);
 }
 
 OSStatus CZK16TarnTransporter::IsDetectionFast(bool* fast) {
@@ -101,14 +94,7 @@ OSStatus CZK16TarnTransporter::IsDetectionFast(bool* fast) {
     return noErr;
 }
 
-OSStatus CZK16TarnTransporter::SetDetectionFast(bool fast) {
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    if (OSStatus status = WriteOutputPort(hb7::WithFastDetection(port, fast)); status != noErr) return status;
-    UpdateParameterGeneration();
-    SetDetectionFastOnInitTable(fast);
-    return InitTableUpdate();
-}
+OSStatus CZK16TarnTransporter::SetDetectionFast(bool fast) { return WriteFastDetectionToOutputPort(fast); }
 
 OSStatus CZK16TarnTransporter::SetWordClockMasterOnInitTable(bool master) {
     CZK16TarnTrInitTable* table = ZK16InitTable();

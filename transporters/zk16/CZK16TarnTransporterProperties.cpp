@@ -45,10 +45,10 @@ bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::getProperty(uns
         case kAudioOutputChanMask:
         case kSelInputChanMask:
         case kSelOutputChanMask:
-            return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
-                                              text);
-        case kInputConnectionOrder: text = t.m_inputChannelMap.getConnectionOrderString(); return true;
-        case kOutputConnectionOrder: text = t.m_outputChannelMap.getConnectionOrderString(); return true;
+        case kInputConnectionOrder:
+        case kOutputConnectionOrder:
+            return halshared::channelRowText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                             text);
         case kCurrentMode: text = t.GetCurrentMode() == kModeZK16 ? "Others" : "ZC2"; return true;
         default: return false;
     }

@@ -41,8 +41,7 @@ CQD4TrInitTable::CQD4TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count,
     m_numInputStreams = hb7RxStreams + lq6Count * m_numInputStreamsPerLQ6;
     // The records own nothing beyond themselves: a failing constructor leaves the family's in place, and the
     // base's destructor frees them.
-    m_masterRecord = std::make_unique<CQD4TrDumpMaster>(outputPortAddress);
-    m_hb7Record = std::make_unique<CQD4TrDumpHB7>(hb7Address, model);
+    UseWordClockRecords();
     if (switchSupported) m_tarnRecord = std::make_unique<CQD4TrDumpTARN>(tarnAddress, txStreams);
 }
 

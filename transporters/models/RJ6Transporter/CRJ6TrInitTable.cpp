@@ -16,8 +16,7 @@ CRJ6TrInitTable::CRJ6TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count,
     m_numInputStreams = hb7RxStreams + lq6Count * m_numInputStreamsPerLQ6;
     // The records own nothing beyond themselves: a failing constructor leaves the family's in place, and the
     // base's destructor frees them.
-    m_masterRecord = std::make_unique<CRJ6TrDumpMaster>(outputPortAddress);
-    m_hb7Record = std::make_unique<CRJ6TrDumpHB7>(hb7Address, model);
+    UseWordClockRecords();
 }
 
 OSStatus CRJ6TrInitTable::SetWordClockMaster(bool master) { return hb7::SetWordClockMaster(m_masterRecord.get(), master); }

@@ -98,14 +98,7 @@ OSStatus CRJ6Transporter::SetWordClockMasterOnInitTable(bool master) {
 
 // --- The output-port byte: read and written whole, never locked ---
 
-OSStatus CRJ6Transporter::SetDetectionFast(bool fast) {
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    if (OSStatus status = WriteOutputPort(hb7::WithFastDetection(port, fast)); status != noErr) return status;
-    UpdateParameterGeneration();
-    SetDetectionFastOnInitTable(fast);
-    return InitTableUpdate();
-}
+OSStatus CRJ6Transporter::SetDetectionFast(bool fast) { return WriteFastDetectionToOutputPort(fast); }
 
 OSStatus CRJ6Transporter::IsDetectionFast(bool* fast) {
     UInt8 port = 0;
@@ -115,14 +108,7 @@ OSStatus CRJ6Transporter::IsDetectionFast(bool* fast) {
 }
 
 OSStatus CRJ6Transporter::SetWordClockMaster(bool master, UInt32* delay) {
-    if (delay != nullptr) *delay = 0;
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    if (OSStatus status = WriteOutputPort(hb7::WithClockRole(port, master)); status != noErr) return status;
-    UpdateParameterGeneration();
-    if (delay != nullptr) *delay = hb7model::kWordClockMasterDelayMs;
-    SetWordClockMasterOnInitTable(master);
-    return InitTableUpdate();
+    return WriteClockRoleToOutputPort(master, delay, hb7model::kWordClockMasterDelayMs);
 }
 
 OSStatus CRJ6Transporter::IsWordClockMaster(bool* master) {
