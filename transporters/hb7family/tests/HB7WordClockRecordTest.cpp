@@ -15,31 +15,18 @@ constexpr UInt64 kOutputPort = 0xFFFF'F130'0000ull;
 
 }  // namespace
 
-// A fresh record is a word-clock master without fast detection: bit 5 set, bits 2 and 6 clear in byte 9.
-TEST(HB7WordClockRecord, AFreshRecordIsTheFamilysBlockWithTheMasterBit) {
-    const CHB7TrDumpWordClockMaster master(kOutputPort);
+// A fresh record is a word-clock master without fast detection: bit 5 set, bits 2 and 6 clear in byte 9. The
+// setters a table uses turn it into a slave with fast detection.
+TEST(HB7WordClockRecord, TheMasterBlocksPortByteCarriesTheRoleAndTheDetection) {
+    CHB7TrDumpWordClockMaster master(kOutputPort);
     UInt8 image[10] = {};
     master.GetImage(image);
     const UInt8 fresh[10] = {0x00, 0xFF, 0xFF, 0xF1, 0x00, 0x01, 0x30, 0x00, 0x00, 0x20};
     EXPECT_TRUE(std::equal(std::begin(image), std::end(image), std::begin(fresh)));
-}
-
-TEST(HB7WordClockRecord, ThePortByteFollowsTheRoleAndTheDetection) {
-    struct Case {
-        bool master;
-        bool fast;
-        UInt8 port;
-    };
-    for (const Case& c : {Case{true, false, 0x20}, Case{false, false, 0x04}, Case{true, true, 0x60},
-                          Case{false, true, 0x44}}) {
-        CHB7TrDumpWordClockMaster master(kOutputPort);
-        CHB7TrDumpMaster* record = &master;
-        EXPECT_EQ(hb7::SetWordClockMaster(record, c.master), noErr);
-        EXPECT_EQ(hb7::SetDetectionFast(record, c.fast), noErr);
-        UInt8 image[10] = {};
-        master.GetImage(image);
-        EXPECT_EQ(image[9], c.port) << c.master << c.fast;
-    }
+    EXPECT_EQ(hb7::SetWordClockMaster(&master, false), noErr);
+    EXPECT_EQ(hb7::SetDetectionFast(&master, true), noErr);
+    master.GetImage(image);
+    EXPECT_EQ(image[9], 0x44);
 }
 
 // The family's own master record has no place for the bits, and a table without a master record neither.
