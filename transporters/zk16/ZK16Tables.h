@@ -26,7 +26,7 @@ constexpr UInt32 aZK16TarnSFCListOrgZK8[] = {44100, 48000};
 
 constexpr CHB7CustomTransporter::DefaultParameters kDefaultParamVTR05 = {
     0, 0, 48000, 0x40, 0, 1, 0, 400, 13124, 23, kDefaultOverhead, 0, 0xFFFFFFFF, 0xFFFFFFFF, {}};
-constexpr hb7::DefaultHB7Options kDefaultHB7OptionsVTR05 = {0, 32, 0, 32, false, 0xFF, false, 0};
+using hb7::kDefaultHB7OptionsVTR05;  // the family's, as every board with LQ6 chips
 constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, true, true, 0, true, false, 24,
                                                        false, true, 24, true, -2, 0, 0, 0, 140};
 constexpr CHB7CustomTransporter::DefaultCustomParams kDefaultPADMICustomParams = {false, false};

@@ -74,7 +74,7 @@ constexpr UInt32 kOverheadDefault = 135;
 
 inline constexpr CHB7CustomTransporter::DefaultParameters kDefaultParamVTR05 = {
     0, 0, 48000, 0x40, 0, 1, 0, 400, 13124, 17, kOverheadDefault, 0, 0xFFFFFFFF, 0xFFFFFFFF, {}};
-inline constexpr hb7::DefaultHB7Options kDefaultHB7OptionsVTR05 = {0, 32, 0, 32, false, 0xFF, false, 0};
+using hb7::kDefaultHB7OptionsVTR05;  // the family's, as every board with LQ6 chips
 inline constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, false, false, 0, false, false, 24,
                                                              false, false, 24, true, -1, 0, 0, 0, 140};
 inline constexpr CHB7CustomTransporter::DefaultCustomParams kDefaultPADMICustomParams = {false, false};
