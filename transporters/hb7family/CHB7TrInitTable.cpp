@@ -35,6 +35,13 @@ CHB7TrInitTable::CHB7TrInitTable(CHB7Transporter::EModel model, UInt32 numLQ6, U
 
 CHB7TrInitTable::~CHB7TrInitTable() = default;
 
+void CHB7TrInitTable::UseStreamCounts(UInt32 outputs, UInt32 inputsPerLQ6, UInt32 hb7Inputs) {
+    m_numOutputStreams = outputs;
+    m_numInputStreamsPerLQ6 = inputsPerLQ6;
+    m_numHB7InputStreams = hb7Inputs;
+    m_numInputStreams = hb7Inputs + m_numLQ6 * inputsPerLQ6;
+}
+
 void CHB7TrInitTable::UseWordClockRecords() {
     m_masterRecord = std::make_unique<CHB7TrDumpWordClockMaster>(m_outputPortAddress);
     m_hb7Record = std::make_unique<CHB7TrDumpHB7MIDIPorts>(m_hb7Address, m_model);

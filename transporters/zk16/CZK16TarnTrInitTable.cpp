@@ -14,10 +14,7 @@ CZK16TarnTrInitTable::CZK16TarnTrInitTable(CHB7Transporter::EModel model, UInt32
     if (numOutputStreams > numLQ6 + 1 || numInputStreamsPerLQ6 > CHB7TrDumpLQ6::kFifos ||
         numHB7InputStreams > CHB7TrDumpHB7::kInputStreams)
         VelmorTarn::raise<VelmorTarn::ETarnPlugInParamError>();
-    m_numOutputStreams = numOutputStreams;
-    m_numInputStreamsPerLQ6 = numInputStreamsPerLQ6;
-    m_numHB7InputStreams = numHB7InputStreams;
-    m_numInputStreams = numHB7InputStreams + numLQ6 * numInputStreamsPerLQ6;
+    UseStreamCounts(numOutputStreams, numInputStreamsPerLQ6, numHB7InputStreams);
     try {
         UseWordClockRecords();
         m_tarnRecord = std::make_unique<CZK16TarnTrDumpTARN>(tarnAddress, numOutputStreams);

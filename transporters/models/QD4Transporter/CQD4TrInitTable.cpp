@@ -36,9 +36,7 @@ CQD4TrInitTable::CQD4TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count,
     // the stream layout: the per-chip slot count stays the chip's, so ids 5 and up still reach every FIFO. The
     // QD4's 18 streams per chip are the first 18 of them.
     (void)rxPerLQ6;
-    m_numOutputStreams = txStreams;
-    m_numHB7InputStreams = hb7RxStreams;
-    m_numInputStreams = hb7RxStreams + lq6Count * m_numInputStreamsPerLQ6;
+    UseStreamCounts(txStreams, m_numInputStreamsPerLQ6, hb7RxStreams);
     // The records own nothing beyond themselves: a failing constructor leaves the family's in place, and the
     // base's destructor frees them.
     UseWordClockRecords();
