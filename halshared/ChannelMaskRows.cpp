@@ -20,4 +20,12 @@ bool channelMaskText(unsigned index, ChannelMap& input, ChannelMap& output, std:
     }
 }
 
+bool channelRowText(unsigned index, ChannelMap& input, ChannelMap& output, std::string& text) {
+    switch (index) {
+    case kInputConnectionOrder: return answerText(text, input.getConnectionOrderString());
+    case kOutputConnectionOrder: return answerText(text, output.getConnectionOrderString());
+    default: return channelMaskText(index, input, output, text);
+    }
+}
+
 }  // namespace halshared

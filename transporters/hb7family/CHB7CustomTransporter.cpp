@@ -10,6 +10,7 @@
 
 #include "ByteOrder.h"
 #include "HB7HALEEPROMLayout.h"
+#include "HB7OutputPort.h"
 #include "HB7Status.h"
 
 using namespace hb7;
@@ -218,4 +219,24 @@ OSStatus CHB7CustomTransporter::HALEEPROMInitialize() {
 OSStatus CHB7CustomTransporter::HALEEPROMRecoverDefault() {
     m_defaultOverhead = GetOverHeadDefault();
     return CHB7Transporter::HALEEPROMRecoverDefault();
+}
+
+OSStatus CHB7CustomTransporter::WriteClockRoleToOutputPort(bool master, UInt32* report, UInt32 reported) {
+    if (report != nullptr) *report = 0;
+    UInt8 port = 0;
+    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
+    if (OSStatus status = WriteOutputPort(WithClockRole(port, master)); status != noErr) return status;
+    UpdateParameterGeneration();
+    if (report != nullptr) *report = reported;
+    SetWordClockMasterOnInitTable(master);
+    return InitTableUpdate();
+}
+
+OSStatus CHB7CustomTransporter::WriteFastDetectionToOutputPort(bool fast) {
+    UInt8 port = 0;
+    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
+    if (OSStatus status = WriteOutputPort(WithFastDetection(port, fast)); status != noErr) return status;
+    UpdateParameterGeneration();
+    SetDetectionFastOnInitTable(fast);
+    return InitTableUpdate();
 }

@@ -106,6 +106,17 @@ public:
     OSStatus SetIdentify(bool on);
     bool GetIdentify() const { return m_identify; }
 
+protected:
+    // The core output-port byte, whose word-clock and fast-detection bits a device with a word-clock output keeps
+    // (HB7OutputPort.h); read and written whole.
+    OSStatus ReadOutputPort(UInt8* value) const { return ReadUInt8(GetAddressCoreOutputPort(), value); }
+    OSStatus WriteOutputPort(UInt8 value) const { return WriteUInt8(GetAddressCoreOutputPort(), value); }
+    // A word-clock role or the fast detection written into that byte (read, rewritten, written back whole),
+    // counted as a parameter change and stored in the init table; then the init table's update status. For the
+    // role, *report is 0 until the byte is written and `reported` after.
+    OSStatus WriteClockRoleToOutputPort(bool master, UInt32* report, UInt32 reported);
+    OSStatus WriteFastDetectionToOutputPort(bool fast);
+
 private:
     UInt32 m_rxStickyA = 0;     // LQ6 streams' receive status, bit per stream (register A)
     UInt32 m_rxStickyB = 0;     // the same for register B

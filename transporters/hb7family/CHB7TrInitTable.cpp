@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "CHB7TrDumpWordClock.h"
 #include "ETarnException.h"
 #include "HB7Status.h"
 #include "HB7StreamCounts.h"
@@ -33,6 +34,18 @@ CHB7TrInitTable::CHB7TrInitTable(CHB7Transporter::EModel model, UInt32 numLQ6, U
 }
 
 CHB7TrInitTable::~CHB7TrInitTable() = default;
+
+void CHB7TrInitTable::UseStreamCounts(UInt32 outputs, UInt32 inputsPerLQ6, UInt32 hb7Inputs) {
+    m_numOutputStreams = outputs;
+    m_numInputStreamsPerLQ6 = inputsPerLQ6;
+    m_numHB7InputStreams = hb7Inputs;
+    m_numInputStreams = hb7Inputs + m_numLQ6 * inputsPerLQ6;
+}
+
+void CHB7TrInitTable::UseWordClockRecords() {
+    m_masterRecord = std::make_unique<CHB7TrDumpWordClockMaster>(m_outputPortAddress);
+    m_hb7Record = std::make_unique<CHB7TrDumpHB7MIDIPorts>(m_hb7Address, m_model);
+}
 
 UInt32 CHB7TrInitTable::GetDumpSize() const {
     UInt32 size = m_masterRecord->GetSize() + m_hb7Record->GetSizeInitialize() + m_hb7Record->GetSizeSetting() +

@@ -81,6 +81,12 @@ public:
     UInt32 GetNumLQ6() const { return m_numLQ6; }
 
 protected:
+    // The stream counts of a device with a fixed layout in place of the family's: transmit streams, receive
+    // streams per LQ6 chip and on the HB7; the receive total follows.
+    void UseStreamCounts(UInt32 outputs, UInt32 inputsPerLQ6, UInt32 hb7Inputs);
+    // The master and HB7 records of a device with a word-clock output (CHB7TrDumpWordClock.h) in place of the
+    // family's, at the same addresses.
+    void UseWordClockRecords();
     // Calls hb7(record, id) or lq6(record, local index) for the block that owns the stream; -50 beyond the device.
     template <class HB7Op, class LQ6Op>
     OSStatus RouteStream(bool input, UInt32 id, HB7Op&& hb7, LQ6Op&& lq6);

@@ -359,6 +359,9 @@ protected:
     // One 16-bit device value, big-endian, through the retried block access; -19 / -20 for a short transfer.
     OSStatus ReadUInt16(UInt64 address, UInt16* value) const;
     OSStatus WriteUInt16(UInt64 address, UInt16 value) const;
+    // One device byte the same way.
+    OSStatus ReadUInt8(UInt64 address, UInt8* value) const;
+    OSStatus WriteUInt8(UInt64 address, UInt8 value) const;
     // The shared steps of the two request registers of output stream n.
     OSStatus GetRequest(UInt32 n, UInt64 address, UInt32* cache, UInt32* value, bool cached, bool bandwidth);
     OSStatus SetRequest(UInt32 n, UInt64 address, UInt32* cache, UInt32 value, bool bandwidth);

@@ -106,6 +106,18 @@ OSStatus CHB7Transporter::ReadUInt16(UInt64 address, UInt16* value) const {
     return noErr;
 }
 
+OSStatus CHB7Transporter::ReadUInt8(UInt64 address, UInt8* value) const {
+    UInt32 size = 1;
+    if (OSStatus status = ReadBlockWithRetry(address, &size, value); status != noErr) return status;
+    return size == 1 ? noErr : hb7::kShortRead;
+}
+
+OSStatus CHB7Transporter::WriteUInt8(UInt64 address, UInt8 value) const {
+    UInt32 size = 1;
+    if (OSStatus status = WriteBlockWithRetry(address, &size, &value); status != noErr) return status;
+    return size == 1 ? noErr : hb7::kShortWrite;
+}
+
 OSStatus CHB7Transporter::WriteUInt16(UInt64 address, UInt16 value) const {
     const UInt8 bytes[2] = {static_cast<UInt8>(value >> 8), static_cast<UInt8>(value)};
     UInt32 size = sizeof bytes;

@@ -21,16 +21,19 @@ void FillPlugHALIDMaps(PlugHALIDMaps& maps, const PlugIdTables& tables) {
     insertAll(tables.outputMIDI, [&](UInt32 k, const QUuid& id) { maps.insertIntoOutMIDIMap(k, id); });
 }
 
+QUuid FindPlugHALID(const PlugHALIDMaps& maps, CHB7CustomTransporter::PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
+    switch (type) {
+    case CHB7CustomTransporter::kInputAudio: return maps.findFromInAudioMap(key);
+    case CHB7CustomTransporter::kInputMIDI: return maps.findFromInMIDIMap(key);
+    case CHB7CustomTransporter::kOutputAudio: return maps.findFromOutAudioMap(key);
+    case CHB7CustomTransporter::kOutputMIDI: return maps.findFromOutMIDIMap(key);
+    }
+    return QUuid::createUuid();
+}
+
 std::string LookupPlugHALID(const PlugHALIDMaps& maps, CHB7CustomTransporter::PLUG_HALID_LOOKUP_TYPE type,
                             UInt32 key) {
-    QUuid id = QUuid::createUuid();
-    switch (type) {
-    case CHB7CustomTransporter::kInputAudio: id = maps.findFromInAudioMap(key); break;
-    case CHB7CustomTransporter::kInputMIDI: id = maps.findFromInMIDIMap(key); break;
-    case CHB7CustomTransporter::kOutputAudio: id = maps.findFromOutAudioMap(key); break;
-    case CHB7CustomTransporter::kOutputMIDI: id = maps.findFromOutMIDIMap(key); break;
-    }
-    return id.toString().toStdString();
+    return FindPlugHALID(maps, type, key).toString().toStdString();
 }
 
 }  // namespace hb7

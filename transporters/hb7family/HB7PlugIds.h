@@ -27,7 +27,9 @@ struct PlugIdTables {
 void FillPlugHALIDMaps(PlugHALIDMaps& maps, const PlugIdTables& tables);
 
 // The map's identifier for the key (the null identifier when it has none); a fresh random one for a type
-// outside the four maps. In the text form of the tables.
+// outside the four maps.
+QUuid FindPlugHALID(const PlugHALIDMaps& maps, CHB7CustomTransporter::PLUG_HALID_LOOKUP_TYPE type, UInt32 key);
+// The same in the text form of the tables (braces, lower-case hexadecimal).
 std::string LookupPlugHALID(const PlugHALIDMaps& maps, CHB7CustomTransporter::PLUG_HALID_LOOKUP_TYPE type,
                             UInt32 key);
 

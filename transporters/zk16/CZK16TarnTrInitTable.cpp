@@ -14,13 +14,9 @@ CZK16TarnTrInitTable::CZK16TarnTrInitTable(CHB7Transporter::EModel model, UInt32
     if (numOutputStreams > numLQ6 + 1 || numInputStreamsPerLQ6 > CHB7TrDumpLQ6::kFifos ||
         numHB7InputStreams > CHB7TrDumpHB7::kInputStreams)
         VelmorTarn::raise<VelmorTarn::ETarnPlugInParamError>();
-    m_numOutputStreams = numOutputStreams;
-    m_numInputStreamsPerLQ6 = numInputStreamsPerLQ6;
-    m_numHB7InputStreams = numHB7InputStreams;
-    m_numInputStreams = numHB7InputStreams + numLQ6 * numInputStreamsPerLQ6;
+    UseStreamCounts(numOutputStreams, numInputStreamsPerLQ6, numHB7InputStreams);
     try {
-        m_masterRecord = std::make_unique<CZK16TarnTrDumpMaster>(outputPortAddress);
-        m_hb7Record = std::make_unique<CZK16TarnTrDumpHB7>(hb7Address, model);
+        UseWordClockRecords();
         m_tarnRecord = std::make_unique<CZK16TarnTrDumpTARN>(tarnAddress, numOutputStreams);
     } catch (const std::bad_alloc&) {
         VelmorTarn::raise<VelmorTarn::ETarnPluginException>();
@@ -37,18 +33,10 @@ UInt32 CZK16TarnTrInitTable::RxIsochIDToLQ6Index(UInt32 id, UInt32* index, UInt3
 }
 
 OSStatus CZK16TarnTrInitTable::SetWordClockMaster(bool master) {
-    auto* record = dynamic_cast<CZK16TarnTrDumpMaster*>(m_masterRecord.get());
-    if (record == nullptr) return hb7::kParamError;
-    record->SetWordClockMaster(master);
-    return noErr;
+    return hb7::SetWordClockMaster(m_masterRecord.get(), master);
 }
 
-OSStatus CZK16TarnTrInitTable::SetDetectionFast(bool fast) {
-    auto* record = dynamic_cast<CZK16TarnTrDumpMaster*>(m_masterRecord.get());
-    if (record == nullptr) return hb7::kParamError;
-    record->SetDetectionFast(fast);
-    return noErr;
-}
+OSStatus CZK16TarnTrInitTable::SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }
 
 OSStatus CZK16TarnTrInitTable::SetZK16ModeRegister(UInt8 value) {
     auto* record = dynamic_cast<CZK16TarnTrDumpTARN*>(m_tarnRecord.get());

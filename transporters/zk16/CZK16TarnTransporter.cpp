@@ -3,6 +3,7 @@
 #include "CZK16TarnTransporter.h"
 #include "CHB7TransporterDebugMonitor.h"
 #include "CZK16TarnTrInitTable.h"
+#include "HB7OutputPort.h"
 #include "HB7Status.h"
 #include "ZK16DumpTemplates.h"
 #include "ZK16Tables.h"
@@ -73,55 +74,27 @@ OSStatus CZK16TarnTransporter::RecoverModelDependParamOnInitTable() {
 
 // --- The output-port byte ---
 
-OSStatus CZK16TarnTransporter::ReadOutputPort(UInt8* port) const {
-    UInt32 size = 1;
-    if (OSStatus status = ReadBlockWithRetry(GetAddressCoreOutputPort(), &size, port); status != noErr) return status;
-    return size == 1 ? noErr : hb7::kShortRead;
-}
-
-OSStatus CZK16TarnTransporter::WriteOutputPort(UInt8 port) const {
-    UInt32 size = 1;
-    if (OSStatus status = WriteBlockWithRetry(GetAddressCoreOutputPort(), &size, &port); status != noErr) {
-        return status;
-    }
-    return size == 1 ? noErr : hb7::kShortWrite;
-}
-
 OSStatus CZK16TarnTransporter::IsWordClockMaster(bool* master) {
     if (master == nullptr) return hb7::kParamError;
     UInt8 port = 0;
     if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    *master = (port & kOutputPortWordClockSlave) == 0;
+    *master = (port & hb7::kPortSlave) == 0;
     return noErr;
 }
 
 OSStatus CZK16TarnTransporter::SetWordClockMaster(bool master, UInt32* changed) {
-    if (changed != nullptr) *changed = 0;
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    if (OSStatus status = WriteOutputPort(WithWordClockMaster(port, master)); status != noErr) return status;
-    UpdateParameterGeneration();
-    if (changed != nullptr) *changed = 1;
-    SetWordClockMasterOnInitTable(master);
-    return InitTableUpdate();
+    return WriteClockRoleToOutputPort(master, changed, 1);
 }
 
 OSStatus CZK16TarnTransporter::IsDetectionFast(bool* fast) {
     if (fast == nullptr) return hb7::kParamError;
     UInt8 port = 0;
     if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    *fast = (port & kOutputPortFastDetection) != 0;
+    *fast = (port & hb7::kPortFastDetect) != 0;
     return noErr;
 }
 
-OSStatus CZK16TarnTransporter::SetDetectionFast(bool fast) {
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    if (OSStatus status = WriteOutputPort(WithDetectionFast(port, fast)); status != noErr) return status;
-    UpdateParameterGeneration();
-    SetDetectionFastOnInitTable(fast);
-    return InitTableUpdate();
-}
+OSStatus CZK16TarnTransporter::SetDetectionFast(bool fast) { return WriteFastDetectionToOutputPort(fast); }
 
 OSStatus CZK16TarnTransporter::SetWordClockMasterOnInitTable(bool master) {
     CZK16TarnTrInitTable* table = ZK16InitTable();
@@ -151,11 +124,7 @@ OSStatus CZK16TarnTransporter::GetZK16ModeRegister(UInt32* mode) {
     if (!IsUnderControl()) return hb7::kNotUnderControl;
     if (mode == nullptr) return hb7::kParamError;
     UInt8 value = 0;
-    UInt32 size = 1;
-    if (OSStatus status = ReadBlockWithRetry(GetAddressTARNZK16ModeRegister(), &size, &value); status != noErr) {
-        return status;
-    }
-    if (size != 1) return hb7::kShortRead;
+    if (OSStatus status = ReadUInt8(GetAddressTARNZK16ModeRegister(), &value); status != noErr) return status;
     *mode = value == kZKModeRegisterZK8 ? kModeZK8 : kModeZK16;
     return noErr;
 }
@@ -163,10 +132,8 @@ OSStatus CZK16TarnTransporter::GetZK16ModeRegister(UInt32* mode) {
 OSStatus CZK16TarnTransporter::SetZK16ModeRegister(UInt32 mode) {
     if (!IsUnderControl()) return hb7::kNotUnderControl;
     if (mode != kModeZK8 && mode != kModeZK16) return hb7::kParamError;
-    UInt8 value = mode == kModeZK16 ? kZKModeRegisterZK16 : kZKModeRegisterZK8;
-    UInt32 size = 1;
-    OSStatus result = WriteBlockWithRetry(GetAddressTARNZK16ModeRegister(), &size, &value);
-    if (result == noErr && size != 1) result = hb7::kShortWrite;
+    const UInt8 value = mode == kModeZK16 ? kZKModeRegisterZK16 : kZKModeRegisterZK8;
+    OSStatus result = WriteUInt8(GetAddressTARNZK16ModeRegister(), value);
     if (result == noErr) UpdateParameterGeneration();
     CZK16TarnTrInitTable* table = ZK16InitTable();
     const OSStatus recorded = table == nullptr ? hb7::kBadState : table->SetZK16ModeRegister(value);
@@ -233,7 +200,7 @@ OSStatus CZK16TarnTransporter::InitializeInitTable() {
     if (OSStatus status = CHB7Transporter::InitializeInitTable(); status != noErr) return status;
     UInt8 port = 0;
     if (ZK16InitTable() != nullptr && ReadOutputPort(&port) == noErr) {
-        ZK16InitTable()->SetWordClockMaster((port & kOutputPortWordClockSlave) == 0);
+        ZK16InitTable()->SetWordClockMaster((port & hb7::kPortSlave) == 0);
     }
     return noErr;
 }

@@ -107,8 +107,6 @@ private:
     friend class CZK16TarnTransporterPropertyDispatch;
 
     CZK16TarnTrInitTable* ZK16InitTable() const;
-    OSStatus ReadOutputPort(UInt8* port) const;
-    OSStatus WriteOutputPort(UInt8 port) const;
     // Channels each way at `sfc` in the current mode.
     UInt32 ChannelLimit(UInt32 sfc) const;
     void SetChannelProperties(UInt32 sfc);

@@ -1,12 +1,10 @@
 // CZK16TarnTransporter: its eight HAL properties and the fixed identifiers of its plugs.
 #include <iterator>
 
-#include <QString>
-#include <QUuid>
-
 #include "CZK16TarnTransporter.h"
 #include "ChannelMaskRows.h"
 #include "ETarnException.h"
+#include "HB7PlugIds.h"
 #include "ZK16Tables.h"
 
 using namespace zk16;
@@ -20,11 +18,6 @@ enum Row : unsigned int {
 
 constexpr char kAudioType = 'A';
 constexpr unsigned int kWordClockDelay = 1;
-
-template <std::size_t N, class Insert>
-void insertAll(const PlugIdRow (&rows)[N], Insert insert) {
-    for (const PlugIdRow& row : rows) insert(row.key, QUuid::fromString(QLatin1String(row.uuid)));
-}
 
 }  // namespace
 
@@ -52,10 +45,10 @@ bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::getProperty(uns
         case kAudioOutputChanMask:
         case kSelInputChanMask:
         case kSelOutputChanMask:
-            return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
-                                              text);
-        case kInputConnectionOrder: text = t.m_inputChannelMap.getConnectionOrderString(); return true;
-        case kOutputConnectionOrder: text = t.m_outputChannelMap.getConnectionOrderString(); return true;
+        case kInputConnectionOrder:
+        case kOutputConnectionOrder:
+            return halshared::channelRowText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                             text);
         case kCurrentMode: text = t.GetCurrentMode() == kModeZK16 ? "Others" : "ZC2"; return true;
         default: return false;
     }
@@ -82,20 +75,9 @@ bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::setProperty(uns
     }
 }
 
-void CZK16TarnTransporter::setupPlugHALIDMaps() {
-    PlugHALIDMaps& maps = m_plugHALIDMaps;
-    insertAll(kInputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInAudioMap(k, id); });
-    insertAll(kInputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoInMIDIMap(k, id); });
-    insertAll(kOutputAudioPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutAudioMap(k, id); });
-    insertAll(kOutputMIDIPlugIds, [&](UInt32 k, QUuid id) { maps.insertIntoOutMIDIMap(k, id); });
-}
+void CZK16TarnTransporter::setupPlugHALIDMaps() { hb7::FillPlugHALIDMaps(m_plugHALIDMaps, kPlugIds); }
 
+// The card answers in the enabler's text form (braces, upper-case hexadecimal).
 std::string CZK16TarnTransporter::lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) {
-    switch (type) {
-        case kInputAudio: return plugHALIDText(m_plugHALIDMaps.findFromInAudioMap(key));
-        case kInputMIDI: return plugHALIDText(m_plugHALIDMaps.findFromInMIDIMap(key));
-        case kOutputAudio: return plugHALIDText(m_plugHALIDMaps.findFromOutAudioMap(key));
-        case kOutputMIDI: return plugHALIDText(m_plugHALIDMaps.findFromOutMIDIMap(key));
-    }
-    return plugHALIDText(QUuid::createUuid());
+    return plugHALIDText(hb7::FindPlugHALID(m_plugHALIDMaps, type, key));
 }

@@ -28,21 +28,8 @@ inline constexpr auto k_aDumpTARNRegisters = [] {
 }();
 static_assert(k_aDumpTARNRegisters.size() == 39);
 
-// The core output-port byte: the card's mode switch, fast detection and the two word-clock bits.
-constexpr UInt8 kOutputPortModeSwitch = 0x80;  // 1 = ZK16 mode; read only
-constexpr UInt8 kOutputPortFastDetection = 0x40;
-constexpr UInt8 kOutputPortWordClockMaster = 0x20;
-constexpr UInt8 kOutputPortWordClockSlave = 0x04;
-
-// The output-port byte with the word-clock bits set for master or slave (always opposites).
-constexpr UInt8 WithWordClockMaster(UInt8 port, bool master) {
-    return master ? static_cast<UInt8>((port & ~kOutputPortWordClockSlave) | kOutputPortWordClockMaster)
-                  : static_cast<UInt8>((port & ~kOutputPortWordClockMaster) | kOutputPortWordClockSlave);
-}
-
-constexpr UInt8 WithDetectionFast(UInt8 port, bool fast) {
-    return fast ? static_cast<UInt8>(port | kOutputPortFastDetection)
-                : static_cast<UInt8>(port & ~kOutputPortFastDetection);
-}
+// The card's mode switch in the core output-port byte (1 = ZK16 mode; read only). Its word-clock and
+// fast-detection bits are the family's (HB7OutputPort.h).
+constexpr UInt8 kOutputPortModeSwitch = 0x80;
 
 }  // namespace zk16

@@ -3,6 +3,7 @@
 
 #include "CHB7CustomTransporter.h"
 #include "HB7DefaultTables.h"
+#include "HB7PlugIds.h"
 
 namespace zk16 {
 
@@ -25,15 +26,12 @@ constexpr UInt32 aZK16TarnSFCListOrgZK8[] = {44100, 48000};
 
 constexpr CHB7CustomTransporter::DefaultParameters kDefaultParamVTR05 = {
     0, 0, 48000, 0x40, 0, 1, 0, 400, 13124, 23, kDefaultOverhead, 0, 0xFFFFFFFF, 0xFFFFFFFF, {}};
-constexpr hb7::DefaultHB7Options kDefaultHB7OptionsVTR05 = {0, 32, 0, 32, false, 0xFF, false, 0};
+using hb7::kDefaultHB7OptionsVTR05;  // the family's, as every board with LQ6 chips
 constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, true, true, 0, true, false, 24,
                                                        false, true, 24, true, -2, 0, 0, 0, 140};
 constexpr CHB7CustomTransporter::DefaultCustomParams kDefaultPADMICustomParams = {false, false};
 
-struct PlugIdRow {
-    UInt32 key;
-    const char* uuid;
-};
+using hb7::PlugIdRow;
 
 // Input audio is keyed 1-16, the other maps from 0.
 constexpr PlugIdRow kInputAudioPlugIds[] = {
@@ -58,5 +56,7 @@ constexpr PlugIdRow kOutputAudioPlugIds[] = {
     {14, "{00F2CEC3-1377-11D9-B8BB-000A9567373A}"}, {15, "{089A1F08-1377-11D9-842E-000A9567373A}"},
 };
 constexpr PlugIdRow kOutputMIDIPlugIds[] = {{0, "{113458C4-1377-11D9-80BF-000A9567373A}"}};
+constexpr hb7::PlugIdTables kPlugIds = {kInputAudioPlugIds, kInputMIDIPlugIds, kOutputAudioPlugIds,
+                                        kOutputMIDIPlugIds};
 
 }  // namespace zk16

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "CHB7TransporterDebugMonitor.h"
+#include "FixedApplicationProperties.h"
 #include "HB7Fixture.h"
-#include "IApplicationProperties.h"
 #include "PlatformClock.h"
 
 using namespace fwsim;
@@ -14,20 +14,7 @@ using fwsim::traffic::readBlock;
 
 namespace {
 
-class Properties : public VelmorTarn::IApplicationProperties {
-public:
-    explicit Properties(std::map<std::string, std::string> values) : m_values(std::move(values)) {}
-    std::string getValue(const std::string& key) override {
-        const auto found = m_values.find(key);
-        return found == m_values.end() ? std::string() : found->second;
-    }
-    void setValue(std::string key, std::string value) override { m_values[key] = value; }
-    void populate() override {}
-    VelmorTarn::Subject* getPropertyTableChangeSubject() override { return nullptr; }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
+using Properties = tarn_test::FixedApplicationProperties;
 
 class HB7DebugMonitorTest : public ::testing::Test {
 protected:

@@ -14,19 +14,10 @@ constexpr UInt32 kEveryByte = 0x01010101;
 
 }  // namespace
 
-OSStatus CQD4Transporter::ReadOutputPort(UInt8* value) const {
-    UInt32 size = 1;
-    const OSStatus status = ReadBlockWithRetry(GetAddressCoreOutputPort(), &size, value);
-    if (status != noErr) return status;
-    return size == 1 ? OSStatus{noErr} : kShortRead;
-}
-
 OSStatus CQD4Transporter::ReadModifyWriteOutputPort(UInt8 andMask, UInt8 orMask) {
     UInt8 port = 0;
     if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    port = static_cast<UInt8>((port & andMask) | orMask);
-    UInt32 size = 1;
-    return WriteBlockWithRetry(GetAddressCoreOutputPort(), &size, &port);
+    return WriteOutputPort(static_cast<UInt8>((port & andMask) | orMask));
 }
 
 OSStatus CQD4Transporter::BitWriteOutputPort(UInt8 set, UInt8 keep) {

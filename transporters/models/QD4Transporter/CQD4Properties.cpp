@@ -39,10 +39,9 @@ bool CQD4Transporter::CQD4TransporterPropertyDispatch::getProperty(unsigned row,
     case kAudioOutputChanMask:
     case kSelInputChanMask:
     case kSelOutputChanMask:
-        return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
-                                          text);
-    case kInputConnectionOrder: return halshared::answerText(text, t.m_inputChannelMap.getConnectionOrderString());
-    case kOutputConnectionOrder: return halshared::answerText(text, t.m_outputChannelMap.getConnectionOrderString());
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder:
+        return halshared::channelRowText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap, text);
     default: return false;
     }
 }

@@ -1,4 +1,4 @@
-// CQD4TrInitTable and its three records.
+// CQD4TrInitTable and its Tarn record.
 #include "CQD4TrInitTable.h"
 
 #include "HB7DumpFormat.h"
@@ -16,21 +16,7 @@ inline constexpr auto k_aDumpQD4Switch = [] {
     return DumpTemplateBuilder<10>(kDumpWidthByte).Record(static_cast<UInt32>(qd4::kModelDependSwitchOffset), {p}).Done();
 }();
 
-// The MIDI sequence of transmit stream 0 always carries the device's eight MIDI ports in the table.
-constexpr UInt32 kTableMIDIPortsOut = 8;
-
 }  // namespace
-
-void CQD4TrDumpMaster::GetImage(UInt8* out) const {
-    CHB7TrDumpMaster::GetImage(out);
-    UInt8& b = out[GetSize() - 1];
-    b = hb7model::WithFastDetection(hb7model::WithClockRole(b, m_wordClockMaster), m_detectionFast);
-}
-
-void CQD4TrDumpHB7::SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count) {
-    if (!input && id == 0 && seqType == qd4::kMIDI) count = kTableMIDIPortsOut;
-    CHB7TrDumpHB7::SetNumSubsequences(input, id, seqType, seq, count);
-}
 
 UInt32 CQD4TrDumpTARN::GetSize() const {
     return CHB7TrDumpTARN::GetSize() + static_cast<UInt32>(k_aDumpQD4Switch.size());
@@ -50,29 +36,16 @@ CQD4TrInitTable::CQD4TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count,
     // the stream layout: the per-chip slot count stays the chip's, so ids 5 and up still reach every FIFO. The
     // QD4's 18 streams per chip are the first 18 of them.
     (void)rxPerLQ6;
-    m_numOutputStreams = txStreams;
-    m_numHB7InputStreams = hb7RxStreams;
-    m_numInputStreams = hb7RxStreams + lq6Count * m_numInputStreamsPerLQ6;
+    UseStreamCounts(txStreams, m_numInputStreamsPerLQ6, hb7RxStreams);
     // The records own nothing beyond themselves: a failing constructor leaves the family's in place, and the
     // base's destructor frees them.
-    m_masterRecord = std::make_unique<CQD4TrDumpMaster>(outputPortAddress);
-    m_hb7Record = std::make_unique<CQD4TrDumpHB7>(hb7Address, model);
+    UseWordClockRecords();
     if (switchSupported) m_tarnRecord = std::make_unique<CQD4TrDumpTARN>(tarnAddress, txStreams);
 }
 
-OSStatus CQD4TrInitTable::SetWordClockMaster(bool master) {
-    auto* record = dynamic_cast<CQD4TrDumpMaster*>(m_masterRecord.get());
-    if (record == nullptr) return kParamError;
-    record->SetWordClockMaster(master);
-    return noErr;
-}
+OSStatus CQD4TrInitTable::SetWordClockMaster(bool master) { return hb7::SetWordClockMaster(m_masterRecord.get(), master); }
 
-OSStatus CQD4TrInitTable::SetDetectionFast(bool fast) {
-    auto* record = dynamic_cast<CQD4TrDumpMaster*>(m_masterRecord.get());
-    if (record == nullptr) return kParamError;
-    record->SetDetectionFast(fast);
-    return noErr;
-}
+OSStatus CQD4TrInitTable::SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }
 
 OSStatus CQD4TrInitTable::SetMWC_S_PollingEnable(bool enable) {
     auto* record = dynamic_cast<CQD4TrDumpTARN*>(m_tarnRecord.get());

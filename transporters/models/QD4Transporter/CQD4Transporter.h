@@ -101,10 +101,6 @@ protected:
 private:
     // The byte read-modify-write used when the device refuses lock transactions.
     OSStatus ReadModifyWriteOutputPort(UInt8 andMask, UInt8 orMask);
-    OSStatus ReadOutputPort(UInt8* value) const;
-    // Receive stream id to in-chip LQ6 stream; ids of the HB7 are below kHB7RxStreams.
-    static UInt32 LQ6Stream(UInt32 id);
-    OSStatus ClearReceiveSequences(UInt32 id, UInt32 seqType);
     void setupPlugHALIDMaps();
 
     bool m_bDoubleRate = false;

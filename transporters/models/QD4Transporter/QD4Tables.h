@@ -9,6 +9,7 @@
 #include "HB7ModelOutputPort.h"
 #include "HB7PlugIds.h"
 #include "HB7ModelRates.h"
+#include "HB7ModelStreams.h"
 #include "MacErrors.h"
 #include "MacTypes.h"
 
@@ -22,31 +23,30 @@ constexpr UInt32 kRxStreamsPerLQ6 = 18;
 constexpr UInt32 kRxStreams = kHB7RxStreams + kRxStreamsPerLQ6;
 constexpr UInt32 kMIDIPorts = 5;  // subsequences of transmit stream 0's MIDI sequence
 
-constexpr UInt32 kAudio = 0;
-constexpr UInt32 kMIDI = 1;
+using hb7model::kAudio;
+using hb7model::kMIDI;
 
 constexpr UInt32 kRates[] = {44100, 48000, 88200, 96000};
 constexpr UInt32 kSingleRateLimit = 48000;  // above it the device runs at double rate
 constexpr bool IsDoubleRate(UInt32 rate) { return rate > kSingleRateLimit; }
 constexpr bool IsQD4Rate(UInt32 rate) { return hb7model::IsModelRate(kRates, rate); }
 
-// Channel limits per rate class.
-struct RateLimits {
-    UInt32 txAudio;      // audio channels of transmit stream 1
-    UInt32 rxStreams;    // LQ6 receive streams that carry a channel (s below this)
+// Channel limits per rate class: the streams (audio channels of transmit stream 1, LQ6 receive streams that
+// carry a channel), then the channel maps.
+struct RateLimits : hb7model::RateStreams {
     UInt32 rxAudio;      // 'A' channels of the input map
     UInt32 txMapAudio;   // 'A' channels of the output map
 };
-constexpr RateLimits kSingleRate = {24, 18, 16, 24};
-constexpr RateLimits kDoubleRate = {16, 10, 8, 16};
+constexpr RateLimits kSingleRate = {{24, 18}, 16, 24};
+constexpr RateLimits kDoubleRate = {{16, 10}, 8, 16};
 constexpr const RateLimits& LimitsFor(UInt32 rate) { return IsDoubleRate(rate) ? kDoubleRate : kSingleRate; }
 constexpr UInt32 kMonitorInputs = 2;  // 'M' channels of the input map at every rate
 
 // The byte of the core output port.
-using hb7model::kPortFastDetect;
-using hb7model::kPortMaster;
-using hb7model::kPortNotMaster;
-using hb7model::kPortSlave;
+using hb7::kPortFastDetect;
+using hb7::kPortMaster;
+using hb7::kPortNotMaster;
+using hb7::kPortSlave;
 constexpr UInt32 kPortSwapAttempts = 5;
 // The device refuses lock transactions: the port is then written by a byte read-modify-write.
 constexpr OSStatus kLockRefused = kIOFireWireTypeError;
@@ -58,12 +58,23 @@ constexpr UInt8 kSwitchPollingEnable = 0x01;
 constexpr UInt32 kSwitchProbeAttempts = 5;
 constexpr UInt32 kSwitchProbeWaitMs = 3;
 
+// In-chip receive streams that the preparation of a rate change clears, by the current rate class, and the
+// first one whose count the reconfiguration after it sets.
+constexpr UInt32 kPreparedRxStreamsSingle = 32;
+constexpr UInt32 kPreparedRxStreamsDouble = 16;
+constexpr UInt32 kFirstReconfiguredRxStream = 16;
+
+// A failed MIDI line does not end the preparation: the channel maps always follow the new rate.
+constexpr hb7model::StreamLayout kStreams = {
+    kTxStreams, kHB7RxStreams, kRxStreams, kMIDIPorts, kRates, kSingleRateLimit, kSingleRate, kDoubleRate,
+    kPreparedRxStreamsSingle, kPreparedRxStreamsDouble, kFirstReconfiguredRxStream, false};
+
 constexpr UInt32 kNodeType = 2;
 constexpr UInt32 kOverheadDefault = 135;
 
 inline constexpr CHB7CustomTransporter::DefaultParameters kDefaultParamVTR05 = {
     0, 0, 48000, 0x40, 0, 1, 0, 400, 13124, 17, kOverheadDefault, 0, 0xFFFFFFFF, 0xFFFFFFFF, {}};
-inline constexpr hb7::DefaultHB7Options kDefaultHB7OptionsVTR05 = {0, 32, 0, 32, false, 0xFF, false, 0};
+using hb7::kDefaultHB7OptionsVTR05;  // the family's, as every board with LQ6 chips
 inline constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, false, false, 0, false, false, 24,
                                                              false, false, 24, true, -1, 0, 0, 0, 140};
 inline constexpr CHB7CustomTransporter::DefaultCustomParams kDefaultPADMICustomParams = {false, false};

@@ -1,29 +1,7 @@
-// CRJ6TrInitTable and its master and HB7 records.
+// CRJ6TrInitTable: the family's table with the RJ6's stream counts and its master and HB7 records.
 #include "CRJ6TrInitTable.h"
 
-#include "HB7ModelOutputPort.h"
 #include "HB7Status.h"
-#include "RJ6Tables.h"
-
-using namespace hb7;
-
-namespace {
-
-// The MIDI sequence of transmit stream 0 always carries the device's eight MIDI ports in the table.
-constexpr UInt32 kTableMIDIPortsOut = 8;
-
-}  // namespace
-
-void CRJ6TrDumpMaster::GetImage(UInt8* out) const {
-    CHB7TrDumpMaster::GetImage(out);
-    UInt8& b = out[GetSize() - 1];
-    b = hb7model::WithFastDetection(hb7model::WithClockRole(b, m_wordClockMaster), m_detectionFast);
-}
-
-void CRJ6TrDumpHB7::SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count) {
-    if (!input && id == 0 && seqType == rj6::kMIDI) count = kTableMIDIPortsOut;
-    CHB7TrDumpHB7::SetNumSubsequences(input, id, seqType, seq, count);
-}
 
 CRJ6TrInitTable::CRJ6TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count, UInt64 outputPortAddress,
                                  UInt64 hb7Address, const UInt64* lq6Addresses, UInt64 tarnAddress,
@@ -33,25 +11,12 @@ CRJ6TrInitTable::CRJ6TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count,
     // the stream layout: the per-chip slot count stays the chip's, so ids 1 and up still reach every FIFO. The
     // RJ6's 18 streams per chip are the first 18 of them.
     (void)rxPerLQ6;
-    m_numOutputStreams = txStreams;
-    m_numHB7InputStreams = hb7RxStreams;
-    m_numInputStreams = hb7RxStreams + lq6Count * m_numInputStreamsPerLQ6;
+    UseStreamCounts(txStreams, m_numInputStreamsPerLQ6, hb7RxStreams);
     // The records own nothing beyond themselves: a failing constructor leaves the family's in place, and the
     // base's destructor frees them.
-    m_masterRecord = std::make_unique<CRJ6TrDumpMaster>(outputPortAddress);
-    m_hb7Record = std::make_unique<CRJ6TrDumpHB7>(hb7Address, model);
+    UseWordClockRecords();
 }
 
-OSStatus CRJ6TrInitTable::SetWordClockMaster(bool master) {
-    auto* record = dynamic_cast<CRJ6TrDumpMaster*>(m_masterRecord.get());
-    if (record == nullptr) return kParamError;
-    record->SetWordClockMaster(master);
-    return noErr;
-}
+OSStatus CRJ6TrInitTable::SetWordClockMaster(bool master) { return hb7::SetWordClockMaster(m_masterRecord.get(), master); }
 
-OSStatus CRJ6TrInitTable::SetDetectionFast(bool fast) {
-    auto* record = dynamic_cast<CRJ6TrDumpMaster*>(m_masterRecord.get());
-    if (record == nullptr) return kParamError;
-    record->SetDetectionFast(fast);
-    return noErr;
-}
+OSStatus CRJ6TrInitTable::SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }

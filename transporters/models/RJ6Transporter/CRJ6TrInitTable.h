@@ -3,26 +3,11 @@
 // Tarn record is the family's: the RJ6 has no switch byte.
 #pragma once
 
-#include "CHB7TrDump.h"
+#include "CHB7TrDumpWordClock.h"
 #include "CHB7TrInitTable.h"
 
-class CRJ6TrDumpMaster : public CHB7TrDumpMaster {
-public:
-    using CHB7TrDumpMaster::CHB7TrDumpMaster;
-    void GetImage(UInt8* out) const override;
-    virtual void SetWordClockMaster(bool master) { m_wordClockMaster = master; }
-    virtual void SetDetectionFast(bool fast) { m_detectionFast = fast; }
-
-private:
-    bool m_wordClockMaster = true;
-    bool m_detectionFast = false;
-};
-
-class CRJ6TrDumpHB7 : public CHB7TrDumpHB7 {
-public:
-    using CHB7TrDumpHB7::CHB7TrDumpHB7;
-    void SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count) override;
-};
+using CRJ6TrDumpMaster = CHB7TrDumpWordClockMaster;
+using CRJ6TrDumpHB7 = CHB7TrDumpHB7MIDIPorts;
 
 class CRJ6TrInitTable : public CHB7TrInitTable {
 public:

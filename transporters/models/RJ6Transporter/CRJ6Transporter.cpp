@@ -98,50 +98,24 @@ OSStatus CRJ6Transporter::SetWordClockMasterOnInitTable(bool master) {
 
 // --- The output-port byte: read and written whole, never locked ---
 
-OSStatus CRJ6Transporter::ReadOutputPort(UInt8* value) const {
-    UInt32 size = 1;
-    if (OSStatus status = ReadBlockWithRetry(GetAddressCoreOutputPort(), &size, value); status != noErr)
-        return status;
-    return size == 1 ? OSStatus{noErr} : kShortRead;
-}
-
-OSStatus CRJ6Transporter::WriteOutputPort(UInt8 value) const {
-    UInt32 size = 1;
-    return WriteBlockWithRetry(GetAddressCoreOutputPort(), &size, &value);
-}
-
-OSStatus CRJ6Transporter::SetDetectionFast(bool fast) {
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    if (OSStatus status = WriteOutputPort(hb7model::WithFastDetection(port, fast)); status != noErr) return status;
-    UpdateParameterGeneration();
-    SetDetectionFastOnInitTable(fast);
-    return InitTableUpdate();
-}
+OSStatus CRJ6Transporter::SetDetectionFast(bool fast) { return WriteFastDetectionToOutputPort(fast); }
 
 OSStatus CRJ6Transporter::IsDetectionFast(bool* fast) {
     UInt8 port = 0;
     if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    *fast = (port & hb7model::kPortFastDetect) != 0;
+    *fast = (port & hb7::kPortFastDetect) != 0;
     return noErr;
 }
 
 OSStatus CRJ6Transporter::SetWordClockMaster(bool master, UInt32* delay) {
-    if (delay != nullptr) *delay = 0;
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    if (OSStatus status = WriteOutputPort(hb7model::WithClockRole(port, master)); status != noErr) return status;
-    UpdateParameterGeneration();
-    if (delay != nullptr) *delay = hb7model::kWordClockMasterDelayMs;
-    SetWordClockMasterOnInitTable(master);
-    return InitTableUpdate();
+    return WriteClockRoleToOutputPort(master, delay, hb7model::kWordClockMasterDelayMs);
 }
 
 OSStatus CRJ6Transporter::IsWordClockMaster(bool* master) {
     if (master == nullptr) return kParamError;
     UInt8 port = 0;
     if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    *master = (port & hb7model::kPortNotMaster) == 0;
+    *master = (port & hb7::kPortNotMaster) == 0;
     return noErr;
 }
 
@@ -164,7 +138,7 @@ OSStatus CRJ6Transporter::InitializeInitTable() {
     if (auto* table = dynamic_cast<CRJ6TrInitTable*>(m_initTable.get())) {
         UInt8 port = 0;
         if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-        table->SetWordClockMaster((port & hb7model::kPortSlave) == 0);
+        table->SetWordClockMaster((port & hb7::kPortSlave) == 0);
     }
     return noErr;
 }

@@ -87,11 +87,6 @@ protected:
     hb7::StreamCounts GetStreamCounts() const override;
 
 private:
-    OSStatus ReadOutputPort(UInt8* value) const;
-    OSStatus WriteOutputPort(UInt8 value) const;
-    // Receive stream id to in-chip LQ6 stream; ids of the HB7 are below the HB7's receive count.
-    static UInt32 LQ6Stream(UInt32 id);
-    OSStatus ClearReceiveSequences(UInt32 id, UInt32 seqType);
     void SelectAllOutputChannels();
     void setupPlugHALIDMaps();
 

@@ -1,11 +1,12 @@
 // Facts of the RJ6 device: its stream layout, its four rates and their channel counts, its default records and
-// the fixed identifiers of its plugs. The bits of its output port are the shared ones (HB7ModelOutputPort.h).
+// the fixed identifiers of its plugs. The bits of its output port are the family's (HB7OutputPort.h).
 #pragma once
 
 #include "CHB7CustomTransporter.h"
 #include "HB7DefaultTables.h"
 #include "HB7PlugIds.h"
 #include "HB7ModelRates.h"
+#include "HB7ModelStreams.h"
 #include "MacTypes.h"
 
 namespace rj6 {
@@ -18,8 +19,8 @@ constexpr UInt32 kRxStreamsPerLQ6 = 18;
 constexpr UInt32 kRxStreams = kHB7RxStreams + kRxStreamsPerLQ6;
 constexpr UInt32 kMIDIPorts = 1;  // subsequences of transmit stream 0's MIDI sequence
 
-constexpr UInt32 kAudio = 0;
-constexpr UInt32 kMIDI = 1;
+using hb7model::kAudio;
+using hb7model::kMIDI;
 
 inline constexpr UInt32 aRJ6SFCListOrg[] = {44100, 48000, 88200, 96000};
 constexpr UInt32 kSingleRateLimit = 48000;  // above it the device runs at double rate
@@ -31,22 +32,25 @@ inline constexpr char kConnectionOrder[] = "ASD";
 constexpr UInt32 kAChannels = 8;
 constexpr UInt32 kSChannels = 2;
 
-// Channel limits per rate class.
-struct RateLimits {
-    UInt32 txAudio;    // audio channels of transmit stream 1
-    UInt32 rxStreams;  // LQ6 receive streams that carry a channel (s below this)
+// Channel limits per rate class: the streams (audio channels of transmit stream 1, LQ6 receive streams that
+// carry a channel), then the channel maps.
+struct RateLimits : hb7model::RateStreams {
     UInt32 dChannels;  // 'D' channels of each map
 };
-constexpr RateLimits kSingleRate = {18, 18, 8};
-constexpr RateLimits kDoubleRate = {14, 14, 4};
+constexpr RateLimits kSingleRate = {{18, 18}, 8};
+constexpr RateLimits kDoubleRate = {{14, 14}, 4};
 constexpr const RateLimits& LimitsFor(UInt32 rate) { return IsDoubleRate(rate) ? kDoubleRate : kSingleRate; }
-constexpr const RateLimits& LimitsFor(bool doubleRate) { return doubleRate ? kDoubleRate : kSingleRate; }
 
 // In-chip receive streams from which the reconfiguration after a rate change sets the count itself.
 constexpr UInt32 kFirstReconfiguredRxStream = 16;
 // In-chip receive streams that the preparation clears, by the current rate class.
 constexpr UInt32 kPreparedRxStreamsSingle = 32;
 constexpr UInt32 kPreparedRxStreamsDouble = 16;
+
+// A failed MIDI line ends the preparation: the channel maps keep the old rate's counts.
+constexpr hb7model::StreamLayout kStreams = {
+    kTxStreams, kHB7RxStreams, kRxStreams, kMIDIPorts, aRJ6SFCListOrg, kSingleRateLimit, kSingleRate, kDoubleRate,
+    kPreparedRxStreamsSingle, kPreparedRxStreamsDouble, kFirstReconfiguredRxStream, true};
 
 constexpr UInt32 kNodeType = 4;
 constexpr UInt32 kOverheadDefault = 135;
@@ -59,7 +63,7 @@ constexpr UInt32 kRateWithoutHostDelay = 96000;
 
 inline constexpr CHB7CustomTransporter::DefaultParameters kDefaultParamVTR05 = {
     0, 0, 48000, 0x40, 0, 1, 0, 400, 13124, 21, kOverheadDefault, 0, 0xFFFFFFFF, 0xFFFFFFFF, {}};
-inline constexpr hb7::DefaultHB7Options kDefaultHB7OptionsVTR05 = {0, 32, 0, 32, false, 0xFF, false, 0};
+using hb7::kDefaultHB7OptionsVTR05;  // the family's, as every board with LQ6 chips
 // As the QD4's, with the external word-clock input not normalised.
 inline constexpr hb7::DefaultLQ6Options kDefaultLQ6Options = {true, true, 0, 1, false, false, 0, false, false, 24,
                                                              false, false, 24, true, 0, 0, 0, 0, 140};

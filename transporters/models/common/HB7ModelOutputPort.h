@@ -1,27 +1,13 @@
-// The byte of the core output port that the HB7 models with a word-clock output (QD4, RJ6) share: its
-// word-clock and fast-detection bits, and how a byte is rewritten for a role. The transporters write these bits
-// at run time and their init-table master records write the same bits at boot.
+// What the HB7 models with a word-clock output (QD4, RJ6) add to the family's output-port bits
+// (HB7OutputPort.h): the time the device needs to settle on a new clock role, which SetWordClockMaster and the
+// "WordClockMasterDelay" property report.
 #pragma once
 
+#include "HB7OutputPort.h"
 #include "MacTypes.h"
 
 namespace hb7model {
 
-constexpr UInt8 kPortSlave = 0x04;       // written: 1 = word-clock slave
-constexpr UInt8 kPortNotMaster = 0x08;   // read: 0 = the device is word-clock master
-constexpr UInt8 kPortMaster = 0x20;      // written: 1 = word-clock master
-constexpr UInt8 kPortFastDetect = 0x40;  // fast word-clock transition detection
-// The device needs this long (ms) to settle on a new clock role.
 constexpr UInt32 kWordClockMasterDelayMs = 200;
-
-// A master clears the slave bit and sets the master bit; a slave the reverse. Other bits are kept.
-constexpr UInt8 WithClockRole(UInt8 b, bool master) {
-    return master ? static_cast<UInt8>((b & ~kPortSlave) | kPortMaster)
-                  : static_cast<UInt8>((b | kPortSlave) & ~kPortMaster);
-}
-
-constexpr UInt8 WithFastDetection(UInt8 b, bool fast) {
-    return fast ? static_cast<UInt8>(b | kPortFastDetect) : static_cast<UInt8>(b & ~kPortFastDetect);
-}
 
 }  // namespace hb7model

@@ -10,11 +10,8 @@
 
 #include "CHB7TrInitTable.h"
 #include "CZK16TarnTransporter.h"
-#include "IApplicationProperties.h"
-#include "MacErrors.h"
-#include "SimulatedBus.h"
-#include "Subject.h"
-#include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
+#include "FixedApplicationProperties.h"
+#include "HB7ModelFixture.h"
 
 namespace zk16_test {
 
@@ -29,15 +26,7 @@ constexpr std::size_t kImageEndBytes = 4;
 constexpr UInt32 kAudio = 0;
 constexpr UInt32 kMIDI = 1;
 
-class Properties : public VelmorTarn::IApplicationProperties {
-public:
-    std::string getValue(const std::string& key) override {
-        return key == "TarnTXControlMonitorEnable" ? "1" : std::string();
-    }
-    void setValue(std::string, std::string) override {}
-    void populate() override {}
-    VelmorTarn::Subject* getPropertyTableChangeSubject() override { return nullptr; }
-};
+inline HB7Device ZK16Card() { return HB7Device::zk16(); }
 
 class ZK16TestTransporter : public CZK16TarnTransporter {
 public:
@@ -46,24 +35,16 @@ public:
     CHB7TrInitTable* initTable() { return m_initTable.get(); }
 };
 
-class ZK16TransporterTest : public ::testing::Test {
+// The card is built with the debug monitor asked for: the card never runs it.
+class ZK16TransporterTest : public tarn_test::HB7ModelFixture<ZK16TestTransporter, &ZK16Card> {
 protected:
-    void start(HB7Device device = HB7Device::zk16()) {
-        sim = std::make_unique<SimulatedBus>(SimNetwork::withComputerAnd(device));
-        transporter = std::make_unique<ZK16TestTransporter>(sim->bus(), sim->node(1), &subject, &properties);
-        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
-        node().clearLog();
-    }
+    ZK16TransporterTest() { applicationProperties = &properties; }
     // The claim again, as after a bus reset: the transporter rebuilds its model and follows the switch.
     void reclaim() {
         ASSERT_EQ(transporter->ClearEnablerAddress(), noErr);
         ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
     }
-    ~ZK16TransporterTest() noexcept override = default;
-    void TearDown() override {
-        transporter.reset();
-        sim.reset();
-    }
+    // The property's text; every row the tests read answers.
     std::string read(const std::string& name) {
         std::string value;
         EXPECT_EQ(transporter->GetHALPropertyValue(name, value), noErr) << name;
@@ -77,13 +58,8 @@ protected:
     std::vector<UInt8> image() {
         return device().bootBytes(kBootInitTable, transporter->initTable()->GetDumpSize());
     }
-    Node& node() { return sim->net.node(1); }
-    HB7DeviceModel& device() { return sim->net.hb7(1); }
 
-    Properties properties;
-    VelmorTarn::Subject subject;
-    std::unique_ptr<SimulatedBus> sim;
-    std::unique_ptr<ZK16TestTransporter> transporter;
+    tarn_test::FixedApplicationProperties properties{std::map<std::string, std::string>{{"TarnTXControlMonitorEnable", "1"}}};
 };
 
 }  // namespace zk16_test

@@ -11,14 +11,11 @@
 
 #include "CQD4TrInitTable.h"
 #include "CQD4Transporter.h"
-#include "MacErrors.h"
-#include "SimulatedBus.h"
-#include "Subject.h"
-#include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
+#include "HB7ModelFixture.h"
 
-class QD4TestTransporter : public CQD4Transporter {
+class QD4TestTransporter : public tarn_test::RecordingDirections<CQD4Transporter> {
 public:
-    using CQD4Transporter::CQD4Transporter;
+    using RecordingDirections::RecordingDirections;
 
     struct Swap {
         UInt32 expected;
@@ -28,8 +25,6 @@ public:
     };
     // Every 32-bit swap on the output port, as the device answered it.
     mutable std::vector<Swap> swaps;
-    // Start and stop calls in order: "stop tx", "start rx" ...
-    std::vector<std::string> directions;
     // A status HALEEPROMInitialize answers instead of running, and an exception it throws instead.
     OSStatus failHALEEPROM = noErr;
     bool throwForeign = false;
@@ -41,14 +36,6 @@ public:
         return status;
     }
     using CHB7CustomTransporter::CompareAndSwapWithRetry;
-    OSStatus Start(bool input) override {
-        directions.push_back(std::string("start ") + (input ? "rx" : "tx"));
-        return CQD4Transporter::Start(input);
-    }
-    OSStatus Stop(bool input) override {
-        directions.push_back(std::string("stop ") + (input ? "rx" : "tx"));
-        return CQD4Transporter::Stop(input);
-    }
     OSStatus HALEEPROMInitialize() override {
         if (throwForeign) throw std::runtime_error("foreign");
         return failHALEEPROM != noErr ? failHALEEPROM : CQD4Transporter::HALEEPROMInitialize();
@@ -56,16 +43,11 @@ public:
     CQD4TrInitTable* initTable() { return dynamic_cast<CQD4TrInitTable*>(m_initTable.get()); }
 };
 
-class QD4Fixture : public ::testing::Test {
+class QD4Fixture : public tarn_test::HB7ModelFixture<QD4TestTransporter, &fwsim::HB7Device::qd4> {
 protected:
-    void start(fwsim::HB7Device device = fwsim::HB7Device::qd4(), bool claim = true) {
-        transporter.reset();
-        sim = std::make_unique<SimulatedBus>(fwsim::SimNetwork::withComputerAnd(device));
-        transporter = std::make_unique<QD4TestTransporter>(sim->bus(), sim->node(1), &subject, nullptr);
-        if (claim) {
-            ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
-        }
-        node().clearLog();
+    // As the family's, with the swaps of the claim forgotten.
+    void start(fwsim::HB7Device description = fwsim::HB7Device::qd4(), bool claim = true) {
+        HB7ModelFixture::start(std::move(description), claim);
         if (transporter) transporter->swaps.clear();
     }
     // Both transmitters get a channel, as the enabler allocates them, so that the transmit side can start.
@@ -87,15 +69,4 @@ protected:
         ASSERT_EQ(transporter->WriteBlockWithRetry(transporter->GetAddressCoreOutputPort(), &size, &value), noErr);
         transporter->swaps.clear();
     }
-    ~QD4Fixture() noexcept override = default;
-    void TearDown() override {
-        transporter.reset();
-        sim.reset();
-    }
-    fwsim::Node& node() { return sim->net.node(1); }
-    fwsim::HB7DeviceModel& device() { return sim->net.hb7(1); }
-
-    VelmorTarn::Subject subject;
-    std::unique_ptr<SimulatedBus> sim;
-    std::unique_ptr<QD4TestTransporter> transporter;
 };

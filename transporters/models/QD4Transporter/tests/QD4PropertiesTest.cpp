@@ -85,18 +85,6 @@ TEST_F(QD4Fixture, InitializeReportsFailuresAsTheEnablerCodes) {
     }
 }
 
-TEST_F(QD4Fixture, TheMasterRecordCarriesTheClockBits) {
-    CQD4TrDumpMaster master(0xFFFFF1300000ull);
-    UInt8 image[10] = {};
-    master.GetImage(image);
-    const UInt8 fresh[10] = {0x00, 0xFF, 0xFF, 0xF1, 0x00, 0x01, 0x30, 0x00, 0x00, 0x20};
-    EXPECT_TRUE(std::equal(std::begin(image), std::end(image), std::begin(fresh)));
-    master.SetWordClockMaster(false);
-    master.SetDetectionFast(true);
-    master.GetImage(image);
-    EXPECT_EQ(image[9], 0x44);
-}
-
 TEST_F(QD4Fixture, TheTarnRecordSetsTheRequestsAndTheSwitch) {
     CQD4TrDumpTARN tarn(0xFFFFE0010000ull, 2);
     ASSERT_EQ(tarn.GetSize(), 39u);

@@ -1,6 +1,5 @@
 // The RJ6 claimed on a simulated RJ6: its stream layout, its node type and delays, the output-port bits as the
 // device sees them (one byte read and written back, never a lock), and the init-table flags.
-#include "HB7ModelOutputPort.h"
 #include "RJ6Fixture.h"
 
 using namespace fwsim;
@@ -110,19 +109,6 @@ TEST_F(RJ6Fixture, ADeviceWithoutAnLQ6ChipIsRefused) {
     start(bare, false);
     // -18 inside Initialize, reported as the plug-in failure.
     EXPECT_EQ(transporter->SetEnablerAddress(), 1003);
-}
-
-// The master record's byte 9: the family's master byte with bit 5 set and bits 2 and 6 clear, then the flags.
-TEST_F(RJ6Fixture, TheMasterRecordCarriesTheClockBits) {
-    CRJ6TrDumpMaster master(0xFFFFF1300000ull);
-    UInt8 image[10] = {};
-    master.GetImage(image);
-    const UInt8 fresh[10] = {0x00, 0xFF, 0xFF, 0xF1, 0x00, 0x01, 0x30, 0x00, 0x00, 0x20};
-    EXPECT_TRUE(std::equal(std::begin(image), std::end(image), std::begin(fresh)));
-    master.SetWordClockMaster(false);
-    master.SetDetectionFast(true);
-    master.GetImage(image);
-    EXPECT_EQ(image[9], 0x44);
 }
 
 // The image holds the family's Tarn record (requests only, no switch byte), so it is as long as the family's;
