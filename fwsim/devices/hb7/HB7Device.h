@@ -3,10 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fwsim/bus/DeviceModel.h"
 #include "fwsim/bus/FwAddress.h"
+#include "fwsim/devices/hb7/WV9Host.h"
 
 namespace fwsim {
 
@@ -38,8 +40,10 @@ struct HB7Device {
 
     // A QD4: one LQ6 chip, the quadlet output port, the switch, the QD4 firmware, and the QD4's unit keys.
     static HB7Device qd4();
-    // A WV9 expansion board: one LQ6 chip, the word-clock byte as its output port, and the WV9's unit keys.
-    static HB7Device wv9();
+    // A WV9 expansion board: one LQ6 chip, the word-clock byte as its output port, and the WV9's unit keys, with
+    // the board's serial link, ROM image and boot program (WV9Board.h) in a host instrument.
+    static HB7Device wv9(WV9Host host = {});
+    std::optional<WV9Host> wv9Host;
 
     // The ZK16 card: its mode switch is bit 7 of the core output-port byte (set = ZK16 mode) and its ZK mode
     // register (Tarn +0x133) starts mirroring the switch (2 ZK16, 1 ZK8).
