@@ -7,6 +7,7 @@
 #include "fwsim/bus/Node.h"
 #include "fwsim/bus/Transaction.h"
 #include "fwsim/devices/hb7/WV9BoardRegisterMap.h"
+#include "PlatformClock.h"
 
 namespace fwsim {
 
@@ -119,7 +120,7 @@ private:
     WV9Board& m_board;
 };
 
-WV9Board::WV9Board(WV9Host host) : m_host(std::move(host)), m_flashOwner(kFlashAccessFree), m_setupFlashOwner(kFlashAccessFree) {
+WV9Board::WV9Board(WV9Host host) : m_host(std::move(host)), m_flashOwner(kFlashAccessFree), m_setupFlashOwner(kFlashAccessFree), m_restartMs(kRestartMs) {
     // Stored least significant byte first.
     for (UInt32 i = 0; i < 4; ++i) m_userEntry[i] = static_cast<UInt8>(kDefaultUserEntry >> (8 * i));
 }
@@ -181,10 +182,12 @@ void WV9Board::answerHost() {
 void WV9Board::restart(Program program) {
     Bus* bus = m_bus;
     const UInt64 guid = m_node->guid();
-    bus->events().scheduleInMs(0, [this, bus, guid, program] {
+    // The restart takes its time from the request, however late the bus runs the leave.
+    const UInt64 backAtUs = platform::Clock::nowUs() + UInt64{m_restartMs} * 1000;
+    bus->events().scheduleInMs(0, [this, bus, guid, program, backAtUs] {
         bus->setPresent(guid, false);
         bus->reset();
-        bus->events().scheduleInMs(kRestartMs, [this, bus, guid, program] {
+        bus->events().scheduleAtUs(backAtUs, [this, bus, guid, program] {
             m_program = program;
             if (program == Program::Setup) m_flashOwner = m_setupFlashOwner;
             if (program == Program::User) {
@@ -250,6 +253,11 @@ void WV9Board::setFlashOwner(UInt32 value) {
     std::lock_guard lock(m_bus->mutex());
     m_flashOwner = value;
     m_setupFlashOwner = value;
+}
+
+void WV9Board::setRestartMs(UInt32 ms) {
+    std::lock_guard lock(m_bus->mutex());
+    m_restartMs = ms;
 }
 
 UInt32 WV9Board::setupRestarts() const {

@@ -48,6 +48,8 @@ public:
     UInt32 flashOwner() const;
     // Another node holds the flash access, now and whenever the setup program starts.
     void setFlashOwner(UInt32 value);
+    // How long the node stays off the bus at each restart (default kRestartMs).
+    void setRestartMs(UInt32 ms);
     UInt32 setupRestarts() const;
     UInt32 userRestarts() const;
 
@@ -72,6 +74,7 @@ private:
     std::array<UInt8, 4> m_userEntry{};
     UInt32 m_flashOwner;
     UInt32 m_setupFlashOwner;  // what the setup program starts with
+    UInt32 m_restartMs;
     UInt32 m_setupRestarts = 0;
     UInt32 m_userRestarts = 0;
 };
