@@ -101,7 +101,9 @@ TEST_F(WV9SerialLink, WithoutItsOwnClaimThePortIsRefusedButTheReceiveThreadStart
     EXPECT_EQ(transporter->SetSerialPortAddress(), -17);
     EXPECT_TRUE(transporter->receiveThreadRunning());
     EXPECT_EQ(transporter->serialSpace(), nullptr);
-    EXPECT_TRUE(node().log().empty());
+    // The port's register saw nothing (the polling thread may read the host's monitor meanwhile).
+    const UInt64 port = reg::tarnRegister(reg::kSerialPort1DataAddress) & kOffsetBits;
+    for (const LoggedTransaction& t : node().log()) EXPECT_NE(t.offset, port) << t;
 }
 
 TEST_F(WV9SerialLink, APortHeldByAnotherComputerIsRefusedAndTheSpaceGoes) {
