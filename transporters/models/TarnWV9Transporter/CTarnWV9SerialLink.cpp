@@ -1,6 +1,8 @@
 // CTarnWV9Transporter: the serial link to the host instrument. The polling thread waits for the host to enable
 // the link; the serial port's claim points the board at a space on this computer; the write handler copies each
 // packet and wakes the receive thread, which takes the packet's fields and rewrites the configuration-ROM image.
+// What changes the device model or makes device objects (the host's counts, the board's restart) is handed to
+// the enabler's thread.
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -263,5 +265,6 @@ void CTarnWV9Transporter::SerialRxBody(UInt32 length, const UInt8* data) {
     }
     if (rewrite.outcome == wv9::ERewrite::kNotRecognised) return;
     m_bSerialConfigured.store(true);
-    if (rewrite.outcome == wv9::ERewrite::kUpdated && rewrite.written) ResetBoard();
+    // The restart makes device objects and searches the bus, which belong to the enabler's thread.
+    if (rewrite.outcome == wv9::ERewrite::kUpdated && rewrite.written) PostToEnablerThread([this] { ResetBoard(); });
 }

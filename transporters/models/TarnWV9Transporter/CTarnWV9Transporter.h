@@ -9,7 +9,8 @@
 // whose write handler copies each packet and wakes the receive thread. The receive thread takes the packet's
 // fields, rewrites the board's configuration-ROM image with the host's identity and resets the board when that
 // changed the image. Counts reach the device model on the thread that created the transporter (the enabler's),
-// through its run loop, as ApplyHostCounts: the model is built and the subject raised there only. One mutex, the
+// through its run loop, as ApplyHostCounts: the model is built and the subject raised there only; the board's
+// restart (ResetBoard, which makes device objects and searches the bus) runs there too. One mutex, the
 // family's model mutex, guards everything the threads share (the counts, the rate mask, the host's fields, the
 // channel maps, the family's receive-stream counts, the serial port's space and address) as it guards building
 // the device model and the claim; every reader here takes it too.

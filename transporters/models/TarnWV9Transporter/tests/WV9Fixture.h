@@ -1,7 +1,8 @@
 // A WV9 transporter on a simulated WV9 board (node 1), claimed and initialised with the board's default counts,
 // in virtual time. Without the host link its threads are stopped after the claim and host reports reach it
 // through ApplyHostCounts and ApplyHostSFCMask; with it, the board's host instrument answers over the serial
-// link and the test follows the threads through the hooks of WV9TestTransporter.
+// link and the test follows the threads through the hooks of WV9TestTransporter, reading the node's log only
+// once the threads that reach the board are done.
 #pragma once
 
 #include <chrono>
@@ -57,6 +58,10 @@ public:
         m_hook.notify_all();
     }
     void waitForPolling() { m_pollingThread->wait(); }
+    void stopPolling() {
+        m_pollingThread->quit();
+        m_pollingThread->wait();
+    }
     bool pollingRunning() const { return m_pollingThread->isRunning(); }
     bool receiveThreadRunning() const { return m_serialRxThread->isRunning(); }
     IEEE1394AddressSpace* serialSpace() {
@@ -93,11 +98,12 @@ protected:
         if (claim) {
             ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
         }
+        // The log is the test's once no thread of the transporter reaches the board any more.
         if (!threads) {
             transporter->tellThreadsToQuit();
             transporter->waitForThreadsToQuit();
+            node().clearLog();
         }
-        node().clearLog();
     }
     static fwsim::WV9Host silentHost() {
         fwsim::WV9Host host;

@@ -97,13 +97,12 @@ TEST_F(WV9SerialLink, WithoutItsOwnClaimThePortIsRefusedButTheReceiveThreadStart
     // Another object of this computer holds the board: the claim succeeds without being this transporter's own.
     device().setEnablerAddress((UInt64{computerNodeID()} << 48) | 0x123400);
     ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    transporter->stopPolling();
     node().clearLog();
     EXPECT_EQ(transporter->SetSerialPortAddress(), -17);
     EXPECT_TRUE(transporter->receiveThreadRunning());
     EXPECT_EQ(transporter->serialSpace(), nullptr);
-    // The port's register saw nothing (the polling thread may read the host's monitor meanwhile).
-    const UInt64 port = reg::tarnRegister(reg::kSerialPort1DataAddress) & kOffsetBits;
-    for (const LoggedTransaction& t : node().log()) EXPECT_NE(t.offset, port) << t;
+    EXPECT_TRUE(node().log().empty());
 }
 
 TEST_F(WV9SerialLink, APortHeldByAnotherComputerIsRefusedAndTheSpaceGoes) {
