@@ -1,8 +1,8 @@
 // CTarnWV9Transporter: the serial link to the host instrument. The polling thread waits for the host to enable
 // the link; the serial port's claim points the board at a space on this computer; the write handler copies each
 // packet and wakes the receive thread, which takes the packet's fields and rewrites the configuration-ROM image.
-// What changes the device model or makes device objects (the host's counts, the board's restart) is handed to
-// the enabler's thread.
+// What touches the interface's spaces, changes the device model or makes device objects (the serial port's
+// claim, the host's counts, the board's restart) is handed to the enabler's thread.
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -45,7 +45,10 @@ void CTarnWV9Transporter::PollingThead::run() {
         bool enabled = false;
         if (m_owner->IsSerialCommunicationEnabled(&enabled) != noErr) return;
         if (enabled) {
-            m_owner->StartSerialCommunication();
+            // The serial space is allocated on the interface, whose spaces and write handlers belong to the
+            // enabler's thread: the claim runs there.
+            CTarnWV9Transporter* owner = m_owner;
+            owner->PostToEnablerThread([owner] { owner->StartSerialCommunication(); });
             return;
         }
         std::unique_lock lock(m_wakeMutex);

@@ -5,12 +5,13 @@
 // host's rate mask, and its own init-table classes.
 //
 // The host's reports arrive over a serial link that the board tunnels through FireWire writes: a polling thread
-// waits until the host enables the link and then claims the board's serial port for a space on this computer,
+// waits until the host enables the link, then the board's serial port is claimed for a space on this computer,
 // whose write handler copies each packet and wakes the receive thread. The receive thread takes the packet's
 // fields, rewrites the board's configuration-ROM image with the host's identity and resets the board when that
 // changed the image. Counts reach the device model on the thread that created the transporter (the enabler's),
 // through its run loop, as ApplyHostCounts: the model is built and the subject raised there only; the board's
-// restart (ResetBoard, which makes device objects and searches the bus) runs there too. One mutex, the
+// restart (ResetBoard, which makes device objects and searches the bus) and the serial port's claim (the
+// interface's address spaces) run there too. One mutex, the
 // family's model mutex, guards everything the threads share (the counts, the rate mask, the host's fields, the
 // channel maps, the family's receive-stream counts, the serial port's space and address) as it guards building
 // the device model and the claim; every reader here takes it too.
@@ -49,8 +50,8 @@ public:
     private:
         CTarnWV9Transporter* m_owner;
     };
-    // Asks the host-reset monitor once a second until the host enables the link, then starts serial
-    // communication. Its wait follows the platform clock and ends at once when it is told to quit.
+    // Asks the host-reset monitor once a second until the host enables the link, then has the enabler's thread
+    // start serial communication. Its wait follows the platform clock and ends at once when it is told to quit.
     class PollingThead : public WV9WorkerThread {
     public:
         explicit PollingThead(CTarnWV9Transporter* owner) : m_owner(owner) {}

@@ -24,6 +24,7 @@ class WV9BoardReset : public WV9Fixture {
 protected:
     void receiveHostPacket() {
         transporter->waitForPolling();
+        SimulatedBus::pump();  // the claim and the request
         sim->net.advanceMs(board().host().answerMs);
         SimulatedBus::pump();
         ASSERT_TRUE(transporter->waitForBodies(1));

@@ -24,6 +24,7 @@ protected:
     // this thread's run loop.
     void receiveHostPacket(std::size_t packets = 1) {
         transporter->waitForPolling();
+        SimulatedBus::pump();  // the claim and the request
         sim->net.advanceMs(board().host().answerMs);
         SimulatedBus::pump();
         ASSERT_TRUE(transporter->waitForBodies(packets));
@@ -80,6 +81,7 @@ TEST_F(WV9SerialLink, TheHostsPacketReshapesTheBoardAndRaisesTheSubjectOnce) {
 TEST_F(WV9SerialLink, TheSerialPortIsReadThenClaimedByCompareAndSwap) {
     startWithHost(true, WV9Host{});
     transporter->waitForPolling();
+    SimulatedBus::pump();
     const UInt64 reg = reg::tarnRegister(reg::kSerialPort1DataAddress);
     const UInt64 free = 0xFFFF000000000000ull;
     TransactionLog serial;
@@ -161,6 +163,7 @@ TEST_F(WV9SerialLink, TwoPacketsBeforeTheThreadRunsGiveOneCallWithTheSecond) {
     startWithHost(true, WV9Host{});
     transporter->hold(true);
     transporter->waitForPolling();
+    SimulatedBus::pump();
     sim->net.advanceMs(board().host().answerMs);
     SimulatedBus::pump();
     ASSERT_TRUE(transporter->waitForEntered(1));
@@ -212,6 +215,7 @@ TEST_F(WV9SerialLink, ThePollingThreadStartsTheLinkOnceTheHostEnablesIt) {
     // The clock moves only when this thread moves it: a second at a time until the thread has looked again.
     for (UInt32 second = 0; second < 100000 && transporter->pollingRunning(); ++second) sim->net.advanceMs(1000);
     transporter->waitForPolling();
+    SimulatedBus::pump();
     EXPECT_EQ(board().hostReceived(), std::vector<UInt8>{0xF8});
     EXPECT_EQ(board().serialAddress(), transporter->serialAddress());
 }
