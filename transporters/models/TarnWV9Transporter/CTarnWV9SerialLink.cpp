@@ -3,7 +3,6 @@
 // packet and wakes the receive thread, which takes the packet's fields and rewrites the configuration-ROM image.
 // What touches the interface's spaces, changes the device model or makes device objects (the serial port's
 // claim, the host's counts, the board's restart) is handed to the enabler's thread.
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
