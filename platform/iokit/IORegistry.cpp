@@ -173,6 +173,9 @@ kern_return_t IORegistryEntryCreateIterator(io_registry_entry_t entry, const cha
     const fwsim::EntryId id = liveEntry(entry, &net);
     if (iterator) *iterator = IO_OBJECT_NULL;
     if (id == fwsim::kNoEntry || iterator == nullptr || !knownPlane(*net, plane)) return kIOReturnBadArgument;
+    // Nodes that were due to leave or join by now have done so, whether or not a transaction went out since, as
+    // a kernel's registry shows them.
+    for (std::size_t c = 0; c < net->controllerCount(); ++c) net->controller(c).bus().runDueEvents();
     fwsim::Registry& registry = net->registry();
     std::vector<fwsim::EntryId> items;
     if (options & kIORegistryIterateParents) {

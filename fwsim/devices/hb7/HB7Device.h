@@ -3,12 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "fwsim/bus/DeviceModel.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/devices/hb7/FirmwarePowerUp.h"
+#include "fwsim/devices/hb7/WV9Host.h"
 
 namespace fwsim {
 
@@ -41,8 +43,10 @@ struct HB7Device {
 
     // A QD4: one LQ6 chip, the quadlet output port, the switch, the QD4 firmware, and the QD4's unit keys.
     static HB7Device qd4();
-    // A WV9 expansion board: one LQ6 chip, the word-clock byte as its output port, and the WV9's unit keys.
-    static HB7Device wv9();
+    // A WV9 expansion board: one LQ6 chip, the word-clock byte as its output port, and the WV9's unit keys, with
+    // the board's serial link, ROM image and boot program (WV9Board.h) in a host instrument.
+    static HB7Device wv9(WV9Host host = {});
+    std::optional<WV9Host> wv9Host;
     // An RJ6: one LQ6 chip, the plain byte output port reporting its clock role, the RJ6 firmware, and the RJ6's
     // unit keys.
     static HB7Device rj6();

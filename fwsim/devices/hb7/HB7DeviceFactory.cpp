@@ -40,6 +40,7 @@ std::unique_ptr<DeviceModel> makeHB7FromParams(const ModelParams& params, Speed 
         if (id > 0xFFFFFF) params.fail("vendor and model ids are 24-bit values");
     d.versionText = params.text("versionText", d.versionText);
     if (d.versionText.size() > kVersionTextBytes) params.fail("versionText: at most 64 characters");
+    if (d.wv9Host) d.wv9Host = wv9HostFromParams(params, *d.wv9Host);
     if (!params.error().empty()) d.lq6Count = 0;  // keep the model buildable; the loader reports the fault
     return d.makeModel();
 }

@@ -107,8 +107,9 @@ HB7Device HB7Device::qd4() {
     return d;
 }
 
-HB7Device HB7Device::wv9() {
+HB7Device HB7Device::wv9(WV9Host host) {
     HB7Device d;
+    d.wv9Host = std::move(host);
     d.lq6Count = 1;
     d.modelId = kWV9TarnModel;
     d.modelName = "WV9";
@@ -169,7 +170,6 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     unit.tarnVendor = d.tarnVendor;
     unit.tarnModel = d.tarnModel;
     rom.units.push_back(unit);
-    node.setConfigRom(buildConfigRom(rom));
 
     AddressSpace& space = node.space();
     auto map = std::make_shared<MemoryRange>(kAddressMapBytes, false);
@@ -179,6 +179,13 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     }
     space.map(kAddressMapBase, kAddressMapBytes, map, "address map");
     m_boot = space.mapMemory(spaceAddress(kBootSpace, 0), kSpaces[kBootSpace].size, "boot parameters");
+    if (d.wv9Host) {
+        m_wv9 = std::make_unique<WV9Board>(*d.wv9Host);
+        node.setConfigRom(m_wv9->buildRom(rom, m_boot->bytes()));
+        m_wv9->install(node, bus, m_boot);
+    } else {
+        node.setConfigRom(buildConfigRom(rom));
+    }
     space.mapMemory(spaceAddress(kAppSpace, 0), kSpaces[kAppSpace].size, "application space");
 
     // Core space.
@@ -273,6 +280,12 @@ void HB7DeviceModel::powerUp(std::span<const firmware::PowerUpRegister> register
 void HB7DeviceModel::busReset(UInt32) {
     static_cast<ClaimRange&>(*m_enabler).set(kFreeAddress);
     static_cast<ClaimRange&>(*m_inputPort).set(kFreeAddress);
+    if (m_wv9) m_wv9->busReset();
+}
+
+WV9Board& HB7DeviceModel::wv9Board() const {
+    if (!m_wv9) throw std::logic_error("fwsim: this HB7 device is not a WV9 board");
+    return *m_wv9;
 }
 
 // The firmware restarts: transmitters stop, a valid init table is replayed, the claim is gone and the node's

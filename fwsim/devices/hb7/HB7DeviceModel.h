@@ -13,6 +13,7 @@
 #include "fwsim/bus/Faults.h"
 #include "fwsim/devices/hb7/FirmwarePowerUp.h"
 #include "fwsim/devices/hb7/HB7Device.h"
+#include "fwsim/devices/hb7/WV9Board.h"
 
 namespace fwsim {
 
@@ -62,6 +63,8 @@ public:
     // The ZK16 card's switch, as a hand flips it (bit 7 of the output-port byte), and its ZK mode register.
     void setModeSwitch(bool zk16);
     UInt8 zkModeRegister() const;
+    // The WV9 board's side (std::logic_error on other devices).
+    WV9Board& wv9Board() const;
     UInt32 identifyCount() const { return m_identifyCount; }
     UInt32 rebootCount() const { return m_rebootCount; }
 
@@ -96,6 +99,7 @@ private:
     UInt32 m_identifyCount = 0;
     UInt32 m_rebootCount = 0;
     UInt32 m_replayFaults = 0;
+    std::unique_ptr<WV9Board> m_wv9;
 };
 
 }  // namespace fwsim

@@ -10,6 +10,7 @@
 #include "HB7ChipFailure.h"
 #include "HB7Status.h"
 #include "IApplicationProperties.h"
+#include "TarnRunLoopPost.h"
 #include "WV9Tables.h"
 
 using namespace hb7;
@@ -17,7 +18,15 @@ using namespace hb7;
 CTarnWV9Transporter::CTarnWV9Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject,
                                          VelmorTarn::Subject* subject,
                                          VelmorTarn::IApplicationProperties* applicationProperties)
-    : CHB7CustomTransporter(bus, deviceObject, subject, applicationProperties) {
+    : CHB7CustomTransporter(bus, deviceObject, subject, applicationProperties),
+      m_pollingThread(std::make_unique<PollingThead>(this)),
+      m_serialRxThread(std::make_unique<SerialRXThread>(this, &m_serialRxSemaphore)) {
+    // The receive thread waits until the first packet is signalled.
+    m_serialRxSemaphore.tryAcquire();
+    // Host counts are handed to the thread that creates the transporter, which runs the enabler's run loop.
+    m_enablerRunLoop = CFRunLoopGetCurrent();
+    m_enablerWork = TarnRunLoopPostSourceCreate();
+    if (m_enablerWork != nullptr) CFRunLoopAddSource(m_enablerRunLoop, m_enablerWork, kCFRunLoopDefaultMode);
     if (applicationProperties != nullptr)
         m_bForceMaxDeviceOutputChannels = applicationProperties->getValue("ForceMaxDeviceOutputChannels") == "1";
     setupPlugHALIDMaps();
@@ -29,7 +38,36 @@ CTarnWV9Transporter::CTarnWV9Transporter(C1394Bus* bus, IEEE1394DeviceObject* de
     SetOutputSequencesFromChanMask();  // -17 before the claim; Initialize sets the count
 }
 
-CTarnWV9Transporter::~CTarnWV9Transporter() { m_propertyList.removePropertySet(m_CTarnWV9PropertyTable); }
+CTarnWV9Transporter::~CTarnWV9Transporter() {
+    m_propertyList.removePropertySet(m_CTarnWV9PropertyTable);
+    tellThreadsToQuit();
+    waitForThreadsToQuit();
+    // The serial space's handler holds this transporter: the space goes with it, whoever released the claim.
+    ClearSerialPortAddress();
+    if (m_enablerWork != nullptr) {
+        // Work still queued refers to this transporter and is dropped with the source.
+        CFRunLoopRemoveSource(m_enablerRunLoop, m_enablerWork, kCFRunLoopDefaultMode);
+        CFRunLoopSourceInvalidate(m_enablerWork);
+        CFRelease(m_enablerWork);
+    }
+}
+
+// --- Claim ---
+
+OSStatus CTarnWV9Transporter::SetEnablerAddress() {
+    std::lock_guard model(m_modelMutex);
+    const OSStatus status = CHB7CustomTransporter::SetEnablerAddress();
+    if (status == noErr && !m_bSerialConfigured.load() && !m_pollingThread->isRunning()) m_pollingThread->start();
+    return status;
+}
+
+OSStatus CTarnWV9Transporter::ClearEnablerAddress() {
+    std::lock_guard model(m_modelMutex);
+    Terminate();
+    m_bSerialConfigured.store(false);
+    ClearSerialPortAddress();
+    return CHB7CustomTransporter::ClearEnablerAddress();
+}
 
 OSStatus CTarnWV9Transporter::GetNodeType(UInt32* type) {
     *type = wv9::kNodeType;

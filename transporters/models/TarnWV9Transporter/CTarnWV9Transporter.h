@@ -4,18 +4,40 @@
 // word-clock and fast-detection bits of its output-port byte, the rate lists that follow the clock role and the
 // host's rate mask, and its own init-table classes.
 //
-// The host's reports arrive through ApplyHostCounts and ApplyHostSFCMask. One mutex, the family's model mutex,
-// guards what they change (the counts, the rate mask, the channel maps and the family's receive-stream counts)
-// as it guards building the device model; every reader here takes it too.
+// The host's reports arrive over a serial link that the board tunnels through FireWire writes: a polling thread
+// waits until the host enables the link, then the board's serial port is claimed for a space on this computer,
+// whose write handler copies each packet and wakes the receive thread. The receive thread takes the packet's
+// fields, rewrites the board's configuration-ROM image with the host's identity and resets the board when that
+// changed the image. Counts reach the device model on the thread that created the transporter (the enabler's),
+// through its run loop, as ApplyHostCounts: the model is built and the subject raised there only; the board's
+// restart (ResetBoard, which makes device objects and searches the bus) and the serial port's claim (the
+// interface's address spaces) run there too. One mutex, the
+// family's model mutex, guards everything the threads share (the counts, the rate mask, the host's fields, the
+// channel maps, the family's receive-stream counts, the serial port's space and address) as it guards building
+// the device model and the claim; every reader here takes it too.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "CFRunLoop.h"
 #include "CHB7CustomTransporter.h"
+#include "CSRROMImage.h"
 #include "ChannelMap.h"
+#include "HostConfiguration.h"
+#include "IEEE1394AddressSpace.h"
+#include "OneResourceSemaphore.h"
 #include "PlugHALIDMaps.h"
+#include "WV9BoardRegisters.h"
 #include "WV9Tables.h"
+#include "WV9WorkerThread.h"
+
+class C1394Device;
 
 class CTarnWV9Transporter : public CHB7CustomTransporter {
 public:
@@ -28,12 +50,54 @@ public:
     private:
         CTarnWV9Transporter* m_owner;
     };
+    // Asks the host-reset monitor once a second until the host enables the link, then has the enabler's thread
+    // start serial communication. Its wait follows the platform clock and ends at once when it is told to quit.
+    class PollingThead : public WV9WorkerThread {
+    public:
+        explicit PollingThead(CTarnWV9Transporter* owner) : m_owner(owner) {}
+        ~PollingThead() override { wait(); }
+        void quit();
+
+    protected:
+        void run() override;
+
+    private:
+        CTarnWV9Transporter* m_owner;
+        std::atomic<bool> m_quit{false};
+        std::mutex m_wakeMutex;
+        std::condition_variable m_wake;
+    };
+    // Handles each packet the write handler passed on, the latest one when several came while it was busy.
+    class SerialRXThread : public WV9WorkerThread {
+    public:
+        SerialRXThread(CTarnWV9Transporter* owner, OneResourceSemaphore* semaphore)
+            : m_owner(owner), m_semaphore(semaphore) {}
+        ~SerialRXThread() override { wait(); }
+        void quit() { m_quit.store(true); }
+
+    protected:
+        void run() override;
+
+    private:
+        CTarnWV9Transporter* m_owner;
+        OneResourceSemaphore* m_semaphore;
+        std::atomic<bool> m_quit{false};
+    };
+
     static const HALPropertyList::PROPERTYTABLE m_CTarnWV9PropertyTable[];
     static const UInt32 m_numCTarnWV9Properties;
 
     CTarnWV9Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
                         VelmorTarn::IApplicationProperties* applicationProperties);
     ~CTarnWV9Transporter() override;
+
+    // --- Claim: the polling thread runs while the host has not configured the board; a release also gives the
+    // serial port back ---
+    OSStatus SetEnablerAddress() override;
+    OSStatus ClearEnablerAddress() override;
+    // Port 1: the bytes for the host, in block writes of at most 4 bytes to the serial data-out register (-17
+    // unless under control); port 0 the base's answer (-4); any other port -50.
+    OSStatus OutputPortSend(UInt32 port, UInt32* count, const UInt8* data) override;
 
     // --- Family operations with the WV9's answers ---
     // Appends the rates of the clock role: 44100 as word-clock master, the four rates as slave.
@@ -87,6 +151,50 @@ public:
     void ApplyHostSFCMask(UInt8 mask);
     wv9::HostCounts GetHostCounts();
 
+    // --- The serial link to the host instrument ---
+    // Bit 1 of the host-reset monitor: -19 for a read of another size than one byte.
+    virtual OSStatus IsSerialCommunicationEnabled(bool* enabled);
+    // Claims the serial port and asks the host for its configuration (0xF8); a failed request gives the port back.
+    virtual OSStatus StartSerialCommunication();
+    // Takes one packet's fields in order until one is missing; after the rate mask, rewrites the configuration-ROM
+    // image with the host's module id and name and resets the board when that wrote anything.
+    virtual void SerialRxBody(UInt32 length, const UInt8* data);
+    // The image at GetAddressBootParamCSRROMImage (CSRROMImage.h).
+    virtual OSStatus CSRROMImageRead(UInt8* buffer, UInt32 length);
+    virtual OSStatus CSRROMImageUpdate(UInt8* current, UInt8* changed, UInt32 length, bool* written);
+    virtual UInt64 GetAddressHostResetMonitorCore() const;
+    virtual UInt64 GetAddressBootParamCSRROMImage() const;
+    virtual UInt64 GetAddressTARNSerialPort1DataAddress() const;
+    virtual UInt64 GetAddressTARNSerialPort1DataOut() const;
+    // Restarts the board through its setup program into its user program, so that it comes back with the
+    // configuration ROM of its image. An error when the board or the computer cannot be found after the first
+    // restart (kIOReturnNotFound); nothing then goes on without them.
+    virtual OSStatus ResetBoard();
+    // Points the board's serial port at a 160-byte space of this computer (-17 unless this transporter claimed
+    // the board itself, or when another party holds the port); starts the receive thread in every case.
+    virtual OSStatus SetSerialPortAddress();
+    virtual OSStatus ClearSerialPortAddress();
+    void tellThreadsToQuit();
+    void waitForThreadsToQuit();
+    // The serial space's write handler (context: the transporter): copies a packet written at the space's start
+    // and wakes the receive thread; ignores any other write.
+    static void SerialRx(IEEE1394AddressSpace* space, UInt16 busID, UInt16 nodeNumber, UInt64 address, UInt32 length,
+                         const UInt8* data, void* context);
+    bool IsSerialConfigured() const { return m_bSerialConfigured.load(); }
+    wv9::SHostConfiguration GetHostConfiguration();
+
+    // --- Board access while it restarts: plain quadlet accesses, every failure tried again ---
+    void Wait(UInt32 milliseconds);
+    OSStatus ReadQuadletWithRetryDirect(C1394Device* device, UInt64 address, UInt32* value);
+    OSStatus WriteQuadletWithRetryDirect(C1394Device* device, UInt64 address, UInt32 value);
+    OSStatus RebootSetupProgram(C1394Device* board);
+    // -17 when another node holds the flash access.
+    OSStatus SetFlashAccess(C1394Device* board, C1394Bus* bus, C1394Device* computer);
+    // -18, with nothing written, for an entry address outside the user program's page.
+    OSStatus RebootUserProgram(C1394Device* board);
+    // A device object for the node of that GUID on this transporter's bus, or null after 6 searches.
+    std::unique_ptr<C1394Device> FindAndNew1394Device(UInt64 guid);
+
     // Transmit stream 1 carries as many audio sequences as the output selection reaches.
     void SetOutputSequencesFromChanMask();
     static bool IsSupportSFC(UInt32 sfc);
@@ -106,6 +214,38 @@ private:
     void SetReceiveStreamCounts();
     void setupPlugHALIDMaps();
 
+    // The configuration-ROM image through the family's retried accesses.
+    class ROMImageIO : public wv9::IROMImageIO {
+    public:
+        explicit ROMImageIO(CTarnWV9Transporter& owner) : m_owner(owner) {}
+        OSStatus ReadImage(UInt32 offset, UInt32* size, UInt8* buffer) override;
+        OSStatus WriteImageQuadlet(UInt32 offset, UInt32 value) override;
+        UInt32 MaxBytesPerRead() const override;
+        bool IsUnderControl() const override;
+
+    private:
+        CTarnWV9Transporter& m_owner;
+    };
+
+    // Runs work on the run loop of the thread that created the transporter.
+    void PostToEnablerThread(std::function<void()> work);
+    // The fields a packet gave, under the model mutex: the host's identity and rate mask here, the counts on the
+    // enabler's thread.
+    void TakeHostFields(const wv9::SHostConfiguration& host, wv9::EHostFields taken);
+
+protected:
+    wv9::SHostConfiguration m_host;  // version, module id and name as the host reported them
+    std::atomic<bool> m_bSerialConfigured{false};
+    IEEE1394AddressSpace* m_serialAddressSpace = nullptr;
+    UInt64 m_serialAddress = wv9::board::kFreeSerialAddress;
+    wv9::SSerialRxPacket m_serialRxPacket;  // the write handler's copy of the latest packet
+    OneResourceSemaphore m_serialRxSemaphore;
+    CFRunLoopRef m_enablerRunLoop = nullptr;
+    CFRunLoopSourceRef m_enablerWork = nullptr;
+    std::unique_ptr<PollingThead> m_pollingThread;
+    std::unique_ptr<SerialRXThread> m_serialRxThread;
+
+private:
     wv9::HostCounts m_counts = wv9::kDefaultCounts;
     UInt8 m_motherSFCMask = 0;
     bool m_bForceMaxDeviceOutputChannels = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CHB7CustomTransporter.h"
+#include "HostConfiguration.h"
 #include "HB7DefaultTables.h"
 #include "HB7PlugIds.h"
 #include "HB7StreamCounts.h"
@@ -29,7 +30,8 @@ struct HostCounts {
     UInt8 midiOut;
     bool operator==(const HostCounts&) const = default;
 };
-constexpr HostCounts kDefaultCounts = {8, 16, 4, 4};
+// The counts the host configuration starts from (HostConfiguration.h).
+constexpr HostCounts kDefaultCounts = {kDefaultNumAudioIn, kDefaultNumAudioOut, kDefaultNumMIDIIn, kDefaultNumMIDIOut};
 // What a host may report: as many audio channels as the LQ6 has receive FIFOs and transmit sequences, and the
 // four MIDI lines each way that the identifiers below cover. A report beyond them is refused; every plug within
 // them has a fixed identifier (the last audio input, stream 4 + 31, is key 35).

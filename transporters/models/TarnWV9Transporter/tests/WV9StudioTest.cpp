@@ -1,7 +1,9 @@
 // A WV9 board in a studio, end to end: the enabler finds the simulated board of a scenario, loads the
 // TarnWV9Transporter bundle for it by its unit keys, and the transporter claims it with the board's default
 // counts.
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ITarnBusManager.h"
@@ -23,12 +25,31 @@ protected:
         VelmorTarn::releaseCMS();
     }
 
-    // The board as a scenario names it: the HB7 device with the "wv9" profile.
-    void start() {
+    // The board as a scenario names it: the HB7 device with the "wv9" profile, in a host instrument that keeps
+    // the serial link off unless `host` gives its parameters.
+    void start(const std::string& host = R"("hostSerial": false)") {
         startNetwork(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [
-            {"model": "hb7", "guid": "0x4C7E1500000000F9", "params": {"profile": "wv9"}}]}]})"));
+            {"model": "hb7", "guid": "0x4C7E1500000000F9", "params": {"profile": "wv9", )" + host + "}}]}]}"));
         m_service->enumerateAndCreateBusManagers(&m_plugInManager, m_busManagers);
         ASSERT_EQ(m_busManagers.size(), 1u);
+    }
+    // Moves the clock a millisecond at a time, handling what the enabler's run loop receives, until `done` holds
+    // (the transporter's threads work meanwhile); false when it never does within a minute of virtual time.
+    bool settle(const std::function<bool()>& done) {
+        for (UInt32 ms = 0; ms < 60000; ++ms) {
+            if (done()) return true;
+            net().advanceMs(1);
+            pump();
+            std::this_thread::yield();
+        }
+        return done();
+    }
+    std::size_t plugCount(UInt64 guid, bool input, UInt32 type) {
+        VelmorTarn::ITarnDevice* d = device(guid);
+        if (d == nullptr) return 0;
+        std::vector<unsigned int> plugs;
+        d->getPlugIds(input, type, plugs);
+        return plugs.size();
     }
     VelmorTarn::ITarnDevice* device(UInt64 guid) {
         std::vector<VelmorTarn::ITarnDevice*> devices;
@@ -60,6 +81,23 @@ TEST_F(WV9Studio, TheEnablerClaimsTheBoardThroughItsBundleWithItsDefaults) {
         wv9->getPlugIds(c.input, c.type, plugs);
         EXPECT_EQ(plugs.size(), c.plugs) << c.input << " " << c.type;
     }
+}
+
+// The host reports another module and 2 audio inputs, 6 outputs, 1 MIDI input and 2 MIDI outputs: the board's
+// image takes the host's identity, the board restarts and rejoins with it, and the enabler claims the node that
+// came back, whose plugs follow the host; the image already holds the host's identity then, so no second restart.
+TEST_F(WV9Studio, AHostWithAnotherIdentityRestartsTheBoardAndTheEnablerTakesTheNewNode) {
+    start(R"("hostModuleId": "0x123456", "hostModuleName": "Studio Synth", "hostAudioIn": 2, "hostAudioOut": 6,
+             "hostMIDIIn": 1, "hostMIDIOut": 2)");
+    WV9Board& board = net().hb7(1).wv9Board();
+    ASSERT_TRUE(settle([&] { return board.userRestarts() == 1 && board.program() == WV9Board::Program::User; }));
+    ASSERT_TRUE(settle([&] { return plugCount(kWV9, false, kPlugTypeAudio) == 6; }));
+    EXPECT_EQ(plugCount(kWV9, true, kPlugTypeAudio), 2u);
+    EXPECT_EQ(plugCount(kWV9, true, kPlugTypeMIDI), 1u);
+    EXPECT_EQ(board.setupRestarts(), 1u);
+    EXPECT_NE(net().hb7(1).enablerAddress() >> 48, 0xFFFFu);
+    const std::vector<UInt8> image = board.romImage();
+    EXPECT_NE(std::string(image.begin(), image.end()).find("Studio Synth"), std::string::npos);
 }
 
 }  // namespace
