@@ -107,6 +107,7 @@ HB7Device HB7Device::wv9(WV9Host host) {
     d.modelName = "WV9";
     d.tarnModel = kWV9TarnModel;
     d.versionText = "WV9 1.0";
+    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
     return d;
 }
 
