@@ -7,25 +7,13 @@
 using namespace hb7;
 
 // The WV9 reports its role in the master bit it was given (the other models in a bit of their own).
-OSStatus CTarnWV9Transporter::IsWordClockMaster(bool* master) {
-    if (master == nullptr) return kParamError;
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    *master = (port & kPortMaster) != 0;
-    return noErr;
-}
+OSStatus CTarnWV9Transporter::IsWordClockMaster(bool* master) { return OutputPortHasBit(kPortMaster, master); }
 
 OSStatus CTarnWV9Transporter::SetWordClockMaster(bool master, UInt32* changed) {
     return WriteClockRoleToOutputPort(master, changed, 1);
 }
 
-OSStatus CTarnWV9Transporter::IsDetectionFast(bool* fast) {
-    if (fast == nullptr) return kParamError;
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    *fast = (port & kPortFastDetect) != 0;
-    return noErr;
-}
+OSStatus CTarnWV9Transporter::IsDetectionFast(bool* fast) { return OutputPortHasBit(kPortFastDetect, fast); }
 
 OSStatus CTarnWV9Transporter::SetDetectionFast(bool fast) { return WriteFastDetectionToOutputPort(fast); }
 
