@@ -120,9 +120,9 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
               std::string::npos);
 }
 
-TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAVTR08AKSVDeviceAQD4AZK16CardAndAnRJ6) {
+TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAVTR08AKSVDeviceAQD4AZK16CardAnRJ6AndAWV9Board) {
     SimNetwork net = SimNetwork::defaultStudio();
-    ASSERT_EQ(net.bus().nodes().size(), 8u);
+    ASSERT_EQ(net.bus().nodes().size(), 9u);
     EXPECT_EQ(net.computer().guid(), 0x000A270000000001u);
     EXPECT_EQ(net.testNode(1).description().modelName, "Tarn Test Node A");
     EXPECT_EQ(net.testNode(2).description().modelName, "Tarn Test Node B");
@@ -131,6 +131,8 @@ TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAVTR08AKSVDeviceAQD4AZK
     EXPECT_EQ(net.hb7(5).description().modelName, "QD4");
     EXPECT_TRUE(net.hb7(6).description().zk16Card);
     EXPECT_EQ(net.hb7(7).node().guid(), 0x4C7E1500000000E6u);
+    EXPECT_EQ(net.hb7(8).wv9Board().setupRestarts(), 0u);
+    EXPECT_EQ(net.hb7(8).node().guid(), 0x4C7E1500000000F9u);
     EXPECT_EQ(Network::active(), &net.network());
 }
 

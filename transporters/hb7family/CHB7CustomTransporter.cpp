@@ -221,6 +221,14 @@ OSStatus CHB7CustomTransporter::HALEEPROMRecoverDefault() {
     return CHB7Transporter::HALEEPROMRecoverDefault();
 }
 
+OSStatus CHB7CustomTransporter::OutputPortHasBit(UInt8 mask, bool* set) const {
+    if (set == nullptr) return kParamError;
+    UInt8 port = 0;
+    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
+    *set = (port & mask) != 0;
+    return noErr;
+}
+
 OSStatus CHB7CustomTransporter::WriteClockRoleToOutputPort(bool master, UInt32* report, UInt32 reported) {
     if (report != nullptr) *report = 0;
     UInt8 port = 0;

@@ -111,6 +111,8 @@ protected:
     // (HB7OutputPort.h); read and written whole.
     OSStatus ReadOutputPort(UInt8* value) const { return ReadUInt8(GetAddressCoreOutputPort(), value); }
     OSStatus WriteOutputPort(UInt8 value) const { return WriteUInt8(GetAddressCoreOutputPort(), value); }
+    // Whether a bit of `mask` is set in that byte; -50 for a null answer.
+    OSStatus OutputPortHasBit(UInt8 mask, bool* set) const;
     // A word-clock role or the fast detection written into that byte (read, rewritten, written back whole),
     // counted as a parameter change and stored in the init table; then the init table's update status. For the
     // role, *report is 0 until the byte is written and `reported` after.

@@ -1,7 +1,7 @@
-// The init-table records of the family's devices with a word-clock output (QD4, RJ6, ZK16): a master record
+// The init-table records of the family's devices with a word-clock output (QD4, RJ6, WV9, ZK16): a master record
 // whose output-port byte also carries the word-clock and fast-detection bits (HB7OutputPort.h), and an HB7
-// record whose MIDI transmitter always keeps the device's eight ports. A device's own record names are aliases
-// of these; its init table stores the two flags through the setters below.
+// record whose MIDI transmitter always keeps the device's eight ports (the WV9 keeps a record of its own there). A
+// device's own record names are aliases of these; its init table stores the two flags through the setters below.
 #pragma once
 
 #include "CHB7TrDump.h"

@@ -1,6 +1,6 @@
 // The word-clock and fast-detection bits of the core output-port byte that the family's devices with a word-clock
-// output share (QD4, RJ6, ZK16), and how a byte is rewritten for a role. The transporters write these bits at run
-// time and their init-table master records (CHB7TrDumpWordClock.h) write the same bits at boot.
+// output share (QD4, RJ6, WV9, ZK16), and how a byte is rewritten for a role. The transporters write these bits at
+// run time and their init-table master records (CHB7TrDumpWordClock.h) write the same bits at boot.
 #pragma once
 
 #include "MacTypes.h"

@@ -86,13 +86,7 @@ OSStatus CZK16TarnTransporter::SetWordClockMaster(bool master, UInt32* changed) 
     return WriteClockRoleToOutputPort(master, changed, 1);
 }
 
-OSStatus CZK16TarnTransporter::IsDetectionFast(bool* fast) {
-    if (fast == nullptr) return hb7::kParamError;
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    *fast = (port & hb7::kPortFastDetect) != 0;
-    return noErr;
-}
+OSStatus CZK16TarnTransporter::IsDetectionFast(bool* fast) { return OutputPortHasBit(hb7::kPortFastDetect, fast); }
 
 OSStatus CZK16TarnTransporter::SetDetectionFast(bool fast) { return WriteFastDetectionToOutputPort(fast); }
 

@@ -31,7 +31,7 @@ constexpr PowerUpRegister kQD4PowerUp[] = {
     {true, 54, 24},          // LQ6 transmitter: audio sequences
 };
 
-// The ZK16 card and the RJ6: the MIDI port as the one sequence of the HB7's transmitter.
+// The ZK16 card, the RJ6 and the WV9 board: the MIDI port as the one sequence of the HB7's transmitter.
 constexpr PowerUpRegister kMIDILinePowerUp[] = {
     {false, 24, 1},          // HB7 transmitter: data block size, the MIDI sequence
     {false, 25, kFDF48000},  // HB7 transmitter: FDF

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "fwsim/bus/Bus.h"
+#include "fwsim/devices/hb7/ClaimRegister.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 #include "fwsim/devices/hb7/QD4Ranges.h"
 #include "fwsim/devices/hb7/MeasuringLQ6Range.h"
@@ -19,15 +20,6 @@ namespace {
 // The Tarn unit's identity: the maker's specifier id with the version that marks a Tarn device.
 constexpr UInt32 kTarnUnitSpecifier = 0x4C7E15;
 constexpr UInt32 kTarnUnitVersion = 0xFFFFFF;
-
-// A claim register changes only by compare-and-swap.
-class ClaimRange : public MemoryRange {
-public:
-    ClaimRange() : MemoryRange(8) { storeBig64(bytes().data(), kFreeAddress); }
-    IOReturn write(UInt64, const UInt8*, UInt32) override { return kIOFireWireTypeError; }
-    UInt64 value() const { return loadBig64(bytes().data()); }
-    void set(UInt64 v) { storeBig64(bytes().data(), v); }
-};
 
 // An address nothing answers on the DRQ3 board: all ones, writes dropped.
 class UnpopulatedRange : public RegisterRange {
@@ -115,6 +107,7 @@ HB7Device HB7Device::wv9(WV9Host host) {
     d.modelName = "WV9";
     d.tarnModel = kWV9TarnModel;
     d.versionText = "WV9 1.0";
+    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
     return d;
 }
 
@@ -233,8 +226,8 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     space.map(coreAddress(kPortLED.offset), kPortLED.bytes, m_portLED, "port LED");
 
     // Tarn space.
-    m_enabler = std::make_shared<ClaimRange>();
-    m_inputPort = std::make_shared<ClaimRange>();
+    m_enabler = std::make_shared<ClaimRegister>();
+    m_inputPort = std::make_shared<ClaimRegister>();
     space.map(tarnRegister(kEnablerAddress), 8, m_enabler, "enabler address");
     space.map(tarnRegister(kInputPortAddress), 8, m_inputPort, "input-port address");
     m_mode = space.mapMemory(tarnRegister(kTransporterMode), 4, "transporter mode");
@@ -278,8 +271,8 @@ void HB7DeviceModel::powerUp(std::span<const firmware::PowerUpRegister> register
 
 // A bus reset frees both claims; the computer claims again in the new generation.
 void HB7DeviceModel::busReset(UInt32) {
-    static_cast<ClaimRange&>(*m_enabler).set(kFreeAddress);
-    static_cast<ClaimRange&>(*m_inputPort).set(kFreeAddress);
+    static_cast<ClaimRegister&>(*m_enabler).set(kFreeAddress);
+    static_cast<ClaimRegister&>(*m_inputPort).set(kFreeAddress);
     if (m_wv9) m_wv9->busReset();
 }
 
@@ -358,12 +351,12 @@ void HB7DeviceModel::setLQ6Register(UInt32 chip, UInt32 r, UInt8 value) {
 
 UInt64 HB7DeviceModel::enablerAddress() const {
     std::lock_guard lock(m_bus->mutex());
-    return static_cast<ClaimRange&>(*m_enabler).value();
+    return static_cast<ClaimRegister&>(*m_enabler).value();
 }
 
 void HB7DeviceModel::setEnablerAddress(UInt64 address) {
     std::lock_guard lock(m_bus->mutex());
-    static_cast<ClaimRange&>(*m_enabler).set(address);
+    static_cast<ClaimRegister&>(*m_enabler).set(address);
 }
 
 UInt16 HB7DeviceModel::transporterMode() const {

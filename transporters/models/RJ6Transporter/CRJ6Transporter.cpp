@@ -100,12 +100,7 @@ OSStatus CRJ6Transporter::SetWordClockMasterOnInitTable(bool master) {
 
 OSStatus CRJ6Transporter::SetDetectionFast(bool fast) { return WriteFastDetectionToOutputPort(fast); }
 
-OSStatus CRJ6Transporter::IsDetectionFast(bool* fast) {
-    UInt8 port = 0;
-    if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-    *fast = (port & hb7::kPortFastDetect) != 0;
-    return noErr;
-}
+OSStatus CRJ6Transporter::IsDetectionFast(bool* fast) { return OutputPortHasBit(hb7::kPortFastDetect, fast); }
 
 OSStatus CRJ6Transporter::SetWordClockMaster(bool master, UInt32* delay) {
     return WriteClockRoleToOutputPort(master, delay, hb7model::kWordClockMasterDelayMs);

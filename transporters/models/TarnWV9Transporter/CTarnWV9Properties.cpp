@@ -42,10 +42,9 @@ bool CTarnWV9Transporter::CTarnWV9TransporterPropertyDispatch::getProperty(unsig
     case kAudioInputChanMask:
     case kAudioOutputChanMask:
     case kSelInputChanMask:
-        return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
-                                          text);
-    case kInputConnectionOrder: return halshared::answerText(text, t.m_inputChannelMap.getConnectionOrderString());
-    case kOutputConnectionOrder: return halshared::answerText(text, t.m_outputChannelMap.getConnectionOrderString());
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder:
+        return halshared::channelRowText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap, text);
     default: return false;
     }
 }

@@ -1,22 +1,13 @@
-// The WV9's init table: the family's, with the board's stream counts, a master record that also carries the
-// word-clock and fast-detection bits of the output-port byte, an HB7 record that keeps no subsequence count,
-// and LQ6 records whose setting block sets bit 0x20 of the chip's register 0x64.
+// The WV9's init table: the family's, with the board's stream counts, the family's word-clock master record (its
+// output-port byte carries the word-clock and fast-detection bits), an HB7 record that keeps no subsequence
+// count, and LQ6 records whose setting block sets bit 0x20 of the chip's register 0x64.
 #pragma once
 
 #include "CHB7TrDump.h"
+#include "CHB7TrDumpWordClock.h"
 #include "CHB7TrInitTable.h"
 
-class CTarnWV9TrDumpMaster : public CHB7TrDumpMaster {
-public:
-    using CHB7TrDumpMaster::CHB7TrDumpMaster;
-    void GetImage(UInt8* out) const override;
-    virtual void SetWordClockMaster(bool master) { m_wordClockMaster = master; }
-    virtual void SetDetectionFast(bool fast) { m_detectionFast = fast; }
-
-private:
-    bool m_wordClockMaster = true;
-    bool m_detectionFast = false;
-};
+using CTarnWV9TrDumpMaster = CHB7TrDumpWordClockMaster;
 
 class CTarnWV9TrDumpHB7 : public CHB7TrDumpHB7 {
 public:
@@ -37,10 +28,7 @@ public:
                         const UInt64* lq6Addresses, UInt64 tarnAddress, UInt32 transmitStreams, UInt32 audioInputs,
                         UInt32 midiInputs);
 
-    // 0, or -50 when the master record is not the WV9's.
-    virtual OSStatus SetWordClockMaster(bool master);
-    virtual OSStatus SetDetectionFast(bool fast);
-
-private:
-    CTarnWV9TrDumpMaster* WV9Master() const;
+    // 0, or -50 when the master record has no word-clock bits.
+    virtual OSStatus SetWordClockMaster(bool master) { return hb7::SetWordClockMaster(m_masterRecord.get(), master); }
+    virtual OSStatus SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }
 };

@@ -8,6 +8,7 @@
 #include "CLQ6.h"
 #include "CTarnWV9TrInitTable.h"
 #include "HB7ChipFailure.h"
+#include "HB7OutputPort.h"
 #include "HB7Status.h"
 #include "IApplicationProperties.h"
 #include "TarnRunLoopPost.h"
@@ -101,7 +102,7 @@ OSStatus CTarnWV9Transporter::InitializeInitTable() {
     if (auto* table = dynamic_cast<CTarnWV9TrInitTable*>(m_initTable.get())) {
         UInt8 port = 0;
         if (OSStatus status = ReadOutputPort(&port); status != noErr) return status;
-        table->SetWordClockMaster((port & wv9::kPortMaster) != 0);
+        table->SetWordClockMaster((port & hb7::kPortMaster) != 0);
     }
     return noErr;
 }

@@ -204,9 +204,6 @@ protected:
     void BeforeSYTSynchChannelWrite(UInt32 channel) override;
 
 private:
-    OSStatus ReadOutputPort(UInt8* value) const;
-    // Reads the port byte, keeps the bits of `keep`, sets those of `set`, and writes it back.
-    OSStatus WriteOutputPortBits(UInt8 keep, UInt8 set);
     // The answer of the stream layout for audio counts `audioIn` / `audioOut`; the family answers other types.
     bool LayoutMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 audioIn, UInt32 audioOut,
                             UInt32* max) const;

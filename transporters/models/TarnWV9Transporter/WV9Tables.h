@@ -51,11 +51,6 @@ constexpr bool IsWV9Rate(UInt32 rate) {
     return false;
 }
 
-// The byte of the core output port.
-constexpr UInt8 kPortSlave = 0x04;       // set while the board is not word-clock master
-constexpr UInt8 kPortMaster = 0x20;      // set while the board is word-clock master
-constexpr UInt8 kPortFastDetect = 0x40;  // fast word-clock transition detection
-
 // Image byte 52, the LQ6 setting record's value for the chip's register 0x64: the WV9 sets its bit 0x20.
 constexpr UInt32 kLQ6SettingByte = 52;
 constexpr UInt8 kLQ6SettingBit = 0x20;

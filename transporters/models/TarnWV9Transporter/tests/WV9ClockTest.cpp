@@ -3,6 +3,7 @@
 #include "CHB7TrDump.h"
 #include "HB7Status.h"
 #include "WV9Fixture.h"
+#include "HB7OutputPort.h"
 #include "WV9Tables.h"
 
 using namespace fwsim;
@@ -37,8 +38,8 @@ TEST_F(WV9Fixture, TheClockRoleIsAReadModifyWriteOfThePortByte) {
         bool master = !c.master;
         ASSERT_EQ(transporter->IsWordClockMaster(&master), noErr);
         EXPECT_EQ(master, c.master);
-        EXPECT_EQ(bootPortByte(device()) & (wv9::kPortMaster | wv9::kPortSlave),
-                  c.master ? wv9::kPortMaster : wv9::kPortSlave);
+        EXPECT_EQ(bootPortByte(device()) & (hb7::kPortMaster | hb7::kPortSlave),
+                  c.master ? hb7::kPortMaster : hb7::kPortSlave);
     }
 }
 
@@ -50,10 +51,10 @@ TEST_F(WV9Fixture, FastDetectionIsBitSixOfThePortByte) {
     bool fast = false;
     ASSERT_EQ(transporter->IsDetectionFast(&fast), noErr);
     EXPECT_TRUE(fast);
-    EXPECT_NE(bootPortByte(device()) & wv9::kPortFastDetect, 0);
+    EXPECT_NE(bootPortByte(device()) & hb7::kPortFastDetect, 0);
     ASSERT_EQ(transporter->SetDetectionFast(false), noErr);
     EXPECT_EQ(device().outputPort(), 0x24);
-    EXPECT_EQ(bootPortByte(device()) & wv9::kPortFastDetect, 0);
+    EXPECT_EQ(bootPortByte(device()) & hb7::kPortFastDetect, 0);
 }
 
 // A failing read leaves the port and the init table alone.
@@ -77,7 +78,7 @@ TEST_F(WV9Fixture, TheInitTableTakesTheRoleTheBoardShowsAtTheClaim) {
         setOutputPort(port);
         ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
         ASSERT_EQ(transporter->SetDetectionFast(false), noErr);  // writes the table out
-        EXPECT_EQ(bootPortByte(device()) & (wv9::kPortMaster | wv9::kPortSlave), port) << int{port};
+        EXPECT_EQ(bootPortByte(device()) & (hb7::kPortMaster | hb7::kPortSlave), port) << int{port};
     }
 }
 

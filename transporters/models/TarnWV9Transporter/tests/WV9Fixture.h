@@ -15,11 +15,9 @@
 
 #include "CTarnWV9TrInitTable.h"
 #include "CTarnWV9Transporter.h"
+#include "HB7ModelFixture.h"
 #include "MacErrors.h"
 #include "PlatformClock.h"
-#include "SimulatedBus.h"
-#include "Subject.h"
-#include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 
 class WV9TestTransporter : public CTarnWV9Transporter {
 public:
@@ -86,15 +84,21 @@ private:
     std::vector<std::vector<UInt8>> m_bodies;
 };
 
-class WV9Fixture : public ::testing::Test {
+// A host instrument that keeps the serial link off, and the board in it.
+inline fwsim::WV9Host SilentHost() {
+    fwsim::WV9Host host;
+    host.serialEnabled = false;
+    return host;
+}
+inline fwsim::HB7Device SilentWV9() { return fwsim::HB7Device::wv9(SilentHost()); }
+
+class WV9Fixture : public tarn_test::HB7ModelFixture<WV9TestTransporter, &SilentWV9> {
 protected:
     // The host keeps its link off and the transporter's threads are stopped once the board is claimed.
-    void start(bool claim = true) { startWithHost(claim, silentHost(), false); }
+    void start(bool claim = true) { startWithHost(claim, SilentHost(), false); }
     // The transporter's threads run with this host unless `threads` is false.
     void startWithHost(bool claim, const fwsim::WV9Host& host, bool threads = true) {
-        transporter.reset();
-        sim = std::make_unique<SimulatedBus>(fwsim::SimNetwork::withComputerAnd(fwsim::HB7Device::wv9(host)));
-        transporter = std::make_unique<WV9TestTransporter>(sim->bus(), sim->node(1), &subject, nullptr);
+        HB7ModelFixture::start(fwsim::HB7Device::wv9(host), false, nullptr);
         if (claim) {
             ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
         }
@@ -104,11 +108,6 @@ protected:
             transporter->waitForThreadsToQuit();
             node().clearLog();
         }
-    }
-    static fwsim::WV9Host silentHost() {
-        fwsim::WV9Host host;
-        host.serialEnabled = false;
-        return host;
     }
     UInt64 outputPort() const { return transporter->GetAddressCoreOutputPort(); }
     void setOutputPort(UInt8 value) {
@@ -130,17 +129,7 @@ protected:
         return max;
     }
     ~WV9Fixture() noexcept override = default;
-    void TearDown() override {
-        transporter.reset();
-        sim.reset();
-    }
-    fwsim::Node& node() { return sim->net.node(1); }
-    fwsim::HB7DeviceModel& device() { return sim->net.hb7(1); }
     fwsim::WV9Board& board() { return sim->net.hb7(1).wv9Board(); }
 
     platform::VirtualTimeScope virtualTime;
-
-    VelmorTarn::Subject subject;
-    std::unique_ptr<SimulatedBus> sim;
-    std::unique_ptr<WV9TestTransporter> transporter;
 };

@@ -95,7 +95,7 @@ TEST_F(WV9SerialLink, TheSerialPortIsReadThenClaimedByCompareAndSwap) {
 }
 
 TEST_F(WV9SerialLink, WithoutItsOwnClaimThePortIsRefusedButTheReceiveThreadStarts) {
-    startWithHost(false, silentHost());
+    startWithHost(false, SilentHost());
     // Another object of this computer holds the board: the claim succeeds without being this transporter's own.
     device().setEnablerAddress((UInt64{computerNodeID()} << 48) | 0x123400);
     ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
@@ -200,7 +200,7 @@ TEST(OneResourceSemaphore, ReleasesWhileFreeCountOnce) {
 
 // The polling thread waits for a host that keeps the link off; the transporter goes at once, in virtual time.
 TEST_F(WV9SerialLink, TheThreadsQuitWithinASecondWhenTheTransporterGoes) {
-    startWithHost(true, silentHost());
+    startWithHost(true, SilentHost());
     sim->net.advanceMs(1000);
     const std::uint64_t before = platform::Clock::nowMs();
     transporter.reset();
@@ -209,7 +209,7 @@ TEST_F(WV9SerialLink, TheThreadsQuitWithinASecondWhenTheTransporterGoes) {
 
 // Until the host enables the link the polling thread asks the monitor once a second of the platform clock.
 TEST_F(WV9SerialLink, ThePollingThreadStartsTheLinkOnceTheHostEnablesIt) {
-    startWithHost(true, silentHost());
+    startWithHost(true, SilentHost());
     EXPECT_TRUE(board().hostReceived().empty());
     board().setHost(WV9Host{});
     // The clock moves only when this thread moves it: a second at a time until the thread has looked again.

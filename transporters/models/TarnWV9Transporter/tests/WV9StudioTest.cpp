@@ -3,12 +3,10 @@
 // counts.
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "ITarnBusManager.h"
-#include "ItCMS.h"
-#include "SimulatedStudioFixture.h"
+#include "ServiceStudioFixture.h"
+#include "WV9StudioSettle.h"
 
 using namespace fwsim;
 
@@ -17,33 +15,15 @@ namespace {
 
 constexpr UInt64 kWV9 = 0x4C7E1500000000F9ull;
 
-class WV9Studio : public SimulatedStudioFixture {
+class WV9Studio : public ServiceStudioFixture {
 protected:
-    WV9Studio() : m_service(VelmorTarn::createtCMS()) {}
-    ~WV9Studio() override {
-        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) delete busManager;
-        VelmorTarn::releaseCMS();
-    }
-
     // The board as a scenario names it: the HB7 device with the "wv9" profile, in a host instrument that keeps
     // the serial link off unless `host` gives its parameters.
     void start(const std::string& host = R"("hostSerial": false)") {
-        startNetwork(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [
+        startService(SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [
             {"model": "hb7", "guid": "0x4C7E1500000000F9", "params": {"profile": "wv9", )" + host + "}}]}]}"));
-        m_service->enumerateAndCreateBusManagers(&m_plugInManager, m_busManagers);
-        ASSERT_EQ(m_busManagers.size(), 1u);
     }
-    // Moves the clock a millisecond at a time, handling what the enabler's run loop receives, until `done` holds
-    // (the transporter's threads work meanwhile); false when it never does within a minute of virtual time.
-    bool settle(const std::function<bool()>& done) {
-        for (UInt32 ms = 0; ms < 60000; ++ms) {
-            if (done()) return true;
-            net().advanceMs(1);
-            pump();
-            std::this_thread::yield();
-        }
-        return done();
-    }
+    bool settle(const std::function<bool()>& done) { return SettleWhileThreadsWork(net(), done); }
     std::size_t plugCount(UInt64 guid, bool input, UInt32 type) {
         VelmorTarn::ITarnDevice* d = device(guid);
         if (d == nullptr) return 0;
@@ -51,15 +31,6 @@ protected:
         d->getPlugIds(input, type, plugs);
         return plugs.size();
     }
-    VelmorTarn::ITarnDevice* device(UInt64 guid) {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        m_busManagers.front()->getDeviceList(devices, false);
-        for (VelmorTarn::ITarnDevice* d : devices)
-            if (!d->isStreamingDriver() && d->getGUID() == guid) return d;
-        return nullptr;
-    }
-    VelmorTarn::ItCMS* m_service;
-    std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;
 };
 
 TEST_F(WV9Studio, TheEnablerClaimsTheBoardThroughItsBundleWithItsDefaults) {
