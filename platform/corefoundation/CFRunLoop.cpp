@@ -325,6 +325,8 @@ __CFRunLoop::~__CFRunLoop() {
         detachAllLocked(*this, detachedSources, detachedTimers);
         eraseOne(g_followers, static_cast<CFRunLoopRef>(this));
     }
+    // One who waits for the followers to settle may be waiting on this one: it is gone, so look again.
+    g_followerSettled.notify_all();
     for (CFRunLoopSourceRef source : detachedSources) CFRelease(source);
     for (CFRunLoopTimerRef timer : detachedTimers) CFRelease(timer);
 }

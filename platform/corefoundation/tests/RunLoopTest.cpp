@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 #include "CFRunLoop.h"
 #include "CFString.h"
 #include "PlatformClock.h"
+#include "TarnRunLoopClock.h"
 #include "TarnRunLoopPost.h"
 
 namespace {
@@ -630,3 +632,28 @@ TEST(RunLoopModes, ATimerFiresOnlyInTheModeItWasAddedIn) {
         EXPECT_EQ(fired, 1);
     });
 }
+
+namespace {
+
+// A follower whose thread has ended without running: it never settles, so a wait for the followers is held by it
+// until it is released.
+TEST(RunLoopFollowers, AWaitHeldByAFollowerEndsWhenTheFollowerGoes) {
+    platform::VirtualTimeScope virtualTime;
+    std::promise<void> registered;
+    std::promise<void> mayEnd;
+    std::thread worker([&] {
+        TarnCFRunLoopSetFollowsClock(CFRunLoopGetCurrent(), true);
+        registered.set_value();
+        mayEnd.get_future().wait();
+    });
+    registered.get_future().wait();
+    std::future<Boolean> caughtUp = std::async(std::launch::async, [] { return TarnCFRunLoopWaitForFollowers(); });
+    // The wait cannot end while the follower is there; it must end as soon as the follower's thread ends and the
+    // loop goes, long before the wait's own limit.
+    mayEnd.set_value();
+    worker.join();
+    ASSERT_EQ(caughtUp.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(caughtUp.get());
+}
+
+}  // namespace
