@@ -253,9 +253,12 @@ void CTarnAsyncPort::BusResetProc() {
     CCriticalSectionLocker lock(m_lock);
     MarkDisconnected();
     m_connectionFailed = false;
+    // Cleared before the destroying flag is read: a destruction that sets the flag and then the event while this
+    // waits for the lock is seen either way, never lost to the clearing (the wait below would then hold the lock
+    // the destruction needs).
+    m_cancelWait.ResetEvent();
     if (m_destroying || !DeviceOnline()) return;
     if (m_busResetThread.CountQueued(this) > 0) return;
-    m_cancelWait.ResetEvent();
     if (m_cancelWait.Wait(kReconnectDelayMs) == CComSingleEvent::kSignalled) return;
     if (m_busResetThread.CountQueued(this) > 0) return;
     if (Connect() < 0) NotifyReconnectError();
