@@ -147,6 +147,9 @@ struct NoticeCase {
     std::vector<std::string> entities;
 };
 
+// The case's name is enough in a report (the default would dump the struct's bytes).
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
 class MIDIDriverNotices : public MIDIDriverFixture, public ::testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(MIDIDriverNotices, ChangeTheEntitiesAsThePlugsChanged) {
