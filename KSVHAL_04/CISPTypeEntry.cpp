@@ -8,7 +8,7 @@
 namespace {
 
 // Event types listed by bits 0-3 of the mask: AM824, 24-bit x 4 audio pack, 32-bit floating point, none.
-constexpr UInt32 kEventTypesByBit[] = {0, 1, 2, 0xFFFFFFFF};
+constexpr UInt32 kEventTypesByBit[] = {0, 1, 2, CISP::kNoEventType};
 
 }  // namespace
 
