@@ -26,8 +26,6 @@ public:
     OSStatus CreateInitEntryTable(CGenericTransporter* t, UInt32& bytesWritten, UInt32 plugLayout);
     // Writes the 8-byte end entry at `address`.
     OSStatus WriteInitEntryTableEnd(CGenericTransporter* t, UInt64 address);
-    OSStatus ParseBankData(const UInt8*) { return 0; }
-    void Terminate() {}
     void DebugDump() const;
 
 private:

@@ -213,8 +213,6 @@ private:
     OSStatus HasSequences(UInt32 id, bool& any);
     // The number of output ports of the current layout (every output stream, used or not).
     OSStatus NumOutputPorts(UInt32* count);
-    // The entry's input port, null with the lookup's status (0 when the port does not exist).
-    OSStatus InputISP(UInt32 stream, CISP*& isp, OSStatus& status);
     // SYT offset of the stream's input port for a phase of `percent` of the period, aiming at the device's
     // receive target phase.
     OSStatus ApplyInputPhase(UInt32 stream, UInt32 period, bool readOutputDelay,

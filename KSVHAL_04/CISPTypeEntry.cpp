@@ -8,9 +8,7 @@
 namespace {
 
 // Event types listed by bits 0-3 of the mask: AM824, 24-bit x 4 audio pack, 32-bit floating point, none.
-constexpr UInt32 kEventTypesByBit[] = {0, 1, 2, 0xFFFFFFFF};
-
-UInt32 Half(const UInt8* at) { return (UInt32{at[0]} << 8) | at[1]; }
+constexpr UInt32 kEventTypesByBit[] = {0, 1, 2, CISP::kNoEventType};
 
 }  // namespace
 

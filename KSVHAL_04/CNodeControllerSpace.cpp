@@ -54,10 +54,6 @@ void CNodeControllerSpace::GetAddress_EnablerAddress(UInt64& address) const {
     address = m_baseAddress + NODE_CONTROLLER_SPACE_ENABLER_ADDRESS_OFFSET;
 }
 
-void CNodeControllerSpace::GetAddress_Reboot(UInt64& address) const {
-    address = m_baseAddress + NODE_CONTROLLER_SPACE_REBOOT_OFFSET;
-}
-
 void CNodeControllerSpace::GetAddress_TransporterNickname(UInt64& address) const {
     address = m_baseAddress + NicknameOffset();
 }

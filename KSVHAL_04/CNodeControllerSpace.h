@@ -67,7 +67,6 @@ public:
     OSStatus SetTransporterNickname(const std::string& name, CGenericTransporter* t);
     void GetAddress_TransporterNickname(UInt64& address) const;
     void GetAddress_EnablerAddress(UInt64& address) const;
-    void GetAddress_Reboot(UInt64& address) const;
     OSStatus Reboot(CGenericTransporter* t);
     // -50 and nothing written while no init-entry address is set.
     OSStatus CreateInitEntryTable(CGenericTransporter* t, UInt32& bytesWritten);

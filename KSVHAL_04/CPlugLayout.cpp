@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ByteOrder.h"
+#include "ITarnPlug.h"
 #include "MacErrors.h"
 
 namespace {
@@ -233,7 +234,7 @@ OSStatus CPlugLayout::GetSequenceDataTypeList(bool input, UInt32 id, UInt32 type
                       [&](CVTRTypeEntry& e) { return e.GetSequenceDataTypeList(id, type, seq, list); });
 }
 OSStatus CPlugLayout::GetSequenceDataType(bool input, UInt32 id, UInt32 type, UInt32 seq, UInt32* dataType) {
-    *dataType = 0xFFFFFFFF;
+    *dataType = VelmorTarn::kDataTypeNone;
     return OnVTREntry(input, id, type,
                       [&](CVTRTypeEntry& e) { return e.GetSequenceDataType(id, type, seq, dataType); });
 }

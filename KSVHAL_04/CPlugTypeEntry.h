@@ -27,6 +27,9 @@ protected:
     CPlugTypeEntry(UInt32 numberOfPlugs, UInt32 startIndex, UInt8 directionByte, UInt32 rateMask);
     ~CPlugTypeEntry() = default;
 
+    // A 16-bit field of the device's table image (most significant byte first).
+    static UInt32 Half(const UInt8* at) { return (UInt32{at[0]} << 8) | at[1]; }
+
     // Binds plugs start index .. start index + number - 1 of the space (`at(position)` gives the block or
     // null); a missing block ends the binding with -18, the plugs bound so far kept.
     template <class Plug, class At>

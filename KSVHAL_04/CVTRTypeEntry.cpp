@@ -24,8 +24,6 @@ constexpr UInt32 DataTypeOf(UInt32 subformat) {
     }
 }
 
-UInt32 Half(const UInt8* at) { return (UInt32{at[0]} << 8) | at[1]; }
-
 }  // namespace
 
 CVTRTypeEntry::CVTRTypeEntry(const UInt8* image)

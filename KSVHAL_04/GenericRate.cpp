@@ -71,7 +71,7 @@ OSStatus CGenericTransporter::GetEventTypeList(bool input, UInt32 id, std::vecto
 }
 
 OSStatus CGenericTransporter::GetEventType(bool input, UInt32 id, UInt32* type) {
-    *type = 0xFFFFFFFF;
+    *type = CISP::kNoEventType;
     if (!IsUnderControl()) return kTarnDeviceNotOurs;
     if (!input) return m_pCoreSpace->GetEventType(false, id, type);
     ISOCHID_MAPPING_STRUCT* entry = nullptr;

@@ -134,6 +134,12 @@ TEST_F(GenericRate, PlugIdentifiersAreTheFixedOnesAndTheNullOneForAnAbsentKey) {
     EXPECT_EQ(t().getPlugHALID(false, 0, 16, 0, 0), "{00000000-0000-0000-0000-000000000000}");
     EXPECT_EQ(t().getPlugHALID(true, 0, 0, 0, 0), "{d7f53d7d-6879-11da-b813-000a9567373a}");
     EXPECT_NE(t().getPlugHALID(true, 2, 0, 0, 0), t().getPlugHALID(true, 2, 0, 0, 0));
+    // Another plug type gets a fresh identifier of the same form, never the null one.
+    const std::string fresh = t().getPlugHALID(true, 2, 0, 0, 0);
+    EXPECT_EQ(fresh.size(), 38u) << fresh;
+    EXPECT_EQ(fresh.front(), '{') << fresh;
+    EXPECT_EQ(fresh.back(), '}') << fresh;
+    EXPECT_NE(fresh, "{00000000-0000-0000-0000-000000000000}");
 }
 
 // The input audio channels are the input streams less the output MIDI subsequences: the studio device's five

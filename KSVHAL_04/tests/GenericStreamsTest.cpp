@@ -239,7 +239,7 @@ TEST_F(GenericStreams, ABusResetDuringStartIsReportedAndLeavesNothingAllocated) 
         SetUp();
         ASSERT_EQ(t().SetIsochChannel(false, 0, 3), noErr);
         sim().net.faults().add(FaultRule::resetBefore().at(c.at));
-        EXPECT_NE(t().Start(false), noErr) << c.what;
+        EXPECT_EQ(t().Start(false), kIOFireWireBusReset) << c.what;
         SimulatedBus::pump();
         EXPECT_EQ(bandwidth(), kAllBandwidth) << c.what;
         EXPECT_EQ(sim().net.irm().channelsAvailableHi(), 0xFFFFFFFFu) << c.what;
