@@ -43,6 +43,18 @@ public:
     }
 };
 
+// A model's board: one LQ6 chip (the default), the model's id as its own and as the unit key, its name with
+// version 1.0, and its firmware.
+HB7Device modelBoard(UInt32 model, const char* name, std::span<const firmware::PowerUpRegister> powerUp) {
+    HB7Device d;
+    d.modelId = model;
+    d.tarnModel = model;
+    d.modelName = name;
+    d.versionText = std::string(name) + " 1.0";
+    d.firmwarePowerUp = powerUp;
+    return d;
+}
+
 }  // namespace
 
 // The TX control byte: the firmware shows what it was last told, unless a test holds it at its state (a
@@ -88,50 +100,26 @@ private:
 };
 
 HB7Device HB7Device::qd4() {
-    HB7Device d;
-    d.lq6Count = 1;
-    d.modelId = kQD4TarnModel;
-    d.modelName = "QD4";
-    d.tarnModel = kQD4TarnModel;
-    d.versionText = "QD4 1.0";
+    HB7Device d = modelBoard(kQD4TarnModel, "QD4", firmware::kQD4PowerUp);
     d.quadletOutputPort = true;
-    d.firmwarePowerUp = firmware::kQD4PowerUp;
     return d;
 }
 
 HB7Device HB7Device::wv9(WV9Host host) {
-    HB7Device d;
+    HB7Device d = modelBoard(kWV9TarnModel, "WV9", firmware::kMIDILinePowerUp);
     d.wv9Host = std::move(host);
-    d.lq6Count = 1;
-    d.modelId = kWV9TarnModel;
-    d.modelName = "WV9";
-    d.tarnModel = kWV9TarnModel;
-    d.versionText = "WV9 1.0";
-    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
     return d;
 }
 
 HB7Device HB7Device::zk16(bool modeSwitchZK16) {
-    HB7Device d;
-    d.lq6Count = 1;
+    HB7Device d = modelBoard(kZK16Model, "ZK16", firmware::kMIDILinePowerUp);
     d.zk16Card = true;
     d.zk16ModeSwitch = modeSwitchZK16;
-    d.modelId = kZK16Model;
-    d.tarnModel = kZK16Model;
-    d.modelName = "ZK16";
-    d.versionText = "ZK16 1.0";
-    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
     return d;
 }
 
 HB7Device HB7Device::rj6() {
-    HB7Device d;
-    d.lq6Count = 1;
-    d.modelId = kRJ6TarnModel;
-    d.modelName = "RJ6";
-    d.tarnModel = kRJ6TarnModel;
-    d.versionText = "RJ6 1.0";
-    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
+    HB7Device d = modelBoard(kRJ6TarnModel, "RJ6", firmware::kMIDILinePowerUp);
     d.outputPortReportsRole = true;
     d.outputPortAtPowerUp = kOutputPortSlave | kOutputPortNotMaster;  // word-clock slave
     return d;
