@@ -324,6 +324,17 @@ void HB7DeviceModel::setByteAt(const std::shared_ptr<MemoryRange>& range, UInt32
     range->bytes().at(offset) = value;
 }
 
+UInt16 HB7DeviceModel::big16At(const std::shared_ptr<MemoryRange>& range, UInt32 offset) const {
+    std::lock_guard lock(m_bus->mutex());
+    return static_cast<UInt16>((range->bytes().at(offset) << 8) | range->bytes().at(offset + 1));
+}
+
+void HB7DeviceModel::setBig16At(const std::shared_ptr<MemoryRange>& range, UInt32 offset, UInt16 value) {
+    std::lock_guard lock(m_bus->mutex());
+    range->bytes().at(offset) = static_cast<UInt8>(value >> 8);
+    range->bytes().at(offset + 1) = static_cast<UInt8>(value);
+}
+
 UInt8 HB7DeviceModel::hb7Register(UInt32 r) const { return byteAt(m_hb7, r); }
 void HB7DeviceModel::setHB7Register(UInt32 r, UInt8 value) { setByteAt(m_hb7, r, value); }
 
@@ -348,29 +359,27 @@ void HB7DeviceModel::setEnablerAddress(UInt64 address) {
 }
 
 UInt16 HB7DeviceModel::transporterMode() const {
-    return static_cast<UInt16>((byteAt(m_mode, 0) << 8) | byteAt(m_mode, 1));
+    return big16At(m_mode, 0);
 }
 
 UInt16 HB7DeviceModel::bootTransporterMode() const {
-    return static_cast<UInt16>((byteAt(m_boot, kBootTransporterMode) << 8) | byteAt(m_boot, kBootTransporterMode + 1));
+    return big16At(m_boot, kBootTransporterMode);
 }
 
 void HB7DeviceModel::setTransporterMode(UInt16 mode) {
-    setByteAt(m_mode, 0, static_cast<UInt8>(mode >> 8));
-    setByteAt(m_mode, 1, static_cast<UInt8>(mode));
+    setBig16At(m_mode, 0, mode);
 }
 
 UInt16 HB7DeviceModel::bandwidthRequest(UInt32 stream) const {
-    return static_cast<UInt16>((byteAt(m_requests, 4 * stream) << 8) | byteAt(m_requests, 4 * stream + 1));
+    return big16At(m_requests, 4 * stream);
 }
 
 UInt16 HB7DeviceModel::channelRequest(UInt32 stream) const {
-    return static_cast<UInt16>((byteAt(m_requests, 4 * stream + 2) << 8) | byteAt(m_requests, 4 * stream + 3));
+    return big16At(m_requests, 4 * stream + 2);
 }
 
 void HB7DeviceModel::setBandwidthRequest(UInt32 stream, UInt16 units) {
-    setByteAt(m_requests, 4 * stream, static_cast<UInt8>(units >> 8));
-    setByteAt(m_requests, 4 * stream + 1, static_cast<UInt8>(units));
+    setBig16At(m_requests, 4 * stream, units);
 }
 
 UInt8 HB7DeviceModel::txControl() const { return byteAt(m_txControl, 0); }
