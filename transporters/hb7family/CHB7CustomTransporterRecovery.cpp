@@ -44,14 +44,7 @@ OSStatus CHB7CustomTransporter::RecoverDefaultInitTableParametersCustom() {
     const DefaultHB7Options& h = GetDefaultHB7Options();
     RecoverModelDependParamPreProc();
     try {
-        Step(table.SetHB7DAInFormat(h.daInFormat));
-        Step(table.SetHB7DAInBitSize(h.daInBitSize));
-        Step(table.SetHB7ExtClockFormat(h.extClockFormat));
-        Step(table.SetHB7ExtClockBitSize(h.extClockBitSize));
-        Step(table.SetHB7ExtClockEnable(h.extClockEnable));
-        Step(table.SetHB7AutoMute(h.autoMute));
-        Step(table.SetHB7PCorrectEnable(h.pCorrectEnable));
-        Step(table.SetHB7RxSYTDelayOffset(h.rxSYTDelayOffset));
+        RecoverHB7InitTableDefaults(h);
 
         if (m_model == kModelVTR05) {
             for (UInt32 i = 0; i < m_numLQ6; ++i) RecoverLQ6InitTableDefaults(i, GetDefaultLQ6Options());

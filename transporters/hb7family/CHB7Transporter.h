@@ -30,6 +30,7 @@ class CLQ6;
 class CHB7TrInitTable;
 namespace hb7 {
 struct DefaultLQ6Options;
+struct DefaultHB7Options;
 }  // namespace hb7
 
 namespace VelmorTarn {
@@ -477,6 +478,8 @@ protected:
     // The last steps of Initialize for the output streams: an old HAL EEPROM area brings them to the defaults
     // with both directions stopped; otherwise, when restartOutput, their requests are renewed and they restart.
     void SettleOutputStreams(bool restartOutput);
+    // Writes the HB7 chip's format and clock defaults into the init table; a failing setter throws its status.
+    void RecoverHB7InitTableDefaults(const hb7::DefaultHB7Options& options);
     // Writes LQ6 chip i's clock and format defaults into the init table; a failing setter throws its status.
     void RecoverLQ6InitTableDefaults(UInt32 i, const hb7::DefaultLQ6Options& options);
 

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "ByteOrder.h"
 #include "HB7AddressMap.h"
 #include "LQ6RegisterMap.h"
 #include "PlatformClock.h"
@@ -110,7 +111,7 @@ void CHB7Transporter::DebugTarnSpaceregisters() {
         UInt8 bytes[4] = {};
         UInt32 size = sizeof bytes;
         const OSStatus status = ReadBlockWithRetry(GetAddressTARNSpace() + offset, &size, bytes);
-        *value = (UInt32{bytes[0]} << 24) | (UInt32{bytes[1]} << 16) | (UInt32{bytes[2]} << 8) | bytes[3];
+        *value = QuadletFromBusBytes(bytes);
         return status == noErr && size == sizeof bytes;
     };
     UInt32 asyncStatus = 0;

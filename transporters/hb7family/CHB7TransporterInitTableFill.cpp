@@ -179,14 +179,7 @@ OSStatus CHB7Transporter::RecoverDefaultInitTableParameters() {
     const DefaultHB7Options& h = model3 ? kDefaultHB7OptionsVTR05 : IsDRQ3() ? kDefaultHB7OptionsDRQ3
                                                                               : kDefaultHB7OptionsVTR04;
     try {
-        Step(table.SetHB7DAInFormat(h.daInFormat));
-        Step(table.SetHB7DAInBitSize(h.daInBitSize));
-        Step(table.SetHB7ExtClockFormat(h.extClockFormat));
-        Step(table.SetHB7ExtClockBitSize(h.extClockBitSize));
-        Step(table.SetHB7ExtClockEnable(h.extClockEnable));
-        Step(table.SetHB7AutoMute(h.autoMute));
-        Step(table.SetHB7PCorrectEnable(h.pCorrectEnable));
-        Step(table.SetHB7RxSYTDelayOffset(h.rxSYTDelayOffset));
+        RecoverHB7InitTableDefaults(h);
 
         if (model3) {
             for (UInt32 i = 0; i < m_numLQ6; ++i) RecoverLQ6InitTableDefaults(i, kDefaultLQ6Options);
@@ -257,6 +250,19 @@ OSStatus CHB7Transporter::RecoverDefaultInitTableParameters() {
     if (result == noErr) result = InitTableValidate();
     if (result == noErr) InitTableClearCorruption();
     return result;
+}
+
+// The HB7 chip's format and clock defaults into the init table; a failing setter throws its status.
+void CHB7Transporter::RecoverHB7InitTableDefaults(const DefaultHB7Options& h) {
+    CHB7TrInitTable& table = *m_initTable;
+    Step(table.SetHB7DAInFormat(h.daInFormat));
+    Step(table.SetHB7DAInBitSize(h.daInBitSize));
+    Step(table.SetHB7ExtClockFormat(h.extClockFormat));
+    Step(table.SetHB7ExtClockBitSize(h.extClockBitSize));
+    Step(table.SetHB7ExtClockEnable(h.extClockEnable));
+    Step(table.SetHB7AutoMute(h.autoMute));
+    Step(table.SetHB7PCorrectEnable(h.pCorrectEnable));
+    Step(table.SetHB7RxSYTDelayOffset(h.rxSYTDelayOffset));
 }
 
 // The LQ6 chip's clock and format defaults into the init table; a failing setter throws its status.

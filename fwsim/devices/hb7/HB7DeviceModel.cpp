@@ -43,6 +43,18 @@ public:
     }
 };
 
+// A model's board: one LQ6 chip (the default), the model's id as its own and as the unit key, its name with
+// version 1.0, and its firmware.
+HB7Device modelBoard(UInt32 model, const char* name, std::span<const firmware::PowerUpRegister> powerUp) {
+    HB7Device d;
+    d.modelId = model;
+    d.tarnModel = model;
+    d.modelName = name;
+    d.versionText = std::string(name) + " 1.0";
+    d.firmwarePowerUp = powerUp;
+    return d;
+}
+
 }  // namespace
 
 // The TX control byte: the firmware shows what it was last told, unless a test holds it at its state (a
@@ -88,50 +100,26 @@ private:
 };
 
 HB7Device HB7Device::qd4() {
-    HB7Device d;
-    d.lq6Count = 1;
-    d.modelId = kQD4TarnModel;
-    d.modelName = "QD4";
-    d.tarnModel = kQD4TarnModel;
-    d.versionText = "QD4 1.0";
+    HB7Device d = modelBoard(kQD4TarnModel, "QD4", firmware::kQD4PowerUp);
     d.quadletOutputPort = true;
-    d.firmwarePowerUp = firmware::kQD4PowerUp;
     return d;
 }
 
 HB7Device HB7Device::wv9(WV9Host host) {
-    HB7Device d;
+    HB7Device d = modelBoard(kWV9TarnModel, "WV9", firmware::kMIDILinePowerUp);
     d.wv9Host = std::move(host);
-    d.lq6Count = 1;
-    d.modelId = kWV9TarnModel;
-    d.modelName = "WV9";
-    d.tarnModel = kWV9TarnModel;
-    d.versionText = "WV9 1.0";
-    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
     return d;
 }
 
 HB7Device HB7Device::zk16(bool modeSwitchZK16) {
-    HB7Device d;
-    d.lq6Count = 1;
+    HB7Device d = modelBoard(kZK16Model, "ZK16", firmware::kMIDILinePowerUp);
     d.zk16Card = true;
     d.zk16ModeSwitch = modeSwitchZK16;
-    d.modelId = kZK16Model;
-    d.tarnModel = kZK16Model;
-    d.modelName = "ZK16";
-    d.versionText = "ZK16 1.0";
-    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
     return d;
 }
 
 HB7Device HB7Device::rj6() {
-    HB7Device d;
-    d.lq6Count = 1;
-    d.modelId = kRJ6TarnModel;
-    d.modelName = "RJ6";
-    d.tarnModel = kRJ6TarnModel;
-    d.versionText = "RJ6 1.0";
-    d.firmwarePowerUp = firmware::kMIDILinePowerUp;
+    HB7Device d = modelBoard(kRJ6TarnModel, "RJ6", firmware::kMIDILinePowerUp);
     d.outputPortReportsRole = true;
     d.outputPortAtPowerUp = kOutputPortSlave | kOutputPortNotMaster;  // word-clock slave
     return d;
@@ -336,6 +324,17 @@ void HB7DeviceModel::setByteAt(const std::shared_ptr<MemoryRange>& range, UInt32
     range->bytes().at(offset) = value;
 }
 
+UInt16 HB7DeviceModel::big16At(const std::shared_ptr<MemoryRange>& range, UInt32 offset) const {
+    std::lock_guard lock(m_bus->mutex());
+    return static_cast<UInt16>((range->bytes().at(offset) << 8) | range->bytes().at(offset + 1));
+}
+
+void HB7DeviceModel::setBig16At(const std::shared_ptr<MemoryRange>& range, UInt32 offset, UInt16 value) {
+    std::lock_guard lock(m_bus->mutex());
+    range->bytes().at(offset) = static_cast<UInt8>(value >> 8);
+    range->bytes().at(offset + 1) = static_cast<UInt8>(value);
+}
+
 UInt8 HB7DeviceModel::hb7Register(UInt32 r) const { return byteAt(m_hb7, r); }
 void HB7DeviceModel::setHB7Register(UInt32 r, UInt8 value) { setByteAt(m_hb7, r, value); }
 
@@ -360,29 +359,27 @@ void HB7DeviceModel::setEnablerAddress(UInt64 address) {
 }
 
 UInt16 HB7DeviceModel::transporterMode() const {
-    return static_cast<UInt16>((byteAt(m_mode, 0) << 8) | byteAt(m_mode, 1));
+    return big16At(m_mode, 0);
 }
 
 UInt16 HB7DeviceModel::bootTransporterMode() const {
-    return static_cast<UInt16>((byteAt(m_boot, kBootTransporterMode) << 8) | byteAt(m_boot, kBootTransporterMode + 1));
+    return big16At(m_boot, kBootTransporterMode);
 }
 
 void HB7DeviceModel::setTransporterMode(UInt16 mode) {
-    setByteAt(m_mode, 0, static_cast<UInt8>(mode >> 8));
-    setByteAt(m_mode, 1, static_cast<UInt8>(mode));
+    setBig16At(m_mode, 0, mode);
 }
 
 UInt16 HB7DeviceModel::bandwidthRequest(UInt32 stream) const {
-    return static_cast<UInt16>((byteAt(m_requests, 4 * stream) << 8) | byteAt(m_requests, 4 * stream + 1));
+    return big16At(m_requests, 4 * stream);
 }
 
 UInt16 HB7DeviceModel::channelRequest(UInt32 stream) const {
-    return static_cast<UInt16>((byteAt(m_requests, 4 * stream + 2) << 8) | byteAt(m_requests, 4 * stream + 3));
+    return big16At(m_requests, 4 * stream + 2);
 }
 
 void HB7DeviceModel::setBandwidthRequest(UInt32 stream, UInt16 units) {
-    setByteAt(m_requests, 4 * stream, static_cast<UInt8>(units >> 8));
-    setByteAt(m_requests, 4 * stream + 1, static_cast<UInt8>(units));
+    setBig16At(m_requests, 4 * stream, units);
 }
 
 UInt8 HB7DeviceModel::txControl() const { return byteAt(m_txControl, 0); }

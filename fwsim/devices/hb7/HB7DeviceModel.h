@@ -81,6 +81,9 @@ private:
     void replayInitTable();
     UInt8 byteAt(const std::shared_ptr<MemoryRange>& range, UInt32 offset) const;
     void setByteAt(const std::shared_ptr<MemoryRange>& range, UInt32 offset, UInt8 value);
+    // Two bytes most significant first, read or written under one hold of the bus.
+    UInt16 big16At(const std::shared_ptr<MemoryRange>& range, UInt32 offset) const;
+    void setBig16At(const std::shared_ptr<MemoryRange>& range, UInt32 offset, UInt16 value);
 
     HB7Device m_description;
     Node* m_node = nullptr;
