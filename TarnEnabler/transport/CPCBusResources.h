@@ -17,8 +17,7 @@
 class CPCTransporter::BusResourceTracker {
 public:
     // Keeps the bus and its interface open for its life. Allocates nothing yet.
-    BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed, UInt32 dataType, unsigned int sampleRate,
-                       CPCTransporter* owner);
+    BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed, unsigned int sampleRate, CPCTransporter* owner);
     // Releases the channel when no sequence uses it any more.
     ~BusResourceTracker();
     BusResourceTracker(const BusResourceTracker&) = delete;
@@ -83,7 +82,7 @@ public:
 
     // The tracker of the id, or a new one that has allocated its channel (the sequence type is not used).
     BusResourceTracker* getBusResourceTracker(C1394Bus* bus, bool input, UInt32 seqType, unsigned int isochID,
-                                              unsigned int outputSpeed, UInt32 dataType, unsigned int sampleRate,
+                                              unsigned int outputSpeed, unsigned int sampleRate,
                                               CPCTransporter* owner);
     // Re-allocation after a bus reset, tracker by tracker in id order: the first failure.
     OSStatus checkResource();
