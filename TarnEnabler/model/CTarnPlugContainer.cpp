@@ -87,20 +87,17 @@ void CTarnPlugContainer::DisposePlugs() { InternalDisposePlugs(); }
 
 UInt32 CTarnPlugContainer::deviceEvents() const { return m_device->getStateChageSubject()->eventCount(); }
 
-void CTarnPlugContainer::markInStep(UInt32 events) {
-    m_inStep = true;
-    m_inStepAtEvent = events;
-}
+void CTarnPlugContainer::markInStep(UInt32 events) { m_inStepAtEvent = events; }
 
 void CTarnPlugContainer::UpdatePlugsIfOutOfStep() {
-    if (m_inStep && m_inStepAtEvent == deviceEvents()) return;
+    if (m_inStepAtEvent == deviceEvents()) return;
     UpdatePlugs();
 }
 
 void CTarnPlugContainer::InternalCreatePlugs() {
     // Counted before the transporter is asked: an event raised meanwhile leaves the plugs out of step.
     const UInt32 events = deviceEvents();
-    m_inStep = false;
+    m_inStepAtEvent.reset();
     DisposePlugs(false);
     CMetaTransporter* transporter = m_device->m_transporter;
     if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
@@ -138,7 +135,7 @@ void CTarnPlugContainer::UpdatePlugs() {
     CMetaTransporter* transporter = m_device->m_transporter;
     if (transporter == nullptr) raise<VelmorTarn::ETarnNoTransporter>();
     const UInt32 events = deviceEvents();
-    m_inStep = false;
+    m_inStepAtEvent.reset();
     if (m_plugType == kPlugTypeWordClock) {
         markInStep(events);
         return;

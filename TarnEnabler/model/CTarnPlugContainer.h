@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,8 @@ protected:
     std::map<UInt32, CTarnPlug*> m_plugs;
 
 private:
-    bool m_inStep = false;
-    UInt32 m_inStepAtEvent = 0;
+    // The count of change events the plugs were last in step with; none while they are out of step.
+    std::optional<UInt32> m_inStepAtEvent;
 
     // Disconnects the plug (it may dispose of itself through its container meanwhile), then deletes it if it
     // is still here.

@@ -67,6 +67,10 @@ void RestoreUndo::giveBack() {
     });
 }
 
+RestoreUndo::PlugKey RestoreUndo::keyOf(VelmorTarn::ITarnPlug* plug) {
+    return PlugKey{plug->isDestination(), plug->getPlugType(), plug->getPlugID()};
+}
+
 VelmorTarn::ITarnDevice* RestoreUndo::findComputer(const std::vector<VelmorTarn::ITarnDevice*>& devices) {
     const auto found = std::find_if(devices.begin(), devices.end(),
                                     [](VelmorTarn::ITarnDevice* device) { return device->isStreamingDriver(); });
@@ -76,7 +80,7 @@ VelmorTarn::ITarnDevice* RestoreUndo::findComputer(const std::vector<VelmorTarn:
 void RestoreUndo::noteComputerPlugs(VelmorTarn::ITarnDevice* computer) {
     for (VelmorTarn::ITarnPlug* plug : plugsOf(computer)) {
         guarded("note a plug of the computer", [&] {
-            const PlugKey key{plug->isDestination(), plug->getPlugType(), plug->getPlugID()};
+            const PlugKey key = keyOf(plug);
             m_computerPlugRates[key] = 0;
             if (carriesRate(plug)) m_computerPlugRates[key] = plug->getSampleRate();
         });
@@ -94,7 +98,7 @@ void RestoreUndo::removeNewComputerPlugs(VelmorTarn::ITarnDevice* computer) {
             PlugKey key;
             bool known = false;
             guarded("read a plug of the computer", [&] {
-                key = PlugKey{plug->isDestination(), plug->getPlugType(), plug->getPlugID()};
+                key = keyOf(plug);
                 known = true;
             });
             if (!known || !tried.insert(key).second) continue;
@@ -117,8 +121,7 @@ void RestoreUndo::restoreComputerPlugRates(VelmorTarn::ITarnDevice* computer) {
     for (VelmorTarn::ITarnPlug* plug : plugsOf(computer)) {
         guarded("set a plug of the computer back to its rate", [&] {
             if (!carriesRate(plug)) return;
-            const auto noted =
-                m_computerPlugRates.find(PlugKey{plug->isDestination(), plug->getPlugType(), plug->getPlugID()});
+            const auto noted = m_computerPlugRates.find(keyOf(plug));
             if (noted == m_computerPlugRates.end() || noted->second == 0) return;
             if (plug->getSampleRate() != noted->second) plug->setSampleRate(noted->second);
         });

@@ -18,6 +18,7 @@
 namespace VelmorTarn {
 class ITarnBusManager;
 class ITarnDevice;
+class ITarnPlug;
 }  // namespace VelmorTarn
 
 class RestoreUndo {
@@ -34,6 +35,7 @@ public:
 private:
     // A plug of the computer: direction, type and id (ids are never reused).
     using PlugKey = std::tuple<bool, UInt32, UInt32>;
+    static PlugKey keyOf(VelmorTarn::ITarnPlug* plug);
 
     static VelmorTarn::ITarnDevice* findComputer(const std::vector<VelmorTarn::ITarnDevice*>& devices);
     void noteComputerPlugs(VelmorTarn::ITarnDevice* computer);

@@ -20,12 +20,10 @@ namespace {
 constexpr int kChannelAttempts = 4;
 }  // namespace
 
-CPCTransporter::BusResourceTracker::BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed,
-                                                       UInt32, unsigned int sampleRate,
+CPCTransporter::BusResourceTracker::BusResourceTracker(C1394Bus* bus, bool input, unsigned int sampleRate,
                                                        CPCTransporter* owner)
     : m_input(input),
       m_bus(bus),
-      m_speed(outputSpeed),
       m_sampleRate(sampleRate),
       m_owner(owner),
       m_interfaceOpener(bus->GetInterfacePtr()),
@@ -174,14 +172,13 @@ void CPCTransporter::BusResourceTrackerContainer::letBusCloseWhenEmpty() {
 }
 
 CPCTransporter::BusResourceTracker* CPCTransporter::BusResourceTrackerContainer::getBusResourceTracker(
-    C1394Bus* bus, bool input, UInt32, unsigned int isochID, unsigned int outputSpeed, UInt32 dataType,
-    unsigned int sampleRate, CPCTransporter* owner) {
+    C1394Bus* bus, bool input, UInt32, unsigned int isochID, unsigned int sampleRate, CPCTransporter* owner) {
     if (isochID != kNoStreamNumber) {
         auto it = m_trackers.find(isochID);
         if (it != m_trackers.end()) return it->second.get();
     }
     keepBusOpen(bus);
-    auto tracker = std::make_unique<BusResourceTracker>(bus, input, outputSpeed, dataType, sampleRate, owner);
+    auto tracker = std::make_unique<BusResourceTracker>(bus, input, sampleRate, owner);
     UInt32 id = kNoStreamNumber;
     try {
         id = tracker->createIsochChannel(isochID);

@@ -17,8 +17,7 @@
 class CPCTransporter::BusResourceTracker {
 public:
     // Keeps the bus and its interface open for its life. Allocates nothing yet.
-    BusResourceTracker(C1394Bus* bus, bool input, UInt32 outputSpeed, UInt32 dataType, unsigned int sampleRate,
-                       CPCTransporter* owner);
+    BusResourceTracker(C1394Bus* bus, bool input, unsigned int sampleRate, CPCTransporter* owner);
     // Releases the channel when no sequence uses it any more.
     ~BusResourceTracker();
     BusResourceTracker(const BusResourceTracker&) = delete;
@@ -48,8 +47,6 @@ public:
     // The bus generation the channel was taken in.
     UInt32 generation() const { return m_generation; }
     unsigned int sampleRate() const { return m_sampleRate; }
-    UInt32 outputSpeed() const { return m_speed; }
-    void setOutputSpeed(UInt32 speed) { m_speed = speed; }
     bool hasSequences() const { return !m_seqIdSet.empty(); }
 
     static UInt32 m_createCount, m_destroyCount;
@@ -66,7 +63,6 @@ private:
     // Sequences of different types may share an id; the id stays in use until the last of them goes.
     std::map<unsigned int, UInt32> m_seqUsers;
     C1394Bus* m_bus;
-    UInt32 m_speed;  // Mbit/s
     unsigned int m_sampleRate;
     UInt32 m_generation = VelmorTarn::kNoGeneration;
     CPCTransporter* m_owner;
@@ -83,8 +79,7 @@ public:
 
     // The tracker of the id, or a new one that has allocated its channel (the sequence type is not used).
     BusResourceTracker* getBusResourceTracker(C1394Bus* bus, bool input, UInt32 seqType, unsigned int isochID,
-                                              unsigned int outputSpeed, UInt32 dataType, unsigned int sampleRate,
-                                              CPCTransporter* owner);
+                                              unsigned int sampleRate, CPCTransporter* owner);
     // Re-allocation after a bus reset, tracker by tracker in id order: the first failure.
     OSStatus checkResource();
     // Destroys the trackers no sequence uses.

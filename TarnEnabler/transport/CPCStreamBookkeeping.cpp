@@ -55,7 +55,7 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
     } else {
         try {
             BusResourceTracker* tracker = m_resourceTrackers->getBusResourceTracker(
-                m_bus, false, seqType, isochID, m_outputSpeed, dataType, sampleRate, this);
+                m_bus, false, seqType, isochID, sampleRate, this);
             if (!tracker->isAllocated()) tracker->createIsochChannel();
             id = tracker->isochID();
             const UInt32 streamChannel = tracker->channel();

@@ -168,7 +168,6 @@ OSStatus CPCTransporter::IsochChannelSequences::getStreamOutputSpeed(UInt32* spe
 OSStatus CPCTransporter::IsochChannelSequences::setStreamOutputSpeed(UInt32 speed) {
     TarnTrace("CPCTransporter::IsochChannelSequences::setStreamOutputSpeed : %u\n", speed);
     if (m_input) return 0;
-    if (m_tracker != nullptr) m_tracker->setOutputSpeed(speed);
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
     const IOReturn status = (*device)->setIsochStreamOutputSpeed(device, m_isochStreamRef, toFWSpeed(speed));
     TarnTrace("setStreamOutputSpeed() ::SetIsochStreamOutputSpeed() : speed = %d status = %x\n", speed,

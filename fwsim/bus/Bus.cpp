@@ -285,7 +285,7 @@ Response Bus::execute(const Request& request) {
 
 UInt64 Bus::submit(const Request& request) {
     std::lock_guard lock(*m_mutex);
-    if (m_entered == 0) m_events.runDue();
+    runDueEvents();
     m_pending.emplace(m_nextPending, Pending{request});
     return m_nextPending++;
 }

@@ -115,13 +115,6 @@ void Controller::terminateMIDIDevice(const MIDIDeviceService& device) {
         }
 }
 
-EntryId Controller::midiDeviceEntry(const MIDIDeviceService& device) const {
-    std::lock_guard lock(m_bus.mutex());
-    for (const auto& [id, held] : m_midiDevices)
-        if (held.get() == &device) return id;
-    return kNoEntry;
-}
-
 void Controller::publishNode(Node& node) {
     const bool local = &node == m_computerNode;
     const EntryId id = m_registry.add(local ? kLocalNodeClasses : kDeviceNodeClasses, m_entry, m_entry);

@@ -47,7 +47,6 @@ public:
     // notifications); the service object lives on for connections still open.
     MIDIDeviceService& publishMIDIDevice(const MIDIDeviceDescription& description);
     void terminateMIDIDevice(const MIDIDeviceService& device);
-    EntryId midiDeviceEntry(const MIDIDeviceService& device) const;
 
     // The node's service entry while it is on the bus, else kNoEntry.
     EntryId entryOf(UInt64 guid) const;

@@ -58,3 +58,39 @@ TEST(EventQueue, TheBusRunsDueEventsBeforeATransactionFromOutside) {
     net.advanceMs(5);
     EXPECT_EQ(bus.generation(), before + 2);
 }
+
+TEST(EventQueue, ARunDueCalledByARunningEventReturnsAtOnce) {
+    platform::VirtualTimeScope virtualTime;
+    EventQueue queue;
+    std::vector<std::string> ran;
+    queue.scheduleInMs(1, [&] {
+        ran.push_back("first");
+        queue.runDue();
+        ran.push_back("first done");
+    });
+    queue.scheduleInMs(1, [&] { ran.push_back("second"); });
+    platform::Clock::advanceUs(1'000);
+    queue.runDue();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "first done", "second"}));
+    EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+TEST(EventQueue, TheBusRunsDueEventsBeforeTakingASubmittedTransaction) {
+    platform::VirtualTimeScope virtualTime;
+    SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
+    Bus& bus = net.bus();
+    const UInt32 before = bus.generation();
+    bus.events().scheduleInMs(3, [&] { bus.reset(); });
+    Request request = Request::readQuadlet(nodeIdOf(1), kConfigRomOffset).inGeneration(before);
+    request.source = net.computer().nodeId();
+
+    platform::Clock::advanceUs(3'000);
+    const UInt64 id = bus.submit(request);
+    EXPECT_EQ(bus.generation(), before + 1);
+    EXPECT_EQ(bus.events().pendingCount(), 0u);
+    // Taken in the new generation, the request of the old one fails as lost to the reset, and never reaches the
+    // node.
+    net.node(1).clearLog();
+    EXPECT_EQ(bus.complete(id)->status, kIOFireWireBusReset);
+    EXPECT_TRUE(net.node(1).log().empty());
+}
