@@ -1,29 +1,12 @@
 // The WV9's HAL properties and the fixed identifiers of its plugs.
+#include <map>
 #include <set>
 #include <string>
 
 #include "FailureOf.h"
-#include "IApplicationProperties.h"
+#include "FixedApplicationProperties.h"
 #include "WV9Fixture.h"
 #include "WV9Tables.h"
-
-namespace {
-
-class Properties : public VelmorTarn::IApplicationProperties {
-public:
-    explicit Properties(std::string force) : m_force(std::move(force)) {}
-    std::string getValue(const std::string& name) override {
-        return name == "ForceMaxDeviceOutputChannels" ? m_force : "";
-    }
-    void setValue(std::string, std::string) override {}
-    void populate() override {}
-    VelmorTarn::Subject* getPropertyTableChangeSubject() override { return nullptr; }
-
-private:
-    std::string m_force;
-};
-
-}  // namespace
 
 TEST_F(WV9Fixture, PropertiesReadAsTheBoardIs) {
     start();
@@ -76,7 +59,8 @@ TEST_F(WV9Fixture, ForcingMaxOutputsSelectsThemAllOnRead) {
     };
     const Case cases[] = {{"1", "XXXXXXXXXXXXXXXX"}, {"0", "XX--------------"}, {"", "XX--------------"}};
     for (const Case& c : cases) {
-        Properties properties(c.force);
+        tarn_test::FixedApplicationProperties properties(
+            std::map<std::string, std::string>{{"ForceMaxDeviceOutputChannels", c.force}});
         sim = std::make_unique<SimulatedBus>(fwsim::SimNetwork::withComputerAnd(fwsim::HB7Device::wv9()));
         transporter = std::make_unique<WV9TestTransporter>(sim->bus(), sim->node(1), &subject, &properties);
         ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
