@@ -33,11 +33,10 @@ constexpr UInt32 kRebootWaitMs = 8000;
 }  // namespace
 
 CVTR08Transporter::CVTR08Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
-                                     VelmorTarn::IApplicationProperties* properties)
+                                     VelmorTarn::IApplicationProperties*)
     : CTransporter(bus, deviceObject),
       m_halPropertyList(m_CVTR08PropertyTable, kPropertyRows, &m_propertyDispatch),
-      m_pSubject(subject),
-      m_pApplicationProperties(properties) {
+      m_pSubject(subject) {
     for (ChannelMap* map : {&m_inputChannelMap, &m_outputChannelMap}) {
         map->setMaxChanCount('A', kChannelsPerDirection);
         map->setSelChanCount('A', kChannelsPerDirection);
@@ -150,12 +149,7 @@ OSStatus CVTR08Transporter::Identify(UInt16 value) {
     UInt32 generation = VelmorTarn::kNoGeneration;
     OSStatus status = m_bus->GetBusGeneration(&generation);
     if (status != noErr) return status;
-    status = CTransporter::Identify(value);
-    if (status == noErr) {
-        m_identifyValue = value;
-        m_identifyGeneration = generation;
-    }
-    return status;
+    return CTransporter::Identify(value);
 }
 
 OSStatus CVTR08Transporter::GetIdentificationStatus(UInt16*) { return unimpErr; }

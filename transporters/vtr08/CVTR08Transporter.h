@@ -289,7 +289,7 @@ public:
     UInt32 MaxPayload() const;
 
 private:
-    // The device parameter patterns: see CVTR08StreamPatterns.h.
+    // The device parameter patterns: see CVTR08StreamParams.cpp.
     friend struct VTR08Patterns;
 
     // Claimed in the current bus generation and initialised.
@@ -318,8 +318,6 @@ private:
     EModel m_model = kModelUnknown;
     UInt32 m_numOutputStreams = 0;
     UInt32 m_numInputStreams = 0;
-    UInt16 m_identifyValue = 0;
-    UInt32 m_identifyGeneration = VelmorTarn::kNoGeneration;
     std::unique_ptr<CLQ5> m_pLQ5;
     std::unique_ptr<CVTR08InitTable> m_pInitTable;
     UInt8 m_initTableImage[1280];
@@ -339,6 +337,5 @@ private:
     VTR08TransporterPropertyDispatch m_propertyDispatch{this};
     HALPropertyList m_halPropertyList;
     VelmorTarn::Subject* m_pSubject;
-    VelmorTarn::IApplicationProperties* m_pApplicationProperties;
     PlugHALIDMaps m_plugHALIDMaps;
 };
