@@ -180,10 +180,8 @@ OSStatus CVTR08Transporter::GetTransporterMode(UInt32* mode, bool cached) {
     if (mode == nullptr) return paramErr;
     if (!cached) {
         UInt8 bytes[4] = {};
-        UInt32 size = sizeof bytes;
-        OSStatus status = ReadBlockWithRetry(GetAddressTARNTransporterMode(), &size, bytes);
-        if (status != noErr) return status;
-        if (size != sizeof bytes) return readErr;
+        if (OSStatus status = ReadBytes(GetAddressTARNTransporterMode(), bytes, sizeof bytes); status != noErr)
+            return status;
         const UInt32 value = QuadletFromBusBytes(bytes);
         if (value != m_transporterMode) {
             UpdateParameterGeneration();
@@ -200,10 +198,8 @@ OSStatus CVTR08Transporter::SetTransporterMode(UInt32 mode, bool cached) {
     if (cached && mode == m_transporterMode) return noErr;
     UInt8 bytes[4];
     QuadletToBusBytes(mode, bytes);
-    UInt32 size = sizeof bytes;
-    OSStatus status = WriteBlockWithRetry(GetAddressTARNTransporterMode(), &size, bytes);
+    OSStatus status = WriteBytes(GetAddressTARNTransporterMode(), bytes, sizeof bytes);
     if (status != noErr) return status;
-    if (size != sizeof bytes) return writErr;
     UpdateParameterGeneration();
     status = m_pInitTable ? m_pInitTable->SetTARNTransporterMode(mode) : kTarnBadState;
     if (status == noErr) status = InitTableUpdate();

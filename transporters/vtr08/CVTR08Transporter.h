@@ -197,6 +197,9 @@ public:
                                              UInt32* previous) const;
     virtual OSStatus CompareAndSwapWithRetry(UInt64 address, UInt64 expected, UInt64 replacement,
                                              UInt64* previous) const;
+    // Block transfers that must move all `count` bytes: a shorter one is readErr or writErr.
+    OSStatus ReadBytes(UInt64 address, UInt8* buffer, UInt32 count) const;
+    OSStatus WriteBytes(UInt64 address, const UInt8* data, UInt32 count) const;
 
     virtual std::string lookupPlugHALID(VTR08_PLUG_HALID_LOOKUP_TYPE type, UInt32 index);
 
