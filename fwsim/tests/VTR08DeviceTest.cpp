@@ -67,9 +67,21 @@ TEST(VTR08Device, TheLQ5MeasuresTheWordClockOfItsOutputRate) {
 TEST(VTR08Device, AWriteToResetStartRestartsTheCPUAndFreesTheClaim) {
     SimNetwork net = SimNetwork::withComputerAnd(VTR08Device{});
     net.vtr08(1).setEnablerAddress(0xFFC0000000001000ull);
+    net.vtr08(1).setTxControl(1);
     net.fromComputer(Request::writeQuadlet(nodeIdOf(1), vtr08::kResetStart, 0xFFFFFFFF).inGeneration(net.bus().generation()));
     EXPECT_EQ(net.vtr08(1).rebootCount(), 1u);
     EXPECT_EQ(net.vtr08(1).enablerAddress(), vtr08::kFreeAddress);
+    EXPECT_EQ(net.vtr08(1).txControl(), 0);
+}
+
+TEST(VTR08Device, ABusResetFreesTheClaimAndLeavesTheTransmitterRunning) {
+    SimNetwork net = SimNetwork::withComputerAnd(VTR08Device{});
+    net.vtr08(1).setEnablerAddress(0xFFC0000000001000ull);
+    net.vtr08(1).setTxControl(1);
+    net.resetBus();
+    EXPECT_EQ(net.vtr08(1).enablerAddress(), vtr08::kFreeAddress);
+    EXPECT_EQ(net.vtr08(1).txControl(), 1);
+    EXPECT_EQ(net.vtr08(1).rebootCount(), 0u);
 }
 
 }  // namespace

@@ -64,10 +64,8 @@ OSStatus CLQ5::GetRegisterData(UInt32 reg, UInt8* value, bool cached) {
     if (reg >= kRegisterCount || value == nullptr) return paramErr;
     if (!cached) {
         UInt8 byte = 0;
-        UInt32 size = 1;
-        OSStatus status = m_owner->ReadBlockWithRetry(m_owner->GetAddressCoreLQ5() + reg, &size, &byte);
-        if (status != noErr) return status;
-        if (size != 1) return readErr;
+        if (OSStatus status = m_owner->ReadBytes(m_owner->GetAddressCoreLQ5() + reg, &byte, 1); status != noErr)
+            return status;
         m_registers[reg] = byte;
         desribeLQ5Register(reg, byte, false);
     }
@@ -79,10 +77,8 @@ OSStatus CLQ5::SetRegisterData(UInt32 reg, UInt8 value) {
     if (reg >= kRegisterCount) return paramErr;
     TarnTrace("CLQ5::SetRegisterData(%x, %x)\n", reg, value);
     desribeLQ5Register(reg, value, true);
-    UInt32 size = 1;
-    OSStatus status = m_owner->WriteBlockWithRetry(m_owner->GetAddressCoreLQ5() + reg, &size, &value);
-    if (status != noErr) return status;
-    if (size != 1) return writErr;
+    if (OSStatus status = m_owner->WriteBytes(m_owner->GetAddressCoreLQ5() + reg, &value, 1); status != noErr)
+        return status;
     m_registers[reg] = value;
     return noErr;
 }
@@ -91,10 +87,10 @@ OSStatus CLQ5::GetReceiveDelayOffsetRegisterData(UInt32 index, UInt8* value, boo
     if (index >= vtr08::kRxDelayOffsetBytes || value == nullptr) return paramErr;
     if (!cached) {
         UInt8 byte = 0;
-        UInt32 size = 1;
-        OSStatus status = m_owner->ReadBlockWithRetry(m_owner->GetAddressRxDelayOffsetRegister() + index, &size, &byte);
-        if (status != noErr) return status;
-        if (size != 1) return readErr;
+        if (OSStatus status = m_owner->ReadBytes(m_owner->GetAddressRxDelayOffsetRegister() + index, &byte, 1);
+            status != noErr) {
+            return status;
+        }
         m_receiveDelay[index] = byte;
     }
     *value = m_receiveDelay[index];
@@ -103,23 +99,20 @@ OSStatus CLQ5::GetReceiveDelayOffsetRegisterData(UInt32 index, UInt8* value, boo
 
 OSStatus CLQ5::SetReceiveDelayOffsetRegisterData(UInt32 index, UInt8 value) {
     if (index >= vtr08::kRxDelayOffsetBytes) return paramErr;
-    UInt32 size = 1;
-    OSStatus status = m_owner->WriteBlockWithRetry(m_owner->GetAddressRxDelayOffsetRegister() + index, &size, &value);
-    if (status != noErr) return status;
-    if (size != 1) return writErr;
+    if (OSStatus status = m_owner->WriteBytes(m_owner->GetAddressRxDelayOffsetRegister() + index, &value, 1);
+        status != noErr) {
+        return status;
+    }
     m_receiveDelay[index] = value;
     return noErr;
 }
 
 OSStatus CLQ5::RegisterCacheRefresh() {
-    UInt32 size = sizeof m_registers;
-    OSStatus status = m_owner->ReadBlockWithRetry(m_owner->GetAddressCoreLQ5(), &size, m_registers);
-    if (status != noErr) return status;
-    if (size != sizeof m_registers) return readErr;
-    size = sizeof m_receiveDelay;
-    status = m_owner->ReadBlockWithRetry(m_owner->GetAddressRxDelayOffsetRegister(), &size, m_receiveDelay);
-    if (status != noErr) return status;
-    return size == sizeof m_receiveDelay ? OSStatus{noErr} : readErr;
+    if (OSStatus status = m_owner->ReadBytes(m_owner->GetAddressCoreLQ5(), m_registers, sizeof m_registers);
+        status != noErr) {
+        return status;
+    }
+    return m_owner->ReadBytes(m_owner->GetAddressRxDelayOffsetRegister(), m_receiveDelay, sizeof m_receiveDelay);
 }
 
 OSStatus CLQ5::IsRunning(bool input, bool* running, bool cached) {

@@ -22,10 +22,10 @@ constexpr UInt8 kFirstPrintable = 0x20;
 }  // namespace
 
 OSStatus CVTR08Transporter::HALEEPROMInitialize() {
-    UInt32 size = kHALEEPROMBytes;
-    OSStatus status = ReadBlockWithRetry(GetAddressBootParamHALDependentArea(), &size, m_halEEPROM);
-    if (status != noErr) return status;
-    if (size != kHALEEPROMBytes) return readErr;
+    if (OSStatus status = ReadBytes(GetAddressBootParamHALDependentArea(), m_halEEPROM, kHALEEPROMBytes);
+        status != noErr) {
+        return status;
+    }
     std::memcpy(m_halEEPROMDevice, m_halEEPROM, kHALEEPROMBytes);
     UInt16 major = 0;
     UInt16 minor = 0;
@@ -97,8 +97,7 @@ OSStatus CVTR08Transporter::HALEEPROMSetRxEnableFlag(bool enabled) {
 OSStatus CVTR08Transporter::SetupVersionString() {
     m_versionString.clear();
     UInt8 block[kFirmwareVersionBytes] = {};
-    UInt32 size = sizeof block;
-    if (ReadBlockWithRetry(GetAddressFirmwareVersion(), &size, block) != noErr || size != sizeof block) return noErr;
+    if (ReadBytes(GetAddressFirmwareVersion(), block, sizeof block) != noErr) return noErr;
     UInt32 significant = kFirmwareVersionBytes;
     while (significant > 0 && block[significant - 1] == 0) --significant;
     if (significant == 0) return noErr;

@@ -55,18 +55,12 @@ UInt32 CVTR08DumpEnd::GetImage(UInt8* out) const {
 }
 
 CVTR08InitTable::CVTR08InitTable(UInt64 lq5Address, UInt64 tarnAddress, UInt64 rxDelayAddress)
-    : m_lq5Address(lq5Address),
-      m_tarnAddress(tarnAddress),
-      m_rxDelayAddress(rxDelayAddress),
-      m_lq5(std::make_unique<CVTR08DumpLQ5>(lq5Address, rxDelayAddress)),
+    : m_lq5(std::make_unique<CVTR08DumpLQ5>(lq5Address, rxDelayAddress)),
       m_tarn(std::make_unique<CVTR08DumpTARN>(tarnAddress)),
       m_end(std::make_unique<CVTR08DumpEnd>()) {}
 
-CVTR08InitTable::~CVTR08InitTable() {
-    m_end.reset();
-    m_tarn.reset();
-    m_lq5.reset();
-}
+// The parts go in reverse order of declaration: the end marker, the Tarn part, the LQ5 part.
+CVTR08InitTable::~CVTR08InitTable() = default;
 
 UInt32 CVTR08InitTable::GetDumpSize() const {
     return m_lq5->GetSizeInitialize() + m_lq5->GetSizeSetting() + m_lq5->GetSizeReceiveDelayOffsetSetting() +

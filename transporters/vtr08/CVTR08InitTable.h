@@ -152,9 +152,6 @@ private:
 
     UInt32 m_numOutputStreams = 1;
     UInt32 m_numInputStreams = 9;
-    UInt64 m_lq5Address;
-    UInt64 m_tarnAddress;
-    UInt64 m_rxDelayAddress;
     std::unique_ptr<CVTR08DumpLQ5> m_lq5;
     std::unique_ptr<CVTR08DumpTARN> m_tarn;
     std::unique_ptr<CVTR08DumpEnd> m_end;

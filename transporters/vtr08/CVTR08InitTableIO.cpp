@@ -51,19 +51,14 @@ OSStatus CVTR08Transporter::InitTableCheckValidity(bool* valid) {
     if (valid == nullptr) return paramErr;
     *valid = false;
     UInt8 flag = inittable::kInvalidityCode;
-    UInt32 size = 1;
-    if (OSStatus status = ReadBlockWithRetry(GetAddressBootParamInitTableValidityFlag(), &size, &flag); status != noErr)
+    if (OSStatus status = ReadBytes(GetAddressBootParamInitTableValidityFlag(), &flag, 1); status != noErr)
         return status;
-    if (size != 1) return readErr;
     *valid = flag == inittable::kValidityCode;
     return noErr;
 }
 
 OSStatus CVTR08Transporter::WriteInitTableFlag(UInt8 flag) {
-    UInt32 size = 1;
-    if (OSStatus status = WriteBlockWithRetry(GetAddressBootParamInitTableValidityFlag(), &size, &flag); status != noErr)
-        return status;
-    return size == 1 ? OSStatus{noErr} : writErr;
+    return WriteBytes(GetAddressBootParamInitTableValidityFlag(), &flag, 1);
 }
 
 OSStatus CVTR08Transporter::InitTableValidate() {

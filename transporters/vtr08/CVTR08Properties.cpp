@@ -15,8 +15,6 @@ enum Row : unsigned {
 
 // The channel types of the device's streams, in the order they are counted.
 constexpr char kConnectionOrder[] = "A";
-constexpr char kRecoverDefParamsName[] = "RecoverDefParams";
-
 
 }  // namespace
 
@@ -103,6 +101,6 @@ OSStatus CVTR08Transporter::GetHALPropertyValue(const std::string& name, std::st
 
 bool CVTR08Transporter::SetHALProperty(const std::string& name, const std::string& value) {
     const bool handled = m_halPropertyList.setHALProperty(name, value);
-    if (name != kRecoverDefParamsName && m_pSubject != nullptr) m_pSubject->raiseEvent();
+    if (name != m_CVTR08PropertyTable[kRecoverDefParams].name && m_pSubject != nullptr) m_pSubject->raiseEvent();
     return handled;
 }

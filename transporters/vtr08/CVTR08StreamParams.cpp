@@ -57,23 +57,18 @@ struct VTR08Patterns {
         return set(t, value, cached, read, write, record, [] { return none(); });
     }
 
+    // As set, with the write done while the direction is stopped.
     template <class T, class Read, class Write, class Record, class After>
     static OSStatus restart(CVTR08Transporter& t, bool input, T value, bool cached, Read read, Write write,
                             Record record, After after) {
-        if (cached) {
-            T current{};
-            if (read(&current) == noErr && current == value) return noErr;
-        }
-        const bool wasRunning = input ? t.m_inputRunning : t.m_outputRunning;
-        t.Stop(input);
-        OSStatus status = write(value);
-        if (status == noErr && wasRunning) status = t.Start(input);
-        if (status != noErr) return status;
-        t.UpdateParameterGeneration();
-        status = record(value);
-        if (status == noErr) status = after();
-        if (status == noErr) status = t.InitTableUpdate();
-        return status;
+        auto stopped = [&t, input, &write](T v) {
+            const bool wasRunning = input ? t.m_inputRunning : t.m_outputRunning;
+            t.Stop(input);
+            OSStatus status = write(v);
+            if (status == noErr && wasRunning) status = t.Start(input);
+            return status;
+        };
+        return set(t, value, cached, read, stopped, record, after);
     }
     template <class T, class Read, class Write, class Record>
     static OSStatus restart(CVTR08Transporter& t, bool input, T value, bool cached, Read read, Write write,

@@ -337,9 +337,7 @@ OSStatus CVTR08Transporter::ReadTARNRequest(UInt32 n, UInt64 address, UInt32& ca
     if (value == nullptr) return paramErr;
     if (!cached) {
         UInt8 bytes[2] = {};
-        UInt32 size = sizeof bytes;
-        if (OSStatus status = ReadBlockWithRetry(address, &size, bytes); status != noErr) return status;
-        if (size != sizeof bytes) return readErr;
+        if (OSStatus status = ReadBytes(address, bytes, sizeof bytes); status != noErr) return status;
         const UInt32 read = UInt32{bytes[0]} << 8 | bytes[1];
         if (read != cache) {
             cache = read;
@@ -354,9 +352,7 @@ OSStatus CVTR08Transporter::WriteTARNRequest(UInt32 n, UInt64 address, UInt32& c
                                              OSStatus (CVTR08InitTable::*record)(UInt32, UInt32)) {
     if (OSStatus status = CheckStream(false, n); status != noErr) return status;
     const UInt8 bytes[2] = {static_cast<UInt8>(value >> 8), static_cast<UInt8>(value)};
-    UInt32 size = sizeof bytes;
-    if (OSStatus status = WriteBlockWithRetry(address, &size, bytes); status != noErr) return status;
-    if (size != sizeof bytes) return writErr;
+    if (OSStatus status = WriteBytes(address, bytes, sizeof bytes); status != noErr) return status;
     OSStatus status = (m_pInitTable.get()->*record)(n, value);
     if (status == noErr) status = InitTableUpdate();
     if (status == noErr) cache = value;
@@ -394,18 +390,12 @@ OSStatus CVTR08Transporter::UpdateTARNBandwidthRequest(UInt32 n) {
 OSStatus CVTR08Transporter::GetTxControlRegister(UInt8* value) {
     if (!Ready()) return kTarnDeviceNotOurs;
     if (value == nullptr) return paramErr;
-    UInt32 size = 1;
-    if (OSStatus status = ReadBlockWithRetry(GetAddressTxControlRegister(), &size, value); status != noErr)
-        return status;
-    return size == 1 ? OSStatus{noErr} : readErr;
+    return ReadBytes(GetAddressTxControlRegister(), value, 1);
 }
 
 OSStatus CVTR08Transporter::SetTxControlRegister(UInt8 value) {
     if (!Ready()) return kTarnDeviceNotOurs;
-    UInt32 size = 1;
-    if (OSStatus status = WriteBlockWithRetry(GetAddressTxControlRegister(), &size, &value); status != noErr)
-        return status;
-    return size == 1 ? OSStatus{noErr} : writErr;
+    return WriteBytes(GetAddressTxControlRegister(), &value, 1);
 }
 
 OSStatus CVTR08Transporter::GetOutputBandwidth(UInt32 stream, UInt32* units) { return GetOutputBandwidth(stream, units, true); }

@@ -33,11 +33,10 @@ constexpr UInt32 kRebootWaitMs = 8000;
 }  // namespace
 
 CVTR08Transporter::CVTR08Transporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject, VelmorTarn::Subject* subject,
-                                     VelmorTarn::IApplicationProperties* properties)
+                                     VelmorTarn::IApplicationProperties*)
     : CTransporter(bus, deviceObject),
       m_halPropertyList(m_CVTR08PropertyTable, kPropertyRows, &m_propertyDispatch),
-      m_pSubject(subject),
-      m_pApplicationProperties(properties) {
+      m_pSubject(subject) {
     for (ChannelMap* map : {&m_inputChannelMap, &m_outputChannelMap}) {
         map->setMaxChanCount('A', kChannelsPerDirection);
         map->setSelChanCount('A', kChannelsPerDirection);
@@ -150,12 +149,7 @@ OSStatus CVTR08Transporter::Identify(UInt16 value) {
     UInt32 generation = VelmorTarn::kNoGeneration;
     OSStatus status = m_bus->GetBusGeneration(&generation);
     if (status != noErr) return status;
-    status = CTransporter::Identify(value);
-    if (status == noErr) {
-        m_identifyValue = value;
-        m_identifyGeneration = generation;
-    }
-    return status;
+    return CTransporter::Identify(value);
 }
 
 OSStatus CVTR08Transporter::GetIdentificationStatus(UInt16*) { return unimpErr; }
@@ -186,10 +180,8 @@ OSStatus CVTR08Transporter::GetTransporterMode(UInt32* mode, bool cached) {
     if (mode == nullptr) return paramErr;
     if (!cached) {
         UInt8 bytes[4] = {};
-        UInt32 size = sizeof bytes;
-        OSStatus status = ReadBlockWithRetry(GetAddressTARNTransporterMode(), &size, bytes);
-        if (status != noErr) return status;
-        if (size != sizeof bytes) return readErr;
+        if (OSStatus status = ReadBytes(GetAddressTARNTransporterMode(), bytes, sizeof bytes); status != noErr)
+            return status;
         const UInt32 value = QuadletFromBusBytes(bytes);
         if (value != m_transporterMode) {
             UpdateParameterGeneration();
@@ -206,10 +198,8 @@ OSStatus CVTR08Transporter::SetTransporterMode(UInt32 mode, bool cached) {
     if (cached && mode == m_transporterMode) return noErr;
     UInt8 bytes[4];
     QuadletToBusBytes(mode, bytes);
-    UInt32 size = sizeof bytes;
-    OSStatus status = WriteBlockWithRetry(GetAddressTARNTransporterMode(), &size, bytes);
+    OSStatus status = WriteBytes(GetAddressTARNTransporterMode(), bytes, sizeof bytes);
     if (status != noErr) return status;
-    if (size != sizeof bytes) return writErr;
     UpdateParameterGeneration();
     status = m_pInitTable ? m_pInitTable->SetTARNTransporterMode(mode) : kTarnBadState;
     if (status == noErr) status = InitTableUpdate();

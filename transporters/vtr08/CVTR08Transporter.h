@@ -197,6 +197,9 @@ public:
                                              UInt32* previous) const;
     virtual OSStatus CompareAndSwapWithRetry(UInt64 address, UInt64 expected, UInt64 replacement,
                                              UInt64* previous) const;
+    // Block transfers that must move all `count` bytes: a shorter one is readErr or writErr.
+    OSStatus ReadBytes(UInt64 address, UInt8* buffer, UInt32 count) const;
+    OSStatus WriteBytes(UInt64 address, const UInt8* data, UInt32 count) const;
 
     virtual std::string lookupPlugHALID(VTR08_PLUG_HALID_LOOKUP_TYPE type, UInt32 index);
 
@@ -289,7 +292,7 @@ public:
     UInt32 MaxPayload() const;
 
 private:
-    // The device parameter patterns: see CVTR08StreamPatterns.h.
+    // The device parameter patterns: see CVTR08StreamParams.cpp.
     friend struct VTR08Patterns;
 
     // Claimed in the current bus generation and initialised.
@@ -318,8 +321,6 @@ private:
     EModel m_model = kModelUnknown;
     UInt32 m_numOutputStreams = 0;
     UInt32 m_numInputStreams = 0;
-    UInt16 m_identifyValue = 0;
-    UInt32 m_identifyGeneration = VelmorTarn::kNoGeneration;
     std::unique_ptr<CLQ5> m_pLQ5;
     std::unique_ptr<CVTR08InitTable> m_pInitTable;
     UInt8 m_initTableImage[1280];
@@ -339,6 +340,5 @@ private:
     VTR08TransporterPropertyDispatch m_propertyDispatch{this};
     HALPropertyList m_halPropertyList;
     VelmorTarn::Subject* m_pSubject;
-    VelmorTarn::IApplicationProperties* m_pApplicationProperties;
     PlugHALIDMaps m_plugHALIDMaps;
 };

@@ -78,6 +78,18 @@ OSStatus CVTR08Transporter::WriteBlockWithRetryBody(UInt64 address, UInt32* size
     });
 }
 
+OSStatus CVTR08Transporter::ReadBytes(UInt64 address, UInt8* buffer, UInt32 count) const {
+    UInt32 size = count;
+    if (OSStatus status = ReadBlockWithRetry(address, &size, buffer); status != noErr) return status;
+    return size == count ? OSStatus{noErr} : readErr;
+}
+
+OSStatus CVTR08Transporter::WriteBytes(UInt64 address, const UInt8* data, UInt32 count) const {
+    UInt32 size = count;
+    if (OSStatus status = WriteBlockWithRetry(address, &size, data); status != noErr) return status;
+    return size == count ? OSStatus{noErr} : writErr;
+}
+
 OSStatus CVTR08Transporter::ReadBlockWithRetry(UInt64 address, UInt32* size, UInt8* buffer) const {
     return chunked(address, size, buffer, MaxPayload(), readErr, [this](UInt64 a, UInt32* s, UInt8* b) {
         return ReadBlockWithRetryBody(a, s, b);

@@ -142,15 +142,16 @@ void VTR08DeviceModel::install(Node& node, Bus& bus) {
     m_requests->bytes()[kChannelRequest - kBandwidthRequest + 1] = 0xFF;
 }
 
-void VTR08DeviceModel::busReset(UInt32) {
+void VTR08DeviceModel::freeClaims() {
     storeBig64(m_enabler->bytes().data(), kFreeAddress);
     storeBig64(m_inputPort->bytes().data(), kFreeAddress);
 }
 
+void VTR08DeviceModel::busReset(UInt32) { freeClaims(); }
+
 void VTR08DeviceModel::reboot() {
     ++m_rebootCount;
-    storeBig64(m_enabler->bytes().data(), kFreeAddress);
-    storeBig64(m_inputPort->bytes().data(), kFreeAddress);
+    freeClaims();
     m_txControl->bytes()[0] = 0;
 }
 

@@ -49,6 +49,7 @@ private:
     class LQ5Registers;
     class ErrorRegister;
     class ResetStart;
+    void freeClaims();
     void reboot();
 
     VTR08Device m_description;

@@ -1,5 +1,6 @@
 // The VTR08 init-table image: its bytes from the table's values, what a change writes into the device, and how
 // much of the boot-parameter space is read.
+#include <algorithm>
 #include <vector>
 
 #include "CVTR08InitTable.h"
@@ -123,9 +124,16 @@ protected:
 TEST_P(VTR08BootSpaces, AnImageIsReadOnlyWhereTheSpaceHasRoomForIt) {
     start(VTR08Device{.bootSize = GetParam()}, false);
     EXPECT_EQ(transporter->InitTableRead(), noErr);
+    UInt32 read = 0;
     for (const LoggedTransaction& t : log()) {
         EXPECT_LT(t.offset, vtr08::bootAddress(GetParam())) << t;
+        EXPECT_LE(t.length, 512u) << t;
+        EXPECT_EQ(t.offset, vtr08::bootAddress(vtr08::kInitTable) + read) << t;  // in order, without gaps
+        read += t.length;
     }
+    // Up to the end of the space, and at most the largest image.
+    const UInt32 room = GetParam() > vtr08::kInitTable ? GetParam() - vtr08::kInitTable : 0;
+    EXPECT_EQ(read, std::min(room, 1280u));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, VTR08BootSpaces, testing::Values(0x300u, 0x200u, 0x304u, 0x800u));

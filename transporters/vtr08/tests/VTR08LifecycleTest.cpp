@@ -115,12 +115,14 @@ TEST_F(VTR08Lifecycle, WithoutTheClaimDeviceOperationsAnswerMinus17AndNamesStill
     std::string model;
     EXPECT_EQ(transporter->GetNameString(2, model), noErr);
     EXPECT_EQ(model, "VTR08");
-    EXPECT_TRUE(log().empty() || writes().empty());
+    // Refused before anything reaches the device: no read, write or lock.
+    EXPECT_EQ(log(), TransactionLog{});
 }
 
 TEST_F(VTR08Lifecycle, IdentifyAlwaysEndsInNotImplemented) {
     start();
     EXPECT_EQ(transporter->Identify(1), unimpErr);
+    EXPECT_EQ(log(), TransactionLog{});
 }
 
 TEST_F(VTR08Lifecycle, RestoringWithoutDataWritesTheDefaultImageAndRestartsTheDevice) {

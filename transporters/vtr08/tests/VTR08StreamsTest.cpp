@@ -105,6 +105,34 @@ TEST_F(VTR08Streams, ARateAbove48kHzIsRefusedBeforeAnythingIsStoppedOrWritten) {
     EXPECT_EQ(device().txControl(), 1);
 }
 
+// The writes to TX control and to the output's audio-sequence count, in order.
+TransactionLog txControlAndCountWrites(const TransactionLog& writes) {
+    TransactionLog found;
+    for (const LoggedTransaction& t : writes)
+        if (t.offset == vtr08::kTxControl || t.offset == vtr08::lq5Address(0x1A)) found.push_back(t);
+    return found;
+}
+
+TEST_F(VTR08Streams, ChangingARunningOutputsSequenceCountStopsTheTransmitterAroundTheWrite) {
+    ASSERT_EQ(transporter->Start(false), noErr);
+    node().clearLog();
+    EXPECT_EQ(transporter->SetNumSequences(false, 0, 0, 6), noErr);
+    const TransactionLog found = txControlAndCountWrites(writes());
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].offset, vtr08::kTxControl);
+    EXPECT_EQ(found[0].data, std::vector<UInt8>{0x00});
+    EXPECT_EQ(found[1], lq5Write(0x1A, 0x06));
+    EXPECT_EQ(found[2].offset, vtr08::kTxControl);
+    EXPECT_EQ(found[2].data, std::vector<UInt8>{0x01});
+    EXPECT_EQ(device().txControl(), 1);
+}
+
+TEST_F(VTR08Streams, ChangingAStoppedOutputsSequenceCountLeavesTheTransmitterAlone) {
+    EXPECT_EQ(transporter->SetNumSequences(false, 0, 0, 6), noErr);
+    EXPECT_EQ(txControlAndCountWrites(writes()), (TransactionLog{lq5Write(0x1A, 0x06)}));
+    EXPECT_EQ(device().txControl(), 0);
+}
+
 struct PeriodCase {
     UInt32 model;
     UInt32 period;  // ticks of 24.576 MHz between word-clock edges
