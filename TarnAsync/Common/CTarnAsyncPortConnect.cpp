@@ -1,5 +1,6 @@
 // The port's connection: control requests to the device's port, the device's responses, and reconnecting after
 // every bus reset.
+#include "BusResetWait.h"
 #include "C1394Bus.h"
 #include "C1394Device.h"
 #include "C1394Interface.h"
@@ -59,12 +60,8 @@ TAResult CTarnAsyncPort::SetTARNAsyncPortInfoAndConnect(const _TARN_ASYNC_PORT_I
 bool CTarnAsyncPort::GetLocalID(C1394Bus* bus, UInt16* busID, UInt16* nodeID, bool noWait) {
     if (bus == nullptr) return false;
     IEEE1394DeviceObject* local = nullptr;
-    IOReturn found = bus->GetLocalDeviceOID(&local);
-    for (UInt32 waited = 0; found == kBusResetStatus && !noWait && waited < CTarnAsync::kBusResetWaitLimitMs;
-         waited += kBusyRetryMs) {
-        UTimer::Wait(kBusyRetryMs);
-        found = bus->GetLocalDeviceOID(&local);
-    }
+    const auto ask = [&] { return bus->GetLocalDeviceOID(&local); };
+    const IOReturn found = noWait ? ask() : WhileBusResets(ask);
     if (found != kIOReturnSuccess || local == nullptr) return false;
     C1394Device device(bus, local);
     UInt32 generation = 0;
