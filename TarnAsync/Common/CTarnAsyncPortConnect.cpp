@@ -22,7 +22,6 @@ constexpr UInt32 kBusyRetryMs = 20;
 constexpr UInt32 kMaxRetries = 100;
 constexpr UInt32 kSettleMs = 1000;
 constexpr UInt32 kReconnectDelayMs = 1000;
-constexpr IOReturn kConflictStatus = static_cast<IOReturn>(0xE0008014);
 constexpr UInt32 kNoGeneration = ~UInt32{0};
 
 }  // namespace
@@ -135,7 +134,7 @@ TAResult CTarnAsyncPort::Connect() {
             }
             if (code == kRCodeBusReset) return finish(S_FALSE);
             if (code != kRCodeBusy) return finish(E_FAIL);
-        } else if (written != kConflictStatus) {
+        } else if (written != kIOFireWireBusReset) {
             m_responseEvent.SetEvent();
             return finish(E_FAIL);
         }
@@ -190,7 +189,7 @@ TAResult CTarnAsyncPort::Disconnect() {
                 } else if (written == kBusResetStatus) {
                     MarkDisconnected();
                     break;
-                } else if (written != kConflictStatus) {
+                } else if (written != kIOFireWireBusReset) {
                     m_responseEvent.SetEvent();
                     return E_FAIL;
                 }
