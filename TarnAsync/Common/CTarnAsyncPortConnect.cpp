@@ -24,6 +24,9 @@ constexpr UInt32 kSettleMs = 1000;
 constexpr UInt32 kReconnectDelayMs = 1000;
 constexpr UInt32 kNoGeneration = ~UInt32{0};
 
+// The computer's node as a control request names it: the 10-bit bus id above the 6-bit node number.
+UInt16 RequesterNodeID(UInt16 busID, UInt16 nodeID) { return static_cast<UInt16>((busID << 6) | (nodeID & 0x3F)); }
+
 }  // namespace
 
 TAResult CTarnAsyncPort::SetTARNAsyncPortInfoAndConnect(const _TARN_ASYNC_PORT_INFO* info) {
@@ -111,8 +114,7 @@ TAResult CTarnAsyncPort::Connect() {
     }
 
     UInt8 request[kConnectRequestBytes];
-    const UInt32 length =
-        BuildControlRequest(request, true, static_cast<UInt16>((busID << 6) | (nodeID & 0x3F)), m_receiveSpaceAddress);
+    const UInt32 length = BuildControlRequest(request, true, RequesterNodeID(busID, nodeID), m_receiveSpaceAddress);
     for (UInt32 retries = 0;;) {
         if (m_destroying) return finish(S_FALSE);
         m_responseEvent.ResetEvent();
@@ -167,8 +169,8 @@ TAResult CTarnAsyncPort::Disconnect() {
             MarkDisconnected();
         } else {
             UInt8 request[kConnectRequestBytes];
-            const UInt32 length = BuildControlRequest(request, false, static_cast<UInt16>((busID << 6) | (nodeID & 0x3F)),
-                                                      m_receiveSpaceAddress);
+            const UInt32 length =
+                BuildControlRequest(request, false, RequesterNodeID(busID, nodeID), m_receiveSpaceAddress);
             for (UInt32 retries = 0; IsConnected();) {
                 m_responseEvent.ResetEvent();
                 if (!DeviceOnline()) {
@@ -210,8 +212,8 @@ TAResult CTarnAsyncPort::DisconnectWithoutCondition() {
         MarkDisconnected();
     } else {
         UInt8 request[kConnectRequestBytes];
-        const UInt32 length = BuildControlRequest(request, false, static_cast<UInt16>((busID << 6) | (nodeID & 0x3F)),
-                                                  m_receiveSpaceAddress);
+        const UInt32 length =
+            BuildControlRequest(request, false, RequesterNodeID(busID, nodeID), m_receiveSpaceAddress);
         if (!DeviceOnline()) MarkDisconnected();
         else result = E_FAIL;
         UInt32 count = length;
