@@ -1,12 +1,11 @@
 #include "IOBuffer.h"
 
-IOBuffer::~IOBuffer() { delete[] allocation; }
+IOBuffer::~IOBuffer() { delete[] address; }
 
 void IOBuffer::Allocate(void* newOwner, UInt32 bytes) {
     Byte* made = new Byte[bytes]();
-    delete[] allocation;
+    delete[] address;
     owner = newOwner;
-    allocation = made;
     address = made;
     size = bytes;
 }

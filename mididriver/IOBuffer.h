@@ -16,8 +16,7 @@ public:
     void Allocate(void* owner, UInt32 size);
 
     void* owner = nullptr;          // the object that allocated it; a read completion finds its device here
-    Byte* address = nullptr;        // the data area given to the kernel
-    Byte* allocation = nullptr;     // the same area as allocated, freed by the destructor
+    Byte* address = nullptr;        // the data area given to the kernel, freed by the destructor
     UInt32 size = 0;                // bytes
     // True while a read or write on this buffer is outstanding in the kernel. Completions clear it on the driver
     // I/O thread while teardown reads it on another, so it is an atomic byte.

@@ -3,39 +3,23 @@
 #include <algorithm>
 #include <new>
 
+#include "BusResetWait.h"
 #include "C1394.h"
 #include "C1394Bus.h"
 #include "C1394Device.h"
 #include "C1394Interface.h"
 #include "CTarnAsync.h"
-#include "FireWireStatus.h"
 #include "UTimer.h"
 
 namespace tarnasync {
 
 namespace {
 
-// While a bus answers "bus reset" it is asked again after this pause.
-constexpr UInt32 kBusResetRetryWaitMs = 20;
 // Nodes need this long after a reset before the device list is first read.
 constexpr UInt64 kBusSettleMs = 512;
 // The most buses an interface is asked for, and the most device objects a bus is asked for (a bus has 63 nodes).
 constexpr UInt32 kMaxBusesPerInterface = 1023;
 constexpr UInt32 kMaxDevicesPerBus = 63;
-
-// Calls `ask` until it answers something other than the bus-reset status, 20 ms apart, for at most
-// kBusResetWaitLimitMs; sawReset tells whether it had to wait. A bus still resetting at the limit gives E_FAIL.
-template <class Ask>
-IOReturn WhileBusResets(Ask ask, bool* sawReset) {
-    IOReturn result = ask();
-    for (UInt32 waited = 0; result == kBusResetStatus; waited += kBusResetRetryWaitMs) {
-        if (waited >= CTarnAsync::kBusResetWaitLimitMs) return E_FAIL;
-        *sawReset = true;
-        UTimer::Wait(kBusResetRetryWaitMs);
-        result = ask();
-    }
-    return result;
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The port's connection: control requests to the device's port, the device's responses, and reconnecting after
 // every bus reset.
+#include "BusResetWait.h"
 #include "C1394Bus.h"
 #include "C1394Device.h"
 #include "C1394Interface.h"
@@ -21,8 +22,10 @@ constexpr UInt32 kBusyRetryMs = 20;
 constexpr UInt32 kMaxRetries = 100;
 constexpr UInt32 kSettleMs = 1000;
 constexpr UInt32 kReconnectDelayMs = 1000;
-constexpr IOReturn kConflictStatus = static_cast<IOReturn>(0xE0008014);
 constexpr UInt32 kNoGeneration = ~UInt32{0};
+
+// The computer's node as a control request names it: the 10-bit bus id above the 6-bit node number.
+UInt16 RequesterNodeID(UInt16 busID, UInt16 nodeID) { return static_cast<UInt16>((busID << 6) | (nodeID & 0x3F)); }
 
 }  // namespace
 
@@ -59,12 +62,8 @@ TAResult CTarnAsyncPort::SetTARNAsyncPortInfoAndConnect(const _TARN_ASYNC_PORT_I
 bool CTarnAsyncPort::GetLocalID(C1394Bus* bus, UInt16* busID, UInt16* nodeID, bool noWait) {
     if (bus == nullptr) return false;
     IEEE1394DeviceObject* local = nullptr;
-    IOReturn found = bus->GetLocalDeviceOID(&local);
-    for (UInt32 waited = 0; found == kBusResetStatus && !noWait && waited < CTarnAsync::kBusResetWaitLimitMs;
-         waited += kBusyRetryMs) {
-        UTimer::Wait(kBusyRetryMs);
-        found = bus->GetLocalDeviceOID(&local);
-    }
+    const auto ask = [&] { return bus->GetLocalDeviceOID(&local); };
+    const IOReturn found = noWait ? ask() : WhileBusResets(ask);
     if (found != kIOReturnSuccess || local == nullptr) return false;
     C1394Device device(bus, local);
     UInt32 generation = 0;
@@ -115,8 +114,7 @@ TAResult CTarnAsyncPort::Connect() {
     }
 
     UInt8 request[kConnectRequestBytes];
-    const UInt32 length =
-        BuildControlRequest(request, true, static_cast<UInt16>((busID << 6) | (nodeID & 0x3F)), m_receiveSpaceAddress);
+    const UInt32 length = BuildControlRequest(request, true, RequesterNodeID(busID, nodeID), m_receiveSpaceAddress);
     for (UInt32 retries = 0;;) {
         if (m_destroying) return finish(S_FALSE);
         m_responseEvent.ResetEvent();
@@ -138,7 +136,7 @@ TAResult CTarnAsyncPort::Connect() {
             }
             if (code == kRCodeBusReset) return finish(S_FALSE);
             if (code != kRCodeBusy) return finish(E_FAIL);
-        } else if (written != kConflictStatus) {
+        } else if (written != kIOFireWireBusReset) {
             m_responseEvent.SetEvent();
             return finish(E_FAIL);
         }
@@ -171,8 +169,8 @@ TAResult CTarnAsyncPort::Disconnect() {
             MarkDisconnected();
         } else {
             UInt8 request[kConnectRequestBytes];
-            const UInt32 length = BuildControlRequest(request, false, static_cast<UInt16>((busID << 6) | (nodeID & 0x3F)),
-                                                      m_receiveSpaceAddress);
+            const UInt32 length =
+                BuildControlRequest(request, false, RequesterNodeID(busID, nodeID), m_receiveSpaceAddress);
             for (UInt32 retries = 0; IsConnected();) {
                 m_responseEvent.ResetEvent();
                 if (!DeviceOnline()) {
@@ -193,7 +191,7 @@ TAResult CTarnAsyncPort::Disconnect() {
                 } else if (written == kBusResetStatus) {
                     MarkDisconnected();
                     break;
-                } else if (written != kConflictStatus) {
+                } else if (written != kIOFireWireBusReset) {
                     m_responseEvent.SetEvent();
                     return E_FAIL;
                 }
@@ -214,8 +212,8 @@ TAResult CTarnAsyncPort::DisconnectWithoutCondition() {
         MarkDisconnected();
     } else {
         UInt8 request[kConnectRequestBytes];
-        const UInt32 length = BuildControlRequest(request, false, static_cast<UInt16>((busID << 6) | (nodeID & 0x3F)),
-                                                  m_receiveSpaceAddress);
+        const UInt32 length =
+            BuildControlRequest(request, false, RequesterNodeID(busID, nodeID), m_receiveSpaceAddress);
         if (!DeviceOnline()) MarkDisconnected();
         else result = E_FAIL;
         UInt32 count = length;

@@ -6,6 +6,7 @@
 
 #include "C1394Device.h"
 #include "CTarnAsyncPort.h"
+#include "MacErrors.h"
 #include "UTimer.h"
 
 namespace tarnasync {
@@ -18,7 +19,6 @@ constexpr UInt32 kConnectionWaitMs = 3000;
 constexpr UInt32 kStopWaitMs = 3000;
 constexpr UInt32 kBusyRetryMs = 20;
 constexpr UInt32 kMaxRetries = 100;
-constexpr IOReturn kConflictStatus = static_cast<IOReturn>(0xE0008014);
 constexpr SInt32 kDeviceOfflineResult = -17;
 constexpr SInt32 kNoConnectionResult = -20;
 
@@ -174,7 +174,7 @@ UInt32 CTarnAsyncPort::SendDataToPort() {
             }
             UInt32 count = length;
             result = m_device1394->WriteBlock(m_portAddress, &count, packet, nullptr);
-            if (result != kConflictStatus) break;
+            if (result != kIOFireWireBusReset) break;
             UTimer::Wait(kBusyRetryMs);
             if (++retries >= kMaxRetries) break;
         }

@@ -32,6 +32,8 @@ TEST_F(Ports, ConnectsSendsAndReceives) {
     EXPECT_EQ(request[4], 0);
     EXPECT_EQ(request[5], 0);
     EXPECT_EQ(std::string(request.begin() + 8, request.begin() + 12), "CReq");
+    // The request names the node it came from (bus id and node number) for the device's answers.
+    EXPECT_EQ(static_cast<fwsim::NodeId>((request[12] << 8) | request[13]), log[0].source);
     EXPECT_EQ(fwsim::loadBig32(request.data() + 20), 512u);
     EXPECT_EQ(std::string(request.begin() + 24, request.end()), "EndP");
     EXPECT_EQ(log[0].offset, fwsim::asyncport::kDescriptorBase + 0x1000);

@@ -98,6 +98,9 @@ TEST(QueuedMIDIPacket, LongPacketsLiveOnTheHeapShortOnesInline) {
     QueuedMIDIPacket small;
     ASSERT_TRUE(small.Create(&packet));
     EXPECT_EQ(small.heapData, nullptr);
+    EXPECT_EQ(small.Data(), small.inlineData);
+    EXPECT_EQ(std::vector<Byte>(small.Data(), small.Data() + QueuedMIDIPacket::kInlineBytes),
+              std::vector<Byte>(packet.data, packet.data + QueuedMIDIPacket::kInlineBytes));
 }
 
 }  // namespace
