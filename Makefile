@@ -2,10 +2,10 @@
 BUILD ?= build
 SAN_BUILD ?= build-asan
 GENERATOR := Ninja
-PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo asan clean
+.PHONY: all deps configure build test demo asan screenshots clean
 
 all: build
 
@@ -31,6 +31,10 @@ test: build
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target tarn_demo
 	$(BUILD)/demo/tarn_demo
+
+# Every window and dialog of the programs as PNG files in $(BUILD)/screenshots.
+screenshots: configure
+	cmake --build $(BUILD) -j $(JOBS) --target screenshots
 
 # Address and undefined-behaviour sanitizers over the whole suite.
 asan: deps

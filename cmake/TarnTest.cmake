@@ -11,3 +11,18 @@ function(tarn_add_test)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
     PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}")
 endfunction()
+
+# tarn_add_gui_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+# A test of code with windows: Qt draws offscreen, so no display is needed and every machine gets the same pixels
+# (with the one font the project fixes, DejaVu Sans).
+function(tarn_add_gui_test)
+  if(NOT TARN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR};QT_QPA_PLATFORM=offscreen")
+endfunction()
