@@ -208,6 +208,18 @@ TEST_F(CarbonResources, MissingResourceIsNullWithResNotFound) {
     EXPECT_EQ(ResError(), resNotFound);
 }
 
+TEST_F(CarbonResources, ArtworkCompiledInIsRegisteredById) {
+    ASSERT_TRUE(TarnRegisterResourceFile(kPICT, 128, ":/carbon-tests/pict128.png"));
+    Handle h = GetResource(kPICT, 128);
+    ASSERT_NE(h, nullptr);
+    ASSERT_GT(GetHandleSize(h), 8);
+    EXPECT_EQ(std::string(*h + 1, 3), "PNG");
+    EXPECT_EQ(TarnFindResource(kPICT, 10128), TarnFindResource(kPICT, 128));
+    EXPECT_FALSE(TarnRegisterResourceFile(kPICT, 129, ":/carbon-tests/none.png"));
+    EXPECT_EQ(GetResource(kPICT, 129), nullptr);
+    ReleaseResource(h);
+}
+
 TEST_F(CarbonResources, HandlesAreSharedUntilReleasedOrDetached) {
     const char bytes[] = {1, 2, 3, 4};
     TarnRegisterResource(kVers, 1, bytes, sizeof bytes);

@@ -7,6 +7,7 @@
 #include "CFBundle.h"
 #include "CFPropertyList.h"
 #include "CFString.h"
+#include "CFTestText.h"
 #include "TarnTestRoot.h"
 
 namespace {
@@ -16,11 +17,6 @@ CFURLRef urlOf(const std::string& path) {
                                                    static_cast<CFIndex>(path.size()), false);
 }
 
-std::string textOf(CFStringRef s) {
-    if (s == nullptr) return "<null>";
-    char buffer[1024];
-    return CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "<unconvertible>";
-}
 
 const char kPlist[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
