@@ -7,6 +7,7 @@
 #include "CarbonSound.h"
 #include "CarbonTimers.h"
 #include "CarbonTypes.h"
+#include "Files.h"
 #include "Multiprocessing.h"
 #include "Resources.h"
 #include "Script.h"
