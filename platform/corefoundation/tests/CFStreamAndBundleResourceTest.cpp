@@ -106,8 +106,9 @@ TEST(CFBundle, MainBundleResourcesAreHostFiles) {
                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleVersion</key>"
                    "<string>2.1</string></dict></plist>");
     root.writeFile(app + "/Contents/Resources/TarnManager.plist", kPlist);
-    CFURLRef appURL = CFURLCreateWithFileSystemPath(nullptr, CFStringCreateWithCString(nullptr, app.c_str(),
-                                                    kCFStringEncodingUTF8), kCFURLPOSIXPathStyle, true);
+    CFStringRef appPath = CFStringCreateWithCString(nullptr, app.c_str(), kCFStringEncodingUTF8);
+    CFURLRef appURL = CFURLCreateWithFileSystemPath(nullptr, appPath, kCFURLPOSIXPathStyle, true);
+    CFRelease(appPath);
     TarnCFBundleSetMainBundleURL(appURL);
     CFBundleRef main = CFBundleGetMainBundle();
     ASSERT_NE(main, nullptr);
