@@ -2,12 +2,15 @@
 #pragma once
 
 #include "Alerts.h"
+#include "AppleEvents.h"
 #include "CarbonEvents.h"
 #include "CarbonMemory.h"
 #include "CarbonSound.h"
 #include "CarbonTimers.h"
 #include "CarbonTypes.h"
+#include "ColorPicker.h"
 #include "Files.h"
 #include "Multiprocessing.h"
+#include "Processes.h"
 #include "Resources.h"
 #include "Script.h"
