@@ -11,6 +11,7 @@
 #include "ColorPicker.h"
 #include "Files.h"
 #include "Multiprocessing.h"
+#include "Navigation.h"
 #include "Processes.h"
 #include "Resources.h"
 #include "Script.h"
