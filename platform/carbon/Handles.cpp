@@ -3,10 +3,14 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <type_traits>
 
 #include "CarbonMemory.h"
 #include "HandlesInternal.h"
 #include "MacErrors.h"
+
+// A handle is the address of the block's master pointer, which is the block's first member.
+static_assert(std::is_standard_layout_v<carbonsim::Block>);
 
 namespace {
 

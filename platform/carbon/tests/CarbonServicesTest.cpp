@@ -269,8 +269,10 @@ TEST_F(CarbonResources, PartialReadsAndWritesWithLoadingOff) {
     AddResource(added, kVers, 3, Pascal("new").bytes);
     EXPECT_EQ(ResError(), noErr);
     EXPECT_EQ(Get1Resource(kVers, 3), added);
-    AddResource(NewHandle(0), kVers, 3, nullptr);
+    Handle duplicate = NewHandle(0);
+    AddResource(duplicate, kVers, 3, nullptr);
     EXPECT_EQ(ResError(), addResFailed);
+    DisposeHandle(duplicate);
     ReleaseResource(h);
     ReleaseResource(added);
 }
