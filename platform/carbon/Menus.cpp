@@ -11,6 +11,7 @@
 #include "Answerer.h"
 #include "CFString.h"
 #include "Resources.h"
+#include "ResourcesInternal.h"
 #include "TarnResources.h"
 
 struct OpaqueMenuRef {
@@ -270,16 +271,8 @@ OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIn
     return noErr;
 }
 
+// Built in the resource's own layout, so GetMenu reads registered menus and menus from elsewhere alike.
 bool TarnRegisterMenu(SInt16 id, const std::string& title, const std::vector<std::string>& items) {
-    // Built in the resource's own layout, so GetMenu reads registered menus and menus from elsewhere alike.
-    auto pascal = [](const std::string& utf8Text, std::vector<char>& out) {
-        CFStringRef s = CFStringCreateWithCString(nullptr, utf8Text.c_str(), kCFStringEncodingUTF8);
-        Str255 p;
-        const bool ok = s != nullptr && CFStringGetPascalString(s, p, sizeof p, kCFStringEncodingMacRoman);
-        if (s != nullptr) CFRelease(s);
-        if (ok) out.insert(out.end(), p, p + 1 + p[0]);
-        return ok;
-    };
     std::vector<char> bytes(kMenuHeaderBytes, 0);
     bytes[0] = static_cast<char>(static_cast<UInt16>(id) >> 8);
     bytes[1] = static_cast<char>(id & 0xFF);
@@ -287,9 +280,9 @@ bool TarnRegisterMenu(SInt16 id, const std::string& title, const std::vector<std
     for (std::size_t i = 0; i < items.size() && i < 31; ++i)
         if (items[i] != "-") enableFlags |= 1u << (i + 1);
     for (int k = 0; k < 4; ++k) bytes[10 + static_cast<std::size_t>(k)] = static_cast<char>(enableFlags >> (24 - 8 * k));
-    if (!pascal(title, bytes)) return false;
+    if (!carbonsim::appendMacRomanPascal(title, bytes)) return false;
     for (const std::string& item : items) {
-        if (!pascal(item, bytes)) return false;
+        if (!carbonsim::appendMacRomanPascal(item, bytes)) return false;
         bytes.insert(bytes.end(), 4, 0);  // icon, key, mark, style
     }
     bytes.push_back(0);

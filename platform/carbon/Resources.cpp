@@ -9,9 +9,19 @@
 #include "CFString.h"
 #include "CarbonMemory.h"
 #include "HandlesInternal.h"
+#include "ResourcesInternal.h"
 #include "TarnResources.h"
 
 namespace carbonsim {
+
+bool appendMacRomanPascal(const std::string& utf8, std::vector<char>& out) {
+    CFStringRef s = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
+    Str255 pascal;
+    const bool ok = s != nullptr && CFStringGetPascalString(s, pascal, sizeof pascal, kCFStringEncodingMacRoman);
+    if (s != nullptr) CFRelease(s);
+    if (ok) out.insert(out.end(), pascal, pascal + 1 + pascal[0]);
+    return ok;
+}
 
 struct ResourceEntry {
     std::vector<char> bytes;  // the table's copy, which partial reads and writes work on
@@ -63,15 +73,6 @@ void detach(ResourceEntry& entry) {
     entry.loaded = nullptr;
 }
 
-bool toPascal(const std::string& utf8, std::vector<char>& out) {
-    CFStringRef s = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
-    Str255 pascal;
-    const bool ok = s != nullptr && CFStringGetPascalString(s, pascal, sizeof pascal, kCFStringEncodingMacRoman);
-    if (s != nullptr) CFRelease(s);
-    if (ok) out.insert(out.end(), pascal, pascal + 1 + pascal[0]);
-    return ok;
-}
-
 void registerBytes(ResType type, SInt16 id, std::vector<char> bytes) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     auto& slot = table()[{type, id}];
@@ -94,14 +95,14 @@ bool TarnRegisterStringList(SInt16 id, const std::vector<std::string>& items) {
     if (items.size() > 0x7FFF) return false;
     std::vector<char> bytes{static_cast<char>(items.size() >> 8), static_cast<char>(items.size() & 0xFF)};
     for (const std::string& item : items)
-        if (!toPascal(item, bytes)) return false;
+        if (!carbonsim::appendMacRomanPascal(item, bytes)) return false;
     registerBytes(kStringListType, id, std::move(bytes));
     return true;
 }
 
 bool TarnRegisterString(SInt16 id, const std::string& text) {
     std::vector<char> bytes;
-    if (!toPascal(text, bytes)) return false;
+    if (!carbonsim::appendMacRomanPascal(text, bytes)) return false;
     registerBytes(kStringType, id, std::move(bytes));
     return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PascalText.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,15 +19,6 @@ constexpr ResType kPICT = 0x50494354;     // 'PICT'
 constexpr ResType kVers = 0x76657273;     // 'vers'
 
 std::string text(const unsigned char* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
-
-// A Pascal string of a C literal, for the alert calls.
-struct Pascal {
-    explicit Pascal(const char* s) {
-        bytes[0] = static_cast<unsigned char>(std::strlen(s));
-        std::memcpy(bytes + 1, s, bytes[0]);
-    }
-    Str255 bytes{};
-};
 
 // ---- Time ----
 

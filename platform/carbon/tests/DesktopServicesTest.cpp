@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PascalText.h"
+
 #include <cstring>
 #include <string>
 
@@ -17,14 +19,6 @@ struct RGBColor {
 };
 
 namespace {
-
-struct Pascal {
-    explicit Pascal(const std::string& s) {
-        bytes[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(bytes + 1, s.data(), s.size());
-    }
-    Str255 bytes{};
-};
 
 // A file in a temporary HOME, named by an FSSpec as the programs name documents.
 class DesktopServices : public testing::Test {

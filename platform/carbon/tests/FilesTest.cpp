@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PascalText.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr OSType kCreator = 0x566C526F;  // 'VlRo'
 constexpr OSType kType = 0x56544E43;     // 'VTNC'
-
-struct Pascal {
-    explicit Pascal(const std::string& s) {
-        bytes[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(bytes + 1, s.data(), s.size());
-    }
-    unsigned char bytes[512]{};
-};
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PascalText.h"
+
 #include <cstring>
 #include <string>
 
@@ -8,14 +10,6 @@
 #include "TarnResources.h"
 
 namespace {
-
-struct Pascal {
-    explicit Pascal(const std::string& s) {
-        bytes[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(bytes + 1, s.data(), s.size());
-    }
-    Str255 bytes{};
-};
 
 std::string itemText(MenuRef menu, MenuItemIndex item) {
     Str255 text;
