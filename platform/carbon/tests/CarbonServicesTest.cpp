@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "PascalText.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "Answerer.h"
 #include "CFRunLoop.h"
 #include "Carbon.h"
+#include "PascalText.h"
 #include "PlatformClock.h"
 #include "TarnResources.h"
 

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "PascalText.h"
-
 #include <cstring>
 #include <string>
 
 #include "Answerer.h"
 #include "AppleEvents.h"
 #include "ColorPicker.h"
+#include "PascalText.h"
 #include "Processes.h"
 #include "TarnTestRoot.h"
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "PascalText.h"
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <unistd.h>
 
 #include "Files.h"
+#include "PascalText.h"
 #include "TarnTestRoot.h"
 
 namespace {

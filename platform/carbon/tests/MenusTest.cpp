@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "PascalText.h"
-
 #include <cstring>
 #include <string>
 
 #include "Answerer.h"
 #include "Menus.h"
+#include "PascalText.h"
 #include "TarnResources.h"
 
 namespace {
