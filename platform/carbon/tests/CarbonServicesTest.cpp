@@ -70,6 +70,21 @@ TEST(CarbonTime, RepeatingTimerFiresEveryIntervalUntilRemoved) {
     EXPECT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.1, 0, nullptr, nullptr, &timer), paramErr);
 }
 
+TEST(CarbonTime, RepeatingTimerCanRemoveItselfFromItsCallback) {
+    platform::VirtualTimeScope virtualTime;
+    struct SelfRemoving {
+        int fired = 0;
+        static void fire(EventLoopTimerRef timer, void* data) {
+            auto* self = static_cast<SelfRemoving*>(data);
+            if (++self->fired == 2) RemoveEventLoopTimer(timer);
+        }
+    } state;
+    EventLoopTimerRef timer = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetCurrentEventLoop(), 0.1, 0.1, SelfRemoving::fire, &state, &timer), noErr);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
+    EXPECT_EQ(state.fired, 2);
+}
+
 // ---- Alerts ----
 
 class CarbonAlerts : public testing::Test {
