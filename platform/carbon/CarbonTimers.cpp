@@ -47,7 +47,7 @@ OSStatus InstallEventLoopTimer(EventLoopRef inEventLoop, EventTimerInterval inFi
     if (inEventLoop == nullptr || inTimerProc == nullptr || outTimer == nullptr) return paramErr;
     auto* timer = new OpaqueEventLoopTimerRef{reinterpret_cast<CFRunLoopRef>(inEventLoop), inTimerProc, inTimerData,
                                               inInterval > 0 ? inInterval : 0.0};
-    arm(timer, inFireDelay < 0 ? 0.0 : inFireDelay);
+    arm(timer, inFireDelay);  // kEventDurationForever: installed, waiting to be armed
     *outTimer = timer;
     return noErr;
 }

@@ -26,7 +26,8 @@ EventLoopRef GetMainEventLoop();
 // The event loop's run loop.
 CFTypeRef GetCFRunLoopFromEventLoop(EventLoopRef loop);
 
-// Fires after fireDelay seconds, then every interval seconds (0: once). The timer stays installed until removed;
+// Fires after fireDelay seconds (kEventDurationForever: not until SetEventLoopTimerNextFireTime), then every
+// interval seconds (0: once). The timer stays installed until removed;
 // a fired one-shot timer can be armed again with SetEventLoopTimerNextFireTime. paramErr for a null loop,
 // procedure or outTimer.
 OSStatus InstallEventLoopTimer(EventLoopRef inEventLoop, EventTimerInterval inFireDelay, EventTimerInterval inInterval,

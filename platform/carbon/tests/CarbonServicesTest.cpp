@@ -55,6 +55,13 @@ TEST(CarbonTime, OneShotTimerFiresOnceAfterItsDelay) {
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 2.0, false);
     EXPECT_EQ(log.ticks.size(), 2u);
     EXPECT_EQ(RemoveEventLoopTimer(timer), noErr);
+
+    // Installed without a first firing, it waits to be armed.
+    ASSERT_EQ(InstallEventLoopTimer(GetCurrentEventLoop(), kEventDurationForever, 0, TimerLog::record, &log, &timer),
+              noErr);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
+    EXPECT_EQ(log.ticks.size(), 2u);
+    RemoveEventLoopTimer(timer);
 }
 
 TEST(CarbonTime, RepeatingTimerFiresEveryIntervalUntilRemoved) {
