@@ -1,0 +1,65 @@
+#include "QDScreen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "TarnQuickDraw.h"
+
+namespace {
+
+// Without a display to ask: a common laptop screen.
+constexpr Rect kFallbackScreen{0, 0, 768, 1024};
+// The Mac menu bar's height; the window code keeps title bars below it.
+constexpr SInt16 kDefaultMenuBarHeight = 22;
+constexpr SInt16 kScreenDepth = 32;
+constexpr SInt16 kDirectDevice = 2;
+constexpr SInt16 kDirectPixels = 16;
+
+struct Screen {
+    bool known = false;
+    Rect bounds = kFallbackScreen;
+    SInt16 menuBarHeight = kDefaultMenuBarHeight;
+    PixMap pixMap{};
+    PixMap* pixMapMaster = &pixMap;
+    GDevice device{};
+    GDevice* deviceMaster = &device;
+};
+
+Screen& TheScreen() {
+    static Screen screen;
+    if (!screen.known) {
+        screen.known = true;
+        if (QGuiApplication::instance() != nullptr && QGuiApplication::primaryScreen() != nullptr) {
+            const QRect g = QGuiApplication::primaryScreen()->geometry();
+            screen.bounds = Rect{static_cast<SInt16>(g.top()), static_cast<SInt16>(g.left()),
+                                 static_cast<SInt16>(g.bottom() + 1), static_cast<SInt16>(g.right() + 1)};
+        }
+    }
+    screen.pixMap.bounds = screen.bounds;
+    screen.pixMap.pixelType = kDirectPixels;
+    screen.pixMap.pixelSize = kScreenDepth;
+    screen.device = GDevice{kDirectDevice, &screen.pixMapMaster, screen.bounds};
+    return screen;
+}
+
+}  // namespace
+
+GDHandle GetMainDevice() {
+    return &TheScreen().deviceMaster;
+}
+
+BitMap* GetQDGlobalsScreenBits(BitMap* bits) {
+    if (bits != nullptr) *bits = BitMap{nullptr, 0, TheScreen().bounds};
+    return bits;
+}
+
+SInt16 GetMBarHeight() {
+    return TheScreen().menuBarHeight;
+}
+
+void TarnQDSetScreen(const Rect* bounds, SInt16 menuBarHeight) {
+    Screen& screen = TheScreen();
+    if (bounds != nullptr) screen.bounds = *bounds;
+    screen.menuBarHeight = menuBarHeight;
+    TheScreen();
+}

@@ -1,0 +1,28 @@
+// Stand-in extensions without a Mac counterpart: the program's artwork and tables by resource id, the screen's
+// facts, and what the current cursor is. A program registers its resources once at start-up (the tables beside
+// its resource files); tests register their own and forget them afterwards.
+#pragma once
+
+#include "QuickDrawTypes.h"
+
+// Artwork by id: an image file, usually one compiled in with the Qt resource system (":/..."). The image is read
+// when first asked for; one that cannot be read answers as a missing resource. A second registration of an id
+// replaces the first. paramErr for a null path.
+OSErr TarnQDRegisterPicture(SInt16 id, const char* imagePath);
+OSErr TarnQDRegisterColorIcon(SInt16 id, const char* imagePath);
+// A cursor image (16 x 16 pixels; dark opaque pixels are the cursor's black, other opaque pixels its white) and
+// its hot spot.
+OSErr TarnQDRegisterCursor(SInt16 id, const char* imagePath, Point hotSpot);
+// A 'clut' table: count colours, entry i having the value i. paramErr for no colours.
+OSErr TarnQDRegisterColorTable(SInt16 id, const RGBColor* colours, SInt16 count);
+// Forgets every registration.
+void TarnQDForgetResources();
+
+// The main screen's bounds (global coordinates) and the menu-bar height. Until set, the bounds are those of the
+// display Qt reports (1024 x 768 without one) and the menu bar is 22 pixels high.
+void TarnQDSetScreen(const Rect* bounds, SInt16 menuBarHeight);
+
+// The cursor last set: the theme cursor it stands for (kThemeArrowCursor, kThemeWatchCursor, ...) or -1 for a
+// cursor of the program's own, and the id of that cursor (0 when it is not one of the program's).
+SInt32 TarnQDCurrentThemeCursor();
+SInt16 TarnQDCurrentCursorID();

@@ -1,0 +1,38 @@
+// Putting a source onto the covered pixels of a port in a transfer mode.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+
+#include "QuickDrawTypes.h"
+#include "detail/Coverage.h"
+#include "detail/Port.h"
+
+namespace platform::qd {
+
+// What is drawn. A one-bit source (a pattern, text glyphs, a solid pen) has a bit per pixel: set bits take the
+// fore colour, clear bits the back colour. A colour source (an image being copied) has a colour per pixel.
+struct Source {
+    enum class Kind { pattern, glyphs, image };
+    Kind kind = Kind::pattern;
+    Pattern pattern{};              // pattern: aligned to the port's pixels
+    // glyphs: a bit is set where the image's alpha is at least half; image: the colours. The pixel at port
+    // pixel (x, y) is image pixel (x, y) - offset.
+    const QImage* image = nullptr;
+    QPoint offset;
+    bool useAlpha = false;          // image: composite by the image's alpha (pictures), whatever the mode
+};
+
+// A pattern with every bit set: the fore colour everywhere.
+Pattern SolidPattern();
+
+// Applies mode to every covered pixel of port (the coverage must already be clipped). Modes 0..3 and 8..11 are
+// the boolean modes (the source and the pattern forms act alike), 32 blend, 36 transparent, 39 adMin and 50
+// hilite; any other mode copies. When the port's highlight mode is on, XOR modes and inversion swap the back
+// and highlight colours instead, and the highlight mode ends with the operation.
+void Transfer(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, SInt16 mode);
+
+// Inverts the covered pixels (InvertRect and its kin), or highlights them when the highlight mode is on.
+void Invert(OpaqueGrafPtr& port, const Coverage& coverage);
+
+}  // namespace platform::qd
