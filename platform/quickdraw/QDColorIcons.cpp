@@ -15,9 +15,6 @@ struct ColorIconData : CIcon {
     QImage image;
 };
 
-constexpr SInt16 kDirectPixels = 16;
-constexpr SInt16 kDepth = 32;
-
 const QImage& ImageOf(CIconHandle icon) {
     return static_cast<ColorIconData*>(*icon)->image;
 }
@@ -46,7 +43,7 @@ CIconHandle GetCIcon(SInt16 id) {
     auto* data = new ColorIconData{};
     data->iconPMap.bounds = Rect{0, 0, static_cast<SInt16>(image.height()), static_cast<SInt16>(image.width())};
     data->iconPMap.pixelType = kDirectPixels;
-    data->iconPMap.pixelSize = kDepth;
+    data->iconPMap.pixelSize = kPixelDepth;
     data->image = image;
     return new CIcon*(data);
 }

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kCursorSize = 16;
 constexpr int kDarkLimit = 128;  // grey level below which a cursor pixel is black
-constexpr int kHalfAlpha = 128;
 constexpr SInt32 kOwnCursor = -1;
 
 // What each theme cursor looks like on this desktop.

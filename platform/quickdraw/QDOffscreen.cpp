@@ -12,14 +12,6 @@ using namespace platform::qd;
 
 namespace {
 
-// CopyBits takes a pattern mode as its source form.
-constexpr SInt16 kPatternModeBit = 8;
-constexpr SInt16 kLastPatternMode = 15;
-
-SInt16 CopyMode(SInt16 mode) {
-    return mode >= kPatternModeBit && mode <= kLastPatternMode ? static_cast<SInt16>(mode - kPatternModeBit) : mode;
-}
-
 // Where the part of from that lies inside valid lands when from is stretched onto to.
 QRect MapInside(const QRect& from, const QRect& to, const QRect& valid) {
     const QRect part = from & valid;

@@ -25,10 +25,6 @@ constexpr Pattern kGray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
 constexpr Pattern kLightGray{{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}};
 constexpr Pattern kDarkGray{{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD}};
 
-// Direct colour, 32 bits a pixel.
-constexpr SInt16 kPixelDepth = 32;
-constexpr SInt16 kDirectPixels = 16;
-
 Pattern* Give(const Pattern& pattern, Pattern* result) {
     if (result != nullptr) *result = pattern;
     return result;

@@ -4,6 +4,10 @@
 #include <QScreen>
 
 #include "TarnQuickDraw.h"
+#include "detail/Port.h"
+
+using platform::qd::kDirectPixels;
+using platform::qd::kPixelDepth;
 
 namespace {
 
@@ -11,9 +15,7 @@ namespace {
 constexpr Rect kFallbackScreen{0, 0, 768, 1024};
 // The Mac menu bar's height; the window code keeps title bars below it.
 constexpr SInt16 kDefaultMenuBarHeight = 22;
-constexpr SInt16 kScreenDepth = 32;
 constexpr SInt16 kDirectDevice = 2;
-constexpr SInt16 kDirectPixels = 16;
 
 struct Screen {
     bool known = false;
@@ -37,7 +39,7 @@ Screen& TheScreen() {
     }
     screen.pixMap.bounds = screen.bounds;
     screen.pixMap.pixelType = kDirectPixels;
-    screen.pixMap.pixelSize = kScreenDepth;
+    screen.pixMap.pixelSize = kPixelDepth;
     screen.device = GDevice{kDirectDevice, &screen.pixMapMaster, screen.bounds};
     return screen;
 }

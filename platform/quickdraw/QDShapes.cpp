@@ -9,14 +9,6 @@ using namespace platform::qd;
 
 namespace {
 
-// Shapes take the pattern form of a source mode.
-constexpr SInt16 kPatternModeBit = 8;
-constexpr SInt16 kLastSourceMode = 7;
-
-SInt16 ShapeMode(SInt16 penMode) {
-    return penMode >= 0 && penMode <= kLastSourceMode ? static_cast<SInt16>(penMode | kPatternModeBit) : penMode;
-}
-
 void Put(OpaqueGrafPtr& port, Coverage coverage, const Pattern& pattern, SInt16 mode) {
     coverage.clipTo(PixelClip(port));
     Source source;

@@ -15,4 +15,5 @@
 #include "QDScreen.h"
 #include "QDShapes.h"
 #include "QDText.h"
+#include "QDWindows.h"
 #include "QuickDrawTypes.h"

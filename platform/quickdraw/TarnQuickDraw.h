@@ -22,6 +22,20 @@ void TarnQDForgetResources();
 // display Qt reports (1024 x 768 without one) and the menu bar is 22 pixels high.
 void TarnQDSetScreen(const Rect* bounds, SInt16 menuBarHeight);
 
+// Windows for the window layer. A window has a port the size of its content, placed at content (global
+// coordinates), a title bar of titleBarHeight pixels above it with a close box at its left end when hasCloseBox,
+// a frame of frameWidth pixels around both, and a grow box (the content's 15 x 15 bottom-right corner) when
+// hasGrowBox. A new window is hidden and in front of the others. Null for an empty or oversized content.
+using WindowRef = struct OpaqueWindowPtr*;
+WindowRef TarnQDNewWindow(const Rect* content, SInt16 titleBarHeight, SInt16 frameWidth, Boolean hasCloseBox,
+                          Boolean hasGrowBox);
+void TarnQDDisposeWindow(WindowRef window);
+// Moves or resizes the content; the port keeps the pixels that still fit.
+void TarnQDSetWindowContent(WindowRef window, const Rect* content);
+void TarnQDShowWindow(WindowRef window, Boolean visible);
+// Puts the window in front of the others.
+void TarnQDBringToFront(WindowRef window);
+
 // The cursor last set: the theme cursor it stands for (kThemeArrowCursor, kThemeWatchCursor, ...) or -1 for a
 // cursor of the program's own, and the id of that cursor (0 when it is not one of the program's).
 SInt32 TarnQDCurrentThemeCursor();

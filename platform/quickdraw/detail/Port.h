@@ -33,6 +33,12 @@ struct OpaqueGrafPtr {
 
 namespace platform::qd {
 
+// Every port, GWorld, icon and the screen hold direct colour, 32 bits a pixel (8 bits a component).
+constexpr SInt16 kDirectPixels = 16;
+constexpr SInt16 kPixelDepth = 32;
+// Where an image's alpha counts as opaque (cursor masks, glyphs).
+constexpr int kHalfAlpha = 128;
+
 // A new port of width x height pixels whose top-left pixel has the local coordinates topLeft, with QuickDraw's
 // initial state (normal pen, black on white, clip wide open, image white). Null when the image cannot be had.
 OpaqueGrafPtr* NewPort(int width, int height, Point topLeft);

@@ -32,6 +32,11 @@ Pattern SolidPattern();
 // and highlight colours instead, and the highlight mode ends with the operation.
 void Transfer(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, SInt16 mode);
 
+// The mode a pen mode draws shapes in: a source mode (0..7) becomes its pattern mode (8..15).
+SInt16 ShapeMode(SInt16 penMode);
+// The mode CopyBits copies in: a pattern mode (8..15) acts as its source mode.
+SInt16 CopyMode(SInt16 mode);
+
 // Inverts the covered pixels (InvertRect and its kin), or highlights them when the highlight mode is on.
 void Invert(OpaqueGrafPtr& port, const Coverage& coverage);
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr QRgb kRgbBits = 0x00FFFFFFu;
 constexpr QRgb kOpaque = 0xFF000000u;
-constexpr int kHalfAlpha = 128;
 
 struct Context {
     QRgb fore;
@@ -175,6 +174,19 @@ void Run(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, co
 }
 
 }  // namespace
+
+// The pattern modes are the source modes with this bit set.
+constexpr SInt16 kPatternModeBit = 8;
+constexpr SInt16 kLastSourceMode = 7;
+constexpr SInt16 kLastPatternMode = 15;
+
+SInt16 ShapeMode(SInt16 penMode) {
+    return penMode >= 0 && penMode <= kLastSourceMode ? static_cast<SInt16>(penMode | kPatternModeBit) : penMode;
+}
+
+SInt16 CopyMode(SInt16 mode) {
+    return mode >= kPatternModeBit && mode <= kLastPatternMode ? static_cast<SInt16>(mode - kPatternModeBit) : mode;
+}
 
 Pattern SolidPattern() {
     return Pattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
