@@ -89,5 +89,6 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
     source.kind = Source::Kind::image;
     source.image = &piece;
     source.offset = to.topLeft();
-    Transfer(*dst, coverage, source, CopyMode(mode));
+    const OpaqueGrafPtr* current = CurrentPort();
+    Transfer(*dst, coverage, source, CopyMode(mode), current != nullptr ? *current : *dst);
 }

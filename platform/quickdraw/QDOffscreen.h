@@ -19,8 +19,9 @@ void UnlockPixels(PixMapHandle pixMap);
 Ptr GetPixBaseAddr(PixMapHandle pixMap);
 
 // Copies srcRect of one port's pixels (srcBits from GetPortBitMapForCopyBits or a GWorld's PixMap) to dstRect of
-// another's, scaling when the sizes differ, in mode (0..3 as their boolean meaning, 32 blend with the
-// destination port's OpColor, 36 transparent keyed on its back colour, 39 adMin). The copy is clipped to maskRegion
+// another's, scaling when the sizes differ, in mode (0..3 as their boolean meaning, 32 blend by the OpColor,
+// 36 transparent keyed on the back colour, 39 adMin; the colours are the current port's, or the destination's when
+// there is no current port). The copy is clipped to maskRegion
 // when given, and to the clip region when the destination is the current port. Bitmaps of no port: paramErr in
 // QDError and nothing drawn.
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,

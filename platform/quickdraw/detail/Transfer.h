@@ -31,6 +31,10 @@ Pattern SolidPattern();
 // hilite; any other mode copies. When the port's highlight mode is on, XOR modes and inversion swap the back
 // and highlight colours instead, and the highlight mode ends with the operation.
 void Transfer(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, SInt16 mode);
+// The same, drawing into target with the fore, back and blend colours of another port: copying between ports
+// takes its colours from the current port, as QuickDraw does.
+void Transfer(OpaqueGrafPtr& target, const Coverage& coverage, const Source& source, SInt16 mode,
+              const OpaqueGrafPtr& colours);
 
 // The mode a pen mode draws shapes in: a source mode (0..7) becomes its pattern mode (8..15).
 SInt16 ShapeMode(SInt16 penMode);

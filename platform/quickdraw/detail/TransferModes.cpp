@@ -141,8 +141,9 @@ Context ContextOf(const OpaqueGrafPtr& port) {
     return Context{ToQRgb(port.fore), ToQRgb(port.back), ToQRgb(port.opColor), HighlightColour()};
 }
 
-void Run(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, const ModeRow& row) {
-    const Context c = ContextOf(port);
+void Run(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, const ModeRow& row,
+         const OpaqueGrafPtr& colours) {
+    const Context c = ContextOf(colours);
     const QRect box = coverage.box() & port.image.rect();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(port.image.scanLine(y));
@@ -193,16 +194,21 @@ Pattern SolidPattern() {
 }
 
 void Transfer(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, SInt16 mode) {
+    Transfer(port, coverage, source, mode, port);
+}
+
+void Transfer(OpaqueGrafPtr& target, const Coverage& coverage, const Source& source, SInt16 mode,
+              const OpaqueGrafPtr& colours) {
     const bool highlight = ConsumeHighlight();
     const ModeRow& row = highlight && IsXorMode(mode) ? kHighlightRow : RowOf(mode);
-    Run(port, coverage, source, row);
+    Run(target, coverage, source, row, colours);
 }
 
 void Invert(OpaqueGrafPtr& port, const Coverage& coverage) {
     const bool highlight = ConsumeHighlight();
     Source solid;
     solid.pattern = SolidPattern();
-    Run(port, coverage, solid, highlight ? kHighlightRow : RowOf(patXor));
+    Run(port, coverage, solid, highlight ? kHighlightRow : RowOf(patXor), port);
 }
 
 }  // namespace platform::qd

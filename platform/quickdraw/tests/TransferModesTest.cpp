@@ -108,11 +108,12 @@ TEST(TransferModes, SrcBicClearsWhereTheSourceIsBlackAndSrcOrDrawsItsDarkPixels)
     EXPECT_EQ(destination.pixel(9, 1), Q(fill)) << "white source leaves the destination";
 }
 
-TEST(TransferModes, BlendMixesBySourceWeightOfOpColor) {
+TEST(TransferModes, BlendMixesByTheCurrentPortsOpColor) {
     TestPort destination(4, 4);
     TestPort source(4, 4);
     source.fill(Rgb8(0, 0, 0));
-    SetGWorld(destination.world(), nullptr);
+    // As a window cross-fades two offscreen worlds: the window's port is current while it copies.
+    TestPort window(4, 4);
     const RGBColor quarter{0x4040, 0x8080, 0xFFFF};
     OpColor(&quarter);
     const Rect all{0, 0, 4, 4};
