@@ -10,22 +10,6 @@
 
 using namespace platform::qd;
 
-namespace {
-
-// Where the part of from that lies inside valid lands when from is stretched onto to.
-QRect MapInside(const QRect& from, const QRect& to, const QRect& valid) {
-    const QRect part = from & valid;
-    if (part.isEmpty()) return QRect();
-    const double sx = static_cast<double>(to.width()) / from.width();
-    const double sy = static_cast<double>(to.height()) / from.height();
-    const int left = to.left() + static_cast<int>((part.left() - from.left()) * sx);
-    const int top = to.top() + static_cast<int>((part.top() - from.top()) * sy);
-    const int right = to.left() + static_cast<int>((part.right() + 1 - from.left()) * sx);
-    const int bottom = to.top() + static_cast<int>((part.bottom() + 1 - from.top()) * sy);
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-}  // namespace
 
 QDErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* bounds, CTabHandle, GDHandle, GWorldFlags) {
     if (world == nullptr || bounds == nullptr || depth < 0) return paramErr;
@@ -79,16 +63,17 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
     const QRect from = PixelRect(*src, *srcRect);
     const QRect to = PixelRect(*dst, *dstRect);
     if (from.isEmpty() || to.isEmpty()) return;
-    // A copy of the source first, so that a copy within one port reads the pixels as they were.
-    QImage piece = src->image.copy(from);
-    if (piece.size() != to.size()) piece = piece.scaled(to.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    Coverage coverage = RectCoverage(MapInside(from, to, src->image.rect()));
-    coverage.clipTo(dst == CurrentPort() ? PixelClip(*dst) : QRegion(dst->image.rect()));
+    // A copy within one port reads the pixels as they were before it.
+    const QImage pixels = src == dst ? src->image.copy() : src->image;
+    const QRegion limit = dst == CurrentPort() ? PixelClip(*dst) : QRegion(dst->image.rect());
+    Coverage coverage = RectCoverage(limit.boundingRect(), to);
+    coverage.clipTo(limit);
     if (maskRegion != nullptr) coverage.clipTo(LocalToPixels(*dst, RegionOf(maskRegion)));
     Source source;
     source.kind = Source::Kind::image;
-    source.image = &piece;
-    source.offset = to.topLeft();
+    source.image = &pixels;
+    source.from = from;
+    source.to = to;
     const OpaqueGrafPtr* current = CurrentPort();
     Transfer(*dst, coverage, source, CopyMode(mode), current != nullptr ? *current : *dst);
 }

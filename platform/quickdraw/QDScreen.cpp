@@ -29,13 +29,12 @@ struct Screen {
 
 Screen& TheScreen() {
     static Screen screen;
-    if (!screen.known) {
+    // Asked again until a display answers, so that a question before the application exists does not stick.
+    if (!screen.known && QGuiApplication::instance() != nullptr && QGuiApplication::primaryScreen() != nullptr) {
         screen.known = true;
-        if (QGuiApplication::instance() != nullptr && QGuiApplication::primaryScreen() != nullptr) {
-            const QRect g = QGuiApplication::primaryScreen()->geometry();
-            screen.bounds = Rect{static_cast<SInt16>(g.top()), static_cast<SInt16>(g.left()),
-                                 static_cast<SInt16>(g.bottom() + 1), static_cast<SInt16>(g.right() + 1)};
-        }
+        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        screen.bounds = Rect{static_cast<SInt16>(g.top()), static_cast<SInt16>(g.left()),
+                             static_cast<SInt16>(g.bottom() + 1), static_cast<SInt16>(g.right() + 1)};
     }
     screen.pixMap.bounds = screen.bounds;
     screen.pixMap.pixelType = kDirectPixels;
@@ -61,6 +60,7 @@ SInt16 GetMBarHeight() {
 
 void TarnQDSetScreen(const Rect* bounds, SInt16 menuBarHeight) {
     Screen& screen = TheScreen();
+    screen.known = true;
     if (bounds != nullptr) screen.bounds = *bounds;
     screen.menuBarHeight = menuBarHeight;
     TheScreen();

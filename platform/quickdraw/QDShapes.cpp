@@ -39,6 +39,12 @@ void InvertCovered(Coverage coverage) {
     Invert(*port, coverage);
 }
 
+// The pixels drawing in the current port may touch.
+QRect Limit() {
+    const OpaqueGrafPtr* port = CurrentPort();
+    return port != nullptr ? PixelClip(*port).boundingRect() : QRect();
+}
+
 // The pixels of a rect given in the current port's local coordinates (an empty rect covers none).
 QRect Pixels(const Rect* r) {
     const OpaqueGrafPtr* port = CurrentPort();
@@ -79,7 +85,8 @@ void LineTo(SInt16 h, SInt16 v) {
     if (port == nullptr) return;
     const Point to{v, h};
     if (PenDraws()) {
-        WithPen(LineCoverage(PixelPoint(*port, port->pen.pnLoc), PixelPoint(*port, to), PenWidth(), PenHeight()));
+        WithPen(LineCoverage(Limit(), PixelPoint(*port, port->pen.pnLoc), PixelPoint(*port, to), PenWidth(),
+                             PenHeight()));
     }
     port->pen.pnLoc = to;
 }
@@ -91,66 +98,66 @@ void Line(SInt16 dh, SInt16 dv) {
 }
 
 void FrameRect(const Rect* r) {
-    if (PenDraws()) WithPen(FrameRectCoverage(Pixels(r), PenWidth(), PenHeight()));
+    if (PenDraws()) WithPen(FrameRectCoverage(Limit(), Pixels(r), PenWidth(), PenHeight()));
 }
 
 void PaintRect(const Rect* r) {
-    WithPen(RectCoverage(Pixels(r)));
+    WithPen(RectCoverage(Limit(), Pixels(r)));
 }
 
 void EraseRect(const Rect* r) {
-    Erase(RectCoverage(Pixels(r)));
+    Erase(RectCoverage(Limit(), Pixels(r)));
 }
 
 void InvertRect(const Rect* r) {
-    InvertCovered(RectCoverage(Pixels(r)));
+    InvertCovered(RectCoverage(Limit(), Pixels(r)));
 }
 
 void FillRect(const Rect* r, const Pattern* pattern) {
-    Fill(RectCoverage(Pixels(r)), pattern);
+    Fill(RectCoverage(Limit(), Pixels(r)), pattern);
 }
 
 void FrameOval(const Rect* r) {
-    if (PenDraws()) WithPen(FrameOvalCoverage(Pixels(r), PenWidth(), PenHeight()));
+    if (PenDraws()) WithPen(FrameOvalCoverage(Limit(), Pixels(r), PenWidth(), PenHeight()));
 }
 
 void PaintOval(const Rect* r) {
-    WithPen(OvalCoverage(Pixels(r)));
+    WithPen(OvalCoverage(Limit(), Pixels(r)));
 }
 
 void EraseOval(const Rect* r) {
-    Erase(OvalCoverage(Pixels(r)));
+    Erase(OvalCoverage(Limit(), Pixels(r)));
 }
 
 void FrameArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
     if (!PenDraws()) return;
     const QRect box = Pixels(r);
-    WithPen(ArcCoverage(FrameOvalCoverage(box, PenWidth(), PenHeight()), box, startAngle, arcAngle));
+    WithPen(ArcCoverage(FrameOvalCoverage(Limit(), box, PenWidth(), PenHeight()), box, startAngle, arcAngle));
 }
 
 void PaintArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
     const QRect box = Pixels(r);
-    WithPen(ArcCoverage(OvalCoverage(box), box, startAngle, arcAngle));
+    WithPen(ArcCoverage(OvalCoverage(Limit(), box), box, startAngle, arcAngle));
 }
 
 void FrameRgn(RgnHandle region) {
-    if (PenDraws()) WithPen(FrameRegionCoverage(RegionPixels(region), PenWidth(), PenHeight()));
+    if (PenDraws()) WithPen(FrameRegionCoverage(Limit(), RegionPixels(region), PenWidth(), PenHeight()));
 }
 
 void PaintRgn(RgnHandle region) {
-    WithPen(RegionCoverage(RegionPixels(region)));
+    WithPen(RegionCoverage(Limit(), RegionPixels(region)));
 }
 
 void EraseRgn(RgnHandle region) {
-    Erase(RegionCoverage(RegionPixels(region)));
+    Erase(RegionCoverage(Limit(), RegionPixels(region)));
 }
 
 void InvertRgn(RgnHandle region) {
-    InvertCovered(RegionCoverage(RegionPixels(region)));
+    InvertCovered(RegionCoverage(Limit(), RegionPixels(region)));
 }
 
 void FillRgn(RgnHandle region, const Pattern* pattern) {
-    Fill(RegionCoverage(RegionPixels(region)), pattern);
+    Fill(RegionCoverage(Limit(), RegionPixels(region)), pattern);
 }
 
 void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRegion) {
@@ -163,9 +170,10 @@ void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRegion) {
     Source moved;
     moved.kind = Source::Kind::image;
     moved.image = &before;
-    moved.offset = QPoint(dh, dv);
-    Transfer(*port, RegionCoverage(landed), moved, srcCopy);
+    moved.from = before.rect();
+    moved.to = before.rect().translated(dh, dv);
+    Transfer(*port, RegionCoverage(Limit(), landed), moved, srcCopy);
     const QRegion uncovered = area - landed;
-    Put(*port, RegionCoverage(uncovered), port->backPat, patCopy);
+    Put(*port, RegionCoverage(Limit(), uncovered), port->backPat, patCopy);
     SetRegion(updateRegion, uncovered.translated(port->origin.h, port->origin.v));
 }

@@ -84,13 +84,15 @@ void Draw(const QString& text) {
     const QPoint pen = PixelPoint(*port, port->pen.pnLoc);
     const QPoint topLeft(pen.x(), pen.y() - metrics.ascent());
     // In the copy modes the text's box takes the back colour; otherwise only the glyphs draw.
-    Coverage coverage = RectCoverage(QRect(topLeft, port->txMode == srcCopy ? QSize(width, glyphs.height())
-                                                                                : glyphs.size()));
-    coverage.clipTo(PixelClip(*port));
+    const QRegion clip = PixelClip(*port);
+    Coverage coverage = RectCoverage(
+        clip.boundingRect(), QRect(topLeft, port->txMode == srcCopy ? QSize(width, glyphs.height()) : glyphs.size()));
+    coverage.clipTo(clip);
     Source source;
     source.kind = Source::Kind::glyphs;
     source.image = &glyphs;
-    source.offset = topLeft;
+    source.from = glyphs.rect();
+    source.to = QRect(topLeft, glyphs.size());
     Transfer(*port, coverage, source, port->txMode);
     port->pen.pnLoc.h = static_cast<SInt16>(port->pen.pnLoc.h + width);
 }

@@ -67,21 +67,21 @@ bool Coverage::isEmpty() const {
     return std::none_of(m_bits.begin(), m_bits.end(), [](std::uint8_t b) { return b != 0; });
 }
 
-Coverage RectCoverage(QRect r) {
-    Coverage c(r);
+Coverage RectCoverage(const QRect& limit, QRect r) {
+    Coverage c(r & limit);
     c.fill(r);
     return c;
 }
 
-Coverage RegionCoverage(const QRegion& region) {
-    Coverage c(region.boundingRect());
+Coverage RegionCoverage(const QRect& limit, const QRegion& region) {
+    Coverage c(region.boundingRect() & limit);
     for (const QRect& r : region) c.fill(r);
     return c;
 }
 
-Coverage OvalCoverage(QRect r) {
-    Coverage c(r);
-    if (!r.isValid()) return c;
+Coverage OvalCoverage(const QRect& limit, QRect r) {
+    Coverage c(r & limit);
+    if (!r.isValid() || !c.box().isValid()) return c;
     // QRect's right() is the last pixel; the oval's edges are the rect's outer edges.
     const double left = r.left();
     const double top = r.top();
@@ -89,11 +89,12 @@ Coverage OvalCoverage(QRect r) {
     const double b = r.height() / 2.0;
     const double cx = left + a;
     const double cy = top + b;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
+    const QRect box = c.box();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
         const double dy = (y + 0.5 - cy) / b;
         if (dy * dy > 1.0) continue;
         const double half = a * std::sqrt(1.0 - dy * dy);
-        for (int x = r.left(); x <= r.right(); ++x) {
+        for (int x = box.left(); x <= box.right(); ++x) {
             if (std::abs(x + 0.5 - cx) <= half) c.set(x, y);
         }
     }
@@ -129,30 +130,30 @@ Coverage ArcCoverage(Coverage shape, QRect r, int startAngle, int arcAngle) {
     return shape;
 }
 
-Coverage FrameRectCoverage(QRect r, int penWidth, int penHeight) {
-    Coverage c = RectCoverage(r);
+Coverage FrameRectCoverage(const QRect& limit, QRect r, int penWidth, int penHeight) {
+    Coverage c = RectCoverage(limit, r);
     const QRect inner = r.adjusted(penWidth, penHeight, -penWidth, -penHeight);
-    if (inner.isValid()) c.subtract(RectCoverage(inner));
+    if (inner.isValid()) c.subtract(RectCoverage(limit, inner));
     return c;
 }
 
-Coverage FrameOvalCoverage(QRect r, int penWidth, int penHeight) {
-    Coverage c = OvalCoverage(r);
+Coverage FrameOvalCoverage(const QRect& limit, QRect r, int penWidth, int penHeight) {
+    Coverage c = OvalCoverage(limit, r);
     const QRect inner = r.adjusted(penWidth, penHeight, -penWidth, -penHeight);
-    if (inner.isValid()) c.subtract(OvalCoverage(inner));
+    if (inner.isValid()) c.subtract(OvalCoverage(limit, inner));
     return c;
 }
 
-Coverage FrameRegionCoverage(const QRegion& region, int penWidth, int penHeight) {
+Coverage FrameRegionCoverage(const QRect& limit, const QRegion& region, int penWidth, int penHeight) {
     // A pixel is on the frame when the pen, moved by its size in any of the four directions, leaves the region.
     const QRegion inner = region & region.translated(penWidth, 0) & region.translated(-penWidth, 0) &
                           region.translated(0, penHeight) & region.translated(0, -penHeight);
-    return RegionCoverage(region - inner);
+    return RegionCoverage(limit, region - inner);
 }
 
-Coverage LineCoverage(QPoint from, QPoint to, int penWidth, int penHeight) {
+Coverage LineCoverage(const QRect& limit, QPoint from, QPoint to, int penWidth, int penHeight) {
     if (penWidth <= 0 || penHeight <= 0) return Coverage();
-    const QRect box = QRect(from, to).normalized().adjusted(0, 0, penWidth - 1, penHeight - 1);
+    const QRect box = QRect(from, to).normalized().adjusted(0, 0, penWidth - 1, penHeight - 1) & limit;
     Coverage c(box);
     // Bresenham over the pen's top-left corner; both end points are drawn.
     int x = from.x();

@@ -34,19 +34,21 @@ private:
     std::vector<std::uint8_t> m_bits;
 };
 
-// Shapes in pixel coordinates (a rect's right and bottom edges are outside it, as in QuickDraw).
-Coverage RectCoverage(QRect r);
-Coverage RegionCoverage(const QRegion& region);
+// Shapes in pixel coordinates (a rect's right and bottom edges are outside it, as in QuickDraw), covering only
+// pixels inside limit (the pixels drawing may touch), so that a shape far larger than the port costs no more
+// than the port.
+Coverage RectCoverage(const QRect& limit, QRect r);
+Coverage RegionCoverage(const QRect& limit, const QRegion& region);
 // The pixels whose centres lie inside the ellipse inscribed in r.
-Coverage OvalCoverage(QRect r);
+Coverage OvalCoverage(const QRect& limit, QRect r);
 // The pixels of shape whose centres lie in the wedge from startAngle over arcAngle degrees, clockwise from
 // 12 o'clock, with angles measured against r as QuickDraw does (45 degrees points at r's top-right corner).
 Coverage ArcCoverage(Coverage shape, QRect r, int startAngle, int arcAngle);
 // QuickDraw frames lie inside the shape: the shape less the shape inset by the pen.
-Coverage FrameRectCoverage(QRect r, int penWidth, int penHeight);
-Coverage FrameOvalCoverage(QRect r, int penWidth, int penHeight);
-Coverage FrameRegionCoverage(const QRegion& region, int penWidth, int penHeight);
+Coverage FrameRectCoverage(const QRect& limit, QRect r, int penWidth, int penHeight);
+Coverage FrameOvalCoverage(const QRect& limit, QRect r, int penWidth, int penHeight);
+Coverage FrameRegionCoverage(const QRect& limit, const QRegion& region, int penWidth, int penHeight);
 // A line drawn with a penWidth x penHeight pen whose top-left corner follows the line from one point to the other.
-Coverage LineCoverage(QPoint from, QPoint to, int penWidth, int penHeight);
+Coverage LineCoverage(const QRect& limit, QPoint from, QPoint to, int penWidth, int penHeight);
 
 }  // namespace platform::qd

@@ -11,16 +11,14 @@ void DrawImageInto(const QImage& image, const Rect& destination) {
     if (port == nullptr || image.isNull()) return;
     const QRect to = PixelRect(*port, destination);
     if (to.isEmpty()) return;
-    QImage scaled = image.convertToFormat(QImage::Format_ARGB32);
-    if (scaled.size() != to.size()) {
-        scaled = scaled.scaled(to.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    Coverage coverage = RectCoverage(to);
-    coverage.clipTo(PixelClip(*port));
+    const QRegion clip = PixelClip(*port);
+    Coverage coverage = RectCoverage(clip.boundingRect(), to);
+    coverage.clipTo(clip);
     Source source;
     source.kind = Source::Kind::image;
-    source.image = &scaled;
-    source.offset = to.topLeft();
+    source.image = &image;
+    source.from = image.rect();
+    source.to = to;
     source.useAlpha = true;
     Transfer(*port, coverage, source, srcCopy);
 }

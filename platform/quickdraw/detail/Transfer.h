@@ -16,10 +16,11 @@ struct Source {
     enum class Kind { pattern, glyphs, image };
     Kind kind = Kind::pattern;
     Pattern pattern{};              // pattern: aligned to the port's pixels
-    // glyphs: a bit is set where the image's alpha is at least half; image: the colours. The pixel at port
-    // pixel (x, y) is image pixel (x, y) - offset.
+    // glyphs: a bit is set where the image's alpha is at least half; image: the colours. The image's pixels
+    // from are stretched (nearest pixel) onto the port's pixels to.
     const QImage* image = nullptr;
-    QPoint offset;
+    QRect from;
+    QRect to;
     bool useAlpha = false;          // image: composite by the image's alpha (pictures), whatever the mode
 };
 

@@ -137,6 +137,18 @@ bool ApplyBit(Bit what, const ModeRow& row, QRgb& d, const Context& c) {
     return false;
 }
 
+// The image pixel that lands on port pixel (x, y).
+QPoint SourcePixel(const Source& source, int x, int y) {
+    const QRect& from = source.from;
+    const QRect& to = source.to;
+    if (from.size() == to.size()) return QPoint(x, y) - to.topLeft() + from.topLeft();
+    const auto scale = [](int at, int toStart, int toLength, int fromStart, int fromLength) {
+        return fromStart + static_cast<int>(static_cast<long long>(at - toStart) * fromLength / toLength);
+    };
+    return QPoint(scale(x, to.left(), to.width(), from.left(), from.width()),
+                  scale(y, to.top(), to.height(), from.top(), from.height()));
+}
+
 Context ContextOf(const OpaqueGrafPtr& port) {
     return Context{ToQRgb(port.fore), ToQRgb(port.back), ToQRgb(port.opColor), HighlightColour()};
 }
@@ -155,7 +167,7 @@ void Run(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, co
                 ApplyBit(bit ? row.setBit : row.clearBit, row, d, c);
                 continue;
             }
-            const QPoint at = QPoint(x, y) - source.offset;
+            const QPoint at = SourcePixel(source, x, y);
             if (!source.image->rect().contains(at)) continue;
             const QRgb s = source.image->pixel(at);
             if (source.kind == Source::Kind::glyphs) {

@@ -172,3 +172,25 @@ TEST(Shapes, EraseUsesTheBackColourAndInvertInvertsEveryChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shapes, ShapesFarLargerThanThePortDrawOnlyWhatFits) {
+    TestPort port(8, 8);
+    const Rect huge{-32000, -32000, 32000, 32000};
+    PaintOval(&huge);
+    EXPECT_EQ(port.pixel(4, 4), kBlack);
+    EraseRect(&huge);
+    EXPECT_EQ(port.pixel(4, 4), kWhite);
+    PenSize(2, 2);
+    MoveTo(-32000, 3);
+    LineTo(32000, 3);
+    EXPECT_EQ(port.pixel(7, 4), kBlack);
+    TestPort source(4, 4);
+    source.fill(Rgb8(0, 0, 0));
+    const Rect from{0, 0, 4, 4};
+    CopyBits(source.bits(), port.bits(), &from, &huge, srcCopy, nullptr);
+    EXPECT_EQ(port.pixel(0, 0), kBlack) << "the middle of a stretched copy";
+}
+
+}  // namespace
