@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@ struct HslCase {
     RGBColor rgb;
     HSLColor hsl;
 };
+
+void PrintTo(const HslCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Rgb2Hsl : public testing::TestWithParam<HslCase> {};
 

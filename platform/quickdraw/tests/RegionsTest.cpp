@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct RegionCase {
     std::vector<Point> outside;
     Rect bounds;
 };
+
+void PrintTo(const RegionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // a = (0, 0)-(10, 10), b = (5, 5)-(15, 15).
 class RegionOps : public testing::TestWithParam<RegionCase> {};

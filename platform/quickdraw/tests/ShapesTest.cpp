@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct ArcCase {
     std::vector<Probe> inside;
     std::vector<Probe> outside;
 };
+
+void PrintTo(const ArcCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PaintArcTest : public testing::TestWithParam<ArcCase> {};
 

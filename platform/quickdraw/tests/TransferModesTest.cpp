@@ -1,3 +1,6 @@
+#include <ostream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -160,5 +163,54 @@ TEST(TransferModes, HighlightModeSwapsBackAndHighlightColoursOnceThenEnds) {
     EXPECT_EQ(port.pixel(1, 1), (~Q(highlight)) & 0xFFFFFFu);
     DisposeRgn(region);
 }
+
+}  // namespace
+
+namespace {
+
+// CopyBits in the boolean modes with a colour source: black and white sources act as QuickDraw's bits, other
+// colours on the inverted bits of each component.
+struct CopyCase {
+    std::string name;
+    SInt16 mode;
+    QRgb source;
+    QRgb destination;
+    QRgb expected;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CopyModes : public testing::TestWithParam<CopyCase> {};
+
+RGBColor FromQ(QRgb rgb) {
+    return Rgb8(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+TEST_P(CopyModes, CombineSourceAndDestination) {
+    const CopyCase& c = GetParam();
+    TestPort destination(2, 2);
+    destination.fill(FromQ(c.destination));
+    TestPort source(2, 2);
+    source.fill(FromQ(c.source));
+    const Rect all{0, 0, 2, 2};
+    CopyBits(source.bits(), destination.bits(), &all, &all, c.mode, nullptr);
+    EXPECT_EQ(destination.pixel(1, 1), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuickDraw, CopyModes,
+    testing::Values(CopyCase{"CopyTakesTheSource", srcCopy, 0x123456, 0xABCDEF, 0x123456},
+                    CopyCase{"OrDrawsBlack", srcOr, 0x000000, 0xABCDEF, 0x000000},
+                    CopyCase{"OrLeavesUnderWhite", srcOr, 0xFFFFFF, 0xABCDEF, 0xABCDEF},
+                    CopyCase{"OrAndsColours", srcOr, 0x0F0F0F, 0x3C3C3C, 0x0C0C0C},
+                    CopyCase{"XorInvertsUnderBlack", srcXor, 0x000000, 0xABCDEF, 0x543210},
+                    CopyCase{"XorLeavesUnderWhite", srcXor, 0xFFFFFF, 0xABCDEF, 0xABCDEF},
+                    CopyCase{"BicClearsUnderBlack", srcBic, 0x000000, 0xABCDEF, 0xFFFFFF},
+                    CopyCase{"BicLeavesUnderWhite", srcBic, 0xFFFFFF, 0xABCDEF, 0xABCDEF},
+                    CopyCase{"PatternModesCopyAsSourceModes", patXor, 0x000000, 0xABCDEF, 0x543210},
+                    CopyCase{"AdMinPerComponent", adMin, 0x80FF10, 0x40A0C0, 0x40A010}),
+    [](const testing::TestParamInfo<CopyCase>& param) { return param.param.name; });
 
 }  // namespace

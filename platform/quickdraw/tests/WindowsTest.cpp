@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,10 @@ struct PartCase {
     WindowPartCode part;
     bool inWindow;
 };
+
+void PrintTo(const PartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FindWindowParts : public Windows, public testing::WithParamInterface<PartCase> {};
 
