@@ -199,3 +199,38 @@ TEST(Shapes, ShapesFarLargerThanThePortDrawOnlyWhatFits) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PenCase {
+    std::string name;
+    SInt16 width;
+    SInt16 height;
+};
+
+void PrintTo(const PenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameRgnTest : public testing::TestWithParam<PenCase> {};
+
+TEST_P(FrameRgnTest, FramesARectangularRegionAsFrameRectFramesTheRect) {
+    const PenCase& c = GetParam();
+    const Rect r{3, 2, 15, 18};
+    TestPort byRect(20, 20);
+    PenSize(c.width, c.height);
+    FrameRect(&r);
+    TestPort byRegion(20, 20);
+    PenSize(c.width, c.height);
+    RgnHandle region = NewRgn();
+    RectRgn(region, &r);
+    FrameRgn(region);
+    DisposeRgn(region);
+    EXPECT_EQ(byRegion.image(), byRect.image());
+}
+
+INSTANTIATE_TEST_SUITE_P(QuickDraw, FrameRgnTest,
+                         testing::Values(PenCase{"Thin", 1, 1}, PenCase{"Square2", 2, 2}, PenCase{"Wide3By1", 3, 1}),
+                         [](const testing::TestParamInfo<PenCase>& param) { return param.param.name; });
+
+}  // namespace
