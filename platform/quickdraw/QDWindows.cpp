@@ -35,11 +35,14 @@ std::vector<std::unique_ptr<OpaqueWindowPtr>>& Windows() {
     return windows;
 }
 
+auto Find(WindowRef window) {
+    auto& windows = Windows();
+    return std::find_if(windows.begin(), windows.end(), [window](const auto& w) { return w.get() == window; });
+}
+
 OpaqueWindowPtr* Live(WindowRef window) {
-    const auto& windows = Windows();
-    const auto it =
-        std::find_if(windows.begin(), windows.end(), [window](const auto& w) { return w.get() == window; });
-    return it != windows.end() ? it->get() : nullptr;
+    const auto it = Find(window);
+    return it != Windows().end() ? it->get() : nullptr;
 }
 
 SInt16 Narrow(int value) {
@@ -141,12 +144,10 @@ WindowRef TarnQDNewWindow(const Rect* content, SInt16 titleBarHeight, SInt16 fra
 }
 
 void TarnQDDisposeWindow(WindowRef window) {
-    auto& windows = Windows();
-    const auto it =
-        std::find_if(windows.begin(), windows.end(), [window](const auto& w) { return w.get() == window; });
-    if (it == windows.end()) return;
+    const auto it = Find(window);
+    if (it == Windows().end()) return;
     TarnQDDisposeWindowPort((*it)->port);
-    windows.erase(it);
+    Windows().erase(it);
 }
 
 void TarnQDSetWindowContent(WindowRef window, const Rect* content) {
@@ -162,8 +163,6 @@ void TarnQDShowWindow(WindowRef window, Boolean visible) {
 }
 
 void TarnQDBringToFront(WindowRef window) {
-    auto& windows = Windows();
-    const auto it =
-        std::find_if(windows.begin(), windows.end(), [window](const auto& w) { return w.get() == window; });
-    if (it != windows.end()) std::rotate(windows.begin(), it, it + 1);
+    const auto it = Find(window);
+    if (it != Windows().end()) std::rotate(Windows().begin(), it, it + 1);
 }
