@@ -127,6 +127,23 @@ QCursor FromBits(const Cursor& cursor) {
     return QCursor(QBitmap::fromImage(data), QBitmap::fromImage(mask), cursor.hotSpot.h, cursor.hotSpot.v);
 }
 
+// The Mac's 'CURS' record: 16 rows of data, 16 rows of mask, then the hot spot (v, h), big-endian.
+constexpr std::size_t kCursorRecordBytes = 68;
+
+bool FillFromRecord(Cursor& cursor, const std::vector<UInt8>& bytes) {
+    if (bytes.size() != kCursorRecordBytes) return false;
+    const auto word = [&bytes](int index) {
+        const auto at = static_cast<std::size_t>(2 * index);
+        return static_cast<SInt16>((bytes[at] << 8) | bytes[at + 1]);
+    };
+    for (int row = 0; row < kCursorSize; ++row) {
+        cursor.data[row] = word(row);
+        cursor.mask[row] = word(kCursorSize + row);
+    }
+    cursor.hotSpot = Point{word(2 * kCursorSize), word(2 * kCursorSize + 1)};
+    return true;
+}
+
 CursHandle MasterOf(Cursors& cursors, CursorData* data) {
     cursors.masters.push_back(std::make_unique<Cursor*>(data));
     return cursors.masters.back().get();
@@ -152,15 +169,19 @@ CursHandle GetCursor(SInt16 id) {
         data->qcursor = QCursor(ShapeOf(system->theme));
     } else {
         const QImage image = ArtImage(ArtKind::cursor, id);
-        if (image.isNull()) {
+        const auto record = image.isNull() ? SourceBytes(ResourceTypeOf(ArtKind::cursor), id) : std::nullopt;
+        if (image.isNull() && !(record && FillFromRecord(*data, *record))) {
             SetQDError(resNotFound);
             return nullptr;
         }
-        FillBits(*data, image);
-        data->hotSpot = HotSpot(id);
-        data->qcursor = QGuiApplication::instance() != nullptr
-                            ? QCursor(QPixmap::fromImage(image), data->hotSpot.h, data->hotSpot.v)
-                            : QCursor();
+        const bool haveApp = QGuiApplication::instance() != nullptr;
+        if (!image.isNull()) {
+            FillBits(*data, image);
+            data->hotSpot = HotSpot(id);
+            data->qcursor = haveApp ? QCursor(QPixmap::fromImage(image), data->hotSpot.h, data->hotSpot.v) : QCursor();
+        } else {
+            data->qcursor = haveApp ? FromBits(*data) : QCursor();
+        }
     }
     SetQDError(noErr);
     CursorData* raw = data.get();

@@ -18,6 +18,15 @@ OSErr TarnQDRegisterColorTable(SInt16 id, const RGBColor* colours, SInt16 count)
 // Forgets every registration.
 void TarnQDForgetResources();
 
+// Where artwork and tables that are not registered here come from, so that the Resource Manager's tables can
+// hold them all: source answers the bytes of a resource (type 'PICT', 'cicn', 'CURS' or 'clut', and id) with
+// their count, or null when there is none. 'PICT' and 'cicn' bytes are image files (PNG); 'CURS' bytes are an
+// image file (hot spot at the top left) or the Mac's 68-byte cursor record (data, mask, hot spot); 'clut' bytes
+// are the Mac's colour-table layout (seed, flags, entry count - 1, then value, red, green, blue per entry, all
+// big-endian). Bytes in no such form answer as a missing resource. Null stops asking.
+using TarnQDResourceSource = const void* (*)(OSType type, SInt16 id, UInt32* byteCount);
+void TarnQDSetResourceSource(TarnQDResourceSource source);
+
 // The main screen's bounds (global coordinates) and the menu-bar height. Until set, the bounds are those of the
 // display Qt reports (1024 x 768 without one) and the menu bar is 22 pixels high.
 void TarnQDSetScreen(const Rect* bounds, SInt16 menuBarHeight);

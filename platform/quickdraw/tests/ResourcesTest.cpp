@@ -1,5 +1,11 @@
+#include <initializer_list>
+#include <map>
+#include <utility>
+
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -126,6 +132,104 @@ TEST_F(Resources, ScreenFactsCanBeSetForTests) {
     EXPECT_EQ(GetMBarHeight(), 22);
     EXPECT_TRUE(EqualRect(&(*GetMainDevice())->gdRect, &screen));
     EXPECT_EQ(GetPixDepth((*GetMainDevice())->gdPMap), 32);
+}
+
+}  // namespace
+
+namespace {
+
+// The Resource Manager's side, as a test plays it: bytes by type and id.
+std::map<std::pair<OSType, SInt16>, QByteArray>& SourceTable() {
+    static std::map<std::pair<OSType, SInt16>, QByteArray> table;
+    return table;
+}
+
+const void* FromTable(OSType type, SInt16 id, UInt32* byteCount) {
+    const auto it = SourceTable().find({type, id});
+    if (it == SourceTable().end()) return nullptr;
+    *byteCount = static_cast<UInt32>(it->second.size());
+    return it->second.constData();
+}
+
+constexpr OSType kPICT = 0x50494354;  // 'PICT'
+constexpr OSType kCURS = 0x43555253;  // 'CURS'
+constexpr OSType kClut = 0x636C7574;  // 'clut'
+
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray BigEndianWords(std::initializer_list<int> words) {
+    QByteArray bytes;
+    for (int w : words) {
+        bytes.append(static_cast<char>((w >> 8) & 0xFF));
+        bytes.append(static_cast<char>(w & 0xFF));
+    }
+    return bytes;
+}
+
+class ResourcesFromTheResourceManager : public Resources {
+protected:
+    void SetUp() override {
+        Resources::SetUp();
+        TarnQDSetResourceSource(FromTable);
+    }
+    void TearDown() override {
+        TarnQDSetResourceSource(nullptr);
+        SourceTable().clear();
+        Resources::TearDown();
+    }
+};
+
+TEST_F(ResourcesFromTheResourceManager, PicturesComeFromItsImageBytes) {
+    SourceTable()[{kPICT, 678}] = Png(TwoColourImage());
+    PicHandle picture = GetPicture(678);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ((*picture)->picFrame.right, 4);
+    KillPicture(picture);
+    SourceTable()[{kPICT, 679}] = QByteArray("not an image");
+    EXPECT_EQ(GetPicture(679), nullptr);
+    EXPECT_EQ(QDError(), resNotFound);
+}
+
+TEST_F(ResourcesFromTheResourceManager, ColourTablesAreReadFromTheMacLayout) {
+    // Seed 0 (two words), flags 0, two entries: red and blue.
+    SourceTable()[{kClut, 128}] = BigEndianWords({0, 0, 0, 1, 0, 0xFFFF, 0, 0, 1, 0, 0, 0xFFFF});
+    CTabHandle table = GetCTable(128);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ((*table)->ctSize, 1);
+    const ColorSpec* entries = (*table)->ctTable;
+    EXPECT_EQ(entries[0].rgb.red, 0xFFFF);
+    EXPECT_EQ(entries[1].rgb.blue, 0xFFFF);
+    DisposeCTable(table);
+    // Three entries announced, two present: not a colour table.
+    SourceTable()[{kClut, 129}] = BigEndianWords({0, 0, 0, 2, 0, 0xFFFF, 0, 0, 1, 0, 0, 0xFFFF});
+    EXPECT_EQ(GetCTable(129), nullptr);
+    SourceTable()[{kClut, 130}] = QByteArray("\x01\x02", 2);
+    EXPECT_EQ(GetCTable(130), nullptr);
+}
+
+TEST_F(ResourcesFromTheResourceManager, CursorRecordsKeepTheirBitsAndHotSpot) {
+    QByteArray record;
+    for (int row = 0; row < 16; ++row) record.append(BigEndianWords({0x8001}));
+    for (int row = 0; row < 16; ++row) record.append(BigEndianWords({0xFFFF}));
+    record.append(BigEndianWords({3, 5}));
+    SourceTable()[{kCURS, 2000}] = record;
+    CursHandle cursor = GetCursor(2000);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ((*cursor)->data[7], static_cast<SInt16>(0x8001));
+    EXPECT_EQ((*cursor)->mask[15], static_cast<SInt16>(0xFFFF));
+    EXPECT_EQ((*cursor)->hotSpot.v, 3);
+    EXPECT_EQ((*cursor)->hotSpot.h, 5);
+    SetCursor(*cursor);
+    EXPECT_EQ(TarnQDCurrentCursorID(), 2000);
+    InitCursor();
+    SourceTable()[{kCURS, 2001}] = record.left(40);
+    EXPECT_EQ(GetCursor(2001), nullptr);
 }
 
 }  // namespace
