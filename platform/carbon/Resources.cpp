@@ -121,6 +121,14 @@ const std::vector<char>* TarnFindResource(ResType type, SInt16 id) {
     return entry == nullptr ? nullptr : &entry->bytes;
 }
 
+const void* TarnResourceBytes(OSType type, SInt16 id, UInt32* byteCount) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    const ResourceEntry* entry = find(type, id);
+    if (entry == nullptr) return nullptr;
+    if (byteCount != nullptr) *byteCount = static_cast<UInt32>(entry->bytes.size());
+    return entry->bytes.data();
+}
+
 void TarnForgetResources() {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     for (auto& [key, entry] : table()) detach(*entry);

@@ -28,5 +28,9 @@ bool TarnRegisterResourceFile(ResType type, SInt16 id, const std::string& qrcPat
 // The bytes registered for type/id (with the Japanese fallback), or null; for layers that read resources in
 // their own form (pictures, colour icons, cursors).
 const std::vector<char>* TarnFindResource(ResType type, SInt16 id);
+// The same bytes in the shape of QuickDraw's resource source (TarnQDSetResourceSource(TarnResourceBytes) lets
+// pictures, colour icons, cursors and colour tables registered here reach QuickDraw): null when there is none.
+// The bytes stay valid until that resource is registered again or forgotten.
+const void* TarnResourceBytes(OSType type, SInt16 id, UInt32* byteCount);
 // Forgets every registered resource (handles already given out stay valid as plain handles).
 void TarnForgetResources();
