@@ -1,6 +1,10 @@
 #include "DemoSystem.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,8 @@ namespace {
 const char kTransporterFolder[] = "/Library/Application Support/Tarn/HAL";
 const char kStreamDevicePlugIns[] = "/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns";
 const char kApplicationProperties[] = "/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp";
+// Where the simulated studio's scenario file is staged with the programs.
+const char kSimulatorFolder[] = "/Library/Application Support/Tarn/Simulator";
 
 }  // namespace
 
@@ -32,6 +38,7 @@ DemoSystem::DemoSystem(const std::string& stageDir) {
         fs::create_directories(m_root);
         copyStagedFolder(stageDir, kTransporterFolder);
         copyStagedFolder(stageDir, kStreamDevicePlugIns);
+        copyStagedFolder(stageDir, kSimulatorFolder);
         writeApplicationProperties();
     } catch (...) {
         std::error_code ignored;
@@ -56,13 +63,23 @@ DemoSystem::~DemoSystem() {
 
 void DemoSystem::sendTraceToLog() {
     std::fflush(stdout);
+    if (fcntl(1, F_GETFD) < 0) throw std::runtime_error("standard output is closed, so the report has nowhere to go");
     m_savedStdout = dup(1);
     const int console = dup(1);
-    if (m_savedStdout < 0 || console < 0) throw std::runtime_error("cannot keep the console");
+    if (m_savedStdout < 0 || console < 0) {
+        throw std::runtime_error(std::string("standard output cannot be kept for the report: ") + std::strerror(errno));
+    }
     m_console = fdopen(console, "w");
     if (m_console == nullptr || std::freopen(m_log.c_str(), "w", stdout) == nullptr) {
         throw std::runtime_error("cannot open the trace log " + m_log);
     }
+}
+
+bool DemoSystem::keepTrace() {
+    std::fflush(stdout);
+    std::error_code error;
+    m_keepTrace = fs::file_size(m_log, error) > 0 && !error;
+    return m_keepTrace;
 }
 
 void DemoSystem::copyStagedFolder(const std::string& stageDir, const std::string& macFolder) const {

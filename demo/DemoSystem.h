@@ -21,8 +21,8 @@ public:
     // From here on the enabler's trace lines (standard output) go to the log; the report goes to console().
     void sendTraceToLog();
 
-    // The run failed: the trace stays for the user to read.
-    void keepTrace() { m_keepTrace = true; }
+    // The run failed: the trace stays for the user to read, unless nothing was traced. True when it stays.
+    bool keepTrace();
 
     std::FILE* console() const { return m_console; }
     const std::string& logPath() const { return m_log; }

@@ -27,13 +27,9 @@ constexpr KindRow kKinds[] = {
 
 const char* kindName(PlugKind kind) { return kKinds[static_cast<int>(kind)].name; }
 
-std::string deviceName(VelmorTarn::ITarnDevice* device) {
-    if (device->isStreamingDriver()) return "Computer";
-    std::string name = device->getNameString(VelmorTarn::kNameStringModel);
-    return name.empty() ? "(unnamed)" : name;
-}
-
 std::string plugName(VelmorTarn::ITarnPlug* plug) {
+    // The computer's plugs are made on demand and carry the name they were made with.
+    if (plug->getParentDevice()->isStreamingDriver() && !plug->getNickName().empty()) return plug->getNickName();
     std::string name;
     try {
         name = plug->getPlugName();
@@ -94,6 +90,13 @@ void numberPlugs(VelmorTarn::ITarnDevice* device, DeviceLine& line, PlugEnds& en
 }
 
 }  // namespace
+
+std::string deviceName(VelmorTarn::ITarnDevice* device) {
+    if (device->isStreamingDriver()) return "Computer";
+    std::string name = device->getNameString(VelmorTarn::kNameStringNickName);
+    if (name.empty()) name = device->getNameString(VelmorTarn::kNameStringModel);
+    return name.empty() ? "(unnamed)" : name;
+}
 
 std::string PlugEnd::text() const {
     return device + " " + (input ? "in " : "out ") + std::to_string(number) + " \"" + name + "\"";
