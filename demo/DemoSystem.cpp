@@ -36,9 +36,9 @@ DemoSystem::DemoSystem(const std::string& stageDir) {
     m_log = m_base + "/enabler-trace.log";
     try {
         fs::create_directories(m_root);
-        copyStagedFolder(stageDir, kTransporterFolder);
-        copyStagedFolder(stageDir, kStreamDevicePlugIns);
-        copyStagedFolder(stageDir, kSimulatorFolder);
+        linkStagedFolder(stageDir, kTransporterFolder);
+        linkStagedFolder(stageDir, kStreamDevicePlugIns);
+        linkStagedFolder(stageDir, kSimulatorFolder);
         writeApplicationProperties();
     } catch (...) {
         std::error_code ignored;
@@ -82,12 +82,14 @@ bool DemoSystem::keepTrace() {
     return m_keepTrace;
 }
 
-void DemoSystem::copyStagedFolder(const std::string& stageDir, const std::string& macFolder) const {
-    const fs::path from = stageDir + macFolder;
+// The staged folders are only read, so the demo's root links to them instead of holding copies: whatever
+// way a run ends, even killed, it leaves no copy of the bundles behind, only a few links and the trace.
+void DemoSystem::linkStagedFolder(const std::string& stageDir, const std::string& macFolder) const {
+    const fs::path from = fs::absolute(stageDir + macFolder);
     if (!fs::is_directory(from)) throw std::runtime_error("nothing staged in " + from.string());
     const fs::path to = m_root + macFolder;
-    fs::create_directories(to);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::create_directories(to.parent_path());
+    fs::create_directory_symlink(from, to);
 }
 
 void DemoSystem::writeApplicationProperties() const {

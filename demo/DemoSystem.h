@@ -10,7 +10,7 @@ namespace demo {
 
 class DemoSystem {
 public:
-    // Makes a fresh system root in a temporary folder from the build's stage folder.
+    // Makes a fresh system root in a temporary folder, linked to what the build's stage folder holds.
     explicit DemoSystem(const std::string& stageDir);
     // Puts standard output back and removes the temporary folder, or all of it but the trace when keepTrace
     // was called.
@@ -28,7 +28,7 @@ public:
     const std::string& logPath() const { return m_log; }
 
 private:
-    void copyStagedFolder(const std::string& stageDir, const std::string& macFolder) const;
+    void linkStagedFolder(const std::string& stageDir, const std::string& macFolder) const;
     void writeApplicationProperties() const;
 
     std::string m_base;

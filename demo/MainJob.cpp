@@ -45,7 +45,6 @@ public:
         m_service->enumerateAndCreateBusManagers(&m_plugIns, m_busManagers);
         return m_busManagers.empty() ? nullptr : m_busManagers.front();
     }
-    std::size_t busManagerCount() const { return m_busManagers.size(); }
 
 private:
     VelmorTarn::ItCMS* m_service;
@@ -116,7 +115,7 @@ private:
             reportFailure("the computer has no FireWire interface: there is no network to manage");
             return kExitFailed;
         }
-        const std::size_t leftOut = reportDevicesLeftOut(*busManager, service.busManagerCount());
+        const std::size_t leftOut = reportDevicesLeftOut(*busManager, m_studio->controllerCount());
 
         flushReport(m_out);
         m_step = "patching the studio";

@@ -218,6 +218,25 @@ TEST_F(DemoRunTest, DevicesThatNoPlugInRecognisesAreListedAndTheRunSaysSo) {
     EXPECT_TRUE(contains(demo.out, "1 device on the network had no plug-in and was left out (listed above)."));
 }
 
+TEST_F(DemoRunTest, WithTwoControllersTheReportSaysTheSecondBusIsNotManaged) {
+    const std::string scenario = m_base + "/two-buses.json";
+    std::ofstream(scenario) << R"({
+  "controllers": [
+    { "computer": { "guid": "0x000A2700000000AA" },
+      "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1" },
+                 { "model": "testnode", "guid": "0x4C7E1500000000B2" } ] },
+    { "computer": { "guid": "0x000A2700000000AB" },
+      "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000C1" } ] } ]
+})";
+    const DemoRun demo = run(call({"--scenario", scenario}));
+    EXPECT_EQ(demo.exitCode, 3) << demo.out << demo.err;
+    EXPECT_TRUE(contains(demo.out, "The computer has 2 FireWire buses; the demo manages the first one only.\n"
+                                   "Left out of the studio:\n"
+                                   "  4c7e1500000000c1 on bus 2: only the first bus is managed\n"))
+        << demo.out;
+    EXPECT_TRUE(contains(demo.out, kEqual));
+}
+
 TEST_F(DemoRunTest, AStudioWithFewerThanTwoRecognisedDevicesIsRefusedWithTheCount) {
     const std::string scenario = m_base + "/lonely.json";
     std::ofstream(scenario) << R"({
