@@ -1,7 +1,6 @@
 #include "MainJob.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <exception>
 #include <optional>
 #include <set>
@@ -53,12 +52,6 @@ private:
 };
 
 void reportFailure(const std::string& what) { std::fprintf(stderr, "tarn_demo: %s\n", what.c_str()); }
-
-std::string hexGuid(UInt64 guid) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, static_cast<std::uint64_t>(guid));
-    return text;
-}
 
 // "(unit keys 0x38 = 0x4C7E15, 0x39 = 0x0000B7)", the keys of the ROM's first unit that has them.
 std::string unitKeysOf(const std::vector<UInt32>& rom) {

@@ -39,12 +39,6 @@ std::string plugName(VelmorTarn::ITarnPlug* plug) {
     return name.empty() ? plug->getNickName() : name;
 }
 
-std::string hexGuid(UInt64 guid) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, static_cast<std::uint64_t>(guid));
-    return text;
-}
-
 using PlugEnds = std::map<VelmorTarn::ITarnPlug*, PlugEnd>;
 
 std::vector<VelmorTarn::ITarnPlug*> plugsOf(VelmorTarn::ITarnDevice* device, bool input, UInt32 plugType) {
@@ -90,6 +84,12 @@ void numberPlugs(VelmorTarn::ITarnDevice* device, DeviceLine& line, PlugEnds& en
 }
 
 }  // namespace
+
+std::string hexGuid(UInt64 guid) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, static_cast<std::uint64_t>(guid));
+    return text;
+}
 
 std::string deviceName(VelmorTarn::ITarnDevice* device) {
     if (device->isStreamingDriver()) return "Computer";

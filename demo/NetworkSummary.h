@@ -22,6 +22,9 @@ namespace demo {
 // computer.
 std::string deviceName(VelmorTarn::ITarnDevice* device);
 
+// A GUID as the report shows it: sixteen lower-case hexadecimal digits.
+std::string hexGuid(UInt64 guid);
+
 // Kinds of plug, in the order the summary lists them.
 enum class PlugKind { Audio, MIDI, WordClock };
 constexpr int kPlugKinds = 3;
