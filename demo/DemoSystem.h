@@ -1,6 +1,7 @@
 // What the demo sets up around the enabler, as an installed Mac system would have it: a system root of its own
-// with the transporter bundles, the stream device's user client and the application-properties file, and a
-// console for the demo's own report while the enabler's trace lines go to a log file.
+// with the transporter bundles, the stream device's user client and the simulated studio (links to what the
+// build staged) and its own application-properties file, and a console for the demo's own report while the
+// enabler's trace lines go to a log file.
 #pragma once
 
 #include <cstdio>
