@@ -39,9 +39,11 @@ public:
     }
 
     UInt64 guidAt(const QJsonValue& value, const std::string& where) const {
+        // Written as the nodes' GUIDs are: 1 to 16 hexadecimal digits, with or without "0x".
         bool ok = false;
-        const QString text = value.toString();
-        const UInt64 guid = text.startsWith("0x") || text.startsWith("0X") ? text.mid(2).toULongLong(&ok, 16) : 0;
+        QString text = value.toString();
+        if (text.startsWith("0x") || text.startsWith("0X")) text = text.mid(2);
+        const UInt64 guid = text.size() <= 16 ? text.toULongLong(&ok, 16) : 0;
         if (!value.isString() || !ok || guid == 0)
             fault(where, "expected a device's GUID as hexadecimal text, such as \"0x4C7E150000000001\"");
         return guid;
