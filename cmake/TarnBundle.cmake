@@ -136,4 +136,6 @@ ${types_xml}\t</dict>
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  # Lets a program find the target that builds a bundle it loads by name (tarn_scenario_bundles).
+  set_property(GLOBAL PROPERTY TARN_BUNDLE_TARGET_${B_NAME} ${B_TARGET})
 endfunction()

@@ -20,7 +20,8 @@ DemoOptions parseOptions(int argc, const char* const* argv) {
         } else if (argument == kScenario || argument.starts_with(kScenarioEquals)) {
             if (argument != kScenario) {
                 options.scenarioFile = argument.substr(kScenarioEquals.size());
-            } else if (i + 1 < argc) {
+            } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+                // An option after --scenario is an option, not a file ("./-name.json" names such a file).
                 options.scenarioFile = argv[++i];
             }
             if (options.scenarioFile.empty()) options.error = "--scenario needs the path of a scenario file";
@@ -34,25 +35,28 @@ DemoOptions parseOptions(int argc, const char* const* argv) {
 const char* usageText() {
     return "Usage: tarn_demo [--scenario FILE]\n"
            "\n"
-           "Runs Tarn's main job on a simulated FireWire network: patches the studio's first two devices\n"
-           "(word clock and audio between them, audio to and from the computer), saves the live configuration as\n"
-           "the last-configuration pair, disconnects everything, applies the pair again and compares the network\n"
-           "with the patched one: devices by GUID, plugs by device, kind, direction and number, connections by\n"
-           "their two ends, the word-clock master and the sample rate.\n"
+           "Runs Tarn's main job on a simulated FireWire network: connects every device a plug-in recognises\n"
+           "(word clock from the clock master to the others, audio to and from the computer, or the patch the\n"
+           "scenario gives), saves the live configuration as the last-configuration pair, disconnects everything,\n"
+           "applies the pair again and compares the network with the patched one: devices by GUID, plugs by\n"
+           "device, kind, direction and number, connections by their two ends, the word-clock master and the\n"
+           "sample rate. Devices on the bus that no plug-in recognises are listed and left out.\n"
            "\n"
            "It writes HOME/Tarn/mainsave.tnc and HOME/Tarn/backupsave.tnc (replacing an earlier save) and nothing\n"
-           "else that outlives it; the enabler's trace is kept in a temporary folder only when the run fails.\n"
+           "else that outlives it; the enabler's trace is kept in a temporary folder only when the run ends with\n"
+           "another exit code than 0 and something was traced.\n"
            "\n"
            "Options:\n"
            "  --scenario FILE  run on the simulated network that FILE describes (see fwsim/README.md) instead of\n"
-           "                   the built-in studio; it needs at least two test devices besides the computer\n"
+           "                   the built-in studio; it needs at least two recognised devices besides the computer\n"
            "  --help, -h       print this text and exit\n"
            "\n"
            "Exit codes:\n"
            "  0  the configuration was saved and restored, and the restored network is the patched one\n"
            "  1  the configuration was saved and restored, but the restored network differs\n"
-           "  2  the demo failed (a bad option, a refused scenario, a save or restore that failed, or a report\n"
-           "     that could not be written to standard output); the reason is on standard error\n";
+           "  2  the demo failed (a bad option, a refused scenario or patch, a save or restore that failed, or a\n"
+           "     report that could not be written to standard output); the reason is on standard error\n"
+           "  3  as 0, but devices on the bus had no plug-in and were left out\n";
 }
 
 }  // namespace demo

@@ -20,5 +20,6 @@ const char* usageText();
 constexpr int kExitRestoredEqual = 0;
 constexpr int kExitRestoredDifferent = 1;
 constexpr int kExitFailed = 2;
+constexpr int kExitDevicesLeftOut = 3;
 
 }  // namespace demo

@@ -1,6 +1,10 @@
 #include "DemoSystem.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,8 @@ namespace {
 const char kTransporterFolder[] = "/Library/Application Support/Tarn/HAL";
 const char kStreamDevicePlugIns[] = "/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns";
 const char kApplicationProperties[] = "/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp";
+// Where the simulated studio's scenario file is staged with the programs.
+const char kSimulatorFolder[] = "/Library/Application Support/Tarn/Simulator";
 
 }  // namespace
 
@@ -30,8 +36,9 @@ DemoSystem::DemoSystem(const std::string& stageDir) {
     m_log = m_base + "/enabler-trace.log";
     try {
         fs::create_directories(m_root);
-        copyStagedFolder(stageDir, kTransporterFolder);
-        copyStagedFolder(stageDir, kStreamDevicePlugIns);
+        linkStagedFolder(stageDir, kTransporterFolder);
+        linkStagedFolder(stageDir, kStreamDevicePlugIns);
+        linkStagedFolder(stageDir, kSimulatorFolder);
         writeApplicationProperties();
     } catch (...) {
         std::error_code ignored;
@@ -56,21 +63,33 @@ DemoSystem::~DemoSystem() {
 
 void DemoSystem::sendTraceToLog() {
     std::fflush(stdout);
+    if (fcntl(1, F_GETFD) < 0) throw std::runtime_error("standard output is closed, so the report has nowhere to go");
     m_savedStdout = dup(1);
     const int console = dup(1);
-    if (m_savedStdout < 0 || console < 0) throw std::runtime_error("cannot keep the console");
+    if (m_savedStdout < 0 || console < 0) {
+        throw std::runtime_error(std::string("standard output cannot be kept for the report: ") + std::strerror(errno));
+    }
     m_console = fdopen(console, "w");
     if (m_console == nullptr || std::freopen(m_log.c_str(), "w", stdout) == nullptr) {
         throw std::runtime_error("cannot open the trace log " + m_log);
     }
 }
 
-void DemoSystem::copyStagedFolder(const std::string& stageDir, const std::string& macFolder) const {
-    const fs::path from = stageDir + macFolder;
+bool DemoSystem::keepTrace() {
+    std::fflush(stdout);
+    std::error_code error;
+    m_keepTrace = fs::file_size(m_log, error) > 0 && !error;
+    return m_keepTrace;
+}
+
+// The staged folders are only read, so the demo's root links to them instead of holding copies: whatever
+// way a run ends, even killed, it leaves no copy of the bundles behind, only a few links and the trace.
+void DemoSystem::linkStagedFolder(const std::string& stageDir, const std::string& macFolder) const {
+    const fs::path from = fs::absolute(stageDir + macFolder);
     if (!fs::is_directory(from)) throw std::runtime_error("nothing staged in " + from.string());
     const fs::path to = m_root + macFolder;
-    fs::create_directories(to);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::create_directories(to.parent_path());
+    fs::create_directory_symlink(from, to);
 }
 
 void DemoSystem::writeApplicationProperties() const {

@@ -3,13 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QXmlStreamReader>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace demo {
 
 namespace {
 
-const char kNoHome[] = "HOME is not set, so the last configuration has no folder";
+const char kHomeUnset[] = "HOME is not set, so the last configuration has no folder";
+const char kHomeEmpty[] = "HOME is empty, so the last configuration has no folder";
+// The root element of a saved configuration.
+const char kConfigurationElement[] = "TarnConfiguration";
 
 // The identity of a regular, non-empty file; an absent identity for anything else.
 LastConfigurationPair::FileIdentity fileIdentity(const std::string& path) {
@@ -25,7 +32,13 @@ LastConfigurationPair::FileIdentity fileIdentity(const std::string& path) {
 LastConfigurationPair LastConfigurationPair::ofHome() {
     LastConfigurationPair pair;
     const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') pair.m_folder = std::string(home) + "/Tarn";
+    if (home == nullptr) {
+        pair.m_noFolder = kHomeUnset;
+    } else if (*home == '\0') {
+        pair.m_noFolder = kHomeEmpty;
+    } else {
+        pair.m_folder = std::string(home) + "/Tarn";
+    }
     return pair;
 }
 
@@ -40,7 +53,7 @@ bool LastConfigurationPair::bothReplacedSince(const Snapshot& before) const {
 }
 
 std::string LastConfigurationPair::whyNotWritten() const {
-    if (!hasFolder()) return kNoHome;
+    if (!hasFolder()) return m_noFolder;
     struct stat info {};
     if (stat(m_folder.c_str(), &info) != 0) return m_folder + " does not exist and could not be made";
     if (!S_ISDIR(info.st_mode)) return m_folder + " is not a folder";
@@ -49,8 +62,30 @@ std::string LastConfigurationPair::whyNotWritten() const {
 }
 
 std::string LastConfigurationPair::whyNotRead() const {
-    if (!hasFolder()) return kNoHome;
+    if (!hasFolder()) return m_noFolder;
     return "neither mainsave.tnc nor backupsave.tnc in " + m_folder + " holds a configuration";
+}
+
+std::string LastConfigurationPair::whyMainUnreadable() const {
+    if (!hasFolder()) return m_noFolder;
+    struct stat info {};
+    if (stat(mainPath().c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    if (info.st_size == 0) return "it is empty";
+    QFile file(QString::fromStdString(mainPath()));
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString().toStdString();
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
+    if (!xml.hasError() && xml.name() != QLatin1String(kConfigurationElement)) {
+        return std::string("its first element is not a ") + kConfigurationElement;
+    }
+    while (!xml.atEnd() && !xml.hasError()) xml.readNext();
+    if (xml.hasError()) {
+        return "it is not well-formed XML at line " + std::to_string(xml.lineNumber()) + ": " +
+               xml.errorString().toStdString();
+    }
+    return {};
 }
 
 }  // namespace demo

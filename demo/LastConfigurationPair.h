@@ -11,7 +11,7 @@ namespace demo {
 
 class LastConfigurationPair {
 public:
-    // The pair of the HOME in the environment; without a usable HOME it has no folder.
+    // The pair of the HOME in the environment; without a usable HOME (unset or empty) it has no folder.
     static LastConfigurationPair ofHome();
 
     bool hasFolder() const { return !m_folder.empty(); }
@@ -39,9 +39,13 @@ public:
     std::string whyNotWritten() const;
     // Why nothing could be read from the pair.
     std::string whyNotRead() const;
+    // Why the main file cannot serve, as far as can be told from outside (missing, not a file, empty, not a
+    // configuration document); empty when it looks whole. The service then applies the backup without a word.
+    std::string whyMainUnreadable() const;
 
 private:
     std::string m_folder;
+    std::string m_noFolder;  // why there is no folder
 };
 
 }  // namespace demo

@@ -1,7 +1,9 @@
 #include "MainJob.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "CPlugInManager.h"
@@ -13,9 +15,13 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "LastConfigurationPair.h"
+#include "MacErrors.h"
 #include "NetworkSummary.h"
+#include "ReportOutput.h"
+#include "PatchSection.h"
 #include "SimulatedStudio.h"
 #include "StudioPatch.h"
+#include "UConfigROM.h"
 
 namespace demo {
 
@@ -33,7 +39,7 @@ public:
     Service& operator=(const Service&) = delete;
 
     VelmorTarn::ItCMS* operator->() const { return m_service; }
-    // The bus manager of the network; null when the computer has no FireWire interface.
+    // The bus manager of the first bus; null when the computer has no FireWire interface.
     VelmorTarn::ITarnBusManager* makeBusManager() {
         m_service->enumerateAndCreateBusManagers(&m_plugIns, m_busManagers);
         return m_busManagers.empty() ? nullptr : m_busManagers.front();
@@ -46,6 +52,26 @@ private:
 };
 
 void reportFailure(const std::string& what) { std::fprintf(stderr, "tarn_demo: %s\n", what.c_str()); }
+
+// "(unit keys 0x38 = 0x4C7E15, 0x39 = 0x0000B7)", the keys of the ROM's first unit that has them.
+std::string unitKeysOf(const std::vector<UInt32>& rom) {
+    constexpr UInt32 kUnits = 4;
+    SConfigROMUnitInfo units[kUnits] = {};
+    SConfigROM parsed{};
+    parsed.unitCount = kUnits;
+    parsed.units = units;
+    if (UConfigROM::ParseConfigROM(rom.data(), static_cast<UInt32>(rom.size()), &parsed) != noErr) {
+        return "(its configuration ROM cannot be read)";
+    }
+    for (UInt32 i = 0; i < std::min(parsed.unitCount, kUnits); ++i) {
+        if (units[i].tarnVendorId == kAbsentConfigROMValue || units[i].tarnModelId == kAbsentConfigROMValue) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "(unit keys 0x38 = 0x%06X, 0x39 = 0x%06X)",
+                      static_cast<unsigned>(units[i].tarnVendorId), static_cast<unsigned>(units[i].tarnModelId));
+        return text;
+    }
+    return "(no unit with the keys 0x38 and 0x39)";
+}
 
 class MainJob {
 public:
@@ -71,6 +97,10 @@ private:
         m_studio.emplace(m_scenarioFile);
         std::fprintf(m_out, "Tarn demo: the main job on the simulated network \"%s\"\n\n", m_studio->name().c_str());
 
+        flushReport(m_out);
+        m_step = "reading the scenario's patch";
+        const PatchSection patch = readPatchSection(m_studio->file());
+
         m_step = "making the service and its bus manager";
         Service& service = m_service.emplace();
         VelmorTarn::ITarnBusManager* busManager = service.makeBusManager();
@@ -78,12 +108,16 @@ private:
             reportFailure("the computer has no FireWire interface: there is no network to manage");
             return kExitFailed;
         }
+        const std::size_t leftOut = reportDevicesLeftOut(*busManager, m_studio->controllerCount());
 
+        flushReport(m_out);
         m_step = "patching the studio";
-        patchStudio(*busManager);
+        patchStudio(*busManager, patch);
         const NetworkSummary patched = NetworkSummary::of(*busManager);
-        patched.print(m_out, "The studio as patched:");
+        patched.print(m_out, patch.given ? "The studio as the scenario's patch section connects it:"
+                                         : "The studio as patched:");
 
+        flushReport(m_out);
         m_step = "saving the last configuration";
         const LastConfigurationPair pair = LastConfigurationPair::ofHome();
         const LastConfigurationPair::Snapshot before = pair.snapshot();
@@ -97,12 +131,16 @@ private:
             std::fprintf(m_out, "\nThe live configuration was not saved.\n");
         }
 
+        flushReport(m_out);
         m_step = "disconnecting everything";
         service->disconnectAll();
         std::fprintf(m_out, "Disconnected everything: %zu connections left.\n",
                      NetworkSummary::of(*busManager).connections.size());
 
+        flushReport(m_out);
         m_step = "applying the last configuration";
+        // The service falls back on the backup without a word when the main file cannot serve: look first.
+        const std::string mainUnreadable = pair.hasFolder() ? pair.whyMainUnreadable() : std::string();
         service->loadLastConfiguration();
         // A configuration that applies leaves a word-clock master (the service refuses one that does not), and
         // nothing had one after the disconnection: without one, nothing was applied.
@@ -110,12 +148,16 @@ private:
             reportFailure("nothing was applied: " + pair.whyNotRead());
             return kExitFailed;
         }
+        if (!mainUnreadable.empty()) {
+            std::fprintf(m_out, "mainsave.tnc could not be read: %s; the backup was used.\n", mainUnreadable.c_str());
+        }
         if (saved) {
             std::fprintf(m_out, "Applied the saved configuration again.\n\n");
         } else {
             std::fprintf(m_out, "Applied the last configuration already in %s, which this run could not replace.\n\n",
                          pair.folder().c_str());
         }
+        flushReport(m_out);
         const NetworkSummary restored = NetworkSummary::of(*busManager);
         restored.print(m_out, "The studio as restored:");
 
@@ -126,8 +168,39 @@ private:
             std::fprintf(m_out, "\nThe restored network differs from the patched one:\n");
             for (const std::string& difference : differences) std::fprintf(m_out, "  %s\n", difference.c_str());
         }
+        if (leftOut != 0) {
+            std::fprintf(m_out, "%zu device%s on the network had no plug-in and %s left out (listed above).\n",
+                         leftOut, leftOut == 1 ? "" : "s", leftOut == 1 ? "was" : "were");
+        }
         if (!saved) return kExitFailed;
-        return differences.empty() ? kExitRestoredEqual : kExitRestoredDifferent;
+        if (!differences.empty()) return kExitRestoredDifferent;
+        return leftOut == 0 ? kExitRestoredEqual : kExitDevicesLeftOut;
+    }
+
+    // Lists the devices of the network that the run leaves out: those no plug-in recognised (by their GUID and
+    // the unit keys that name the plug-in they would need) and those on buses other than the one managed.
+    // Returns how many.
+    std::size_t reportDevicesLeftOut(VelmorTarn::ITarnBusManager& busManager, std::size_t buses) {
+        std::set<UInt64> recognised;
+        for (VelmorTarn::ITarnDevice* device : studioDevices(busManager)) recognised.insert(device->getGUID());
+        std::vector<std::string> lines;
+        for (const SimulatedStudio::BusNode& node : m_studio->devicesOnTheBuses()) {
+            if (node.controller != 0) {
+                lines.push_back(hexGuid(node.guid) + " on bus " + std::to_string(node.controller + 1) +
+                                ": only the first bus is managed");
+            } else if (recognised.count(node.guid) == 0) {
+                lines.push_back("no transporter for " + hexGuid(node.guid) + " " + unitKeysOf(node.configRom));
+            }
+        }
+        if (buses > 1) {
+            std::fprintf(m_out, "The computer has %zu FireWire buses; the demo manages the first one only.\n", buses);
+        }
+        if (!lines.empty()) {
+            std::fprintf(m_out, "Left out of the studio:\n");
+            for (const std::string& line : lines) std::fprintf(m_out, "  %s\n", line.c_str());
+            std::fprintf(m_out, "\n");
+        }
+        return lines.size();
     }
 
     VelmorTarn::ITarnDevice* offendingDevice() const {

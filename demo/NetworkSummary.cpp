@@ -27,13 +27,9 @@ constexpr KindRow kKinds[] = {
 
 const char* kindName(PlugKind kind) { return kKinds[static_cast<int>(kind)].name; }
 
-std::string deviceName(VelmorTarn::ITarnDevice* device) {
-    if (device->isStreamingDriver()) return "Computer";
-    std::string name = device->getNameString(VelmorTarn::kNameStringModel);
-    return name.empty() ? "(unnamed)" : name;
-}
-
 std::string plugName(VelmorTarn::ITarnPlug* plug) {
+    // The computer's plugs are made on demand and carry the name they were made with.
+    if (plug->getParentDevice()->isStreamingDriver() && !plug->getNickName().empty()) return plug->getNickName();
     std::string name;
     try {
         name = plug->getPlugName();
@@ -41,12 +37,6 @@ std::string plugName(VelmorTarn::ITarnPlug* plug) {
         // A device without a transporter (a placeholder) has no functional names; its nicknames stand in.
     }
     return name.empty() ? plug->getNickName() : name;
-}
-
-std::string hexGuid(UInt64 guid) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, static_cast<std::uint64_t>(guid));
-    return text;
 }
 
 using PlugEnds = std::map<VelmorTarn::ITarnPlug*, PlugEnd>;
@@ -94,6 +84,19 @@ void numberPlugs(VelmorTarn::ITarnDevice* device, DeviceLine& line, PlugEnds& en
 }
 
 }  // namespace
+
+std::string hexGuid(UInt64 guid) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, static_cast<std::uint64_t>(guid));
+    return text;
+}
+
+std::string deviceName(VelmorTarn::ITarnDevice* device) {
+    if (device->isStreamingDriver()) return "Computer";
+    std::string name = device->getNameString(VelmorTarn::kNameStringNickName);
+    if (name.empty()) name = device->getNameString(VelmorTarn::kNameStringModel);
+    return name.empty() ? "(unnamed)" : name;
+}
 
 std::string PlugEnd::text() const {
     return device + " " + (input ? "in " : "out ") + std::to_string(number) + " \"" + name + "\"";

@@ -13,9 +13,17 @@
 
 namespace VelmorTarn {
 class ITarnBusManager;
+class ITarnDevice;
 }
 
 namespace demo {
+
+// A device as the studio names it: its nickname when it has one, its model name otherwise; "Computer" for the
+// computer.
+std::string deviceName(VelmorTarn::ITarnDevice* device);
+
+// A GUID as the report shows it: sixteen lower-case hexadecimal digits.
+std::string hexGuid(UInt64 guid);
 
 // Kinds of plug, in the order the summary lists them.
 enum class PlugKind { Audio, MIDI, WordClock };

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "HostPath.h"
 #include "TestTransporter.h"
 #include "TestTransporters.h"
 #include "fwsim/network/Network.h"
@@ -26,8 +27,8 @@ void giveTestDevicesTheirChannels() {
 }  // namespace
 
 SimulatedStudio::SimulatedStudio(const std::string& scenarioFile) {
-    fwsim::ScenarioLoad load =
-        scenarioFile.empty() ? fwsim::loadDefaultScenario() : fwsim::loadScenarioFile(scenarioFile);
+    m_file = scenarioFile.empty() ? platform::HostPath(fwsim::kStudioScenarioPath) : scenarioFile;
+    fwsim::ScenarioLoad load = fwsim::loadScenarioFile(m_file);
     if (!load.network) {
         throw std::runtime_error(scenarioFile.empty() ? "the built-in studio network was refused: " + load.error
                                                       : "the scenario was refused: " + load.error);
@@ -39,5 +40,20 @@ SimulatedStudio::SimulatedStudio(const std::string& scenarioFile) {
 }
 
 SimulatedStudio::~SimulatedStudio() { tarn_test::TestTransporters::reset(); }
+
+std::size_t SimulatedStudio::controllerCount() const { return m_network->controllerCount(); }
+
+std::vector<SimulatedStudio::BusNode> SimulatedStudio::devicesOnTheBuses() const {
+    std::vector<BusNode> found;
+    std::lock_guard lock(m_network->mutex());
+    for (std::size_t c = 0; c < m_network->controllerCount(); ++c) {
+        fwsim::Controller& controller = m_network->controller(c);
+        for (fwsim::Node* node : controller.bus().nodes()) {
+            if (node == &controller.computerNode()) continue;
+            found.push_back({c, node->guid(), node->configRom()});
+        }
+    }
+    return found;
+}
 
 }  // namespace demo

@@ -1,10 +1,14 @@
-// The hardware of the demo: the simulator's built-in studio network (the computer, two test devices and a
-// VTR08), or the network of a scenario file, made the network the platform's IOKit layer sees while this object lives. This is
-// the demo's only file that reaches into the simulator.
+// The hardware of the demo: the built-in studio (the scenario file staged with the programs, which the IOKit
+// stand-in gives a program started by hand), or the network of another scenario file, made the network the
+// platform's IOKit layer sees while this object lives. This is the demo's only file that reaches into the
+// simulator.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "MacTypes.h"
 
 namespace fwsim {
 class Network;
@@ -21,10 +25,23 @@ public:
     SimulatedStudio& operator=(const SimulatedStudio&) = delete;
 
     const std::string& name() const { return m_name; }
+    // The scenario file the network was built from.
+    const std::string& file() const { return m_file; }
+
+    // A device on a bus of the network, as its configuration ROM shows it to whoever reads it.
+    struct BusNode {
+        std::size_t controller = 0;
+        UInt64 guid = 0;
+        std::vector<UInt32> configRom;  // quadlets, host order
+    };
+    // The devices on every bus, the computers left out, controller by controller in physical-id order.
+    std::vector<BusNode> devicesOnTheBuses() const;
+    std::size_t controllerCount() const;
 
 private:
     std::unique_ptr<fwsim::Network> m_network;
     std::string m_name;
+    std::string m_file;
 };
 
 }  // namespace demo

@@ -1,11 +1,14 @@
 #include "StudioPatch.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "NetworkSummary.h"
 #include "TarnSentinels.h"
 
 namespace demo {
@@ -15,12 +18,26 @@ namespace {
 constexpr bool kOut = false;
 constexpr bool kIn = true;
 using VelmorTarn::kNoStreamNumber;  // the computer picks the stream, sequence or sub-sequence
+using VelmorTarn::kPlugTypeAudio;
+using VelmorTarn::kPlugTypeMIDI;
+using VelmorTarn::kPlugTypeWordClock;
 
-VelmorTarn::ITarnPlug* plugOf(VelmorTarn::ITarnDevice* device, bool isDst, UInt32 type, std::size_t index) {
+std::string hexGuid(UInt64 guid) {
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%016" PRIX64, static_cast<std::uint64_t>(guid));
+    return text;
+}
+
+std::vector<unsigned int> plugIds(VelmorTarn::ITarnDevice* device, bool isDst, UInt32 type) {
     std::vector<unsigned int> ids;
     device->getPlugIds(isDst, type, ids);
-    if (index >= ids.size()) throw std::runtime_error("the device has no such plug");
-    return device->getPlug(isDst, type, ids[index]);
+    return ids;
+}
+
+// The plug by its number from 1 among the device's plugs of that kind and direction; null when it has fewer.
+VelmorTarn::ITarnPlug* plugOf(VelmorTarn::ITarnDevice* device, bool isDst, UInt32 type, unsigned number) {
+    const std::vector<unsigned int> ids = plugIds(device, isDst, type);
+    return number >= 1 && number <= ids.size() ? device->getPlug(isDst, type, ids[number - 1]) : nullptr;
 }
 
 // The computer listens to a device's output: a new input stream on the output's channel.
@@ -45,6 +62,93 @@ void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug
     input->connect(computer->getPlug(id), false);
 }
 
+class Patcher {
+public:
+    Patcher(VelmorTarn::ITarnBusManager& busManager, std::vector<VelmorTarn::ITarnDevice*> devices)
+        : m_busManager(busManager), m_devices(std::move(devices)) {}
+
+    VelmorTarn::ITarnDevice* device(UInt64 guid, const std::string& where) const {
+        for (VelmorTarn::ITarnDevice* device : m_devices) {
+            if (device->getGUID() == guid) return device;
+        }
+        throw std::runtime_error(where + ": no device a plug-in recognised has the GUID " + hexGuid(guid));
+    }
+
+    // Word clock: the master's first clock output feeds every other device's first clock input; with no other
+    // device to follow it, the computer follows it, so that the studio still has a master.
+    void clockFrom(VelmorTarn::ITarnDevice* master, const std::string& where) {
+        VelmorTarn::ITarnPlug* clock = plugOf(master, kOut, kPlugTypeWordClock, 1);
+        if (clock == nullptr) throw std::runtime_error(where + ": " + deviceName(master) + " has no clock output");
+        bool followed = false;
+        for (VelmorTarn::ITarnDevice* device : m_devices) {
+            if (device == master) continue;
+            if (VelmorTarn::ITarnPlug* input = plugOf(device, kIn, kPlugTypeWordClock, 1)) {
+                clock->connect(input, false);
+                followed = true;
+            }
+        }
+        if (!followed) {
+            clock->connect(plugOf(m_busManager.getConnectionManagerDevice(), kIn, kPlugTypeWordClock, 1), false);
+        }
+    }
+
+    // The first device with a clock output.
+    VelmorTarn::ITarnDevice* firstClockSource() const {
+        for (VelmorTarn::ITarnDevice* device : m_devices) {
+            if (plugOf(device, kOut, kPlugTypeWordClock, 1) != nullptr) return device;
+        }
+        throw std::runtime_error("no recognised device has a word-clock output to be the studio's master");
+    }
+
+    VelmorTarn::ITarnPlug* plugAt(const PatchEnd& end, bool isDst, UInt32 type, const std::string& where) const {
+        VelmorTarn::ITarnDevice* owner = device(end.guid, where + ".device");
+        VelmorTarn::ITarnPlug* plug = plugOf(owner, isDst, type, end.plug);
+        if (plug == nullptr) {
+            throw std::runtime_error(where + ".plug: " + deviceName(owner) + " has " +
+                                     std::to_string(plugIds(owner, isDst, type).size()) + " " +
+                                     (type == kPlugTypeAudio ? "audio" : "MIDI") +
+                                     (isDst ? " inputs" : " outputs") + ", no number " + std::to_string(end.plug));
+        }
+        return plug;
+    }
+
+    void connect(const PatchConnection& c) {
+        if (c.to.computer) {
+            toComputer(m_busManager, plugAt(c.from, kOut, c.plugType, c.where + ".from"), c.to.name);
+        } else if (c.from.computer) {
+            fromComputer(m_busManager, plugAt(c.to, kIn, c.plugType, c.where + ".to"), c.from.name);
+        } else {
+            plugAt(c.from, kOut, c.plugType, c.where + ".from")
+                ->connect(plugAt(c.to, kIn, c.plugType, c.where + ".to"), false);
+        }
+    }
+
+    // Without a patch section: the computer's audio to each device's first audio input (MIDI where a device has
+    // no audio), and the master's first audio output to the computer. A device's output streams take bus
+    // bandwidth as soon as one of its outputs is connected, and a whole studio's outputs at once would need more
+    // than a bus has; the inputs and the clock take none.
+    void fromTheComputerToEveryDevice(VelmorTarn::ITarnDevice* master) {
+        for (UInt32 type : {kPlugTypeAudio, kPlugTypeMIDI}) {
+            if (VelmorTarn::ITarnPlug* output = plugOf(master, kOut, type, 1)) {
+                toComputer(m_busManager, output, "From " + deviceName(master));
+                break;
+            }
+        }
+        for (VelmorTarn::ITarnDevice* device : m_devices) {
+            for (UInt32 type : {kPlugTypeAudio, kPlugTypeMIDI}) {
+                if (VelmorTarn::ITarnPlug* input = plugOf(device, kIn, type, 1)) {
+                    fromComputer(m_busManager, input, "To " + deviceName(device));
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    VelmorTarn::ITarnBusManager& m_busManager;
+    std::vector<VelmorTarn::ITarnDevice*> m_devices;
+};
+
 }  // namespace
 
 std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager& busManager) {
@@ -54,18 +158,29 @@ std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager&
     return devices;
 }
 
-void patchStudio(VelmorTarn::ITarnBusManager& busManager) {
+void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& section) {
     const std::vector<VelmorTarn::ITarnDevice*> devices = studioDevices(busManager);
-    if (devices.size() < 2) throw std::runtime_error("the studio needs two devices besides the computer");
-    VelmorTarn::ITarnDevice* first = devices[0];
-    VelmorTarn::ITarnDevice* second = devices[1];
-    using VelmorTarn::kPlugTypeAudio;
-    using VelmorTarn::kPlugTypeWordClock;
-
-    plugOf(first, kOut, kPlugTypeWordClock, 0)->connect(plugOf(second, kIn, kPlugTypeWordClock, 0), false);
-    plugOf(first, kOut, kPlugTypeAudio, 0)->connect(plugOf(second, kIn, kPlugTypeAudio, 0), false);
-    toComputer(busManager, plugOf(first, kOut, kPlugTypeAudio, 1), "Recording 1");
-    fromComputer(busManager, plugOf(second, kIn, kPlugTypeAudio, 1), "Playback 1");
+    if (devices.size() < 2) {
+        throw std::runtime_error("the studio needs two devices that a plug-in recognises besides the computer, and " +
+                                 std::to_string(devices.size()) + (devices.size() == 1 ? " was" : " were") +
+                                 " recognised");
+    }
+    Patcher patcher(busManager, devices);
+    if (section.rate != 0) busManager.setSampleRate(section.rate);
+    VelmorTarn::ITarnDevice* master = nullptr;
+    if (section.clockMaster != 0) {
+        const std::string where = section.source + ": patch.clockMaster";
+        master = patcher.device(section.clockMaster, where);
+        patcher.clockFrom(master, where);
+    } else {
+        master = patcher.firstClockSource();
+        patcher.clockFrom(master, "the studio's word-clock master");
+    }
+    if (!section.given) {
+        patcher.fromTheComputerToEveryDevice(master);
+        return;
+    }
+    for (const PatchConnection& connection : section.connections) patcher.connect(connection);
 }
 
 }  // namespace demo

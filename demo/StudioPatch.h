@@ -1,9 +1,12 @@
-// The patch the demo makes on the studio by hand, as a user would in the menu application: the first device's
-// audio to the second device and to the computer, the computer's audio to the second device, and the second
-// device following the first one's word clock.
+// The patch the demo makes on the studio by hand, as a user would in the menu application. Every recognised
+// device gets connections: the word-clock master's clock goes to every other device, the computer's audio to
+// each device's first input (MIDI where a device has no audio) and the master's first audio output to the
+// computer. A scenario's patch section (PatchSection.h) sets the rate, the master and the connections instead.
 #pragma once
 
 #include <vector>
+
+#include "PatchSection.h"
 
 namespace VelmorTarn {
 class ITarnBusManager;
@@ -14,7 +17,8 @@ namespace demo {
 
 // The devices of the bus other than the computer, in the bus manager's order.
 std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager& busManager);
-// Needs two devices; failures come as the enabler's codes.
-void patchStudio(VelmorTarn::ITarnBusManager& busManager);
+// Needs two devices. A patch entry that names what the studio lacks throws std::runtime_error naming the entry;
+// failures of the enabler come as its codes.
+void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& section);
 
 }  // namespace demo

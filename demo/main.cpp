@@ -1,6 +1,5 @@
 // The demo runs the system's main job on a simulated studio network (see MainJob.h). Its options and exit codes
 // are in usageText (DemoOptions.cpp); the README says the same for users.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -8,16 +7,16 @@
 #include "DemoOptions.h"
 #include "DemoSystem.h"
 #include "MainJob.h"
+#include "ReportOutput.h"
 
 namespace {
 
 // Whatever was written to out reached it; a full disk or a closed pipe counts as a failure.
 bool flushedWhole(std::FILE* out) {
-    errno = 0;
-    const bool whole = std::fflush(out) == 0 && std::ferror(out) == 0;
+    const bool whole = demo::flushReport(out);
     if (!whole) {
         std::fprintf(stderr, "tarn_demo: the report could not be written to standard output: %s\n",
-                     std::strerror(errno != 0 ? errno : EIO));
+                     std::strerror(demo::reportWriteError()));
     }
     return whole;
 }
@@ -39,8 +38,7 @@ int main(int argc, char** argv) {
         system.sendTraceToLog();
         int exitCode = demo::runMainJob(system.console(), options.scenarioFile);
         if (!flushedWhole(system.console())) exitCode = demo::kExitFailed;
-        if (exitCode != demo::kExitRestoredEqual) {
-            system.keepTrace();
+        if (exitCode != demo::kExitRestoredEqual && system.keepTrace()) {
             std::fprintf(stderr, "tarn_demo: the enabler's trace of this run is kept in %s\n",
                          system.logPath().c_str());
         }

@@ -15,8 +15,9 @@
 #include "MacErrors.h"
 #include "TarnTrace.h"
 
-// MakeHAL makes a Transporter for the node; the model id is not used, since the bundle drives one class. The COM
-// glue traces under the wrapper's own class name.
+// MakeHAL makes a Transporter for the node; the model id is not used, since the bundle drives one class. Without
+// a place to put it nothing is made (a transporter nobody holds would never be given back). The COM glue traces
+// under the wrapper's own class name.
 template <class Transporter>
 class CTransporterFactoryWrapper : public CHALFactoryWrapper {
 public:
@@ -31,6 +32,7 @@ public:
     }
     HRESULT MakeHAL(CTransporter** out, C1394Bus* bus, IEEE1394DeviceObject* device, TransporterModelID,
                     VelmorTarn::Subject* subject, VelmorTarn::IApplicationProperties* properties) override {
+        if (out == nullptr) return E_NOTIMPL;
         *out = new Transporter(bus, device, subject, properties);
         return S_OK;
     }

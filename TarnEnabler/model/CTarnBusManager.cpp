@@ -191,7 +191,13 @@ void CTarnBusManager::calcAndSetBusSpeed() {
     speed = std::min(speed, speedLimitOf(&m_connectionManagerDevice));
     if (speed != m_busSpeed) {
         TarnTrace("CTarnBusManager::calcAndSetBusSpeed - speed changed to %u\n", speed);
-        for (const auto& [guid, data] : m_deviceMap) data->getDevice()->setBusSpeed(speed);
+        // A device is never told to send faster than it or its path can: with nothing connected the bus speed
+        // is the computer's, which may be above a slower device's own (S800 against S400), and such a device
+        // refuses it, which would fail the very disconnection that freed the bus.
+        for (const auto& [guid, data] : m_deviceMap) {
+            CTarnDevice* device = data->getDevice();
+            device->setBusSpeed(std::min(speed, speedLimitOf(device)));
+        }
         m_busSpeed = speed;
     }
     m_connectionManagerDevice.setBusSpeed(speed);

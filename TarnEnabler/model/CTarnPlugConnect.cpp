@@ -1,6 +1,8 @@
 // Connecting and disconnecting plugs. Both devices of a pair are stopped while the route changes and started
 // again afterwards in the directions that were running or now carry connections.
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
@@ -169,16 +171,27 @@ void CTarnPlug::disconnect(VelmorTarn::ITarnPlug* peer, bool defer) {
     source->disconnectSource(destination, defer);
     destination->disconnectDestination(source, defer);
 
+    // Both plugs forget each other before anything that may fail: a plug that still listed a peer which no
+    // longer lists it would reach into that peer after it is deleted (a computer plug goes with its last
+    // connection, or with its device). A device that cannot stop or take a new bus speed fails the
+    // disconnection, but only after both counts are down and the computer's plug is gone.
     removePlugFromConnectionslist(other);
-    a->decrementConnectionCount(m_isDst, defer);
     other->removePlugFromConnectionslist(this);
-    b->decrementConnectionCount(!m_isDst, defer);
+    std::exception_ptr failure;
+    for (auto [device, isDst] : {std::pair{a, m_isDst}, std::pair{b, !m_isDst}}) {
+        try {
+            device->decrementConnectionCount(isDst, defer);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
 
     // A computer plug may dispose of itself here; from now on only the devices are used.
     const bool thisEmpty = m_connections.empty();
     const bool otherEmpty = other->m_connections.empty();
     if (thisEmpty) plugConnectionListEmpty();
     if (otherEmpty) other->plugConnectionListEmpty();
+    if (failure) std::rethrow_exception(failure);
 
     if (aSrcRunning && a->m_srcConnectionCount) a->start(false);
     if (aDstRunning && a->m_dstConnectionCount) a->start(true);

@@ -23,6 +23,8 @@ TEST(DemoOptions, AcceptsHelpAndAScenarioAndRefusesAnythingElse) {
         {{"--scenario="}, false, "", "--scenario needs the path of a scenario file"},
         {{"--version"}, false, "", "unknown option \"--version\""},
         {{"--help", "-x"}, true, "", "unknown option \"-x\""},
+        {{"--scenario", "--help"}, false, "", "--scenario needs the path of a scenario file"},
+        {{"--scenario", "./-odd.json"}, false, "./-odd.json", ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"tarn_demo"};

@@ -27,6 +27,7 @@ struct DemoCall {
     // Environment changes: a value sets the variable, nullopt removes it.
     std::map<std::string, std::optional<std::string>> environment;
     std::string stdoutPath;  // empty: captured
+    bool closeStdout = false;  // the demo starts with no standard output at all
 };
 
 inline std::string readWhole(const std::string& path) {
@@ -55,6 +56,7 @@ public:
         const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(127);
+        if (call.closeStdout) close(1);
         std::vector<char*> argv{const_cast<char*>(TARN_DEMO_PROGRAM)};
         for (const std::string& argument : call.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);

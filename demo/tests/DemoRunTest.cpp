@@ -98,6 +98,8 @@ TEST_F(DemoRunTest, ARunThatCannotSaveRestoresTheEarlierSaveAndSaysSoButFails) {
     EXPECT_EQ(demo.exitCode, 2);
     EXPECT_FALSE(contains(demo.out, kSaved));
     EXPECT_TRUE(contains(demo.out, "The live configuration was not saved."));
+    EXPECT_TRUE(contains(demo.out, "mainsave.tnc could not be read: it is a folder; the backup was used."))
+        << demo.out;
     EXPECT_TRUE(contains(demo.out, "Applied the last configuration already in " + home() + "/Tarn, which this run "
                                    "could not replace."));
     EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
@@ -120,8 +122,8 @@ TEST_F(DemoRunTest, WithoutAPlaceForThePairNothingIsClaimedSavedOrAppliedAndTheR
     const Case cases[] = {
         {"HOME/Tarn a file", home(), folder + " is not a folder",
          "neither mainsave.tnc nor backupsave.tnc in " + folder + " holds a configuration"},
-        {"HOME empty", std::string(), "HOME is not set, so the last configuration has no folder",
-         "HOME is not set, so the last configuration has no folder"},
+        {"HOME empty", std::string(), "HOME is empty, so the last configuration has no folder",
+         "HOME is empty, so the last configuration has no folder"},
         {"HOME unset", std::nullopt, "HOME is not set, so the last configuration has no folder",
          "HOME is not set, so the last configuration has no folder"},
     };
@@ -144,6 +146,155 @@ TEST_F(DemoRunTest, WithoutAPlaceForThePairNothingIsClaimedSavedOrAppliedAndTheR
         EXPECT_EQ(readWhole(folder), "not a folder") << c.what;
         EXPECT_EQ(fs::exists("/Tarn"), rootFolderBefore) << c.what;
         expectTraceKeptAndNamed(demo);
+    }
+}
+
+// The built-in studio as `make demo` shows it: all nine devices, one of each family, each connected.
+TEST_F(DemoRunTest, TheBuiltInStudioShowsEveryFamilyAndConnectsEachDevice) {
+    const DemoRun demo = run();
+    ASSERT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    const std::string patched = demo.out.substr(0, demo.out.find("Saved the live configuration"));
+    EXPECT_TRUE(contains(patched, "  Devices (9):\n")) << patched;
+    struct Family {
+        const char* device;  // as the report names it
+        const char* guid;
+    };
+    const Family families[] = {
+        {"Tarn Test Node A", "4c7e150000000001"}, {"Tarn Test Node B", "4c7e150000000002"},
+        {"VTR08", "7a30080000000001"},            {"KSV", "4c7e15f000070001"},
+        {"QD4", "4c7e1500000000d4"},              {"ZK16", "4c7e150000120001"},
+        {"RJ6", "4c7e1500000000e6"},              {"WV9", "4c7e1500000000f9"},
+        {"Computer", "000a270000000001"},
+    };
+    const std::string connections = patched.substr(patched.find("  Connections ("));
+    for (const Family& f : families) {
+        std::string line = std::string("    ") + f.device;
+        line.resize(23, ' ');
+        EXPECT_TRUE(contains(patched, line + f.guid)) << f.device;
+        // Every device is an end of at least one connection.
+        EXPECT_TRUE(contains(connections, std::string(f.device) + " in ") ||
+                    contains(connections, std::string(f.device) + " out "))
+            << f.device;
+    }
+    EXPECT_TRUE(contains(patched, "  Word-clock master: KSV\n"));
+    EXPECT_TRUE(contains(connections, "KSV out 1 \"Audio Out1\"               -> Computer in 1 \"KSV Main\""))
+        << connections;
+    EXPECT_FALSE(contains(demo.out, "Left out"));
+}
+
+// A computer at S800 among S400 devices: freeing the bus at the disconnection must not fail (nor crash the
+// teardown that follows).
+TEST_F(DemoRunTest, AStudioWithTheComputerAt800MbitPerSecondSavesAndRestores) {
+    const std::string scenario = m_base + "/fast-computer.json";
+    std::ofstream(scenario) << R"({
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA", "speed": 800 },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1" },
+               { "model": "ksv", "guid": "0x4C7E15F0000700B2", "params": { "nickname": "KSV" } },
+               { "model": "vtr08", "guid": "0x7A300800000000B3" } ] } ]
+})";
+    const DemoRun demo = run(call({"--scenario", scenario}));
+    EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    EXPECT_EQ(demo.err, "");
+    EXPECT_TRUE(contains(demo.out, "Disconnected everything: 0 connections left."));
+    EXPECT_TRUE(contains(demo.out, kEqual));
+    EXPECT_TRUE(leftInTmp().empty());
+}
+
+TEST_F(DemoRunTest, DevicesThatNoPlugInRecognisesAreListedAndTheRunSaysSo) {
+    const std::string scenario = m_base + "/with-a-stranger.json";
+    std::ofstream(scenario) << R"({
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1" },
+               { "model": "hb7", "guid": "0x4C7E1500000000B7" },
+               { "model": "testnode", "guid": "0x4C7E1500000000B2" } ] } ]
+})";
+    const DemoRun demo = run(call({"--scenario", scenario}));
+    EXPECT_EQ(demo.exitCode, 3) << demo.out << demo.err;
+    EXPECT_TRUE(contains(demo.out, "Left out of the studio:\n"
+                                   "  no transporter for 4c7e1500000000b7 (unit keys 0x38 = 0x4C7E15, 0x39 = 0x0000B7)\n"))
+        << demo.out;
+    EXPECT_TRUE(contains(demo.out, "  Devices (3):"));
+    EXPECT_TRUE(contains(demo.out, kEqual));
+    EXPECT_TRUE(contains(demo.out, "1 device on the network had no plug-in and was left out (listed above)."));
+}
+
+TEST_F(DemoRunTest, WithTwoControllersTheReportSaysTheSecondBusIsNotManaged) {
+    const std::string scenario = m_base + "/two-buses.json";
+    std::ofstream(scenario) << R"({
+  "controllers": [
+    { "computer": { "guid": "0x000A2700000000AA" },
+      "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1" },
+                 { "model": "testnode", "guid": "0x4C7E1500000000B2" } ] },
+    { "computer": { "guid": "0x000A2700000000AB" },
+      "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000C1" } ] } ]
+})";
+    const DemoRun demo = run(call({"--scenario", scenario}));
+    EXPECT_EQ(demo.exitCode, 3) << demo.out << demo.err;
+    EXPECT_TRUE(contains(demo.out, "The computer has 2 FireWire buses; the demo manages the first one only.\n"
+                                   "Left out of the studio:\n"
+                                   "  4c7e1500000000c1 on bus 2: only the first bus is managed\n"))
+        << demo.out;
+    EXPECT_TRUE(contains(demo.out, kEqual));
+}
+
+TEST_F(DemoRunTest, AStudioWithFewerThanTwoRecognisedDevicesIsRefusedWithTheCount) {
+    const std::string scenario = m_base + "/lonely.json";
+    std::ofstream(scenario) << R"({
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1" },
+               { "model": "hb7", "guid": "0x4C7E1500000000B7" } ] } ]
+})";
+    const DemoRun demo = run(call({"--scenario", scenario}));
+    EXPECT_EQ(demo.exitCode, 2);
+    EXPECT_TRUE(contains(demo.err, "patching the studio failed: the studio needs two devices that a plug-in "
+                                   "recognises besides the computer, and 1 was recognised"))
+        << demo.err;
+}
+
+// The example of fwsim/README.md, and patch sections that name what the studio lacks.
+TEST_F(DemoRunTest, ThePatchSectionOfAScenarioIsAppliedOrItsBadEntryNamed) {
+    const std::string nodes = R"("controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1", "params": { "modelName": "Left" } },
+               { "model": "testnode", "guid": "0x4C7E1500000000B2", "params": { "modelName": "Right" } },
+               { "model": "testnode", "guid": "0x4C7E1500000000B3", "params": { "modelName": "Spare" } } ] } ])";
+    const std::string good = m_base + "/patched.json";
+    std::ofstream(good) << "{" << nodes << R"(, "patch": {
+    "rate": 44100, "clockMaster": "0x4C7E1500000000B2",
+    "connections": [
+      { "kind": "audio", "from": { "device": "0x4C7E1500000000B1", "plug": 1 },
+                         "to": { "device": "0x4C7E1500000000B2", "plug": 1 } },
+      { "kind": "audio", "from": { "device": "0x4C7E1500000000B2", "plug": 2 }, "to": { "computer": "Mix" } },
+      { "kind": "audio", "from": { "computer": "Click" }, "to": { "device": "0x4C7E1500000000B3", "plug": 1 } } ] } })";
+    const DemoRun demo = run(call({"--scenario", good}));
+    EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    for (const char* line : {"audio       Left out 1 \"Audio Out1\"              -> Right in 1 \"Audio In1\"",
+                             "audio       Right out 2 \"Audio Out2\"             -> Computer in 1 \"Mix\"",
+                             "audio       Computer out 1 \"Click\"               -> Spare in 1 \"Audio In1\"",
+                             "word clock  Right out 1 \"Clock Out1\"             -> Left in 1 \"Clock In1\"",
+                             "Word-clock master: Right", "Sample rate: 44100 Hz"}) {
+        EXPECT_TRUE(contains(demo.out, line)) << line << "\n" << demo.out;
+    }
+
+    struct Case {
+        std::string patch;
+        std::string said;
+    };
+    const Case cases[] = {
+        {R"({ "clockMaster": "0x4C7E1500000000FF" })",
+         "patch.clockMaster: no device a plug-in recognised has the GUID 0x4C7E1500000000FF"},
+        {R"({ "connections": [ { "kind": "audio", "from": { "device": "0x4C7E1500000000B1", "plug": 1 },
+                                 "to": { "device": "0x4C7E1500000000B2", "plug": 40 } } ] })",
+         "patch.connections[0].to.plug: Right has 16 audio inputs, no number 40"},
+        {R"({ "connections": [ { "kind": "video" } ] })", "patch.connections[0].kind: expected \"audio\" or \"midi\""},
+        {R"({ "rate": 12345 })", "patch.rate: expected a sample rate in Hz"},
+        {R"({ "colour": 1 })", "patch: unknown key \"colour\""},
+    };
+    for (const Case& c : cases) {
+        const std::string bad = m_base + "/bad-patch.json";
+        std::ofstream(bad) << "{" << nodes << ", \"patch\": " << c.patch << "}";
+        const DemoRun refused = run(call({"--scenario", bad}));
+        EXPECT_EQ(refused.exitCode, 2) << c.patch;
+        EXPECT_TRUE(contains(refused.err, bad + ": " + c.said)) << refused.err;
     }
 }
 
@@ -181,6 +332,7 @@ TEST_F(DemoRunTest, ARefusedCommandLineOrScenarioTouchesNothing) {
         {{"--version"}, "tarn_demo: unknown option \"--version\""},
         {{"studio.json"}, "tarn_demo: unknown option \"studio.json\""},
         {{"--scenario"}, "tarn_demo: --scenario needs the path of a scenario file"},
+        {{"--scenario", "--help"}, "tarn_demo: --scenario needs the path of a scenario file"},
         {{"--scenario", broken}, "setting up the simulated network failed: the scenario was refused: " + broken},
         {{"--scenario", m_base + "/none.json"}, "the scenario was refused: " + m_base + "/none.json"},
     };
@@ -192,6 +344,9 @@ TEST_F(DemoRunTest, ARefusedCommandLineOrScenarioTouchesNothing) {
         EXPECT_TRUE(contains(demo.err, c.said)) << demo.err;
         EXPECT_FALSE(contains(demo.out, kSaved));
         EXPECT_FALSE(fs::exists(home() + "/Tarn")) << c.arguments[0];
+        // Nothing ran, so nothing was traced: no trace is claimed kept, and nothing is left behind.
+        EXPECT_FALSE(contains(demo.err, kTraceKept)) << demo.err;
+        EXPECT_TRUE(leftInTmp().empty()) << c.arguments[0];
     }
 }
 
@@ -215,6 +370,15 @@ TEST_F(DemoRunTest, AReportThatCannotBeWrittenIsAFailure) {
         EXPECT_TRUE(contains(demo.err, "the report could not be written to standard output: No space left on device"))
             << demo.err;
     }
+}
+
+TEST_F(DemoRunTest, AClosedStandardOutputIsSaidToBeClosed) {
+    DemoCall demoCall = call();
+    demoCall.closeStdout = true;
+    const DemoRun demo = run(demoCall);
+    EXPECT_EQ(demo.exitCode, 2);
+    EXPECT_TRUE(contains(demo.err, "standard output is closed, so the report has nowhere to go")) << demo.err;
+    EXPECT_TRUE(leftInTmp().empty());
 }
 
 // Runs at the same time replace each other's save; whichever one a run restores is the same studio.

@@ -7,6 +7,8 @@ namespace fwsim {
 namespace {
 std::atomic<Network*> g_active{nullptr};
 std::atomic<UInt64> g_nextSerial{1};
+std::atomic<bool> g_everActive{false};
+std::atomic<bool> g_studioAllowed{true};
 }  // namespace
 
 Network::Network() : m_serial(g_nextSerial.fetch_add(1)), m_mutex(std::make_shared<std::recursive_mutex>()), m_registry(*m_mutex) {}
@@ -39,11 +41,18 @@ std::optional<Network::FireWireTarget> Network::fireWireTarget(EntryId entry) {
 
 Network* Network::active() { return g_active.load(); }
 
-void Network::activate() { g_active.store(this); }
+void Network::activate() {
+    g_everActive.store(true);
+    g_active.store(this);
+}
 
 void Network::deactivate() {
     Network* self = this;
     g_active.compare_exchange_strong(self, nullptr);
 }
+
+bool Network::studioOnFirstUse() { return g_studioAllowed.load() && !g_everActive.load(); }
+
+void Network::setStudioOnFirstUse(bool allowed) { g_studioAllowed.store(allowed); }
 
 }  // namespace fwsim

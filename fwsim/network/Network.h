@@ -44,6 +44,12 @@ public:
     void activate();
     void deactivate();
 
+    // Whether the IOKit stand-in may still build the studio of a program started by hand (on its first use,
+    // when no network is active): not once any network has been active in the process, nor in a process that
+    // builds its own networks and said so (the test builder does, so a test never meets the built-in studio).
+    static bool studioOnFirstUse();
+    static void setStudioOnFirstUse(bool allowed);
+
 private:
     UInt64 m_serial;
     std::shared_ptr<std::recursive_mutex> m_mutex;

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "HostPath.h"
 #include "fwsim/scenario/DeviceModels.h"
 #include "fwsim/scenario/ModelParamsImpl.h"
 
@@ -134,7 +135,8 @@ void nodeAt(const QJsonObject& o, Controller& controller, std::set<UInt64>& guid
 }
 
 std::unique_ptr<Network> networkOf(const QJsonObject& root, std::string& name) {
-    refuseUnknownKeys(root, {"name", "controllers"}, "");
+    // "patch" is the routing a program applies to the studio (the demo reads it); the network does not use it.
+    refuseUnknownKeys(root, {"name", "controllers", "patch"}, "");
     name = textAt(root, "name", "", "");
     const QJsonValue list = root.value("controllers");
     if (!list.isArray() || list.toArray().isEmpty()) fault("controllers", "expected an array of at least one controller");
@@ -197,6 +199,6 @@ ScenarioLoad loadScenarioFile(const std::string& path) {
     return loadScenarioText(file.readAll().toStdString(), path);
 }
 
-ScenarioLoad loadDefaultScenario() { return loadScenarioText(defaultScenarioText(), "built-in default scenario"); }
+ScenarioLoad loadStudioScenario() { return loadScenarioFile(platform::HostPath(kStudioScenarioPath)); }
 
 }  // namespace fwsim

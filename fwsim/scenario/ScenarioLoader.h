@@ -28,8 +28,10 @@ struct ScenarioLoad {
 
 ScenarioLoad loadScenarioText(const std::string& json, const std::string& sourceName);
 ScenarioLoad loadScenarioFile(const std::string& path);
-// The built-in studio network of the demo: the computer and two test nodes on one bus.
-ScenarioLoad loadDefaultScenario();
-const std::string& defaultScenarioText();
+// The built-in studio: a scenario file staged with the programs, under the system root. A program started by
+// hand gets it from the IOKit stand-in unless the variable names another file; the demo runs on it too.
+constexpr char kStudioScenarioPath[] = "/Library/Application Support/Tarn/Simulator/studio.json";
+constexpr char kScenarioVariable[] = "TARN_SIM_SCENARIO";
+ScenarioLoad loadStudioScenario();
 
 }  // namespace fwsim

@@ -7,6 +7,10 @@ namespace fwsim {
 
 namespace {
 constexpr UInt64 kFirstTestGuid = 0x4C7E150000000001ull;
+
+// Whatever links the test builder builds the networks it runs on, before or after its first IOKit call: the
+// stand-in must never slip the built-in studio in under it.
+const bool kNetworksComeFromTheBuilder = (Network::setStudioOnFirstUse(false), true);
 }  // namespace
 
 SimNetwork::SimNetwork(const Computer& computer) : m_network(std::make_unique<Network>()) {
@@ -41,7 +45,7 @@ SimNetwork SimNetwork::fromScenarioText(const std::string& json) {
     return SimNetwork(std::move(load.network));
 }
 
-SimNetwork SimNetwork::defaultStudio() { return fromScenarioText(defaultScenarioText()); }
+SimNetwork SimNetwork::defaultStudio() { return fromScenarioFile(TARN_STUDIO_SCENARIO); }
 
 Node& SimNetwork::node(UInt8 physicalId, std::size_t controller) {
     Node* n = bus(controller).nodeByPhysicalId(physicalId);

@@ -78,8 +78,6 @@ UInt32 ObjectTable::retainCount(io_object_t handle) const {
     return it == m_records.end() ? 0 : it->second.retain;
 }
 
-fwsim::Network* activeNetwork() { return fwsim::Network::active(); }
-
 fwsim::EntryId liveEntry(io_object_t handle, fwsim::Network** network) {
     fwsim::Network* net = activeNetwork();
     if (network) *network = net;

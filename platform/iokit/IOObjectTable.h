@@ -71,7 +71,8 @@ private:
     io_object_t m_next = 0x2003;
 };
 
-// The network IOKit works on now, or null.
+// The network IOKit works on now, or null. The first call with none active may build the studio of a program
+// started by hand (IOStudio.cpp).
 fwsim::Network* activeNetwork();
 // The active network's entry behind a handle, or kNoEntry when the handle names no entry of it.
 fwsim::EntryId liveEntry(io_object_t handle, fwsim::Network** network = nullptr);

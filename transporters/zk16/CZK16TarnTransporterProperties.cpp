@@ -71,7 +71,9 @@ bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::setProperty(uns
             }
             t.SetOutputSequencesFromChanMask();
             return true;
-        default: VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
+        // The card throws the exception object itself rather than its code: callers catch it as the enabler's
+        // exception class (or as a std::exception), not as a number.
+        default: throw VelmorTarn::ETarnUnknownHALProperty();
     }
 }
 

@@ -1,5 +1,6 @@
 // A HAL transporter bundle loaded the way the enabler loads it, and the check its factory object passes: it
-// answers the factory interface with itself and refuses any other.
+// answers the factory interface with itself and refuses any other, and its MakeHAL without a place for the
+// transporter says creation failed (0x80000001) rather than writing through the null pointer.
 #pragma once
 
 #include <string>
@@ -24,6 +25,10 @@ inline std::string LoadAndCheckHALBundle(const char* leaf) {
     const HRESULT otherResult = factory != nullptr ? factory->QueryInterface(other, &refused) : S_OK;
     const HRESULT factoryResult = factory != nullptr ? factory->QueryInterface(IID_IHALFactoryBytes, &answered)
                                                      : E_NOINTERFACE;
+    const HRESULT madeWithoutOut =
+        factoryResult == S_OK ? static_cast<IHALFactory*>(answered)->MakeHAL(nullptr, nullptr, nullptr,
+                                                                             TransporterModelID{}, nullptr, nullptr)
+                              : S_OK;
     if (factoryResult == S_OK) factory->Release();
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(factory, nullptr) << leaf;
@@ -31,5 +36,6 @@ inline std::string LoadAndCheckHALBundle(const char* leaf) {
     EXPECT_EQ(refused, nullptr);
     EXPECT_EQ(factoryResult, S_OK);
     EXPECT_EQ(answered, factory);
+    EXPECT_EQ(madeWithoutOut, static_cast<HRESULT>(0x80000001)) << leaf;
     return printed;
 }

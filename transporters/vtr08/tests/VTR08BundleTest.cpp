@@ -45,4 +45,16 @@ TEST(VTR08Bundle, TheFactoryObjectAnswersItsTwoInterfacesAndCountsItsReferences)
     EXPECT_EQ(factory->Release(), base);
 }
 
+TEST(VTR08Bundle, MakeHALWithoutAPlaceForTheTransporterFailsAndMakesNothing) {
+    CPlugInManager manager("Tarn/HAL", IID_IHALFactory);
+    IUnknownRef held = manager.LoadPluginByLeafName(kLeaf);
+    ASSERT_TRUE(held);
+    void* out = nullptr;
+    ASSERT_EQ(held.get()->QueryInterface(IID_IHALFactoryBytes, &out), S_OK);
+    auto* factory = static_cast<IHALFactory*>(out);
+    EXPECT_EQ(factory->MakeHAL(nullptr, nullptr, nullptr, TransporterModelID{0x7A3008, 8}, nullptr, nullptr),
+              static_cast<HRESULT>(0x80000001));
+    factory->Release();
+}
+
 }  // namespace

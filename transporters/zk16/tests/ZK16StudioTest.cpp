@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ETarnException.h"
 #include "ServiceNetworkFixture.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 
@@ -86,6 +87,16 @@ TEST_F(ZK16Studio, ASavedConfigurationAt96000WithTheCardAsSlaveIsAppliedAgain) {
     EXPECT_EQ(card().outputPort(), kModeSwitch | kSlaveBit);
     EXPECT_EQ(property("IsWordClockMaster"), "Off");
     EXPECT_EQ(property("CurrentMode"), "Others");
+}
+
+// A row the card cannot write reaches the caller of the device as the enabler's exception object, and leaves
+// the card as it was.
+TEST_F(ZK16Studio, TheCardsUnknownPropertyObjectReachesTheDevicesCaller) {
+    EXPECT_THROW(zk16->setHALProperty("CurrentMode", "ZC2"), VelmorTarn::ETarnUnknownHALProperty);
+    EXPECT_THROW(zk16->setHALProperty("audioInputChanMask", "AAAA"), VelmorTarn::ETarnUnknownHALProperty);
+    EXPECT_EQ(property("CurrentMode"), "Others");
+    EXPECT_EQ(property("audioInputChanMask"), std::string(16, 'A'));
+    EXPECT_EQ(card().zkModeRegister(), 2);
 }
 
 // The card as the studio's clock master: its measured word clock agrees with the rate it runs.

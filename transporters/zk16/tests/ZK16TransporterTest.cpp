@@ -40,6 +40,25 @@ TEST_F(ZK16TransporterTest, TheListNamesTheCardsEightRowsLast) {
     EXPECT_NE(text.find(rows + "</HALPropertyList>"), std::string::npos) << text;
 }
 
+// Rows the card cannot write answer with the unknown-property exception object itself, so a caller that
+// catches only the numeric code would miss it; its code is still the enabler's 1016.
+TEST_F(ZK16TransporterTest, WritingARowTheCardCannotWriteThrowsTheUnknownPropertyObject) {
+    start();
+    for (const char* name : {"audioInputChanMask", "audioOutputChanMask", "inputConnectionOrder",
+                             "outputConnectionOrder", "CurrentMode"}) {
+        try {
+            transporter->SetHALProperty(name, "ZC2");
+            ADD_FAILURE() << name << " was written";
+        } catch (VelmorTarn::ETarnUnknownHALProperty& failure) {
+            EXPECT_EQ(VelmorTarn::OSStatusOfETarnException(failure), 1016) << name;
+        } catch (ETarnCode code) {
+            ADD_FAILURE() << name << " threw the code " << code << " instead of the object";
+        }
+    }
+    EXPECT_EQ(read("CurrentMode"), "Others");
+    EXPECT_EQ(read("audioInputChanMask"), std::string(16, 'A'));
+}
+
 TEST_F(ZK16TransporterTest, CurrentModeFollowsTheSwitchAtTheNextClaim) {
     start();
     EXPECT_EQ(read("CurrentMode"), "Others");
@@ -119,7 +138,7 @@ TEST_F(ZK16TransporterTest, AppliedSelectionsReportSuccessAndOthersAreRefused) {
     EXPECT_TRUE(transporter->SetHALProperty("selOutputChanMask", "XX--------------"));
     EXPECT_EQ(read("selOutputChanMask"), std::string(16, 'X'));
     for (const char* name : {"audioInputChanMask", "CurrentMode"}) {
-        EXPECT_THROW(transporter->SetHALProperty(name, "A"), ETarnCode) << name;
+        EXPECT_THROW(transporter->SetHALProperty(name, "A"), VelmorTarn::ETarnUnknownHALProperty) << name;
     }
 }
 

@@ -185,5 +185,52 @@ TEST_F(ComputerDevice, DisposingOfConnectedComputerPlugsDisconnectsEachOnce) {
     EXPECT_TRUE(connectionsOf(plug(device(kGuidLow), kIn, kPlugTypeAudio, 1)).empty());
 }
 
+// The computer at S800 with S400 devices: once the last connection goes, the bus may run at the computer's
+// speed, but a device is only ever told the speed it can send at.
+class FastComputer : public BusManagerFixture {
+protected:
+    void SetUp() override {
+        TestTransporters::script(kAnyNode, [](CTestTransporter& t) {
+            t.script().stream(false, 0).channel = 9;
+        });
+        start(SimNetwork::withComputer(Computer{.speed = Speed::S800}, TestNode{.guid = kGuidLow},
+                                       TestNode{.guid = kGuidHigh}));
+        const UInt32 id = computer().addDynamicPlug(kOut, kNone, kPlugTypeAudio, kNone, kNone, kAudioData, 48000,
+                                                    kNone, "{To device}", "To device");
+        out = computer().getPlug(id);
+        in = plug(device(kGuidLow), kIn, kPlugTypeAudio, 0);
+        out->connect(in, false);
+        node = TestTransporters::forGUID(kGuidLow);
+        ASSERT_NE(node, nullptr);
+    }
+    UInt32 outputSpeed() { return node->script().stream(false, 0).speed; }
+
+    VelmorTarn::ITarnPlug* out = nullptr;
+    VelmorTarn::ITarnPlug* in = nullptr;
+    CTestTransporter* node = nullptr;
+};
+
+TEST_F(FastComputer, FreeingTheBusNeverAsksASlowerDeviceForTheComputersSpeed) {
+    EXPECT_EQ(outputSpeed(), 400u);
+    EXPECT_EQ(failureOf([&] { in->disconnect(out, false); }), 0);
+    EXPECT_EQ(outputSpeed(), 400u);
+    EXPECT_FALSE(device(kGuidLow)->isConnected());
+    EXPECT_EQ(computer().getNumPlugs(kOut, kPlugTypeAudio), 0u);
+}
+
+// A disconnection that fails half-way (here the device refuses the bus speed that the freed bus brings) still
+// leaves both plugs without each other, so that destroying the bus manager afterwards, which deletes the
+// computer's plugs and the devices' in turn, never reaches a plug already freed (run under ASan).
+TEST_F(FastComputer, AFailedDisconnectionLeavesNoPlugListingAFreedPeer) {
+    node->script().fail("SetOutputSpeed", kIOReturnError);
+    EXPECT_EQ(failureOf([&] { in->disconnect(out, false); }), 1002);
+
+    EXPECT_TRUE(connectionsOf(in).empty());
+    EXPECT_EQ(computer().getNumPlugs(kOut, kPlugTypeAudio), 0u);
+    EXPECT_FALSE(device(kGuidLow)->isConnected());
+    EXPECT_FALSE(computer().isConnected());
+    destroyBusManager();
+}
+
 }  // namespace
 }  // namespace tarn_test

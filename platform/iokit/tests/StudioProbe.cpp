@@ -1,0 +1,36 @@
+// A program started by hand, as small as one can be: it includes no simulator header, links no simulator
+// library and builds no network, and prints the GUID of every FireWire device its IOKit calls find, one line
+// each. ProgramStudioTest starts it with the environment it tries.
+#include <cstdio>
+
+#include "CFNumber.h"
+#include "CFString.h"
+#include "IOKitLib.h"
+
+namespace {
+
+unsigned long long guidOf(io_object_t entry) {
+    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
+    SInt64 guid = 0;
+    if (value != nullptr) {
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
+        CFRelease(value);
+    }
+    return static_cast<unsigned long long>(guid);
+}
+
+}  // namespace
+
+int main() {
+    io_iterator_t iterator = IO_OBJECT_NULL;
+    if (IOServiceGetMatchingServices(kIOMasterPortDefault, IOServiceMatching("IOFireWireDevice"), &iterator) !=
+        KERN_SUCCESS) {
+        return 1;
+    }
+    while (io_object_t device = IOIteratorNext(iterator)) {
+        std::printf("%016llx\n", guidOf(device));
+        IOObjectRelease(device);
+    }
+    IOObjectRelease(iterator);
+    return 0;
+}
