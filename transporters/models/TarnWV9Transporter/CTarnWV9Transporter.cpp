@@ -106,7 +106,17 @@ const CHB7CustomTransporter::DefaultCustomParams& CTarnWV9Transporter::GetDefaul
 
 OSStatus CTarnWV9Transporter::RestoreWholeParameters(const void* data, UInt32 size) {
     if (data != nullptr && size != 0) return kNotSupported;
-    return RecoverDefaultParametersCustom();
+    // The recovery reboots the board and gives the claim up: the threads that reach the board end first. When
+    // the board is still ours afterwards (the recovery failed early) they are started again.
+    tellThreadsToQuit();
+    waitForThreadsToQuit();
+    const OSStatus status = RecoverDefaultParametersCustom();
+    if (IsUnderControl()) {
+        if (!m_bSerialConfigured.load()) m_pollingThread->start();
+        std::lock_guard model(m_modelMutex);
+        if (m_serialAddressSpace != nullptr) m_serialRxThread->start();
+    }
+    return status;
 }
 
 // --- Init-table hooks ---

@@ -178,6 +178,15 @@ INSTANTIATE_TEST_SUITE_P(Paths, WV9GivingTheBoardUp,
                                            GiveUp{"Closed", false, false}, GiveUp{"ClosedAfterReset", true, false}),
                          [](const ::testing::TestParamInfo<GiveUp>& c) { return std::string(c.param.name); });
 
+// Restoring the defaults reboots the board, which gives the claim up: the threads end before it.
+TEST_F(WV9SerialLink, RestoringTheDefaultsEndsTheThreadsBeforeTheBoardReboots) {
+    startWithHost(true, SilentHost());
+    ASSERT_TRUE(transporter->pollingRunning());
+    ASSERT_EQ(transporter->RestoreWholeParameters(nullptr, 0), noErr);
+    EXPECT_FALSE(transporter->IsUnderControl());
+    EXPECT_FALSE(transporter->pollingRunning());
+}
+
 // A board given up and claimed again polls the host again, with threads started anew.
 TEST_F(WV9SerialLink, AClaimAfterAReleasePollsAgainAndTakesTheHostsReport) {
     startWithHost(true, hostWithCounts(2, 6, 1, 2));
