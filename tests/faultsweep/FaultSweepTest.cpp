@@ -1,6 +1,7 @@
 // The fault sweep (FaultSweep.h) over every device family the enabler drives, one test per family and fault.
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 
@@ -349,10 +350,16 @@ protected:
         if (listsAConnection()) expect(kListedTransmits, !transmitting.empty(), "a listed connection transmits nothing");
     }
 
+    // Under the bus's lock: the WV9's polling thread may be in a transaction meanwhile.
+    void clearFaults() {
+        std::lock_guard lock(net().bus().mutex());
+        net().faults().clear();
+    }
+
     // The device answers again, the bus resets, and the enabler takes it back.
     // An enumeration that failed is tried again, as the user would start the application again.
     void recover() {
-        net().faults().clear();
+        clearFaults();
         net().bus().setPresent(family().guid, true);
         net().resetBus();
         pump();
@@ -363,7 +370,7 @@ protected:
     void runCase(const FaultRule& rule, const std::map<std::pair<bool, UInt32>, std::size_t>& cleanPlugs) {
         restart(rule);
         const bool connected = connectToItself();
-        net().faults().clear();
+        clearFaults();
         pump();  // the enabler hears of a reset the fault made
         expectResourcesMatchTheDevice("under the fault");
         if (connected) expect(kListedTransmits, listsAConnection(), "a connection reported made is not listed");
