@@ -1,15 +1,19 @@
-# tarn_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable per call, registered with ctest test by test.
+# tarn_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest executable per call, registered with ctest test by test; LABELS go on every test it registers.
 function(tarn_add_test)
   if(NOT TARN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
+  set(labels)
+  if(T_LABELS)
+    set(labels LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}")
+    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}" ${labels})
 endfunction()
 
 # tarn_add_gui_test(NAME <name> SOURCES <files...> LIBS <targets...>)

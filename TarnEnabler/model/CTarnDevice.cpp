@@ -374,7 +374,14 @@ void CTarnDevice::stop(bool isDst) {
 
 void CTarnDevice::incrementConnectionCount(bool isDst) {
     ++(isDst ? m_dstConnectionCount : m_srcConnectionCount);
-    recalculateBusSpeed();
+    // The connection is listed on both plugs by now: a speed that cannot be set (the bus reset meanwhile) must not
+    // leave the other end's count behind, or the output would count as unused while it is listed. The start that
+    // follows meets the same bus and reports it; the next connection change sets the speed again.
+    try {
+        recalculateBusSpeed();
+    } catch (ETarnCode code) {
+        TarnTrace("CTarnDevice::incrementConnectionCount could not set the bus speed: %ld\n", static_cast<long>(code));
+    }
 }
 
 void CTarnDevice::decrementConnectionCount(bool isDst, bool) {

@@ -79,9 +79,35 @@ void CTarnTransporter::start(bool isDst) {
     TarnTrace("CTarnTransporter::Start called dir = %d (%s)\n", isDst ? 1 : 0, traceName().c_str());
     requireTransporter();
     TarnTrace("CTarnTransporter::start() start process\n");
-    // allocateIsochChannels also takes the channels again when a bus reset has freed them.
-    if (!isDst && m_autoAllocateIsochChannels != 0) allocateIsochChannels();
-    CTarnDevice::start(isDst);
+    if (isDst || m_autoAllocateIsochChannels == 0) {
+        CTarnDevice::start(isDst);
+        return;
+    }
+    try {
+        // allocateIsochChannels also takes the channels again when a bus reset has freed them.
+        allocateIsochChannels();
+        CTarnDevice::start(false);
+    } catch (...) {
+        abandonOutput();
+        throw;
+    }
+}
+
+// An output that cannot take its channels (after a bus reset another client may hold them) or whose device
+// refused to start is stopped, and gives back what its start took: it must not transmit on channels it does not
+// hold, and a refused start must leave the bus as it found it. Its connections stay listed; the failure goes to
+// the caller, and the next start (at the next bus reset or connection) tries again.
+void CTarnTransporter::abandonOutput() {
+    TarnTrace("CTarnTransporter::start() output stopped: it could not start or take its channels\n");
+    if (m_unavailable == 0) m_transporter->Stop(false);
+    m_srcRunning = 0;
+    UInt32 generation = 0;
+    if (m_isochChannelsAllocated == 0 || m_bus->GetBusGeneration(&generation) != noErr) return;
+    try {
+        releaseHeldChannels(generation);
+    } catch (...) {
+        TarnTrace("CTarnTransporter::start() could not give the output's channels back\n");
+    }
 }
 
 void CTarnTransporter::stop(bool isDst) {
@@ -144,11 +170,19 @@ void CTarnTransporter::adoptRunningChannels() {
     m_isochChannelsAllocated = 1;
     if (m_bus->GetBusGeneration(&generation) != noErr) return;
     if (m_deviceTransporter->GetMaxIsochChannels(false, &streams) != noErr) return;
+    // Only a channel the resource manager shows as taken can be this device's from an earlier session: one it
+    // shows as free is nobody's, and giving it back later could free another client's allocation of it.
+    UInt64 available = ~UInt64{0};
+    UInt32 snapshotGeneration = 0;
+    if (m_bus->GetChannelsAvailable(&available, &snapshotGeneration) != noErr || snapshotGeneration != generation)
+        return;
     m_heldGeneration = generation;
     for (UInt32 stream = 0; stream < streams; ++stream) {
         UInt32 channel = VelmorTarn::kNoIsochChannel;
         const OSStatus status = m_deviceTransporter->GetIsochChannel(false, stream, &channel);
-        if (status == noErr && channel <= tarn_model::kHighestIsochChannel) m_heldChannels.push_back(channel);
+        if (status == noErr && channel <= tarn_model::kHighestIsochChannel &&
+            (available & tarn_model::channelBit(channel)) == 0)
+            m_heldChannels.push_back(channel);
     }
 }
 

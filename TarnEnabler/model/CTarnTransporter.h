@@ -62,6 +62,8 @@ private:
     // after one they are no longer ours to give back and are only forgotten. 1002 when a release fails.
     void releaseHeldChannels(UInt32 generation);
     void forgetHeldChannels();
+    // After a failed output start: the output stopped, the channels held in this generation given back.
+    void abandonOutput();
     // The node's output channels as it reports them now, taken to be held (a device found streaming).
     void adoptRunningChannels();
 

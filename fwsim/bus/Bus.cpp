@@ -233,6 +233,13 @@ Bus::Outcome Bus::run(Request request, bool async) {
             case FaultKind::BusReset:
                 reset();
                 return {Response::failure(m_resetStatus)};
+            case FaultKind::Leave:
+                for (std::size_t i = 0; node != nullptr && i < m_all.size(); ++i)
+                    if (m_all[i].get() == node) m_wanted[i] = false;
+                reset();
+                return {Response::failure(m_resetStatus)};
+            case FaultKind::Lie:
+                break;  // the answer is changed below
             case FaultKind::Busy:
                 if (node) {
                     LoggedTransaction entry = LoggedTransaction::of(request);
@@ -264,6 +271,11 @@ Bus::Outcome Bus::run(Request request, bool async) {
         return {Response::failure(kIOReturnTimeout)};
     }
     Response response = node->answer(request);
+    if (fault && fault->kind == FaultKind::Lie && response.status == kIOReturnSuccess) {
+        response.quadlet = fault->lieValue;
+        for (std::size_t i = 0; i < response.data.size(); ++i)
+            response.data[i] = static_cast<UInt8>(fault->lieValue >> (8 * (3 - i % 4)));
+    }
     if (fault && fault->kind == FaultKind::ShortTransfer && request.kind == TxKind::ReadBlock &&
         response.status == kIOReturnSuccess && response.data.size() > fault->shortBytes) {
         response.data.resize(fault->shortBytes);

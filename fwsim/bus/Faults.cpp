@@ -11,6 +11,8 @@ const char* faultKindName(FaultKind kind) {
         case FaultKind::LoseCompareSwap: return "loseCompareSwap";
         case FaultKind::ResetBefore: return "resetBefore";
         case FaultKind::Stall: return "stall";
+        case FaultKind::Leave: return "leave";
+        case FaultKind::Lie: return "lie";
     }
     return "?";
 }
@@ -36,6 +38,7 @@ std::optional<FaultRule> FaultPlan::take(const Request& r, std::optional<UInt64>
         if (r.offset < rule.offsetBegin || r.offset >= rule.offsetEnd) continue;
         if (rule.txKind && *rule.txKind != r.kind) continue;
         if (rule.kind == FaultKind::LoseCompareSwap && !isLock) continue;
+        if (rule.kind == FaultKind::Lie && r.kind != TxKind::ReadQuadlet && r.kind != TxKind::ReadBlock) continue;
         if (live.seen++ < rule.skip) continue;
         ++live.hits;
         return rule;

@@ -19,6 +19,8 @@ enum class FaultKind : UInt8 {
     LoseCompareSwap,  // a competing bus client swaps the register just before this lock
     ResetBefore,      // a bus reset happens just before this transaction, which then runs normally
     Stall,            // the request is never answered (sync: timeout; a command never completes, Cancel fails)
+    Leave,            // the destination node leaves the bus instead of answering: a bus reset, 0xE0008014
+    Lie,              // a read is answered with `lieValue` (a block: the value's bytes repeated), not the registers
 };
 
 const char* faultKindName(FaultKind kind);
@@ -32,6 +34,7 @@ struct FaultRule {
     UInt32 skip = 0;                   // matching transactions let through before the rule fires
     UInt32 times = 1;                  // how many it hits; 0 = every one
     UInt32 shortBytes = 0;             // ShortTransfer
+    UInt32 lieValue = 0;               // Lie
     // LoseCompareSwap: the value the competitor swaps in, computed from the register's value at that moment.
     std::function<UInt64(UInt64 current)> competitor;
 
@@ -47,6 +50,9 @@ struct FaultRule {
     }
     static FaultRule resetBefore() { return of(FaultKind::ResetBefore); }
     static FaultRule stall() { return of(FaultKind::Stall); }
+    static FaultRule leave() { return of(FaultKind::Leave); }
+    // Only reads match: a lie about a write or a lock would change what the registers hold.
+    static FaultRule lie(UInt32 value) { FaultRule r = of(FaultKind::Lie); r.lieValue = value; return r; }
 
     FaultRule& onNode(UInt64 nodeGuid) { guid = nodeGuid; return *this; }
     FaultRule& at(UInt64 offset) { offsetBegin = offset; offsetEnd = offset + 1; return *this; }
@@ -68,7 +74,7 @@ public:
     // How many more transactions rule `id` will hit (0 when spent; ~0u for an `always` rule).
     UInt32 remaining(std::size_t id) const;
     // The first live rule that matches consumes one hit and is returned. Lock rules of kind LoseCompareSwap only
-    // match locks.
+    // match locks, rules of kind Lie only reads.
     std::optional<FaultRule> take(const Request& request, std::optional<UInt64> destinationGuid);
 
 private:

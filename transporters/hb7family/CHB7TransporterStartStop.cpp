@@ -78,7 +78,17 @@ OSStatus CHB7Transporter::Start(bool input) {
     } else {
         UInt32 generation = 0;
         if (OSStatus status = m_bus->GetBusGeneration(&generation); status != noErr) return status;
-        result.take(StartTransmitting(generation));
+        const OSStatus transmitting = StartTransmitting(generation);
+        result.take(transmitting);
+        result.take(InitTableUpdate());
+        // A start that reports a failure is taken back whole, or its bandwidth and channels would stay taken with
+        // no caller knowing of them: the resources from the requests this call wrote, then the firmware told to
+        // stop as far as the device still answers.
+        if (transmitting == noErr && result.status != noErr && m_numOutputStreams != 0) {
+            ReleaseTransmitResources(0, generation);
+            AbandonTransmitting();
+        }
+        return result.status;
     }
     result.take(InitTableUpdate());
     return result.status;
@@ -113,6 +123,9 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
         }
         if (status != noErr) {
             ReleaseTransmitResources(id + 1, generation);
+            // The firmware was never told to transmit: a memo left set would make every later start answer
+            // "running" at once, and the device would never transmit again.
+            m_outputRunning = false;
             return status;
         }
     }
@@ -121,6 +134,7 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
     OSStatus status = SetTARNTxControlRegister(kTxStart);
     if (status != noErr) {
         ReleaseTransmitResources(0, generation);
+        m_outputRunning = false;
         return status;
     }
     if (status = ConfirmTransmitting(generation); status != noErr) {

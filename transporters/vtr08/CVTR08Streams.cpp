@@ -2,6 +2,7 @@
 // the SYT synchronisation channel, the device's sample rate, the Tarn requests, the TX control byte and the
 // stream status queries.
 #include <array>
+#include <utility>
 
 #include "C1394Bus.h"
 #include "CLQ5.h"
@@ -93,11 +94,15 @@ OSStatus CVTR08Transporter::Start(bool input) {
             allocated = m_bus->AllocateBandwidth(bandwidth, generation);
             if (allocated != noErr) m_bus->ReleaseChannel(channel, generation);
         }
+        if (allocated == noErr) {
+            m_heldBandwidth = bandwidth;
+            m_heldBandwidthGeneration = generation;
+        }
         OSStatus transmitting = noErr;
         if (m_numOutputStreams != 0 && allocated == noErr) {
             transmitting = SetTxControlRegister(kTxRunning);
             if (transmitting != noErr) {
-                if (GetTARNBandwidthRequest(0, &bandwidth, true) == noErr) m_bus->ReleaseBandwidth(bandwidth, generation);
+                ReleaseHeldBandwidth();
                 if (GetTARNChannelRequest(0, &channel, true) == noErr) m_bus->ReleaseChannel(channel, generation);
             } else {
                 const OSStatus table = m_pInitTable->Start(false);
@@ -139,13 +144,14 @@ OSStatus CVTR08Transporter::Stop(bool input) {
         if (status == noErr && bandwidth != 0) status = SetTARNBandwidthRequest(0, 0);
         if (status == noErr) status = GetTxControlRegister(&control);
         if (status == noErr && (control & kTxRunning) == 0) {
+            status = ReleaseHeldBandwidth();
             m_outputRunning = false;
         } else if (status == noErr) {
             status = SetTxControlRegister(0);
             if (status == noErr) {
                 FirstFailure released;
                 released.take(m_pInitTable->Stop(false));
-                if (bandwidth != 0) released.take(m_bus->ReleaseBandwidth(bandwidth, generation));
+                released.take(ReleaseHeldBandwidth());
                 status = released.status;
                 m_outputRunning = false;
             }
@@ -154,6 +160,15 @@ OSStatus CVTR08Transporter::Stop(bool input) {
     }
     result.take(InitTableUpdate());
     return result.status;
+}
+
+OSStatus CVTR08Transporter::ReleaseHeldBandwidth() {
+    const UInt32 units = std::exchange(m_heldBandwidth, 0);
+    const UInt32 generation = std::exchange(m_heldBandwidthGeneration, VelmorTarn::kNoGeneration);
+    UInt32 now = VelmorTarn::kNoGeneration;
+    // A bus reset since the start has given the bandwidth back already.
+    if (units == 0 || m_bus->GetBusGeneration(&now) != noErr || now != generation) return noErr;
+    return m_bus->ReleaseBandwidth(units, generation);
 }
 
 OSStatus CVTR08Transporter::SetIsochChannel(bool input, UInt32 n, UInt32 channel) {

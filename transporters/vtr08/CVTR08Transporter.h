@@ -307,6 +307,8 @@ private:
     OSStatus HostSynchDelay(UInt32 n, UInt32 period, SInt64* delay);
     OSStatus WriteInitTableFlag(UInt8 flag);
     // The device's 16-bit request registers, their caches and the init-table setter that records them.
+    // Gives back what the output's start took, when it was taken in this bus generation.
+    OSStatus ReleaseHeldBandwidth();
     OSStatus ReadTARNRequest(UInt32 n, UInt64 address, UInt32& cache, UInt32* value, bool cached,
                              OSStatus (CVTR08InitTable::*record)(UInt32, UInt32));
     OSStatus WriteTARNRequest(UInt32 n, UInt64 address, UInt32& cache, UInt32 value,
@@ -328,6 +330,11 @@ private:
     UInt32 m_transporterMode = 0;
     UInt32 m_bandwidthRequest = 0;
     UInt32 m_channelRequest = VelmorTarn::kNoIsochChannel;
+    // The bandwidth the output's start took at the resource manager, and in which bus generation: the stop gives
+    // back exactly that, whatever the request register says by then (a parameter change rewrites it while the
+    // output runs, and a bus reset has given it back already).
+    UInt32 m_heldBandwidth = 0;
+    UInt32 m_heldBandwidthGeneration = VelmorTarn::kNoGeneration;
     UInt32 m_outputOverhead = 0;
     UInt32 m_outputMaxDataBlocks = 0;
     UInt8 m_halEEPROM[64] = {};

@@ -34,7 +34,16 @@ public:
     // A device whose init table is not kept: every rewrite succeeds without touching the device. Lets the stream
     // protocol of a device with two or more LQ6 chips be seen past the table those chips cannot fit.
     bool storesNoTable = false;
-    OSStatus InitTableUpdate() override { return storesNoTable ? OSStatus{noErr} : CHB7Transporter::InitTableUpdate(); }
+    // Rewrites of the table so far; once `initTableRewritesLeft` reaches 0 every further rewrite answers busy, as
+    // a device that stopped answering would (-1: never).
+    int initTableRewrites = 0;
+    int initTableRewritesLeft = -1;
+    OSStatus InitTableUpdate() override {
+        ++initTableRewrites;
+        if (initTableRewritesLeft == 0) return kFWBusyErr;
+        if (initTableRewritesLeft > 0) --initTableRewritesLeft;
+        return storesNoTable ? OSStatus{noErr} : CHB7Transporter::InitTableUpdate();
+    }
 };
 
 class HB7Fixture : public ::testing::Test {

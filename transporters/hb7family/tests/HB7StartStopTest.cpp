@@ -110,6 +110,19 @@ TEST_F(HB7StartStopTest, AFailingMiddleAllocationReleasesWhatTheHigherIdsTook) {
     EXPECT_EQ(device().txControl(), 0);
 }
 
+// A start that gave everything back left nothing transmitting: the next start, once the device answers, starts
+// the firmware rather than answering that it runs already.
+TEST_F(HB7StartStopTest, AStartAfterAFailedOneTransmits) {
+    startTransmitters(1);
+    sim->net.faults().add(FaultRule::busy().at(tarnRegister(kTxControl)).onKind(TxKind::WriteBlock).always());
+    EXPECT_NE(transporter->Start(false), noErr);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+    sim->net.faults().clear();
+    EXPECT_EQ(transporter->Start(false), noErr);
+    EXPECT_EQ(device().txControl() & 0x01, 1);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
+}
+
 TEST_F(HB7StartStopTest, TwoLQ6ChipsWithTheStoredTableFailBeforeAnyAllocation) {
     startTransmitters(2);
     EXPECT_EQ(transporter->Start(false), memFullErr);
@@ -152,19 +165,34 @@ TEST_F(HB7StartStopTest, ABusResetOrAFirmwareThatNeverTransmitsLeavesNothingAllo
     const struct {
         const char* name;
         std::function<void()> fault;
+        bool firmwareToldToStop;  // the device still answers this computer, which stops it
     } cases[] = {
         {"reset before the first allocation",
          [this] {
              sim->net.faults().add(FaultRule::resetBefore().at(kBandwidthAvailableOffset).onKind(TxKind::Lock32));
-         }},
+         },
+         false},
         {"reset before the second allocation",
          [this] {
              sim->net.faults().add(
                  FaultRule::resetBefore().at(kBandwidthAvailableOffset).onKind(TxKind::Lock32).after(1));
-         }},
+         },
+         false},
         {"reset before TX control",
-         [this] { sim->net.faults().add(FaultRule::resetBefore().at(tarnRegister(kTxControl))); }},
-        {"firmware never transmits", [this] { device().holdTxControl(true); }},
+         [this] { sim->net.faults().add(FaultRule::resetBefore().at(tarnRegister(kTxControl))); }, false},
+        {"firmware never transmits", [this] { device().holdTxControl(true); }, false},
+        // The firmware transmits, but the init table that records it cannot be written: the start reports the
+        // failure, so it must hold nothing either.
+        {"init table refused after the start",
+         [this] {
+             // A clean start's rewrites, on a device of its own: the last one, after the firmware transmits, fails.
+             transporter->initTableRewrites = 0;
+             ASSERT_EQ(transporter->Start(false), noErr);
+             const int rewrites = transporter->initTableRewrites;
+             startTransmitters(1);
+             transporter->initTableRewritesLeft = rewrites - 1;
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,5 +200,9 @@ TEST_F(HB7StartStopTest, ABusResetOrAFirmwareThatNeverTransmitsLeavesNothingAllo
         c.fault();
         EXPECT_NE(transporter->Start(false), noErr);
         EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+        if (c.firmwareToldToStop) {
+            EXPECT_EQ(device().txControl() & 0x01, 0);
+        }
+        sim->net.faults().clear();
     }
 }

@@ -34,13 +34,13 @@ bool IsFree(UInt64 address) { return (address >> 48) == 0xFFFF; }
 void CTarnWV9Transporter::PollingThead::quit() {
     {
         std::lock_guard lock(m_wakeMutex);
-        m_quit.store(true);
+        WV9WorkerThread::quit();
     }
     m_wake.notify_all();
 }
 
 void CTarnWV9Transporter::PollingThead::run() {
-    while (!m_quit.load()) {
+    while (!quitRequested()) {
         bool enabled = false;
         if (m_owner->IsSerialCommunicationEnabled(&enabled) != noErr) return;
         if (enabled) {
@@ -52,14 +52,14 @@ void CTarnWV9Transporter::PollingThead::run() {
         }
         std::unique_lock lock(m_wakeMutex);
         platform::Clock::waitUntilUs(lock, m_wake, platform::Clock::nowUs() + board::kPollingPeriodMs * kUsPerMs,
-                                     [this] { return m_quit.load(); });
+                                     [this] { return quitRequested(); });
     }
 }
 
 void CTarnWV9Transporter::SerialRXThread::run() {
-    while (!m_quit.load()) {
+    while (!quitRequested()) {
         m_semaphore->acquire();
-        if (m_quit.load()) return;
+        if (quitRequested()) return;
         // The handler may overwrite its copy with the next packet as soon as the lock is free: work on our own.
         wv9::SSerialRxPacket packet;
         {
@@ -79,6 +79,7 @@ void CTarnWV9Transporter::tellThreadsToQuit() {
 void CTarnWV9Transporter::waitForThreadsToQuit() {
     m_pollingThread->wait();
     m_serialRxThread->wait();
+    m_serialRxSemaphore.tryAcquire();
 }
 
 void CTarnWV9Transporter::PostToEnablerThread(std::function<void()> work) {
@@ -256,6 +257,15 @@ void CTarnWV9Transporter::SerialRxBody(UInt32 length, const UInt8* data) {
     TarnTrace("%s", wv9::FormatPacketDump(length, data).c_str());
     wv9::SHostConfiguration host = GetHostConfiguration();
     const wv9::EHostFields taken = wv9::ApplyHostPacket(packet, host);
+    // Counts the board cannot carry make the whole report suspect: none of it is taken, the host's identity does
+    // not reach the configuration ROM and the board is not restarted.
+    if (taken >= wv9::EHostFields::kPlugCounts &&
+        !wv9::FitsTheBoard({host.numAudioIn, host.numAudioOut, host.numMIDIIn, host.numMIDIOut})) {
+        TarnTrace("CTarnWV9Transporter::SerialRxBody() refused a report of %u/%u:%u/%u channels\n",
+                  unsigned{host.numAudioIn}, unsigned{host.numAudioOut}, unsigned{host.numMIDIIn},
+                  unsigned{host.numMIDIOut});
+        return;
+    }
     TakeHostFields(host, taken);
     if (taken < wv9::EHostFields::kAll) return;
 

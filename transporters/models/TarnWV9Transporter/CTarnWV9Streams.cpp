@@ -139,10 +139,7 @@ OSStatus CTarnWV9Transporter::Get_dtHost(UInt32 rate, UInt32* ticks) { return Ge
 // --- The host's reports ---
 
 OSStatus CTarnWV9Transporter::ApplyHostCounts(const wv9::HostCounts& counts) {
-    const wv9::HostCounts& largest = wv9::kLargestCounts;
-    if (counts.audioIn > largest.audioIn || counts.audioOut > largest.audioOut || counts.midiIn > largest.midiIn ||
-        counts.midiOut > largest.midiOut)
-        return kParamError;
+    if (!wv9::FitsTheBoard(counts)) return kParamError;
     OSStatus status = noErr;
     {
         std::lock_guard model(m_modelMutex);

@@ -57,17 +57,31 @@ CTarnWV9Transporter::~CTarnWV9Transporter() {
 
 OSStatus CTarnWV9Transporter::SetEnablerAddress() {
     std::lock_guard model(m_modelMutex);
+    m_claiming = true;
     const OSStatus status = CHB7CustomTransporter::SetEnablerAddress();
+    m_claiming = false;
     if (status == noErr && !m_bSerialConfigured.load() && !m_pollingThread->isRunning()) m_pollingThread->start();
     return status;
 }
 
 OSStatus CTarnWV9Transporter::ClearEnablerAddress() {
+    // Before the model mutex, which the threads take. A claim that gives itself up holds the mutex already: the
+    // threads are then only told to quit, and the release the enabler makes after a failed claim joins them.
+    tellThreadsToQuit();
+    if (!m_claiming) waitForThreadsToQuit();
     std::lock_guard model(m_modelMutex);
     Terminate();
     m_bSerialConfigured.store(false);
     ClearSerialPortAddress();
     return CHB7CustomTransporter::ClearEnablerAddress();
+}
+
+OSStatus CTarnWV9Transporter::Close() {
+    if (GetOpenCount() <= 1) {
+        tellThreadsToQuit();
+        waitForThreadsToQuit();
+    }
+    return CHB7CustomTransporter::Close();
 }
 
 OSStatus CTarnWV9Transporter::GetNodeType(UInt32* type) {
@@ -92,7 +106,17 @@ const CHB7CustomTransporter::DefaultCustomParams& CTarnWV9Transporter::GetDefaul
 
 OSStatus CTarnWV9Transporter::RestoreWholeParameters(const void* data, UInt32 size) {
     if (data != nullptr && size != 0) return kNotSupported;
-    return RecoverDefaultParametersCustom();
+    // The recovery reboots the board and gives the claim up: the threads that reach the board end first. When
+    // the board is still ours afterwards (the recovery failed early) they are started again.
+    tellThreadsToQuit();
+    waitForThreadsToQuit();
+    const OSStatus status = RecoverDefaultParametersCustom();
+    if (IsUnderControl()) {
+        if (!m_bSerialConfigured.load()) m_pollingThread->start();
+        std::lock_guard model(m_modelMutex);
+        if (m_serialAddressSpace != nullptr) m_serialRxThread->start();
+    }
+    return status;
 }
 
 // --- Init-table hooks ---

@@ -56,14 +56,13 @@ public:
     public:
         explicit PollingThead(CTarnWV9Transporter* owner) : m_owner(owner) {}
         ~PollingThead() override { wait(); }
-        void quit();
+        void quit() override;
 
     protected:
         void run() override;
 
     private:
         CTarnWV9Transporter* m_owner;
-        std::atomic<bool> m_quit{false};
         std::mutex m_wakeMutex;
         std::condition_variable m_wake;
     };
@@ -73,7 +72,6 @@ public:
         SerialRXThread(CTarnWV9Transporter* owner, OneResourceSemaphore* semaphore)
             : m_owner(owner), m_semaphore(semaphore) {}
         ~SerialRXThread() override { wait(); }
-        void quit() { m_quit.store(true); }
 
     protected:
         void run() override;
@@ -81,7 +79,6 @@ public:
     private:
         CTarnWV9Transporter* m_owner;
         OneResourceSemaphore* m_semaphore;
-        std::atomic<bool> m_quit{false};
     };
 
     static const HALPropertyList::PROPERTYTABLE m_CTarnWV9PropertyTable[];
@@ -94,7 +91,12 @@ public:
     // --- Claim: the polling thread runs while the host has not configured the board; a release also gives the
     // serial port back ---
     OSStatus SetEnablerAddress() override;
+    // The threads read and write the board through the transporter's device: both end (and are joined) before
+    // the claim is given up.
     OSStatus ClearEnablerAddress() override;
+    // The last close closes the device the threads read through; they end first, whether or not the board is
+    // still under control (a bus reset may have cut the claim short).
+    OSStatus Close() override;
     // Port 1: the bytes for the host, in block writes of at most 4 bytes to the serial data-out register (-17
     // unless under control); port 0 the base's answer (-4); any other port -50.
     OSStatus OutputPortSend(UInt32 port, UInt32* count, const UInt8* data) override;
@@ -175,6 +177,8 @@ public:
     virtual OSStatus SetSerialPortAddress();
     virtual OSStatus ClearSerialPortAddress();
     void tellThreadsToQuit();
+    // Joins both threads; the wake that told the receive thread to quit is taken back, so that a receive thread
+    // started again waits for the next packet.
     void waitForThreadsToQuit();
     // The serial space's write handler (context: the transporter): copies a packet written at the space's start
     // and wakes the receive thread; ignores any other write.
@@ -241,6 +245,8 @@ protected:
     CFRunLoopSourceRef m_enablerWork = nullptr;
     std::unique_ptr<PollingThead> m_pollingThread;
     std::unique_ptr<SerialRXThread> m_serialRxThread;
+    // Set while SetEnablerAddress holds the model mutex (the enabler's thread only).
+    bool m_claiming = false;
 
 private:
     wv9::HostCounts m_counts = wv9::kDefaultCounts;

@@ -37,6 +37,10 @@ constexpr HostCounts kDefaultCounts = {kDefaultNumAudioIn, kDefaultNumAudioOut, 
 // them has a fixed identifier (the last audio input, stream 4 + 31, is key 35).
 constexpr HostCounts kLargestCounts = {static_cast<UInt8>(hb7::kInputStreamsPerLQ6),
                                        static_cast<UInt8>(lq6::reg::kTxSequences), 4, 4};
+constexpr bool FitsTheBoard(const HostCounts& counts) {
+    return counts.audioIn <= kLargestCounts.audioIn && counts.audioOut <= kLargestCounts.audioOut &&
+           counts.midiIn <= kLargestCounts.midiIn && counts.midiOut <= kLargestCounts.midiOut;
+}
 // The board's fixed maxima, answered whatever the host reports.
 constexpr UInt32 kMaxTxAudio = 16;
 constexpr UInt32 kMaxRxAudio = 8;

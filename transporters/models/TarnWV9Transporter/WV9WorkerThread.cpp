@@ -5,6 +5,7 @@ WV9WorkerThread::~WV9WorkerThread() { wait(); }
 void WV9WorkerThread::start() {
     if (m_running.load()) return;
     if (m_thread.joinable()) m_thread.join();
+    m_quit.store(false);
     m_running.store(true);
     m_thread = std::thread([this] {
         run();

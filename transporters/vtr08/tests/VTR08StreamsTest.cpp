@@ -73,6 +73,32 @@ TEST_F(VTR08Streams, StartAllocatesTheOutputBandwidthAtTheResourceManagerAndStop
     EXPECT_EQ(device().txControl(), 0);
 }
 
+// The output registers read 0 at the claim (100 Mbit/s): the start takes the bandwidth of 100 Mbit/s, then the
+// enabler sets the connection's 200 Mbit/s and the request follows it. The stop gives back what the start took,
+// not what the request says by then.
+TEST_F(VTR08Streams, StopGivesBackWhatTheStartTookWhateverTheRequestSaysLater) {
+    start(VTR08Device{}, false);
+    for (UInt32 reg = 0x14; reg <= 0x17; ++reg) device().setLQ5Register(reg, 0);
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    ASSERT_EQ(transporter->Start(false), noErr);
+    const UInt32 taken = 4915 - sim->net.irm().bandwidthAvailable();
+    ASSERT_EQ(transporter->SetOutputSpeed(0, 200, false), noErr);
+    ASSERT_LT(device().bandwidthRequest(), taken);
+    ASSERT_EQ(transporter->Stop(false), noErr);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), 4915u);
+    EXPECT_EQ(device().bandwidthRequest(), 0);
+}
+
+// A bus reset gives every allocation back: a stop after it gives nothing back a second time.
+TEST_F(VTR08Streams, AStopAfterABusResetGivesNothingBackTwice) {
+    ASSERT_EQ(transporter->Start(false), noErr);
+    sim->net.resetBus();
+    sim->net.irm().takeBandwidth(600);  // another bus client's, after the reset
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    transporter->Stop(false);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), 4915u - 600u);
+}
+
 TEST_F(VTR08Streams, TheBroadcastChannelIsForbiddenAndOutputChannelsEndAt63) {
     EXPECT_EQ(transporter->SetIsochChannel(true, 0, 31), 4613);
     EXPECT_EQ(transporter->SetSYTSynchChannel(31), 4613);

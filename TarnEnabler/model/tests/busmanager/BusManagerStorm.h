@@ -4,7 +4,8 @@
 // plugs, every channel and bandwidth unit the resource manager shows as taken belongs to exactly one client (the
 // other client, a device, or the computer, each in the current bus generation), and every running output holds
 // its channels at the resource manager. At the end, with everything disconnected, every channel and bandwidth
-// unit is free again.
+// unit is free again. A second storm has the other client take every channel but two after each plain reset, so
+// that outputs that cannot take their channels back must stop.
 //
 // The test instantiates the parameterised case with a few seeds (BusManagerStressTest.cpp); the storm program in
 // bench/ runs many more. A seed reproduces its run exactly.
@@ -96,6 +97,17 @@ protected:
         if (beforeTheBusManager) beforeTheBusManager();
         pump();
     }
+    // A bus reset after which the other client takes every channel but two before this computer's bus manager
+    // hears of it: most outputs cannot take their channels back and must stop.
+    void resetBusAndTakeAllChannelsButTwo() {
+        resetBus([&] {
+            const UInt8 spared[] = {static_cast<UInt8>(pick(64)), static_cast<UInt8>(pick(64))};
+            for (UInt8 channel = 0; channel < 64; ++channel) {
+                if (channel == spared[0] || channel == spared[1]) continue;
+                if (otherChannels.insert(channel).second) net().irm().takeChannel(channel);
+            }
+        });
+    }
     void toggleNode() {
         const UInt64 guid = anyGuid();
         present[guid] = !present[guid];
@@ -124,9 +136,14 @@ protected:
         VelmorTarn::ITarnDevice* from = all[pick(all.size())];
         VelmorTarn::ITarnPlug* output = nullptr;
         if (from == &computer()) {
-            const UInt32 id = computer().addDynamicPlug(kOut, kNone, kPlugTypeAudio, kNone, kNone, kAudioData, 48000,
-                                                        kNone, "{stress}", "Stress");
-            output = computer().getPlug(id);
+            try {
+                const UInt32 id = computer().addDynamicPlug(kOut, kNone, kPlugTypeAudio, kNone, kNone, kAudioData,
+                                                            48000, kNone, "{stress}", "Stress");
+                output = computer().getPlug(id);
+            } catch (ETarnCode) {
+                ++refusedConnections;  // no channel left for the computer's stream
+                return;
+            }
         } else {
             std::vector<VelmorTarn::ITarnPlug*> outputs = plugsOf(from, kOut, kPlugTypeAudio);
             output = outputs[pick(outputs.size())];
@@ -146,7 +163,11 @@ protected:
         std::vector<VelmorTarn::ITarnDevice*> all = devices();
         VelmorTarn::ITarnPlug* clockIn = plug(&computer(), kIn, kPlugTypeWordClock);
         if (all.size() < 2 || !connectionsOf(clockIn).empty()) return;
-        plug(all[pick(all.size() - 1)], kOut, kPlugTypeWordClock)->connect(clockIn, false);
+        try {
+            plug(all[pick(all.size() - 1)], kOut, kPlugTypeWordClock)->connect(clockIn, false);
+        } catch (ETarnCode) {
+            ++refusedConnections;  // no channel left for the clock's stream
+        }
     }
     void disconnectSomething() {
         std::vector<std::pair<VelmorTarn::ITarnPlug*, VelmorTarn::ITarnPlug*>> links;
@@ -314,9 +335,13 @@ protected:
     std::set<UInt64> expectedAfterReset;
     int refusedConnections = 0;
     int madeConnections = 0;
+
+    void runStorm(bool greedyClient);
 };
 
-TEST_P(BusManagerStress, TheMapFollowsTheBusAndNoResourceIsLeaked) {
+// The storm; with `greedyClient` every plain bus reset is one after which the other client takes all channels but
+// two.
+inline void BusManagerStress::runStorm(bool greedyClient) {
     for (int step = 0; step < kSteps; ++step) {
         const std::size_t action = pick(10);
         static constexpr const char* kActions[] = {"a node comes or goes", "a node comes or goes",
@@ -326,15 +351,24 @@ TEST_P(BusManagerStress, TheMapFollowsTheBusAndNoResourceIsLeaked) {
                                                    "unconnected devices dropped, then a bus reset"};
         SCOPED_TRACE(testing::Message() << "step " << step << ": " << kActions[action]);
         bool busChanged = true;
+        try {
         switch (action) {
             case 0: case 1: toggleNode(); break;
             case 2: anotherComputerClaims(); break;
-            case 3: expectedAfterReset = {}; resetBus(); break;
+            case 3:
+                expectedAfterReset = {};
+                if (greedyClient) resetBusAndTakeAllChannelsButTwo();
+                else resetBus();
+                break;
             case 4: busManager().forceRecache(); break;
             case 5: case 6: connectSomething(); busChanged = false; break;
             case 7: connectClock(); busChanged = false; break;
             case 8: disconnectSomething(); busChanged = false; break;
             default: busManager().clearUnconnectedDevices(); expectedAfterReset = {}; resetBus(); break;
+        }
+        } catch (ETarnCode code) {
+            ADD_FAILURE() << "the step failed with " << code;
+            return;
         }
         if (busChanged) expectMapMatchesTheBus();
         expectConnectionsAreConsistent();
@@ -353,6 +387,10 @@ TEST_P(BusManagerStress, TheMapFollowsTheBusAndNoResourceIsLeaked) {
     EXPECT_EQ(channelsAvailable(), ~otherChannelsMask());
     EXPECT_EQ(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth - otherBandwidth);
 }
+
+TEST_P(BusManagerStress, TheMapFollowsTheBusAndNoResourceIsLeaked) { runStorm(false); }
+
+TEST_P(BusManagerStress, OutputsThatCannotRetakeTheirChannelsStop) { runStorm(true); }
 
 }  // namespace storm
 }  // namespace tarn_test

@@ -151,14 +151,29 @@ TEST_F(DeviceTransporter, ADeviceFoundStreamingHoldsItsChannelsAlreadyAndGivesTh
         t.script().stream(false, 0).channel = 6;
         t.script().running[0] = true;
     });
-    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}));
     // Taken in an earlier session, as the registers show it.
-    net().irm().takeChannel(6);
+    SimNetwork network = SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow});
+    network.irm().takeChannel(6);
+    start(std::move(network));
     EXPECT_TRUE(low()->isochChannelsAllocated());
     low()->start(kOut);
     EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(6));
     low()->stop(kOut);
     EXPECT_EQ(channelsAvailable(), kAllFree);
+}
+
+// A device that reports streaming on a channel the resource manager shows as free holds nothing: giving that
+// channel back later could free another client's allocation of it.
+TEST_F(DeviceTransporter, ADeviceFoundStreamingOnAFreeChannelAdoptsNothing) {
+    TestTransporters::script(kGuidLow, [](CTestTransporter& t) {
+        t.script().stream(false, 0).channel = 6;
+        t.script().running[0] = true;
+    });
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}));
+    EXPECT_TRUE(low()->heldChannels().empty());
+    net().irm().takeChannel(6);  // another client, after the device was found
+    low()->stop(kOut);
+    EXPECT_EQ(channelsAvailable() & channelBit(6), 0u);
 }
 
 TEST_F(DeviceTransporter, DestroyingTheDeviceGivesBackTheChannelsItHolds) {
@@ -176,6 +191,37 @@ TEST_F(DeviceTransporter, AfterABusResetTheChannelsAreTakenAgainAndGivenBackInTh
     EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(4));
     plug(device(kGuidHigh), kIn, kPlugTypeAudio)->disconnect(out, false);
     EXPECT_EQ(channelsAvailable(), kAllFree);
+}
+
+// A device that refuses to start its output leaves the bus as it found it: the channels taken for the start are
+// given back and the refused connection holds nothing.
+TEST_F(DeviceTransporter, ARefusedOutputStartGivesBackTheChannelsItTook) {
+    startWithOutputChannels({4, 12});
+    script(kGuidLow).fail("Start", ioErr);
+    EXPECT_EQ(failureOf([&] { connectLowToHigh(); }), 1002);
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+    EXPECT_FALSE(low()->isochChannelsAllocated());
+    EXPECT_FALSE(script(kGuidLow).isRunning(kOut));
+}
+
+// After a bus reset another client holds every channel but one: the output cannot take its two channels back, so
+// it stops rather than transmit on a channel it does not hold. Its connection stays listed and streams again once
+// the channels are free at a later reset.
+TEST_F(DeviceTransporter, AnOutputThatCannotRetakeItsChannelsAfterAResetStopsUntilItCan) {
+    startWithOutputChannels({4, 12});
+    VelmorTarn::ITarnPlug* out = connectLowToHigh();
+    ASSERT_TRUE(script(kGuidLow).isRunning(kOut));
+    net().resetBus();
+    for (UInt8 channel : everyChannelBut({4})) net().irm().takeChannel(channel);
+    pump();
+    EXPECT_FALSE(script(kGuidLow).isRunning(kOut));
+    EXPECT_FALSE(low()->isochChannelsAllocated());
+    EXPECT_EQ(channelsAvailable(), channelBit(4));
+    EXPECT_EQ(connectionsOf(out).size(), 1u);
+
+    reset();
+    EXPECT_TRUE(script(kGuidLow).isRunning(kOut));
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(4) & ~channelBit(12));
 }
 
 TEST_F(DeviceTransporter, ADeviceThatLeftNeverGivesBackAChannelSomeoneTookInTheNewGeneration) {

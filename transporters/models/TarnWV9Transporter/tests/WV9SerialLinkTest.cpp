@@ -127,6 +127,77 @@ TEST_F(WV9SerialLink, ReleasingTheBoardGivesThePortBack) {
     EXPECT_FALSE(transporter->IsSerialConfigured());
 }
 
+// A report whose counts the board cannot carry is refused as a whole: the host's identity in it reaches neither
+// the transporter nor the configuration ROM, and the board is not restarted.
+TEST_F(WV9SerialLink, AReportWithCountsBeyondTheBoardChangesNothing) {
+    WV9Host host = hostWithCounts(40, 6, 1, 2);
+    host.moduleId = 0x123456;
+    host.moduleName = "Studio Synth";
+    startWithHost(true, host);
+    const std::vector<UInt8> image = board().romImage();
+    const UInt32 events = subject.eventCount();
+    receiveHostPacket();
+    EXPECT_EQ(board().romImage(), image);
+    EXPECT_EQ(board().setupRestarts(), 0u);
+    EXPECT_FALSE(transporter->IsSerialConfigured());
+    EXPECT_EQ(subject.eventCount(), events);
+    EXPECT_EQ(transporter->GetHostCounts(), wv9::kDefaultCounts);
+    EXPECT_EQ(transporter->GetHostConfiguration().moduleID, 0u);
+    EXPECT_EQ(property("audioInputChanMask"), "AAAAAAAA");
+}
+
+// Every way of giving the board up ends the threads that read through the transporter's device first: a claim
+// that a bus reset cut short is given up by the close alone.
+struct GiveUp {
+    const char* name;
+    bool resetFirst;
+    bool clear;  // ClearEnablerAddress, else the last Close
+};
+
+class WV9GivingTheBoardUp : public WV9Fixture, public ::testing::WithParamInterface<GiveUp> {};
+
+TEST_P(WV9GivingTheBoardUp, StopsThePollingThreadBeforeTheDeviceGoes) {
+    startWithHost(true, SilentHost());
+    ASSERT_TRUE(transporter->pollingRunning());
+    if (GetParam().resetFirst) sim->net.resetBus();
+    if (GetParam().clear) {
+        transporter->ClearEnablerAddress();
+    } else {
+        ASSERT_EQ(transporter->Open(), noErr);
+        transporter->Close();
+    }
+    EXPECT_FALSE(transporter->pollingRunning());
+    EXPECT_FALSE(transporter->receiveThreadRunning());
+    node().clearLog();
+    sim->net.advanceMs(5000);
+    EXPECT_TRUE(node().log().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WV9GivingTheBoardUp,
+                         ::testing::Values(GiveUp{"Released", false, true}, GiveUp{"ReleasedAfterReset", true, true},
+                                           GiveUp{"Closed", false, false}, GiveUp{"ClosedAfterReset", true, false}),
+                         [](const ::testing::TestParamInfo<GiveUp>& c) { return std::string(c.param.name); });
+
+// Restoring the defaults reboots the board, which gives the claim up: the threads end before it.
+TEST_F(WV9SerialLink, RestoringTheDefaultsEndsTheThreadsBeforeTheBoardReboots) {
+    startWithHost(true, SilentHost());
+    ASSERT_TRUE(transporter->pollingRunning());
+    ASSERT_EQ(transporter->RestoreWholeParameters(nullptr, 0), noErr);
+    EXPECT_FALSE(transporter->IsUnderControl());
+    EXPECT_FALSE(transporter->pollingRunning());
+}
+
+// A board given up and claimed again polls the host again, with threads started anew.
+TEST_F(WV9SerialLink, AClaimAfterAReleasePollsAgainAndTakesTheHostsReport) {
+    startWithHost(true, hostWithCounts(2, 6, 1, 2));
+    ASSERT_EQ(transporter->ClearEnablerAddress(), noErr);
+    ASSERT_FALSE(transporter->pollingRunning());
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    receiveHostPacket();
+    EXPECT_TRUE(transporter->IsSerialConfigured());
+    EXPECT_EQ(property("audioOutputChanMask"), "AAAAAA");
+}
+
 // Bytes for the host go in block writes of at most four bytes to the data-out register.
 TEST_F(WV9SerialLink, SendingNineBytesWritesFourFourAndOne) {
     start();
