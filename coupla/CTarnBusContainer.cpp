@@ -125,13 +125,19 @@ std::vector<UInt32> CTarnBusContainer::getAvailableSampleRates(bool common) {
 
 UInt32 CTarnBusContainer::getSampleRate() { return m_busManagers.front()->getSampleRate(); }
 
-void CTarnBusContainer::setSampleRate(UInt32 rate) {
-    // Before the Devices menu attaches there is no connected device to carry over to the new rate.
+void CTarnBusContainer::withConnectedDevicesAway(const std::function<void()>& change) {
+    // Before the Devices menu attaches there is no connected device to carry over.
     std::vector<ConnectionMenuDeviceListItem*> connected;
     if (m_connectionMenu != nullptr) m_connectionMenu->getConnectionOrder(connected);
     for (ConnectionMenuDeviceListItem* item : connected) item->disconnectDevice();
-    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->setSampleRate(rate);
+    change();
     for (ConnectionMenuDeviceListItem* item : connected) item->connectDevice();
+}
+
+void CTarnBusContainer::setSampleRate(UInt32 rate) {
+    withConnectedDevicesAway([&] {
+        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->setSampleRate(rate);
+    });
 }
 
 void CTarnBusContainer::setInitialSampleRate() {

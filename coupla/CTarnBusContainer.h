@@ -4,6 +4,7 @@
 // drops the last configuration and empties the hand-off file the other applications read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class ITarnDevice;
 class ItCMS;
 }  // namespace VelmorTarn
 
+class ChannelMap;
 class ConnectionMenu;
 class CouplaProperties;
 
@@ -53,9 +55,51 @@ public:
     void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
     void clearUnconnectedDevices();
 
-    // Word clock: every device but the streaming driver gets "WordClockMaster" "On" or "Off".
-    void setDevicesClockMaster(bool on);
+    // Connecting a device to the computer: its selected audio channels, its MIDI plugs and its word clock are
+    // joined to plugs the streaming driver makes for them. A failure disconnects the whole network and reaches
+    // the caller.
+    void connectDeviceToStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
+                                        bool unused, unsigned int audioStream, unsigned int midiStream);
+    // One direction of audio: the channels selected in the map, in its order. Only the first plug of the first
+    // batch restarts the device. A failure deletes the driver plugs made so far.
+    void enumAndCreatePlugsWithChannelMap(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
+                                          bool input, unsigned int stream, UInt32 plugType, UInt32 dataType,
+                                          ChannelMap* map, bool firstBatch);
+    // One direction of one plug type: every plug, or the plugs from first up to (not including) count.
+    void enumAndCreatePlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver, bool input,
+                            unsigned int stream, UInt32 plugType, UInt32 dataType, unsigned int first,
+                            unsigned int count, bool all);
+    // Whether the device sends its first audio and first MIDI plug in one isochronous stream.
+    bool isIsochChanShared(VelmorTarn::ITarnDevice* device);
 
+    // The word-clock master: the one the bus names, else the last one set.
+    VelmorTarn::ITarnDevice* getClockMaster();
+    // Reconnects the connected devices with the new master.
+    void setClockMaster(VelmorTarn::ITarnDevice* master);
+    // Every device but the streaming driver gets "WordClockMaster" "On" or "Off".
+    void setDevicesClockMaster(bool on);
+    // Joins the master's first clock output to the slave's first clock input and checks that both took their
+    // roles (1020: the slave still claims the clock; 1022: the master runs at another rate). Without either
+    // plug, ETarnDeviceInvalidPlug.
+    void connectClockPlugs(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
+    // Takes that clock link down again; nothing without either plug.
+    void disconnectClockPlugs(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
+
+    // Disconnecting: a device from the computer only, from every peer, or the whole network.
+    void disconnectFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver);
+    void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool input);
+    void disconnectFromAll(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver);
+    // Never fails over the service's disconnect; afterwards the preset is withdrawn and the hand-off file written.
+    void disconnectAll();
+    void restoreDevicesInitialSelChannels();
+
+    // Configurations: the last one (at start), a file or template (the File menu, the presets), a file saved.
+    void loadLastConfiguration();
+    void loadConfiguration(const QString& path, bool isTemplate);
+    // False, after a trace, when the live configuration could not be written to the file.
+    bool saveConfiguration(const QString& path);
+    // The hand-off file holds the live configuration, or nothing when it cannot be written.
+    void SaveConfigurationForExtensions();
     // The hand-off file ends empty; a failure is only traced.
     void SaveNoConfigurationForExtensions();
     // Re-reads the preset metadata that a load left on the primary bus manager.
@@ -69,6 +113,9 @@ public:
     void presetInvalid();
     // The preset flag: a valid multi-device preset is loaded.
     bool isPresetLoaded() const { return m_metadataHelper.isMultidevice(); }
+    // True while a configuration is being loaded.
+    bool isLoading() const { return m_loading; }
+    VelmorTarn::ITarnDevice* streamingDriver() const { return m_streamingDriver; }
 
     // The container's own observer on the bus-change subject: it runs before every observer registered later.
     class BusEventObserver : public VelmorTarn::Observer {
@@ -86,6 +133,9 @@ public:
     ConnectionMenu* m_connectionMenu = nullptr;
 
 private:
+    // Disconnects the connected devices in their connection order, makes the change, and connects them again.
+    void withConnectedDevicesAway(const std::function<void()>& change);
+
     CPlugInManager m_plugInManager;
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;
     VelmorTarn::ITarnDevice* m_streamingDriver = nullptr;

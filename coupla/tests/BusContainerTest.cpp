@@ -190,6 +190,7 @@ TEST_F(BusContainer, AnObserverAddedLaterHearsOfABusChangeAfterTheContainer) {
     // A multi-device preset of A whose device has gone: the container's own observer withdraws it.
     bus0->metadata.add("<Preset><Multidevice>1</Multidevice><PresetName>Duo</PresetName></Preset>",
                        CTarnBusContainer::c_applicationID);
+    bus0->devices[0]->connectedOverride = true;
     bus0->devices[0]->connected = true;
     CTarnBusContainer container(&service);
     container.setMetadata();
