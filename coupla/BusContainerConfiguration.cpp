@@ -19,9 +19,10 @@ namespace {
 const std::string kPresetHolds = "1";
 const std::string kNoPreset = "0";
 
-// A file or template may stand in for missing devices with spare ones of the same model only when it is a
-// template; placeholders for devices that stay missing are never kept.
+// Only a template lets spare devices of the same model stand in for missing ones (the load passes that itself);
+// placeholders for devices that stay missing are never kept.
 constexpr bool kKeepPlaceholders = false;
+// The service's last restore flag: this application always passes it set.
 constexpr bool kLastRestoreFlag = true;
 
 // Marks a load for the device items, which treat state changes during a load differently, however it ends.
@@ -38,21 +39,26 @@ private:
 
 }  // namespace
 
+template <class Load>
+void CTarnBusContainer::withdrawingPresetOnFailure(Load load) {
+    try {
+        load();
+    } catch (ETarnCode) {
+        setMetadata();
+        presetInvalid();
+        throw;
+    } catch (const std::exception&) {
+        setMetadata();
+        presetInvalid();
+        throw;
+    }
+}
+
 void CTarnBusContainer::loadLastConfiguration() {
     {
         LoadingScope loading(m_loading);
         if (CouplaProperties::c_bPersistenceEnabled) {
-            try {
-                m_cms->loadLastConfiguration();
-            } catch (ETarnCode) {
-                setMetadata();
-                presetInvalid();
-                throw;
-            } catch (const std::exception&) {
-                setMetadata();
-                presetInvalid();
-                throw;
-            }
+            withdrawingPresetOnFailure([&] { m_cms->loadLastConfiguration(); });
             setMetadata();
             if (isPresetLoaded()) presetValid();
         }
@@ -63,7 +69,7 @@ void CTarnBusContainer::loadLastConfiguration() {
 void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) {
     {
         LoadingScope loading(m_loading);
-        try {
+        withdrawingPresetOnFailure([&] {
             Loader loader(path);
             QString text;
             // A file that cannot be read must not reach the service, which disconnects everything first.
@@ -72,15 +78,7 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
             m_cms->setConfiguration(text.toStdString(), isTemplate, kKeepPlaceholders, kLastRestoreFlag);
             setMetadata();
             if (isPresetLoaded()) presetValid();
-        } catch (ETarnCode) {
-            setMetadata();
-            presetInvalid();
-            throw;
-        } catch (const std::exception&) {
-            setMetadata();
-            presetInvalid();
-            throw;
-        }
+        });
     }
     SaveConfigurationForExtensions();
 }

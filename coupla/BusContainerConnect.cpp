@@ -2,6 +2,7 @@
 // the streaming driver makes a plug of the opposite direction with the device plug's stream parameters and
 // joins the two; the word clock follows. A batch that fails deletes the driver plugs it made; the whole
 // connection then takes the network down.
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "ChannelMap.h"
 #include "CTarnBusContainer.h"
+#include "DeviceHelpers.h"
 #include "ETarnException.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
@@ -17,25 +19,11 @@
 #include "TarnStatus.h"
 #include "TarnTrace.h"
 
+using appsupport::channelMapOf;
 using VelmorTarn::ITarnDevice;
 using VelmorTarn::ITarnPlug;
 
 namespace {
-
-// What a device's three channel-map properties are called, per direction.
-struct ChannelMapProperties {
-    const char* mask;
-    const char* selection;
-    const char* order;
-};
-constexpr ChannelMapProperties kInputMapProperties{"audioInputChanMask", "selInputChanMask", "inputConnectionOrder"};
-constexpr ChannelMapProperties kOutputMapProperties{"audioOutputChanMask", "selOutputChanMask",
-                                                    "outputConnectionOrder"};
-
-ChannelMap channelMapOf(ITarnDevice* device, bool input) {
-    const ChannelMapProperties& names = input ? kInputMapProperties : kOutputMapProperties;
-    return ChannelMap(input, device, names.mask, names.selection, names.order);
-}
 
 // The computer's clock output that every connection makes: it carries no audio, so it names no endpoint.
 constexpr char kClockEndpointId[] = "00000000-0000-0000-0000-000000000000";

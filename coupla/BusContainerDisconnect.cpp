@@ -3,26 +3,19 @@
 #include <vector>
 
 #include "CTarnBusContainer.h"
+#include "DeviceHelpers.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
 #include "TarnTrace.h"
 
+using appsupport::startBoth;
+using appsupport::stopBoth;
 using VelmorTarn::ITarnDevice;
 using VelmorTarn::ITarnPlug;
 
 namespace {
-
-void stopBoth(ITarnDevice* device) {
-    device->stop(false);
-    device->stop(true);
-}
-
-void startBoth(ITarnDevice* device) {
-    device->start(false);
-    device->start(true);
-}
 
 std::vector<ITarnPlug*> connectionsOf(ITarnPlug* plug) {
     std::vector<ITarnPlug*> peers;

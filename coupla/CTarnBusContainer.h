@@ -135,6 +135,9 @@ public:
 private:
     // Disconnects the connected devices in their connection order, makes the change, and connects them again.
     void withConnectedDevicesAway(const std::function<void()>& change);
+    // Runs a load; a failure withdraws the preset and leaves as it came.
+    template <class Load>
+    void withdrawingPresetOnFailure(Load load);
 
     CPlugInManager m_plugInManager;
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;

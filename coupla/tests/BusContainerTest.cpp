@@ -9,42 +9,20 @@
 
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
-#include "CouplaFakes.h"
-#include "CouplaProperties.h"
-#include "CTarnBusContainer.h"
+#include "ContainerFixture.h"
 #include "ETarnException.h"
-#include "TarnTestEnvironment.h"
 
 namespace tarn_test {
 namespace {
 
-constexpr UInt64 kGuidA = 0xA;
-constexpr UInt64 kGuidB = 0xB;
 constexpr UInt64 kGuidC = 0xC;
 
-class BusContainer : public TarnTestEnvironment {
+class BusContainer : public ContainerFixture {
 protected:
     BusContainer() {
-        CouplaProperties::c_bPersistenceEnabled = false;
-        bus0 = service.addBusManager("bus0");
-        bus0->addDevice("A", kGuidA);
         bus0->addDevice("B", kGuidB);
     }
-    std::string handOffText() const {
-        std::ifstream in(home() + "/Tarn/cmsave.tnc", std::ios::binary);
-        if (!in) return "(missing)";
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    void writeStaleHandOff() const {
-        std::filesystem::create_directories(home() + "/Tarn");
-        std::ofstream(home() + "/Tarn/cmsave.tnc") << "<stale/>";
-    }
-
-    CallLog log;
-    FakeService service{log};
-    FakeBusManager* bus0 = nullptr;
+    void writeStaleHandOff() const { writeHandOff("<stale/>"); }
 };
 
 TEST_F(BusContainer, StartsDisconnectedWithEverySlaveOffAt44100AndThenReadsItsSwitches) {

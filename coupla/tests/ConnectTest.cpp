@@ -100,15 +100,16 @@ TEST_F(Connecting, NothingSelectedMakesNoAudioPlugAndNeverQuietsTheDevice) {
 
 TEST_F(Connecting, MidiSharingTheAudioStreamJoinsTheAudioStreamAndKeepsItsSequences) {
     addMidi();
+    addClockInput();
     deviceA->plugs[6]->isochID = 0;  // midi-out1 now travels with out1
     container();
     startLogging();
     ASSERT_TRUE(container().isIsochChanShared(deviceA));
 
-    container().enumAndCreatePlugs(deviceA, computer, false, 0, kPlugTypeMIDI, kDataTypeMIDI, 0, 0, true);
-    container().enumAndCreatePlugs(deviceA, computer, true, 0, kPlugTypeMIDI, kDataTypeMIDI, 0, 0, true);
+    connectA();
 
-    EXPECT_EQ(entriesStartingWith(log, {"bus0-computer add"}),
+    EXPECT_EQ(entriesStartingWith(log, {"bus0-computer add dst stream=0 type=1", "bus0-computer add src stream=0 type=1",
+                                        "bus0-computer add dst stream=1", "bus0-computer add src stream=1"}),
               (CallLog{"bus0-computer add dst stream=0 type=1 seq=3 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-out1 "
                        "name=midi-out1",
                        "bus0-computer add dst stream=0 type=1 seq=4 sub=1 data=128 rate=44100 ch=0 ep=ep-midi-out2 "
