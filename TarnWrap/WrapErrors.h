@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "EnablerExceptions.h"
 #include "MacTypes.h"
 
 namespace VelmorTarn {
@@ -15,9 +16,8 @@ class ITarnDevice;
 constexpr int kWrapUnknownError = 1;
 extern const char kWrapUnknownErrorMessage[];
 
-// Throws the exception class of an enabler code; codes 1020 and 1022 name the device. Any other code re-throws
-// the exception being handled, or, outside a handler, throws the code itself.
-[[noreturn]] void throwETarnExceptionByOSStatus(OSStatus code, VelmorTarn::ITarnDevice* device);
+// Throws the exception class of an enabler code (the table the menu application uses too).
+using VelmorTarn::throwETarnExceptionByOSStatus;
 // The wrapper code of an exception and its message.
 int translateException(const std::exception& e, std::string& message);
 // The wrapper code and message of an enabler failure code, as WrapLoadConfiguration reports it; codes 1020 and

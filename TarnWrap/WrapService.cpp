@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "HandOffFile.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
@@ -16,10 +17,6 @@ using VelmorTarn::ITarnBusManager;
 using VelmorTarn::ITarnDevice;
 
 namespace {
-
-// The file WrapDelete empties, in the user's folder.
-const char kServiceSaveFolder[] = "/Tarn/";
-const char kServiceSaveFile[] = "cmsave.tnc";
 
 // The devices of a bus manager without placeholders: the live ones, then this computer's.
 std::vector<ITarnDevice*> devicesOf(ITarnBusManager* busManager) {
@@ -35,10 +32,10 @@ ITarnBusManager* busManagerNumber(UInt32 busNumber) {
 
 // Leaves the service's save file empty. Without HOME there is no such file, and nothing to do.
 void emptyServiceSaveFile() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr) return;
+    const QString path = handOffPath();
+    if (path.isEmpty()) return;
     try {
-        Saver saver(QString::fromLocal8Bit(home) + kServiceSaveFolder + kServiceSaveFile);
+        Saver saver(path);
         saver.save(QString());
     } catch (...) {
         // Ending the service must not fail over a file nobody reads back.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChannelMap.h"
+#include "DeviceHelpers.h"
 #include "ETarnException.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
@@ -16,6 +17,9 @@
 #include "WrapForwarding.h"
 #include "WrapState.h"
 
+using appsupport::channelMapOf;
+using appsupport::startBoth;
+using appsupport::stopBoth;
 using VelmorTarn::ITarnDevice;
 using VelmorTarn::ITarnPlug;
 using VelmorTarn::kDataTypeMIDI;
@@ -26,21 +30,6 @@ using VelmorTarn::kPlugTypeWordClock;
 namespace {
 
 const char kWordClockMasterProperty[] = "WordClockMaster";
-
-// What a device's three channel-map properties are called, per direction.
-struct ChannelMapProperties {
-    const char* mask;
-    const char* selection;
-    const char* order;
-};
-constexpr ChannelMapProperties kInputMapProperties{"audioInputChanMask", "selInputChanMask", "inputConnectionOrder"};
-constexpr ChannelMapProperties kOutputMapProperties{"audioOutputChanMask", "selOutputChanMask",
-                                                    "outputConnectionOrder"};
-
-ChannelMap channelMapOf(ITarnDevice* device, bool isInput) {
-    const ChannelMapProperties& names = isInput ? kInputMapProperties : kOutputMapProperties;
-    return ChannelMap(isInput, device, names.mask, names.selection, names.order);
-}
 
 std::vector<UInt32> plugIdsOf(ITarnDevice* device, bool isDst, UInt32 plugType) {
     std::vector<unsigned int> ids;
@@ -158,16 +147,6 @@ void setWordClockMaster(ITarnDevice* device, const char* value) {
         device->setHALProperty(kWordClockMasterProperty, value);
     } catch (const std::exception&) {
     }
-}
-
-void stopBoth(ITarnDevice* device) {
-    device->stop(false);
-    device->stop(true);
-}
-
-void startBoth(ITarnDevice* device) {
-    device->start(false);
-    device->start(true);
 }
 
 }  // namespace

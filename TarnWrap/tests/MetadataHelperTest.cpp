@@ -6,45 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ITarnOpaqueMetadataContainer.h"
 #include "InterfaceStubs.h"
 #include "MetadataHelper.h"
+#include "PresetMetadataFakes.h"
 
 namespace {
 
-using VelmorTarn::ITarnOpaqueMetadata;
-
-class Item : public ITarnOpaqueMetadata {
-public:
-    Item(std::string bytes, QUuid creator) : text(std::move(bytes)), m_creator(creator) {}
-    ITarnOpaqueMetadata* clone() const override { return new Item(text, m_creator); }
-    void setData(const std::vector<unsigned char>& data) override { text.assign(data.begin(), data.end()); }
-    void getData(std::vector<unsigned char>& data) const override { data.assign(text.begin(), text.end()); }
-    bool isPersistent() const override { return true; }
-    QUuid getDataTypeId() const override { return {}; }
-    QUuid getCreatorId() const override { return m_creator; }
-    QUuid getClsId() const override { return {}; }
-    void getDataAsString(QString& out) const override { out = QString::fromLatin1(text.c_str()); }
-    void getDataAsXML(QString&) const override {}
-
-    std::string text;
-
-private:
-    QUuid m_creator;
-};
-
-class Container : public VelmorTarn::ITarnOpaqueMetadataContainer {
-public:
-    void addMetadata(const std::vector<unsigned char>& data, const ITarnOpaqueMetadata::MetadataInfo& info) override {
-        items.push_back(std::make_unique<Item>(std::string(data.begin(), data.end()), info.m_creatorId));
-    }
-    void getData(std::vector<ITarnOpaqueMetadata*>& out, const ITarnOpaqueMetadata::MetadataInfo& filter) override {
-        for (const auto& item : items) {
-            if (filter.m_creatorId.isNull() || item->getCreatorId() == filter.m_creatorId) out.push_back(item.get());
-        }
-    }
-    std::vector<std::unique_ptr<Item>> items;
-};
+using Item = tarn_test::MetadataItem;
 
 class Device : public tarn_test::StubTarnDevice {
 public:
@@ -63,10 +31,9 @@ public:
     }
     // Attaches a preset item with that document to the bus.
     Item& preset(const std::string& document, QUuid creator = c_applicationID) {
-        container.items.push_back(std::make_unique<Item>(document, creator));
-        return *container.items.back();
+        return container.add(document, creator);
     }
-    Container container;
+    tarn_test::MetadataContainer container;
     std::vector<Device> devices;
 };
 

@@ -18,14 +18,18 @@ class ITarnBusManager;
 class ITarnOpaqueMetadata;
 }  // namespace VelmorTarn
 
-// Creator id of the preset metadata item, and the two elements read from its document.
+// The creator id under which the applications of this system write the preset metadata item, as text and as the
+// wrapper's id; the two elements read from the item's document.
+extern const char kPresetMetadataCreator[];
 extern const QUuid c_applicationID;
 extern const QString g_strMultidevice;
 extern const QString g_strPresetName;
 
 class MetadataHelper : public DOMHelper {
 public:
-    MetadataHelper() = default;
+    // Reads the item of the wrapper's creator id, or of the one given.
+    MetadataHelper() : MetadataHelper(c_applicationID) {}
+    explicit MetadataHelper(const QUuid& creatorId) : m_creatorId(creatorId) {}
     ~MetadataHelper() override = default;
     MetadataHelper(const MetadataHelper&) = delete;
     MetadataHelper& operator=(const MetadataHelper&) = delete;
@@ -54,6 +58,7 @@ private:
     // The first element named tag below root, at any depth; a null element (empty text) when there is none.
     QDomElement firstElement(const QDomElement& root, const QString& tag);
 
+    QUuid m_creatorId;
     VelmorTarn::ITarnOpaqueMetadata* m_pMetadata = nullptr;  // owned by the bus manager's container
     bool m_bMultidevice = false;
     QString m_presetName;

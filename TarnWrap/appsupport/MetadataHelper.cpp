@@ -11,7 +11,8 @@
 #include "ITarnOpaqueMetadata.h"
 #include "ITarnOpaqueMetadataContainer.h"
 
-const QUuid c_applicationID("{86e7bf21-8bcf-4021-a8b6-a45de36aded3}");
+const char kPresetMetadataCreator[] = "{86e7bf21-8bcf-4021-a8b6-a45de36aded3}";
+const QUuid c_applicationID(kPresetMetadataCreator);
 const QString g_strMultidevice("Multidevice");
 const QString g_strPresetName("PresetName");
 
@@ -51,7 +52,7 @@ void MetadataHelper::setMetadata(VelmorTarn::ITarnBusManager* busManager) {
 
     VelmorTarn::ITarnOpaqueMetadata::MetadataInfo filter;
     filter.m_isPersistent = true;
-    filter.m_creatorId = c_applicationID;
+    filter.m_creatorId = m_creatorId;
     std::vector<VelmorTarn::ITarnOpaqueMetadata*> items;
     if (VelmorTarn::ITarnOpaqueMetadataContainer* container = busManager->getMetadataContainer()) {
         container->getData(items, filter);

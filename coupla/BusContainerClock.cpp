@@ -1,0 +1,137 @@
+// The word-clock master of the network and the clock link of each connected device: one clock output of the
+// master feeds one clock input of the other side; afterwards the devices must report the roles they were given.
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CTarnBusContainer.h"
+#include "ETarnException.h"
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "TarnTrace.h"
+
+using VelmorTarn::ITarnDevice;
+using VelmorTarn::ITarnPlug;
+
+namespace {
+
+const std::string kWordClockMaster = "WordClockMaster";
+const std::string kIsWordClockMaster = "IsWordClockMaster";
+const std::string kActualSFC = "ActualSFC";
+const std::string kOn = "On";
+const std::string kOff = "Off";
+
+// The master's first clock output and the slave's first clock input; null where one has none.
+struct ClockPlugs {
+    ITarnPlug* source = nullptr;
+    UInt32 sourceId = 0;
+    ITarnPlug* destination = nullptr;
+    UInt32 destinationId = 0;
+    bool found() const { return source != nullptr && destination != nullptr; }
+};
+
+ClockPlugs clockPlugsOf(ITarnDevice* master, ITarnDevice* slave) {
+    ClockPlugs plugs;
+    std::vector<unsigned int> sources;
+    master->getPlugIds(false, VelmorTarn::kPlugTypeWordClock, sources);
+    std::vector<unsigned int> destinations;
+    slave->getPlugIds(true, VelmorTarn::kPlugTypeWordClock, destinations);
+    if (!sources.empty()) {
+        plugs.sourceId = sources.front();
+        plugs.source = master->getPlug(false, VelmorTarn::kPlugTypeWordClock, plugs.sourceId);
+    }
+    if (!destinations.empty()) {
+        plugs.destinationId = destinations.front();
+        plugs.destination = slave->getPlug(true, VelmorTarn::kPlugTypeWordClock, plugs.destinationId);
+    }
+    return plugs;
+}
+
+void traceClockLink(const char* what, ITarnDevice* master, ITarnDevice* slave, const ClockPlugs& plugs) {
+    TarnTrace("%s '%s' plug '%s' (ID %u)\n to Device '%s' plug '%s' (ID %u)\n", what,
+              master->getNameString(VelmorTarn::kNameStringModel).c_str(), plugs.source->getPlugName().c_str(),
+              plugs.sourceId, slave->getNameString(VelmorTarn::kNameStringModel).c_str(),
+              plugs.destination->getPlugName().c_str(), plugs.destinationId);
+}
+
+// Runs a step of the clock check; a failure is traced with the step's words and, when rethrow is set, leaves.
+template <class Step>
+void clockStep(const char* words, bool rethrow, Step step) {
+    try {
+        step();
+    } catch (ETarnCode code) {
+        TarnTrace("%sOSStatus = %ld\n", words, code);
+        if (rethrow) throw;
+    } catch (const std::exception&) {
+        TarnTrace("%s\n", words);
+        if (rethrow) throw;
+    }
+}
+
+// A rate text as a number; a text that is not a number is 0.
+UInt32 rateOf(const std::string& text) { return static_cast<UInt32>(std::strtoul(text.c_str(), nullptr, 10)); }
+
+}  // namespace
+
+ITarnDevice* CTarnBusContainer::getClockMaster() {
+    if (ITarnDevice* named = m_busManagers.front()->getClockMaster()) m_clockMaster = named;
+    return m_clockMaster;
+}
+
+void CTarnBusContainer::setClockMaster(ITarnDevice* master) {
+    withConnectedDevicesAway([&] {
+        setDevicesClockMaster(!master->isStreamingDriver());
+        m_clockMaster = master;
+    });
+}
+
+void CTarnBusContainer::setDevicesClockMaster(bool on) {
+    if (m_busManagers.empty()) return;
+    std::vector<ITarnDevice*> devices;
+    m_busManagers.front()->getDeviceList(devices, false);
+    for (ITarnDevice* device : devices) {
+        if (!device->isStreamingDriver()) device->setHALProperty(kWordClockMaster, on ? kOn : kOff);
+    }
+}
+
+void CTarnBusContainer::connectClockPlugs(ITarnDevice* master, ITarnDevice* slave) {
+    const ClockPlugs plugs = clockPlugsOf(master, slave);
+    // Without a clock output on the master or a clock input on the slave there is no link to make.
+    if (!plugs.found()) throw VelmorTarn::ETarnDeviceInvalidPlug();
+    traceClockLink("CTarnBusContainer::connectClockPlugs connect Device", master, slave, plugs);
+    plugs.source->connect(plugs.destination, false);
+
+    if (!master->isStreamingDriver()) {
+        clockStep("Setting 'WordClockMaster' property failed ", false,
+                  [&] { master->setHALProperty(kWordClockMaster, kOn); });
+    }
+    if (!slave->isStreamingDriver()) {
+        clockStep("Setting 'WordClockMaster' property failed ", true, [&] {
+            slave->setHALProperty(kWordClockMaster, kOff);
+            std::string claims;
+            slave->getHALProperty(kIsWordClockMaster, claims);
+            if (claims == kOn) throw VelmorTarn::ETarnRestoreDeviceClockStateWrong(slave);
+        });
+    }
+    if (!master->isStreamingDriver()) {
+        clockStep("Setting 'SampleRate' failed ", true, [&] {
+            std::string actualText;
+            master->getHALProperty(kActualSFC, actualText);
+            const UInt32 actual = rateOf(actualText);
+            const UInt32 rate = master->getSampleRate();
+            if (actual != rate) {
+                TarnTrace("CTarnBusContainer::connectClockPlugs() : TarnFs = %u MotherFs = %u\n", rate, actual);
+                throw VelmorTarn::ETarnDeviceSampleRateMismatch(master);
+            }
+        });
+    }
+}
+
+void CTarnBusContainer::disconnectClockPlugs(ITarnDevice* master, ITarnDevice* slave) {
+    const ClockPlugs plugs = clockPlugsOf(master, slave);
+    if (!plugs.found()) return;
+    traceClockLink("CTarnBusContainer::discconnectClockPlugs disconnect Device", master, slave, plugs);
+    plugs.source->disconnect(plugs.destination, false);
+}

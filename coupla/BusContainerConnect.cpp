@@ -1,0 +1,240 @@
+// Connecting a device to the computer: for every device plug that carries audio or MIDI to or from the computer
+// the streaming driver makes a plug of the opposite direction with the device plug's stream parameters and
+// joins the two; the word clock follows. A batch that fails deletes the driver plugs it made; the whole
+// connection then takes the network down.
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <QtGlobal>
+
+#include "ChannelMap.h"
+#include "CTarnBusContainer.h"
+#include "DeviceHelpers.h"
+#include "ETarnException.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "ItCMS.h"
+#include "TarnStatus.h"
+#include "TarnTrace.h"
+
+using appsupport::channelMapOf;
+using VelmorTarn::ITarnDevice;
+using VelmorTarn::ITarnPlug;
+
+namespace {
+
+// The computer's clock output that every connection makes: it carries no audio, so it names no endpoint.
+constexpr char kClockEndpointId[] = "00000000-0000-0000-0000-000000000000";
+constexpr char kClockPlugName[] = "dummy";
+
+// A MIDI plug on the MIDI stream of its own: its sequence counts from 0 there, whatever the device reports.
+constexpr UInt32 kSeparateMidiStream = 1;
+constexpr UInt32 kNoSequence = 0xFFFFFFFF;
+
+std::vector<unsigned int> plugIdsOf(ITarnDevice* device, bool input, UInt32 plugType) {
+    std::vector<unsigned int> ids;
+    device->getPlugIds(input, plugType, ids);
+    return ids;
+}
+
+// A plug the device or the driver must have; a missing one means the device's lists disagree.
+ITarnPlug* existingPlug(ITarnDevice* device, bool input, UInt32 plugType, UInt32 id) {
+    ITarnPlug* plug = device->getPlug(input, plugType, id);
+    if (plug == nullptr) throw VelmorTarn::ETarnDeviceInvalidPlug();
+    return plug;
+}
+
+// The driver plugs one batch made, deleted again in creation order when the batch fails.
+class PlugBatch {
+public:
+    PlugBatch(ITarnDevice* driver, bool input, UInt32 plugType) : m_driver(driver), m_input(input), m_plugType(plugType) {}
+
+    // Makes the driver plug that mirrors devicePlug and joins the two.
+    void mirror(ITarnPlug* devicePlug, UInt32 stream, UInt32 sequence, UInt32 subsequence, UInt32 dataType,
+                UInt32 rate, const char* caller, bool noRestart) {
+        const std::string endpoint = devicePlug->getUniqueStreamEndpointId();
+        const UInt32 channel = devicePlug->getIsochChannel();
+        const std::string name = devicePlug->getPlugName();
+        const UInt32 newId = m_driver->addDynamicPlug(!m_input, stream, m_plugType, sequence, subsequence, dataType,
+                                                      rate, channel, endpoint, name);
+        // The driver has no plugs of this kind: nothing was made, and there is nothing to join.
+        if (newId == static_cast<UInt32>(kTarnNoPlugContainer)) throw VelmorTarn::ETarnDeviceInvalidPlug();
+        m_created.push_back(newId);
+        ITarnPlug* driverPlug = existingPlug(m_driver, !m_input, m_plugType, newId);
+        TarnTrace("<ConnectionLogic> %s connect Plug '%s' (ID %u)\n to Plug '%s' (ID %u)\n", caller,
+                  driverPlug->getPlugName().c_str(), newId, devicePlug->getPlugName().c_str(),
+                  devicePlug->getPlugID());
+        try {
+            driverPlug->connect(devicePlug, noRestart);
+        } catch (...) {
+            qWarning("Failed.\n");
+            throw std::exception();
+        }
+    }
+
+    void rollBack() {
+        UInt32 number = 0;
+        for (UInt32 id : m_created) m_driver->deleteDynamicPlug(!m_input, 0, m_plugType, ++number, id);
+        m_created.clear();
+    }
+
+    // Runs the batch; a failure is traced with the caller's words, rolls the batch back and leaves as it came.
+    template <class Body>
+    void run(const char* statusTrace, const char* failureTrace, Body body) {
+        try {
+            body();
+        } catch (ETarnCode code) {
+            TarnTrace("%s%ld\n", statusTrace, code);
+            rollBack();
+            throw;
+        } catch (const std::exception& e) {
+            TarnTrace("%s%s\n", failureTrace, e.what());
+            rollBack();
+            throw;
+        }
+    }
+
+private:
+    ITarnDevice* m_driver;
+    bool m_input;
+    UInt32 m_plugType;
+    std::vector<UInt32> m_created;
+};
+
+}  // namespace
+
+void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITarnDevice* streamingDriver, bool,
+                                                       unsigned int audioStream, unsigned int midiStream) {
+    ChannelMap inputMap = channelMapOf(device, true);
+    ChannelMap outputMap = channelMapOf(device, false);
+    const UInt32 rate = getSampleRate();
+    TarnTrace("Connecting device %s\n", device->getNameString(VelmorTarn::kNameStringModel).c_str());
+    streamingDriver->stop(true);
+    streamingDriver->stop(false);
+    if (isIsochChanShared(device)) midiStream = audioStream;
+    device->setSampleRate(rate);
+    TarnTrace("CTarnBusContainer::connectDeviceToStreamingDriver: Set sample rate %u\n", rate);
+
+    try {
+        device->start(false);
+        enumAndCreatePlugsWithChannelMap(device, streamingDriver, false, audioStream, VelmorTarn::kPlugTypeAudio,
+                                         VelmorTarn::kDataTypeIEC60958, &outputMap, true);
+        enumAndCreatePlugsWithChannelMap(device, streamingDriver, true, audioStream, VelmorTarn::kPlugTypeAudio,
+                                         VelmorTarn::kDataTypeIEC60958, &inputMap, false);
+        enumAndCreatePlugs(device, streamingDriver, false, midiStream, VelmorTarn::kPlugTypeMIDI,
+                           VelmorTarn::kDataTypeMIDI, 0, 0, true);
+        enumAndCreatePlugs(device, streamingDriver, true, midiStream, VelmorTarn::kPlugTypeMIDI,
+                           VelmorTarn::kDataTypeMIDI, 0, 0, true);
+        streamingDriver->addDynamicPlug(false, audioStream, VelmorTarn::kPlugTypeWordClock, 0, 0,
+                                        VelmorTarn::kDataTypeSYTClock, rate, 0, kClockEndpointId, kClockPlugName);
+        device->start(true);
+        // The first device of the pair is the clock master.
+        if (m_clockMaster == streamingDriver) {
+            connectClockPlugs(streamingDriver, device);
+        } else {
+            connectClockPlugs(device, streamingDriver);
+        }
+        streamingDriver->start(false);
+        streamingDriver->start(true);
+        SaveConfigurationForExtensions();
+    } catch (ETarnCode) {
+        TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception \n");
+        disconnectAll();
+        throw;
+    } catch (const std::exception& e) {
+        TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception %s\n", e.what());
+        disconnectAll();
+        throw;
+    }
+    streamingDriver->start(true);
+    streamingDriver->start(false);
+    m_cms->adjustInputPhase();
+}
+
+void CTarnBusContainer::enumAndCreatePlugsWithChannelMap(ITarnDevice* device, ITarnDevice* streamingDriver,
+                                                         bool input, unsigned int stream, UInt32 plugType,
+                                                         UInt32 dataType, ChannelMap* map, bool firstBatch) {
+    UInt32 rate = getSampleRate();
+    const std::vector<unsigned int> ids = plugIdsOf(device, input, plugType);
+    if (ids.empty()) return;
+    if (input) {
+        // The computer's new outputs follow the format of the device's inputs.
+        ITarnPlug* first = existingPlug(device, input, plugType, ids.front());
+        rate = first->getSampleRate();
+        dataType = first->getDataType();
+    }
+    TarnTrace("CTarnBusContainer::enumAndCreatePlugsWithChannelMap effectivePlugType %u\n", plugType);
+
+    PlugBatch batch(streamingDriver, input, plugType);
+    batch.run("<ConnectionLogic> enumAndCreatePlugsWithChannelMap - eception caught OSStatus ",
+              "<ConnectionLogic> enumAndCreatePlugsWithChannelMap - eception caught ", [&] {
+                  UInt32 connected = 0;  // also the sequence of the next plug in the computer's stream
+                  for (const char type : map->getConnectionOrderString()) {
+                      for (const ChannelMap::Channel& channel : map->getChanContainerForType(type)) {
+                          if (!channel.selected) continue;
+                          // A map that names more channels than the device has plugs has nothing to pair.
+                          if (channel.seqId >= ids.size()) throw VelmorTarn::ETarnDeviceInvalidPlug();
+                          ITarnPlug* devicePlug = existingPlug(device, input, plugType, ids[channel.seqId]);
+                          const bool restarts = connected == 0 && firstBatch;
+                          batch.mirror(devicePlug, stream, connected, devicePlug->getSubsequenceNumber(), dataType,
+                                       rate, "enumAndCreatePlugsWithChannelMap", !restarts);
+                          // The device was started to be joined; until its last output is joined it stays quiet.
+                          if (restarts && !input) device->stop(false);
+                          ++connected;
+                      }
+                  }
+              });
+}
+
+void CTarnBusContainer::enumAndCreatePlugs(ITarnDevice* device, ITarnDevice* streamingDriver, bool input,
+                                           unsigned int stream, UInt32 plugType, UInt32 dataType,
+                                           unsigned int first, unsigned int count, bool all) {
+    const UInt32 rate = getSampleRate();
+    UInt32 effectiveType = plugType;
+    std::vector<unsigned int> ids;
+    if (dataType == VelmorTarn::kDataTypeMIDI && plugType != VelmorTarn::kPlugTypeMIDI) {
+        // MIDI carried by driver plugs of another type: the device's MIDI plugs are the ones to mirror.
+        effectiveType = VelmorTarn::kPlugTypeMIDI;
+        ids = plugIdsOf(device, input, effectiveType);
+    } else {
+        ids = plugIdsOf(device, input, plugType);
+        if (ids.empty()) return;
+    }
+    TarnTrace("CTarnBusContainer::enumAndCreatePlugs effectivePlugType %u\n", effectiveType);
+
+    const auto available = static_cast<unsigned int>(ids.size());
+    if (all) {
+        count = available;
+        first = 0;
+    } else {
+        count = std::min(count, available);
+    }
+
+    PlugBatch batch(streamingDriver, input, plugType);
+    batch.run("<ConnectionLogic> enumAndCreatePlugs - eception caught OSStatus = ",
+              "<ConnectionLogic> enumAndCreatePlugs - eception caught ", [&] {
+                  UInt32 subsequence = 0;
+                  for (unsigned int position = first; position < count; ++position) {
+                      ITarnPlug* devicePlug = existingPlug(device, input, effectiveType, ids[position]);
+                      UInt32 sequence = devicePlug->getSequenceNumber();
+                      if (input && stream == kSeparateMidiStream && dataType == VelmorTarn::kDataTypeMIDI &&
+                          sequence != 0 && sequence != kNoSequence)
+                          sequence = 0;
+                      batch.mirror(devicePlug, stream, sequence, subsequence, dataType, rate, "enumAndCreatePlugs",
+                                   true);
+                      ++subsequence;
+                  }
+              });
+}
+
+bool CTarnBusContainer::isIsochChanShared(ITarnDevice* device) {
+    const std::vector<unsigned int> audio = plugIdsOf(device, false, VelmorTarn::kPlugTypeAudio);
+    const std::vector<unsigned int> midi = plugIdsOf(device, false, VelmorTarn::kPlugTypeMIDI);
+    if (audio.empty() || midi.empty()) return false;
+    ITarnPlug* firstAudio = device->getPlug(false, VelmorTarn::kPlugTypeAudio, audio.front());
+    ITarnPlug* firstMidi = device->getPlug(false, VelmorTarn::kPlugTypeMIDI, midi.front());
+    if (firstAudio == nullptr || firstMidi == nullptr) return false;
+    return firstAudio->getIsochID() == firstMidi->getIsochID();
+}

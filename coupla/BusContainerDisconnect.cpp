@@ -1,0 +1,116 @@
+// Taking connections down: one device from the computer only, one device from every peer, or the whole network.
+#include <exception>
+#include <vector>
+
+#include "CTarnBusContainer.h"
+#include "DeviceHelpers.h"
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "ItCMS.h"
+#include "TarnTrace.h"
+
+using appsupport::startBoth;
+using appsupport::stopBoth;
+using VelmorTarn::ITarnDevice;
+using VelmorTarn::ITarnPlug;
+
+namespace {
+
+std::vector<ITarnPlug*> connectionsOf(ITarnPlug* plug) {
+    std::vector<ITarnPlug*> peers;
+    plug->getConnections(peers);
+    return peers;
+}
+
+// Runs the steps; a failure is traced with the caller's words and leaves as it came.
+template <class Steps>
+void tracingFailures(const char* words, Steps steps) {
+    try {
+        steps();
+    } catch (ETarnCode code) {
+        TarnTrace("%sOSStatus = %ld\n", words, code);
+        throw;
+    } catch (const std::exception& e) {
+        TarnTrace("%s%s\n", words, e.what());
+        throw;
+    }
+}
+
+}  // namespace
+
+void CTarnBusContainer::findAndDisconnectPlugs(ITarnDevice* device, ITarnDevice* peer, bool input) {
+    std::vector<UInt32> types;
+    device->getPlugTypeList(input, types);
+    for (UInt32 type : types) {
+        std::vector<unsigned int> ids;
+        device->getPlugIds(input, type, ids);
+        for (unsigned int id : ids) {
+            ITarnPlug* plug = device->getPlug(input, type, id);
+            if (plug == nullptr) continue;
+            for (ITarnPlug* peerPlug : connectionsOf(plug)) {
+                if (peerPlug->getParentDevice() != peer) continue;
+                TarnTrace("<ConnectionLogic> disconnectFromStreamingDriver: disconnecting plug '%s' (ID %u)\n from "
+                          "plug '%s' (ID %u)\n",
+                          plug->getPlugName().c_str(), id, peerPlug->getPlugName().c_str(), peerPlug->getPlugID());
+                TarnTrace("Plug Type %u Peer Plug Type %u\n", type, peerPlug->getPlugType());
+                plug->disconnect(peerPlug, false);
+            }
+        }
+    }
+}
+
+void CTarnBusContainer::disconnectFromStreamingDriver(ITarnDevice* device, ITarnDevice* streamingDriver) {
+    stopBoth(streamingDriver);
+    stopBoth(device);
+    TarnTrace("disconnectFromStreamingDriver: disonnecting device %s\n",
+              device->getNameString(VelmorTarn::kNameStringModel).c_str());
+    tracingFailures("::disconnectFromStreamingDriver failed with exception ", [&] {
+        findAndDisconnectPlugs(device, streamingDriver, false);
+        findAndDisconnectPlugs(device, streamingDriver, true);
+    });
+    startBoth(streamingDriver);
+}
+
+void CTarnBusContainer::disconnectFromAll(ITarnDevice* device, ITarnDevice* streamingDriver) {
+    TarnTrace("CTarnBusContainer::disconnectFromAll(): disconnecting device%s\n",
+              device->getNameString(VelmorTarn::kNameStringModel).c_str());
+    tracingFailures("CTarnBusContainer::disconnectFromAll(): failed with exception ", [&] {
+        stopBoth(streamingDriver);
+        stopBoth(device);
+        std::vector<ITarnPlug*> plugs;
+        device->getPlugs(plugs);
+        for (ITarnPlug* plug : plugs) {
+            for (ITarnPlug* peer : connectionsOf(plug)) plug->disconnect(peer, false);
+        }
+        presetInvalid();
+        startBoth(streamingDriver);
+        SaveConfigurationForExtensions();
+    });
+}
+
+void CTarnBusContainer::disconnectAll() {
+    if (m_cms == nullptr) return;
+    const char* problem = "CTarnBusContainer::disconnectAll() : problem encountered trying to disconnect all devices.";
+    try {
+        m_cms->disconnectAll();
+    } catch (ETarnCode code) {
+        TarnTrace("%s OSStatus = %ld\n", problem, code);
+    } catch (const std::exception& e) {
+        TarnTrace("%s Error was %s\n", problem, e.what());
+    } catch (...) {
+        TarnTrace("%s Unknown error.\n", problem);
+    }
+    if (isPresetLoaded()) restoreDevicesInitialSelChannels();
+    presetInvalid();
+    SaveConfigurationForExtensions();
+}
+
+void CTarnBusContainer::restoreDevicesInitialSelChannels() {
+    if (m_busManagers.empty()) return;
+    std::vector<ITarnDevice*> devices;
+    m_busManagers.front()->getDeviceList(devices, false);
+    for (ITarnDevice* device : devices) {
+        if (!device->isStreamingDriver()) device->restoreInitialSelChannels();
+    }
+}

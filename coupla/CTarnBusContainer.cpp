@@ -1,0 +1,153 @@
+#include "CTarnBusContainer.h"
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+
+#include "ConnectionMenu.h"
+#include "ConnectionMenuDeviceListItem.h"
+#include "CouplaProperties.h"
+#include "ETarnException.h"
+#include "HALGUIPlugIn.h"
+#include "IApplicationProperties.h"
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ItCMS.h"
+#include "TarnTrace.h"
+
+const QUuid CTarnBusContainer::c_applicationID(QString::fromLatin1(kPresetMetadataCreator));
+const std::string g_strDisableChanSelectionControls = "DisableChanSelectionControls";
+
+const CFUUIDRef IID_HALGUIPlugIn = CFUUIDGetConstantUUIDWithBytes(
+    kCFAllocatorDefault, IID_HALGUIPlugInBytes.byte0, IID_HALGUIPlugInBytes.byte1, IID_HALGUIPlugInBytes.byte2,
+    IID_HALGUIPlugInBytes.byte3, IID_HALGUIPlugInBytes.byte4, IID_HALGUIPlugInBytes.byte5,
+    IID_HALGUIPlugInBytes.byte6, IID_HALGUIPlugInBytes.byte7, IID_HALGUIPlugInBytes.byte8,
+    IID_HALGUIPlugInBytes.byte9, IID_HALGUIPlugInBytes.byte10, IID_HALGUIPlugInBytes.byte11,
+    IID_HALGUIPlugInBytes.byte12, IID_HALGUIPlugInBytes.byte13, IID_HALGUIPlugInBytes.byte14,
+    IID_HALGUIPlugInBytes.byte15);
+
+namespace {
+
+// The network starts at the rate every device of the system supports.
+constexpr UInt32 kInitialSampleRate = 44100;
+
+// Set by the property dialogs' Factory Set: the application then neither keeps nor drops the last
+// configuration at exit.
+const std::string kInhibitAutoSave = "InhibitAutoSave";
+const std::string kOn = "1";
+
+
+}  // namespace
+
+CTarnBusContainer::CTarnBusContainer(VelmorTarn::ItCMS* cms)
+    : QObject(nullptr),
+      m_plugInManager("Tarn/HAL", IID_IHALFactory),
+      m_cms(cms),
+      m_metadataHelper(c_applicationID),
+      m_busEventObserver(this) {
+    try {
+        m_cms->enumerateAndCreateBusManagers(&m_plugInManager, m_busManagers);
+        // Every reader of the primary bus manager relies on one: without a FireWire bus there is nothing to manage.
+        if (m_busManagers.empty()) throw VelmorTarn::ETarnCommsException();
+        // At the end of each bus manager's subject, so that the bus manager's own observer, at its front, has
+        // brought the device list up to date before anyone here hears of the change.
+        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers)
+            m_busChangeMux.addSubject(busManager->getBusChangeSubject(), true);
+        m_busEventObserver.setSubject(&m_busChangeMux, true);
+        m_streamingDriver = m_clockMaster = m_busManagers.front()->getConnectionManagerDevice();
+        m_cms->disconnectAll();
+        setDevicesClockMaster(false);
+        setInitialSampleRate();
+        m_properties = new CouplaProperties;
+        m_properties->populate(m_cms->getApplicationProperties());
+    } catch (...) {
+        // The bus managers are ours and must go before the caller gives the service back.
+        m_busEventObserver.setSubject(nullptr, true);
+        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) delete busManager;
+        m_busManagers.clear();
+        delete m_properties;
+        throw;
+    }
+}
+
+CTarnBusContainer::~CTarnBusContainer() noexcept {
+    if (m_cms != nullptr) {
+        try {
+            VelmorTarn::IApplicationProperties* properties = m_cms->getApplicationProperties();
+            if (CouplaProperties::c_bPersistenceEnabled && properties->getValue(kInhibitAutoSave) != kOn) {
+                if (m_streamingDriver->isConnected()) {
+                    clearUnconnectedDevices();
+                    m_cms->saveLastConfiguration();
+                } else {
+                    m_cms->discardLastConfiguration();
+                }
+            }
+        } catch (...) {
+            // A destructor cannot report; the network is still taken down below.
+            TarnTrace("CTarnBusContainer::~CTarnBusContainer: keeping the last configuration failed\n");
+        }
+        try {
+            m_cms->disconnectAll();
+        } catch (...) {
+        }
+    }
+    delete m_properties;
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) delete busManager;
+    m_busManagers.clear();
+    SaveNoConfigurationForExtensions();
+}
+
+void CTarnBusContainer::forceBusRecache() {
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->forceRecache();
+}
+
+std::vector<UInt32> CTarnBusContainer::getAvailableSampleRates(bool common) {
+    std::vector<UInt32> result;
+    bool first = true;
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) {
+        std::vector<UInt32> rates = busManager->getAvailableSampleRates(common);
+        std::sort(rates.begin(), rates.end());
+        std::vector<UInt32> combined;
+        if (common && first) {
+            combined = rates;
+        } else if (common) {
+            std::set_intersection(result.begin(), result.end(), rates.begin(), rates.end(),
+                                  std::back_inserter(combined));
+        } else {
+            std::set_union(result.begin(), result.end(), rates.begin(), rates.end(), std::back_inserter(combined));
+        }
+        result = std::move(combined);
+        first = false;
+        for (UInt32 rate : result) TarnTrace("Rate: %u\n", rate);
+    }
+    return result;
+}
+
+UInt32 CTarnBusContainer::getSampleRate() { return m_busManagers.front()->getSampleRate(); }
+
+void CTarnBusContainer::withConnectedDevicesAway(const std::function<void()>& change) {
+    // Before the Devices menu attaches there is no connected device to carry over.
+    std::vector<ConnectionMenuDeviceListItem*> connected;
+    if (m_connectionMenu != nullptr) m_connectionMenu->getConnectionOrder(connected);
+    for (ConnectionMenuDeviceListItem* item : connected) item->disconnectDevice();
+    change();
+    for (ConnectionMenuDeviceListItem* item : connected) item->connectDevice();
+}
+
+void CTarnBusContainer::setSampleRate(UInt32 rate) {
+    withConnectedDevicesAway([&] {
+        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->setSampleRate(rate);
+    });
+}
+
+void CTarnBusContainer::setInitialSampleRate() {
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->setSampleRate(kInitialSampleRate);
+}
+
+void CTarnBusContainer::getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices) {
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->getDeviceList(devices, false);
+}
+
+void CTarnBusContainer::clearUnconnectedDevices() {
+    if (!m_busManagers.empty()) m_busManagers.front()->clearUnconnectedDevices();
+}

@@ -1,0 +1,151 @@
+// The menu application's model and controller over the enabler: it takes the bus managers from the service and
+// owns them, merges their bus-change subjects into one that the rest of the application observes, knows the
+// computer's streaming driver and the word-clock master, sets the network's sample rate, and at its end keeps or
+// drops the last configuration and empties the hand-off file the other applications read.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include "CPlugInManager.h"
+#include "MacTypes.h"
+#include "MetadataHelper.h"
+#include "Subject.h"
+#include "SubjectMux.h"
+
+namespace VelmorTarn {
+class ITarnBusManager;
+class ITarnDevice;
+class ItCMS;
+}  // namespace VelmorTarn
+
+class ChannelMap;
+class ConnectionMenu;
+class CouplaProperties;
+
+// The application-property key through which the property dialogs learn that a multi-device preset holds.
+extern const std::string g_strDisableChanSelectionControls;
+
+class CTarnBusContainer : public QObject {
+public:
+    // Takes the service's bus managers and starts the network disconnected, every device a word-clock slave, at
+    // 44100 Hz. Throws what the service throws; without a bus manager, ETarnCommsException.
+    explicit CTarnBusContainer(VelmorTarn::ItCMS* cms);
+    ~CTarnBusContainer() noexcept override;
+    CTarnBusContainer(const CTarnBusContainer&) = delete;
+    CTarnBusContainer& operator=(const CTarnBusContainer&) = delete;
+
+    // The creator id of the preset metadata this application reads and rewrites on a bus.
+    static const QUuid c_applicationID;
+
+    void forceBusRecache();
+    // The rates the devices offer, ascending: their union over the bus managers, or with common their
+    // intersection.
+    std::vector<UInt32> getAvailableSampleRates(bool common);
+    UInt32 getSampleRate();
+    // Disconnects the connected devices in their connection order, sets the rate and connects them again.
+    void setSampleRate(UInt32 rate);
+    void setInitialSampleRate();
+    // Appends every bus manager's live devices, each list ending with the computer's own device.
+    void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
+    void clearUnconnectedDevices();
+
+    // Connecting a device to the computer: its selected audio channels, its MIDI plugs and its word clock are
+    // joined to plugs the streaming driver makes for them. A failure disconnects the whole network and reaches
+    // the caller.
+    void connectDeviceToStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
+                                        bool unused, unsigned int audioStream, unsigned int midiStream);
+    // One direction of audio: the channels selected in the map, in its order. Only the first plug of the first
+    // batch restarts the device. A failure deletes the driver plugs made so far.
+    void enumAndCreatePlugsWithChannelMap(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
+                                          bool input, unsigned int stream, UInt32 plugType, UInt32 dataType,
+                                          ChannelMap* map, bool firstBatch);
+    // One direction of one plug type: every plug, or the plugs from first up to (not including) count.
+    void enumAndCreatePlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver, bool input,
+                            unsigned int stream, UInt32 plugType, UInt32 dataType, unsigned int first,
+                            unsigned int count, bool all);
+    // Whether the device sends its first audio and first MIDI plug in one isochronous stream.
+    bool isIsochChanShared(VelmorTarn::ITarnDevice* device);
+
+    // The word-clock master: the one the bus names, else the last one set.
+    VelmorTarn::ITarnDevice* getClockMaster();
+    // Reconnects the connected devices with the new master.
+    void setClockMaster(VelmorTarn::ITarnDevice* master);
+    // Every device but the streaming driver gets "WordClockMaster" "On" or "Off".
+    void setDevicesClockMaster(bool on);
+    // Joins the master's first clock output to the slave's first clock input and checks that both took their
+    // roles (1020: the slave still claims the clock; 1022: the master runs at another rate). Without either
+    // plug, ETarnDeviceInvalidPlug.
+    void connectClockPlugs(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
+    // Takes that clock link down again; nothing without either plug.
+    void disconnectClockPlugs(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
+
+    // Disconnecting: a device from the computer only, from every peer, or the whole network.
+    void disconnectFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver);
+    void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool input);
+    void disconnectFromAll(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver);
+    // Never fails over the service's disconnect; afterwards the preset is withdrawn and the hand-off file written.
+    void disconnectAll();
+    void restoreDevicesInitialSelChannels();
+
+    // Configurations: the last one (at start), a file or template (the File menu, the presets), a file saved.
+    void loadLastConfiguration();
+    void loadConfiguration(const QString& path, bool isTemplate);
+    // False, after a trace, when the live configuration could not be written to the file.
+    bool saveConfiguration(const QString& path);
+    // The hand-off file holds the live configuration, or nothing when it cannot be written.
+    void SaveConfigurationForExtensions();
+    // The hand-off file ends empty; a failure is only traced.
+    void SaveNoConfigurationForExtensions();
+    // Re-reads the preset metadata that a load left on the primary bus manager.
+    void setMetadata();
+    // Called on every bus change, after the bus managers brought their device lists up to date: a preset whose
+    // devices are no longer all there is withdrawn.
+    void busChangeEvent();
+    // Publishes, through the application properties, whether a multi-device preset holds; presetInvalid also
+    // rewrites the bus's metadata as no preset.
+    void presetValid();
+    void presetInvalid();
+    // The preset flag: a valid multi-device preset is loaded.
+    bool isPresetLoaded() const { return m_metadataHelper.isMultidevice(); }
+    // True while a configuration is being loaded.
+    bool isLoading() const { return m_loading; }
+    VelmorTarn::ITarnDevice* streamingDriver() const { return m_streamingDriver; }
+
+    // The container's own observer on the bus-change subject: it runs before every observer registered later.
+    class BusEventObserver : public VelmorTarn::Observer {
+    public:
+        explicit BusEventObserver(CTarnBusContainer* owner) : Observer(nullptr, true), m_owner(owner) {}
+        void event() override { m_owner->busChangeEvent(); }
+
+    private:
+        CTarnBusContainer* m_owner;
+    };
+
+    // The Devices menu registers its observer here (at the end) and stores itself in m_connectionMenu when it
+    // attaches.
+    SubjectMux m_busChangeMux;
+    ConnectionMenu* m_connectionMenu = nullptr;
+
+private:
+    // Disconnects the connected devices in their connection order, makes the change, and connects them again.
+    void withConnectedDevicesAway(const std::function<void()>& change);
+    // Runs a load; a failure withdraws the preset and leaves as it came.
+    template <class Load>
+    void withdrawingPresetOnFailure(Load load);
+
+    CPlugInManager m_plugInManager;
+    std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;
+    VelmorTarn::ITarnDevice* m_streamingDriver = nullptr;
+    VelmorTarn::ITarnDevice* m_clockMaster = nullptr;
+    VelmorTarn::ItCMS* m_cms;
+    CouplaProperties* m_properties = nullptr;
+    MetadataHelper m_metadataHelper;
+    bool m_loading = false;
+    BusEventObserver m_busEventObserver;
+};

@@ -1,0 +1,39 @@
+// A warning window made on the fly: it shows itself at once without blocking, takes one message and deletes
+// itself, with its window, when the person clicks "Close". Several may be open at once; none of them ends the
+// application when it closes.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+class WarningsDialog;
+
+class WarningDialogImplementation : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WarningDialogImplementation(const QString& caption);
+    ~WarningDialogImplementation() override;
+    WarningDialogImplementation(const WarningDialogImplementation&) = delete;
+    WarningDialogImplementation& operator=(const WarningDialogImplementation&) = delete;
+
+    // The same on the heap; the window owns the object from then on.
+    static WarningDialogImplementation* createWarningDialog(const QString& caption);
+
+    // Makes text the window's message, replacing the one before.
+    void addMessage(const QString& text);
+    // Waits until the person closes the window, through the platform's answerer (a test queues the answer), and
+    // returns the window's result.
+    int exec();
+
+    WarningsDialog* dialog() const { return m_dialog; }
+
+public slots:
+    // Deletes this object and its window once the click that asked for it has been handled.
+    void close();
+
+private:
+    QWidget* m_hiddenParent;
+    WarningsDialog* m_dialog;
+};

@@ -1,0 +1,212 @@
+// Connecting a device to the computer over the recording fakes: which driver plug pairs with which device plug,
+// with which stream, sequence and subsequence, in which order, and how a half-made connection is undone.
+#include <stdexcept>
+
+#include "ChannelMap.h"
+#include "ContainerFixture.h"
+#include "ETarnException.h"
+
+namespace tarn_test {
+namespace {
+
+using VelmorTarn::kDataTypeMIDI;
+using VelmorTarn::kPlugTypeAudio;
+using VelmorTarn::kPlugTypeMIDI;
+using VelmorTarn::kPlugTypeWordClock;
+
+class Connecting : public ContainerFixture {
+protected:
+    Connecting() {
+        // Four outputs of which 0, 1 and 3 are selected; two inputs at the device's own rate and format.
+        for (int n = 1; n <= 4; ++n) {
+            FakePlug& out = deviceA->addPlug(false, kPlugTypeAudio, "out" + std::to_string(n));
+            out.channel = 5;
+            out.subsequence = static_cast<UInt32>(10 + n);
+        }
+        for (int n = 1; n <= 2; ++n) {
+            FakePlug& in = deviceA->addPlug(true, kPlugTypeAudio, "in" + std::to_string(n));
+            in.sampleRate = 96000;
+            in.dataType = VelmorTarn::kDataTypeRaw;
+            in.channel = 6;
+        }
+        deviceA->halProperties = {{"audioOutputChanMask", "AAAA"}, {"selOutputChanMask", "AA-A"},
+                                  {"outputConnectionOrder", "A"},  {"audioInputChanMask", "AA"},
+                                  {"selInputChanMask", "AA"},      {"inputConnectionOrder", "A"},
+                                  {"IsWordClockMaster", "Off"}};
+    }
+    void addMidi() {
+        FakePlug& out1 = deviceA->addPlug(false, kPlugTypeMIDI, "midi-out1");
+        out1.sequence = 3;
+        out1.isochID = 1;
+        deviceA->addPlug(false, kPlugTypeMIDI, "midi-out2").sequence = 4;
+        deviceA->addPlug(true, kPlugTypeMIDI, "midi-in1").sequence = 2;
+    }
+    void addClockInput() { deviceA->addPlug(true, kPlugTypeWordClock, "clock-in"); }
+    void connectA() { container().connectDeviceToStreamingDriver(deviceA, computer, false, 0, 1); }
+    CallLog plugWork() const { return entriesStartingWith(log, {"bus0-computer add", "bus0-computer delete", "connect"}); }
+};
+
+TEST_F(Connecting, PairsEveryDevicePlugWithADriverPlugInTheirOrderAndTheClockLast) {
+    addMidi();
+    addClockInput();
+    container();
+    startLogging();
+
+    connectA();
+
+    const CallLog expected = {
+        "bus0-computer add dst stream=0 type=0 seq=0 sub=11 data=0 rate=44100 ch=5 ep=ep-out1 name=out1",
+        "connect bus0-computer:out1 A:out1 restart",
+        "bus0-computer add dst stream=0 type=0 seq=1 sub=12 data=0 rate=44100 ch=5 ep=ep-out2 name=out2",
+        "connect bus0-computer:out2 A:out2 noRestart",
+        "bus0-computer add dst stream=0 type=0 seq=2 sub=14 data=0 rate=44100 ch=5 ep=ep-out4 name=out4",
+        "connect bus0-computer:out4 A:out4 noRestart",
+        "bus0-computer add src stream=0 type=0 seq=0 sub=0 data=64 rate=96000 ch=6 ep=ep-in1 name=in1",
+        "connect bus0-computer:in1 A:in1 noRestart",
+        "bus0-computer add src stream=0 type=0 seq=1 sub=0 data=64 rate=96000 ch=6 ep=ep-in2 name=in2",
+        "connect bus0-computer:in2 A:in2 noRestart",
+        "bus0-computer add dst stream=1 type=1 seq=3 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-out1 name=midi-out1",
+        "connect bus0-computer:midi-out1 A:midi-out1 noRestart",
+        "bus0-computer add dst stream=1 type=1 seq=4 sub=1 data=128 rate=44100 ch=0 ep=ep-midi-out2 name=midi-out2",
+        "connect bus0-computer:midi-out2 A:midi-out2 noRestart",
+        "bus0-computer add src stream=1 type=1 seq=0 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-in1 name=midi-in1",
+        "connect bus0-computer:midi-in1 A:midi-in1 noRestart",
+        "bus0-computer add src stream=0 type=4096 seq=0 sub=0 data=4096 rate=44100 ch=0 "
+        "ep=00000000-0000-0000-0000-000000000000 name=dummy",
+        "connect bus0-computer:dummy A:clock-in restart",
+    };
+    EXPECT_EQ(plugWork(), expected);
+    // The device was quiet from its first joined output on, and runs both ways at the end; so does the computer.
+    EXPECT_EQ(entriesStartingWith(log, {"A st", "A setSampleRate"}),
+              (CallLog{"A setSampleRate 44100", "A start(out)", "A stop(out)", "A start(in)"}));
+    EXPECT_EQ(entriesStartingWith(log, {"A WordClockMaster", "bus0-computer WordClockMaster"}),
+              CallLog{"A WordClockMaster=Off"});
+    EXPECT_EQ(log.back(), "service adjustInputPhase");
+    EXPECT_NE(handOffText(), "(missing)");
+}
+
+TEST_F(Connecting, NothingSelectedMakesNoAudioPlugAndNeverQuietsTheDevice) {
+    deviceA->halProperties["selOutputChanMask"] = "----";
+    deviceA->halProperties["selInputChanMask"] = "--";
+    container();
+    startLogging();
+    ChannelMap outputs(false, deviceA, "audioOutputChanMask", "selOutputChanMask", "outputConnectionOrder");
+
+    container().enumAndCreatePlugsWithChannelMap(deviceA, computer, false, 0, kPlugTypeAudio, 0, &outputs, true);
+
+    EXPECT_EQ(plugWork(), CallLog{});
+    EXPECT_EQ(entriesStartingWith(log, {"A stop"}), CallLog{});
+}
+
+TEST_F(Connecting, MidiSharingTheAudioStreamJoinsTheAudioStreamAndKeepsItsSequences) {
+    addMidi();
+    addClockInput();
+    deviceA->plugs[6]->isochID = 0;  // midi-out1 now travels with out1
+    container();
+    startLogging();
+    ASSERT_TRUE(container().isIsochChanShared(deviceA));
+
+    connectA();
+
+    EXPECT_EQ(entriesStartingWith(log, {"bus0-computer add dst stream=0 type=1", "bus0-computer add src stream=0 type=1",
+                                        "bus0-computer add dst stream=1", "bus0-computer add src stream=1"}),
+              (CallLog{"bus0-computer add dst stream=0 type=1 seq=3 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-out1 "
+                       "name=midi-out1",
+                       "bus0-computer add dst stream=0 type=1 seq=4 sub=1 data=128 rate=44100 ch=0 ep=ep-midi-out2 "
+                       "name=midi-out2",
+                       "bus0-computer add src stream=0 type=1 seq=2 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-in1 "
+                       "name=midi-in1"}));
+}
+
+struct WindowCase {
+    const char* name;
+    unsigned int first;
+    unsigned int count;
+    bool all;
+    std::vector<std::string> mirrored;
+};
+
+class MidiWindow : public Connecting, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(MidiWindow, CountsFromTheStartOfTheList) {
+    for (int n = 1; n <= 4; ++n) deviceA->addPlug(false, kPlugTypeMIDI, "m" + std::to_string(n));
+    container();
+    startLogging();
+    container().enumAndCreatePlugs(deviceA, computer, false, 1, kPlugTypeMIDI, kDataTypeMIDI, GetParam().first,
+                                   GetParam().count, GetParam().all);
+    std::vector<std::string> mirrored;
+    for (const std::string& entry : entriesStartingWith(log, {"connect"})) mirrored.push_back(entry.substr(std::string("connect bus0-computer:").size(), 2));
+    EXPECT_EQ(mirrored, GetParam().mirrored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MidiWindow,
+                         ::testing::Values(WindowCase{"All", 2, 1, true, {"m1", "m2", "m3", "m4"}},
+                                           WindowCase{"FirstTwo", 0, 2, false, {"m1", "m2"}},
+                                           WindowCase{"SecondAndThird", 1, 3, false, {"m2", "m3"}},
+                                           WindowCase{"CountBeyondTheList", 2, 9, false, {"m3", "m4"}},
+                                           WindowCase{"EmptyWindow", 3, 2, false, {}}),
+                         [](const ::testing::TestParamInfo<WindowCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Connecting, AFailedThirdConnectionDeletesTheBatchInCreationOrderAndDisconnectsEverything) {
+    addClockInput();
+    computer->failingConnect = 3;
+    container();
+    startLogging();
+
+    try {
+        connectA();
+        FAIL() << "the connection went through";
+    } catch (const VelmorTarn::ETarnException&) {
+        FAIL() << "an enabler exception reached the caller";
+    } catch (const std::exception&) {
+    }
+
+    EXPECT_EQ(entriesStartingWith(log, {"bus0-computer delete", "service disconnectAll", "property"}),
+              (CallLog{"bus0-computer delete dst type=0 n=1 id=100", "bus0-computer delete dst type=0 n=2 id=101",
+                       "bus0-computer delete dst type=0 n=3 id=102", "service disconnectAll",
+                       "property DisableChanSelectionControls=0"}));
+    EXPECT_EQ(entriesStartingWith(log, {"service adjustInputPhase"}), CallLog{});
+}
+
+struct PlugFaultCase {
+    const char* name;
+    void (*arrange)(FakeDevice& device, FakeDevice& computer);
+};
+
+class PlugFaults : public Connecting, public ::testing::WithParamInterface<PlugFaultCase> {};
+
+TEST_P(PlugFaults, FailWithAnInvalidPlugAndTakeTheRollBackPath) {
+    addClockInput();
+    GetParam().arrange(*deviceA, *computer);
+    container();
+    startLogging();
+    EXPECT_THROW(connectA(), VelmorTarn::ETarnDeviceInvalidPlug);
+    EXPECT_EQ(entriesStartingWith(log, {"service disconnectAll"}), CallLog{"service disconnectAll"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlugFaults,
+    ::testing::Values(
+        PlugFaultCase{"AChannelBeyondThePlugList",
+                      [](FakeDevice& device, FakeDevice&) {
+                          device.halProperties["audioOutputChanMask"] = "AAAAA";
+                          device.halProperties["selOutputChanMask"] = "AA--A";
+                      }},
+        PlugFaultCase{"ChannelMaskLongerThanThePlugs",
+                      [](FakeDevice& device, FakeDevice&) {
+                          device.halProperties["audioInputChanMask"] = "AAA";
+                          device.halProperties["selInputChanMask"] = "--A";
+                      }},
+        PlugFaultCase{"NoAudioPlugsOnTheDriver",
+                      [](FakeDevice&, FakeDevice& driver) { driver.typesWithoutContainer = {kPlugTypeAudio}; }},
+        PlugFaultCase{"NoClockOutputOnTheDriver",
+                      [](FakeDevice&, FakeDevice& driver) { driver.typesWithoutContainer = {kPlugTypeWordClock}; }}),
+    [](const ::testing::TestParamInfo<PlugFaultCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Connecting, ASlaveWithoutAClockInputFailsWithAnInvalidPlug) {
+    container();
+    EXPECT_THROW(connectA(), VelmorTarn::ETarnDeviceInvalidPlug);
+}
+
+}  // namespace
+}  // namespace tarn_test

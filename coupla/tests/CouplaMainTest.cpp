@@ -1,0 +1,106 @@
+// The application's life over a recording service: a normal quit, a start that fails, a service that cannot be
+// made and a failure that escapes the event loop. The start-up warning is answered through the answerer.
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "Answerer.h"
+#include "CouplaFakes.h"
+#include "CouplaMain.h"
+#include "EventGuard.h"
+#include "TarnTestEnvironment.h"
+
+namespace tarn_test {
+namespace {
+
+CallLog* g_log = nullptr;
+FakeService* g_service = nullptr;
+bool g_serviceFails = false;
+
+VelmorTarn::ItCMS* takeService() {
+    g_log->push_back("createtCMS");
+    if (g_serviceFails) throw ETarnCode{1021};
+    return g_service;
+}
+void giveServiceBack() {
+    g_log->push_back("releaseCMS after " + std::to_string(platform::answerer::asked().size()) + " questions");
+}
+
+class CouplaLife : public TarnTestEnvironment {
+protected:
+    CouplaLife() {
+        platform::answerer::reset();
+        g_log = &log;
+        g_service = &service;
+        g_serviceFails = false;
+        service.addBusManager("bus0")->addDevice("A", 0xA);
+    }
+    ~CouplaLife() override {
+        platform::answerer::reset();
+        g_log = nullptr;
+        g_service = nullptr;
+    }
+    int run() { return couplaMain(*qApp, ServiceReference{takeService, giveServiceBack}); }
+    CallLog lifeEvents() const { return entriesStartingWith(log, {"createtCMS", "delete", "releaseCMS"}); }
+    void expectStartUpWarning() const {
+        ASSERT_EQ(platform::answerer::asked().size(), 1u);
+        const platform::Question& warning = platform::answerer::asked().front();
+        EXPECT_EQ(warning.caption, "Device Configuration Warning");
+        EXPECT_EQ(warning.text,
+                  "Unabled to communicate with device.\n Power off/on to the device, then restart the computer.");
+        ASSERT_EQ(warning.choices.size(), 1u);
+        EXPECT_EQ(warning.choices.front().text, "Close");
+    }
+
+    CallLog log;
+    FakeService service{log};
+};
+
+TEST_F(CouplaLife, AQuitDeletesTheContainerThenGivesTheServiceBackAndAnswersExecsResult) {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(run(), 3);
+    EXPECT_EQ(lifeEvents(), (CallLog{"createtCMS", "delete bus0", "releaseCMS after 0 questions"}));
+}
+
+TEST_F(CouplaLife, AContainerThatCannotBeBuiltShowsTheStartUpWarningThenGivesTheServiceBack) {
+    service.disconnectAllFailure = 1002;
+    platform::answerer::queue(platform::Answer::button(0));
+    EXPECT_EQ(run(), 0);  // the warning's result: closed
+    expectStartUpWarning();
+    EXPECT_EQ(lifeEvents(), (CallLog{"createtCMS", "delete bus0", "releaseCMS after 1 questions"}));
+    EXPECT_EQ(platform::answerer::pending(), 0u);
+}
+
+TEST_F(CouplaLife, AServiceThatCannotBeMadeShowsTheStartUpWarningAndExitsWithOne) {
+    g_serviceFails = true;
+    EXPECT_EQ(run(), 1);
+    expectStartUpWarning();
+    EXPECT_EQ(lifeEvents(), CallLog{"createtCMS"});
+}
+
+TEST_F(CouplaLife, AFailureEscapingASlotEndsTheLoopWithTheStartUpWarning) {
+    QTimer::singleShot(0, [] { runGuarded([] { throw ETarnCode{1001}; }); });
+#if defined(__SANITIZE_ADDRESS__)
+    // On this path the application leaves what it built to the end of the process.
+    __lsan::ScopedDisabler leftToTheProcess;
+#endif
+    EXPECT_EQ(run(), 0);
+    expectStartUpWarning();
+    EXPECT_EQ(lifeEvents(), (CallLog{"createtCMS", "releaseCMS after 1 questions"}));
+}
+
+TEST(EventGuard, KeepsTheFirstFailureOnlyAndRaisesItOnce) {
+    runGuarded([] { throw ETarnCode{1001}; });
+    runGuarded([] { throw std::runtime_error("second"); });
+    runGuarded([] {});
+    EXPECT_THROW(rethrowEscapedFailure(), ETarnCode);
+    EXPECT_NO_THROW(rethrowEscapedFailure());
+}
+
+}  // namespace
+}  // namespace tarn_test
