@@ -22,3 +22,14 @@ CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleURL);
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
+
+// The running application's bundle: the ".app" folder holding the executable ("X.app/Contents/MacOS/X") when that
+// lies under the system root, else the bundle a test named with TarnCFBundleSetMainBundlePath; null when there is
+// neither or the folder is not a bundle. Not retained for the caller.
+CFBundleRef CFBundleGetMainBundle();
+// Stand-in extension for tests: the main bundle is the bundle at this Mac path from now on; null or an empty
+// path goes back to the executable's own bundle.
+void TarnCFBundleSetMainBundlePath(const char* macPath);
+// Stand-in extension: the Mac path of the ".app" folder whose executable lies at this host path
+// ("X.app/Contents/MacOS/X" under the system root), or null. The caller releases it.
+CFStringRef TarnCFBundleCopyApplicationPathOfExecutable(const char* hostPath);
