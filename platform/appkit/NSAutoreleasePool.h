@@ -4,8 +4,8 @@
 
 class NSAutoreleasePool {
 public:
-    NSAutoreleasePool() = default;
-    ~NSAutoreleasePool() = default;
+    NSAutoreleasePool() {}
+    ~NSAutoreleasePool() {}  // user-provided, as a pool's scope is the point of making one
     NSAutoreleasePool(const NSAutoreleasePool&) = delete;
     NSAutoreleasePool& operator=(const NSAutoreleasePool&) = delete;
 };
