@@ -8,6 +8,7 @@
 #include "CTarnPreference.h"
 #include "NSUserDefaults.h"
 #include "TarnTestEnvironment.h"
+#include "TestMainBundle.h"
 
 class ManagerTestEnvironment : public TarnTestEnvironment {
 protected:
@@ -16,13 +17,13 @@ protected:
     ManagerTestEnvironment() {
         installStagedBundles("/Applications/Tarn Tools");
         installStagedBundles("/Library/Application Support/Tarn/Manager");
-        TarnCFBundleSetMainBundlePath(kApplication);
+        TestMainBundle::set(kApplication);
         freshPreferences();
         platform::answerer::reset();
     }
     ~ManagerTestEnvironment() override {
         freshPreferences();
-        TarnCFBundleSetMainBundlePath(nullptr);
+        TestMainBundle::set(nullptr);
         platform::answerer::reset();
     }
 

@@ -1,27 +1,15 @@
-// The main bundle. A program is installed as "Name.app/Contents/MacOS/Name" under the system root, so its bundle
-// is found from the executable's own path; tests, whose executables live in the build tree, name one instead.
+// Which application bundle an executable belongs to: a program is installed as "Name.app/Contents/MacOS/Name"
+// under the system root.
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "CFBundle.h"
-#include "CFBundleInternal.h"
 #include "CFString.h"
 #include "HostPath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::mutex& mainBundleMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& namedMainBundle() {
-    static std::string path;
-    return path;
-}
 
 // The Mac path of the ".app" folder that holds the executable, or "" when it is not inside one under the root.
 std::string applicationPathOf(const fs::path& exe) {
@@ -37,35 +25,7 @@ std::string applicationPathOf(const fs::path& exe) {
     return "/" + relative.generic_string();
 }
 
-std::string executableBundlePath() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : applicationPathOf(exe);
-}
-
 }  // namespace
-
-void TarnCFBundleSetMainBundlePath(const char* macPath) {
-    std::lock_guard<std::mutex> lock(mainBundleMutex());
-    namedMainBundle() = macPath == nullptr ? std::string() : std::string(macPath);
-}
-
-CFBundleRef CFBundleGetMainBundle() {
-    std::string path;
-    {
-        std::lock_guard<std::mutex> lock(mainBundleMutex());
-        path = namedMainBundle();
-    }
-    if (path.empty()) path = executableBundlePath();
-    if (path.empty()) return nullptr;
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                           static_cast<CFIndex>(path.size()), true);
-    if (url == nullptr) return nullptr;
-    // The registry keeps every bundle for the whole process, so the reference it holds is the one handed out.
-    __CFBundle* bundle = cfsim::findOrCreateBundle(url);
-    CFRelease(url);
-    return bundle;
-}
 
 CFStringRef TarnCFBundleCopyApplicationPathOfExecutable(const char* hostPath) {
     if (hostPath == nullptr) return nullptr;

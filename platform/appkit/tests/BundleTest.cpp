@@ -3,6 +3,7 @@
 #include "CFBundle.h"
 #include "NSBundle.h"
 #include "TarnTestEnvironment.h"
+#include "TestMainBundle.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ protected:
                   "<key>String.OK</key><string>OK</string>"
                   "<key>String.Connecting</key><string>Connecting %s...</string></dict></plist>\n");
         writeFile(std::string(kApp) + "/Contents/Resources/TarnManager.plist", "<plist/>");
-        TarnCFBundleSetMainBundlePath(kApp);
+        TestMainBundle::set(kApp);
     }
-    ~BundleTest() override { TarnCFBundleSetMainBundlePath(nullptr); }
+    ~BundleTest() override { TestMainBundle::set(nullptr); }
 };
 
 TEST_F(BundleTest, TheMainBundleIsTheApplicationAndAnswersItsInfoAndResources) {
@@ -55,7 +56,7 @@ TEST_F(BundleTest, LocalizedStringsAnswerAMissingKeyWithTheValueElseTheKey) {
 
 TEST_F(BundleTest, NoBundleAtAPathAnswersNull) {
     EXPECT_EQ(NSBundle::bundleWithPath("/Applications/Tarn Tools/TarnRouta.app"), nullptr);
-    TarnCFBundleSetMainBundlePath(nullptr);
+    TestMainBundle::set(nullptr);
     EXPECT_EQ(NSBundle::mainBundle(), nullptr);  // a test executable is no application bundle
 }
 

@@ -7,6 +7,7 @@
 #include "CFBundle.h"
 #include "NSUserDefaults.h"
 #include "TarnTestEnvironment.h"
+#include "TestMainBundle.h"
 
 namespace {
 
@@ -49,9 +50,8 @@ TEST_F(UserDefaultsTest, TheFileIsNamedAfterTheMainBundle) {
     writeFile("/Applications/Named.app/Contents/Info.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
               "<key>CFBundleName</key><string>TarnManager</string></dict></plist>\n");
-    TarnCFBundleSetMainBundlePath("/Applications/Named.app");
+    TestMainBundle named("/Applications/Named.app");
     EXPECT_EQ(NSUserDefaults::standardUserDefaults()->filePath(), home() + "/.config/Tarn/TarnManager.ini");
-    TarnCFBundleSetMainBundlePath(nullptr);
 }
 
 TEST_F(UserDefaultsTest, AWorkerAndTheMainThreadMayUseThemAtOnce) {
