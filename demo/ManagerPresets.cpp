@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "CFArray.h"
+#include "CFDictionary.h"
+#include "CFPropertyList.h"
+#include "CFString.h"
 #include "CPlugInManager.h"
 #include "DemoSystem.h"
 #include "ETarnException.h"
@@ -34,19 +38,6 @@ constexpr const char* kPresetFolder = "/Library/Application Support/Tarn/Manager
 constexpr const char* kPropertyList = "/Applications/Tarn Tools/TarnManager.app/Contents/Resources/TarnManager.plist";
 constexpr const char* kApplicationConfiguration = "/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp";
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -61,22 +52,46 @@ struct Row {
     UInt32 modelID;
 };
 
+// A new string (the caller releases it).
+CFStringRef text(const std::string& value) {
+    return CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8);
+}
+
+void setText(CFMutableDictionaryRef dictionary, const char* key, const std::string& value) {
+    CFStringRef cfKey = text(key);
+    CFStringRef cfValue = text(value);
+    CFDictionarySetValue(dictionary, cfKey, cfValue);
+    CFRelease(cfKey);
+    CFRelease(cfValue);
+}
+
+// The property list "TarnManager": the preset folder, the application-configuration file and the device rows,
+// every value a string.
 std::string propertyList(const std::vector<Row>& rows) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
-    text += "\t<key>CONFIGURATION_PATH</key>\n\t<string>" + escaped(kPresetFolder) + "</string>\n";
-    text += "\t<key>APPCONFIG_PATH</key>\n\t<string>" + escaped(kApplicationConfiguration) + "</string>\n";
-    text += "\t<key>DEVICE</key>\n\t<array>\n";
+    CFMutableDictionaryRef list =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    setText(list, "CONFIGURATION_PATH", kPresetFolder);
+    setText(list, "APPCONFIG_PATH", kApplicationConfiguration);
+    CFMutableArrayRef devices = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const Row& row : rows) {
-        text += "\t\t<dict>\n";
-        text += "\t\t\t<key>vendor</key>\n\t\t\t<string>" + escaped(row.vendor) + "</string>\n";
-        text += "\t\t\t<key>vendorID</key>\n\t\t\t<string>" + std::to_string(row.vendorID) + "</string>\n";
-        text += "\t\t\t<key>model</key>\n\t\t\t<string>" + escaped(row.model) + "</string>\n";
-        text += "\t\t\t<key>modelID</key>\n\t\t\t<string>" + std::to_string(row.modelID) + "</string>\n";
-        text += "\t\t\t<key>samplingrate</key>\n\t\t\t<string>" + std::to_string(kRowRate) + "</string>\n";
-        text += "\t\t</dict>\n";
+        CFMutableDictionaryRef entry =
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        setText(entry, "vendor", row.vendor);
+        setText(entry, "vendorID", std::to_string(row.vendorID));
+        setText(entry, "model", row.model);
+        setText(entry, "modelID", std::to_string(row.modelID));
+        setText(entry, "samplingrate", std::to_string(kRowRate));
+        CFArrayAppendValue(devices, entry);
+        CFRelease(entry);
     }
-    text += "\t</array>\n</dict>\n</plist>\n";
-    return text;
+    CFDictionarySetValue(list, CFSTR("DEVICE"), devices);
+    CFRelease(devices);
+    CFDataRef data = CFPropertyListCreateXMLData(nullptr, list);
+    CFRelease(list);
+    if (data == nullptr) throw std::runtime_error("the property list cannot be written");
+    std::string xml(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+    CFRelease(data);
+    return xml;
 }
 
 int make(const std::string& stage, const std::filesystem::path& out) {

@@ -169,9 +169,24 @@ TEST_F(BusContainerTest, OnlineNetworkMIDIPortsTakeThePlugNicknamesInOrder) {
     EXPECT_EQ(entityNames(network), (std::vector<std::string>{nicknames[0], nicknames[1], "Port"}));
     EXPECT_EQ(entityNames(other), std::vector<std::string>{"Port"});
     EXPECT_EQ(entityNames(offline), std::vector<std::string>{"Port"});
-    // The computer's own device has no MIDI plugs here: nothing changes, and MIDI is not restarted.
+    // The computer's own device has no MIDI plugs yet: nothing changes, and MIDI is not restarted.
     EXPECT_FALSE(container.midiPortNamesCheckTimer());
     EXPECT_EQ(TarnMIDIRestartCount(), 0u);
+
+    // With a MIDI plug of its own, its port is renamed and MIDI restarted once; a second check finds nothing to do.
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    container.getAllDevices(devices);
+    VelmorTarn::ITarnDevice* computer = devices.back();
+    ASSERT_TRUE(computer->isStreamingDriver());
+    const UInt32 id = computer->addDynamicPlug(false, 0, VelmorTarn::kPlugTypeMIDI, VelmorTarn::kNoStreamNumber,
+                                               VelmorTarn::kNoStreamNumber, VelmorTarn::kDataTypeMIDI, 48000, 0,
+                                               "network-midi-1", "Network MIDI 1");
+    const std::string nickname = computer->getPlug(id)->getNickName();
+    EXPECT_TRUE(container.midiPortNamesCheckTimer());
+    EXPECT_EQ(TarnMIDIRestartCount(), 1u);
+    EXPECT_EQ(entityNames(network), (std::vector<std::string>{nickname, nicknames[1], "Port"}));
+    EXPECT_FALSE(container.midiPortNamesCheckTimer());
+    EXPECT_EQ(TarnMIDIRestartCount(), 1u);
 }
 
 }  // namespace
