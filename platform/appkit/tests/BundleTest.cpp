@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CFBundle.h"
+#include "CFString.h"
 #include "NSBundle.h"
 #include "TarnTestEnvironment.h"
 #include "TestMainBundle.h"
@@ -58,6 +59,33 @@ TEST_F(BundleTest, NoBundleAtAPathAnswersNull) {
     EXPECT_EQ(NSBundle::bundleWithPath("/Applications/Tarn Tools/TarnRouta.app"), nullptr);
     TestMainBundle::set(nullptr);
     EXPECT_EQ(NSBundle::mainBundle(), nullptr);  // a test executable is no application bundle
+}
+
+}  // namespace
+
+namespace {
+
+// Running applications are recognised by where their executables lie.
+TEST_F(BundleTest, AnExecutableNamesItsApplicationBundleOnlyInsideOneUnderTheRoot) {
+    struct Case { std::string hostPath; const char* expected; };
+    const Case cases[] = {
+        {hostPath("/Applications/Tarn Tools/TarnRouta.app/Contents/MacOS/TarnRouta"), "/Applications/Tarn Tools/TarnRouta.app"},
+        {hostPath("/Applications/TarnRouta.app/Contents/Resources/TarnRouta"), nullptr},
+        {hostPath("/Applications/TarnRouta/Contents/MacOS/TarnRouta"), nullptr},
+        {"/opt/elsewhere/TarnRouta.app/Contents/MacOS/TarnRouta", nullptr},
+    };
+    for (const Case& c : cases) {
+        CFStringRef path = TarnCFBundleCopyApplicationPathOfExecutable(c.hostPath.c_str());
+        if (c.expected == nullptr) {
+            EXPECT_EQ(path, nullptr) << c.hostPath;
+            continue;
+        }
+        ASSERT_NE(path, nullptr) << c.hostPath;
+        char text[1024];
+        ASSERT_TRUE(CFStringGetCString(path, text, sizeof text, kCFStringEncodingUTF8));
+        EXPECT_STREQ(text, c.expected);
+        CFRelease(path);
+    }
 }
 
 }  // namespace
