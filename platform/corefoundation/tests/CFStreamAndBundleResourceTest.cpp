@@ -7,6 +7,7 @@
 #include "CFBundle.h"
 #include "CFPropertyList.h"
 #include "CFString.h"
+#include "CFTestText.h"
 #include "TarnTestRoot.h"
 
 namespace {
@@ -16,11 +17,6 @@ CFURLRef urlOf(const std::string& path) {
                                                    static_cast<CFIndex>(path.size()), false);
 }
 
-std::string textOf(CFStringRef s) {
-    if (s == nullptr) return "<null>";
-    char buffer[1024];
-    return CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "<unconvertible>";
-}
 
 const char kPlist[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -110,8 +106,9 @@ TEST(CFBundle, MainBundleResourcesAreHostFiles) {
                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleVersion</key>"
                    "<string>2.1</string></dict></plist>");
     root.writeFile(app + "/Contents/Resources/TarnManager.plist", kPlist);
-    CFURLRef appURL = CFURLCreateWithFileSystemPath(nullptr, CFStringCreateWithCString(nullptr, app.c_str(),
-                                                    kCFStringEncodingUTF8), kCFURLPOSIXPathStyle, true);
+    CFStringRef appPath = CFStringCreateWithCString(nullptr, app.c_str(), kCFStringEncodingUTF8);
+    CFURLRef appURL = CFURLCreateWithFileSystemPath(nullptr, appPath, kCFURLPOSIXPathStyle, true);
+    CFRelease(appPath);
     TarnCFBundleSetMainBundleURL(appURL);
     CFBundleRef main = CFBundleGetMainBundle();
     ASSERT_NE(main, nullptr);

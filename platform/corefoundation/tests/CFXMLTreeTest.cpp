@@ -5,25 +5,12 @@
 #include <vector>
 
 #include "CFNumber.h"
+#include "CFTestText.h"
 #include "CFXMLParser.h"
 #include "TarnTestRoot.h"
 
 namespace {
 
-CFDataRef dataOf(const std::string& text) {
-    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
-}
-
-std::string textOf(CFDataRef data) {
-    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                       static_cast<std::size_t>(CFDataGetLength(data)));
-}
-
-std::string textOf(CFStringRef s) {
-    if (s == nullptr) return "<null>";
-    char buffer[4096];
-    return CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "<unconvertible>";
-}
 
 CFXMLTreeRef parse(const std::string& xml) {
     CFDataRef data = dataOf(xml);
