@@ -155,11 +155,8 @@ namespace {
 std::mutex g_mainMutex;
 std::string g_mainBundlePath;  // a Mac path; empty: the executable's bundle
 
-// The Mac path of the ".app" folder holding the running executable, or empty.
-std::string executableBundlePath() {
-    std::error_code ec;
-    const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
-    if (ec) return {};
+// The Mac path of the ".app" folder holding the executable at this host path, or empty.
+std::string applicationBundlePath(const std::string& exe) {
     const std::string marker = ".app/Contents/MacOS/";
     const std::size_t at = exe.rfind(marker);
     if (at == std::string::npos) return {};
@@ -168,6 +165,13 @@ std::string executableBundlePath() {
     while (!root.empty() && root.back() == '/') root.pop_back();
     if (root.empty() || folder.compare(0, root.size() + 1, root + "/") != 0) return {};
     return folder.substr(root.size());
+}
+
+// The same for the running executable.
+std::string executableBundlePath() {
+    std::error_code ec;
+    const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+    return ec ? std::string() : applicationBundlePath(exe);
 }
 
 // One path component, or a relative path of them for a folder, that stays inside the folder it is taken in.
@@ -218,4 +222,10 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
     const std::string path = file.string();
     return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
                                                    static_cast<CFIndex>(path.size()), false);
+}
+
+CFStringRef TarnCFBundleCopyApplicationPathOfExecutable(const char* hostPath) {
+    if (hostPath == nullptr) return nullptr;
+    const std::string path = applicationBundlePath(hostPath);
+    return path.empty() ? nullptr : CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
 }

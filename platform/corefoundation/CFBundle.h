@@ -36,3 +36,6 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
 
 // Stand-in extension for programs and tests: the main bundle's folder as a Mac path (null: back to the default).
 void TarnCFBundleSetMainBundleURL(CFURLRef bundleURL);
+// Stand-in extension: the Mac path of the ".app" folder whose executable lies at this host path
+// ("X.app/Contents/MacOS/X" under the system root), or null. The caller releases it.
+CFStringRef TarnCFBundleCopyApplicationPathOfExecutable(const char* hostPath);

@@ -1,0 +1,77 @@
+#include "AlertPanelChoice.h"
+
+#include "LocalizedText.h"
+#include "NSPanel.h"
+
+const char* const kAlertPanelWindowTitle = "Tarn Connection Manager";
+
+namespace {
+
+constexpr int kAnyCode = -1;
+
+struct AlertRow {
+    int kind;
+    int code;  // kAnyCode: every code not listed before it for the kind
+    const char* titleKey;
+    TitleArguments arguments;
+    bool yesNo;  // "String.Yes" and "String.No", else "String.OK" alone
+};
+
+// The first row matching both kind and code decides; rows of one kind list their codes before the kind's
+// catch-all.
+constexpr AlertRow kAlertRows[] = {
+    {kAlertConnectionFailed, kAnyCode, "String.Connection.Failed", TitleArguments::PresetName, true},
+    {kAlertRateChangeFailed, 1005, "String.Bandwidth.Failed", TitleArguments::None, false},
+    {kAlertRateChangeFailed, 1024, "String.without.Device.Failed", TitleArguments::None, false},
+    {kAlertRateChangeFailed, 1025, "String.with.Other.App.Failed", TitleArguments::None, false},
+    {kAlertRateChangeFailed, kAnyCode, "String.after.Chang.SR.Failed", TitleArguments::None, false},
+    {kAlertNotConnected, kAnyCode, "String.without.Device.Failed", TitleArguments::None, false},
+    {kAlertRateRestoreFailed, kAnyCode, "String.SR.Restore.Failed", TitleArguments::None, false},
+    {kAlertApplicationEnds, 1027, "String.App.Coupla.Failed", TitleArguments::None, false},
+    {kAlertApplicationEnds, 1028, "String.App.Routa.Failed", TitleArguments::None, false},
+    {kAlertApplicationEnds, 1029, "String.App.CM.Failed", TitleArguments::Routa, false},
+    {kAlertApplicationEnds, 1030, "String.App.CM.Failed", TitleArguments::Coupla, false},
+    {kAlertApplicationEnds, 1, "String.Unknown", TitleArguments::None, false},
+    {kAlertApplicationEnds, kAnyCode, "String.AppEnd", TitleArguments::None, false},
+};
+
+// A kind without rows of its own.
+constexpr AlertRow kOtherKind = {0, kAnyCode, "String.Unknown", TitleArguments::None, false};
+
+}  // namespace
+
+AlertPanelChoice chooseAlertPanel(int kind, int code) {
+    const AlertRow* chosen = &kOtherKind;
+    for (const AlertRow& row : kAlertRows) {
+        if (row.kind == kind && (row.code == code || row.code == kAnyCode)) {
+            chosen = &row;
+            break;
+        }
+    }
+    AlertPanelChoice choice{chosen->titleKey, chosen->arguments, {}};
+    if (chosen->yesNo) choice.buttonKeys = {"String.Yes", "String.No"};
+    else choice.buttonKeys = {"String.OK"};
+    return choice;
+}
+
+std::string alertPanelTitle(const AlertPanelChoice& choice, const std::string& presetName) {
+    const std::string format = localizedString(choice.titleKey);
+    switch (choice.arguments) {
+    case TitleArguments::PresetName: return formatText(format, {presetName});
+    case TitleArguments::Routa: return formatText(format, {"Routa", "Routa"});
+    case TitleArguments::Coupla: return formatText(format, {"Coupla", "Coupla"});
+    case TitleArguments::None: break;
+    }
+    return format;
+}
+
+NSPanel* createAlertPanel(int kind, int code, const std::string& presetName) {
+    const AlertPanelChoice choice = chooseAlertPanel(kind, code);
+    const std::string first = localizedString(choice.buttonKeys[0]);
+    const std::string second = choice.buttonKeys.size() > 1 ? localizedString(choice.buttonKeys[1]) : std::string();
+    NSPanel* panel = NSGetAlertPanel(alertPanelTitle(choice, presetName), "", first, second, "");
+    panel->setFloatingPanel(true);
+    panel->setTitle(kAlertPanelWindowTitle);
+    panel->center();
+    return panel;
+}

@@ -1,0 +1,39 @@
+// Which alert panel a (kind, code) pair left by the core gets: its title key, what fills the title's format and
+// its buttons, all localisation keys.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class NSPanel;
+
+// The kinds of alert the core raises.
+enum AlertKind : int {
+    kAlertUserStartFailed = 1,   // a start the user asked for failed
+    kAlertApplicationEnds = 2,   // acknowledging ends the application
+    kAlertConnectionFailed = 4,  // loading failed; Yes tries again
+    kAlertRateChangeFailed = 6,
+    kAlertNotConnected = 8,
+    kAlertRateRestoreFailed = 9,
+};
+
+// What fills the title's format.
+enum class TitleArguments { None, PresetName, Routa, Coupla };
+
+struct AlertPanelChoice {
+    std::string titleKey;
+    TitleArguments arguments;
+    std::vector<std::string> buttonKeys;  // first, second
+};
+
+AlertPanelChoice chooseAlertPanel(int kind, int code);
+
+// The panel's title: the localised title key, filled as the choice says.
+std::string alertPanelTitle(const AlertPanelChoice& choice, const std::string& presetName);
+
+// The window title of every alert panel of the application.
+extern const char* const kAlertPanelWindowTitle;  // "Tarn Connection Manager"
+
+// A non-modal panel for the alert: localised title, empty message, localised buttons, floating, titled and
+// centred, not yet shown; the caller connects the buttons and releases it with NSReleaseAlertPanel.
+NSPanel* createAlertPanel(int kind, int code, const std::string& presetName);

@@ -1,0 +1,175 @@
+#include "CTarnCMBusContainer.h"
+
+#include <QString>
+
+#include "CFURL.h"
+#include "CFXMLParser.h"
+#include "CPlugInManager.h"
+#include "CoreMIDI.h"
+#include "ETarnException.h"
+#include "HALPlugInInterfaces.h"
+#include "IApplicationProperties.h"
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "ItCMS.h"
+#include "Saver.h"
+
+namespace {
+
+const std::string g_strDisableChanSelectionControls = "DisableChanSelectionControls";
+
+// The model name of the computer's MIDI device as the MIDI driver publishes it.
+constexpr const char* kNetworkMIDIModel = "Tarn Network";
+
+// The file's configuration text: the file parsed as XML and written back, so that the service gets exactly what
+// the manager's own XML reading sees. Empty when the file cannot be read or parsed.
+std::string readConfigurationText(const std::string& path) {
+    CFStringRef cfPath = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingMacRoman);
+    if (cfPath == nullptr) return {};
+    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, cfPath, kCFURLPOSIXPathStyle, false);
+    CFRelease(cfPath);
+    if (url == nullptr) return {};
+    CFXMLTreeRef tree = CFXMLTreeCreateWithDataFromURL(nullptr, url, kCFXMLParserNoOptions, kCFXMLNodeCurrentVersion);
+    CFRelease(url);
+    if (tree == nullptr) return {};
+    CFDataRef data = CFXMLTreeCreateXMLData(nullptr, tree);
+    CFRelease(tree);
+    if (data == nullptr) return {};
+    std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+    CFRelease(data);
+    return text;
+}
+
+// The device's MIDI source plugs, as the driver numbers its ports: the MIDI plugs, then the audio plugs that
+// carry MIDI data.
+std::vector<VelmorTarn::ITarnPlug*> midiSources(VelmorTarn::ITarnDevice* device) {
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
+    auto collect = [&](UInt32 type, bool midiDataOnly) {
+        std::vector<unsigned int> ids;
+        device->getPlugIds(false, type, ids);
+        for (unsigned int id : ids) {
+            VelmorTarn::ITarnPlug* plug = device->getPlug(false, type, id);
+            if (plug == nullptr) continue;
+            if (midiDataOnly && plug->getDataType() != VelmorTarn::kDataTypeMIDI) continue;
+            plugs.push_back(plug);
+        }
+    };
+    collect(VelmorTarn::kPlugTypeMIDI, false);
+    collect(VelmorTarn::kPlugTypeAudio, true);
+    return plugs;
+}
+
+bool stringProperty(MIDIObjectRef object, CFStringRef key, std::string& value) {
+    CFStringRef text = nullptr;
+    if (MIDIObjectGetStringProperty(object, key, &text) != noErr || text == nullptr) return false;
+    char buffer[256];
+    const bool converted = CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8);
+    CFRelease(text);
+    value = converted ? buffer : "";
+    return true;
+}
+
+}  // namespace
+
+CTarnCMBusContainer::CTarnCMBusContainer() {
+    m_cms = VelmorTarn::createtCMS();
+    try {
+        m_plugInManager = new CPlugInManager("Tarn/HAL", IID_IHALFactory);
+        m_cms->enumerateAndCreateBusManagers(m_plugInManager, m_busManagers);
+        // Without a bus there is nothing to manage; the core treats this like any failed start.
+        if (m_busManagers.empty()) VelmorTarn::raise<VelmorTarn::ETarnCantOpen>();
+        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers)
+            m_busChangeMux.addSubject(busManager->getBusChangeSubject(), true);
+        m_streamingDriver = m_busManagers.front()->getConnectionManagerDevice();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+CTarnCMBusContainer::~CTarnCMBusContainer() { release(); }
+
+void CTarnCMBusContainer::release() {
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) deleteBusMgr(busManager);
+    m_busManagers.clear();
+    m_streamingDriver = nullptr;
+    delete m_plugInManager;
+    m_plugInManager = nullptr;
+    if (m_cms != nullptr) VelmorTarn::releaseCMS();
+    m_cms = nullptr;
+}
+
+void CTarnCMBusContainer::deleteBusMgr(VelmorTarn::ITarnBusManager* busManager) { delete busManager; }
+
+bool CTarnCMBusContainer::isConnected() { return m_streamingDriver != nullptr && m_streamingDriver->isConnected(); }
+
+void CTarnCMBusContainer::getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices) {
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->getDeviceList(devices, false);
+}
+
+void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemplate) {
+    const std::string text = readConfigurationText(path);
+    if (text.empty()) VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
+    m_cms->setConfiguration(text, asTemplate, false, true);
+}
+
+bool CTarnCMBusContainer::saveConfiguration(const std::string& path) {
+    try {
+        std::string text;
+        m_cms->getConfiguration(text);
+        Saver saver(QString::fromStdString(path));
+        return saver.save(QString::fromStdString(text));
+    } catch (...) {
+        return false;
+    }
+}
+
+void CTarnCMBusContainer::disconnectAll() {
+    if (m_cms != nullptr) {
+        try {
+            m_cms->disconnectAll();
+        } catch (...) {
+            // The preset is withdrawn whatever the service managed to disconnect.
+        }
+    }
+    presetInvalid();
+}
+
+void CTarnCMBusContainer::presetInvalid() {
+    if (m_cms == nullptr) return;
+    m_cms->getApplicationProperties()->setValue(g_strDisableChanSelectionControls, "0");
+}
+
+void CTarnCMBusContainer::fixUpMidiPlugNames(VelmorTarn::ITarnDevice* device) {
+    if (device == nullptr) return;
+    const std::vector<VelmorTarn::ITarnPlug*> plugs = midiSources(device);
+    std::size_t next = 0;
+    const ItemCount deviceCount = MIDIGetNumberOfDevices();
+    for (ItemCount d = 0; d < deviceCount; ++d) {
+        MIDIDeviceRef midiDevice = MIDIGetDevice(d);
+        SInt32 offline = 0;
+        if (MIDIObjectGetIntegerProperty(midiDevice, kMIDIPropertyOffline, &offline) == noErr && offline != 0) continue;
+        std::string model;
+        if (!stringProperty(midiDevice, kMIDIPropertyModel, model) || model != kNetworkMIDIModel) continue;
+        const ItemCount entityCount = MIDIDeviceGetNumberOfEntities(midiDevice);
+        for (ItemCount e = 0; e < entityCount && next < plugs.size(); ++e) {
+            MIDIEntityRef entity = MIDIDeviceGetEntity(midiDevice, e);
+            std::string name;
+            if (!stringProperty(entity, kMIDIPropertyName, name)) continue;
+            const std::string nickname = plugs[next++]->getNickName();
+            if (nickname != name) m_midiNamesChanged = true;
+            CFStringRef newName = CFStringCreateWithCString(nullptr, nickname.c_str(), kCFStringEncodingUTF8);
+            MIDIObjectRemoveProperty(entity, kMIDIPropertyName);
+            MIDIObjectSetStringProperty(entity, kMIDIPropertyName, newName);
+            if (newName != nullptr) CFRelease(newName);
+        }
+    }
+}
+
+bool CTarnCMBusContainer::midiPortNamesCheckTimer() {
+    m_midiNamesChanged = false;
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) fixUpMidiPlugNames(busManager->getConnectionManagerDevice());
+    if (m_midiNamesChanged) MIDIRestart();
+    return m_midiNamesChanged;
+}

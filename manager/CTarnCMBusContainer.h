@@ -1,0 +1,60 @@
+// The connection manager's hold on the enabler. While a container exists the process holds one reference to the
+// service object, and the bus managers the service made; between two containers the other applications of the
+// system may use the network. The core watches the bus managers' bus changes through one mux.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SubjectMux.h"
+
+class CPlugInManager;
+
+namespace VelmorTarn {
+class ITarnBusManager;
+class ITarnDevice;
+class ItCMS;
+}  // namespace VelmorTarn
+
+class CTarnCMBusContainer {
+public:
+    // Takes a service reference and lets the service make the bus managers. Throws the enabler's failures; a
+    // service that finds no bus fails with ETarnCantOpen. A failed construction gives everything back.
+    CTarnCMBusContainer();
+    virtual ~CTarnCMBusContainer();
+    CTarnCMBusContainer(const CTarnCMBusContainer&) = delete;
+    CTarnCMBusContainer& operator=(const CTarnCMBusContainer&) = delete;
+
+    // Whether the computer's streaming driver has connections.
+    bool isConnected();
+    // Appends every device of every bus manager, in order.
+    void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
+    // Applies the configuration file at `path` (a template when asTemplate). A file that cannot be read or is not
+    // XML fails with ETarnFileOperationException (1021); the service's failures pass on.
+    void loadConfiguration(const std::string& path, bool asTemplate);
+    // Writes the live configuration to `path`; false (never an exception) when it cannot.
+    bool saveConfiguration(const std::string& path);
+    // Disconnects everything and withdraws the preset; never throws.
+    void disconnectAll();
+    // Tells the property dialogs that no preset holds their channel selections any more.
+    void presetInvalid();
+
+    // Gives the MIDI ports of the computer's network device the names of that device's MIDI plugs.
+    void fixUpMidiPlugNames(VelmorTarn::ITarnDevice* device);
+    // Clears the changed flag, fixes the names for every bus manager's streaming driver, restarts MIDI when a
+    // name changed, and answers whether one did.
+    bool midiPortNamesCheckTimer();
+
+    SubjectMux& busChangeMux() { return m_busChangeMux; }
+
+private:
+    void release();
+    static void deleteBusMgr(VelmorTarn::ITarnBusManager* busManager);
+
+    CPlugInManager* m_plugInManager = nullptr;
+    std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;
+    SubjectMux m_busChangeMux;
+    VelmorTarn::ITarnDevice* m_streamingDriver = nullptr;
+    VelmorTarn::ItCMS* m_cms = nullptr;
+    bool m_midiNamesChanged = false;
+};

@@ -1,0 +1,231 @@
+#include "CTarnCMDocCtrl.h"
+
+#include <filesystem>
+
+#include "CFArray.h"
+#include "CFBundle.h"
+#include "CFStream.h"
+#include "CFString.h"
+#include "CTarnPreference.h"
+#include "HostPath.h"
+#include "MacRomanText.h"
+
+namespace {
+
+// The preset folder's path must fit the path buffer.
+constexpr std::size_t kPathBufferSize = 1024;
+constexpr const char* kPresetExtension = ".tnx";
+// A device row without its own rate.
+constexpr unsigned long kDefaultRowRate = 48000;
+
+// A preset's name holds the extension once, at its very end (so "x.tnx.bak" and "x.TNX" are not presets).
+bool isPresetName(const std::string& name) {
+    const std::size_t found = name.find(kPresetExtension);
+    return found != std::string::npos && found + std::char_traits<char>::length(kPresetExtension) == name.size();
+}
+
+std::optional<std::string> rowText(CFDictionaryRef row, const char* key) {
+    CFStringRef cfKey = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+    std::optional<std::string> text = macRomanText(CFDictionaryGetValue(row, cfKey));
+    CFRelease(cfKey);
+    return text;
+}
+
+}  // namespace
+
+CTarnCMDocCtrl::~CTarnCMDocCtrl() {
+    for (CTarnCMDoc* doc : m_docs) delete doc;
+}
+
+bool CTarnCMDocCtrl::InitTarnCMDocCtrl() {
+    CFPropertyListRef list = nullptr;
+    if (!LoadDeviceListTable(CFSTR("TarnManager"), CFSTR("plist"), &list)) return false;
+    if (list == nullptr) return false;
+    bool made = false;
+    if (CFGetTypeID(list) == CFDictionaryGetTypeID()) {
+        auto dictionary = static_cast<CFDictionaryRef>(list);
+        made = CreateCTarnCMDocList(dictionary) && CreateCTarnCMDeviceList(dictionary);
+    }
+    CFRelease(list);
+    return made;
+}
+
+bool CTarnCMDocCtrl::LoadDeviceListTable(CFStringRef name, CFStringRef type, CFPropertyListRef* out) {
+    *out = nullptr;
+    CFBundleRef bundle = CFBundleGetMainBundle();
+    if (bundle == nullptr) return false;
+    CFURLRef url = CFBundleCopyResourceURL(bundle, name, type, nullptr);
+    if (url == nullptr) return false;
+    CFReadStreamRef stream = CFReadStreamCreateWithFile(nullptr, url);
+    CFRelease(url);
+    if (stream == nullptr) return false;
+    if (!CFReadStreamOpen(stream)) {
+        CFRelease(stream);
+        return false;
+    }
+    CFPropertyListFormat format = kCFPropertyListXMLFormat_v1_0;
+    *out = CFPropertyListCreateFromStream(nullptr, stream, 0, kCFPropertyListImmutable, &format, nullptr);
+    CFReadStreamClose(stream);
+    CFRelease(stream);
+    return true;
+}
+
+bool CTarnCMDocCtrl::CreateCTarnCMDocList(CFDictionaryRef dictionary) {
+    const std::optional<std::string> folder =
+        macRomanText(CFDictionaryGetValue(dictionary, CFSTR("CONFIGURATION_PATH")), kPathBufferSize);
+    if (!folder) return false;
+    m_presetFolder = *folder;
+
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(platform::HostFilePath(m_presetFolder), ec), end;
+         !ec && entry != end; entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        if (isPresetName(name)) names.push_back(name);
+    }
+    if (ec || names.empty()) return false;
+    for (const std::string& name : names) {
+        auto* doc = new CTarnCMDoc(m_presetFolder + name);
+        if (doc->LoadDeviceListTable()) m_docs.push_back(doc);
+        else delete doc;
+    }
+    return true;
+}
+
+bool CTarnCMDocCtrl::CreateCTarnCMDeviceList(CFDictionaryRef dictionary) {
+    CFTypeRef devices = CFDictionaryGetValue(dictionary, CFSTR("DEVICE"));
+    if (devices == nullptr || CFGetTypeID(devices) != CFArrayGetTypeID()) return false;
+    auto rows = static_cast<CFArrayRef>(devices);
+    for (CFIndex i = 0; i < CFArrayGetCount(rows); ++i) {
+        CFTypeRef entry = CFArrayGetValueAtIndex(rows, i);
+        if (entry == nullptr || CFGetTypeID(entry) != CFDictionaryGetTypeID()) continue;
+        auto row = static_cast<CFDictionaryRef>(entry);
+        DeviceInfo info;
+        info.vendor = rowText(row, "vendor").value_or(std::string());
+        info.vendorID = decimalValue(rowText(row, "vendorID").value_or(std::string()));
+        info.model = rowText(row, "model").value_or(std::string());
+        info.modelID = decimalValue(rowText(row, "modelID").value_or(std::string()));
+        info.submodel = rowText(row, "submodel").value_or(info.model);
+        const std::optional<std::string> rate = rowText(row, "samplingrate");
+        info.sampleRate = rate ? decimalValue(*rate) : kDefaultRowRate;
+        m_deviceTable.push_back(info);
+    }
+    return true;
+}
+
+void CTarnCMDocCtrl::ComplementDeviceInfo(std::vector<DeviceInfo>* devices) {
+    for (auto device = devices->begin(); device != devices->end();) {
+        if (device->modelID == 0) {
+            ++device;
+            continue;
+        }
+        const DeviceInfo* found = nullptr;
+        for (const DeviceInfo& row : m_deviceTable) {
+            if (device->model.compare(0, row.model.size(), row.model) == 0) {
+                found = &row;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            device = devices->erase(device);
+            continue;
+        }
+        device->submodel = found->model;
+        ++device;
+    }
+}
+
+bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsigned long& rate, std::string& path,
+                                          std::string& guid, std::string& name, bool usePreferences,
+                                          bool rateWindowOpen, bool& showProgress) {
+    auto found = [&](const CTarnCMDoc* doc) {
+        path = doc->m_path;
+        name = doc->m_name;
+        return presetFileParses(path);
+    };
+
+    // Only the devices the table knows take part; the rate of the last of them is the fallback.
+    unsigned long savedRate = rate;
+    for (auto device = devices.begin(); device != devices.end();) {
+        if (device->modelID == 0) {
+            ++device;
+            continue;
+        }
+        const DeviceInfo* row = nullptr;
+        for (const DeviceInfo& candidate : m_deviceTable) {
+            if (modelMatches(*device, candidate)) {
+                row = &candidate;
+                break;
+            }
+        }
+        if (row == nullptr) {
+            device = devices.erase(device);
+            continue;
+        }
+        savedRate = row->sampleRate;
+        ++device;
+    }
+
+    // A rate change keeps to the device the current preset was chosen for, and looks for its preset at the new rate.
+    if (rateWindowOpen) {
+        const std::string storedPath = getConfigPathFromPreference();
+        if (storedPath.empty()) return false;
+        for (CTarnCMDoc* doc : m_docs) {
+            if (doc->m_path != storedPath) continue;
+            name = doc->m_name;
+            DeviceInfo* device = nullptr;
+            for (DeviceInfo& candidate : devices) {
+                if (candidate.model == name) {
+                    device = &candidate;
+                    break;
+                }
+            }
+            if (device == nullptr) continue;
+            for (CTarnCMDoc* other : m_docs) {
+                if (!other->isTargetMatching(device, rate, false)) continue;
+                guid = guidText(device->guid);
+                showProgress = true;
+                return found(other);
+            }
+            return false;
+        }
+        return false;
+    }
+
+    // The preset loaded last, at the rate it was loaded at: for the very device it was loaded for, silently.
+    if (usePreferences) {
+        const std::string storedPath = getConfigPathFromPreference();
+        const unsigned long storedRate = getSampleRateFromPreference();
+        if (!storedPath.empty()) {
+            bool searched = false;
+            for (DeviceInfo& device : devices) {
+                for (CTarnCMDoc* doc : m_docs) {
+                    if (!doc->isTargetMatching(&device, storedRate, false) || doc->m_path != storedPath) continue;
+                    path = doc->m_path;
+                    name = doc->m_name;
+                    rate = storedRate;
+                    guid = getRestoreGUIDFromPreference();
+                    if (guid == guidText(device.guid)) {
+                        showProgress = false;
+                        return found(doc);
+                    }
+                    searched = true;
+                    break;
+                }
+                if (searched) break;
+            }
+        }
+        rate = savedRate;
+    }
+
+    // Otherwise the first preset that fits a device at the rate.
+    for (DeviceInfo& device : devices) {
+        for (CTarnCMDoc* doc : m_docs) {
+            if (!doc->isTargetMatching(&device, rate, false)) continue;
+            guid = guidText(device.guid);
+            showProgress = true;
+            return found(doc);
+        }
+    }
+    return false;
+}

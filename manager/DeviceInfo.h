@@ -1,0 +1,28 @@
+// One device present on the network, or one row of a device table or of a preset's targets.
+#pragma once
+
+#include <string>
+
+#include "MacTypes.h"
+
+struct DeviceInfo {
+    std::string vendor;
+    unsigned long vendorID = 0;
+    std::string model;     // for a device present: its model name (name string 2)
+    std::string submodel;
+    unsigned long modelID = 0;  // 0: the computer's own streaming driver
+    unsigned long sampleRate = 0;  // a table row's rate
+    UInt64 guid = 0;            // a device present
+
+    DeviceInfo() = default;
+    DeviceInfo(const DeviceInfo&) = default;
+    DeviceInfo& operator=(const DeviceInfo&) = default;
+};
+
+// Model id 2 names a family whose members match each other whatever their names, so the ids decide when either
+// is 2; otherwise the row's (or target's) model text must begin the device's model text (an empty text begins
+// every text).
+bool modelMatches(const DeviceInfo& device, const DeviceInfo& rowOrTarget);
+
+// The GUID as the preferences keep it: lower-case hexadecimal without prefix or leading zeros.
+std::string guidText(UInt64 guid);

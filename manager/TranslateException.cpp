@@ -1,0 +1,44 @@
+#include "TarnCMExceptions.h"
+
+const char* ETarnFSNoConnectException::getDescription() const {
+    return "Sampling rate cannot be changed without connecting.";
+}
+
+const char* ETarnFSOtherAppException::getDescription() const {
+    return "Sampling rate cannot be changed because connection was modified with other application.";
+}
+
+namespace {
+
+// The application's own classes; the enabler's classes have the enabler's codes (1002 to 1022: the sample-rate
+// mismatch too, which would otherwise reach the user as an unknown error).
+struct CodeRow {
+    bool (*matches)(const std::exception&);
+    int code;
+};
+
+template <class T>
+bool isA(const std::exception& e) {
+    return dynamic_cast<const T*>(&e) != nullptr;
+}
+
+constexpr CodeRow kApplicationCodes[] = {
+    {isA<ETarnFSNoConnectException>, 1023},
+    {isA<ETarnFSOtherAppException>, 1025},
+};
+
+}  // namespace
+
+int translateException(std::exception& e, std::string& message) {
+    message = std::string("Unknown error (") + e.what() + ").";
+    auto* tarn = dynamic_cast<VelmorTarn::ETarnException*>(&e);
+    if (tarn == nullptr) return VelmorTarn::kTarnUnknownException;
+    for (const CodeRow& row : kApplicationCodes) {
+        if (!row.matches(e)) continue;
+        message = tarn->getDescription();
+        return row.code;
+    }
+    const int code = VelmorTarn::OSStatusOfETarnException(*tarn);
+    if (code != VelmorTarn::kTarnUnknownException) message = tarn->getDescription();
+    return code;
+}

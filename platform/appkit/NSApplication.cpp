@@ -1,0 +1,52 @@
+#include "NSApplication.h"
+
+#include <QApplication>
+#include <QWidget>
+
+NSApplication* NSApplication::sharedApplication() {
+    static NSApplication application;
+    return &application;
+}
+
+void NSApplication::terminate(void*) {
+    ++m_terminations;
+    if (m_delegate != nullptr) m_delegate->applicationWillTerminate();
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::exit(0);
+}
+
+void NSApplication::activateIgnoringOtherApps(bool) {
+    m_active = true;
+    if (m_hidden && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->property("tarnHiddenByApplication").toBool()) {
+                window->setProperty("tarnHiddenByApplication", false);
+                window->show();
+            }
+    }
+    m_hidden = false;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void NSApplication::hide(void*) {
+    m_active = false;
+    m_hidden = true;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        // The status item stays: it belongs to the status bar, not to the application's windows.
+        if (!window->isVisible() || window->objectName() == "NSStatusItem") continue;
+        window->setProperty("tarnHiddenByApplication", true);
+        window->hide();
+    }
+}
+
+void NSApplication::reset() {
+    m_delegate = nullptr;
+    m_active = false;
+    m_hidden = false;
+    m_terminations = 0;
+}

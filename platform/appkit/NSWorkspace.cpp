@@ -1,0 +1,87 @@
+#include "NSWorkspace.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include <QProcess>
+#include <QString>
+
+#include "AppKitStrings.h"
+#include "CFBundle.h"
+#include "HostPath.h"
+#include "NSBundle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Mac path of the ".app" whose executable this is, or "" when it is none under the system root.
+std::string bundleOfExecutable(const fs::path& exe) {
+    CFStringRef path = TarnCFBundleCopyApplicationPathOfExecutable(exe.c_str());
+    std::string result = appkit::stringOf(path).value_or(std::string());
+    if (path != nullptr) CFRelease(path);
+    return result;
+}
+
+class ProcessLauncher : public NSWorkspaceLauncher {
+public:
+    // Every process whose executable lies in an application bundle under the system root.
+    std::vector<NSRunningApplicationInfo> launchedApplications() override {
+        std::vector<NSRunningApplicationInfo> running;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code linkError;
+            const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+            if (linkError) continue;
+            const std::string app = bundleOfExecutable(exe);
+            if (app.empty()) continue;
+            std::string name = fs::path(app).stem().string();
+            if (NSBundle* bundle = NSBundle::bundleWithPath(app)) {
+                if (auto bundleName = bundle->objectForInfoDictionaryKey("CFBundleName"); bundleName && !bundleName->empty())
+                    name = *bundleName;
+            }
+            running.push_back({{"NSApplicationName", name}, {"NSApplicationPath", app}});
+        }
+        return running;
+    }
+
+    bool launchApplication(const std::string& macPath) override {
+        for (const NSRunningApplicationInfo& app : launchedApplications()) {
+            auto path = app.find("NSApplicationPath");
+            if (path != app.end() && path->second == macPath) return true;
+        }
+        NSBundle* bundle = NSBundle::bundleWithPath(macPath);
+        if (bundle == nullptr) return false;
+        const std::optional<std::string> executable = bundle->objectForInfoDictionaryKey("CFBundleExecutable");
+        if (!executable || executable->empty() || executable->find('/') != std::string::npos) return false;
+        const std::string program = platform::HostPath(macPath) + "/Contents/MacOS/" + *executable;
+        return QProcess::startDetached(QString::fromStdString(program), {});
+    }
+};
+
+std::mutex g_launcherMutex;
+NSWorkspaceLauncher* g_launcher = nullptr;
+
+NSWorkspaceLauncher* launcher() {
+    static ProcessLauncher processes;
+    std::lock_guard lock(g_launcherMutex);
+    return g_launcher != nullptr ? g_launcher : &processes;
+}
+
+}  // namespace
+
+NSWorkspace* NSWorkspace::sharedWorkspace() {
+    static NSWorkspace workspace;
+    return &workspace;
+}
+
+std::vector<NSRunningApplicationInfo> NSWorkspace::launchedApplications() { return launcher()->launchedApplications(); }
+
+bool NSWorkspace::launchApplication(const std::string& macPath) { return launcher()->launchApplication(macPath); }
+
+void NSWorkspace::setLauncher(NSWorkspaceLauncher* replacement) {
+    std::lock_guard lock(g_launcherMutex);
+    g_launcher = replacement;
+}

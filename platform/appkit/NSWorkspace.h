@@ -1,0 +1,31 @@
+// Launching applications and listing the running ones. An application is a ".app" bundle under the system root;
+// launching starts its executable ("Contents/MacOS/<CFBundleExecutable>") detached. Tests put a fake launcher in
+// place, so no test ever starts a program.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One running application: "NSApplicationName" (the bundle's CFBundleName, else the folder's name without ".app")
+// and "NSApplicationPath" (the Mac path of its bundle).
+using NSRunningApplicationInfo = std::map<std::string, std::string>;
+
+class NSWorkspaceLauncher {
+public:
+    virtual ~NSWorkspaceLauncher() = default;
+    virtual std::vector<NSRunningApplicationInfo> launchedApplications() = 0;
+    virtual bool launchApplication(const std::string& macPath) = 0;
+};
+
+class NSWorkspace {
+public:
+    static NSWorkspace* sharedWorkspace();
+
+    std::vector<NSRunningApplicationInfo> launchedApplications();
+    // Starts the application, or brings it to the front when it runs already; false when it cannot be started.
+    bool launchApplication(const std::string& macPath);
+
+    // Tests: the launcher used from now on (borrowed); null puts the real one back.
+    static void setLauncher(NSWorkspaceLauncher* launcher);
+};
