@@ -25,6 +25,7 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "SimulatedStudio.h"
+#include "PatchSection.h"
 #include "StudioPatch.h"
 
 namespace {
@@ -106,7 +107,7 @@ int make(const std::string& stage, const std::filesystem::path& out) {
         service->enumerateAndCreateBusManagers(&plugIns, busManagers);
         if (busManagers.empty()) throw std::runtime_error("the studio has no bus");
         VelmorTarn::ITarnBusManager& busManager = *busManagers.front();
-        demo::patchStudio(busManager);
+        demo::patchStudio(busManager, demo::readPatchSection(studio.file()));
 
         std::vector<Row> rows;
         std::map<std::string, bool> seen;
