@@ -1,0 +1,78 @@
+#include "PPTestSupport.h"
+
+#include <QApplication>
+
+#include "Answerer.h"
+#include "TarnQuickDraw.h"
+#include "UMouseTracking.h"
+
+namespace pptest {
+
+void EnsureApplication() {
+    if (QApplication::instance() != nullptr) {
+        return;
+    }
+    static int argc = 1;
+    static char name[] = "powerplant_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+void PPTest::SetUp() {
+    EnsureApplication();
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    platform::answerer::reset();
+    TarnPPForgetQueuedMouse();
+    const Rect screen{0, 0, 768, 1024};
+    TarnQDSetScreen(&screen, 22);
+    LCommander::sTarget = nullptr;
+    LCommander::sUpdateCommandStatus = false;
+}
+
+void PPTest::TearDown() {
+    TarnPPForgetQueuedMouse();
+    LCommander::sTarget = nullptr;
+}
+
+LWindow* MakeWindow(SInt16 width, SInt16 height, LCommander* super) {
+    SWindowInfo info;
+    info.title = "Test";
+    info.bounds = {100, 100, static_cast<SInt16>(100 + height), static_cast<SInt16>(100 + width)};
+    auto* window = new LWindow(info, super);
+    window->Show();
+    window->Select();
+    return window;
+}
+
+void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers) {
+    Point global{v, h};
+    window->PortToGlobalPoint(global);
+    TarnPPQueueMouse(global, false);
+    EventRecord event{};
+    event.what = mouseDown;
+    event.where = global;
+    event.when = TickCount();
+    event.modifiers = modifiers;
+    TarnPPMouseMoved(global, true);
+    window->HandleClick(event, 3);
+}
+
+EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
+    EventRecord event{};
+    event.what = keyDown;
+    event.message = character | (static_cast<UInt32>(keyCode) << 8);
+    event.modifiers = modifiers;
+    return event;
+}
+
+SPaneInfo PaneInfo(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
+    SPaneInfo info;
+    info.paneID = id;
+    info.left = left;
+    info.top = top;
+    info.width = width;
+    info.height = height;
+    return info;
+}
+
+}  // namespace pptest
