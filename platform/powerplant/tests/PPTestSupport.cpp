@@ -1,6 +1,10 @@
 #include "PPTestSupport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "detail/WindowWidget.h"
 
 #include "Answerer.h"
 #include "TarnQuickDraw.h"
@@ -15,7 +19,9 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "powerplant_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Kept to the end of the process: destroying it among the statics at exit would outlive its input devices.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 void PPTest::SetUp() {
@@ -55,6 +61,22 @@ void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers) {
     event.modifiers = modifiers;
     TarnPPMouseMoved(global, true);
     window->HandleClick(event, 3);
+}
+
+void PostClick(LWindow* window, SInt16 h, SInt16 v) {
+    Point global{v, h};
+    window->PortToGlobalPoint(global);
+    const QPointF local(h, v);
+    const QPointF screen(global.h, global.v);
+    QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonPress, local, screen,
+                                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonRelease, local, screen,
+                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+void PostKey(LWindow* window, int qtKey, const char* text) {
+    QCoreApplication::postEvent(window->GetWidget(),
+                                new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier, QString::fromLatin1(text)));
 }
 
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {

@@ -1,0 +1,47 @@
+#include "LTEActions.h"
+
+#include "LEditText.h"
+#include "UScrap.h"
+
+LTEAction::LTEAction(LEditText* field, bool alreadyDone) : LAction(alreadyDone), mField(field) { Remember(); }
+
+LTEAction::~LTEAction() {
+    if (mField != nullptr) {
+        mField->ForgetTypingAction(dynamic_cast<LTETypingAction*>(this));
+    }
+}
+
+void LTEAction::Remember() {
+    TEHandle te = mField->GetMacTEH();
+    mOldText = (*te)->text;
+    mOldStart = (*te)->selStart;
+    mOldEnd = (*te)->selEnd;
+}
+
+void LTEAction::UndoSelf() {
+    TEHandle te = mField->GetMacTEH();
+    TESetText(mOldText.data(), static_cast<SInt32>(mOldText.size()), te);
+    TESetSelect(mOldStart, mOldEnd, te);
+    mField->TextChanged();
+    mField->UserChangedText();
+}
+
+LTETypingAction::LTETypingAction(LEditText* field) : LTEAction(field, true) {}
+
+LTEPasteAction::LTEPasteAction(LEditText* field, std::string text) : LTEAction(field, false), mText(std::move(text)) {}
+
+void LTEPasteAction::RedoSelf() {
+    Remember();
+    TEInsert(mText.data(), static_cast<SInt32>(mText.size()), mField->GetMacTEH());
+    mField->TextChanged();
+    mField->UserChangedText();
+}
+
+LTEClearAction::LTEClearAction(LEditText* field) : LTEAction(field, false) {}
+
+void LTEClearAction::RedoSelf() {
+    Remember();
+    TEDelete(mField->GetMacTEH());
+    mField->TextChanged();
+    mField->UserChangedText();
+}

@@ -1,0 +1,27 @@
+#include "UControlRegistry.h"
+
+#include "LCaption.h"
+#include "LDialogBox.h"
+#include "LEditText.h"
+#include "LMultiPanelView.h"
+#include "LProgressBar.h"
+#include "LScrollBar.h"
+#include "LStdButton.h"
+#include "URegistrar.h"
+#include "detail/ClassIDs.h"
+
+void UControlRegistry::RegisterClasses() {
+    TRegistrar<LPane>::Register(classID_Pane);
+    TRegistrar<LView>::Register(classID_View);
+    RegisterClass_<LWindow>();
+    RegisterClass_<LDialogBox>();
+    RegisterClass_<LStdButton>();
+    RegisterClass_<LPushButton>();
+    RegisterClass_<LCheckBox>();
+    RegisterClass_<LCaption>();
+    RegisterClass_<LStaticText>();
+    RegisterClass_<LEditText>();
+    RegisterClass_<LScrollBar>();
+    RegisterClass_<LProgressBar>();
+    RegisterClass_<LMultiPanelView>();
+}
