@@ -4,6 +4,7 @@
 #include "LDialogBox.h"
 #include "LEditText.h"
 #include "LMultiPanelView.h"
+#include "LPopupButton.h"
 #include "LProgressBar.h"
 #include "LScrollBar.h"
 #include "LStdButton.h"
@@ -22,6 +23,7 @@ void UControlRegistry::RegisterClasses() {
     RegisterClass_<LStaticText>();
     RegisterClass_<LEditText>();
     RegisterClass_<LScrollBar>();
+    RegisterClass_<LPopupButton>();
     RegisterClass_<LProgressBar>();
     RegisterClass_<LMultiPanelView>();
 }

@@ -8,6 +8,7 @@
 
 #include "Answerer.h"
 #include "TarnQuickDraw.h"
+#include "UControlRegistry.h"
 #include "UMouseTracking.h"
 
 namespace pptest {
@@ -28,6 +29,7 @@ void PPTest::SetUp() {
     EnsureApplication();
     platform::answerer::setMode(platform::answerer::Mode::Scripted);
     platform::answerer::reset();
+    UControlRegistry::RegisterClasses();
     TarnPPForgetQueuedMouse();
     const Rect screen{0, 0, 768, 1024};
     TarnQDSetScreen(&screen, 22);
