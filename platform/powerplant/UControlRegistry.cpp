@@ -2,6 +2,7 @@
 
 #include "LCaption.h"
 #include "LDialogBox.h"
+#include "LDrawingAttachments.h"
 #include "LEditText.h"
 #include "LMultiPanelView.h"
 #include "LPopupButton.h"
@@ -26,4 +27,6 @@ void UControlRegistry::RegisterClasses() {
     RegisterClass_<LPopupButton>();
     RegisterClass_<LProgressBar>();
     RegisterClass_<LMultiPanelView>();
+    RegisterClass_<LPaintAttachment>();
+    RegisterClass_<LColorEraseAttachment>();
 }
