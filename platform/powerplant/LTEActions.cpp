@@ -5,11 +5,7 @@
 
 LTEAction::LTEAction(LEditText* field, bool alreadyDone) : LAction(alreadyDone), mField(field) { Remember(); }
 
-LTEAction::~LTEAction() {
-    if (mField != nullptr) {
-        mField->ForgetTypingAction(dynamic_cast<LTETypingAction*>(this));
-    }
-}
+LTEAction::~LTEAction() = default;
 
 void LTEAction::Remember() {
     TEHandle te = mField->GetMacTEH();
@@ -27,6 +23,9 @@ void LTEAction::UndoSelf() {
 }
 
 LTETypingAction::LTETypingAction(LEditText* field) : LTEAction(field, true) {}
+
+// The field forgets its run of typing when the action goes (when nobody keeps an undo record, at once).
+LTETypingAction::~LTETypingAction() { mField->ForgetTypingAction(this); }
 
 LTEPasteAction::LTEPasteAction(LEditText* field, std::string text) : LTEAction(field, false), mText(std::move(text)) {}
 

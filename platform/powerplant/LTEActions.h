@@ -28,6 +28,7 @@ protected:
 class LTETypingAction : public LTEAction {
 public:
     explicit LTETypingAction(LEditText* field);
+    ~LTETypingAction() override;
     void InputCharacter() { ++mTyped; }
     void BackwardErase() { ++mErased; }
     void ForwardErase() { ++mErased; }

@@ -112,9 +112,10 @@ void PPobLayout::ProgressBar(const SPaneInfo& pane, SInt32 value, SInt32 minimum
     mCurrent << indeterminate;
 }
 
-void PPobLayout::Picture(const SPaneInfo& pane, ResIDT pictureID) {
+void PPobLayout::Picture(const SPaneInfo& pane, ResIDT pictureID, const SViewInfo& view) {
     LStream& s = Object(classID_Picture);
     WritePaneInfo(s, pane);
+    WriteViewInfo(s, view);
     s << pictureID;
 }
 
@@ -132,4 +133,22 @@ void PPobLayout::MultiPanelView(const SPaneInfo& pane, const std::vector<ResIDT>
 
 void PPobLayout::Attachment(ClassIDT classID, MessageT message, bool executeHost) {
     Object(classID) << message << executeHost;
+}
+
+void PPobLayout::CicnButton(const SPaneInfo& pane, MessageT valueMessage, ResIDT normalID, ResIDT pushedID) {
+    Control(classID_CicnButton, pane, valueMessage, 0, 0, 1, "");
+    mCurrent << normalID << pushedID;
+}
+
+void PPobLayout::CmdBevelButton(const SPaneInfo& pane, CommandT command, const std::string& title) {
+    Control(classID_CmdBevelButton, pane, command, 0, 0, 1, title);
+    mCurrent << false;
+}
+
+void PPobLayout::RadioGroup(const std::vector<PaneIDT>& radios) {
+    LStream& s = Object(classID_RadioGroup);
+    s << static_cast<SInt16>(radios.size());
+    for (PaneIDT id : radios) {
+        s << id;
+    }
 }

@@ -42,7 +42,13 @@ public:
                      ResIDT menuID, const std::vector<std::string>& items, SInt32 value);
     void ProgressBar(const SPaneInfo& pane, SInt32 value, SInt32 minimum, SInt32 maximum,
                      bool indeterminate = false);
-    void Picture(const SPaneInfo& pane, ResIDT pictureID);
+    void Picture(const SPaneInfo& pane, ResIDT pictureID, const SViewInfo& view = {});
+    // A colour-icon button: the control's data, then the normal and the pushed icon ids.
+    void CicnButton(const SPaneInfo& pane, MessageT valueMessage, ResIDT normalID, ResIDT pushedID);
+    // A bevel button that sends its command to the target.
+    void CmdBevelButton(const SPaneInfo& pane, CommandT command, const std::string& title);
+    // A radio group: the pane ids of its radio buttons (check boxes), in the view made last.
+    void RadioGroup(const std::vector<PaneIDT>& radios);
     // A multi-panel view: the layout id of each panel, in order; the first shown is panel initial (1-based).
     void MultiPanelView(const SPaneInfo& pane, const std::vector<ResIDT>& panels, SInt16 initial,
                         MessageT switchMessage = 0);

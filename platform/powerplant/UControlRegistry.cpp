@@ -1,6 +1,11 @@
 #include "UControlRegistry.h"
 
 #include "LCaption.h"
+#include "LCicnButton.h"
+#include "LPicture.h"
+#include "LPlaceHolder.h"
+#include "LRadioGroup.h"
+#include "LTabGroup.h"
 #include "LDialogBox.h"
 #include "LDrawingAttachments.h"
 #include "LEditText.h"
@@ -27,6 +32,13 @@ void UControlRegistry::RegisterClasses() {
     RegisterClass_<LPopupButton>();
     RegisterClass_<LProgressBar>();
     RegisterClass_<LMultiPanelView>();
+    RegisterClass_<LPicture>();
+    RegisterClass_<LPlaceHolder>();
+    RegisterClass_<LOffscreenView>();
+    RegisterClass_<LCicnButton>();
+    RegisterClass_<LCmdBevelButton>();
+    RegisterClass_<LRadioGroup>();
+    RegisterClass_<LTabGroup>();
     RegisterClass_<LPaintAttachment>();
     RegisterClass_<LColorEraseAttachment>();
 }

@@ -20,4 +20,9 @@ enum : ClassIDT {
     classID_Picture = FOUR_CHAR_CODE("pict"),
     classID_MultiPanelView = FOUR_CHAR_CODE("mpvw"),
     classID_PlaceHolder = FOUR_CHAR_CODE("plac"),
+    classID_CicnButton = FOUR_CHAR_CODE("cicn"),
+    classID_CmdBevelButton = FOUR_CHAR_CODE("cbbt"),
+    classID_RadioGroup = FOUR_CHAR_CODE("radg"),
+    classID_TabGroup = FOUR_CHAR_CODE("tabg"),
+    classID_OffscreenView = FOUR_CHAR_CODE("offv"),
 };

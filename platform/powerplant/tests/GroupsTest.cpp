@@ -1,0 +1,116 @@
+// Radio groups keep one button on, tab groups move the target among their fields, command buttons send their
+// command to the target, and a picture that does not exist shows its gray frame.
+#include <QImage>
+
+#include "LCicnButton.h"
+#include "LEditText.h"
+#include "LPicture.h"
+#include "LPlaceHolder.h"
+#include "LRadioGroup.h"
+#include "LStdButton.h"
+#include "LTabGroup.h"
+#include "PPTestSupport.h"
+#include "TarnQuickDrawQt.h"
+
+namespace {
+
+using pptest::PaneInfo;
+using pptest::PPTest;
+
+constexpr CommandT kApply = static_cast<CommandT>(FOUR_CHAR_CODE("Aply"));
+
+class GroupsTest : public PPTest {
+protected:
+    void SetUp() override {
+        PPTest::SetUp();
+        window = pptest::MakeWindow(300, 200);
+    }
+    void TearDown() override {
+        delete window;
+        PPTest::TearDown();
+    }
+    SPaneInfo In(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
+        SPaneInfo info = PaneInfo(id, left, top, width, height);
+        info.superView = window;
+        return info;
+    }
+    LWindow* window = nullptr;
+};
+
+TEST_F(GroupsTest, RadioGroupKeepsOneButtonOn) {
+    auto* a = new LCheckBox(In(1, 0, 0, 80, 18), 1, 1, "A");
+    auto* b = new LCheckBox(In(2, 0, 20, 80, 18), 2, 0, "B");
+    auto* c = new LCheckBox(In(3, 0, 40, 80, 18), 3, 0, "C");
+    auto* group = new LRadioGroup;
+    window->AddAttachment(group);
+    group->AddRadio(a);
+    group->AddRadio(b);
+    group->AddRadio(c);
+    c->SetValue(1);
+    EXPECT_EQ(a->GetValue(), 0);
+    EXPECT_EQ(group->GetCurrentRadioID(), 3);
+    b->SetValue(1);
+    EXPECT_EQ(c->GetValue(), 0);
+    EXPECT_EQ(group->GetCurrentRadioID(), 2);
+}
+
+TEST_F(GroupsTest, TabMovesTheTargetAmongTheFieldsInOrder) {
+    auto* tabs = new LTabGroup(window);
+    auto* first = new LEditText(In(1, 0, 0, 100, 22), tabs, "", 10);
+    auto* second = new LEditText(In(2, 0, 30, 100, 22), tabs, "", 10);
+    auto* third = new LEditText(In(3, 0, 60, 100, 22), tabs, "", 10);
+    LCommander::SwitchTarget(first);
+    const struct {
+        EventModifiers modifiers;
+        LCommander* expected;
+    } steps[] = {{0, second}, {0, third}, {0, first}, {shiftKey, third}, {shiftKey, second}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(LCommander::GetTarget()->ProcessKeyPress(pptest::KeyEvent(char_Tab, step.modifiers)));
+        EXPECT_EQ(LCommander::GetTarget(), step.expected);
+    }
+}
+
+class CommandCatcher : public LCommander {
+public:
+    explicit CommandCatcher(LCommander* super) : LCommander(super) {}
+    bool ObeyCommand(CommandT command, void*) override {
+        last = command;
+        return true;
+    }
+    CommandT last = 0;
+};
+
+TEST_F(GroupsTest, CommandButtonSendsItsCommandToTheTarget) {
+    CommandCatcher catcher(window);
+    LCommander::SwitchTarget(&catcher);
+    new LCmdBevelButton(In(1012, 10, 10, 80, 24), kApply, "Apply");
+    pptest::ClickAt(window, 20, 20);
+    EXPECT_EQ(catcher.last, kApply);
+}
+
+TEST_F(GroupsTest, MissingPictureDrawsAGrayFrameAndPlaceHolderReturnsItsOccupant) {
+    auto* picture = new LPicture(In(5, 10, 10, 40, 20), SViewInfo{}, 9999);
+    window->UpdatePort();
+    const QImage& image = TarnQDPortImage(window->GetMacPort());
+    EXPECT_EQ(image.pixel(10, 10) & 0xFFFFFF, 0u);  // the frame
+    int dark = 0;
+    for (int x = 12; x < 48; ++x) {
+        dark += (image.pixel(x, 15) & 0xFF) < 0x80 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 0);   // the pattern has set bits
+    EXPECT_LT(dark, 36);  // and clear ones
+    auto* holder = new LPlaceHolder(In(6, 100, 100, 50, 30), SViewInfo{});
+    holder->InstallOccupant(picture);
+    EXPECT_EQ(picture->GetSuperView(), holder);
+    Rect frame;
+    picture->CalcPortFrameRect(frame);
+    EXPECT_EQ(frame.left, 100);
+    EXPECT_EQ(frame.right, 150);
+    EXPECT_EQ(holder->RemoveOccupant(), picture);
+    picture->CalcPortFrameRect(frame);
+    EXPECT_EQ(frame.left, 10);
+    EXPECT_EQ(frame.right, 50);
+    EXPECT_EQ(picture->GetSuperView(), window);
+}
+
+}  // namespace
