@@ -1,6 +1,7 @@
 #include "LApplication.h"
 
 #include "LMenu.h"
+#include "TarnRunLoopQtBridge.h"
 #include "UEventPass.h"
 
 LApplication* LApplication::sApplication = nullptr;
@@ -26,6 +27,8 @@ void LApplication::MakeMenuBar() {
 }
 
 void LApplication::Run() {
+    // Notifications and CF timers of the main run loop arrive while the program waits in Qt's loop.
+    TarnCFRunLoopServiceFromQt();
     MakeMenuBar();
     StartUp();
     if (mState == programState_StartingUp) {

@@ -5,6 +5,7 @@
 
 #include "LCommander.h"
 #include "LException.h"
+#include "LModelObject.h"
 #include "LPeriodical.h"
 
 enum EProgramState : SInt16 {
@@ -49,7 +50,8 @@ struct FSSpec;
 // An application with documents: New, Open, and documents opened by the desktop.
 class LDocApplication : public LApplication {
 public:
-    virtual void MakeNewDocument() {}
+    // The new document's model-object part, or null.
+    virtual LModelObject* MakeNewDocument() { return nullptr; }
     virtual void OpenDocument(FSSpec* file);
     virtual void ChooseDocument() {}
     virtual void PrintDocument(FSSpec*) {}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "LCommander.h"
+#include "LModelObject.h"
 #include "TArray.h"
 #include "UNavServicesDialogs.h"
 
@@ -15,7 +16,7 @@ class LWindow;
 // Save options of quitting: ask, save without asking, do not save.
 enum : SInt32 { kAEAsk = 0x61736B20, kAEYes = 0x79657320, kAENo = 0x6E6F2020 };
 
-class LDocument : public LCommander {
+class LDocument : public LCommander, public LModelObject {
 public:
     static TArray<LDocument*> sDocumentList;
 

@@ -16,6 +16,7 @@
 #include "UMouseTracking.h"
 #include "UReanimator.h"
 #include "UControlRegistry.h"
+#include "UScrap.h"
 #include "PPobLayout.h"
 
 namespace {
@@ -147,6 +148,28 @@ TEST_F(ControlsTest, DefaultFilterPassesCommandKeysAndReturnUp) {
     EXPECT_FALSE(field.ProcessKeyPress(pptest::KeyEvent(char_Return)));
     EXPECT_TRUE(field.ProcessKeyPress(pptest::KeyEvent('d')));
     EXPECT_EQ(field.GetText(), "abcd");
+}
+
+TEST_F(ControlsTest, PasteAndClearGoThroughActionsAndKeepTheMaximum) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "ab", 5, kTextMessage);
+    Ear ear;
+    field.AddListener(&ear);
+    field.SetSelection(1, 1);
+    UScrap::SetText("xy");
+    Handle data = NewHandle(0);
+    EXPECT_EQ(UScrap::GetData(FOUR_CHAR_CODE("TEXT"), data), 2);
+    EXPECT_EQ(std::string(*data, 2), "xy");
+    DisposeHandle(data);
+    TarnSysBeepReset();
+    EXPECT_TRUE(field.ObeyCommand(cmd_Paste, nullptr));
+    EXPECT_EQ(field.GetText(), "axyb");
+    EXPECT_EQ(ear.heard.size(), 1u);
+    EXPECT_TRUE(field.ObeyCommand(cmd_Paste, nullptr));  // would make 6 characters of 5
+    EXPECT_EQ(field.GetText(), "axyb");
+    EXPECT_EQ(TarnSysBeepCount(), 1u);
+    field.SetSelection(0, 2);
+    EXPECT_TRUE(field.ObeyCommand(cmd_Clear, nullptr));
+    EXPECT_EQ(field.GetText(), "yb");
 }
 
 void buildPanel1(PPobLayout& l) { l.View(PaneInfo(1, 0, 0, 100, 50)); }
