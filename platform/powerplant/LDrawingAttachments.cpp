@@ -31,27 +31,20 @@ LPaintAttachment::LPaintAttachment(const PenState* pen, const RGBColor* fore, co
 
 LPaintAttachment::LPaintAttachment(LStream* stream) : LAttachment(stream), mPen(normalPen()) {}
 
-void LPaintAttachment::ExecuteSelf(MessageT, void* param) {
-    if (param == nullptr) {
+void LPaintAttachment::DrawWith(void (*shape)(const Rect*), const void* frame) const {
+    if (frame == nullptr) {
         return;
     }
     StColorPenState keep;
     ::SetPenState(&mPen);
     RGBForeColor(&mFore);
     RGBBackColor(&mBack);
-    PaintRect(static_cast<const Rect*>(param));
+    shape(static_cast<const Rect*>(frame));
 }
 
-void LBorderAttachment::ExecuteSelf(MessageT, void* param) {
-    if (param == nullptr) {
-        return;
-    }
-    StColorPenState keep;
-    ::SetPenState(&mPen);
-    RGBForeColor(&mFore);
-    RGBBackColor(&mBack);
-    FrameRect(static_cast<const Rect*>(param));
-}
+void LPaintAttachment::ExecuteSelf(MessageT, void* param) { DrawWith(&PaintRect, param); }
+
+void LBorderAttachment::ExecuteSelf(MessageT, void* param) { DrawWith(&FrameRect, param); }
 
 LColorEraseAttachment::LColorEraseAttachment(const RGBColor& colour, bool executeHost)
     : LAttachment(msg_DrawOrPrint, executeHost), mColour(colour) {}

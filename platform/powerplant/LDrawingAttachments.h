@@ -18,6 +18,8 @@ public:
 
 protected:
     void ExecuteSelf(MessageT message, void* param) override;
+    // Draws the shape of the frame with the attachment's pen and colours, keeping the port's.
+    void DrawWith(void (*shape)(const Rect*), const void* frame) const;
 
     PenState mPen;
     RGBColor mFore = {0, 0, 0};

@@ -43,23 +43,7 @@ public:
     std::vector<SScrollBarAction> actions;
 };
 
-class ControlsTest : public PPTest {
-protected:
-    void SetUp() override {
-        PPTest::SetUp();
-        window = pptest::MakeWindow(300, 200);
-    }
-    void TearDown() override {
-        delete window;
-        PPTest::TearDown();
-    }
-    SPaneInfo In(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
-        SPaneInfo info = PaneInfo(id, left, top, width, height);
-        info.superView = window;
-        return info;
-    }
-    LWindow* window = nullptr;
-};
+using ControlsTest = pptest::WindowTest;
 
 TEST_F(ControlsTest, PopUpMenuSelectAnswersMenuIdAndItemOrNothing) {
     LPopupButton popup(In(5, 10, 10, 120, 20), kPopupMessage, 300, {"Low", "Middle", "High"}, 1);

@@ -19,23 +19,7 @@ using pptest::PPTest;
 
 constexpr CommandT kApply = static_cast<CommandT>(FOUR_CHAR_CODE("Aply"));
 
-class GroupsTest : public PPTest {
-protected:
-    void SetUp() override {
-        PPTest::SetUp();
-        window = pptest::MakeWindow(300, 200);
-    }
-    void TearDown() override {
-        delete window;
-        PPTest::TearDown();
-    }
-    SPaneInfo In(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
-        SPaneInfo info = PaneInfo(id, left, top, width, height);
-        info.superView = window;
-        return info;
-    }
-    LWindow* window = nullptr;
-};
+using GroupsTest = pptest::WindowTest;
 
 TEST_F(GroupsTest, RadioGroupKeepsOneButtonOn) {
     auto* a = new LCheckBox(In(1, 0, 0, 80, 18), 1, 1, "A");

@@ -42,6 +42,22 @@ void PPTest::TearDown() {
     LCommander::sTarget = nullptr;
 }
 
+void WindowTest::SetUp() {
+    PPTest::SetUp();
+    window = MakeWindow(300, 200);
+}
+
+void WindowTest::TearDown() {
+    delete window;
+    PPTest::TearDown();
+}
+
+SPaneInfo WindowTest::In(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) const {
+    SPaneInfo info = PaneInfo(id, left, top, width, height);
+    info.superView = window;
+    return info;
+}
+
 LWindow* MakeWindow(SInt16 width, SInt16 height, LCommander* super) {
     SWindowInfo info;
     info.title = "Test";
@@ -89,14 +105,5 @@ EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
     return event;
 }
 
-SPaneInfo PaneInfo(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
-    SPaneInfo info;
-    info.paneID = id;
-    info.left = left;
-    info.top = top;
-    info.width = width;
-    info.height = height;
-    return info;
-}
 
 }  // namespace pptest

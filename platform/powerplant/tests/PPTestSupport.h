@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LWindow.h"
+#include "SampleWindow.h"
 
 namespace pptest {
 
@@ -16,6 +17,15 @@ protected:
     void TearDown() override;
 };
 
+// A test with a 300 x 200 window in front; In makes pane info for a pane directly inside it.
+class WindowTest : public PPTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    SPaneInfo In(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) const;
+    LWindow* window = nullptr;
+};
+
 // A window with its content at (100, 100) and the given size, shown and in front.
 LWindow* MakeWindow(SInt16 width, SInt16 height, LCommander* super = nullptr);
 // A press at the port point of the window and its release (queued, so the click's tracking ends there).
@@ -24,6 +34,6 @@ void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers = 0);
 void PostClick(LWindow* window, SInt16 h, SInt16 v);
 void PostKey(LWindow* window, int qtKey, const char* text = "");
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
-SPaneInfo PaneInfo(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height);
+using ppsample::PaneInfo;
 
 }  // namespace pptest
