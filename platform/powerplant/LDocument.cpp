@@ -152,6 +152,14 @@ void LSingleDoc::SetFile(LFile* file) {
 
 bool LSingleDoc::UsesFileSpec(const FSSpec& spec) const { return mFile != nullptr && mFile->UsesSpecifier(spec); }
 
+bool LSingleDoc::AllowSubRemoval(LCommander* sub) {
+    if (mWindow != nullptr && sub == mWindow) {
+        AttemptClose(true);
+        return false;
+    }
+    return true;
+}
+
 StringPtr LSingleDoc::GetDescriptor(Str255 outDescriptor) const {
     if (mWindow != nullptr) {
         return mWindow->GetDescriptor(outDescriptor);

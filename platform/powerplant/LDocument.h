@@ -70,6 +70,8 @@ public:
     void SetFile(LFile* file);
 
     bool UsesFileSpec(const FSSpec& spec) const override;
+    // Closing the document's window closes the document (asking first); other subcommanders may go.
+    bool AllowSubRemoval(LCommander* sub) override;
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void MakeCurrent() override;
 

@@ -278,8 +278,10 @@ void LWindow::SetProxyPath(const std::string& path) {
     SyncWidget();
 }
 
+// The super commander decides: a document closes itself (and its window) instead.
 void LWindow::AttemptClose() {
-    if (AttemptQuit(0)) {
+    LCommander* super = GetSuperCommander();
+    if (super == nullptr || super->AllowSubRemoval(this)) {
         DoClose();
     }
 }

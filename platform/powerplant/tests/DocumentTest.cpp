@@ -87,6 +87,23 @@ TEST_F(PPTest, QuittingAsksEachModifiedDocumentAndStopsAtCancel) {
     EXPECT_EQ(platform::answerer::asked().size(), 2u);
 }
 
+TEST_F(PPTest, ClosingTheWindowClosesItsDocumentAfterAsking) {
+    LCommander top(nullptr);
+    int saves = 0;
+    auto* doc = new TestDoc(&top, true, &saves);
+    LWindow* window = pptest::MakeWindow(100, 80, doc);
+    doc->SetWindow(window);
+    doc->SetModified(true);
+    platform::answerer::queue(platform::Answer::button(2));  // cancel: both stay
+    window->AttemptClose();
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1);
+    EXPECT_EQ(LWindow::FetchWindowObject(window->GetMacWindow()), window);
+    platform::answerer::queue(platform::Answer::button(1));  // don't save: both go
+    window->AttemptClose();
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0);
+    EXPECT_EQ(saves, 0);
+}
+
 TEST_F(PPTest, FilesOpenTheirDataForkByPermission) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "powerplant_file_test";
     std::filesystem::create_directories(folder);
