@@ -26,6 +26,14 @@ private:
     std::string mName;
 };
 
+class MousePane : public LPane {
+public:
+    explicit MousePane(const SPaneInfo& info) : LPane(info) {}
+    void MouseEnter(Point, const EventRecord&) override { gClicks.push_back("enter " + std::to_string(mPaneID)); }
+    void MouseWithin(Point, const EventRecord&) override { gClicks.push_back("within " + std::to_string(mPaneID)); }
+    void MouseLeave() override { gClicks.push_back("leave " + std::to_string(mPaneID)); }
+};
+
 class ClickView : public LView {
 public:
     ClickView(const SPaneInfo& info, std::string name) : LView(info, SViewInfo{}), mName(std::move(name)) {}
@@ -124,6 +132,29 @@ TEST_F(PaneClickTest, AttachmentsSeeTheClickFirstAndCanStopTheHost) {
     pptest::ClickAt(window, 45, 35);
     EXPECT_EQ(log, (std::vector<std::string>{"gate 812", "gate 812"}));
     EXPECT_TRUE(gClicks.empty());
+}
+
+TEST_F(PaneClickTest, MouseMovesEnterStayInAndLeavePanes) {
+    SPaneInfo a = PaneInfo(31, 100, 60, 20, 20);
+    a.superView = window;
+    auto* first = new MousePane(a);
+    a.paneID = 32;
+    a.left = 130;
+    new MousePane(a);
+    auto moveTo = [&](SInt16 h, SInt16 v) {
+        EventRecord event{};
+        event.where = {v, h};
+        window->PortToGlobalPoint(event.where);
+        window->HandleMouseMoved(event);
+    };
+    moveTo(105, 65);
+    moveTo(106, 66);
+    moveTo(135, 65);
+    EXPECT_EQ(gClicks, (std::vector<std::string>{"enter 31", "within 31", "leave 31", "enter 32"}));
+    moveTo(105, 65);
+    EXPECT_EQ(LPane::GetLastPaneMoused(), first);
+    delete first;  // a pane that goes is forgotten as the last one moused
+    EXPECT_EQ(LPane::GetLastPaneMoused(), nullptr);
 }
 
 TEST_F(PaneClickTest, BoundEdgesFollowTheSuperView) {
