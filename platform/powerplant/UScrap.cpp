@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "PPTypes.h"
+#include "detail/MacRomanText.h"
 
 bool UScrap::HasData(OSType type) { return type == FOUR_CHAR_CODE("TEXT") && !GetText().empty(); }
 
@@ -13,13 +14,13 @@ std::string UScrap::GetText() {
     if (QGuiApplication::instance() == nullptr) {
         return {};
     }
-    // Characters past Latin-1 have no single byte here; they arrive as '?' and a field's rules reject them.
-    return QGuiApplication::clipboard()->text().toLatin1().toStdString();
+    // Characters Mac Roman cannot hold arrive as '?'.
+    return detail::ToMacRoman(QGuiApplication::clipboard()->text());
 }
 
 void UScrap::SetText(const std::string& text) {
     if (QGuiApplication::instance() != nullptr) {
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        QGuiApplication::clipboard()->setText(detail::FromMacRoman(text));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "LEditText.h"
 #include "LWindow.h"
+#include "detail/MacRomanText.h"
 #include "detail/WindowWidget.h"
 
 namespace detail {
@@ -39,7 +40,7 @@ void LineEditHost::Sync(bool visible) {
     mEdit->setGeometry(frame.left + 2, frame.top + 2, frame.right - frame.left - 4, frame.bottom - frame.top - 4);
     mEdit->setEchoMode(mField->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
     const std::string text = mField->GetText();
-    const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const QString shown = FromMacRoman(text);
     if (mEdit->text() != shown) {
         mEdit->setText(shown);
     }

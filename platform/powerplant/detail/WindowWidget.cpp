@@ -13,6 +13,7 @@
 #include "UMouseTracking.h"
 #include "detail/Geometry.h"
 #include "detail/KeyDispatch.h"
+#include "detail/MacRomanText.h"
 
 namespace detail {
 
@@ -160,9 +161,10 @@ UInt32 MacKeyMessage(int qtKey, const QString& text) {
         if (c >= 0x20 && c < 0x7F) {
             return c;
         }
-        // Other characters travel as their Latin-1 byte; the text field decides what it admits.
-        if (c >= 0xA0 && c <= 0xFF) {
-            return c;
+        // Other characters travel as their Mac Roman byte; the text field decides what it admits.
+        const std::string mac = ToMacRoman(text);
+        if (mac.size() == 1 && mac[0] != '?') {
+            return static_cast<UInt8>(mac[0]);
         }
     }
     return 0;

@@ -8,6 +8,8 @@
 #include "TArray.h"
 #include "TarnQuickDrawQt.h"
 #include "UDesktopServices.h"
+#include "UScrap.h"
+#include "detail/WindowWidget.h"
 
 namespace {
 
@@ -97,6 +99,14 @@ TEST_F(PPTest, ColorEraseAndPaintAttachmentsDrawBeforeTheHost) {
     EXPECT_EQ(UGAColorRamp::GetColor(0).red, 0xFFFF);
     EXPECT_EQ(UGAColorRamp::GetColor(13).red, 0);
     delete window;
+}
+
+TEST_F(PPTest, ClipboardAndKeysCarryMacRomanBytes) {
+    UScrap::SetText("caf\x8E");  // Mac Roman e-acute
+    EXPECT_EQ(UScrap::GetText(), "caf\x8E");
+    EXPECT_EQ(detail::MacKeyMessage(0, QString::fromUtf8("\xC3\xA9")), 0x8Eu);
+    EXPECT_EQ(detail::MacKeyMessage(0, QString::fromUtf8("\xE2\x86\x92")), 0u);  // an arrow: no Mac Roman byte
+    EXPECT_EQ(detail::MacKeyMessage(Qt::Key_Delete, QString()), 127u | (0x75u << 8));
 }
 
 }  // namespace
