@@ -32,3 +32,11 @@ bool StDialogHandler::ObeyCommand(CommandT command, void*) {
 // While the dialog runs, the menus of the program underneath are off.
 void StDialogHandler::FindCommandStatus(CommandT, bool& enabled, bool&, UInt16&, Str255) { enabled = false; }
 
+
+bool StDialogHandler::AllowSubRemoval(LCommander* sub) {
+    if (sub == mDialog) {
+        mMessage = msg_Cancel;
+        return false;
+    }
+    return true;
+}

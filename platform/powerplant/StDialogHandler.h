@@ -18,6 +18,8 @@ public:
 
     bool ObeyCommand(CommandT command, void* param) override;
     void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;
+    // Closing the dialog's window is a Cancel (901); the dialog itself stays until the handler ends.
+    bool AllowSubRemoval(LCommander* sub) override;
 
 private:
     LWindow* mDialog = nullptr;

@@ -2,6 +2,8 @@
 // listener list, and a dialog handler reports the button that ended the dialog.
 #include <functional>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <Qt>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "PPTestSupport.h"
 #include "PPobLayout.h"
 #include "StDialogHandler.h"
+#include "detail/WindowWidget.h"
 #include "UControlRegistry.h"
 #include "UReanimator.h"
 #include "URegistrar.h"
@@ -178,6 +181,7 @@ TEST_F(LayoutTest, DialogHandlerReturnsTheMessageOfTheClickedButton) {
         {"check box", clickPane(21), kCheckMessage},
         {"Return key", [](LWindow* d) { pptest::PostKey(d, Qt::Key_Return); }, msg_OK},
         {"Escape key", [](LWindow* d) { pptest::PostKey(d, Qt::Key_Escape); }, msg_Cancel},
+        {"close box", [](LWindow* d) { QCoreApplication::postEvent(d->GetWidget(), new QCloseEvent); }, msg_Cancel},
         {"nothing", [](LWindow*) {}, msg_Nothing},
     };
     for (const Case& c : cases) {
