@@ -1,5 +1,7 @@
 // The sample window as a program. With a folder argument it renders the window to "sample_window.png" there (the
 // screenshots target); without one it opens the window for a person and runs until the window is closed.
+#include <cstdio>
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -12,20 +14,27 @@
 
 namespace {
 
+// Quits when its window closes.
 class SampleApp : public LApplication {
 public:
-    bool ObeyCommand(CommandT command, void* param) override {
-        if (command == cmd_Close) {
-            DoQuit(0);
-            return true;
-        }
-        return LApplication::ObeyCommand(command, param);
+    bool AllowSubRemoval(LCommander*) override {
+        mState = programState_Quitting;
+        return true;
     }
 };
+
+bool hasDisplay() {
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "powerplant_sample_window: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
+        return 2;
+    }
     QApplication qt(argc, argv);
     UQDGlobals::InitializeToolbox();
     ppsample::RegisterSample();
