@@ -107,3 +107,7 @@ EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
 
 
 }  // namespace pptest
+
+// The system's font configuration library keeps its caches to the end of the process on purpose; the leak
+// checker of sanitizer builds is told so, and still reports every other leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
