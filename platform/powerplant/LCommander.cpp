@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LAction.h"
+#include "LAttachment.h"
 
 LCommander* LCommander::sTarget = nullptr;
 LCommander* LCommander::sTopCommander = nullptr;
@@ -138,7 +139,16 @@ void LCommander::FindCommandStatus(CommandT command, bool& enabled, bool& usesMa
     }
 }
 
-bool LCommander::ProcessKeyPress(const EventRecord& keyEvent) { return HandleKeyPress(keyEvent); }
+// A commander that is also an attachable (an edit field, a table) lets its attachments see the key first
+// (msg_KeyPress with the event); one of them may take the key from the commander.
+bool LCommander::ProcessKeyPress(const EventRecord& keyEvent) {
+    if (auto* host = dynamic_cast<LAttachable*>(this)) {
+        if (!host->ExecuteAttachments(msg_KeyPress, const_cast<EventRecord*>(&keyEvent))) {
+            return true;
+        }
+    }
+    return HandleKeyPress(keyEvent);
+}
 
 bool LCommander::HandleKeyPress(const EventRecord& keyEvent) {
     return mSuperCommander != nullptr && mSuperCommander->HandleKeyPress(keyEvent);

@@ -86,6 +86,8 @@ enum : UInt8 {
     char_End = 4,
     char_Backspace = 8,
     char_Tab = 9,
+    char_PageUp = 11,
+    char_PageDown = 12,
     char_Return = 13,
     char_Escape = 27,
     char_LeftArrow = 28,

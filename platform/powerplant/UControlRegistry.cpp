@@ -9,6 +9,7 @@
 #include "LDialogBox.h"
 #include "LDrawingAttachments.h"
 #include "LEditText.h"
+#include "LKeyScrollAttachment.h"
 #include "LMultiPanelView.h"
 #include "LPopupButton.h"
 #include "LProgressBar.h"
@@ -39,6 +40,7 @@ void UControlRegistry::RegisterClasses() {
     RegisterClass_<LCmdBevelButton>();
     RegisterClass_<LRadioGroup>();
     RegisterClass_<LTabGroup>();
+    RegisterClass_<LKeyScrollAttachment>();
     RegisterClass_<LPaintAttachment>();
     RegisterClass_<LColorEraseAttachment>();
 }

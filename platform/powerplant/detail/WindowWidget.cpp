@@ -149,7 +149,8 @@ UInt32 MacKeyMessage(int qtKey, const QString& text) {
         {Qt::Key_Escape, char_Escape, 0x35},       {Qt::Key_Home, char_Home, 0x73},
         {Qt::Key_End, char_End, 0x77},             {Qt::Key_Left, char_LeftArrow, 0x7B},
         {Qt::Key_Right, char_RightArrow, 0x7C},    {Qt::Key_Up, char_UpArrow, 0x7E},
-        {Qt::Key_Down, char_DownArrow, 0x7D},
+        {Qt::Key_Down, char_DownArrow, 0x7D},      {Qt::Key_PageUp, char_PageUp, 0x74},
+        {Qt::Key_PageDown, char_PageDown, 0x79},
     };
     for (const KeyRow& row : kKeys) {
         if (row.qt == qtKey) {

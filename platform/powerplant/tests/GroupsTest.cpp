@@ -4,6 +4,7 @@
 
 #include "LCicnButton.h"
 #include "LEditText.h"
+#include "LKeyScrollAttachment.h"
 #include "LPicture.h"
 #include "LPlaceHolder.h"
 #include "LRadioGroup.h"
@@ -95,6 +96,43 @@ TEST_F(GroupsTest, MissingPictureDrawsAGrayFrameAndPlaceHolderReturnsItsOccupant
     EXPECT_EQ(frame.left, 10);
     EXPECT_EQ(frame.right, 50);
     EXPECT_EQ(picture->GetSuperView(), window);
+}
+
+}  // namespace
+
+namespace {
+
+// A view that is also a commander, as tables are.
+class KeyedView : public LView, public LCommander {
+public:
+    KeyedView(const SPaneInfo& info, LCommander* super) : LView(info, SViewInfo{{400, 300}, {0, 0}, {10, 16}, 0}), LCommander(super) {}
+    bool HandleKeyPress(const EventRecord& event) override {
+        keys.push_back(static_cast<UInt8>(event.message & charCodeMask));
+        return true;
+    }
+    std::vector<UInt8> keys;
+};
+
+TEST_F(GroupsTest, KeyScrollAttachmentScrollsAndPassesOtherKeysOn) {
+    auto* view = new KeyedView(In(40, 0, 0, 100, 50), window);
+    view->AddAttachment(new LKeyScrollAttachment(view));
+    LCommander::SwitchTarget(view);
+    const struct {
+        UInt8 key;
+        SInt32 h;
+        SInt32 v;
+    } steps[] = {{char_DownArrow, 0, 16}, {char_RightArrow, 10, 16}, {char_PageDown, 10, 66},
+                 {char_End, 0, 250},      {char_UpArrow, 0, 234},    {char_Home, 0, 0}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(view->ProcessKeyPress(pptest::KeyEvent(step.key)));
+        SPoint32 position;
+        view->GetScrollPosition(position);
+        EXPECT_EQ(position.h, step.h) << int(step.key);
+        EXPECT_EQ(position.v, step.v) << int(step.key);
+    }
+    EXPECT_TRUE(view->keys.empty());
+    view->ProcessKeyPress(pptest::KeyEvent('a'));
+    EXPECT_EQ(view->keys, std::vector<UInt8>{'a'});
 }
 
 }  // namespace
