@@ -1,0 +1,61 @@
+// The application: the top commander and the event loop. Run builds the menu bar, starts up and processes
+// events until the state is quitting (2); each pass is one pass of Qt's event loop with time for periodicals,
+// and refreshes the menus when a commander asked for it (LCommander::sUpdateCommandStatus).
+#pragma once
+
+#include "LCommander.h"
+#include "LException.h"
+#include "LModelObject.h"
+#include "LPeriodical.h"
+
+enum EProgramState : SInt16 {
+    programState_StartingUp = 0,
+    programState_ProcessingEvents = 1,
+    programState_Quitting = 2,
+};
+
+class LMenuBar;
+
+class LApplication : public LCommander {
+public:
+    static LApplication* sApplication;
+
+    LApplication();
+    ~LApplication() override;
+
+    virtual void Run();
+    virtual void ProcessNextEvent();
+    EProgramState GetState() const { return mState; }
+    void SetState(EProgramState state) { mState = state; }
+
+    virtual void MakeMenuBar();
+    virtual void StartUp() {}
+    virtual void ShowAboutBox() {}
+    virtual void DoQuit(SInt32 saveOption = 0);
+    // A framework exception that escaped an event; the default does nothing more.
+    virtual void CatchException(const LException& exception);
+    // Sets each installed menu item's enabled state and mark from the target's FindCommandStatus.
+    virtual void UpdateMenus();
+
+    bool ObeyCommand(CommandT command, void* param) override;
+    void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;
+
+protected:
+    EProgramState mState = programState_StartingUp;
+    LMenuBar* mMenuBar = nullptr;
+};
+
+struct FSSpec;
+
+// An application with documents: New, Open, and documents opened by the desktop.
+class LDocApplication : public LApplication {
+public:
+    // The new document's model-object part, or null.
+    virtual LModelObject* MakeNewDocument() { return nullptr; }
+    virtual void OpenDocument(FSSpec* file);
+    virtual void ChooseDocument() {}
+    virtual void PrintDocument(FSSpec*) {}
+
+    bool ObeyCommand(CommandT command, void* param) override;
+    void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;
+};

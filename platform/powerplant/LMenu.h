@@ -1,0 +1,78 @@
+// Menus with commands: each item of a Menu Manager menu may carry a command number, which is what choosing it
+// sends to the target. The menu bar knows every installed menu and finds the command of a menu choice.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Menus.h"
+#include "PPTypes.h"
+
+class LMenu {
+public:
+    // A new empty menu.
+    LMenu(MenuID menuID, const std::string& title);
+    // The 'MENU' resource of the id, with the commands registered for it (empty menu when it is missing).
+    explicit LMenu(ResIDT menuID);
+    ~LMenu();
+    LMenu(const LMenu&) = delete;
+    LMenu& operator=(const LMenu&) = delete;
+
+    // The commands of the items of 'MENU' id, in item order (0 for an item without one).
+    static void RegisterCommands(ResIDT menuID, const std::vector<CommandT>& commands);
+
+    MenuRef GetMacMenuH() const { return mMenu; }
+    MenuID GetMenuID() const { return mMenuID; }
+    bool IsInstalled() const { return mInstalled; }
+    void SetInstalled(bool installed) { mInstalled = installed; }
+
+    // Inserts an item (a menu definition, or the text as it is when literal) after item afterItem (0: first).
+    void InsertCommand(ConstStr255Param text, CommandT command, SInt16 afterItem, bool literal = false);
+    void RemoveItem(SInt16 item);
+    void RemoveCommand(CommandT command);
+    SInt16 CountItems() const;
+    // The item's command (0 when it has none or there is no such item), and the first item of a command.
+    CommandT CommandFromIndex(SInt16 item) const;
+    SInt16 IndexFromCommand(CommandT command) const;
+    void SetCommand(SInt16 item, CommandT command);
+
+private:
+    MenuRef mMenu = nullptr;
+    MenuID mMenuID = 0;
+    std::vector<CommandT> mCommands;
+    bool mInstalled = false;
+};
+
+class LMenuBar {
+public:
+    LMenuBar();
+    ~LMenuBar();
+    LMenuBar(const LMenuBar&) = delete;
+    LMenuBar& operator=(const LMenuBar&) = delete;
+
+    static LMenuBar* GetCurrentMenuBar() { return sMenuBar; }
+
+    // Puts the menu in the menu list (beforeID -1: among the pop-up menus); the bar does not own it.
+    void InstallMenu(LMenu* menu, MenuID beforeID);
+    void RemoveMenu(LMenu* menu);
+    LMenu* FetchMenu(MenuID menuID) const;
+    const std::vector<LMenu*>& GetMenus() const { return mMenus; }
+    // The command of a menu choice (menu id in the high 16 bits, item in the low); 0 when it has none.
+    CommandT FindCommand(MenuID menuID, SInt16 item) const;
+
+private:
+    static LMenuBar* sMenuBar;
+    std::vector<LMenu*> mMenus;
+};
+
+// Which menu the person is tracking; the Menu Manager answers at once, so there never is one: -5620.
+enum : OSStatus { menuNotTrackingErr = -5620 };
+struct MenuTrackingData {
+    MenuRef menu;
+    MenuItemIndex itemSelected;
+};
+OSStatus GetMenuTrackingData(MenuRef menu, MenuTrackingData* outData);
+// The size of a menu as it would pop up: its widest item plus margins, and 18 pixels an item.
+void CalcMenuSize(MenuRef menu);
+SInt16 GetMenuWidth(MenuRef menu);
+SInt16 GetMenuHeight(MenuRef menu);

@@ -1,0 +1,437 @@
+#include "LWindow.h"
+
+#include <algorithm>
+#include <map>
+
+#include "LException.h"
+#include "LStream.h"
+#include "QDPorts.h"
+#include "QDRects.h"
+#include "QDRegions.h"
+#include "QDScreen.h"
+#include "QDShapes.h"
+#include "QDWindows.h"
+#include "TarnQuickDrawQt.h"
+#include "UReanimator.h"
+#include "detail/Geometry.h"
+#include "detail/WindowWidget.h"
+
+namespace {
+
+std::map<WindowRef, LWindow*>& windows() {
+    static std::map<WindowRef, LWindow*> table;
+    return table;
+}
+
+constexpr SInt16 kTitleBarHeight = 22;
+constexpr SInt16 kFrameWidth = 1;
+
+}  // namespace
+
+LWindow::LWindow() : LCommander(LCommander::GetDefaultCommander()) { InitWindow(SWindowInfo{}); }
+
+LWindow::LWindow(const SWindowInfo& info, LCommander* super) : LCommander(super) { InitWindow(info); }
+
+LWindow::LWindow(LStream* stream) : LCommander(LCommander::GetDefaultCommander()) {
+    SWindowInfo info;
+    info.title = stream->ReadPString();
+    *stream >> info.bounds.top >> info.bounds.left >> info.bounds.bottom >> info.bounds.right >> info.attributes >>
+        info.minimum.width >> info.minimum.height >> info.maximum.width >> info.maximum.height;
+    InitWindow(info);
+}
+
+void LWindow::InitWindow(const SWindowInfo& info) {
+    mTitle = info.title;
+    mAttributes = info.attributes;
+    mMinimum = info.minimum;
+    mMaximum = info.maximum;
+    mUserCon = info.userCon;
+    const SInt16 width = detail::Clamp16(info.bounds.right - info.bounds.left);
+    const SInt16 height = detail::Clamp16(info.bounds.bottom - info.bounds.top);
+    mFrameSize = {width, height};
+    mFrameLocation = {0, 0};
+    mImageSize = {width, height};
+    mImageLocation = {0, 0};
+    mVisible = false;
+    mActive = false;
+    const bool help = HasAttribute(windAttr_Help);
+    mMacWindow = TarnQDNewWindow(&info.bounds, help ? 0 : kTitleBarHeight, help ? 0 : kFrameWidth,
+                                 HasAttribute(windAttr_CloseBox), HasAttribute(windAttr_Resizable));
+    if (mMacWindow == nullptr) {
+        throw LException(-50, "window bounds are empty or too large");
+    }
+    windows()[mMacWindow] = this;
+    CalcRevealedRect();
+    mUpdateRect = mRevealedRect;
+    mWidget = new detail::WindowWidget(this);
+    SyncWidget();
+}
+
+LWindow::~LWindow() {
+    // Panes and subcommanders go while the port still exists.
+    DeleteAllSubPanes();
+    if (mWidget != nullptr) {
+        mWidget->Forget();
+        mWidget = nullptr;
+    }
+    windows().erase(mMacWindow);
+    TarnQDDisposeWindow(mMacWindow);
+}
+
+LWindow* LWindow::CreateWindow(ResIDT id, LCommander* super) {
+    LPane* made = UReanimator::ReadObjects(id, nullptr, super);
+    auto* window = dynamic_cast<LWindow*>(made);
+    if (window == nullptr) {
+        delete made;
+        throw LException(err_ResourceNotFound, "layout makes no window");
+    }
+    return window;
+}
+
+LWindow* LWindow::FetchWindowObject(WindowRef window) {
+    const auto found = windows().find(window);
+    return found == windows().end() ? nullptr : found->second;
+}
+
+LWindow* LWindow::FetchFrontWindow() { return FetchWindowObject(FrontWindow()); }
+
+CGrafPtr LWindow::GetMacPort() const { return GetWindowPort(mMacWindow); }
+
+StringPtr LWindow::GetDescriptor(Str255 outDescriptor) const {
+    const std::size_t n = std::min<std::size_t>(mTitle.size(), 255);
+    outDescriptor[0] = static_cast<UInt8>(n);
+    std::copy_n(mTitle.begin(), n, outDescriptor + 1);
+    return outDescriptor;
+}
+
+void LWindow::SetDescriptor(ConstStr255Param descriptor) {
+    mTitle.assign(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]);
+    SyncWidget();
+}
+
+void LWindow::Show() {
+    if (mVisible) {
+        return;
+    }
+    mVisible = true;
+    TarnQDShowWindow(mMacWindow, true);
+    SuperShow();
+    Refresh();
+    if (mWidget != nullptr) {
+        mWidget->show();
+    }
+}
+
+void LWindow::Hide() {
+    if (!mVisible) {
+        return;
+    }
+    mVisible = false;
+    TarnQDShowWindow(mMacWindow, false);
+    SuperHide();
+    if (mWidget != nullptr) {
+        mWidget->hide();
+    }
+    if (IsOnDuty()) {
+        // The target leaves a hidden window for the one now in front.
+        LWindow* front = FetchFrontWindow();
+        SwitchTarget(front != nullptr && front != this ? static_cast<LCommander*>(front) : GetSuperCommander());
+    }
+}
+
+void LWindow::Select() {
+    TarnQDBringToFront(mMacWindow);
+    if (mWidget != nullptr) {
+        mWidget->raise();
+        mWidget->activateWindow();
+    }
+    for (const auto& [ref, window] : windows()) {
+        if (window != this && window->IsActive() && !window->HasAttribute(windAttr_Floating)) {
+            window->Deactivate();
+        }
+    }
+    Activate();
+    if (HasAttribute(windAttr_Targetable) && !HasAttribute(windAttr_Help) && !IsOnDuty()) {
+        SwitchTarget(this);
+    }
+}
+
+bool LWindow::IsFront() const { return FrontWindow() == mMacWindow; }
+
+void LWindow::Activate() {
+    if (!mActive) {
+        mActive = true;
+        SuperActivate();
+        Refresh();
+    }
+}
+
+void LWindow::Deactivate() {
+    if (mActive) {
+        mActive = false;
+        SuperDeactivate();
+        Refresh();
+    }
+}
+
+void LWindow::ActivateSelf() {}
+
+void LWindow::DeactivateSelf() {}
+
+void LWindow::PutOnDuty(LCommander* newTarget) {
+    LCommander::PutOnDuty(newTarget);
+    if (!IsFront()) {
+        Select();
+    }
+}
+
+bool LWindow::AllowBeTarget(LCommander*) { return !HasAttribute(windAttr_Help); }
+
+void LWindow::GetGlobalBounds(Rect& bounds) const {
+    RgnHandle content = NewRgn();
+    GetWindowRegion(mMacWindow, kWindowContentRgn, content);
+    GetRegionBounds(content, &bounds);
+    DisposeRgn(content);
+}
+
+void LWindow::DoSetBounds(const Rect& bounds) {
+    Rect old;
+    GetGlobalBounds(old);
+    const SInt16 dw = detail::Clamp16((bounds.right - bounds.left) - (old.right - old.left));
+    const SInt16 dh = detail::Clamp16((bounds.bottom - bounds.top) - (old.bottom - old.top));
+    TarnQDSetWindowContent(mMacWindow, &bounds);
+    if (dw != 0 || dh != 0) {
+        ResizeFrameBy(dw, dh, false);
+        mImageSize = {mFrameSize.width, mFrameSize.height};
+        Refresh();
+    }
+    SyncWidget();
+}
+
+void LWindow::MoveWindowBy(SInt16 dh, SInt16 dv) {
+    Rect bounds;
+    GetGlobalBounds(bounds);
+    OffsetRect(&bounds, dh, dv);
+    DoSetBounds(bounds);
+}
+
+void LWindow::MoveWindowTo(SInt16 left, SInt16 top) {
+    Rect bounds;
+    GetGlobalBounds(bounds);
+    MoveWindowBy(detail::Clamp16(left - bounds.left), detail::Clamp16(top - bounds.top));
+}
+
+void LWindow::ResizeWindowBy(SInt16 dw, SInt16 dh) {
+    Rect bounds;
+    GetGlobalBounds(bounds);
+    bounds.right = detail::Clamp16(bounds.right + dw);
+    bounds.bottom = detail::Clamp16(bounds.bottom + dh);
+    DoSetBounds(bounds);
+}
+
+void LWindow::ResizeWindowTo(SInt16 width, SInt16 height) {
+    ResizeWindowBy(detail::Clamp16(width - mFrameSize.width), detail::Clamp16(height - mFrameSize.height));
+}
+
+void LWindow::GetMinMaxSize(Rect& minMax) const {
+    minMax = {mMinimum.height, mMinimum.width, mMaximum.height, mMaximum.width};
+}
+
+void LWindow::SetMinMaxSize(const Rect& minMax) {
+    mMinimum = {minMax.left, minMax.top};
+    mMaximum = {minMax.right, minMax.bottom};
+}
+
+bool LWindow::CalcStandardBounds(Rect& standard) const {
+    Rect bounds;
+    GetGlobalBounds(bounds);
+    const SInt16 width = mStandardSize.width > 0 ? mStandardSize.width : mMaximum.width;
+    const SInt16 height = mStandardSize.height > 0 ? mStandardSize.height : mMaximum.height;
+    standard = {bounds.top, bounds.left, detail::Clamp16(bounds.top + height), detail::Clamp16(bounds.left + width)};
+    AdjustUserBounds(standard);
+    return EqualRect(&standard, &bounds);
+}
+
+void LWindow::AdjustUserBounds(Rect& bounds) const {
+    const SInt32 width = std::clamp<SInt32>(bounds.right - bounds.left, mMinimum.width, mMaximum.width);
+    const SInt32 height = std::clamp<SInt32>(bounds.bottom - bounds.top, mMinimum.height, mMaximum.height);
+    BitMap screenBits;
+    const Rect screen = GetQDGlobalsScreenBits(&screenBits)->bounds;
+    const SInt32 topLimit = screen.top + GetMBarHeight() + (HasAttribute(windAttr_Help) ? 0 : kTitleBarHeight);
+    SInt32 top = std::max<SInt32>(bounds.top, topLimit);
+    SInt32 left = bounds.left;
+    const SInt32 w = std::min<SInt32>(width, screen.right - screen.left);
+    const SInt32 h = std::min<SInt32>(height, screen.bottom - topLimit);
+    left = std::clamp<SInt32>(left, screen.left, std::max<SInt32>(screen.left, screen.right - w));
+    top = std::clamp<SInt32>(top, topLimit, std::max<SInt32>(topLimit, screen.bottom - h));
+    bounds = {detail::Clamp16(top), detail::Clamp16(left), detail::Clamp16(top + std::max<SInt32>(h, mMinimum.height)),
+              detail::Clamp16(left + std::max<SInt32>(w, mMinimum.width))};
+}
+
+void LWindow::SetModifiedMark(bool modified) {
+    mModified = modified;
+    SyncWidget();
+}
+
+void LWindow::SetProxyPath(const std::string& path) {
+    mProxyPath = path;
+    SyncWidget();
+}
+
+// The super commander decides: a document closes itself (and its window) instead.
+void LWindow::AttemptClose() {
+    LCommander* super = GetSuperCommander();
+    if (super == nullptr || super->AllowSubRemoval(this)) {
+        DoClose();
+    }
+}
+
+void LWindow::DoClose() { delete this; }
+
+void LWindow::HandleClick(const EventRecord& event, SInt16 part) {
+    switch (part) {
+        case inContent:
+        case inGrow:
+            if (!IsFront() && !HasAttribute(windAttr_GetSelectClick)) {
+                Select();
+                return;
+            }
+            ClickInContent(event);
+            break;
+        case inDrag:
+            ClickInDrag(event);
+            break;
+        case inGoAway:
+            AttemptClose();
+            break;
+        default:
+            break;
+    }
+}
+
+void LWindow::ClickInContent(const EventRecord& event) {
+    if (!IsFront() && !HasAttribute(windAttr_Help)) {
+        Select();
+    }
+    SMouseDownEvent down{event, event.where, false};
+    GlobalToPortPoint(down.whereLocal);
+    Click(down);
+}
+
+void LWindow::ClickInDrag(const EventRecord& event) {
+    if ((event.modifiers & cmdKey) == 0 && !IsFront()) {
+        Select();
+    }
+}
+
+void LWindow::HandleMouseMoved(const EventRecord& event) {
+    Point port = event.where;
+    GlobalToPortPoint(port);
+    LPane* pane = FindDeepSubPaneContaining(port.h, port.v);
+    if (pane == nullptr && PointIsInFrame(port.h, port.v)) {
+        pane = this;
+    }
+    if (pane == sLastPaneMoused) {
+        if (pane != nullptr) {
+            pane->MouseWithin(port, event);
+        }
+        return;
+    }
+    if (sLastPaneMoused != nullptr) {
+        sLastPaneMoused->MouseLeave();
+    }
+    sLastPaneMoused = pane;
+    if (pane != nullptr) {
+        pane->MouseEnter(port, event);
+        pane->AdjustMouse(port, event, nullptr);
+    }
+}
+
+void LWindow::EstablishPort() { SetPort(GetMacPort()); }
+
+void LWindow::InvalPortRect(const Rect& portRect) {
+    if (EmptyRect(&portRect)) {
+        return;
+    }
+    if (mUpdatePending && !EmptyRect(&mUpdateRect)) {
+        UnionRect(&mUpdateRect, &portRect, &mUpdateRect);
+    } else {
+        mUpdateRect = portRect;
+    }
+    mUpdatePending = true;
+    if (mWidget != nullptr) {
+        mWidget->update();
+    }
+}
+
+void LWindow::ValidPortRect(const Rect&) {}
+
+void LWindow::Refresh() { InvalPortRect(mRevealedRect); }
+
+void LWindow::UpdatePort() {
+    if (!mUpdatePending) {
+        return;
+    }
+    mUpdatePending = false;
+    Rect area = mUpdateRect;
+    if (!SectRect(&area, &mRevealedRect, &area)) {
+        return;
+    }
+    GrafPtr savedPort = nullptr;
+    GetPort(&savedPort);
+    EstablishPort();
+    SetOrigin(0, 0);
+    ClipRect(&area);
+    ApplyForeAndBackColors();
+    EraseRect(&area);
+    Draw(nullptr);
+    SetOrigin(0, 0);
+    Rect all = mRevealedRect;
+    ClipRect(&all);
+    QDFlushPortBuffer(GetMacPort(), nullptr);
+    SetPort(savedPort);
+}
+
+void LWindow::GlobalToPortPoint(Point& point) const {
+    Rect bounds;
+    GetGlobalBounds(bounds);
+    point.h = detail::Clamp16(point.h - bounds.left);
+    point.v = detail::Clamp16(point.v - bounds.top);
+}
+
+void LWindow::PortToGlobalPoint(Point& point) const {
+    Rect bounds;
+    GetGlobalBounds(bounds);
+    point.h = detail::Clamp16(point.h + bounds.left);
+    point.v = detail::Clamp16(point.v + bounds.top);
+}
+
+bool LWindow::ObeyCommand(CommandT command, void*) {
+    if (command == cmd_Close && HasAttribute(windAttr_CloseBox)) {
+        AttemptClose();
+        return true;
+    }
+    return false;
+}
+
+void LWindow::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) {
+    if (command == cmd_Close) {
+        enabled = HasAttribute(windAttr_CloseBox);
+        return;
+    }
+    LCommander::FindCommandStatus(command, enabled, usesMark, mark, name);
+}
+
+bool LWindow::HandleKeyPress(const EventRecord& keyEvent) { return LCommander::HandleKeyPress(keyEvent); }
+
+void LWindow::SyncWidget() {
+    if (mWidget == nullptr) {
+        return;
+    }
+    Rect bounds;
+    GetGlobalBounds(bounds);
+    mWidget->setWindowTitle(QString::fromLatin1(mTitle.c_str()) + QStringLiteral("[*]"));
+    mWidget->setWindowModified(mModified);
+    mWidget->setWindowFilePath(QString::fromStdString(mProxyPath));
+    mWidget->setGeometry(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+}

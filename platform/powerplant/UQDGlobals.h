@@ -1,0 +1,18 @@
+// Start-up of the toolbox: the Qt application every window needs (made here when the program has none), the
+// main run loop serviced from Qt's loop, and the arrow cursor.
+#pragma once
+
+class UQDGlobals {
+public:
+    static void InitializeToolbox();
+};
+
+// The memory reserve of the Mac; here memory is the system's and the reserve is only kept in name.
+class LGrowZone {
+public:
+    explicit LGrowZone(long reserveSize) : mReserve(reserveSize) {}
+    long GetReserveSize() const { return mReserve; }
+
+private:
+    long mReserve;
+};

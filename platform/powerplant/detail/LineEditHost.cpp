@@ -1,0 +1,99 @@
+#include "detail/LineEditHost.h"
+
+#include <QKeyEvent>
+
+#include "LEditText.h"
+#include "LWindow.h"
+#include "detail/MacRomanText.h"
+#include "detail/WindowWidget.h"
+
+namespace detail {
+
+LineEditHost::LineEditHost(LEditText* field) : mField(field) {}
+
+LineEditHost::~LineEditHost() { delete mEdit; }
+
+void LineEditHost::Sync(bool visible) {
+    LWindow* window = mField->GetContainingWindow();
+    if (window == nullptr || window->GetWidget() == nullptr) {
+        return;
+    }
+    if (mEdit == nullptr) {
+        mEdit = new QLineEdit(window->GetWidget());
+        mEdit->setFrame(false);
+        mEdit->installEventFilter(this);
+        QObject::connect(mEdit, &QLineEdit::selectionChanged, this, [this] {
+            if (!mSyncing && mEdit->hasSelectedText()) {
+                mField->SetSelection(static_cast<SInt16>(mEdit->selectionStart()),
+                                     static_cast<SInt16>(mEdit->selectionEnd()));
+            }
+        });
+        QObject::connect(mEdit, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
+            if (!mSyncing && !mEdit->hasSelectedText()) {
+                mField->SetSelection(static_cast<SInt16>(now), static_cast<SInt16>(now));
+            }
+        });
+    }
+    mSyncing = true;
+    Rect frame;
+    mField->CalcPortFrameRect(frame);
+    mEdit->setGeometry(frame.left + 2, frame.top + 2, frame.right - frame.left - 4, frame.bottom - frame.top - 4);
+    mEdit->setEchoMode(mField->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
+    const std::string text = mField->GetText();
+    const QString shown = FromMacRoman(text);
+    if (mEdit->text() != shown) {
+        mEdit->setText(shown);
+    }
+    SInt16 start = 0;
+    SInt16 end = 0;
+    mField->GetSelection(start, end);
+    if (start == end) {
+        mEdit->setCursorPosition(start);
+    } else {
+        mEdit->setSelection(start, end - start);
+    }
+    mEdit->setEnabled(mField->IsEnabled());
+    mEdit->setVisible(visible);
+    mSyncing = false;
+}
+
+void LineEditHost::Focus(bool focus) {
+    if (mEdit == nullptr) {
+        return;
+    }
+    if (focus) {
+        mEdit->setFocus();
+    } else {
+        mEdit->clearFocus();
+    }
+}
+
+bool LineEditHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != mEdit) {
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn && !mField->IsTarget()) {
+        LCommander::SwitchTarget(mField);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const UInt32 message = MacKeyMessage(key->key(), key->text());
+    if (message == 0) {
+        return true;  // keys without a Mac character do nothing in a field
+    }
+    EventRecord record{};
+    record.what = key->isAutoRepeat() ? autoKey : keyDown;
+    record.message = message;
+    record.when = TickCount();
+    record.modifiers = MacModifiers(key->modifiers(), false);
+    if (!mField->IsTarget()) {
+        LCommander::SwitchTarget(mField);
+    }
+    mField->ProcessKeyPress(record);
+    return true;
+}
+
+}  // namespace detail

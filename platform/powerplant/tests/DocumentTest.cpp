@@ -1,0 +1,131 @@
+// Documents ask before changes are lost (through the Navigation Services question, answered from a queue), save
+// when told to, and leave the document list when they close; files open their data fork by permission.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Answerer.h"
+#include "LDocument.h"
+#include "LException.h"
+#include "LFile.h"
+#include "PPTestSupport.h"
+
+namespace {
+
+using pptest::PPTest;
+
+class TestDoc : public LSingleDoc {
+public:
+    TestDoc(LCommander* super, bool specified, int* saves) : LSingleDoc(super), mSaves(saves) {
+        mIsSpecified = specified;
+    }
+    void DoSave() override {
+        ++*mSaves;
+        SetModified(false);
+    }
+
+private:
+    int* mSaves;
+};
+
+struct CloseCase {
+    const char* name;
+    int answer;  // index of Save, Don't Save, Cancel; -1 nothing queued
+    bool modified;
+    bool closed;
+    int saves;
+};
+
+class DocumentClose : public PPTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(DocumentClose, AskSaveChangesDecides) {
+    const CloseCase& c = GetParam();
+    LCommander top(nullptr);
+    int saves = 0;
+    auto* doc = new TestDoc(&top, true, &saves);
+    doc->SetModified(c.modified);
+    if (c.answer >= 0) {
+        platform::answerer::queue(platform::Answer::button(c.answer));
+    }
+    const bool closed = doc->AttemptClose(true);
+    EXPECT_EQ(closed, c.closed);
+    EXPECT_EQ(saves, c.saves);
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), c.closed ? 0 : 1);
+    EXPECT_EQ(platform::answerer::asked().size(), c.modified ? 1u : 0u);
+    if (!c.closed) {
+        delete doc;
+    }
+}
+
+const CloseCase kCloseCases[] = {
+    {"SaveSavesAndCloses", 0, true, true, 1},
+    {"DontSaveCloses", 1, true, true, 0},
+    {"CancelKeepsItOpen", 2, true, false, 0},
+    {"NoAnswerIsCancel", -1, true, false, 0},
+    {"UnmodifiedClosesWithoutAsking", -1, false, true, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, DocumentClose, ::testing::ValuesIn(kCloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PPTest, QuittingAsksEachModifiedDocumentAndStopsAtCancel) {
+    LCommander top(nullptr);
+    int saves = 0;
+    auto* first = new TestDoc(&top, true, &saves);
+    auto* second = new TestDoc(&top, true, &saves);
+    first->SetModified(true);
+    second->SetModified(true);
+    platform::answerer::queue(platform::Answer::button(0));  // save the first
+    platform::answerer::queue(platform::Answer::button(2));  // cancel at the second
+    EXPECT_FALSE(top.AttemptQuit(kAEAsk));
+    EXPECT_EQ(saves, 1);
+    ASSERT_EQ(LDocument::sDocumentList.GetCount(), 1);
+    EXPECT_EQ(LDocument::sDocumentList[1], second);
+    // Not saving on quit: nobody is asked.
+    EXPECT_TRUE(top.AttemptQuit(kAENo));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0);
+    EXPECT_EQ(platform::answerer::asked().size(), 2u);
+}
+
+TEST_F(PPTest, ClosingTheWindowClosesItsDocumentAfterAsking) {
+    LCommander top(nullptr);
+    int saves = 0;
+    auto* doc = new TestDoc(&top, true, &saves);
+    LWindow* window = pptest::MakeWindow(100, 80, doc);
+    doc->SetWindow(window);
+    doc->SetModified(true);
+    platform::answerer::queue(platform::Answer::button(2));  // cancel: both stay
+    window->AttemptClose();
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1);
+    EXPECT_EQ(LWindow::FetchWindowObject(window->GetMacWindow()), window);
+    platform::answerer::queue(platform::Answer::button(1));  // don't save: both go
+    window->AttemptClose();
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0);
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(PPTest, FilesOpenTheirDataForkByPermission) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "powerplant_file_test";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "doc.tnc";
+    std::ofstream(path) << "hello";
+    FSRef ref;
+    Boolean isFolder = false;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isFolder), noErr);
+    FSSpec spec{};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    LFile file(spec);
+    EXPECT_NE(file.OpenDataFork(fsRdPerm), 0);
+    char text[6] = {0};
+    EXPECT_EQ(std::fread(text, 1, 5, file.GetDataStream()), 5u);
+    EXPECT_STREQ(text, "hello");
+    EXPECT_EQ(file.CloseDataFork(), 0);
+    EXPECT_EQ(file.CloseDataFork(), 0);  // closing twice is harmless
+    EXPECT_THROW(file.OpenDataFork(9), LException);
+    LSingleDoc doc(nullptr);
+    doc.SetFile(new LFile(spec));
+    EXPECT_EQ(LDocument::FindByFileSpec(spec), &doc);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "PPTestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "detail/WindowWidget.h"
+
+#include "Answerer.h"
+#include "TarnQuickDraw.h"
+#include "UControlRegistry.h"
+#include "UMouseTracking.h"
+
+namespace pptest {
+
+void EnsureApplication() {
+    if (QApplication::instance() != nullptr) {
+        return;
+    }
+    static int argc = 1;
+    static char name[] = "powerplant_tests";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end of the process: destroying it among the statics at exit would outlive its input devices.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+void PPTest::SetUp() {
+    EnsureApplication();
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    platform::answerer::reset();
+    UControlRegistry::RegisterClasses();
+    TarnPPForgetQueuedMouse();
+    const Rect screen{0, 0, 768, 1024};
+    TarnQDSetScreen(&screen, 22);
+    LCommander::sTarget = nullptr;
+    LCommander::sUpdateCommandStatus = false;
+}
+
+void PPTest::TearDown() {
+    TarnPPForgetQueuedMouse();
+    LCommander::sTarget = nullptr;
+}
+
+void WindowTest::SetUp() {
+    PPTest::SetUp();
+    window = MakeWindow(300, 200);
+}
+
+void WindowTest::TearDown() {
+    delete window;
+    PPTest::TearDown();
+}
+
+SPaneInfo WindowTest::In(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) const {
+    SPaneInfo info = PaneInfo(id, left, top, width, height);
+    info.superView = window;
+    return info;
+}
+
+LWindow* MakeWindow(SInt16 width, SInt16 height, LCommander* super) {
+    SWindowInfo info;
+    info.title = "Test";
+    info.bounds = {100, 100, static_cast<SInt16>(100 + height), static_cast<SInt16>(100 + width)};
+    auto* window = new LWindow(info, super);
+    window->Show();
+    window->Select();
+    return window;
+}
+
+void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers) {
+    Point global{v, h};
+    window->PortToGlobalPoint(global);
+    TarnPPQueueMouse(global, false);
+    EventRecord event{};
+    event.what = mouseDown;
+    event.where = global;
+    event.when = TickCount();
+    event.modifiers = modifiers;
+    TarnPPMouseMoved(global, true);
+    window->HandleClick(event, 3);
+}
+
+void PostClick(LWindow* window, SInt16 h, SInt16 v) {
+    Point global{v, h};
+    window->PortToGlobalPoint(global);
+    const QPointF local(h, v);
+    const QPointF screen(global.h, global.v);
+    QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonPress, local, screen,
+                                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonRelease, local, screen,
+                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+void PostKey(LWindow* window, int qtKey, const char* text) {
+    QCoreApplication::postEvent(window->GetWidget(),
+                                new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier, QString::fromLatin1(text)));
+}
+
+EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
+    EventRecord event{};
+    event.what = keyDown;
+    event.message = character | (static_cast<UInt32>(keyCode) << 8);
+    event.modifiers = modifiers;
+    return event;
+}
+
+
+}  // namespace pptest
+
+// The system's font configuration library keeps its caches to the end of the process on purpose; the leak
+// checker of sanitizer builds is told so, and still reports every other leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

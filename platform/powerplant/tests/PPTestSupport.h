@@ -1,0 +1,39 @@
+// Shared by the framework's tests: the Qt application, a clean slate between tests, and synthetic events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "LWindow.h"
+#include "SampleWindow.h"
+
+namespace pptest {
+
+void EnsureApplication();
+
+// Every test starts with no target, no queued answers or mouse states and a known screen.
+class PPTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A test with a 300 x 200 window in front; In makes pane info for a pane directly inside it.
+class WindowTest : public PPTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    SPaneInfo In(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) const;
+    LWindow* window = nullptr;
+};
+
+// A window with its content at (100, 100) and the given size, shown and in front.
+LWindow* MakeWindow(SInt16 width, SInt16 height, LCommander* super = nullptr);
+// A press at the port point of the window and its release (queued, so the click's tracking ends there).
+void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers = 0);
+// The same through Qt: a press and release posted to the window's widget, handled at the next event pass.
+void PostClick(LWindow* window, SInt16 h, SInt16 v);
+void PostKey(LWindow* window, int qtKey, const char* text = "");
+EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
+using ppsample::PaneInfo;
+
+}  // namespace pptest
