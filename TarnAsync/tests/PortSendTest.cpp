@@ -83,7 +83,7 @@ TEST_F(PortSends, BadArgumentsAreRefusedAndAnEmptyMessageSendsNothing) {
 
 TEST_F(PortSends, ModeTwoReportsEachMessageOnceWithItsId) {
     open(0);
-    PortObserver observer;
+    PortObserver& observer = newObserver();
     ASSERT_EQ(port->RegisterObserver(TAPE_TRANSMITRESULT, &observer), tarnasync::S_OK);
     std::vector<UInt8> message = pattern(1200, 1);
     ASSERT_EQ(port->Output(2, 1200, message.data(), 41), tarnasync::S_OK);
@@ -94,7 +94,6 @@ TEST_F(PortSends, ModeTwoReportsEachMessageOnceWithItsId) {
     ASSERT_TRUE(observer.waitEvents(2));
     EXPECT_EQ(observer.results, (std::vector<std::pair<std::uintptr_t, UInt32>>{{1, 41}, {1, 42}}));
     EXPECT_EQ(region(0).dataPackets.size(), 6u);
-    port->RegisterObserver(0, &observer);
 }
 
 TEST_F(PortSends, SynchronousOutputsFromTwoThreadsGoOneAfterTheOther) {
