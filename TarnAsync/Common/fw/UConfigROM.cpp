@@ -17,7 +17,7 @@ namespace {
 
 void ClearUnit(SConfigROMUnitInfo& unit) {
     std::memset(&unit, 0, sizeof unit);
-    unit.unitSpecID = unit.unitSWVersion = unit.vendorID = unit.modelID = unit.key38 = unit.key39 = kAbsentValue;
+    unit.unitSpecID = unit.unitSWVersion = unit.vendorID = unit.modelID = unit.key38 = unit.key39 = kAbsentConfigROMValue;
 }
 
 void ClearROM(SConfigROM& rom) {
@@ -25,10 +25,10 @@ void ClearROM(SConfigROM& rom) {
     std::memset(&rom, 0, sizeof rom);
     rom.units = units;
     rom.maxBytesPerRead = kQuadletBytes;
-    rom.busOptions = rom.nodeVendorID = rom.chipIDHi = rom.chipIDLo = kAbsentValue;
-    rom.nodeCapabilities = rom.moduleVendorID = rom.modelID = kAbsentValue;
-    rom.moduleDirectoryVendorID = rom.moduleDirectoryModelID = kAbsentValue;
-    rom.euiCompanyID = rom.euiChipIDHi = rom.euiChipIDLo = kAbsentValue;
+    rom.busOptions = rom.nodeVendorID = rom.chipIDHi = rom.chipIDLo = kAbsentConfigROMValue;
+    rom.nodeCapabilities = rom.moduleVendorID = rom.modelID = kAbsentConfigROMValue;
+    rom.moduleDirectoryVendorID = rom.moduleDirectoryModelID = kAbsentConfigROMValue;
+    rom.euiCompanyID = rom.euiChipIDHi = rom.euiChipIDLo = kAbsentConfigROMValue;
 }
 
 // A root descriptor keeps its length byte and its text up to the first zero byte among them.
@@ -77,8 +77,8 @@ IOReturn ReadUnit(SConfigROMScanParam& scan, UInt32 directoryIndex, SConfigROMUn
     if (read != kIOReturnSuccess) return read;
     bool unitVendor = false;
     bool unitModel = false;
-    UInt32 unitVendorID = kAbsentValue;
-    UInt32 unitModelID = kAbsentValue;
+    UInt32 unitVendorID = kAbsentConfigROMValue;
+    UInt32 unitModelID = kAbsentConfigROMValue;
     STextualDescriptor unitVendorDescriptor{};
     STextualDescriptor unitModelDescriptor{};
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -188,9 +188,9 @@ IOReturn UConfigROM::GetConfigROM(ConfigROMTransport& transport, SConfigROM* rom
     result = ReadDirectory(scan, kRootDirectoryQuadlet, root);
     if (result != kIOReturnSuccess) return result;
 
-    UInt32 nodeCapabilities = kAbsentValue;
-    UInt32 vendorID = kAbsentValue;
-    UInt32 modelID = kAbsentValue;
+    UInt32 nodeCapabilities = kAbsentConfigROMValue;
+    UInt32 vendorID = kAbsentConfigROMValue;
+    UInt32 modelID = kAbsentConfigROMValue;
     STextualDescriptor vendorDescriptor{};
     STextualDescriptor modelDescriptor{};
     UInt32 euiLeaf = 0;
@@ -218,7 +218,7 @@ IOReturn UConfigROM::GetConfigROM(ConfigROMTransport& transport, SConfigROM* rom
             default: break;
         }
     }
-    if (nodeCapabilities == kAbsentValue || vendorID == kAbsentValue) return kMalformedConfigROM;
+    if (nodeCapabilities == kAbsentConfigROMValue || vendorID == kAbsentConfigROMValue) return kMalformedConfigROM;
     rom->nodeCapabilities = nodeCapabilities;
     rom->moduleVendorID = vendorID;
     rom->modelID = modelID;
