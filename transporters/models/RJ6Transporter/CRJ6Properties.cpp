@@ -1,12 +1,11 @@
 // CRJ6Transporter: its HAL property table and dispatch, and the fixed identifiers of its plugs.
-#include <iostream>
-
 #include "CRJ6Transporter.h"
 #include "ChannelMaskRows.h"
 #include "ETarnException.h"
 #include "HB7ModelOutputPort.h"
 #include "HB7PlugIds.h"
 #include "RJ6Tables.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -66,11 +65,11 @@ bool CRJ6Transporter::CRJ6TransporterPropertyDispatch::setProperty(unsigned row,
             t.SelectAllOutputChannels();
             t.SetOutputSequencesFromChanMask();
         }
-        std::cout << "Set on Property_selOutputChanMask: -> " << text << std::endl;
-        std::cout << "Channel map before" << std::endl;
+        TarnTrace("Set on Property_selOutputChanMask: -> %s\n", text.c_str());
+        TarnTrace("Channel map before\n");
         t.m_outputChannelMap.debug();
         t.m_outputChannelMap.setChannelSelMask(text);
-        std::cout << "after" << std::endl;
+        TarnTrace("after\n");
         t.m_outputChannelMap.debug();
         t.SetOutputSequencesFromChanMask();
         return false;
