@@ -12,6 +12,8 @@
 #   <STAGE><DEST>/<NAME>.bundle/Contents/Info.plist
 #   <STAGE><DEST>/<NAME>.bundle/Contents/MacOS/<EXECUTABLE>
 # for example tarn_add_bundle(NAME HAL-4c7e15-f00007 DEST "/Library/Application Support/Tarn/HAL" ...).
+# A bundle staged under TARN_STAGE_DIR is copied, once built, to the same place under TARN_TEST_STAGE_DIR, where
+# the tests look; a bundle only tests load names STAGE ${TARN_TEST_STAGE_DIR}.
 function(tarn_add_bundle)
   cmake_parse_arguments(B "" "NAME;DEST;TARGET;EXECUTABLE;STAGE" "SOURCES;LIBS;FACTORIES;TYPES" ${ARGN})
   if(B_UNPARSED_ARGUMENTS)
@@ -136,4 +138,13 @@ ${types_xml}\t</dict>
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+
+  if(TARN_TEST_STAGE_DIR AND B_STAGE STREQUAL TARN_STAGE_DIR)
+    set(copy "${TARN_TEST_STAGE_DIR}${B_DEST}/${B_NAME}.bundle/Contents")
+    add_custom_command(TARGET ${B_TARGET} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${copy}/MacOS"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${contents}/Info.plist" "${copy}/Info.plist"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${B_TARGET}>" "${copy}/MacOS/${B_EXECUTABLE}"
+      VERBATIM)
+  endif()
 endfunction()

@@ -9,7 +9,7 @@ function(tarn_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}")
+    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_TEST_STAGE_DIR}")
 endfunction()
 
 # tarn_add_gui_test(NAME <name> SOURCES <files...> LIBS <targets...>)
@@ -24,5 +24,5 @@ function(tarn_add_gui_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR};QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_TEST_STAGE_DIR};QT_QPA_PLATFORM=offscreen")
 endfunction()
