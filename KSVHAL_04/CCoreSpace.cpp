@@ -128,7 +128,7 @@ UInt32 CCoreSpace::GetCurrentPlugLayout() const {
     const CPlugLayout* current = m_pPlugLayoutTable->GetCurrentPlugLayout();
     for (UInt32 i = 0; i < m_pPlugLayoutTable->GetNumPlugLayouts(); ++i)
         if (m_pPlugLayoutTable->GetPlugLayout(i) == current) return i;
-    return 0xFFFFFFFF;
+    return CPlugLayoutTable::kNoPlugLayout;
 }
 
 OSStatus CCoreSpace::GetMaxSequences(bool input, UInt32 id, UInt32 type, UInt32 rate, UInt32* max) {

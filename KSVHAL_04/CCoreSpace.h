@@ -97,7 +97,7 @@ public:
     OSStatus GetSequenceInfo_Name(bool input, UInt32 id, UInt32 type, UInt32 seq, UInt32 sub, void* buffer,
                                   UInt32 size);
     OSStatus SetCurrentPlugLayout(UInt32 layout);
-    // The current layout's index; 0xFFFFFFFF without one.
+    // The current layout's index; CPlugLayoutTable::kNoPlugLayout without one.
     UInt32 GetCurrentPlugLayout() const;
 
     // --- Of its own.

@@ -5,12 +5,12 @@
 #include "CCoreSpace.h"
 #include "CGenericTransporter.h"
 #include "CMyTrace.h"
+#include "KSVISPRegisters.h"
 #include "MacErrors.h"
 #include "TarnSentinels.h"
 
 namespace {
 
-constexpr UInt32 kNoISP = 0xFFFFFFFF;
 
 bool Lists(const std::vector<UInt32>& rates, UInt32 rate) {
     return std::find(rates.begin(), rates.end(), rate) != rates.end();
@@ -79,14 +79,14 @@ OSStatus CCoreSpace::GetOutputSamplePeriod(UInt32* period, CGenericTransporter* 
 
 OSStatus CCoreSpace::IsSyncModeSYT(bool& syt) {
     syt = false;
-    UInt32 isp = kNoISP;
+    UInt32 isp = ksvhal::kNoISP;
     if (OSStatus status = GetSYT_SyncSrcISPID(&isp); status != noErr) return status;
-    syt = isp != kNoISP;
+    syt = isp != ksvhal::kNoISP;
     return noErr;
 }
 
 OSStatus CCoreSpace::GetSYT_SyncSrcISPID(UInt32* ispIndex) {
-    *ispIndex = kNoISP;
+    *ispIndex = ksvhal::kNoISP;
     UInt32 syncOut = 0;
     if (OSStatus status = m_pPlugLayoutTable->GetSyncOutID(&syncOut); status != noErr) return status;
     return m_pSyncSpace->GetSYTSynchChannelID(syncOut, ispIndex);
@@ -108,9 +108,9 @@ OSStatus CCoreSpace::GetSYT_SyncOutError(bool* error, CGenericTransporter* t) {
 
 OSStatus CCoreSpace::GetSYTSynchChannel(UInt32* channel) {
     *channel = VelmorTarn::kNoIsochChannel;
-    UInt32 isp = kNoISP;
+    UInt32 isp = ksvhal::kNoISP;
     if (OSStatus status = GetSYT_SyncSrcISPID(&isp); status != noErr) return status;
-    if (isp == kNoISP) return noErr;
+    if (isp == ksvhal::kNoISP) return noErr;
     UInt32 id = 0;
     if (OSStatus status = m_pPlugLayoutTable->GetIsochIDFromISPIX(true, isp, &id); status != noErr) return status;
     return m_pPlugLayoutTable->GetIsochChannel(true, id, channel);
@@ -121,14 +121,14 @@ OSStatus CCoreSpace::ReleaseUnusedInputChannels(UInt32 keepIspIndex, bool lookup
     UInt32 count = 0;
     if (OSStatus status = m_pPlugLayoutTable->GetMaxIsochChannels(true, &count); status != noErr) return status;
     for (UInt32 id = 0; id < count; ++id) {
-        UInt32 isp = kNoISP;
+        UInt32 isp = ksvhal::kNoISP;
         if (OSStatus status = m_pPlugLayoutTable->GetISPIXFromIsochID(true, id, &isp); status != noErr) {
             if (lookupFailureStops) return status;
             continue;
         }
         bool used = false;
         if (m_pPlugLayoutTable->IsISPInUseByVTR(isp, &used) != noErr || used) continue;
-        if (keepIspIndex != kNoISP && isp == keepIspIndex) continue;
+        if (keepIspIndex != ksvhal::kNoISP && isp == keepIspIndex) continue;
         UInt32 channel = VelmorTarn::kNoIsochChannel;
         if (m_pPlugLayoutTable->GetIsochChannel(true, id, &channel) != noErr) continue;
         if (channel == VelmorTarn::kNoIsochChannel) continue;
@@ -142,7 +142,7 @@ OSStatus CCoreSpace::SetSYTSynchChannel(UInt32 id, UInt32 channel, CGenericTrans
     KSV_TRACE("SetSYTSynchChannel %u %u", id, channel);
     UInt32 syncOut = 0;
     if (OSStatus status = m_pPlugLayoutTable->GetSyncOutID(&syncOut); status != noErr) return status;
-    UInt32 keep = kNoISP;
+    UInt32 keep = ksvhal::kNoISP;
     if (channel == VelmorTarn::kNoIsochChannel) {
         if (OSStatus status = m_pSyncSpace->SetLocalSync(syncOut, t); status != noErr) return status;
     } else {
@@ -161,7 +161,7 @@ OSStatus CCoreSpace::SetSYTSynchChannel(UInt32 id, UInt32 channel, CGenericTrans
 
 OSStatus CCoreSpace::Start(bool input, CGenericTransporter* t) {
     if (!input) return m_pPlugLayoutTable->Start(false, t);
-    UInt32 sytIsp = kNoISP;
+    UInt32 sytIsp = ksvhal::kNoISP;
     if (OSStatus status = GetSYT_SyncSrcISPID(&sytIsp); status != noErr) return status;
     if (OSStatus status = ReleaseUnusedInputChannels(sytIsp, false, t); status != noErr) return status;
     return m_pPlugLayoutTable->Start(true, t);
@@ -169,7 +169,7 @@ OSStatus CCoreSpace::Start(bool input, CGenericTransporter* t) {
 
 bool CCoreSpace::IsIspRestart() {
     UInt32 syncOut = 0;
-    UInt32 isp = kNoISP;
+    UInt32 isp = ksvhal::kNoISP;
     if (m_pPlugLayoutTable->GetSyncOutID(&syncOut) != noErr) return true;
     if (m_pSyncSpace->GetSynSrcSytIspID(syncOut, &isp) != noErr) return true;
     return m_pVTRSpace->IsVtrAttached(isp);

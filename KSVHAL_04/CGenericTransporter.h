@@ -12,6 +12,7 @@
 #include "CTransporter.h"
 #include "ChannelMap.h"
 #include "HALPropertyList.h"
+#include "KSVRates.h"
 #include "MacTypes.h"
 #include "PlugHALIDMaps.h"
 #include "TransporterOperations.h"
@@ -31,7 +32,7 @@ class Subject;
 class CGenericTransporter : public CTransporter {
 public:
     // One input stream as the enabler sees it: one input VTR of the current plug layout, the device input
-    // isochronous id of the port it is (or will be) attached to, and its sequence settings. 0xFFFFFFFF: none.
+    // isochronous id of the port it is (or will be) attached to, and its sequence settings. kNoStreamNumber: none.
     struct ISOCHID_MAPPING_STRUCT {
         UInt32 isochID;
         UInt32 seqType;
@@ -121,7 +122,7 @@ public:
     // --- The input stream mapping.
     // Rebuilds one entry per input VTR of the current layout from the VTRs' cached registers.
     OSStatus InitialiseIsochIDMappingTable();
-    // The ISP index of the lowest free input port, 0xFFFFFFFF when none.
+    // The ISP index of the lowest free input port, ksvhal::kNoISP when none.
     UInt32 FindAvailableInputISP();
     // Attaches the entry's VTR to an input port with the entry's settings; nothing while one of them is none.
     OSStatus DoVTRAttach(ISOCHID_MAPPING_STRUCT& entry);
@@ -256,6 +257,6 @@ private:
     HALPropertyList m_halPropertyList;
     bool m_sfcListsDiffer = false;
     bool m_sfcCacheBypass = false;
-    UInt32 m_cachedSFC = 0xFFFFFFFF;
+    UInt32 m_cachedSFC = ksvhal::kNoRate;
     std::vector<std::unique_ptr<ISOCHID_MAPPING_STRUCT>> m_isochIDMappingTable;
 };

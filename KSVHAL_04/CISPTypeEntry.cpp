@@ -2,6 +2,7 @@
 
 #include "ByteOrder.h"
 #include "CISPSpace.h"
+#include "KSVISPRegisters.h"
 #include "KSVRates.h"
 #include "TarnSentinels.h"
 
@@ -89,7 +90,7 @@ OSStatus CISPTypeEntry::GetEventTypeList(UInt32 id, std::vector<UInt32>& list) c
 }
 
 OSStatus CISPTypeEntry::GetISPIXFromIsochID(UInt32 id, UInt32* ispIndex) const {
-    *ispIndex = 0xFFFFFFFF;
+    *ispIndex = ksvhal::kNoISP;
     return WithPlug(id, [&](CISP& p) {
         *ispIndex = p.GetPositionInISPSpace();
         return OSStatus{noErr};

@@ -18,6 +18,9 @@
 
 class CPlugLayoutTable {
 public:
+    // The index answered when no layout is current.
+    static constexpr UInt32 kNoPlugLayout = 0xFFFFFFFF;
+
     CPlugLayoutTable() = default;
     virtual ~CPlugLayoutTable();
     CPlugLayoutTable(const CPlugLayoutTable&) = delete;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "CMyTrace.h"
+#include "KSVISPRegisters.h"
 #include "KSVRates.h"
 #include "KSVStatus.h"
 #include "MacErrors.h"
@@ -178,7 +179,7 @@ OSStatus CSyncSpace::GetSYTSynchOutputDelay(UInt32 syncOutID, UInt32* delay) con
 OSStatus CSyncSpace::GetSYTSynchChannelID(UInt32 syncOutID, UInt32* ispID) const {
     Chain chain;
     if (OSStatus status = FollowChain(syncOutID, chain); status != noErr) return status;
-    *ispID = 0xFFFFFFFF;
+    *ispID = ksvhal::kNoISP;
     if (ModeOf(*chain.source) == CSyncSrc::SYNC_SRC_MODE_SYT_SYNC) chain.source->GetSynchSrcISPID(ispID);
     return noErr;
 }

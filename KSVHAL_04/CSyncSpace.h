@@ -43,7 +43,7 @@ public:
     OSStatus GetSynchSrcSFC(UInt32 syncOutID, UInt32* rate) const;
     // -18 unless the selected source follows SYT.
     OSStatus GetSYTSynchOutputDelay(UInt32 syncOutID, UInt32* delay) const;
-    // 0xFFFFFFFF unless the selected source follows SYT.
+    // ksvhal::kNoISP unless the selected source follows SYT.
     OSStatus GetSYTSynchChannelID(UInt32 syncOutID, UInt32* ispID) const;
     OSStatus GetSynSrcSytIspID(UInt32 syncOutID, UInt32* ispID) const;
     // Read live, and only when the selected source follows SYT (else false).

@@ -8,6 +8,7 @@
 #include "CCoreSpace.h"
 #include "CGenericTransporter.h"
 #include "CMyTrace.h"
+#include "KSVISPRegisters.h"
 #include "CNodeControllerSpace.h"
 #include "GenericStopChangeRestart.h"
 #include "CPrivateSpace.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 // IEEE 1394 isochronous channels are 0 to 63.
 constexpr UInt32 kHighestChannel = 63;
 
@@ -27,7 +27,7 @@ UInt32 DefaultDataType(UInt32 seqType) {
     switch (seqType) {
         case CVTRTypeEntry::kAudio: return VelmorTarn::kDataTypeRaw;
         case CVTRTypeEntry::kMIDI: return VelmorTarn::kDataTypeMIDI;
-        default: return kNone;
+        default: return VelmorTarn::kDataTypeNone;
     }
 }
 
@@ -55,12 +55,12 @@ OSStatus CGenericTransporter::InitialiseIsochIDMappingTable() {
             m_isochIDMappingTable.clear();
             return memFullErr;
         }
-        UInt32 isp = kNone;
+        UInt32 isp = ksvhal::kNoISP;
         vtr->GetISPID(&isp);
         status = core.GetIsochIDFromISPIX(true, isp, &entry->isochID);
         if (status != noErr) return status;
         // A VTR on a port that is no input port of the layout counts as on the first input stream.
-        if (entry->isochID == kNone) entry->isochID = 0;
+        if (entry->isochID == VelmorTarn::kNoStreamNumber) entry->isochID = 0;
         entry->seqType = layout->GetInputVTRSequenceType(i);
         entry->vtrPos = vtr->GetPositionInVTRSpace();
         if (vtr->IsAttached()) {
@@ -74,8 +74,8 @@ OSStatus CGenericTransporter::InitialiseIsochIDMappingTable() {
             if (status != noErr) return status;
         } else {
             entry->isochChannel = VelmorTarn::kNoIsochChannel;
-            entry->seqNum = kNone;
-            entry->subNum = kNone;
+            entry->seqNum = VelmorTarn::kNoStreamNumber;
+            entry->subNum = VelmorTarn::kNoStreamNumber;
             entry->seqDataType = DefaultDataType(entry->seqType);
         }
         try {
@@ -91,7 +91,7 @@ OSStatus CGenericTransporter::InitialiseIsochIDMappingTable() {
 UInt32 CGenericTransporter::FindAvailableInputISP() {
     CCoreSpace& core = *m_pCoreSpace;
     UInt32 count = 0;
-    if (core.GetMaxIsochChannels(true, &count) != noErr) return kNone;
+    if (core.GetMaxIsochChannels(true, &count) != noErr) return ksvhal::kNoISP;
     std::vector<bool> used(count, false);
     auto mark = [&](UInt32 id) {
         if (id < count) used[id] = true;
@@ -99,40 +99,40 @@ UInt32 CGenericTransporter::FindAvailableInputISP() {
 
     // The port the device syncs to is taken while it receives.
     bool syt = false;
-    if (core.IsSyncModeSYT(syt) != noErr) return kNone;
+    if (core.IsSyncModeSYT(syt) != noErr) return ksvhal::kNoISP;
     if (syt) {
-        UInt32 isp = kNone;
-        UInt32 id = kNone;
+        UInt32 isp = ksvhal::kNoISP;
+        UInt32 id = VelmorTarn::kNoStreamNumber;
         UInt32 channel = VelmorTarn::kNoIsochChannel;
         if (core.GetSYT_SyncSrcISPID(&isp) != noErr || core.GetIsochIDFromISPIX(true, isp, &id) != noErr ||
             core.GetIsochChannel(true, id, &channel) != noErr) {
-            return kNone;
+            return ksvhal::kNoISP;
         }
         if (channel != VelmorTarn::kNoIsochChannel) {
             const CISP* port = core.GetISPFromISPSpace(isp);
             bool running = false;
-            if (port == nullptr || port->IsRunning(&running, this) != noErr) return kNone;
+            if (port == nullptr || port->IsRunning(&running, this) != noErr) return ksvhal::kNoISP;
             if (running) mark(id);
         }
     }
     for (const auto& entry : m_isochIDMappingTable) {
         const CVTR* vtr = entry ? core.GetVTRFromVTRSpace(entry->vtrPos) : nullptr;
-        if (vtr == nullptr || !vtr->IsAttached() || entry->isochID == kNone) continue;
+        if (vtr == nullptr || !vtr->IsAttached() || entry->isochID == VelmorTarn::kNoStreamNumber) continue;
         UInt32 channel = VelmorTarn::kNoIsochChannel;
         if (core.GetIsochChannel(true, entry->isochID, &channel) == noErr && channel != VelmorTarn::kNoIsochChannel)
             mark(entry->isochID);
     }
     for (UInt32 id = 0; id < count; ++id) {
         if (used[id]) continue;
-        UInt32 isp = kNone;
-        return core.GetISPIXFromIsochID(true, id, &isp) == noErr ? isp : kNone;
+        UInt32 isp = ksvhal::kNoISP;
+        return core.GetISPIXFromIsochID(true, id, &isp) == noErr ? isp : ksvhal::kNoISP;
     }
-    return kNone;
+    return ksvhal::kNoISP;
 }
 
 OSStatus CGenericTransporter::DoVTRAttach(ISOCHID_MAPPING_STRUCT& entry) {
-    if (entry.seqNum == kNone || entry.subNum == kNone || entry.isochChannel == VelmorTarn::kNoIsochChannel ||
-        entry.seqDataType == kNone) {
+    if (entry.seqNum == ksvhal::kNoISP || entry.subNum == ksvhal::kNoISP || entry.isochChannel == VelmorTarn::kNoIsochChannel ||
+        entry.seqDataType == ksvhal::kNoISP) {
         return noErr;
     }
     CCoreSpace& core = *m_pCoreSpace;
@@ -142,7 +142,7 @@ OSStatus CGenericTransporter::DoVTRAttach(ISOCHID_MAPPING_STRUCT& entry) {
     if (OSStatus status = core.IsIsochChannelInUse(entry.isochChannel, &inUse, port); status != noErr) return status;
     const bool setChannel = !inUse || port == nullptr;
     const UInt32 portIndex = setChannel ? FindAvailableInputISP() : port->GetPositionInISPSpace();
-    if (portIndex == kNone) return paramErr;
+    if (portIndex == ksvhal::kNoISP) return paramErr;
     if (OSStatus status = core.GetIsochIDFromISPIX(true, portIndex, &entry.isochID); status != noErr) return status;
     CVTR* vtr = core.GetVTRFromVTRSpace(entry.vtrPos);
     if (vtr == nullptr) return paramErr;
@@ -151,9 +151,9 @@ OSStatus CGenericTransporter::DoVTRAttach(ISOCHID_MAPPING_STRUCT& entry) {
             return status;
         }
     }
-    UInt32 isp = kNone;
+    UInt32 isp = ksvhal::kNoISP;
     if (OSStatus status = core.GetISPIXFromIsochID(true, entry.isochID, &isp); status != noErr) return status;
-    if (isp == kNone) return paramErr;
+    if (isp == ksvhal::kNoISP) return paramErr;
     vtr->SetISPID(isp);
     if (OSStatus status = core.SetSequenceDataType(true, entry.isochID, entry.seqType, entry.vtrPos,
                                                    entry.seqDataType, this);

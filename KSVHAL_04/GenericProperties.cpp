@@ -37,12 +37,7 @@ std::string text(const QUuid& id) { return id.toString().toStdString(); }
 using PT = HALPropertyList;
 
 const HALPropertyList::PROPERTYTABLE CGenericTransporter::m_CGTPropertyTable[] = {
-    {"audioInputChanMask", true, false, PT::kString},
-    {"audioOutputChanMask", true, false, PT::kString},
-    {"selInputChanMask", true, true, PT::kString},
-    {"selOutputChanMask", true, true, PT::kString},
-    {"inputConnectionOrder", true, false, PT::kString},
-    {"outputConnectionOrder", true, false, PT::kString},
+    HALSHARED_CHANNEL_ROWS,
     {"WordClockMaster", false, true, PT::kOnOff},
     {"IsWordClockMaster", true, false, PT::kOnOff},
     {"ActualSFC", true, false, PT::kNumber},
@@ -60,10 +55,10 @@ bool CGenericTransporter::CGTPropertyDispatch::getProperty(unsigned row, unsigne
     case kAudioOutputChanMask:
     case kSelInputChanMask:
     case kSelOutputChanMask:
-        return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
-                                          value);
     case kInputConnectionOrder:
-    case kOutputConnectionOrder: return halshared::answerText(value, kConnectionOrder);
+    case kOutputConnectionOrder:
+        return halshared::channelRowText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                         value, kConnectionOrder);
     case kIsWordClockMaster:
         // The device never drives the network's word clock.
         *flag = false;
@@ -82,11 +77,18 @@ bool CGenericTransporter::CGTPropertyDispatch::setProperty(unsigned row, unsigne
                                                            const std::string& value) {
     CGenericTransporter& t = *m_owner;
     switch (row) {
-    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(value); return true;
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
     case kSelOutputChanMask:
-        t.m_outputChannelMap.setChannelSelMask(value);
-        t.SetOutputSequencesFromChanMask();  // the device keeps its count; the selection stays as asked
-        return true;
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder:
+        return halshared::setChannelRow(row - kAudioInputChanMask, t.m_inputChannelMap, value,
+                                        [&t](const std::string& mask) {
+                                            t.m_outputChannelMap.setChannelSelMask(mask);
+                                            // The device keeps its count; the selection stays as asked.
+                                            t.SetOutputSequencesFromChanMask();
+                                        });
     case kWordClockMaster: return true;  // accepted; the device follows the network's clock anyway
     case kIdentify: return t.Identify(flag ? 1 : 0) == noErr;
     case kRecoverDefParams: return t.RecoverDefaultParameters() == noErr;

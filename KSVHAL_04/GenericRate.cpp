@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UInt32 kNoRate = 0xFFFFFFFF;
 constexpr UInt32 k48kCode = 2;
 constexpr UInt32 kCodeMask = 0x7;
 // The master clock the sync output's sample period is counted in.
@@ -90,13 +89,13 @@ OSStatus CGenericTransporter::SetEventType(bool input, UInt32 id, UInt32 type) {
 OSStatus CGenericTransporter::GetSFC(bool input, UInt32 id, UInt32* sfc) {
     *sfc = 0;
     if (!IsUnderControl()) return kTarnDeviceNotOurs;
-    if (m_sfcListsDiffer && m_cachedSFC != kNoRate && !m_sfcCacheBypass) {
+    if (m_sfcListsDiffer && m_cachedSFC != ksvhal::kNoRate && !m_sfcCacheBypass) {
         *sfc = m_cachedSFC;
         return noErr;
     }
     // Every stream runs at the rate of the sync source behind the current layout's sync output.
     const OSStatus status = m_pCoreSpace->GetSFC(input, id, sfc);
-    if (status == noErr && m_sfcListsDiffer && m_cachedSFC == kNoRate) m_cachedSFC = *sfc;
+    if (status == noErr && m_sfcListsDiffer && m_cachedSFC == ksvhal::kNoRate) m_cachedSFC = *sfc;
     return status;
 }
 

@@ -5,13 +5,13 @@
 #include "CGenericTransporter.h"
 #include "CISP.h"
 #include "GenericStopChangeRestart.h"
+#include "KSVRates.h"
 #include "MacErrors.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 // The channel of the bus's broadcast; a clock cannot follow it.
 constexpr UInt32 kBroadcastChannel = 31;
 constexpr OSStatus kBroadcastChannelRefused = -4183;
@@ -50,10 +50,10 @@ OSStatus CGenericTransporter::SetSYTSynchChannel(UInt32 channel) {
 
     auto change = [&]() -> OSStatus {
         UpdateParameterGeneration();
-        UInt32 saved = kNone;
+        UInt32 saved = ksvhal::kNoRate;
         bool substituted = false;
         if (m_sfcListsDiffer) {
-            if (m_cachedSFC == kNone) {
+            if (m_cachedSFC == ksvhal::kNoRate) {
                 UInt32 rate = 0;
                 if (OSStatus status = GetSFC(false, 0, &rate); status != noErr) return status;
             }
@@ -76,7 +76,7 @@ OSStatus CGenericTransporter::SetSYTSynchChannel(UInt32 channel) {
         // The input port for the channel: none for the internal clock, the one already receiving it, or the
         // lowest free one.
         OSStatus status = noErr;
-        UInt32 id = kNone;
+        UInt32 id = VelmorTarn::kNoStreamNumber;
         CISP* isp = nullptr;
         if (!toInternal) {
             bool inUse = false;

@@ -6,13 +6,13 @@
 
 #include "CCoreSpace.h"
 #include "CGenericTransporter.h"
+#include "ITarnPlug.h"
 #include "MacErrors.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
 // GetSequenceInfo's kinds of information (0, mute, is not supported).
 constexpr UInt32 kInfoName = 1;
 constexpr UInt32 kInfoStatus = 2;
@@ -81,7 +81,7 @@ OSStatus CGenericTransporter::GetSequenceDataTypeList(bool input, UInt32 stream,
 
 OSStatus CGenericTransporter::GetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 seq,
                                                   UInt32* dataType) {
-    *dataType = kNone;
+    *dataType = VelmorTarn::kDataTypeNone;
     KSV_UNDER_CONTROL();
     if (!input) return m_pCoreSpace->GetSequenceDataType(false, stream, type, seq, dataType);
     KSV_INPUT_ENTRY(stream);
@@ -91,7 +91,7 @@ OSStatus CGenericTransporter::GetSequenceDataType(bool input, UInt32 stream, UIn
 
 OSStatus CGenericTransporter::SetSequenceDataType(bool input, UInt32 stream, UInt32 type, UInt32 seq,
                                                   UInt32 dataType) {
-    UInt32 current = kNone;
+    UInt32 current = VelmorTarn::kDataTypeNone;
     if (GetSequenceDataType(input, stream, type, seq, &current) == noErr && current == dataType) return noErr;
     KSV_UNDER_CONTROL();
     bool running = false;
@@ -105,7 +105,7 @@ OSStatus CGenericTransporter::SetSequenceDataType(bool input, UInt32 stream, UIn
 
 OSStatus CGenericTransporter::GetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 seq,
                                                 UInt32* number) {
-    *number = kNone;
+    *number = VelmorTarn::kNoStreamNumber;
     KSV_UNDER_CONTROL();
     if (!input) return m_pCoreSpace->GetSequenceNumber(false, stream, type, seq, number);
     KSV_INPUT_ENTRY(stream);
@@ -114,7 +114,7 @@ OSStatus CGenericTransporter::GetSequenceNumber(bool input, UInt32 stream, UInt3
 }
 
 OSStatus CGenericTransporter::SetSequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 seq, UInt32 number) {
-    UInt32 current = kNone;
+    UInt32 current = VelmorTarn::kNoStreamNumber;
     if (GetSequenceNumber(input, stream, type, seq, &current) == noErr && current == number) return noErr;
     KSV_UNDER_CONTROL();
     UpdateParameterGeneration();
@@ -154,7 +154,7 @@ OSStatus CGenericTransporter::SetNumSubsequences(bool input, UInt32 stream, UInt
 
 OSStatus CGenericTransporter::GetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 seq, UInt32 sub,
                                                    UInt32* number) {
-    *number = kNone;
+    *number = VelmorTarn::kNoStreamNumber;
     KSV_UNDER_CONTROL();
     if (!input) return m_pCoreSpace->GetSubsequenceNumber(false, stream, type, seq, sub, number);
     KSV_INPUT_ENTRY(stream);
@@ -164,7 +164,7 @@ OSStatus CGenericTransporter::GetSubsequenceNumber(bool input, UInt32 stream, UI
 
 OSStatus CGenericTransporter::SetSubsequenceNumber(bool input, UInt32 stream, UInt32 type, UInt32 seq, UInt32 sub,
                                                    UInt32 number) {
-    UInt32 current = kNone;
+    UInt32 current = VelmorTarn::kNoStreamNumber;
     if (GetSubsequenceNumber(input, stream, type, seq, sub, &current) == noErr && current == number) return noErr;
     KSV_UNDER_CONTROL();
     UpdateParameterGeneration();
@@ -173,8 +173,8 @@ OSStatus CGenericTransporter::SetSubsequenceNumber(bool input, UInt32 stream, UI
     const CVTR* vtr = m_pCoreSpace->GetVTRFromVTRSpace(entry->vtrPos);
     if (vtr == nullptr) return paramErr;
     entry->subNum = number;
-    if (vtr->IsAttached() && number == kNone) {
-        return m_pCoreSpace->SetSubsequenceNumber(true, entry->isochID, type, entry->vtrPos, sub, kNone, this);
+    if (vtr->IsAttached() && number == VelmorTarn::kNoStreamNumber) {
+        return m_pCoreSpace->SetSubsequenceNumber(true, entry->isochID, type, entry->vtrPos, sub, VelmorTarn::kNoStreamNumber, this);
     }
     return DoVTRAttach(*entry);
 }

@@ -128,7 +128,7 @@ OSStatus CGenericTransporter::SetEnablerAddress() {
         return status;
     }
     m_sfcListsDiffer = internalList.size() != externalList.size();
-    m_cachedSFC = 0xFFFFFFFF;
+    m_cachedSFC = ksvhal::kNoRate;
 
     // The output MIDI sequences can move to a second stream only on a layout of exactly two output ports: on
     // the second when one of them carries nothing, on the first when both carry sequences.

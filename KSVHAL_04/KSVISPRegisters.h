@@ -18,6 +18,11 @@ using ISP_FDF_REGISTER = ksvhal::MaskedRegister<0xFF>;
 using ISP_RUNNING_REGISTER = ksvhal::MaskedRegister<0x1>;                   // bit 0 RUNNING
 using ISP_ERROR_REGISTER = ksvhal::MaskedRegister<0xFFFFFFFF>;              // whole word
 
+namespace ksvhal {
+// No isochronous stream port: none free, none found for a stream, or a sync source without one.
+inline constexpr UInt32 kNoISP = 0xFFFFFFFF;
+}  // namespace ksvhal
+
 struct KSV_ISP_REGISTER_BLOCK_ENTRY {
     static constexpr UInt32 kBytes = 0x30;
     static constexpr UInt32 START = 0x00, ISOCH_CH = 0x04, ISOCH_BW = 0x08, CURRENT_EVT_TYPE = 0x0C, WCLK_ID = 0x10,

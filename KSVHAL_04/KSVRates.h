@@ -13,6 +13,8 @@ namespace ksvhal {
 inline constexpr UInt32 kRatesHz[] = {32000, 44100, 48000, 88200, 96000, 176400, 192000};
 inline constexpr UInt32 kNumRates = static_cast<UInt32>(std::size(kRatesHz));
 inline constexpr UInt32 kOtherRateBit = 7;
+// No sampling-rate code: none cached or none read yet.
+inline constexpr UInt32 kNoRate = 0xFFFFFFFF;
 
 // The bit of a rate in Hz; kOtherRateBit for a rate not listed.
 constexpr UInt32 RateBit(UInt32 rateHz) {

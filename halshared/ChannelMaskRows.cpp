@@ -1,4 +1,4 @@
-// The text answers of HAL property rows and the shared channel-mask rows.
+// The text answers of HAL property rows and the shared channel rows.
 #include "ChannelMaskRows.h"
 
 #include "ChannelMap.h"
@@ -10,21 +10,19 @@ bool answerText(std::string& text, std::string value) {
     return true;
 }
 
-bool channelMaskText(unsigned index, ChannelMap& input, ChannelMap& output, std::string& text) {
+bool channelRowText(unsigned index, ChannelMap& input, ChannelMap& output, std::string& text,
+                    const char* fixedConnectionOrder) {
     switch (index) {
     case kAudioInputMask: return answerText(text, input.buildChannelTypeMaskString());
     case kAudioOutputMask: return answerText(text, output.buildChannelTypeMaskString());
     case kSelInputMask: return answerText(text, input.buildChannelSelMaskString());
     case kSelOutputMask: return answerText(text, output.buildChannelSelMaskString());
+    case kInputConnectionOrder:
+        return answerText(text, fixedConnectionOrder != nullptr ? fixedConnectionOrder : input.getConnectionOrderString());
+    case kOutputConnectionOrder:
+        return answerText(text,
+                          fixedConnectionOrder != nullptr ? fixedConnectionOrder : output.getConnectionOrderString());
     default: return false;
-    }
-}
-
-bool channelRowText(unsigned index, ChannelMap& input, ChannelMap& output, std::string& text) {
-    switch (index) {
-    case kInputConnectionOrder: return answerText(text, input.getConnectionOrderString());
-    case kOutputConnectionOrder: return answerText(text, output.getConnectionOrderString());
-    default: return channelMaskText(index, input, output, text);
     }
 }
 

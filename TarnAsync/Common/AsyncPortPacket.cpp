@@ -4,24 +4,6 @@
 
 namespace tarnasync::asyncport {
 
-UInt16 ConvertUInt(UInt16 value) { return static_cast<UInt16>((value >> 8) | (value << 8)); }
-
-UInt32 ConvertUInt(UInt32 value) { return __builtin_bswap32(value); }
-
-void StoreBig16(UInt8* at, UInt16 value) {
-    at[0] = static_cast<UInt8>(value >> 8);
-    at[1] = static_cast<UInt8>(value);
-}
-
-void StoreBig32(UInt8* at, UInt32 value) {
-    StoreBig16(at, static_cast<UInt16>(value >> 16));
-    StoreBig16(at + 2, static_cast<UInt16>(value));
-}
-
-UInt16 LoadBig16(const UInt8* at) { return static_cast<UInt16>((at[0] << 8) | at[1]); }
-
-UInt32 LoadBig32(const UInt8* at) { return (UInt32{LoadBig16(at)} << 16) | LoadBig16(at + 2); }
-
 namespace {
 
 void StoreHeader(UInt8* packet, UInt8 packetClass, UInt8 kind) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "BusByteOrder.h"
 #include "MacTypes.h"
 
 namespace tarnasync::asyncport {
@@ -51,15 +52,6 @@ constexpr UInt32 DataPacketBytes(UInt32 payload) { return PaddedLength(payload) 
 constexpr UInt32 BlockSize(UInt32 portSize) {
     return (portSize < kMaxPacketBytes ? portSize : kMaxPacketBytes) - kFramingBytes;
 }
-
-// Swap the bytes of a 16- or 32-bit value: host numbers to big-endian packet fields and back.
-UInt16 ConvertUInt(UInt16 value);
-UInt32 ConvertUInt(UInt32 value);
-
-void StoreBig16(UInt8* at, UInt16 value);
-void StoreBig32(UInt8* at, UInt32 value);
-UInt16 LoadBig16(const UInt8* at);
-UInt32 LoadBig32(const UInt8* at);
 
 // A control request: connect (kConnectRequestBytes, with the space's size) or disconnect
 // (kDisconnectRequestBytes). The buffer holds at least kConnectRequestBytes; the answer is the packet's length.

@@ -55,13 +55,13 @@ TAResult CTarnAsyncDev::Initialize() {
     if (read != 0) return read;
     // The count the device gives must fit in the bytes that arrived.
     if (count < 4) return E_FAIL;
-    const UInt32 ports = asyncport::LoadBig32(table.data());
+    const UInt32 ports = LoadBig32(table.data());
     if (ports > (count - 4) / kPortEntryBytes) return E_FAIL;
     std::unique_ptr<PortEntry[]> entries(new (std::nothrow) PortEntry[ports == 0 ? 1 : ports]);
     if (!entries) return E_OUTOFMEMORY;
     for (UInt32 i = 0; i < ports; ++i) {
         const UInt8* at = table.data() + 4 + kPortEntryBytes * i;
-        entries[i] = {asyncport::LoadBig32(at), asyncport::LoadBig32(at + 4), asyncport::LoadBig16(at + 8)};
+        entries[i] = {LoadBig32(at), LoadBig32(at + 4), LoadBig16(at + 8)};
     }
     m_ports = std::move(entries);
     m_portCount = ports;

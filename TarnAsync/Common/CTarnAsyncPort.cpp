@@ -56,16 +56,17 @@ void CTarnAsyncPort::Destroy_CTarnAsyncPort() {
     m_stopSending = true;
     m_stopDelivery = true;
     m_cancelWait.SetEvent();
+    // A hand-over in progress must not keep the address-space thread waiting: the answer to the disconnect
+    // request below comes on that thread.
+    m_packetTaken.SetEvent();
+    m_slotFreed.SetEvent();
+    m_packetArrived.SetEvent();
+    m_nextPacket.SetEvent();
     {
         CCriticalSectionLocker lock(m_lock);
         if (m_recordSet && Disconnect() != S_OK && m_receiveSpace != nullptr) DisposeReceiveSpace(InterfaceOfDevice());
     }
     m_connected.SetEvent();
-    // A hand-over in progress must not keep the address-space thread waiting.
-    m_packetTaken.SetEvent();
-    m_slotFreed.SetEvent();
-    m_packetArrived.SetEvent();
-    m_nextPacket.SetEvent();
     m_deliveryThread.StopThread();
     m_readThread.StopThread();
     m_sendThread.StopThread();

@@ -1,5 +1,6 @@
 // The port's connection: control requests to the device's port, the device's responses, and reconnecting after
 // every bus reset.
+#include "AsyncPortTimings.h"
 #include "BusResetWait.h"
 #include "C1394Bus.h"
 #include "C1394Device.h"
@@ -16,12 +17,6 @@ using namespace asyncport;
 
 namespace {
 
-constexpr UInt32 kResponseWaitMs = 5000;
-constexpr UInt32 kAfterSilenceMs = 200;
-constexpr UInt32 kBusyRetryMs = 20;
-constexpr UInt32 kMaxRetries = 100;
-constexpr UInt32 kSettleMs = 1000;
-constexpr UInt32 kReconnectDelayMs = 1000;
 constexpr UInt32 kNoGeneration = ~UInt32{0};
 
 // The computer's node as a control request names it: the 10-bit bus id above the 6-bit node number.

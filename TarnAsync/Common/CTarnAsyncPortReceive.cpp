@@ -26,6 +26,9 @@ void CTarnAsyncPort::CallbackReceiveData(IEEE1394AddressSpace*, UInt16, UInt16, 
 }
 
 void CTarnAsyncPort::StartReadingDataProc(UInt32 length, const UInt8* data) {
+    // Checked before the lock too: a closing port holds the lock while it waits for the device's answer, which
+    // comes on this thread.
+    if (m_stopReceiving) return;
     m_lock.Enter();
     if (m_stopReceiving) {
         m_lock.Leave();
@@ -62,7 +65,9 @@ void CTarnAsyncPort::StartReadingDataProc(UInt32 length, const UInt8* data) {
 
 UInt32 CTarnAsyncPort::ReadDataProc() {
     m_lock.Enter();
-    if (m_handOverData == nullptr) {
+    // A closing port has let the hand-over go: its bytes may be gone with the receive space.
+    if (m_handOverData == nullptr || m_stopReceiving) {
+        m_handOverData = nullptr;
         m_lock.Leave();
         return 0;
     }
@@ -78,8 +83,9 @@ UInt32 CTarnAsyncPort::ReadDataProc() {
     }
     if (taken) {
         while (m_freeSlots == 0 && !m_stopReceiving) {
-            m_lock.Leave();
+            // Cleared under the lock that frees slots, so a slot freed once the lock is left still signals.
             m_slotFreed.ResetEvent();
+            m_lock.Leave();
             m_deliveryThread.Wake();
             m_slotFreed.Wait(CComSingleEvent::kInfinite);
             m_lock.Enter();
@@ -90,6 +96,9 @@ UInt32 CTarnAsyncPort::ReadDataProc() {
         std::memcpy(m_receiveRing[m_writeIndex], data, length);
         --m_freeSlots;
         m_writeIndex = (m_writeIndex + 1) % kReceiveSlots;
+        // The hand-over signalled the arrival before the copy; a delivery pass that looked at the ring in between
+        // and found it empty is waiting for the block that is only now in the ring.
+        m_packetArrived.SetEvent();
     }
     // The next packet may be handed over as soon as this one is taken: clear its event before, not after.
     const bool awaitNext = taken && blockNumber != blockCount && m_freeSlots != 0;
@@ -128,7 +137,11 @@ void CTarnAsyncPort::FreeSlot() {
 UInt32 CTarnAsyncPort::SendDataToAppProc() {
     UInt32 examinedCount = 0;
     UInt32 examinedNumber = 0;
-    while (GetNumOfFreeReeceiveBuffers() != kReceiveSlots) {
+    for (;;) {
+        // Clear the arrival signal before looking at the ring, never after: a packet that lands between the look
+        // and the wait below then still ends the wait.
+        m_packetArrived.ResetEvent();
+        if (GetNumOfFreeReeceiveBuffers() == kReceiveSlots) break;
         CCriticalSectionLocker lock(m_lock);
         if (m_stopDelivery || m_freeSlots == kReceiveSlots) break;
         const UInt8* slot = m_receiveRing[m_readIndex];
@@ -210,8 +223,7 @@ UInt32 CTarnAsyncPort::SendDataToAppProc() {
         }
         if (count == 1) FreeSlot();
     }
-    if (examinedNumber != examinedCount) {
-        m_packetArrived.ResetEvent();
+    if (examinedNumber != examinedCount && !m_stopDelivery) {
         if (m_packetArrived.Wait(kMessageGapMs) != CComSingleEvent::kSignalled) {
             CCriticalSectionLocker lock(m_lock);
             DropAssembly();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "AsyncPortTimings.h"
 #include "C1394Device.h"
 #include "CTarnAsyncPort.h"
 #include "MacErrors.h"
@@ -15,10 +16,6 @@ using namespace asyncport;
 
 namespace {
 
-constexpr UInt32 kConnectionWaitMs = 3000;
-constexpr UInt32 kStopWaitMs = 3000;
-constexpr UInt32 kBusyRetryMs = 20;
-constexpr UInt32 kMaxRetries = 100;
 constexpr SInt32 kDeviceOfflineResult = -17;
 constexpr SInt32 kNoConnectionResult = -20;
 

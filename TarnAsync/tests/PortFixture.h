@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <chrono>
 #include <cstdlib>
+#include <list>
 #include <string>
 #include <utility>
 #include <thread>
@@ -99,6 +100,9 @@ protected:
         }
         return true;
     }
+    // An observer that outlives the port: a test that stops half way leaves it registered, and the port's
+    // teardown still releases it.
+    PortObserver& newObserver() { return observers.emplace_back(); }
     std::vector<TAPortEntry> ports() {
         tagTAPORTDATA data{};
         EXPECT_EQ(device->GetPorts(&data), tarnasync::S_OK);
@@ -112,6 +116,7 @@ protected:
     CTarnAsync* root = nullptr;
     ITarnAsyncDev* device = nullptr;
     ITarnAsyncPort* port = nullptr;
+    std::list<PortObserver> observers;
 };
 
 }  // namespace tarnasync::test

@@ -83,7 +83,7 @@ TEST_F(PortSends, BadArgumentsAreRefusedAndAnEmptyMessageSendsNothing) {
 
 TEST_F(PortSends, ModeTwoReportsEachMessageOnceWithItsId) {
     open(0);
-    PortObserver observer;
+    PortObserver& observer = newObserver();
     ASSERT_EQ(port->RegisterObserver(TAPE_TRANSMITRESULT, &observer), tarnasync::S_OK);
     std::vector<UInt8> message = pattern(1200, 1);
     ASSERT_EQ(port->Output(2, 1200, message.data(), 41), tarnasync::S_OK);
@@ -94,7 +94,6 @@ TEST_F(PortSends, ModeTwoReportsEachMessageOnceWithItsId) {
     ASSERT_TRUE(observer.waitEvents(2));
     EXPECT_EQ(observer.results, (std::vector<std::pair<std::uintptr_t, UInt32>>{{1, 41}, {1, 42}}));
     EXPECT_EQ(region(0).dataPackets.size(), 6u);
-    port->RegisterObserver(0, &observer);
 }
 
 TEST_F(PortSends, SynchronousOutputsFromTwoThreadsGoOneAfterTheOther) {
@@ -114,6 +113,52 @@ TEST_F(PortSends, SynchronousOutputsFromTwoThreadsGoOneAfterTheOther) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_TRUE((got == std::vector<std::vector<UInt8>>{first, second}) ||
                 (got == std::vector<std::vector<UInt8>>{second, first}));
+}
+
+// A block the device refuses fails its whole message: the blocks after it are not sent, the failure is reported
+// by mode (the synchronous result, or event 4 with 0 and the message's id), and the next message goes out whole.
+TEST_F(PortSends, ARefusedBlockFailsItsWholeMessageAndTheNextOneGoesOut) {
+    struct Case {
+        UInt32 mode;
+        UInt32 blocks;   // blocks of the message
+        UInt32 refused;  // the block the device answers busy (1-based)
+    };
+    open(0);
+    PortObserver& observer = newObserver();
+    ASSERT_EQ(port->RegisterObserver(TAPE_TRANSMITRESULT, &observer), tarnasync::S_OK);
+    std::size_t reported = 0;
+    UInt32 id = 100;
+    for (const Case c : {Case{0, 3, 2}, Case{0, 3, 3}, Case{0, 1, 1}, Case{2, 3, 1}, Case{2, 3, 3}, Case{2, 2, 2}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", block " << c.refused << " of " << c.blocks);
+        {
+            std::lock_guard lock(net->bus().mutex());
+            region(0).dataPackets.clear();
+            net->faults().clear();
+            net->faults().add(fwsim::FaultRule::busy()
+                                  .onNode(kDeviceGUID)
+                                  .at(fwsim::AsyncPortModel::portOffset(0))
+                                  .after(c.refused - 1));
+        }
+        std::vector<UInt8> failing = pattern(c.blocks * 496 - 7, static_cast<UInt8>(id));
+        const TAResult result = port->Output(c.mode, static_cast<UInt32>(failing.size()), failing.data(), ++id);
+        if (c.mode == 0) {
+            EXPECT_EQ(result, tarnasync::E_FAIL);
+        } else {
+            EXPECT_EQ(result, tarnasync::S_OK);
+            ASSERT_TRUE(observer.waitEvents(++reported));
+            std::lock_guard lock(observer.m_mutex);
+            EXPECT_EQ(observer.results.back(), (std::pair<std::uintptr_t, UInt32>{0, id}));
+        }
+        std::vector<UInt8> next = pattern(600, 9);
+        ASSERT_EQ(port->Output(0, 600, next.data(), ++id), tarnasync::S_OK);
+        std::lock_guard lock(net->bus().mutex());
+        const std::vector<std::vector<UInt8>>& packets = region(0).dataPackets;
+        ASSERT_EQ(packets.size(), c.refused - 1 + 2);
+        for (UInt32 i = 0; i + 1 < c.refused; ++i) EXPECT_EQ(packets[i][9], i + 1);
+        EXPECT_EQ(received(0).back(), next);
+    }
+    std::lock_guard lock(observer.m_mutex);
+    EXPECT_EQ(observer.results.size(), reported);
 }
 
 TEST_F(PortSends, ASendResetOfAnIdlePortChangesNothing) {

@@ -46,7 +46,8 @@ TEST_F(Ports, ConnectsSendsAndReceives) {
     EXPECT_EQ(region(0).dataPackets[1].size(), 20u);
     EXPECT_EQ(region(0).dataPackets[1][12], message[496]);
 
-    PortObserver first, second;
+    PortObserver& first = newObserver();
+    PortObserver& second = newObserver();
     ASSERT_EQ(port->RegisterObserver(0x10, &first), tarnasync::E_INVALIDARG);
     ASSERT_EQ(port->RegisterObserver(TAPE_DATA | TAPE_RECEIVEERROR, &first), tarnasync::S_OK);
     ASSERT_EQ(port->RegisterObserver(TAPE_DATA, &second), tarnasync::S_OK);
@@ -68,15 +69,40 @@ TEST_F(Ports, ConnectsSendsAndReceives) {
     }
     ASSERT_TRUE(first.waitEvents(2));
     EXPECT_EQ(first.events, (std::vector<UInt32>{TAPE_DATA, TAPE_RECEIVEERROR}));
-    port->RegisterObserver(0, &first);
-    port->RegisterObserver(0, &second);
+}
+
+// Messages of several blocks, some longer than the receive ring, sent back to back: each block's arrival must
+// reach the delivery thread however the threads interleave, or a message stalls half way.
+TEST_F(Ports, MultiBlockMessagesBackToBackAreEachDeliveredWholeAndInOrder) {
+    ports();
+    ASSERT_EQ(device->OpenPort(0, &port), tarnasync::S_OK);
+    PortObserver& observer = newObserver();
+    ASSERT_EQ(port->RegisterObserver(TAPE_DATA | TAPE_RECEIVEERROR, &observer), tarnasync::S_OK);
+    // Blocks per message: one past the ring, around a whole ring, single blocks between, the longest message;
+    // then many short ones, where the arrival of a last block most often meets a delivery pass ending.
+    std::vector<std::size_t> blocks = {17, 1, 16, 17, 32, 2, 33, 255, 18, 1, 17, 17, 17, 48, 16, 15, 17, 64, 3, 20};
+    for (std::size_t m = 0; m < 4000; ++m) blocks.push_back(2 + m % 2);
+    std::vector<std::vector<UInt8>> sent;
+    for (std::size_t m = 0; m < blocks.size(); ++m) {
+        // A short last block, so messages differ in length.
+        std::vector<UInt8> message(blocks[m] * asyncport::kMaxPayloadBytes - m % 64);
+        for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<UInt8>(i * 31 + m);
+        sent.push_back(std::move(message));
+    }
+    for (const std::vector<UInt8>& message : sent)
+        ASSERT_EQ(region(0).sendMessageRetryingBusy(message), kIOReturnSuccess);
+    ASSERT_TRUE(observer.waitEvents(sent.size()));
+    std::lock_guard lock(observer.m_mutex);
+    EXPECT_EQ(observer.events, std::vector<UInt32>(sent.size(), TAPE_DATA));
+    ASSERT_EQ(observer.messages.size(), sent.size());
+    for (std::size_t m = 0; m < sent.size(); ++m) ASSERT_EQ(observer.messages[m], sent[m]) << "message " << m;
 }
 
 // A whole exchange, a bus reset in between: the port connects again by itself and the exchange goes on.
 TEST_F(Ports, AnExchangeSurvivesABusResetByReconnecting) {
     ports();
     ASSERT_EQ(device->OpenPort(0, &port), tarnasync::S_OK);
-    PortObserver observer;
+    PortObserver& observer = newObserver();
     ASSERT_EQ(port->RegisterObserver(TAPE_DATA, &observer), tarnasync::S_OK);
     const auto exchange = [&](UInt8 seed, std::size_t answered) {
         std::vector<UInt8> message(600);
@@ -101,7 +127,6 @@ TEST_F(Ports, AnExchangeSurvivesABusResetByReconnecting) {
     }));
     EXPECT_EQ(commands(), std::vector<std::string>{"CReq"});
     exchange(2, 2);
-    port->RegisterObserver(0, &observer);
 }
 
 }  // namespace

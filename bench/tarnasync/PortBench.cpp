@@ -106,9 +106,10 @@ void Receive(benchmark::State& state) {
     const std::vector<UInt8> message(static_cast<std::size_t>(state.range(0)), 0xA5);
     std::size_t received = 0;
     for (auto _ : state) {
-        {
-            std::lock_guard lock(setup.net->bus().mutex());
-            if (setup.region().sendMessage(message) != kIOReturnSuccess) state.SkipWithError("send failed");
+        // A message longer than the host's receive buffers needs the device's busy retries.
+        if (setup.region().sendMessageRetryingBusy(message) != kIOReturnSuccess) {
+            state.SkipWithError("send failed");
+            break;
         }
         counter.waitFor(++received);
     }

@@ -6,12 +6,12 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 
 #include "ByteOrder.h"
 #include "HB7HALEEPROMLayout.h"
 #include "HB7OutputPort.h"
 #include "HB7Status.h"
+#include "TarnTrace.h"
 
 using namespace hb7;
 
@@ -80,7 +80,7 @@ OSStatus CHB7CustomTransporter::SetIdentify(bool on) {
     const UInt8 bytes[2] = {value, value};
     UInt32 size = sizeof bytes;
     const OSStatus status = WriteBlockWithRetry(GetAddressTARNIdentifyRegister(), &size, bytes);
-    std::cout << "CHB7CustomTransporter::SetIdentify: " << (on ? 1 : 0) << std::endl;
+    TarnTrace("CHB7CustomTransporter::SetIdentify: %d\n", on ? 1 : 0);
     return status;
 }
 

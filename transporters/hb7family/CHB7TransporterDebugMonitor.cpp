@@ -2,12 +2,11 @@
 // one-shot print of the Tarn-space status registers.
 #include "CHB7TransporterDebugMonitor.h"
 
-#include <iostream>
-
 #include "ByteOrder.h"
 #include "HB7AddressMap.h"
 #include "LQ6RegisterMap.h"
 #include "PlatformClock.h"
+#include "TarnTrace.h"
 #include "UTimer.h"
 
 using namespace hb7;
@@ -86,11 +85,11 @@ void CHB7Transporter::DebugMonitor::reportRegisterChanges() {
     const UInt8 oldRxState = m_lastLQ6RxState;
     updateCachedTrnaTXControl();
     if (m_lastTxControl != oldTxControl)
-        std::cout << "TarnTXControl State Change: Was " << decodeTarnTXControlState(oldTxControl) << " Now "
-                  << decodeTarnTXControlState(m_lastTxControl) << std::endl;
+        TarnTrace("TarnTXControl State Change: Was %s Now %s\n", decodeTarnTXControlState(oldTxControl),
+                  decodeTarnTXControlState(m_lastTxControl));
     if (m_lastLQ6RxState != oldRxState)
-        std::cout << "LQ6 RX State chang: was " << static_cast<unsigned>(oldRxState) << " Now "
-                  << static_cast<unsigned>(m_lastLQ6RxState) << std::endl;
+        TarnTrace("LQ6 RX State chang: was %u Now %u\n", static_cast<unsigned>(oldRxState),
+                  static_cast<unsigned>(m_lastLQ6RxState));
 }
 
 // The wait follows the platform clock: in virtual time the next pass comes when the clock has moved a
@@ -121,12 +120,12 @@ void CHB7Transporter::DebugTarnSpaceregisters() {
     UTimer::Wait(kStatusSettleMs);
     const bool asyncRead = readQuadlet(kTarnAsyncStatus, &asyncStatus);
     const bool dataRead = readQuadlet(kTarnDataError, &dataError);
-    std::cout << "Async Status: " << asyncStatus << (asyncRead ? "" : "Error!") << std::endl;
-    std::cout << "Data Error: " << dataError << (dataRead ? "" : "Error!") << std::endl;
+    TarnTrace("Async Status: %u%s\n", static_cast<unsigned>(asyncStatus), asyncRead ? "" : "Error!");
+    TarnTrace("Data Error: %u%s\n", static_cast<unsigned>(dataError), dataRead ? "" : "Error!");
     for (const StatusByte& entry : kStatusBytes) {
         UInt8 value = 0;
         UInt32 size = 1;
         const bool read = ReadBlockWithRetry(GetAddressTARNSpace() + entry.offset, &size, &value) == noErr && size == 1;
-        std::cout << entry.label << static_cast<unsigned>(value) << (read ? "" : "Error!") << std::endl;
+        TarnTrace("%s%u%s\n", entry.label, static_cast<unsigned>(value), read ? "" : "Error!");
     }
 }

@@ -2,8 +2,6 @@
 // the chips themselves. Transmitting is the firmware's: the transporter asks for each stream's bandwidth in the
 // Tarn space, allocates it at the bus's isochronous resource manager, and sets TX control to 1. Both directions
 // are recorded in the init table so the device resumes them after power-up.
-#include <cstdio>
-
 #include "C1394Bus.h"
 #include "CHB7.h"
 #include "CHB7TrInitTable.h"
@@ -11,6 +9,7 @@
 #include "CLQ6.h"
 #include "FirstFailure.h"
 #include "HB7Status.h"
+#include "TarnTrace.h"
 
 using namespace hb7;
 
@@ -53,7 +52,7 @@ OSStatus CHB7Transporter::Start(bool input) {
     if (OSStatus status = IsRunning(input, &running, true); status != noErr) return status;
     if (running) return noErr;
     UpdateParameterGeneration();
-    std::printf("CHB7Transporter::Start - actually starting device (%d)\n", input ? 1 : 0);
+    TarnTrace("CHB7Transporter::Start - actually starting device (%d)\n", input ? 1 : 0);
 
     FirstFailure result;
     if (input) {
@@ -188,7 +187,7 @@ OSStatus CHB7Transporter::Stop(bool input) {
     if (OSStatus status = IsRunning(input, &running, true); status != noErr) return status;
     if (!running) return noErr;
     UpdateParameterGeneration();
-    std::printf("CHB7Transporter::Stop - actually stopping device (%d)\n", input ? 1 : 0);
+    TarnTrace("CHB7Transporter::Stop - actually stopping device (%d)\n", input ? 1 : 0);
 
     FirstFailure result;
     result.take(input ? StopReceiving() : StopTransmitting(generation));

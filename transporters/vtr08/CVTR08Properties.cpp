@@ -32,12 +32,7 @@ const HALPropertyList::PROPERTYTABLE CVTR08Transporter::m_CVTR08PropertyTable[] 
     {"LQ5ExtClockBitdepth", true, true, PT::kNumber},
     {"LQ5ExtClockEnable", true, true, PT::kOnOff},
     {"LQ5AutoMute", true, true, PT::kOnOff},
-    {"audioInputChanMask", true, false, PT::kString},
-    {"audioOutputChanMask", true, false, PT::kString},
-    {"selInputChanMask", true, true, PT::kString},
-    {"selOutputChanMask", true, true, PT::kString},
-    {"inputConnectionOrder", true, false, PT::kString},
-    {"outputConnectionOrder", true, false, PT::kString},
+    HALSHARED_CHANNEL_ROWS,
     {"WordClockMaster", true, true, PT::kOnOff},
     {"IsWordClockMaster", true, false, PT::kOnOff},
     {"ActualSFC", true, false, PT::kNumber},
@@ -54,10 +49,10 @@ bool CVTR08Transporter::VTR08TransporterPropertyDispatch::getProperty(unsigned r
     case kAudioOutputChanMask:
     case kSelInputChanMask:
     case kSelOutputChanMask:
-        return halshared::channelMaskText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
-                                          text);
     case kInputConnectionOrder:
-    case kOutputConnectionOrder: return halshared::answerText(text, kConnectionOrder);
+    case kOutputConnectionOrder:
+        return halshared::channelRowText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
+                                         text, kConnectionOrder);
     case kWordClockMaster:
     case kIsWordClockMaster:
         // The device never drives the network's word clock.
@@ -78,11 +73,17 @@ bool CVTR08Transporter::VTR08TransporterPropertyDispatch::setProperty(unsigned r
     CVTR08Transporter& t = *m_owner;
     switch (row) {
     case kRecoverDefParams: return t.RecoverDefaultParameters() == noErr;
-    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return true;
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
     case kSelOutputChanMask:
-        t.m_outputChannelMap.setChannelSelMask(text);
-        t.SetOutputSequencesFromChanMask();
-        return true;
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder:
+        return halshared::setChannelRow(row - kAudioInputChanMask, t.m_inputChannelMap, text,
+                                        [&t](const std::string& mask) {
+                                            t.m_outputChannelMap.setChannelSelMask(mask);
+                                            t.SetOutputSequencesFromChanMask();
+                                        });
     case kWordClockMaster:
         // The device cannot become the word-clock master: say so, so that the clock-master logic does not take
         // it for one.

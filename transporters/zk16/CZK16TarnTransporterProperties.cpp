@@ -25,12 +25,7 @@ using PT = HALPropertyList;
 
 const HALPropertyList::PROPERTYTABLE CZK16TarnTransporter::m_CZK16TarnPropertyTable[] = {
     {"WordClockMasterDelay", true, true, PT::kNumber},
-    {"audioInputChanMask", true, false, PT::kString},
-    {"audioOutputChanMask", true, false, PT::kString},
-    {"selInputChanMask", true, true, PT::kString},
-    {"selOutputChanMask", true, true, PT::kString},
-    {"inputConnectionOrder", true, false, PT::kString},
-    {"outputConnectionOrder", true, false, PT::kString},
+    HALSHARED_CHANNEL_ROWS,
     {"CurrentMode", true, false, PT::kString},
 };
 const UInt32 CZK16TarnTransporter::m_CZK16TarnnumProperties = kRowCount;
@@ -62,15 +57,24 @@ bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::setProperty(uns
     CZK16TarnTransporter& t = *m_owner;
     switch (row) {
         case kWordClockMasterDelay: return true;
-        case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return true;
+        case kAudioInputChanMask:
+        case kAudioOutputChanMask:
+        case kSelInputChanMask:
         case kSelOutputChanMask:
-            if (t.m_followMaximum) {
-                t.m_outputChannelMap.setSelChanCount(kAudioType, t.m_outputChannelMap.getMaxChanCount(kAudioType));
-            } else {
-                t.m_outputChannelMap.setChannelSelMask(text);
-            }
-            t.SetOutputSequencesFromChanMask();
-            return true;
+        case kInputConnectionOrder:
+        case kOutputConnectionOrder:
+            if (halshared::setChannelRow(row - kAudioInputChanMask, t.m_inputChannelMap, text,
+                                         [&t](const std::string& mask) {
+                                             if (t.m_followMaximum) {
+                                                 t.m_outputChannelMap.setSelChanCount(
+                                                     kAudioType, t.m_outputChannelMap.getMaxChanCount(kAudioType));
+                                             } else {
+                                                 t.m_outputChannelMap.setChannelSelMask(mask);
+                                             }
+                                             t.SetOutputSequencesFromChanMask();
+                                         }))
+                return true;
+            throw VelmorTarn::ETarnUnknownHALProperty();
         // The card throws the exception object itself rather than its code: callers catch it as the enabler's
         // exception class (or as a std::exception), not as a number.
         default: throw VelmorTarn::ETarnUnknownHALProperty();

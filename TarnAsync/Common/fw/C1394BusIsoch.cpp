@@ -136,7 +136,7 @@ IOReturn C1394Bus::AllocateChannel(UInt32* channel, UInt32 generation) {
 
 IOReturn C1394Bus::ChangeBandwidth(SInt32 delta, UInt32 generation) {
     if (!IsOpen()) return kIOReturnNotOpen;
-    std::lock_guard lock(m_vars->Lock());
+    StBusVarsLocker lock(*m_vars);
     IEEE1394DeviceObject* irm = nullptr;
     const IOReturn found = m_vars->IRMForChangeLocked(generation, &irm);
     if (found != kIOReturnSuccess) return found;

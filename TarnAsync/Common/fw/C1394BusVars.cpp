@@ -44,7 +44,7 @@ void C1394BusVars::ReleaseResources() {
 
 IOReturn C1394BusVars::Open() {
     {
-        std::lock_guard lock(m_lock);
+        StBusVarsLocker lock(*this);
         if (m_open) return kIOReturnSuccess;
         const IOReturn opened = (*m_local.device)->Open(m_local.device);
         if (opened != kIOReturnSuccess) return opened;
@@ -58,7 +58,7 @@ IOReturn C1394BusVars::Open() {
     }
     // The worker's start-up handshake runs without the lock: its thread takes it for every message.
     const IOReturn started = StartWorker();
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (started != kIOReturnSuccess) {
         DeleteAllDevices();
         (*m_local.device)->Close(m_local.device);
@@ -70,20 +70,20 @@ IOReturn C1394BusVars::Open() {
 
 void C1394BusVars::Close() {
     {
-        std::lock_guard lock(m_lock);
+        StBusVarsLocker lock(*this);
         if (!m_open) return;
         // Closed first, so a reset message that the worker still handles finds nothing to do.
         m_open = false;
     }
     StopWorker();
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     m_notifications.clear();
     DeleteAllDevices();
     (*m_local.device)->Close(m_local.device);
 }
 
 IOReturn C1394BusVars::GetBusGeneration(UInt32* generation) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     if (ResetPending()) return kBusResetStatus;
     if (generation != nullptr) *generation = m_generation;
@@ -91,7 +91,7 @@ IOReturn C1394BusVars::GetBusGeneration(UInt32* generation) {
 }
 
 IOReturn C1394BusVars::GetTopologyMap(TopologyMap* map) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     if (ResetPending()) return kBusResetStatus;
     if (map != nullptr) *map = m_topology;
@@ -99,7 +99,7 @@ IOReturn C1394BusVars::GetTopologyMap(TopologyMap* map) {
 }
 
 IOReturn C1394BusVars::GetLocalDeviceOID(IEEE1394DeviceObject** device) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     if (ResetPending() || m_localDevice == nullptr) return kBusResetStatus;
     if (device != nullptr) *device = m_localDevice;
@@ -107,7 +107,7 @@ IOReturn C1394BusVars::GetLocalDeviceOID(IEEE1394DeviceObject** device) {
 }
 
 IOReturn C1394BusVars::GetIRMNodeOID(IEEE1394DeviceObject** device, UInt32* generation) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     if (ResetPending() || m_irmDevice == nullptr) return kBusResetStatus;
     if (device != nullptr) *device = m_irmDevice;
@@ -116,7 +116,7 @@ IOReturn C1394BusVars::GetIRMNodeOID(IEEE1394DeviceObject** device, UInt32* gene
 }
 
 IOReturn C1394BusVars::GetResourceManagerNodeID(UInt16* nodeID, UInt32* generation) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     if (ResetPending() || m_irmDevice == nullptr) return kBusResetStatus;
     if (!m_irmDevice->IsOnline()) return kIOReturnNotFound;
@@ -133,20 +133,20 @@ IOReturn C1394BusVars::IRMForChangeLocked(UInt32 generation, IEEE1394DeviceObjec
 }
 
 IOReturn C1394BusVars::GetBusCycleTime(UInt32* busTime, UInt32* cycleTime) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     if (ResetPending()) return kBusResetStatus;
     return (*m_local.device)->GetBusCycleTime(m_local.device, busTime, cycleTime);
 }
 
 IOReturn C1394BusVars::ResetBus() {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     return (*m_local.device)->BusReset(m_local.device);
 }
 
 bool C1394BusVars::SearchDeviceByGUID(UInt64 guid, IEEE1394DeviceObject** device) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open || ResetPending()) return false;
     IEEE1394DeviceObject* found = FindByGUID(guid);
     if (found == nullptr || !found->IsOnline()) return false;
@@ -155,7 +155,7 @@ bool C1394BusVars::SearchDeviceByGUID(UInt64 guid, IEEE1394DeviceObject** device
 }
 
 bool C1394BusVars::SearchDeviceByNodeID(UInt16 nodeID, IEEE1394DeviceObject** device, UInt32* generation) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open || ResetPending()) return false;
     IEEE1394DeviceObject* found = FindByNodeID(nodeID);
     if (found == nullptr || !found->IsOnline()) return false;
@@ -165,7 +165,7 @@ bool C1394BusVars::SearchDeviceByNodeID(UInt16 nodeID, IEEE1394DeviceObject** de
 }
 
 IOReturn C1394BusVars::GetDeviceOIDList(UInt32 capacity, IEEE1394DeviceObject** devices, UInt32* count) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     if (ResetPending()) return kBusResetStatus;
     UInt32 online = 0;
@@ -179,7 +179,7 @@ IOReturn C1394BusVars::GetDeviceOIDList(UInt32 capacity, IEEE1394DeviceObject** 
 }
 
 IOReturn C1394BusVars::SetBusResetNotify(C1394Bus::ResetNotify function, void* refcon) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     const auto same = [&](const ResetNotification& n) { return n.function == function && n.refcon == refcon; };
     if (std::none_of(m_notifications.begin(), m_notifications.end(), same))
@@ -216,12 +216,12 @@ IOReturn C1394BusVars::CheckDeviceLocked(const IEEE1394DeviceObject* device) con
 }
 
 void C1394BusVars::AttachDevice(IEEE1394DeviceObject* device) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (m_open && IsValidDeviceOID(device)) device->IncreaseReference();
 }
 
 void C1394BusVars::DetachDevice(IEEE1394DeviceObject* device) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!IsValidDeviceOID(device)) return;
     if (device->DecreaseReference() != 0 || device->IsOnline()) return;
     // The node left while this device held it: the handle goes with its last holder.
@@ -241,12 +241,12 @@ void C1394BusVars::DetachDevice(IEEE1394DeviceObject* device) {
 }
 
 bool C1394BusVars::IsDeviceOnline(IEEE1394DeviceObject* device) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     return m_open && !ResetPending() && IsValidDeviceOID(device) && device->IsOnline();
 }
 
 IOReturn C1394BusVars::GetDeviceGUID(IEEE1394DeviceObject* device, UInt64* guid) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     const IOReturn checked = CheckDeviceLocked(device);
     if (checked != kIOReturnSuccess) return checked;
     if (guid != nullptr) *guid = device->GUID();
@@ -254,7 +254,7 @@ IOReturn C1394BusVars::GetDeviceGUID(IEEE1394DeviceObject* device, UInt64* guid)
 }
 
 IOReturn C1394BusVars::GetDeviceSpeed(IEEE1394DeviceObject* device, UInt32* mbps) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (mbps != nullptr) *mbps = 0;
     const IOReturn checked = CheckDeviceLocked(device);
     if (checked != kIOReturnSuccess) return checked;
@@ -266,7 +266,7 @@ IOReturn C1394BusVars::GetDeviceSpeed(IEEE1394DeviceObject* device, UInt32* mbps
 }
 
 IOReturn C1394BusVars::GetDeviceNodeID(IEEE1394DeviceObject* device, UInt16* nodeID, UInt32* generation) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     const IOReturn checked = CheckDeviceLocked(device);
     if (checked != kIOReturnSuccess) return checked;
     if (!device->IsOnline()) return kIOReturnOffline;
@@ -276,7 +276,7 @@ IOReturn C1394BusVars::GetDeviceNodeID(IEEE1394DeviceObject* device, UInt16* nod
 }
 
 IOReturn C1394BusVars::OpenDevice(IEEE1394DeviceObject* device) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (!m_open) return kIOReturnNotOpen;
     if (!IsValidDeviceOID(device)) return kIOReturnBadArgument;
     if (!device->IsOnline()) return kIOReturnOffline;
@@ -284,7 +284,7 @@ IOReturn C1394BusVars::OpenDevice(IEEE1394DeviceObject* device) {
 }
 
 void C1394BusVars::CloseDevice(IEEE1394DeviceObject* device) {
-    std::lock_guard lock(m_lock);
+    StBusVarsLocker lock(*this);
     if (m_open && IsValidDeviceOID(device)) device->Close();
 }
 

@@ -58,9 +58,10 @@ public:
     IOReturn OpenDevice(IEEE1394DeviceObject* device);
     void CloseDevice(IEEE1394DeviceObject* device);
 
-    // The bandwidth change runs whole under the lock; this hands it the committed IRM and generation.
+    // The lock, for StBusVarsLocker (the bandwidth change runs whole under it).
     std::mutex& Lock() { return m_lock; }
-    // Under the lock: kIOReturnNotOpen, kBusResetStatus (reset pending, other generation, no IRM) or 0.
+    // Under the lock, for the bandwidth change: the committed IRM; kIOReturnNotOpen, kBusResetStatus (reset
+    // pending, other generation, no IRM) or 0.
     IOReturn IRMForChangeLocked(UInt32 generation, IEEE1394DeviceObject** irm);
 
 private:
@@ -123,6 +124,18 @@ private:
     CFAbsoluteTime m_lastResetTime = 0;
 
     std::mutex m_lock;
+};
+
+// Holds a bus's lock for the life of a scope.
+class StBusVarsLocker {
+public:
+    explicit StBusVarsLocker(C1394BusVars& vars) : m_lock(vars.Lock()) { m_lock.lock(); }
+    virtual ~StBusVarsLocker() { m_lock.unlock(); }
+    StBusVarsLocker(const StBusVarsLocker&) = delete;
+    StBusVarsLocker& operator=(const StBusVarsLocker&) = delete;
+
+private:
+    std::mutex& m_lock;
 };
 
 }  // namespace tarnasync

@@ -29,7 +29,7 @@ IOReturn C1394BusVars::StartWorker() {
         },
         [this](CFRunLoopRef loop) {
             {
-                std::lock_guard lock(m_lock);
+                StBusVarsLocker lock(*this);
                 ReleaseResetTimer();
             }
             CFRunLoopRemoveSource(loop, IONotificationPortGetRunLoopSource(m_notifyPort), kRunLoopMode_BusReset);
@@ -48,7 +48,7 @@ void C1394BusVars::ReleaseResetTimer() {
 void C1394BusVars::BusResetCallback(void* refcon, io_service_t, natural_t messageType, void*) {
     if (messageType != kIOMessageServiceIsSuspended && messageType != kIOMessageServiceIsResumed) return;
     auto* self = static_cast<C1394BusVars*>(refcon);
-    std::lock_guard lock(self->m_lock);
+    StBusVarsLocker lock(*self);
     if (!self->m_open) return;
     // A reset while one is being processed starts the settling over.
     self->ReleaseResetTimer();
@@ -67,7 +67,7 @@ void C1394BusVars::BusResetTimerCallback(CFRunLoopTimerRef, void* info) {
 void C1394BusVars::BusResetCallbackBody() {
     std::vector<ResetNotification> notifications;
     {
-        std::lock_guard lock(m_lock);
+        StBusVarsLocker lock(*this);
         if (!m_open) return;
         if (UpdateDeviceOIDList() == kIOReturnSuccess) {
             ReleaseResetTimer();
@@ -81,7 +81,7 @@ void C1394BusVars::BusResetCallbackBody() {
     }
     for (const ResetNotification& notification : notifications) {
         {
-            std::lock_guard lock(m_lock);
+            StBusVarsLocker lock(*this);
             // One cleared by an earlier notification of this round is not called any more.
             if (notification.function == nullptr || !IsRegistered(notification)) continue;
             m_delivering = notification;
@@ -89,7 +89,7 @@ void C1394BusVars::BusResetCallbackBody() {
         }
         notification.function(notification.refcon);
         {
-            std::lock_guard lock(m_lock);
+            StBusVarsLocker lock(*this);
             m_delivering = {};
             m_deliveringThread = {};
         }

@@ -33,7 +33,7 @@ void statusCompletion(void* refcon, IOReturn status) {
 void readQuadletCompletion(void* refcon, IOReturn status) {
     C1394CommandVars* vars = ownedBy<C1394ReadQuadletCommand>(refcon);
     if (vars == nullptr) return;
-    if (vars->m_resultPlace != nullptr) *static_cast<UInt32*>(vars->m_resultPlace) = QuadletFromBusBytes(vars->m_receive);
+    if (vars->m_resultPlace != nullptr) *static_cast<UInt32*>(vars->m_resultPlace) = QuadletOfStoredWord(vars->m_receive);
     vars->Callback(status);
 }
 

@@ -134,7 +134,7 @@ IOReturn C1394Device::WriteQuadlet(UInt64 address, UInt32 value, C1394WriteQuadl
         address, command != nullptr,
         [&] {
             command->SetAddress(address);
-            command->SetData(QuadletToBusBytes(value));
+            command->SetData(StoredWordOfQuadlet(value));
             return command->Submit();
         },
         [&](IOFireWireLibDeviceRef device, io_object_t node, const FWAddress& at) {

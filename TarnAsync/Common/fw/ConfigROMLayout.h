@@ -15,6 +15,9 @@ inline constexpr UInt32 kMaxRecShift = 12;
 inline constexpr UInt32 kMaxRecMask = 0xF;
 inline constexpr UInt32 kQuadletBytes = 4;
 
+// What the scan reports for a value whose key or field the ROM lacks.
+inline constexpr UInt32 kAbsentConfigROMValue = 0xFFFFFFFF;
+
 inline constexpr UInt32 kRootDirectoryQuadlet = 5;
 // Entries read of any directory; real ROMs stay far below.
 inline constexpr UInt32 kMaxDirectoryEntries = 32;

@@ -15,11 +15,9 @@ using namespace configrom;
 
 namespace {
 
-constexpr UInt32 kNone = 0xFFFFFFFF;
-
 void ClearUnit(SConfigROMUnitInfo& unit) {
     std::memset(&unit, 0, sizeof unit);
-    unit.unitSpecID = unit.unitSWVersion = unit.vendorID = unit.modelID = unit.key38 = unit.key39 = kNone;
+    unit.unitSpecID = unit.unitSWVersion = unit.vendorID = unit.modelID = unit.key38 = unit.key39 = kAbsentConfigROMValue;
 }
 
 void ClearROM(SConfigROM& rom) {
@@ -27,10 +25,10 @@ void ClearROM(SConfigROM& rom) {
     std::memset(&rom, 0, sizeof rom);
     rom.units = units;
     rom.maxBytesPerRead = kQuadletBytes;
-    rom.busOptions = rom.nodeVendorID = rom.chipIDHi = rom.chipIDLo = kNone;
-    rom.nodeCapabilities = rom.moduleVendorID = rom.modelID = kNone;
-    rom.moduleDirectoryVendorID = rom.moduleDirectoryModelID = kNone;
-    rom.euiCompanyID = rom.euiChipIDHi = rom.euiChipIDLo = kNone;
+    rom.busOptions = rom.nodeVendorID = rom.chipIDHi = rom.chipIDLo = kAbsentConfigROMValue;
+    rom.nodeCapabilities = rom.moduleVendorID = rom.modelID = kAbsentConfigROMValue;
+    rom.moduleDirectoryVendorID = rom.moduleDirectoryModelID = kAbsentConfigROMValue;
+    rom.euiCompanyID = rom.euiChipIDHi = rom.euiChipIDLo = kAbsentConfigROMValue;
 }
 
 // A root descriptor keeps its length byte and its text up to the first zero byte among them.
@@ -79,8 +77,8 @@ IOReturn ReadUnit(SConfigROMScanParam& scan, UInt32 directoryIndex, SConfigROMUn
     if (read != kIOReturnSuccess) return read;
     bool unitVendor = false;
     bool unitModel = false;
-    UInt32 unitVendorID = kNone;
-    UInt32 unitModelID = kNone;
+    UInt32 unitVendorID = kAbsentConfigROMValue;
+    UInt32 unitModelID = kAbsentConfigROMValue;
     STextualDescriptor unitVendorDescriptor{};
     STextualDescriptor unitModelDescriptor{};
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -190,9 +188,9 @@ IOReturn UConfigROM::GetConfigROM(ConfigROMTransport& transport, SConfigROM* rom
     result = ReadDirectory(scan, kRootDirectoryQuadlet, root);
     if (result != kIOReturnSuccess) return result;
 
-    UInt32 nodeCapabilities = kNone;
-    UInt32 vendorID = kNone;
-    UInt32 modelID = kNone;
+    UInt32 nodeCapabilities = kAbsentConfigROMValue;
+    UInt32 vendorID = kAbsentConfigROMValue;
+    UInt32 modelID = kAbsentConfigROMValue;
     STextualDescriptor vendorDescriptor{};
     STextualDescriptor modelDescriptor{};
     UInt32 euiLeaf = 0;
@@ -220,7 +218,7 @@ IOReturn UConfigROM::GetConfigROM(ConfigROMTransport& transport, SConfigROM* rom
             default: break;
         }
     }
-    if (nodeCapabilities == kNone || vendorID == kNone) return kMalformedConfigROM;
+    if (nodeCapabilities == kAbsentConfigROMValue || vendorID == kAbsentConfigROMValue) return kMalformedConfigROM;
     rom->nodeCapabilities = nodeCapabilities;
     rom->moduleVendorID = vendorID;
     rom->modelID = modelID;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BusByteOrder.h"
 #include "ConfigROMLayout.h"
 #include "FireWireStatus.h"
 #include "UConfigROM.h"
@@ -14,10 +15,6 @@ namespace {
 
 // A node on the local bus: bus ID 1023 in the upper 10 bits of the node ID.
 constexpr UInt32 kLocalBusNodeID = 0xFFC0;
-
-UInt32 QuadletFromBytes(const UInt8* bytes) {
-    return (UInt32{bytes[0]} << 24) | (UInt32{bytes[1]} << 16) | (UInt32{bytes[2]} << 8) | UInt32{bytes[3]};
-}
 
 // After a failed read of `perRead` quadlets with `remaining` to go: a node that cannot take the block size at all
 // gets a quarter of it, a read that was already cut to the remainder is halved until it fits.
@@ -54,7 +51,7 @@ IOReturn UConfigROM::ReadConfigROM(SConfigROMScanParam& scan, UInt32* destinatio
             result = scan.transport->ReadBlockAbsolute(address, generation, &moved, block.data());
             if (result == kIOReturnSuccess) {
                 if (moved != asked) return kMalformedConfigROM;
-                for (UInt32 i = 0; i < chunk; ++i) destination[i] = QuadletFromBytes(&block[i * 4]);
+                for (UInt32 i = 0; i < chunk; ++i) destination[i] = LoadBig32(&block[i * 4]);
             }
         }
         if (result != kIOReturnSuccess) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "fwsim/bus/Bus.h"
 #include "fwsim/bus/Node.h"
@@ -67,13 +69,14 @@ IOReturn AsyncPortRegion::sendRaw(const std::vector<UInt8>& packet) {
         .status;
 }
 
-IOReturn AsyncPortRegion::sendMessage(const std::vector<UInt8>& message, UInt32 skipBlock) {
+std::vector<std::vector<UInt8>> AsyncPortRegion::dataPacketsOf(const std::vector<UInt8>& message, UInt32 skipBlock) {
     const auto blocks = static_cast<UInt32>(std::max<std::size_t>(1, (message.size() + kMaxPayload - 1) / kMaxPayload));
+    std::vector<std::vector<UInt8>> packets;
     for (UInt32 block = 1; block <= blocks; ++block) {
         if (block == skipBlock) continue;
         const std::size_t from = std::size_t{block - 1} * kMaxPayload;
         const auto payload = static_cast<UInt32>(std::min<std::size_t>(kMaxPayload, message.size() - from));
-        std::vector<UInt8> packet;
+        std::vector<UInt8>& packet = packets.emplace_back();
         header(packet, 1, 0);
         packet.push_back(static_cast<UInt8>(blocks));
         packet.push_back(static_cast<UInt8>(block));
@@ -83,8 +86,30 @@ IOReturn AsyncPortRegion::sendMessage(const std::vector<UInt8>& message, UInt32 
                       message.begin() + static_cast<std::ptrdiff_t>(from + payload));
         packet.resize(packet.size() + ((4 - payload % 4) % 4), 0);
         endMark(packet);
+    }
+    return packets;
+}
+
+IOReturn AsyncPortRegion::sendMessage(const std::vector<UInt8>& message, UInt32 skipBlock) {
+    for (const std::vector<UInt8>& packet : dataPacketsOf(message, skipBlock)) {
         const IOReturn status = sendRaw(packet);
         if (status != kIOReturnSuccess) return status;
+    }
+    return kIOReturnSuccess;
+}
+
+IOReturn AsyncPortRegion::sendMessageRetryingBusy(const std::vector<UInt8>& message) {
+    for (const std::vector<UInt8>& packet : dataPacketsOf(message, 0)) {
+        for (;;) {
+            IOReturn status = kIOReturnSuccess;
+            {
+                std::lock_guard lock(m_bus.mutex());
+                status = sendRaw(packet);
+            }
+            if (status == kIOReturnSuccess) break;
+            if (status != kFWBusyErr) return status;
+            std::this_thread::yield();
+        }
     }
     return kIOReturnSuccess;
 }

@@ -30,11 +30,16 @@ public:
     std::vector<std::vector<UInt8>> dataPackets;
     // Sends a message to the host in blocks of at most 496 bytes; `skipBlock` (1-based, 0 none) leaves one out.
     IOReturn sendMessage(const std::vector<UInt8>& message, UInt32 skipBlock = 0);
+    // The same, called without the bus lock: each packet is sent under the lock and, as a device does on a busy
+    // acknowledgement, sent again (the lock let go in between) until the host's receive buffers take it.
+    IOReturn sendMessageRetryingBusy(const std::vector<UInt8>& message);
     // Writes raw bytes into the host's receive space.
     IOReturn sendRaw(const std::vector<UInt8>& packet);
 
 private:
     void respond(UInt8 kind, UInt8 code);
+    // A message's numbered data packets, `skipBlock` (1-based, 0 none) left out.
+    static std::vector<std::vector<UInt8>> dataPacketsOf(const std::vector<UInt8>& message, UInt32 skipBlock);
 
     Bus& m_bus;
     Node& m_node;

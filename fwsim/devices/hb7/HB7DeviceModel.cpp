@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "fwsim/bus/Bus.h"
-#include "fwsim/devices/hb7/ClaimRegister.h"
+#include "fwsim/devices/TarnDevice.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 #include "fwsim/devices/hb7/QD4Ranges.h"
 #include "fwsim/devices/hb7/MeasuringLQ6Range.h"
@@ -18,8 +18,6 @@ using namespace hb7dev;
 namespace {
 
 // The Tarn unit's identity: the maker's specifier id with the version that marks a Tarn device.
-constexpr UInt32 kTarnUnitSpecifier = 0x4C7E15;
-constexpr UInt32 kTarnUnitVersion = 0xFFFFFF;
 
 // An address nothing answers on the DRQ3 board: all ones, writes dropped.
 class UnpopulatedRange : public RegisterRange {
@@ -137,20 +135,8 @@ void HB7DeviceModel::install(Node& node, Bus& bus) {
     m_bus = &bus;
     const HB7Device& d = m_description;
 
-    RomDescription rom;
-    rom.busInfo.guid = node.guid();
-    rom.busInfo.maxRec = d.maxRec;
-    rom.busInfo.linkSpeedCode = static_cast<UInt32>(d.speed);
-    rom.vendorId = d.vendorId;
-    rom.vendorName = d.vendorName;
-    rom.modelId = d.modelId;
-    rom.modelName = d.modelName;
-    UnitDescription unit;
-    unit.specifierId = kTarnUnitSpecifier;
-    unit.softwareVersion = kTarnUnitVersion;
-    unit.tarnVendor = d.tarnVendor;
-    unit.tarnModel = d.tarnModel;
-    rom.units.push_back(unit);
+    const RomDescription rom = tarnDeviceRom({node.guid(), d.maxRec, static_cast<UInt32>(d.speed), d.vendorId,
+                                               d.vendorName, d.modelId, d.modelName, d.tarnVendor, d.tarnModel});
 
     AddressSpace& space = node.space();
     auto map = std::make_shared<MemoryRange>(kAddressMapBytes, false);

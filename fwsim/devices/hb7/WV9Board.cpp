@@ -6,7 +6,7 @@
 #include "fwsim/bus/Bus.h"
 #include "fwsim/bus/Node.h"
 #include "fwsim/bus/Transaction.h"
-#include "fwsim/devices/hb7/ClaimRegister.h"
+#include "fwsim/devices/TarnDevice.h"
 #include "fwsim/devices/hb7/WV9BoardRegisterMap.h"
 #include "PlatformClock.h"
 
@@ -139,7 +139,7 @@ void WV9Board::install(Node& node, Bus& bus, std::shared_ptr<MemoryRange> boot) 
     m_bus = &bus;
     m_boot = std::move(boot);
     AddressSpace& space = node.space();
-    m_serialAddress = std::make_shared<hb7dev::ClaimRegister>();
+    m_serialAddress = std::make_shared<ClaimRegister>();
     space.map(tarnRegister(kSerialPort1DataAddress), 8, m_serialAddress, "serial port 1 data address");
     space.map(tarnRegister(kSerialPort1DataOut), kDataOutBytes, std::make_shared<SerialDataOut>(*this),
               "serial port 1 data out");
@@ -150,7 +150,7 @@ void WV9Board::install(Node& node, Bus& bus, std::shared_ptr<MemoryRange> boot) 
     space.map(kFlashAccess, 4, std::make_shared<FlashAccess>(*this), "flash access");
 }
 
-void WV9Board::busReset() { static_cast<hb7dev::ClaimRegister&>(*m_serialAddress).set(kFreeAddress); }
+void WV9Board::busReset() { static_cast<ClaimRegister&>(*m_serialAddress).set(kFreeAddress); }
 
 void WV9Board::receiveFromComputer(UInt8 byte) {
     m_received.push_back(byte);
@@ -160,7 +160,7 @@ void WV9Board::receiveFromComputer(UInt8 byte) {
 
 // The board writes the host's packet, in one block, to the address the computer gave its serial port.
 void WV9Board::answerHost() {
-    const UInt64 to = static_cast<hb7dev::ClaimRegister&>(*m_serialAddress).value();
+    const UInt64 to = static_cast<ClaimRegister&>(*m_serialAddress).value();
     if ((to >> 48) == 0xFFFF || m_program != Program::User) return;
     m_bus->execute(Request::writeBlock(static_cast<NodeId>(to >> 48), to & kOffsetMask, m_host.configurationPacket())
                        .from(m_node->nodeId()));
@@ -204,12 +204,12 @@ void WV9Board::setHost(const WV9Host& host) {
 
 UInt64 WV9Board::serialAddress() const {
     std::lock_guard lock(m_bus->mutex());
-    return static_cast<hb7dev::ClaimRegister&>(*m_serialAddress).value();
+    return static_cast<ClaimRegister&>(*m_serialAddress).value();
 }
 
 void WV9Board::setSerialAddress(UInt64 address) {
     std::lock_guard lock(m_bus->mutex());
-    static_cast<hb7dev::ClaimRegister&>(*m_serialAddress).set(address);
+    static_cast<ClaimRegister&>(*m_serialAddress).set(address);
 }
 
 std::vector<UInt8> WV9Board::hostReceived() const {

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "fwsim/bus/Bus.h"
 #include "fwsim/devices/ksv/KsvPlugLayouts.h"
@@ -219,6 +220,43 @@ void writePlugLayoutTable(std::vector<UInt8>& image, UInt32 at, UInt32 limit,
     for (std::size_t i = 0; i < q.size(); ++i) storeBig32(image.data() + at + 4 * i, q[i]);
 }
 
+// The power-on image is written from these tables and the description; only the plug layouts, the port and
+// connection-point blocks and the name records are written in loops.
+
+// Where the core space's areas lie.
+constexpr std::pair<UInt32, UInt32> kCoreAreas[] = {
+    {kCoreIspOffset, kIspArea}, {kCoreVtrOffset, kVtrArea}, {kCoreSyncOffset, kSyncArea}, {kCoreCommOffset, kCommArea}};
+
+// The sync sources: the local source and the SYT source (following ISP 2), both at 48 kHz and supporting
+// 44.1 to 96 kHz; the mode is the source's index.
+struct SyncSourceImage {
+    const char* name;
+    UInt32 sytIspId;
+    UInt32 outputDelay;
+};
+constexpr UInt32 kSyncRate48k = 0x04;
+constexpr UInt32 kSyncSupportedRates = 0x1E;
+constexpr SyncSourceImage kSyncSourcesAtPowerOn[kSyncSourceCount] = {{"Internal", 0, 0}, {"SYT Sync", 2, 0x100}};
+
+// Comm-area and node-controller registers that hold the description's value.
+constexpr std::pair<UInt32, UInt32 KsvDevice::*> kCommFromDescription[] = {
+    {kCommTransmissionMode, &KsvDevice::transmissionMode},
+    {kCommTransmissionModesSupported, &KsvDevice::transmissionModesSupported},
+    {kCommMaxTxSytOffset, &KsvDevice::maxTxSytOffset},
+    {kCommMaxRxSytOffset, &KsvDevice::maxRxSytOffset},
+    {kCommRxTargetPhase, &KsvDevice::rxTargetPhase},
+    {kCommRxPhaseTolerance, &KsvDevice::rxPhaseTolerance},
+};
+constexpr std::pair<UInt32, UInt32 KsvDevice::*> kNodeControllerFromDescription[] = {
+    {kTransporterMode, &KsvDevice::transporterMode},
+    {kCurrentPlugLayout, &KsvDevice::currentPlugLayout},
+};
+
+// The node application space's factory-set registers.
+constexpr std::pair<UInt32, UInt32> kFactorySet[] = {
+    {kFactorySetOffset, kFactorySetRegister}, {kFactorySetAreaSize, kFactorySetAreaBytes},
+    {kFactorySetRegister, kFactoryReady}};
+
 }  // namespace
 
 void KsvModel::install(Node& node, Bus& bus) {
@@ -262,10 +300,7 @@ void KsvModel::install(Node& node, Bus& bus) {
     }
 
     const UInt32 core = kSpaces[kCoreSpace].offset;
-    w.setQuadlet(core + kCoreIspOffset, kIspArea);
-    w.setQuadlet(core + kCoreVtrOffset, kVtrArea);
-    w.setQuadlet(core + kCoreSyncOffset, kSyncArea);
-    w.setQuadlet(core + kCoreCommOffset, kCommArea);
+    for (const auto& [offset, area] : kCoreAreas) w.setQuadlet(core + offset, area);
     if (d.plugLayouts >= std::size(kPlugLayoutSets)) throw std::invalid_argument("no such KSV plug layout set");
     const PlugLayoutSet& layouts = kPlugLayoutSets[d.plugLayouts];
     writePlugLayoutTable(w.image, core + kCorePlugLayoutTable, core + kCommArea, layouts.layouts);
@@ -291,22 +326,17 @@ void KsvModel::install(Node& node, Bus& bus) {
         putNameRecord(w.image, core + name, layouts.vtrs[vtr].name);
     }
 
-    // Sync: the local source and the SYT source (following ISP 2) both at 48 kHz, supporting 44.1 to 96 kHz;
-    // the group selects the local one; the output takes the group.
-    constexpr UInt32 kRate48k = 0x04;
-    constexpr UInt32 kSupported = 0x1E;
-    constexpr UInt32 kSytSourceIsp = 2;
-    constexpr UInt32 kSytOutputDelay = 0x100;
-    const char* const sourceNames[kSyncSourceCount] = {"Internal", "SYT Sync"};
+    // Sync: the sources of kSyncSourcesAtPowerOn; the group selects the local one; the output takes the group.
     for (UInt32 source = 0; source < kSyncSourceCount; ++source) {
+        const SyncSourceImage& image = kSyncSourcesAtPowerOn[source];
         const UInt32 name = kSyncNames + source * kNameRecordBytes;
         w.setQuadlet(core + syncSourceRegister(source, kSyncSrcNameOffset), name);
-        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSfc), kRate48k);
-        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSytIspId), source == 1 ? kSytSourceIsp : 0);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSfc), kSyncRate48k);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSytIspId), image.sytIspId);
         w.setQuadlet(core + syncSourceRegister(source, kSyncSrcMode), source);
-        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcOutputDelay), source == 1 ? kSytOutputDelay : 0);
-        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSupportedSfc), kSupported);
-        putNameRecord(w.image, core + name, sourceNames[source]);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcOutputDelay), image.outputDelay);
+        w.setQuadlet(core + syncSourceRegister(source, kSyncSrcSupportedSfc), kSyncSupportedRates);
+        putNameRecord(w.image, core + name, image.name);
     }
     w.setQuadlet(core + syncGroupRegister(kSyncGroupCurrentSel), 0);
     w.setQuadlet(core + syncGroupRegister(kSyncGroupNumInputs), kSyncGroupInputs);
@@ -315,23 +345,15 @@ void KsvModel::install(Node& node, Bus& bus) {
     w.setQuadlet(core + syncOutputRegister(kSyncOutGroupId), 0);
 
     const UInt32 comm = core + kCommArea;
-    w.setQuadlet(comm + kCommTransmissionMode, d.transmissionMode);
-    w.setQuadlet(comm + kCommTransmissionModesSupported, d.transmissionModesSupported);
-    w.setQuadlet(comm + kCommMaxTxSytOffset, d.maxTxSytOffset);
-    w.setQuadlet(comm + kCommMaxRxSytOffset, d.maxRxSytOffset);
-    w.setQuadlet(comm + kCommRxTargetPhase, d.rxTargetPhase);
-    w.setQuadlet(comm + kCommRxPhaseTolerance, d.rxPhaseTolerance);
+    for (const auto& [offset, field] : kCommFromDescription) w.setQuadlet(comm + offset, d.*field);
 
     const UInt32 app = kSpaces[kNodeApplicationSpace].offset;
-    w.setQuadlet(app + kFactorySetOffset, kFactorySetRegister);
-    w.setQuadlet(app + kFactorySetAreaSize, kFactorySetAreaBytes);
-    w.setQuadlet(app + kFactorySetRegister, kFactoryReady);
+    for (const auto& [offset, value] : kFactorySet) w.setQuadlet(app + offset, value);
     w.factoryBusyAfterRequest = d.factoryBusyReads;
 
     const UInt32 nc = kSpaces[kNodeControllerSpace].offset;
     w.setEnabler(kFreeEnablerAddress);
-    w.setQuadlet(nc + kTransporterMode, d.transporterMode);
-    w.setQuadlet(nc + kCurrentPlugLayout, d.currentPlugLayout);
+    for (const auto& [offset, field] : kNodeControllerFromDescription) w.setQuadlet(nc + offset, d.*field);
     w.setQuadlet(nc + kNicknameOffset, kNicknameRecord);
     w.setQuadlet(nc + kFirmwareRevisionOffset, kFirmwareRevisionRecord);
     putNameRecord(w.image, nc + kNicknameRecord, d.nickname);

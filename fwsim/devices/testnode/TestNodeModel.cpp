@@ -14,8 +14,6 @@ using namespace testnode;
 namespace {
 
 // The Tarn unit's identity: the maker's specifier id with the version that marks a Tarn device.
-constexpr UInt32 kTarnUnitSpecifier = 0x4C7E15;
-constexpr UInt32 kTarnUnitVersion = 0xFFFFFF;
 
 // A quadlet whose every write is reported; reads give the last value written.
 class ReportingQuadlet : public RegisterRange {
@@ -38,25 +36,6 @@ private:
 
 }  // namespace
 
-// A 64-bit address register that only a compare-and-swap changes, as a claim register must be.
-class TestNodeModel::ClaimRegister : public RegisterRange {
-public:
-    UInt64 value = kFreeAddress;
-
-    IOReturn read(UInt64 offset, UInt32 length, UInt8* out) override {
-        UInt8 bytes[8];
-        storeBig64(bytes, value);
-        std::memcpy(out, bytes + offset, length);
-        return kIOReturnSuccess;
-    }
-    IOReturn lock(UInt64 offset, UInt32 size, UInt64 expected, UInt64 replacement, UInt64& old) override {
-        if (size != 8 || offset != 0) return kIOFireWireTypeError;
-        old = value;
-        if (old == expected) value = replacement;
-        return kIOReturnSuccess;
-    }
-};
-
 std::unique_ptr<DeviceModel> TestNode::makeModel() const { return std::make_unique<TestNodeModel>(*this); }
 
 TestNodeModel::TestNodeModel(TestNode description) : m_description(std::move(description)) {}
@@ -67,21 +46,9 @@ void TestNodeModel::install(Node& node, Bus& bus) {
     const TestNode& d = m_description;
     node.setContender(d.contender);
 
-    RomDescription rom;
-    rom.busInfo.guid = node.guid();
-    rom.busInfo.maxRec = d.maxRec;
-    rom.busInfo.linkSpeedCode = static_cast<UInt32>(d.speed);
-    rom.vendorId = d.vendorId;
-    rom.vendorName = d.vendorName;
-    rom.modelId = d.modelId;
-    rom.modelName = d.modelName;
-    UnitDescription unit;
-    unit.specifierId = kTarnUnitSpecifier;
-    unit.softwareVersion = kTarnUnitVersion;
-    unit.tarnVendor = d.tarnVendor;
-    unit.tarnModel = d.tarnModel;
-    rom.units.push_back(unit);
-    node.setConfigRom(buildConfigRom(rom));
+    node.setConfigRom(buildConfigRom(tarnDeviceRom({node.guid(), d.maxRec, static_cast<UInt32>(d.speed), d.vendorId,
+                                                    d.vendorName, d.modelId, d.modelName, d.tarnVendor,
+                                                    d.tarnModel})));
 
     AddressSpace& space = node.space();
     auto map = std::make_shared<MemoryRange>(kAddressMapBytes, false);
@@ -110,28 +77,28 @@ void TestNodeModel::install(Node& node, Bus& bus) {
 
 void TestNodeModel::busReset(UInt32) {
     if (m_description.claimAtReset == ClaimAtReset::Keep) return;
-    m_enabler->value = kFreeAddress;
-    m_inputPort->value = kFreeAddress;
+    m_enabler->set(kFreeAddress);
+    m_inputPort->set(kFreeAddress);
 }
 
 UInt64 TestNodeModel::enablerAddress() const {
     std::lock_guard lock(m_bus->mutex());
-    return m_enabler->value;
+    return m_enabler->value();
 }
 
 UInt64 TestNodeModel::inputPortAddress() const {
     std::lock_guard lock(m_bus->mutex());
-    return m_inputPort->value;
+    return m_inputPort->value();
 }
 
 void TestNodeModel::setEnablerAddress(UInt64 address) {
     std::lock_guard lock(m_bus->mutex());
-    m_enabler->value = address;
+    m_enabler->set(address);
 }
 
 void TestNodeModel::setInputPortAddress(UInt64 address) {
     std::lock_guard lock(m_bus->mutex());
-    m_inputPort->value = address;
+    m_inputPort->set(address);
 }
 
 UInt16 TestNodeModel::bandwidthRequest(UInt32 stream) const {
@@ -146,7 +113,7 @@ UInt16 TestNodeModel::channelRequest(UInt32 stream) const {
 
 IOReturn TestNodeModel::sendInterrupt(UInt32 quadlet) {
     std::lock_guard lock(m_bus->mutex());
-    const UInt64 to = m_enabler->value;
+    const UInt64 to = m_enabler->value();
     if ((to >> 48) == 0xFFFF) return kIOReturnNotReady;
     return m_bus->execute(Request::writeQuadlet(static_cast<NodeId>(to >> 48), to & kOffsetMask, quadlet)
                               .from(m_node->nodeId()))
@@ -156,7 +123,7 @@ IOReturn TestNodeModel::sendInterrupt(UInt32 quadlet) {
 IOReturn TestNodeModel::sendInputPort(const std::vector<UInt8>& bytes) {
     std::lock_guard lock(m_bus->mutex());
     if (bytes.empty() || bytes.size() > 4) return kIOReturnBadArgument;
-    const UInt64 to = m_inputPort->value;
+    const UInt64 to = m_inputPort->value();
     if ((to >> 48) == 0xFFFF) return kIOReturnNotReady;
     return m_bus->execute(Request::writeBlock(static_cast<NodeId>(to >> 48), to & kOffsetMask, bytes)
                               .from(m_node->nodeId()))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fwsim/bus/AddressSpace.h"
+#include "fwsim/devices/TarnDevice.h"
 #include "fwsim/devices/testnode/TestNode.h"
 
 namespace fwsim {
@@ -38,7 +39,6 @@ public:
     IOReturn sendInputPort(const std::vector<UInt8>& bytes);
 
 private:
-    class ClaimRegister;
     class LoggedQuadlet;
 
     TestNode m_description;

@@ -7,6 +7,7 @@
 
 #include "fwsim/bus/Bus.h"
 #include "fwsim/bus/Transaction.h"
+#include "fwsim/devices/TarnDevice.h"
 #include "fwsim/devices/vtr08/VTR08RegisterMap.h"
 #include "fwsim/rom/RomDescription.h"
 
@@ -15,17 +16,6 @@ namespace fwsim {
 using namespace vtr08;
 
 namespace {
-
-// The Tarn unit's identity: the maker's specifier id with the version that marks a Tarn device.
-constexpr UInt32 kTarnUnitSpecifier = 0x4C7E15;
-constexpr UInt32 kTarnUnitVersion = 0xFFFFFF;
-
-// A claim register changes only by compare-and-swap.
-class ClaimRange : public MemoryRange {
-public:
-    ClaimRange() : MemoryRange(8) { storeBig64(bytes().data(), kFreeAddress); }
-    IOReturn write(UInt64, const UInt8*, UInt32) override { return kIOFireWireTypeError; }
-};
 
 }  // namespace
 
@@ -87,22 +77,10 @@ void VTR08DeviceModel::install(Node& node, Bus& bus) {
     const VTR08Device& d = m_description;
     node.setContender(d.contender);
 
-    RomDescription rom;
-    rom.busInfo.guid = node.guid();
-    rom.busInfo.maxRec = d.maxRec;
-    rom.busInfo.linkSpeedCode = static_cast<UInt32>(d.speed);
-    rom.vendorId = kVendorId;
-    rom.vendorName = d.vendorName;
-    rom.modelId = d.model;
-    rom.modelName = d.modelName;
-    UnitDescription unit;
-    unit.specifierId = kTarnUnitSpecifier;
-    unit.softwareVersion = kTarnUnitVersion;
-    unit.vendorId = kVendorId;
-    unit.modelId = d.model;
-    unit.tarnVendor = kVendorId;
-    unit.tarnModel = kTransporterModel;
-    rom.units.push_back(unit);
+    RomDescription rom = tarnDeviceRom({node.guid(), d.maxRec, static_cast<UInt32>(d.speed), kVendorId, d.vendorName,
+                                        d.model, d.modelName, kVendorId, kTransporterModel});
+    rom.units[0].vendorId = kVendorId;
+    rom.units[0].modelId = d.model;
     node.setConfigRom(buildConfigRom(rom));
 
     AddressSpace& space = node.space();
@@ -131,8 +109,8 @@ void VTR08DeviceModel::install(Node& node, Bus& bus) {
     space.map(kFirmwareVersion, kFirmwareVersionBytes, version, "firmware version");
     space.map(kResetStart, 4, std::make_shared<ResetStart>([this] { reboot(); }), "RESET_START");
 
-    m_enabler = std::make_shared<ClaimRange>();
-    m_inputPort = std::make_shared<ClaimRange>();
+    m_enabler = std::make_shared<ClaimRegister>();
+    m_inputPort = std::make_shared<ClaimRegister>();
     space.map(tarnRegister(kEnablerAddress), 8, m_enabler, "enabler address");
     space.map(tarnRegister(kInputPortAddress), 8, m_inputPort, "input-port address");
     m_mode = space.mapMemory(tarnRegister(kTransporterMode), 4, "transporter mode");
@@ -143,8 +121,8 @@ void VTR08DeviceModel::install(Node& node, Bus& bus) {
 }
 
 void VTR08DeviceModel::freeClaims() {
-    storeBig64(m_enabler->bytes().data(), kFreeAddress);
-    storeBig64(m_inputPort->bytes().data(), kFreeAddress);
+    m_enabler->set(kFreeAddress);
+    m_inputPort->set(kFreeAddress);
 }
 
 void VTR08DeviceModel::busReset(UInt32) { freeClaims(); }
@@ -221,12 +199,12 @@ UInt16 VTR08DeviceModel::channelRequest() const {
 
 UInt64 VTR08DeviceModel::enablerAddress() const {
     std::lock_guard lock(m_bus->mutex());
-    return loadBig64(m_enabler->bytes().data());
+    return m_enabler->value();
 }
 
 void VTR08DeviceModel::setEnablerAddress(UInt64 address) {
     std::lock_guard lock(m_bus->mutex());
-    storeBig64(m_enabler->bytes().data(), address);
+    m_enabler->set(address);
 }
 
 }  // namespace fwsim

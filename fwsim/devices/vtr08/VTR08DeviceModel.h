@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fwsim/bus/AddressSpace.h"
+#include "fwsim/devices/TarnDevice.h"
 #include "fwsim/devices/vtr08/VTR08Device.h"
 
 namespace fwsim {
@@ -60,8 +61,8 @@ private:
     std::shared_ptr<MemoryRange> m_rxDelay;
     std::shared_ptr<MemoryRange> m_txControl;
     std::shared_ptr<ErrorRegister> m_error;
-    std::shared_ptr<MemoryRange> m_enabler;
-    std::shared_ptr<MemoryRange> m_inputPort;
+    std::shared_ptr<ClaimRegister> m_enabler;
+    std::shared_ptr<ClaimRegister> m_inputPort;
     std::shared_ptr<MemoryRange> m_mode;
     std::shared_ptr<MemoryRange> m_requests;
     UInt32 m_rebootCount = 0;

@@ -7,6 +7,7 @@
 #include "FixedApplicationProperties.h"
 #include "HB7Fixture.h"
 #include "PlatformClock.h"
+#include "TarnTrace.h"
 
 using namespace fwsim;
 using namespace fwsim::hb7dev;
@@ -98,6 +99,22 @@ TEST_F(HB7DebugMonitorTest, PrintsOneLinePerTxControlChange) {
         ASSERT_FALSE(traffic.empty());
         EXPECT_EQ(traffic, TransactionLog(traffic.size(), readBlock(tarnRegister(kTxControl), 1)));
     }
+}
+
+// The monitor prints through the one trace path, so the service's discard silences it like every other line.
+TEST_F(HB7DebugMonitorTest, PrintsNothingWhileTracesAreDiscarded) {
+    HB7Device withoutLQ6;
+    withoutLQ6.lq6Count = 0;
+    build("1", withoutLQ6);
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    runPasses(1);
+    testing::internal::CaptureStdout();
+    TarnTraceDiscard(true);
+    device().setTxControl(1);
+    runPasses(2);
+    transporter.reset();
+    TarnTraceDiscard(false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(HB7DebugMonitorTest, PrintsLQ6ReceiveStateChangesAndReadsBothRegistersPerPass) {

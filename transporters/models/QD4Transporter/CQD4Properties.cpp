@@ -19,12 +19,7 @@ using PT = HALPropertyList;
 const HALPropertyList::PROPERTYTABLE CQD4Transporter::m_CQD4PropertyTable[] = {
     {"WordClockMasterDelay", true, true, PT::kNumber},
     {"MonitorInputsEnabled", true, false, PT::kOnOff},
-    {"audioInputChanMask", true, false, PT::kString},
-    {"audioOutputChanMask", true, false, PT::kString},
-    {"selInputChanMask", true, true, PT::kString},
-    {"selOutputChanMask", true, true, PT::kString},
-    {"inputConnectionOrder", true, false, PT::kString},
-    {"outputConnectionOrder", true, false, PT::kString},
+    HALSHARED_CHANNEL_ROWS,
 };
 const UInt32 CQD4Transporter::m_numCQD4Properties = kRowCount;
 static_assert(std::size(CQD4Transporter::m_CQD4PropertyTable) == kRowCount);
@@ -52,13 +47,22 @@ bool CQD4Transporter::CQD4TransporterPropertyDispatch::setProperty(unsigned row,
     CQD4Transporter& t = *m_owner;
     switch (row) {
     case kWordClockMasterDelay: return false;
-    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return false;
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
     case kSelOutputChanMask:
-        if (t.m_bForceMaxDeviceOutputChannels)
-            t.m_outputChannelMap.setSelChanCount('A', t.m_outputChannelMap.getMaxChanCount('A'));
-        else
-            t.m_outputChannelMap.setChannelSelMask(text);
-        t.SetOutputSequencesFromChanMask();
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder:
+        if (!halshared::setChannelRow(row - kAudioInputChanMask, t.m_inputChannelMap, text,
+                                      [&t](const std::string& mask) {
+                                          if (t.m_bForceMaxDeviceOutputChannels)
+                                              t.m_outputChannelMap.setSelChanCount(
+                                                  'A', t.m_outputChannelMap.getMaxChanCount('A'));
+                                          else
+                                              t.m_outputChannelMap.setChannelSelMask(mask);
+                                          t.SetOutputSequencesFromChanMask();
+                                      }))
+            VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
         return false;
     default: VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
     }

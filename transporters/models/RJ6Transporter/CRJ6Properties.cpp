@@ -1,12 +1,11 @@
 // CRJ6Transporter: its HAL property table and dispatch, and the fixed identifiers of its plugs.
-#include <iostream>
-
 #include "CRJ6Transporter.h"
 #include "ChannelMaskRows.h"
 #include "ETarnException.h"
 #include "HB7ModelOutputPort.h"
 #include "HB7PlugIds.h"
 #include "RJ6Tables.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -22,12 +21,7 @@ using PT = HALPropertyList;
 const HALPropertyList::PROPERTYTABLE CRJ6Transporter::m_CRJ6PropertyTable[] = {
     {"WordClockMasterDelay", true, false, PT::kNumber},
     {"FirstMonitorInput", true, false, PT::kNumber},
-    {"audioInputChanMask", true, false, PT::kString},
-    {"audioOutputChanMask", true, false, PT::kString},
-    {"selInputChanMask", true, true, PT::kString},
-    {"selOutputChanMask", true, true, PT::kString},
-    {"inputConnectionOrder", true, false, PT::kString},
-    {"outputConnectionOrder", true, false, PT::kString},
+    HALSHARED_CHANNEL_ROWS,
 };
 const UInt32 CRJ6Transporter::m_numCRJ6Properties = kRowCount;
 static_assert(std::size(CRJ6Transporter::m_CRJ6PropertyTable) == kRowCount);
@@ -60,19 +54,27 @@ bool CRJ6Transporter::CRJ6TransporterPropertyDispatch::setProperty(unsigned row,
     CRJ6Transporter& t = *m_owner;
     switch (row) {
     case kWordClockMasterDelay: return false;
-    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return false;
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
     case kSelOutputChanMask:
-        if (t.m_bForceMaxDeviceOutputChannels) {
-            t.SelectAllOutputChannels();
-            t.SetOutputSequencesFromChanMask();
-        }
-        std::cout << "Set on Property_selOutputChanMask: -> " << text << std::endl;
-        std::cout << "Channel map before" << std::endl;
-        t.m_outputChannelMap.debug();
-        t.m_outputChannelMap.setChannelSelMask(text);
-        std::cout << "after" << std::endl;
-        t.m_outputChannelMap.debug();
-        t.SetOutputSequencesFromChanMask();
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder:
+        if (!halshared::setChannelRow(row - kAudioInputChanMask, t.m_inputChannelMap, text,
+                                      [&t](const std::string& mask) {
+                                          if (t.m_bForceMaxDeviceOutputChannels) {
+                                              t.SelectAllOutputChannels();
+                                              t.SetOutputSequencesFromChanMask();
+                                          }
+                                          TarnTrace("Set on Property_selOutputChanMask: -> %s\n", mask.c_str());
+                                          TarnTrace("Channel map before\n");
+                                          t.m_outputChannelMap.debug();
+                                          t.m_outputChannelMap.setChannelSelMask(mask);
+                                          TarnTrace("after\n");
+                                          t.m_outputChannelMap.debug();
+                                          t.SetOutputSequencesFromChanMask();
+                                      }))
+            VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
         return false;
     default: VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
     }

@@ -5,6 +5,7 @@
 #include "CRJ6Transporter.h"
 #include "HB7Status.h"
 #include "RJ6Tables.h"
+#include "TarnTrace.h"
 
 using namespace hb7;
 using rj6::kAudio;
@@ -85,6 +86,6 @@ OSStatus CRJ6Transporter::SetChannelMapAfterSFCChange(UInt32 sfc) {
 OSStatus CRJ6Transporter::SetOutputSequencesFromChanMask() {
     const unsigned range = m_outputChannelMap.getSelChannelRange();
     const OSStatus status = SetNumSequences(false, 1, kAudio, range, true);
-    std::cout << "CRJ6Transporter::SetOutputSequencesFromChanMask - output chans: " << range << std::endl;
+    TarnTrace("CRJ6Transporter::SetOutputSequencesFromChanMask - output chans: %u\n", range);
     return status;
 }

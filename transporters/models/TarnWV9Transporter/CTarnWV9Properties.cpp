@@ -19,12 +19,7 @@ enum Row : unsigned {
 using PT = HALPropertyList;
 
 const HALPropertyList::PROPERTYTABLE CTarnWV9Transporter::m_CTarnWV9PropertyTable[] = {
-    {"audioInputChanMask", true, false, PT::kString},
-    {"audioOutputChanMask", true, false, PT::kString},
-    {"selInputChanMask", true, true, PT::kString},
-    {"selOutputChanMask", true, true, PT::kString},
-    {"inputConnectionOrder", true, false, PT::kString},
-    {"outputConnectionOrder", true, false, PT::kString},
+    HALSHARED_CHANNEL_ROWS,
 };
 const UInt32 CTarnWV9Transporter::m_numCTarnWV9Properties = kRowCount;
 static_assert(std::size(CTarnWV9Transporter::m_CTarnWV9PropertyTable) == kRowCount);
@@ -55,10 +50,18 @@ bool CTarnWV9Transporter::CTarnWV9TransporterPropertyDispatch::setProperty(unsig
     CTarnWV9Transporter& t = *m_owner;
     std::lock_guard model(t.m_modelMutex);
     switch (row) {
-    case kSelInputChanMask: t.m_inputChannelMap.setChannelSelMask(text); return false;
+    case kAudioInputChanMask:
+    case kAudioOutputChanMask:
+    case kSelInputChanMask:
     case kSelOutputChanMask:
-        t.m_outputChannelMap.setChannelSelMask(text);
-        t.SetOutputSequencesFromChanMask();
+    case kInputConnectionOrder:
+    case kOutputConnectionOrder:
+        if (!halshared::setChannelRow(row - kAudioInputChanMask, t.m_inputChannelMap, text,
+                                      [&t](const std::string& mask) {
+                                          t.m_outputChannelMap.setChannelSelMask(mask);
+                                          t.SetOutputSequencesFromChanMask();
+                                      }))
+            VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
         return false;
     default: VelmorTarn::raise<VelmorTarn::ETarnUnknownHALProperty>();
     }
