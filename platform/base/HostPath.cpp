@@ -43,4 +43,13 @@ std::string HostPath(const std::string& macPath) {
     return root + macPath;
 }
 
+std::string HostFilePath(const std::string& path) {
+    for (const char* folder : {"/Applications", "/Library", "/System"}) {
+        const std::string prefix(folder);
+        if (path.compare(0, prefix.size(), prefix) == 0 && (path.size() == prefix.size() || path[prefix.size()] == '/'))
+            return HostPath(path);
+    }
+    return path;
+}
+
 }  // namespace platform

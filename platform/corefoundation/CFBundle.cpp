@@ -9,6 +9,7 @@
 #include "CFData.h"
 #include "CFPropertyList.h"
 #include "CFString.h"
+#include "CFStringInternal.h"
 #include "CFURLInternal.h"
 #include "HostPath.h"
 
@@ -71,6 +72,7 @@ CFDictionaryRef readInfoDictionary(const std::string& folder) {
 const CFStringRef kCFBundleExecutableKey = CFSTR("CFBundleExecutable");
 const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
 const CFStringRef kCFBundleVersionKey = CFSTR("CFBundleVersion");
+const CFStringRef kCFBundleIdentifierKey = CFSTR("CFBundleIdentifier");
 
 namespace cfsim {
 
@@ -146,4 +148,74 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef k
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
     const __CFBundle* b = cfsim::as<__CFBundle>(bundle);
     return b == nullptr ? nullptr : static_cast<CFURLRef>(CFRetain(b->url));
+}
+
+namespace {
+
+std::mutex g_mainMutex;
+std::string g_mainBundlePath;  // a Mac path; empty: the executable's bundle
+
+// The Mac path of the ".app" folder holding the running executable, or empty.
+std::string executableBundlePath() {
+    std::error_code ec;
+    const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+    if (ec) return {};
+    const std::string marker = ".app/Contents/MacOS/";
+    const std::size_t at = exe.rfind(marker);
+    if (at == std::string::npos) return {};
+    const std::string folder = exe.substr(0, at + 4);
+    std::string root = platform::SystemRoot();
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    if (root.empty() || folder.compare(0, root.size() + 1, root + "/") != 0) return {};
+    return folder.substr(root.size());
+}
+
+// One path component, or a relative path of them for a folder, that stays inside the folder it is taken in.
+bool staysInside(const std::string& part, bool slashesAllowed) {
+    if (!slashesAllowed && part.find('/') != std::string::npos) return false;
+    if (!part.empty() && part.front() == '/') return false;
+    for (const fs::path& component : fs::path(part))
+        if (component == "..") return false;
+    return true;
+}
+
+}  // namespace
+
+CFBundleRef CFBundleGetMainBundle() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(g_mainMutex);
+        path = g_mainBundlePath;
+    }
+    if (path.empty()) path = executableBundlePath();
+    if (path.empty()) return nullptr;
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                           static_cast<CFIndex>(path.size()), true);
+    __CFBundle* bundle = cfsim::findOrCreateBundle(url);
+    CFRelease(url);
+    return bundle;
+}
+
+void TarnCFBundleSetMainBundleURL(CFURLRef bundleURL) {
+    std::lock_guard<std::mutex> lock(g_mainMutex);
+    g_mainBundlePath = cfsim::urlPath(bundleURL);
+}
+
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                 CFStringRef subDirName) {
+    const __CFBundle* b = cfsim::as<__CFBundle>(bundle);
+    const std::string name = cfsim::utf8(resourceName);
+    const std::string type = cfsim::utf8(resourceType);
+    const std::string folder = cfsim::utf8(subDirName);
+    if (b == nullptr || name.empty() || !staysInside(name, false) || !staysInside(type, false) ||
+        !staysInside(folder, true))
+        return nullptr;
+    fs::path file = fs::path(b->hostFolder) / "Contents" / "Resources";
+    if (!folder.empty()) file /= folder;
+    file /= type.empty() ? name : name + "." + type;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    const std::string path = file.string();
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                   static_cast<CFIndex>(path.size()), false);
 }

@@ -12,6 +12,7 @@ using CFBundleRef = struct __CFBundle*;
 extern const CFStringRef kCFBundleExecutableKey;  // "CFBundleExecutable"
 extern const CFStringRef kCFBundleNameKey;        // "CFBundleName"
 extern const CFStringRef kCFBundleVersionKey;     // "CFBundleVersion"
+extern const CFStringRef kCFBundleIdentifierKey;  // "CFBundleIdentifier"
 
 CFTypeID CFBundleGetTypeID();
 
@@ -22,3 +23,16 @@ CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleURL);
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
+
+// The program's own bundle (not retained for the caller): the one TarnCFBundleSetMainBundleURL named, else the
+// ".app" folder the running executable lies in ("X.app/Contents/MacOS/X") when that lies under the system root.
+// Null when there is none or its Info.plist cannot be read.
+CFBundleRef CFBundleGetMainBundle();
+// The file "Contents/Resources/[subDirName/]resourceName[.resourceType]" of the bundle, as a URL holding its path
+// on this host; null when the bundle has no such regular file. A name or folder with ".." or a slash where it does
+// not belong finds nothing.
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                 CFStringRef subDirName);
+
+// Stand-in extension for programs and tests: the main bundle's folder as a Mac path (null: back to the default).
+void TarnCFBundleSetMainBundleURL(CFURLRef bundleURL);

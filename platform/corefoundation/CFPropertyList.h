@@ -4,6 +4,7 @@
 
 #include "CFBase.h"
 #include "CFData.h"
+#include "CFStream.h"
 
 enum CFPropertyListMutabilityOptions : CFOptionFlags {
     kCFPropertyListImmutable = 0,
@@ -19,3 +20,16 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef allocator, CFDa
 // The XML text (UTF-8) of a property list; null when it holds anything but the types above, a dictionary key
 // that is not a string, a string with a character XML cannot carry, or nesting deeper than 128 levels.
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef allocator, CFPropertyListRef propertyList);
+
+enum CFPropertyListFormat : CFIndex {
+    kCFPropertyListOpenStepFormat = 1,
+    kCFPropertyListXMLFormat_v1_0 = 100,
+    kCFPropertyListBinaryFormat_v1_0 = 200,
+};
+
+// Reads an XML property list from an open stream: streamLength bytes, or to the end of the stream when it is 0.
+// format (when not null) receives kCFPropertyListXMLFormat_v1_0, the only format read. Failures as
+// CFPropertyListCreateFromXMLData, and a stream that is not open or holds more than 16 MB.
+CFPropertyListRef CFPropertyListCreateFromStream(CFAllocatorRef allocator, CFReadStreamRef stream,
+                                                 CFIndex streamLength, CFOptionFlags mutabilityOption,
+                                                 CFPropertyListFormat* format, CFStringRef* errorString);

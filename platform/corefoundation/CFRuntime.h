@@ -20,6 +20,9 @@ enum : CFTypeID {
     kBooleanTypeID,
     kDataTypeID,
     kBundleTypeID,
+    kTreeTypeID,
+    kXMLNodeTypeID,
+    kReadStreamTypeID,
 };
 
 struct CFObject {

@@ -196,6 +196,35 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags o
     return r < 0 ? kCFCompareLessThan : (r > 0 ? kCFCompareGreaterThan : kCFCompareEqualTo);
 }
 
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef allocator, ConstStr255Param pStr, CFStringEncoding encoding) {
+    if (pStr == nullptr) return nullptr;
+    const std::string bytes(reinterpret_cast<const char*>(pStr + 1), pStr[0]);
+    if (bytes.find('\0') != std::string::npos) return nullptr;  // C strings cannot carry it
+    return CFStringCreateWithCString(allocator, bytes.c_str(), encoding);
+}
+
+Boolean CFStringGetPascalString(CFStringRef string, StringPtr buffer, CFIndex bufferSize, CFStringEncoding encoding) {
+    constexpr CFIndex kMaxPascalLength = 255;
+    if (buffer == nullptr || bufferSize <= 0) return false;
+    buffer[0] = 0;
+    const __CFString* s = cfsim::as<__CFString>(string);
+    std::string out;
+    if (s == nullptr || !encode(s->text, encoding, out)) return false;
+    const CFIndex length = static_cast<CFIndex>(out.size());
+    if (length > kMaxPascalLength || length + 1 > bufferSize) return false;
+    buffer[0] = static_cast<unsigned char>(length);
+    std::memcpy(buffer + 1, out.data(), out.size());
+    return true;
+}
+
+CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex, CFStringRef string) {
+    return new __CFString(cfsim::text(string));
+}
+
+void CFStringLowercase(CFMutableStringRef string, CFLocaleRef) {
+    if (__CFString* s = cfsim::as<__CFString>(string); s != nullptr && !s->immortal) s->text = s->text.toLower();
+}
+
 CFStringRef TarnCFStringMakeConstant(const char* utf8) {
     // Literals are used from static initialisers until the process ends: the table is never destroyed.
     struct Constants {

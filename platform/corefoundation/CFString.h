@@ -30,6 +30,19 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
 // Orders by UTF-16 code units; kCFCompareCaseInsensitive folds case first.
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags options);
 
+// Pascal strings (a length byte, then the bytes). Null as CFStringCreateWithCString for a null string.
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef allocator, ConstStr255Param pStr, CFStringEncoding encoding);
+// Copies the string with its length byte; bufferSize counts that byte, and a Pascal string holds at most 255
+// bytes. False, with an empty string in a buffer of at least one byte, as CFStringGetCString.
+Boolean CFStringGetPascalString(CFStringRef string, StringPtr buffer, CFIndex bufferSize, CFStringEncoding encoding);
+
+// Mutable strings: a copy that CFStringLowercase can change. maxLength 0 means no limit; a longer limit is not
+// enforced.
+using CFLocaleRef = const struct __CFLocale*;
+CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef allocator, CFIndex maxLength, CFStringRef string);
+// Lower-cases every character by the Unicode rules; the locale is not consulted (null is the only one here).
+void CFStringLowercase(CFMutableStringRef string, CFLocaleRef locale);
+
 // CFSTR("text") gives a constant string: the same text always gives the same object, which is never freed.
 // The literal is UTF-8.
 CFStringRef TarnCFStringMakeConstant(const char* utf8);

@@ -14,7 +14,7 @@ struct __CFString : cfsim::CFObject {
     bool equals(const CFObject& other) const override {
         return text == static_cast<const __CFString&>(other).text;
     }
-    const QString text;
+    QString text;  // changed only through a CFMutableStringRef
 };
 
 namespace cfsim {

@@ -17,6 +17,16 @@ enum : OSStatus {
     openErr = -23,               // a node's device interface could not be had
 };
 
+// Memory and Resource Manager codes.
+enum : OSStatus {
+    nilHandleErr = -109,     // a null handle, or a handle whose block is gone
+    memWZErr = -111,         // not a handle of this heap
+    inputOutOfBounds = -190, // a partial read or write outside the resource
+    addResFailed = -194,
+    rmvResFailed = -196,
+    resAttrErr = -198,       // the handle is not a resource, or is one already
+};
+
 // FireWire family codes.
 enum : OSStatus {
     kIOFireWireBusReset = static_cast<OSStatus>(0xE0008014),  // transaction lost to a bus reset

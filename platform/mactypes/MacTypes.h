@@ -21,6 +21,19 @@ using Byte = UInt8;
 using Ptr = char*;
 using FourCharCode = UInt32;
 using OSType = FourCharCode;
+using ResType = FourCharCode;
+
+// Pascal strings: a length byte, then the characters.
+using Str255 = unsigned char[256];
+using Str63 = unsigned char[64];
+using Str31 = unsigned char[32];
+using StringPtr = unsigned char*;
+using ConstStringPtr = const unsigned char*;
+using ConstStr255Param = const unsigned char*;
+
+// Relocatable memory: a pointer to the master pointer of a block.
+using Handle = char**;
+using StringHandle = unsigned char**;
 
 // A 64-bit quantity as two 32-bit halves, most significant first.
 struct UnsignedWide {

@@ -10,23 +10,10 @@
 #include "CFNumber.h"
 #include "CFPropertyList.h"
 #include "CFString.h"
+#include "CFTestText.h"
 #include "CFUUID.h"
 
 namespace {
-
-CFDataRef dataOf(const std::string& text) {
-    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
-}
-
-std::string textOf(CFDataRef data) {
-    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                       static_cast<std::size_t>(CFDataGetLength(data)));
-}
-
-std::string textOf(CFStringRef s) {
-    char buffer[1024];
-    return CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "<unconvertible>";
-}
 
 struct ParseResult {
     CFPropertyListRef plist = nullptr;

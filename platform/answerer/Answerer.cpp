@@ -1,0 +1,72 @@
+#include "Answerer.h"
+
+#include "PersonAnswers.h"
+
+#include <deque>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+struct Script {
+    std::mutex lock;
+    answerer::Mode mode = answerer::Mode::Scripted;
+    std::deque<Answer> queued;
+    std::vector<Question> asked;
+};
+
+Script& script() {
+    static Script s;
+    return s;
+}
+
+}  // namespace
+
+Answer Ask(const Question& question) {
+    Script& s = script();
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.asked.push_back(question);
+        if (s.mode == answerer::Mode::Scripted) {
+            if (s.queued.empty()) return Answer::button(question.cancelChoice);
+            Answer next = s.queued.front();
+            s.queued.pop_front();
+            return next;
+        }
+    }
+    // A person's answer runs a nested event loop: never under the lock, so a question asked from inside it works.
+    return detail::askPerson(question);
+}
+
+namespace answerer {
+
+void setMode(Mode m) {
+    std::lock_guard<std::mutex> hold(script().lock);
+    script().mode = m;
+}
+
+Mode mode() {
+    std::lock_guard<std::mutex> hold(script().lock);
+    return script().mode;
+}
+
+void queue(Answer answer) {
+    std::lock_guard<std::mutex> hold(script().lock);
+    script().queued.push_back(std::move(answer));
+}
+
+std::size_t pending() {
+    std::lock_guard<std::mutex> hold(script().lock);
+    return script().queued.size();
+}
+
+const std::vector<Question>& asked() { return script().asked; }
+
+void reset() {
+    std::lock_guard<std::mutex> hold(script().lock);
+    script().queued.clear();
+    script().asked.clear();
+}
+
+}  // namespace answerer
+}  // namespace platform

@@ -1,0 +1,85 @@
+// The one seam through which a program asks a person something: which button of an alert, which item of a popup
+// menu, which file to open or save, which colour. A person answers through a Qt dialog; a test queues the answers
+// beforehand and reads the questions afterwards, so a test never blocks on a dialog or a menu.
+//
+// Every modal question of the platform stand-ins goes through `platform::Ask`: alerts, message boxes, popup and
+// context menus, Navigation Services, the Color Picker, "save changes?" and the alert panels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class QuestionKind { Alert, Menu, OpenFile, SaveFile, ChooseFolder, Color };
+
+// Alert icons, as the alert's caller chooses them.
+enum class AlertIcon { Note, Caution, Stop, Plain };
+
+// A button of an alert or an item of a menu.
+struct Choice {
+    std::string text;
+    bool enabled = true;
+    bool checked = false;
+    bool separator = false;  // a menu's dividing line; never chosen
+};
+
+struct RGB16 {
+    std::uint16_t red = 0;
+    std::uint16_t green = 0;
+    std::uint16_t blue = 0;
+    bool operator==(const RGB16&) const = default;
+};
+
+struct Question {
+    QuestionKind kind = QuestionKind::Alert;
+    std::string caption;               // the window's title
+    std::string text;                  // the message, or a file or colour dialog's prompt
+    std::string detail;                // the informative text under an alert's message
+    AlertIcon icon = AlertIcon::Note;
+    std::vector<Choice> choices;       // an alert's buttons, in order, or a menu's items
+    int defaultChoice = -1;            // the default button, or the menu item shown under the mouse
+    int cancelChoice = -1;             // what Escape or closing the window chooses
+    int x = 0;                         // global position of a menu (and of an alert when both are > 0)
+    int y = 0;
+    std::string folder;                // file dialogs: the folder they open in
+    std::string name;                  // file dialogs: the proposed name
+    std::vector<std::string> filters;  // file dialogs: "Configurations (*.tnc)"
+    RGB16 colour;                      // the colour dialog's starting colour
+};
+
+struct Answer {
+    int choice = -1;     // index into the question's choices; -1 when dismissed, cancelled or nothing was chosen
+    std::string path;    // file dialogs: the chosen file or folder (empty when cancelled)
+    RGB16 colour;        // the colour dialog's result (when choice is 0)
+
+    static Answer button(int index) { return Answer{index, {}, {}}; }
+    static Answer file(std::string chosen) { return Answer{0, std::move(chosen), {}}; }
+    static Answer colourOf(RGB16 chosen) { return Answer{0, {}, chosen}; }
+    static Answer cancelled() { return Answer{}; }
+};
+
+// Asks the question on the calling (GUI) thread and returns the answer. Scripted (the default, used by tests and by
+// programs that render screenshots): the next queued answer, or, with none queued, the question's cancel choice (-1
+// when it has none). Person: a Qt dialog or menu, which runs a nested event loop until the person answers.
+Answer Ask(const Question& question);
+
+namespace answerer {
+
+enum class Mode { Scripted, Person };
+
+void setMode(Mode mode);
+Mode mode();
+
+// Tests: the next question asked gets this answer (first queued, first used).
+void queue(Answer answer);
+std::size_t pending();
+// Every question asked since the last reset, in order, answered or not.
+const std::vector<Question>& asked();
+// Forgets the queued answers and the questions asked.
+void reset();
+
+}  // namespace answerer
+}  // namespace platform

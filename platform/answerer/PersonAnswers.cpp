@@ -1,0 +1,104 @@
+#include "PersonAnswers.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+
+namespace platform::detail {
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QMessageBox::Icon iconOf(AlertIcon icon) {
+    switch (icon) {
+        case AlertIcon::Note: return QMessageBox::Information;
+        case AlertIcon::Caution: return QMessageBox::Warning;
+        case AlertIcon::Stop: return QMessageBox::Critical;
+        case AlertIcon::Plain: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer askAlert(const Question& q) {
+    QMessageBox box(iconOf(q.icon), qs(q.caption), qs(q.text));
+    if (!q.detail.empty()) box.setInformativeText(qs(q.detail));
+    std::vector<QPushButton*> buttons;
+    for (const Choice& c : q.choices) buttons.push_back(box.addButton(qs(c.text), QMessageBox::ActionRole));
+    if (buttons.empty()) buttons.push_back(box.addButton(QMessageBox::Ok));
+    const auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < buttons.size(); };
+    if (valid(q.defaultChoice)) box.setDefaultButton(buttons[std::size_t(q.defaultChoice)]);
+    if (valid(q.cancelChoice)) box.setEscapeButton(buttons[std::size_t(q.cancelChoice)]);
+    if (q.x > 0 && q.y > 0) box.move(q.x, q.y);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return Answer::button(q.choices.empty() ? 0 : static_cast<int>(i));
+    return Answer::button(q.cancelChoice);
+}
+
+Answer askMenu(const Question& q) {
+    QMenu menu;
+    std::vector<QAction*> actions;
+    for (const Choice& c : q.choices) {
+        QAction* action = c.separator ? menu.addSeparator() : menu.addAction(qs(c.text));
+        action->setEnabled(c.enabled && !c.separator);
+        if (c.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        actions.push_back(action);
+    }
+    QAction* under = nullptr;
+    if (q.defaultChoice >= 0 && static_cast<std::size_t>(q.defaultChoice) < actions.size())
+        under = actions[std::size_t(q.defaultChoice)];
+    const QPoint where = (q.x > 0 || q.y > 0) ? QPoint(q.x, q.y) : QCursor::pos();
+    QAction* chosen = menu.exec(where, under);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (chosen == actions[i]) return Answer::button(static_cast<int>(i));
+    return Answer::cancelled();
+}
+
+Answer askFile(const Question& q) {
+    const QString filter = qs([&] {
+        std::string joined;
+        for (const std::string& f : q.filters) joined += (joined.empty() ? "" : ";;") + f;
+        return joined;
+    }());
+    const QString start = q.name.empty() ? qs(q.folder) : qs(q.folder + "/" + q.name);
+    QString chosen;
+    switch (q.kind) {
+        case QuestionKind::OpenFile: chosen = QFileDialog::getOpenFileName(nullptr, qs(q.text), start, filter); break;
+        case QuestionKind::SaveFile: chosen = QFileDialog::getSaveFileName(nullptr, qs(q.text), start, filter); break;
+        default: chosen = QFileDialog::getExistingDirectory(nullptr, qs(q.text), qs(q.folder)); break;
+    }
+    return chosen.isEmpty() ? Answer::cancelled() : Answer::file(chosen.toStdString());
+}
+
+Answer askColour(const Question& q) {
+    const QColor start = QColor::fromRgba64(q.colour.red, q.colour.green, q.colour.blue);
+    const QColor chosen = QColorDialog::getColor(start, nullptr, qs(q.text));
+    if (!chosen.isValid()) return Answer::cancelled();
+    const QRgba64 c = chosen.rgba64();
+    return Answer::colourOf(RGB16{c.red(), c.green(), c.blue()});
+}
+
+}  // namespace
+
+Answer askPerson(const Question& q) {
+    switch (q.kind) {
+        case QuestionKind::Alert: return askAlert(q);
+        case QuestionKind::Menu: return askMenu(q);
+        case QuestionKind::OpenFile:
+        case QuestionKind::SaveFile:
+        case QuestionKind::ChooseFolder: return askFile(q);
+        case QuestionKind::Color: return askColour(q);
+    }
+    return Answer::cancelled();
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,110 @@
+#include "Alerts.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include "Answerer.h"
+#include "CFString.h"
+
+namespace {
+
+std::mutex g_mutex;
+std::array<std::string, 4> g_paramTexts;
+
+platform::AlertIcon iconOf(AlertType type) {
+    switch (type) {
+    case kAlertStopAlert:
+        return platform::AlertIcon::Stop;
+    case kAlertCautionAlert:
+        return platform::AlertIcon::Caution;
+    case kAlertPlainAlert:
+        return platform::AlertIcon::Plain;
+    default:
+        return platform::AlertIcon::Note;
+    }
+}
+
+struct Button {
+    std::string text;
+    SInt16 item;
+};
+
+// The button of a text field: none for null, the standard text for the default marker, else the text given.
+void addButton(std::vector<Button>& buttons, ConstStringPtr text, const char* standard, SInt16 item) {
+    if (text == nullptr) return;
+    buttons.push_back(Button{text == reinterpret_cast<ConstStringPtr>(-1) ? standard : TarnUtf8FromPascal(text), item});
+}
+
+}  // namespace
+
+std::string TarnUtf8FromPascal(ConstStr255Param text) {
+    if (text == nullptr) return {};
+    CFStringRef s = CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman);
+    std::string out;
+    if (s != nullptr) {
+        std::vector<char> buffer(static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(s),
+                                                                                            kCFStringEncodingUTF8)) + 1);
+        if (CFStringGetCString(s, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8))
+            out = buffer.data();
+        CFRelease(s);
+    }
+    return out;
+}
+
+OSErr StandardAlert(AlertType inAlertType, ConstStr255Param inError, ConstStr255Param inExplanation,
+                    const AlertStdAlertParamRec* inAlertParam, SInt16* outItemHit) {
+    if (outItemHit == nullptr) return static_cast<OSErr>(paramErr);
+    std::vector<Button> buttons;
+    SInt16 defaultItem = kAlertStdAlertOKButton;
+    SInt16 cancelItem = 0;
+    if (inAlertParam == nullptr) {
+        buttons.push_back(Button{"OK", kAlertStdAlertOKButton});
+    } else {
+        addButton(buttons, inAlertParam->defaultText, "OK", kAlertStdAlertOKButton);
+        addButton(buttons, inAlertParam->cancelText, "Cancel", kAlertStdAlertCancelButton);
+        addButton(buttons, inAlertParam->otherText, "Don't Save", kAlertStdAlertOtherButton);
+        if (buttons.empty()) buttons.push_back(Button{"OK", kAlertStdAlertOKButton});
+        defaultItem = inAlertParam->defaultButton;
+        cancelItem = inAlertParam->cancelButton;
+    }
+
+    platform::Question question;
+    question.kind = platform::QuestionKind::Alert;
+    question.icon = iconOf(inAlertType);
+    question.text = TarnUtf8FromPascal(inError);
+    question.detail = TarnUtf8FromPascal(inExplanation);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        question.choices.push_back(platform::Choice{buttons[i].text});
+        if (buttons[i].item == defaultItem) question.defaultChoice = static_cast<int>(i);
+        if (buttons[i].item == cancelItem) question.cancelChoice = static_cast<int>(i);
+    }
+    const platform::Answer answer = platform::Ask(question);
+    int chosen = answer.choice;
+    if (chosen < 0 || chosen >= static_cast<int>(buttons.size()))
+        chosen = question.cancelChoice >= 0 ? question.cancelChoice : std::max(question.defaultChoice, 0);
+    *outItemHit = buttons[static_cast<std::size_t>(chosen)].item;
+    return static_cast<OSErr>(noErr);
+}
+
+void ParamText(ConstStr255Param param0, ConstStr255Param param1, ConstStr255Param param2, ConstStr255Param param3) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const ConstStr255Param params[4] = {param0, param1, param2, param3};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (params[i] != nullptr) g_paramTexts[i] = TarnUtf8FromPascal(params[i]);
+}
+
+std::string TarnParamTextSubstitute(const std::string& text) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
+            out += g_paramTexts[static_cast<std::size_t>(text[i + 1] - '0')];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}

@@ -1,0 +1,277 @@
+// Descriptors keep their data in a storage object of their own; lists, records and events keep their items
+// (with keywords) there too. A descriptor is disposed of exactly once by its owner, as on the Mac.
+#include "AppleEvents.h"
+
+#include <QProcess>
+#include <QString>
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "Answerer.h"
+#include "Files.h"
+
+struct OpaqueAEDataStorageType {
+    std::vector<UInt8> bytes;
+    std::vector<std::pair<AEKeyword, AEDesc>> items;  // list items, record or event parameters; each owned
+    AEEventClass eventClass = 0;
+    AEEventID eventID = 0;
+    AEDesc target{typeNull, nullptr};  // owned
+};
+
+namespace {
+
+using Storage = OpaqueAEDataStorageType;
+
+std::mutex g_mutex;
+std::vector<TarnSentAppleEvent> g_sent;
+
+OSErr status(OSStatus code) { return static_cast<OSErr>(code); }
+
+Storage* storageOf(const AEDesc* desc) {
+    if (desc == nullptr || desc->dataHandle == nullptr) return nullptr;
+    return reinterpret_cast<Storage*>(desc->dataHandle);
+}
+
+AEDesc makeDesc(DescType type, Storage* storage) { return AEDesc{type, reinterpret_cast<AEDataStorage>(storage)}; }
+
+bool isContainer(const AEDesc* desc) {
+    return desc != nullptr && (desc->descriptorType == typeAEList || desc->descriptorType == typeAERecord ||
+                               desc->descriptorType == typeAppleEvent);
+}
+
+OSErr copyDesc(const AEDesc& from, AEDesc& to) {
+    const Storage* s = storageOf(&from);
+    if (s == nullptr) {
+        to = AEDesc{from.descriptorType, nullptr};
+        return noErr;
+    }
+    auto* copy = new Storage;
+    copy->bytes = s->bytes;
+    copy->eventClass = s->eventClass;
+    copy->eventID = s->eventID;
+    copyDesc(s->target, copy->target);
+    for (const auto& [key, item] : s->items) {
+        AEDesc c;
+        copyDesc(item, c);
+        copy->items.emplace_back(key, c);
+    }
+    to = makeDesc(from.descriptorType, copy);
+    return noErr;
+}
+
+OSErr putItem(AEDesc* container, SInt32 index, AEKeyword key, const AEDesc& item) {
+    Storage* s = storageOf(container);
+    if (s == nullptr || !isContainer(container)) return status(errAENotAEDesc);
+    AEDesc copy;
+    copyDesc(item, copy);
+    if (index <= 0 || static_cast<std::size_t>(index) > s->items.size()) {
+        if (index > static_cast<SInt32>(s->items.size()) + 1) {
+            AEDisposeDesc(&copy);
+            return status(errAEBadListItem);
+        }
+        s->items.emplace_back(key, copy);
+        return noErr;
+    }
+    AEDisposeDesc(&s->items[static_cast<std::size_t>(index - 1)].second);
+    s->items[static_cast<std::size_t>(index - 1)] = {key, copy};
+    return noErr;
+}
+
+OSErr copyOut(const AEDesc& item, DescType desiredType, DescType* typeCode, void* dataPtr, Size maximumSize,
+              Size* actualSize) {
+    if (desiredType != typeWildCard && desiredType != item.descriptorType) return status(errAECoercionFail);
+    if (typeCode != nullptr) *typeCode = item.descriptorType;
+    const Size size = AEGetDescDataSize(&item);
+    if (actualSize != nullptr) *actualSize = size;
+    return AEGetDescData(&item, dataPtr, maximumSize);
+}
+
+// The files an "open documents" event names, as host paths.
+std::vector<std::string> filesOf(const Storage& event) {
+    std::vector<std::string> files;
+    auto addFile = [&files](const AEDesc& d) {
+        const Storage* s = storageOf(&d);
+        if (s == nullptr) return;
+        FSRef ref;
+        if (d.descriptorType == typeFSS && s->bytes.size() == sizeof(FSSpec)) {
+            FSSpec spec;
+            std::memcpy(&spec, s->bytes.data(), sizeof spec);
+            if (FSpMakeFSRef(&spec, &ref) != noErr) return;
+        } else if (d.descriptorType == typeFSRef && s->bytes.size() == sizeof(FSRef)) {
+            std::memcpy(&ref, s->bytes.data(), sizeof ref);
+        } else {
+            return;
+        }
+        UInt8 path[1024];
+        if (FSRefMakePath(&ref, path, sizeof path) == noErr) files.emplace_back(reinterpret_cast<char*>(path));
+    };
+    for (const auto& [key, item] : event.items) {
+        if (key != keyDirectObject) continue;
+        if (item.descriptorType == typeAEList) {
+            if (const Storage* list = storageOf(&item))
+                for (const auto& entry : list->items) addFile(entry.second);
+        } else {
+            addFile(item);
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* result) {
+    if (result == nullptr || dataSize < 0 || (dataPtr == nullptr && dataSize > 0)) return status(paramErr);
+    if (typeCode == typeNull) {
+        *result = AEDesc{typeNull, nullptr};
+        return noErr;
+    }
+    auto* s = new Storage;
+    const auto* p = static_cast<const UInt8*>(dataPtr);
+    s->bytes.assign(p, p + dataSize);
+    *result = makeDesc(typeCode, s);
+    return noErr;
+}
+
+OSErr AEDisposeDesc(AEDesc* theAEDesc) {
+    if (theAEDesc == nullptr) return status(paramErr);
+    if (Storage* s = storageOf(theAEDesc)) {
+        for (auto& item : s->items) AEDisposeDesc(&item.second);
+        AEDisposeDesc(&s->target);
+        delete s;
+    }
+    *theAEDesc = AEDesc{typeNull, nullptr};
+    return noErr;
+}
+
+Size AEGetDescDataSize(const AEDesc* theAEDesc) {
+    const Storage* s = storageOf(theAEDesc);
+    return s == nullptr ? 0 : static_cast<Size>(s->bytes.size());
+}
+
+OSErr AEGetDescData(const AEDesc* theAEDesc, void* dataPtr, Size maximumSize) {
+    const Storage* s = storageOf(theAEDesc);
+    if (s == nullptr) return theAEDesc != nullptr && theAEDesc->descriptorType == typeNull ? OSErr{noErr} : status(errAENotAEDesc);
+    if (dataPtr == nullptr || maximumSize < 0) return status(paramErr);
+    std::memcpy(dataPtr, s->bytes.data(), std::min<std::size_t>(s->bytes.size(), static_cast<std::size_t>(maximumSize)));
+    return noErr;
+}
+
+OSErr AECreateList(const void*, Size, Boolean isRecord, AEDescList* resultList) {
+    if (resultList == nullptr) return status(paramErr);
+    *resultList = makeDesc(isRecord ? typeAERecord : typeAEList, new Storage);
+    return noErr;
+}
+
+OSErr AECountItems(const AEDescList* theAEDescList, SInt32* theCount) {
+    const Storage* s = storageOf(theAEDescList);
+    if (s == nullptr || !isContainer(theAEDescList) || theCount == nullptr) return status(errAENotAEDesc);
+    *theCount = static_cast<SInt32>(s->items.size());
+    return noErr;
+}
+
+OSErr AEPutPtr(AEDescList* theAEDescList, SInt32 index, DescType typeCode, const void* dataPtr, Size dataSize) {
+    AEDesc item;
+    if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &item); err != noErr) return err;
+    const OSErr err = putItem(theAEDescList, index, 0, item);
+    AEDisposeDesc(&item);
+    return err;
+}
+
+OSErr AEPutDesc(AEDescList* theAEDescList, SInt32 index, const AEDesc* theAEDesc) {
+    if (theAEDesc == nullptr) return status(paramErr);
+    return putItem(theAEDescList, index, 0, *theAEDesc);
+}
+
+OSErr AEGetNthDesc(const AEDescList* theAEDescList, SInt32 index, DescType desiredType, AEKeyword* theAEKeyword,
+                   AEDesc* result) {
+    const Storage* s = storageOf(theAEDescList);
+    if (s == nullptr || !isContainer(theAEDescList) || result == nullptr) return status(errAENotAEDesc);
+    if (index < 1 || static_cast<std::size_t>(index) > s->items.size()) return status(errAEBadListItem);
+    const auto& [key, item] = s->items[static_cast<std::size_t>(index - 1)];
+    if (desiredType != typeWildCard && desiredType != item.descriptorType) return status(errAECoercionFail);
+    if (theAEKeyword != nullptr) *theAEKeyword = key;
+    return copyDesc(item, *result);
+}
+
+OSErr AEGetNthPtr(const AEDescList* theAEDescList, SInt32 index, DescType desiredType, AEKeyword* theAEKeyword,
+                  DescType* typeCode, void* dataPtr, Size maximumSize, Size* actualSize) {
+    const Storage* s = storageOf(theAEDescList);
+    if (s == nullptr || !isContainer(theAEDescList)) return status(errAENotAEDesc);
+    if (index < 1 || static_cast<std::size_t>(index) > s->items.size()) return status(errAEBadListItem);
+    const auto& [key, item] = s->items[static_cast<std::size_t>(index - 1)];
+    if (theAEKeyword != nullptr) *theAEKeyword = key;
+    return copyOut(item, desiredType, typeCode, dataPtr, maximumSize, actualSize);
+}
+
+OSErr AECreateAppleEvent(AEEventClass theAEEventClass, AEEventID theAEEventID, const AEAddressDesc* target,
+                         AEReturnID, AETransactionID, AppleEvent* result) {
+    if (result == nullptr) return status(paramErr);
+    auto* s = new Storage;
+    s->eventClass = theAEEventClass;
+    s->eventID = theAEEventID;
+    if (target != nullptr) copyDesc(*target, s->target);
+    *result = makeDesc(typeAppleEvent, s);
+    return noErr;
+}
+
+OSErr AEPutParamDesc(AppleEvent* theAppleEvent, AEKeyword theAEKeyword, const AEDesc* theAEDesc) {
+    Storage* s = storageOf(theAppleEvent);
+    if (s == nullptr || theAEDesc == nullptr || !isContainer(theAppleEvent)) return status(errAENotAEDesc);
+    for (auto& [key, item] : s->items) {
+        if (key != theAEKeyword) continue;
+        AEDisposeDesc(&item);
+        return copyDesc(*theAEDesc, item);
+    }
+    return putItem(theAppleEvent, 0, theAEKeyword, *theAEDesc);
+}
+
+OSErr AEPutParamPtr(AppleEvent* theAppleEvent, AEKeyword theAEKeyword, DescType typeCode, const void* dataPtr,
+                    Size dataSize) {
+    AEDesc item;
+    if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &item); err != noErr) return err;
+    const OSErr err = AEPutParamDesc(theAppleEvent, theAEKeyword, &item);
+    AEDisposeDesc(&item);
+    return err;
+}
+
+OSErr AEGetParamPtr(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword, DescType desiredType, DescType* typeCode,
+                    void* dataPtr, Size maximumSize, Size* actualSize) {
+    const Storage* s = storageOf(theAppleEvent);
+    if (s == nullptr || !isContainer(theAppleEvent)) return status(errAENotAEDesc);
+    for (const auto& [key, item] : s->items)
+        if (key == theAEKeyword) return copyOut(item, desiredType, typeCode, dataPtr, maximumSize, actualSize);
+    return status(errAEDescNotFound);
+}
+
+OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode sendMode, AESendPriority, SInt32,
+             AEIdleUPP, AEFilterUPP) {
+    const Storage* s = storageOf(theAppleEvent);
+    if (s == nullptr || theAppleEvent->descriptorType != typeAppleEvent) return status(errAENotAEDesc);
+    if (reply != nullptr) *reply = AEDesc{typeNull, nullptr};
+    if (s->eventClass != kCoreEventClass || s->eventID != kAEOpenDocuments) return status(errAEEventNotHandled);
+    TarnSentAppleEvent sent{s->eventClass, s->eventID, s->target.descriptorType, {}, sendMode, filesOf(*s)};
+    if (const Storage* target = storageOf(&s->target)) sent.target = target->bytes;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_sent.push_back(sent);
+    }
+    if (platform::answerer::mode() == platform::answerer::Mode::Person) {
+        // The desktop's opener gets each path as one argument, never through a shell.
+        for (const std::string& file : sent.files)
+            QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(file)});
+    }
+    return noErr;
+}
+
+OSErr AEInteractWithUser(SInt32, NMRecPtr, AEIdleUPP) { return noErr; }
+
+std::vector<TarnSentAppleEvent> TarnSentAppleEvents() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_sent;
+}
+
+void TarnForgetSentAppleEvents() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_sent.clear();
+}

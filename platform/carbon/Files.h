@@ -1,0 +1,141 @@
+// File Manager stand-in over POSIX files. An FSSpec (70 bytes) names a file by its folder's directory id and a
+// Mac Roman name of at most 63 bytes; an FSRef (80 bytes) names an object that exists. Both are opaque records
+// whose ids index one process-wide table of host paths, so they stay valid while the process runs and can be
+// copied byte for byte. Paths are paths on this host (HOME, temporary folders, what a person chose); a name that
+// would make a path of 1024 bytes or more (the Mac's limit) is refused with bdNamErr.
+//
+// A file's type and creator live in its extended attribute "user.tarn.type-creator" (eight bytes, big-endian
+// type then creator); on a file system without extended attributes they are kept for the process only.
+// A file is locked when its owner may not write it.
+#pragma once
+
+#include "CFURL.h"
+#include "CarbonTypes.h"
+#include "MacErrors.h"
+
+using FSVolumeRefNum = SInt16;
+using UniChar = UInt16;
+using UniCharCount = UInt32;
+using TextEncoding = UInt32;
+using ScriptCode = SInt16;
+using FSCatalogInfoBitmap = UInt32;
+
+enum : OSStatus {
+    dirFulErr = -33,
+    dskFulErr = -34,
+    nsvErr = -35,
+    bdNamErr = -37,   // a name that cannot name a file here
+    fnfErr = -43,     // no such file (or folder)
+    wPrErr = -44,     // the volume is write-protected
+    fLckdErr = -45,   // the file is locked
+    vLckdErr = -46,   // the volume is locked (read-only)
+    fBsyErr = -47,    // busy: a folder that is not empty
+    dupFNErr = -48,   // the name exists already
+    wrPermErr = -61,  // no permission
+    dirNFErr = -120,  // no such folder
+};
+
+enum : FSVolumeRefNum { kFSTarnVolume = -100 };  // the one volume: the host's file system
+enum : SInt32 { fsRtParID = 1, fsRtDirID = 2 };
+
+#pragma pack(push, 2)
+struct FSSpec {
+    FSVolumeRefNum vRefNum;
+    SInt32 parID;
+    Str63 name;
+};
+#pragma pack(pop)
+static_assert(sizeof(FSSpec) == 70);
+using FSSpecPtr = FSSpec*;
+
+struct FSRef {
+    UInt8 hidden[80];
+};
+static_assert(sizeof(FSRef) == 80);
+
+struct HFSUniStr255 {
+    UInt16 length;
+    UniChar unicode[255];
+};
+
+enum : UInt16 { kFSNodeLockedMask = 0x0001, kFSNodeIsDirectoryMask = 0x0010 };
+
+enum : FSCatalogInfoBitmap {
+    kFSCatInfoNone = 0,
+    kFSCatInfoNodeFlags = 0x00000002,
+    kFSCatInfoVolume = 0x00000004,
+    kFSCatInfoParentDirID = 0x00000008,
+    kFSCatInfoNodeID = 0x00000010,
+    kFSCatInfoPermissions = 0x00000400,
+    kFSCatInfoFinderInfo = 0x00000800,
+    kFSCatInfoDataSizes = 0x00004000,
+};
+
+// permissions: user id, group id, the access mode (in the low 16 bits of the third word) and a reserved word.
+// finderInfo: the type in bytes 0-3 and the creator in bytes 4-7, as a Finder file record has them.
+struct FSCatalogInfo {
+    UInt16 nodeFlags;
+    FSVolumeRefNum volume;
+    UInt32 parentDirID;
+    UInt32 nodeID;
+    UInt32 permissions[4];
+    UInt8 finderInfo[16];
+    UInt64 dataLogicalSize;
+    UInt64 dataPhysicalSize;
+};
+
+// Fills the spec from a folder id and a name (a plain name; no Mac partial paths). noErr when the object exists,
+// fnfErr when only its folder does (the spec is filled), dirNFErr without the folder, bdNamErr for a name that
+// is empty, longer than 63 bytes, holds ':' or '/', is "." or "..", or makes too long a path.
+OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
+OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
+OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                         TextEncoding textEncodingHint, FSRef* newRef);
+// Any of the outputs may be null.
+OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
+                       HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
+// Sets the lock (kFSCatInfoNodeFlags), the access mode (kFSCatInfoPermissions) and type and creator
+// (kFSCatInfoFinderInfo).
+OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo);
+OSErr FSpSetFLock(const FSSpec* spec);
+OSErr FSpRstFLock(const FSSpec* spec);
+// A file or an empty folder; fLckdErr for a locked file, fBsyErr for a folder with something in it.
+OSErr FSDeleteObject(const FSRef* ref);
+OSErr FSpDelete(const FSSpec* spec);
+// An empty file with type and creator; dupFNErr when the name exists.
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag);
+OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                          FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef,
+                          FSSpec* newSpec);
+OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                               FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef,
+                               FSSpec* newSpec, UInt32* newDirID);
+// Files here have no resource fork: the call checks the file and sets nothing.
+OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, UInt32 flags);
+// Creates the file when it is missing and sets its type and creator (its resource fork is not kept).
+void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag);
+// The object's POSIX path, NUL-terminated; paramErr when it does not fit maxPathSize bytes.
+OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
+OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
+
+// URLs of file references: the URL holds the object's path on this host.
+CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef);
+Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
+
+// Folder Manager. The current user's folder is HOME; the other folders are the Mac's, under the system root:
+// Control Panels "/Library/Control Panels", Preferences "Library/Preferences" of HOME (user domain) or
+// "/Library/Preferences", Application Support likewise, and the temporary folder of this host.
+enum : FSVolumeRefNum { kOnSystemDisk = -32768, kOnAppropriateDisk = -32767, kUserDomain = -32763,
+                        kLocalDomain = -32764 };
+enum : OSType {
+    kCurrentUserFolderType = 0x63757372,       // 'cusr'
+    kControlPanelFolderType = 0x6374726C,      // 'ctrl'
+    kPreferencesFolderType = 0x70726566,       // 'pref'
+    kApplicationSupportFolderType = 0x61737570, // 'asup'
+    kTemporaryFolderType = 0x74656D70,         // 'temp'
+};
+enum : Boolean { kDontCreateFolder = 0, kCreateFolder = 1 };
+// fnfErr for a folder that does not exist (and, with kCreateFolder, could not be made) or a type not listed.
+OSErr FindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFolder, FSVolumeRefNum* foundVRefNum,
+                 SInt32* foundDirID);
+OSErr FSFindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);

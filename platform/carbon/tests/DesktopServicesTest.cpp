@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Answerer.h"
+#include "AppleEvents.h"
+#include "ColorPicker.h"
+#include "PascalText.h"
+#include "Processes.h"
+#include "TarnTestRoot.h"
+
+// QuickDraw's colour record as the picker reads and writes it.
+struct RGBColor {
+    UInt16 red;
+    UInt16 green;
+    UInt16 blue;
+};
+
+namespace {
+
+// A file in a temporary HOME, named by an FSSpec as the programs name documents.
+class DesktopServices : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::answerer::reset();
+        TarnForgetSentAppleEvents();
+        TarnForgetLaunchedApplications();
+        ASSERT_EQ(FindFolder(kUserDomain, kCurrentUserFolderType, kCreateFolder, &m_volume, &m_home), noErr);
+    }
+    void TearDown() override { platform::answerer::reset(); }
+
+    FSSpec makeFile(const std::string& name) {
+        FSSpec spec{};
+        FSMakeFSSpec(m_volume, m_home, Pascal(name).bytes, &spec);
+        EXPECT_EQ(FSpCreate(&spec, 0, 0, -1), noErr);
+        return spec;
+    }
+
+    TarnTestRoot m_root;
+    FSVolumeRefNum m_volume = 0;
+    SInt32 m_home = 0;
+};
+
+TEST_F(DesktopServices, OpenDocumentsToTheFinderIsRecordedWithItsFile) {
+    const FSSpec manual = makeFile("Manual");
+    const OSType finder = 0x4D414353;  // 'MACS'
+    AEDesc target{typeNull, nullptr};
+    AppleEvent event{typeNull, nullptr};
+    ASSERT_EQ(AECreateDesc(typeApplSignature, &finder, sizeof finder, &target), noErr);
+    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEOpenDocuments, &target, kAutoGenerateReturnID, kAnyTransactionID,
+                                 &event),
+              noErr);
+    ASSERT_EQ(AEPutParamPtr(&event, keyDirectObject, typeFSS, &manual, sizeof manual), noErr);
+    EXPECT_EQ(AESend(&event, nullptr, kAENoReply | kAENeverInteract, kAENormalPriority, kAEDefaultTimeout, nullptr,
+                     nullptr),
+              noErr);
+
+    FSSpec back{};
+    Size size = 0;
+    DescType type = 0;
+    EXPECT_EQ(AEGetParamPtr(&event, keyDirectObject, typeWildCard, &type, &back, sizeof back, &size), noErr);
+    EXPECT_EQ(type, typeFSS);
+    EXPECT_EQ(size, 70);
+    EXPECT_EQ(AEGetParamPtr(&event, keyDirectObject, typeFSRef, &type, &back, sizeof back, &size), errAECoercionFail);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&target);
+    EXPECT_EQ(event.descriptorType, typeNull);
+    EXPECT_EQ(AEDisposeDesc(&event), noErr);  // a null descriptor disposes quietly
+
+    const auto sent = TarnSentAppleEvents();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].eventID, kAEOpenDocuments);
+    EXPECT_EQ(sent[0].targetType, typeApplSignature);
+    EXPECT_EQ(sent[0].target.size(), 4u);
+    EXPECT_EQ(sent[0].sendMode, kAENoReply | kAENeverInteract);
+    EXPECT_EQ(sent[0].files, std::vector<std::string>{m_root.home() + "/Manual"});
+    EXPECT_EQ(AEInteractWithUser(kAEDefaultTimeout, nullptr, nullptr), noErr);
+}
+
+TEST_F(DesktopServices, ListsKeepTheirItemsInOrder) {
+    AEDescList list{typeNull, nullptr};
+    ASSERT_EQ(AECreateList(nullptr, 0, false, &list), noErr);
+    const UInt32 a = 1;
+    const char text[] = "two";
+    ASSERT_EQ(AEPutPtr(&list, 0, typeChar, text, 3), noErr);
+    ASSERT_EQ(AEPutPtr(&list, 1, typeApplSignature, &a, sizeof a), noErr);  // replaces item 1
+    ASSERT_EQ(AEPutPtr(&list, 0, typeChar, text, 3), noErr);
+    SInt32 count = 0;
+    ASSERT_EQ(AECountItems(&list, &count), noErr);
+    EXPECT_EQ(count, 2);
+    AEDesc item{typeNull, nullptr};
+    ASSERT_EQ(AEGetNthDesc(&list, 2, typeWildCard, nullptr, &item), noErr);
+    EXPECT_EQ(item.descriptorType, typeChar);
+    EXPECT_EQ(AEGetDescDataSize(&item), 3);
+    AEDisposeDesc(&item);
+    EXPECT_EQ(AEGetNthDesc(&list, 3, typeWildCard, nullptr, &item), errAEBadListItem);
+    AEDisposeDesc(&list);
+
+    AppleEvent other{typeNull, nullptr};
+    AECreateAppleEvent(kCoreEventClass, 0x71756974 /* 'quit' */, nullptr, kAutoGenerateReturnID, kAnyTransactionID,
+                       &other);
+    EXPECT_EQ(AESend(&other, nullptr, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr),
+              errAEEventNotHandled);
+    AEDisposeDesc(&other);
+}
+
+TEST_F(DesktopServices, LaunchIsRecordedAndAMissingApplicationRefused) {
+    m_root.makeFolder("/Library/Control Panels/Tarn Driver Setup");
+    FSVolumeRefNum volume = 0;
+    SInt32 panels = 0;
+    ASSERT_EQ(FindFolder(kOnSystemDisk, kControlPanelFolderType, kDontCreateFolder, &volume, &panels), noErr);
+    FSSpec app{};
+    ASSERT_EQ(FSMakeFSSpec(volume, panels, Pascal("Tarn Driver Setup").bytes, &app), noErr);
+    LaunchParamBlockRec launch{};
+    launch.launchBlockID = extendedBlock;
+    launch.launchEPBLength = extendedBlockLen;
+    launch.launchFileFlags = 0;
+    launch.launchControlFlags = launchContinue | launchNoFileFlags;
+    launch.launchAppSpec = &app;
+    EXPECT_EQ(LaunchApplication(&launch), noErr);
+    const auto launches = TarnLaunchedApplications();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].path, m_root.hostPath("/Library/Control Panels/Tarn Driver Setup"));
+    EXPECT_EQ(launches[0].flags, launchContinue | launchNoFileFlags);
+
+    FSSpec missing{};
+    EXPECT_EQ(FSMakeFSSpec(volume, panels, Pascal("Other").bytes, &missing), fnfErr);
+    launch.launchAppSpec = &missing;
+    EXPECT_EQ(LaunchApplication(&launch), fnfErr);
+    EXPECT_EQ(TarnLaunchedApplications().size(), 1u);
+}
+
+TEST_F(DesktopServices, FrontProcessFollowsTheWindowingLayer) {
+    ProcessSerialNumber front{};
+    ProcessSerialNumber current{};
+    const ProcessSerialNumber self{0, kCurrentProcess};
+    Boolean same = false;
+    GetCurrentProcess(&current);
+    for (bool isFront : {true, false}) {
+        TarnSetFrontProcessIsCurrent(isFront);
+        GetFrontProcess(&front);
+        ASSERT_EQ(SameProcess(&front, &current, &same), noErr);
+        EXPECT_EQ(same != 0, isFront);
+        SameProcess(&self, &current, &same);
+        EXPECT_TRUE(same);
+    }
+    TarnSetFrontProcessIsCurrent(true);
+}
+
+TEST_F(DesktopServices, ColorPickerAnswersTheQueuedColourOrKeepsTheOldOne) {
+    const RGBColor start{0x1111, 0x2222, 0x3333};
+    RGBColor picked = start;
+    platform::answerer::queue(platform::Answer::colourOf(platform::RGB16{0xFFFF, 0x8000, 0}));
+    EXPECT_TRUE(GetColor(Point{-1, -1}, Pascal("Choose a color:").bytes, &start, &picked));
+    EXPECT_EQ(picked.red, 0xFFFF);
+    EXPECT_EQ(picked.green, 0x8000);
+    EXPECT_EQ(picked.blue, 0);
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    const platform::Question& q = platform::answerer::asked()[0];
+    EXPECT_EQ(q.kind, platform::QuestionKind::Color);
+    EXPECT_EQ(q.text, "Choose a color:");
+    EXPECT_EQ(q.colour, (platform::RGB16{0x1111, 0x2222, 0x3333}));
+
+    picked = start;
+    EXPECT_FALSE(GetColor(Point{-1, -1}, Pascal("Choose a color:").bytes, &start, &picked));  // nothing queued
+    EXPECT_EQ(picked.red, 0x1111);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Files.h"
+#include "PascalText.h"
+#include "TarnTestRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr OSType kCreator = 0x566C526F;  // 'VlRo'
+constexpr OSType kType = 0x56544E43;     // 'VTNC'
+
+std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::string pathOf(const FSRef& ref) {
+    UInt8 buffer[1024];
+    return FSRefMakePath(&ref, buffer, sizeof buffer) == noErr ? reinterpret_cast<char*>(buffer) : "<none>";
+}
+
+// A temporary HOME holding the files of one test, reached as the programs reach it.
+class FileManager : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(FindFolder(kUserDomain, kCurrentUserFolderType, kCreateFolder, &m_volume, &m_home), noErr);
+        ASSERT_EQ(FSFindFolder(kUserDomain, kCurrentUserFolderType, kCreateFolder, &m_homeRef), noErr);
+        EXPECT_EQ(pathOf(m_homeRef), m_root.home());
+    }
+    FSSpec spec(const std::string& name, OSErr expected = fnfErr) {
+        FSSpec s{};
+        EXPECT_EQ(FSMakeFSSpec(m_volume, m_home, Pascal(name).bytes, &s), expected) << name;
+        return s;
+    }
+    OSErr makeRef(const FSRef& parent, const std::string& name, FSRef* out) {
+        const std::u16string n = u16(name);
+        return FSMakeFSRefUnicode(&parent, static_cast<UniCharCount>(n.size()), reinterpret_cast<const UniChar*>(n.data()),
+                                  0, out);
+    }
+    OSErr makeFolder(const FSRef& parent, const std::string& name, FSRef* out) {
+        const std::u16string n = u16(name);
+        return FSCreateDirectoryUnicode(&parent, static_cast<UniCharCount>(n.size()),
+                                        reinterpret_cast<const UniChar*>(n.data()), kFSCatInfoNone, nullptr, out,
+                                        nullptr, nullptr);
+    }
+    OSErr makeFile(const FSRef& parent, const std::string& name, FSRef* out) {
+        const std::u16string n = u16(name);
+        return FSCreateFileUnicode(&parent, static_cast<UniCharCount>(n.size()), reinterpret_cast<const UniChar*>(n.data()),
+                                   kFSCatInfoNone, nullptr, out, nullptr);
+    }
+
+    TarnTestRoot m_root;
+    FSVolumeRefNum m_volume = 0;
+    SInt32 m_home = 0;
+    FSRef m_homeRef{};
+};
+
+TEST_F(FileManager, CreateCatalogLockAndDeleteAFile) {
+    FSSpec file = spec("Studio A.tnc");
+    ASSERT_EQ(FSpCreate(&file, kCreator, kType, -1), noErr);
+    spec("Studio A.tnc", noErr);
+    FSRef ref{};
+    ASSERT_EQ(FSpMakeFSRef(&file, &ref), noErr);
+
+    FSCatalogInfo info{};
+    HFSUniStr255 name{};
+    FSSpec back{};
+    FSRef parent{};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo | kFSCatInfoPermissions |
+                                         kFSCatInfoParentDirID | kFSCatInfoDataSizes,
+                               &info, &name, &back, &parent),
+              noErr);
+    EXPECT_EQ(info.nodeFlags, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(info.finderInfo), 8), "VTNCVlRo");
+    EXPECT_EQ(info.permissions[0], static_cast<UInt32>(::getuid()));
+    EXPECT_EQ(info.parentDirID, static_cast<UInt32>(m_home));
+    EXPECT_EQ(info.dataLogicalSize, 0u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(name.unicode), name.length), u"Studio A.tnc");
+    EXPECT_EQ(0, std::memcmp(&back, &file, sizeof file));
+    EXPECT_EQ(0, std::memcmp(&parent, &m_homeRef, sizeof parent));
+
+    // Each step in order, with the status the Mac gives.
+    struct Step {
+        const char* what;
+        std::function<OSErr()> call;
+        OSErr expected;
+    };
+    const Step steps[] = {
+        {"create again", [&] { return FSpCreate(&file, kCreator, kType, -1); }, dupFNErr},
+        {"lock", [&] { return FSpSetFLock(&file); }, noErr},
+        {"delete locked", [&] { return FSpDelete(&file); }, fLckdErr},
+        {"delete locked by ref", [&] { return FSDeleteObject(&ref); }, fLckdErr},
+        {"unlock", [&] { return FSpRstFLock(&file); }, noErr},
+        {"delete", [&] { return FSpDelete(&file); }, noErr},
+        {"delete again", [&] { return FSpDelete(&file); }, fnfErr},
+        {"ref of a deleted file", [&] { FSRef r; return FSpMakeFSRef(&file, &r); }, fnfErr},
+        {"catalog of a deleted file", [&] { return FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr); }, fnfErr},
+    };
+    for (const Step& step : steps) {
+        if (std::string(step.what) == "delete locked") {
+            ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr), noErr);
+            EXPECT_EQ(info.nodeFlags, kFSNodeLockedMask);
+        }
+        EXPECT_EQ(step.call(), step.expected) << step.what;
+    }
+}
+
+TEST_F(FileManager, FoldersNamesAndPermissionsGiveTheMacErrors) {
+    FSRef presets{};
+    ASSERT_EQ(makeFolder(m_homeRef, "Presets", &presets), noErr);
+    FSRef inside{};
+    ASSERT_EQ(makeFile(presets, "a.tnx", &inside), noErr);
+    FSCatalogInfo info{};
+    ASSERT_EQ(FSGetCatalogInfo(&presets, kFSCatInfoNodeFlags | kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr), noErr);
+    EXPECT_EQ(info.nodeFlags, kFSNodeIsDirectoryMask);
+    FSSpec inPresets{};
+    EXPECT_EQ(FSMakeFSSpec(m_volume, static_cast<SInt32>(info.nodeID), Pascal("a.tnx").bytes, &inPresets), noErr);
+
+    struct Case {
+        const char* what;
+        std::function<OSErr()> call;
+        OSErr expected;
+    };
+    FSSpec s{};
+    FSRef r{};
+    const Case cases[] = {
+        {"folder with a file", [&] { return FSDeleteObject(&presets); }, fBsyErr},
+        {"folder exists", [&] { return makeFolder(m_homeRef, "Presets", &r); }, dupFNErr},
+        {"missing child", [&] { return makeRef(m_homeRef, "none", &r); }, fnfErr},
+        {"child of a file", [&] { return makeRef(inside, "x", &r); }, dirNFErr},
+        {"empty name", [&] { return FSMakeFSSpec(m_volume, m_home, Pascal("").bytes, &s); }, bdNamErr},
+        {"colon", [&] { return FSMakeFSSpec(m_volume, m_home, Pascal("a:b").bytes, &s); }, bdNamErr},
+        {"dot dot", [&] { return FSMakeFSSpec(m_volume, m_home, Pascal("..").bytes, &s); }, bdNamErr},
+        {"64 bytes", [&] { return FSMakeFSSpec(m_volume, m_home, Pascal(std::string(64, 'n')).bytes, &s); }, bdNamErr},
+        {"slash in a unicode name", [&] { return makeFile(m_homeRef, "a/b", &r); }, bdNamErr},
+        {"unknown folder id", [&] { return FSMakeFSSpec(m_volume, 0x7FFFFFF0, Pascal("x").bytes, &s); }, dirNFErr},
+        {"unknown folder type", [&] { return FSFindFolder(kUserDomain, 0x78787878, kCreateFolder, &r); }, fnfErr},
+        {"control panels missing", [&] { return FSFindFolder(kOnSystemDisk, kControlPanelFolderType, kDontCreateFolder, &r); }, fnfErr},
+        {"delete the file", [&] { return FSDeleteObject(&inside); }, noErr},
+        {"delete the empty folder", [&] { return FSDeleteObject(&presets); }, noErr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
+
+    m_root.makeFolder("/Library/Control Panels");
+    ASSERT_EQ(FSFindFolder(kOnSystemDisk, kControlPanelFolderType, kDontCreateFolder, &r), noErr);
+    EXPECT_EQ(pathOf(r), m_root.hostPath("/Library/Control Panels"));
+
+    if (::geteuid() != 0) {  // root writes anywhere
+        FSRef closed{};
+        ASSERT_EQ(makeFolder(m_homeRef, "ReadOnly", &closed), noErr);
+        ASSERT_EQ(::chmod(pathOf(closed).c_str(), 0555), 0);
+        EXPECT_EQ(makeFile(closed, "x", &r), wrPermErr);
+        ::chmod(pathOf(closed).c_str(), 0755);
+    }
+}
+
+TEST_F(FileManager, PathsOf1024BytesOrMoreAreRefused) {
+    // Nest folders until the next name would pass the limit.
+    FSRef folder = m_homeRef;
+    std::string path = m_root.home();
+    const std::string part(100, 'd');
+    while (path.size() + 1 + part.size() + 1 < 1000) {
+        FSRef next{};
+        ASSERT_EQ(makeFolder(folder, part, &next), noErr);
+        folder = next;
+        path += "/" + part;
+    }
+    const std::size_t room = 1024 - path.size() - 2;  // bytes left for a name: '/' and the terminator
+    FSRef file{};
+    EXPECT_EQ(makeFile(folder, std::string(room, 'f'), &file), noErr);
+    EXPECT_EQ(pathOf(file).size(), 1023u);
+    FSRef tooLong{};
+    EXPECT_EQ(makeFile(folder, std::string(room + 1, 'f'), &tooLong), bdNamErr);
+    UInt8 small[16];
+    EXPECT_EQ(FSRefMakePath(&file, small, sizeof small), paramErr);
+}
+
+TEST_F(FileManager, URLsAndFileReferencesNameTheSameFile) {
+    FSRef file{};
+    ASSERT_EQ(makeFile(m_homeRef, "updatetemp.tnc", &file), noErr);
+    CFURLRef url = CFURLCreateFromFSRef(nullptr, &file);
+    ASSERT_NE(url, nullptr);
+    UInt8 buffer[1024];
+    ASSERT_TRUE(CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), m_root.home() + "/updatetemp.tnc");
+    FSRef back{};
+    EXPECT_TRUE(CFURLGetFSRef(url, &back));
+    EXPECT_EQ(0, std::memcmp(&back, &file, sizeof file));
+    CFRelease(url);
+
+    // A Mac system path lies under the system root.
+    m_root.writeFile("/Library/Application Support/Tarn/x.plist", "x");
+    url = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>("/Library/Application Support/Tarn/x.plist"), 41, false);
+    EXPECT_TRUE(CFURLGetFSRef(url, &back));
+    EXPECT_EQ(pathOf(back), m_root.hostPath("/Library/Application Support/Tarn/x.plist"));
+    CFRelease(url);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "QDScreen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "TarnQuickDraw.h"
+#include "detail/Port.h"
+
+using platform::qd::kDirectPixels;
+using platform::qd::kPixelDepth;
+
+namespace {
+
+// Without a display to ask: a common laptop screen.
+constexpr Rect kFallbackScreen{0, 0, 768, 1024};
+// The Mac menu bar's height; the window code keeps title bars below it.
+constexpr SInt16 kDefaultMenuBarHeight = 22;
+constexpr SInt16 kDirectDevice = 2;
+
+struct Screen {
+    bool known = false;
+    Rect bounds = kFallbackScreen;
+    SInt16 menuBarHeight = kDefaultMenuBarHeight;
+    PixMap pixMap{};
+    PixMap* pixMapMaster = &pixMap;
+    GDevice device{};
+    GDevice* deviceMaster = &device;
+};
+
+Screen& TheScreen() {
+    static Screen screen;
+    // Asked again until a display answers, so that a question before the application exists does not stick.
+    if (!screen.known && QGuiApplication::instance() != nullptr && QGuiApplication::primaryScreen() != nullptr) {
+        screen.known = true;
+        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        screen.bounds = Rect{static_cast<SInt16>(g.top()), static_cast<SInt16>(g.left()),
+                             static_cast<SInt16>(g.bottom() + 1), static_cast<SInt16>(g.right() + 1)};
+    }
+    screen.pixMap.bounds = screen.bounds;
+    screen.pixMap.pixelType = kDirectPixels;
+    screen.pixMap.pixelSize = kPixelDepth;
+    screen.device = GDevice{kDirectDevice, &screen.pixMapMaster, screen.bounds};
+    return screen;
+}
+
+}  // namespace
+
+GDHandle GetMainDevice() {
+    return &TheScreen().deviceMaster;
+}
+
+BitMap* GetQDGlobalsScreenBits(BitMap* bits) {
+    if (bits != nullptr) *bits = BitMap{nullptr, 0, TheScreen().bounds};
+    return bits;
+}
+
+SInt16 GetMBarHeight() {
+    return TheScreen().menuBarHeight;
+}
+
+void TarnQDSetScreen(const Rect* bounds, SInt16 menuBarHeight) {
+    Screen& screen = TheScreen();
+    screen.known = true;
+    if (bounds != nullptr) screen.bounds = *bounds;
+    screen.menuBarHeight = menuBarHeight;
+    TheScreen();
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+
+#include "QDTestPort.h"
+
+using namespace qdtest;
+
+namespace {
+
+// "Node 12" as a Pascal string.
+const unsigned char kNode12[] = "\x07Node 12";
+const unsigned char kWide[] = "\x0EWWWWWWWWWWWWWW";
+
+TEST(Text, StringWidthIsTheFontsMeasuredWidth) {
+    TestPort port(10, 10);
+    TextSize(12);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setKerning(false);
+    EXPECT_EQ(StringWidth(kNode12), QFontMetrics(font).horizontalAdvance(QStringLiteral("Node 12")));
+    EXPECT_EQ(TextWidth(kNode12, 1, 4), QFontMetrics(font).horizontalAdvance(QStringLiteral("Node")));
+    EXPECT_GT(StringWidth(kWide), StringWidth(kNode12));
+    const SInt16 plain = StringWidth(kWide);
+    TextFace(bold);
+    EXPECT_GT(StringWidth(kWide), plain) << "bold text is wider";
+    TextFace(normal);
+    TextSize(24);
+    EXPECT_GT(StringWidth(kWide), plain);
+}
+
+TEST(Text, FontInfoComesFromTheFontsMetrics) {
+    TestPort port(10, 10);
+    TextSize(12);
+    FontInfo small;
+    GetFontInfo(&small);
+    EXPECT_GT(small.ascent, 0);
+    EXPECT_GT(small.descent, 0);
+    EXPECT_GE(small.leading, 0);
+    TextSize(0);
+    FontInfo defaults;
+    GetFontInfo(&defaults);
+    EXPECT_EQ(defaults.ascent, small.ascent) << "size 0 is the 12-pixel default";
+    TextSize(30);
+    FontInfo large;
+    GetFontInfo(&large);
+    EXPECT_GT(large.ascent, small.ascent);
+}
+
+TEST(Text, DrawStringDrawsAboveTheBaselineAndMovesThePen) {
+    TestPort port(120, 30);
+    TextSize(12);
+    const RGBColor ink = Rgb8(0, 0, 200);
+    RGBForeColor(&ink);
+    MoveTo(5, 20);
+    DrawString(kNode12);
+    Point pen;
+    GetPen(&pen);
+    EXPECT_EQ(pen.h, 5 + StringWidth(kNode12));
+    EXPECT_EQ(pen.v, 20);
+    FontInfo info;
+    GetFontInfo(&info);
+    int inked = 0;
+    for (int v = 0; v < 30; ++v) {
+        for (int h = 0; h < 120; ++h) {
+            const QRgb p = port.pixel(h, v);
+            if (p == 0xFFFFFFu) continue;
+            EXPECT_EQ(p, Q(ink)) << "srcOr text draws only the fore colour, at " << h << "," << v;
+            EXPECT_GE(h, 5);
+            EXPECT_GE(v, 20 - info.ascent);
+            EXPECT_LT(v, 20 + info.descent);
+            ++inked;
+        }
+    }
+    EXPECT_GT(inked, 20);
+}
+
+TEST(Text, CopyModeTextFillsItsBoxWithTheBackColour) {
+    TestPort port(120, 30);
+    const RGBColor back = Rgb8(250, 250, 0);
+    RGBBackColor(&back);
+    TextMode(srcCopy);
+    MoveTo(5, 20);
+    DrawString(kNode12);
+    FontInfo info;
+    GetFontInfo(&info);
+    // The box's top row lies above the capitals; the space after "Node" has no ink.
+    EXPECT_EQ(port.pixel(8, 20 - info.ascent), Q(back));
+    EXPECT_EQ(port.pixel(5 + TextWidth(kNode12, 1, 5) - 1, 18), Q(back));
+    EXPECT_EQ(port.pixel(3, 19), 0xFFFFFFu) << "left of the text";
+    EXPECT_EQ(port.pixel(8, 20 + info.descent), 0xFFFFFFu) << "below the box";
+}
+
+TEST(Text, RomanTextIsSingleByte) {
+    char text[] = "a\x8A";
+    EXPECT_EQ(CharacterByteType(text, 0, smRoman), smSingleByte);
+    EXPECT_EQ(CharacterByteType(text, 1, smRoman), smSingleByte);
+}
+
+}  // namespace
