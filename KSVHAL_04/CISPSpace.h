@@ -34,7 +34,8 @@ public:
     void DebugDump() const;
 
 private:
-    CCoreSpace* m_pCoreSpace;
+    // The owner, kept with the space though no operation of the space needs it.
+    [[maybe_unused]] CCoreSpace* m_pCoreSpace;
     std::vector<std::unique_ptr<CISP>> m_ports;
     UInt64 m_baseAddress = 0;
 };

@@ -44,7 +44,8 @@ private:
     UInt32 m_numberOfPlugs;
     UInt32 m_startIndex;
     bool m_isInput;
-    bool m_attributeFlag;
+    // Stored as the device gives it; no operation acts on it.
+    [[maybe_unused]] bool m_attributeFlag;
 };
 
 template <class Plug, class At>

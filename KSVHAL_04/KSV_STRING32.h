@@ -17,7 +17,6 @@ struct KSV_STRING32 {
 
     // From a device image of 36 bytes: the header decoded, the length byte and all 31 text bytes as they are.
     KSV_STRING32& operator=(const UInt8* image);
-    KSV_STRING32& operator=(const KSV_STRING32&) = default;
 
     // A record the system writes: header 0, the first 31 bytes of the text at most, zeros after them.
     static KSV_STRING32 FromText(const std::string& value);

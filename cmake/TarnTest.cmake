@@ -1,5 +1,7 @@
 # tarn_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # One GoogleTest executable per call, registered with ctest test by test; LABELS go on every test it registers.
+# A parameterised case is registered under the name its suite's name generator gives it, never with its value
+# printed into the name: a printed value can hold addresses and raw bytes that change from build to build.
 function(tarn_add_test)
   if(NOT TARN_BUILD_TESTS)
     return()
@@ -12,7 +14,7 @@ function(tarn_add_test)
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}" ${labels})
 endfunction()
 
@@ -27,7 +29,7 @@ function(tarn_add_gui_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}"
                ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
 endfunction()

@@ -79,8 +79,18 @@ TARN_WRAP_EXPORT void WrapMidiPortNamesCheckTimer(void);
 #ifdef __cplusplus
 }  /* extern "C" */
 
+/* The exports whose results are C++ objects carry C names like every export of the library, so that a caller
+ * finds each under its plain name; they are declared for C++ callers only, which is why clang's warning about
+ * C callers is turned off for these declarations alone. */
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 /* The rates of every bus manager: their union, or with commonRatesOnly their intersection; ascending. */
 extern "C" TARN_WRAP_EXPORT std::vector<uint32_t> WrapGetAvailableSampleRates(bool commonRatesOnly);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #endif
 
 #include "TarnWrapDevice.h"

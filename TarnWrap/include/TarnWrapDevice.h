@@ -148,7 +148,11 @@ namespace VelmorTarn {
 class ITarnPlug;
 }
 
-/* The forwarders whose arguments or results are C++ objects. */
+/* The forwarders whose arguments or results are C++ objects (C names for C++ callers only, as in TarnWrap.h). */
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" {
 TARN_WRAP_EXPORT std::ostream& wrap_bus_debug(WrapHandle bus, std::ostream& out);
 TARN_WRAP_EXPORT void wrap_device_enumerateNameStrings(WrapHandle device, std::map<unsigned int, std::string>& names);
@@ -157,6 +161,9 @@ TARN_WRAP_EXPORT TransporterModelID wrap_device_getHALID(WrapHandle device);
 TARN_WRAP_EXPORT std::vector<uint32_t> wrap_device_getSampleRates(WrapHandle device);
 TARN_WRAP_EXPORT void wrap_device_getPlugs(WrapHandle device, std::vector<VelmorTarn::ITarnPlug*>& plugs);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #endif
 
 #endif /* TARN_WRAP_DEVICE_H */

@@ -5,7 +5,8 @@
 namespace tarn_test::storm {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(ManySeeds, BusManagerStress, ::testing::Range(1u, 1001u));
+INSTANTIATE_TEST_SUITE_P(ManySeeds, BusManagerStress, ::testing::Range(1u, 1001u),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tarn_test::storm

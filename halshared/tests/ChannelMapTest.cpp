@@ -301,6 +301,8 @@ TEST(ChannelMapOverDevice, EqualityNeedsTheSameDeviceAndAssignmentKeepsOwnDevice
     copy.setSelChanCount('A', 1);
     EXPECT_TRUE(device.writes.empty());
 
-    fromDevice = fromDevice;
+    // Assigned to itself (through a second name, as code that does it by accident would), a map keeps its masks.
+    const ChannelMap& itself = fromDevice;
+    fromDevice = itself;
     EXPECT_EQ(fromDevice.buildChannelSelMaskString(), "X-X-");
 }

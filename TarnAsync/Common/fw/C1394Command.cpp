@@ -97,7 +97,7 @@ IOReturn C1394CommandVars::WaitForCallback() {
 C1394Command::C1394Command(C1394Device* device, Callback callback, void* refcon)
     : m_device(device), m_callback(callback), m_refcon(refcon) {
     if (device == nullptr || !device->IsOpen()) throw SInt32{kIOReturnNotOpen};
-    m_vars = std::make_unique<C1394CommandVars>(this, callback, refcon);
+    m_vars = std::make_unique<C1394CommandVars>(this, m_callback, m_refcon);
 }
 
 C1394Command::~C1394Command() { m_vars->WaitForCallback(); }

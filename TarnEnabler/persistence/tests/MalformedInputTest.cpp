@@ -101,6 +101,22 @@ TEST(MalformedInputLimits, NestingWithinTheLimitIsRead) {
     EXPECT_EQ(reader.getConfiguration()->m_network->m_busManagers.size(), 1u);
 }
 
+// The guard judges the length alone, before any parsing: text of exactly the limit goes on to the parser (which
+// refuses this one as no XML), one character more is refused as too large.
+TEST(MalformedInputLimits, TheSizeLimitIsExact) {
+    QString text = QStringLiteral("x");
+    text.append(QString(GuardedXmlParser::kMaxCharacters - 1, QLatin1Char(' ')));
+    ::testing::internal::CaptureStdout();
+    Reader atTheLimit;
+    EXPECT_FALSE(atTheLimit.read(text));
+    EXPECT_EQ(atTheLimit.getError(), Reader::Error::NotXML);
+    text.append(QLatin1Char(' '));
+    Reader beyond;
+    EXPECT_FALSE(beyond.read(text));
+    EXPECT_EQ(beyond.getError(), Reader::Error::TooLarge);
+    ::testing::internal::GetCapturedStdout();
+}
+
 TEST(MalformedInputLimits, AParseFailurePrintsTheParsersMessageLineAndColumn) {
     Reader reader;
     ::testing::internal::CaptureStdout();

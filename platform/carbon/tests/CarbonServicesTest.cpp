@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr ResType kSTRList = 0x53545223;  // 'STR#'
 constexpr ResType kPICT = 0x50494354;     // 'PICT'
 constexpr ResType kVers = 0x76657273;     // 'vers'
 

@@ -1,6 +1,7 @@
 // The VTR08 init-table image: its bytes from the table's values, what a change writes into the device, and how
 // much of the boot-parameter space is read.
 #include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "CVTR08InitTable.h"
@@ -136,6 +137,11 @@ TEST_P(VTR08BootSpaces, AnImageIsReadOnlyWhereTheSpaceHasRoomForIt) {
     EXPECT_EQ(read, std::min(room, 1280u));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, VTR08BootSpaces, testing::Values(0x300u, 0x200u, 0x304u, 0x800u));
+INSTANTIATE_TEST_SUITE_P(Sizes, VTR08BootSpaces, testing::Values(0x300u, 0x200u, 0x304u, 0x800u),
+                         [](const testing::TestParamInfo<UInt32>& size) {
+                             std::ostringstream name;
+                             name << "Space0x" << std::hex << size.param;
+                             return name.str();
+                         });
 
 }  // namespace

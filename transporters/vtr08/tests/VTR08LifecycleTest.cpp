@@ -63,7 +63,11 @@ TEST_P(HALEEPROMVersions, AnUnknownLayoutIsResetAndAKnownOneKeepsItsNickname) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, HALEEPROMVersions,
                          testing::Values(EEPROMCase{0, 0, true}, EEPROMCase{2, 7, false}, EEPROMCase{3, 1, false},
-                                         EEPROMCase{3, 3, true}, EEPROMCase{1, 0, false}, EEPROMCase{4, 9, true}));
+                                         EEPROMCase{3, 3, true}, EEPROMCase{1, 0, false}, EEPROMCase{4, 9, true}),
+                         [](const testing::TestParamInfo<EEPROMCase>& tested) {
+                             return "Version" + std::to_string(tested.param.major) + "_" +
+                                    std::to_string(tested.param.minor) + (tested.param.reset ? "IsReset" : "IsKept");
+                         });
 
 TEST_F(VTR08Lifecycle, TheVersionStringIsTheLengthThenTheBlockBackToFrontWithControlsAsSpaces) {
     start(VTR08Device{.version = std::string("V1\x01" "0", 4)});

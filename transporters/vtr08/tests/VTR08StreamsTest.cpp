@@ -187,7 +187,11 @@ INSTANTIATE_TEST_SUITE_P(Periods, VTR08ActualRate,
                          testing::Values(PeriodCase{8, 768, 32000}, PeriodCase{8, 646, 32000},
                                          PeriodCase{9, 646, 44100}, PeriodCase{8, 645, 44100},
                                          PeriodCase{8, 534, 44100}, PeriodCase{8, 533, 48000},
-                                         PeriodCase{8, 512, 48000}));
+                                         PeriodCase{8, 512, 48000}),
+                         [](const testing::TestParamInfo<PeriodCase>& tested) {
+                             return "Model" + std::to_string(tested.param.model) + "Period" +
+                                    std::to_string(tested.param.period) + "Is" + std::to_string(tested.param.rate);
+                         });
 
 TEST_F(VTR08Streams, WithoutAMeasuredPeriodTheRateIsAnErrorNotADivision) {
     device().setWordClockPeriod(0);

@@ -5,7 +5,8 @@
 namespace tarn_test::storm {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Seeds, BusManagerStress, ::testing::Values(1u, 2u, 8u, 2024u, 77777u));
+INSTANTIATE_TEST_SUITE_P(Seeds, BusManagerStress, ::testing::Values(1u, 2u, 8u, 2024u, 77777u),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tarn_test::storm
