@@ -67,6 +67,8 @@ public:
                                                 unsigned count);
 
     WarningDialog* confirmationDialog() const { return m_confirmation; }
+    // The device's input channels as last read, for the dialogs that work on more types than the analog one.
+    ChannelMap& inputChannelMap() { return m_inputMap; }
 
 public slots:
     void inputChannelsSelected(int index);

@@ -1,5 +1,6 @@
 // The core every property dialog shares, over the test form and a recording device.
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct ListCase {
     std::vector<unsigned> configurations;
     QStringList items;
 };
+
+// ctest names stay readable and stable.
+[[maybe_unused]] void PrintTo(const ListCase& tested, std::ostream* out) { *out << tested.name; }
 
 class DialogChannelListTest : public ::testing::TestWithParam<ListCase> {};
 
@@ -136,6 +140,9 @@ struct EnablementCase {
     bool inputEnabled;
     bool outputEnabled;
 };
+
+// ctest names stay readable and stable.
+[[maybe_unused]] void PrintTo(const EnablementCase& tested, std::ostream* out) { *out << tested.name; }
 
 class DialogEnablementTest : public DialogCoreTest, public ::testing::WithParamInterface<EnablementCase> {};
 

@@ -1,4 +1,5 @@
 // The menu application's loading of a device's property dialog from the "Tarn/GUI" folder, over a test bundle.
+#include <ostream>
 #include <string>
 
 #include <QApplication>
@@ -103,6 +104,9 @@ struct LeafCase {
     TransporterModelID id;
     const char* leaf;
 };
+
+// ctest names stay readable and stable.
+[[maybe_unused]] void PrintTo(const LeafCase& tested, std::ostream* out) { *out << tested.name; }
 
 class GuiLeafNameTest : public PropertyDialogLoaderTest, public ::testing::WithParamInterface<LeafCase> {};
 
