@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "QD4PropertiesPlugin.h"
+#include "VTR08ControlPanel.h"
 #include "WV9PropertiesPlugin.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct Placed {
 struct FormCase {
     const char* name;
     std::function<std::unique_ptr<QDialog>()> make;
+    const char* objectName;
     const char* caption;
     QSize size;
     const char* nameField;
@@ -46,7 +48,7 @@ class DialogFormTest : public ::testing::TestWithParam<FormCase> {};
 TEST_P(DialogFormTest, KeepsItsLayout) {
     const FormCase& form = GetParam();
     std::unique_ptr<QDialog> dialog = form.make();
-    EXPECT_EQ(dialog->objectName(), "PropertiesDialog");
+    EXPECT_EQ(dialog->objectName(), form.objectName);
     EXPECT_EQ(dialog->windowTitle(), form.caption);
     EXPECT_EQ(dialog->size(), form.size);
     EXPECT_EQ(dialog->minimumSize(), form.size);
@@ -73,7 +75,7 @@ TEST_P(DialogFormTest, KeepsItsLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, DialogFormTest,
     ::testing::Values(
-        FormCase{"qd4", maker<qd4::PropertiesDialog>(), "QD4 Configuration", {410, 310}, "deviceName", 31,
+        FormCase{"qd4", maker<qd4::PropertiesDialog>(), "PropertiesDialog", "QD4 Configuration", {410, 310}, "deviceName", 31,
                  {{"factoryReset", "PropertiesDialog", {10, 270, 112, 32}},
                   {"identify", "PropertiesDialog", {130, 270, 94, 32}},
                   {"closeButton", "PropertiesDialog", {310, 270, 94, 32}},
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"deviceName", "PropertiesDialog", {54, 12, 340, 22}}},
                  {"closeButton", "identify", "factoryReset", "deviceName", "inputChannels", "enableMonitoring",
                   "outputChannels", "wordClockTransSpeedComboBox"}},
-        FormCase{"wv9", maker<wv9::PropertiesDialog>(), "TarnWV9 Configuration", {390, 300}, "deviceName", 31,
+        FormCase{"wv9", maker<wv9::PropertiesDialog>(), "PropertiesDialog", "TarnWV9 Configuration", {390, 300}, "deviceName", 31,
                  {{"textLabel1", "PropertiesDialog", {12, 12, 36, 22}},
                   {"groupBox1", "PropertiesDialog", {10, 40, 370, 108}},
                   {"textLabel2", "groupBox1", {10, 30, 160, 27}},
@@ -105,7 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"deviceName", "PropertiesDialog", {54, 12, 320, 22}},
                   {"closeButton", "PropertiesDialog", {290, 260, 94, 32}}},
                  {"closeButton", "identify", "factoryReset", "deviceName", "inputChannels", "outputChannels",
-                  "wordClockTransSpeedComboBox"}}),
+                  "wordClockTransSpeedComboBox"}},
+        FormCase{"vtr08", maker<vtr08::ControlPanel>(), "ControlPanel", "Control Panel", {340, 240}, "deviceName", 32,
+                 {{"textLabel1", "ControlPanel", {12, 12, 36, 22}},
+                  {"groupBox1", "ControlPanel", {10, 42, 320, 130}},
+                  {"inputChanConLabel", "groupBox1", {10, 30, 136, 27}},
+                  {"outputChanConLabel", "groupBox1", {10, 80, 136, 27}},
+                  {"inputChannels", "groupBox1", {170, 30, 135, 27}},
+                  {"outputChannels", "groupBox1", {170, 80, 135, 27}},
+                  {"factoryReset", "ControlPanel", {10, 200, 112, 32}},
+                  {"closeButton", "ControlPanel", {230, 200, 94, 32}},
+                  {"deviceName", "ControlPanel", {56, 12, 270, 23}}},
+                 {"closeButton", "factoryReset", "deviceName", "inputChannels", "outputChannels"}}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace {
 
 struct StudioCase {
     const char* name;
+    const char* model;
     UInt64 guid;
     const char* params;
     const char* caption;
@@ -47,7 +48,8 @@ std::string guidText(UInt64 guid) {
 
 QDialog* shownDialog() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == "PropertiesDialog" && widget->isVisible()) return qobject_cast<QDialog*>(widget);
+        if ((widget->objectName() == "PropertiesDialog" || widget->objectName() == "ControlPanel") &&
+            widget->isVisible()) return qobject_cast<QDialog*>(widget);
     return nullptr;
 }
 
@@ -61,7 +63,8 @@ protected:
 
 TEST_P(GuiPluginStudioTest, TheDialogLoadsForItsDeviceAndAChoiceReachesIt) {
     startService(fwsim::SimNetwork::fromScenarioText(
-        std::string(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "hb7", "guid": ")") +
+        std::string(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": ")") + GetParam().model +
+        R"(", "guid": ")" +
         guidText(GetParam().guid) + R"(", "params": {)" + GetParam().params + "}}]}]}"));
     VelmorTarn::ITarnDevice* device = this->device(GetParam().guid);
     ASSERT_NE(device, nullptr);
@@ -87,9 +90,10 @@ TEST_P(GuiPluginStudioTest, TheDialogLoadsForItsDeviceAndAChoiceReachesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, GuiPluginStudioTest,
-    ::testing::Values(StudioCase{"qd4", 0x4C7E1500000000D4ull, R"("profile": "qd4")", "QD4 Configuration"},
-                      StudioCase{"wv9", 0x4C7E1500000000F9ull, R"("profile": "wv9", "hostSerial": false)",
-                                 "TarnWV9 Configuration"}),
+    ::testing::Values(StudioCase{"qd4", "hb7", 0x4C7E1500000000D4ull, R"("profile": "qd4")", "QD4 Configuration"},
+                      StudioCase{"wv9", "hb7", 0x4C7E1500000000F9ull, R"("profile": "wv9", "hostSerial": false)",
+                                 "TarnWV9 Configuration"},
+                      StudioCase{"vtr08", "vtr08", 0x7A30080000000001ull, "", "Control Panel"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
