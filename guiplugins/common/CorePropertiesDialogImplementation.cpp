@@ -76,7 +76,8 @@ using namespace guiplugins;
 
 CorePropertiesDialogImplementation::CorePropertiesDialogImplementation(
     QComboBox* outputList, QComboBox* inputList, QLineEdit* nameField, QPushButton* factorySet,
-    QPushButton* closeButton, QPushButton* identify, ITarnDevice* device, IApplicationProperties* properties)
+    QPushButton* closeButton, QPushButton* identify, ITarnDevice* device, IApplicationProperties* properties,
+    unsigned channelStep)
     : m_device(device),
       m_properties(properties),
       m_outputList(outputList),
@@ -85,6 +86,7 @@ CorePropertiesDialogImplementation::CorePropertiesDialogImplementation(
       m_factorySet(factorySet),
       m_closeButton(closeButton),
       m_identify(identify),
+      m_channelStep(channelStep),
       m_inputMap(true, device, "audioInputChanMask", "selInputChanMask", "inputConnectionOrder"),
       m_outputMap(false, device, "audioOutputChanMask", "selOutputChanMask", "outputConnectionOrder") {
     m_deviceObserver = std::make_unique<DevStateChangeObserver>(this, device->getStateChageSubject());
@@ -106,8 +108,8 @@ CorePropertiesDialogImplementation::CorePropertiesDialogImplementation(
     m_inputMaximum = analogMaximum(m_inputMap);
     m_outputMaximum = analogMaximum(m_outputMap);
     applicationPropertiesChange();
-    generateChannelConfigurationsComboBox(m_inputMaximum, m_inputConfigurations, m_inputList, 0);
-    generateChannelConfigurationsComboBox(m_outputMaximum, m_outputConfigurations, m_outputList, 0);
+    generateChannelConfigurationsComboBox(m_inputMaximum, m_inputConfigurations, m_inputList, 0, m_channelStep);
+    generateChannelConfigurationsComboBox(m_outputMaximum, m_outputConfigurations, m_outputList, 0, m_channelStep);
     setSelectedOutputChanConfig();
     setSelectedInputChanConfig();
     setDeviceName();
@@ -128,16 +130,23 @@ CorePropertiesDialogImplementation::~CorePropertiesDialogImplementation() {
 void CorePropertiesDialogImplementation::generateChannelConfigurationsComboBox(unsigned maximum,
                                                                              std::vector<unsigned>& configurations,
                                                                              QComboBox* list, unsigned reserved) {
+    generateChannelConfigurationsComboBox(maximum, configurations, list, reserved, 2);
+}
+
+void CorePropertiesDialogImplementation::generateChannelConfigurationsComboBox(unsigned maximum,
+                                                                             std::vector<unsigned>& configurations,
+                                                                             QComboBox* list, unsigned reserved,
+                                                                             unsigned channelStep) {
     std::cout << "generateChannelConfigurationsComboBox - maxChannels " << maximum << '\n';
     list->clear();
     configurations.clear();
     const unsigned available = maximum - reserved;
-    if (available <= 1) {
+    if (available < channelStep) {
         configurations.push_back(1);
         list->addItem(QStringLiteral("1 Channel"));
         return;
     }
-    for (unsigned n = 2; n <= available; n += 2) {
+    for (unsigned n = channelStep; n <= available; n += channelStep) {
         configurations.push_back(n);
         list->addItem(QString::number(n) + QStringLiteral(" Channels"));
     }
@@ -273,11 +282,11 @@ void CorePropertiesDialogImplementation::deviceStateChange() {
     const unsigned inputMaximum = analogMaximum(m_inputMap);
     const unsigned outputMaximum = analogMaximum(m_outputMap);
     if (inputMaximum != m_inputMaximum) {
-        generateChannelConfigurationsComboBox(inputMaximum, m_inputConfigurations, m_inputList, 0);
+        generateChannelConfigurationsComboBox(inputMaximum, m_inputConfigurations, m_inputList, 0, m_channelStep);
         m_inputMaximum = inputMaximum;
     }
     if (outputMaximum != m_outputMaximum) {
-        generateChannelConfigurationsComboBox(outputMaximum, m_outputConfigurations, m_outputList, 0);
+        generateChannelConfigurationsComboBox(outputMaximum, m_outputConfigurations, m_outputList, 0, m_channelStep);
         m_outputMaximum = outputMaximum;
     }
     setSelectedOutputChanConfig();

@@ -46,11 +46,12 @@ public:
         CorePropertiesDialogImplementation* m_owner;
     };
 
-    // identify may be null. Throws when a channel map cannot be read from the device.
+    // identify may be null. The lists offer multiples of channelStep (the ZK16 card works in eights). Throws when
+    // a channel map cannot be read from the device.
     CorePropertiesDialogImplementation(QComboBox* outputList, QComboBox* inputList, QLineEdit* nameField,
                                        QPushButton* factorySet, QPushButton* closeButton, QPushButton* identify,
-                                       VelmorTarn::ITarnDevice* device,
-                                       VelmorTarn::IApplicationProperties* properties);
+                                       VelmorTarn::ITarnDevice* device, VelmorTarn::IApplicationProperties* properties,
+                                       unsigned channelStep = 2);
     ~CorePropertiesDialogImplementation() override;
 
     void applicationPropertiesChange();
@@ -62,6 +63,9 @@ public:
     // Channel" when that is 0 or 1.
     static void generateChannelConfigurationsComboBox(unsigned maximum, std::vector<unsigned>& configurations,
                                                       QComboBox* list, unsigned reserved);
+    // The same in steps of channelStep: one item "1 Channel" while fewer channels than a step remain.
+    static void generateChannelConfigurationsComboBox(unsigned maximum, std::vector<unsigned>& configurations,
+                                                      QComboBox* list, unsigned reserved, unsigned channelStep);
     // The first item of that count, else the last; nothing without configurations.
     static void setSelectedChannelConfiguration(std::vector<unsigned>& configurations, QComboBox* list,
                                                 unsigned count);
@@ -96,6 +100,7 @@ private:
     QPushButton* m_factorySet;
     QPushButton* m_closeButton;
     QPushButton* m_identify;
+    unsigned m_channelStep;
     ChannelMap m_inputMap;
     ChannelMap m_outputMap;
     std::unique_ptr<DevStateChangeObserver> m_deviceObserver;

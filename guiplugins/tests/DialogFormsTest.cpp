@@ -14,6 +14,7 @@
 #include "QD4PropertiesPlugin.h"
 #include "VTR08ControlPanel.h"
 #include "WV9PropertiesPlugin.h"
+#include "ZK16PropertiesPlugin.h"
 
 namespace {
 
@@ -118,7 +119,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {"factoryReset", "ControlPanel", {10, 200, 112, 32}},
                   {"closeButton", "ControlPanel", {230, 200, 94, 32}},
                   {"deviceName", "ControlPanel", {56, 12, 270, 23}}},
-                 {"closeButton", "factoryReset", "deviceName", "inputChannels", "outputChannels"}}),
+                 {"closeButton", "factoryReset", "deviceName", "inputChannels", "outputChannels"}},
+        FormCase{"zk16", maker<zk16::PropertiesDialog>(), "PropertiesDialog", "ZK16-Tarn Configuration", {420, 330},
+                 "deviceName", 31,
+                 {{"textLabel1", "PropertiesDialog", {12, 11, 50, 22}},
+                  {"buttonGroup1", "PropertiesDialog", {10, 39, 400, 48}},
+                  {"radioButtonOthers", "buttonGroup1", {220, 20, 150, 20}},
+                  {"radioButtonZC2", "buttonGroup1", {30, 20, 140, 20}},
+                  {"groupBox1", "PropertiesDialog", {10, 93, 400, 110}},
+                  {"textLabel2", "groupBox1", {10, 30, 250, 27}},
+                  {"textLabel2_2", "groupBox1", {10, 72, 250, 27}},
+                  {"inputChannels", "groupBox1", {270, 30, 120, 27}},
+                  {"outputChannels", "groupBox1", {270, 72, 120, 27}},
+                  {"groupBox2", "PropertiesDialog", {10, 210, 400, 70}},
+                  {"textLabel1_2", "groupBox2", {10, 30, 170, 27}},
+                  {"wordClockTransSpeedComboBox", "groupBox2", {310, 30, 80, 27}},
+                  {"closeButton", "PropertiesDialog", {320, 290, 94, 32}},
+                  {"identifyButton", "PropertiesDialog", {130, 290, 94, 32}},
+                  {"factoryReset", "PropertiesDialog", {10, 290, 112, 32}},
+                  {"deviceName", "PropertiesDialog", {70, 11, 330, 25}}},
+                 {"closeButton", "identifyButton", "factoryReset", "deviceName", "radioButtonZC2", "radioButtonOthers",
+                  "inputChannels", "outputChannels", "wordClockTransSpeedComboBox"}}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

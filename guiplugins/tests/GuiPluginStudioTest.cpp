@@ -24,6 +24,8 @@ struct StudioCase {
     UInt64 guid;
     const char* params;
     const char* caption;
+    unsigned firstItem;
+    unsigned secondItem;
 };
 
 // ctest names stay readable and stable.
@@ -81,19 +83,20 @@ TEST_P(GuiPluginStudioTest, TheDialogLoadsForItsDeviceAndAChoiceReachesIt) {
     auto* inputs = dialog->findChild<QComboBox*>("inputChannels");
     ASSERT_GE(inputs->count(), 2);
     emit inputs->activated(0);
-    EXPECT_EQ(selectedAnalog(device, "audioInputChanMask", "selInputChanMask"), 2u);
+    EXPECT_EQ(selectedAnalog(device, "audioInputChanMask", "selInputChanMask"), GetParam().firstItem);
     EXPECT_EQ(inputs->currentIndex(), 0);
     emit inputs->activated(1);
-    EXPECT_EQ(selectedAnalog(device, "audioInputChanMask", "selInputChanMask"), 4u);
+    EXPECT_EQ(selectedAnalog(device, "audioInputChanMask", "selInputChanMask"), GetParam().secondItem);
     EXPECT_EQ(inputs->currentIndex(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, GuiPluginStudioTest,
-    ::testing::Values(StudioCase{"qd4", "hb7", 0x4C7E1500000000D4ull, R"("profile": "qd4")", "QD4 Configuration"},
+    ::testing::Values(StudioCase{"qd4", "hb7", 0x4C7E1500000000D4ull, R"("profile": "qd4")", "QD4 Configuration", 2, 4},
                       StudioCase{"wv9", "hb7", 0x4C7E1500000000F9ull, R"("profile": "wv9", "hostSerial": false)",
-                                 "TarnWV9 Configuration"},
-                      StudioCase{"vtr08", "vtr08", 0x7A30080000000001ull, "", "Control Panel"}),
+                                 "TarnWV9 Configuration", 2, 4},
+                      StudioCase{"vtr08", "vtr08", 0x7A30080000000001ull, "", "Control Panel", 2, 4},
+                      StudioCase{"zk16", "hb7", 0x4C7E150000120001ull, R"("profile": "zk16")", "ZK16-Tarn Configuration", 8, 16}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
