@@ -10,6 +10,7 @@
 
 #include "CorePropertiesDialogImplementation.h"
 #include "QD4PropertiesPlugin.h"
+#include "RJ6PropertiesPlugin.h"
 #include "VTR08ControlPanel.h"
 #include "WV9PropertiesPlugin.h"
 #include "WarningDialog.h"
@@ -42,6 +43,17 @@ int main(int argc, char** argv) {
     bool written = true;
     written &= render<qd4::PropertiesDialog>(out, "QD4PropertiesDialog.png", "QD4", 8, 2);
     written &= render<wv9::PropertiesDialog>(out, "WV9PropertiesDialog.png", "TarnWV9", 8, 2);
+    {
+        rj6::PropertiesDialog form;
+        std::vector<unsigned> configurations;
+        rj6::PropertiesDialogImplementation::generateChannelConfigurationsComboBox(8, configurations,
+                                                                                  form.inputChannels, 0, true);
+        rj6::PropertiesDialogImplementation::generateChannelConfigurationsComboBox(8, configurations,
+                                                                                  form.outputChannels, 0, true);
+        form.deviceName->setText("RJ6");
+        form.show();
+        written &= form.grab().save(out.filePath("RJ6PropertiesDialog.png"));
+    }
     written &= render<zk16::PropertiesDialog>(out, "ZK16PropertiesDialog.png", "ZK16-Tarn", 16, 8);
     written &= render<vtr08::ControlPanel>(out, "VTR08ControlPanel.png", "VTR-08", 8, 2);
 

@@ -73,6 +73,7 @@ public:
     WarningDialog* confirmationDialog() const { return m_confirmation; }
     // The device's input channels as last read, for the dialogs that work on more types than the analog one.
     ChannelMap& inputChannelMap() { return m_inputMap; }
+    ChannelMap& outputChannelMap() { return m_outputMap; }
 
 public slots:
     void inputChannelsSelected(int index);

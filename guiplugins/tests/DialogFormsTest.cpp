@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "QD4PropertiesPlugin.h"
+#include "RJ6PropertiesPlugin.h"
 #include "VTR08ControlPanel.h"
 #include "WV9PropertiesPlugin.h"
 #include "ZK16PropertiesPlugin.h"
@@ -120,6 +121,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"closeButton", "ControlPanel", {230, 200, 94, 32}},
                   {"deviceName", "ControlPanel", {56, 12, 270, 23}}},
                  {"closeButton", "factoryReset", "deviceName", "inputChannels", "outputChannels"}},
+        FormCase{"rj6", maker<rj6::PropertiesDialog>(), "PropertiesDialog", "RJ6 Configuration", {500, 300},
+                 "deviceName", 31,
+                 {{"textLabel1", "PropertiesDialog", {13, 13, 36, 22}},
+                  {"groupBox3", "PropertiesDialog", {10, 40, 480, 120}},
+                  {"textLabel2", "groupBox3", {10, 30, 190, 27}},
+                  {"inputChannels", "groupBox3", {220, 30, 250, 27}},
+                  {"textLabel2_2", "groupBox3", {10, 80, 200, 27}},
+                  {"outputChannels", "groupBox3", {220, 80, 250, 27}},
+                  {"groupBox4", "PropertiesDialog", {10, 170, 480, 70}},
+                  {"textLabel1_2", "groupBox4", {10, 30, 120, 27}},
+                  {"wordClockTransSpeedComboBox", "groupBox4", {390, 30, 80, 27}},
+                  {"closeButton", "PropertiesDialog", {400, 260, 94, 32}},
+                  {"identifyButton", "PropertiesDialog", {130, 260, 94, 32}},
+                  {"factoryReset", "PropertiesDialog", {10, 260, 112, 32}},
+                  {"deviceName", "PropertiesDialog", {55, 13, 430, 22}}},
+                 {"closeButton", "identifyButton", "factoryReset", "deviceName", "inputChannels", "outputChannels",
+                  "wordClockTransSpeedComboBox"}},
         FormCase{"zk16", maker<zk16::PropertiesDialog>(), "PropertiesDialog", "ZK16-Tarn Configuration", {420, 330},
                  "deviceName", 31,
                  {{"textLabel1", "PropertiesDialog", {12, 11, 50, 22}},

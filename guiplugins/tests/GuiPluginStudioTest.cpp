@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StudioCase{"wv9", "hb7", 0x4C7E1500000000F9ull, R"("profile": "wv9", "hostSerial": false)",
                                  "TarnWV9 Configuration", 2, 4},
                       StudioCase{"vtr08", "vtr08", 0x7A30080000000001ull, "", "Control Panel", 2, 4},
+                      StudioCase{"rj6", "hb7", 0x4C7E1500000000E6ull, R"("profile": "rj6")", "RJ6 Configuration", 2, 4},
                       StudioCase{"zk16", "hb7", 0x4C7E150000120001ull, R"("profile": "zk16")", "ZK16-Tarn Configuration", 8, 16}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
