@@ -1,0 +1,60 @@
+// The QD4's property dialog: name, channel lists with the monitoring switch, word-clock transition speed,
+// Identify and Factory Set.
+#pragma once
+
+#include "CHALGUIPlugin.h"
+#include "CorePropertiesDialogImplementation.h"
+#include "PropertiesForm.h"
+#include "ui_QD4PropertiesDialog.h"
+
+namespace qd4 {
+
+class PropertiesDialog : public guiplugins::PropertiesForm, public Ui::QD4PropertiesDialog {
+    Q_OBJECT
+
+public:
+    PropertiesDialog(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
+                     Qt::WindowFlags flags = Qt::WindowFlags());
+    void languageChange() { retranslateUi(this); }
+};
+
+class PropertiesDialogImplementation : public QObject {
+    Q_OBJECT
+
+public:
+    using AppPropertiesObserver = guiplugins::RefreshObserver<PropertiesDialogImplementation>;
+    using DevStateChangeObserver = guiplugins::RefreshObserver<PropertiesDialogImplementation>;
+
+    PropertiesDialogImplementation(PropertiesDialog* form, VelmorTarn::ITarnDevice* device,
+                                   VelmorTarn::IApplicationProperties* properties);
+    ~PropertiesDialogImplementation() override;
+
+    void setMonitorCheckBox();
+    void setMonitoringCheckboxEnablement();
+    // Re-reads the monitoring selection and the enablement; both observers call it.
+    void applicationPropertiesChange();
+    void setwordClockTransitionSpeed();
+
+public slots:
+    void monitorCheckBoxSelected(int state);
+    void wordClockTransitionSpeedSelected(int index);
+
+private:
+    VelmorTarn::ITarnDevice* m_device;
+    PropertiesDialog* m_form;
+    VelmorTarn::IApplicationProperties* m_properties;
+    CorePropertiesDialogImplementation m_core;
+    std::unique_ptr<AppPropertiesObserver> m_propertiesObserver;
+    std::unique_ptr<DevStateChangeObserver> m_deviceObserver;
+};
+
+struct Traces {
+    static constexpr const char* factoryCalled = "MyFactory Function (CHALGUIPlugin (qd4)) called";
+    static constexpr const char* objectCreated =
+        "MyFactory Function (CHALGUIPlugin (qd4)) Interface found - object created";
+    static constexpr const char* noMatch = "MyFactory Function (QD4Transporter No match found";
+};
+
+using CHALGUIPlugin = guiplugins::CHALGUIPlugin<PropertiesDialog, PropertiesDialogImplementation, Traces>;
+
+}  // namespace qd4

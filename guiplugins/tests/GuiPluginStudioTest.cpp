@@ -1,0 +1,104 @@
+// Each property dialog bundle on its simulated device: loaded the way the menu application loads it, bound to
+// the enabler's device, and a choice in a channel list reaches the device.
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "CPlugInManager.h"
+#include "PropertyDialogLoader.h"
+#include "ServiceStudioFixture.h"
+
+namespace tarn_test {
+namespace {
+
+struct StudioCase {
+    const char* name;
+    const char* model;
+    UInt64 guid;
+    const char* params;
+    const char* caption;
+    unsigned firstItem;
+    unsigned secondItem;
+};
+
+// ctest names stay readable and stable.
+[[maybe_unused]] void PrintTo(const StudioCase& tested, std::ostream* out) { *out << tested.name; }
+
+unsigned selectedAnalog(VelmorTarn::ITarnDevice* device, const char* typeKey, const char* selectionKey) {
+    std::string types;
+    std::string selection;
+    device->getHALProperty(typeKey, types);
+    device->getHALProperty(selectionKey, selection);
+    unsigned count = 0;
+    for (std::size_t i = 0; i < types.size() && i < selection.size(); ++i)
+        if (types[i] == 'A' && selection[i] != '-') ++count;
+    return count;
+}
+
+std::string guidText(UInt64 guid) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(guid));
+    return text;
+}
+
+QDialog* shownDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if ((widget->objectName() == "PropertiesDialog" || widget->objectName() == "ControlPanel") &&
+            widget->isVisible()) return qobject_cast<QDialog*>(widget);
+    return nullptr;
+}
+
+class GuiPluginStudioTest : public ServiceStudioFixture, public ::testing::WithParamInterface<StudioCase> {
+protected:
+    GuiPluginStudioTest() { installStagedBundles("/Library/Application Support/Tarn/GUI"); }
+    ~GuiPluginStudioTest() override { releasePropertyDialog(plugin); }
+
+    IHALGUIPlugin* plugin = nullptr;
+};
+
+TEST_P(GuiPluginStudioTest, TheDialogLoadsForItsDeviceAndAChoiceReachesIt) {
+    startService(fwsim::SimNetwork::fromScenarioText(
+        std::string(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": ")") + GetParam().model +
+        R"(", "guid": ")" +
+        guidText(GetParam().guid) + R"(", "params": {)" + GetParam().params + "}}]}]}"));
+    VelmorTarn::ITarnDevice* device = this->device(GetParam().guid);
+    ASSERT_NE(device, nullptr);
+
+    CPlugInManager manager = makePropertyDialogPlugInManager();
+    ASSERT_TRUE(attemptToCreatePluginPropertiesDialog(manager, device, m_service->getApplicationProperties(), plugin));
+    plugin->show();
+    QDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), GetParam().caption);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("deviceName")->text(),
+              QString::fromStdString(device->getNameString(VelmorTarn::kNameStringNickName)));
+
+    auto* inputs = dialog->findChild<QComboBox*>("inputChannels");
+    ASSERT_GE(inputs->count(), 2);
+    emit inputs->activated(0);
+    EXPECT_EQ(selectedAnalog(device, "audioInputChanMask", "selInputChanMask"), GetParam().firstItem);
+    EXPECT_EQ(inputs->currentIndex(), 0);
+    emit inputs->activated(1);
+    EXPECT_EQ(selectedAnalog(device, "audioInputChanMask", "selInputChanMask"), GetParam().secondItem);
+    EXPECT_EQ(inputs->currentIndex(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, GuiPluginStudioTest,
+    ::testing::Values(StudioCase{"qd4", "hb7", 0x4C7E1500000000D4ull, R"("profile": "qd4")", "QD4 Configuration", 2, 4},
+                      StudioCase{"wv9", "hb7", 0x4C7E1500000000F9ull, R"("profile": "wv9", "hostSerial": false)",
+                                 "TarnWV9 Configuration", 2, 4},
+                      StudioCase{"vtr08", "vtr08", 0x7A30080000000001ull, "", "Control Panel", 2, 4},
+                      StudioCase{"rj6", "hb7", 0x4C7E1500000000E6ull, R"("profile": "rj6")", "RJ6 Configuration", 2, 4},
+                      StudioCase{"zk16", "hb7", 0x4C7E150000120001ull, R"("profile": "zk16")", "ZK16-Tarn Configuration", 8, 16}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+}  // namespace
+}  // namespace tarn_test
