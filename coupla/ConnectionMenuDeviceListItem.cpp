@@ -1,6 +1,7 @@
 #include "ConnectionMenuDeviceListItem.h"
 
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -144,49 +145,47 @@ void ConnectionMenuDeviceListItem::setUpMenuItems() {
     }
 }
 
-void ConnectionMenuDeviceListItem::connectDevice() {
-    m_connectionNumber = ++m_connectionCounter;
-    const std::string name = m_device->getNameString(kModelName);
-    const QString caption = "Errors connecting device " + QString::fromStdString(name);
+// Runs work; a failure is shown in a warning window with the caption and keeps the rest of work from running.
+// A code is raised again as its exception class first; a code without a class and any other exception are
+// shown too, so that no failure of a command goes unreported or ends the application. unknownText is what a
+// failure that is neither an exception nor a code says; empty: nothing is shown for it.
+void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, const QString& unknownText,
+                                                     const std::function<void()>& work) {
     try {
         try {
-            m_inputChannelMap = readInputMap();
-            m_outputChannelMap = readOutputMap();
-            std::cout << "connecting device " << name << " to streaming driver\n" << std::flush;
-            m_busContainer->connectDeviceToStreamingDriver(m_device, m_streamingDriverDevice, false, 0, 1);
-            m_connected = true;
-            if (m_onlySingleDeviceConnect) m_connectionMenu->forceDeviceMenuUpdate();
-            reflectConnectionState();
+            work();
         } catch (ETarnCode status) {
             VelmorTarn::throwETarnExceptionByOSStatus(status, m_cms->getOffendingDevice());
         }
     } catch (std::exception& failure) {
         showWarning(caption, QString::fromStdString(VelmorTarn::translateException(failure)));
     } catch (ETarnCode status) {
-        // The roll-back has already taken the network down: the person must learn that the connect failed.
         showWarning(caption, failureText(status));
     } catch (...) {
+        if (!unknownText.isEmpty()) showWarning(caption, unknownText);
     }
+}
+
+void ConnectionMenuDeviceListItem::connectDevice() {
+    m_connectionNumber = ++m_connectionCounter;
+    const std::string name = m_device->getNameString(kModelName);
+    // A failed connect has already been rolled back, taking the network down: the person must learn of it.
+    reportingFailures("Errors connecting device " + QString::fromStdString(name), QString(), [&] {
+        m_inputChannelMap = readInputMap();
+        m_outputChannelMap = readOutputMap();
+        std::cout << "connecting device " << name << " to streaming driver\n" << std::flush;
+        m_busContainer->connectDeviceToStreamingDriver(m_device, m_streamingDriverDevice, false, 0, 1);
+        m_connected = true;
+        if (m_onlySingleDeviceConnect) m_connectionMenu->forceDeviceMenuUpdate();
+        reflectConnectionState();
+    });
 }
 
 void ConnectionMenuDeviceListItem::disconnectDevice() {
     const std::string name = m_device->getNameString(kModelName);
-    const QString caption = "Errors disconnecting device " + QString::fromStdString(name);
     std::cout << "Disconnecting device " << name << "from all connected devices\n" << std::flush;
-    // A failed disconnect is reported like any other: it must not end the application.
-    try {
-        try {
-            m_busContainer->disconnectFromAll(m_device, m_streamingDriverDevice);
-        } catch (ETarnCode status) {
-            VelmorTarn::throwETarnExceptionByOSStatus(status, m_cms->getOffendingDevice());
-        }
-    } catch (std::exception& failure) {
-        showWarning(caption, QString::fromStdString(VelmorTarn::translateException(failure)));
-    } catch (ETarnCode status) {
-        showWarning(caption, failureText(status));
-    } catch (...) {
-        showWarning(caption, tr("Unknown error."));
-    }
+    reportingFailures("Errors disconnecting device " + QString::fromStdString(name), tr("Unknown error."),
+                      [&] { m_busContainer->disconnectFromAll(m_device, m_streamingDriverDevice); });
     afterDisconnect();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QMenu>
 #include <QObject>
@@ -88,6 +89,7 @@ private:
     bool refreshFromDevice();
     void enableByConnectionRule(bool connected);
     void afterDisconnect();
+    void reportingFailures(const QString& caption, const QString& unknownText, const std::function<void()>& work);
     ChannelMap readInputMap();
     ChannelMap readOutputMap();
 

@@ -1,9 +1,10 @@
 // The Devices menu over the recording fakes: its entries, the connection rule, the connection order the bus
 // container walks, and what a failed connect or disconnect shows.
-#include "MenuItemIds.h"
+#include <functional>
 
 #include "DevicesMenuFixture.h"
 #include "ETarnException.h"
+#include "MenuItemIds.h"
 
 namespace tarn_test {
 namespace {
@@ -119,16 +120,30 @@ TEST_F(DevicesMenu, OrdersConnectionsByNumberAndAfterABusChangeByGUID) {
     item(kGuidB).connectDevice();
     EXPECT_EQ(order(), "ACB");
 
-    // A new rate takes the devices away and back in that order.
-    startLogging();
-    container().setSampleRate(48000);
-    EXPECT_EQ(entriesStartingWith(log, {"disconnect", "connect bus0-computer:out1", "bus0 setSampleRate"}),
-              (CallLog{"disconnect A:out1 bus0-computer:out1", "disconnect A:clock-in bus0-computer:dummy",
-                       "disconnect C:out1 bus0-computer:out1", "disconnect C:clock-in bus0-computer:dummy",
-                       "disconnect B:out1 bus0-computer:out1", "disconnect B:clock-in bus0-computer:dummy",
-                       "bus0 setSampleRate 48000", "connect bus0-computer:out1 A:out1 restart",
-                       "connect bus0-computer:out1 C:out1 restart", "connect bus0-computer:out1 B:out1 restart"}));
-    EXPECT_EQ(order(), "ACB");
+    // A new rate or clock master takes the devices away and back in that order, around the change. (Each
+    // device connected is told its clock role again: B, connected last, repeats the change's last entry.)
+    struct Change {
+        std::string entry;
+        std::function<void()> make;
+        CallLog afterReconnecting;
+    };
+    const std::vector<Change> changes = {
+        {"bus0 setSampleRate 48000", [&] { container().setSampleRate(48000); }, {}},
+        {"B WordClockMaster=Off", [&] { container().setClockMaster(computer); }, {"B WordClockMaster=Off"}}};
+    for (const Change& change : changes) {
+        startLogging();
+        change.make();
+        CallLog expected = {"disconnect A:out1 bus0-computer:out1", "disconnect C:out1 bus0-computer:out1",
+                            "disconnect B:out1 bus0-computer:out1", change.entry,
+                            "connect bus0-computer:out1 A:out1 restart", "connect bus0-computer:out1 C:out1 restart",
+                            "connect bus0-computer:out1 B:out1 restart"};
+        expected.insert(expected.end(), change.afterReconnecting.begin(), change.afterReconnecting.end());
+        EXPECT_EQ(entriesStartingWith(log, {"disconnect A:out1", "disconnect B:out1", "disconnect C:out1",
+                                            "connect bus0-computer:out1", change.entry}),
+                  expected)
+            << change.entry;
+        EXPECT_EQ(order(), "ACB") << change.entry;
+    }
 }
 
 TEST_F(DevicesMenu, DisconnectAllTakesTheNetworkDownAndSaysSo) {

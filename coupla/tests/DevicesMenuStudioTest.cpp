@@ -15,6 +15,7 @@
 #include "ItCMS.h"
 #include "S200WarningChecker.h"
 #include "SimulatedStudioFixture.h"
+#include "StudioDevices.h"
 #include "WarningsDialog.h"
 
 namespace tarn_test {
@@ -28,18 +29,7 @@ class DevicesMenuOnStudio : public SimulatedStudioFixture {
 protected:
     DevicesMenuOnStudio() {
         std::filesystem::create_directories(home() + "/Tarn");
-        // Each device: one stream each way on a channel of its own, the first two of eight channels selected.
-        TestTransporters::script(kAnyNode, [](CTestTransporter& t) {
-            t.script().removeLastStream(false);
-            t.script().removeLastStream(true);
-            t.script().stream(false, 0).channel = 0x10 + 2 * static_cast<UInt32>(t.guid() & 0xFF);
-            t.script().halProperties["audioOutputChanMask"] = "AAAAAAAA";
-            t.script().halProperties["selOutputChanMask"] = "AA------";
-            t.script().halProperties["outputConnectionOrder"] = "A";
-            t.script().halProperties["audioInputChanMask"] = "AAAAAAAA";
-            t.script().halProperties["selInputChanMask"] = "AA------";
-            t.script().halProperties["inputConnectionOrder"] = "A";
-        });
+        scriptEightChannelDevices();
     }
     ~DevicesMenuOnStudio() override {
         m_menu.reset();
