@@ -116,6 +116,7 @@ public:
     // True while a configuration is being loaded.
     bool isLoading() const { return m_loading; }
     VelmorTarn::ITarnDevice* streamingDriver() const { return m_streamingDriver; }
+    const std::vector<VelmorTarn::ITarnBusManager*>& busManagers() const { return m_busManagers; }
 
     // The container's own observer on the bus-change subject: it runs before every observer registered later.
     class BusEventObserver : public VelmorTarn::Observer {

@@ -1,20 +1,95 @@
-// The Devices menu, as far as the bus container relies on it: which device items are connected, in the order
-// they were connected. The container walks that order when it changes the sample rate or the clock master.
+// The "&Devices" menu of the menu bar: one entry per device of the network, each opening the device item's
+// submenu, then a separator and "Disconnect all". It rebuilds its items after every bus change, answers which
+// devices are connected and in which order, and owns the plug-in manager the items load property dialogs with.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
+#include <QAction>
 #include <QObject>
 
+#include "CPlugInManager.h"
+#include "Subject.h"
+
+namespace VelmorTarn {
+class ITarnBusManager;
+class ITarnDevice;
+class ItCMS;
+}  // namespace VelmorTarn
+
+class CTarnBusContainer;
 class ConnectionMenuDeviceListItem;
+class QMenu;
+class QMenuBar;
+class QWidget;
 
 class ConnectionMenu : public QObject {
     Q_OBJECT
 
 public:
-    ConnectionMenu() = default;
-    ~ConnectionMenu() override = default;
+    ConnectionMenu();
+    ~ConnectionMenu() override;
+    ConnectionMenu(const ConnectionMenu&) = delete;
+    ConnectionMenu& operator=(const ConnectionMenu&) = delete;
 
-    // Appends the connected items, first connected first.
-    virtual void getConnectionOrder(std::vector<ConnectionMenuDeviceListItem*>& items) = 0;
+    // The model id of devices that never get an entry.
+    static constexpr std::uint32_t c_hiddenModelID = 0x10000F;
+    // The id of the "<No Devices>" entry.
+    static constexpr int c_noDevicesItemId = 0;
+
+    class BusEventObserver : public VelmorTarn::Observer {
+    public:
+        explicit BusEventObserver(ConnectionMenu* owner) : Observer(nullptr, true), m_owner(owner) {}
+        void event() override;
+
+    private:
+        ConnectionMenu* m_owner;
+    };
+
+    // Makes a new Devices menu and appends it to the menu bar; the widget is not used.
+    void setMenuBar(QMenuBar* menuBar, QWidget* unused);
+    // Attaches to the container: observes its bus changes behind the container's own observer, fills the menu and
+    // becomes the container's Devices menu. Enabler failures reach the caller.
+    void setCTarnBusContainer(CTarnBusContainer* container, VelmorTarn::ItCMS* cms);
+    void populateList();
+    void populateBusMgrsDevices(VelmorTarn::ITarnBusManager* busManager);
+    void populateDevice(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriverDevice);
+    // Rebuilds every item from the devices now on the bus.
+    void busChangeEvent();
+    void checkForEmptyMenu();
+    virtual void debugDeviceList();
+    // Appends the connected items by ascending connection number, equal numbers in ascending GUID order.
+    void getConnectionOrder(std::vector<ConnectionMenuDeviceListItem*>& items);
+    void forceDeviceMenuUpdate();
+    void setDeviceNames();
+    // Refreshes the items in GUID order up to the first connected one; whether there is one.
+    bool deviceConnected();
+    unsigned getConnectedItems();
+
+    QMenu* devicesMenu() const { return m_devicesMenu; }
+    QAction* disconnectAllAction() { return &m_disconnectAllAction; }
+    const std::map<std::uint64_t, ConnectionMenuDeviceListItem*>& items() const { return m_itemsByGUID; }
+
+public slots:
+    virtual void disconnectAll();
+    void setUpMenuItems();
+
+signals:
+    void disconnectedAll();
+
+private:
+    void deleteItems();
+    void appendDisconnectAll();
+
+    CTarnBusContainer* m_busContainer = nullptr;
+    VelmorTarn::ItCMS* m_cms = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    std::map<std::uint64_t, ConnectionMenuDeviceListItem*> m_itemsByGUID;
+    BusEventObserver m_busEventObserver;
+    QMenu* m_devicesMenu = nullptr;
+    QAction m_disconnectAllAction;
+    bool m_noDevicesEntryShown = false;
+    CPlugInManager m_guiPlugInManager;
 };

@@ -6,6 +6,7 @@
 
 #include "CTarnBusContainer.h"
 #include "EventGuard.h"
+#include "S200WarningChecker.h"
 #include "WarningDialogImplementation.h"
 
 namespace {
@@ -37,6 +38,7 @@ int couplaMain(QApplication& application, ServiceReference service) {
     int status = 0;
     try {
         CTarnBusContainer* container = new CTarnBusContainer(cms);
+        S200WarningChecker speedChecker(container, cms);
         status = application.exec();
         // A failure that escaped a slot or a timer ended the loop; it takes the failure path from here.
         rethrowEscapedFailure();

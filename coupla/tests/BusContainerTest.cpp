@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ConnectionMenu.h"
-#include "ConnectionMenuDeviceListItem.h"
 #include "ContainerFixture.h"
 #include "ETarnException.h"
 
@@ -184,44 +182,11 @@ TEST_F(BusContainer, AnObserverAddedLaterHearsOfABusChangeAfterTheContainer) {
     EXPECT_FALSE(container.isPresetLoaded());
 }
 
-class FakeItem : public ConnectionMenuDeviceListItem {
-public:
-    FakeItem(CallLog& log, std::string name) : m_log(log), m_name(std::move(name)) {}
-    void connectDevice() override { m_log.push_back(m_name + " connectDevice"); }
-    void disconnectDevice() override { m_log.push_back(m_name + " disconnectDevice"); }
-
-private:
-    CallLog& m_log;
-    std::string m_name;
-};
-
-class FakeMenu : public ConnectionMenu {
-public:
-    void getConnectionOrder(std::vector<ConnectionMenuDeviceListItem*>& items) override {
-        for (FakeItem* item : order) items.push_back(item);
-    }
-    std::vector<FakeItem*> order;
-};
-
 TEST_F(BusContainer, ANewRateBeforeTheDevicesMenuAttachesOnlySetsTheRate) {
     CTarnBusContainer container(&service);
     log.clear();
     container.setSampleRate(48000);
     EXPECT_EQ(log, CallLog{"bus0 setSampleRate 48000"});
-}
-
-TEST_F(BusContainer, ANewRateReconnectsTheConnectedDevicesInTheirOrder) {
-    CTarnBusContainer container(&service);
-    FakeItem second(log, "B"), first(log, "A");
-    FakeMenu menu;
-    menu.order = {&second, &first};
-    container.m_connectionMenu = &menu;
-    log.clear();
-
-    container.setSampleRate(96000);
-
-    EXPECT_EQ(log, (CallLog{"B disconnectDevice", "A disconnectDevice", "bus0 setSampleRate 96000", "B connectDevice",
-                            "A connectDevice"}));
 }
 
 TEST_F(BusContainer, AllDevicesAreAppendedBusByBusEachWithItsComputerLast) {

@@ -9,6 +9,7 @@
 #include "ITarnBusManager.h"
 #include "ItCMS.h"
 #include "SimulatedStudioFixture.h"
+#include "StudioDevices.h"
 
 namespace tarn_test {
 namespace {
@@ -26,19 +27,7 @@ class ContainerOnStudio : public SimulatedStudioFixture {
 protected:
     ContainerOnStudio() {
         std::filesystem::create_directories(home() + "/Tarn");
-        // Each device: one stream each way, eight audio channels and a MIDI port in it, sent on a channel of its
-        // own; the first two channels of each direction selected.
-        TestTransporters::script(kAnyNode, [](CTestTransporter& t) {
-            t.script().removeLastStream(false);
-            t.script().removeLastStream(true);
-            t.script().stream(false, 0).channel = 0x10 + 2 * static_cast<UInt32>(t.guid() & 0xFF);
-            t.script().halProperties["audioOutputChanMask"] = "AAAAAAAA";
-            t.script().halProperties["selOutputChanMask"] = "AA------";
-            t.script().halProperties["outputConnectionOrder"] = "A";
-            t.script().halProperties["audioInputChanMask"] = "AAAAAAAA";
-            t.script().halProperties["selInputChanMask"] = "AA------";
-            t.script().halProperties["inputConnectionOrder"] = "A";
-        });
+        scriptEightChannelDevices();
         startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
                                                         fwsim::TestNode{.guid = kGuidB}));
         m_service = VelmorTarn::createtCMS();

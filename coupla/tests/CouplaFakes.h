@@ -93,7 +93,17 @@ class FakeDevice : public StubTarnDevice {
 public:
     FakeDevice(CallLog& log, std::string modelName, UInt64 id, bool isComputer = false)
         : m_log(log), name(std::move(modelName)), guid(id), streamingDriver(isComputer) {}
-    std::string getNameString(unsigned int) override { return name; }
+    ~FakeDevice() noexcept override {}
+    FakeDevice(const FakeDevice&) = delete;
+    FakeDevice& operator=(const FakeDevice&) = delete;
+    std::string getNameString(unsigned int index) override { return index == 5 ? userName : name; }
+    TransporterModelID getHALID() override { return {0x4C7E15, modelID}; }
+    VelmorTarn::Subject* getStateChageSubject() override { return &stateChange; }
+    UInt32 getMaxBusSpeed() override {
+        if (failingSpeedQuery) throw ETarnCode{1016};
+        return maxBusSpeed;
+    }
+    UInt32 GetMaxBusSpeedToDevice() override { return pathSpeed; }
     UInt64 getGUID() const override { return guid; }
     bool isStreamingDriver() const override { return streamingDriver; }
     bool canCreatePlugsOnDemand() const override { return streamingDriver; }
@@ -116,7 +126,10 @@ public:
     }
     void start(bool isDst) override { m_log.push_back(name + (isDst ? " start(in)" : " start(out)")); }
     void stop(bool isDst) override { m_log.push_back(name + (isDst ? " stop(in)" : " stop(out)")); }
-    void setSampleRate(UInt32 rate) override { m_log.push_back(name + " setSampleRate " + std::to_string(rate)); }
+    void setSampleRate(UInt32 rate) override {
+        m_log.push_back(name + " setSampleRate " + std::to_string(rate));
+        if (failingSampleRate != 0) throw ETarnCode{failingSampleRate};
+    }
     UInt32 getSampleRate() override { return sampleRate; }
     void restoreInitialSelChannels() override { m_log.push_back(name + " restoreInitialSelChannels"); }
 
@@ -177,8 +190,14 @@ protected:
 
 public:
     std::string name;
+    std::string userName;  // name string 5
     UInt64 guid;
     bool streamingDriver;
+    UInt32 modelID = 1;
+    VelmorTarn::Subject stateChange;
+    UInt32 maxBusSpeed = 2;  // S400
+    UInt32 pathSpeed = 2;
+    bool failingSpeedQuery = false;
     bool connected = false;
     bool connectedOverride = false;  // isConnected answers `connected` instead of looking at the plugs
     UInt32 sampleRate = 44100;
@@ -189,6 +208,9 @@ public:
     UInt32 nextId = 1;
     int connects = 0;
     int failingConnect = 0;  // the nth connect made from this device's plugs fails (1002); 0: none
+    ETarnCode failingCode = 1002;
+    ETarnCode failingSampleRate = 0;  // setSampleRate throws it
+    std::function<void()> disconnectFailure;  // runs in every disconnect made from this device's plugs
 };
 
 inline VelmorTarn::ITarnDevice* FakePlug::getParentDevice() { return parent; }
@@ -198,7 +220,7 @@ inline std::string FakePlug::label() const { return parent->name + ":" + name; }
 inline void FakePlug::connect(VelmorTarn::ITarnPlug* peer, bool noRestart) {
     auto* other = static_cast<FakePlug*>(peer);
     m_log.push_back("connect " + label() + " " + other->label() + (noRestart ? " noRestart" : " restart"));
-    if (++parent->connects == parent->failingConnect) throw ETarnCode{1002};
+    if (++parent->connects == parent->failingConnect) throw ETarnCode{parent->failingCode};
     connections.push_back(other);
     other->connections.push_back(this);
 }
@@ -206,6 +228,7 @@ inline void FakePlug::connect(VelmorTarn::ITarnPlug* peer, bool noRestart) {
 inline void FakePlug::disconnect(VelmorTarn::ITarnPlug* peer, bool) {
     auto* other = static_cast<FakePlug*>(peer);
     m_log.push_back("disconnect " + label() + " " + other->label());
+    if (parent->disconnectFailure) parent->disconnectFailure();
     std::erase(connections, peer);
     std::erase(other->connections, this);
 }

@@ -1,0 +1,162 @@
+#include "ConnectionMenu.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include "CTarnBusContainer.h"
+#include "ConnectionMenuDeviceListItem.h"
+#include "EventGuard.h"
+#include "HALGUIPlugIn.h"
+#include "PropertyDialogLoader.h"
+#include "ITarnBusManager.h"
+#include "ITarnDevice.h"
+#include "MenuItemIds.h"
+
+void ConnectionMenu::BusEventObserver::event() { m_owner->busChangeEvent(); }
+
+ConnectionMenu::ConnectionMenu()
+    : m_busEventObserver(this), m_guiPlugInManager(makePropertyDialogPlugInManager()) {
+    m_disconnectAllAction.setObjectName(tr("Disconnect all"));
+    connect(&m_disconnectAllAction, &QAction::triggered, this, [this] { runGuarded([this] { disconnectAll(); }); });
+}
+
+ConnectionMenu::~ConnectionMenu() {
+    // The items' submenus are children of the Devices menu: the items go first.
+    m_busEventObserver.setSubject(nullptr, true);
+    deleteItems();
+    delete m_devicesMenu;
+}
+
+void ConnectionMenu::setMenuBar(QMenuBar* menuBar, QWidget*) {
+    deleteItems();
+    delete m_devicesMenu;
+    m_devicesMenu = new QMenu;
+    m_noDevicesEntryShown = false;
+    m_menuBar = menuBar;
+    m_devicesMenu->setTitle(tr("&Devices"));
+    m_menuBar->addMenu(m_devicesMenu);
+    m_disconnectAllAction.setText(tr("Disconnect all"));
+    m_disconnectAllAction.setShortcut(Qt::CTRL | Qt::Key_D);
+    connect(m_devicesMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { setUpMenuItems(); }); });
+}
+
+void ConnectionMenu::setCTarnBusContainer(CTarnBusContainer* container, VelmorTarn::ItCMS* cms) {
+    m_busContainer = container;
+    m_cms = cms;
+    m_busEventObserver.setSubject(&container->m_busChangeMux, true);
+    populateList();
+    checkForEmptyMenu();
+    appendDisconnectAll();
+    container->m_connectionMenu = this;
+}
+
+void ConnectionMenu::populateList() {
+    if (m_menuBar == nullptr || m_busContainer == nullptr) return;
+    for (VelmorTarn::ITarnBusManager* busManager : m_busContainer->busManagers()) populateBusMgrsDevices(busManager);
+}
+
+void ConnectionMenu::populateBusMgrsDevices(VelmorTarn::ITarnBusManager* busManager) {
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    busManager->getDeviceList(devices, false);
+    for (VelmorTarn::ITarnDevice* device : devices) populateDevice(device, busManager->getConnectionManagerDevice());
+}
+
+void ConnectionMenu::populateDevice(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriverDevice) {
+    if (device->canCreatePlugsOnDemand()) return;
+    if (device->getHALID().modelID == c_hiddenModelID) return;
+    const std::uint64_t guid = device->getGUID();
+    const std::string name = device->getNameString(2);
+    std::cout << "ConnectionMenu::populateDevice Device '" << name << "' Guid: " << guid << std::endl;
+    if (m_itemsByGUID.count(guid) != 0) {
+        std::cout << "found existing device'" << std::endl;
+        return;
+    }
+    std::cout << " added device '" << name << "'" << std::endl;
+    auto* item = new ConnectionMenuDeviceListItem(device, streamingDriverDevice, m_busContainer, m_devicesMenu, this,
+                                                  m_guiPlugInManager, m_cms);
+    std::cout << "done adding device '" << name << "'" << std::endl;
+    m_itemsByGUID.emplace(guid, item);
+}
+
+void ConnectionMenu::busChangeEvent() {
+    std::cout << " ConnectionMenu::busChangeEvent called" << std::endl;
+    // The items' submenus stay children of the menu; clearing drops only the entries.
+    m_devicesMenu->clear();
+    m_noDevicesEntryShown = false;
+    deleteItems();
+    populateList();
+    debugDeviceList();
+    checkForEmptyMenu();
+    appendDisconnectAll();
+}
+
+void ConnectionMenu::checkForEmptyMenu() {
+    if (!m_itemsByGUID.empty() && m_noDevicesEntryShown) {
+        menuids::removeItem(m_devicesMenu, c_noDevicesItemId);
+        m_noDevicesEntryShown = false;
+    } else if (m_itemsByGUID.empty() && !m_noDevicesEntryShown) {
+        menuids::insertItem(m_devicesMenu, tr("<No Devices>"), c_noDevicesItemId, 0)->setEnabled(false);
+        m_noDevicesEntryShown = true;
+    }
+}
+
+void ConnectionMenu::debugDeviceList() {
+    std::cout << "Devices currently on GUI\n" << "------------------------\n";
+    for (const auto& [guid, item] : m_itemsByGUID) std::cout << "Device GUID " << guid << "\n";
+    std::cout.flush();
+}
+
+void ConnectionMenu::getConnectionOrder(std::vector<ConnectionMenuDeviceListItem*>& items) {
+    std::vector<ConnectionMenuDeviceListItem*> connected;
+    for (const auto& [guid, item] : m_itemsByGUID)
+        if (item->isConnectedFlag()) connected.push_back(item);
+    std::stable_sort(connected.begin(), connected.end(), [](const auto* a, const auto* b) {
+        return a->connectionNumber() < b->connectionNumber();
+    });
+    items.insert(items.end(), connected.begin(), connected.end());
+}
+
+void ConnectionMenu::forceDeviceMenuUpdate() {
+    for (const auto& [guid, item] : m_itemsByGUID) item->reflectConnectionState();
+}
+
+void ConnectionMenu::setDeviceNames() {
+    for (const auto& [guid, item] : m_itemsByGUID) item->setDialogAndDeviceName();
+}
+
+bool ConnectionMenu::deviceConnected() {
+    for (const auto& [guid, item] : m_itemsByGUID) {
+        item->reflectConnectionState();
+        if (item->isConnectedFlag()) return true;
+    }
+    return false;
+}
+
+unsigned ConnectionMenu::getConnectedItems() {
+    return static_cast<unsigned>(std::count_if(m_itemsByGUID.begin(), m_itemsByGUID.end(),
+                                               [](const auto& entry) { return entry.second->isConnectedFlag(); }));
+}
+
+void ConnectionMenu::disconnectAll() {
+    m_busContainer->disconnectAll();
+    emit disconnectedAll();
+}
+
+void ConnectionMenu::setUpMenuItems() {
+    setDeviceNames();
+    m_disconnectAllAction.setEnabled(deviceConnected());
+}
+
+void ConnectionMenu::deleteItems() {
+    for (const auto& [guid, item] : m_itemsByGUID) delete item;
+    m_itemsByGUID.clear();
+}
+
+void ConnectionMenu::appendDisconnectAll() {
+    m_devicesMenu->addSeparator();
+    m_devicesMenu->addAction(&m_disconnectAllAction);
+}

@@ -1,0 +1,274 @@
+#include "ConnectionMenuDeviceListItem.h"
+
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include <QAction>
+#include <QTimer>
+
+#include "CTarnBusContainer.h"
+#include "ConnectionMenu.h"
+#include "CouplaProperties.h"
+#include "ErrorTexts.h"
+#include "EventGuard.h"
+#include "IApplicationProperties.h"
+#include "ITarnDevice.h"
+#include "ItCMS.h"
+#include "MenuItemIds.h"
+#include "PropertyDialogLoader.h"
+#include "WarningDialogImplementation.h"
+
+namespace {
+
+constexpr unsigned kModelName = 2;
+constexpr unsigned kUserName = 5;
+
+void showWarning(const QString& caption, const QString& message) {
+    WarningDialogImplementation::createWarningDialog(caption)->addMessage(message);
+}
+
+// What a failure reported in a warning window says; a code without an exception class has no text of its own.
+QString failureText(ETarnCode status) {
+    return QString("Unknown error (%1).").arg(status);
+}
+
+}  // namespace
+
+std::uint32_t ConnectionMenuDeviceListItem::m_connectionCounter = 0;
+
+ConnectionMenuDeviceListItem::DevStateChangeObserver::DevStateChangeObserver(VelmorTarn::ITarnDevice* device,
+                                                                             ConnectionMenuDeviceListItem* owner)
+    : Observer(device->getStateChageSubject(), true), m_owner(owner) {}
+
+void ConnectionMenuDeviceListItem::DevStateChangeObserver::event() { m_owner->deviceStateChange(); }
+
+ConnectionMenuDeviceListItem::ConnectionMenuDeviceListItem(VelmorTarn::ITarnDevice* device,
+                                                           VelmorTarn::ITarnDevice* streamingDriverDevice,
+                                                           CTarnBusContainer* busContainer, QMenu* devicesMenu,
+                                                           ConnectionMenu* connectionMenu,
+                                                           CPlugInManager& guiPlugInManager, VelmorTarn::ItCMS* cms)
+    : m_device(device),
+      m_streamingDriverDevice(streamingDriverDevice),
+      m_devicesMenu(devicesMenu),
+      m_connectionMenu(connectionMenu),
+      m_deviceMenu(devicesMenu),
+      m_busContainer(busContainer),
+      m_guiPlugInManager(guiPlugInManager),
+      m_devStateChangeObserver(device, this),
+      m_inputChannelMap(readInputMap()),
+      m_outputChannelMap(readOutputMap()),
+      m_cms(cms) {
+    m_onlySingleDeviceConnect = m_cms->getApplicationProperties()->getValue("OnlySingleDeviceConnect") == "1";
+
+    QAction* entry = menuids::insertSubmenu(m_devicesMenu, QString::fromStdString(m_device->getNameString(kModelName)),
+                                            &m_deviceMenu);
+    entry->setCheckable(true);
+    m_deviceEntryId = menuids::itemId(entry);
+
+    // Every entry's work runs guarded: what it lets escape ends the application through its start-up warning.
+    const auto addEntry = [this](const QString& text, void (ConnectionMenuDeviceListItem::*slot)()) {
+        QAction* action = menuids::insertItem(&m_deviceMenu, text);
+        connect(action, &QAction::triggered, this, [this, slot] { runGuarded([this, slot] { (this->*slot)(); }); });
+        return menuids::itemId(action);
+    };
+    m_connectItemId = addEntry(tr("Connect to Mac"), &ConnectionMenuDeviceListItem::connectDevice);
+    m_disconnectItemId = addEntry(tr("Disconnect"), &ConnectionMenuDeviceListItem::disconnectDevice);
+    m_propertiesItemId = addEntry(tr("Properties"), &ConnectionMenuDeviceListItem::openDeviecConfiguration);
+
+    reflectConnectionState();
+    setDialogAndDeviceName();
+    connect(&m_deviceMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { setUpMenuItems(); }); });
+}
+
+ConnectionMenuDeviceListItem::~ConnectionMenuDeviceListItem() {
+    menuids::removeItem(m_devicesMenu, m_deviceEntryId);
+    releasePropertyDialog(m_guiPlugin);
+}
+
+ChannelMap ConnectionMenuDeviceListItem::readInputMap() {
+    return ChannelMap(true, m_device, "audioInputChanMask", "selInputChanMask", "inputConnectionOrder");
+}
+
+ChannelMap ConnectionMenuDeviceListItem::readOutputMap() {
+    return ChannelMap(false, m_device, "audioOutputChanMask", "selOutputChanMask", "outputConnectionOrder");
+}
+
+QAction* ConnectionMenuDeviceListItem::deviceEntry() const { return menuids::findItem(m_devicesMenu, m_deviceEntryId); }
+QAction* ConnectionMenuDeviceListItem::connectEntry() const {
+    return menuids::findItem(&m_deviceMenu, m_connectItemId);
+}
+QAction* ConnectionMenuDeviceListItem::disconnectEntry() const {
+    return menuids::findItem(&m_deviceMenu, m_disconnectItemId);
+}
+QAction* ConnectionMenuDeviceListItem::propertiesEntry() const {
+    return menuids::findItem(&m_deviceMenu, m_propertiesItemId);
+}
+
+QString ConnectionMenuDeviceListItem::label() {
+    QString text = QString::fromStdString(m_device->getNameString(kModelName));
+    const std::string userName = m_device->getNameString(kUserName);
+    if (!userName.empty()) text += " (" + QString::fromStdString(userName) + ")";
+    return text;
+}
+
+void ConnectionMenuDeviceListItem::enableByConnectionRule(bool connected) {
+    bool mayConnect = !connected;
+    if (m_onlySingleDeviceConnect) mayConnect = mayConnect && m_connectionMenu->getConnectedItems() == 0;
+    connectEntry()->setEnabled(mayConnect);
+    disconnectEntry()->setEnabled(connected);
+}
+
+bool ConnectionMenuDeviceListItem::refreshFromDevice() {
+    const bool connected = m_device->isConnected();
+    // The entry is gone while the Devices menu is being rebuilt.
+    if (QAction* entry = deviceEntry()) entry->setChecked(connected);
+    m_connected = connected;
+    enableByConnectionRule(connected);
+    return connected;
+}
+
+void ConnectionMenuDeviceListItem::reflectConnectionState() {
+    refreshFromDevice();
+    if (m_device->isConnected())
+        startClockCheck();
+    else
+        stopClockCheck();
+}
+
+void ConnectionMenuDeviceListItem::setUpMenuItems() {
+    refreshFromDevice();
+    if (!CouplaProperties::c_bConfigurationChangesEnabled && m_busContainer->isPresetLoaded()) {
+        connectEntry()->setEnabled(false);
+        disconnectEntry()->setEnabled(false);
+    }
+}
+
+// Runs work; a failure is shown in a warning window with the caption and keeps the rest of work from running.
+// A code is raised again as its exception class first; a code without a class and any other exception are
+// shown too, so that no failure of a command goes unreported or ends the application. unknownText is what a
+// failure that is neither an exception nor a code says; empty: nothing is shown for it.
+void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, const QString& unknownText,
+                                                     const std::function<void()>& work) {
+    try {
+        try {
+            work();
+        } catch (ETarnCode status) {
+            VelmorTarn::throwETarnExceptionByOSStatus(status, m_cms->getOffendingDevice());
+        }
+    } catch (std::exception& failure) {
+        showWarning(caption, QString::fromStdString(VelmorTarn::translateException(failure)));
+    } catch (ETarnCode status) {
+        showWarning(caption, failureText(status));
+    } catch (...) {
+        if (!unknownText.isEmpty()) showWarning(caption, unknownText);
+    }
+}
+
+void ConnectionMenuDeviceListItem::connectDevice() {
+    m_connectionNumber = ++m_connectionCounter;
+    const std::string name = m_device->getNameString(kModelName);
+    // A failed connect has already been rolled back, taking the network down: the person must learn of it.
+    reportingFailures("Errors connecting device " + QString::fromStdString(name), QString(), [&] {
+        m_inputChannelMap = readInputMap();
+        m_outputChannelMap = readOutputMap();
+        std::cout << "connecting device " << name << " to streaming driver\n" << std::flush;
+        m_busContainer->connectDeviceToStreamingDriver(m_device, m_streamingDriverDevice, false, 0, 1);
+        m_connected = true;
+        if (m_onlySingleDeviceConnect) m_connectionMenu->forceDeviceMenuUpdate();
+        reflectConnectionState();
+    });
+}
+
+void ConnectionMenuDeviceListItem::disconnectDevice() {
+    const std::string name = m_device->getNameString(kModelName);
+    std::cout << "Disconnecting device " << name << "from all connected devices\n" << std::flush;
+    reportingFailures("Errors disconnecting device " + QString::fromStdString(name), tr("Unknown error."),
+                      [&] { m_busContainer->disconnectFromAll(m_device, m_streamingDriverDevice); });
+    afterDisconnect();
+}
+
+void ConnectionMenuDeviceListItem::afterDisconnect() {
+    m_connected = false;
+    if (m_onlySingleDeviceConnect) m_connectionMenu->forceDeviceMenuUpdate();
+    reflectConnectionState();
+}
+
+void ConnectionMenuDeviceListItem::openDeviecConfiguration() {
+    ::openDeviecConfiguration(m_guiPlugInManager, m_device, m_cms->getApplicationProperties(), m_guiPlugin,
+                              [this] { setDialogAndDeviceName(); });
+}
+
+void ConnectionMenuDeviceListItem::setDialogAndDeviceName() {
+    const QString text = label();
+    setPropertyDialogCaption(m_guiPlugin, text.toStdString());
+    if (QAction* entry = deviceEntry()) entry->setText(text);
+}
+
+void ConnectionMenuDeviceListItem::registerDump() {
+    try {
+        m_device->setHALProperty("RegisterDump", "1");
+    } catch (...) {
+    }
+}
+
+void ConnectionMenuDeviceListItem::deviceStateChange() {
+    if (m_busContainer->isLoading()) {
+        m_inputChannelMap = readInputMap();
+        m_outputChannelMap = readOutputMap();
+        return;
+    }
+    std::cout << "ConnectionMenuDeviceListItem::deviceStateChange() called" << std::endl;
+    setDialogAndDeviceName();
+    reflectConnectionState();
+    if (m_connected) {
+        const ChannelMap input = readInputMap();
+        const ChannelMap output = readOutputMap();
+        if (!(input == m_inputChannelMap) || !(output == m_outputChannelMap)) {
+            m_inputChannelMap = input;
+            m_outputChannelMap = output;
+            m_busContainer->disconnectFromStreamingDriver(m_device, m_streamingDriverDevice);
+            m_busContainer->connectDeviceToStreamingDriver(m_device, m_streamingDriverDevice, false, 0, 1);
+        }
+        startClockCheck();
+    }
+    reflectConnectionState();
+}
+
+void ConnectionMenuDeviceListItem::startClockCheck() {
+    std::cout << " ConnectionMenuDeviceListItem::startClockCheck" << std::endl;
+    delete m_clockCheckTimer;
+    m_clockCheckTimer = nullptr;
+    if (m_clockWarningShown) return;
+    m_clockCheckTimer = new QTimer(this);
+    m_clockCheckTimer->setObjectName("ClockCheckTimer");
+    connect(m_clockCheckTimer, &QTimer::timeout, this, &ConnectionMenuDeviceListItem::clockCheckTimer);
+    m_clockCheckTimer->start(c_clockCheckPeriodMs);
+}
+
+void ConnectionMenuDeviceListItem::stopClockCheck() {
+    delete m_clockCheckTimer;
+    m_clockWarningShown = false;
+    m_clockCheckTimer = nullptr;
+}
+
+void ConnectionMenuDeviceListItem::clockCheckTimer() {
+    try {
+        const QString text = label();
+        std::string isMaster;
+        std::string master;
+        // A read the device answers with a status is as refused as one that throws.
+        if (const OSStatus status = m_device->getHALProperty("IsWordClockMaster", isMaster)) throw ETarnCode{status};
+        if (const OSStatus status = m_device->getHALProperty("WordClockMaster", master)) throw ETarnCode{status};
+        std::cout << "Device'" << text.toStdString() << "' IsWordClockMaster " << isMaster << "WordClockMaster "
+                  << master << std::endl;
+        if (isMaster != master) {
+            showWarning(tr("Clock Warning"), "Configure device '" + text + "' to use Tarn AutoSlave mode.");
+            m_clockWarningShown = true;
+            if (m_clockCheckTimer != nullptr) m_clockCheckTimer->stop();
+        }
+    } catch (...) {
+        std::cout << "ConnectionMenuDeviceListItem::clockCheckTimer - gettng properties failed." << std::endl;
+    }
+}

@@ -1,0 +1,206 @@
+// The Devices menu over the recording fakes: its entries, the connection rule, the connection order the bus
+// container walks, and what a failed connect or disconnect shows.
+#include <functional>
+
+#include "DevicesMenuFixture.h"
+#include "ETarnException.h"
+#include "MenuItemIds.h"
+
+namespace tarn_test {
+namespace {
+
+class DevicesMenu : public DevicesMenuFixture {};
+
+TEST_F(DevicesMenu, WithOnlyTheComputerOffersNoDevicesAndDisconnectAllThroughEveryBusChange) {
+    bus0->devices.clear();
+    attach();
+    const std::vector<std::string> empty = {"<No Devices> (off)", "-", "Disconnect all"};
+    EXPECT_EQ(entries(), empty);
+    EXPECT_EQ(menuids::findItem(menu->devicesMenu(), ConnectionMenu::c_noDevicesItemId)->text(), "<No Devices>");
+    EXPECT_EQ(menu->disconnectAllAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+
+    for (int change = 0; change < 2; ++change) {
+        bus0->busChange.raiseEvent();
+        EXPECT_EQ(entries(), empty) << change;
+    }
+    // From its first opening on, "Disconnect all" follows the connected devices.
+    emit menu->devicesMenu()->aboutToShow();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"<No Devices> (off)", "-", "Disconnect all (off)"}));
+}
+
+TEST_F(DevicesMenu, ListsEachDeviceOnceByItsLabelAndLeavesTheHiddenModelOut) {
+    FakeBusManager* bus1 = service.addBusManager("bus1");
+    bus1->addDevice("A again", kGuidA);
+    FakeDevice& hidden = bus0->addDevice("Hidden", 0x5);
+    hidden.modelID = ConnectionMenu::c_hiddenModelID;
+    FakeDevice& mixer = bus1->addDevice("Mixer", 0x7);
+    mixer.userName = "Stage Left";
+    attach();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"A", "Mixer (Stage Left)", "-", "Disconnect all"}));
+    EXPECT_EQ(menu->items().size(), 2u);
+    // A bus change that removes the device brings "<No Devices>" back; one that returns it takes it away.
+    bus0->devices.clear();
+    bus1->devices.clear();
+    bus0->busChange.raiseEvent();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"<No Devices> (off)", "-", "Disconnect all"}));
+    bus1->addDevice("Mixer", 0x7);
+    bus1->busChange.raiseEvent();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Mixer", "-", "Disconnect all"}));
+}
+
+// Which submenu entries are enabled for device A and for device B after A is connected, and after it is
+// disconnected again.
+struct RuleCase {
+    const char* name;
+    const char* onlySingleDeviceConnect;
+    bool presetLocksChanges;
+    const char* afterConnect;     // A's then B's "Connect/Disconnect/Properties", 1 enabled, 0 disabled
+    const char* afterDisconnect;
+};
+
+class ConnectionRule : public DevicesMenuFixture, public ::testing::WithParamInterface<RuleCase> {};
+
+std::string states(ConnectionMenuDeviceListItem& item) {
+    emit item.deviceMenu()->aboutToShow();
+    std::string text;
+    for (const QAction* action : {item.connectEntry(), item.disconnectEntry(), item.propertiesEntry()})
+        text += action->isEnabled() ? '1' : '0';
+    return text;
+}
+
+TEST_P(ConnectionRule, EnablesTheSubmenuEntries) {
+    const RuleCase& c = GetParam();
+    makeConnectable(bus0->addDevice("B", kGuidB));
+    if (c.onlySingleDeviceConnect != nullptr) service.properties.values["OnlySingleDeviceConnect"] =
+                                                  c.onlySingleDeviceConnect;
+    attach();
+    if (c.presetLocksChanges) {
+        CouplaProperties::c_bConfigurationChangesEnabled = false;
+        bus0->metadata.add("<Preset><Multidevice>1</Multidevice><PresetName>Duo</PresetName></Preset>",
+                           CTarnBusContainer::c_applicationID);
+        container().setMetadata();
+        ASSERT_TRUE(container().isPresetLoaded());
+    }
+    item(kGuidA).connectDevice();
+    ASSERT_TRUE(deviceA->isConnected());
+    EXPECT_EQ(states(item(kGuidA)) + " " + states(item(kGuidB)), c.afterConnect);
+    item(kGuidA).disconnectDevice();
+    EXPECT_EQ(states(item(kGuidA)) + " " + states(item(kGuidB)), c.afterDisconnect);
+    EXPECT_TRUE(warnings().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectionRule,
+    ::testing::Values(RuleCase{"Normal", nullptr, false, "011 101", "101 101"},
+                      RuleCase{"SingleDevice", "1", false, "011 001", "101 101"},
+                      RuleCase{"SingleDeviceOtherValue", "yes", false, "011 101", "101 101"},
+                      RuleCase{"PresetLocksConnecting", nullptr, true, "001 001", "101 101"}),
+    [](const ::testing::TestParamInfo<RuleCase>& param) { return std::string(param.param.name); });
+
+TEST_F(DevicesMenu, OrdersConnectionsByNumberAndAfterABusChangeByGUID) {
+    makeConnectable(bus0->addDevice("B", kGuidB));
+    FakeDevice& c = bus0->addDevice("C", 0xC);
+    makeConnectable(c);
+    attach();
+    const auto order = [&] {
+        std::vector<ConnectionMenuDeviceListItem*> items;
+        menu->getConnectionOrder(items);
+        std::string names;
+        for (ConnectionMenuDeviceListItem* listed : items) names += listed->device()->getNameString(2);
+        return names;
+    };
+    item(0xC).connectDevice();
+    item(kGuidA).connectDevice();
+    EXPECT_EQ(order(), "CA");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"A [x]", "B", "C [x]", "-", "Disconnect all"}));
+
+    // New items start at number 0: GUID order; one connected afterwards comes last.
+    bus0->busChange.raiseEvent();
+    EXPECT_EQ(order(), "AC");
+    item(kGuidB).connectDevice();
+    EXPECT_EQ(order(), "ACB");
+
+    // A new rate or clock master takes the devices away and back in that order, around the change. (Each
+    // device connected is told its clock role again: B, connected last, repeats the change's last entry.)
+    struct Change {
+        std::string entry;
+        std::function<void()> make;
+        CallLog afterReconnecting;
+    };
+    const std::vector<Change> changes = {
+        {"bus0 setSampleRate 48000", [&] { container().setSampleRate(48000); }, {}},
+        {"B WordClockMaster=Off", [&] { container().setClockMaster(computer); }, {"B WordClockMaster=Off"}}};
+    for (const Change& change : changes) {
+        startLogging();
+        change.make();
+        CallLog expected = {"disconnect A:out1 bus0-computer:out1", "disconnect C:out1 bus0-computer:out1",
+                            "disconnect B:out1 bus0-computer:out1", change.entry,
+                            "connect bus0-computer:out1 A:out1 restart", "connect bus0-computer:out1 C:out1 restart",
+                            "connect bus0-computer:out1 B:out1 restart"};
+        expected.insert(expected.end(), change.afterReconnecting.begin(), change.afterReconnecting.end());
+        EXPECT_EQ(entriesStartingWith(log, {"disconnect A:out1", "disconnect B:out1", "disconnect C:out1",
+                                            "connect bus0-computer:out1", change.entry}),
+                  expected)
+            << change.entry;
+        EXPECT_EQ(order(), "ACB") << change.entry;
+    }
+}
+
+TEST_F(DevicesMenu, DisconnectAllTakesTheNetworkDownAndSaysSo) {
+    attach();
+    int done = 0;
+    QObject::connect(menu.get(), &ConnectionMenu::disconnectedAll, [&] { ++done; });
+    item(kGuidA).connectDevice();
+    startLogging();
+    menu->disconnectAllAction()->trigger();
+    EXPECT_EQ(entriesStartingWith(log, {"service disconnectAll"}), CallLog{"service disconnectAll"});
+    EXPECT_EQ(done, 1);
+}
+
+// A failing connect or disconnect: the window it opens, and the entry left unchecked.
+struct FailureCase {
+    const char* name;
+    bool connecting;
+    std::function<void(FakeDevice&)> breakIt;
+    Warning expected;
+    const char* entryAfter;  // the device's entry once the item has read the device again
+};
+
+class FailureWindow : public DevicesMenuFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureWindow, NamesTheDeviceAndTheFailure) {
+    const FailureCase& c = GetParam();
+    attach();
+    if (!c.connecting) item(kGuidA).connectDevice();
+    const std::uint32_t numberBefore = item(kGuidA).connectionNumber();
+    c.breakIt(*deviceA);
+    if (c.connecting)
+        item(kGuidA).connectDevice();
+    else
+        item(kGuidA).disconnectDevice();
+    EXPECT_EQ(warnings(), std::vector<Warning>{c.expected});
+    // The item reads the device again however the command ended: a disconnect that failed leaves it connected.
+    EXPECT_EQ(entries().front(), c.entryAfter);
+    EXPECT_EQ(item(kGuidA).isConnectedFlag(), deviceA->isConnected());
+    if (c.connecting) {
+        EXPECT_GT(item(kGuidA).connectionNumber(), numberBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureWindow,
+    ::testing::Values(
+        FailureCase{"ConnectWithAClassedCode", true, [](FakeDevice& d) { d.failingSampleRate = 1002; },
+                    {"Errors connecting device A", VelmorTarn::ETarnCommsException().getDescription()}, "A"},
+        FailureCase{"ConnectWithACodeWithoutClass", true, [](FakeDevice& d) { d.failingSampleRate = 77; },
+                    {"Errors connecting device A", "Unknown error (77)."}, "A"},
+        FailureCase{"DisconnectWithACodeWithoutClass", false,
+                    [](FakeDevice& d) { d.disconnectFailure = [] { throw ETarnCode{77}; }; },
+                    {"Errors disconnecting device A", "Unknown error (77)."}, "A [x]"},
+        FailureCase{"DisconnectWithAnotherType", false,
+                    [](FakeDevice& d) { d.disconnectFailure = [] { throw 3; }; },
+                    {"Errors disconnecting device A", "Unknown error."}, "A [x]"}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace tarn_test

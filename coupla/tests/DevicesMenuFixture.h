@@ -1,0 +1,97 @@
+// The Devices menu attached to a bus container over the recording fakes, in a menu bar of its own; devices made
+// connectable with one audio output; the warning windows a test opened are read and closed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "ConnectionMenu.h"
+#include "ConnectionMenuDeviceListItem.h"
+#include "ContainerFixture.h"
+#include "WarningsDialog.h"
+
+namespace tarn_test {
+
+struct Warning {
+    std::string caption;
+    std::string message;
+    bool operator==(const Warning&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Warning& warning) {
+    return out << warning.caption << ": " << warning.message;
+}
+
+class DevicesMenuFixture : public ContainerFixture {
+protected:
+    DevicesMenuFixture() {
+        CouplaProperties::c_bConfigurationChangesEnabled = true;
+        makeConnectable(*deviceA);
+    }
+    ~DevicesMenuFixture() override {
+        menu.reset();
+        closeWarnings();
+    }
+
+    static void makeConnectable(FakeDevice& device) {
+        device.addPlug(false, VelmorTarn::kPlugTypeAudio, "out1");
+        device.addPlug(true, VelmorTarn::kPlugTypeWordClock, "clock-in");
+        device.halProperties = {{"audioOutputChanMask", "A"}, {"selOutputChanMask", "A"},
+                                {"outputConnectionOrder", "A"}, {"audioInputChanMask", ""},
+                                {"selInputChanMask", ""},       {"inputConnectionOrder", "A"},
+                                {"IsWordClockMaster", "Off"}};
+    }
+
+    ConnectionMenu& attach() {
+        menu = std::make_unique<ConnectionMenu>();
+        menu->setMenuBar(&bar, nullptr);
+        menu->setCTarnBusContainer(&container(), &service);
+        return *menu;
+    }
+    ConnectionMenuDeviceListItem& item(UInt64 guid) { return *menu->items().at(guid); }
+
+    // The Devices menu as text: one line per entry, "-" for the separator, "[x]" checked, "(off)" disabled.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> lines;
+        for (const QAction* action : menu->devicesMenu()->actions()) {
+            if (action->isSeparator()) {
+                lines.emplace_back("-");
+                continue;
+            }
+            std::string line = action->text().toStdString();
+            if (action->isChecked()) line += " [x]";
+            if (!action->isEnabled()) line += " (off)";
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    static std::vector<WarningsDialog*> warningWindows() {
+        std::vector<WarningsDialog*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
+                windows.push_back(window);
+        return windows;
+    }
+    static std::vector<Warning> warnings() {
+        std::vector<Warning> found;
+        for (WarningsDialog* window : warningWindows())
+            found.push_back({window->windowTitle().toStdString(), window->messageLabel->text().toStdString()});
+        return found;
+    }
+    static void closeWarnings() {
+        for (WarningsDialog* window : warningWindows()) window->closeButton->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QMenuBar bar;
+    std::unique_ptr<ConnectionMenu> menu;
+};
+
+}  // namespace tarn_test

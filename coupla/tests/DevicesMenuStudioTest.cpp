@@ -1,0 +1,124 @@
+// The Devices menu on a simulated studio: it lists the studio's devices, follows a device leaving the bus, and
+// connects and disconnects a device through its submenu; a slow device in the middle of the chain is reported.
+#include <filesystem>
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "CTarnBusContainer.h"
+#include "ConnectionMenu.h"
+#include "ConnectionMenuDeviceListItem.h"
+#include "ITarnDevice.h"
+#include "ItCMS.h"
+#include "S200WarningChecker.h"
+#include "SimulatedStudioFixture.h"
+#include "StudioDevices.h"
+#include "WarningsDialog.h"
+
+namespace tarn_test {
+namespace {
+
+constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
+constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
+constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
+
+class DevicesMenuOnStudio : public SimulatedStudioFixture {
+protected:
+    DevicesMenuOnStudio() {
+        std::filesystem::create_directories(home() + "/Tarn");
+        scriptEightChannelDevices();
+    }
+    ~DevicesMenuOnStudio() override {
+        m_menu.reset();
+        m_container.reset();
+        if (m_service != nullptr) VelmorTarn::releaseCMS();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
+                window->closeButton->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void start(fwsim::SimNetwork network) {
+        startNetwork(std::move(network));
+        m_service = VelmorTarn::createtCMS();
+        m_container = std::make_unique<CTarnBusContainer>(m_service);
+    }
+    ConnectionMenu& attach() {
+        m_menu = std::make_unique<ConnectionMenu>();
+        m_menu->setMenuBar(&m_bar, nullptr);
+        m_menu->setCTarnBusContainer(m_container.get(), m_service);
+        return *m_menu;
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> lines;
+        for (const QAction* action : m_menu->devicesMenu()->actions())
+            lines.push_back(action->isSeparator() ? "-" : action->text().toStdString() +
+                                                              (action->isChecked() ? " [x]" : ""));
+        return lines;
+    }
+    std::string name(UInt64 guid) { return m_menu->items().at(guid)->label().toStdString(); }
+    static int speedWarnings() {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
+                count += window->windowTitle() == "Device Configuration Warning" ? 1 : 0;
+        return count;
+    }
+
+    VelmorTarn::ItCMS* m_service = nullptr;
+    std::unique_ptr<CTarnBusContainer> m_container;
+    QMenuBar m_bar;
+    std::unique_ptr<ConnectionMenu> m_menu;
+};
+
+TEST_F(DevicesMenuOnStudio, ListsTheDevicesFollowsTheBusAndConnectsThroughTheSubmenu) {
+    start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    attach();
+    ASSERT_EQ(m_menu->items().size(), 2u);
+    const std::string a = name(kGuidA);
+    const std::string b = name(kGuidB);
+    EXPECT_EQ(entries(), (std::vector<std::string>{a, b, "-", "Disconnect all"}));
+
+    ConnectionMenuDeviceListItem& item = *m_menu->items().at(kGuidA);
+    emit item.deviceMenu()->aboutToShow();
+    item.connectEntry()->trigger();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
+            ADD_FAILURE() << window->messageLabel->text().toStdString();
+    EXPECT_TRUE(item.device()->isConnected());
+    EXPECT_EQ(entries(), (std::vector<std::string>{a + " [x]", b, "-", "Disconnect all"}));
+    emit item.deviceMenu()->aboutToShow();
+    EXPECT_FALSE(item.connectEntry()->isEnabled());
+    item.disconnectEntry()->trigger();
+    EXPECT_FALSE(item.device()->isConnected());
+    EXPECT_EQ(entries(), (std::vector<std::string>{a, b, "-", "Disconnect all"}));
+
+    net().bus().setPresent(kGuidB, false);
+    net().resetBus();
+    pump();
+    EXPECT_EQ(entries(), (std::vector<std::string>{a, "-", "Disconnect all"}));
+}
+
+TEST_F(DevicesMenuOnStudio, ASlowDeviceBetweenTwoFastOnesIsReportedOncePerRun) {
+    start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
+                                             fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200},
+                                             fwsim::TestNode{.guid = kGuidC}));
+    S200WarningChecker checker(m_container.get(), m_service);
+    EXPECT_TRUE(checker.warningShown());
+    EXPECT_EQ(speedWarnings(), 1);
+    net().resetBus();
+    pump();
+    EXPECT_EQ(speedWarnings(), 1);
+}
+
+TEST_F(DevicesMenuOnStudio, AChainOfEqualSpeedsIsNotReported) {
+    start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    S200WarningChecker checker(m_container.get(), m_service);
+    EXPECT_FALSE(checker.warningShown());
+    EXPECT_EQ(speedWarnings(), 0);
+}
+
+}  // namespace
+}  // namespace tarn_test
