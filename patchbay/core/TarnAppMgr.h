@@ -55,6 +55,16 @@ public:
     void ShowMessageBox(short first, short second);
     void InitErrStatusParam();
 
+    // Streams and the error watch.
+    void MemAllocIsochBuf(bool input, CTarnBaseNode* node);
+    bool GetAudioSeqStatus(CTarnAudioNode* node, bool input, std::uint32_t master);
+    bool GetMIDISeqStatus(CTarnMIDINode* node, bool input, std::uint32_t flag);
+    // Counts elapsedMs off an armed watch and runs a step when it runs out; true when a node's error state changed.
+    bool CheckError(long elapsedMs);
+    bool CheckError();
+    int SetOutMaxSpeed(CTarnBaseNode* node, std::uint32_t interfaceIndex, std::uint32_t speed);
+    int SetOutSpeedAll(std::uint32_t count, CTarnInterfaceList* interfaces, CProgressCtrl* progress, bool flag);
+
     // Lookups in the live model.
     CTarnAudioNode* SearchAudioNode(std::uint64_t guid) const;
     CTarnMIDINode* SearchMIDINode(std::uint64_t guid) const;
@@ -146,6 +156,7 @@ public:
     void* GetMainViewWnd() const { return m_mainView; }
     std::uint32_t GetIdentifyNode() const { return m_identifyNode; }
     std::uint32_t GetBusSpeed() const { return m_busSpeed; }
+    void SetBusSpeed(std::uint32_t speed) { m_busSpeed = speed; }
     // The template GUID counter: offline nodes take the template GUID minus it; the document's reader sets it.
     void SetAddedNodeCount(std::uint64_t n) { m_addedNodes = n; }
     std::uint64_t GetAddedNodeCount() const { return m_addedNodes; }

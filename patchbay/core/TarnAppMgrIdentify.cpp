@@ -4,7 +4,7 @@
 
 #include "CarbonEvents.h"
 #include "TarnAppMgr.h"
-#include "TarnWrap.h"
+#include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
 std::map<std::uint64_t, IdentifyProfile> a_idMap;
@@ -13,22 +13,13 @@ namespace {
 
 constexpr std::uint32_t kIdentifyTicks = 300;
 
-// Visits the live devices with that GUID until visit answers false. A failing wrapper call counts as none.
+// Visits the live devices with that GUID until visit answers false.
 void ForEachDeviceWithGuid(std::uint64_t guid, const std::function<bool(WrapHandle)>& visit) {
-    std::uint32_t buses = 0;
-    WrapGetNumBuses(&buses);
-    for (std::uint32_t bus = 0; bus < buses; ++bus) {
-        std::uint32_t devices = 0;
-        WrapGetNumDevices(bus, &devices);
-        for (std::uint32_t index = 0; index < devices; ++index) {
-            WrapHandle device = nullptr;
-            WrapGetDeviceFromBusNo(bus, index, &device);
-            if (device == nullptr) continue;
-            std::uint64_t found = 0;
-            wrap_device_getGUID(device, &found);
-            if (found == guid && !visit(device)) return;
-        }
-    }
+    TarnVisitWrapDevices([&](WrapHandle device) {
+        std::uint64_t found = 0;
+        wrap_device_getGUID(device, &found);
+        return (found == guid && !visit(device)) ? TarnVisitNext::Stop : TarnVisitNext::Device;
+    });
 }
 
 }  // namespace

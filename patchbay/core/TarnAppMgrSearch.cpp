@@ -4,7 +4,7 @@
 #include "TarnAppMgr.h"
 #include "TarnModelWalk.h"
 #include "TarnPlugKinds.h"
-#include "TarnWrap.h"
+#include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
 namespace {
@@ -114,22 +114,15 @@ int CTarnAppMgr::IsLocalDevice(const CTarnBaseNode* node) {
 // Each bus's first streaming driver is the computer's own.
 bool CTarnAppMgr::IsStreamDriver(std::uint64_t guid) {
     if (guid == 0) return true;
-    std::uint32_t buses = 0;
-    WrapGetNumBuses(&buses);
-    for (std::uint32_t bus = 0; bus < buses; ++bus) {
-        std::uint32_t devices = 0;
-        WrapGetNumDevices(bus, &devices);
-        for (std::uint32_t index = 0; index < devices; ++index) {
-            WrapHandle device = nullptr;
-            WrapGetDeviceFromBusNo(bus, index, &device);
-            if (device == nullptr || wrap_device_isStreamingDriver(device) == 0) continue;
-            std::uint64_t found = 0;
-            wrap_device_getGUID(device, &found);
-            if (found == guid) return true;
-            break;
-        }
-    }
-    return false;
+    bool matched = false;
+    TarnVisitWrapDevices([&](WrapHandle device) {
+        if (wrap_device_isStreamingDriver(device) == 0) return TarnVisitNext::Device;
+        std::uint64_t found = 0;
+        wrap_device_getGUID(device, &found);
+        matched = found == guid;
+        return matched ? TarnVisitNext::Stop : TarnVisitNext::Bus;
+    });
+    return matched;
 }
 
 bool CTarnAppMgr::CheckDeviceIsConnected(const CTarnNodeList* nodeList) {

@@ -28,3 +28,13 @@ void CTarnBaseNode::SetSubModuleName(char* text) {
     if (m_owner) m_owner->SetSubModuleName(text);
     else delete[] text;
 }
+
+std::uint32_t CTarnBaseNode::GetIsochIDbyPlugID(bool input, std::uint32_t plugID) const {
+    const TarnStreamSide& side = Side(input);
+    if (side.streams == 1) return side.isochID.At(0, ~0u);
+    for (std::uint32_t j = 0; j < side.streams; ++j) {
+        const std::uint32_t id = side.isochID.At(j, ~0u);
+        if (id != ~0u && side.channel.At(id, ~0u) == plugID) return id;
+    }
+    return ~0u;
+}

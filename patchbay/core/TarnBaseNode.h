@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "TarnStreamTables.h"
 #include "TarnText.h"
 #include "TarnValueTypes.h"
 
@@ -56,8 +57,40 @@ public:
     std::uint32_t GetOutputSpeed() const { return m_outputSpeed; }
     void SetMaxOutPlugNum(std::uint32_t n) { m_maxOutPlugs = n; }
     std::uint32_t GetMaxOutPlugNum() const { return m_maxOutPlugs; }
-    void SetSeqStatusAll(bool input, std::uint32_t status) { (input ? m_seqStatusIn : m_seqStatusOut) = status; }
-    std::uint32_t IsErrorNode() const { return m_seqStatusIn | m_seqStatusOut; }
+    // Streams of a side (true input, false output).
+    std::uint32_t GetNumberOfAvailIsochID(bool input) const { return Side(input).streams; }
+    void SetNumberOfAvailIsochID(bool input, std::uint32_t n) { Side(input).streams = n; }
+    std::uint32_t GetActualNumberOfAvailIsochID(bool input) const { return Side(input).actualStreams; }
+    void SetActualNumberOfAvailIsochID(bool input, std::uint32_t n) { Side(input).actualStreams = n; }
+    std::uint32_t GetIsochID(bool input, std::uint32_t j) const { return Side(input).isochID.At(j, 0); }
+    void SetIsochID(bool input, std::uint32_t j, std::uint32_t id) { Side(input).isochID.Set(j, id); }
+    std::uint32_t GetIsochCH(bool input, std::uint32_t id) const { return Side(input).channel.At(id, 0); }
+    void SetIsochCH(bool input, std::uint32_t id, std::uint32_t ch) { Side(input).channel.Set(id, ch); }
+    std::uint32_t GetNumberOfSeq(bool input, std::uint32_t id) const { return Side(input).numSeq.At(id, ~0u); }
+    void SetNumberOfSeq(bool input, std::uint32_t id, std::uint32_t n) { Side(input).numSeq.Set(id, n); }
+    std::uint32_t GetMaxOfSeq(bool input, std::uint32_t id) const { return Side(input).maxSeq.At(id, 0); }
+    void SetMaxOfSeq(bool input, std::uint32_t id, std::uint32_t n) { Side(input).maxSeq.Set(id, n); }
+    std::uint32_t GetMaxOfSubSeq(bool input, std::uint32_t id) const { return Side(input).maxSubSeq.At(id, 0); }
+    void SetMaxOfSubSeq(bool input, std::uint32_t id, std::uint32_t n) { Side(input).maxSubSeq.Set(id, n); }
+    // Word id x 32 + seq; nothing for a sequence past 32, a stream ID past the table or without a table.
+    void SetSeqStatus(bool input, std::uint32_t id, std::uint32_t seq, std::uint32_t value) {
+        if (seq < kTarnSeqStatusWords) Side(input).seqStatus.Set(id * kTarnSeqStatusWords + seq, value);
+    }
+    std::uint32_t GetSeqStatus(bool input, std::uint32_t id, std::uint32_t seq) const {
+        return seq < kTarnSeqStatusWords ? Side(input).seqStatus.At(id * kTarnSeqStatusWords + seq, 0) : 0;
+    }
+    // Stores the overall status; true when it changed.
+    bool SetSeqStatusAll(bool input, std::uint32_t status) {
+        const bool changed = Side(input).seqStatusAll != status;
+        Side(input).seqStatusAll = status;
+        return changed;
+    }
+    std::uint32_t IsErrorNode() const { return m_in.seqStatusAll | m_out.seqStatusAll; }
+    // The whole tables of a side, for handing them between nodes; the setters adopt.
+    TarnStreamSide& StreamSide(bool input) { return Side(input); }
+    const TarnStreamSide& StreamSide(bool input) const { return Side(input); }
+    // The side's stream ID: the only one, or the first whose channel entry equals plugID; all ones when none.
+    std::uint32_t GetIsochIDbyPlugID(bool input, std::uint32_t plugID) const;
 
     // Through the owning node list.
     std::uint32_t GetStatus() const;
@@ -76,6 +109,10 @@ protected:
     std::uint32_t InPlugCount() const { return m_inPlugs; }
 
 private:
+    TarnStreamSide& Side(bool input) { return input ? m_in : m_out; }
+    const TarnStreamSide& Side(bool input) const { return input ? m_in : m_out; }
+
+private:
     CTarnNodeList* m_owner = nullptr;
     bool m_newNode = true;
     std::uint64_t m_replacedID = kTarnUnsetID;
@@ -91,7 +128,7 @@ private:
     std::uint32_t m_outPlugs = 0;
     std::uint32_t m_maxSpeed = 0;
     std::uint32_t m_outputSpeed = 0;
-    std::uint32_t m_seqStatusIn = 0;
-    std::uint32_t m_seqStatusOut = 0;
+    TarnStreamSide m_in;
+    TarnStreamSide m_out;
     std::uint32_t m_maxOutPlugs = 0;
 };

@@ -21,7 +21,8 @@ public:
         m_devices = count;
         m_online = online;
     }
-    std::uint32_t GetAvailableBandWidth() const { return m_bandwidth; }
+    // The available bandwidth as a percentage of the bus's full 4915 allocation units.
+    float GetAvailableBandWidth() const { return static_cast<float>(m_bandwidth) / 4915.0f * 100.0f; }
     void SetAvailableBandWidth(std::uint32_t units) { m_bandwidth = units; }
     void SetLocalDevice(CTarnNodeList* node) { m_local = node; }
     CTarnNodeList* GetLocalDevice() const { return m_local; }

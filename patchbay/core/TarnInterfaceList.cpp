@@ -39,3 +39,18 @@ std::uint32_t CTarnInterfaceList::CountSameModuleID(const CTarnInterfaceList& ot
     }
     return count;
 }
+
+std::uint32_t CTarnInterfaceList::CheckIsochCH(std::uint32_t ch) const {
+    if (ch > 63) return ~0u;
+    if ((m_channelMap & (std::uint64_t{1} << ch)) == 0) return ch;
+    for (std::uint32_t free = 0; free < 64; ++free) {
+        if ((m_channelMap & (std::uint64_t{1} << free)) == 0) return free;
+    }
+    return ~0u;
+}
+
+std::uint32_t CTarnInterfaceList::AssignIsochCH(std::uint32_t ch) {
+    if (ch > 63) return ~0u;
+    m_channelMap |= std::uint64_t{1} << ch;
+    return ch;
+}

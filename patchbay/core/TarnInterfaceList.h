@@ -24,7 +24,11 @@ public:
     void SetBusConfigGeneration(char* t) { m_generation.Adopt(t); }
     char* GetBusConfigGeneration() const { return m_generation.Get(); }
     std::uint64_t GetIsochChMap() const { return m_channelMap; }
-    void SetIsochChMap(std::uint64_t map) { m_channelMap = map; }
+    void ResetIsochChMap() { m_channelMap = kReservedChannels; }
+    // ch when it is free, else the lowest free channel; all ones past channel 63 or with none free.
+    std::uint32_t CheckIsochCH(std::uint32_t ch) const;
+    // Marks ch taken and answers it; all ones past channel 63.
+    std::uint32_t AssignIsochCH(std::uint32_t ch);
     void SetPCMIDINode(CTarnMIDINode* node) { m_pcMIDI = node; }
     CTarnMIDINode* GetPCMIDINode() const { return m_pcMIDI; }
     void SetPCAudioNode(CTarnAudioNode* node) { m_pcAudio = node; }
