@@ -65,6 +65,12 @@ public:
     int SetOutMaxSpeed(CTarnBaseNode* node, std::uint32_t interfaceIndex, std::uint32_t speed);
     int SetOutSpeedAll(std::uint32_t count, CTarnInterfaceList* interfaces, CProgressCtrl* progress, bool flag);
 
+    // Word clock and sample rate.
+    int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
+    int SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int = 0, bool = false);
+    // 1 when every node carrying audio has a word clock; else shows message 84 and answers 0.
+    int CheckBeforeBeingReflected(unsigned char);
+
     // Lookups in the live model.
     CTarnAudioNode* SearchAudioNode(std::uint64_t guid) const;
     CTarnMIDINode* SearchMIDINode(std::uint64_t guid) const;

@@ -1,7 +1,10 @@
 // Identify LEDs and the computer's streaming driver, through the wrapper library on a simulated studio.
 #include <gtest/gtest.h>
 
+#include "Answerer.h"
 #include "ModelBuilder.h"
+#include "PatchbayMessages.h"
+#include "TarnResources.h"
 #include "PlatformClock.h"
 #include "WrapNetworkFixture.h"
 
@@ -64,6 +67,20 @@ TEST_F(PatchbayIdentify, TheComputersStreamingDriverIsKnownByItsGuid) {
     EXPECT_TRUE(CTarnAppMgr::IsStreamDriver(0));
     EXPECT_TRUE(CTarnAppMgr::IsStreamDriver(computerGuid));
     EXPECT_FALSE(CTarnAppMgr::IsStreamDriver(kGuidA));
+
+    // An unsupported rate on the computer's driver is its own message, and the driver stays master.
+    TarnForgetResources();
+    ASSERT_TRUE(RegisterPatchbayMessages());
+    platform::answerer::reset();
+    CTarnAudioNode* driver = manager.SearchAudioNode(kGuidA);
+    driver->SetGuid(computerGuid);
+    driver->GetWClkNode()->SetMaster(true);
+    EXPECT_EQ(manager.SetSampleRate(false, driver, 22050), 1);
+    EXPECT_EQ(driver->GetWClkNode()->IsMasterNode(), 1u);
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[23]);
+    platform::answerer::reset();
+    TarnForgetResources();
 }
 
 }  // namespace
