@@ -65,6 +65,17 @@ public:
     int SetOutMaxSpeed(CTarnBaseNode* node, std::uint32_t interfaceIndex, std::uint32_t speed);
     int SetOutSpeedAll(std::uint32_t count, CTarnInterfaceList* interfaces, CProgressCtrl* progress, bool flag);
 
+    // Moving node lists' contents, and removing one.
+    void CopyNodeList(CTarnNodeList* src, CTarnNodeList* dst, bool isNewTarget, bool keepTargetNickname);
+    void CopyNodeListGUID(CTarnNodeList* src, CTarnNodeList* dst, bool keepNewFlag);
+    void MoveAudioNode(CTarnNodeList* src, CTarnNodeList* dst);
+    void MoveMIDINode(CTarnNodeList* src, CTarnNodeList* dst);
+    static void CopyAudioPlug(CTarnAudioNode* srcNode, CTarnAudioNode* dstNode);
+    static void CopyMIDIPlug(CTarnMIDINode* srcNode, CTarnMIDINode* dstNode);
+    // Writes text to the live device as its user-given name.
+    static void SetNodeNickname(CTarnBaseNode* node, const char* text);
+    void DeleteDisableObject(std::uint64_t guid);
+
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
     int SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int = 0, bool = false);

@@ -22,6 +22,8 @@ public:
     CTarnAudioPlug* GetAudioOut(std::uint32_t i) const { return m_out.At(i, GetOutPlugNum()); }
     std::uint32_t GetInPlugNum() const { return InPlugCount(); }
     void ReleasePlug(bool input) { (input ? m_in : m_out).Release(); }
+    // Lets go of a side's array that another node has taken over.
+    void DetachPlugs(bool input) { (input ? m_in : m_out).Detach(); }
     CTarnWClkNode* GetWClkNode() { return &m_wclk; }
     const CTarnWClkNode* GetWClkNode() const { return &m_wclk; }
 

@@ -39,6 +39,7 @@ public:
     char* GetNodeName() const { return m_nodeName.Get(); }
     void SetGuidStr(char* t) { m_guidStr.Adopt(t); }
     char* GetGuidStr() const { return m_guidStr.Get(); }
+    char* TakeGuidStr() { return m_guidStr.Take(); }
 
     // The node keeps no disabled or greyed-out state: callers always hear false.
     void SetDisable(bool) {}

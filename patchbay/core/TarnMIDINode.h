@@ -13,6 +13,8 @@ public:
     CTarnMIDIPlug* GetMIDIOut(std::uint32_t i) const { return m_out.At(i, GetOutPlugNum()); }
     std::uint32_t GetInPlugNum() const { return InPlugCount(); }
     void ReleasePlug(bool input) { (input ? m_in : m_out).Release(); }
+    // Lets go of a side's array that another node has taken over.
+    void DetachPlugs(bool input) { (input ? m_in : m_out).Detach(); }
 
 private:
     TarnOwnedArray<CTarnMIDIPlug> m_in;

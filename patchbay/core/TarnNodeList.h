@@ -76,6 +76,11 @@ public:
     void SetPortID(char* t) { m_portID.Adopt(t); }
     char* GetPortID() const { return m_portID.Get(); }
 
+    // Takes over src's identity: module name, marker, IDs, GUID text, vendor, transporter, port, element type,
+    // mode and stream counts; src is left without them. The nickname moves too unless keepNickname, in which
+    // case src's is freed. Nodes, colour and icon are left to the caller.
+    void TakeIdentityFrom(CTarnNodeList& src, bool keepNickname);
+
     // Both node lists given, both on buses of one interface.
     static bool CheckSameInterface(const CTarnNodeList* a, const CTarnNodeList* b);
 

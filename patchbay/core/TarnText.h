@@ -21,6 +21,8 @@ public:
         if (text != m_text.get()) m_text.reset(text);
     }
     char* Get() const { return m_text.get(); }
+    // Hands the buffer over to another holder; this one is left empty.
+    char* Take() { return m_text.release(); }
 
 private:
     std::unique_ptr<char[]> m_text;

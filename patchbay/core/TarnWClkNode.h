@@ -20,6 +20,8 @@ public:
     CTarnWClkPlug* GetWClkOut(std::uint32_t i) const { return m_out.At(i, m_outCount); }
     CTarnWClkPlug* GetWClkIn(std::uint32_t i) const { return m_in.At(i, m_inCount); }
     void ReleasePlug(bool input) { (input ? m_in : m_out).Release(); }
+    // Lets go of a side's array that another node has taken over.
+    void DetachPlugs(bool input) { (input ? m_in : m_out).Detach(); }
 
     void SetOwner(CTarnAudioNode* owner) { m_owner = owner; }
     CTarnAudioNode* GetOwner() const { return m_owner; }

@@ -83,5 +83,17 @@ TEST_F(PatchbayIdentify, TheComputersStreamingDriverIsKnownByItsGuid) {
     TarnForgetResources();
 }
 
+TEST_F(PatchbayIdentify, KeepingTheDocumentsNicknameKeepsItAndDropsTheDevicesOwn) {
+    CTarnNodeList& target = *manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
+    target.SetNickname(DupXMLstr("Stage Left"));
+    std::unique_ptr<CTarnNodeList> live(MakeNode({.guid = kGuidA, .nickname = "Factory"}));
+    manager.CopyNodeList(live.get(), &target, false, true);
+    EXPECT_STREQ(target.GetNickname(), "Stage Left");
+    EXPECT_EQ(live->GetNickname(), nullptr);
+    // The write reaches the device through the wrapper; the test transporter keeps no name strings, so the
+    // name it answers is unchanged.
+    EXPECT_EQ(device(kGuidA)->getNameString(VelmorTarn::kNameStringNickName), "Tarn Test Node");
+}
+
 }  // namespace
 }  // namespace patchbay_test
