@@ -9,56 +9,56 @@
 
 namespace patchbay_test {
 
-struct PlugSpec {
+struct PlugDesc {
     std::string uuid{};  // unique UUID; empty for none
 };
 
-struct NodeSpec {
+struct NodeDesc {
     std::uint64_t guid = 0;
     std::string module{};
     std::string nickname{};
     std::string transporterUUID{};
-    std::vector<PlugSpec> audioIn{}, audioOut{}, midiIn{}, midiOut{}, clockIn{}, clockOut{};
+    std::vector<PlugDesc> audioIn{}, audioOut{}, midiIn{}, midiOut{}, clockIn{}, clockOut{};
     std::uint32_t elementType = 2;
 };
 
 inline char* Text(const std::string& text) { return DupXMLstr(text.c_str()); }
 
 template <typename Plug>
-Plug* MakePlugs(const std::vector<PlugSpec>& specs, bool input) {
-    if (specs.empty()) return nullptr;
-    Plug* plugs = new Plug[specs.size()];
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+Plug* MakePlugs(const std::vector<PlugDesc>& descs, bool input) {
+    if (descs.empty()) return nullptr;
+    Plug* plugs = new Plug[descs.size()];
+    for (std::size_t i = 0; i < descs.size(); ++i) {
         plugs[i].SetPlugID(static_cast<std::uint32_t>(i));
-        if (!specs[i].uuid.empty()) plugs[i].SetUniqueUUID(Text(specs[i].uuid));
+        if (!descs[i].uuid.empty()) plugs[i].SetUniqueUUID(Text(descs[i].uuid));
         if constexpr (requires { plugs[i].SetDirection(input); }) plugs[i].SetDirection(input);
     }
     return plugs;
 }
 
-inline CTarnNodeList* MakeNode(const NodeSpec& spec) {
+inline CTarnNodeList* MakeNode(const NodeDesc& desc) {
     auto* list = new CTarnNodeList;
-    if (!spec.module.empty()) list->SetModuleName(Text(spec.module));
-    if (!spec.nickname.empty()) list->SetNickname(Text(spec.nickname));
-    if (!spec.transporterUUID.empty()) list->SetTransporterUUID(Text(spec.transporterUUID));
-    list->SetElementType(spec.elementType);
+    if (!desc.module.empty()) list->SetModuleName(Text(desc.module));
+    if (!desc.nickname.empty()) list->SetNickname(Text(desc.nickname));
+    if (!desc.transporterUUID.empty()) list->SetTransporterUUID(Text(desc.transporterUUID));
+    list->SetElementType(desc.elementType);
     CTarnAudioNode* audio = list->GetAudioNode();
-    audio->SetGuid(spec.guid);
-    audio->SetInPlugNum(static_cast<std::uint32_t>(spec.audioIn.size()));
-    audio->SetOutPlugNum(static_cast<std::uint32_t>(spec.audioOut.size()));
-    audio->SetAudioIn(MakePlugs<CTarnAudioPlug>(spec.audioIn, true));
-    audio->SetAudioOut(MakePlugs<CTarnAudioPlug>(spec.audioOut, false));
+    audio->SetGuid(desc.guid);
+    audio->SetInPlugNum(static_cast<std::uint32_t>(desc.audioIn.size()));
+    audio->SetOutPlugNum(static_cast<std::uint32_t>(desc.audioOut.size()));
+    audio->SetAudioIn(MakePlugs<CTarnAudioPlug>(desc.audioIn, true));
+    audio->SetAudioOut(MakePlugs<CTarnAudioPlug>(desc.audioOut, false));
     CTarnWClkNode* clock = audio->GetWClkNode();
-    clock->SetInPlugNum(static_cast<std::uint32_t>(spec.clockIn.size()));
-    clock->SetOutPlugNum(static_cast<std::uint32_t>(spec.clockOut.size()));
-    clock->SetWClkIn(MakePlugs<CTarnWClkPlug>(spec.clockIn, true));
-    clock->SetWClkOut(MakePlugs<CTarnWClkPlug>(spec.clockOut, false));
+    clock->SetInPlugNum(static_cast<std::uint32_t>(desc.clockIn.size()));
+    clock->SetOutPlugNum(static_cast<std::uint32_t>(desc.clockOut.size()));
+    clock->SetWClkIn(MakePlugs<CTarnWClkPlug>(desc.clockIn, true));
+    clock->SetWClkOut(MakePlugs<CTarnWClkPlug>(desc.clockOut, false));
     CTarnMIDINode* midi = list->GetMIDINode();
-    midi->SetGuid(spec.guid);
-    midi->SetInPlugNum(static_cast<std::uint32_t>(spec.midiIn.size()));
-    midi->SetOutPlugNum(static_cast<std::uint32_t>(spec.midiOut.size()));
-    midi->SetMIDIIn(MakePlugs<CTarnMIDIPlug>(spec.midiIn, true));
-    midi->SetMIDIOut(MakePlugs<CTarnMIDIPlug>(spec.midiOut, false));
+    midi->SetGuid(desc.guid);
+    midi->SetInPlugNum(static_cast<std::uint32_t>(desc.midiIn.size()));
+    midi->SetOutPlugNum(static_cast<std::uint32_t>(desc.midiOut.size()));
+    midi->SetMIDIIn(MakePlugs<CTarnMIDIPlug>(desc.midiIn, true));
+    midi->SetMIDIOut(MakePlugs<CTarnMIDIPlug>(desc.midiOut, false));
     return list;
 }
 
@@ -74,13 +74,13 @@ inline void FillBus(CTarnBusList& bus, const std::vector<CTarnNodeList*>& nodes,
 }
 
 // A manager holding interfaces of one bus each, bus i holding the node lists of buses[i].
-inline void GiveTree(CTarnAppMgr& manager, const std::vector<std::vector<NodeSpec>>& buses) {
+inline void GiveTree(CTarnAppMgr& manager, const std::vector<std::vector<NodeDesc>>& buses) {
     auto* interfaces = new CTarnInterfaceList[buses.size()];
     for (std::size_t i = 0; i < buses.size(); ++i) {
         auto* bus = new CTarnBusList[1];
         bus[0].SetOwner(&interfaces[i]);
         std::vector<CTarnNodeList*> nodes;
-        for (const NodeSpec& spec : buses[i]) nodes.push_back(MakeNode(spec));
+        for (const NodeDesc& desc : buses[i]) nodes.push_back(MakeNode(desc));
         FillBus(bus[0], nodes);
         interfaces[i].SetParameter(1, bus);
     }

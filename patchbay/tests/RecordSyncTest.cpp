@@ -9,8 +9,8 @@ namespace {
 constexpr std::uint64_t kA = 0x4C7E1500000000A1ull;
 constexpr std::uint64_t kB = 0x4C7E1500000000B2ull;
 
-NodeSpec Device(std::uint64_t guid, const std::string& name) {
-    return NodeSpec{.guid = guid, .module = name, .transporterUUID = "{transporter-" + name + "}",
+NodeDesc Device(std::uint64_t guid, const std::string& name) {
+    return NodeDesc{.guid = guid, .module = name, .transporterUUID = "{transporter-" + name + "}",
                     .audioIn = {{name + "-ai0"}, {name + "-ai1"}}, .audioOut = {{name + "-ao0"}},
                     .midiIn = {{name + "-mi0"}}, .midiOut = {{name + "-mo0"}},
                     .clockIn = {{name + "-ci0"}}, .clockOut = {{name + "-co0"}}};
