@@ -1,0 +1,139 @@
+#include "TarnAppMgr.h"
+
+#include <cstring>
+
+#include "TarnMessageBox.h"
+#include "TarnModelWalk.h"
+#include "PatchbayResourceIds.h"
+#include "Resources.h"
+
+CTarnAppMgr::CTarnAppMgr() : m_progress(new CProgressCtrl*(nullptr)) { a_idMap.clear(); }
+
+// The tree goes with the manager when the document has not released it already.
+CTarnAppMgr::~CTarnAppMgr() {
+    SetIdentifyLED(0);
+    a_idMap.clear();
+    DeleteClkMasMgr();
+    delete m_progress;
+}
+
+CTarnInterfaceList* CTarnAppMgr::GetInterfaceList(std::uint32_t i) const {
+    return m_interfaces.At(i, m_interfaceCount);
+}
+
+void CTarnAppMgr::SetInterfaceList(std::uint32_t count, CTarnInterfaceList* interfaces) {
+    m_interfaceCount = count;
+    m_interfaces.Adopt(interfaces);
+}
+
+void CTarnAppMgr::DeleteObjectAll() {
+    DeleteClkMasMgr();
+    TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
+        CTarnNodeList* node = bus.GetRootNode();
+        for (std::uint32_t n = 0; n < bus.GetNumberOfDevice() && node != nullptr; ++n) {
+            CTarnNodeList* next = node->GetNextNode();
+            delete node;
+            node = next;
+        }
+        // What lay beyond the device count stays chained and goes with the bus.
+        bus.SetRootNode(node);
+        return false;
+    });
+    for (std::uint32_t i = 0; i < m_interfaceCount; ++i) {
+        if (CTarnInterfaceList* interfaceList = GetInterfaceList(i)) interfaceList->ReleaseBusList();
+    }
+}
+
+void CTarnAppMgr::ReleaseEnablerCtrl() {
+    DeleteObjectAll();
+    m_interfaces.Release();
+}
+
+void CTarnAppMgr::InitErrStatusParam() {
+    m_errState = 0;
+    m_errCountdown = 0;
+    m_errInterface = 0;
+    m_errBus = 0;
+    m_errNodePos = 0;
+    m_errNode = nullptr;
+}
+
+void CTarnAppMgr::ReportErrorWidthModuleName(short message, CTarnBaseNode* node) {
+    Str255 text = {0};
+    GetIndString(text, PatchbayResources().STR_LanguageType, message);
+    std::string message_text(reinterpret_cast<const char*>(text + 1), text[0]);
+    if (node != nullptr) {
+        message_text += '\r';
+        if (const char* module = node->GetModuleName()) message_text += module;
+        const char* nickname = node->GetNickname();
+        if (nickname != nullptr && *nickname != '\0') {
+            message_text += " : ";
+            message_text += nickname;
+        }
+    }
+    // An alert message holds 255 bytes at most.
+    if (message_text.size() > 255) message_text.resize(255);
+    Str255 shown = {static_cast<unsigned char>(message_text.size())};
+    std::memcpy(shown + 1, message_text.data(), message_text.size());
+    AfxMessageBox(shown, 64, 0);
+}
+
+bool CTarnAppMgr::SelectNode(std::uint64_t guid, std::vector<CTarnBaseNode*>* changed) {
+    if (changed != nullptr) changed->clear();
+    CTarnInterfaceList* found = nullptr;
+    if (SearchNode(guid, &found, nullptr, nullptr) == nullptr) return false;
+    bool any = false;
+    TarnVisitBuses(*this, [&](CTarnInterfaceList& interfaceList, CTarnBusList& bus) {
+        const bool grey = &interfaceList != found;
+        for (CTarnNodeList* n = bus.GetRootNode(); n != nullptr; n = n->GetNextNode()) {
+            for (CTarnBaseNode* side : {static_cast<CTarnBaseNode*>(n->GetAudioNode()),
+                                        static_cast<CTarnBaseNode*>(n->GetMIDINode())}) {
+                if (side == nullptr) continue;
+                if (side->IsGrayoutNode() != grey) {
+                    if (changed != nullptr) changed->push_back(side);
+                    any = true;
+                }
+                side->SetGrayoutNode(grey);
+            }
+        }
+        return false;
+    });
+    return any;
+}
+
+int CTarnAppMgr::GetIsochronousInfo(CTarnNodeList* nodeList, int direction, int) {
+    if (nodeList != nullptr) (void)nodeList->GetMaxIsochCHs(direction != 0);
+    return 1;
+}
+
+void CTarnAppMgr::GetIsochCHAll() {
+    TarnVisitBuses(*this, [this](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (CTarnNodeList* n = bus.GetRootNode(); n != nullptr; n = n->GetNextNode()) GetIsochronousInfo(n, 0, 0);
+        return false;
+    });
+}
+
+int CTarnAppMgr::GetAudioConnectionPoint(CTarnAudioNode* node) {
+    if (node != nullptr) (void)node->GetAudioIn(0);
+    return 0;
+}
+int CTarnAppMgr::GetMIDIConnectionPoint(CTarnMIDINode* node) {
+    if (node != nullptr) (void)node->GetMIDIIn(0);
+    return 0;
+}
+int CTarnAppMgr::GetWClkConnectionPoint(CTarnAudioNode* node) {
+    if (node != nullptr) (void)node->GetWClkNode()->GetWClkIn(0);
+    return 0;
+}
+
+std::uint32_t CTarnAppMgr::GetFsBit(std::uint32_t rate) {
+    switch (rate) {
+    case 32000: return 1;
+    case 44100: return 2;
+    case 48000: return 4;
+    case 88200: return 8;
+    case 96000: return 16;
+    case 192000: return 32;
+    default: return 0;
+    }
+}

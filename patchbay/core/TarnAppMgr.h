@@ -1,0 +1,213 @@
+// A document's manager of the patchbay's network model: the live tree of interfaces the views draw, the
+// word-clock-master requests, identify LEDs, lookups and connection-record synchronisation. Devices are
+// reached only through the wrapper library.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "TarnClkMasMgr.h"
+#include "TarnInterfaceList.h"
+#include "TarnOwnedArray.h"
+
+class CProgressCtrl;
+
+// Identify state of one device: when its LED goes off (ticks, 0 when idle) and whether the user holds it on.
+struct IdentifyProfile {
+    std::uint32_t offTimeLow = 0;
+    std::uint32_t offTimeHigh = 0;
+    bool on = false;
+};
+// Shared by every manager of the process, by device GUID.
+extern std::map<std::uint64_t, IdentifyProfile> a_idMap;
+
+class CTarnAppMgr {
+public:
+    CTarnAppMgr();
+    virtual ~CTarnAppMgr();
+    CTarnAppMgr(const CTarnAppMgr&) = delete;
+    CTarnAppMgr& operator=(const CTarnAppMgr&) = delete;
+
+    // The tree.
+    CTarnInterfaceList* GetInterfaceList(std::uint32_t i) const;  // null for an index past the count
+    std::uint32_t GetNumberOfInterface() const { return m_interfaceCount; }
+    // Takes the array over (the one held before is destroyed unless it is the same).
+    void SetInterfaceList(std::uint32_t count, CTarnInterfaceList* interfaces);
+    void DeleteObjectAll();
+    void ReleaseEnablerCtrl();
+
+    // Word-clock-master requests.
+    void ReqWordClockMaster(CTarnAudioNode* node, std::int32_t timeoutMs, bool master, std::uint32_t rate);
+    void DeleteClkMasMgr(CTarnAudioNode* node);
+    void DeleteClkMasMgr();
+    void SetClkMasMgr(CTarnClkMasMgr* head) { m_requests = head; }
+    CTarnClkMasMgr* GetClkMasMgr() const { return m_requests; }
+
+    // Identify LEDs and selection.
+    int Identify(CTarnBaseNode* node, bool on);
+    int SetIdentifyLED(unsigned long all);
+    bool SelectNode(std::uint64_t guid, std::vector<CTarnBaseNode*>* changed);
+
+    // Reports message with the node's module name and nickname as a note alert.
+    void ReportErrorWidthModuleName(short message, CTarnBaseNode* node);
+    // Two strings of the message list in dialog 'PPob' 20001; the dialog comes with the windowed layer.
+    void ShowMessageBox(short first, short second);
+    void InitErrStatusParam();
+
+    // Streams and the error watch.
+    void MemAllocIsochBuf(bool input, CTarnBaseNode* node);
+    bool GetAudioSeqStatus(CTarnAudioNode* node, bool input, std::uint32_t master);
+    bool GetMIDISeqStatus(CTarnMIDINode* node, bool input, std::uint32_t flag);
+    // Counts elapsedMs off an armed watch and runs a step when it runs out; true when a node's error state changed.
+    bool CheckError(long elapsedMs);
+    bool CheckError();
+    int SetOutMaxSpeed(CTarnBaseNode* node, std::uint32_t interfaceIndex, std::uint32_t speed);
+    int SetOutSpeedAll(std::uint32_t count, CTarnInterfaceList* interfaces, CProgressCtrl* progress, bool flag);
+
+    // Moving node lists' contents, and removing one.
+    void CopyNodeList(CTarnNodeList* src, CTarnNodeList* dst, bool isNewTarget, bool keepTargetNickname);
+    void CopyNodeListGUID(CTarnNodeList* src, CTarnNodeList* dst, bool keepNewFlag);
+    void MoveAudioNode(CTarnNodeList* src, CTarnNodeList* dst);
+    void MoveMIDINode(CTarnNodeList* src, CTarnNodeList* dst);
+    static void CopyAudioPlug(CTarnAudioNode* srcNode, CTarnAudioNode* dstNode);
+    static void CopyMIDIPlug(CTarnMIDINode* srcNode, CTarnMIDINode* dstNode);
+    // Writes text to the live device as its user-given name.
+    static void SetNodeNickname(CTarnBaseNode* node, const char* text);
+    void DeleteDisableObject(std::uint64_t guid);
+
+    // Word clock and sample rate.
+    int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
+    int SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int = 0, bool = false);
+    // 1 when every node carrying audio has a word clock; else shows message 84 and answers 0.
+    int CheckBeforeBeingReflected(unsigned char);
+
+    // Lookups in the live model.
+    CTarnAudioNode* SearchAudioNode(std::uint64_t guid) const;
+    CTarnMIDINode* SearchMIDINode(std::uint64_t guid) const;
+    CTarnBaseNode* SearchNode(std::uint64_t guid, CTarnInterfaceList** interfaceOut, CTarnBusList** busOut,
+                              CTarnNodeList** nodeOut) const;
+    // Lookups in one bus, along the whole chain.
+    static CTarnAudioNode* SearchAudioNode(const CTarnBusList* bus, std::uint64_t guid);
+    static CTarnMIDINode* SearchMIDINode(const CTarnBusList* bus, std::uint64_t guid);
+    static CTarnAudioNode* SearchReplacedAudioNode(const CTarnBusList* bus, std::uint64_t guid);
+    static CTarnMIDINode* SearchReplacedMIDINode(const CTarnBusList* bus, std::uint64_t guid);
+    static CTarnAudioPlug* SearchConnectAudioPlug(bool input, const tag_TarnConnectInfo* record, const CTarnBusList* bus);
+    static CTarnMIDIPlug* SearchConnectMIDIPlug(bool input, const tag_TarnConnectInfo* record, const CTarnBusList* bus);
+    static CTarnWClkPlug* SearchConnectWClkPlug(bool input, const tag_TarnConnectInfo* record, const CTarnBusList* bus);
+    static CTarnAudioPlug* GetAudioPlug(const CTarnBusList* bus, std::uint64_t guid, std::uint32_t index);
+    static CTarnMIDIPlug* GetMIDIPlug(const CTarnBusList* bus, std::uint64_t guid, std::uint32_t index);
+    static CTarnWClkPlug* GetWClkPlug(const CTarnBusList* bus, std::uint64_t guid, std::uint32_t index);
+
+    // Classification.
+    static int IsLocalDevice(const CTarnBaseNode* node);
+    static bool IsStreamDriver(std::uint64_t guid);
+    static bool CheckDeviceIsConnected(const CTarnNodeList* nodeList);
+    static bool chkKindKSV(const CTarnNodeList* nodeList, const char* text);
+    static int IsWordClockMaster(CTarnAudioNode* node, std::uint32_t* master);
+
+    // Connection records: model form (GUID, plug ID) and file form (transporter and plug UUIDs).
+    void SetConnectPlugUUIDData();
+    void SetConnectPlugData();
+    static void SetConnectAudioPlugUUIDData(CTarnBusList* bus);
+    static void SetConnectMIDIPlugUUIDData(CTarnBusList* bus);
+    static void SetConnectWClkPlugUUIDData(CTarnBusList* bus);
+    static void SetConnectAudioPlugData(CTarnBusList* bus);
+    static void SetConnectMIDIPlugData(CTarnBusList* bus);
+    static void SetConnectWClkPlugData(CTarnBusList* bus);
+    static void SyncAudioPlugUUIDData(bool peerIsInput, tag_TarnConnectInfo* record, const CTarnBusList* bus);
+    static void SyncMIDIPlugUUIDData(bool peerIsInput, tag_TarnConnectInfo* record, const CTarnBusList* bus);
+    static void SyncWClkPlugUUIDData(bool peerIsInput, tag_TarnConnectInfo* record, const CTarnBusList* bus);
+    static void SyncAudioPlugData(bool peerIsInput, tag_TarnConnectInfo* record, const CTarnBusList* bus);
+    static void SyncMIDIPlugData(bool peerIsInput, tag_TarnConnectInfo* record, const CTarnBusList* bus);
+    static void SyncWClkPlugData(bool peerIsInput, tag_TarnConnectInfo* record, const CTarnBusList* bus);
+
+    // Default plug names, and for number > 0 a numbered module name.
+    static void SetOriginalPlugName(CTarnNodeList* nodeList, std::uint32_t number);
+
+    // Codes.
+    std::uint32_t GetAudioTypeCode() const { return m_audioKind; }
+    std::uint32_t GetMIDITypeCode() const { return m_midiKind; }
+    std::uint32_t GetVoidTypeCode() const { return m_voidKind; }
+    std::uint32_t GetWClkTypeCode() const { return m_wclkKind; }
+    std::uint32_t GetIEC60958DataCode() const { return m_iecCode; }
+    std::uint32_t GetRawAudioDataCode() const { return m_rawAudioCode; }
+    std::uint32_t GetMIDIDataCode() const { return m_midiCode; }
+    static std::uint32_t GetFsBit(std::uint32_t rate);
+
+    // Operations kept for the shape of the class; they only answer.
+    void Update(int) {}
+    int CheckBeforeBeingReflectedMulti(unsigned char) { return 1; }
+    int GetAudioPlugInfo(CTarnAudioNode*, std::uint64_t, int) { return 1; }
+    int GetMIDIPlugInfo(CTarnMIDINode*, std::uint64_t, int) { return 1; }
+    int GetWClkPlugInfo(CTarnAudioNode*, std::uint64_t, int) { return 1; }
+    int GetIsochronousInfo(CTarnNodeList* nodeList, int direction, int);
+    void GetIsochCHAll();
+    int GetSYTSyncChannel() { return 0; }
+    int SetSYTSyncChannel() { return 0; }
+    int GetIsochChannel() { return 0; }
+    int SetIsochChannel() { return 0; }
+    int GetNumberOfDevice() { return 0; }
+    int GetNumberOfBuses() { return 0; }
+    int GetOutputSpeed() { return 0; }
+    int SetOutputSpeed() { return 0; }
+    int GetMaxSpeed() { return 0; }
+    int SetNumOfAudioSeq() { return 0; }
+    int GetSFCList() { return 0; }
+    int StartTransporter() { return 0; }
+    int StopTransporter() { return 0; }
+    int GetDeviceLocation() { return 0; }  // 0: located, which the connection saver relies on
+    int CallDriverSetup() { return 0; }
+    int DisconnectDanglingPlugAll() { return 0; }  // 0: success for the disconnect operations
+    int DisconnectDanglingPlug() { return 1; }
+    void ReopenObject() {}
+    void CallPlugInControlPanel() {}
+    int GetAudioConnectionPoint(CTarnAudioNode* node);
+    int GetMIDIConnectionPoint(CTarnMIDINode* node);
+    int GetWClkConnectionPoint(CTarnAudioNode* node);
+
+    // Plain fields.
+    void SetProgressPtr(CProgressCtrl* progress) { *m_progress = progress; }
+    CProgressCtrl* GetProgressPtr() const { return *m_progress; }
+    void SetMainViewWnd(void* window) { m_mainView = window; }
+    void* GetMainViewWnd() const { return m_mainView; }
+    std::uint32_t GetIdentifyNode() const { return m_identifyNode; }
+    std::uint32_t GetBusSpeed() const { return m_busSpeed; }
+    void SetBusSpeed(std::uint32_t speed) { m_busSpeed = speed; }
+    // The template GUID counter: offline nodes take the template GUID minus it; the document's reader sets it.
+    void SetAddedNodeCount(std::uint64_t n) { m_addedNodes = n; }
+    std::uint64_t GetAddedNodeCount() const { return m_addedNodes; }
+    // The first-synchronisation flag: plugs get their default names only while it is set; the document clears
+    // it around sheet saves.
+    void SetPlugRenaming(bool on) { m_plugRenaming = on; }
+    bool IsPlugRenaming() const { return m_plugRenaming; }
+    long GetErrorCountdown() const { return m_errCountdown; }
+    void SetErrorCountdown(long ms) { m_errCountdown = ms; }
+
+private:
+    std::uint32_t m_errState = 0;
+    long m_errCountdown = 0;
+    std::uint32_t m_errInterface = 0;
+    std::uint32_t m_errBus = 0;
+    std::uint32_t m_errNodePos = 0;
+    CTarnNodeList* m_errNode = nullptr;
+    bool m_errFlag = true;
+    long m_audioSlot = -1;
+    long m_pcSlot = -1;
+    std::uint32_t m_identifyNode = 0;
+    CTarnClkMasMgr* m_requests = nullptr;
+    std::uint32_t m_midiCode = 128;
+    std::uint32_t m_rawAudioCode = 64;
+    std::uint32_t m_iecCode = 0;
+    TarnOwnedArray<CTarnInterfaceList> m_interfaces;
+    std::uint32_t m_interfaceCount = 1;
+    std::uint32_t m_wclkKind = 0;
+    std::uint32_t m_midiKind = 0;
+    std::uint32_t m_audioKind = 0;
+    std::uint32_t m_voidKind = 0;
+    std::uint32_t m_busSpeed = 400;
+    void* m_mainView = nullptr;
+    CProgressCtrl** m_progress;
+    std::uint64_t m_addedNodes = 0;
+    bool m_plugRenaming = true;
+};

@@ -1,0 +1,77 @@
+// Word-clock master and sample rate of a node, within its master and slave rate masks, and the check before
+// Apply that every node carrying audio has a word clock.
+#include "TarnAppMgr.h"
+#include "TarnCommandTarget.h"
+#include "TarnMessageBox.h"
+#include "TarnModelWalk.h"
+
+namespace {
+// The master search tries the rates in this order.
+constexpr std::uint32_t kRates[] = {32000, 44100, 48000, 88200, 96000, 192000};
+}  // namespace
+
+int CTarnAppMgr::SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate) {
+    if (node == nullptr) return 1;
+    CTarnWClkNode* clock = node->GetWClkNode();
+    if (!master) {
+        ReqWordClockMaster(node, 400, false, static_cast<std::uint32_t>(rate));
+        clock->SetMaster(false);
+        return 0;
+    }
+    bool found = (GetFsBit(node->GetCurrentFs()) & node->GetMasterFs()) != 0;
+    for (std::uint32_t candidate : kRates) {
+        if (found) break;
+        if ((GetFsBit(candidate) & node->GetMasterFs()) != 0) {
+            node->SetCurrentFs(candidate);
+            found = true;
+        }
+    }
+    if (node->GetNumberOfAvailIsochID(false) > 0) {
+        TarnJobRecord job{6, 0};
+        TarnSendToTarget(kTarnJobCommand, &job);
+    }
+    clock->SetMaster(found);
+    return found ? 0 : 1;
+}
+
+int CTarnAppMgr::SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int, bool) {
+    if (node == nullptr) return 1;
+    const std::uint32_t bit = rate <= 0xFFFFFFFFul ? GetFsBit(static_cast<std::uint32_t>(rate)) : 0;
+    if ((bit & (slave ? node->GetSlaveFs() : node->GetMasterFs())) != 0) {
+        if (!slave) node->SetCurrentFs(static_cast<std::uint32_t>(rate));
+        return 0;
+    }
+    if (IsStreamDriver(node->GetGuid())) {
+        AfxMessageBox(static_cast<short>(24), 64, 0);
+        return 1;
+    }
+    if (!slave) {
+        node->GetWClkNode()->SetMaster(false);
+        if ((bit & node->GetSlaveFs()) != 0) {
+            node->SetCurrentFs(static_cast<std::uint32_t>(rate));
+            return 0;
+        }
+    }
+    ReportErrorWidthModuleName(16, node);
+    return 1;
+}
+
+int CTarnAppMgr::CheckBeforeBeingReflected(unsigned char) {
+    auto connected = [](const auto* plug) { return plug != nullptr && plug->GetNumberOfConnection() > 0; };
+    const bool failed = TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            const CTarnAudioNode* audio = list->GetAudioNode();
+            if (audio == nullptr) continue;
+            bool carriesAudio = false;
+            for (std::uint32_t i = 0; i < audio->GetInPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioIn(i));
+            for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioOut(i));
+            const CTarnWClkPlug* in = audio->GetWClkNode()->GetWClkIn(0);
+            const CTarnWClkPlug* out = audio->GetWClkNode()->GetWClkOut(0);
+            if (carriesAudio && in != nullptr && out != nullptr && !connected(in) && !connected(out)) return true;
+        }
+        return false;
+    });
+    if (!failed) return 1;
+    AfxMessageBox(static_cast<short>(84), 48, 0);
+    return 0;
+}

@@ -1,0 +1,18 @@
+// The patchbay's message boxes: a standard alert with the message and an empty explanation, the icon chosen
+// by the style's MFC icon bits (0x10 stop, 0x30 caution, anything else note). Message n is string n of the
+// message list. The application, the document and its manager all report through these.
+#pragma once
+
+#include "CarbonTypes.h"
+#include "Alerts.h"
+
+// The alert for the icon bits of an MFC style.
+AlertType TarnAlertTypeForStyle(UInt16 style);
+
+// Shows text with an OK button; the second and fourth arguments are not used.
+void AfxMessageBoxCore2(ConstStr255Param text, short unused, UInt16 style, long help);
+// Message index of the list.
+void AfxMessageBox(short index, UInt16 style, long help);
+void AfxMessageBox(ConstStr255Param text, UInt16 style, long help);
+// Message index with OK and Cancel; the item hit (1 OK, 2 Cancel).
+short AfxMessageBoxConfirm(short index, UInt16 style, long help);

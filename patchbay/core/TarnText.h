@@ -1,0 +1,29 @@
+// Texts of the model: NUL-terminated bytes in 256-byte buffers from the array allocator. A holder adopts the
+// buffer a setter is given and frees it (and the one it replaces) itself, so callers never free model texts.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <memory>
+
+inline constexpr std::size_t kTarnTextSize = 256;
+
+// A new 256-byte buffer holding text, cut to 255 bytes; zeroed when text is null.
+char* DupXMLstr(const char* text);
+
+// printf into a buffer of size bytes, cut to fit and always terminated.
+void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+class CTarnText {
+public:
+    // Takes text over; the buffer held before is freed unless it is the same one handed back.
+    void Adopt(char* text) {
+        if (text != m_text.get()) m_text.reset(text);
+    }
+    char* Get() const { return m_text.get(); }
+    // Hands the buffer over to another holder; this one is left empty.
+    char* Take() { return m_text.release(); }
+
+private:
+    std::unique_ptr<char[]> m_text;
+};

@@ -1,0 +1,11 @@
+// The live devices as the wrapper library lists them, bus by bus. A failing wrapper call counts as no buses or
+// no devices; a device the library cannot give is passed over.
+#pragma once
+
+#include <functional>
+
+#include "TarnWrap.h"
+
+enum class TarnVisitNext { Device, Bus, Stop };
+
+void TarnVisitWrapDevices(const std::function<TarnVisitNext(WrapHandle device)>& visit);

@@ -1,0 +1,118 @@
+// Master and slave rates of a node, the master search, and the word-clock check before Apply.
+#include <gtest/gtest.h>
+
+#include "Answerer.h"
+#include "ModelBuilder.h"
+#include "PatchbayMessages.h"
+#include "TarnCommandTarget.h"
+#include "TarnResources.h"
+
+namespace patchbay_test {
+namespace {
+
+class PatchbayWordClock : public testing::Test {
+protected:
+    PatchbayWordClock() {
+        platform::answerer::reset();
+        TarnForgetResources();
+        RegisterPatchbayMessages();
+        GiveTree(manager, {{{.guid = 1, .module = "Rack", .audioIn = {{}}, .clockIn = {{}}, .clockOut = {{}}},
+                            {.guid = 2, .module = "Desk", .audioOut = {{}}}}});
+        previous = TarnSetCommandSender([this](std::int32_t command, void* param) {
+            sent.emplace_back(command, static_cast<TarnJobRecord*>(param)->job);
+        });
+    }
+    ~PatchbayWordClock() override {
+        TarnSetCommandSender(previous);
+        manager.ReleaseEnablerCtrl();
+        platform::answerer::reset();
+        TarnForgetResources();
+    }
+    CTarnAudioNode& Node(std::uint64_t guid = 1) { return *manager.SearchAudioNode(guid); }
+    std::vector<std::string> Alerts() const {
+        std::vector<std::string> texts;
+        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(q.text);
+        return texts;
+    }
+
+    CTarnAppMgr manager;
+    TarnCommandSender previous;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> sent;
+};
+
+TEST_F(PatchbayWordClock, RatesAreSetWithinTheMasksAndAMasterFallsBackToSlave) {
+    struct Case {
+        const char* name;
+        bool slave;
+        std::uint32_t masterMask, slaveMask, rate;
+        int result;
+        std::uint32_t rateAfter;
+        std::uint32_t masterAfter;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"MasterRate", false, 5, 0, 48000, 0, 48000, 1, false},
+        {"DemotedToSlave", false, 3, 4, 48000, 0, 48000, 0, false},
+        {"SlaveFollows", true, 0, 2, 44100, 0, 96000, 1, false},
+        {"NoSlaveRate", true, 0, 2, 48000, 1, 96000, 1, true},
+        {"UnknownRate", false, 63, 63, 22050, 1, 96000, 0, true},
+    };
+    for (const Case& c : cases) {
+        platform::answerer::reset();
+        Node().SetMasterFs(c.masterMask);
+        Node().SetSlaveFs(c.slaveMask);
+        Node().SetCurrentFs(96000);
+        Node().GetWClkNode()->SetMaster(true);
+        EXPECT_EQ(manager.SetSampleRate(c.slave, &Node(), c.rate), c.result) << c.name;
+        EXPECT_EQ(Node().GetCurrentFs(), c.rateAfter) << c.name;
+        EXPECT_EQ(Node().GetWClkNode()->IsMasterNode(), c.masterAfter) << c.name;
+        EXPECT_EQ(Alerts(), c.reported ? std::vector<std::string>{PatchbayMessageTexts()[15] + "\rRack"}
+                                       : std::vector<std::string>{})
+            << c.name;
+    }
+}
+
+TEST_F(PatchbayWordClock, TheMasterSearchTakesTheFirstMasterRateAndTellsTheWindowWhenTheNodeSends) {
+    Node().SetCurrentFs(96000);
+    Node().SetMasterFs(7);
+    EXPECT_EQ(manager.SetWordClockMaster(&Node(), true, 0), 0);
+    EXPECT_EQ(Node().GetCurrentFs(), 32000u);
+    EXPECT_EQ(Node().GetWClkNode()->IsMasterNode(), 1u);
+    EXPECT_TRUE(sent.empty());
+
+    Node().SetNumberOfAvailIsochID(false, 1);
+    Node().SetMasterFs(0);
+    EXPECT_EQ(manager.SetWordClockMaster(&Node(), true, 0), 1);
+    EXPECT_EQ(Node().GetWClkNode()->IsMasterNode(), 0u);
+    EXPECT_EQ(sent, (std::vector<std::pair<std::int32_t, std::uint32_t>>{{kTarnJobCommand, 6}}));
+    EXPECT_TRUE(platform::answerer::asked().empty());
+
+    Node().GetWClkNode()->SetMaster(true);
+    EXPECT_EQ(manager.SetWordClockMaster(&Node(), false, 44100), 0);
+    EXPECT_EQ(Node().GetWClkNode()->IsMasterNode(), 0u);
+    ASSERT_NE(manager.GetClkMasMgr(), nullptr);
+    EXPECT_EQ(manager.GetClkMasMgr()->GetFs(), 44100u);
+}
+
+TEST_F(PatchbayWordClock, ANodeCarryingAudioNeedsAConnectedWordClockBeforeApply) {
+    EXPECT_EQ(manager.CheckBeforeBeingReflected(0), 1);  // nothing connected
+    AddRecord(*Node().GetAudioIn(0), 2, 0);
+    EXPECT_EQ(manager.CheckBeforeBeingReflected(0), 0);
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[83]);
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+    for (bool input : {true, false}) {
+        platform::answerer::reset();
+        CTarnAppMgr other;
+        GiveTree(other, {{{.guid = 1, .audioIn = {{}}, .clockIn = {{}}, .clockOut = {{}}}}});
+        CTarnAudioNode& node = *other.SearchAudioNode(1);
+        AddRecord(*node.GetAudioIn(0), 2, 0);
+        AddRecord(input ? *node.GetWClkNode()->GetWClkIn(0) : *node.GetWClkNode()->GetWClkOut(0), 2, 0);
+        EXPECT_EQ(other.CheckBeforeBeingReflected(0), 1) << input;
+        EXPECT_TRUE(platform::answerer::asked().empty());
+        other.ReleaseEnablerCtrl();
+    }
+}
+
+}  // namespace
+}  // namespace patchbay_test
