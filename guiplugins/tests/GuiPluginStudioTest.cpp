@@ -8,10 +8,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenuBar>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "CPlugInManager.h"
+#include "CTarnBusContainer.h"
+#include "ConnectionMenu.h"
+#include "ConnectionMenuDeviceListItem.h"
 #include "PropertyDialogLoader.h"
 #include "ServiceStudioFixture.h"
 
@@ -99,6 +105,38 @@ INSTANTIATE_TEST_SUITE_P(
                       StudioCase{"rj6", "hb7", 0x4C7E1500000000E6ull, R"("profile": "rj6")", "RJ6 Configuration", 2, 4},
                       StudioCase{"zk16", "hb7", 0x4C7E150000120001ull, R"("profile": "zk16")", "ZK16-Tarn Configuration", 8, 16}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+// "Properties" in a device's submenu of the Devices menu loads the dialog of its model, bound to that device and
+// titled after the menu's label; the item keeps the plug-in until it goes. The menu application's bus container
+// takes the service's bus managers itself.
+class DevicesMenuPropertiesTest : public ServiceStudioFixture {
+protected:
+    DevicesMenuPropertiesTest() { installStagedBundles("/Library/Application Support/Tarn/GUI"); }
+};
+
+TEST_F(DevicesMenuPropertiesTest, PropertiesOfTheQD4OpensItsDialogBoundToTheDevice) {
+    constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
+    startNetwork(fwsim::SimNetwork::fromScenarioText(
+        R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "hb7", "guid": ")" + guidText(kQD4) +
+        R"(", "params": {"profile": "qd4"}}]}]})"));
+    CTarnBusContainer container(m_service);
+    QMenuBar bar;
+    {
+        ConnectionMenu menu;
+        menu.setMenuBar(&bar, nullptr);
+        menu.setCTarnBusContainer(&container, m_service);
+        ConnectionMenuDeviceListItem& item = *menu.items().at(kQD4);
+        emit item.deviceMenu()->aboutToShow();
+        item.propertiesEntry()->trigger();
+        ASSERT_NE(item.m_guiPlugin, nullptr);
+        QDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), item.label() + " Properties");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("deviceName")->text(),
+                  QString::fromStdString(item.device()->getNameString(VelmorTarn::kNameStringNickName)));
+    }
+    EXPECT_EQ(shownDialog(), nullptr);
+}
 
 }  // namespace
 }  // namespace tarn_test
