@@ -287,7 +287,13 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
     auto* self = static_cast<CTarnCMApp*>(core);
     retire(self->m_oneShots, timer);
     if (!self->m_fsWindowOpen) self->closeMenu();
-    if ((self->m_pbWindow == nullptr || self->m_nextAction == 3) && !self->m_state->loading &&
+    bool workerRunning = false;
+    {
+        // A worker past the time-out no longer counts as loading, but still uses the container.
+        std::lock_guard<std::mutex> lock(self->m_state->mutex);
+        workerRunning = self->m_state->workerRunning;
+    }
+    if ((self->m_pbWindow == nullptr || self->m_nextAction == 3) && !self->m_state->loading && !workerRunning &&
         !self->m_state->alertPending) {
         if (--self->m_busChangeCount > 0) return;
         self->m_busChangeCount = 0;
@@ -414,7 +420,7 @@ void CTarnCMApp::DevicePopulate() {
                     const TransporterModelID id = device->getHALID();
                     info.vendorID = id.vendorID;
                     info.modelID = id.modelID;
-                    info.model = device->getNameString(2);
+                    info.model = device->getNameString(VelmorTarn::kNameStringModel);
                     info.guid = device->getGUID();
                 }
                 m_devices.push_back(info);

@@ -32,9 +32,6 @@ class CTarnCMBusContainer;
 class CTarnCMDocCtrl;
 class CTarnCMPBWindow;
 
-// The computer's node reports a bus reset under way.
-constexpr UInt32 kIOMessageServiceIsSuspended = 0xE0000020;
-
 class CTarnCMApp {
 public:
     // Observes the bus container's bus-change mux.
