@@ -123,6 +123,10 @@ CTarnCMApp::~CTarnCMApp() {
     DeleteBusContainer();
     delete m_pbWindow;
     m_pbWindow = nullptr;
+    releaseLocalNode();
+}
+
+void CTarnCMApp::releaseLocalNode() {
     delete m_docCtrl;
     m_docCtrl = nullptr;
     // The observer leaves its subject before the subject goes.
@@ -188,16 +192,7 @@ bool CTarnCMApp::InitTarnCMApp() {
         }
         m_busResetDoneSubject.setDeviceObject(m_deviceInterface);
     } catch (...) {
-        delete m_docCtrl;
-        m_docCtrl = nullptr;
-        delete m_ioKitObserver;
-        m_ioKitObserver = nullptr;
-        if (m_ioKitSubject != nullptr) m_ioKitSubject->Release();
-        m_ioKitSubject = nullptr;
-        if (m_deviceInterface != nullptr) (*m_deviceInterface)->Release(m_deviceInterface);
-        m_deviceInterface = nullptr;
-        if (m_plugInInterface != nullptr) IODestroyPlugInInterface(m_plugInInterface);
-        m_plugInInterface = nullptr;
+        releaseLocalNode();
         return false;
     }
     m_docCtrl = new CTarnCMDocCtrl();

@@ -165,6 +165,8 @@ public:
 
 private:
     void closeMenu();
+    // Gives back the document controller and everything taken on the computer's node.
+    void releaseLocalNode();
     void setAlert(int kind, int code);
     // Kind and code only where none is set yet.
     void setAlertDefaults(int kind, int code);
