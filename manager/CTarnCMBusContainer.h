@@ -26,16 +26,16 @@ public:
     CTarnCMBusContainer& operator=(const CTarnCMBusContainer&) = delete;
 
     // Whether the computer's streaming driver has connections.
-    bool isConnected();
+    virtual bool isConnected();
     // Appends every device of every bus manager, in order.
-    void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
+    virtual void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
     // Applies the configuration file at `path` (a template when asTemplate). A file that cannot be read or is not
     // XML fails with ETarnFileOperationException (1021); the service's failures pass on.
-    void loadConfiguration(const std::string& path, bool asTemplate);
+    virtual void loadConfiguration(const std::string& path, bool asTemplate);
     // Writes the live configuration to `path`; false (never an exception) when it cannot.
-    bool saveConfiguration(const std::string& path);
+    virtual bool saveConfiguration(const std::string& path);
     // Disconnects everything and withdraws the preset; never throws.
-    void disconnectAll();
+    virtual void disconnectAll();
     // Tells the property dialogs that no preset holds their channel selections any more.
     void presetInvalid();
 
@@ -46,6 +46,11 @@ public:
     bool midiPortNamesCheckTimer();
 
     SubjectMux& busChangeMux() { return m_busChangeMux; }
+
+protected:
+    // For stand-ins in tests: a container that holds nothing and overrides the operations above.
+    struct Unattached {};
+    explicit CTarnCMBusContainer(Unattached) {}
 
 private:
     void release();

@@ -2,7 +2,14 @@
 // matcher picks one of the installed presets for them, and the service applies it.
 #include <gtest/gtest.h>
 
+#include <QDomDocument>
+#include <QFile>
+
+#include "CFRunLoop.h"
+#include "CTarnCMApp.h"
 #include "CTarnCMBusContainer.h"
+#include "CTarnPreference.h"
+#include "CarbonNibs.h"
 #include "CTarnCMDocCtrl.h"
 #include "DeviceInfo.h"
 #include "ETarnException.h"
@@ -74,6 +81,63 @@ TEST_F(StudioPresetTest, TheMatcherPicksAnInstalledPresetAndTheServiceAppliesIt)
         FAIL() << "the preset was refused: " << code;
     }
     EXPECT_TRUE(container.isConnected());
+}
+
+}  // namespace
+
+namespace {
+
+// The core on the built-in studio, driven without its controller.
+class StudioCoreTest : public StudioPresetTest {
+protected:
+    static void run(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
+};
+
+TEST_F(StudioCoreTest, NewContainerLoadsTheFittingPresetAndHandsItOff) {
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    CTarnCMApp core;
+    ASSERT_TRUE(core.InitTarnCMApp());
+    core.CTarnStartSelect(true, true);
+    ASSERT_NE(core.m_busContainer, nullptr);
+    run(2.0);
+    // The load runs on the worker while the progress window shows the preset.
+    ASSERT_NE(core.m_pbWindow, nullptr);
+    EXPECT_EQ(TarnNibWindowCount(), 1);
+    ASSERT_TRUE(core.waitForWorker());
+    run(10.0);
+    EXPECT_EQ(core.m_pbWindow, nullptr);
+    EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode();
+    EXPECT_FALSE(core.busy());
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    // The rate comes from the preferences (their default, as nothing was saved before).
+    const std::string preset = "/Library/Application Support/Tarn/Manager/Presets/Studio " +
+                               std::to_string(core.m_sampleRate) + ".tnx";
+    EXPECT_EQ(getConfigPathFromPreference(), preset);
+    EXPECT_EQ(getRestoreGUIDFromPreference(), "4c7e150000000001");
+
+    // The hand-off file holds the live configuration, as the service writes it.
+    const std::string handOff = home() + "/Tarn/cmsave.tnc";
+    QFile file(QString::fromStdString(handOff));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << handOff;
+    QDomDocument saved;
+    ASSERT_TRUE(saved.setContent(&file));
+    file.close();
+    ASSERT_TRUE(core.m_busContainer->saveConfiguration(home() + "/again.tnc"));
+    QFile again(QString::fromStdString(home() + "/again.tnc"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    QDomDocument live;
+    ASSERT_TRUE(live.setContent(&again));
+    EXPECT_EQ(saved.documentElement().tagName(), live.documentElement().tagName());
+    EXPECT_EQ(saved.elementsByTagName("*").size(), live.elementsByTagName("*").size());
+
+    // A bus reset: the bus change is checked 3.5 s later and finds the network still connected, so nothing loads
+    // and the icon stops blinking.
+    net().resetBus();
+    run(4.0);
+    EXPECT_FALSE(core.busy());
+    EXPECT_FALSE(core.loading());
+    EXPECT_FALSE(core.alertPending());
+    EXPECT_TRUE(core.m_busContainer->isConnected());
 }
 
 }  // namespace

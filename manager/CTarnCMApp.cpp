@@ -1,0 +1,772 @@
+#include "CTarnCMApp.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+
+#include "C1394.h"
+#include "C1394Bus.h"
+#include "C1394Interface.h"
+#include "CFBundle.h"
+#include "CTarnCMBusContainer.h"
+#include "CTarnCMDocCtrl.h"
+#include "CTarnCMPBWindow.h"
+#include "CTarnPreference.h"
+#include "CarbonEvents.h"
+#include "ETarnException.h"
+#include "IOCFPlugIn.h"
+#include "IOKitLib.h"
+#include "ITarnDevice.h"
+#include "PlatformClock.h"
+#include "QDCursors.h"
+#include "TarnCMExceptions.h"
+#include "TarnTrace.h"
+
+namespace {
+
+constexpr UInt32 kLoadTimeOutTicks = 3600;  // 60 s
+constexpr std::uint64_t kLoadTimeOutUs = 60'000'000;
+constexpr double kProgressStep = 0.01;
+constexpr int kPlugInParameterError = 1008;
+
+// What the worker needs, copied before it starts; the state block outlives the core when it must.
+struct LoadJob {
+    std::shared_ptr<CTarnCMApp::LoadState> state;
+    CTarnCMBusContainer* container = nullptr;
+    std::string configPath;
+    unsigned long sampleRate = 0;
+    std::string restoreGUID;
+    bool rateWindowOpen = false;
+    bool onMainThread = false;
+};
+
+}  // namespace
+
+// ---- Bus messages ----
+
+void CTarnCMApp::BusEventObserver::event() {
+    m_parent->BusChangeEvent(3.5);
+}
+
+void CTarnCMApp::IOKitNotificationCB::event() {
+    switch (m_notificationSubject->getMessageType()) {
+    case kIOMessageServiceIsSuspended:
+        m_parent->closeMenu();
+        m_parent->m_busSuspended = true;
+        break;
+    case kIOFWMessageTopologyChanged:
+        m_parent->closeMenu();
+        m_parent->m_busSuspended = false;
+        m_parent->m_state->busy = false;
+        break;
+    default:
+        break;
+    }
+}
+
+CTarnCMApp::BusResetDoneCallBackSubject::~BusResetDoneCallBackSubject() noexcept(false) {
+    try {
+        if (m_ref != nullptr) unSetDeviceObject(m_ref);
+    } catch (...) {
+    }
+}
+
+void CTarnCMApp::BusResetDoneCallBackSubject::setDeviceObject(IOFireWireLibDeviceRef ref) {
+    m_ref = ref;
+    (*ref)->SetBusResetDoneHandler(ref, callback);
+    (*ref)->AddCallbackDispatcherToRunLoop(ref, CFRunLoopGetCurrent());
+    (*ref)->SetRefCon(ref, this);
+    (*ref)->TurnOnNotification(ref);
+}
+
+void CTarnCMApp::BusResetDoneCallBackSubject::unSetDeviceObject(IOFireWireLibDeviceRef ref) {
+    if (m_ref == nullptr) return;  // nothing attached (start-up failed): nothing to undo
+    if (ref != m_ref) throw ETarnCode{kPlugInParameterError};
+    (*ref)->TurnOffNotification(ref);
+    (*ref)->SetBusResetDoneHandler(ref, nullptr);
+    (*ref)->RemoveCallbackDispatcherFromRunLoop(ref);
+    m_ref = nullptr;
+}
+
+void CTarnCMApp::BusResetDoneCallBackSubject::callback(IOFireWireLibDeviceRef ref, FWClientCommandID commandID) {
+    auto* subject = static_cast<BusResetDoneCallBackSubject*>(const_cast<void*>((*ref)->GetRefCon(ref)));
+    (*ref)->ClientCommandIsComplete(ref, commandID, kIOReturnSuccess);
+    if (subject == nullptr || subject->m_parent == nullptr) return;
+    subject->m_parent->closeMenu();
+    subject->m_parent->m_state->busy = true;
+}
+
+// ---- Life ----
+
+CTarnCMApp::CTarnCMApp() : CTarnCMApp(Seams{}) {}
+
+CTarnCMApp::CTarnCMApp(Seams seams) : m_seams(std::move(seams)) {
+    m_busEventObserver.m_parent = this;
+}
+
+CTarnCMApp::~CTarnCMApp() {
+    const bool workerEnded = waitForWorker();
+    if (!workerEnded) {
+        // The worker still uses the container: leave both to it rather than pull the network from under it.
+        TarnTrace("TarnManager: the loading worker did not end; its bus container is left\n");
+        m_loadThread.detach();
+        m_busEventObserver.setSubject(nullptr, true);
+        m_busContainer = nullptr;
+    }
+    m_devices.clear();
+    if (m_progressTimer != nullptr) RemoveEventLoopTimer(m_progressTimer);
+    m_progressTimer = nullptr;
+    for (EventLoopTimerRef timer : m_oneShots) RemoveEventLoopTimer(timer);
+    m_oneShots.clear();
+    DeleteBusContainer();
+    delete m_pbWindow;
+    m_pbWindow = nullptr;
+    releaseLocalNode();
+}
+
+void CTarnCMApp::releaseLocalNode() {
+    delete m_docCtrl;
+    m_docCtrl = nullptr;
+    // The observer leaves its subject before the subject goes.
+    delete m_ioKitObserver;
+    m_ioKitObserver = nullptr;
+    if (m_ioKitSubject != nullptr) m_ioKitSubject->Release();
+    m_ioKitSubject = nullptr;
+    try {
+        m_busResetDoneSubject.unSetDeviceObject(m_deviceInterface);
+    } catch (...) {
+    }
+    if (m_deviceInterface != nullptr) (*m_deviceInterface)->Release(m_deviceInterface);
+    m_deviceInterface = nullptr;
+    if (m_plugInInterface != nullptr) IODestroyPlugInInterface(m_plugInInterface);
+    m_plugInInterface = nullptr;
+}
+
+OSStatus CTarnCMApp::GetLocalOID(IEEE1394InterfaceObject** interface, IEEE1394DeviceObject** device) {
+    C1394 root;
+    IEEE1394InterfaceObject* interfaces[4] = {};
+    UInt32 interfaceCount = 0;
+    OSStatus status = root.GetInterfaceOIDList(4, interfaces, &interfaceCount);
+    if (status != noErr) return status;
+    if (interfaceCount == 0) return static_cast<OSStatus>(kIOReturnNoDevice);
+    for (UInt32 i = 1; i < interfaceCount && i < 4; ++i) {
+        IOObjectRelease(static_cast<io_object_t>(reinterpret_cast<std::uintptr_t>(interfaces[i])));
+    }
+    auto controller = std::make_unique<C1394Interface>(interfaces[0]);
+    std::vector<IEEE1394BusObject*> buses(511, nullptr);
+    UInt32 busCount = 0;
+    status = controller->GetBusOIDList(511, buses.data(), &busCount);
+    if (status == noErr && busCount == 0) status = static_cast<OSStatus>(kIOReturnNoDevice);
+    if (status == noErr) {
+        auto bus = std::make_unique<C1394Bus>(controller.get(), buses[0]);
+        status = bus->GetLocalDeviceOID(device);
+    }
+    *interface = interfaces[0];
+    return status;
+}
+
+bool CTarnCMApp::InitTarnCMApp() {
+    try {
+        IEEE1394InterfaceObject* interface = nullptr;
+        IEEE1394DeviceObject* device = nullptr;
+        if (GetLocalOID(&interface, &device) != noErr || device == nullptr) throw std::runtime_error("no local node");
+        const auto service = static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(device));
+        m_ioKitSubject = new CIOKitNotificationSubject(service, "IOGeneralInterest");
+        m_ioKitObserver = new IOKitNotificationCB(m_ioKitSubject, this);
+        m_busResetDoneSubject.m_parent = this;
+        SInt32 score = 0;
+        if (IOCreatePlugInInterfaceForService(service, kIOFireWireLibTypeID, kIOCFPlugInInterfaceID,
+                                              &m_plugInInterface, &score) != KERN_SUCCESS ||
+            m_plugInInterface == nullptr) {
+            m_plugInInterface = nullptr;
+            throw std::runtime_error("no plug-in interface");
+        }
+        if ((*m_plugInInterface)
+                    ->QueryInterface(m_plugInInterface, CFUUIDGetUUIDBytes(kIOFireWireDeviceInterfaceID),
+                                     reinterpret_cast<LPVOID*>(&m_deviceInterface)) != S_OK ||
+            m_deviceInterface == nullptr) {
+            m_deviceInterface = nullptr;
+            throw std::runtime_error("no device interface");
+        }
+        m_busResetDoneSubject.setDeviceObject(m_deviceInterface);
+    } catch (...) {
+        releaseLocalNode();
+        return false;
+    }
+    m_docCtrl = new CTarnCMDocCtrl();
+    return m_docCtrl->InitTarnCMDocCtrl();
+}
+
+// ---- Small helpers ----
+
+void CTarnCMApp::closeMenu() {
+    if (m_menu != nullptr) CancelMenuTracking(m_menu, false, 1);
+}
+
+int CTarnCMApp::alertCode() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->alertCode;
+}
+
+int CTarnCMApp::alertKind() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->alertKind;
+}
+
+std::string CTarnCMApp::errorMessage() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->errorMessage;
+}
+
+void CTarnCMApp::setAlert(int kind, int code) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->alertKind = kind;
+    m_state->alertCode = code;
+}
+
+void CTarnCMApp::setAlertDefaults(int kind, int code) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->alertKind == 0) m_state->alertKind = kind;
+    if (m_state->alertCode == 0) m_state->alertCode = code;
+}
+
+bool CTarnCMApp::installOneShot(double seconds, EventLoopTimerProcPtr proc, EventLoopTimerRef* out) {
+    EventLoopTimerRef timer = nullptr;
+    if (InstallEventLoopTimer(GetMainEventLoop(), seconds, 0, proc, this, &timer) != noErr) return false;
+    m_oneShots.push_back(timer);
+    if (out != nullptr) *out = timer;
+    return true;
+}
+
+namespace {
+
+// A fired one-shot timer is done with: the core forgets and removes it.
+void retire(std::vector<EventLoopTimerRef>& oneShots, EventLoopTimerRef timer) {
+    std::erase(oneShots, timer);
+    RemoveEventLoopTimer(timer);
+}
+
+}  // namespace
+
+std::string CTarnCMApp::handOffPath() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return {};
+    return std::string(home) + "/Tarn/" + "cmsave.tnc";
+}
+
+void CTarnCMApp::saveHandOff(CTarnCMBusContainer* container, LoadState& state) {
+    if (container == nullptr) return;
+    const std::string path = handOffPath();
+    if (path.empty()) {
+        TarnTrace("TarnManager: HOME is not set; the configuration is not handed off\n");
+        return;
+    }
+    try {
+        container->saveConfiguration(path);
+    } catch (...) {
+        state.busy = false;
+    }
+}
+
+// ---- Bus changes and the container ----
+
+void CTarnCMApp::BusChangeEvent(double seconds) {
+    closeMenu();
+    ++m_busChangeCount;
+    installOneShot(seconds, busStateCheck);
+}
+
+void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
+    auto* self = static_cast<CTarnCMApp*>(core);
+    retire(self->m_oneShots, timer);
+    if (!self->m_fsWindowOpen) self->closeMenu();
+    bool workerRunning = false;
+    {
+        // A worker past the time-out no longer counts as loading, but still uses the container.
+        std::lock_guard<std::mutex> lock(self->m_state->mutex);
+        workerRunning = self->m_state->workerRunning;
+    }
+    if ((self->m_pbWindow == nullptr || self->m_nextAction == 3) && !self->m_state->loading && !workerRunning &&
+        !self->m_state->alertPending) {
+        if (--self->m_busChangeCount > 0) return;
+        self->m_busChangeCount = 0;
+        self->DevicePopulate();
+        switch (self->m_nextAction) {
+        case 2:
+            self->DeleteBusContainer();
+            break;
+        case 1:
+            self->DeleteBusContainer();
+            self->CreateBusContainer(false);
+            if (self->m_state->reconnect) self->BusChangeEvent(1.0);
+            break;
+        case 3:
+            self->SaveConfiguration();
+            self->LoadOneConfiguration(true, self->m_closeFSWindow, false, false);
+            break;
+        default:
+            self->SaveConfiguration();
+            if ((self->m_busContainer != nullptr && self->m_busContainer->isConnected()) || self->m_fsWindowOpen) {
+                self->m_state->busy = false;
+            } else {
+                self->LoadOneConfiguration(true, true, true, false);
+            }
+            break;
+        }
+        return;
+    }
+    self->installOneShot(1.0, busStateCheck);
+}
+
+void CTarnCMApp::CTarnStartSelect(bool start, bool byUser) {
+    m_userStart = byUser;
+    if (start) {
+        CreateBusContainer(true);
+        return;
+    }
+    m_nextAction = 2;
+    m_state->reconnect = false;
+    BusChangeEvent(1.0);
+}
+
+void CTarnCMApp::CreateBusContainer(bool loadLast) {
+    m_state->busy = true;
+    m_nextAction = 0;
+    if (m_busContainer != nullptr) return;
+    try {
+        closeMenu();
+        SetThemeCursor(kThemeWatchCursor);
+        m_busSuspended = false;
+        m_busContainer = m_seams.makeBusContainer ? m_seams.makeBusContainer() : new CTarnCMBusContainer();
+        if (m_busContainer == nullptr) throw std::runtime_error("no bus container");
+        m_busEventObserver.setSubject(&m_busContainer->busChangeMux(), true);
+        if (!installOneShot(loadLast ? 2.0 : 1.0, loadLast ? loadLastConfiguration : unloadLastConfiguration)) {
+            throw std::runtime_error("no timer");
+        }
+        SetThemeCursor(kThemeArrowCursor);
+    } catch (...) {
+        m_state->busy = false;
+        DeleteBusContainer();
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->alertKind = m_userStart ? 1 : 2;
+        }
+        m_state->alertPending = true;
+        SetThemeCursor(kThemeArrowCursor);
+    }
+}
+
+void CTarnCMApp::loadLastConfiguration(EventLoopTimerRef timer, void* core) {
+    auto* self = static_cast<CTarnCMApp*>(core);
+    retire(self->m_oneShots, timer);
+    self->SaveConfiguration();
+    self->m_sampleRate = getSampleRateFromPreference();
+    self->DevicePopulate();
+    self->LoadOneConfiguration(self->m_userStart, true, true, true);
+}
+
+void CTarnCMApp::unloadLastConfiguration(EventLoopTimerRef timer, void* core) {
+    auto* self = static_cast<CTarnCMApp*>(core);
+    retire(self->m_oneShots, timer);
+    self->SaveConfiguration();
+    self->m_sampleRate = getSampleRateFromPreference();
+    self->DevicePopulate();
+    self->m_state->busy = false;
+}
+
+void CTarnCMApp::DeleteBusContainer() {
+    closeMenu();
+    if (m_busContainer != nullptr) {
+        try {
+            m_busContainer->disconnectAll();
+            SaveConfiguration();  // the hand-off file shows the disconnected network
+            m_devices.clear();
+            m_busEventObserver.setSubject(nullptr, true);
+            delete m_busContainer;
+            m_busContainer = nullptr;
+        } catch (...) {
+            m_state->busy = false;
+            m_busSuspended = false;
+            return;
+        }
+    }
+    m_state->busy = false;
+    m_busSuspended = false;
+}
+
+void CTarnCMApp::SaveConfiguration() {
+    if (m_busContainer == nullptr) return;
+    closeMenu();
+    saveHandOff(m_busContainer, *m_state);
+    closeMenu();
+}
+
+void CTarnCMApp::DevicePopulate() {
+    if (m_busContainer != nullptr) {
+        try {
+            std::vector<VelmorTarn::ITarnDevice*> devices;
+            m_busContainer->getAllDevices(devices);
+            m_devices.clear();
+            for (VelmorTarn::ITarnDevice* device : devices) {
+                DeviceInfo info;
+                if (!device->isStreamingDriver()) {
+                    const TransporterModelID id = device->getHALID();
+                    info.vendorID = id.vendorID;
+                    info.modelID = id.modelID;
+                    info.model = device->getNameString(VelmorTarn::kNameStringModel);
+                    info.guid = device->getGUID();
+                }
+                m_devices.push_back(info);
+            }
+            if (m_docCtrl != nullptr) m_docCtrl->ComplementDeviceInfo(&m_devices);
+        } catch (...) {
+            // A device that went away mid-listing: the list is taken again at the next bus change.
+        }
+    }
+    SetThemeCursor(kThemeArrowCursor);
+}
+
+void CTarnCMApp::SetMenuRef(MenuRef menu) {
+    m_menu = menu;
+    if (m_state->loading || (!m_fsWindowOpen && m_busChangeCount > 0) || m_state->alertPending || m_busSuspended) {
+        closeMenu();
+    }
+}
+
+bool CTarnCMApp::isWindowsOpen() {
+    return m_fsWindowOpen || m_pbWindow != nullptr || m_state->alertPending;
+}
+
+bool CTarnCMApp::CheckOnlineTargetDevice() {
+    return m_devices.size() > 1;
+}
+
+void CTarnCMApp::CloseAlertDialog(int button) {
+    m_state->alertPending = false;
+    m_state->restoringRate = false;
+    switch (alertKind()) {
+    case 4:
+        m_nextAction = 1;
+        m_state->reconnect = button == 1;
+        BusChangeEvent(1.0);
+        break;
+    case 6:
+        m_nextAction = 1;
+        m_state->reconnect = true;
+        m_state->restoringRate = true;
+        m_sampleRate = getSampleRateFromPreference();
+        BusChangeEvent(1.0);
+        break;
+    case 9:
+        m_nextAction = 0;
+        break;
+    case 2:
+        if (!m_workerHandle) quitApp();
+        break;
+    default:
+        break;
+    }
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->alertKind = 0;
+}
+
+// ---- Loading ----
+
+bool CTarnCMApp::waitForWorker() {
+    if (!m_loadThread.joinable()) return true;
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        LoadState& state = *m_state;
+        ended = platform::Clock::waitUntilUs(lock, state.workerEnded, platform::Clock::nowUs() + kLoadTimeOutUs,
+                                             [&state] { return !state.workerRunning; });
+    }
+    if (ended) m_loadThread.join();
+    return ended;
+}
+
+namespace {
+
+// The load itself, on the worker or (when no thread could be made) on the main thread.
+void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp::LoadState&)) {
+    CTarnCMApp::LoadState& state = *job.state;
+    if (job.container != nullptr) {
+        int code = 0;
+        std::string message;
+        bool failed = true;
+        try {
+            job.container->loadConfiguration(job.configPath, true);
+            state.loadFinished = true;
+            setConfigPathToPreference(job.configPath);
+            setSampleRateToPreference(job.sampleRate);
+            setRestoreGUIDToPreference(job.restoreGUID);
+            savePreference();
+            if (!job.onMainThread) saveHandOff(job.container, state);
+            failed = false;
+        } catch (std::exception& e) {
+            code = translateException(e, message);
+        } catch (long value) {
+            code = static_cast<int>(value);
+        } catch (...) {
+            code = 1;
+        }
+        if (failed) {
+            state.loading = false;
+            {
+                std::lock_guard<std::mutex> lock(state.mutex);
+                state.alertCode = code;
+                if (!message.empty()) state.errorMessage = message;
+                state.alertKind = job.rateWindowOpen ? 6 : 4;
+                if (!job.onMainThread && state.restoringRate) {
+                    state.alertKind = 9;
+                    state.alertCode = 1;
+                }
+            }
+            state.loadFailed = true;
+            state.alertPending = true;
+        }
+    }
+    saveHandOff(job.container, state);
+    state.reconnect = false;
+    state.loading = false;
+    if (!job.onMainThread) state.restoringRate = false;
+}
+
+}  // namespace
+
+void* CTarnCMApp::loadConfigRoutineT(void* jobPointer) {
+    std::unique_ptr<LoadJob> job(static_cast<LoadJob*>(jobPointer));
+    runLoad(*job, saveHandOff);
+    std::lock_guard<std::mutex> lock(job->state->mutex);
+    job->state->workerRunning = false;
+    job->state->workerEnded.notify_all();
+    return nullptr;
+}
+
+void CTarnCMApp::loadConfigRoutine() {
+    LoadJob job{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindowOpen, true};
+    runLoad(job, saveHandOff);
+    if (m_state->loadFailed.exchange(false)) {
+        if (m_pbWindow != nullptr) m_pbWindow->SetProgressCount(0);
+        EndProgress(true);
+    }
+    if (m_state->loadFinished.exchange(false)) {
+        EndProgress(false);
+        if (m_pbWindow == nullptr) CloseProgressWindow();
+        m_state->busy = false;
+    }
+    SetThemeCursor(kThemeArrowCursor);
+}
+
+void CTarnCMApp::failLoad(bool clearPath) {
+    if (clearPath) m_configPath.clear();
+    m_state->busy = false;
+    if (m_fsWindowOpen) {
+        if (m_closeFSWindow) m_fsWindowOpen = false;
+        setAlertDefaults(6, 1);
+    } else {
+        setAlertDefaults(4, 1);
+    }
+    m_state->loading = false;
+    m_state->alertPending = true;
+}
+
+void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, bool usePreferences, bool) {
+    m_nextAction = 0;
+    m_closeFSWindow = closeFSWindow;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->alertKind = 1;
+    }
+    m_state->loading = true;
+    bool outShow = showProgress;
+    try {
+        // One worker at a time: the previous one ends before this load starts.
+        if (!waitForWorker()) throw std::runtime_error("the previous load is still running");
+        m_workerHandle = false;
+        if (m_busContainer == nullptr) throw std::runtime_error("no bus container");
+        if (!m_busContainer->isConnected() && m_fsWindowOpen) {
+            if (m_closeFSWindow) m_fsWindowOpen = false;
+            if (m_state->restoringRate) {
+                setAlert(9, 1);
+            } else {
+                setAlert(6, 1022);
+            }
+            failLoad(outShow);
+            return;
+        }
+        const bool found = m_seams.chooseConfiguration
+                               ? m_seams.chooseConfiguration(*this, usePreferences, outShow)
+                               : (m_docCtrl != nullptr &&
+                                  m_docCtrl->GetConfigurationInfo(m_devices, m_sampleRate, m_configPath, m_restoreGUID,
+                                                                  m_presetName, usePreferences, m_fsWindowOpen,
+                                                                  outShow));
+        if (found) {
+            m_state->busy = true;
+            SetThemeCursor(kThemeWatchCursor);
+            if (m_fsWindowOpen) m_presetName.clear();
+            StartLoadConfigurationIdle(outShow);
+            if (m_pbWindow != nullptr) m_pbWindow->ProgressIdle(1);
+            m_state->loadFinished = false;
+            m_state->loadFailed = false;
+            auto job = std::make_unique<LoadJob>(
+                LoadJob{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindowOpen, false});
+            {
+                std::lock_guard<std::mutex> lock(m_state->mutex);
+                m_state->workerRunning = true;
+            }
+            try {
+                LoadJob* raw = job.get();
+                m_loadThread = std::thread([raw] { loadConfigRoutineT(raw); });
+                job.release();
+                m_workerHandle = true;
+            } catch (const std::system_error&) {
+                {
+                    std::lock_guard<std::mutex> lock(m_state->mutex);
+                    m_state->workerRunning = false;
+                }
+                loadConfigRoutine();
+            }
+            return;
+        }
+        if (m_fsWindowOpen && m_closeFSWindow) m_fsWindowOpen = false;
+        // The progress display a rate change may have opened goes with its timer.
+        if (m_pbWindow != nullptr || m_progressTimer != nullptr) CloseProgressWindow();
+        m_state->loading = false;
+        m_state->busy = false;
+        if (!m_state->reconnect) {
+            setAlert(0, 0);
+            return;
+        }
+        if (m_state->restoringRate) {
+            setAlert(9, 1);
+        } else {
+            setAlert(4, 1001);
+            m_state->reconnect = false;
+        }
+        failLoad(outShow);
+    } catch (...) {
+        failLoad(outShow);
+    }
+}
+
+void CTarnCMApp::StartLoadConfigurationIdle(bool showWindow) {
+    if (m_pbWindow != nullptr) return;
+    try {
+        if (showWindow) {
+            IBNibRef nib = nullptr;
+            CFBundleRef bundle = CFBundleGetMainBundle();
+            if (bundle == nullptr || CreateNibReferenceWithCFBundle(bundle, CFSTR("Dialog"), &nib) != noErr) {
+                throw std::runtime_error("no interface file");
+            }
+            try {
+                m_pbWindow = new CTarnCMPBWindow(nib, CFSTR("ProgressBarDialog"));
+            } catch (...) {
+                DisposeNibReference(nib);
+                throw;
+            }
+            DisposeNibReference(nib);
+            m_pbWindow->SetProgressBarTitle(m_presetName);
+        }
+        m_loadStartTicks = TickCount();
+        if (m_progressTimer == nullptr &&
+            InstallEventLoopTimer(GetMainEventLoop(), kProgressStep, 0, progressIdle, this, &m_progressTimer) != noErr) {
+            m_progressTimer = nullptr;
+            throw std::runtime_error("no progress timer");
+        }
+        if (m_pbWindow != nullptr) {
+            activateApp();
+            ShowWindow(m_pbWindow->window());
+        }
+    } catch (...) {
+        if (m_progressTimer != nullptr) RemoveEventLoopTimer(m_progressTimer);
+        m_progressTimer = nullptr;
+        delete m_pbWindow;
+        m_pbWindow = nullptr;
+        setAlert(1, 1);
+        m_state->alertPending = true;
+        m_state->busy = false;
+    }
+}
+
+void CTarnCMApp::progressIdle(EventLoopTimerRef, void* core) {
+    auto* self = static_cast<CTarnCMApp*>(core);
+    self->closeMenu();
+    if (self->m_state->loadFailed.exchange(false)) {
+        // The bar drops to nothing and then shows the end, so that it closes before the alert.
+        if (self->m_pbWindow != nullptr) self->m_pbWindow->SetProgressCount(0);
+        self->EndProgress(true);
+        if (self->m_pbWindow == nullptr) {
+            self->CloseProgressWindow();
+            return;
+        }
+        // The full bar shows for one step; the next firing closes it.
+        SetEventLoopTimerNextFireTime(self->m_progressTimer, kProgressStep);
+        return;
+    }
+    if (self->m_state->loadFinished.exchange(false)) {
+        self->EndProgress(false);
+        self->m_state->busy = false;
+        if (self->m_pbWindow == nullptr) {
+            self->CloseProgressWindow();
+            return;
+        }
+    }
+    double next = kProgressStep;
+    if (CTarnCMPBWindow* window = self->m_pbWindow) {
+        const int count = window->GetProgressCount();
+        if (!window->GetEndFlg()) {
+            if (count <= 499) {
+                window->ProgressIdle(2);
+            } else if (count <= 749) {
+                window->ProgressIdle(1);
+            } else if (count <= 874) {
+                window->ProgressIdle(1);
+                next = 0.02;
+            } else {
+                window->ProgressIdle(1);
+                next = 0.08;
+            }
+        } else if (count > 999) {
+            self->CloseProgressWindow();
+            if (self->m_fsWindowOpen && self->m_closeFSWindow) self->m_fsWindowOpen = false;
+            return;
+        } else {
+            window->ProgressIdle(count <= 899 ? 6 : 2);
+        }
+    }
+    if (self->m_progressTimer != nullptr) SetEventLoopTimerNextFireTime(self->m_progressTimer, next);
+}
+
+void CTarnCMApp::EndProgress(bool full) {
+    if (m_pbWindow == nullptr) return;
+    m_pbWindow->SetEndFlg(true);
+    if (full) m_pbWindow->SetProgressCount(1000);
+}
+
+void CTarnCMApp::CloseProgressWindow() {
+    closeMenu();
+    if (m_progressTimer != nullptr) RemoveEventLoopTimer(m_progressTimer);
+    m_progressTimer = nullptr;
+    delete m_pbWindow;
+    m_pbWindow = nullptr;
+    m_state->busy = false;
+    SetThemeCursor(kThemeArrowCursor);
+}
+
+bool CTarnCMApp::chkTimeOut() {
+    if (!m_state->loading || TickCount() - m_loadStartTicks <= kLoadTimeOutTicks) return false;
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        running = m_state->workerRunning;
+    }
+    EndProgress(true);
+    if (!running) return false;
+    setAlert(2, 1);
+    m_state->alertPending = true;
+    m_state->loading = false;
+    return true;
+}

@@ -1,0 +1,184 @@
+// The connection manager's core. It follows the computer's own FireWire node (its interest messages and bus-reset
+// completions) and the bus container's bus changes, decides after every change what to do with the container, and
+// loads the fitting preset on a worker thread while the main thread runs the progress window. Every decision runs
+// on the main thread inside event-loop timers; what the user must see (an alert, the blinking icon) is left in
+// members the application controller's status timer reads.
+//
+// The worker only loads and saves through the bus container and writes the preferences; it never touches a
+// window, a menu or the cursor. What it shares with the main thread lives in one block (LoadState): flags as
+// atomics, the alert and the error text under a lock, and the end of the worker under a condition. Nothing is
+// cancelled: a new load, and the destructor, wait for the previous worker to end.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CIOKitNotificationSubject.h"
+#include "CarbonNibs.h"
+#include "CarbonTimers.h"
+#include "DeviceInfo.h"
+#include "IEEE1394Objects.h"
+#include "IOFireWireLib.h"
+#include "Menus.h"
+#include "Subject.h"
+
+class CTarnCMBusContainer;
+class CTarnCMDocCtrl;
+class CTarnCMPBWindow;
+
+class CTarnCMApp {
+public:
+    // Observes the bus container's bus-change mux.
+    class BusEventObserver : public VelmorTarn::Observer {
+    public:
+        BusEventObserver() : VelmorTarn::Observer(nullptr, true) {}
+        void event() override;
+        CTarnCMApp* m_parent = nullptr;
+    };
+
+    // Observes the interest messages of the computer's node.
+    class IOKitNotificationCB : public CIOKitNotificationObserver {
+    public:
+        IOKitNotificationCB(CIOKitNotificationSubject* subject, CTarnCMApp* parent)
+            : CIOKitNotificationObserver(subject, true), m_parent(parent) {}
+        void event() override;
+        CTarnCMApp* m_parent;
+    };
+
+    // Owns the bus-reset-done handler of the computer's node's device interface.
+    class BusResetDoneCallBackSubject : public VelmorTarn::Subject {
+    public:
+        ~BusResetDoneCallBackSubject() noexcept(false) override;
+        void setDeviceObject(IOFireWireLibDeviceRef ref);
+        // Detaches from `ref`; the enabler's 1008 when another interface is attached. Nothing attached: nothing.
+        void unSetDeviceObject(IOFireWireLibDeviceRef ref);
+        static void callback(IOFireWireLibDeviceRef ref, FWClientCommandID commandID);
+
+        IOFireWireLibDeviceRef m_ref = nullptr;
+        CTarnCMApp* m_parent = nullptr;
+    };
+
+    // What the worker and the main thread share; kept alive by both, so a worker that outlives the core (the
+    // destructor gave up waiting) still writes into valid memory.
+    struct LoadState {
+        std::atomic<bool> loading{false};
+        std::atomic<bool> loadFinished{false};
+        std::atomic<bool> loadFailed{false};  // the progress display still has to show the failure
+        std::atomic<bool> alertPending{false};
+        std::atomic<bool> busy{false};
+        std::atomic<bool> reconnect{false};
+        std::atomic<bool> restoringRate{false};
+
+        std::mutex mutex;  // guards the four below
+        int alertCode = 0;
+        int alertKind = 0;
+        std::string errorMessage;
+        bool workerRunning = false;
+        std::condition_variable workerEnded;
+    };
+
+    // Replaceable parts, for tests: how a bus container is made, and how the preset is chosen (by default the
+    // document controller's matcher over m_devices).
+    struct Seams {
+        std::function<CTarnCMBusContainer*()> makeBusContainer;
+        std::function<bool(CTarnCMApp&, bool usePreferences, bool& showProgress)> chooseConfiguration;
+    };
+
+    CTarnCMApp();
+    explicit CTarnCMApp(Seams seams);
+    virtual ~CTarnCMApp();
+    CTarnCMApp(const CTarnCMApp&) = delete;
+    CTarnCMApp& operator=(const CTarnCMApp&) = delete;
+
+    bool InitTarnCMApp();
+    OSStatus GetLocalOID(IEEE1394InterfaceObject** interface, IEEE1394DeviceObject** device);
+    void BusChangeEvent(double seconds);
+    static void busStateCheck(EventLoopTimerRef timer, void* core);
+    void CTarnStartSelect(bool start, bool byUser);
+    void CreateBusContainer(bool loadLast);
+    void DeleteBusContainer();
+    static void loadLastConfiguration(EventLoopTimerRef timer, void* core);
+    static void unloadLastConfiguration(EventLoopTimerRef timer, void* core);
+    void SaveConfiguration();
+    void DevicePopulate();
+    void SetMenuRef(MenuRef menu);
+    bool isWindowsOpen();
+    bool CheckOnlineTargetDevice();
+    void CloseAlertDialog(int button);
+
+    void LoadOneConfiguration(bool showProgress, bool closeFSWindow, bool usePreferences, bool unused);
+    void StartLoadConfigurationIdle(bool showWindow);
+    static void progressIdle(EventLoopTimerRef timer, void* core);
+    void EndProgress(bool full);
+    void CloseProgressWindow();
+    bool chkTimeOut();
+    static void* loadConfigRoutineT(void* core);
+    void loadConfigRoutine();
+
+    // The flags the controller and tests read.
+    bool busy() const { return m_state->busy; }
+    bool loading() const { return m_state->loading; }
+    bool alertPending() const { return m_state->alertPending; }
+    bool reconnect() const { return m_state->reconnect; }
+    int alertCode() const;
+    int alertKind() const;
+    std::string errorMessage() const;
+    bool hasWorkerHandle() const { return m_workerHandle; }
+    // The block shared with the worker (the controller's status timer and tests read and set its flags).
+    LoadState& loadState() { return *m_state; }
+    // Waits for the worker to end (at most the load time-out) and joins it; false when it is still running.
+    bool waitForWorker();
+    bool sampleRateWindowOpen() const { return m_fsWindowOpen; }
+
+    bool m_busSuspended = false;
+    CTarnCMBusContainer* m_busContainer = nullptr;
+    CTarnCMPBWindow* m_pbWindow = nullptr;
+    CTarnCMDocCtrl* m_docCtrl = nullptr;
+    EventLoopTimerRef m_progressTimer = nullptr;
+    BusEventObserver m_busEventObserver;
+    CIOKitNotificationSubject* m_ioKitSubject = nullptr;
+    IOKitNotificationCB* m_ioKitObserver = nullptr;
+    IOCFPlugInInterface** m_plugInInterface = nullptr;
+    IOFireWireLibDeviceRef m_deviceInterface = nullptr;
+    BusResetDoneCallBackSubject m_busResetDoneSubject;
+    int m_busChangeCount = 0;
+    unsigned long m_sampleRate = 44100;
+    bool m_closeFSWindow = false;
+    bool m_userStart = false;
+    int m_nextAction = 0;
+    int m_otherApp = 0;
+    int m_launchRequest = 0;
+    std::vector<DeviceInfo> m_devices;
+    std::string m_configPath;
+    std::string m_restoreGUID;
+    std::string m_presetName;
+    MenuRef m_menu = nullptr;
+    UInt32 m_loadStartTicks = 0;
+    // Stands for the sample-rate window until that window is built: the matcher and the load ask whether it is open.
+    bool m_fsWindowOpen = false;
+
+private:
+    void closeMenu();
+    // Gives back the document controller and everything taken on the computer's node.
+    void releaseLocalNode();
+    void setAlert(int kind, int code);
+    // Kind and code only where none is set yet.
+    void setAlertDefaults(int kind, int code);
+    void failLoad(bool clearPath);
+    bool installOneShot(double seconds, EventLoopTimerProcPtr proc, EventLoopTimerRef* timer = nullptr);
+    // The hand-off file; empty without HOME.
+    static std::string handOffPath();
+    static void saveHandOff(CTarnCMBusContainer* container, LoadState& state);
+
+    Seams m_seams;
+    std::shared_ptr<LoadState> m_state = std::make_shared<LoadState>();
+    std::thread m_loadThread;
+    bool m_workerHandle = false;  // a worker was started, also once it has ended, until the next load
+    std::vector<EventLoopTimerRef> m_oneShots;  // bus-state and start timers still to fire
+};
