@@ -5,20 +5,15 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
-#include "Answerer.h"
 #include "LCaption.h"
 #include "LDialogBox.h"
 #include "LStdButton.h"
+#include "PPTestSupport.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayResourceIds.h"
 #include "TarnAppMgr.h"
-#include "TarnQuickDraw.h"
-#include "detail/WindowWidget.h"
-#include "UControlRegistry.h"
 
 namespace {
 
@@ -38,34 +33,22 @@ std::string TextOf(LDialogBox* dialog, PaneIDT id) {
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
+// A click in the middle of the pane, posted to its window.
 void PostClickOn(LWindow* window, LPane* pane) {
     Rect frame;
     pane->CalcPortFrameRect(frame);
-    const SInt16 h = static_cast<SInt16>((frame.left + frame.right) / 2);
-    const SInt16 v = static_cast<SInt16>((frame.top + frame.bottom) / 2);
-    Point global{v, h};
-    window->PortToGlobalPoint(global);
-    const QPointF local(h, v);
-    const QPointF screen(global.h, global.v);
-    QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonPress, local, screen,
-                                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonRelease, local, screen,
-                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    pptest::PostClick(window, static_cast<SInt16>((frame.left + frame.right) / 2),
+                      static_cast<SInt16>((frame.top + frame.bottom) / 2));
 }
 
-class TwoStringDialogTest : public ::testing::Test {
+class TwoStringDialogTest : public pptest::PPTest {
 protected:
     void SetUp() override {
-        platform::answerer::setMode(platform::answerer::Mode::Scripted);
-        platform::answerer::reset();
-        UControlRegistry::RegisterClasses();
-        const Rect screen{0, 0, 768, 1024};
-        TarnQDSetScreen(&screen, 22);
+        PPTest::SetUp();
         ASSERT_TRUE(RegisterPatchbayMessages());
         RegisterPatchbayDialogs();
         LCommander::sTarget = &owner;
     }
-    void TearDown() override { LCommander::sTarget = nullptr; }
 
     // Runs the box; the first pass of its loop records the dialog and then answers it with act.
     Seen Run(short first, short second, const std::function<void(LDialogBox*)>& act) {
@@ -109,8 +92,7 @@ TEST_F(TwoStringDialogTest, ShowsBothMessagesUnderTheTargetAndOKEndsIt) {
 TEST_F(TwoStringDialogTest, ReturnPressesTheDefaultButton) {
     const Seen seen = Run(8, 16, [](LDialogBox* dialog) {
         LCommander::SwitchTarget(dialog);
-        QCoreApplication::postEvent(dialog->GetWidget(),
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+        pptest::PostKey(dialog, Qt::Key_Return, "\r");
     });
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.first, PatchbayMessageTexts()[7]);
@@ -119,6 +101,3 @@ TEST_F(TwoStringDialogTest, ReturnPressesTheDefaultButton) {
 
 }  // namespace
 
-// The system's font configuration library keeps its caches to the end of the process on purpose; the leak
-// checker of sanitizer builds is told so, and still reports every other leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
