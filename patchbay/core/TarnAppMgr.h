@@ -51,7 +51,7 @@ public:
 
     // Reports message with the node's module name and nickname as a note alert.
     void ReportErrorWidthModuleName(short message, CTarnBaseNode* node);
-    // Two strings of the message list in dialog 'PPob' 20001; the dialog comes with the windowed layer.
+    // Two strings of the message list as ^0 and ^1 of dialog 'PPob' 20001, run modally under the target until OK.
     void ShowMessageBox(short first, short second);
     void InitErrStatusParam();
 
