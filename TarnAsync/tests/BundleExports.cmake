@@ -1,6 +1,7 @@
 # Checks that the bundle's executable exports exactly the names in EXPECTED (a ;-list of demangled names): its
 # factory and the COM support functions, nothing of the library behind them. The linker's own section markers,
-# which some links add, are not the bundle's.
+# which some links add, are not the bundle's, nor are the standard library's inline variables (such as
+# std::piecewise_construct), which an unoptimised build emits as unique symbols that every library exports.
 cmake_policy(SET CMP0007 NEW)
 execute_process(COMMAND "${NM}" -D --defined-only -C -j "${BUNDLE}"
                 OUTPUT_VARIABLE listed RESULT_VARIABLE status ERROR_VARIABLE errors)
@@ -9,6 +10,7 @@ if(NOT status EQUAL 0)
 endif()
 string(REPLACE "\n" ";" exported "${listed}")
 list(REMOVE_ITEM exported "" __bss_start _edata _end _init _fini)
+list(FILTER exported EXCLUDE REGEX "^std::")
 list(SORT exported)
 set(expected ${EXPECTED})
 list(SORT expected)
