@@ -6,7 +6,7 @@
 
 namespace tarnasync::asyncdevice {
 
-// The asynchronous unit (unit spec ID and software version of a unit directory).
+// The asynchronous unit (the IEEE 1212 Unit_Spec_ID and Unit_SW_Version of a unit directory).
 inline constexpr UInt32 kUnitSpecID = 0x00A02D;
 inline constexpr UInt32 kUnitSWVersion = 0x000300;
 // The maker's IEEE company id, and the unit of the maker's devices that have no asynchronous ports.

@@ -164,7 +164,7 @@ std::string utf8FromUnicode(UniCharCount length, const UniChar* name) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), static_cast<qsizetype>(length)).toStdString();
 }
 
-// The spec of a path: its folder's id and its name in Mac Roman; bdNamErr when the name does not fit.
+// The FSSpec record of a path: its folder's id and its name in Mac Roman; bdNamErr when the name does not fit.
 OSErr makeSpec(const std::string& path, FSSpec* spec) {
     const std::string name = fs::path(path).filename().string();
     CFStringRef s = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8);

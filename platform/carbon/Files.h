@@ -84,8 +84,8 @@ struct FSCatalogInfo {
     UInt64 dataPhysicalSize;
 };
 
-// Fills the spec from a folder id and a name (a plain name; no Mac partial paths). noErr when the object exists,
-// fnfErr when only its folder does (the spec is filled), dirNFErr without the folder, bdNamErr for a name that
+// Fills the FSSpec record from a folder id and a name (a plain name; no Mac partial paths). noErr when the object exists,
+// fnfErr when only its folder does (the record is filled), dirNFErr without the folder, bdNamErr for a name that
 // is empty, longer than 63 bytes, holds ':' or '/', is "." or "..", or makes too long a path.
 OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);

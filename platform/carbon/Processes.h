@@ -40,7 +40,7 @@ OSErr GetCurrentProcess(ProcessSerialNumber* psn);
 // The current process while it is the front one (the windowing layer reports activation), else the system's.
 OSErr GetFrontProcess(ProcessSerialNumber* psn);
 OSErr SameProcess(const ProcessSerialNumber* psn1, const ProcessSerialNumber* psn2, Boolean* result);
-// fnfErr when the application's spec names nothing; paramErr for a block without one.
+// fnfErr when the application's FSSpec record names nothing; paramErr for a block without one.
 OSErr LaunchApplication(LaunchPBPtr launchParams);
 
 // Stand-in extensions: the windowing layer says when the program is in front; tests read the launches.

@@ -1,4 +1,4 @@
-// A file named by a file specification, with its data fork opened by permission (1 read, 2 write, 3 read and
+// A file named by an FSSpec record, with its data fork opened by permission (1 read, 2 write, 3 read and
 // write). The resource fork does not exist here: closing it does nothing.
 #pragma once
 

@@ -91,7 +91,7 @@ bool UNavServicesDialogs::AskSaveFile(ConstStr255Param defaultName, OSType fileT
                 FSGetCatalogInfo(&folder, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) == noErr) {
                 Str255 name = {0};
                 CFStringGetPascalString(reply.saveFileName, name, sizeof name, kCFStringEncodingMacRoman);
-                // A file that does not exist yet (fnfErr) still gets its specification: it is the one to create.
+                // A file that does not exist yet (fnfErr) still gets its FSSpec record: it is the one to create.
                 const OSErr err = FSMakeFSSpec(folderSpec.vRefNum, static_cast<SInt32>(info.nodeID), name, &outSpec);
                 chosen = err == noErr || err == fnfErr;
                 outReplacing = reply.replacing != 0;
