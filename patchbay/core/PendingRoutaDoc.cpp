@@ -41,7 +41,8 @@ CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool, bool) : LSingleDoc(s
     pane.top = 20;
     pane.width = 440;
     pane.height = 16;
-    mWindow->AddSubPane(new LCaption(pane, "The patchbay's document window comes with a later version.", 0));
+    pane.superView = mWindow;
+    new LCaption(pane, "The patchbay's document window comes with a later version.", 0);
     mWindow->Show();
 }
 
