@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LTableView.h"
+#include "LWindow.h"
 #include "QDRegions.h"
 #include "UMouseTracking.h"
 
@@ -224,6 +225,38 @@ void LTableMultiSelector::ClickSelect(const STableCell& cell, const SMouseDownEv
     UnselectAllCells();
     SelectCell(cell);
     mAnchorCell = cell;
+}
+
+bool LTableMultiSelector::DragSelect(const STableCell& cell, const SMouseDownEvent&) {
+    LWindow* window = mTableView->GetContainingWindow();
+    if (window == nullptr || !mTableView->IsValidCell(cell)) {
+        return false;
+    }
+    const auto before = mSelection;
+    STableCell last = cell;
+    while (StillDown()) {
+        Point mouse;
+        GetGlobalMouse(&mouse);
+        window->GlobalToPortPoint(mouse);
+        SPoint32 image;
+        mTableView->GetImageLocation(image);
+        STableCell now;
+        if (!mTableView->GetCellHitBy({mouse.h - image.h, mouse.v - image.v}, now) || now == last) {
+            continue;
+        }
+        last = now;
+        bool changed = false;
+        STableCell walk;
+        while (mTableView->GetNextCell(walk)) {
+            const bool inBlock = walk.row >= std::min(cell.row, now.row) && walk.row <= std::max(cell.row, now.row) &&
+                                 walk.col >= std::min(cell.col, now.col) && walk.col <= std::max(cell.col, now.col);
+            changed = Change(walk, inBlock || before[walk.row - 1][walk.col - 1]) || changed;
+        }
+        if (changed) {
+            mTableView->SelectionChanged();
+        }
+    }
+    return true;
 }
 
 namespace {

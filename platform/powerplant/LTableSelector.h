@@ -77,6 +77,9 @@ public:
     // Plain: the cell alone becomes the selection and the anchor; shift: the block from the anchor to the cell;
     // command: the cell toggles and becomes the anchor.
     void ClickSelect(const STableCell& cell, const SMouseDownEvent& event) override;
+    // While the button is held, the block from the pressed cell to the cell under the mouse joins the selection
+    // the press left.
+    bool DragSelect(const STableCell& cell, const SMouseDownEvent& event) override;
     const STableCell& GetAnchorCell() const { return mAnchorCell; }
     void SetAnchorCell(const STableCell& cell) { mAnchorCell = cell; }
 

@@ -8,12 +8,15 @@
 
 #include <QImage>
 
+#include "LMarqueeTask.h"
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
 #include "LTableStorage.h"
 #include "LTableView.h"
 #include "PPTestSupport.h"
+#include "QDRegions.h"
 #include "TarnQuickDrawQt.h"
+#include "UMouseTracking.h"
 
 namespace {
 
@@ -251,6 +254,53 @@ TEST_F(TableTest, SelectionHighlightsActivelyOrInactively) {
     const QImage& inactive = TarnQDPortImage(window->GetMacPort());
     EXPECT_EQ(inactive.pixel(h, v), inactive.pixel(h, v + kRowHeight)) << "inactive: the cell is not filled";
     EXPECT_NE(inactive.pixel(kLeft + kColWidth, v), inactive.pixel(h, v)) << "inactive: the cell is framed";
+}
+
+}  // namespace
+
+namespace {
+
+// A selector that drags a marquee, as an application's block selector does.
+class MarqueeSelector : public LTableMultiSelector {
+public:
+    using LTableMultiSelector::LTableMultiSelector;
+    bool DragSelect(const STableCell&, const SMouseDownEvent& event) override {
+        SetMarqueeRegions(NewRgn(), NewRgn(), NewRgn());
+        LMarqueeTask task(*this, event);
+        task.DoMarquee();
+        marquee = task.GetMarqueeRect();
+        ClearMarqueeRegions();
+        return true;
+    }
+    Rect marquee = {0, 0, 0, 0};
+};
+
+TEST_F(TableTest, DraggingAcrossCellsSelectsTheBlock) {
+    table->SetTableSelector(new LTableMultiSelector(table));
+    table->SetUseDragSelect(true);
+    Point over = {kTop + 3 * kRowHeight + 4, kLeft + kColWidth + 4};  // cell (4, 2)
+    window->PortToGlobalPoint(over);
+    TarnPPQueueMouse(over, true);
+    Click(2, 1);
+    EXPECT_EQ(Selected(), (Cells{{2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}));
+}
+
+TEST_F(TableTest, MarqueeSelectsTheCellsItCoversAndLeavesNoTrace) {
+    auto* selector = new MarqueeSelector(table);
+    table->SetTableSelector(selector);
+    table->SetUseDragSelect(true);
+    window->UpdatePort();
+    const QImage before = TarnQDPortImage(window->GetMacPort()).copy();
+    Point corner = {kTop + 2 * kRowHeight + 2, kLeft + 2 * kColWidth + 2};  // in cell (3, 3)
+    window->PortToGlobalPoint(corner);
+    TarnPPQueueMouse(corner, true);
+    TarnPPQueueMouse(corner, true);
+    Click(1, 2);  // the press in cell (1, 2) selects it, then the marquee runs
+    EXPECT_EQ(Selected(), (Cells{{1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 2}, {3, 3}}));
+    EXPECT_EQ(selector->marquee.left, kColWidth + kColWidth / 2);
+    EXPECT_EQ(selector->marquee.bottom, 2 * kRowHeight + 3);
+    // Selecting only asks for a redraw; the marquee drew straight into the port and must have erased itself.
+    EXPECT_TRUE(TarnQDPortImage(window->GetMacPort()) == before) << "the marquee's outline was erased";
 }
 
 }  // namespace
