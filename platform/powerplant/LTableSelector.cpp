@@ -197,7 +197,8 @@ void LTableMultiSelector::ClickSelect(const STableCell& cell, const SMouseDownEv
     const EventModifiers modifiers = event.macEvent.modifiers;
     if ((modifiers & cmdKey) != 0) {
         if (CellIsSelected(cell)) {
-            UnselectCell(cell);
+            // Through the table, so that a table that reports unselected cells hears of it.
+            mTableView->UnselectCell(cell);
         } else {
             SelectCell(cell);
         }

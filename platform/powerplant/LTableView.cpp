@@ -9,6 +9,7 @@
 #include "QDHighlight.h"
 #include "QDPen.h"
 #include "QDRects.h"
+#include "QDRegions.h"
 #include "QDShapes.h"
 #include "UDrawingState.h"
 #include "detail/Geometry.h"
@@ -400,6 +401,23 @@ void LTableView::HiliteSelection(bool active, bool hilite) {
             HiliteCellInactively(cell, true);
         }
     }
+}
+
+void LTableView::GetHiliteRgn(RgnHandle region) const {
+    if (region == nullptr) {
+        return;
+    }
+    SetEmptyRgn(region);
+    RgnHandle cellRgn = NewRgn();
+    STableCell cell;
+    while (GetNextSelectedCell(cell)) {
+        Rect cellRect;
+        if (GetLocalCellRect(cell, cellRect)) {
+            RectRgn(cellRgn, &cellRect);
+            UnionRgn(region, cellRgn, region);
+        }
+    }
+    DisposeRgn(cellRgn);
 }
 
 // Active: the cell's back colour becomes the highlight colour.

@@ -84,6 +84,8 @@ public:
     bool GetCustomHilite() const { return mCustomHilite; }
     virtual void HiliteSelection(bool active, bool hilite);
     virtual void HiliteCell(const STableCell& cell, bool hilite);
+    // The selected cells' rectangles in local coordinates (empty when nothing selected shows).
+    virtual void GetHiliteRgn(RgnHandle region) const;
     // Whether the selection shows as active: the table is active and, when it is a commander, on duty.
     bool IsHiliteActive() const;
 

@@ -33,8 +33,13 @@ public:
     using LTableView::LTableView;
     void SelectionChanged() override { ++changes; }
     void ClickCell(const STableCell& cell, const SMouseDownEvent&) override { clicked.push_back(cell); }
+    void UnselectCell(const STableCell& cell) override {
+        unselected.push_back(cell);
+        LTableView::UnselectCell(cell);
+    }
     int changes = 0;
     std::vector<STableCell> clicked;
+    std::vector<STableCell> unselected;
 };
 
 class TableTest : public pptest::WindowTest {
@@ -119,6 +124,24 @@ TEST_F(TableTest, SingleSelectorKeepsOneCellWhateverTheModifiers) {
     table->SelectAllCells();
     EXPECT_EQ(Selected(), (Cells{{4, 3}}));
     EXPECT_EQ(table->clicked, (std::vector<STableCell>{{1, 1}, {3, 2}, {4, 3}}));
+}
+
+TEST_F(TableTest, CommandClickUnselectsThroughTheTableAndTheHiliteRegionCoversTheSelection) {
+    table->SetTableSelector(new LTableMultiSelector(table));
+    Click(1, 1);
+    Click(2, 3, cmdKey);
+    Click(1, 1, cmdKey);
+    EXPECT_EQ(table->unselected, (std::vector<STableCell>{{1, 1}})) << "a table that reports unselected cells hears it";
+    EXPECT_EQ(table->changes, 3);
+    RgnHandle region = NewRgn();
+    table->GetHiliteRgn(region);
+    Rect bounds;
+    GetRegionBounds(region, &bounds);
+    DisposeRgn(region);
+    EXPECT_EQ(bounds.left, kLeft + 2 * kColWidth);
+    EXPECT_EQ(bounds.top, kTop + kRowHeight);
+    EXPECT_EQ(bounds.right, kLeft + 3 * kColWidth);
+    EXPECT_EQ(bounds.bottom, kTop + 2 * kRowHeight);
 }
 
 TEST_F(TableTest, ClickBelowTheLastRowSelectsNothing) {
