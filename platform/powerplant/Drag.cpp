@@ -97,6 +97,44 @@ WindowRef contentWindowAt(Point global) {
     return part == inContent || part == inGrow ? window : nullptr;
 }
 
+OSErr findItem(DragRef drag, DragItemRef item, OpaqueDragRef::Item*& found) {
+    if (!isLive(drag)) {
+        return badDragRefErr;
+    }
+    found = drag->FindItem(item);
+    return found == nullptr ? OSErr{badDragItemErr} : OSErr{noErr};
+}
+
+// The item's flavour of the type, or the status that says which of drag, item and flavour is missing.
+OSErr findFlavor(DragRef drag, DragItemRef item, FlavorType type, OpaqueDragRef::Flavor*& flavor) {
+    OpaqueDragRef::Item* found = nullptr;
+    if (const OSErr err = findItem(drag, item, found); err != noErr) {
+        return err;
+    }
+    flavor = drag->FindFlavor(item, type);
+    return flavor == nullptr ? OSErr{badDragFlavorErr} : OSErr{noErr};
+}
+
+template <class Handler, class UPP>
+OSErr installHandler(std::vector<Handler>& handlers, UPP handler, WindowRef window, void* refCon) {
+    if (handler == nullptr) {
+        return paramErr;
+    }
+    if (std::any_of(handlers.begin(), handlers.end(),
+                    [&](const Handler& h) { return h.handler == handler && h.window == window; })) {
+        return duplicateHandlerErr;
+    }
+    handlers.push_back({handler, window, refCon});
+    return noErr;
+}
+
+template <class Handler, class UPP>
+OSErr removeHandler(std::vector<Handler>& handlers, UPP handler, WindowRef window) {
+    const auto before = handlers.size();
+    std::erase_if(handlers, [&](const Handler& h) { return h.handler == handler && h.window == window; });
+    return handlers.size() == before ? OSErr{handlerNotFoundErr} : OSErr{noErr};
+}
+
 }  // namespace
 
 OSErr NewDrag(DragRef* drag) {
@@ -158,12 +196,9 @@ OSErr SetDragItemBounds(DragRef drag, DragItemRef item, const Rect* bounds) {
 }
 
 OSErr GetDragItemBounds(DragRef drag, DragItemRef item, Rect* bounds) {
-    if (!isLive(drag)) {
-        return badDragRefErr;
-    }
-    const OpaqueDragRef::Item* found = drag->FindItem(item);
-    if (found == nullptr) {
-        return badDragItemErr;
+    OpaqueDragRef::Item* found = nullptr;
+    if (const OSErr err = findItem(drag, item, found); err != noErr) {
+        return err;
     }
     if (bounds != nullptr) {
         *bounds = found->bounds;
@@ -195,12 +230,9 @@ OSErr GetDragItemReferenceNumber(DragRef drag, UInt16 index, DragItemRef* item) 
 }
 
 OSErr CountDragItemFlavors(DragRef drag, DragItemRef item, UInt16* count) {
-    if (!isLive(drag)) {
-        return badDragRefErr;
-    }
-    const OpaqueDragRef::Item* found = drag->FindItem(item);
-    if (found == nullptr) {
-        return badDragItemErr;
+    OpaqueDragRef::Item* found = nullptr;
+    if (const OSErr err = findItem(drag, item, found); err != noErr) {
+        return err;
     }
     if (count != nullptr) {
         *count = static_cast<UInt16>(std::min<std::size_t>(found->flavors.size(), 0xFFFF));
@@ -209,12 +241,9 @@ OSErr CountDragItemFlavors(DragRef drag, DragItemRef item, UInt16* count) {
 }
 
 OSErr GetFlavorType(DragRef drag, DragItemRef item, UInt16 index, FlavorType* type) {
-    if (!isLive(drag)) {
-        return badDragRefErr;
-    }
-    const OpaqueDragRef::Item* found = drag->FindItem(item);
-    if (found == nullptr) {
-        return badDragItemErr;
+    OpaqueDragRef::Item* found = nullptr;
+    if (const OSErr err = findItem(drag, item, found); err != noErr) {
+        return err;
     }
     if (index < 1 || index > found->flavors.size()) {
         return badDragFlavorErr;
@@ -226,15 +255,9 @@ OSErr GetFlavorType(DragRef drag, DragItemRef item, UInt16 index, FlavorType* ty
 }
 
 OSErr GetFlavorFlags(DragRef drag, DragItemRef item, FlavorType type, FlavorFlags* flags) {
-    if (!isLive(drag)) {
-        return badDragRefErr;
-    }
-    if (drag->FindItem(item) == nullptr) {
-        return badDragItemErr;
-    }
-    const OpaqueDragRef::Flavor* flavor = drag->FindFlavor(item, type);
-    if (flavor == nullptr) {
-        return badDragFlavorErr;
+    OpaqueDragRef::Flavor* flavor = nullptr;
+    if (const OSErr err = findFlavor(drag, item, type, flavor); err != noErr) {
+        return err;
     }
     if (flags != nullptr) {
         *flags = flavor->flags;
@@ -243,15 +266,9 @@ OSErr GetFlavorFlags(DragRef drag, DragItemRef item, FlavorType type, FlavorFlag
 }
 
 OSErr GetFlavorDataSize(DragRef drag, DragItemRef item, FlavorType type, Size* size) {
-    if (!isLive(drag)) {
-        return badDragRefErr;
-    }
-    if (drag->FindItem(item) == nullptr) {
-        return badDragItemErr;
-    }
-    const OpaqueDragRef::Flavor* flavor = drag->FindFlavor(item, type);
-    if (flavor == nullptr) {
-        return badDragFlavorErr;
+    OpaqueDragRef::Flavor* flavor = nullptr;
+    if (const OSErr err = findFlavor(drag, item, type, flavor); err != noErr) {
+        return err;
     }
     if (size != nullptr) {
         *size = static_cast<Size>(flavor->data.size());
@@ -260,15 +277,9 @@ OSErr GetFlavorDataSize(DragRef drag, DragItemRef item, FlavorType type, Size* s
 }
 
 OSErr GetFlavorData(DragRef drag, DragItemRef item, FlavorType type, void* data, Size* size, UInt32 offset) {
-    if (!isLive(drag)) {
-        return badDragRefErr;
-    }
-    if (drag->FindItem(item) == nullptr) {
-        return badDragItemErr;
-    }
-    const OpaqueDragRef::Flavor* flavor = drag->FindFlavor(item, type);
-    if (flavor == nullptr) {
-        return badDragFlavorErr;
+    OpaqueDragRef::Flavor* flavor = nullptr;
+    if (const OSErr err = findFlavor(drag, item, type, flavor); err != noErr) {
+        return err;
     }
     if (size == nullptr || *size < 0 || (data == nullptr && *size > 0)) {
         return paramErr;
@@ -361,41 +372,17 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
 }
 
 OSErr InstallTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window, void* refCon) {
-    if (handler == nullptr) {
-        return paramErr;
-    }
-    auto& handlers = trackingHandlers();
-    if (std::any_of(handlers.begin(), handlers.end(),
-                    [&](const TrackingHandler& h) { return h.handler == handler && h.window == window; })) {
-        return duplicateHandlerErr;
-    }
-    handlers.push_back({handler, window, refCon});
-    return noErr;
+    return installHandler(trackingHandlers(), handler, window, refCon);
 }
 
 OSErr RemoveTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window) {
-    auto& handlers = trackingHandlers();
-    const auto before = handlers.size();
-    std::erase_if(handlers, [&](const TrackingHandler& h) { return h.handler == handler && h.window == window; });
-    return handlers.size() == before ? OSErr{handlerNotFoundErr} : OSErr{noErr};
+    return removeHandler(trackingHandlers(), handler, window);
 }
 
 OSErr InstallReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window, void* refCon) {
-    if (handler == nullptr) {
-        return paramErr;
-    }
-    auto& handlers = receiveHandlers();
-    if (std::any_of(handlers.begin(), handlers.end(),
-                    [&](const ReceiveHandler& h) { return h.handler == handler && h.window == window; })) {
-        return duplicateHandlerErr;
-    }
-    handlers.push_back({handler, window, refCon});
-    return noErr;
+    return installHandler(receiveHandlers(), handler, window, refCon);
 }
 
 OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window) {
-    auto& handlers = receiveHandlers();
-    const auto before = handlers.size();
-    std::erase_if(handlers, [&](const ReceiveHandler& h) { return h.handler == handler && h.window == window; });
-    return handlers.size() == before ? OSErr{handlerNotFoundErr} : OSErr{noErr};
+    return removeHandler(receiveHandlers(), handler, window);
 }
