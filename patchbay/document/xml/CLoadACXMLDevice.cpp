@@ -389,7 +389,8 @@ std::uint8_t CLoadACXMLData::ProcConnection(ConfigKeywordTable& kw, CFXMLTreeRef
         char destination[256];
         const bool hasSource = Attr(kw, patch, kKwSrcEndPointLocator, source, true);
         const bool hasDestination = Attr(kw, patch, kKwDestEndPointLocator, destination, true);
-        if (!hasSource || !hasDestination) continue;
+        // A patch with an end missing or empty connects nothing.
+        if (!hasSource || !hasDestination || source[0] == '\0' || destination[0] == '\0') continue;
         if (Same(source, own)) peers.emplace_back(destination);
         if (Same(destination, own)) peers.emplace_back(source);
     }
