@@ -3,10 +3,13 @@
 // reached only through the wrapper library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "CFDictionary.h"
+#include "CFPropertyList.h"
 #include "TarnClkMasMgr.h"
 #include "TarnInterfaceList.h"
 #include "TarnOwnedArray.h"
@@ -75,6 +78,42 @@ public:
     // Writes text to the live device as its user-given name.
     static void SetNodeNickname(CTarnBaseNode* node, const char* text);
     void DeleteDisableObject(std::uint64_t guid);
+    // Buffers for the texts the node-information readers fill.
+    static void MemAllocNodeParams(CTarnBaseNode* node);
+    // Brings the word-clock master flag in line with the master state read again.
+    void UpdateAudioNodeInfo(CTarnAudioNode* node);
+    static void SetDisableNode(std::uint32_t count, CTarnInterfaceList* interfaces, std::uint32_t speed);
+    int ReopenAllNodes(CTarnAudioNode* node, std::uint32_t rate, bool flag);
+    int GetResourceInfo();
+
+    // The bundle's property lists, and the checks run on the model before the document acts.
+    // True with the list (the caller releases it; none when the file does not parse) when the main bundle has
+    // the resource; false when it has none or the file cannot be opened.
+    static bool LoadDeviceListTable(CFStringRef name, CFStringRef type, CFPropertyListRef* list);
+    // False when a bus holds more node lists than the limit allows (one fewer while adding).
+    bool chkNodeNum(bool adding);
+    // False after message 40 when the model's streams would not fit the bus; the arguments are not used.
+    bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char);
+    bool ChkNodeTemplete() const;
+    bool ChkEnabledNode() const;
+    // The first master word-clock node whose outputs feed another; null when none.
+    CTarnWClkNode* CheckMasterConnection() const;
+    // A live device other than the streaming driver sending at S200.
+    static bool S200WarningChecker();
+    // The live device with that GUID reaches the computer slower than it could.
+    static bool S200WarningChecker(std::uint64_t guid);
+
+    // Default data of new word-clock plugs; 1. The table is not used.
+    static int ProcWClkOutPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef table);
+    static int ProcWClkInPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef table);
+    // UUID texts: braced, lower-case, 38 characters.
+    static constexpr std::size_t kUUIDTextSize = 39;
+    // A new random UUID text into a buffer of at least kUUIDTextSize bytes.
+    static void CreateNewUUID(char* buffer);
+    // A new random UUID text in a new 256-byte model buffer.
+    static char* NewUUIDText();
+    // dst (a 256-byte buffer) := "{" + src + "}".
+    static void CopyUUIDAttachBraces(char* dst, const char* src);
 
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
