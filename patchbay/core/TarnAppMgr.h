@@ -15,6 +15,20 @@
 #include "TarnOwnedArray.h"
 
 class CProgressCtrl;
+struct SNodeAdditionParam;
+
+// What the device table says of a node's model (fields whose key the entry lacks keep the caller's values).
+struct SNodePropatyListParam {
+    std::uint32_t reserved = 0;
+    std::uint32_t masterFs = 0;
+    std::uint32_t slaveFs = 0;
+    std::uint32_t audioOut = 0;     // at most 32
+    std::uint32_t audioIn = 0;      // at most 32
+    std::uint32_t midiOut = 0;      // at most 16
+    std::uint32_t midiIn = 0;       // at most 16
+    std::uint32_t category = 0;     // 0 other, 1 "PC", 2 "Mixer", 3 "Synthesizer", 4 "IO"
+    std::uint32_t elementType = 0;  // the node list's
+};
 
 // Identify state of one device: when its LED goes off (ticks, 0 when idle) and whether the user holds it on.
 struct IdentifyProfile {
@@ -115,6 +129,57 @@ public:
     // dst (a 256-byte buffer) := "{" + src + "}".
     static void CopyUUIDAttachBraces(char* dst, const char* src);
 
+    // Connections in the model: records on both plugs, one source per input, fan-out on outputs.
+    // What a connect answers when a record could not be stored.
+    static constexpr int kRecordNotStored = 9004;
+    // side 1: the plug is an input; add 1 adds the peer, any other value removes it.
+    int UpdateAudioConnectPoint(std::uint32_t side, CTarnAudioPlug* plug, std::uint64_t peerGuid,
+                                std::uint32_t peerPlugId, std::int32_t add);
+    int UpdateMIDIConnectPoint(std::uint32_t side, CTarnMIDIPlug* plug, std::uint64_t peerGuid,
+                               std::uint32_t peerPlugId, std::int32_t add);
+    int UpdateWClkConnectPoint(std::uint32_t side, CTarnWClkPlug* plug, std::uint64_t peerGuid,
+                               std::uint32_t peerPlugId, std::int32_t add);
+    // Normalises the plug's records: a single record counts as none.
+    int UpdateAudioConnectPoint(std::uint32_t side, CTarnAudioPlug* plug);
+    int UpdateMIDIConnectPoint(std::uint32_t side, CTarnMIDIPlug* plug);
+    int UpdateWClkConnectPoint(std::uint32_t side, CTarnWClkPlug* plug);
+    int AudioConnect(CTarnAudioPlug* out, CTarnAudioPlug* in);
+    int MIDIConnect(CTarnMIDIPlug* out, CTarnMIDIPlug* in);
+    // The slave takes the master's rate and the plugs its model has at that rate; 1 when it cannot.
+    int WClkConnect(CTarnWClkPlug* out, CTarnWClkPlug* in);
+    int AudioDisconnect(CTarnAudioPlug* out, CTarnAudioPlug* in, bool bothSides, bool notify);
+    int MIDIDisconnect(CTarnMIDIPlug* out, CTarnMIDIPlug* in, bool bothSides, bool notify);
+    int WClkDisconnect(CTarnWClkPlug* out, CTarnWClkPlug* in, bool bothSides);
+    int AudioDisconnectAll(CTarnAudioNode* node, bool, bool, bool outputsToo);
+    int MIDIDisconnectAll(CTarnMIDINode* node, bool, bool outputsToo);
+    int WClkDisconnectAll(CTarnAudioNode* node, bool outputsToo);
+    int AudioDisconnectAll2(CTarnAudioNode* node);
+    int MIDIDisconnectAll2(CTarnMIDINode* node);
+    int WClkDisconnectAll2(CTarnAudioNode* node);
+    void DisconnectAllNodes(bool a, bool outputsToo, int);
+    void DisconnectAllNodes2();
+    // Re-makes the connections the inputs record, on buses with the computer's node; the failure bits, each
+    // reported once at the end.
+    std::uint32_t ConnectAllNodes(int, bool followReplaced, bool passRate);
+
+    // The device and plug tables applied to nodes.
+    static int ProcAudioInPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
+    static int ProcAudioOutPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
+    static int ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
+    static int ProcMIDIOutPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
+    static void GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out);
+    static bool chkModeOfZK16(const CTarnNodeList* node, const char* model);
+    // Lower-cases a UUID text in its 256-byte buffer and puts it in braces.
+    static void ConvertUUIDAttachBraces(char* text);
+    // The panel area of a node category.
+    static std::uint32_t AreaOfCategory(std::uint32_t category);
+    // Rebuilds both plug arrays of a side's node at their counts; with apply, the side first gets count plugs.
+    // 1 when the plug table is missing.
+    int GetAudioPlugInfo(CTarnAudioNode* node, std::uint64_t guid, int, bool input, std::uint32_t count,
+                         unsigned char apply);
+    int GetMIDIPlugInfo(CTarnMIDINode* node, std::uint64_t guid, int, bool input, std::uint32_t count);
+    static int GetWClkPlugInfo(CTarnAudioNode* node, std::uint64_t guid, int, bool, std::uint32_t count);
+
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
     int SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int = 0, bool = false);
@@ -177,9 +242,6 @@ public:
     // Operations kept for the shape of the class; they only answer.
     void Update(int) {}
     int CheckBeforeBeingReflectedMulti(unsigned char) { return 1; }
-    int GetAudioPlugInfo(CTarnAudioNode*, std::uint64_t, int) { return 1; }
-    int GetMIDIPlugInfo(CTarnMIDINode*, std::uint64_t, int) { return 1; }
-    int GetWClkPlugInfo(CTarnAudioNode*, std::uint64_t, int) { return 1; }
     int GetIsochronousInfo(CTarnNodeList* nodeList, int direction, int);
     void GetIsochCHAll();
     int GetSYTSyncChannel() { return 0; }
