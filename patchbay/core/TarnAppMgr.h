@@ -168,6 +168,18 @@ public:
     static int ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcMIDIOutPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
     static void GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out);
+    // The node takes its model entry's sub-model name, rate masks, category (new nodes) and plug counts.
+    void SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon);
+
+    // Filling the model from the live devices.
+    // Every node of the first interface: live data, its model entry, and plug names numbered per model.
+    void SetPropatylistData(bool fromDevices, bool renamePlugs);
+    static void SetRealDataFromEnabler(CTarnNodeList* node);
+    static void SetRealDataZK16TarnMode(CTarnInterfaceList* interfaceList);
+    static void SetZK16TarnMode(CTarnNodeList* node);
+    int SetNumberOfPlug(bool input, CTarnAudioNode* node, std::uint32_t count);
+    // Reads the model's state after it was read in and numbers the word-clock masters.
+    void DetectAllNode(std::uint32_t interfaces, CTarnInterfaceList* array, int progressSteps);
     static bool chkModeOfZK16(const CTarnNodeList* node, const char* model);
     // Lower-cases a UUID text in its 256-byte buffer and puts it in braces.
     static void ConvertUUIDAttachBraces(char* text);

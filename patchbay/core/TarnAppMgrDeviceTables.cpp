@@ -173,3 +173,48 @@ void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropa
         capped(TarnPlistDecimal(atRate, "AudioOut"), kMaxAudioPlugs, out->audioOut);
     });
 }
+
+// What an entry lacks keeps the node's own value.
+void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon) {
+    if (node == nullptr) return;
+    CTarnAudioNode* audio = node->GetAudioNode();
+    CTarnMIDINode* midi = node->GetMIDINode();
+    const std::string rate = std::to_string(audio != nullptr ? audio->GetCurrentFs() : 0);
+    ForEachDeviceEntry(*node, true, [&](CFDictionaryRef entry, const std::string& sub) {
+        node->SetSubModuleName(DupXMLstr(sub.c_str()));
+        if (audio != nullptr) {
+            if (const auto mask = TarnPlistDecimal(entry, "MasterFS")) audio->SetMasterFs(*mask);
+            if (const auto mask = TarnPlistDecimal(entry, "SlaveFS")) audio->SetSlaveFs(*mask);
+        }
+        if (setIcon) {
+            if (const std::optional<std::string> type = TarnPlistText(entry, "nodeType")) {
+                for (CTarnBaseNode* side : {static_cast<CTarnBaseNode*>(audio), static_cast<CTarnBaseNode*>(midi)}) {
+                    if (side != nullptr && side->IsNewNode()) side->SetNodeIcon(CategoryOf(*type));
+                }
+            }
+        }
+        if (!rebuildPlugs) return;
+        CFDictionaryRef atRate = TarnPlistDictionary(entry, rate.c_str());
+        auto count = [](std::optional<std::uint32_t> value, std::uint32_t most, std::uint32_t present) {
+            return value ? std::min(*value, most) : present;
+        };
+        if (audio != nullptr) {
+            audio->SetMaxOutPlugNum(count(TarnPlistDecimal(atRate, "AudioOut"), kMaxAudioPlugs, audio->GetMaxOutPlugNum()));
+            GetAudioPlugInfo(audio, 0, 0, true, count(TarnPlistDecimal(atRate, "AudioIn"), kMaxAudioPlugs, audio->GetInPlugNum()), 0);
+            GetAudioPlugInfo(audio, 0, 0, false, audio->GetMaxOutPlugNum(), 0);
+            GetWClkPlugInfo(audio, 0, 0, true, 1);
+            GetWClkPlugInfo(audio, 0, 0, false, 1);
+        }
+        if (midi != nullptr) {
+            GetMIDIPlugInfo(midi, 0, 0, true, count(TarnPlistDecimal(entry, "MIDIIn"), kMaxMIDIPlugs, midi->GetInPlugNum()));
+            GetMIDIPlugInfo(midi, 0, 0, false, count(TarnPlistDecimal(entry, "MIDIOut"), kMaxMIDIPlugs, midi->GetOutPlugNum()));
+        }
+    });
+    // A new node still in the left column goes to the area of its category.
+    for (CTarnBaseNode* side : {static_cast<CTarnBaseNode*>(audio), static_cast<CTarnBaseNode*>(midi)}) {
+        if (side == nullptr || !side->IsNewNode() || side->GetPosition().x != 0) continue;
+        CPoint position = side->GetPosition();
+        position.x = static_cast<decltype(position.x)>(AreaOfCategory(side->GetNodeIcon()));
+        side->SetPosition(position);
+    }
+}

@@ -236,5 +236,58 @@ TEST_F(PatchbayDeviceTables, ClockPlugsAreRebuiltWithTheirRecordsAndNicknames) {
     EXPECT_EQ(clock.GetWClkIn(1)->GetOwner(), &clock);
 }
 
+TEST_F(PatchbayDeviceTables, AModelEntryNamesPlacesAndReshapesANewNode) {
+    CTarnNodeList& list = Node("212");
+    list.GetAudioNode()->SetCurrentFs(48000);
+    list.GetAudioNode()->SetPosition({0, 3});
+    list.GetMIDINode()->ClearNewNodeFlag();
+    manager.SetPropatylistDeviceData(&list, true, true);
+    EXPECT_STREQ(list.GetSubModuleName(), "QD4");
+    EXPECT_EQ(list.GetAudioNode()->GetMasterFs(), 30u);
+    EXPECT_EQ(list.GetAudioNode()->GetSlaveFs(), 6u);
+    EXPECT_EQ(list.GetNodeIcon(), 4u);
+    EXPECT_EQ(list.GetAudioNode()->GetPosition(), (CPoint{3, 3}));  // "IO" goes to the right column
+    EXPECT_EQ(list.GetMIDINode()->GetPosition(), (CPoint{0, 0}));   // not new: stays
+    EXPECT_EQ(list.GetAudioNode()->GetMaxOutPlugNum(), 32u);
+    // Audio keeps its counts, MIDI takes the table's, and one word clock each way.
+    EXPECT_EQ(list.GetAudioNode()->GetInPlugNum(), 3u);
+    EXPECT_EQ(list.GetAudioNode()->GetAudioIn(0)->GetIsochID(), 5u);
+    EXPECT_EQ(list.GetMIDINode()->GetInPlugNum(), 16u);
+    EXPECT_EQ(list.GetMIDINode()->GetOutPlugNum(), 5u);
+    EXPECT_EQ(list.GetAudioNode()->GetWClkNode()->GetOutPlugNum(), 1u);
+    EXPECT_STREQ(list.GetAudioNode()->GetWClkNode()->GetWClkIn(0)->GetPlugName(), "Clock In1");
+}
+
+TEST_F(PatchbayDeviceTables, ConnectedDevicesOfOneModelAreNumberedInGuidOrder) {
+    const std::vector<PlugDesc> one(1);
+    GiveTree(manager, {{{.guid = 5, .module = "QD4", .midiIn = one, .midiOut = one},
+                        {.guid = 4, .module = "QD4", .midiIn = one},
+                        {.guid = 3, .module = "QD4", .midiIn = one, .midiOut = one}}});
+    for (std::uint64_t guid : {3u, 4u, 5u}) manager.SearchAudioNode(guid)->GetOwner()->SetModelID(Text("212"));
+    manager.MIDIConnect(manager.SearchMIDINode(5)->GetMIDIOut(0), manager.SearchMIDINode(3)->GetMIDIIn(0));
+    manager.MIDIConnect(manager.SearchMIDINode(3)->GetMIDIOut(0), manager.SearchMIDINode(5)->GetMIDIIn(0));
+    manager.SetPropatylistData(false, true);
+    EXPECT_STREQ(manager.SearchMIDINode(3)->GetMIDIIn(0)->GetPlugName(), "QD4:1");
+    EXPECT_STREQ(manager.SearchMIDINode(4)->GetMIDIIn(0)->GetPlugName(), "QD4:1");
+    EXPECT_STREQ(manager.SearchMIDINode(5)->GetMIDIIn(0)->GetPlugName(), "QD4 2:1");
+    EXPECT_STREQ(manager.SearchAudioNode(5)->GetModuleName(), "QD4 2");
+    // The connections came through the rebuild.
+    EXPECT_EQ(manager.SearchMIDINode(3)->GetMIDIIn(0)->GetConnectionPoint(0)->Guid(), 5u);
+}
+
+TEST_F(PatchbayDeviceTables, MastersAreNumberedInScanOrderAndASlaveTakesItsMastersNumber) {
+    GiveTree(manager, {{{.guid = 1, .clockOut = {{}}}, {.guid = 2, .clockOut = {{}}}, {.guid = 3, .clockIn = {{}}},
+                        {.guid = 4, .clockOut = {{}}}}});
+    for (std::uint64_t guid : {1u, 2u, 4u}) manager.SearchAudioNode(guid)->GetWClkNode()->SetMaster(true);
+    manager.UpdateWClkConnectPoint(1, manager.SearchAudioNode(3)->GetWClkNode()->GetWClkIn(0), 2, 0, 1);
+    manager.DetectAllNode(manager.GetNumberOfInterface(), manager.GetInterfaceList(0), 70);
+    for (auto [guid, number] : {std::pair{1u, 1u}, std::pair{2u, 2u}, std::pair{4u, 3u}, std::pair{3u, 2u}}) {
+        EXPECT_EQ(manager.SearchAudioNode(guid)->GetWClkNode()->GetWClockNo(), number) << guid;
+    }
+    ASSERT_NE(manager.GetClkMasMgr(), nullptr);
+    EXPECT_EQ(manager.GetClkMasMgr()->GetGuid(), 3u);
+    EXPECT_EQ(manager.GetErrorCountdown(), 3000);
+}
+
 }  // namespace
 }  // namespace patchbay_test

@@ -122,5 +122,45 @@ TEST_F(PatchbayStudioTables, KeepingTheDocumentsNicknameNamesTheDevice) {
     manager.ReleaseEnablerCtrl();
 }
 
+TEST_F(PatchbayStudioTables, NodesTakeTheirPresenceIdsAndClockStateFromTheLiveDevices) {
+    constexpr std::uint64_t kQD4 = 0x4C7E1500000000D4ull, kZK16 = 0x4C7E150000120001ull, kGone = 0x4C7E15000000FFFFull;
+    CTarnAppMgr manager;
+    GiveTree(manager, {{{.guid = 0, .elementType = 0}, {.guid = kQD4}, {.guid = tarn_test::kGuidA}, {.guid = kGone},
+                        {.guid = kZK16, .module = "ZK16-Tarn"}}});
+    struct Case {
+        const char* name;
+        std::uint64_t guid;
+        std::uint32_t status;
+        const char* modelID;
+        std::int32_t reportedMaster;
+    };
+    const Case cases[] = {
+        {"Computer", 0, 1, nullptr, 0},
+        {"QD4", kQD4, 1, "212", 1},
+        {"TestNode", tarn_test::kGuidA, 1, "61695", -1},
+        {"Gone", kGone, 0, nullptr, 0},
+        {"ZK16", kZK16, 1, "1179648", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTarnNodeList& list = *manager.SearchAudioNode(c.guid)->GetOwner();
+        list.SetStatus(7);
+        CTarnAppMgr::SetRealDataFromEnabler(&list);
+        EXPECT_EQ(list.GetStatus(), c.status);
+        if (c.modelID != nullptr) {
+            EXPECT_STREQ(list.GetModelID(), c.modelID);
+            EXPECT_STREQ(list.GetVendorID(), "5013013");
+            EXPECT_EQ(list.GetAudioNode()->GetModuleID(), std::stoull(c.modelID));
+        }
+        EXPECT_EQ(list.GetAudioNode()->GetWClkNode()->IsMasterNode2(), c.reportedMaster);
+    }
+    // The card says "Others": its mode follows, whatever the document had.
+    CTarnNodeList& card = *manager.SearchAudioNode(kZK16)->GetOwner();
+    card.SetMode(1);
+    CTarnAppMgr::SetRealDataZK16TarnMode(manager.GetInterfaceList(0));
+    EXPECT_EQ(card.GetMode(), 0u);
+    manager.ReleaseEnablerCtrl();
+}
+
 }  // namespace
 }  // namespace patchbay_test
