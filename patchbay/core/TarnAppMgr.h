@@ -192,6 +192,17 @@ public:
     int GetMIDIPlugInfo(CTarnMIDINode* node, std::uint64_t guid, int, bool input, std::uint32_t count);
     static int GetWClkPlugInfo(CTarnAudioNode* node, std::uint64_t guid, int, bool, std::uint32_t count);
 
+    // Replacing a node by another.
+    // dst takes src's rate (0, or 1 when it cannot run at it) and output channels.
+    int ResetupAudioNode(CTarnAudioNode* src, CTarnAudioNode* dst);
+    static int ResetupMIDINode(CTarnMIDINode* src, CTarnMIDINode* dst);
+    // Plug k of to takes the nickname of plug k of from, for the plugs both have.
+    static void CopyNicknameAudioPlug(const CTarnAudioNode* from, CTarnAudioNode* to);
+    static void CopyNicknameMIDIPlug(const CTarnMIDINode* from, CTarnMIDINode* to);
+    int ReplaceNode(CTarnNodeList* old, CTarnNodeList* replacement);
+    // Makes again the connections of every replacement node of the node list's bus.
+    void ReplaceNodeConnection(CTarnNodeList* nodeList, int);
+
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
     int SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int = 0, bool = false);

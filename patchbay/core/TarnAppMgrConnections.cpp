@@ -11,9 +11,12 @@
 #include "TarnCommandTarget.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
+#include "TarnConnectionLookup.h"
 #include "TarnPlugKinds.h"
 
 namespace {
+
+using namespace tarn_connections;
 
 // The job that tells the main window a connection went.
 constexpr std::uint32_t kConnectionsChangedJob = 1;
@@ -100,28 +103,11 @@ const CTarnBusList* BusOfNode(const CTarnBaseNode* node) {
     return list != nullptr ? list->GetOwner() : nullptr;
 }
 
-template <typename Kind>
-typename Kind::Plug* SearchConnect(bool input, const tag_TarnConnectInfo* record, const CTarnBusList* bus) {
-    if constexpr (std::is_same_v<Kind, TarnAudioKind>) return CTarnAppMgr::SearchConnectAudioPlug(input, record, bus);
-    else if constexpr (std::is_same_v<Kind, TarnMIDIKind>) return CTarnAppMgr::SearchConnectMIDIPlug(input, record, bus);
-    else return CTarnAppMgr::SearchConnectWClkPlug(input, record, bus);
-}
-
 tag_TarnConnectInfo RecordFor(const RecordKey& key) {
     tag_TarnConnectInfo record;
     record.SetGuid(key.first);
     record.plugID = key.second;
     return record;
-}
-
-// The output of a node with that plug ID; null when it has none.
-template <typename Kind>
-typename Kind::Plug* PlugWithID(typename Kind::Node& node, bool input, std::uint32_t id) {
-    for (std::uint32_t i = 0; i < Kind::Count(node, input); ++i) {
-        typename Kind::Plug* plug = Kind::PlugOf(node, input, i);
-        if (plug != nullptr && plug->GetPlugID() == id) return plug;
-    }
-    return nullptr;
 }
 
 // A new source replaces the input's record; the old source forgets the input as well, so that no cable is left
@@ -182,25 +168,6 @@ void DisconnectBothSides(typename Kind::Node& node, const CTarnBusList* bus, Dis
             StoreRecords(*plug, {});
         }
     }
-}
-
-// Nodes of a bus by GUID, or by the GUID of the node they replaced, seen as the node that holds one kind of plug.
-template <typename Kind>
-typename Kind::Node* NodeOfKind(const CTarnBusList* bus, std::uint64_t guid, bool replaced) {
-    if constexpr (std::is_same_v<Kind, TarnMIDIKind>) {
-        return replaced ? CTarnAppMgr::SearchReplacedMIDINode(bus, guid) : CTarnAppMgr::SearchMIDINode(bus, guid);
-    } else {
-        CTarnAudioNode* audio =
-            replaced ? CTarnAppMgr::SearchReplacedAudioNode(bus, guid) : CTarnAppMgr::SearchAudioNode(bus, guid);
-        if constexpr (std::is_same_v<Kind, TarnWClkKind>) return audio != nullptr ? audio->GetWClkNode() : nullptr;
-        else return audio;
-    }
-}
-
-template <typename Kind>
-std::uint64_t GuidOfNode(const typename Kind::Node& node) {
-    if constexpr (std::is_same_v<Kind, TarnWClkKind>) return node.GetOwner() != nullptr ? node.GetOwner()->GetGuid() : kTarnUnsetID;
-    else return node.GetGuid();
 }
 
 // Re-makes the connection of every record on the node's inputs from the source it names. A source that is gone
