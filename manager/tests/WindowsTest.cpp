@@ -58,11 +58,6 @@ protected:
     }
     WindowRef rateWindow() const { return core->m_fsWindow != nullptr ? core->m_fsWindow->window() : nullptr; }
     bool applyEnabled() const { return child<QPushButton>(rateWindow(), "appy")->isEnabled(); }
-    // What the user defaults file holds for a key (the registered defaults aside).
-    static std::string saved(const char* key) {
-        NSUserDefaults::resetStandardUserDefaults();
-        return NSUserDefaults::standardUserDefaults()->stringForKey(key).value_or("(none)");
-    }
 
     SeamCore seam;
     std::unique_ptr<CTarnCMApp> core;
