@@ -5,12 +5,14 @@
 #include <QDomDocument>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -59,6 +61,7 @@ struct NibWindow {
     std::vector<std::pair<ControlID, QWidget*>> controls;
     std::vector<EventHandlerRef> handlers;  // in installation order
     WindowClass windowClass = kDocumentWindowClass;
+    bool placed = false;  // shown once, so placed on the screen
 };
 
 namespace {
@@ -248,7 +251,18 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
 }
 
 void ShowWindow(WindowRef window) {
-    if (NibWindow* w = Live(window)) w->widget->show();
+    NibWindow* w = Live(window);
+    if (w == nullptr) return;
+    if (!w->placed) {
+        // A definition keeps no position: a window first appears in the middle of the screen.
+        w->placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = w->widget->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            w->widget->move(frame.topLeft());
+        }
+    }
+    w->widget->show();
 }
 
 void HideWindow(WindowRef window) {
