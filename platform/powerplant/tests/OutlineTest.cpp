@@ -197,3 +197,25 @@ TEST_F(OutlineTest, NavigableTableArrowsOnEmptyAndEdgeRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutlineTest, SideArrowsOpenAndCloseTheSelectedItemOrGoOn) {
+    table->AddAttachment(new LOutlineKeySelector(table, msg_AnyMessage));
+    TextItem* a = Add("a");
+    Add("a1", a);
+    Add("b", nullptr, a);
+    LCommander::SwitchTarget(table);
+    table->SelectCell({1, 1});
+    Key(char_RightArrow);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "a1", "b"}));
+    Key(char_LeftArrow);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b"}));
+    table->UnselectAllCells();
+    table->SelectCell({2, 1});
+    Key(char_RightArrow);  // b has nothing to show: the key goes on to the table
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(table->GetFirstSelectedCell(), STableCell(2, 1));
+}
+
+}  // namespace
