@@ -67,7 +67,9 @@ protected:
         table->InsertItem(item, parent, after);
         return item;
     }
-    void Key(UInt8 c, EventModifiers modifiers = 0) { LCommander::GetTarget()->ProcessKeyPress(KeyEvent(c, modifiers)); }
+    void Key(UInt8 c, EventModifiers modifiers = 0) {
+        LCommander::GetTarget()->ProcessKeyPress(KeyEvent(c, modifiers));
+    }
     TableIndexT SelectedRow() const { return table->GetFirstSelectedCell().row; }
     SInt32 ScrollTop() const {
         SPoint32 position;

@@ -106,7 +106,8 @@ TEST_P(MultiSelectorCases, ClicksSelectAsTheModifiersSay) {
 const SelectCase kSelectCases[] = {
     {"PlainClickSelectsOneCell", false, {{2, 2, 0}}, {{2, 2}}},
     {"PlainClickReplacesTheSelection", false, {{2, 2, 0}, {4, 1, 0}}, {{4, 1}}},
-    {"ShiftExtendsABlockFromTheAnchor", false, {{2, 1, 0}, {4, 2, shiftKey}}, {{2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}},
+    {"ShiftExtendsABlockFromTheAnchor", false, {{2, 1, 0}, {4, 2, shiftKey}},
+     {{2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}},
     {"ShiftAgainKeepsTheAnchor", false, {{3, 1, 0}, {5, 1, shiftKey}, {1, 1, shiftKey}}, {{1, 1}, {2, 1}, {3, 1}}},
     {"CommandAddsACell", false, {{1, 1, 0}, {3, 3, cmdKey}}, {{1, 1}, {3, 3}}},
     {"CommandTogglesASelectedCellOff", false, {{1, 1, 0}, {3, 3, cmdKey}, {1, 1, cmdKey}}, {{3, 3}}},
@@ -117,7 +118,9 @@ const SelectCase kSelectCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clicks, MultiSelectorCases, ::testing::ValuesIn(kSelectCases),
-                         [](const ::testing::TestParamInfo<SelectCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<SelectCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(TableTest, SingleSelectorKeepsOneCellWhateverTheModifiers) {
     Click(1, 1);
