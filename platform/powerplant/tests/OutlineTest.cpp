@@ -10,6 +10,9 @@
 #include "LTableSelector.h"
 #include "PPTestSupport.h"
 #include "PlatformClock.h"
+#include "TarnQuickDrawQt.h"
+
+#include <QImage>
 
 namespace {
 
@@ -218,6 +221,35 @@ TEST_F(OutlineTest, SideArrowsOpenAndCloseTheSelectedItemOrGoOn) {
     Key(char_RightArrow);  // b has nothing to show: the key goes on to the table
     EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(table->GetFirstSelectedCell(), STableCell(2, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Shows the selection in column 1 only.
+class FirstColumnItem : public TextItem {
+public:
+    using TextItem::TextItem;
+
+protected:
+    void GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) override {
+        TextItem::GetDrawContentsSelf(cell, contents);
+        contents.outShowSelection = cell.col == 1;
+    }
+};
+
+TEST_F(OutlineTest, CellsWhoseItemHidesTheSelectionAreNotHighlighted) {
+    table->InsertItem(new FirstColumnItem("row"), nullptr, nullptr);
+    LCommander::SwitchTarget(table);  // on duty: the selection shows actively
+    window->UpdatePort();
+    const QImage plain = TarnQDPortImage(window->GetMacPort()).copy();
+    table->SelectCell({1, 1});
+    window->UpdatePort();
+    const QImage& selected = TarnQDPortImage(window->GetMacPort());
+    // Points right of the text in each column: (h, v) in port coordinates.
+    EXPECT_NE(selected.pixel(10 + 95, 10 + 8), plain.pixel(10 + 95, 10 + 8)) << "column 1 shows the selection";
+    EXPECT_EQ(selected.pixel(10 + 195, 10 + 8), plain.pixel(10 + 195, 10 + 8)) << "column 2 does not";
 }
 
 }  // namespace
