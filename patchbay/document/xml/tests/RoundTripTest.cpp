@@ -42,12 +42,13 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The lines a read-back adds: the computer's fixed plug slots that the file did not fill, all texts empty.
 bool IsEmptySlotLine(const std::string& line) {
-    for (const char* form : {"<TarnDevicePlug uniqueStreamEndpointID=\"\" plugName=\"\" plugType=\"\" direction=\"\" >",
-                             "<MetadataContainer/>", "</TarnDevicePlug>", "<TarnPCPlug driverPlugID=\"\" />",
-                             "<NodeApplicationPlug implements=\"\" id=\"\" />",
-                             "<NodeControlPlug MUXPlugID=\"\" dataTypeCapabilities=\"\" subSequence=\"0\" dataType=\"0\" "
-                             "sequence=\"0\" id=\"\" />",
-                             "<MUXPlug isochID=\"0\" id=\"\" />"}) {
+    for (const char* form :
+         {"<TarnDevicePlug uniqueStreamEndpointID=\"\" plugName=\"\" plugType=\"\" direction=\"\" >",
+          "<MetadataContainer/>", "</TarnDevicePlug>", "<TarnPCPlug driverPlugID=\"\" />",
+          "<NodeApplicationPlug implements=\"\" id=\"\" />",
+          "<NodeControlPlug MUXPlugID=\"\" dataTypeCapabilities=\"\" subSequence=\"0\" dataType=\"0\" "
+          "sequence=\"0\" id=\"\" />",
+          "<MUXPlug isochID=\"0\" id=\"\" />"}) {
         if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')) == form) {
             return true;
         }
