@@ -12,9 +12,11 @@
 
 #include "CFRunLoop.h"
 #include "CTarnCMApp.h"
+#include "CTarnCMFSWindow.h"
 #include "CTarnCMPBWindow.h"
 #include "CarbonEvents.h"
 #include "CoreFakeContainer.h"
+#include "DialogNib.h"
 #include "ETarnException.h"
 #include "ManagerTestEnvironment.h"
 #include "PlatformClock.h"
@@ -340,7 +342,7 @@ TEST_P(CoreLoadRefused, LoadThatCannotStartLeavesItsAlert) {
         run(1.5);
     }
     fits = c.fits;
-    core->m_fsWindowOpen = c.rateWindow;
+    if (c.rateWindow) core->m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
     core->loadState().reconnect = c.reconnect;
     core->loadState().restoringRate = c.restoring;
     core->LoadOneConfiguration(true, true, true, false);
