@@ -152,6 +152,8 @@ public:
     bool hasWorkerHandle() const { return m_workerHandle; }
     // The block shared with the worker (the controller's status timer and tests read and set its flags).
     LoadState& loadState() { return *m_state; }
+    // The same block as a share, for whoever must see a worker to its end after the core is gone.
+    std::shared_ptr<LoadState> sharedLoadState() const { return m_state; }
     // Waits for the worker to end (at most the load time-out) and joins it; false when it is still running.
     bool waitForWorker();
     bool sampleRateWindowOpen() const { return m_fsWindow != nullptr; }

@@ -1,4 +1,5 @@
 // Renders the menu application's windows to PNG files in the folder given as the only argument.
+#include <cstdint>
 #include <cstdio>
 
 #include <QApplication>
@@ -6,21 +7,59 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
 
 #include "About.h"
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
+#include "CouplaProperties.h"
+#include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "MainMenu.h"
+#include "Preferences.h"
 #include "WarningDialogImplementation.h"
 #include "WarningsDialog.h"
 
 namespace {
 
+// The device whose property dialog the menu bar's rendering opens: the QD4.
+constexpr std::uint32_t kQD4ModelID = 0xD4;
+
 QPixmap grabMenu(QMenu* menu) {
     menu->ensurePolished();
     menu->adjustSize();
     return menu->grab();
+}
+
+// The menu bar with each menu, the Preferences form filled from the studio and the description window.
+bool renderMainMenu(MainMenu& mainMenu, const QDir& out) {
+    bool written = true;
+    QMenuBar* bar = mainMenu.menuBar();
+    bar->adjustSize();
+    written &= bar->grab().save(out.filePath("MenuBar.png"));
+    mainMenu.setUpFileMenuItems();
+    written &= grabMenu(mainMenu.fileMenu()).save(out.filePath("FileMenu.png"));
+    written &= grabMenu(mainMenu.helpMenu()).save(out.filePath("HelpMenu.png"));
+    written &= grabMenu(mainMenu.debugMenu()).save(out.filePath("DebugMenu.png"));
+    written &= grabMenu(mainMenu.connectionMenu()->devicesMenu()).save(out.filePath("MenuBarDevicesMenu.png"));
+    mainMenu.preferences()->show();
+    written &= mainMenu.preferences()->grab().save(out.filePath("Preferences.png"));
+    // A device's Properties opened from the Devices menu, with the Preferences open beside it.
+    for (const auto& [guid, item] : mainMenu.connectionMenu()->items()) {
+        if (item->device()->getHALID().modelID != kQD4ModelID) continue;
+        emit item->deviceMenu()->aboutToShow();
+        item->propertiesEntry()->trigger();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == item->label() + " Properties")
+                written &= window->grab().save(out.filePath("DevicePropertiesFromMenu.png"));
+    }
+    QTextBrowser* description = mainMenu.descriptionWindow();
+    description->setHtml("<h2>Two-room studio</h2><p>Connects the control room's interface and the live room's "
+                         "converters to the computer at 48 kHz, the interface as word-clock master.</p>");
+    description->show();
+    written &= description->grab().save(out.filePath("PresetDescription.png"));
+    return written;
 }
 
 // The Devices menu over the studio the IOKit stand-in builds (the staged built-in one unless TARN_SIM_SCENARIO
@@ -41,6 +80,17 @@ bool renderDevicesMenu(const QDir& out) {
                 emit item->deviceMenu()->aboutToShow();
                 written &= grabMenu(item->deviceMenu()).save(out.filePath("DeviceSubmenu.png"));
             }
+        }
+        VelmorTarn::releaseCMS();
+        // A service of its own: a service hands its bus managers out once.
+        cms = VelmorTarn::createtCMS();
+        {
+            CTarnBusContainer container(cms);
+            // Every menu the switches can let in.
+            CouplaProperties::c_bFileOperationsEnabled = true;
+            CouplaProperties::c_bShowDebugMenu = true;
+            MainMenu mainMenu(&container, cms);
+            written &= renderMainMenu(mainMenu, out);
         }
         VelmorTarn::releaseCMS();
     } catch (...) {

@@ -3,15 +3,32 @@
 // reached only through the wrapper library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "CFDictionary.h"
+#include "CFPropertyList.h"
 #include "TarnClkMasMgr.h"
 #include "TarnInterfaceList.h"
 #include "TarnOwnedArray.h"
 
 class CProgressCtrl;
+struct SNodeAdditionParam;
+
+// What the device table says of a node's model (fields whose key the entry lacks keep the caller's values).
+struct SNodePropatyListParam {
+    std::uint32_t reserved = 0;
+    std::uint32_t masterFs = 0;
+    std::uint32_t slaveFs = 0;
+    std::uint32_t audioOut = 0;     // at most 32
+    std::uint32_t audioIn = 0;      // at most 32
+    std::uint32_t midiOut = 0;      // at most 16
+    std::uint32_t midiIn = 0;       // at most 16
+    std::uint32_t category = 0;     // 0 other, 1 "PC", 2 "Mixer", 3 "Synthesizer", 4 "IO"
+    std::uint32_t elementType = 0;  // the node list's
+};
 
 // Identify state of one device: when its LED goes off (ticks, 0 when idle) and whether the user holds it on.
 struct IdentifyProfile {
@@ -75,6 +92,116 @@ public:
     // Writes text to the live device as its user-given name.
     static void SetNodeNickname(CTarnBaseNode* node, const char* text);
     void DeleteDisableObject(std::uint64_t guid);
+    // Buffers for the texts the node-information readers fill.
+    static void MemAllocNodeParams(CTarnBaseNode* node);
+    // Brings the word-clock master flag in line with the master state read again.
+    void UpdateAudioNodeInfo(CTarnAudioNode* node);
+    static void SetDisableNode(std::uint32_t count, CTarnInterfaceList* interfaces, std::uint32_t speed);
+    int ReopenAllNodes(CTarnAudioNode* node, std::uint32_t rate, bool flag);
+    int GetResourceInfo();
+
+    // The bundle's property lists, and the checks run on the model before the document acts.
+    // True with the list (the caller releases it; none when the file does not parse) when the main bundle has
+    // the resource; false when it has none or the file cannot be opened.
+    static bool LoadDeviceListTable(CFStringRef name, CFStringRef type, CFPropertyListRef* list);
+    // False when a bus holds more node lists than the limit allows (one fewer while adding).
+    bool chkNodeNum(bool adding);
+    // False after message 40 when the model's streams would not fit the bus; the arguments are not used.
+    bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char);
+    bool ChkNodeTemplete() const;
+    bool ChkEnabledNode() const;
+    // The first master word-clock node whose outputs feed another; null when none.
+    CTarnWClkNode* CheckMasterConnection() const;
+    // A live device other than the streaming driver sending at S200.
+    static bool S200WarningChecker();
+    // The live device with that GUID reaches the computer slower than it could.
+    static bool S200WarningChecker(std::uint64_t guid);
+
+    // Default data of new word-clock plugs; 1. The table is not used.
+    static int ProcWClkOutPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef table);
+    static int ProcWClkInPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef table);
+    // UUID texts: braced, lower-case, 38 characters.
+    static constexpr std::size_t kUUIDTextSize = 39;
+    // A new random UUID text into a buffer of at least kUUIDTextSize bytes.
+    static void CreateNewUUID(char* buffer);
+    // A new random UUID text in a new 256-byte model buffer.
+    static char* NewUUIDText();
+    // dst (a 256-byte buffer) := "{" + src + "}".
+    static void CopyUUIDAttachBraces(char* dst, const char* src);
+
+    // Connections in the model: records on both plugs, one source per input, fan-out on outputs.
+    // What a connect answers when a record could not be stored.
+    static constexpr int kRecordNotStored = 9004;
+    // side 1: the plug is an input; add 1 adds the peer, any other value removes it.
+    int UpdateAudioConnectPoint(std::uint32_t side, CTarnAudioPlug* plug, std::uint64_t peerGuid,
+                                std::uint32_t peerPlugId, std::int32_t add);
+    int UpdateMIDIConnectPoint(std::uint32_t side, CTarnMIDIPlug* plug, std::uint64_t peerGuid,
+                               std::uint32_t peerPlugId, std::int32_t add);
+    int UpdateWClkConnectPoint(std::uint32_t side, CTarnWClkPlug* plug, std::uint64_t peerGuid,
+                               std::uint32_t peerPlugId, std::int32_t add);
+    // Normalises the plug's records: a single record counts as none.
+    int UpdateAudioConnectPoint(std::uint32_t side, CTarnAudioPlug* plug);
+    int UpdateMIDIConnectPoint(std::uint32_t side, CTarnMIDIPlug* plug);
+    int UpdateWClkConnectPoint(std::uint32_t side, CTarnWClkPlug* plug);
+    int AudioConnect(CTarnAudioPlug* out, CTarnAudioPlug* in);
+    int MIDIConnect(CTarnMIDIPlug* out, CTarnMIDIPlug* in);
+    // The slave takes the master's rate and the plugs its model has at that rate; 1 when it cannot.
+    int WClkConnect(CTarnWClkPlug* out, CTarnWClkPlug* in);
+    int AudioDisconnect(CTarnAudioPlug* out, CTarnAudioPlug* in, bool bothSides, bool notify);
+    int MIDIDisconnect(CTarnMIDIPlug* out, CTarnMIDIPlug* in, bool bothSides, bool notify);
+    int WClkDisconnect(CTarnWClkPlug* out, CTarnWClkPlug* in, bool bothSides);
+    int AudioDisconnectAll(CTarnAudioNode* node, bool, bool, bool outputsToo);
+    int MIDIDisconnectAll(CTarnMIDINode* node, bool, bool outputsToo);
+    int WClkDisconnectAll(CTarnAudioNode* node, bool outputsToo);
+    int AudioDisconnectAll2(CTarnAudioNode* node);
+    int MIDIDisconnectAll2(CTarnMIDINode* node);
+    int WClkDisconnectAll2(CTarnAudioNode* node);
+    void DisconnectAllNodes(bool a, bool outputsToo, int);
+    void DisconnectAllNodes2();
+    // Re-makes the connections the inputs record, on buses with the computer's node; the failure bits, each
+    // reported once at the end.
+    std::uint32_t ConnectAllNodes(int, bool followReplaced, bool passRate);
+
+    // The device and plug tables applied to nodes.
+    static int ProcAudioInPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
+    static int ProcAudioOutPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
+    static int ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
+    static int ProcMIDIOutPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
+    static void GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out);
+    // The node takes its model entry's sub-model name, rate masks, category (new nodes) and plug counts.
+    void SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon);
+
+    // Filling the model from the live devices.
+    // Every node of the first interface: live data, its model entry, and plug names numbered per model.
+    void SetPropatylistData(bool fromDevices, bool renamePlugs);
+    static void SetRealDataFromEnabler(CTarnNodeList* node);
+    static void SetRealDataZK16TarnMode(CTarnInterfaceList* interfaceList);
+    static void SetZK16TarnMode(CTarnNodeList* node);
+    int SetNumberOfPlug(bool input, CTarnAudioNode* node, std::uint32_t count);
+    // Reads the model's state after it was read in and numbers the word-clock masters.
+    void DetectAllNode(std::uint32_t interfaces, CTarnInterfaceList* array, int progressSteps);
+    static bool chkModeOfZK16(const CTarnNodeList* node, const char* model);
+    // Lower-cases a UUID text in its 256-byte buffer and puts it in braces.
+    static void ConvertUUIDAttachBraces(char* text);
+    // The panel area of a node category.
+    static std::uint32_t AreaOfCategory(std::uint32_t category);
+    // Rebuilds both plug arrays of a side's node at their counts; with apply, the side first gets count plugs.
+    // 1 when the plug table is missing.
+    int GetAudioPlugInfo(CTarnAudioNode* node, std::uint64_t guid, int, bool input, std::uint32_t count,
+                         unsigned char apply);
+    int GetMIDIPlugInfo(CTarnMIDINode* node, std::uint64_t guid, int, bool input, std::uint32_t count);
+    static int GetWClkPlugInfo(CTarnAudioNode* node, std::uint64_t guid, int, bool, std::uint32_t count);
+
+    // Replacing a node by another.
+    // dst takes src's rate (0, or 1 when it cannot run at it) and output channels.
+    int ResetupAudioNode(CTarnAudioNode* src, CTarnAudioNode* dst);
+    static int ResetupMIDINode(CTarnMIDINode* src, CTarnMIDINode* dst);
+    // Plug k of to takes the nickname of plug k of from, for the plugs both have.
+    static void CopyNicknameAudioPlug(const CTarnAudioNode* from, CTarnAudioNode* to);
+    static void CopyNicknameMIDIPlug(const CTarnMIDINode* from, CTarnMIDINode* to);
+    int ReplaceNode(CTarnNodeList* old, CTarnNodeList* replacement);
+    // Makes again the connections of every replacement node of the node list's bus.
+    void ReplaceNodeConnection(CTarnNodeList* nodeList, int);
 
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
@@ -138,9 +265,6 @@ public:
     // Operations kept for the shape of the class; they only answer.
     void Update(int) {}
     int CheckBeforeBeingReflectedMulti(unsigned char) { return 1; }
-    int GetAudioPlugInfo(CTarnAudioNode*, std::uint64_t, int) { return 1; }
-    int GetMIDIPlugInfo(CTarnMIDINode*, std::uint64_t, int) { return 1; }
-    int GetWClkPlugInfo(CTarnAudioNode*, std::uint64_t, int) { return 1; }
     int GetIsochronousInfo(CTarnNodeList* nodeList, int direction, int);
     void GetIsochCHAll();
     int GetSYTSyncChannel() { return 0; }

@@ -36,6 +36,12 @@ Plug* MakePlugs(const std::vector<PlugDesc>& descs, bool input) {
     return plugs;
 }
 
+// Every plug of a side gets its node as owner.
+template <typename Node, typename Plug>
+void Own(Node* owner, Plug* plugs, std::size_t count) {
+    for (std::size_t i = 0; plugs != nullptr && i < count; ++i) plugs[i].SetOwner(owner);
+}
+
 inline CTarnNodeList* MakeNode(const NodeDesc& desc) {
     auto* list = new CTarnNodeList;
     if (!desc.module.empty()) list->SetModuleName(Text(desc.module));
@@ -53,12 +59,18 @@ inline CTarnNodeList* MakeNode(const NodeDesc& desc) {
     clock->SetOutPlugNum(static_cast<std::uint32_t>(desc.clockOut.size()));
     clock->SetWClkIn(MakePlugs<CTarnWClkPlug>(desc.clockIn, true));
     clock->SetWClkOut(MakePlugs<CTarnWClkPlug>(desc.clockOut, false));
+    Own(audio, audio->GetAudioIn(0), desc.audioIn.size());
+    Own(audio, audio->GetAudioOut(0), desc.audioOut.size());
+    Own(clock, clock->GetWClkIn(0), desc.clockIn.size());
+    Own(clock, clock->GetWClkOut(0), desc.clockOut.size());
     CTarnMIDINode* midi = list->GetMIDINode();
     midi->SetGuid(desc.guid);
     midi->SetInPlugNum(static_cast<std::uint32_t>(desc.midiIn.size()));
     midi->SetOutPlugNum(static_cast<std::uint32_t>(desc.midiOut.size()));
     midi->SetMIDIIn(MakePlugs<CTarnMIDIPlug>(desc.midiIn, true));
     midi->SetMIDIOut(MakePlugs<CTarnMIDIPlug>(desc.midiOut, false));
+    Own(midi, midi->GetMIDIIn(0), desc.midiIn.size());
+    Own(midi, midi->GetMIDIOut(0), desc.midiOut.size());
     return list;
 }
 

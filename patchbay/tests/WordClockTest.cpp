@@ -1,6 +1,7 @@
 // Master and slave rates of a node, the master search, and the word-clock check before Apply.
 #include <gtest/gtest.h>
 
+#include "AlertTexts.h"
 #include "Answerer.h"
 #include "ModelBuilder.h"
 #include "PatchbayMessages.h"
@@ -29,11 +30,6 @@ protected:
         TarnForgetResources();
     }
     CTarnAudioNode& Node(std::uint64_t guid = 1) { return *manager.SearchAudioNode(guid); }
-    std::vector<std::string> Alerts() const {
-        std::vector<std::string> texts;
-        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(q.text);
-        return texts;
-    }
 
     CTarnAppMgr manager;
     TarnCommandSender previous;

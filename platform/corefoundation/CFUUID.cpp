@@ -1,10 +1,12 @@
 #include "CFUUID.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "CFStringInternal.h"
 #include "CFUUIDInternal.h"
@@ -89,6 +91,26 @@ CFUUIDRef CFUUIDGetConstantUUIDWithBytes(CFAllocatorRef, UInt8 byte0, UInt8 byte
 }
 
 CFUUIDRef CFUUIDCreateFromUUIDBytes(CFAllocatorRef, CFUUIDBytes bytes) { return new __CFUUID(bytes); }
+
+CFUUIDRef CFUUIDCreate(CFAllocatorRef) {
+    // One generator for the process, seeded from the system's entropy source; callers on several threads share it.
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    UInt8 raw[16];
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (std::size_t i = 0; i < sizeof raw; i += 8) {
+            const std::uint64_t word = generator();
+            std::memcpy(raw + i, &word, 8);
+        }
+    }
+    // RFC 4122: version 4 (random) in the high nibble of byte 6, variant 10xx in the top bits of byte 8.
+    raw[6] = static_cast<UInt8>((raw[6] & 0x0F) | 0x40);
+    raw[8] = static_cast<UInt8>((raw[8] & 0x3F) | 0x80);
+    CFUUIDBytes bytes;
+    std::memcpy(&bytes, raw, sizeof bytes);
+    return new __CFUUID(bytes);
+}
 
 CFUUIDRef CFUUIDCreateFromString(CFAllocatorRef, CFStringRef text) {
     if (cfsim::as<__CFString>(text) == nullptr) return nullptr;

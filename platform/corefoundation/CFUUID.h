@@ -21,6 +21,8 @@ CFUUIDRef CFUUIDGetConstantUUIDWithBytes(CFAllocatorRef allocator, UInt8 byte0, 
                                          UInt8 byte8, UInt8 byte9, UInt8 byte10, UInt8 byte11, UInt8 byte12,
                                          UInt8 byte13, UInt8 byte14, UInt8 byte15);
 CFUUIDRef CFUUIDCreateFromUUIDBytes(CFAllocatorRef allocator, CFUUIDBytes bytes);
+// A new random UUID (RFC 4122 version 4, variant 1); the caller releases it.
+CFUUIDRef CFUUIDCreate(CFAllocatorRef allocator);
 // Parses "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (any case, optionally in braces); null when malformed.
 CFUUIDRef CFUUIDCreateFromString(CFAllocatorRef allocator, CFStringRef text);
 // Upper-case "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX".

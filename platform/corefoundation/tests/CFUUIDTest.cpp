@@ -75,3 +75,25 @@ TEST(CFUUID, MalformedTextGivesNull) {
     }
     EXPECT_EQ(CFUUIDCreateFromString(nullptr, nullptr), nullptr);
 }
+
+TEST(CFUUID, CreatedRandomUuidsDifferAndCarryVersion4AndTheStandardVariant) {
+    CFUUIDRef first = CFUUIDCreate(nullptr);
+    CFUUIDRef second = CFUUIDCreate(nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(CFEqual(first, second));
+    for (CFUUIDRef made : {first, second}) {
+        const CFUUIDBytes bytes = CFUUIDGetUUIDBytes(made);
+        EXPECT_EQ(bytes.byte6 >> 4, 4);
+        EXPECT_EQ(bytes.byte8 >> 6, 2);
+        // Its text parses back to the same UUID.
+        CFStringRef s = CFUUIDCreateString(nullptr, made);
+        CFUUIDRef parsed = fromText(text(s).c_str());
+        ASSERT_NE(parsed, nullptr);
+        EXPECT_TRUE(CFEqual(parsed, made));
+        CFRelease(parsed);
+        CFRelease(s);
+    }
+    CFRelease(first);
+    CFRelease(second);
+}

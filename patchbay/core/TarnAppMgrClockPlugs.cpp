@@ -1,0 +1,58 @@
+// Default data of a new word-clock plug: its names, fresh UUIDs, the word-clock data type and the stream it
+// goes with.
+#include "TarnAppMgr.h"
+
+namespace {
+
+// The word-clock data type, also its only capability.
+constexpr std::uint32_t kWordClockDataType = 4096;
+// The stream ID every new word-clock input is given.
+constexpr std::uint32_t kClockInStreamID = 1;
+
+// Writes text into the plug's buffer when it has one, else into a new one it adopts.
+template <typename Get, typename Set>
+void WriteText(CTarnWClkPlug& plug, Get get, Set set, const char* text) {
+    if (char* buffer = (plug.*get)()) TarnFormatText(buffer, kTarnTextSize, "%s", text);
+    else (plug.*set)(DupXMLstr(text));
+}
+
+void FillClockPlug(CTarnWClkPlug& plug, int index, bool input) {
+    WriteText(plug, &CTarnWClkPlug::GetPlugType, &CTarnWClkPlug::SetPlugType, "clock");
+    WriteText(plug, &CTarnWClkPlug::GetPlugDirection, &CTarnWClkPlug::SetPlugDirection, input ? "in" : "out");
+    plug.SetUniqueUUID(CTarnAppMgr::NewUUIDText());
+    char name[kTarnTextSize];
+    TarnFormatText(name, sizeof name, input ? "Clock In%d" : "Clock Out%d", index + 1);
+    WriteText(plug, &CTarnWClkPlug::GetNickname, &CTarnWClkPlug::SetNickname, name);
+    WriteText(plug, &CTarnWClkPlug::GetPlugName, &CTarnWClkPlug::SetPlugName, name);
+    plug.SetPlugID(static_cast<std::uint32_t>(index));
+    plug.SetSubUUID(CTarnAppMgr::NewUUIDText());
+    plug.SetImplementsUUID(CTarnAppMgr::NewUUIDText());
+    plug.SetMuxPlugUUID(CTarnAppMgr::NewUUIDText());
+    WriteText(plug, &CTarnWClkPlug::GetDataTypeCapabilities, &CTarnWClkPlug::SetDataTypeCapabilities, "4096");
+    plug.SetSubSequence(0);
+    plug.SetDataType(kWordClockDataType);
+    plug.SetSequence(0);
+    plug.SetConnectionPoint(nullptr);
+    plug.SetNumberOfConnection(0);
+}
+
+}  // namespace
+
+int CTarnAppMgr::ProcWClkOutPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef) {
+    if (plug == nullptr) return 1;
+    FillClockPlug(*plug, index, false);
+    // The clock goes out with the device's first audio output stream.
+    const CTarnWClkNode* clock = plug->GetOwner();
+    const CTarnAudioNode* audio = clock != nullptr ? clock->GetOwner() : nullptr;
+    if (const CTarnAudioPlug* first = audio != nullptr ? audio->GetAudioOut(0) : nullptr) {
+        plug->SetIsochID(first->GetIsochID());
+    }
+    return 1;
+}
+
+int CTarnAppMgr::ProcWClkInPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef) {
+    if (plug == nullptr) return 1;
+    FillClockPlug(*plug, index, true);
+    plug->SetIsochID(kClockInStreamID);
+    return 1;
+}

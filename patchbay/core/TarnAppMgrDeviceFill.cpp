@@ -1,0 +1,214 @@
+// Filling the model from the live devices and the bundle's tables: presence, model ids and word-clock state read
+// through the wrapper, the ZK16 card's mode, plug counts per model, plug names numbered per model, and the scan
+// that numbers the word-clock masters.
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "TarnAppMgr.h"
+#include "TarnConnectionSaverEx.h"
+#include "TarnMessageBox.h"
+#include "TarnModelWalk.h"
+#include "TarnWrapDevices.h"
+#include "TarnWrapDevice.h"
+
+namespace {
+
+constexpr std::uint32_t kComputerElement = 0;
+// The computer always shows this many plugs each way.
+constexpr std::uint32_t kComputerAudioPlugs = 32;
+constexpr std::uint32_t kComputerMIDIPlugs = 16;
+// A HAL property value fits this buffer, its terminator included.
+constexpr std::uint32_t kPropertySize = 256;
+// The error check waits this long after a scan of the network.
+constexpr long kErrorCheckDelayMs = 3000;
+constexpr int kBusGenerationChanged = -4163;
+constexpr int kSpeedMismatch = -4164;
+
+// A HAL property of a device; nothing when it cannot be read.
+std::optional<std::string> Property(WrapHandle device, const char* name) {
+    char key[kPropertySize] = {0};
+    TarnFormatText(key, sizeof key, "%s", name);
+    char value[kPropertySize] = {0};
+    if (wrap_device_getHALProperty(device, key, value, sizeof value) == 0) return std::nullopt;
+    return std::string(value);
+}
+
+// Writes a decimal number into the node list's text, into the buffer it has or a new one.
+void WriteDecimal(CTarnNodeList& list, char* (CTarnNodeList::*get)() const, void (CTarnNodeList::*set)(char*),
+                  std::uint32_t value) {
+    if ((list.*get)() == nullptr) (list.*set)(DupXMLstr(nullptr));
+    TarnFormatText((list.*get)(), kTarnTextSize, "%u", value);
+}
+
+}  // namespace
+
+void CTarnAppMgr::SetRealDataFromEnabler(CTarnNodeList* node) {
+    if (node == nullptr) return;
+    node->SetStatus(0);
+    CTarnAudioNode* audio = node->GetAudioNode();
+    const std::uint64_t guid = audio != nullptr ? audio->GetGuid() : kTarnUnsetID;
+    TarnVisitWrapDevices([&](WrapHandle device) {
+        std::uint64_t found = 0;
+        wrap_device_getGUID(device, &found);
+        // The computer's own node is there whenever the wrapper lists a device.
+        if (guid == 0) {
+            node->SetStatus(1);
+            return TarnVisitNext::Device;
+        }
+        if (found != guid) return TarnVisitNext::Device;
+        node->SetStatus(1);
+        const TransporterModelID ids = wrap_device_getHALID(device);
+        WriteDecimal(*node, &CTarnNodeList::GetVendorID, &CTarnNodeList::SetVendorID, ids.vendorID);
+        WriteDecimal(*node, &CTarnNodeList::GetModelID, &CTarnNodeList::SetModelID, ids.modelID);
+        if (audio != nullptr) audio->SetModuleID(ids.modelID);
+        if (node->GetMIDINode() != nullptr) node->GetMIDINode()->SetModuleID(ids.modelID);
+        const std::optional<std::string> master = Property(device, "IsWordClockMaster");
+        if (audio != nullptr) {
+            if (!master || master->find("Off") != std::string::npos) audio->GetWClkNode()->SetMaster2(-1);
+            else if (master->find("On") != std::string::npos) audio->GetWClkNode()->SetMaster2(1);
+        }
+        return TarnVisitNext::Device;
+    });
+}
+
+void CTarnAppMgr::SetRealDataZK16TarnMode(CTarnInterfaceList* interfaceList) {
+    for (std::uint32_t b = 0; interfaceList != nullptr && b < interfaceList->GetNumberOfBuses(); ++b) {
+        CTarnBusList* bus = interfaceList->GetBusList(b);
+        for (CTarnNodeList* list = bus != nullptr ? bus->GetRootNode() : nullptr; list != nullptr;
+             list = list->GetNextNode()) {
+            const char* module = list->GetModuleName();
+            if (list->GetElementType() != kComputerElement && module != nullptr && std::strstr(module, "ZK16-Tarn")) {
+                SetZK16TarnMode(list);
+            }
+        }
+    }
+}
+
+void CTarnAppMgr::SetZK16TarnMode(CTarnNodeList* node) {
+    if (node == nullptr || node->GetAudioNode() == nullptr) return;
+    const std::uint64_t guid = node->GetAudioNode()->GetGuid();
+    TarnVisitWrapDevices([&](WrapHandle device) {
+        std::uint64_t found = 0;
+        wrap_device_getGUID(device, &found);
+        if (found != guid || wrap_device_isStreamingDriver(device) != 0) return TarnVisitNext::Device;
+        const std::optional<std::string> mode = Property(device, "CurrentMode");
+        if (mode && mode->find("ZC2") != std::string::npos) node->SetMode(1);
+        else if (mode && mode->find("Others") != std::string::npos) node->SetMode(0);
+        return TarnVisitNext::Device;
+    });
+}
+
+void CTarnAppMgr::SetPropatylistData(bool fromDevices, bool renamePlugs) {
+    CTarnInterfaceList* interfaceList = GetInterfaceList(0);
+    if (interfaceList == nullptr) return;
+    std::map<std::uint64_t, CTarnNodeList*> byGuid;
+    for (std::uint32_t b = 0; b < interfaceList->GetNumberOfBuses(); ++b) {
+        CTarnBusList* bus = interfaceList->GetBusList(b);
+        if (bus == nullptr) continue;
+        bus->SetOwner(interfaceList);
+        for (CTarnNodeList* list = bus->GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            if (fromDevices) SetRealDataFromEnabler(list);
+            SetPropatylistDeviceData(list, true, true);
+            list->SetOwner(bus);
+            CTarnAudioNode* audio = list->GetAudioNode();
+            if (list->GetElementType() == kComputerElement && audio != nullptr) {
+                GetAudioPlugInfo(audio, 0, 0, true, kComputerAudioPlugs, 1);
+                GetAudioPlugInfo(audio, 0, 0, false, kComputerAudioPlugs, 1);
+                GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, true, kComputerMIDIPlugs);
+                GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, false, kComputerMIDIPlugs);
+                GetWClkPlugInfo(audio, 0, 0, true, 1);
+                GetWClkPlugInfo(audio, 0, 0, false, 1);
+            }
+            if (audio != nullptr) byGuid[audio->GetGuid()] = list;
+        }
+    }
+    // Connected devices of one model are numbered in GUID order, so their plugs keep telling them apart.
+    std::map<std::string, std::uint32_t> seen;
+    for (const auto& [guid, list] : byGuid) {
+        std::uint32_t number = 0;
+        if (CheckDeviceIsConnected(list)) {
+            const char* sub = list->GetSubModuleName();
+            number = seen[sub != nullptr ? sub : ""]++;
+        }
+        if (IsPlugRenaming() && renamePlugs) SetOriginalPlugName(list, number);
+    }
+}
+
+int CTarnAppMgr::SetNumberOfPlug(bool input, CTarnAudioNode* node, std::uint32_t count) {
+    if (node == nullptr) return 0;
+    unsigned long status = 0;
+    CTarnConnectionSaverEx saver(this, status, node->GetGuid(), input, true);
+    if (status == 0) {
+        for (std::uint32_t j = 0; j < node->GetNumberOfAvailIsochID(input); ++j) {
+            node->SetNumberOfSeq(input, node->GetIsochID(input, j), count);
+        }
+        GetAudioPlugInfo(node, node->GetGuid(), 0, input, count, 1);
+    }
+    if (status != 0) AfxMessageBox(static_cast<short>(IsLocalDevice(node) == 1 ? 41 : 38), 64, 0);
+    return static_cast<int>(status);
+}
+
+void CTarnAppMgr::DetectAllNode(std::uint32_t interfaces, CTarnInterfaceList* array, int progressSteps) {
+    InitErrStatusParam();
+    const int per = progressSteps / 7;
+    for (std::uint32_t i = 0; array != nullptr && i < interfaces; ++i) array[i].ResetIsochChMap();
+    // The read pass: connection points, then the sequence status of each side.
+    bool stopped = false;
+    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        CTarnNodeList* list = bus.GetRootNode();
+        for (std::uint32_t n = 0; n < bus.GetNumberOfDevice() && list != nullptr; ++n, list = list->GetNextNode()) {
+            CTarnAudioNode* audio = list->GetAudioNode();
+            CTarnMIDINode* midi = list->GetMIDINode();
+            if (GetAudioConnectionPoint(audio) == kBusGenerationChanged ||
+                GetWClkConnectionPoint(audio) == kBusGenerationChanged ||
+                GetMIDIConnectionPoint(midi) == kBusGenerationChanged) {
+                m_errCountdown = kErrorCheckDelayMs;
+                stopped = true;
+                return true;
+            }
+            const std::uint32_t master = audio != nullptr ? audio->GetWClkNode()->IsMasterNode() : 0;
+            GetAudioSeqStatus(audio, true, master);
+            GetAudioSeqStatus(audio, false, master);
+            GetMIDISeqStatus(midi, true, 0);
+            // A change on the MIDI outputs ends the pass; the error watch goes over the rest later.
+            if (GetMIDISeqStatus(midi, false, 0)) return true;
+        }
+        return false;
+    });
+    if (stopped) return;
+    // Masters are numbered from 1 in scan order; a slave takes the number of the master its input names.
+    std::map<std::uint64_t, std::uint32_t> numbers;
+    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            CTarnAudioNode* audio = list->GetAudioNode();
+            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode() == 0) continue;
+            const auto number = static_cast<std::uint32_t>(numbers.size() + 1);
+            audio->GetWClkNode()->SetWClockNo(number);
+            numbers.emplace(audio->GetGuid(), number);
+        }
+        return false;
+    });
+    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            CTarnAudioNode* audio = list->GetAudioNode();
+            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode() != 0) continue;
+            CTarnWClkNode& clock = *audio->GetWClkNode();
+            for (std::uint32_t i = 0; i < clock.GetInPlugNum(); ++i) {
+                const CTarnWClkPlug* in = clock.GetWClkIn(i);
+                for (std::uint32_t r = 0; in != nullptr && r < in->GetNumberOfConnection(); ++r) {
+                    const auto master = numbers.find(in->GetConnectionPoint(r)->Guid());
+                    if (master == numbers.end()) continue;
+                    clock.SetWClockNo(master->second);
+                    ReqWordClockMaster(audio, 1, false, 0);
+                }
+            }
+        }
+        return false;
+    });
+    if (SetOutSpeedAll(interfaces, array, GetProgressPtr(), per != 0) == kSpeedMismatch && GetBusSpeed() == 200) {
+        SetDisableNode(interfaces, array, 400);
+    }
+    m_errCountdown = kErrorCheckDelayMs;
+}

@@ -1,0 +1,220 @@
+// The device table ("Device") and the plug table ("HALUUID") applied to nodes: a node's model entry, and new
+// audio and MIDI plugs with the stream and identifier their model gives them.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "TarnAppMgr.h"
+#include "TarnBundleTables.h"
+
+namespace {
+
+// The most plugs of one kind a node shows.
+constexpr std::uint32_t kMaxAudioPlugs = 32;
+constexpr std::uint32_t kMaxMIDIPlugs = 16;
+// The computer's node is matched by its module name, every other node by its model ID.
+constexpr std::uint32_t kComputerElement = 0;
+// A MIDI output stream carries eight sub-sequences per sequence.
+constexpr std::uint32_t kMIDISubsequences = 8;
+constexpr std::uint32_t kAudioDataType = 64;
+constexpr std::uint32_t kMIDIDataType = 128;
+
+bool Contains(const char* text, const char* part) { return text != nullptr && std::strstr(text, part) != nullptr; }
+
+bool IsModel(const CTarnNodeList& list, const char* modelID) {
+    return list.GetModelID() != nullptr && std::strcmp(list.GetModelID(), modelID) == 0;
+}
+
+std::uint32_t CategoryOf(const std::string& nodeType) {
+    if (nodeType == "PC") return 1;
+    if (nodeType == "Mixer") return 2;
+    if (nodeType == "Synthesizer") return 3;
+    if (nodeType == "IO") return 4;
+    return 0;
+}
+
+const CTarnNodeList* ListOf(const CTarnAudioPlug& plug) {
+    return plug.GetOwner() != nullptr ? plug.GetOwner()->GetOwner() : nullptr;
+}
+const CTarnNodeList* ListOf(const CTarnMIDIPlug& plug) {
+    return plug.GetOwner() != nullptr ? plug.GetOwner()->GetOwner() : nullptr;
+}
+
+// Fills a new audio or MIDI plug; side is the plug table's array name.
+template <typename Plug>
+void FillPlug(Plug& plug, int index, CFDictionaryRef plugTable, const char* side, bool input, bool audio) {
+    const auto k = static_cast<std::uint32_t>(index);
+    const CTarnNodeList* list = ListOf(plug);
+    CFDictionaryRef entry = nullptr;
+    if (list != nullptr && list->GetElementType() != kComputerElement && list->GetModelID() != nullptr) {
+        entry = TarnPlistDictionary(plugTable, list->GetModelID());
+    }
+    if (entry != nullptr) {
+        // An index beyond the model's row leaves stream and identifier unset.
+        CFDictionaryRef row = TarnPlistDictionaryAt(TarnPlistArray(entry, side), k);
+        if (const std::optional<std::uint32_t> stream = TarnPlistDecimal(row, "isochID")) plug.SetIsochID(*stream);
+        if (const std::optional<std::string> uuid = TarnPlistText(row, "HALUUID")) {
+            char* text = DupXMLstr(uuid->c_str());
+            CTarnAppMgr::ConvertUUIDAttachBraces(text);
+            plug.SetImplementsUUID(text);
+        }
+    } else {
+        plug.SetIsochID(input ? k : 0);
+        plug.SetImplementsUUID(CTarnAppMgr::NewUUIDText());
+    }
+    plug.SetPlugType(DupXMLstr(audio ? "audio" : "midi"));
+    plug.SetPlugDirection(DupXMLstr(input ? "in" : "out"));
+    plug.SetDirection(input);
+    plug.SetUniqueUUID(CTarnAppMgr::NewUUIDText());
+    char name[kTarnTextSize];
+    if (audio) TarnFormatText(name, sizeof name, input ? "Audio In%d" : "Audio Out%d", index + 1);
+    else TarnFormatText(name, sizeof name, "MIDI%02d", index + 1);
+    plug.SetNickname(DupXMLstr(name));
+    plug.SetPlugName(DupXMLstr(name));
+    plug.SetPlugID(k);
+    plug.SetSubUUID(CTarnAppMgr::NewUUIDText());
+    plug.SetMuxPlugUUID(CTarnAppMgr::NewUUIDText());
+    plug.SetDataTypeCapabilities(DupXMLstr(audio ? "0,64" : "128"));
+    plug.SetDataType(audio ? kAudioDataType : kMIDIDataType);
+    if (audio) {
+        plug.SetSequence(k);
+        plug.SetSubSequence(0);
+    } else if (input || k < kMIDISubsequences) {
+        plug.SetSequence(0);
+        plug.SetSubSequence(k);
+    } else {
+        plug.SetSequence(1);
+        plug.SetSubSequence(k - kMIDISubsequences);
+    }
+    plug.SetConnectionPoint(nullptr);
+    plug.SetNumberOfConnection(0);
+}
+
+// Calls apply(entry, sub-model name) for every entry of the device table that matches the node, in table order.
+// strictKSV: the KSV check also applies to the models that share the KSV's chip.
+template <typename Apply>
+void ForEachDeviceEntry(const CTarnNodeList& node, bool strictKSV, Apply&& apply) {
+    TarnBundleTable table("Device");
+    CFArrayRef entries = table.Array();
+    for (CFIndex i = 0; entries != nullptr && i < CFArrayGetCount(entries); ++i) {
+        CFDictionaryRef entry = TarnPlistDictionaryAt(entries, static_cast<std::uint32_t>(i));
+        const std::optional<std::string> model = TarnPlistText(entry, "model");
+        if (!model) continue;
+        const std::string sub = TarnPlistText(entry, "submodel").value_or(*model);
+        const std::string compared = TarnPlistText(entry, "modelID").value_or(*model);
+        const bool matched = node.GetElementType() == kComputerElement
+                                 ? (node.GetModuleName() != nullptr &&
+                                    std::strncmp(node.GetModuleName(), sub.c_str(), sub.size()) == 0)
+                                 : (node.GetModelID() != nullptr && compared == node.GetModelID());
+        if (!matched || !CTarnAppMgr::chkModeOfZK16(&node, model->c_str())) continue;
+        const bool ksvChecked = IsModel(node, "1048591") || (strictKSV && (IsModel(node, "1048582") || IsModel(node, "2")));
+        if (ksvChecked && !CTarnAppMgr::chkKindKSV(&node, sub.c_str())) continue;
+        apply(entry, sub);
+    }
+}
+
+}  // namespace
+
+int CTarnAppMgr::ProcAudioInPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable) {
+    if (plug != nullptr) FillPlug(*plug, index, plugTable, "AudioIn", true, true);
+    return 1;
+}
+int CTarnAppMgr::ProcAudioOutPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable) {
+    if (plug != nullptr) FillPlug(*plug, index, plugTable, "AudioOut", false, true);
+    return 1;
+}
+int CTarnAppMgr::ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable) {
+    if (plug != nullptr) FillPlug(*plug, index, plugTable, "MIDIIn", true, false);
+    return 1;
+}
+int CTarnAppMgr::ProcMIDIOutPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable) {
+    if (plug != nullptr) FillPlug(*plug, index, plugTable, "MIDIOut", false, false);
+    return 1;
+}
+
+// The braces take two bytes of the 256-byte buffer: a longer text is cut to fit rather than run past it.
+void CTarnAppMgr::ConvertUUIDAttachBraces(char* text) {
+    if (text == nullptr) return;
+    std::string uuid(text, strnlen(text, kTarnTextSize - 1));
+    if (uuid.size() > kTarnTextSize - 3) uuid.resize(kTarnTextSize - 3);
+    for (char& c : uuid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    TarnFormatText(text, kTarnTextSize, "{%s}", uuid.c_str());
+}
+
+bool CTarnAppMgr::chkModeOfZK16(const CTarnNodeList* node, const char* model) {
+    if (!Contains(model, "ZK16-Tarn")) return true;
+    const std::uint32_t mode = node != nullptr ? node->GetMode() : 0;
+    return (Contains(model, "ZC2 mode") && mode == 1) || (Contains(model, "Other mode") && mode == 0);
+}
+
+std::uint32_t CTarnAppMgr::AreaOfCategory(std::uint32_t category) {
+    // other, "PC", "Mixer", "Synthesizer", "IO": bottom row, left column, top row, bottom row, right column.
+    constexpr std::uint32_t kAreas[] = {2, 0, 1, 2, 3};
+    return category < std::size(kAreas) ? kAreas[category] : kAreas[0];
+}
+
+void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out) {
+    if (node == nullptr || out == nullptr) return;
+    out->elementType = node->GetElementType();
+    const CTarnAudioNode* audio = node->GetAudioNode();
+    const std::string rate = std::to_string(audio != nullptr ? audio->GetCurrentFs() : 0);
+    ForEachDeviceEntry(*node, false, [&](CFDictionaryRef entry, const std::string&) {
+        if (const std::optional<std::string> type = TarnPlistText(entry, "nodeType")) out->category = CategoryOf(*type);
+        auto capped = [](std::optional<std::uint32_t> value, std::uint32_t most, std::uint32_t& field) {
+            if (value) field = std::min(*value, most);
+        };
+        capped(TarnPlistDecimal(entry, "MIDIIn"), kMaxMIDIPlugs, out->midiIn);
+        capped(TarnPlistDecimal(entry, "MIDIOut"), kMaxMIDIPlugs, out->midiOut);
+        if (const auto mask = TarnPlistDecimal(entry, "MasterFS")) out->masterFs = *mask;
+        if (const auto mask = TarnPlistDecimal(entry, "SlaveFS")) out->slaveFs = *mask;
+        CFDictionaryRef atRate = TarnPlistDictionary(entry, rate.c_str());
+        capped(TarnPlistDecimal(atRate, "AudioIn"), kMaxAudioPlugs, out->audioIn);
+        capped(TarnPlistDecimal(atRate, "AudioOut"), kMaxAudioPlugs, out->audioOut);
+    });
+}
+
+// What an entry lacks keeps the node's own value.
+void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon) {
+    if (node == nullptr) return;
+    CTarnAudioNode* audio = node->GetAudioNode();
+    CTarnMIDINode* midi = node->GetMIDINode();
+    const std::string rate = std::to_string(audio != nullptr ? audio->GetCurrentFs() : 0);
+    ForEachDeviceEntry(*node, true, [&](CFDictionaryRef entry, const std::string& sub) {
+        node->SetSubModuleName(DupXMLstr(sub.c_str()));
+        if (audio != nullptr) {
+            if (const auto mask = TarnPlistDecimal(entry, "MasterFS")) audio->SetMasterFs(*mask);
+            if (const auto mask = TarnPlistDecimal(entry, "SlaveFS")) audio->SetSlaveFs(*mask);
+        }
+        if (setIcon) {
+            if (const std::optional<std::string> type = TarnPlistText(entry, "nodeType")) {
+                for (CTarnBaseNode* side : {static_cast<CTarnBaseNode*>(audio), static_cast<CTarnBaseNode*>(midi)}) {
+                    if (side != nullptr && side->IsNewNode()) side->SetNodeIcon(CategoryOf(*type));
+                }
+            }
+        }
+        if (!rebuildPlugs) return;
+        CFDictionaryRef atRate = TarnPlistDictionary(entry, rate.c_str());
+        auto count = [](std::optional<std::uint32_t> value, std::uint32_t most, std::uint32_t present) {
+            return value ? std::min(*value, most) : present;
+        };
+        if (audio != nullptr) {
+            audio->SetMaxOutPlugNum(count(TarnPlistDecimal(atRate, "AudioOut"), kMaxAudioPlugs, audio->GetMaxOutPlugNum()));
+            GetAudioPlugInfo(audio, 0, 0, true, count(TarnPlistDecimal(atRate, "AudioIn"), kMaxAudioPlugs, audio->GetInPlugNum()), 0);
+            GetAudioPlugInfo(audio, 0, 0, false, audio->GetMaxOutPlugNum(), 0);
+            GetWClkPlugInfo(audio, 0, 0, true, 1);
+            GetWClkPlugInfo(audio, 0, 0, false, 1);
+        }
+        if (midi != nullptr) {
+            GetMIDIPlugInfo(midi, 0, 0, true, count(TarnPlistDecimal(entry, "MIDIIn"), kMaxMIDIPlugs, midi->GetInPlugNum()));
+            GetMIDIPlugInfo(midi, 0, 0, false, count(TarnPlistDecimal(entry, "MIDIOut"), kMaxMIDIPlugs, midi->GetOutPlugNum()));
+        }
+    });
+    // A new node still in the left column goes to the area of its category.
+    for (CTarnBaseNode* side : {static_cast<CTarnBaseNode*>(audio), static_cast<CTarnBaseNode*>(midi)}) {
+        if (side == nullptr || !side->IsNewNode() || side->GetPosition().x != 0) continue;
+        CPoint position = side->GetPosition();
+        position.x = static_cast<decltype(position.x)>(AreaOfCategory(side->GetNodeIcon()));
+        side->SetPosition(position);
+    }
+}

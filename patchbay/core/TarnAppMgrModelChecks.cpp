@@ -1,0 +1,173 @@
+// The checks the document and the main window run on the model before they act: how many nodes a bus holds,
+// template nodes, whether there are nodes at all, a word-clock master that feeds others, slow devices on the
+// live network and the bus bandwidth the model would need.
+#include <cstring>
+
+#include "TarnAppMgr.h"
+#include "TarnBundleTables.h"
+#include "TarnCommandTarget.h"
+#include "TarnMessageBox.h"
+#include "TarnModelWalk.h"
+#include "TarnWrapDevices.h"
+#include "TarnWrapDevice.h"
+
+namespace {
+
+// The GUID text of a node placed offline from a template: 14 characters, not a full 16-digit GUID.
+constexpr char kTemplateGuidText[] = "ffffffffffffff";
+// The model-ID text of the chip-based interface whose streams go at S200 once it has a word clock.
+constexpr char kS200ModelID[] = "2";
+constexpr std::uint32_t kSlowSpeed = 200;
+constexpr std::uint32_t kFastSpeed = 400;
+// IEEE 1394 BANDWIDTH_AVAILABLE after a bus reset: the whole cycle's allocation units.
+constexpr std::uint32_t kFullBandwidth = 4915;
+constexpr short kBandwidthShortMessage = 40;
+constexpr UInt16 kCautionStyle = 0x30;
+
+bool HasRecords(const CTarnPlugCommon* plug) { return plug != nullptr && plug->GetNumberOfConnection() > 0; }
+
+bool IsModel(const CTarnNodeList& list, const char* modelID) {
+    return list.GetModelID() != nullptr && std::strcmp(list.GetModelID(), modelID) == 0;
+}
+
+// What one node list's outputs cost on the bus, in allocation units; 0 when none of them is connected.
+std::uint32_t StreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet) {
+    const bool computer = list.GetElementType() == 0;
+    std::uint32_t audioChannels = 0;
+    std::uint32_t midiStreams = 0;
+    bool used = false;
+    std::uint32_t rate = 0;
+    if (const CTarnAudioNode* audio = list.GetAudioNode()) {
+        rate = audio->GetCurrentFs();
+        for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) {
+            const bool connected = HasRecords(audio->GetAudioOut(i));
+            used |= connected;
+            // The computer sends only the channels that are connected; a device always sends all of them.
+            if (!computer || connected) ++audioChannels;
+        }
+        const CTarnWClkNode& clock = *audio->GetWClkNode();
+        for (std::uint32_t i = 0; i < clock.GetOutPlugNum(); ++i) used |= HasRecords(clock.GetWClkOut(i));
+    }
+    if (const CTarnMIDINode* midi = list.GetMIDINode()) {
+        for (std::uint32_t i = 0; i < midi->GetOutPlugNum(); ++i) {
+            const bool connected = HasRecords(midi->GetMIDIOut(i));
+            used |= connected;
+            if (!computer || connected) midiStreams = 1;
+        }
+    }
+    if (!used) return 0;
+    const std::uint32_t o = limits.overhead, h = limits.header, s = limits.sample;
+    const std::uint32_t a = audioChannels, m = midiStreams, f = perQuadlet;
+    if (rate > 48000) return o * (m + 1) + f * (s * m + 2 * s * a + h * (m + 1));
+    if (IsModel(list, kS200ModelID)) return o + f * (h + s * (a + m));
+    return o * (m + 1) + f * (s * (a + m) + h * (m + 1));
+}
+
+// Runs visit on each device the wrapper lists that is not this computer's streaming driver, until it answers
+// true; a device the enabler cannot ask is passed over.
+template <typename Visit>
+bool AnyOtherDevice(Visit&& visit) {
+    bool found = false;
+    TarnVisitWrapDevices([&](WrapHandle device) {
+        try {
+            if (wrap_device_isStreamingDriver(device) != 0) return TarnVisitNext::Device;
+            found = visit(device);
+        } catch (long) {
+        }
+        return found ? TarnVisitNext::Stop : TarnVisitNext::Device;
+    });
+    return found;
+}
+
+}  // namespace
+
+bool CTarnAppMgr::chkNodeNum(bool adding) {
+    // Signed, so that a limit of 0 with a node about to be added still fails every bus.
+    std::int64_t limit = TarnLoadRoutaLimits().maxNodes;
+    if (adding) --limit;
+    return !TarnVisitBuses(*this, [limit](CTarnInterfaceList&, CTarnBusList& bus) {
+        return static_cast<std::int64_t>(bus.GetNumberOfDevice()) > limit;
+    });
+}
+
+bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char) {
+    const bool slow = S200WarningChecker();
+    std::uint32_t available = kFullBandwidth;
+    TarnSendToTarget(kTarnGetBandwidthCommand, &available);
+
+    std::uint32_t speed = slow ? kSlowSpeed : kFastSpeed;
+    TarnVisitBuses(*this, [&speed](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            if (IsModel(*list, kS200ModelID) && list->GetAudioNode() != nullptr &&
+                list->GetAudioNode()->GetWClkNode()->GetOutPlugNum() > 0) {
+                speed = kSlowSpeed;
+                break;
+            }
+        }
+        return false;
+    });
+    // IEEE 1394 allocation units are the time of one quadlet at S1600: a quadlet costs 4 at S400, 8 at S200.
+    const std::uint32_t perQuadlet = speed == kSlowSpeed ? 8 : 4;
+
+    const TarnRoutaLimits limits = TarnLoadRoutaLimits();
+    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            available -= StreamCost(*list, limits, perQuadlet);
+        }
+        return false;
+    });
+    if (static_cast<std::int32_t>(available) >= 0) return true;
+    AfxMessageBox(kBandwidthShortMessage, kCautionStyle, 0);
+    return false;
+}
+
+bool CTarnAppMgr::ChkNodeTemplete() const {
+    return TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
+        const CTarnNodeList* list = bus.GetRootNode();
+        for (std::uint32_t n = 0; n < bus.GetNumberOfDevice() && list != nullptr; ++n, list = list->GetNextNode()) {
+            if (list->GetGuidStr() != nullptr && std::strcmp(list->GetGuidStr(), kTemplateGuidText) == 0) return true;
+        }
+        return false;
+    });
+}
+
+bool CTarnAppMgr::ChkEnabledNode() const {
+    return TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) { return bus.GetRootNode() != nullptr; });
+}
+
+CTarnWClkNode* CTarnAppMgr::CheckMasterConnection() const {
+    CTarnWClkNode* found = nullptr;
+    TarnVisitBuses(*this, [&found](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            if (list->GetAudioNode() == nullptr) continue;
+            CTarnWClkNode* clock = list->GetAudioNode()->GetWClkNode();
+            if (clock->IsMasterNode() == 0) continue;
+            for (std::uint32_t i = 0; i < clock->GetOutPlugNum(); ++i) {
+                if (HasRecords(clock->GetWClkOut(i))) {
+                    found = clock;
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+bool CTarnAppMgr::S200WarningChecker() {
+    return AnyOtherDevice([](WrapHandle device) {
+        std::uint32_t speed = 0;
+        return wrap_device_getBusSpeed(device, &speed) != 0 && speed == kSlowSpeed;
+    });
+}
+
+bool CTarnAppMgr::S200WarningChecker(std::uint64_t guid) {
+    return AnyOtherDevice([guid](WrapHandle device) {
+        std::uint64_t found = 0;
+        wrap_device_getGUID(device, &found);
+        if (found != guid) return false;
+        std::uint32_t toDevice = 0, own = 0;
+        return wrap_device_getMaxBusSpeedToDevice(device, &toDevice) != 0 &&
+               wrap_device_getMaxBusSpeed(device, &own) != 0 && toDevice != own;
+    });
+}

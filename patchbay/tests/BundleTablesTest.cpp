@@ -1,0 +1,222 @@
+// The property lists of the patchbay's bundle, the node limit and the bandwidth estimate they feed.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "Answerer.h"
+#include "CFString.h"
+#include "LCommander.h"
+#include "ModelBuilder.h"
+#include "PatchbayBundle.h"
+#include "PatchbayMessages.h"
+#include "TarnBundleTables.h"
+#include "TarnCommandTarget.h"
+#include "TarnResources.h"
+
+namespace patchbay_test {
+namespace {
+
+class PatchbayBundleTables : public PatchbayBundleFixture {
+protected:
+    PatchbayBundleTables() {
+        platform::answerer::reset();
+        TarnForgetResources();
+        RegisterPatchbayMessages();
+    }
+    ~PatchbayBundleTables() override {
+        manager.ReleaseEnablerCtrl();
+        platform::answerer::reset();
+        TarnForgetResources();
+    }
+    // One bus holding count plain devices.
+    void GiveDevices(std::size_t count) {
+        std::vector<NodeDesc> nodes;
+        for (std::size_t i = 0; i < count; ++i) nodes.push_back({.guid = i + 1});
+        GiveTree(manager, {nodes});
+    }
+
+    CTarnAppMgr manager;
+};
+
+TEST_F(PatchbayBundleTables, AListLoadsFromTheMainBundleAndAFileThatDoesNotParseGivesNone) {
+    CFPropertyListRef list = reinterpret_cast<CFPropertyListRef>(1);
+    EXPECT_FALSE(CTarnAppMgr::LoadDeviceListTable(CFSTR("Device"), CFSTR("plist"), &list));
+    EXPECT_EQ(list, nullptr);
+
+    WriteList("Device", Plist("<array><dict><key>model</key><string>QD4</string></dict></array>"));
+    ASSERT_TRUE(CTarnAppMgr::LoadDeviceListTable(CFSTR("Device"), CFSTR("plist"), &list));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(CFGetTypeID(list), CFArrayGetTypeID());
+    EXPECT_EQ(TarnPlistText(TarnPlistDictionaryAt(static_cast<CFArrayRef>(list), 0), "model"), "QD4");
+    CFRelease(list);
+
+    WriteList("Device", Plist("<array><dict><key>model</key>"));
+    EXPECT_TRUE(CTarnAppMgr::LoadDeviceListTable(CFSTR("Device"), CFSTR("plist"), &list));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_FALSE(TarnBundleTable("Device").Loaded());
+}
+
+TEST_F(PatchbayBundleTables, LeavesAreReadAsTextsAndDecimalNumbers) {
+    WriteList("HALUUID", Plist("<dict><key>n</key><string>42</string><key>neg</key><string>-1</string>"
+                               "<key>big</key><string>4294967296</string><key>word</key><string>4x</string>"
+                               "<key>int</key><integer>7</integer><key>d</key><dict/><key>a</key><array/></dict>"));
+    TarnBundleTable table("HALUUID");
+    CFDictionaryRef root = table.Dictionary();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(table.Array(), nullptr);
+    EXPECT_EQ(TarnPlistDecimal(root, "n"), 42u);
+    for (const char* key : {"neg", "big", "word", "int", "d", "missing"}) {
+        EXPECT_EQ(TarnPlistDecimal(root, key), std::nullopt) << key;
+    }
+    EXPECT_EQ(TarnPlistText(root, "word"), "4x");
+    EXPECT_NE(TarnPlistDictionary(root, "d"), nullptr);
+    EXPECT_EQ(TarnPlistDictionary(root, "a"), nullptr);
+    EXPECT_NE(TarnPlistArray(root, "a"), nullptr);
+    EXPECT_EQ(TarnPlistDictionaryAt(TarnPlistArray(root, "a"), 0), nullptr);
+}
+
+TEST_F(PatchbayBundleTables, MissingListsAndKeysTakeTheDefaults) {
+    struct Case {
+        const char* name;
+        bool listed;
+        std::vector<std::pair<const char*, const char*>> routa;
+        std::uint32_t maxNodes, overhead, header, sample;
+    };
+    const Case cases[] = {
+        {"NoList", false, {}, 5, 135, 5, 8},
+        {"AllKeys", true,
+         {{"NUMMAXNODES", "8"}, {"BANDWIDTH_OVERHEAD", "100"}, {"BANDWIDTH_HEADER", "6"}, {"BANDWIDTH_SAMPLE", "9"}},
+         8, 100, 6, 9},
+        {"OneKey", true, {{"BANDWIDTH_HEADER", "3"}}, 5, 135, 3, 8},
+        {"NotANumber", true, {{"NUMMAXNODES", "eight"}, {"BANDWIDTH_SAMPLE", ""}}, 5, 135, 5, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.listed) WriteRouta(c.routa);
+        const TarnRoutaLimits limits = TarnLoadRoutaLimits();
+        EXPECT_EQ(limits.maxNodes, c.maxNodes);
+        EXPECT_EQ(limits.overhead, c.overhead);
+        EXPECT_EQ(limits.header, c.header);
+        EXPECT_EQ(limits.sample, c.sample);
+    }
+}
+
+TEST_F(PatchbayBundleTables, ABusMayHoldNodesUpToTheLimitAndOneFewerBeforeAnAddition) {
+    struct Case {
+        const char* name;
+        const char* limit;  // null: no "TarnRouta"
+        std::size_t nodes;
+        bool passes, passesAdding;
+    };
+    const Case cases[] = {
+        {"DefaultAtTheLimit", nullptr, 5, true, false},
+        {"DefaultOver", nullptr, 6, false, false},
+        {"DefaultBelow", nullptr, 4, true, true},
+        {"EightWithSeven", "8", 7, true, true},
+        {"EightWithEight", "8", 8, true, false},
+        {"ZeroAllowsNoAddition", "0", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.limit != nullptr) WriteRouta({{"NUMMAXNODES", c.limit}});
+        GiveDevices(c.nodes);
+        EXPECT_EQ(manager.chkNodeNum(false), c.passes);
+        EXPECT_EQ(manager.chkNodeNum(true), c.passesAdding);
+        manager.ReleaseEnablerCtrl();
+    }
+}
+
+// The application's side of 'GtBW': it answers with the bandwidth it last read from the bus.
+class BandwidthAnswer : public LCommander {
+public:
+    bool ObeyCommand(CommandT command, void* param) override {
+        if (command != kTarnGetBandwidthCommand) return false;
+        ++asked;
+        *static_cast<std::uint32_t*>(param) = units;
+        return true;
+    }
+    std::uint32_t units = 4915;
+    int asked = 0;
+};
+
+// Connects output i of every listed kind: audio outputs, MIDI outputs, word-clock outputs.
+void Connect(CTarnNodeList& list, const std::vector<std::uint32_t>& audio, const std::vector<std::uint32_t>& midi,
+             const std::vector<std::uint32_t>& clock) {
+    for (std::uint32_t i : audio) AddRecord(*list.GetAudioNode()->GetAudioOut(i), 99, 0);
+    for (std::uint32_t i : midi) AddRecord(*list.GetMIDINode()->GetMIDIOut(i), 99, 0);
+    for (std::uint32_t i : clock) AddRecord(*list.GetAudioNode()->GetWClkNode()->GetWClkOut(i), 99, 0);
+}
+
+TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
+    BandwidthAnswer application;
+    LCommander* previous = LCommander::sTarget;
+    LCommander::sTarget = &application;
+    const std::vector<PlugDesc> eight(8), sixteen(16), two(2);
+    struct Case {
+        const char* name;
+        NodeDesc node;
+        const char* modelID;
+        std::uint32_t rate;
+        std::vector<std::uint32_t> audio, midi, clock;
+        std::uint32_t cost;
+    };
+    const Case cases[] = {
+        // 135 x 1 + 4 x (8 x 8 + 5 x 1): every channel of a device goes out once one is connected.
+        {"DeviceAt48k", {.guid = 1, .audioOut = eight}, "9", 48000, {0}, {}, {}, 411},
+        // 135 + 4 x (0 + 2 x 8 x 8 + 5)
+        {"DeviceAt96k", {.guid = 1, .audioOut = eight}, "9", 96000, {0}, {}, {}, 667},
+        // 135 + 4 x (8 x 2 + 5): the computer sends only what is connected.
+        {"ComputerSendsTwo", {.guid = 1, .audioOut = sixteen, .elementType = 0}, "9", 48000, {3, 9}, {}, {}, 219},
+        // 135 x 2 + 4 x (8 x (2 + 1) + 5 x 2): a connected MIDI output adds a stream.
+        {"MidiStream", {.guid = 1, .audioOut = two, .midiOut = two}, "9", 44100, {}, {1}, {}, 406},
+        // A word-clock output alone puts the device's streams on the bus too.
+        {"ClockOnly", {.guid = 1, .audioOut = two, .clockOut = {{}}}, "9", 48000, {}, {}, {0}, 135 + 4 * (16 + 5)},
+        // Model 2 with a word clock sends at S200: 135 + 8 x (5 + 8 x 8).
+        {"ModelTwoAtS200", {.guid = 1, .audioOut = eight, .clockOut = {{}}}, "2", 48000, {0}, {}, {}, 687},
+        {"NothingConnected", {.guid = 1, .audioOut = eight, .midiOut = two}, "9", 48000, {}, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GiveTree(manager, {{c.node}});
+        CTarnNodeList& list = *manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
+        list.SetModelID(Text(c.modelID));
+        list.GetAudioNode()->SetCurrentFs(c.rate);
+        Connect(list, c.audio, c.midi, c.clock);
+
+        application.units = c.cost;
+        EXPECT_TRUE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
+        EXPECT_TRUE(platform::answerer::asked().empty());
+        if (c.cost > 0) {
+            application.units = c.cost - 1;
+            EXPECT_FALSE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
+            ASSERT_EQ(platform::answerer::asked().size(), 1u);
+            EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[39]);
+            EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+        }
+        platform::answerer::reset();
+        manager.ReleaseEnablerCtrl();
+    }
+    EXPECT_GT(application.asked, 0);
+    LCommander::sTarget = previous;
+}
+
+TEST_F(PatchbayBundleTables, TheBandwidthConstantsComeFromTheListAndWithoutAnAnswerTheWholeBusCounts) {
+    WriteRouta({{"BANDWIDTH_OVERHEAD", "1000"}, {"BANDWIDTH_HEADER", "0"}, {"BANDWIDTH_SAMPLE", "1"}});
+    std::vector<NodeDesc> nodes;
+    for (std::uint64_t guid = 1; guid <= 5; ++guid) nodes.push_back({.guid = guid, .audioOut = {{}}});
+    GiveTree(manager, {nodes});
+    for (CTarnNodeList* list = manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode(); list != nullptr;
+         list = list->GetNextNode()) {
+        Connect(*list, {0}, {}, {});
+    }
+    // 4 x (1000 + 4 x 1) fits the initial 4915 units, the fifth node does not.
+    EXPECT_FALSE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
+    EXPECT_EQ(platform::answerer::asked().size(), 1u);
+    manager.DeleteDisableObject(5);
+    platform::answerer::reset();
+    EXPECT_TRUE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
+    EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+}  // namespace
+}  // namespace patchbay_test
