@@ -202,6 +202,15 @@ public:
     int ReplaceNode(CTarnNodeList* old, CTarnNodeList* replacement);
     // Makes again the connections of every replacement node of the node list's bus.
     void ReplaceNodeConnection(CTarnNodeList* nodeList, int);
+    // Merges a read-back interface into the document's: by GUID, then model (templates); with keep the document's
+    // nodes keep their own and take the live plugs with the user's nicknames; unmatched nodes are appended.
+    int ReplaceNodeInfo(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
+    // The same for Update, appending nothing.
+    int ReplaceNodeInfo2(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
+    // After Apply: by GUID text, then model; no re-setup.
+    int ReplaceNodeInfo3(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
+    // The connections' Update: by GUID, then position among templates.
+    int ReplaceConnectInfo(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
 
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
@@ -309,6 +318,10 @@ public:
     void SetErrorCountdown(long ms) { m_errCountdown = ms; }
 
 private:
+    enum class MergeKind { Info, Info2, Connections };
+    int Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, MergeKind kind);
+    void ExchangeNicknamesAndPlugs(CTarnNodeList& s, CTarnNodeList& d);
+
     std::uint32_t m_errState = 0;
     long m_errCountdown = 0;
     std::uint32_t m_errInterface = 0;
