@@ -83,6 +83,15 @@ CTarnNodeList* ComputerOf(const CTarnBusList& bus) {
     return nullptr;
 }
 
+// No document node counts as a replacement before a merge.
+void ClearReplacementMarks(CTarnInterfaceList& dst) {
+    ForEachNode(dst, [](CTarnBusList&, CTarnNodeList& d) {
+        d.ResetReplaceNode();
+        if (d.GetAudioNode() != nullptr) d.GetAudioNode()->SetReplacedID(kTarnUnsetID);
+        if (d.GetMIDINode() != nullptr) d.GetMIDINode()->SetReplacedID(kTarnUnsetID);
+    });
+}
+
 }  // namespace
 
 // The user's nicknames go onto the live plugs, which then replace the document's.
@@ -96,11 +105,7 @@ void CTarnAppMgr::ExchangeNicknamesAndPlugs(CTarnNodeList& s, CTarnNodeList& d) 
 int CTarnAppMgr::Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, MergeKind kind) {
     if (src == nullptr || dst == nullptr) return 0;
     InitErrStatusParam();
-    ForEachNode(*dst, [](CTarnBusList&, CTarnNodeList& d) {
-        d.ResetReplaceNode();
-        if (d.GetAudioNode() != nullptr) d.GetAudioNode()->SetReplacedID(kTarnUnsetID);
-        if (d.GetMIDINode() != nullptr) d.GetMIDINode()->SetReplacedID(kTarnUnsetID);
-    });
+    ClearReplacementMarks(*dst);
     const Rule second = kind == MergeKind::Connections ? Rule::Position : Rule::Model;
     const bool withKeep = keep && kind != MergeKind::Connections;
     // Sources whose data went to a document node: their plugs are gone, so they take no part in what follows.
@@ -200,11 +205,7 @@ int CTarnAppMgr::ReplaceConnectInfo(CTarnInterfaceList* src, CTarnInterfaceList*
 int CTarnAppMgr::ReplaceNodeInfo3(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int) {
     if (src == nullptr || dst == nullptr) return 0;
     InitErrStatusParam();
-    ForEachNode(*dst, [](CTarnBusList&, CTarnNodeList& d) {
-        d.ResetReplaceNode();
-        if (d.GetAudioNode() != nullptr) d.GetAudioNode()->SetReplacedID(kTarnUnsetID);
-        if (d.GetMIDINode() != nullptr) d.GetMIDINode()->SetReplacedID(kTarnUnsetID);
-    });
+    ClearReplacementMarks(*dst);
     ForEachNode(*src, [&](CTarnBusList&, CTarnNodeList& s) {
         if (CTarnNodeList* same = FindDestination(*dst, Rule::Text, s)) {
             same->SetModuleName(s.GetModuleName() != nullptr ? DupXMLstr(s.GetModuleName()) : nullptr);
