@@ -1,6 +1,7 @@
 # Two entry points that work from a fresh clone on Debian 12 as root: `make test` and `make demo`.
 BUILD ?= build
 SAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 GENERATOR := Ninja
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
@@ -8,7 +9,7 @@ PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenc
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps fuzz-deps configure build test demo asan fuzz-build screenshots clean
+.PHONY: all deps fuzz-deps configure build test demo asan tsan fuzz-build screenshots clean
 
 all: build
 
@@ -50,6 +51,14 @@ asan: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The thread sanitizer over the tests whose threads hand work to each other (TSAN_TESTS, a ctest name pattern):
+# the connection manager's core and its loading worker by default.
+TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|StudioCoreTest)\.
+tsan: deps
+	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 # Every target under clang with the libFuzzer targets and the sanitizers, held to the same warnings as the gcc
 # build. It only builds: the fuzz targets' seeds run as ordinary tests in `make test`.
 fuzz-build: fuzz-deps
@@ -58,4 +67,4 @@ fuzz-build: fuzz-deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -70,10 +70,8 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
     {
         LoadingScope loading(m_loading);
         withdrawingPresetOnFailure([&] {
-            Loader loader(path);
-            QString text;
             // A file that cannot be read must not reach the service, which disconnects everything first.
-            if (!loader.load(text)) throw VelmorTarn::ETarnFileOperationException();
+            const QString text = readConfigurationFile(path);
             // The enabler reads configurations as UTF-8: names outside ASCII must arrive as such.
             m_cms->setConfiguration(text.toStdString(), isTemplate, kKeepPlaceholders, kLastRestoreFlag);
             setMetadata();
@@ -81,6 +79,13 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
         });
     }
     SaveConfigurationForExtensions();
+}
+
+QString CTarnBusContainer::readConfigurationFile(const QString& path) {
+    Loader loader(path);
+    QString text;
+    if (!loader.load(text)) throw VelmorTarn::ETarnFileOperationException();
+    return text;
 }
 
 bool CTarnBusContainer::saveConfiguration(const QString& path) {

@@ -98,6 +98,9 @@ public:
     void loadConfiguration(const QString& path, bool isTemplate);
     // False, after a trace, when the live configuration could not be written to the file.
     bool saveConfiguration(const QString& path);
+    // The text of a configuration or template file; a file that cannot be read (missing, a folder, not UTF-8)
+    // fails with ETarnFileOperationException.
+    static QString readConfigurationFile(const QString& path);
     // The hand-off file holds the live configuration, or nothing when it cannot be written.
     void SaveConfigurationForExtensions();
     // The hand-off file ends empty; a failure is only traced.
@@ -113,6 +116,8 @@ public:
     void presetInvalid();
     // The preset flag: a valid multi-device preset is loaded.
     bool isPresetLoaded() const { return m_metadataHelper.isMultidevice(); }
+    // The name of the preset the live configuration came from (without its extension); empty when none.
+    const QString& presetName() const { return m_metadataHelper.presetName(); }
     // True while a configuration is being loaded.
     bool isLoading() const { return m_loading; }
     VelmorTarn::ITarnDevice* streamingDriver() const { return m_streamingDriver; }

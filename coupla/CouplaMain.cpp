@@ -6,6 +6,7 @@
 
 #include "CTarnBusContainer.h"
 #include "EventGuard.h"
+#include "MainMenu.h"
 #include "S200WarningChecker.h"
 #include "WarningDialogImplementation.h"
 
@@ -38,11 +39,13 @@ int couplaMain(QApplication& application, ServiceReference service) {
     int status = 0;
     try {
         CTarnBusContainer* container = new CTarnBusContainer(cms);
+        MainMenu* mainMenu = new MainMenu(container, cms);
         S200WarningChecker speedChecker(container, cms);
         status = application.exec();
         // A failure that escaped a slot or a timer ended the loop; it takes the failure path from here.
         rethrowEscapedFailure();
         delete container;
+        delete mainMenu;
     } catch (...) {
         status = showStartUpWarning();
     }

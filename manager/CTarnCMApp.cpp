@@ -12,8 +12,10 @@
 #include "CFBundle.h"
 #include "CTarnCMBusContainer.h"
 #include "CTarnCMDocCtrl.h"
+#include "CTarnCMFSWindow.h"
 #include "CTarnCMPBWindow.h"
 #include "CTarnPreference.h"
+#include "DialogNib.h"
 #include "CarbonEvents.h"
 #include "ETarnException.h"
 #include "IOCFPlugIn.h"
@@ -121,6 +123,7 @@ CTarnCMApp::~CTarnCMApp() {
     for (EventLoopTimerRef timer : m_oneShots) RemoveEventLoopTimer(timer);
     m_oneShots.clear();
     DeleteBusContainer();
+    disposeDialogWindows();
     delete m_pbWindow;
     m_pbWindow = nullptr;
     releaseLocalNode();
@@ -281,7 +284,7 @@ void CTarnCMApp::BusChangeEvent(double seconds) {
 void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
     auto* self = static_cast<CTarnCMApp*>(core);
     retire(self->m_oneShots, timer);
-    if (!self->m_fsWindowOpen) self->closeMenu();
+    if (self->m_fsWindow == nullptr) self->closeMenu();
     bool workerRunning = false;
     {
         // A worker past the time-out no longer counts as loading, but still uses the container.
@@ -308,7 +311,7 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
             break;
         default:
             self->SaveConfiguration();
-            if ((self->m_busContainer != nullptr && self->m_busContainer->isConnected()) || self->m_fsWindowOpen) {
+            if ((self->m_busContainer != nullptr && self->m_busContainer->isConnected()) || self->m_fsWindow != nullptr) {
                 self->m_state->busy = false;
             } else {
                 self->LoadOneConfiguration(true, true, true, false);
@@ -430,13 +433,21 @@ void CTarnCMApp::DevicePopulate() {
 
 void CTarnCMApp::SetMenuRef(MenuRef menu) {
     m_menu = menu;
-    if (m_state->loading || (!m_fsWindowOpen && m_busChangeCount > 0) || m_state->alertPending || m_busSuspended) {
+    if (m_state->loading || (m_fsWindow == nullptr && m_busChangeCount > 0) || m_state->alertPending || m_busSuspended) {
         closeMenu();
     }
 }
 
 bool CTarnCMApp::isWindowsOpen() {
-    return m_fsWindowOpen || m_pbWindow != nullptr || m_state->alertPending;
+    return m_fsWindow != nullptr || m_pbWindow != nullptr || m_deterWindow != nullptr || m_confirmWindow != nullptr ||
+           m_state->alertPending;
+}
+
+bool CTarnCMApp::matchConfiguration(bool usePreferences, bool& showProgress) {
+    if (m_seams.chooseConfiguration) return m_seams.chooseConfiguration(*this, usePreferences, showProgress);
+    return m_docCtrl != nullptr &&
+           m_docCtrl->GetConfigurationInfo(m_devices, m_sampleRate, m_configPath, m_restoreGUID, m_presetName,
+                                           usePreferences, m_fsWindow != nullptr, showProgress);
 }
 
 bool CTarnCMApp::CheckOnlineTargetDevice() {
@@ -546,7 +557,7 @@ void* CTarnCMApp::loadConfigRoutineT(void* jobPointer) {
 }
 
 void CTarnCMApp::loadConfigRoutine() {
-    LoadJob job{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindowOpen, true};
+    LoadJob job{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindow != nullptr, true};
     runLoad(job, saveHandOff);
     if (m_state->loadFailed.exchange(false)) {
         if (m_pbWindow != nullptr) m_pbWindow->SetProgressCount(0);
@@ -563,8 +574,8 @@ void CTarnCMApp::loadConfigRoutine() {
 void CTarnCMApp::failLoad(bool clearPath) {
     if (clearPath) m_configPath.clear();
     m_state->busy = false;
-    if (m_fsWindowOpen) {
-        if (m_closeFSWindow) m_fsWindowOpen = false;
+    if (m_fsWindow != nullptr) {
+        if (m_closeFSWindow) CloseFSWindow();
         setAlertDefaults(6, 1);
     } else {
         setAlertDefaults(4, 1);
@@ -587,8 +598,8 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
         if (!waitForWorker()) throw std::runtime_error("the previous load is still running");
         m_workerHandle = false;
         if (m_busContainer == nullptr) throw std::runtime_error("no bus container");
-        if (!m_busContainer->isConnected() && m_fsWindowOpen) {
-            if (m_closeFSWindow) m_fsWindowOpen = false;
+        if (!m_busContainer->isConnected() && m_fsWindow != nullptr) {
+            if (m_closeFSWindow) CloseFSWindow();
             if (m_state->restoringRate) {
                 setAlert(9, 1);
             } else {
@@ -597,22 +608,16 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
             failLoad(outShow);
             return;
         }
-        const bool found = m_seams.chooseConfiguration
-                               ? m_seams.chooseConfiguration(*this, usePreferences, outShow)
-                               : (m_docCtrl != nullptr &&
-                                  m_docCtrl->GetConfigurationInfo(m_devices, m_sampleRate, m_configPath, m_restoreGUID,
-                                                                  m_presetName, usePreferences, m_fsWindowOpen,
-                                                                  outShow));
-        if (found) {
+        if (matchConfiguration(usePreferences, outShow)) {
             m_state->busy = true;
             SetThemeCursor(kThemeWatchCursor);
-            if (m_fsWindowOpen) m_presetName.clear();
+            if (m_fsWindow != nullptr) m_presetName.clear();
             StartLoadConfigurationIdle(outShow);
             if (m_pbWindow != nullptr) m_pbWindow->ProgressIdle(1);
             m_state->loadFinished = false;
             m_state->loadFailed = false;
             auto job = std::make_unique<LoadJob>(
-                LoadJob{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindowOpen, false});
+                LoadJob{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindow != nullptr, false});
             {
                 std::lock_guard<std::mutex> lock(m_state->mutex);
                 m_state->workerRunning = true;
@@ -631,7 +636,7 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
             }
             return;
         }
-        if (m_fsWindowOpen && m_closeFSWindow) m_fsWindowOpen = false;
+        if (m_fsWindow != nullptr && m_closeFSWindow) CloseFSWindow();
         // The progress display a rate change may have opened goes with its timer.
         if (m_pbWindow != nullptr || m_progressTimer != nullptr) CloseProgressWindow();
         m_state->loading = false;
@@ -656,18 +661,7 @@ void CTarnCMApp::StartLoadConfigurationIdle(bool showWindow) {
     if (m_pbWindow != nullptr) return;
     try {
         if (showWindow) {
-            IBNibRef nib = nullptr;
-            CFBundleRef bundle = CFBundleGetMainBundle();
-            if (bundle == nullptr || CreateNibReferenceWithCFBundle(bundle, CFSTR("Dialog"), &nib) != noErr) {
-                throw std::runtime_error("no interface file");
-            }
-            try {
-                m_pbWindow = new CTarnCMPBWindow(nib, CFSTR("ProgressBarDialog"));
-            } catch (...) {
-                DisposeNibReference(nib);
-                throw;
-            }
-            DisposeNibReference(nib);
+            m_pbWindow = makeDialogWindow<CTarnCMPBWindow>(CFSTR("ProgressBarDialog"));
             m_pbWindow->SetProgressBarTitle(m_presetName);
         }
         m_loadStartTicks = TickCount();
@@ -731,7 +725,10 @@ void CTarnCMApp::progressIdle(EventLoopTimerRef, void* core) {
             }
         } else if (count > 999) {
             self->CloseProgressWindow();
-            if (self->m_fsWindowOpen && self->m_closeFSWindow) self->m_fsWindowOpen = false;
+            if (self->m_fsWindow != nullptr) {
+                if (self->m_closeFSWindow) self->CloseFSWindow();
+                else self->m_fsWindow->SucceedSampleRateChange();
+            }
             return;
         } else {
             window->ProgressIdle(count <= 899 ? 6 : 2);

@@ -29,7 +29,10 @@
 #include "Subject.h"
 
 class CTarnCMBusContainer;
+class CTarnCMConfirmWindow;
+class CTarnCMDeterWindow;
 class CTarnCMDocCtrl;
+class CTarnCMFSWindow;
 class CTarnCMPBWindow;
 
 class CTarnCMApp {
@@ -112,6 +115,23 @@ public:
     bool CheckOnlineTargetDevice();
     void CloseAlertDialog(int button);
 
+    // The sample-rate, notice and question windows (CTarnCMAppWindows.cpp). Each handler is installed on its
+    // window for kCommands, answers noErr for a command it handles and passes everything else on.
+    static const EventTypeSpec kCommands[2];
+    void OpenFSWindow();
+    void CloseFSWindow();
+    void SetSampleRate(unsigned long rate, bool unused);
+    static OSStatus fsWindowEventHandler(EventHandlerCallRef call, EventRef event, void* core);
+    // False when the notice is not to be shown (or could not be).
+    bool OpenDeterWindow();
+    // Closing the notice window, by OK or its close box, starts the work with the network.
+    void CloseDeterWindow();
+    static OSStatus deterWindowEventHandler(EventHandlerCallRef call, EventRef event, void* core);
+    // False when the question is not to be asked, is on screen already, or could not be.
+    bool OpenConfirmWindow();
+    void CloseConfirmWindow();
+    static OSStatus confirmWindowEventHandler(EventHandlerCallRef call, EventRef event, void* core);
+
     void LoadOneConfiguration(bool showProgress, bool closeFSWindow, bool usePreferences, bool unused);
     void StartLoadConfigurationIdle(bool showWindow);
     static void progressIdle(EventLoopTimerRef timer, void* core);
@@ -132,13 +152,18 @@ public:
     bool hasWorkerHandle() const { return m_workerHandle; }
     // The block shared with the worker (the controller's status timer and tests read and set its flags).
     LoadState& loadState() { return *m_state; }
+    // The same block as a share, for whoever must see a worker to its end after the core is gone.
+    std::shared_ptr<LoadState> sharedLoadState() const { return m_state; }
     // Waits for the worker to end (at most the load time-out) and joins it; false when it is still running.
     bool waitForWorker();
-    bool sampleRateWindowOpen() const { return m_fsWindowOpen; }
+    bool sampleRateWindowOpen() const { return m_fsWindow != nullptr; }
 
     bool m_busSuspended = false;
     CTarnCMBusContainer* m_busContainer = nullptr;
+    CTarnCMFSWindow* m_fsWindow = nullptr;
     CTarnCMPBWindow* m_pbWindow = nullptr;
+    CTarnCMDeterWindow* m_deterWindow = nullptr;
+    CTarnCMConfirmWindow* m_confirmWindow = nullptr;
     CTarnCMDocCtrl* m_docCtrl = nullptr;
     EventLoopTimerRef m_progressTimer = nullptr;
     BusEventObserver m_busEventObserver;
@@ -160,11 +185,13 @@ public:
     std::string m_presetName;
     MenuRef m_menu = nullptr;
     UInt32 m_loadStartTicks = 0;
-    // Stands for the sample-rate window until that window is built: the matcher and the load ask whether it is open.
-    bool m_fsWindowOpen = false;
 
 private:
     void closeMenu();
+    // The matcher's answer for the devices present (the seam's in tests); the rate window's being open counts.
+    bool matchConfiguration(bool usePreferences, bool& showProgress);
+    // Deletes the three dialog windows and their handlers, starting nothing.
+    void disposeDialogWindows();
     // Gives back the document controller and everything taken on the computer's node.
     void releaseLocalNode();
     void setAlert(int kind, int code);
@@ -181,4 +208,7 @@ private:
     std::thread m_loadThread;
     bool m_workerHandle = false;  // a worker was started, also once it has ended, until the next load
     std::vector<EventLoopTimerRef> m_oneShots;  // bus-state and start timers still to fire
+    EventHandlerRef m_fsHandler = nullptr;
+    EventHandlerRef m_deterHandler = nullptr;
+    EventHandlerRef m_confirmHandler = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "NSApplication.h"
 #include "NSAutoreleasePool.h"
 #include "NSBundle.h"
+#include "NSTimer.h"
 #include "NSUserDefaults.h"
 
 const char* const GEN_PRESET_NAME = "PresetName";
@@ -177,7 +178,9 @@ void savePreference() {
 
 void quitApp() {
     NSAutoreleasePool pool;
-    NSApp->terminate(nullptr);
+    // The caller (the core acknowledging an alert) goes on once this returns, and termination deletes the core:
+    // the application ends on the next turn of the main run loop instead.
+    NSTimer::scheduledTimerWithTimeInterval(0, [](NSTimer*) { NSApp->terminate(nullptr); }, false);
 }
 
 void activateApp() {

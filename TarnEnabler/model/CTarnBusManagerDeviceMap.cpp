@@ -110,6 +110,9 @@ void CTarnBusManager::updateDeviceMap() {
             if (transporter->SetEnablerAddress() == noErr) {
                 entry->second->m_seen = 1;
                 device->m_unavailable = 0;
+                // The claim reads the device again: a device that answered wrongly or not at all while its plugs
+                // were read (at the claim that found it, or in a change cut short) is listed as it answers now.
+                dropFailure([device] { device->deviceStateChange(); });
             } else {
                 transporter->ClearEnablerAddress();
             }

@@ -114,11 +114,7 @@ void CTarnPlugContainer::InternalCreatePlugs() {
 
     if (m_plugType == kPlugTypeWordClock) {
         // One output clock plug for every output stream that carries audio: its SYT time stamps.
-        forEachStream(transporter, m_isDst, [this](UInt32 stream, const std::vector<UInt32>& sequenceTypes) {
-            if (std::ranges::find(sequenceTypes, kPlugTypeAudio) != sequenceTypes.end()) {
-                CreatePlug(stream, 0, 0, 0, VelmorTarn::kDataTypeNone);
-            }
-        });
+        for (UInt32 stream : audioStreams(transporter)) CreatePlug(stream, 0, 0, 0, VelmorTarn::kDataTypeNone);
         markInStep(events);
         return;
     }
@@ -137,6 +133,7 @@ void CTarnPlugContainer::UpdatePlugs() {
     const UInt32 events = deviceEvents();
     m_inStepAtEvent.reset();
     if (m_plugType == kPlugTypeWordClock) {
+        if (!m_isDst) updateOutputClockPlugs(transporter);
         markInStep(events);
         return;
     }
@@ -165,6 +162,33 @@ void CTarnPlugContainer::UpdatePlugs() {
         disconnectAndDelete(std::prev(m_plugs.end())->first, true);
     }
     markInStep(events);
+}
+
+std::vector<UInt32> CTarnPlugContainer::audioStreams(CMetaTransporter* transporter) const {
+    std::vector<UInt32> streams;
+    forEachStream(transporter, m_isDst, [&](UInt32 stream, const std::vector<UInt32>& sequenceTypes) {
+        if (std::ranges::find(sequenceTypes, kPlugTypeAudio) != sequenceTypes.end()) streams.push_back(stream);
+    });
+    return streams;
+}
+
+// An output stream that gained or lost its audio (a claim that read the device wrongly, read again) gains or
+// loses its clock plug; the plugs of the streams that kept it stay as they are, connections included.
+void CTarnPlugContainer::updateOutputClockPlugs(CMetaTransporter* transporter) {
+    const std::vector<UInt32> streams = audioStreams(transporter);
+    std::vector<UInt32> gone;
+    std::vector<UInt32> present;
+    for (const auto& [id, plug] : m_plugs) {
+        if (std::ranges::find(streams, plug->getIsochID()) == streams.end()) gone.push_back(id);
+        else present.push_back(plug->getIsochID());
+    }
+    for (UInt32 id : gone) disconnectAndDelete(id, true);
+    for (UInt32 stream : streams) {
+        if (std::ranges::find(present, stream) == present.end()) {
+            TarnTrace("CTarnPlugContainer::UpdatePlugs() added the clock plug of stream %u\n", stream);
+            CreatePlug(stream, 0, 0, 0, VelmorTarn::kDataTypeNone);
+        }
+    }
 }
 
 void CTarnPlugContainer::disconnectAndDelete(UInt32 plugId, bool defer) {

@@ -12,6 +12,7 @@
 
 #include "MacTypes.h"
 
+class CMetaTransporter;
 class CTarnDevice;
 class CTarnPlug;
 
@@ -34,7 +35,8 @@ public:
     virtual void DisposePlugs(bool defer);
     // Deletes every plug without disconnecting it; the caller makes sure no peer still lists one.
     virtual void DisposePlugs();
-    // Adds, re-points or removes audio and MIDI plugs as the transporter's stream description changed.
+    // Adds, re-points or removes audio and MIDI plugs as the transporter's stream description changed, and adds or
+    // removes output clock plugs as output streams gained or lost their audio.
     virtual void UpdatePlugs();
     // UpdatePlugs, unless the plugs were made or brought up to date since the device's last change event (the
     // event that tells of a new stream description) began.
@@ -62,6 +64,9 @@ public:
 
 protected:
     void InternalCreatePlugs();
+    // The streams of the container's side that carry audio (1002 when the description cannot be read).
+    std::vector<UInt32> audioStreams(CMetaTransporter* transporter) const;
+    void updateOutputClockPlugs(CMetaTransporter* transporter);
     void InternalDisposePlugs(bool defer);
     void InternalDisposePlugs();
     // The device's change events so far; a container in step with an older count is not.

@@ -6,12 +6,16 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
 
 #include "About.h"
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
+#include "CouplaProperties.h"
 #include "ItCMS.h"
+#include "MainMenu.h"
+#include "Preferences.h"
 #include "WarningDialogImplementation.h"
 #include "WarningsDialog.h"
 
@@ -21,6 +25,27 @@ QPixmap grabMenu(QMenu* menu) {
     menu->ensurePolished();
     menu->adjustSize();
     return menu->grab();
+}
+
+// The menu bar with each menu, the Preferences form filled from the studio and the description window.
+bool renderMainMenu(MainMenu& mainMenu, const QDir& out) {
+    bool written = true;
+    QMenuBar* bar = mainMenu.menuBar();
+    bar->adjustSize();
+    written &= bar->grab().save(out.filePath("MenuBar.png"));
+    mainMenu.setUpFileMenuItems();
+    written &= grabMenu(mainMenu.fileMenu()).save(out.filePath("FileMenu.png"));
+    written &= grabMenu(mainMenu.helpMenu()).save(out.filePath("HelpMenu.png"));
+    written &= grabMenu(mainMenu.debugMenu()).save(out.filePath("DebugMenu.png"));
+    written &= grabMenu(mainMenu.connectionMenu()->devicesMenu()).save(out.filePath("MenuBarDevicesMenu.png"));
+    mainMenu.preferences()->show();
+    written &= mainMenu.preferences()->grab().save(out.filePath("Preferences.png"));
+    QTextBrowser* description = mainMenu.descriptionWindow();
+    description->setHtml("<h2>Two-room studio</h2><p>Connects the control room's interface and the live room's "
+                         "converters to the computer at 48 kHz, the interface as word-clock master.</p>");
+    description->show();
+    written &= description->grab().save(out.filePath("PresetDescription.png"));
+    return written;
 }
 
 // The Devices menu over the studio the IOKit stand-in builds (the staged built-in one unless TARN_SIM_SCENARIO
@@ -41,6 +66,14 @@ bool renderDevicesMenu(const QDir& out) {
                 emit item->deviceMenu()->aboutToShow();
                 written &= grabMenu(item->deviceMenu()).save(out.filePath("DeviceSubmenu.png"));
             }
+        }
+        {
+            CTarnBusContainer container(cms);
+            // Every menu the switches can let in.
+            CouplaProperties::c_bFileOperationsEnabled = true;
+            CouplaProperties::c_bShowDebugMenu = true;
+            MainMenu mainMenu(&container, cms);
+            written &= renderMainMenu(mainMenu, out);
         }
         VelmorTarn::releaseCMS();
     } catch (...) {

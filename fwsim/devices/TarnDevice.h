@@ -15,8 +15,8 @@ namespace fwsim {
 inline constexpr UInt32 kTarnUnitSpecifier = 0x4C7E15;
 inline constexpr UInt32 kTarnUnitVersion = 0xFFFFFF;
 
-// A free claim register: the node-id bits all ones, the offset zero.
-inline constexpr UInt64 kFreeClaim = 0xFFFF'0000'0000'0000ull;
+// A free claim register: the node-id bits all ones, the offset zero. Each device's register map names it too.
+inline constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;
 
 struct TarnDeviceRomFields {
     UInt64 guid = 0;
@@ -54,7 +54,7 @@ inline RomDescription tarnDeviceRom(const TarnDeviceRomFields& f) {
 // so two computers can never both believe they hold it. Plain writes and 32-bit locks answer a type error.
 class ClaimRegister : public MemoryRange {
 public:
-    ClaimRegister() : MemoryRange(8) { set(kFreeClaim); }
+    ClaimRegister() : MemoryRange(8) { set(kFreeAddress); }
     IOReturn write(UInt64, const UInt8*, UInt32) override { return kIOFireWireTypeError; }
     IOReturn lock(UInt64 offset, UInt32 size, UInt64 expected, UInt64 replacement, UInt64& old) override {
         return size == 8 && offset == 0 ? MemoryRange::lock(offset, size, expected, replacement, old)

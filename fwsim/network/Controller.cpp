@@ -129,6 +129,9 @@ void Controller::publishNode(Node& node) {
 }
 
 void Controller::onReset(const ResetReport& report) {
+    // The computer's node hears first that the bus is being reset (it has no entry before it joins).
+    const auto local = m_nodeEntries.find(m_computerNode->guid());
+    if (local != m_nodeEntries.end()) m_registry.postMessage(local->second, kIOMessageServiceIsSuspended);
     publishSelfIds();
 
     for (UInt64 guid : report.left) {
@@ -147,7 +150,12 @@ void Controller::onReset(const ResetReport& report) {
         m_registry.setProperty(id, kSpeedProperty, Property::ofNumber(static_cast<UInt64>(speed), 32));
         if (!joined) m_registry.postMessage(id, kIOMessageServiceIsResumed);
     }
-    m_registry.postMessage(m_entry, kIOFWMessageTopologyChanged);
+    // The new topology is announced on the computer's node, the one node every client of this computer watches
+    // (on the controller while the computer is off the bus). Announced on both, a client that watches both (the
+    // enabler does: the controller as its bus, the computer's node as one of its open nodes) would take every
+    // reset twice.
+    const auto computer = m_nodeEntries.find(m_computerNode->guid());
+    m_registry.postMessage(computer != m_nodeEntries.end() ? computer->second : m_entry, kIOFWMessageTopologyChanged);
 }
 
 }  // namespace fwsim

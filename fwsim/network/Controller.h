@@ -1,8 +1,9 @@
 // One FireWire controller of the computer: its bus, the computer's own node on it, the kernel services that serve
 // it (the stream device and the asynchronous receiver, both children of the computer's node), and their registry
 // entries. After every bus reset it brings the registry up to date and posts the
-// interest messages: topology changed (0xE00087D2) on the controller, resumed (0xE0000030) on every node that
-// stayed, requesting close (0xE00087D0) on a node that left, whose entry is then terminated.
+// interest messages: suspended (0xE0000020) on the computer's node first, requesting close (0xE00087D0) on a node
+// that left, whose entry is then terminated, resumed (0xE0000030) on every node that stayed, and last topology
+// changed (0xE00087D2) on the computer's node (on the controller while the computer is off the bus).
 #pragma once
 
 #include <map>

@@ -84,18 +84,22 @@ TEST(BusReset, TheRegistryFollowsTheBusAndPostsItsMessages) {
     SimNetwork net = SimNetwork::withComputerAnd(TestNode{}, TestNode{});
     Registry& registry = net.network().registry();
     Controller& controller = net.controller();
+    const EntryId computer = controller.entryOf(net.computer().guid());
     const EntryId leaving = controller.entryOf(net.node(1).guid());
     const EntryId staying = controller.entryOf(net.node(2).guid());
     std::vector<std::pair<EntryId, UInt32>> messages;
-    for (EntryId e : {controller.entry(), leaving, staying})
+    for (EntryId e : {controller.entry(), computer, leaving, staying})
         registry.addInterest(e, [&](EntryId id, UInt32 type) { messages.emplace_back(id, type); });
 
     net.bus().setPresent(net.node(1).guid(), false);
     net.resetBus();
 
-    EXPECT_EQ(messages, (std::vector<std::pair<EntryId, UInt32>>{{leaving, kIOFWMessageServiceIsRequestingClose},
+    // The topology change reaches the computer's node only: whoever watches it and the controller hears it once.
+    EXPECT_EQ(messages, (std::vector<std::pair<EntryId, UInt32>>{{computer, kIOMessageServiceIsSuspended},
+                                                                  {leaving, kIOFWMessageServiceIsRequestingClose},
+                                                                  {computer, kIOMessageServiceIsResumed},
                                                                   {staying, kIOMessageServiceIsResumed},
-                                                                  {controller.entry(), kIOFWMessageTopologyChanged}}));
+                                                                  {computer, kIOFWMessageTopologyChanged}}));
     EXPECT_FALSE(registry.exists(leaving));
     EXPECT_EQ(registry.property(staying, "FireWire Node ID")->number, 0xFFC1u);
     EXPECT_EQ(registry.property(controller.entry(), "FireWire Self IDs")->data.size(), 8u);

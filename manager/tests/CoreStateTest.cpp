@@ -2,15 +2,21 @@
 // check does, how a load runs on the worker with the progress window, and how failures reach the alert members.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "CFRunLoop.h"
 #include "CTarnCMApp.h"
+#include "CTarnCMFSWindow.h"
 #include "CTarnCMPBWindow.h"
 #include "CarbonEvents.h"
 #include "CoreFakeContainer.h"
+#include "DialogNib.h"
 #include "ETarnException.h"
 #include "ManagerTestEnvironment.h"
 #include "PlatformClock.h"
@@ -336,7 +342,7 @@ TEST_P(CoreLoadRefused, LoadThatCannotStartLeavesItsAlert) {
         run(1.5);
     }
     fits = c.fits;
-    core->m_fsWindowOpen = c.rateWindow;
+    if (c.rateWindow) core->m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
     core->loadState().reconnect = c.reconnect;
     core->loadState().restoringRate = c.restoring;
     core->LoadOneConfiguration(true, true, true, false);
@@ -412,6 +418,67 @@ TEST_F(CoreTest, AcknowledgedAlertsSetTheNextStep) {
         EXPECT_FALSE(core->alertPending());
         core->loadState().reconnect = false;
     }
+}
+
+TEST_F(CoreTest, DestructorGivesUpAfterTheLoadTimeOutAndLeavesTheContainerToTheWorker) {
+    holdLoads = true;
+    startConnected();
+    container->waitForLoadsStarted(1);
+    const std::shared_ptr<CTarnCMApp::LoadState> state = core->sharedLoadState();
+    // The destructor's wait never moves the clock itself: this thread plays the minute passing while it waits.
+    std::atomic<bool> destroyed{false};
+    std::atomic<std::uint64_t> advancedUs{0};
+    std::thread clock([&destroyed, &advancedUs] {
+        while (!destroyed) {
+            platform::Clock::advanceUs(100'000);
+            advancedUs += 100'000;
+            std::this_thread::yield();
+        }
+    });
+    core.reset();
+    destroyed = true;
+    clock.join();
+    EXPECT_GE(advancedUs.load(), 60'000'000u);
+    // Still held by the worker: neither disconnected nor deleted.
+    EXPECT_EQ(CoreFakeContainer::s_alive, 1);
+    EXPECT_EQ(container->disconnects, 0);
+    {
+        std::lock_guard<std::mutex> lock(container->mutex);
+        EXPECT_EQ(container->loadsEnded, 0);
+    }
+    // Let go, the worker finishes its load into memory that is still valid.
+    container->release();
+    {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        state->workerEnded.wait(lock, [&state] { return !state->workerRunning; });
+    }
+    EXPECT_TRUE(state->loadFinished);
+    EXPECT_FALSE(state->loadFailed);
+    {
+        std::lock_guard<std::mutex> lock(container->mutex);
+        EXPECT_EQ(container->events, (std::vector<std::string>{"start", "end"}));
+    }
+    delete container;
+    container = nullptr;
+}
+
+TEST_F(CoreTest, DestructorWaitsOutAWorkerThatEndsWithinTheTimeOut) {
+    holdLoads = true;
+    startConnected();
+    container->waitForLoadsStarted(1);
+    CoreFakeContainer* held = container;
+    // Just short of the minute after the destructor began to wait, the load is let go.
+    std::thread clock([held] {
+        for (int step = 0; step < 599; ++step) {
+            platform::Clock::advanceUs(100'000);
+            std::this_thread::yield();
+        }
+        held->release();
+    });
+    core.reset();
+    clock.join();
+    EXPECT_EQ(CoreFakeContainer::s_alive, 0);
+    container = nullptr;
 }
 
 TEST_F(CoreTest, DestructorDetachesFromNothingQuietly) {

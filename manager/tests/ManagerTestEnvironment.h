@@ -3,6 +3,8 @@
 // defaults and preferences, and no recorded questions.
 #pragma once
 
+#include <string>
+
 #include "Answerer.h"
 #include "CFBundle.h"
 #include "CTarnPreference.h"
@@ -25,6 +27,12 @@ protected:
         freshPreferences();
         TestMainBundle::set(nullptr);
         platform::answerer::reset();
+    }
+
+    // What the user defaults file holds for a key (the registered defaults aside), "(none)" for nothing.
+    static std::string saved(const char* key) {
+        NSUserDefaults::resetStandardUserDefaults();
+        return NSUserDefaults::standardUserDefaults()->stringForKey(key).value_or("(none)");
     }
 
     // The next use of the preferences reads the user defaults file again, as a new run of the application does.

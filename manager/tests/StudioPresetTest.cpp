@@ -140,4 +140,16 @@ TEST_F(StudioCoreTest, NewContainerLoadsTheFittingPresetAndHandsItOff) {
     EXPECT_TRUE(core.m_busContainer->isConnected());
 }
 
+TEST_F(StudioCoreTest, ABusResetReachesTheCoreThroughTheComputersNode) {
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    CTarnCMApp core;
+    ASSERT_TRUE(core.InitTarnCMApp());
+    // As an earlier reset that had not settled would leave it.
+    core.m_busSuspended = true;
+    net().resetBus();
+    run(0.1);
+    // The node's "suspended" and then its "topology changed" came in: the bus has settled.
+    EXPECT_FALSE(core.m_busSuspended);
+}
+
 }  // namespace

@@ -35,3 +35,7 @@ inline constexpr std::int16_t PPob_Splash = 5308;
 inline constexpr std::int16_t PPob_MessageDialog = 20000;
 inline constexpr std::int16_t PPob_TwoStringDialog = 20001;
 inline constexpr std::int16_t STRx_ManualNames = 5000;
+inline constexpr std::int16_t STRx_ApplicationName = 200;
+// The splash fades from the first picture to the second.
+inline constexpr std::int16_t PICT_SplashFirst = 130;
+inline constexpr std::int16_t PICT_SplashLast = 131;

@@ -1,10 +1,9 @@
 #include "TarnAppMgr.h"
 
 #include "Alerts.h"
-#include "CFString.h"
-#include "LCaption.h"
 #include "LDialogBox.h"
 #include "PatchbayDialogs.h"
+#include "PatchbayParamText.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "StDialogHandler.h"
@@ -12,23 +11,6 @@
 namespace {
 
 const unsigned char kEmpty[1] = {0};
-
-// The framework's texts do not replace ^0..^3 themselves, so the dialog's texts are filled once it is made.
-void FillParamTexts(LView* view) {
-    for (LPane* pane : view->GetSubPanes()) {
-        auto* text = dynamic_cast<LCaption*>(pane);
-        if (text == nullptr) continue;
-        Str255 descriptor = {0};
-        text->GetDescriptor(descriptor);
-        const std::string filled = TarnParamTextSubstitute(TarnUtf8FromPascal(descriptor));
-        Str255 out = {0};
-        if (CFStringRef s = CFStringCreateWithCString(nullptr, filled.c_str(), kCFStringEncodingUTF8)) {
-            if (!CFStringGetPascalString(s, out, sizeof out, kCFStringEncodingMacRoman)) out[0] = 0;
-            CFRelease(s);
-        }
-        text->SetDescriptor(out);
-    }
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "TarnNodeList.h"
+#include "TarnMetadataInfo.h"
 #include "TarnText.h"
 
 class CTarnInterfaceList;
@@ -40,6 +41,11 @@ public:
     char* GetBusUUID() const { return m_busUUID.Get(); }
     void SetBusName(char* t) { m_busName.Adopt(t); }
     char* GetBusName() const { return m_busName.Get(); }
+    // The metadata records read from a configuration file.
+    void SetMetadata(MetadataInfo* records) { m_metadata.SetMetadata(records); }
+    MetadataInfo* GetMetadata(std::uint32_t i) const { return m_metadata.GetMetadata(i); }
+    void SetNumberOfMetadata(std::uint32_t n) { m_metadata.SetNumberOfMetadata(n); }
+    std::uint32_t GetNumberOfMetadata() const { return m_metadata.GetNumberOfMetadata(); }
 
     // Among the first device-count node lists of the chain.
     CTarnAudioNode* SearchAudioNode(std::uint64_t guid) const;
@@ -56,4 +62,5 @@ private:
     CTarnText m_deviceGeneration;
     CTarnText m_busUUID;
     CTarnText m_busName;
+    TarnMetadataRecords m_metadata;
 };

@@ -2,6 +2,7 @@
 
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
+#include "UDesktopServices.h"
 
 namespace {
 
@@ -10,8 +11,7 @@ const unsigned char kOK[3] = {2, 'O', 'K'};
 const unsigned char kCancel[7] = {6, 'C', 'a', 'n', 'c', 'e', 'l'};
 
 AlertStdAlertParamRec AlertParams(ConstStringPtr cancelText) {
-    // The answerer runs the alert here, so no modal filter is needed to keep other windows updated.
-    return AlertStdAlertParamRec{true, false, nullptr, kOK, cancelText, nullptr,
+    return AlertStdAlertParamRec{true, false, UModalAlerts::GetModalEventFilter(), kOK, cancelText, nullptr,
                                  kAlertStdAlertOKButton, kAlertStdAlertCancelButton,
                                  kWindowAlertPositionParentWindowScreen};
 }
@@ -19,7 +19,10 @@ AlertStdAlertParamRec AlertParams(ConstStringPtr cancelText) {
 SInt16 ShowAlert(ConstStr255Param text, UInt16 style, ConstStringPtr cancelText) {
     const AlertStdAlertParamRec params = AlertParams(cancelText);
     SInt16 item = 0;
+    // The windows behind the alert show themselves inactive while it is up.
+    UDesktop::Deactivate();
     StandardAlert(TarnAlertTypeForStyle(style), text, kEmpty, &params, &item);
+    UDesktop::Activate();
     return item;
 }
 

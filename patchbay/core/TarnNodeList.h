@@ -7,6 +7,7 @@
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 #include "TarnPCNode.h"
+#include "TarnMetadataInfo.h"
 #include "TarnText.h"
 #include "TarnValueTypes.h"
 
@@ -75,6 +76,11 @@ public:
     char* GetPortConType() const { return m_portConType.Get(); }
     void SetPortID(char* t) { m_portID.Adopt(t); }
     char* GetPortID() const { return m_portID.Get(); }
+    // The metadata records read from a configuration file.
+    void SetMetadata(MetadataInfo* records) { m_metadata.SetMetadata(records); }
+    MetadataInfo* GetMetadata(std::uint32_t i) const { return m_metadata.GetMetadata(i); }
+    void SetNumberOfMetadata(std::uint32_t n) { m_metadata.SetNumberOfMetadata(n); }
+    std::uint32_t GetNumberOfMetadata() const { return m_metadata.GetNumberOfMetadata(); }
 
     // Takes over src's identity: module name, marker, IDs, GUID text, vendor, transporter, port, element type,
     // mode and stream counts; src is left without them. The nickname moves too unless keepNickname, in which
@@ -110,4 +116,5 @@ private:
     CTarnText m_portID;
     std::uint32_t m_status = 0;
     std::uint32_t m_mode = 0;
+    TarnMetadataRecords m_metadata;
 };

@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-char* DupXMLstr(const char* text) {
-    char* buffer = new char[kTarnTextSize]();
-    if (text != nullptr) std::strncpy(buffer, text, kTarnTextSize - 1);
+char* DupXMLstr(const char* text, char* target) {
+    char* buffer = target != nullptr ? target : new (std::nothrow) char[kTarnTextSize]();
+    if (buffer == nullptr) return nullptr;
+    const std::size_t length = text != nullptr ? strnlen(text, kTarnTextSize - 1) : 0;
+    std::memmove(buffer, text != nullptr ? text : "", length);
+    buffer[length] = '\0';
     return buffer;
 }
 

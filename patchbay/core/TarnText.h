@@ -8,8 +8,9 @@
 
 inline constexpr std::size_t kTarnTextSize = 256;
 
-// A new 256-byte buffer holding text, cut to 255 bytes; zeroed when text is null.
-char* DupXMLstr(const char* text);
+// Copies text into target, a 256-byte buffer (a new one when target is null), cut to 255 bytes and always
+// terminated; a null text gives an empty one. Null only when a new buffer cannot be had.
+char* DupXMLstr(const char* text, char* target = nullptr);
 
 // printf into a buffer of size bytes, cut to fit and always terminated.
 void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -11,14 +11,35 @@ namespace {
 const std::map<int, std::string>& Texts() {
     static const std::map<int, std::string> texts{
         {8, "Close the open attribute dialog first."},
+        {12, "The configuration could not be loaded into the devices."},
+        {13, "The word clock connection could not be changed."},
         {16, "The device cannot run at this sample rate."},
+        {19, "Check the device's clock settings and try again."},
+        {20, "The device does not answer."},
+        {21, "The configuration of the network could not be saved."},
+        {22, "The device's firmware does not match this version of the software."},
+        {23, "The device reports an internal error."},
         {24, "The computer cannot run at this sample rate."},
+        {29, "The plugs cannot be connected: their formats differ."},
         {30, "The audio connections could not be made."},
         {31, "The MIDI connections could not be made."},
         {32, "The word clock connections could not be made."},
         {33, "The word clock state of a device is wrong:"},
+        {38, "The number of plugs of the device could not be changed."},
+        {39, "The sample rates of the devices do not match."},
         {40, "There is not enough isochronous bandwidth on the bus for these connections."},
+        {41, "The number of plugs of the computer could not be changed."},
+        {46, "There is no free isochronous channel on the bus for these connections."},
+        {49, "The audio connections could not be made: a device is busy."},
+        {50, "The word clock connections could not be made: a device is busy."},
+        {53, "The connection could not be made."},
+        {65, "The file could not be saved because it is locked or in use:"},
+        {66, "Save it under another name or in another folder."},
+        {69, "No more devices can be added to this network."},
+        {70, "The network has more devices than the patchbay can show; some are left out."},
         {72, "The FireWire bus speed does not match the speed of the devices."},
+        {77, "The updated configuration could not be read back."},
+        {78, "The applied configuration could not be read back from the Tarn folder."},
         {84, "A device carries audio but its word clock is not connected."},
     };
     return texts;
@@ -37,4 +58,20 @@ const std::vector<std::string>& PatchbayMessageTexts() {
 
 bool RegisterPatchbayMessages() {
     return TarnRegisterStringList(PatchbayResourceIdsFor(langEnglish).STR_LanguageType, PatchbayMessageTexts());
+}
+
+const std::vector<std::string>& PatchbayManualNames() {
+    static const std::vector<std::string> names{
+        "TarnRouta Manual (Japanese).html",
+        "TarnRouta Manual.html",
+        "TarnRouta Handbuch.html",
+        "TarnRouta Manuel.html",
+    };
+    return names;
+}
+
+bool RegisterPatchbayStrings() {
+    bool stored = TarnRegisterString(PatchbayResourceIdsFor(langEnglish).STR_MANUAL, kPatchbayManualItemText);
+    stored = TarnRegisterStringList(STRx_ManualNames, PatchbayManualNames()) && stored;
+    return TarnRegisterStringList(STRx_ApplicationName, {kPatchbayApplicationName}) && stored;
 }

@@ -70,11 +70,13 @@ Answer askFile(const Question& q) {
         return joined;
     }());
     const QString start = q.name.empty() ? qs(q.folder) : qs(q.folder + "/" + q.name);
+    // The window's title; a question without one is titled by its prompt.
+    const QString title = qs(q.caption.empty() ? q.text : q.caption);
     QString chosen;
     switch (q.kind) {
-        case QuestionKind::OpenFile: chosen = QFileDialog::getOpenFileName(nullptr, qs(q.text), start, filter); break;
-        case QuestionKind::SaveFile: chosen = QFileDialog::getSaveFileName(nullptr, qs(q.text), start, filter); break;
-        default: chosen = QFileDialog::getExistingDirectory(nullptr, qs(q.text), qs(q.folder)); break;
+        case QuestionKind::OpenFile: chosen = QFileDialog::getOpenFileName(nullptr, title, start, filter); break;
+        case QuestionKind::SaveFile: chosen = QFileDialog::getSaveFileName(nullptr, title, start, filter); break;
+        default: chosen = QFileDialog::getExistingDirectory(nullptr, title, qs(q.folder)); break;
     }
     return chosen.isEmpty() ? Answer::cancelled() : Answer::file(chosen.toStdString());
 }

@@ -37,8 +37,11 @@ void NSApplication::hide(void*) {
     m_hidden = true;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        // The status item stays: it belongs to the status bar, not to the application's windows.
-        if (!window->isVisible() || window->objectName() == "NSStatusItem") continue;
+        // The status item stays: it belongs to the status bar, not to the application's windows; so does an open
+        // menu (the status item's), which is the system's until the person picks or dismisses it.
+        if (!window->isVisible() || window->objectName() == "NSStatusItem" || window->windowType() == Qt::Popup) {
+            continue;
+        }
         window->setProperty("tarnHiddenByApplication", true);
         window->hide();
     }

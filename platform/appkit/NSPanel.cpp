@@ -49,7 +49,9 @@ NSButton::NSButton(QPushButton* widget) : m_widget(widget) {
 std::string NSButton::title() const { return m_widget->text().toStdString(); }
 
 void NSButton::performClick() {
-    if (m_action) m_action(this);
+    // The action may release the panel, and this button with it: it runs from a copy.
+    Action action = m_action;
+    if (action) action(this);
 }
 
 NSPanel::NSPanel(const std::string& headline, const std::string& message,

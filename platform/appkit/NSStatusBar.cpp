@@ -6,7 +6,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -37,6 +39,11 @@ public:
         m_icon->setPixmap(image != nullptr ? QPixmap::fromImage(image->image()) : QPixmap());
         m_icon->setVisible(image != nullptr);
         adjustSize();
+        // The top right corner of the screen, where a status bar would hold the item.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.right() - width() - 8, area.top());
+        }
         QWidget::show();
     }
 

@@ -53,6 +53,9 @@ struct AlertStdAlertParamRec {
 OSErr StandardAlert(AlertType inAlertType, ConstStr255Param inError, ConstStr255Param inExplanation,
                     const AlertStdAlertParamRec* inAlertParam, SInt16* outItemHit);
 
+// Appearance Manager: every window here already draws in the system's appearance, so registering is a no-op.
+inline OSStatus RegisterAppearanceClient() { return noErr; }
+
 // Sets the texts that ^0..^3 stand for in dialog texts; null keeps that text as it was.
 void ParamText(ConstStr255Param param0, ConstStr255Param param1, ConstStr255Param param2, ConstStr255Param param3);
 

@@ -3,27 +3,65 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "CFDictionary.h"
 #include "CFURL.h"
 
 struct OpaqueIBNibRef {
     QDomDocument document;
 };
 
+struct NibWindow;
+
+struct OpaqueEventHandlerRef {
+    NibWindow* window;
+    EventHandlerUPP proc;
+    std::vector<EventTypeSpec> types;
+    void* userData;
+};
+
+struct OpaqueEventRef {
+    UInt32 eventClass;
+    UInt32 eventKind;
+    HICommand command;
+    WindowRef window;
+};
+
+// One dispatch: the handlers that take the event, newest first, and how far the chain has got.
+struct OpaqueEventHandlerCallRef {
+    std::vector<EventHandlerRef> chain;
+    std::size_t next = 0;
+};
+
+struct OpaqueIconRef {
+    QImage image;
+    int references = 1;
+};
+
 // A window is the top-level widget; its handle is its own record, never a QuickDraw window.
 struct NibWindow {
     std::unique_ptr<QWidget> widget;
     std::vector<std::pair<ControlID, QWidget*>> controls;
+    std::vector<EventHandlerRef> handlers;  // in installation order
+    WindowClass windowClass = kDocumentWindowClass;
+    bool placed = false;  // shown once, so placed on the screen
 };
 
 namespace {
@@ -47,6 +85,44 @@ QWidget* LiveControl(ControlRef control) {
         }
     }
     return nullptr;
+}
+
+NibWindow* WindowOfControl(QWidget* control) {
+    for (NibWindow* w : Windows()) {
+        for (const auto& [id, c] : w->controls) {
+            if (c == control) return w;
+        }
+    }
+    return nullptr;
+}
+
+std::set<EventHandlerRef>& Handlers() {
+    static std::set<EventHandlerRef> handlers;
+    return handlers;
+}
+
+// The close box asks the window's handlers instead of closing the widget at once.
+class CloseFilter : public QObject {
+public:
+    CloseFilter(NibWindow* window, QObject* parent) : QObject(parent), m_window(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+        event->ignore();
+        // May dispose of the window (and this filter with it): nothing of either is used afterwards.
+        TarnNibSendClose(reinterpret_cast<WindowRef>(m_window));
+        return true;
+    }
+
+private:
+    NibWindow* m_window;
+};
+
+OSType SignatureOf(const QString& text) {
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.size() != 4) return 0;
+    OSType sig = 0;
+    for (char c : bytes) sig = (sig << 8) | static_cast<unsigned char>(c);
+    return sig;
 }
 
 std::string Utf8(CFStringRef s) {
@@ -85,8 +161,15 @@ void Configure(QWidget* widget, const QDomElement& element) {
                             value.firstChildElement("height").text().toInt());
     }
     const QString text = Property(element, "text");
-    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+        label->setWordWrap(Property(element, "wordWrap") == "true");
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+        if (button->isCheckable()) button->setChecked(Property(element, "checked") == "true");
+    }
+    if (Property(element, "enabled") == "false") widget->setEnabled(false);
     if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
         bar->setRange(Property(element, "minimum").toInt(), Property(element, "maximum").toInt());
         bar->setValue(bar->minimum());
@@ -105,11 +188,16 @@ void Build(NibWindow& window, QWidget* parent, const QDomElement& element) {
         QWidget* widget = MakeWidget(child.attribute("class"), parent);
         widget->setObjectName(child.attribute("name"));
         Configure(widget, child);
-        const QByteArray signature = Property(child, "controlSignature").toLatin1();
-        if (signature.size() == 4) {
-            OSType sig = 0;
-            for (char c : signature) sig = (sig << 8) | static_cast<unsigned char>(c);
+        if (const OSType sig = SignatureOf(Property(child, "controlSignature")); sig != 0) {
             window.controls.push_back({ControlID{sig, Property(child, "controlIDNumber").toInt()}, widget});
+        }
+        if (const OSType command = SignatureOf(Property(child, "command")); command != 0) {
+            NibWindow* owner = &window;
+            auto send = [owner, command] {
+                if (Windows().count(owner) != 0) TarnNibSendCommand(reinterpret_cast<WindowRef>(owner), command);
+            };
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) QObject::connect(button, &QAbstractButton::clicked, send);
+            if (auto* popup = qobject_cast<QComboBox*>(widget)) QObject::connect(popup, &QComboBox::activated, send);
         }
         Build(window, widget, child);
     }
@@ -154,6 +242,7 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
         window->widget->setWindowTitle(Property(element, "windowTitle"));
         Configure(window->widget.get(), element);
         Build(*window, window->widget.get(), element);
+        window->widget->installEventFilter(new CloseFilter(window.get(), window->widget.get()));
         Windows().insert(window.get());
         *outWindow = reinterpret_cast<WindowRef>(window.release());
         return noErr;
@@ -162,7 +251,18 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
 }
 
 void ShowWindow(WindowRef window) {
-    if (NibWindow* w = Live(window)) w->widget->show();
+    NibWindow* w = Live(window);
+    if (w == nullptr) return;
+    if (!w->placed) {
+        // A definition keeps no position: a window first appears in the middle of the screen.
+        w->placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = w->widget->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            w->widget->move(frame.topLeft());
+        }
+    }
+    w->widget->show();
 }
 
 void HideWindow(WindowRef window) {
@@ -178,6 +278,10 @@ void DisposeWindow(WindowRef window) {
     NibWindow* w = Live(window);
     if (w == nullptr) return;
     Windows().erase(w);
+    for (EventHandlerRef handler : w->handlers) {
+        Handlers().erase(handler);
+        delete handler;
+    }
     delete w;
 }
 
@@ -246,4 +350,267 @@ QWidget* TarnNibControlWidget(ControlRef control) {
 
 int TarnNibWindowCount() {
     return static_cast<int>(Windows().size());
+}
+
+// ---- Controls ----
+
+void EnableControl(ControlRef control) {
+    if (QWidget* widget = LiveControl(control)) widget->setEnabled(true);
+}
+
+void DisableControl(ControlRef control) {
+    if (QWidget* widget = LiveControl(control)) widget->setEnabled(false);
+}
+
+Boolean IsControlEnabled(ControlRef control) {
+    QWidget* widget = LiveControl(control);
+    return widget != nullptr && widget->isEnabled();
+}
+
+Rect* GetControlBounds(ControlRef control, Rect* bounds) {
+    if (bounds == nullptr) return nullptr;
+    *bounds = Rect{0, 0, 0, 0};
+    QWidget* widget = LiveControl(control);
+    NibWindow* w = WindowOfControl(widget);
+    if (widget == nullptr || w == nullptr) return bounds;
+    const QPoint topLeft = widget->mapTo(w->widget.get(), QPoint(0, 0));
+    bounds->top = static_cast<SInt16>(topLeft.y());
+    bounds->left = static_cast<SInt16>(topLeft.x());
+    bounds->bottom = static_cast<SInt16>(topLeft.y() + widget->height());
+    bounds->right = static_cast<SInt16>(topLeft.x() + widget->width());
+    return bounds;
+}
+
+OSStatus SetControlID(ControlRef control, const ControlID* id) {
+    QWidget* widget = LiveControl(control);
+    NibWindow* w = WindowOfControl(widget);
+    if (w == nullptr || id == nullptr) return paramErr;
+    for (auto& [cid, c] : w->controls) {
+        if (c == widget) cid = *id;
+    }
+    return noErr;
+}
+
+void DisposeControl(ControlRef control) {
+    QWidget* widget = LiveControl(control);
+    NibWindow* w = WindowOfControl(widget);
+    if (w == nullptr) return;
+    std::erase_if(w->controls, [widget](const auto& entry) {
+        // Controls inside the one removed go with it.
+        return entry.second == widget || widget->isAncestorOf(entry.second);
+    });
+    delete widget;
+}
+
+// ---- Window titles and classes ----
+
+OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
+    NibWindow* w = Live(window);
+    if (w == nullptr || title == nullptr) return paramErr;
+    w->widget->setWindowTitle(QString::fromStdString(Utf8(title)));
+    return noErr;
+}
+
+OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* title) {
+    if (title == nullptr) return paramErr;
+    *title = nullptr;
+    NibWindow* w = Live(window);
+    if (w == nullptr) return paramErr;
+    const QByteArray text = w->widget->windowTitle().toUtf8();
+    *title = CFStringCreateWithCString(nullptr, text.constData(), kCFStringEncodingUTF8);
+    return noErr;
+}
+
+OSStatus HIWindowChangeClass(WindowRef window, WindowClass windowClass) {
+    NibWindow* w = Live(window);
+    if (w == nullptr) return paramErr;
+    w->windowClass = windowClass;
+    const bool visible = w->widget->isVisible();
+    w->widget->setWindowFlag(Qt::Tool, windowClass == kUtilityWindowClass);
+    w->widget->setWindowFlag(Qt::WindowStaysOnTopHint, windowClass == kUtilityWindowClass);
+    if (visible) w->widget->show();  // changing flags hides a widget
+    return noErr;
+}
+
+OSStatus GetWindowClass(WindowRef window, WindowClass* windowClass) {
+    NibWindow* w = Live(window);
+    if (w == nullptr || windowClass == nullptr) return paramErr;
+    *windowClass = w->windowClass;
+    return noErr;
+}
+
+// ---- Icons ----
+
+namespace {
+
+std::string InfoString(CFBundleRef bundle, CFStringRef key) {
+    CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, key);
+    if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return {};
+    return Utf8(static_cast<CFStringRef>(value));
+}
+
+}  // namespace
+
+OSStatus GetIconRef(SInt16, OSType creator, OSType iconType, IconRef* theIconRef) {
+    if (theIconRef == nullptr) return paramErr;
+    *theIconRef = nullptr;
+    CFBundleRef bundle = CFBundleGetMainBundle();
+    if (bundle == nullptr || iconType != kGenericApplicationIcon) return noSuchIconErr;
+    if (SignatureOf(QString::fromStdString(InfoString(bundle, CFSTR("CFBundleSignature")))) != creator) {
+        return noSuchIconErr;
+    }
+    QString file = QString::fromStdString(InfoString(bundle, CFSTR("CFBundleIconFile")));
+    if (file.isEmpty()) return noSuchIconErr;
+    QString type = "png";
+    if (const qsizetype dot = file.lastIndexOf('.'); dot > 0) {
+        type = file.mid(dot + 1);
+        file.truncate(dot);
+    }
+    CFStringRef name = CFStringCreateWithCString(nullptr, file.toUtf8().constData(), kCFStringEncodingUTF8);
+    CFStringRef extension = CFStringCreateWithCString(nullptr, type.toUtf8().constData(), kCFStringEncodingUTF8);
+    CFURLRef url = CFBundleCopyResourceURL(bundle, name, extension, nullptr);
+    CFRelease(name);
+    CFRelease(extension);
+    if (url == nullptr) return noSuchIconErr;
+    UInt8 path[4096];
+    const bool found = CFURLGetFileSystemRepresentation(url, true, path, sizeof path);
+    CFRelease(url);
+    QImage image;
+    if (!found || !image.load(QString::fromUtf8(reinterpret_cast<const char*>(path)))) return noSuchIconErr;
+    *theIconRef = new OpaqueIconRef{image, 1};
+    return noErr;
+}
+
+OSStatus ReleaseIconRef(IconRef theIconRef) {
+    if (theIconRef == nullptr) return paramErr;
+    if (--theIconRef->references == 0) delete theIconRef;
+    return noErr;
+}
+
+OSStatus CreateIconControl(WindowRef window, const Rect* bounds, const ControlButtonContentInfo* content, Boolean,
+                           ControlRef* outControl) {
+    if (outControl != nullptr) *outControl = nullptr;
+    NibWindow* w = Live(window);
+    if (w == nullptr || bounds == nullptr || content == nullptr || outControl == nullptr ||
+        content->contentType != kControlContentIconRef || content->u.iconRef == nullptr) {
+        return paramErr;
+    }
+    auto* label = new QLabel(w->widget.get());
+    label->setObjectName("icon");
+    label->setGeometry(bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top);
+    label->setPixmap(QPixmap::fromImage(content->u.iconRef->image.scaled(
+        label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    label->setAlignment(Qt::AlignCenter);
+    label->show();
+    w->controls.push_back({ControlID{0, 0}, label});
+    *outControl = reinterpret_cast<ControlRef>(label);
+    return noErr;
+}
+
+// ---- Carbon events ----
+
+namespace {
+
+bool Takes(EventHandlerRef handler, const OpaqueEventRef& event) {
+    return std::any_of(handler->types.begin(), handler->types.end(), [&event](const EventTypeSpec& type) {
+        return type.eventClass == event.eventClass && type.eventKind == event.eventKind;
+    });
+}
+
+// The standard handler at the end of every chain.
+OSStatus StandardHandler(OpaqueEventRef& event) {
+    if (event.eventClass == kEventClassWindow && event.eventKind == kEventWindowClose) {
+        if (NibWindow* w = Live(event.window)) w->widget->hide();
+        return noErr;
+    }
+    return eventNotHandledErr;
+}
+
+OSStatus Dispatch(NibWindow* window, OpaqueEventRef& event) {
+    OpaqueEventHandlerCallRef call;
+    for (auto it = window->handlers.rbegin(); it != window->handlers.rend(); ++it) {
+        if (Takes(*it, event)) call.chain.push_back(*it);
+    }
+    return CallNextEventHandler(&call, &event);
+}
+
+}  // namespace
+
+OSStatus InstallWindowEventHandler(WindowRef window, EventHandlerUPP handler, ItemCount numTypes,
+                                   const EventTypeSpec* list, void* userData, EventHandlerRef* outRef) {
+    if (outRef != nullptr) *outRef = nullptr;
+    NibWindow* w = Live(window);
+    if (w == nullptr || handler == nullptr || numTypes == 0 || list == nullptr) return paramErr;
+    auto* ref = new OpaqueEventHandlerRef{w, handler, std::vector<EventTypeSpec>(list, list + numTypes), userData};
+    w->handlers.push_back(ref);
+    Handlers().insert(ref);
+    if (outRef != nullptr) *outRef = ref;
+    return noErr;
+}
+
+OSStatus RemoveEventHandler(EventHandlerRef handler) {
+    if (Handlers().count(handler) == 0) return paramErr;
+    Handlers().erase(handler);
+    std::erase(handler->window->handlers, handler);
+    delete handler;
+    return noErr;
+}
+
+OSStatus CallNextEventHandler(EventHandlerCallRef callRef, EventRef event) {
+    if (callRef == nullptr || event == nullptr) return paramErr;
+    // Handlers removed while the event travels (a window closed by an earlier one) are skipped.
+    while (callRef->next < callRef->chain.size()) {
+        EventHandlerRef handler = callRef->chain[callRef->next++];
+        if (Handlers().count(handler) == 0) continue;
+        return handler->proc(callRef, event, handler->userData);
+    }
+    return StandardHandler(*event);
+}
+
+UInt32 GetEventClass(EventRef event) {
+    return event != nullptr ? event->eventClass : 0;
+}
+
+UInt32 GetEventKind(EventRef event) {
+    return event != nullptr ? event->eventKind : 0;
+}
+
+OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
+                           EventParamType* outActualType, ByteCount bufferSize, ByteCount* outActualSize,
+                           void* outData) {
+    if (event == nullptr || outData == nullptr) return paramErr;
+    if (name != kEventParamDirectObject) return eventParameterNotFoundErr;
+    const void* data = nullptr;
+    ByteCount size = 0;
+    EventParamType type = 0;
+    if (event->eventClass == kEventClassCommand) {
+        type = typeHICommand;
+        data = &event->command;
+        size = sizeof(HICommand);
+    } else {
+        type = typeWindowRef;
+        data = &event->window;
+        size = sizeof(WindowRef);
+    }
+    if (desiredType != type) return eventParameterTypeErr;
+    if (bufferSize < size) return paramErr;
+    std::memcpy(outData, data, size);
+    if (outActualType != nullptr) *outActualType = type;
+    if (outActualSize != nullptr) *outActualSize = size;
+    return noErr;
+}
+
+OSStatus TarnNibSendCommand(WindowRef window, UInt32 commandID) {
+    NibWindow* w = Live(window);
+    if (w == nullptr) return paramErr;
+    OpaqueEventRef event{kEventClassCommand, kEventCommandProcess, {kHICommandFromControl, commandID, {nullptr, 0}},
+                         window};
+    return Dispatch(w, event);
+}
+
+OSStatus TarnNibSendClose(WindowRef window) {
+    NibWindow* w = Live(window);
+    if (w == nullptr) return paramErr;
+    OpaqueEventRef event{kEventClassWindow, kEventWindowClose, {}, window};
+    return Dispatch(w, event);
 }

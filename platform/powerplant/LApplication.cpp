@@ -1,5 +1,6 @@
 #include "LApplication.h"
 
+#include "Files.h"
 #include "LMenu.h"
 #include "TarnRunLoopQtBridge.h"
 #include "UEventPass.h"
@@ -110,6 +111,14 @@ void LApplication::FindCommandStatus(CommandT command, bool& enabled, bool& uses
 }
 
 void LDocApplication::OpenDocument(FSSpec*) {}
+
+void LDocApplication::SendAECreateDocument() { MakeNewDocument(); }
+
+void LDocApplication::SendAEOpenDocList(const std::vector<FSSpec>& files) {
+    for (FSSpec file : files) {
+        OpenDocument(&file);
+    }
+}
 
 bool LDocApplication::ObeyCommand(CommandT command, void* param) {
     switch (command) {

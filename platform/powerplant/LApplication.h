@@ -3,6 +3,8 @@
 // and refreshes the menus when a commander asked for it (LCommander::sUpdateCommandStatus).
 #pragma once
 
+#include <vector>
+
 #include "LCommander.h"
 #include "LException.h"
 #include "LModelObject.h"
@@ -50,6 +52,11 @@ struct FSSpec;
 // An application with documents: New, Open, and documents opened by the desktop.
 class LDocApplication : public LApplication {
 public:
+    // What the "create document" and "open documents" events do when the application sends them to itself:
+    // MakeNewDocument, and OpenDocument for each file in order.
+    void SendAECreateDocument();
+    void SendAEOpenDocList(const std::vector<FSSpec>& files);
+
     // The new document's model-object part, or null.
     virtual LModelObject* MakeNewDocument() { return nullptr; }
     virtual void OpenDocument(FSSpec* file);

@@ -1,5 +1,6 @@
 #include "PPobLayout.h"
 
+#include "LOutlineTable.h"
 #include "UPPobFormat.h"
 #include "detail/ClassIDs.h"
 
@@ -151,4 +152,26 @@ void PPobLayout::RadioGroup(const std::vector<PaneIDT>& radios) {
     for (PaneIDT id : radios) {
         s << id;
     }
+}
+
+void PPobLayout::TableView(const SPaneInfo& pane, const SViewInfo& view) {
+    LStream& s = Object(LTableView::class_ID);
+    WritePaneInfo(s, pane);
+    WriteViewInfo(s, view);
+}
+
+void PPobLayout::OutlineTable(const SPaneInfo& pane, const SViewInfo& view) {
+    LStream& s = Object(LOutlineTable::class_ID);
+    WritePaneInfo(s, pane);
+    WriteViewInfo(s, view);
+}
+
+void PPobLayout::ScrollerView(const SPaneInfo& pane, const SViewInfo& view, SInt16 horizBarLeftIndent,
+                              SInt16 horizBarRightIndent, SInt16 vertBarTopIndent, SInt16 vertBarBottomIndent,
+                              PaneIDT scrollingViewID, bool liveScrolling, SInt16 barThickness, ClassIDT classID) {
+    LStream& s = Object(classID);
+    WritePaneInfo(s, pane);
+    WriteViewInfo(s, view);
+    s << horizBarLeftIndent << horizBarRightIndent << vertBarTopIndent << vertBarBottomIndent << barThickness
+      << scrollingViewID << liveScrolling;
 }

@@ -52,6 +52,15 @@ public:
     // A multi-panel view: the layout id of each panel, in order; the first shown is panel initial (1-based).
     void MultiPanelView(const SPaneInfo& pane, const std::vector<ResIDT>& panels, SInt16 initial,
                         MessageT switchMessage = 0);
+    // Tables: the view's data (a table's cells are made by the program).
+    void TableView(const SPaneInfo& pane, const SViewInfo& view = {});
+    void OutlineTable(const SPaneInfo& pane, const SViewInfo& view = {});
+    // A scroller (LScrollerView, or LScroller by its class id): the indents of its bars (negative: no such bar),
+    // the bars' thickness, the pane id of the view it scrolls and whether the view moves while a thumb is dragged.
+    void ScrollerView(const SPaneInfo& pane, const SViewInfo& view, SInt16 horizBarLeftIndent,
+                      SInt16 horizBarRightIndent, SInt16 vertBarTopIndent, SInt16 vertBarBottomIndent,
+                      PaneIDT scrollingViewID, bool liveScrolling = true, SInt16 barThickness = 16,
+                      ClassIDT classID = 0x73636C76 /* 'sclv' */);
     // An attachment of a class with no data beyond the message and the execute-host flag.
     void Attachment(ClassIDT classID, MessageT message, bool executeHost);
 

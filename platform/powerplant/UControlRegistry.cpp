@@ -13,7 +13,9 @@
 #include "LMultiPanelView.h"
 #include "LPopupButton.h"
 #include "LProgressBar.h"
+#include "LOutlineTable.h"
 #include "LScrollBar.h"
+#include "LScrollerView.h"
 #include "LStdButton.h"
 #include "URegistrar.h"
 #include "detail/ClassIDs.h"
@@ -41,6 +43,10 @@ void UControlRegistry::RegisterClasses() {
     RegisterClass_<LRadioGroup>();
     RegisterClass_<LTabGroup>();
     RegisterClass_<LKeyScrollAttachment>();
+    RegisterClass_<LTableView>();
+    RegisterClass_<LOutlineTable>();
+    RegisterClass_<LScrollerView>();
+    RegisterClass_<LScroller>();
     RegisterClass_<LPaintAttachment>();
     RegisterClass_<LColorEraseAttachment>();
 }

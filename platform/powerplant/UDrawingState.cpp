@@ -80,8 +80,9 @@ TextTraitsRecord UTextTraits::GetTextTraits(SInt16 id) {
     return found == traitsTable().end() ? TextTraitsRecord{} : found->second;
 }
 
-SInt16 UTextTraits::SetPortTextTraits(SInt16 id) {
-    const TextTraitsRecord t = GetTextTraits(id);
+SInt16 UTextTraits::SetPortTextTraits(SInt16 id) { return SetPortTextTraits(GetTextTraits(id)); }
+
+SInt16 UTextTraits::SetPortTextTraits(const TextTraitsRecord& t) {
     TextFont(t.fontNumber);
     TextSize(t.size);
     TextFace(t.style);

@@ -57,5 +57,8 @@ public:
     // Sets the current port's text from traits id; 0 and ids without traits give the system font's.
     static SInt16 SetPortTextTraits(SInt16 id);
     static SInt16 LoadTextTraits(SInt16 id) { return SetPortTextTraits(id); }
+    // The traits of id into a record (outline items fill their draw contents this way), and a record into the port.
+    static void LoadTextTraits(TextTraitsRecord& traits, SInt16 id) { traits = GetTextTraits(id); }
+    static SInt16 SetPortTextTraits(const TextTraitsRecord& traits);
     static TextTraitsRecord GetTextTraits(SInt16 id);
 };

@@ -7,6 +7,9 @@ public:
     static void InitializeToolbox();
 };
 
+// The Mac's heap set-up (master pointer blocks); memory here is the system's, so there is nothing to prepare.
+inline void InitializeHeap(short /*masterPointerBlocks*/) {}
+
 // The memory reserve of the Mac; here memory is the system's and the reserve is only kept in name.
 class LGrowZone {
 public:

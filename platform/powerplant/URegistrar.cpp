@@ -11,6 +11,11 @@ std::map<ClassIDT, ClassCreatorFunc>& table() {
     return creators;
 }
 
+std::vector<ClassIDT>& registrationLog() {
+    static std::vector<ClassIDT> log;
+    return log;
+}
+
 }  // namespace
 
 void URegistrar::RegisterClass(ClassIDT id, ClassCreatorFunc creator) {
@@ -18,6 +23,7 @@ void URegistrar::RegisterClass(ClassIDT id, ClassCreatorFunc creator) {
         table().erase(id);
     } else {
         table()[id] = creator;
+        registrationLog().push_back(id);
     }
 }
 
@@ -34,3 +40,7 @@ SCreatedObject URegistrar::CreateObject(ClassIDT id, LStream* stream) {
 }
 
 void URegistrar::DisposeClassTable() { table().clear(); }
+
+const std::vector<ClassIDT>& URegistrar::TarnRegistrationLog() { return registrationLog(); }
+
+void URegistrar::TarnForgetRegistrationLog() { registrationLog().clear(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <type_traits>
+#include <vector>
 
 #include "LAttachment.h"
 #include "LCommander.h"
@@ -29,6 +30,10 @@ public:
     // Throws LException(paramErr, -50) for an unknown class id.
     static SCreatedObject CreateObject(ClassIDT id, LStream* stream);
     static void DisposeClassTable();
+
+    // Stand-in extension for tests: the ids given a creator since the log was last forgotten, in order.
+    static const std::vector<ClassIDT>& TarnRegistrationLog();
+    static void TarnForgetRegistrationLog();
 };
 
 template <class T>

@@ -118,32 +118,17 @@ struct KnownGap {
 };
 constexpr UInt32 kModelFromBadReads = kPlugsComeBack | kUsableAgain;
 const std::vector<KnownGap> kKnownGaps = {
-    // A read that lies or fails while the claim builds the device model (stream counts, chips, sequences) leaves
-    // that model in place for good: the next claim keeps it, so the plugs differ and the output may not start.
-    {"KSV", "ReadsAllOnes", kPlugsComeBack},
-    {"KSV", "Reads7F7F7F7F", kPlugsComeBack},
-    {"QD4", "ReadsZero", kModelFromBadReads},
-    {"QD4", "ReadsAllOnes", kModelFromBadReads},
-    {"QD4", "Reads7F7F7F7F", kModelFromBadReads},
-    {"RJ6", "ReadsZero", kModelFromBadReads},
-    {"RJ6", "ReadsAllOnes", kModelFromBadReads},
-    {"RJ6", "Reads7F7F7F7F", kModelFromBadReads},
+    // A start that a busy or silent device cuts short while it writes the output parameters leaves them half
+    // written on the device, and the claim after the recovery builds the model from that.
     {"RJ6", "Timeout", kModelFromBadReads},
     {"ZK16", "Busy", kModelFromBadReads},
     {"ZK16", "Timeout", kModelFromBadReads},
-    {"ZK16", "ReadsZero", kModelFromBadReads},
-    {"ZK16", "ReadsAllOnes", kModelFromBadReads},
-    {"ZK16", "Reads7F7F7F7F", kModelFromBadReads},
     {"ZK16", "ShortWrite", kModelFromBadReads},
-    {"WV9", "Busy", kModelFromBadReads},
     {"WV9", "Timeout", kModelFromBadReads},
-    {"WV9", "ReadsZero", kModelFromBadReads},
-    {"WV9", "ReadsAllOnes", kModelFromBadReads},
-    {"WV9", "Reads7F7F7F7F", kModelFromBadReads},
-    {"WV9", "ShortWrite", kModelFromBadReads},
-    {"VTR08", "ReadsZero", kPlugsComeBack},
-    {"VTR08", "ReadsAllOnes", kModelFromBadReads},
-    {"VTR08", "Reads7F7F7F7F", kModelFromBadReads},
+    {"WV9", "ReadsZero", kUsableAgain},
+    // A ZK16 whose output port lies while the claim reads its mode keeps the mode's plugs.
+    {"ZK16", "ReadsZero", kPlugsComeBack},
+    {"ZK16", "Reads7F7F7F7F", kPlugsComeBack},
     // An HB7-family start that fails gives back the channels of its streams, which the enabler took: the enabler
     // still lists them as its own, and a transmission that fails later (a rate change's restart) is not seen.
     {"RJ6", "Busy", kOneHolder},

@@ -16,9 +16,14 @@ constexpr UInt8 kEnableBit = 7;
 }  // namespace
 
 CHB7::CHB7(CHB7Transporter* owner) : m_owner(owner), m_registers(owner, owner->GetAddressCoreHB7(), kCount) {
-    RaiseOnFailure(RegisterCacheRefresh());
-    RaiseOnFailure(IsRunning(true, &m_rxRunning, false));
-    RaiseOnFailure(IsRunning(false, &m_txRunning, false));
+    RaiseOnFailure(ReadAgain());
+}
+
+OSStatus CHB7::ReadAgain() {
+    if (OSStatus status = RegisterCacheRefresh(); status != noErr) return status;
+    bool receiving = false, transmitting = false;
+    if (OSStatus status = IsRunning(true, &receiving, false); status != noErr) return status;
+    return IsRunning(false, &transmitting, false);
 }
 
 OSStatus CHB7::RegisterCacheRefresh() { return m_registers.Refresh(); }

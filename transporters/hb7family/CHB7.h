@@ -38,6 +38,10 @@ public:
     OSStatus RxAudioFifoGetSequenceNumber(UInt32 fifo, UInt32* number, bool cached) override;
     OSStatus RxAudioFifoSetSequenceNumber(UInt32 fifo, UInt32 number) override;
 
+    // Reads the chip again as the constructor does: the register cache and the running states. On a failure the
+    // model keeps what it held.
+    OSStatus ReadAgain();
+
     // Raw access.
     OSStatus RegisterCacheRefresh();
     OSStatus GetRegisterData(UInt32 offset, UInt8* value, bool cached);

@@ -54,6 +54,17 @@ OSStatus CHB7Transporter::SetEnablerAddress() {
         HALEEPROMGetOwnerGeneration(&generation, false);
         if (generation == VelmorTarn::kNoGeneration || generation != m_ownerGeneration) Terminate();
     }
+    if (m_initialized && !heldBefore) {
+        // The model kept from an earlier claim holds what the chips answered then, and a read that failed or
+        // lied while it was built would stay in it for good: the chips are read again, so that the model (and
+        // the plugs the enabler reads from it) follows the device as it answers now. A claim that cannot read
+        // them fails as a whole; the enabler gives it up, which drops the model, and tries again.
+        if (OSStatus status = ReadChipsAgain(); status != noErr) {
+            Terminate();
+            CTransporter::ClearEnablerAddress();
+            return status;
+        }
+    }
     if (m_initialized) {
         bool valid = false;
         if (OSStatus status = InitTableCheckValidity(&valid); status != noErr) {

@@ -471,6 +471,9 @@ protected:
     // The first steps of Initialize: the board, the init table (CreateInitTable) read from the device, the chip
     // models and the stream counts (GetStreamCounts). A failing step throws its status.
     void BuildDeviceModel();
+    // Reads the chips of a model kept from an earlier claim again (CHB7 and CLQ6 ReadAgain): the first failing
+    // status.
+    OSStatus ReadChipsAgain();
     // The steps of Initialize once the chips and stream counts are known: the HAL EEPROM area, the Tarn-space
     // registers, the init table, the receive flag and the owner generation. Answers whether the output streams
     // must restart; a failing step throws its status.

@@ -76,6 +76,14 @@ void CHB7Transporter::BuildDeviceModel() {
     m_numInputStreams = counts.inputs;
 }
 
+OSStatus CHB7Transporter::ReadChipsAgain() {
+    if (m_hb7 == nullptr) return kBadState;
+    if (OSStatus status = m_hb7->ReadAgain(); status != noErr) return status;
+    for (UInt32 i = 0; i < m_numLQ6; ++i)
+        if (OSStatus status = m_lq6[i]->ReadAgain(); status != noErr) return status;
+    return noErr;
+}
+
 void CHB7Transporter::SettleOutputStreams(bool restartOutput) {
     // Areas written before format 4 knew neither blocking mode nor a transfer delay: the streams are brought to
     // the defaults with everything stopped.

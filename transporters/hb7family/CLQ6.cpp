@@ -22,9 +22,14 @@ UInt32 FifoReg(UInt32 base, UInt32 fifo) { return base + kFifoStride * fifo; }
 
 CLQ6::CLQ6(CHB7Transporter* owner, UInt32 index)
     : m_owner(owner), m_index(index), m_registers(owner, owner->GetAddressCoreLQ6(index), kCount) {
-    RaiseOnFailure(RefreshRegisterCache());
-    RaiseOnFailure(IsRunning(true, &m_rxRunning, false));
-    RaiseOnFailure(IsRunning(false, &m_txRunning, false));
+    RaiseOnFailure(ReadAgain());
+}
+
+OSStatus CLQ6::ReadAgain() {
+    if (OSStatus status = RefreshRegisterCache(); status != noErr) return status;
+    bool receiving = false, transmitting = false;
+    if (OSStatus status = IsRunning(true, &receiving, false); status != noErr) return status;
+    return IsRunning(false, &transmitting, false);
 }
 
 OSStatus CLQ6::RefreshRegisterCache() { return m_registers.Refresh(); }

@@ -38,6 +38,10 @@ public:
 
     UInt32 GetIndex() const { return m_index; }
 
+    // Reads the chip again as the constructor does: the register cache and the running states. On a failure the
+    // model keeps what it held.
+    OSStatus ReadAgain();
+
     // Raw access.
     OSStatus RefreshRegisterCache();
     OSStatus GetRegisterData(UInt32 offset, UInt8* value, bool cached);

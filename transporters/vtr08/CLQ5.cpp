@@ -47,17 +47,20 @@ UInt32 CLQ5::DecodeBitSize(UInt8 code) {
 }
 
 CLQ5::CLQ5(CVTR08Transporter* owner) : m_owner(owner) {
-    bool running = false;
-    if (RegisterCacheRefresh() != noErr || IsRunning(true, &running, false) != noErr ||
-        IsRunning(false, &running, false) != noErr) {
-        VelmorTarn::raise<VelmorTarn::ETarnPluginException>();
-    }
+    if (ReadAgain() != noErr) VelmorTarn::raise<VelmorTarn::ETarnPluginException>();
     // The firmware streams reliably only in blocking mode (empty packets when a cycle has no data block).
     UInt8 control = 0;
     OSStatus status = GetRegisterData(kOutputControl, &control, false);
     if (status == noErr) status = SetRegisterData(kOutputControl, static_cast<UInt8>(control | kBlockingModeBit));
     if (status != noErr) throw static_cast<ETarnCode>(status);
     TarnTrace("CLQ5::CLQ5 - forced blocking mode ON\n");
+}
+
+OSStatus CLQ5::ReadAgain() {
+    bool running = false;
+    if (OSStatus status = RegisterCacheRefresh(); status != noErr) return status;
+    if (OSStatus status = IsRunning(true, &running, false); status != noErr) return status;
+    return IsRunning(false, &running, false);
 }
 
 OSStatus CLQ5::GetRegisterData(UInt32 reg, UInt8* value, bool cached) {

@@ -32,6 +32,8 @@ public:
     OSStatus GetReceiveDelayOffsetRegisterData(UInt32 index, UInt8* value, bool cached);
     OSStatus SetReceiveDelayOffsetRegisterData(UInt32 index, UInt8 value);
     OSStatus RegisterCacheRefresh();
+    // Reads the chip again as the constructor does: the register cache and the running states.
+    OSStatus ReadAgain();
 
     OSStatus IsRunning(bool input, bool* running, bool cached);
     OSStatus Start(bool input);

@@ -90,8 +90,20 @@ bool CVTR08Transporter::IsOnline() const { return true; }
 UInt32 CVTR08Transporter::MaxPayload() const { return m_configROM.bytesPerBlockRead; }
 
 OSStatus CVTR08Transporter::SetEnablerAddress() {
+    const bool heldBefore = IsUnderControl();
     OSStatus status = CTransporter::SetEnablerAddress();
     if (status != noErr && m_initialized) Terminate();
+    if (status == noErr && m_initialized && !heldBefore) {
+        // The model kept from an earlier claim holds what the LQ5 answered then, and a read that failed or lied
+        // while it was built would stay in it for good: the chip is read again. A claim that cannot read it
+        // fails as a whole and drops the model, so that the next claim builds it anew.
+        status = m_pLQ5 != nullptr ? m_pLQ5->ReadAgain() : OSStatus{paramErr};
+        if (status != noErr) {
+            Terminate();
+            CTransporter::ClearEnablerAddress();
+            return status;
+        }
+    }
     if (status == noErr && !m_initialized) {
         try {
             status = Initialize();

@@ -78,10 +78,11 @@ TEST_F(BusNotificationTest, CloseRequestOnANodeRecachesOnlyWhenTheMapIsStale) {
     fw1394test::PumpRunLoop();
     EXPECT_TRUE(journal.empty());
 
-    net.bus().reset();
+    // The request is looked at when it arrives, ahead of the reset's own messages on the node.
     post(node, kIOFWMessageServiceIsRequestingClose);
+    net.bus().reset();
     fw1394test::PumpRunLoop();
-    // Once for the node's request, which found the map stale, once for the controller's topology change.
+    // Once for the node's request, which found the map stale, once for the reset's topology change.
     EXPECT_EQ(journal.size(), 2u);
     EXPECT_EQ(mapGeneration(), net.bus().generation());
 }

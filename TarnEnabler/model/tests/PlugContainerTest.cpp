@@ -172,6 +172,28 @@ TEST(PlugContainers, UpdateAddsPlugsWithTheNextLogicalNumbersAndFollowsSequences
     EXPECT_EQ(idsOf(*d.device, kOut, kPlugTypeAudio).front(), before.front());
 }
 
+// A device read wrongly when its plugs were made (a claim that failed or was lied to) gains the clock plug of an
+// output stream once its audio shows; the clock plug of a stream that kept its audio stays, and one whose stream
+// lost its audio goes.
+TEST(PlugContainers, UpdateGivesTheOutputClockPlugsToTheStreamsThatCarryAudioNow) {
+    FakeDevice d = openDevice([](FakeTransporter& fake) {
+        fake.addStream(kOut, {kPlugTypeAudio});
+        fake.addStream(kOut, {kPlugTypeMIDI});
+        fake.addStream(kOut, {kPlugTypeAudio});
+    });
+    const std::vector<unsigned int> before = idsOf(*d.device, kOut, kPlugTypeWordClock);
+    ASSERT_EQ(before.size(), 2u);
+
+    d.fake().stream(kOut, 1).sequenceTypes = {kPlugTypeMIDI, kPlugTypeAudio};
+    d.fake().stream(kOut, 2).sequenceTypes = {kPlugTypeMIDI};
+    d->container(kOut, kPlugTypeWordClock)->UpdatePlugs();
+
+    EXPECT_EQ(factsOf(*d.device, kOut, kPlugTypeWordClock),
+              (std::vector<PlugFacts>{{"Clock Out1", 0, 0, 0, 0}, {"Clock Out1", 1, 0, 0, 0}}));
+    EXPECT_EQ(idsOf(*d.device, kOut, kPlugTypeWordClock).front(), before.front());
+    EXPECT_EQ(factsOf(*d.device, kIn, kPlugTypeWordClock), (std::vector<PlugFacts>{{"Clock In1", 0, 0, 0, 0}}));
+}
+
 TEST(PlugContainers, LookupsByIdAndByLogicalNumber) {
     FakeDevice d = openDevice(twoOutputStreams);
     CTarnPlugContainer* audio = d->container(kOut, kPlugTypeAudio);

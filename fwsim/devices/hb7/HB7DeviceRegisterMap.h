@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MacTypes.h"
+#include "fwsim/devices/TarnDevice.h"
 
 namespace fwsim::hb7dev {
 
@@ -94,7 +95,8 @@ constexpr UInt32 kWV9TarnModel = 0x0000F9;
 constexpr UInt32 kRJ6TarnModel = 0x0000E6;
 
 constexpr UInt32 kPostedWriteOffsetValue = 0x100;
-constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;
+// An address register holding this is unclaimed (upper 16 bits all ones).
+using fwsim::kFreeAddress;
 
 constexpr UInt64 spaceAddress(std::size_t space, UInt32 offset) {
     return kAddressMapBase + kSpaces[space].offset + offset;

@@ -16,7 +16,6 @@ using namespace wv9dev;
 
 namespace {
 
-constexpr UInt64 kFreeAddress = hb7dev::kFreeAddress;
 constexpr UInt8 kRequestConfiguration = 0xF8;
 
 // IEEE 1212 textual descriptor leaf with room for kNameLeafTextBytes characters.

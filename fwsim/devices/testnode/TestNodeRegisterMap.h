@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MacTypes.h"
+#include "fwsim/devices/TarnDevice.h"
 
 namespace fwsim::testnode {
 
@@ -38,7 +39,7 @@ constexpr UInt32 kSerialDataOut = 0x28;       // quadlet; every write is kept
 constexpr UInt32 kIdentify = 0x100;           // quadlet; every write counts as one identify request
 
 // An address register holding this is unclaimed (upper 16 bits all ones).
-constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;
+using fwsim::kFreeAddress;
 
 constexpr UInt64 tarnRegister(UInt32 offset) { return kAddressMapBase + kSpaces[kTarnSpace].offset + offset; }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "MacTypes.h"
+#include "fwsim/devices/TarnDevice.h"
 
 namespace fwsim::vtr08 {
 
@@ -72,7 +73,7 @@ constexpr UInt32 kFirmwareVersionBytes = 16;
 constexpr UInt64 kResetStart = 0xFFFF'F000'000Cull;
 
 // An address register holding this is unclaimed (upper 16 bits all ones).
-constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;
+using fwsim::kFreeAddress;
 
 // LQ5 registers at power-on, as the firmware leaves them before any init table is applied: the output stream on
 // channel 4 at 200 Mbit/s, 48 kHz, eight audio and one MIDI sequence, blocking mode; SYT copy on with the SYT

@@ -1,5 +1,6 @@
 #include <QDialog>
 #include <QPushButton>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -136,9 +137,13 @@ TEST(Application, TerminateTellsTheDelegateAndHideHidesTheWindowsUntilActivation
 
     QDialog window;
     window.show();
+    // An open menu is the status item's, not one of the application's windows: hiding leaves it.
+    QWidget menu(nullptr, Qt::Popup);
+    menu.show();
     app->hide(nullptr);
     EXPECT_TRUE(app->isHidden());
     EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(menu.isVisible());
     app->activateIgnoringOtherApps(true);
     EXPECT_TRUE(app->isActive());
     EXPECT_TRUE(window.isVisible());

@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "CFBundle.h"
 #include "CarbonNibs.h"
 #include "TarnTestEnvironment.h"
+#include "TestMainBundle.h"
 
 namespace {
 
@@ -20,7 +26,8 @@ constexpr OSType Code(const char (&c)[5]) {
 constexpr const char* kBundle = "/Applications/Nib Test.app";
 
 const char* const kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleName</key><string>Nib Test</string></dict></plist>
+<plist version="1.0"><dict><key>CFBundleName</key><string>Nib Test</string>
+<key>CFBundleSignature</key><string>NibT</string><key>CFBundleIconFile</key><string>Nib</string></dict></plist>
 )";
 
 const char* const kDialogs = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -47,8 +54,20 @@ const char* const kDialogs = R"(<?xml version="1.0" encoding="UTF-8"?>
  <widget class="QDialog" name="Second">
   <widget class="QComboBox" name="popup">
    <property name="controlSignature"><string>ppbt</string></property>
+   <property name="command"><string>ppbt</string></property>
    <item><property name="text"><string>a</string></property></item>
    <item><property name="text"><string>b</string></property></item>
+  </widget>
+  <widget class="QPushButton" name="ok">
+   <property name="controlSignature"><string>okbt</string></property>
+   <property name="command"><string>ok  </string></property>
+  </widget>
+  <widget class="QRadioButton" name="radio">
+   <property name="command"><string>rdi1</string></property>
+  </widget>
+  <widget class="QLabel" name="place">
+   <property name="controlSignature"><string>icon</string></property>
+   <property name="geometry"><rect><x>10</x><y>20</y><width>32</width><height>32</height></rect></property>
   </widget>
  </widget>
 </ui>
@@ -140,6 +159,206 @@ TEST_F(NibWindows, PopupValuesAreOneBasedItems) {
     SetControl32BitValue(popup, 2);
     EXPECT_EQ(GetControl32BitValue(popup), 2);
     DisposeWindow(window);
+}
+
+// What the handlers of a test saw, and how each answers.
+struct Log {
+    std::vector<std::string> calls;
+    bool passOn = false;
+    bool disposeOnClose = false;
+};
+
+std::string Text(UInt32 code) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((code >> shift) & 0xFF);
+    return text;
+}
+
+OSStatus Record(const char* who, EventHandlerCallRef call, EventRef event, Log& log) {
+    std::string entry = who;
+    if (GetEventClass(event) == kEventClassCommand) {
+        HICommand command{};
+        EXPECT_EQ(GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                                    &command),
+                  noErr);
+        entry += " " + Text(command.commandID);
+    } else {
+        WindowRef window = nullptr;
+        EXPECT_EQ(GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr,
+                                    &window),
+                  noErr);
+        entry += " close";
+        if (log.disposeOnClose) DisposeWindow(window);
+    }
+    log.calls.push_back(entry);
+    return log.passOn ? CallNextEventHandler(call, event) : noErr;
+}
+
+OSStatus Older(EventHandlerCallRef call, EventRef event, void* data) {
+    return Record("older", call, event, *static_cast<Log*>(data));
+}
+
+OSStatus Newer(EventHandlerCallRef call, EventRef event, void* data) {
+    return Record("newer", call, event, *static_cast<Log*>(data));
+}
+
+constexpr EventTypeSpec kCommandAndClose[] = {{kEventClassCommand, kEventCommandProcess},
+                                              {kEventClassWindow, kEventWindowClose}};
+
+class NibEvents : public NibWindows {
+protected:
+    NibEvents() {
+        IBNibRef nib = nullptr;
+        EXPECT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
+        EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("Second"), &window), noErr);
+        DisposeNibReference(nib);
+    }
+    ~NibEvents() override { DisposeWindow(window); }
+
+    template <class T>
+    T* child(const char* name) {
+        return TarnNibWidget(window)->findChild<T*>(name);
+    }
+
+    WindowRef window = nullptr;
+};
+
+TEST_F(NibEvents, ControlsSendTheirCommandsNewestHandlerFirst) {
+    Log older;
+    Log newer;
+    newer.passOn = true;
+    EventHandlerRef olderRef = nullptr;
+    EventHandlerRef newerRef = nullptr;
+    ASSERT_EQ(InstallWindowEventHandler(window, NewEventHandlerUPP(Older), 2, kCommandAndClose, &older, &olderRef),
+              noErr);
+    ASSERT_EQ(InstallWindowEventHandler(window, NewEventHandlerUPP(Newer), 1, kCommandAndClose, &newer, &newerRef),
+              noErr);
+
+    child<QPushButton>("ok")->click();
+    child<QRadioButton>("radio")->click();
+    QComboBox* popup = child<QComboBox>("popup");
+    popup->setCurrentIndex(1);  // a program's change sends nothing
+    emit popup->activated(1);   // a person's choice does
+    EXPECT_EQ(newer.calls, (std::vector<std::string>{"newer ok  ", "newer rdi1", "newer ppbt"}));
+    EXPECT_EQ(older.calls, (std::vector<std::string>{"older ok  ", "older rdi1", "older ppbt"}));
+
+    // The newer handler takes no close events; a disabled button sends nothing.
+    TarnNibWidget(window)->show();
+    TarnNibWidget(window)->close();
+    EXPECT_EQ(newer.calls.size(), 3u);
+    EXPECT_EQ(older.calls.back(), "older close");
+    EXPECT_TRUE(IsWindowVisible(window));  // handled: the window stays
+    ControlID okID{Code("okbt"), 0};
+    ControlRef ok = nullptr;
+    ASSERT_EQ(GetControlByID(window, &okID, &ok), noErr);
+    DisableControl(ok);
+    EXPECT_FALSE(IsControlEnabled(ok));
+    child<QPushButton>("ok")->click();
+    EXPECT_EQ(older.calls.size(), 4u);
+    EnableControl(ok);
+    EXPECT_TRUE(IsControlEnabled(ok));
+
+    // Removed handlers hear nothing; the end of the chain leaves commands unhandled and hides a closed window.
+    EXPECT_EQ(RemoveEventHandler(newerRef), noErr);
+    EXPECT_EQ(RemoveEventHandler(newerRef), paramErr);
+    EXPECT_EQ(RemoveEventHandler(olderRef), noErr);
+    EXPECT_EQ(TarnNibSendCommand(window, Code("ok  ")), eventNotHandledErr);
+    TarnNibWidget(window)->close();
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(TarnNibWindowCount(), 1);
+}
+
+TEST_F(NibEvents, AHandlerMayDisposeOfItsWindowAndPassTheCloseOn) {
+    Log log;
+    log.passOn = true;
+    log.disposeOnClose = true;
+    ASSERT_EQ(InstallWindowEventHandler(window, Older, 2, kCommandAndClose, &log, nullptr), noErr);
+    EventHandlerRef second = nullptr;
+    ASSERT_EQ(InstallWindowEventHandler(window, Newer, 2, kCommandAndClose, &log, &second), noErr);
+    ShowWindow(window);
+    TarnNibWidget(window)->close();
+    // The newer one disposed of the window; its handlers went with it, so the older one heard nothing.
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"newer close"}));
+    EXPECT_EQ(TarnNibWindowCount(), 0);
+    EXPECT_EQ(RemoveEventHandler(second), paramErr);
+    EXPECT_EQ(InstallWindowEventHandler(window, Older, 2, kCommandAndClose, &log, nullptr), paramErr);
+    EXPECT_EQ(TarnNibSendCommand(window, Code("ok  ")), paramErr);
+}
+
+TEST_F(NibEvents, EventParametersAnswerOnlyTheirOwnType) {
+    Log log;
+    static EventRef seen = nullptr;
+    static OSStatus wrongType = noErr;
+    static OSStatus wrongName = noErr;
+    static OSStatus shortBuffer = noErr;
+    auto probe = [](EventHandlerCallRef, EventRef event, void*) -> OSStatus {
+        seen = event;
+        WindowRef target = nullptr;
+        HICommand command{};
+        wrongType = GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof target, nullptr,
+                                      &target);
+        wrongName = GetEventParameter(event, Code("xxxx"), typeHICommand, nullptr, sizeof command, nullptr, &command);
+        shortBuffer = GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, 2, nullptr, &command);
+        return noErr;
+    };
+    ASSERT_EQ(InstallWindowEventHandler(window, probe, 2, kCommandAndClose, &log, nullptr), noErr);
+    EXPECT_EQ(TarnNibSendCommand(window, Code("appy")), noErr);
+    EXPECT_NE(seen, nullptr);
+    EXPECT_EQ(wrongType, eventParameterTypeErr);
+    EXPECT_EQ(wrongName, eventParameterNotFoundErr);
+    EXPECT_EQ(shortBuffer, paramErr);
+}
+
+TEST_F(NibEvents, TitleClassAndTheApplicationIconInPlaceOfAControl) {
+    EXPECT_EQ(SetWindowTitleWithCFString(window, CFSTR("Notice")), noErr);
+    EXPECT_EQ(TarnNibWidget(window)->windowTitle(), "Notice");
+    WindowClass windowClass = 0;
+    EXPECT_EQ(GetWindowClass(window, &windowClass), noErr);
+    EXPECT_EQ(windowClass, kDocumentWindowClass);
+    EXPECT_EQ(HIWindowChangeClass(window, kUtilityWindowClass), noErr);
+    EXPECT_EQ(GetWindowClass(window, &windowClass), noErr);
+    EXPECT_EQ(windowClass, kUtilityWindowClass);
+    EXPECT_TRUE(TarnNibWidget(window)->windowFlags().testFlag(Qt::Tool));
+
+    // Only the application's own icon is known.
+    TestMainBundle running(kBundle);
+    IconRef other = nullptr;
+    EXPECT_EQ(GetIconRef(kOnSystemDisk, Code("xxxx"), kGenericApplicationIcon, &other), noSuchIconErr);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(GetIconRef(kOnSystemDisk, Code("NibT"), kGenericApplicationIcon, &other), noSuchIconErr);  // no file
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(hostPath(std::string(kBundle) + "/Contents/Resources/Nib.png"))));
+    IconRef icon = nullptr;
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, Code("NibT"), kGenericApplicationIcon, &icon), noErr);
+
+    ControlID placeID{Code("icon"), 0};
+    ControlRef place = nullptr;
+    ASSERT_EQ(GetControlByID(window, &placeID, &place), noErr);
+    Rect bounds{};
+    GetControlBounds(place, &bounds);
+    EXPECT_EQ(bounds.top, 20);
+    EXPECT_EQ(bounds.left, 10);
+    EXPECT_EQ(bounds.bottom, 52);
+    EXPECT_EQ(bounds.right, 42);
+    DisposeControl(place);
+    EXPECT_EQ(GetControlByID(window, &placeID, &place), errUnknownControl);
+    ControlButtonContentInfo content{};
+    content.contentType = kControlContentIconRef;
+    content.u.iconRef = icon;
+    ControlRef iconControl = nullptr;
+    ASSERT_EQ(CreateIconControl(window, &bounds, &content, true, &iconControl), noErr);
+    ReleaseIconRef(icon);
+    EXPECT_EQ(SetControlID(iconControl, &placeID), noErr);
+    ControlRef found = nullptr;
+    ASSERT_EQ(GetControlByID(window, &placeID, &found), noErr);
+    EXPECT_EQ(found, iconControl);
+    auto* label = qobject_cast<QLabel*>(TarnNibControlWidget(found));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->geometry(), QRect(10, 20, 32, 32));
+    EXPECT_EQ(label->pixmap().toImage().pixelColor(16, 16), QColor(Qt::red));
+    content.contentType = kControlContentTextOnly;
+    EXPECT_EQ(CreateIconControl(window, &bounds, &content, true, &iconControl), paramErr);
 }
 
 TEST_F(NibWindows, MissingOrUnreadableFilesGiveNoReference) {

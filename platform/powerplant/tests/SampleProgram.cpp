@@ -1,5 +1,6 @@
-// The sample window as a program. With a folder argument it renders the window to "sample_window.png" there (the
-// screenshots target); without one it opens the window for a person and runs until the window is closed.
+// The sample windows as a program. With a folder argument it renders them to "sample_window.png" and
+// "sample_list_window.png" there (the screenshots target); without one it opens them for a person and runs until a
+// window is closed.
 #include <cstdio>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 #include "Answerer.h"
 #include "LApplication.h"
+#include "SampleListWindow.h"
 #include "SampleWindow.h"
 #include "UQDGlobals.h"
 #include "detail/WindowWidget.h"
@@ -37,20 +39,25 @@ int main(int argc, char** argv) {
     }
     QApplication qt(argc, argv);
     UQDGlobals::InitializeToolbox();
-    ppsample::RegisterSample();
+    ppsample::RegisterSampleList();
     SampleApp app;
     if (argc > 1) {
         platform::answerer::setMode(platform::answerer::Mode::Scripted);
         LWindow* window = ppsample::MakeSampleWindow(&app);
         QCoreApplication::processEvents();
         const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("sample_window.png"));
-        const bool saved = window->GetWidget()->grab().save(path);
+        bool saved = window->GetWidget()->grab().save(path);
         delete window;
+        LWindow* list = ppsample::MakeSampleListWindow(&app);
+        QCoreApplication::processEvents();
+        const QString listPath = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("sample_list_window.png"));
+        saved = list->GetWidget()->grab().save(listPath) && saved;
+        delete list;
         return saved ? 0 : 1;
     }
     platform::answerer::setMode(platform::answerer::Mode::Person);
-    LWindow* window = ppsample::MakeSampleWindow(&app);
-    (void)window;
+    ppsample::MakeSampleWindow(&app);
+    ppsample::MakeSampleListWindow(&app);
     app.Run();
     return 0;
 }

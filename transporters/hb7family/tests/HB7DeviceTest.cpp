@@ -1,5 +1,7 @@
 // Claiming and examining simulated HB7/LQ6 devices: board variants, LQ6 chips and their presence bytes, the
 // version text, failures while the chip models are built, the firmware reboot, and the device in scenarios.
+#include <algorithm>
+
 #include "HB7Fixture.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
@@ -124,4 +126,69 @@ TEST(HB7Scenario, TheChipCountBoardAndUnitKeysAreScenarioParameters) {
         EXPECT_EQ(load.network, nullptr) << r.params;
         EXPECT_NE(load.error.find(r.error), std::string::npos) << load.error;
     }
+}
+
+namespace {
+
+// Whether the transporter's caches of the HB7 and of LQ6 chip 0 hold what the device's registers hold.
+bool chipCachesMatchTheDevice(CHB7Transporter& t, HB7DeviceModel& d) {
+    for (UInt32 r = 0; r < 256; ++r) {
+        UInt8 value = 0;
+        if (t.GetHB7()->GetRegisterData(r, &value, true) != noErr || value != d.hb7Register(r)) return false;
+    }
+    for (UInt32 r = 0; r < 512; ++r) {
+        UInt8 value = 0;
+        if (t.GetLQ6(0)->GetRegisterData(r, &value, true) != noErr || value != d.lq6Register(0, r)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A chip read that lies while the claim builds the model would otherwise stay in the model for good: the claim
+// after a bus reset keeps the model but reads the chips again.
+TEST_F(HB7DeviceTest, AClaimAfterABusResetReadsTheChipsAgainIntoTheModelItKeeps) {
+    const struct {
+        const char* name;
+        UInt64 chip;
+        UInt32 lie;
+    } cases[] = {
+        {"HB7 reads 0", hb7Register(0), 0},
+        {"HB7 reads all ones", hb7Register(0), 0xFFFFFFFF},
+        {"LQ6 reads 0x7F", lq6Register(0, 0), 0x7F7F7F7F},
+        {"LQ6 reads all ones", lq6Register(0, 0), 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(HB7Device{}, false);
+        sim->net.faults().add(FaultRule::lie(c.lie).onNode(node().guid()).at(c.chip).onKind(TxKind::ReadBlock));
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        ASSERT_FALSE(chipCachesMatchTheDevice(*transporter, device()));
+        CHB7* model = transporter->GetHB7();
+
+        sim->net.resetBus();
+        node().clearLog();
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        EXPECT_EQ(transporter->GetHB7(), model);
+        EXPECT_TRUE(chipCachesMatchTheDevice(*transporter, device()));
+        EXPECT_NE(std::ranges::find(log(), readBlock(hb7Register(0), 256)), log().end());
+        EXPECT_NE(std::ranges::find(log(), readBlock(lq6Register(0, 0), 512)), log().end());
+    }
+}
+
+// A claim that cannot read the chips again fails as a whole: no model is left, and the next claim builds one.
+TEST_F(HB7DeviceTest, AClaimAfterABusResetThatCannotReadTheChipsFailsAndTheNextBuildsTheModelAnew) {
+    start();
+    sim->net.resetBus();
+    sim->net.faults().add(FaultRule::busy().onNode(node().guid()).at(lq6Register(0, 0)).always());
+    EXPECT_EQ(transporter->SetEnablerAddress(), kFWBusyErr);
+    EXPECT_EQ(transporter->GetHB7(), nullptr);
+    EXPECT_FALSE(transporter->IsUnderControl());
+    EXPECT_EQ(device().enablerAddress(), kFreeAddress);
+
+    sim->net.faults().clear();
+    sim->net.resetBus();
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    EXPECT_NE(transporter->GetHB7(), nullptr);
+    EXPECT_TRUE(chipCachesMatchTheDevice(*transporter, device()));
 }

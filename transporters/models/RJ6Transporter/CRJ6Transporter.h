@@ -9,6 +9,7 @@
 
 #include "CHB7CustomTransporter.h"
 #include "ChannelMap.h"
+#include "HB7ModelOperations.h"
 #include "PlugHALIDMaps.h"
 
 class CRJ6Transporter : public CHB7CustomTransporter {
@@ -29,47 +30,13 @@ public:
                     VelmorTarn::IApplicationProperties* applicationProperties);
     ~CRJ6Transporter() override;
 
-    // --- Family operations with the RJ6's answers ---
-    OSStatus GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) override;
-    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32* max) override;
-    OSStatus GetMaxSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* max) override;
+    // --- Family operations and custom-layer hooks with the RJ6's answers. SetWordClockMaster's *result is the
+    // 200 ms the device needs to settle on the new clock, once the port is written ---
+    HB7_MODEL_OPERATIONS;
     OSStatus SetEnablerAddress() override;
     OSStatus ClearEnablerAddress() override;
-    // Only the factory defaults can be restored: real data answer -4.
-    OSStatus RestoreWholeParameters(const void* data, UInt32 size) override;
-    OSStatus SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) override;
     OSStatus GetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32* count, bool cached) override;
     OSStatus SetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count, bool cached) override;
-    OSStatus GetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* count,
-                                bool cached) override;
-    OSStatus SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count,
-                                bool cached) override;
-    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 sfc, UInt32* max) override;
-    OSStatus Get_dtPlay(UInt32 rate, UInt32* ticks) override;
-    OSStatus Get_dtHost(UInt32 rate, UInt32* ticks) override;
-    OSStatus Initialize() override;
-    OSStatus InitializeInitTable() override;
-    OSStatus InitTableMarkCorruption() override;
-    OSStatus InitTableClearCorruption() override;
-
-    // --- Hooks of the custom layer ---
-    OSStatus IsDetectionFast(bool* fast) override;
-    OSStatus SetDetectionFast(bool fast) override;
-    OSStatus IsWordClockMaster(bool* master) override;
-    // *delay is 200 (ms) once the port is written: the device needs it to settle on the new clock.
-    OSStatus SetWordClockMaster(bool master, UInt32* delay = nullptr) override;
-    OSStatus GetSFCListByClockType(bool input, bool external, UInt32 clockType, std::vector<UInt32>& rates) override;
-    OSStatus GetNodeType(UInt32* type) override;
-    std::string lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) override;
-    UInt32 GetMaxTxAudio() const override;
-    UInt32 GetMaxRxAudio() const override;
-    UInt32 GetOverHeadDefault() const override;
-    OSStatus SetDetectionFastOnInitTable(bool fast) override;
-    OSStatus SetWordClockMasterOnInitTable(bool master) override;
-    const DefaultParameters& GetDefaultParameters() const override;
-    const hb7::DefaultHB7Options& GetDefaultHB7Options() const override;
-    const hb7::DefaultLQ6Options& GetDefaultLQ6Options() const override;
-    const DefaultCustomParams& GetDefaultPADICustomParams() const override;
 
     // Stream reconfiguration around a rate change of transmit stream 1.
     OSStatus SetNumPlugsPre(UInt32 sfc);

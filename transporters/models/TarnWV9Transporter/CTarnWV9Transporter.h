@@ -29,6 +29,7 @@
 #include "CHB7CustomTransporter.h"
 #include "CSRROMImage.h"
 #include "ChannelMap.h"
+#include "HB7ModelOperations.h"
 #include "HostConfiguration.h"
 #include "IEEE1394AddressSpace.h"
 #include "OneResourceSemaphore.h"
@@ -101,46 +102,12 @@ public:
     // unless under control); port 0 the base's answer (-4); any other port -50.
     OSStatus OutputPortSend(UInt32 port, UInt32* count, const UInt8* data) override;
 
-    // --- Family operations with the WV9's answers ---
-    // Appends the rates of the clock role: 44100 as word-clock master, the four rates as slave.
-    OSStatus GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates) override;
-    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32* max) override;
-    OSStatus GetMaxSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* max) override;
-    // Only the factory defaults can be restored: real data answer -4.
-    OSStatus RestoreWholeParameters(const void* data, UInt32 size) override;
-    OSStatus SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) override;
-    OSStatus GetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* count,
-                                bool cached) override;
-    OSStatus SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count,
-                                bool cached) override;
-    // The board's fixed maxima, whatever the host reported.
-    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 sfc, UInt32* max) override;
-    OSStatus Get_dtPlay(UInt32 rate, UInt32* ticks) override;
-    OSStatus Get_dtHost(UInt32 rate, UInt32* ticks) override;
-    OSStatus Initialize() override;
-    OSStatus InitializeInitTable() override;
-    OSStatus InitTableMarkCorruption() override;
-    OSStatus InitTableClearCorruption() override;
-
-    // --- Hooks of the custom layer ---
-    OSStatus IsDetectionFast(bool* fast) override;
-    OSStatus SetDetectionFast(bool fast) override;
-    OSStatus IsWordClockMaster(bool* master) override;
-    // *changed is 1 once the port byte is written, else 0.
-    OSStatus SetWordClockMaster(bool master, UInt32* changed = nullptr) override;
-    // byClockType set: the rates of GetSFCList that the host supports, in rate order; clear: an empty list.
-    OSStatus GetSFCListByClockType(bool byClockType, bool input, UInt32 id, std::vector<UInt32>& rates) override;
-    OSStatus GetNodeType(UInt32* type) override;
-    std::string lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key) override;
-    UInt32 GetMaxTxAudio() const override;
-    UInt32 GetMaxRxAudio() const override;
-    UInt32 GetOverHeadDefault() const override;
-    OSStatus SetDetectionFastOnInitTable(bool fast) override;
-    OSStatus SetWordClockMasterOnInitTable(bool master) override;
-    const DefaultParameters& GetDefaultParameters() const override;
-    const hb7::DefaultHB7Options& GetDefaultHB7Options() const override;
-    const hb7::DefaultLQ6Options& GetDefaultLQ6Options() const override;
-    const DefaultCustomParams& GetDefaultPADICustomParams() const override;
+    // --- Family operations and custom-layer hooks with the WV9's answers. GetSFCList appends the rates of the
+    // clock role: 44100 as word-clock master, the four rates as slave. The rate-aware GetMaxSequences answers the
+    // board's fixed maxima, whatever the host reported. SetWordClockMaster's *result is 1 once the port byte is
+    // written, else 0. GetSFCListByClockType reads its first flag as "by clock type": set, the rates of
+    // GetSFCList that the host supports, in rate order; clear, an empty list ---
+    HB7_MODEL_OPERATIONS;
 
     // --- The host instrument's reports ---
     // Takes the host's channel counts: the channel maps' maxima (selections stay), the audio sequences of

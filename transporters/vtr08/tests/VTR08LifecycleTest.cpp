@@ -1,5 +1,6 @@
 // The VTR08 transporter's claim and initialisation as the device sees them: the HAL EEPROM area, the firmware
 // version string, the nickname and the model.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,3 +141,60 @@ TEST_F(VTR08Lifecycle, RestoringWithoutDataWritesTheDefaultImageAndRestartsTheDe
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the model's cached LQ5 registers (formats, clock, mute, PLL) hold what the chip holds.
+bool lq5ModelMatchesTheChip(CVTR08Transporter& t) {
+    UInt8 cached[5] = {};
+    UInt8 fresh[5] = {};
+    for (auto [values, cache] : {std::pair{cached, true}, std::pair{fresh, false}}) {
+        if (t.GetLQ5DAInFormat(&values[0], cache) != noErr || t.GetLQ5ExtClockFormat(&values[1], cache) != noErr ||
+            t.GetLQ5AutoMute(&values[2], cache) != noErr || t.GetLQ5PLLMCK(&values[3], cache) != noErr ||
+            t.GetLQ5PLLVCO(&values[4], cache) != noErr)
+            return false;
+    }
+    return std::ranges::equal(cached, fresh);
+}
+
+}  // namespace
+
+// A read of the LQ5 that lies while the claim builds the model would otherwise stay in it for good: the claim
+// after a bus reset keeps the model but reads the chip again.
+TEST_F(VTR08Lifecycle, AClaimAfterABusResetReadsTheLQ5AgainIntoTheModelItKeeps) {
+    for (UInt32 lie : {0u, 0xFFFFFFFFu, 0x7F7F7F7Fu}) {
+        SCOPED_TRACE(lie);
+        start(VTR08Device{}, false);
+        sim->net.faults().add(
+            FaultRule::lie(lie).onNode(node().guid()).at(vtr08::lq5Address(0)).onKind(TxKind::ReadBlock));
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        sim->net.resetBus();
+        node().clearLog();
+
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        EXPECT_NE(std::ranges::find(log(), traffic::readBlock(vtr08::lq5Address(0), vtr08::kLQ5Registers)),
+                  log().end());
+        EXPECT_TRUE(lq5ModelMatchesTheChip(*transporter));
+    }
+}
+
+// A claim that cannot read the LQ5 again fails as a whole and leaves no model; the next claim builds it anew.
+TEST_F(VTR08Lifecycle, AClaimAfterABusResetThatCannotReadTheLQ5FailsAndTheNextBuildsTheModelAnew) {
+    start();
+    UInt32 clean = 0;
+    ASSERT_EQ(transporter->GetNumSequences(false, 0, 0, &clean), noErr);
+    sim->net.resetBus();
+    sim->net.faults().add(FaultRule::timeout().onNode(node().guid()).at(vtr08::lq5Address(0)).always());
+    EXPECT_NE(transporter->SetEnablerAddress(), noErr);
+    EXPECT_FALSE(transporter->IsUnderControl());
+
+    sim->net.faults().clear();
+    sim->net.resetBus();
+    node().clearLog();
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    UInt32 sequences = 0;
+    ASSERT_EQ(transporter->GetNumSequences(false, 0, 0, &sequences), noErr);
+    EXPECT_EQ(sequences, clean);
+    // Built anew: the init table is read again, which a kept model does not do.
+    EXPECT_GT(log().size(), 20u);
+}

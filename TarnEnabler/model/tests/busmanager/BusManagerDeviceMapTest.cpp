@@ -161,6 +161,24 @@ TEST_F(BusManagerDeviceMap, ADeviceThatStaysKeepsItsObjectPlugsAndConnectionsAnd
     EXPECT_EQ(script(kGuidHigh).log({"Start"}), (std::vector<std::string>{"Start(in)"}));
 }
 
+// A device that answered wrongly while its plugs were read (or changed its streams without telling) is listed as
+// it answers once it is claimed again at a bus reset, without an event of its own.
+TEST_F(BusManagerDeviceMap, ADeviceClaimedAgainAtAResetHasItsPlugsReadAgain) {
+    startWithTwoDevices();
+    CTarnTransporter* low = device(kGuidLow);
+    ASSERT_EQ(low->getNumPlugs(kOut, kPlugTypeAudio), 16u);
+    ASSERT_EQ(low->getNumPlugs(kOut, kPlugTypeWordClock), 2u);
+    script(kGuidLow).setSequences(kOut, 0, kPlugTypeAudio, 5);
+    script(kGuidLow).stream(kOut, 1).sequenceTypes = {kPlugTypeMIDI};
+    net().resetBus();
+    pump();
+
+    ASSERT_EQ(device(kGuidLow), low);
+    EXPECT_EQ(low->getNumPlugs(kOut, kPlugTypeAudio), 5u);
+    EXPECT_EQ(low->getNumPlugs(kOut, kPlugTypeWordClock), 1u);
+    EXPECT_EQ(device(kGuidHigh)->getNumPlugs(kOut, kPlugTypeAudio), 16u);
+}
+
 TEST_F(BusManagerDeviceMap, ADeviceThatCannotBeRestartedDoesNotKeepTheOthersSilent) {
     giveOutputsChannels();
     startWithTwoDevices();

@@ -1,0 +1,127 @@
+// The File menu's commands: loading a configuration or a template file, saving the live network, the dialog they
+// share, and the restore of the last known state one second after start.
+#include <exception>
+#include <iostream>
+
+#include "Answerer.h"
+#include "CTarnBusContainer.h"
+#include "ConnectionMenu.h"
+#include "EnablerExceptions.h"
+#include "ErrorTexts.h"
+#include "ItCMS.h"
+#include "MainMenu.h"
+#include "WarningDialogImplementation.h"
+
+namespace {
+
+const char kConfigurationFilter[] = "Tarn Configuration Files (*.";
+const char kTemplateFilter[] = "Tarn Template Files (*.";
+
+void showWarning(const QString& caption, const QString& message) {
+    WarningDialogImplementation::createWarningDialog(caption)->addMessage(message);
+}
+
+}  // namespace
+
+bool MainMenu::showFileDlg(bool open, const QString& filter, const QString& name, const QString& caption,
+                           QString& result) {
+    platform::Question question;
+    question.kind = open ? platform::QuestionKind::OpenFile : platform::QuestionKind::SaveFile;
+    question.caption = caption.toStdString();
+    // The dialog starts at the remembered folder with the name proposed in it; a chosen folder is remembered with
+    // its closing "/", which the dialog adds itself.
+    QString folder = m_lastFolder;
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    question.folder = folder.toStdString();
+    question.name = name.toStdString();
+    question.filters = {filter.toStdString()};
+    result = QString::fromStdString(platform::Ask(question).path);
+    if (result.isEmpty()) return false;
+    const qsizetype slash = result.lastIndexOf(QLatin1Char('/'));
+    m_lastFolder = result.left(slash + 1);
+    m_lastFileName = result.mid(slash + 1);
+    return true;
+}
+
+void MainMenu::fileCommand(bool open, const QString& filterText, const QString& extension, const QString& caption,
+                           void (MainMenu::*then)(const QString&)) {
+    const QString filter = filterText + extension + QLatin1Char(')');
+    // The remembered file is proposed only to the command of its own kind.
+    const QString name = m_lastFileName.right(3) == extension ? m_lastFileName : QString();
+    QString chosen;
+    if (!showFileDlg(open, filter, name, caption, chosen)) return;
+    (this->*then)(chosen);
+}
+
+void MainMenu::loadChosenConfiguration(const QString& path) { doLoad(path, false); }
+void MainMenu::loadChosenTemplate(const QString& path) { doLoad(path, true); }
+
+void MainMenu::loadConfig() {
+    fileCommand(true, QLatin1String(kConfigurationFilter), m_configExtension, tr("Load configuration"),
+                &MainMenu::loadChosenConfiguration);
+}
+
+void MainMenu::loadTemplate() {
+    fileCommand(true, QLatin1String(kTemplateFilter), m_templateExtension, tr("Load template"),
+                &MainMenu::loadChosenTemplate);
+}
+
+void MainMenu::saveConfig() {
+    fileCommand(false, QLatin1String(kConfigurationFilter), m_configExtension, tr("Save configuration"),
+                &MainMenu::doSave);
+}
+
+bool MainMenu::doLoad(const QString& path, bool isTemplate) {
+    try {
+        try {
+            // Loading disconnects the whole network first: a file that cannot be read must not get that far.
+            CTarnBusContainer::readConfigurationFile(path);
+            m_cms->disconnectAll();
+            m_connectionMenu->forceDeviceMenuUpdate();
+            m_busContainer->loadConfiguration(path, isTemplate);
+            m_connectionMenu->forceDeviceMenuUpdate();
+        } catch (ETarnCode code) {
+            // A code without an exception class leaves from here, unhandled.
+            VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
+        }
+    } catch (std::exception& e) {
+        std::cout << "MainMenu::loadConfiguration(): failed - " << e.what() << std::endl;
+        showWarning(tr("Load configuration failed"),
+                    tr("Failed to load the configuration from file path:") + QLatin1Char('\n') + path +
+                        QLatin1Char('\n') + QString::fromStdString(VelmorTarn::translateException(e)));
+        return false;
+    }
+    emit loadedConfiguration();
+    return true;
+}
+
+void MainMenu::doSave(const QString& path) {
+    const QString suffix = QLatin1Char('.') + m_configExtension;
+    QString target = path;
+    if (target.right(4) != suffix) {
+        target += suffix;
+        m_lastFileName += suffix;
+    }
+    if (!m_busContainer->saveConfiguration(target))
+        showWarning(tr("Save configuration failed"),
+                    tr("Failed to save the configuration to file path:") + QLatin1Char('\n') + target);
+}
+
+void MainMenu::loadLastConfiguration() {
+    const QString caption = tr("Restoring last known state failed");
+    try {
+        try {
+            m_busContainer->loadLastConfiguration();
+            m_connectionMenu->forceDeviceMenuUpdate();
+        } catch (ETarnCode code) {
+            VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
+        }
+    } catch (std::exception& e) {
+        showWarning(caption, QString::fromStdString(VelmorTarn::translateException(e)));
+    } catch (ETarnCode) {
+        // A code without an exception class: as for loading, it is not handled here.
+        throw;
+    } catch (...) {
+        showWarning(caption, tr("Unknown error"));
+    }
+}

@@ -1,0 +1,233 @@
+// The File menu's commands over the recording fakes: the dialogs they ask (caption, filter, folder, proposed
+// name), what a chosen file does to the network and to the next dialog, the load, save and restore failures.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+
+#include "ETarnException.h"
+#include "EventGuard.h"
+#include "MainMenuFixture.h"
+#include "Preferences.h"
+
+namespace tarn_test {
+namespace {
+
+struct AskedDialog {
+    platform::QuestionKind kind;
+    std::string caption;
+    std::string filter;
+    std::string folder;
+    std::string name;
+    bool operator==(const AskedDialog&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const AskedDialog& d) {
+    return out << (d.kind == platform::QuestionKind::OpenFile ? "open" : "save") << " '" << d.caption << "' "
+               << d.filter << " in " << d.folder << " name '" << d.name << "'";
+}
+
+class FileCommands : public MainMenuFixture {
+protected:
+    FileCommands() {
+        service.configuration = "<live/>";
+        build();
+    }
+    QAction* loadConfigItem() const { return mainMenu->fileMenu()->actions().at(0); }
+    QAction* saveConfigItem() const { return mainMenu->fileMenu()->actions().at(1); }
+    QAction* loadTemplateItem() const { return mainMenu->fileMenu()->actions().at(3); }
+
+    // Chooses the command's item and answers its dialog with path (cancels with an empty one).
+    void choose(QAction* item, const std::string& path) {
+        platform::answerer::queue(path.empty() ? platform::Answer::cancelled() : platform::Answer::file(path));
+        item->trigger();
+    }
+    AskedDialog lastDialog() const {
+        const platform::Question& q = platform::answerer::asked().back();
+        return {q.kind, q.caption, q.filters.empty() ? "" : q.filters.front(), q.folder, q.name};
+    }
+    std::string file(const std::string& name, const std::string& content) const {
+        const std::string path = home() + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return "(missing)";
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    CallLog networkCalls() const {
+        return entriesStartingWith(log, {"service disconnectAll", "service setConfiguration", "service getConfiguration",
+                                         "service loadLastConfiguration"});
+    }
+    static std::string loadFailure(const std::string& path, VelmorTarn::ETarnException&& failure) {
+        return "Failed to load the configuration from file path:\n" + path + "\n" + failure.getDescription();
+    }
+};
+
+struct DialogCase {
+    const char* name;
+    int item;  // in the File menu
+    AskedDialog expected;
+};
+
+class FirstDialogs : public FileCommands, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(FirstDialogs, StartInTheUsersTarnFolderAndACancelChangesNothing) {
+    startLogging();
+    choose(mainMenu->fileMenu()->actions().at(GetParam().item), "");
+    AskedDialog expected = GetParam().expected;
+    expected.folder = home() + "/Tarn";
+    EXPECT_EQ(lastDialog(), expected);
+    EXPECT_EQ(networkCalls(), CallLog{});
+    // The next dialog starts where this one did.
+    choose(mainMenu->fileMenu()->actions().at(GetParam().item), "");
+    EXPECT_EQ(lastDialog(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainMenu, FirstDialogs,
+    ::testing::Values(
+        DialogCase{"LoadConfiguration", 0,
+                   {platform::QuestionKind::OpenFile, "Load configuration", "Tarn Configuration Files (*.tnc)", "", ""}},
+        DialogCase{"SaveConfiguration", 1,
+                   {platform::QuestionKind::SaveFile, "Save configuration", "Tarn Configuration Files (*.tnc)", "", ""}},
+        DialogCase{"LoadTemplate", 3,
+                   {platform::QuestionKind::OpenFile, "Load template", "Tarn Template Files (*.tnx)", "", ""}}),
+    [](const ::testing::TestParamInfo<DialogCase>& param) { return std::string(param.param.name); });
+
+TEST_F(FileCommands, SavingUnderANameWithoutExtensionWritesItWithTncAndTheNextDialogsProposeIt) {
+    startLogging();
+    choose(saveConfigItem(), home() + "/setup");
+    EXPECT_EQ(read(home() + "/setup.tnc"), "<live/>");
+    EXPECT_EQ(read(home() + "/setup"), "(missing)");
+    EXPECT_TRUE(warnings().empty());
+
+    choose(saveConfigItem(), "");
+    EXPECT_EQ(lastDialog().folder, home());
+    EXPECT_EQ(lastDialog().name, "setup.tnc");
+    choose(loadConfigItem(), "");
+    EXPECT_EQ(lastDialog().folder, home());
+    EXPECT_EQ(lastDialog().name, "setup.tnc");
+    choose(loadTemplateItem(), "");
+    EXPECT_EQ(lastDialog().name, "");
+}
+
+TEST_F(FileCommands, TheExtensionTestIsCaseSensitive) {
+    choose(saveConfigItem(), home() + "/setup.TNC");
+    EXPECT_EQ(read(home() + "/setup.TNC.tnc"), "<live/>");
+    choose(saveConfigItem(), home() + "/kept.tnc");
+    EXPECT_EQ(read(home() + "/kept.tnc"), "<live/>");
+    EXPECT_EQ(read(home() + "/kept.tnc.tnc"), "(missing)");
+}
+
+TEST_F(FileCommands, AfterATemplateLoadsTheConfigurationDialogOpensInItsFolderWithoutAName) {
+    std::filesystem::create_directories(home() + "/templates");
+    const std::string path = home() + "/templates/a.tnx";
+    std::ofstream(path) << "<template/>";
+    int loaded = 0;
+    QObject::connect(mainMenu.get(), &MainMenu::loadedConfiguration, [&loaded] { ++loaded; });
+    startLogging();
+    choose(loadTemplateItem(), path);
+    EXPECT_EQ(networkCalls(), (CallLog{"service disconnectAll", "service setConfiguration 101", "service getConfiguration"}));
+    EXPECT_EQ(service.configuration, "<template/>");
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(warnings().empty());
+
+    choose(loadConfigItem(), "");
+    EXPECT_EQ(lastDialog().folder, home() + "/templates");
+    EXPECT_EQ(lastDialog().name, "");
+    choose(loadTemplateItem(), "");
+    EXPECT_EQ(lastDialog().name, "a.tnx");
+}
+
+TEST_F(FileCommands, AConfigurationLoadsWithoutSubstitution) {
+    const std::string path = file("studio.tnc", "<studio/>");
+    startLogging();
+    choose(loadConfigItem(), path);
+    EXPECT_EQ(networkCalls(), (CallLog{"service disconnectAll", "service setConfiguration 001", "service getConfiguration"}));
+}
+
+TEST_F(FileCommands, AFailedLoadShowsThePathAndTheClassTextAndPutsNothingBack) {
+    const std::string path = file("broken.tnc", "<studio/>");
+    service.setConfigurationFailure = 1019;
+    int loaded = 0;
+    QObject::connect(mainMenu.get(), &MainMenu::loadedConfiguration, [&loaded] { ++loaded; });
+    bus0->rates = {96000};
+    startLogging();
+    choose(loadConfigItem(), path);
+    EXPECT_EQ(warnings(), (std::vector<Warning>{
+                              {"Load configuration failed", loadFailure(path, VelmorTarn::ETarnRestoreNotAllDevicesFound())}}));
+    EXPECT_EQ(loaded, 0);
+    // Nothing is connected again, and the Preferences keep what they showed.
+    EXPECT_EQ(entriesStartingWith(log, {"connect "}), CallLog{});
+    EXPECT_EQ(mainMenu->preferences()->sampleRate->count(), 4);
+    EXPECT_NO_THROW(rethrowEscapedFailure());
+}
+
+TEST_F(FileCommands, AFileThatCannotBeReadIsReportedWithoutTouchingTheNetwork) {
+    std::filesystem::create_directories(home() + "/folder.tnc");
+    for (const std::string& path : {home() + "/missing.tnc", home() + "/folder.tnc"}) {
+        startLogging();
+        choose(loadConfigItem(), path);
+        EXPECT_EQ(networkCalls(), CallLog{}) << path;
+        EXPECT_EQ(warnings(), (std::vector<Warning>{{"Load configuration failed",
+                                                     loadFailure(path, VelmorTarn::ETarnFileOperationException())}}));
+        closeWarnings();
+    }
+}
+
+TEST_F(FileCommands, ALoadFailingWithACodeOutsideTheEnablersEndsTheApplication) {
+    const std::string path = file("odd.tnc", "<studio/>");
+    service.setConfigurationFailure = 1001;
+    choose(loadConfigItem(), path);
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_THROW(rethrowEscapedFailure(), ETarnCode);
+}
+
+TEST_F(FileCommands, AFailedSaveNamesThePathItTried) {
+    service.failGetConfiguration = true;
+    choose(saveConfigItem(), home() + "/setup");
+    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Save configuration failed",
+                                                 "Failed to save the configuration to file path:\n" + home() +
+                                                     "/setup.tnc"}}));
+}
+
+struct RestoreCase {
+    const char* name;
+    std::function<void()> failure;
+    std::string message;
+};
+
+class RestoreFailures : public FileCommands, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreFailures, ShowTheRestoreWarningAndTheApplicationGoesOn) {
+    CouplaProperties::c_bPersistenceEnabled = true;
+    service.onLoad = GetParam().failure;
+    mainMenu->loadLastConfiguration();
+    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Restoring last known state failed", GetParam().message}}));
+    EXPECT_NO_THROW(rethrowEscapedFailure());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainMenu, RestoreFailures,
+    ::testing::Values(
+        RestoreCase{"EnablerCode", [] { throw ETarnCode{1019}; },
+                    VelmorTarn::ETarnRestoreNotAllDevicesFound().getDescription()},
+        RestoreCase{"EnablerException", [] { throw VelmorTarn::ETarnCantOpen(); },
+                    VelmorTarn::ETarnCantOpen().getDescription()},
+        RestoreCase{"StandardException", [] { throw std::runtime_error("disk"); }, "Unknown error (disk)."},
+        RestoreCase{"Other", [] { throw 7; }, "Unknown error"}),
+    [](const ::testing::TestParamInfo<RestoreCase>& param) { return std::string(param.param.name); });
+
+TEST_F(FileCommands, ARestoreFailingWithACodeOutsideTheEnablersEndsTheApplication) {
+    CouplaProperties::c_bPersistenceEnabled = true;
+    service.loadLastFailure = 1001;
+    mainMenu->restoreTimer()->setInterval(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_THROW(rethrowEscapedFailure(), ETarnCode);
+}
+
+}  // namespace
+}  // namespace tarn_test

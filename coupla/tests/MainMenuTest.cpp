@@ -1,0 +1,129 @@
+// The menu bar the main menu builds: which menus the switches let in, the items of each, the restore timer, the
+// Preferences and About forms it opens.
+#include <optional>
+
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "About.h"
+#include "ConnectionMenu.h"
+#include "MainMenuFixture.h"
+#include "Preferences.h"
+
+namespace tarn_test {
+namespace {
+
+struct SwitchCase {
+    const char* name;
+    std::optional<std::string> fileOperations;
+    std::optional<std::string> debugMenu;
+    std::vector<std::string> titles;
+};
+
+class MenuBarSwitches : public MainMenuFixture, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(MenuBarSwitches, ShowFileAndDebugOnlyForExactlyOne) {
+    service.properties.values.erase("FileOperationsEnabled");
+    if (GetParam().fileOperations) service.properties.values["FileOperationsEnabled"] = *GetParam().fileOperations;
+    if (GetParam().debugMenu) service.properties.values["ShowDebugMenu"] = *GetParam().debugMenu;
+    build();
+    EXPECT_EQ(menuTitles(), GetParam().titles);
+    EXPECT_EQ(mainMenu->menuBar()->objectName(), "MenuBar");
+    EXPECT_EQ(mainMenu->menuBar()->parent(), nullptr);
+    EXPECT_TRUE(mainMenu->menuBar()->isVisible());
+    // The File menu is filled either way; without the switch no menu shows it.
+    EXPECT_EQ(entriesOf(mainMenu->fileMenu()),
+              (std::vector<std::string>{"Load configuration...\tCtrl+L", "Save configuration...\tCtrl+S", "-",
+                                        "Load Template...\tCtrl+T", "-", "Preset configurations"}));
+    EXPECT_EQ(entriesOf(mainMenu->helpMenu()), (std::vector<std::string>{"Preferences...", "About."}));
+    EXPECT_TRUE(mainMenu->debugMenu()->actions().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainMenu, MenuBarSwitches,
+    ::testing::Values(SwitchCase{"BothOne", "1", "1", {"&File", "&Debug", "Help", "&Devices"}},
+                      SwitchCase{"FileOnly", "1", std::nullopt, {"&File", "Help", "&Devices"}},
+                      SwitchCase{"DebugOnly", std::nullopt, "1", {"&Debug", "Help", "&Devices"}},
+                      SwitchCase{"NeitherWithTrue", "true", "true", {"Help", "&Devices"}},
+                      SwitchCase{"NeitherAbsent", std::nullopt, std::nullopt, {"Help", "&Devices"}}),
+    [](const ::testing::TestParamInfo<SwitchCase>& param) { return std::string(param.param.name); });
+
+TEST_F(MainMenuFixture, TheMenusAndActionsCarryTheirNamesAndCouplaHelpIsInNoMenu) {
+    build();
+    EXPECT_EQ(mainMenu->fileMenu()->objectName(), "File");
+    EXPECT_EQ(mainMenu->presetMenu()->objectName(), "Preset configurations");
+    EXPECT_EQ(mainMenu->debugMenu()->objectName(), "Debug");
+    EXPECT_EQ(mainMenu->helpMenu()->objectName(), "Help");
+    for (const char* name : {"Preferences...", "About.", "Coupla Help", "Load configuration...",
+                             "Save configuration...", "Load Template..."}) {
+        auto* action = mainMenu->menuBar()->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->text(), name);
+    }
+    auto* help = mainMenu->menuBar()->findChild<QAction*>("Coupla Help");
+    EXPECT_TRUE(help->associatedObjects().isEmpty());
+    help->trigger();
+    EXPECT_TRUE(mainMenu->about()->isVisible());
+    EXPECT_EQ(mainMenu->about()->parent(), mainMenu->debugMenu());
+    EXPECT_EQ(mainMenu->descriptionWindow()->size(), QSize(600, 600));
+    EXPECT_FALSE(mainMenu->descriptionWindow()->isVisible());
+}
+
+TEST_F(MainMenuFixture, TheDevicesMenuIsAttachedToTheContainer) {
+    build();
+    EXPECT_EQ(container().m_connectionMenu, mainMenu->connectionMenu());
+    EXPECT_EQ(mainMenu->menuBar()->actions().back()->menu(), mainMenu->connectionMenu()->devicesMenu());
+}
+
+TEST_F(MainMenuFixture, PreferencesShowsTheOneFormAndRefillsItEachTime) {
+    build();
+    bus0->rates = {48000};
+    QAction* preferences = mainMenu->helpMenu()->actions().front();
+    preferences->trigger();
+    Preferences* form = mainMenu->preferences();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->sampleRate->itemText(0), "48000");
+    bus0->rates = {44100, 96000};
+    preferences->trigger();
+    EXPECT_EQ(mainMenu->preferences(), form);
+    EXPECT_EQ(form->sampleRate->count(), 2);
+    form->okButton->click();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainMenuFixture, DisconnectAllAndALoadedConfigurationRefillThePreferences) {
+    build();
+    bus0->rates = {96000};
+    mainMenu->connectionMenu()->disconnectAllAction()->trigger();
+    EXPECT_EQ(mainMenu->preferences()->sampleRate->count(), 1);
+    bus0->rates = {};
+    emit mainMenu->loadedConfiguration();
+    EXPECT_EQ(mainMenu->preferences()->sampleRate->count(), 4);
+}
+
+TEST_F(MainMenuFixture, AboutShowsTheAboutForm) {
+    build();
+    mainMenu->helpMenu()->actions().back()->trigger();
+    EXPECT_TRUE(mainMenu->about()->isVisible());
+}
+
+TEST_F(MainMenuFixture, TheRestoreRunsOnceFromItsSingleShotTimerOneSecondAfterStart) {
+    CouplaProperties::c_bPersistenceEnabled = true;
+    service.properties.values["PersistenceEnabled"] = "1";
+    build();
+    QTimer* timer = mainMenu->restoreTimer();
+    EXPECT_EQ(timer->objectName(), "RestoreTimer");
+    EXPECT_EQ(timer->interval(), 1000);
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_TRUE(timer->isActive());
+    startLogging();
+    // Due now rather than in a second: the test never waits.
+    timer->setInterval(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entriesStartingWith(log, {"service loadLastConfiguration"}), CallLog{"service loadLastConfiguration"});
+    EXPECT_FALSE(timer->isActive());
+}
+
+}  // namespace
+}  // namespace tarn_test

@@ -1,0 +1,247 @@
+// The core's side of the sample-rate, notice and question windows: opening and closing them and acting on their
+// commands. Main thread only.
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "CTarnCMApp.h"
+#include "CTarnCMBusContainer.h"
+#include "CTarnCMConfirmWindow.h"
+#include "CTarnCMDeterWindow.h"
+#include "CTarnCMFSWindow.h"
+#include "CTarnCMPBWindow.h"
+#include "CTarnPreference.h"
+#include "DialogNib.h"
+#include "TarnCMExceptions.h"
+
+const EventTypeSpec CTarnCMApp::kCommands[2] = {{kEventClassWindow, kEventWindowClose},
+                                                {kEventClassCommand, kEventCommandProcess}};
+
+namespace {
+
+// Removes the handler and deletes the window, leaving both pointers null.
+template <class Window>
+void dispose(Window*& window, EventHandlerRef& handler) {
+    if (handler != nullptr) RemoveEventHandler(handler);
+    handler = nullptr;
+    delete window;
+    window = nullptr;
+}
+
+template <class Window>
+void install(Window* window, EventHandlerProcPtr proc, CTarnCMApp* core, EventHandlerRef* handler) {
+    if (InstallWindowEventHandler(window->window(), NewEventHandlerUPP(proc), 2, CTarnCMApp::kCommands, core,
+                                  handler) != noErr) {
+        throw std::runtime_error("no window event handler");
+    }
+}
+
+bool isClose(EventRef event) {
+    return GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClose;
+}
+
+// The command of a command event; 0 for anything else.
+UInt32 commandOf(EventRef event) {
+    if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess) return 0;
+    HICommand command{};
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                          &command) != noErr) {
+        return 0;
+    }
+    return command.commandID;
+}
+
+}  // namespace
+
+void CTarnCMApp::disposeDialogWindows() {
+    dispose(m_fsWindow, m_fsHandler);
+    dispose(m_deterWindow, m_deterHandler);
+    dispose(m_confirmWindow, m_confirmHandler);
+}
+
+// ---- Sample rate ----
+
+void CTarnCMApp::OpenFSWindow() {
+    if (m_fsWindow != nullptr) {
+        if (!IsWindowVisible(m_fsWindow->window())) ShowWindow(m_fsWindow->window());
+        return;
+    }
+    int code = 0;
+    int kind = 0;
+    std::string message;
+    try {
+        if (m_busContainer != nullptr && !m_busContainer->isConnected()) {
+            if (m_otherApp > 0) throw ETarnFSOtherAppException();
+            throw ETarnFSNoConnectException();
+        }
+        m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
+        m_closeFSWindow = false;
+        m_fsWindow->SetSampleRate(m_sampleRate);
+        install(m_fsWindow, fsWindowEventHandler, this, &m_fsHandler);
+        if (!IsWindowVisible(m_fsWindow->window())) ShowWindow(m_fsWindow->window());
+        return;
+    } catch (std::exception& e) {
+        code = translateException(e, message);
+        kind = code == 1023 ? 8 : 6;
+    } catch (...) {
+        code = 1;
+        kind = 6;
+    }
+    dispose(m_fsWindow, m_fsHandler);
+    {
+        std::lock_guard<std::mutex> lock(loadState().mutex);
+        loadState().alertCode = code;
+        loadState().alertKind = kind;
+        if (!message.empty()) loadState().errorMessage = message;
+    }
+    loadState().alertPending = true;
+}
+
+void CTarnCMApp::CloseFSWindow() {
+    dispose(m_fsWindow, m_fsHandler);
+}
+
+void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
+    m_sampleRate = rate;
+    DevicePopulate();
+    bool showProgress = true;
+    const bool found = matchConfiguration(false, showProgress);
+    if (found && m_busContainer != nullptr && m_busContainer->isConnected()) {
+        m_nextAction = 3;
+        m_presetName.clear();
+        StartLoadConfigurationIdle(true);
+        if (m_pbWindow != nullptr) m_pbWindow->ProgressIdle(1);
+        BusChangeEvent(1.0);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(loadState().mutex);
+        loadState().alertKind = 6;
+        loadState().alertCode = 1024;
+    }
+    loadState().alertPending = true;
+    if (m_closeFSWindow) CloseFSWindow();
+}
+
+OSStatus CTarnCMApp::fsWindowEventHandler(EventHandlerCallRef call, EventRef event, void* core) {
+    auto* self = static_cast<CTarnCMApp*>(core);
+    if (isClose(event)) {
+        self->CloseFSWindow();
+        self->BusChangeEvent(1.0);
+        return CallNextEventHandler(call, event);
+    }
+    CTarnCMFSWindow* window = self->m_fsWindow;
+    if (window == nullptr) return CallNextEventHandler(call, event);
+    switch (commandOf(event)) {
+    case kHICommandApply:
+        self->SetSampleRate(window->GetSelectedSampleRate(), false);
+        return noErr;
+    case kHICommandOK:
+        if (window->CheckSampleRateChange()) {
+            self->m_closeFSWindow = true;
+            self->SetSampleRate(window->GetSelectedSampleRate(), true);
+            self->BusChangeEvent(1.0);
+            return noErr;
+        }
+        [[fallthrough]];  // nothing changed: as Cancel
+    case kHICommandCancel:
+    case kHICommandClose:
+        self->CloseFSWindow();
+        self->BusChangeEvent(1.0);
+        return noErr;
+    case kHICommandPopupChanged:
+        window->CheckApplyButtonEnable();
+        return noErr;
+    default:
+        return CallNextEventHandler(call, event);
+    }
+}
+
+// ---- Notice ----
+
+bool CTarnCMApp::OpenDeterWindow() {
+    if (getDeterCheckFromPreference()) return false;
+    if (m_deterWindow != nullptr) {
+        ShowWindow(m_deterWindow->window());
+        return true;
+    }
+    try {
+        m_deterWindow = makeDialogWindow<CTarnCMDeterWindow>(CFSTR("DeterDialog"));
+        install(m_deterWindow, deterWindowEventHandler, this, &m_deterHandler);
+        ShowWindow(m_deterWindow->window());
+        return true;
+    } catch (...) {
+        dispose(m_deterWindow, m_deterHandler);
+        setAlert(1, 1);
+        loadState().alertPending = true;
+        return false;
+    }
+}
+
+void CTarnCMApp::CloseDeterWindow() {
+    dispose(m_deterWindow, m_deterHandler);
+    CTarnStartSelect(true, false);
+}
+
+OSStatus CTarnCMApp::deterWindowEventHandler(EventHandlerCallRef call, EventRef event, void* core) {
+    auto* self = static_cast<CTarnCMApp*>(core);
+    if (isClose(event)) {
+        self->CloseDeterWindow();
+        return CallNextEventHandler(call, event);
+    }
+    if (self->m_deterWindow == nullptr || commandOf(event) != kHICommandOK) return CallNextEventHandler(call, event);
+    const int value = self->m_deterWindow->GetCheckBoxValue();
+    self->CloseDeterWindow();
+    setDeterCheckToPreference(value);
+    savePreference();
+    return noErr;
+}
+
+// ---- Question ----
+
+bool CTarnCMApp::OpenConfirmWindow() {
+    if (getConfirmCheckFromPreference() || m_confirmWindow != nullptr) return false;
+    try {
+        m_confirmWindow = makeDialogWindow<CTarnCMConfirmWindow>(CFSTR("ConfirmDialog"));
+        install(m_confirmWindow, confirmWindowEventHandler, this, &m_confirmHandler);
+        ShowWindow(m_confirmWindow->window());
+        return true;
+    } catch (...) {
+        dispose(m_confirmWindow, m_confirmHandler);
+        setAlert(1, 1);
+        loadState().alertPending = true;
+        return false;
+    }
+}
+
+void CTarnCMApp::CloseConfirmWindow() {
+    dispose(m_confirmWindow, m_confirmHandler);
+}
+
+OSStatus CTarnCMApp::confirmWindowEventHandler(EventHandlerCallRef call, EventRef event, void* core) {
+    auto* self = static_cast<CTarnCMApp*>(core);
+    if (isClose(event)) {
+        self->CloseConfirmWindow();  // the question is asked again at the next start
+        return CallNextEventHandler(call, event);
+    }
+    CTarnCMConfirmWindow* window = self->m_confirmWindow;
+    const UInt32 command = commandOf(event);
+    if (window == nullptr) return CallNextEventHandler(call, event);
+    switch (command) {
+    case kHICommandOK: {
+        const bool value = window->GetCheckValue();
+        self->CloseConfirmWindow();
+        setAutoStartToPreference(value ? 1 : 0);
+        setConfirmCheckToPreference(1);
+        savePreference();
+        return noErr;
+    }
+    case kRadioID0:
+    case kRadioID1:
+    case kRadioID2:
+        window->SetCheckValue(command);
+        return noErr;
+    default:
+        return CallNextEventHandler(call, event);
+    }
+}

@@ -1,0 +1,122 @@
+// Renders the connection manager's status item with its menu, its four windows and an alert panel to PNG files in
+// the folder given as the only argument. It runs as the staged application (its bundle, string table and
+// interface file), without a network: the core is made but not started.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QWidget>
+
+#include "CFBundle.h"
+#include "CFURL.h"
+#include "CTarnCMApp.h"
+#include "CTarnCMAppCtrl.h"
+#include "CTarnCMConfirmWindow.h"
+#include "CTarnCMDeterWindow.h"
+#include "CTarnCMFSWindow.h"
+#include "CTarnCMPBWindow.h"
+#include "AlertPanelChoice.h"
+#include "DialogNib.h"
+#include "NSImage.h"
+#include "NSMenu.h"
+#include "NSPanel.h"
+#include "NSStatusBar.h"
+
+namespace {
+
+constexpr const char* kApplication = "/Applications/Tarn Tools/TarnManager.app";
+
+void runAsTheApplication() {
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(kApplication),
+                                                           static_cast<CFIndex>(std::strlen(kApplication)), true);
+    TarnCFBundleSetMainBundleURL(url);
+    CFRelease(url);
+}
+
+// The status menu as a person sees it: validated, with its check marks, under the status item.
+QImage statusItemWithMenu(CTarnCMAppCtrl& controller) {
+    NSMenu& menu = *controller.m_StatusBarMenu;
+    menu.update();
+    QMenu shown;
+    for (int i = 0; i < menu.numberOfItems(); ++i) {
+        NSMenuItem* item = menu.itemAtIndex(i);
+        if (item->isSeparatorItem()) {
+            shown.addSeparator();
+            continue;
+        }
+        QAction* action = shown.addAction(QString::fromStdString(item->title()));
+        action->setCheckable(item->state() == NSOnState);  // a mark only where the item carries one
+        action->setChecked(item->state() == NSOnState);
+        action->setEnabled(item->isEnabled());
+    }
+    shown.ensurePolished();
+    shown.adjustSize();
+    const QPixmap menuImage = shown.grab();
+    QWidget* status = controller.statusItem()->statusWindow();
+    const QPixmap statusImage = status != nullptr ? status->grab() : QPixmap();
+    QImage out(std::max(menuImage.width(), statusImage.width()), statusImage.height() + menuImage.height(),
+               QImage::Format_ARGB32);
+    out.fill(QColor(236, 236, 236));
+    QPainter painter(&out);
+    painter.drawPixmap(0, 0, statusImage);
+    painter.drawPixmap(0, statusImage.height(), menuImage);
+    return out;
+}
+
+bool save(QWidget* widget, const QDir& out, const char* name) {
+    widget->show();
+    return widget->grab().save(out.filePath(name));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: manager_screenshots <output folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    runAsTheApplication();
+    bool written = true;
+    try {
+        CTarnCMAppCtrl::Seams seams;
+        seams.initCore = [](CTarnCMApp&) { return true; };  // no network: the core is not started
+        CTarnCMAppCtrl controller(seams);
+        controller.awakeFromNib();
+        controller.autoConnect(true);
+        controller.statusItem()->setImage(controller.connectedImage());
+        controller.core()->m_devices.resize(2);
+        written &= statusItemWithMenu(controller).save(out.filePath("StatusMenu.png"));
+
+        CTarnCMApp& core = *controller.core();
+        core.m_sampleRate = 48000;
+        core.OpenFSWindow();
+        written &= core.m_fsWindow != nullptr && save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRate.png");
+        core.CloseFSWindow();
+
+        std::unique_ptr<CTarnCMPBWindow> progress(makeDialogWindow<CTarnCMPBWindow>(CFSTR("ProgressBarDialog")));
+        progress->SetProgressBarTitle("Studio 48000");
+        progress->ProgressIdle(420);
+        written &= save(TarnNibWidget(progress->window()), out, "Progress.png");
+
+        std::unique_ptr<CTarnCMDeterWindow> notice(makeDialogWindow<CTarnCMDeterWindow>(CFSTR("DeterDialog")));
+        written &= save(TarnNibWidget(notice->window()), out, "Notice.png");
+
+        std::unique_ptr<CTarnCMConfirmWindow> question(makeDialogWindow<CTarnCMConfirmWindow>(CFSTR("ConfirmDialog")));
+        written &= save(TarnNibWidget(question->window()), out, "Question.png");
+
+        NSPanel* panel = createAlertPanel(kAlertConnectionFailed, 1009, "Studio 48000");
+        written &= save(panel->window(), out, "AlertPanel.png");
+        NSReleaseAlertPanel(panel);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "manager_screenshots: %s\n", e.what());
+        return 1;
+    }
+    return written ? 0 : 1;
+}

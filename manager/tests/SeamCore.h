@@ -1,0 +1,53 @@
+// A core whose bus container is a CoreFakeContainer and whose matcher answers as a test says, on virtual time:
+// for tests of the windows and the application controller, which drive the core only through what it shows.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "CFRunLoop.h"
+#include "CTarnCMApp.h"
+#include "CoreFakeContainer.h"
+#include "PlatformClock.h"
+
+struct SeamCore {
+    // Runs the main run loop for that many virtual seconds.
+    static void run(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
+
+    std::unique_ptr<CTarnCMApp> make() {
+        CTarnCMApp::Seams seams;
+        seams.makeBusContainer = [this]() -> CTarnCMBusContainer* {
+            if (failCreation) throw std::runtime_error("no service");
+            container = new CoreFakeContainer();
+            container->connected = connected;
+            container->holdLoads = holdLoads;
+            return container;
+        };
+        seams.chooseConfiguration = [this](CTarnCMApp& app, bool, bool& showProgress) {
+            ++chosen;
+            if (!fits) return false;
+            app.m_configPath = "/presets/Studio.tnx";
+            app.m_presetName = "Studio";
+            showProgress = true;
+            return true;
+        };
+        return std::make_unique<CTarnCMApp>(seams);
+    }
+    // Lets a held load end and waits for the worker.
+    bool endWorker(CTarnCMApp& core) {
+        if (container != nullptr) container->release();
+        return core.waitForWorker();
+    }
+    // A container still held by a test's core is let go before the core goes.
+    void releaseHeld() {
+        if (container != nullptr && CoreFakeContainer::s_alive > 0) container->release();
+    }
+
+    platform::VirtualTimeScope virtualTime;
+    bool failCreation = false;
+    bool connected = false;
+    bool holdLoads = false;
+    bool fits = true;
+    int chosen = 0;
+    CoreFakeContainer* container = nullptr;
+};

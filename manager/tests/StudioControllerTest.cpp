@@ -1,0 +1,134 @@
+// TarnManager on the built-in studio as a new user meets it: the first start asks the question, shows the notice,
+// restores the preset that fits the studio with the progress window, and the sample-rate window changes the rate
+// through a preset. The real core and bus container; virtual time; nothing is launched.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "CFRunLoop.h"
+#include "CTarnCMApp.h"
+#include "CTarnCMAppCtrl.h"
+#include "CTarnCMBusContainer.h"
+#include "CTarnCMConfirmWindow.h"
+#include "CTarnCMDeterWindow.h"
+#include "CTarnCMFSWindow.h"
+#include "CTarnPreference.h"
+#include "NSApplication.h"
+#include "NSImage.h"
+#include "NSPanel.h"
+#include "NSStatusBar.h"
+#include "NSUserDefaults.h"
+#include "NSWorkspace.h"
+#include "SimulatedStudioFixture.h"
+#include "TestMainBundle.h"
+#include "TestTransporter.h"
+#include "TestTransporters.h"
+
+namespace {
+
+// Nothing else runs, and nothing is started.
+class NoPrograms : public NSWorkspaceLauncher {
+public:
+    std::vector<NSRunningApplicationInfo> launchedApplications() override { return {}; }
+    bool launchApplication(const std::string&) override { return false; }
+};
+
+class StudioControllerTest : public tarn_test::SimulatedStudioFixture {
+protected:
+    StudioControllerTest() {
+        installStagedBundles("/Applications/Tarn Tools");
+        installStagedBundles("/Library/Application Support/Tarn/Manager");
+        // The studio's test devices send on the channels a studio would have set them up with.
+        tarn_test::TestTransporters::script(tarn_test::kAnyNode, [](tarn_test::CTestTransporter& transporter) {
+            const UInt32 first = 0x10 + 2 * static_cast<UInt32>(transporter.guid() & 0xFF);
+            for (UInt32 stream = 0; stream < 2; ++stream) transporter.script().stream(false, stream).channel = first + stream;
+        });
+        CTarnPreference::resetSharedPreference();
+        NSUserDefaults::resetStandardUserDefaults();
+        NSWorkspace::setLauncher(&m_noPrograms);
+        NSApp->reset();
+    }
+    ~StudioControllerTest() override {
+        NSWorkspace::setLauncher(nullptr);
+        NSApp->reset();
+        CTarnPreference::resetSharedPreference();
+        NSUserDefaults::resetStandardUserDefaults();
+    }
+    static void run(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
+    static void click(WindowRef window, const char* name) {
+        auto* button = TarnNibWidget(window)->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+    static std::string saved(const char* key) {
+        NSUserDefaults::resetStandardUserDefaults();
+        return NSUserDefaults::standardUserDefaults()->stringForKey(key).value_or("(none)");
+    }
+
+    NoPrograms m_noPrograms;
+    TestMainBundle m_application{"/Applications/Tarn Tools/TarnManager.app"};
+};
+
+TEST_F(StudioControllerTest, FirstStartAsksRestoresTheFittingPresetAndChangesTheRate) {
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    CTarnCMAppCtrl controller;
+    NSApp->setDelegate(&controller);
+    controller.awakeFromNib();
+    ASSERT_NE(controller.core(), nullptr) << "the core did not start on the studio";
+    CTarnCMApp& core = *controller.core();
+
+    run(0.6);  // the first tick asks
+    ASSERT_NE(core.m_confirmWindow, nullptr);
+    click(core.m_confirmWindow->window(), "ok");  // yes, connect automatically
+    run(0.5);  // the decision, then the notice
+    EXPECT_TRUE(controller.autoConnectOn());
+    ASSERT_NE(core.m_deterWindow, nullptr);
+    EXPECT_EQ(core.m_busContainer, nullptr);
+    click(core.m_deterWindow->window(), "ok");
+    ASSERT_NE(core.m_busContainer, nullptr);
+
+    run(2.0);  // the first load, shown with its progress
+    ASSERT_NE(core.m_pbWindow, nullptr);
+    ASSERT_TRUE(core.waitForWorker());
+    run(6.0);
+    EXPECT_EQ(core.m_pbWindow, nullptr);
+    EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode();
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage());
+    const std::string presets = "/Library/Application Support/Tarn/Manager/Presets/Studio ";
+    EXPECT_EQ(saved("PresetName"), presets + "48000.tnx");
+
+    // The rate item is offered for the studio's devices; its window changes the rate through the 44.1 kHz preset.
+    NSMenu& menu = *controller.m_StatusBarMenu;
+    ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_SamplingRateChangeMenu)));
+    ASSERT_NE(core.m_fsWindow, nullptr);
+    WindowRef rate = core.m_fsWindow->window();
+    auto* popup = TarnNibWidget(rate)->findChild<QComboBox*>("ppbt");
+    ASSERT_EQ(popup->currentIndex(), 1);
+    popup->setCurrentIndex(0);
+    emit popup->activated(0);
+    click(rate, "appy");
+    ASSERT_NE(core.m_pbWindow, nullptr);  // changing the sample rate
+    run(1.1);
+    ASSERT_TRUE(core.waitForWorker());
+    run(6.0);
+    EXPECT_EQ(core.m_pbWindow, nullptr);
+    EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.errorMessage() << " "
+                                      << (controller.alertPanel() ? controller.alertPanel()->headline() : "");
+    ASSERT_NE(core.m_fsWindow, nullptr);
+    EXPECT_EQ(core.m_fsWindow->appliedIndex(), 1);
+    EXPECT_EQ(saved("SamplingRate"), "44100");
+    EXPECT_EQ(saved("PresetName"), presets + "44100.tnx");
+    click(rate, "ok");  // nothing more to change: closes
+    EXPECT_EQ(core.m_fsWindow, nullptr);
+    run(2.0);
+    EXPECT_FALSE(core.alertPending());
+    EXPECT_EQ(NSApp->terminateCount(), 0);
+    NSApp->setDelegate(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include "CRoutaApp.h"
+
+#include "Alerts.h"
+#include "CRoutaDoc.h"
+#include "CRoutaGUI.h"
+#include "CSplashDlg.h"
+#include "CarbonSound.h"
+#include "LMenu.h"
+#include "LWindow.h"
+#include "Menus.h"
+#include "PatchbayResourceIds.h"
+#include "Resources.h"
+#include "TarnMessageBox.h"
+#include "TarnWrap.h"
+#include "UDesktopServices.h"
+#include "UNavServicesDialogs.h"
+
+namespace {
+
+// The environment feature that says the Appearance Manager is present.
+constexpr UInt32 kAppearanceFeature = 0x1000;
+// Navigation Services' default options: several files, previews and stationery, no translation items.
+constexpr NavDialogOptionFlags kChooserOptions = 0xE4;
+constexpr short kSpeedMismatchMessage = 72;
+constexpr short kAttributeDialogOpenMessage = 8;
+constexpr UInt16 kCautionStyle = 0x30;
+constexpr UInt16 kNoteStyle = 0x40;
+// What the Help menu shows before its text is set.
+constexpr unsigned char kPlaceholderItem[] = {5, 'D', 'u', 'm', 'm', 'y'};
+constexpr unsigned char kManualItemFallback[] = {6, 'M', 'a', 'n', 'u', 'a', 'l'};
+
+// Clears a flag when the scope ends, however it ends.
+class StClearOnExit {
+public:
+    explicit StClearOnExit(bool& flag) : mFlag(flag) {}
+    ~StClearOnExit() { mFlag = false; }
+    StClearOnExit(const StClearOnExit&) = delete;
+    StClearOnExit& operator=(const StClearOnExit&) = delete;
+
+private:
+    bool& mFlag;
+};
+
+}  // namespace
+
+CRoutaApp::CRoutaApp() {
+    if (UEnvironment::HasFeature(kAppearanceFeature)) RegisterAppearanceClient();
+    URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
+    UNavServicesDialogs::Load();
+    Splash();
+}
+
+CRoutaApp::~CRoutaApp() {
+    // A splash still showing must not call back into an application that is going.
+    if (m_splash != nullptr) {
+        m_splash->SetApplication(nullptr);
+        delete m_splash;
+        m_splash = nullptr;
+    }
+    StopIdling();
+    WrapDelete();
+    UNavServicesDialogs::Unload();
+}
+
+void CRoutaApp::Splash() {
+    try {
+        m_splash = dynamic_cast<CSplashDlg*>(LWindow::CreateWindow(PPob_Splash, this));
+    } catch (const LException&) {
+        m_splash = nullptr;
+    }
+    if (m_splash != nullptr) {
+        m_splash->SetApplication(this);
+        m_splash->Show();
+    }
+    // Without a splash nothing would ever end the start-up, so the first document follows the checks at once.
+    m_startUp = m_splash != nullptr;
+    StartIdling();
+}
+
+void CRoutaApp::SplashEnded(CSplashDlg* splash) {
+    if (m_splash == splash) m_splash = nullptr;
+}
+
+void CRoutaApp::SpendTime(const EventRecord&) {
+    if (!m_checksDone) {
+        WrapMyExternal();
+        ChkDefaultBandWidth();
+        if (S200WarningChecker()) {
+            StopIdling();
+            if (m_splash != nullptr) delete m_splash;
+            AfxMessageBox(kSpeedMismatchMessage, kCautionStyle, 0);
+            ObeyCommand(cmd_Quit, nullptr);
+            return;
+        }
+        m_checksDone = true;
+    }
+    if (!m_startUp) {
+        StopIdling();
+        m_startUp = true;
+        if (CRoutaDoc::FindDocument() == nullptr) {
+            if (m_openPending) {
+                new CRoutaDoc(this, &m_pendingFile, m_openAsTemplate, false);
+            } else {
+                ObeyCommand(cmd_InitialDocument, nullptr);
+            }
+        }
+        m_startUp = false;
+    }
+}
+
+bool CRoutaApp::CloseOpenDocument() {
+    auto* document = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument());
+    if (document == nullptr) return true;
+    document->AttemptClose(true);
+    return CRoutaDoc::FindDocument() == nullptr;
+}
+
+bool CRoutaApp::ObeyCommand(CommandT command, void* param) {
+    switch (command) {
+        case cmd_New:
+            if (CloseOpenDocument()) SendAECreateDocument();
+            return true;
+        case cmd_Open:
+            if (CloseOpenDocument()) ChooseDocument();
+            return true;
+        case cmd_CheckBandwidth:
+            ChkDefaultBandWidth();
+            return true;
+        case cmd_GetBandwidth:
+            if (param != nullptr) *static_cast<UInt32*>(param) = m_bandWidth;
+            return true;
+        case cmd_Manual:
+            OpenManual();
+            return true;
+        case cmd_InitialDocument:
+            new CRoutaDoc(this, nullptr, false, false);
+            return true;
+        case cmd_OpenAsTemplate: {
+            m_openAsTemplate = true;
+            StClearOnExit clear(m_openAsTemplate);
+            return ObeyCommand(cmd_Open, param);
+        }
+        default:
+            // An item of the system Help menu: the parameter is the menu choice, the menu id in its high word.
+            if (param != nullptr && static_cast<MenuID>(*static_cast<SInt32*>(param) >> 16) == kHMHelpMenuID) {
+                OpenManual();
+                return true;
+            }
+            return LDocApplication::ObeyCommand(command, param);
+    }
+}
+
+void CRoutaApp::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) {
+    if (command == cmd_Manual || command == cmd_OpenAsTemplate) {
+        enabled = true;
+        return;
+    }
+    LDocApplication::FindCommandStatus(command, enabled, usesMark, mark, name);
+}
+
+void CRoutaApp::ProcessNextEvent() {
+    try {
+        LDocApplication::ProcessNextEvent();
+    } catch (unsigned long code) {
+        CRoutaGUI::ErrorAlert(code);
+    }
+}
+
+void CRoutaApp::ShowAboutBox() { CRoutaGUI::ShowAboutBox(this); }
+
+void CRoutaApp::CatchException(const LException& exception) {
+    CRoutaGUI::ErrorAlert(static_cast<long>(exception.GetErrorCode()));
+}
+
+void CRoutaApp::DoQuit(SInt32 saveOption) {
+    if (AttemptQuit(saveOption)) {
+        SetState(programState_Quitting);
+        LCommander::sUpdateCommandStatus = false;
+    }
+}
+
+void CRoutaApp::MakeMenuBar() {
+    LDocApplication::MakeMenuBar();
+    MenuRef help = nullptr;
+    MenuItemIndex first = 0;
+    if (HMGetHelpMenu(&help, &first) != noErr || help == nullptr) return;
+    AppendMenu(help, kPlaceholderItem);
+    StringHandle text = GetString(PatchbayResources().STR_MANUAL);
+    SetMenuItemText(help, CountMenuItems(help), text != nullptr ? *text : kManualItemFallback);
+}
+
+LModelObject* CRoutaApp::MakeNewDocument() { return new CRoutaDoc(this, nullptr, false, true); }
+
+void CRoutaApp::ChooseDocument() {
+    LFileChooser chooser;
+    chooser.GetDialogOptions()->optionFlags = kChooserOptions;
+    if (!chooser.AskOpenFile(nullptr)) return;
+    std::vector<FSSpec> files;
+    for (SInt32 index = 1; index <= chooser.GetNumberOfFiles(); ++index) {
+        FSSpec file{};
+        if (chooser.GetFileSpec(index, file)) files.push_back(file);
+    }
+    SendAEOpenDocList(files);
+}
+
+void CRoutaApp::OpenDocument(FSSpec* file) {
+    if (LDocument* same = LDocument::FindByFileSpec(*file)) {
+        same->MakeCurrent();
+        return;
+    }
+    if (auto* open = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument())) {
+        if (open->CheckAttrDialog()) {
+            SysBeep(9);
+            AfxMessageBox(kAttributeDialogOpenMessage, kNoteStyle, 0);
+            return;
+        }
+        open->AttemptClose(true);
+        if (CRoutaDoc::FindDocument() != nullptr) return;
+    }
+    if (m_startUp) {
+        // The first document is made once the splash has gone; a later file replaces an earlier one.
+        m_pendingFile = *file;
+        m_openPending = true;
+        return;
+    }
+    new CRoutaDoc(this, file, m_openAsTemplate, false);
+}

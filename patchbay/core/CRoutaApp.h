@@ -1,0 +1,65 @@
+// TarnRouta's application object. It shows the splash, starts the wrapper library's service, reads the bus's
+// free isochronous bandwidth, refuses to run when a device is reached more slowly than it can run, and then
+// opens the first document: the live network, or a file the desktop handed over while the splash showed. It
+// serves the application's commands: new, open, open as template, the manual, and the bandwidth commands the
+// document and its manager send up the chain of command.
+#pragma once
+
+#include "Files.h"
+#include "LApplication.h"
+#include "LPeriodical.h"
+
+class CSplashDlg;
+
+// Commands of the application.
+inline constexpr CommandT cmd_CheckBandwidth = FOUR_CHAR_CODE("CkBW");
+inline constexpr CommandT cmd_GetBandwidth = FOUR_CHAR_CODE("GtBW");
+inline constexpr CommandT cmd_Manual = FOUR_CHAR_CODE("Help");
+inline constexpr CommandT cmd_InitialDocument = FOUR_CHAR_CODE("IDoc");
+inline constexpr CommandT cmd_OpenAsTemplate = FOUR_CHAR_CODE("TFop");
+
+// IEEE 1394: 4915 bandwidth-allocation units are the whole bus's isochronous time.
+inline constexpr UInt32 kWholeBusBandwidth = 4915;
+
+class CRoutaApp : public LDocApplication, public LPeriodical {
+public:
+    CRoutaApp();
+    ~CRoutaApp() override;
+
+    bool ObeyCommand(CommandT command, void* param) override;
+    void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;
+    void ProcessNextEvent() override;
+    void ShowAboutBox() override;
+    void DoQuit(SInt32 saveOption) override;
+    void StartUp() override {}
+    void MakeMenuBar() override;
+    void CatchException(const LException& exception) override;
+    void OpenDocument(FSSpec* file) override;
+    void PrintDocument(FSSpec*) override {}
+    LModelObject* MakeNewDocument() override;
+    void ChooseDocument() override;
+    void SpendTime(const EventRecord& event) override;
+    virtual void SetStartUp(bool startUp) { m_startUp = startUp; }
+
+    void Splash();
+    void ChkDefaultBandWidth();
+    bool S200WarningChecker();
+    void OpenManual();
+    // The splash tells the application it is going, so that only a live splash is ever deleted.
+    void SplashEnded(CSplashDlg* splash);
+
+    bool IsStartingUp() const { return m_startUp; }
+    CSplashDlg* GetSplash() const { return m_splash; }
+
+private:
+    // Closes the open patchbay document, asking first; false when it stays open.
+    bool CloseOpenDocument();
+
+    bool m_openAsTemplate = false;
+    bool m_startUp = false;
+    bool m_openPending = false;
+    FSSpec m_pendingFile = {};
+    UInt32 m_bandWidth = kWholeBusBandwidth;
+    bool m_checksDone = false;
+    CSplashDlg* m_splash = nullptr;
+};

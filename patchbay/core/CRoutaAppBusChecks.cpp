@@ -1,0 +1,90 @@
+// The application's two looks at the bus: the free isochronous bandwidth, and devices reached more slowly than
+// they can run.
+#include <array>
+
+#include "CRoutaApp.h"
+#include "TarnWrap.h"
+
+namespace {
+
+// Room for the ids the lists answer; only the first interface and its first bus are looked at.
+constexpr UInt32 kInterfaceRoom = 4;
+constexpr UInt32 kBusRoom = 511;
+
+// The FireWire access objects made for one reading, closed and deleted however the reading ends.
+class BandwidthReading {
+public:
+    BandwidthReading() { wrap_C1394_Create(&mRoot); }
+    ~BandwidthReading() {
+        if (mBusOpen) wrap_C1394Bus_close(mBus);
+        if (mBus != nullptr) wrap_C1394Bus_Delete(mBus);
+        if (mInterfaceOpen) wrap_C1394Interface_close(mInterface);
+        if (mInterface != nullptr) wrap_C1394Interface_Delete(mInterface);
+        if (mRoot != nullptr) wrap_C1394_Delete(mRoot);
+    }
+    BandwidthReading(const BandwidthReading&) = delete;
+    BandwidthReading& operator=(const BandwidthReading&) = delete;
+
+    // The units free on the first bus of the first interface; false when a step fails.
+    bool Read(UInt32& units) {
+        std::array<IEEE1394InterfaceObject*, kInterfaceRoom> interfaces{};
+        UInt32 count = 0;
+        if (mRoot == nullptr || wrap_GetInterfaceOIDList(mRoot, kInterfaceRoom, interfaces.data(), &count) != 0 ||
+            count < 1) {
+            return false;
+        }
+        wrap_C1394Interface_Create(&mInterface, interfaces[0]);
+        if (mInterface == nullptr || wrap_C1394Interface_open(mInterface) != 0) return false;
+        mInterfaceOpen = true;
+
+        std::array<IEEE1394BusObject*, kBusRoom> buses{};
+        count = 0;
+        if (wrap_C1394Interface_GetBusOIDList(mInterface, kBusRoom, buses.data(), &count) != 0 || count < 1) {
+            return false;
+        }
+        wrap_C1394Bus_Create(&mBus, mInterface, buses[0]);
+        if (mBus == nullptr || wrap_C1394Bus_open(mBus) != 0) return false;
+        mBusOpen = true;
+
+        UInt32 generation = 0;
+        return wrap_C1394Bus_GetBandwidthAvailable(mBus, &units, &generation) == 0;
+    }
+
+private:
+    WrapHandle mRoot = nullptr;
+    WrapHandle mInterface = nullptr;
+    WrapHandle mBus = nullptr;
+    bool mInterfaceOpen = false;
+    bool mBusOpen = false;
+};
+
+}  // namespace
+
+void CRoutaApp::ChkDefaultBandWidth() {
+    UInt32 units = 0;
+    BandwidthReading reading;
+    if (reading.Read(units)) m_bandWidth = units;
+}
+
+bool CRoutaApp::S200WarningChecker() {
+    bool slower = false;
+    UInt32 buses = 0;
+    WrapGetNumBuses(&buses);
+    for (UInt32 bus = 0; bus < buses; ++bus) {
+        UInt32 devices = 0;
+        WrapGetNumDevices(bus, &devices);
+        for (UInt32 index = 0; index < devices; ++index) {
+            WrapHandle device = nullptr;
+            WrapGetDeviceFromBusNo(bus, index, &device);
+            // The computer's own streaming driver is reached at whatever speed its link runs.
+            if (device == nullptr || wrap_device_isStreamingDriver(device) != 0) continue;
+            UInt32 pathSpeed = 0;
+            UInt32 deviceSpeed = 0;
+            if (wrap_device_getMaxBusSpeedToDevice(device, &pathSpeed) != 0 &&
+                wrap_device_getMaxBusSpeed(device, &deviceSpeed) != 0 && pathSpeed != deviceSpeed) {
+                slower = true;
+            }
+        }
+    }
+    return slower;
+}

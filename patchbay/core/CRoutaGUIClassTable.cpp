@@ -1,0 +1,78 @@
+// The classes the patchbay's layouts name, in the order they are registered. Rows of classes that are not built
+// yet have no creator; each is filled in where its class is written.
+#include "CRoutaDialogs.h"
+#include "CRoutaGUI.h"
+#include "LCaption.h"
+#include "LCicnButton.h"
+#include "LDrawingAttachments.h"
+#include "LKeyScrollAttachment.h"
+#include "LPicture.h"
+#include "LPlaceHolder.h"
+#include "LRadioGroup.h"
+#include "LTabGroup.h"
+#include "LView.h"
+#include "LWindow.h"
+#include "UControlRegistry.h"
+
+namespace {
+
+template <class T>
+constexpr RoutaClassRow Row(ClassIDT id) {
+    return RoutaClassRow{id, &TRegistrar<T>::CreateFromStream, nullptr};
+}
+constexpr RoutaClassRow Family(void (*registerFamily)()) { return RoutaClassRow{0, nullptr, registerFamily}; }
+constexpr RoutaClassRow NotBuilt(ClassIDT id) { return RoutaClassRow{id, nullptr, nullptr}; }
+
+constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
+    Row<LPane>(FOUR_CHAR_CODE("pane")),                          // 1
+    Row<LWindow>(LWindow::class_ID),                             // 2
+    NotBuilt(FOUR_CHAR_CODE("prnt")),                            // 3 printouts: the patchbay does not print
+    Row<LPlaceHolder>(LPlaceHolder::class_ID),                   // 4
+    Row<LKeyScrollAttachment>(LKeyScrollAttachment::class_ID),   // 5
+    Row<LColorEraseAttachment>(LColorEraseAttachment::class_ID), // 6
+    NotBuilt(FOUR_CHAR_CODE("undo")),                            // 7 the undoer: nothing is undone
+    Row<LView>(FOUR_CHAR_CODE("view")),                          // 8
+    Row<LRadioGroup>(LRadioGroup::class_ID),                     // 9
+    Row<LTabGroup>(LTabGroup::class_ID),                         // 10
+    Row<LCaption>(LCaption::class_ID),                           // 11
+    NotBuilt(FOUR_CHAR_CODE("scrl")),                            // 12
+    Row<LPicture>(LPicture::class_ID),                           // 13
+    Row<LPaintAttachment>(LPaintAttachment::class_ID),           // 14
+    Row<LCicnButton>(LCicnButton::class_ID),                     // 15
+    Row<LOffscreenView>(LOffscreenView::class_ID),               // 16
+    Family(&UControlRegistry::RegisterClasses),                  // 17 the framework's controls
+    NotBuilt(FOUR_CHAR_CODE("SclV")),                            // 18
+    NotBuilt(FOUR_CHAR_CODE("TbHd")),                            // 19
+    NotBuilt(FOUR_CHAR_CODE("ClWt")),                            // 20
+    NotBuilt(FOUR_CHAR_CODE("MPVx")),                            // 21
+    NotBuilt(FOUR_CHAR_CODE("TPic")),                            // 22
+    NotBuilt(FOUR_CHAR_CODE("CPAt")),                            // 23
+    NotBuilt(FOUR_CHAR_CODE("TrnC")),                            // 24
+    NotBuilt(FOUR_CHAR_CODE("CICN")),                            // 25
+    NotBuilt(0),                                                 // 26 the bandwidth information dialog
+    NotBuilt(0),                                                 // 27 the connected-plug list window
+    Row<CRoutaAboutBox>(CRoutaAboutBox::class_ID),               // 28
+    Row<CRoutaConfirmBox>(CRoutaConfirmBox::class_ID),           // 29
+    NotBuilt(FOUR_CHAR_CODE("LCtl")),                            // 30
+    NotBuilt(FOUR_CHAR_CODE("AatD")),                            // 31
+    NotBuilt(FOUR_CHAR_CODE("MatD")),                            // 32
+    NotBuilt(FOUR_CHAR_CODE("GMvw")),                            // 33
+    NotBuilt(FOUR_CHAR_CODE("IPdg")),                            // 34
+    NotBuilt(FOUR_CHAR_CODE("OPdg")),                            // 35
+    NotBuilt(FOUR_CHAR_CODE("LAvw")),                            // 36
+    NotBuilt(FOUR_CHAR_CODE("LMvw")),                            // 37
+    NotBuilt(FOUR_CHAR_CODE("GAvw")),                            // 38
+    NotBuilt(FOUR_CHAR_CODE("GWvw")),                            // 39
+    NotBuilt(FOUR_CHAR_CODE("PSwd")),                            // 40
+    NotBuilt(FOUR_CHAR_CODE("PSTb")),                            // 41
+    NotBuilt(FOUR_CHAR_CODE("PrBW")),                            // 42
+    NotBuilt(FOUR_CHAR_CODE("SBTe")),                            // 43
+    NotBuilt(FOUR_CHAR_CODE("ColV")),                            // 44
+    NotBuilt(FOUR_CHAR_CODE("3DEc")),                            // 45
+    Row<CRoutaMessageBox>(CRoutaMessageBox::class_ID),           // 46
+    NotBuilt(FOUR_CHAR_CODE("NadD")),                            // 47
+};
+
+}  // namespace
+
+const RoutaClassRow (&RoutaClassTable())[kRoutaClassRowCount] { return kRoutaClasses; }

@@ -1,0 +1,84 @@
+// Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
+// at its end, the about box, the message box and the confirm box.
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include "Answerer.h"
+#include "CRoutaDialogs.h"
+#include "CRoutaGUI.h"
+#include "CSplashDlg.h"
+#include "LApplication.h"
+#include "PatchbayDialogs.h"
+#include "PatchbayMessages.h"
+#include "PatchbayPictures.h"
+#include "PatchbayResourceIds.h"
+#include "Script.h"
+#include "UQDGlobals.h"
+#include "detail/WindowWidget.h"
+
+namespace {
+
+bool Save(LWindow* window, const QDir& out, const char* name) {
+    window->UpdatePort();
+    QCoreApplication::processEvents();
+    const bool saved = window->GetWidget()->grab().save(out.filePath(QString::fromLatin1(name)));
+    if (!saved) std::fprintf(stderr, "routa_screenshots: %s could not be written\n", name);
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: routa_screenshots <output folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    UQDGlobals::InitializeToolbox();
+    if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
+    RegisterPatchbayDialogs();
+    CRoutaGUI::Initialize();
+    URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
+    LApplication top;
+    bool written = true;
+
+    auto* splash = dynamic_cast<CSplashDlg*>(LWindow::CreateWindow(PPob_Splash, &top));
+    splash->Show();
+    splash->OnAnimation(108 + 48 + 36 + 28 + 21 + 10);
+    splash->OnAnimation(108 + 48 + 36 + 28 + 21 + 28 + 12);
+    written &= Save(splash, out, "Splash-halfway.png");
+    for (UInt32 t = 0; splash->GetStep() < kSplashSteps - 1; t += 50) splash->OnAnimation(t);
+    written &= Save(splash, out, "Splash-end.png");
+    delete splash;
+
+    auto* about = dynamic_cast<CRoutaAboutBox*>(
+        LWindow::CreateWindow(static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_ABOUT_ID), &top));
+    Str255 version = {5, '1', '.', '2', '.', '0'};
+    Str255 build = {6, 13, '(', '1', '2', '0', ')'};
+    about->SetVersionString(version, build);
+    about->Show();
+    written &= Save(about, out, "AboutBox.png");
+    delete about;
+
+    auto* message = dynamic_cast<CRoutaMessageBox*>(LWindow::CreateWindow(PPob_MessageDialog, &top));
+    Str255 text = {0};
+    const std::string& sample = PatchbayMessageTexts()[71];
+    text[0] = static_cast<unsigned char>(sample.size());
+    sample.copy(reinterpret_cast<char*>(text + 1), sample.size());
+    message->SetMessageString(text);
+    message->Show();
+    written &= Save(message, out, "MessageBox.png");
+    delete message;
+
+    LWindow* confirm =
+        LWindow::CreateWindow(static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).CONFIRM_SAVE_ID), &top);
+    confirm->Show();
+    written &= Save(confirm, out, "ConfirmBox.png");
+    delete confirm;
+    return written ? 0 : 1;
+}

@@ -1,0 +1,84 @@
+// Reads a configuration XML file into a fresh patchbay model that it hands to the document's file manager, and
+// fills the document information from the patchbay's own metadata. The device half (plugs, HAL descriptions
+// and connections) is in CLoadACXMLDevice.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "CFString.h"
+#include "CFURL.h"
+#include "CFXMLNode.h"
+#include "ConfigKeywords.h"
+#include "XMLTarnDocInfo.h"
+
+class CExXMLTrees;
+class CTarnAppMgr;
+class CTarnBusList;
+class CTarnInterfaceList;
+class CTarnNodeList;
+class CTarnPlugCommon;
+struct FSSpec;
+
+// The number of template devices read so far in the current load: each gets the template GUID minus it.
+extern std::uint64_t apparentGUID;
+
+// The keyword table of one load: interned names by index.
+using ConfigKeywordTable = const char* [kKeywordCount];
+
+class CLoadACXMLData {
+public:
+    CLoadACXMLData();
+    virtual ~CLoadACXMLData() = default;
+    CLoadACXMLData(const CLoadACXMLData&) = delete;
+    CLoadACXMLData& operator=(const CLoadACXMLData&) = delete;
+
+    // 0 when the file was read (whatever it held), 1 when it is no configuration document (unreadable, not
+    // XML, or another root); on 1 neither docInfo nor its file manager is touched. defaultVersion is the
+    // file version assumed when the file names none.
+    int LoadACXMLData(CFURLRef url, CTarnAppMgr* appMgr, XMLTarnDocInfo* docInfo, std::uint32_t defaultVersion);
+    // The same for an FSSpec record; 1 when it names no file.
+    int LoadACXMLData(const FSSpec* fileSpec, CTarnAppMgr* appMgr, XMLTarnDocInfo* docInfo,
+                      std::uint32_t defaultVersion);
+
+    std::uint32_t GetFileVersion() const { return m_fileVersion; }
+
+private:
+    // The format's levels, each with the keyword table first.
+    int ProcInterface(ConfigKeywordTable& kw, CFXMLTreeRef network, CFXMLTreeRef hals, CFXMLTreeRef connections,
+                      std::uint32_t interfaceIndex, CTarnInterfaceList* interface, XMLTarnDocInfo* docInfo);
+    int ProcBus(ConfigKeywordTable& kw, CFXMLTreeRef busElement, CFXMLTreeRef hals, CFXMLTreeRef connections,
+                std::uint32_t interfaceIndex, std::uint32_t busIndex, CTarnBusList* bus, XMLTarnDocInfo* docInfo);
+    void ProcBusMetaData(ConfigKeywordTable& kw, CFXMLTreeRef container, CTarnBusList* bus, XMLTarnDocInfo* docInfo);
+    void ProcNodeMetaData(ConfigKeywordTable& kw, CFXMLTreeRef container, CTarnNodeList* list);
+    int ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLTreeRef tarnDevice, CFXMLTreeRef hals,
+                 CFXMLTreeRef connections, CTarnNodeList* list, std::uint32_t deviceIndex, XMLTarnDocInfo* docInfo);
+    // Reads one plug of any kind into its slot (the caller sets the direction flag of audio and MIDI plugs).
+    std::uint8_t ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugElement, CFXMLTreeRef halTransporter,
+                          CFXMLTreeRef connections, CTarnPlugCommon* plug, std::uint32_t slot,
+                          std::uint32_t elementType);
+    std::uint8_t ProcConnection(ConfigKeywordTable& kw, CFXMLTreeRef connections, CTarnPlugCommon* plug);
+    // "audio", "midi" or "clock" for the plug linked by linkID (a new string, the caller releases it), or null.
+    CFStringRef GetPlugTypefromHALElement(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
+    // The plug's stream sequence (MIDI: sequence x 8 + sub-sequence), 0 when its description is not found.
+    std::uint32_t GetPlugSequencefromHALElement(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
+    // The first child of that name whose attribute (lower-cased) equals value, or the last such with last.
+    CFXMLTreeRef ChildWithID(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name, EConfigKeyword attr,
+                             const char* value, bool last = false);
+    // The "implements" of the link's "NodeApplicationPlug" (the first or the last of several); false when none.
+    bool FindImplements(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter, bool last,
+                        char (&implements)[256]);
+    // The "NodeControlPlug" whose id is implements, or null.
+    CFXMLTreeRef FindControlPlugFor(ConfigKeywordTable& kw, const char* implements, CFXMLTreeRef halTransporter);
+    // The "NodeControlPlug" describing the plug linked by linkID, or null.
+    CFXMLTreeRef FindControlPlug(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
+
+    // Lookups by keyword.
+    CFXMLTreeRef Child(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name, int index = 0);
+    int CountChildren(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name);
+    // The attribute as a model text (cut at 255 bytes), lower-cased on request; false when absent.
+    bool Attr(ConfigKeywordTable& kw, CFXMLTreeRef element, EConfigKeyword name, char (&out)[256], bool lower = false);
+
+    CExXMLTrees* m_trees = nullptr;
+    CTarnAppMgr* m_appMgr = nullptr;
+    std::uint32_t m_fileVersion = 0;
+};

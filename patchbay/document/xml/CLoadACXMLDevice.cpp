@@ -1,0 +1,461 @@
+// The device half of the configuration reader: identity, nodes, plugs with their HAL descriptions, and
+// connections of one "IEEE1394Device".
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CExXMLTrees.h"
+#include "CLoadACXMLData.h"
+#include "CLoadACXMLInternal.h"
+#include "ConfigMetadataIds.h"
+#include "ConfigXMLText.h"
+#include "TarnAppMgr.h"
+#include "TarnWrap.h"
+
+using config_reader::Name;
+using config_reader::OwnedTree;
+
+namespace {
+
+// The computer's plug arrays have these sizes whatever a file holds.
+constexpr std::uint32_t kComputerAudioPlugs = 32;
+constexpr std::uint32_t kComputerMIDIPlugs = 16;
+constexpr std::uint32_t kComputerWClkPlugs = 1;
+// The rate a device is assumed to run at before the network's rate is known.
+constexpr std::uint32_t kDefaultSampleRate = 48000;
+// From this file version on the computer's plugs are placed by their stream sequence.
+constexpr std::uint32_t kSequencePlacementVersion = 110;
+// A MIDI stream sequence counts eight sub-sequences.
+constexpr std::uint32_t kMIDISubSequences = 8;
+// The base a computer's MIDI output sequence is counted from when it has no audio outputs.
+constexpr std::int64_t kComputerMIDIBase = 16;
+
+enum PlugType { kTypeNone = -1, kTypeAudio = 0, kTypeMIDI = 1, kTypeClock = 2 };
+
+bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// A ZK16 card answers eight selectable output channels in one mode and sixteen in the other.
+constexpr char kZK16Module[] = "ZK16-Tarn";
+constexpr std::size_t kZK16Mode1Channels = 8;
+constexpr std::size_t kZK16Mode0Channels = 16;
+
+std::uint32_t Unsigned(const char* text) { return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)); }
+
+}  // namespace
+
+void CLoadACXMLData::ProcNodeMetaData(ConfigKeywordTable& kw, CFXMLTreeRef container, CTarnNodeList* list) {
+    const int count = CountChildren(kw, container, kKwMetadata);
+    if (count == 0) return;
+    auto* records = new MetadataInfo[static_cast<std::size_t>(count)];
+    CTarnAudioNode* audio = list->GetAudioNode();
+    CTarnMIDINode* midi = list->GetMIDINode();
+    for (int i = 0; i < count; ++i) {
+        CFXMLTreeRef metadata = Child(kw, container, kKwMetadata, i);
+        MetadataInfo& record = records[i];
+        Attr(kw, metadata, kKwDataTypeID, record.dataTypeID, true);
+        Attr(kw, metadata, kKwClassID, record.classID, true);
+        Attr(kw, metadata, kKwCreatorID, record.creatorID, true);
+        ConfigTextFromString(m_trees->GetCDATA(metadata), record.data);
+        const bool service = Same(record.creatorID, kServiceCreatorID);
+        if (!service && !Same(record.creatorID, kPatchbayCreatorID)) continue;
+
+        const OwnedTree content(m_trees->FindChildElement(metadata, nullptr, 0));
+        if (!content) continue;
+        if (service) {
+            CFXMLTreeRef tcms = m_trees->FindChildElement(content.get(), Name(kw[kKwTCMS]), 0);
+            CFXMLTreeRef selected = Child(kw, Child(kw, tcms, kKwDevice), kKwSelOutputChannels);
+            CFStringRef text = selected != nullptr ? m_trees->OneCharDataEle(selected) : nullptr;
+            if (text == nullptr) continue;
+            const char* module = list->GetModuleName();
+            if (module != nullptr && std::strstr(module, kZK16Module) != nullptr) {
+                char channels[256];
+                ConfigTextFromString(text, channels);
+                if (std::strlen(channels) == kZK16Mode1Channels) list->SetMode(1);
+                else if (std::strlen(channels) == kZK16Mode0Channels) list->SetMode(0);
+            } else {
+                list->SetMode(0);
+            }
+            continue;
+        }
+        CFXMLTreeRef tarnRouta = m_trees->FindChildElement(content.get(), Name(kw[kKwTarnRouta]), 0);
+        if (tarnRouta == nullptr) continue;
+        char x[256];
+        char y[256];
+        CFXMLTreeRef at = Child(kw, tarnRouta, kKwAudioPosition);
+        if (Attr(kw, at, kKwX, x) && Attr(kw, at, kKwY, y)) {
+            audio->SetPosition({static_cast<std::int32_t>(std::atol(x)), static_cast<std::int32_t>(std::atol(y))});
+        }
+        at = Child(kw, tarnRouta, kKwMIDIPosition);
+        if (Attr(kw, at, kKwX, x) && Attr(kw, at, kKwY, y)) {
+            midi->SetPosition({static_cast<std::int32_t>(std::atol(x)), static_cast<std::int32_t>(std::atol(y))});
+        }
+        char value[256];
+        // Icon and colour belong to the device: setting them on either node sets both.
+        if (Attr(kw, Child(kw, tarnRouta, kKwIcon), kKwValue, value)) {
+            audio->SetNodeIcon(static_cast<std::uint32_t>(std::atol(value)));
+        }
+        if (Attr(kw, Child(kw, tarnRouta, kKwColor), kKwRgb, value)) {
+            const auto rgb = static_cast<std::uint32_t>(std::atol(value));
+            audio->SetBackColor({static_cast<std::uint8_t>(rgb & 0xFF), static_cast<std::uint8_t>((rgb >> 8) & 0xFF),
+                                 static_cast<std::uint8_t>((rgb >> 16) & 0xFF)});
+            audio->ClearNewNodeFlag();
+            midi->ClearNewNodeFlag();
+        }
+        if (Attr(kw, Child(kw, tarnRouta, kKwMode), kKwValue, value)) {
+            list->SetMode(static_cast<std::uint32_t>(std::atol(value)));
+        }
+    }
+    list->SetMetadata(records);
+    list->SetNumberOfMetadata(static_cast<std::uint32_t>(count));
+}
+
+namespace {
+
+// One "TarnDevicePlug" as the first pass sees it.
+struct PlugEntry {
+    CFXMLTreeRef element = nullptr;
+    char linkID[256] = {};
+    PlugType type = kTypeNone;
+    int direction = -1;  // 0 out, 1 in, -1 neither
+};
+
+}  // namespace
+
+int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLTreeRef tarnDevice, CFXMLTreeRef hals,
+                             CFXMLTreeRef connections, CTarnNodeList* list, std::uint32_t,
+                             XMLTarnDocInfo* docInfo) {
+    // 1. The element type and the transporter id.
+    CFXMLTreeRef typeElement = nullptr;
+    std::uint32_t elementType = list->GetPCNode() != nullptr ? 0 : 2;
+    char transporter[256] = {};
+    bool hasTransporter = false;
+    if ((typeElement = Child(kw, tarnDevice, kKwTarnPC)) != nullptr) {
+        elementType = 0;
+        hasTransporter = Attr(kw, typeElement, kKwAssociatedPCTransporter, transporter, true);
+    } else if ((typeElement = Child(kw, tarnDevice, kKwTarnWrenlet)) != nullptr) {
+        elementType = 1;
+        hasTransporter = Attr(kw, typeElement, kKwAssociatedDeviceTransporter, transporter, true);
+    } else if ((typeElement = Child(kw, tarnDevice, kKwTarnTransporter)) != nullptr) {
+        elementType = 2;
+        hasTransporter = Attr(kw, typeElement, kKwAssociatedDeviceTransporter, transporter, true);
+    }
+    list->SetElementType(elementType);
+    const bool computer = elementType == 0;
+
+    // 2. Identity texts.
+    char guidText[256];
+    char vendor[256];
+    char nickname[256];
+    const bool hasGuid = Attr(kw, device, kKwGUID, guidText, true);
+    const bool hasVendor = Attr(kw, device, kKwVendor, vendor);
+    const bool hasNickname = Attr(kw, device, kKwNickName, nickname);
+    if (hasVendor) list->SetVendorName(DupXMLstr(vendor, list->GetVendorName()));
+    if (hasNickname) list->SetNickname(DupXMLstr(nickname, list->GetNickname()));
+    if (hasGuid) {
+        if (computer) std::strcpy(guidText, kw[kKwValue0]);
+        else if (docInfo->templateFlag == 1) std::strcpy(guidText, kw[kKwTemplateGUID]);
+        list->SetGuidStr(DupXMLstr(guidText, list->GetGuidStr()));
+    }
+
+    // 3. The port.
+    CFXMLTreeRef port = Child(kw, Child(kw, device, kKwPHY), kKwPort);
+    char text[256];
+    if (Attr(kw, port, kKwConnectorType, text)) list->SetPortConType(DupXMLstr(text, list->GetPortConType()));
+    if (Attr(kw, port, kKwId, text, true)) list->SetPortID(DupXMLstr(text, list->GetPortID()));
+
+    // 4. Device metadata.
+    ProcNodeMetaData(kw, Child(kw, tarnDevice, kKwMetadataContainer), list);
+
+    // 5. Vendor and model IDs.
+    char vendorID[256];
+    char modelID[256];
+    const bool hasVendorID = Attr(kw, device, kKwVendorID, vendorID);
+    const bool hasModelID = Attr(kw, device, kKwModelID, modelID);
+    if (hasVendorID) list->SetVendorID(DupXMLstr(vendorID, list->GetVendorID()));
+    if (hasModelID) list->SetModelID(DupXMLstr(modelID, list->GetModelID()));
+
+    // 6. The GUID value; template devices count down from the template GUID.
+    std::uint64_t guid = hasGuid ? std::strtoull(guidText, nullptr, 16) : 0;
+    if (hasGuid && Same(guidText, kw[kKwTemplateGUID])) {
+        docInfo->templateFlag = 1;
+        guid -= apparentGUID;
+        ++apparentGUID;
+        if (m_appMgr != nullptr) m_appMgr->SetAddedNodeCount(apparentGUID);
+    }
+
+    // 7. The HAL description and the sample rate.
+    CTarnAudioNode* audio = list->GetAudioNode();
+    CTarnMIDINode* midi = list->GetMIDINode();
+    CFXMLTreeRef halTransporter = nullptr;
+    if (hals != nullptr && hasTransporter) {
+        list->SetTransporterUUID(DupXMLstr(transporter, list->GetTransporterUUID()));
+        halTransporter = ChildWithID(kw, hals, kKwTransporter, kKwHalID, transporter);
+        CFXMLTreeRef profile =
+            Child(kw, Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController), kKwNodeControlPlugProfile);
+        if (profile != nullptr) {
+            std::uint32_t networkRate = kDefaultSampleRate;
+            WrapGetSampleRate(&networkRate);
+            char rate[256];
+            if (Attr(kw, profile, kKwProfileSampleRate, rate) && Unsigned(rate) != 0) {
+                audio->SetCurrentFs(Unsigned(rate));
+                if (audio->GetCurrentFs() > kDefaultSampleRate) list->SetMode(0);
+            } else {
+                audio->SetCurrentFs(networkRate);
+            }
+        }
+    }
+
+    // 8. The nodes' copies.
+    for (CTarnBaseNode* node : {static_cast<CTarnBaseNode*>(audio), static_cast<CTarnBaseNode*>(midi)}) {
+        if (hasVendor) node->SetVendorName(DupXMLstr(vendor, node->GetVendorName()));
+        if (hasVendorID && hasModelID) {
+            const std::uint64_t id = (std::uint64_t{Unsigned(vendorID)} << 32) | Unsigned(modelID);
+            node->SetModelID(id, id);
+        }
+        if (hasGuid) {
+            node->SetGuid(guid);
+            node->SetGuidStr(DupXMLstr(guidText, node->GetGuidStr()));
+        }
+    }
+
+    // 9. Word clock: the computer is the master.
+    CTarnWClkNode* wclk = audio->GetWClkNode();
+    wclk->SetWClockNo(1);
+    wclk->SetMaster(computer);
+
+    // 10. First pass: each plug's link, type and direction, counted per type and direction.
+    std::vector<PlugEntry> plugs;
+    std::uint32_t counts[3][2] = {};
+    for (int i = 0; typeElement != nullptr; ++i) {
+        CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug, i);
+        if (element == nullptr) break;
+        PlugEntry entry;
+        entry.element = element;
+        CFXMLTreeRef link = Child(kw, element, computer ? kKwTarnPCPlug : kKwTarnTransporterPlug);
+        Attr(kw, link, computer ? kKwDriverPlugID : kKwNodeAppPlugID, entry.linkID, true);
+        if (CFStringRef type = GetPlugTypefromHALElement(kw, entry.linkID, halTransporter)) {
+            char typeText[256];
+            ConfigTextFromString(type, typeText);
+            CFRelease(type);
+            if (Same(typeText, kw[kKwAudio])) entry.type = kTypeAudio;
+            else if (Same(typeText, kw[kKwMidi])) entry.type = kTypeMIDI;
+            else if (Same(typeText, kw[kKwClock])) entry.type = kTypeClock;
+        }
+        char direction[256];
+        Attr(kw, element, kKwDirection, direction);
+        if (Same(direction, kw[kKwOut])) entry.direction = 0;
+        else if (Same(direction, kw[kKwIn])) entry.direction = 1;
+        if (entry.type == kTypeNone || entry.direction < 0) continue;
+        ++counts[entry.type][entry.direction];
+        plugs.push_back(entry);
+    }
+
+    // 11. The arrays: the computer's have fixed sizes, every other device's hold what the file describes.
+    const std::uint32_t fixed[3] = {kComputerAudioPlugs, kComputerMIDIPlugs, kComputerWClkPlugs};
+    std::uint32_t sizes[3][2];
+    for (int t = 0; t < 3; ++t) {
+        for (int d = 0; d < 2; ++d) sizes[t][d] = computer ? fixed[t] : counts[t][d];
+    }
+    for (bool input : {false, true}) {
+        const std::uint32_t audioSize = sizes[kTypeAudio][input];
+        audio->ReleasePlug(input);
+        if (input) audio->SetInPlugNum(audioSize);
+        else audio->SetOutPlugNum(audioSize);
+        CTarnAudioPlug* audioPlugs = audioSize != 0 ? new CTarnAudioPlug[audioSize] : nullptr;
+        if (input) audio->SetAudioIn(audioPlugs);
+        else audio->SetAudioOut(audioPlugs);
+
+        const std::uint32_t midiSize = sizes[kTypeMIDI][input];
+        midi->ReleasePlug(input);
+        if (input) midi->SetInPlugNum(midiSize);
+        else midi->SetOutPlugNum(midiSize);
+        CTarnMIDIPlug* midiPlugs = midiSize != 0 ? new CTarnMIDIPlug[midiSize] : nullptr;
+        if (input) midi->SetMIDIIn(midiPlugs);
+        else midi->SetMIDIOut(midiPlugs);
+
+        if (computer) {
+            for (std::uint32_t i = 0; i < audioSize; ++i) audioPlugs[i].SetOwner(audio);
+            for (std::uint32_t i = 0; i < midiSize; ++i) midiPlugs[i].SetOwner(midi);
+        }
+
+        const std::uint32_t wclkSize = sizes[kTypeClock][input];
+        wclk->ReleasePlug(input);
+        if (input) wclk->SetInPlugNum(wclkSize);
+        else wclk->SetOutPlugNum(wclkSize);
+        CTarnWClkPlug* wclkPlugs = wclkSize != 0 ? new CTarnWClkPlug[wclkSize] : nullptr;
+        if (input) wclk->SetWClkIn(wclkPlugs);
+        else wclk->SetWClkOut(wclkPlugs);
+    }
+
+    // 12. Second pass: each plug into its slot.
+    const bool bySequence = computer && m_fileVersion >= kSequencePlacementVersion;
+    std::uint32_t placed[3][2] = {};
+    std::int64_t highestAudioOut = -1;
+    for (PlugEntry& entry : plugs) {
+        const bool input = entry.direction == 1;
+        const std::int64_t sequence = GetPlugSequencefromHALElement(kw, entry.linkID, halTransporter);
+        std::int64_t slot = placed[entry.type][entry.direction];
+        if (bySequence) {
+            slot = sequence;
+            if (entry.type == kTypeMIDI && !input) {
+                if (highestAudioOut < 0) slot = sequence - kComputerMIDIBase;
+                else if (sequence > highestAudioOut + 1) slot = sequence - kMIDISubSequences * (highestAudioOut + 1);
+            }
+        }
+        // A slot the file's sequence puts outside the arrays (or a plug past their end) has no place.
+        if (slot < 0 || slot >= static_cast<std::int64_t>(sizes[entry.type][entry.direction])) continue;
+        ++placed[entry.type][entry.direction];
+        const auto index = static_cast<std::uint32_t>(slot);
+        const char* typeText = kw[entry.type == kTypeAudio ? kKwAudio : entry.type == kTypeMIDI ? kKwMidi : kKwClock];
+        const char* directionText = kw[input ? kKwIn : kKwOut];
+        CTarnPlugCommon* plug = nullptr;
+        if (entry.type == kTypeAudio) {
+            CTarnAudioPlug* audioPlug = input ? audio->GetAudioIn(index) : audio->GetAudioOut(index);
+            audioPlug->SetOwner(audio);
+            audioPlug->SetDirection(input);
+            plug = audioPlug;
+            if (!input) highestAudioOut = std::max<std::int64_t>(highestAudioOut, slot);
+        } else if (entry.type == kTypeMIDI) {
+            CTarnMIDIPlug* midiPlug = input ? midi->GetMIDIIn(index) : midi->GetMIDIOut(index);
+            midiPlug->SetOwner(midi);
+            midiPlug->SetDirection(input);
+            plug = midiPlug;
+        } else {
+            CTarnWClkPlug* wclkPlug = input ? wclk->GetWClkIn(index) : wclk->GetWClkOut(index);
+            wclkPlug->SetOwner(wclk);
+            plug = wclkPlug;
+        }
+        plug->SetPlugType(DupXMLstr(typeText, plug->GetPlugType()));
+        plug->SetPlugDirection(DupXMLstr(directionText, plug->GetPlugDirection()));
+        ProcPlug(kw, entry.element, halTransporter, connections, plug, index, elementType);
+    }
+    return 1;
+}
+
+std::uint8_t CLoadACXMLData::ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugElement, CFXMLTreeRef halTransporter,
+                                      CFXMLTreeRef connections, CTarnPlugCommon* plug, std::uint32_t slot,
+                                      std::uint32_t elementType) {
+    char text[256];
+    if (Attr(kw, plugElement, kKwUniqueStreamEndpointID, text, true)) {
+        plug->SetUniqueUUID(DupXMLstr(text, plug->GetUniqueUUID()));
+    }
+    if (Attr(kw, plugElement, kKwPlugName, text)) {
+        plug->SetNickname(DupXMLstr(text, plug->GetNickname()));
+        plug->SetPlugName(DupXMLstr(text, plug->GetPlugName()));
+    }
+    plug->SetPlugID(slot);
+
+    const bool computer = elementType == 0;
+    char linkID[256];
+    CFXMLTreeRef link = Child(kw, plugElement, computer ? kKwTarnPCPlug : kKwTarnTransporterPlug);
+    if (Attr(kw, link, computer ? kKwDriverPlugID : kKwNodeAppPlugID, linkID, true)) {
+        plug->SetSubUUID(DupXMLstr(linkID, plug->GetSubUUID()));
+        char implements[256];
+        CFXMLTreeRef control = nullptr;
+        // Of several descriptions of one link the last counts here.
+        if (FindImplements(kw, linkID, halTransporter, true, implements)) {
+            plug->SetImplementsUUID(DupXMLstr(implements, plug->GetImplementsUUID()));
+            control = FindControlPlugFor(kw, implements, halTransporter);
+        }
+        if (control != nullptr) {
+            char mux[256];
+            const bool hasMux = Attr(kw, control, kKwMUXPlugID, mux, true);
+            if (hasMux) plug->SetMuxPlugUUID(DupXMLstr(mux, plug->GetMuxPlugUUID()));
+            if (Attr(kw, control, kKwDataTypeCapabilities, text)) {
+                plug->SetDataTypeCapabilities(DupXMLstr(text, plug->GetDataTypeCapabilities()));
+            }
+            if (Attr(kw, control, kKwSubSequence, text)) plug->SetSubSequence(Unsigned(text));
+            if (Attr(kw, control, kKwDataType, text)) plug->SetDataType(Unsigned(text));
+            if (Attr(kw, control, kKwSequence, text)) plug->SetSequence(Unsigned(text));
+            CFXMLTreeRef controller = Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController);
+            CFXMLTreeRef muxPlug = hasMux ? ChildWithID(kw, controller, kKwMUXPlug, kKwId, mux) : nullptr;
+            if (Attr(kw, muxPlug, kKwIsochID, text)) plug->SetIsochID(Unsigned(text));
+        }
+    }
+    plug->SetNumberOfConnection(0);
+    plug->SetConnectionPoint(nullptr);
+    return ProcConnection(kw, connections, plug);
+}
+
+std::uint8_t CLoadACXMLData::ProcConnection(ConfigKeywordTable& kw, CFXMLTreeRef connections, CTarnPlugCommon* plug) {
+    const char* own = plug->GetUniqueUUID();
+    if (own == nullptr || *own == '\0' || connections == nullptr) return 1;
+    // A patch from the plug to itself counts, and is recorded, twice.
+    std::vector<std::string> peers;
+    for (int i = 0;; ++i) {
+        CFXMLTreeRef patch = Child(kw, connections, kKwPatch, i);
+        if (patch == nullptr) break;
+        char source[256];
+        char destination[256];
+        const bool hasSource = Attr(kw, patch, kKwSrcEndPointLocator, source, true);
+        const bool hasDestination = Attr(kw, patch, kKwDestEndPointLocator, destination, true);
+        // A patch with an end missing or empty connects nothing.
+        if (!hasSource || !hasDestination || source[0] == '\0' || destination[0] == '\0') continue;
+        if (Same(source, own)) peers.emplace_back(destination);
+        if (Same(destination, own)) peers.emplace_back(source);
+    }
+    if (peers.empty()) return 1;
+    auto* records = new tag_TarnConnectInfo[peers.size()];
+    for (std::size_t i = 0; i < peers.size(); ++i) TarnCopyRecordText(records[i].plugUniqueUUID, peers[i].c_str());
+    plug->SetConnectionPoint(records);
+    plug->SetNumberOfConnection(static_cast<std::uint32_t>(peers.size()));
+    return 1;
+}
+
+CFXMLTreeRef CLoadACXMLData::ChildWithID(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name,
+                                         EConfigKeyword attr, const char* value, bool last) {
+    CFXMLTreeRef found = nullptr;
+    for (int i = 0; parent != nullptr; ++i) {
+        CFXMLTreeRef child = Child(kw, parent, name, i);
+        if (child == nullptr) break;
+        char id[256];
+        if (!Attr(kw, child, attr, id, true) || !Same(id, value)) continue;
+        found = child;
+        if (!last) break;
+    }
+    return found;
+}
+
+bool CLoadACXMLData::FindImplements(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter,
+                                    bool last, char (&implements)[256]) {
+    CFXMLTreeRef application = Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeApplication);
+    return Attr(kw, ChildWithID(kw, application, kKwNodeApplicationPlug, kKwId, linkID, last), kKwImplements,
+                implements, true);
+}
+
+CFXMLTreeRef CLoadACXMLData::FindControlPlugFor(ConfigKeywordTable& kw, const char* implements,
+                                                CFXMLTreeRef halTransporter) {
+    CFXMLTreeRef controller = Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController);
+    return ChildWithID(kw, Child(kw, controller, kKwNodeControlPlugProfile), kKwNodeControlPlug, kKwId, implements);
+}
+
+CFXMLTreeRef CLoadACXMLData::FindControlPlug(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter) {
+    char implements[256];
+    if (!FindImplements(kw, linkID, halTransporter, false, implements)) return nullptr;
+    return FindControlPlugFor(kw, implements, halTransporter);
+}
+
+CFStringRef CLoadACXMLData::GetPlugTypefromHALElement(ConfigKeywordTable& kw, const char* linkID,
+                                                      CFXMLTreeRef halTransporter) {
+    char dataType[256];
+    if (!Attr(kw, FindControlPlug(kw, linkID, halTransporter), kKwDataType, dataType)) return nullptr;
+    const char* type = nullptr;
+    if (Same(dataType, kw[kKwValue0]) || Same(dataType, kw[kKwValue64])) type = kw[kKwAudio];
+    else if (Same(dataType, kw[kKwValue128])) type = kw[kKwMidi];
+    else if (Same(dataType, kw[kKwValue4096])) type = kw[kKwClock];
+    return type != nullptr ? Name(type) : nullptr;
+}
+
+std::uint32_t CLoadACXMLData::GetPlugSequencefromHALElement(ConfigKeywordTable& kw, const char* linkID,
+                                                            CFXMLTreeRef halTransporter) {
+    CFXMLTreeRef control = FindControlPlug(kw, linkID, halTransporter);
+    if (control == nullptr) return 0;
+    char text[256];
+    const std::uint32_t sequence = Attr(kw, control, kKwSequence, text) ? Unsigned(text) : 0;
+    char dataType[256];
+    if (Attr(kw, control, kKwDataType, dataType) && Same(dataType, kw[kKwValue128])) {
+        const std::uint32_t sub = Attr(kw, control, kKwSubSequence, text) ? Unsigned(text) : 0;
+        return sequence * kMIDISubSequences + sub;
+    }
+    return sequence;
+}

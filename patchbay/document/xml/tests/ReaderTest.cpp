@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CLoadACXMLData.h"
+#include "CRoutaSymTab.h"
+#include "ConfigFileBuilder.h"
+#include "TarnFileMgr.h"
+#include "XmlTestSupport.h"
+
+namespace {
+
+using namespace xml_test;
+
+class Reader : public ::testing::Test {
+protected:
+    Reader() { info.fileMgr = &fileMgr; }
+
+    int Load(const std::string& text, std::uint32_t defaultVersion = 0) {
+        const auto path = folder.File("config.tnc", text);
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                               static_cast<CFIndex>(path.string().size()), false);
+        const int result = reader.LoadACXMLData(url, &manager, &info, defaultVersion);
+        CFRelease(url);
+        return result;
+    }
+    CTarnBusList* Bus(std::uint32_t interface = 0, std::uint32_t bus = 0) {
+        CTarnInterfaceList* list = fileMgr.GetInterfaceList(interface);
+        return list != nullptr ? list->GetBusList(bus) : nullptr;
+    }
+    CTarnNodeList* Device(std::uint32_t index, std::uint32_t interface = 0) {
+        CTarnBusList* bus = Bus(interface);
+        CTarnNodeList* list = bus != nullptr ? bus->GetRootNode() : nullptr;
+        for (; list != nullptr && index > 0; --index) list = list->GetNextNode();
+        return list;
+    }
+
+    TempFolder folder;
+    CTarnAppMgr manager;
+    CTarnFileMgr fileMgr;
+    XMLTarnDocInfo info;
+    CLoadACXMLData reader;
+};
+
+TEST_F(Reader, TwoNetworksShareTheFirstHALsAndConnections) {
+    DeviceSpec a{.guid = "1", .transporter = "{t-a}", .plugs = {{.link = "a0"}}};
+    DeviceSpec b{.guid = "2", .transporter = "{t-b}", .plugs = {{.link = "b0", .direction = "in"}}};
+    const std::string text = ConfigXml(NetworkXml(BusXml({a})) + NetworkXml(BusXml({b})) + HalsXml({a, b}) +
+                                       ConnectionsXml({{"{u-a0}", "{u-b0}"}}) + "<HALs></HALs><Connections/>");
+    ASSERT_EQ(Load(text), 0);
+    ASSERT_EQ(fileMgr.GetNumberOfInterface(), 2u);
+    EXPECT_EQ(fileMgr.GetInterfaceList(1)->GetIEEE1394InterfaceID(), 1u);
+    EXPECT_STREQ(fileMgr.GetInterfaceList(1)->GetBusConfigGeneration(), "5");
+    CTarnAudioPlug* out = Device(0, 0)->GetAudioNode()->GetAudioOut(0);
+    CTarnAudioPlug* in = Device(0, 1)->GetAudioNode()->GetAudioIn(0);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(out->GetNumberOfConnection(), 1u);
+    EXPECT_STREQ(out->GetConnectionPoint(0)->plugUniqueUUID, "{u-b0}");
+    ASSERT_EQ(in->GetNumberOfConnection(), 1u);
+    EXPECT_STREQ(in->GetConnectionPoint(0)->plugUniqueUUID, "{u-a0}");
+    EXPECT_EQ(Device(0, 1)->GetInterfaceID(), 1u);
+}
+
+TEST_F(Reader, ADeviceWithoutTarnDeviceEndsItsBus) {
+    ASSERT_EQ(Load(OneBusFile({ComputerSpec(), {.model = "Half", .tarnDevice = false}, {.model = "Unread"}})), 0);
+    CTarnBusList* bus = Bus();
+    EXPECT_EQ(bus->GetNumberOfDevice(), 3u);
+    EXPECT_EQ(bus->GetLocalDevice(), Device(0));
+    ASSERT_NE(Device(1), nullptr);
+    EXPECT_STREQ(Device(1)->GetModuleName(), "Half");
+    EXPECT_EQ(Device(1)->GetNickname(), nullptr);
+    EXPECT_EQ(Device(1)->GetGuidStr(), nullptr);
+    EXPECT_EQ(Device(2), nullptr);
+    EXPECT_NE(Device(0)->GetPCNode(), nullptr);
+    EXPECT_EQ(Device(1)->GetPCNode(), nullptr);
+}
+
+struct VersionCase {
+    const char* name;
+    std::string busMetadata;
+    std::uint32_t defaultVersion;
+    std::uint32_t expected;
+};
+
+class FileVersion : public Reader, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(FileVersion, ComesFromThePatchbaysBusBlockOrTheCallersDefault) {
+    ASSERT_EQ(Load(OneBusFile({ComputerSpec()}, {}, GetParam().busMetadata), GetParam().defaultVersion), 0);
+    EXPECT_EQ(reader.GetFileVersion(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileVersion,
+    ::testing::Values(VersionCase{"OneOneZero", PatchbayMetadata("<File version=\"1.1.0\"/>"), 0, 110},
+                      VersionCase{"OneZeroNine", PatchbayMetadata("<File version=\"1.0.9\"/>"), 0, 109},
+                      VersionCase{"NoBlockKeepsZero", "", 0, 0},
+                      VersionCase{"NoBlockKeeps110", "", 110, 110},
+                      VersionCase{"ShortVersionCountsMissingDigitsZero", PatchbayMetadata("<File version=\"2\"/>"), 0, 200},
+                      VersionCase{"NonDigitsCountZero", PatchbayMetadata("<File version=\"1.x\"/>"), 110, 100}),
+    [](const ::testing::TestParamInfo<VersionCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Reader, BusBlockGivesTheWindowAndApplyValue) {
+    info.templateFlag = 0;
+    info.reserved1 = 9;
+    ASSERT_EQ(Load(OneBusFile({ComputerSpec()}, {},
+                              PatchbayMetadata("<Position x=\"-5\" y=\"7\"/><Apply value=\"258\"/>"))),
+              0);
+    EXPECT_EQ(info.windowX, -5);
+    EXPECT_EQ(info.windowY, 7);
+    EXPECT_EQ(info.windowWidth, 0);
+    EXPECT_EQ(info.windowHeight, 0);
+    EXPECT_EQ(info.applyValue, 2);
+    EXPECT_EQ(info.reserved1, 0u);
+    ASSERT_EQ(Bus()->GetNumberOfMetadata(), 1u);
+    // Identifiers are kept lower-cased.
+    EXPECT_STREQ(Bus()->GetMetadata(0)->creatorID, "{b72b94aa-57d8-11d9-a81c-000393b8c65e}");
+}
+
+struct TypeCase {
+    const char* name;
+    std::string dataType;
+    unsigned sequence, subSequence;
+    int kind;  // 0 audio, 1 MIDI, 2 word clock, -1 not read
+};
+
+class PlugTypes : public Reader, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(PlugTypes, ComeFromTheHALDataType) {
+    const TypeCase& c = GetParam();
+    DeviceSpec device{.plugs = {{.link = "p", .dataType = c.dataType, .sequence = c.sequence, .subSequence = c.subSequence},
+                                {.link = "keep", .direction = "in", .dataType = "0"}}};
+    ASSERT_EQ(Load(OneBusFile({device})), 0);
+    CTarnNodeList* list = Device(0);
+    const std::uint32_t counts[3] = {list->GetAudioNode()->GetOutPlugNum(), list->GetMIDINode()->GetOutPlugNum(),
+                                     list->GetAudioNode()->GetWClkNode()->GetOutPlugNum()};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(counts[k], k == c.kind ? 1u : 0u) << k;
+    EXPECT_EQ(list->GetAudioNode()->GetInPlugNum(), 1u);
+    if (c.kind < 0) return;
+    const CTarnPlugCommon* plug = nullptr;
+    if (c.kind == 0) plug = list->GetAudioNode()->GetAudioOut(0);
+    else if (c.kind == 1) plug = list->GetMIDINode()->GetMIDIOut(0);
+    else plug = list->GetAudioNode()->GetWClkNode()->GetWClkOut(0);
+    ASSERT_NE(plug, nullptr);
+    EXPECT_STREQ(plug->GetPlugType(), c.kind == 0 ? "audio" : c.kind == 1 ? "midi" : "clock");
+    EXPECT_STREQ(plug->GetPlugDirection(), "out");
+    EXPECT_STREQ(plug->GetSubUUID(), "p");
+    EXPECT_STREQ(plug->GetImplementsUUID(), "{i-p}");
+    EXPECT_STREQ(plug->GetMuxPlugUUID(), "{m-p}");
+    EXPECT_EQ(plug->GetIsochID(), 3u);
+    EXPECT_EQ(plug->GetSequence(), c.sequence);
+    EXPECT_STREQ(plug->GetPlugName(), "p");
+    EXPECT_STREQ(plug->GetNickname(), "p");
+    EXPECT_EQ(plug->GetSubSequence(), c.subSequence);
+    EXPECT_EQ(plug->GetDataType(), static_cast<std::uint32_t>(std::stoul(c.dataType)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlugTypes,
+                         ::testing::Values(TypeCase{"Iec60958IsAudio", "0", 1, 0, 0},
+                                           TypeCase{"RawAudioIsAudio", "64", 2, 0, 0},
+                                           TypeCase{"MidiCountsSubSequences", "128", 2, 3, 1},
+                                           TypeCase{"WordClock", "4096", 0, 0, 2},
+                                           TypeCase{"OtherTypesAreNotRead", "32", 0, 0, -1}),
+                         [](const ::testing::TestParamInfo<TypeCase>& p) { return std::string(p.param.name); });
+
+// The computer's plugs: audio outputs with sequences 0 and 1, MIDI outputs with sequence 2 and sub-sequences
+// 0 and 1 (16 and 17), listed MIDI first.
+std::vector<PlugSpec> ComputerPlugs() {
+    return {{.link = "m1", .dataType = "128", .sequence = 2, .subSequence = 1},
+            {.link = "m0", .dataType = "128", .sequence = 2, .subSequence = 0},
+            {.link = "a1", .dataType = "0", .sequence = 1},
+            {.link = "a0", .dataType = "0", .sequence = 0}};
+}
+
+TEST_F(Reader, AVersion110ComputerPlacesPlugsBySequence) {
+    // Audio first, so that MIDI outputs count from the highest audio output.
+    std::vector<PlugSpec> plugs = ComputerPlugs();
+    std::swap(plugs[0], plugs[3]);
+    std::swap(plugs[1], plugs[2]);
+    ASSERT_EQ(Load(OneBusFile({ComputerSpec(plugs)}, {}, PatchbayMetadata("<File version=\"1.1.0\"/>"))), 0);
+    CTarnNodeList* pc = Device(0);
+    ASSERT_EQ(pc->GetAudioNode()->GetOutPlugNum(), 32u);
+    ASSERT_EQ(pc->GetMIDINode()->GetOutPlugNum(), 16u);
+    ASSERT_EQ(pc->GetAudioNode()->GetInPlugNum(), 32u);
+    EXPECT_EQ(pc->GetAudioNode()->GetWClkNode()->GetOutPlugNum(), 1u);
+    EXPECT_STREQ(pc->GetAudioNode()->GetAudioOut(0)->GetSubUUID(), "a0");
+    EXPECT_STREQ(pc->GetAudioNode()->GetAudioOut(1)->GetSubUUID(), "a1");
+    EXPECT_STREQ(pc->GetMIDINode()->GetMIDIOut(0)->GetSubUUID(), "m0");
+    EXPECT_STREQ(pc->GetMIDINode()->GetMIDIOut(1)->GetSubUUID(), "m1");
+    EXPECT_EQ(pc->GetMIDINode()->GetMIDIOut(1)->GetPlugID(), 1u);
+    // Slots the file did not fill stay empty, owned by their node.
+    EXPECT_EQ(pc->GetAudioNode()->GetAudioOut(2)->GetSubUUID(), nullptr);
+    EXPECT_EQ(pc->GetAudioNode()->GetAudioOut(31)->GetOwner(), pc->GetAudioNode());
+    EXPECT_EQ(pc->GetElementType(), 0u);
+    EXPECT_TRUE(pc->GetAudioNode()->GetWClkNode()->IsMasterNode());
+}
+
+TEST_F(Reader, WithoutAVersionTheComputersPlugsGoInFileOrder) {
+    ASSERT_EQ(Load(OneBusFile({ComputerSpec(ComputerPlugs())})), 0);
+    CTarnNodeList* pc = Device(0);
+    EXPECT_STREQ(pc->GetMIDINode()->GetMIDIOut(0)->GetSubUUID(), "m1");
+    EXPECT_STREQ(pc->GetMIDINode()->GetMIDIOut(1)->GetSubUUID(), "m0");
+    EXPECT_STREQ(pc->GetAudioNode()->GetAudioOut(0)->GetSubUUID(), "a1");
+    EXPECT_STREQ(pc->GetAudioNode()->GetAudioOut(1)->GetSubUUID(), "a0");
+}
+
+// A sequence that places a plug outside the fixed arrays, or a MIDI output whose slot arithmetic goes
+// negative, has no place: the plug is left out instead of written past the array.
+TEST_F(Reader, AComputerPlugWithoutASlotIsLeftOut) {
+    const std::vector<PlugSpec> plugs{{.link = "far", .dataType = "0", .sequence = 32},
+                                      {.link = "neg", .dataType = "128", .sequence = 1, .subSequence = 0},
+                                      {.link = "clk", .dataType = "4096", .sequence = 1},
+                                      {.link = "ok", .dataType = "0", .sequence = 31}};
+    ASSERT_EQ(Load(OneBusFile({ComputerSpec(plugs)}, {}, PatchbayMetadata("<File version=\"1.1.0\"/>"))), 0);
+    CTarnNodeList* pc = Device(0);
+    EXPECT_STREQ(pc->GetAudioNode()->GetAudioOut(31)->GetSubUUID(), "ok");
+    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(pc->GetMIDINode()->GetMIDIOut(i)->GetSubUUID(), nullptr) << i;
+    EXPECT_EQ(pc->GetAudioNode()->GetWClkNode()->GetWClkOut(0)->GetSubUUID(), nullptr);
+}
+
+TEST_F(Reader, AnOrdinaryDeviceGetsExactlyItsPlugs) {
+    ASSERT_EQ(Load(OneBusFile({{.plugs = {{.link = "a"}, {.link = "b"}, {.link = "bad", .direction = ""}}}})), 0);
+    EXPECT_EQ(Device(0)->GetAudioNode()->GetOutPlugNum(), 2u);
+    EXPECT_EQ(Device(0)->GetAudioNode()->GetInPlugNum(), 0u);
+    EXPECT_EQ(Device(0)->GetAudioNode()->GetAudioIn(0), nullptr);
+    EXPECT_EQ(Device(0)->GetElementType(), 2u);
+    EXPECT_EQ(Device(0)->GetAudioNode()->GetAudioOut(1)->GetOwner(), Device(0)->GetAudioNode());
+}
+
+TEST_F(Reader, TemplateDevicesCountDownFromTheTemplateGUID) {
+    ASSERT_EQ(Load(OneBusFile({ComputerSpec(), {.guid = "ffffffffffffff"}, {.guid = "FFFFFFFFFFFFFF"},
+                               {.guid = "ffffffffffffff"}})),
+              0);
+    EXPECT_EQ(info.templateFlag, 1u);
+    EXPECT_STREQ(Device(0)->GetGuidStr(), "0");
+    EXPECT_EQ(Device(0)->GetAudioNode()->GetGuid(), 0u);
+    EXPECT_EQ(Device(1)->GetAudioNode()->GetGuid(), 72057594037927935ull);
+    EXPECT_EQ(Device(2)->GetMIDINode()->GetGuid(), 72057594037927934ull);
+    EXPECT_EQ(Device(3)->GetAudioNode()->GetGuid(), 72057594037927933ull);
+    EXPECT_STREQ(Device(3)->GetGuidStr(), "ffffffffffffff");
+    EXPECT_EQ(manager.GetAddedNodeCount(), 3u);
+    EXPECT_EQ(apparentGUID, 3u);
+}
+
+TEST_F(Reader, IdentityTextsAndIDs) {
+    ASSERT_EQ(Load(OneBusFile({{.guid = "4C7E15000000ABCD"}})), 0);
+    CTarnNodeList* list = Device(0);
+    EXPECT_STREQ(list->GetGuidStr(), "4c7e15000000abcd");
+    EXPECT_EQ(list->GetAudioNode()->GetGuid(), 0x4c7e15000000abcdull);
+    EXPECT_STREQ(list->GetNickname(), "Nick QD4");
+    EXPECT_STREQ(list->GetVendorName(), "Velmor");
+    EXPECT_STREQ(list->GetMIDINode()->GetVendorName(), "Velmor");
+    EXPECT_EQ(list->GetAudioNode()->GetModuleID(), (5537301ull << 32) | 65537u);
+    EXPECT_EQ(list->GetMIDINode()->GetNodeID(), (5537301ull << 32) | 65537u);
+    EXPECT_STREQ(list->GetPortID(), "{p-1}");
+    EXPECT_STREQ(list->GetPortConType(), "beta");
+    EXPECT_STREQ(list->GetTransporterUUID(), "{t-1}");
+    EXPECT_STREQ(Bus()->GetBusUUID(), "{b-1}");
+    EXPECT_STREQ(Bus()->GetVirtualBusUUID(), "{v-1}");
+    EXPECT_STREQ(Bus()->GetBusName(), "Studio");
+    EXPECT_EQ(list->GetAudioNode()->GetWClkNode()->GetWClockNo(), 1u);
+    EXPECT_FALSE(list->GetAudioNode()->GetWClkNode()->IsMasterNode());
+}
+
+struct RateCase {
+    const char* name;
+    std::string rate;
+    std::uint32_t mode, expectedRate, expectedMode;
+};
+
+class SampleRate : public Reader, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(SampleRate, ComesFromTheProfileOrTheNetwork) {
+    const RateCase& c = GetParam();
+    DeviceSpec device{.rate = c.rate};
+    device.metadata = PatchbayMetadata("<Mode value=\"" + std::to_string(c.mode) + "\"/>");
+    ASSERT_EQ(Load(OneBusFile({device})), 0);
+    EXPECT_EQ(Device(0)->GetAudioNode()->GetCurrentFs(), c.expectedRate);
+    EXPECT_EQ(Device(0)->GetMode(), c.expectedMode);
+}
+
+// Without the wrapper's service the network rate is the default 48000.
+INSTANTIATE_TEST_SUITE_P(Cases, SampleRate,
+                         ::testing::Values(RateCase{"HighRateForcesModeZero", "96000", 1, 96000, 0},
+                                           RateCase{"BaseRateKeepsTheMode", "44100", 1, 44100, 1},
+                                           RateCase{"ZeroTakesTheNetworkRate", "0", 1, 48000, 1},
+                                           RateCase{"NotANumberTakesTheNetworkRate", "fast", 1, 48000, 1}),
+                         [](const ::testing::TestParamInfo<RateCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Reader, PatchesConnectBothEndsByLowerCasedIds) {
+    DeviceSpec device{.plugs = {{.link = "o", .unique = "{U-O}"}, {.link = "i", .direction = "in", .unique = "{u-i}"}}};
+    ASSERT_EQ(Load(OneBusFile({device}, {{"{u-o}", "{U-I}"}, {"{U-O}", "{u-o}"}, {"{u-o}", ""}})), 0);
+    CTarnAudioPlug* out = Device(0)->GetAudioNode()->GetAudioOut(0);
+    CTarnAudioPlug* in = Device(0)->GetAudioNode()->GetAudioIn(0);
+    EXPECT_STREQ(out->GetUniqueUUID(), "{u-o}");
+    // To the input, then a patch to itself: one record for each end.
+    ASSERT_EQ(out->GetNumberOfConnection(), 3u);
+    EXPECT_STREQ(out->GetConnectionPoint(0)->plugUniqueUUID, "{u-i}");
+    EXPECT_STREQ(out->GetConnectionPoint(1)->plugUniqueUUID, "{u-o}");
+    EXPECT_STREQ(out->GetConnectionPoint(2)->plugUniqueUUID, "{u-o}");
+    ASSERT_EQ(in->GetNumberOfConnection(), 1u);
+    EXPECT_STREQ(in->GetConnectionPoint(0)->plugUniqueUUID, "{u-o}");
+    EXPECT_TRUE(in->GetDirection());
+}
+
+struct ZK16Case {
+    const char* name;
+    std::string model;
+    std::string outputs;
+    std::uint32_t expectedMode;
+};
+
+class ServiceMode : public Reader, public ::testing::WithParamInterface<ZK16Case> {};
+
+TEST_P(ServiceMode, FollowsTheSelectedOutputChannels) {
+    DeviceSpec device{.model = GetParam().model};
+    device.metadata = ServiceMetadata(GetParam().outputs);
+    ASSERT_EQ(Load(OneBusFile({device})), 0);
+    EXPECT_EQ(Device(0)->GetMode(), GetParam().expectedMode);
+    ASSERT_EQ(Device(0)->GetNumberOfMetadata(), 1u);
+    EXPECT_EQ(std::string(Device(0)->GetMetadata(0)->data).rfind("<tCMS>", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServiceMode,
+                         ::testing::Values(ZK16Case{"EightChannelsIsMode1", "ZK16-Tarn PCI", "XXXXXXXX", 1},
+                                           ZK16Case{"SixteenChannelsIsMode0", "ZK16-Tarn PCI", "XXXXXXXXXXXXXXXX", 0},
+                                           ZK16Case{"OtherCountsKeepTheMode", "ZK16-Tarn PCI", "XXX", 0},
+                                           ZK16Case{"OtherModelsAreMode0", "QD4", "XXXXXXXX", 0}),
+                         [](const ::testing::TestParamInfo<ZK16Case>& p) { return std::string(p.param.name); });
+
+TEST_F(Reader, DeviceBlockGivesPlacesIconColourAndMode) {
+    DeviceSpec device;
+    device.metadata = ServiceMetadata("XXXXXXXX") +
+                      PatchbayMetadata("<AudioPosition x=\"4\" y=\"2\"/><MIDIPosition x=\"1\"/><Icon value=\"7\"/>"
+                                       "<Color rgb=\"197121\"/><Mode value=\"3\"/>");
+    ASSERT_EQ(Load(OneBusFile({device})), 0);
+    CTarnNodeList* list = Device(0);
+    EXPECT_EQ(list->GetAudioNode()->GetPosition(), (CPoint{4, 2}));
+    // A position needs both coordinates.
+    EXPECT_EQ(list->GetMIDINode()->GetPosition(), (CPoint{0, 0}));
+    EXPECT_EQ(list->GetNodeIcon(), 7u);
+    EXPECT_EQ(list->GetBackColor(), (COLORREF{1, 2, 3}));
+    EXPECT_FALSE(list->GetAudioNode()->IsNewNode());
+    EXPECT_EQ(list->GetMode(), 3u);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string text;
+};
+
+class RefusedFile : public Reader, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFile, AnswersOneAndTouchesNothing) {
+    info.windowX = 11;
+    info.templateFlag = 1;
+    auto* previous = new CTarnInterfaceList[1];
+    fileMgr.SetInterfaceList(previous);
+    fileMgr.SetNumberOfInterface(1);
+    EXPECT_EQ(Load(GetParam().text), 1);
+    EXPECT_EQ(info.windowX, 11);
+    EXPECT_EQ(info.templateFlag, 1u);
+    EXPECT_EQ(fileMgr.GetInterfaceList(0), previous);
+    EXPECT_EQ(gsymtab, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedFile,
+                         ::testing::Values(RefusedCase{"NotXML", "this is no configuration"},
+                                           RefusedCase{"CutOff", "<?xml version=\"1.0\"?><TarnConfiguration><HALs>"},
+                                           RefusedCase{"AnotherRoot", "<?xml version=\"1.0\"?><Other/>"},
+                                           RefusedCase{"Empty", ""}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Reader, AFileThatDoesNotExistAnswersOne) {
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>("/no/such/file.tnc"),
+                                                           17, false);
+    EXPECT_EQ(reader.LoadACXMLData(url, &manager, &info, 0), 1);
+    CFRelease(url);
+    EXPECT_EQ(reader.LoadACXMLData(static_cast<const FSSpec*>(nullptr), &manager, &info, 0), 1);
+}
+
+TEST_F(Reader, ValuesAreCutAt255Bytes) {
+    DeviceSpec device{.model = std::string(300, 'm')};
+    ASSERT_EQ(Load(OneBusFile({device})), 0);
+    EXPECT_EQ(std::strlen(Device(0)->GetModuleName()), 255u);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The patchbay's GUI services: the class registry's order, the about, confirm and message boxes run modally
+// with their answers posted to them, the error alerts, and the resources the program registers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "Answerer.h"
+#include "CRoutaDialogs.h"
+#include "CRoutaGUI.h"
+#include "LCaption.h"
+#include "NodeColorTable.h"
+#include "PPTestSupport.h"
+#include "PatchbayDialogs.h"
+#include "PatchbayMessages.h"
+#include "PatchbayResourceIds.h"
+#include "Resources.h"
+#include "Script.h"
+#include "TarnResources.h"
+#include "TarnTestRoot.h"
+#include "TestMainBundle.h"
+#include "UControlRegistry.h"
+
+namespace {
+
+std::string TextOf(LView* view, PaneIDT id) {
+    Str255 text = {0};
+    if (auto* caption = dynamic_cast<LCaption*>(view->FindPaneByID(id))) caption->GetDescriptor(text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+std::string PascalText(const unsigned char* text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
+
+// Runs the actions one per pass of the dialog's loop, each on the front dialog; an action that finds no dialog
+// records that it came too late.
+struct Turns {
+    std::vector<std::function<void(LDialogBox*)>> actions;
+    std::size_t ran = 0;
+    bool cameTooLate = false;
+
+    void Post() {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this] {
+                auto* dialog = dynamic_cast<LDialogBox*>(LWindow::FetchFrontWindow());
+                if (dialog == nullptr) {
+                    cameTooLate = true;
+                    return;
+                }
+                actions[ran++](dialog);
+                if (ran < actions.size()) Post();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+class GuiServicesTest : public pptest::PPTest {
+protected:
+    void SetUp() override {
+        PPTest::SetUp();
+        TarnForgetResources();
+        ASSERT_TRUE(RegisterPatchbayMessages());
+        ASSERT_TRUE(RegisterPatchbayStrings());
+        RegisterPatchbayDialogs();
+        CRoutaGUI::Initialize();
+        platform::answerer::reset();
+        LCommander::sTarget = &owner;
+    }
+    void TearDown() override {
+        TarnSetCurrentKeyModifiers(0);
+        platform::answerer::reset();
+        TarnForgetResources();
+        PPTest::TearDown();
+    }
+
+    LCommander owner{nullptr};
+};
+
+TEST_F(GuiServicesTest, ClassesAreRegisteredInTheTablesOrderAndOnlyOnce) {
+    URegistrar::TarnForgetRegistrationLog();
+    UControlRegistry::RegisterClasses();
+    const std::vector<ClassIDT> controls = URegistrar::TarnRegistrationLog();
+
+    std::vector<ClassIDT> expected;
+    for (const RoutaClassRow& row : RoutaClassTable()) {
+        if (row.creator != nullptr) expected.push_back(row.classID);
+        if (row.registerFamily == &UControlRegistry::RegisterClasses) {
+            expected.insert(expected.end(), controls.begin(), controls.end());
+        }
+    }
+    URegistrar::TarnForgetRegistrationLog();
+    CRoutaGUI::RegisterClasses();
+    EXPECT_EQ(URegistrar::TarnRegistrationLog(), expected);
+    for (ClassIDT id : {CRoutaAboutBox::class_ID, CRoutaConfirmBox::class_ID, CRoutaMessageBox::class_ID}) {
+        EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
+    }
+    EXPECT_EQ(RoutaClassTable()[27].classID, CRoutaAboutBox::class_ID);
+    EXPECT_EQ(RoutaClassTable()[45].classID, CRoutaMessageBox::class_ID);
+
+    URegistrar::TarnForgetRegistrationLog();
+    CRoutaGUI::Initialize();
+    EXPECT_TRUE(URegistrar::TarnRegistrationLog().empty()) << "a second Initialize registers nothing";
+}
+
+TEST_F(GuiServicesTest, TheConfirmBoxEndsOnlyOnOKOrCancel) {
+    struct Case {
+        const char* name;
+        MessageT last;
+        bool result;
+    };
+    for (const Case& c : {Case{"ok", msg_OK, true}, Case{"cancel", msg_Cancel, false}}) {
+        Turns turns;
+        bool stillRunning = false;
+        turns.actions = {[](LDialogBox* d) { d->ListenToMessage(950, nullptr); },
+                         [](LDialogBox* d) { d->ListenToMessage(msg_TabSelect, nullptr); },
+                         [&](LDialogBox* d) {
+                             stillRunning = dynamic_cast<CRoutaConfirmBox*>(d) != nullptr;
+                             d->ListenToMessage(c.last, nullptr);
+                         }};
+        turns.Post();
+        EXPECT_EQ(CRoutaGUI::ShowConfirmBox(&owner), c.result) << c.name;
+        EXPECT_TRUE(stillRunning) << c.name;
+        EXPECT_FALSE(turns.cameTooLate) << c.name;
+        EXPECT_EQ(LWindow::FetchFrontWindow(), nullptr) << c.name;
+    }
+}
+
+TEST_F(GuiServicesTest, TheMessageBoxShowsItsTextUntilOK) {
+    std::string shown;
+    bool keptAfterCancel = false;
+    Turns turns;
+    turns.actions = {[&](LDialogBox* d) {
+                         shown = TextOf(d, kMessageBoxTextPane);
+                         d->ListenToMessage(msg_Cancel, nullptr);
+                     },
+                     [&](LDialogBox* d) {
+                         keptAfterCancel = true;
+                         d->ListenToMessage(msg_OK, nullptr);
+                     }};
+    turns.Post();
+    char text[] = "The studio was changed elsewhere.";
+    CRoutaGUI::ShowMessageBox(&owner, text);
+    EXPECT_EQ(shown, text);
+    EXPECT_TRUE(keptAfterCancel) << "only OK ends the message box";
+}
+
+TEST_F(GuiServicesTest, TheAboutBoxShowsTheBuildWithTheOptionKeyAlone) {
+    TarnTestRoot root;
+    root.writeFile("/Applications/Tarn Tools/TarnRouta.app/Contents/Info.plist",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                   "<key>CFBundleShortVersionString</key><string>1.2.0</string>"
+                   "<key>CFBundleVersion</key><string>120</string></dict></plist>\n");
+    TestMainBundle bundle("/Applications/Tarn Tools/TarnRouta.app");
+    struct Case {
+        UInt32 modifiers;
+        std::string build;
+    };
+    for (const Case& c : {Case{0x0800, "(120)"}, Case{0x0A00, ""}, Case{0, ""}, Case{0x0100, ""}}) {
+        TarnSetCurrentKeyModifiers(c.modifiers);
+        std::string version;
+        std::string build;
+        PaneIDT defaultButton = 0;
+        Turns turns;
+        turns.actions = {[&](LDialogBox* d) {
+            version = TextOf(d, kAboutVersionText);
+            build = TextOf(d, kAboutBuildText);
+            defaultButton = d->GetDefaultButton();
+            d->ListenToMessage(msg_OK, nullptr);
+        }};
+        turns.Post();
+        CRoutaGUI::ShowAboutBox(&owner);
+        EXPECT_EQ(version, "Version 1.2.0") << c.modifiers;
+        EXPECT_EQ(build, c.build) << c.modifiers;
+        EXPECT_EQ(defaultButton, kAboutOKButton);
+    }
+}
+
+TEST_F(GuiServicesTest, ErrorAlertsShowAFixedTextAsAStopAlert) {
+    CRoutaGUI::ErrorAlert(-43L);
+    CRoutaGUI::ErrorAlert(7UL);
+    const auto& asked = platform::answerer::asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, "Routa Error.(OS Error)");
+    EXPECT_EQ(asked[1].text, "Routa Error.");
+    for (const platform::Question& q : asked) {
+        EXPECT_EQ(q.icon, platform::AlertIcon::Stop);
+        EXPECT_EQ(q.detail, "");
+        ASSERT_EQ(q.choices.size(), 1u);
+        EXPECT_EQ(q.choices[0].text, "OK");
+        EXPECT_EQ(q.defaultChoice, 0);
+    }
+}
+
+TEST_F(GuiServicesTest, TheProgramsStringsAreRegisteredUnderTheirFixedNumbers) {
+    StringHandle manual = GetString(PatchbayResourceIdsFor(langEnglish).STR_MANUAL);
+    ASSERT_NE(manual, nullptr);
+    EXPECT_EQ(PascalText(*manual), kPatchbayManualItemText);
+    Str255 text = {0};
+    GetIndString(text, STRx_ApplicationName, 1);
+    EXPECT_EQ(PascalText(text), "TarnRouta");
+    for (SInt16 index = 1; index <= 4; ++index) {
+        GetIndString(text, STRx_ManualNames, index);
+        EXPECT_EQ(PascalText(text), PatchbayManualNames()[static_cast<std::size_t>(index - 1)]);
+    }
+    // Every message the patchbay shows has a text of its own.
+    for (int message : {8, 12, 13, 16, 19, 20, 21, 22, 23, 24, 29, 30, 31, 32, 33, 38, 39, 40, 41, 46, 49, 50,
+                          53, 65, 66, 69, 70, 72, 77, 78, 84}) {
+        GetIndString(text, PatchbayResourceIdsFor(langEnglish).STR_LanguageType, static_cast<SInt16>(message));
+        EXPECT_GT(text[0], 0) << message;
+    }
+}
+
+TEST(NodeColours, ThePaletteHasFiveSetsOfSixteenHues) {
+    EXPECT_EQ(NodeColorTbl[0], (COLORREF{236, 107, 118}));
+    EXPECT_EQ(NodeColorTbl[16], (COLORREF{0xE1, 0x00, 0x52}));
+    EXPECT_EQ(NodeColorTbl[79], (COLORREF{108, 0, 10}));
+    // Each darker set is darker than the medium set of the same hue.
+    for (std::size_t hue = 0; hue < 16; ++hue) {
+        const auto sum = [](const COLORREF& c) { return c.red + c.green + c.blue; };
+        EXPECT_GT(sum(NodeColorTbl[hue]), sum(NodeColorTbl[48 + hue])) << hue;
+        EXPECT_GT(sum(NodeColorTbl[48 + hue]), sum(NodeColorTbl[64 + hue])) << hue;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// TarnRouta's application object on a simulated studio: the splash on virtual ticks, the start-up checks (speed
+// and bandwidth), the first document, the document commands and the manual. The document is the recording
+// stand-in, so the tests see which documents the application made and how.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "Answerer.h"
+#include "AppleEvents.h"
+#include "CRoutaApp.h"
+#include "CRoutaGUI.h"
+#include "CSplashDlg.h"
+#include "ItCMS.h"
+#include "Menus.h"
+#include "PPTestSupport.h"
+#include "PatchbayDialogs.h"
+#include "PatchbayMessages.h"
+#include "PatchbayPictures.h"
+#include "PatchbayResourceIds.h"
+#include "RecordingRoutaDoc.h"
+#include "Script.h"
+#include "SimulatedStudioFixture.h"
+#include "TarnCarbonTesting.h"
+#include "TarnQuickDrawQt.h"
+#include "TarnResources.h"
+#include "TestMainBundle.h"
+
+namespace {
+
+using routa_test::MadeDocument;
+using routa_test::MadeDocuments;
+
+constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
+constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
+constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
+constexpr std::uint64_t kTickUs = 1000000 / 60 + 1;
+constexpr UInt64 kBandwidthAvailable = 0xFFFFF0000220ull;
+const char* const kToolsFolder = "/Applications/Tarn Tools";
+const char* const kAppBundle = "/Applications/Tarn Tools/TarnRouta.app";
+
+FSSpec SpecNamed(const char* name) {
+    FSSpec spec{};
+    spec.name[0] = static_cast<unsigned char>(std::strlen(name));
+    std::memcpy(spec.name + 1, name, spec.name[0]);
+    return spec;
+}
+
+class RoutaApp : public tarn_test::SimulatedStudioFixture {
+protected:
+    void SetUp() override {
+        pptest::EnsureApplication();
+        platform::answerer::setMode(platform::answerer::Mode::Scripted);
+        platform::answerer::reset();
+        const Rect screen{0, 0, 768, 1024};
+        TarnQDSetScreen(&screen, 22);
+        TarnForgetResources();
+        ASSERT_TRUE(RegisterPatchbayMessages());
+        ASSERT_TRUE(RegisterPatchbayStrings());
+        ASSERT_TRUE(RegisterPatchbayPictures());
+        RegisterPatchbayDialogs();
+        CRoutaGUI::Initialize();
+        TarnSysBeepReset();
+        TarnForgetSentAppleEvents();
+        routa_test::ForgetDocuments();
+    }
+    void TearDown() override {
+        routa_test::ForgetDocuments();
+        delete app;
+        app = nullptr;
+        VelmorTarn::releaseCMS();
+        TarnSetSystemScriptLanguage(langEnglish);
+        platform::answerer::reset();
+    }
+
+    // The application on a studio of devices that all run at the computer's speed.
+    void StartOnEvenStudio() {
+        startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
+                                                        fwsim::TestNode{.guid = kGuidB}));
+        app = new CRoutaApp;
+    }
+    void Idle() { app->SpendTime(EventRecord{}); }
+    static void Ticks(std::uint64_t n) { platform::Clock::advanceUs(n * kTickUs); }
+    // Ends the splash with a click on it, then gives the application its idle time.
+    void EndSplashAndIdle() {
+        if (CSplashDlg* splash = app->GetSplash()) pptest::ClickAt(splash, 20, 20);
+        Idle();
+    }
+    UInt32 Bandwidth() {
+        UInt32 units = 0;
+        app->ObeyCommand(cmd_GetBandwidth, &units);
+        return units;
+    }
+    static std::vector<std::string> Alerts() {
+        std::vector<std::string> texts;
+        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(q.text);
+        return texts;
+    }
+    static std::string Message(short n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
+
+    CRoutaApp* app = nullptr;
+};
+
+// --- the splash ---
+
+TEST_F(RoutaApp, TheSplashFadesStepByStepFromTheFirstPictureToTheLast) {
+    StartOnEvenStudio();
+    CSplashDlg* splash = app->GetSplash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(app->IsStartingUp());
+    const UInt32 start = TickCount();
+    SInt16 step = 0;
+    UInt32 previousLevel = 0;
+    UInt32 elapsedAtLastStep = 0;
+    while (app->GetSplash() != nullptr) {
+        Ticks(1);
+        splash->SpendTime(EventRecord{});
+        if (app->GetSplash() == nullptr) break;
+        const UInt32 level = splash->GetLevel();
+        EXPECT_GE(level, previousLevel);
+        if (splash->GetStep() != step) {
+            step = splash->GetStep();
+            // A new step starts from the level the previous one ended at.
+            EXPECT_EQ(level, gTransLevel[step - 1]) << step;
+            elapsedAtLastStep = (TickCount() - start) * 2;
+        }
+        EXPECT_LE(level, gTransLevel[step]) << step;
+        previousLevel = level;
+    }
+    EXPECT_EQ(step, 11);
+    EXPECT_GE(elapsedAtLastStep, 451u - gOpeningAnimTimeTbl[11]) << "the steps last their table's units";
+    EXPECT_LE(elapsedAtLastStep, 451u + 2 * 12);
+    const UInt32 end = (TickCount() - start) * 2;
+    EXPECT_GE(end - elapsedAtLastStep, 60u) << "30 ticks' pause after the last step";
+    EXPECT_FALSE(app->IsStartingUp());
+}
+
+TEST_F(RoutaApp, ALateCallAdvancesOneStepFromThePreviousLevel) {
+    StartOnEvenStudio();
+    CSplashDlg* splash = app->GetSplash();
+    for (SInt16 expected = 1; expected <= 3; ++expected) {
+        Ticks(10000);
+        splash->SpendTime(EventRecord{});
+        EXPECT_EQ(splash->GetStep(), expected);
+        EXPECT_EQ(splash->GetLevel(), gTransLevel[expected - 1]);
+    }
+    splash->SpendTime(EventRecord{});
+    EXPECT_EQ(splash->GetStep(), 3) << "no time passed, no step";
+}
+
+TEST_F(RoutaApp, TheLastFrameIsTheLastPictureUnblended) {
+    StartOnEvenStudio();
+    CSplashDlg* splash = app->GetSplash();
+    QImage halfway;
+    while (splash->GetStep() < 11) {
+        Ticks(60);
+        splash->SpendTime(EventRecord{});
+        if (splash->GetStep() == 5 && halfway.isNull()) {
+            halfway = TarnQDPortImage(splash->GetMacPort()).convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    ASSERT_EQ(splash->GetLevel(), 65535u);
+    const QImage last(":/patchbay/pict131.png");
+    const QImage first(":/patchbay/pict130.png");
+    const QImage shown = TarnQDPortImage(splash->GetMacPort()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), last.size());
+    EXPECT_EQ(shown, last.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(halfway, last.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(halfway, first.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(RoutaApp, AClickEndsTheSplashAndTheFirstDocumentFollowsAtTheNextIdle) {
+    StartOnEvenStudio();
+    Idle();
+    EXPECT_TRUE(MadeDocuments().empty()) << "no document while the splash shows";
+    pptest::ClickAt(app->GetSplash(), 20, 20);
+    EXPECT_EQ(app->GetSplash(), nullptr);
+    EXPECT_FALSE(app->IsStartingUp());
+    Idle();
+    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"", false, false}}));
+    EXPECT_FALSE(app->IsIdling());
+}
+
+// --- the first document ---
+
+TEST_F(RoutaApp, AFileOpenedDuringTheSplashBecomesTheFirstDocumentTheLastOneWins) {
+    StartOnEvenStudio();
+    FSSpec first = SpecNamed("first.tnc");
+    FSSpec second = SpecNamed("second.tnc");
+    app->OpenDocument(&first);
+    app->OpenDocument(&second);
+    EXPECT_TRUE(MadeDocuments().empty());
+    EndSplashAndIdle();
+    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"second.tnc", false, false}}));
+}
+
+TEST_F(RoutaApp, OpenAsTemplatePassesTheFlagOnlyWhileItsChooserRuns) {
+    StartOnEvenStudio();
+    EndSplashAndIdle();
+    const std::string file = root() + "/studio.tnc";
+    writeFile("/studio.tnc", "<x/>");
+    struct Case {
+        const char* name;
+        bool chosen;
+        std::vector<MadeDocument> made;
+    };
+    for (const Case& c : {Case{"cancelled", false, {}}, Case{"chosen", true, {{"studio.tnc", true, false}}}}) {
+        routa_test::ForgetDocuments();
+        if (c.chosen) platform::answerer::queue(platform::Answer::file(file));
+        EXPECT_TRUE(app->ObeyCommand(cmd_OpenAsTemplate, nullptr)) << c.name;
+        EXPECT_EQ(MadeDocuments(), c.made) << c.name;
+        FSSpec later = SpecNamed("later.tnc");
+        app->OpenDocument(&later);
+        EXPECT_FALSE(MadeDocuments().back().openAsTemplate) << c.name << ": the flag is cleared afterwards";
+    }
+}
+
+TEST_F(RoutaApp, NoFileOpensWhileAnAttributeDialogIsOpen) {
+    StartOnEvenStudio();
+    EndSplashAndIdle();
+    routa_test::SetAttributeDialogOpen(true);
+    FSSpec file = SpecNamed("other.tnc");
+    app->OpenDocument(&file);
+    EXPECT_EQ(MadeDocuments().size(), 1u);
+    EXPECT_EQ(TarnSysBeepCount(), 1u);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(8)}));
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Note);
+}
+
+TEST_F(RoutaApp, NewMakesADocumentThatClearsTheNetwork) {
+    StartOnEvenStudio();
+    EndSplashAndIdle();
+    EXPECT_TRUE(app->ObeyCommand(cmd_New, nullptr));
+    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"", false, false}, {"", false, true}}));
+}
+
+// --- the start-up checks ---
+
+TEST_F(RoutaApp, ADeviceReachedMoreSlowlyThanItRunsEndsTheProgramBeforeAnyDocument) {
+    startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
+                                                    fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200},
+                                                    fwsim::TestNode{.guid = kGuidC}));
+    app = new CRoutaApp;
+    Idle();
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72)}));
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(app->GetState(), programState_Quitting);
+    EXPECT_EQ(app->GetSplash(), nullptr);
+    EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
+    EXPECT_TRUE(MadeDocuments().empty());
+}
+
+TEST_F(RoutaApp, TheSpeedCheckAfterTheSplashEndedDeletesNoSplash) {
+    startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
+                                                    fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200},
+                                                    fwsim::TestNode{.guid = kGuidC}));
+    app = new CRoutaApp;
+    pptest::ClickAt(app->GetSplash(), 20, 20);
+    Idle();
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72)}));
+    EXPECT_EQ(app->GetState(), programState_Quitting);
+    EXPECT_TRUE(MadeDocuments().empty());
+}
+
+TEST_F(RoutaApp, TheBandwidthIsTheIRMsFreeUnitsReadAgainOnRequest) {
+    startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}));
+    net().irm().setPreallocated({}, 500);
+    app = new CRoutaApp;
+    EXPECT_EQ(Bandwidth(), 4915u) << "the whole bus before any reading";
+    Idle();
+    EXPECT_EQ(Bandwidth(), 4915u - 500u);
+    net().irm().takeBandwidth(300);
+    EXPECT_TRUE(app->ObeyCommand(cmd_CheckBandwidth, nullptr));
+    EXPECT_EQ(Bandwidth(), 4915u - 800u);
+}
+
+TEST_F(RoutaApp, AFailedBandwidthReadingKeepsTheLastValue) {
+    startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}));
+    app = new CRoutaApp;
+    Idle();
+    ASSERT_EQ(Bandwidth(), 4915u);
+    net().irm().takeBandwidth(1000);
+    net().faults().add(fwsim::FaultRule::timeout().at(kBandwidthAvailable).always());
+    app->ObeyCommand(cmd_CheckBandwidth, nullptr);
+    EXPECT_EQ(Bandwidth(), 4915u);
+    net().faults().clear();
+    app->ObeyCommand(cmd_CheckBandwidth, nullptr);
+    EXPECT_EQ(Bandwidth(), 4915u - 1000u) << "the objects of the failed reading were given back";
+}
+
+// --- the manual ---
+
+class RoutaManual : public RoutaApp {
+protected:
+    void SetUp() override {
+        RoutaApp::SetUp();
+        writeFile(std::string(kAppBundle) + "/Contents/Info.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>CFBundleExecutable</key><string>TarnRouta</string></dict></plist>\n");
+        TestMainBundle::set(kAppBundle);
+        StartOnEvenStudio();
+    }
+    void TearDown() override {
+        TestMainBundle::set(nullptr);
+        RoutaApp::TearDown();
+    }
+    void WriteManual(std::size_t index) {
+        writeFile(std::string(kToolsFolder) + "/" + PatchbayManualNames()[index], "<html></html>");
+    }
+    std::vector<std::string> OpenedFiles() {
+        std::vector<std::string> files;
+        for (const TarnSentAppleEvent& e : TarnSentAppleEvents()) {
+            EXPECT_EQ(e.eventClass, kCoreEventClass);
+            EXPECT_EQ(e.eventID, kAEOpenDocuments);
+            EXPECT_EQ(e.sendMode, kAENoReply | kAENeverInteract);
+            OSType signature = 0;
+            EXPECT_EQ(e.target.size(), sizeof signature);
+            std::memcpy(&signature, e.target.data(), std::min(e.target.size(), sizeof signature));
+            EXPECT_EQ(signature, FOUR_CHAR_CODE("MACS"));
+            files.insert(files.end(), e.files.begin(), e.files.end());
+        }
+        return files;
+    }
+    std::string Manual(std::size_t index) {
+        return hostPath(std::string(kToolsFolder) + "/" + PatchbayManualNames()[index]);
+    }
+};
+
+TEST_F(RoutaManual, AnyItemOfTheHelpMenuOpensTheManual) {
+    WriteManual(1);
+    for (SInt32 item : {1, 7}) {
+        SInt32 choice = (static_cast<SInt32>(kHMHelpMenuID) * 65536) | item;
+        EXPECT_TRUE(app->ObeyCommand(-(item + 100), &choice));
+    }
+    EXPECT_TRUE(app->ObeyCommand(cmd_Manual, nullptr));
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{Manual(1), Manual(1), Manual(1)}));
+    EXPECT_EQ(TarnSysBeepCount(), 0u);
+}
+
+TEST_F(RoutaManual, TheManualIsChosenByLanguageWithEnglishAsFallback) {
+    struct Case {
+        SInt16 language;
+        std::vector<std::size_t> present;
+        std::size_t opened;
+    };
+    for (const Case& c : {Case{langGerman, {1, 2}, 2}, Case{langJapanese, {0, 1}, 0}, Case{langFrench, {1, 3}, 3},
+                          Case{langGerman, {1}, 1}, Case{5, {1, 2}, 1}}) {
+        for (std::size_t index : c.present) WriteManual(index);
+        TarnForgetSentAppleEvents();
+        TarnSetSystemScriptLanguage(c.language);
+        app->OpenManual();
+        EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{Manual(c.opened)})) << c.language;
+        for (std::size_t index : c.present) std::remove(Manual(index).c_str());
+    }
+}
+
+TEST_F(RoutaManual, NoManualOnlyBeeps) {
+    app->ObeyCommand(cmd_Manual, nullptr);
+    EXPECT_TRUE(TarnSentAppleEvents().empty());
+    EXPECT_EQ(TarnSysBeepCount(), 1u);
+    EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+TEST_F(RoutaManual, TheMenuBarGivesTheHelpMenuTheManualItem) {
+    app->MakeMenuBar();
+    MenuRef help = nullptr;
+    ASSERT_EQ(HMGetHelpMenu(&help, nullptr), noErr);
+    Str255 text = {0};
+    GetMenuItemText(help, CountMenuItems(help), text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), kPatchbayManualItemText);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "LOutlineItem.h"
+
+#include <algorithm>
+
+#include "LOutlineTable.h"
+#include "QDPorts.h"
+#include "QDShapes.h"
+#include "QDRects.h"
+#include "QDRegions.h"
+#include "QDText.h"
+
+namespace {
+
+// Pixels from a cell's left edge to its text, and per level of depth in column 1.
+constexpr SInt16 kTextMargin = 3;
+constexpr SInt16 kIndentPerLevel = 16;
+
+}  // namespace
+
+LOutlineItem::~LOutlineItem() {
+    for (LOutlineItem* sub : mSubItems) {
+        delete sub;
+    }
+}
+
+SInt16 LOutlineItem::GetLeftOffset() const {
+    return static_cast<SInt16>(kTextMargin + kIndentPerLevel * static_cast<SInt32>(std::min<UInt32>(mIndentDepth, 1000)));
+}
+
+void LOutlineItem::Expand() {
+    if (mOutlineTable != nullptr) {
+        mOutlineTable->ExpandItem(this);
+    } else {
+        mExpanded = true;
+    }
+}
+
+void LOutlineItem::Collapse() {
+    if (mOutlineTable != nullptr) {
+        mOutlineTable->CollapseItem(this);
+    } else {
+        mExpanded = false;
+    }
+}
+
+void LOutlineItem::GetDrawContents(const STableCell& cell, SOutlineDrawContents& contents) {
+    contents = SOutlineDrawContents{};
+    UTextTraits::LoadTextTraits(contents.outTextTraits, 0);
+    GetDrawContentsSelf(cell, contents);
+}
+
+void LOutlineItem::GetDrawContentsSelf(const STableCell&, SOutlineDrawContents&) {}
+
+void LOutlineItem::DrawCell(const STableCell& cell, const Rect& localCellRect) {
+    SOutlineDrawContents contents;
+    GetDrawContents(cell, contents);
+    contents.ioCellBounds = localCellRect;
+    contents.prTextFrame = localCellRect;
+    contents.prTextFrame.left =
+        static_cast<SInt16>(localCellRect.left + (cell.col == 1 ? GetLeftOffset() : kTextMargin));
+    if (contents.outTextString[0] == 0) {
+        return;
+    }
+    StTextState keepText;
+    StColorState keepColours;
+    // The text stays inside its cell.
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    RgnHandle cellRgn = NewRgn();
+    RectRgn(cellRgn, &contents.prTextFrame);
+    SectRgn(cellRgn, saved, cellRgn);
+    SetClip(cellRgn);
+    UTextTraits::SetPortTextTraits(contents.outTextTraits);
+    FontInfo info;
+    GetFontInfo(&info);
+    const SInt32 height = localCellRect.bottom - localCellRect.top;
+    const SInt32 baseline = localCellRect.top + (height - info.ascent - info.descent) / 2 + info.ascent;
+    MoveTo(contents.prTextFrame.left, static_cast<SInt16>(baseline));
+    DrawString(contents.outTextString);
+    SetClip(saved);
+    DisposeRgn(cellRgn);
+    DisposeRgn(saved);
+}
+
+void LOutlineItem::ClickCell(const STableCell&, const SMouseDownEvent&) {}

@@ -1,0 +1,216 @@
+// Drag and drop inside the program: a drag task's items and flavours as the Drag Manager reports them, drop areas
+// asked, highlighted and given the drop while the source's DoDrag runs, refusals, and a receiver that tells its
+// listener only after the drag has returned.
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "LBroadcaster.h"
+#include "LDragTask.h"
+#include "LDropArea.h"
+#include "LPeriodical.h"
+#include "PPTestSupport.h"
+#include "TarnQuickDrawQt.h"
+#include "UMouseTracking.h"
+
+namespace {
+
+constexpr FlavorType kNodeFlavor = FOUR_CHAR_CODE("BNod");
+constexpr FlavorType kTextFlavor = FOUR_CHAR_CODE("TEXT");
+constexpr MessageT kDropped = FOUR_CHAR_CODE("drop");
+
+// Takes items whose 'BNod' flavour is four bytes other than the refused value; after a drop it broadcasts the
+// value it received at its next periodical time, as a receiver must that makes its owner rebuild views.
+class RecordingArea : public LDragAndDrop, public LBroadcaster, public LPeriodical {
+public:
+    RecordingArea(LWindow* window, LPane* pane, const char* name)
+        : LDragAndDrop(window->GetMacWindow(), pane), mName(name) {}
+
+    bool ItemIsAcceptable(DragReference drag, ItemReference item) override {
+        log.push_back(mName + " asked");
+        Size size = 0;
+        if (GetFlavorDataSize(drag, item, kNodeFlavor, &size) != noErr || size != 4) {
+            return false;
+        }
+        UInt32 value = 0;
+        GetFlavorData(drag, item, kNodeFlavor, &value, &size, 0);
+        return value != refused;
+    }
+    void HiliteDropArea(DragReference drag) override {
+        log.push_back(mName + " hilite");
+        LDragAndDrop::HiliteDropArea(drag);
+    }
+    void UnhiliteDropArea(DragReference drag) override {
+        log.push_back(mName + " unhilite");
+        LDragAndDrop::UnhiliteDropArea(drag);
+    }
+    void DoDragReceive(DragReference drag) override {
+        ItemReference item = 0;
+        GetDragItemReferenceNumber(drag, 1, &item);
+        Size size = sizeof received;
+        GetFlavorData(drag, item, kNodeFlavor, &received, &size, 0);
+        log.push_back(mName + " received");
+        StartRepeating();
+    }
+    void SpendTime(const EventRecord&) override {
+        StopRepeating();
+        BroadcastMessage(kDropped, &received);
+    }
+
+    static std::vector<std::string> log;
+    UInt32 refused = 0xFFFFFFFF;
+    UInt32 received = 0;
+
+private:
+    std::string mName;
+};
+
+std::vector<std::string> RecordingArea::log;
+
+class Ear : public LListener {
+public:
+    void ListenToMessage(MessageT message, void* param) override {
+        if (message == kDropped) {
+            heard.push_back(*static_cast<UInt32*>(param));
+        }
+    }
+    std::vector<UInt32> heard;
+};
+
+class DragTest : public pptest::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        RecordingArea::log.clear();
+        source = new LPane(In(1, 10, 10, 60, 40));
+        target = new LView(In(2, 150, 10, 120, 120), SViewInfo{});
+        inner = new LPane(pptest::PaneInfo(3, 20, 60, 60, 40));
+        inner->PutInside(target);
+    }
+    Point Global(SInt16 h, SInt16 v) const {
+        Point p = {v, h};
+        window->PortToGlobalPoint(p);
+        return p;
+    }
+    // The press on the source; the mouse then moves through the points (v, h) and is released at the last.
+    EventRecord DragThrough(const std::vector<Point>& portPoints) {
+        for (const Point& p : portPoints) {
+            TarnPPQueueMouse(Global(p.h, p.v), true);
+        }
+        TarnPPQueueMouse(Global(portPoints.back().h, portPoints.back().v), false);
+        EventRecord press{};
+        press.what = mouseDown;
+        press.where = Global(30, 30);
+        TarnPPMouseMoved(press.where, true);
+        return press;
+    }
+    OSErr DragValue(UInt32 value, const std::vector<Point>& path) {
+        LDragTask task(DragThrough(path));
+        task.AddFlavor(1, kTextFlavor, "abc", 3, 0);
+        task.AddFlavor(1, kNodeFlavor, &value, sizeof value, flavorSenderOnly);
+        const Rect bounds = {Global(10, 10).v, Global(10, 10).h, Global(50, 70).v, Global(50, 70).h};
+        task.AddRectDragItem(1, bounds);
+        return task.DoDrag();
+    }
+
+    LPane* source = nullptr;
+    LView* target = nullptr;
+    LPane* inner = nullptr;
+};
+
+TEST_F(DragTest, DropAreaAcceptsHighlightsAndReceivesTheFlavourData) {
+    RecordingArea area(window, target, "target");
+    Ear ear;
+    area.AddListener(&ear);
+    window->UpdatePort();
+    const QImage before = TarnQDPortImage(window->GetMacPort()).copy();
+    EXPECT_EQ(DragValue(0x1234, {{30, 100}, {30, 200}, {30, 210}}), noErr);
+    EXPECT_EQ(RecordingArea::log,
+              (std::vector<std::string>{"target asked", "target hilite", "target unhilite", "target asked",
+                                        "target received"}));
+    EXPECT_EQ(area.received, 0x1234u);
+    EXPECT_TRUE(TarnQDPortImage(window->GetMacPort()) == before) << "the highlight was taken away";
+    EXPECT_TRUE(ear.heard.empty()) << "nothing is broadcast while the drag runs";
+    LPeriodical::DevoteTimeToRepeaters(EventRecord{});
+    EXPECT_EQ(ear.heard, (std::vector<UInt32>{0x1234u}));
+}
+
+TEST_F(DragTest, RefusedItemIsNotReceivedAndNothingIsDropped) {
+    RecordingArea area(window, target, "target");
+    area.refused = 7;
+    EXPECT_EQ(DragValue(7, {{30, 200}}), userCanceledErr);
+    EXPECT_EQ(RecordingArea::log, (std::vector<std::string>{"target asked", "target asked"}));
+    EXPECT_EQ(area.received, 0u);
+    EXPECT_FALSE(area.IsRepeating());
+}
+
+TEST_F(DragTest, ReleaseOutsideEveryAreaDropsNothing) {
+    RecordingArea area(window, target, "target");
+    EXPECT_EQ(DragValue(5, {{30, 200}, {30, 100}}), userCanceledErr);
+    EXPECT_EQ(RecordingArea::log,
+              (std::vector<std::string>{"target asked", "target hilite", "target unhilite"}));
+    EXPECT_EQ(area.received, 0u);
+}
+
+TEST_F(DragTest, TheDeeperOfTwoAreasTakesTheDrop) {
+    RecordingArea outer(window, target, "outer");
+    RecordingArea nested(window, inner, "inner");
+    EXPECT_EQ(DragValue(9, {{90, 190}}), noErr);  // inside the inner pane, which lies inside the view
+    EXPECT_EQ(nested.received, 9u);
+    EXPECT_EQ(outer.received, 0u);
+}
+
+TEST_F(DragTest, DropOnAnotherWindow) {
+    LWindow* other = pptest::MakeWindow(100, 100);
+    other->MoveWindowTo(600, 100);
+    auto* pane = new LPane(pptest::PaneInfo(4, 0, 0, 100, 100));
+    pane->PutInside(other);
+    RecordingArea area(other, pane, "other");
+    Point inOther = {50, 50};
+    other->PortToGlobalPoint(inOther);
+    window->GlobalToPortPoint(inOther);  // the same point as the source window counts it
+    EXPECT_EQ(DragValue(11, {inOther}), noErr);
+    EXPECT_EQ(area.received, 11u);
+    delete other;
+}
+
+TEST_F(DragTest, DragManagerAnswersItemsAndFlavours) {
+    LDragTask task(EventRecord{});
+    DragReference drag = task.GetDragReference();
+    const UInt32 value = 0xCAFE;
+    task.AddFlavor(1, kNodeFlavor, &value, sizeof value, flavorSenderOnly);
+    task.AddFlavor(1, kTextFlavor, "hello", 5);
+    task.AddFlavor(2, kTextFlavor, "x", 1);
+    UInt16 count = 0;
+    EXPECT_EQ(CountDragItems(drag, &count), noErr);
+    EXPECT_EQ(count, 2);
+    ItemReference item = 0;
+    EXPECT_EQ(GetDragItemReferenceNumber(drag, 2, &item), noErr);
+    EXPECT_EQ(item, 2u);
+    EXPECT_EQ(CountDragItemFlavors(drag, 1, &count), noErr);
+    EXPECT_EQ(count, 2);
+    FlavorType type = 0;
+    EXPECT_EQ(GetFlavorType(drag, 1, 2, &type), noErr);
+    EXPECT_EQ(type, kTextFlavor);
+    FlavorFlags flags = 0;
+    EXPECT_EQ(GetFlavorFlags(drag, 1, kNodeFlavor, &flags), noErr);
+    EXPECT_EQ(flags, static_cast<FlavorFlags>(flavorSenderOnly));
+    Size size = 0;
+    EXPECT_EQ(GetFlavorDataSize(drag, 1, kTextFlavor, &size), noErr);
+    EXPECT_EQ(size, 5);
+    char text[8] = {};
+    size = 3;
+    EXPECT_EQ(GetFlavorData(drag, 1, kTextFlavor, text, &size, 2), noErr);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(size)), "llo");
+    EXPECT_EQ(AddDragItemFlavor(drag, 1, kTextFlavor, "again", 5, 0), duplicateFlavorErr);
+    EXPECT_EQ(GetDragItemReferenceNumber(drag, 3, &item), badDragItemErr);
+    EXPECT_EQ(CountDragItemFlavors(drag, 9, &count), badDragItemErr);
+    EXPECT_EQ(GetFlavorType(drag, 1, 3, &type), badDragFlavorErr);
+    EXPECT_EQ(GetFlavorDataSize(drag, 2, kNodeFlavor, &size), badDragFlavorErr);
+    size = 4;
+    EXPECT_EQ(GetFlavorData(drag, 1, kTextFlavor, text, &size, 6), cantGetFlavorErr);
+    EXPECT_EQ(CountDragItems(reinterpret_cast<DragReference>(&task), &count), badDragRefErr);
+    EXPECT_TRUE(LDropArea::DragAndDropIsPresent());
+}
+
+}  // namespace
