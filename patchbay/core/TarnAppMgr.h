@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "CFDictionary.h"
@@ -15,7 +16,27 @@
 #include "TarnOwnedArray.h"
 
 class CProgressCtrl;
-struct SNodeAdditionParam;
+
+// The node-addition dialog's choices for a new offline node.
+struct SNodeAdditionParam {
+    std::string vendorName;
+    std::string vendorID;    // decimal
+    std::string moduleName;  // "Streaming Driver" makes the node the computer's own
+    std::string modelID;     // decimal
+    std::string nickname;
+    std::uint32_t currentRate = 0;
+    std::uint32_t masterRates = 0;
+    std::uint32_t slaveRates = 0;
+    std::uint32_t audioOutChannels = 0;
+    std::uint32_t audioInChannels = 0;
+    std::uint32_t audioOuts = 0;
+    std::uint32_t audioIns = 0;
+    std::uint32_t midiOuts = 0;
+    std::uint32_t midiIns = 0;
+    std::uint32_t icon = 0;  // node category 0-4
+    std::uint8_t colour[3] = {255, 255, 255};
+    std::uint32_t mode = 0;
+};
 
 // What the device table says of a node's model (fields whose key the entry lacks keep the caller's values).
 struct SNodePropatyListParam {
@@ -163,6 +184,8 @@ public:
     std::uint32_t ConnectAllNodes(int, bool followReplaced, bool passRate);
 
     // The device and plug tables applied to nodes.
+    // A new offline node on the first bus of every interface; 1.
+    int NodeAddition(SNodeAdditionParam* param);
     static int ProcAudioInPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcAudioOutPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
