@@ -33,7 +33,8 @@ LDropArea* findArea(WindowPtr window, Point global) {
     }
     LDropArea* best = nullptr;
     for (LDropArea* area : found->second) {
-        if (area->PointInDropArea(global) && (best == nullptr || area->GetDropAreaDepth() >= best->GetDropAreaDepth())) {
+        if (area->PointInDropArea(global) &&
+            (best == nullptr || area->GetDropAreaDepth() >= best->GetDropAreaDepth())) {
             best = area;
         }
     }

@@ -35,6 +35,9 @@ void LMarqueeTask::DrawMarquee(const Rect& imageRect) const {
     PenPat(&gray);
     PenMode(patXor);
     FrameRect(&local);
+    if (LWindow* window = view->GetContainingWindow()) {
+        QDFlushPortBuffer(window->GetMacPort(), nullptr);
+    }
 }
 
 void LMarqueeTask::DoMarquee() {

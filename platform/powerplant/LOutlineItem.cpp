@@ -24,7 +24,8 @@ LOutlineItem::~LOutlineItem() {
 }
 
 SInt16 LOutlineItem::GetLeftOffset() const {
-    return static_cast<SInt16>(kTextMargin + kIndentPerLevel * static_cast<SInt32>(std::min<UInt32>(mIndentDepth, 1000)));
+    const auto depth = static_cast<SInt32>(std::min<UInt32>(mIndentDepth, 1000));
+    return static_cast<SInt16>(kTextMargin + kIndentPerLevel * depth);
 }
 
 void LOutlineItem::Expand() {

@@ -51,11 +51,13 @@ void LOutlineKeySelector::ExecuteSelf(MessageT message, void* param) {
         }
         case char_RightArrow:
         case char_LeftArrow:
+            // Only an item that can open or close takes the key; otherwise it goes on (to scroll sideways).
             if (LOutlineItem* item = mOutlineTable->FindItemForRow(first.row)) {
-                mExecuteHost = false;
-                if (c == char_RightArrow) {
+                if (c == char_RightArrow && item->CanExpand() && !item->IsExpanded()) {
+                    mExecuteHost = false;
                     item->Expand();
-                } else {
+                } else if (c == char_LeftArrow && item->IsExpanded()) {
+                    mExecuteHost = false;
                     item->Collapse();
                 }
             }

@@ -6,8 +6,10 @@
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
 #include "LTableStorage.h"
+#include "LWindow.h"
 #include "QDHighlight.h"
 #include "QDPen.h"
+#include "QDPorts.h"
 #include "QDRects.h"
 #include "QDRegions.h"
 #include "QDShapes.h"
@@ -370,6 +372,10 @@ void LTableView::HiliteCell(const STableCell& cell, bool hilite) {
                 HiliteCellActively(cell, hilite);
             } else {
                 HiliteCellInactively(cell, hilite);
+            }
+            // Drawn outside an update: the window shows it now.
+            if (LWindow* window = GetContainingWindow()) {
+                QDFlushPortBuffer(window->GetMacPort(), nullptr);
             }
         }
         return;

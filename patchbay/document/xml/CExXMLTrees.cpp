@@ -43,9 +43,11 @@ CFXMLTreeRef ParseText(CFStringRef text) {
     std::vector<char> utf8(static_cast<std::size_t>(size));
     if (!CFStringGetCString(text, utf8.data(), size, kCFStringEncodingUTF8)) return nullptr;
     const std::string bytes(utf8.data());
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
     if (data == nullptr) return nullptr;
-    CFXMLTreeRef tree = CFXMLTreeCreateFromData(nullptr, data, nullptr, kCFXMLParserNoOptions, kCFXMLNodeCurrentVersion);
+    CFXMLTreeRef tree =
+        CFXMLTreeCreateFromData(nullptr, data, nullptr, kCFXMLParserNoOptions, kCFXMLNodeCurrentVersion);
     CFRelease(data);
     return tree;
 }

@@ -61,6 +61,15 @@ bool CLoadACXMLData::Attr(ConfigKeywordTable& kw, CFXMLTreeRef element, EConfigK
     return true;
 }
 
+const MetadataInfo& CLoadACXMLData::ReadMetadataRecord(ConfigKeywordTable& kw, CFXMLTreeRef metadata,
+                                                      MetadataInfo& record) {
+    Attr(kw, metadata, kKwDataTypeID, record.dataTypeID, true);
+    Attr(kw, metadata, kKwClassID, record.classID, true);
+    Attr(kw, metadata, kKwCreatorID, record.creatorID, true);
+    ConfigTextFromString(m_trees->GetCDATA(metadata), record.data);
+    return record;
+}
+
 int CLoadACXMLData::LoadACXMLData(const FSSpec* fileSpec, CTarnAppMgr* appMgr, XMLTarnDocInfo* docInfo,
                                   std::uint32_t defaultVersion) {
     FSRef ref;
@@ -132,13 +141,16 @@ int CLoadACXMLData::ProcInterface(ConfigKeywordTable& kw, CFXMLTreeRef network, 
         bus->SetOwner(interface);
         CFXMLTreeRef busElement = Child(kw, network, kKwIEEE1394Bus, j);
         char text[256];
-        if (Attr(kw, busElement, kKwVirtualBusID, text, true)) bus->SetVirtualBusUUID(DupXMLstr(text, bus->GetVirtualBusUUID()));
-        if (Attr(kw, busElement, kKwDeviceGeneration, text)) bus->SetDeviceGeneration(DupXMLstr(text, bus->GetDeviceGeneration()));
+        if (Attr(kw, busElement, kKwVirtualBusID, text, true))
+            bus->SetVirtualBusUUID(DupXMLstr(text, bus->GetVirtualBusUUID()));
+        if (Attr(kw, busElement, kKwDeviceGeneration, text))
+            bus->SetDeviceGeneration(DupXMLstr(text, bus->GetDeviceGeneration()));
         if (Attr(kw, busElement, kKwBusID, text, true)) bus->SetBusUUID(DupXMLstr(text, bus->GetBusUUID()));
         if (Attr(kw, busElement, kKwBusName, text)) bus->SetBusName(DupXMLstr(text, bus->GetBusName()));
         ProcBusMetaData(kw, Child(kw, busElement, kKwMetadataContainer), bus, docInfo);
         bus->SetNumberOfDevice(static_cast<std::uint32_t>(CountChildren(kw, busElement, kKwIEEE1394Device)), 0);
-        if (ProcBus(kw, busElement, hals, connections, interfaceIndex, static_cast<std::uint32_t>(j), bus, docInfo) == 0) {
+        if (ProcBus(kw, busElement, hals, connections, interfaceIndex, static_cast<std::uint32_t>(j), bus, docInfo) ==
+            0) {
             return 0;
         }
     }
@@ -184,15 +196,12 @@ void CLoadACXMLData::ProcBusMetaData(ConfigKeywordTable& kw, CFXMLTreeRef contai
     auto* records = new MetadataInfo[static_cast<std::size_t>(count)];
     for (int i = 0; i < count; ++i) {
         CFXMLTreeRef metadata = Child(kw, container, kKwMetadata, i);
-        MetadataInfo& record = records[i];
-        Attr(kw, metadata, kKwDataTypeID, record.dataTypeID, true);
-        Attr(kw, metadata, kKwClassID, record.classID, true);
-        Attr(kw, metadata, kKwCreatorID, record.creatorID, true);
-        ConfigTextFromString(m_trees->GetCDATA(metadata), record.data);
+        const MetadataInfo& record = ReadMetadataRecord(kw, metadata, records[i]);
         if (std::strcmp(record.creatorID, kPatchbayCreatorID) != 0) continue;
 
         const OwnedTree content(m_trees->FindChildElement(metadata, nullptr, 0));
-        CFXMLTreeRef tarnRouta = content ? m_trees->FindChildElement(content.get(), Name(kw[kKwTarnRouta]), 0) : nullptr;
+        CFXMLTreeRef tarnRouta =
+            content ? m_trees->FindChildElement(content.get(), Name(kw[kKwTarnRouta]), 0) : nullptr;
         if (tarnRouta == nullptr) continue;
         char value[256];
         if (Attr(kw, Child(kw, tarnRouta, kKwFile), kKwVersion, value)) m_fileVersion = FileVersion(value);

@@ -17,6 +17,7 @@ class CTarnBusList;
 class CTarnInterfaceList;
 class CTarnNodeList;
 class CTarnPlugCommon;
+struct MetadataInfo;
 struct FSSpec;
 
 // The number of template devices read so far in the current load: each gets the template GUID minus it.
@@ -60,7 +61,8 @@ private:
     // "audio", "midi" or "clock" for the plug linked by linkID (a new string, the caller releases it), or null.
     CFStringRef GetPlugTypefromHALElement(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
     // The plug's stream sequence (MIDI: sequence x 8 + sub-sequence), 0 when its description is not found.
-    std::uint32_t GetPlugSequencefromHALElement(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
+    std::uint32_t GetPlugSequencefromHALElement(ConfigKeywordTable& kw, const char* linkID,
+                                                CFXMLTreeRef halTransporter);
     // The first child of that name whose attribute (lower-cased) equals value, or the last such with last.
     CFXMLTreeRef ChildWithID(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name, EConfigKeyword attr,
                              const char* value, bool last = false);
@@ -71,6 +73,9 @@ private:
     CFXMLTreeRef FindControlPlugFor(ConfigKeywordTable& kw, const char* implements, CFXMLTreeRef halTransporter);
     // The "NodeControlPlug" describing the plug linked by linkID, or null.
     CFXMLTreeRef FindControlPlug(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
+
+    // Fills record from one "Metadata" element: its identifiers lower-cased, its CDATA as it is.
+    const MetadataInfo& ReadMetadataRecord(ConfigKeywordTable& kw, CFXMLTreeRef metadata, MetadataInfo& record);
 
     // Lookups by keyword.
     CFXMLTreeRef Child(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name, int index = 0);

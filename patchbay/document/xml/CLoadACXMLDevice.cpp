@@ -39,6 +39,17 @@ constexpr char kZK16Module[] = "ZK16-Tarn";
 constexpr std::size_t kZK16Mode1Channels = 8;
 constexpr std::size_t kZK16Mode0Channels = 16;
 
+// Replaces one side's plug array of a node with a new one of size plugs (none for 0); adopt hands it over.
+template <typename Plug, typename Node, typename Adopt>
+Plug* NewPlugArray(Node& node, bool input, std::uint32_t size, Adopt&& adopt) {
+    node.ReleasePlug(input);
+    if (input) node.SetInPlugNum(size);
+    else node.SetOutPlugNum(size);
+    Plug* plugs = size != 0 ? new Plug[size] : nullptr;
+    adopt(plugs);
+    return plugs;
+}
+
 std::uint32_t Unsigned(const char* text) { return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)); }
 
 }  // namespace
@@ -51,11 +62,7 @@ void CLoadACXMLData::ProcNodeMetaData(ConfigKeywordTable& kw, CFXMLTreeRef conta
     CTarnMIDINode* midi = list->GetMIDINode();
     for (int i = 0; i < count; ++i) {
         CFXMLTreeRef metadata = Child(kw, container, kKwMetadata, i);
-        MetadataInfo& record = records[i];
-        Attr(kw, metadata, kKwDataTypeID, record.dataTypeID, true);
-        Attr(kw, metadata, kKwClassID, record.classID, true);
-        Attr(kw, metadata, kKwCreatorID, record.creatorID, true);
-        ConfigTextFromString(m_trees->GetCDATA(metadata), record.data);
+        const MetadataInfo& record = ReadMetadataRecord(kw, metadata, records[i]);
         const bool service = Same(record.creatorID, kServiceCreatorID);
         if (!service && !Same(record.creatorID, kPatchbayCreatorID)) continue;
 
@@ -190,8 +197,8 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     if (hals != nullptr && hasTransporter) {
         list->SetTransporterUUID(DupXMLstr(transporter, list->GetTransporterUUID()));
         halTransporter = ChildWithID(kw, hals, kKwTransporter, kKwHalID, transporter);
-        CFXMLTreeRef profile =
-            Child(kw, Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController), kKwNodeControlPlugProfile);
+        CFXMLTreeRef profile = Child(kw, Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController),
+                                     kKwNodeControlPlugProfile);
         if (profile != nullptr) {
             std::uint32_t networkRate = kDefaultSampleRate;
             WrapGetSampleRate(&networkRate);
@@ -257,34 +264,18 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
         for (int d = 0; d < 2; ++d) sizes[t][d] = computer ? fixed[t] : counts[t][d];
     }
     for (bool input : {false, true}) {
-        const std::uint32_t audioSize = sizes[kTypeAudio][input];
-        audio->ReleasePlug(input);
-        if (input) audio->SetInPlugNum(audioSize);
-        else audio->SetOutPlugNum(audioSize);
-        CTarnAudioPlug* audioPlugs = audioSize != 0 ? new CTarnAudioPlug[audioSize] : nullptr;
-        if (input) audio->SetAudioIn(audioPlugs);
-        else audio->SetAudioOut(audioPlugs);
-
-        const std::uint32_t midiSize = sizes[kTypeMIDI][input];
-        midi->ReleasePlug(input);
-        if (input) midi->SetInPlugNum(midiSize);
-        else midi->SetOutPlugNum(midiSize);
-        CTarnMIDIPlug* midiPlugs = midiSize != 0 ? new CTarnMIDIPlug[midiSize] : nullptr;
-        if (input) midi->SetMIDIIn(midiPlugs);
-        else midi->SetMIDIOut(midiPlugs);
-
+        CTarnAudioPlug* audioPlugs = NewPlugArray<CTarnAudioPlug>(
+            *audio, input, sizes[kTypeAudio][input],
+            [&](CTarnAudioPlug* p) { input ? audio->SetAudioIn(p) : audio->SetAudioOut(p); });
+        CTarnMIDIPlug* midiPlugs =
+            NewPlugArray<CTarnMIDIPlug>(*midi, input, sizes[kTypeMIDI][input],
+                                        [&](CTarnMIDIPlug* p) { input ? midi->SetMIDIIn(p) : midi->SetMIDIOut(p); });
+        NewPlugArray<CTarnWClkPlug>(*wclk, input, sizes[kTypeClock][input],
+                                    [&](CTarnWClkPlug* p) { input ? wclk->SetWClkIn(p) : wclk->SetWClkOut(p); });
         if (computer) {
-            for (std::uint32_t i = 0; i < audioSize; ++i) audioPlugs[i].SetOwner(audio);
-            for (std::uint32_t i = 0; i < midiSize; ++i) midiPlugs[i].SetOwner(midi);
+            for (std::uint32_t i = 0; i < sizes[kTypeAudio][input]; ++i) audioPlugs[i].SetOwner(audio);
+            for (std::uint32_t i = 0; i < sizes[kTypeMIDI][input]; ++i) midiPlugs[i].SetOwner(midi);
         }
-
-        const std::uint32_t wclkSize = sizes[kTypeClock][input];
-        wclk->ReleasePlug(input);
-        if (input) wclk->SetInPlugNum(wclkSize);
-        else wclk->SetOutPlugNum(wclkSize);
-        CTarnWClkPlug* wclkPlugs = wclkSize != 0 ? new CTarnWClkPlug[wclkSize] : nullptr;
-        if (input) wclk->SetWClkIn(wclkPlugs);
-        else wclk->SetWClkOut(wclkPlugs);
     }
 
     // 12. Second pass: each plug into its slot.

@@ -168,7 +168,8 @@ void CSaveACXMLData::SaveBusMetadata(CTarnBusList* bus) {
                      CouplaContent(multidevice));
         autoConnectWritten = true;
     }
-    if (!autoConnectWritten && m_template == 1) MetadataLine({{"creatorID", kAutoConnectCreatorID}}, CouplaContent(multidevice));
+    if (!autoConnectWritten && m_template == 1)
+        MetadataLine({{"creatorID", kAutoConnectCreatorID}}, CouplaContent(multidevice));
     if (m_docInfo->ownMetadata != 0) {
         std::string content = std::string("<TarnRouta><File version=\"") + kPatchbayFileVersion + "\" />";
         const XMLTarnDocInfo& info = *m_docInfo;
@@ -194,7 +195,8 @@ void CSaveACXMLData::SaveNodeInfo(CTarnNodeList* list) {
               {"GUID", ConfigAttrText(m_template == 1 ? kTemplateGUIDText : list->GetGuidStr())},
               {"vendor", ConfigAttrText(list->GetVendorName())}});
     StartTag("PHY");
-    EmptyTag("Port", {{"connectorType", ConfigAttrText(list->GetPortConType())}, {"id", ConfigAttrText(list->GetPortID())}});
+    EmptyTag("Port",
+             {{"connectorType", ConfigAttrText(list->GetPortConType())}, {"id", ConfigAttrText(list->GetPortID())}});
     EndTag("PHY");
     StartTag("TarnDevice");
     SaveNodeMetadata(list);

@@ -12,7 +12,8 @@ std::string MacRomanToUTF8(const char* macRoman) {
     std::vector<char> buffer(
         static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8)) +
         1);
-    const bool ok = CFStringGetCString(string, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8);
+    const bool ok =
+        CFStringGetCString(string, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8);
     CFRelease(string);
     return ok ? std::string(buffer.data()) : std::string();
 }

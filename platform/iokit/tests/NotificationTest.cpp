@@ -46,24 +46,31 @@ public:
     bool added = false;
 };
 
+// The computer's own node: the first child of the controller in the service plane.
+io_service_t computerNode() { return children(services("IOFireWireController").at(0), kIOServicePlane).at(0); }
+
 }  // namespace
 
 TEST(IOKitNotifications, ABusResetPostsTopologyChangedWhichArrivesOnlyWhenTheRunLoopRuns) {
     SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
     const io_service_t controller = services("IOFireWireController").at(0);
+    const io_service_t computer = computerNode();
     Watch watch;
-    Received received;
-    watch.on(controller, received);
+    Received onController, onComputer;
+    watch.on(controller, onController);
+    watch.on(computer, onComputer);
     const UInt32 before = net.bus().generation();
 
     net.resetBus();
     EXPECT_EQ(net.bus().generation(), before + 1);
-    EXPECT_TRUE(received.messages.empty());
+    EXPECT_TRUE(onComputer.messages.empty());
 
     pump();
-    ASSERT_EQ(received.messages.size(), 1u);
-    EXPECT_EQ(received.messages[0].first, controller);
-    EXPECT_EQ(received.messages[0].second, kIOFWMessageTopologyChanged);
+    // The computer's node hears the whole reset; the controller stays silent, so a client of both hears it once.
+    EXPECT_EQ(onComputer.messages, (decltype(onComputer.messages){{computer, kIOMessageServiceIsSuspended},
+                                                                  {computer, kIOMessageServiceIsResumed},
+                                                                  {computer, kIOFWMessageTopologyChanged}}));
+    EXPECT_TRUE(onController.messages.empty());
 }
 
 TEST(IOKitNotifications, NodesThatStayAreResumedAndANodeThatLeavesIsAskedToClose) {
@@ -86,7 +93,7 @@ TEST(IOKitNotifications, AReleasedNotificationDeliversNothingEvenWhatWasAlreadyQ
     SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
     Watch watch;
     Received received;
-    const io_object_t notification = watch.on(services("IOFireWireController").at(0), received);
+    const io_object_t notification = watch.on(computerNode(), received);
     net.resetBus();
     IOObjectRelease(notification);
     watch.notifications.clear();
@@ -99,13 +106,13 @@ TEST(IOKitNotifications, MessagesWaitForThePortSourceToJoinARunLoop) {
     SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
     Watch watch(false);
     Received received;
-    watch.on(services("IOFireWireController").at(0), received);
+    watch.on(computerNode(), received);
     net.resetBus();
     pump();
     EXPECT_TRUE(received.messages.empty());
     watch.addToLoop();
     pump();
-    EXPECT_EQ(received.messages.size(), 1u);
+    EXPECT_EQ(received.messages.size(), 3u);
 }
 
 TEST(IOKitNotifications, OnlyGeneralInterestIsOfferedAndAServiceIsRequired) {

@@ -10,6 +10,9 @@
 #include "LTableSelector.h"
 #include "PPTestSupport.h"
 #include "PlatformClock.h"
+#include "TarnQuickDrawQt.h"
+
+#include <QImage>
 
 namespace {
 
@@ -67,7 +70,9 @@ protected:
         table->InsertItem(item, parent, after);
         return item;
     }
-    void Key(UInt8 c, EventModifiers modifiers = 0) { LCommander::GetTarget()->ProcessKeyPress(KeyEvent(c, modifiers)); }
+    void Key(UInt8 c, EventModifiers modifiers = 0) {
+        LCommander::GetTarget()->ProcessKeyPress(KeyEvent(c, modifiers));
+    }
     TableIndexT SelectedRow() const { return table->GetFirstSelectedCell().row; }
     SInt32 ScrollTop() const {
         SPoint32 position;
@@ -194,6 +199,57 @@ TEST_F(OutlineTest, NavigableTableArrowsOnEmptyAndEdgeRows) {
     EXPECT_EQ(cells->GetFirstSelectedCell(), STableCell(2, 2));
     EXPECT_FALSE(cells->CellIsSelected({3, 2}));
     EXPECT_FALSE(LCommander::GetTarget()->ProcessKeyPress(KeyEvent(char_Tab))) << "other keys go up the chain";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutlineTest, SideArrowsOpenAndCloseTheSelectedItemOrGoOn) {
+    table->AddAttachment(new LOutlineKeySelector(table, msg_AnyMessage));
+    TextItem* a = Add("a");
+    Add("a1", a);
+    Add("b", nullptr, a);
+    LCommander::SwitchTarget(table);
+    table->SelectCell({1, 1});
+    Key(char_RightArrow);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "a1", "b"}));
+    Key(char_LeftArrow);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b"}));
+    table->UnselectAllCells();
+    table->SelectCell({2, 1});
+    Key(char_RightArrow);  // b has nothing to show: the key goes on to the table
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(table->GetFirstSelectedCell(), STableCell(2, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Shows the selection in column 1 only.
+class FirstColumnItem : public TextItem {
+public:
+    using TextItem::TextItem;
+
+protected:
+    void GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) override {
+        TextItem::GetDrawContentsSelf(cell, contents);
+        contents.outShowSelection = cell.col == 1;
+    }
+};
+
+TEST_F(OutlineTest, CellsWhoseItemHidesTheSelectionAreNotHighlighted) {
+    table->InsertItem(new FirstColumnItem("row"), nullptr, nullptr);
+    LCommander::SwitchTarget(table);  // on duty: the selection shows actively
+    window->UpdatePort();
+    const QImage plain = TarnQDPortImage(window->GetMacPort()).copy();
+    table->SelectCell({1, 1});
+    window->UpdatePort();
+    const QImage& selected = TarnQDPortImage(window->GetMacPort());
+    // Points right of the text in each column: (h, v) in port coordinates.
+    EXPECT_NE(selected.pixel(10 + 95, 10 + 8), plain.pixel(10 + 95, 10 + 8)) << "column 1 shows the selection";
+    EXPECT_EQ(selected.pixel(10 + 195, 10 + 8), plain.pixel(10 + 195, 10 + 8)) << "column 2 does not";
 }
 
 }  // namespace

@@ -12,7 +12,11 @@
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
 #include "LTableStorage.h"
+#include "LOutlineTable.h"
+#include "LScrollerView.h"
 #include "LTableView.h"
+#include "PPobLayout.h"
+#include "UReanimator.h"
 #include "PPTestSupport.h"
 #include "QDRegions.h"
 #include "TarnQuickDrawQt.h"
@@ -102,7 +106,8 @@ TEST_P(MultiSelectorCases, ClicksSelectAsTheModifiersSay) {
 const SelectCase kSelectCases[] = {
     {"PlainClickSelectsOneCell", false, {{2, 2, 0}}, {{2, 2}}},
     {"PlainClickReplacesTheSelection", false, {{2, 2, 0}, {4, 1, 0}}, {{4, 1}}},
-    {"ShiftExtendsABlockFromTheAnchor", false, {{2, 1, 0}, {4, 2, shiftKey}}, {{2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}},
+    {"ShiftExtendsABlockFromTheAnchor", false, {{2, 1, 0}, {4, 2, shiftKey}},
+     {{2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}},
     {"ShiftAgainKeepsTheAnchor", false, {{3, 1, 0}, {5, 1, shiftKey}, {1, 1, shiftKey}}, {{1, 1}, {2, 1}, {3, 1}}},
     {"CommandAddsACell", false, {{1, 1, 0}, {3, 3, cmdKey}}, {{1, 1}, {3, 3}}},
     {"CommandTogglesASelectedCellOff", false, {{1, 1, 0}, {3, 3, cmdKey}, {1, 1, cmdKey}}, {{3, 3}}},
@@ -113,7 +118,9 @@ const SelectCase kSelectCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clicks, MultiSelectorCases, ::testing::ValuesIn(kSelectCases),
-                         [](const ::testing::TestParamInfo<SelectCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<SelectCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(TableTest, SingleSelectorKeepsOneCellWhateverTheModifiers) {
     Click(1, 1);
@@ -324,6 +331,67 @@ TEST_F(TableTest, MarqueeSelectsTheCellsItCoversAndLeavesNoTrace) {
     EXPECT_EQ(selector->marquee.bottom, 2 * kRowHeight + 3);
     // Selecting only asks for a redraw; the marquee drew straight into the port and must have erased itself.
     EXPECT_TRUE(TarnQDPortImage(window->GetMacPort()) == before) << "the marquee's outline was erased";
+}
+
+}  // namespace
+
+namespace {
+
+// A table that draws its own highlight records each call instead.
+class CustomHiliteTable : public LTableView {
+public:
+    using LTableView::LTableView;
+    std::vector<std::string> calls;
+
+protected:
+    void HiliteCellActively(const STableCell& cell, bool hilite) override { Note("active", cell, hilite); }
+    void HiliteCellInactively(const STableCell& cell, bool hilite) override { Note("inactive", cell, hilite); }
+
+private:
+    void Note(const char* how, const STableCell& cell, bool hilite) {
+        calls.push_back(std::string(how) + " " + std::to_string(cell.row) + "," + std::to_string(cell.col) +
+                        (hilite ? " on" : " off"));
+    }
+};
+
+TEST_F(TableTest, CustomHighlightIsDrawnByTheTableForEachChangeAndEachDraw) {
+    auto* custom = new CustomHiliteTable(In(5, 10, 120, 120, 48), SViewInfo{});
+    custom->SetCustomHilite(true);
+    custom->InsertCols(1, 0);
+    custom->InsertRows(3, 0);
+    custom->SelectCell({1, 1});
+    custom->SelectCell({3, 1});
+    EXPECT_EQ(custom->calls, (std::vector<std::string>{"active 1,1 on", "active 1,1 off", "active 3,1 on"}));
+    custom->calls.clear();
+    custom->Deactivate();
+    window->UpdatePort();
+    EXPECT_EQ(custom->calls, (std::vector<std::string>{"inactive 3,1 on"}));
+}
+
+void tableLayout(PPobLayout& l) {
+    l.View(pptest::PaneInfo(1, 0, 0, 300, 200));
+    l.BeginSubs();
+    l.TableView(pptest::PaneInfo(2, 0, 0, 100, 100));
+    l.OutlineTable(pptest::PaneInfo(3, 100, 0, 100, 100));
+    l.ScrollerView(pptest::PaneInfo(4, 200, 0, 100, 100), SViewInfo{}, 0, 0, -1, 0, PaneIDT_Undefined, true, 16,
+                   LScroller::class_ID);
+    l.EndSubs();
+}
+
+TEST_F(TableTest, LayoutsMakeTablesOutlinesAndScrollers) {
+    UReanimator::RegisterLayout(4701, &tableLayout);
+    auto* made = UReanimator::CreateView<LView>(4701, window, window);
+    ASSERT_NE(made, nullptr);
+    auto* plain = dynamic_cast<LTableView*>(made->FindPaneByID(2));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(dynamic_cast<LTableSingleSelector*>(plain->GetTableSelector()), nullptr);
+    auto* outline = dynamic_cast<LOutlineTable*>(made->FindPaneByID(3));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_NE(dynamic_cast<LOutlineRowSelector*>(outline->GetTableSelector()), nullptr);
+    auto* scroller = dynamic_cast<LScroller*>(made->FindPaneByID(4));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->GetVerticalBar(), nullptr);
+    EXPECT_NE(scroller->GetHorizontalBar(), nullptr);
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ inline std::string UniqueOf(const PlugSpec& p) { return p.unique.empty() ? "{u-"
 inline std::string DeviceXml(const DeviceSpec& d) {
     const bool computer = d.typeElement == "TarnPC";
     std::string x = "<IEEE1394Device" + Attr("vendorID", "5537301") + Attr("nickName", "Nick " + d.model) +
-                    Attr("model", d.model) + Attr("modelID", "65537") + Attr("GUID", d.guid) + Attr("vendor", "Velmor") +
-                    d.extraAttributes + ">";
+                    Attr("model", d.model) + Attr("modelID", "65537") + Attr("GUID", d.guid) +
+                    Attr("vendor", "Velmor") + d.extraAttributes + ">";
     x += "<PHY><Port connectorType=\"beta\" id=\"{P-1}\"/></PHY>";
     if (d.tarnDevice) {
         x += "<TarnDevice><MetadataContainer>" + d.metadata + "</MetadataContainer>";
@@ -76,8 +76,9 @@ inline std::string TransporterXml(const DeviceSpec& d) {
 }
 
 inline std::string BusXml(const std::vector<DeviceSpec>& devices, const std::string& busMetadata = "") {
-    std::string x = "<IEEE1394Bus" + Attr("virtualBusID", "{V-1}") + Attr("deviceGeneration", "7") + Attr("busID", "{B-1}") +
-                    Attr("busName", "Studio") + "><MetadataContainer>" + busMetadata + "</MetadataContainer>\n";
+    std::string x = "<IEEE1394Bus" + Attr("virtualBusID", "{V-1}") + Attr("deviceGeneration", "7") +
+                    Attr("busID", "{B-1}") + Attr("busName", "Studio") + "><MetadataContainer>" + busMetadata +
+                    "</MetadataContainer>\n";
     for (const DeviceSpec& d : devices) x += DeviceXml(d);
     return x + "</IEEE1394Bus>\n";
 }

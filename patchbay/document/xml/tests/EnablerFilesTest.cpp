@@ -129,7 +129,8 @@ TEST_F(EnablerFiles, EachSideReadsTheOthersFileToTheSameDevicesPlugsAndLinks) {
     ASSERT_TRUE(WrapSaveConfiguration(path.c_str()));
     const std::string enablerText = ReadFile(path);
     const Summary enabler = FromEnablerReader(enablerText);
-    ASSERT_EQ(enabler.devices.size(), 3u);
+    // Every device the enabler lists, the computer among them, is in its file.
+    ASSERT_EQ(enabler.devices.size(), numDevices());
     ASSERT_FALSE(enabler.plugs.empty());
     ASSERT_EQ(enabler.links.size(), 2u);
 

@@ -6,6 +6,7 @@
 
 #include "CLoadACXMLData.h"
 #include "CRoutaSymTab.h"
+#include "Files.h"
 #include "ConfigFileBuilder.h"
 #include "TarnFileMgr.h"
 #include "XmlTestSupport.h"
@@ -96,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FileVersion,
     ::testing::Values(VersionCase{"OneOneZero", PatchbayMetadata("<File version=\"1.1.0\"/>"), 0, 110},
                       VersionCase{"OneZeroNine", PatchbayMetadata("<File version=\"1.0.9\"/>"), 0, 109},
-                      VersionCase{"NoBlockKeepsZero", "", 0, 0},
-                      VersionCase{"NoBlockKeeps110", "", 110, 110},
-                      VersionCase{"ShortVersionCountsMissingDigitsZero", PatchbayMetadata("<File version=\"2\"/>"), 0, 200},
+                      VersionCase{"NoBlockKeepsZero", "", 0, 0}, VersionCase{"NoBlockKeeps110", "", 110, 110},
+                      VersionCase{"ShortVersionCountsMissingDigitsZero", PatchbayMetadata("<File version=\"2\"/>"), 0,
+                                  200},
                       VersionCase{"NonDigitsCountZero", PatchbayMetadata("<File version=\"1.x\"/>"), 110, 100}),
     [](const ::testing::TestParamInfo<VersionCase>& p) { return std::string(p.param.name); });
 
@@ -130,8 +131,9 @@ class PlugTypes : public Reader, public ::testing::WithParamInterface<TypeCase> 
 
 TEST_P(PlugTypes, ComeFromTheHALDataType) {
     const TypeCase& c = GetParam();
-    DeviceSpec device{.plugs = {{.link = "p", .dataType = c.dataType, .sequence = c.sequence, .subSequence = c.subSequence},
-                                {.link = "keep", .direction = "in", .dataType = "0"}}};
+    DeviceSpec device{
+        .plugs = {{.link = "p", .dataType = c.dataType, .sequence = c.sequence, .subSequence = c.subSequence},
+                  {.link = "keep", .direction = "in", .dataType = "0"}}};
     ASSERT_EQ(Load(OneBusFile({device})), 0);
     CTarnNodeList* list = Device(0);
     const std::uint32_t counts[3] = {list->GetAudioNode()->GetOutPlugNum(), list->GetMIDINode()->GetOutPlugNum(),
@@ -379,6 +381,23 @@ TEST_F(Reader, AFileThatDoesNotExistAnswersOne) {
     EXPECT_EQ(reader.LoadACXMLData(url, &manager, &info, 0), 1);
     CFRelease(url);
     EXPECT_EQ(reader.LoadACXMLData(static_cast<const FSSpec*>(nullptr), &manager, &info, 0), 1);
+}
+
+TEST_F(Reader, AnFSSpecRecordNamesTheFileToRead) {
+    const auto path = folder.File("spec.tnc", OneBusFile({ComputerSpec(), {.model = "QD4"}}));
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+    FSSpec spec;
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    EXPECT_EQ(reader.LoadACXMLData(&spec, &manager, &info, 0), 0);
+    ASSERT_NE(Device(1), nullptr);
+    EXPECT_STREQ(Device(1)->GetModuleName(), "QD4");
+
+    // A record of a file that is gone makes no reference: nothing is read.
+    std::filesystem::remove(path);
+    info.windowX = 11;
+    EXPECT_EQ(reader.LoadACXMLData(&spec, &manager, &info, 0), 1);
+    EXPECT_EQ(info.windowX, 11);
 }
 
 TEST_F(Reader, ValuesAreCutAt255Bytes) {

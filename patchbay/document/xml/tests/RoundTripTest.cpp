@@ -42,12 +42,13 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The lines a read-back adds: the computer's fixed plug slots that the file did not fill, all texts empty.
 bool IsEmptySlotLine(const std::string& line) {
-    for (const char* form : {"<TarnDevicePlug uniqueStreamEndpointID=\"\" plugName=\"\" plugType=\"\" direction=\"\" >",
-                             "<MetadataContainer/>", "</TarnDevicePlug>", "<TarnPCPlug driverPlugID=\"\" />",
-                             "<NodeApplicationPlug implements=\"\" id=\"\" />",
-                             "<NodeControlPlug MUXPlugID=\"\" dataTypeCapabilities=\"\" subSequence=\"0\" dataType=\"0\" "
-                             "sequence=\"0\" id=\"\" />",
-                             "<MUXPlug isochID=\"0\" id=\"\" />"}) {
+    for (const char* form :
+         {"<TarnDevicePlug uniqueStreamEndpointID=\"\" plugName=\"\" plugType=\"\" direction=\"\" >",
+          "<MetadataContainer/>", "</TarnDevicePlug>", "<TarnPCPlug driverPlugID=\"\" />",
+          "<NodeApplicationPlug implements=\"\" id=\"\" />",
+          "<NodeControlPlug MUXPlugID=\"\" dataTypeCapabilities=\"\" subSequence=\"0\" dataType=\"0\" "
+          "sequence=\"0\" id=\"\" />",
+          "<MUXPlug isochID=\"0\" id=\"\" />"}) {
         if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')) == form) {
             return true;
         }
@@ -161,6 +162,29 @@ TEST_F(RoundTrip, ReadingBackChangesOnlyTheComputersEmptySlots) {
     thirdInfo.ownMetadata = 1;
     third.GetInterfaceList(0)->GetBusList(0)->GetRootNode()->GetNextNode()->GetAudioNode()->SetMaxOutPlugNum(2);
     EXPECT_EQ(Save(&third, thirdInfo, 0), again);
+}
+
+TEST_F(RoundTrip, ATemplateReadsAsATemplateAndWritesTheSameText) {
+    info.templateFlag = 1;
+    const std::string first = Save(&manager, info, 0);
+    CTarnAppMgr second;
+    XMLTarnDocInfo readInfo = ReadInto(first, second, folder);
+    EXPECT_EQ(readInfo.templateFlag, 1u);
+    CTarnNodeList* computer = second.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
+    EXPECT_STREQ(computer->GetGuidStr(), "0");
+    EXPECT_EQ(computer->GetNextNode()->GetAudioNode()->GetGuid(), 72057594037927935ull);
+    EXPECT_EQ(second.GetAddedNodeCount(), 1u);
+    readInfo.ownMetadata = 1;
+    computer->GetNextNode()->GetAudioNode()->SetMaxOutPlugNum(2);
+    const std::string again = Save(&second, readInfo, 0);
+    CTarnAppMgr third;
+    XMLTarnDocInfo thirdInfo = ReadInto(again, third, folder);
+    thirdInfo.ownMetadata = 1;
+    third.GetInterfaceList(0)->GetBusList(0)->GetRootNode()->GetNextNode()->GetAudioNode()->SetMaxOutPlugNum(2);
+    EXPECT_EQ(Save(&third, thirdInfo, 0), again);
+    // Two devices: the auto-connection block is added, empty.
+    EXPECT_NE(again.find("<![CDATA[<Coupla></Coupla>]]>"), std::string::npos);
+    EXPECT_EQ(again.find("GUID=\"0\""), std::string::npos);
 }
 
 TEST_F(RoundTrip, EscapedAndMacRomanTextsReadBackUnchanged) {

@@ -117,8 +117,9 @@ TEST_P(BusBlockGeometry, NegativeValuesLeaveTheirElementOut) {
     info.windowWidth = c.width;
     info.windowHeight = c.height;
     const std::string text = Save(&manager, info, 0);
-    EXPECT_EQ(Count(text, "<Size height=\"" + std::to_string(c.height) + "\" width=\"" + std::to_string(c.width) + "\" />"),
-              c.size ? 1u : 0u);
+    EXPECT_EQ(
+        Count(text, "<Size height=\"" + std::to_string(c.height) + "\" width=\"" + std::to_string(c.width) + "\" />"),
+        c.size ? 1u : 0u);
     EXPECT_EQ(Count(text, "<Size "), c.size ? 1u : 0u);
     EXPECT_EQ(Count(text, "<Position x=\"" + std::to_string(c.x) + "\" y=\"" + std::to_string(c.y) + "\" />"),
               c.position ? 1u : 0u);

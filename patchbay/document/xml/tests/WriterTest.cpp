@@ -144,14 +144,16 @@ TEST_P(TemplateSave, DiffersFromTheConfigurationInGUIDsAndTheAutoConnectionBlock
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateSave,
     ::testing::Values(
-        TemplateCase{"ThreeDevicesAreMultidevice", 3, true,
-                     "<Metadata dataTypeID=\"{d}\" classID=\"{c}\" creatorID=\"{86e7bf21-8bcf-4021-a8b6-a45de36aded3}\" "
-                     "><![CDATA[<Coupla><Multidevice>1</Multidevice></Coupla>]]></Metadata>", true},
-        TemplateCase{"TwoDevicesGiveAnEmptyCoupla", 2, true,
-                     "<![CDATA[<Coupla></Coupla>]]>", false},
+        TemplateCase{
+            "ThreeDevicesAreMultidevice", 3, true,
+            "<Metadata dataTypeID=\"{d}\" classID=\"{c}\" creatorID=\"{86e7bf21-8bcf-4021-a8b6-a45de36aded3}\" "
+            "><![CDATA[<Coupla><Multidevice>1</Multidevice></Coupla>]]></Metadata>",
+            true},
+        TemplateCase{"TwoDevicesGiveAnEmptyCoupla", 2, true, "<![CDATA[<Coupla></Coupla>]]>", false},
         TemplateCase{"ABlockIsAddedWhenTheBusHadNone", 3, false,
                      "<Metadata creatorID=\"{86e7bf21-8bcf-4021-a8b6-a45de36aded3}\" "
-                     "><![CDATA[<Coupla><Multidevice>1</Multidevice></Coupla>]]></Metadata>", true}),
+                     "><![CDATA[<Coupla><Multidevice>1</Multidevice></Coupla>]]></Metadata>",
+                     true}),
     [](const ::testing::TestParamInfo<TemplateCase>& p) { return std::string(p.param.name); });
 
 // The configuration of a template's three-device bus: the auto-connection block exists but says nothing.

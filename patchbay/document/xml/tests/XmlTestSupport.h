@@ -50,7 +50,8 @@ inline void Identify(CTarnNodeList& list, const std::string& tag, const std::str
 }
 
 // The whole text a save writes, and its result.
-inline std::string Save(CTarnAppMgr* manager, const XMLTarnDocInfo& info, std::uint8_t extension, int* result = nullptr) {
+inline std::string Save(CTarnAppMgr* manager, const XMLTarnDocInfo& info, std::uint8_t extension,
+                        int* result = nullptr) {
     std::FILE* stream = std::tmpfile();
     CSaveACXMLData writer;
     const int answer = writer.SaveACXMLData(stream, manager, &info, extension);
