@@ -6,6 +6,8 @@
 #include "CMultiPanelViewEx.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
+#include "CToolTip.h"
+#include "CTransParentPict.h"
 #include "LCaption.h"
 #include "LCicnButton.h"
 #include "LDrawingAttachments.h"
@@ -16,7 +18,6 @@
 #include "LTabGroup.h"
 #include "LView.h"
 #include "LWindow.h"
-#include "CTransParentPict.h"
 #include "UControlRegistry.h"
 
 namespace {
@@ -48,7 +49,7 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Family(&UControlRegistry::RegisterClasses),                  // 17 the framework's controls
     NotBuilt(FOUR_CHAR_CODE("SclV")),                            // 18
     NotBuilt(FOUR_CHAR_CODE("TbHd")),                            // 19
-    NotBuilt(FOUR_CHAR_CODE("ClWt")),                            // 20
+    Row<CClickWatcher>(CClickWatcher::class_ID),                 // 20
     Row<CMultiPanelViewEx>(CMultiPanelViewEx::class_ID),         // 21
     Row<CTransParentPict>(CTransParentPict::class_ID),           // 22
     Row<CPaintAttachment>(CPaintAttachment::class_ID),           // 23
