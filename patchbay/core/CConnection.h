@@ -18,6 +18,8 @@ public:
     void GetOutputPlugs(std::vector<CTarnBasePlug*>& plugs) const { plugs = m_OutputPlugs; }
     void GetCablePoints(std::vector<CPoint>& points) const { points = m_Points; }
     bool IsGroupConnection() const { return m_InputPlugs.size() > 1; }
+    // The colour of the device the first output belongs to; grey without an output or for a disabled device.
+    COLORREF GetCableColor() const;
     std::uint32_t GetPointsNum() const { return static_cast<std::uint32_t>(m_InputPlugs.size()); }
 
     // Pair i is output i feeding input i; both vectors always have the same length.

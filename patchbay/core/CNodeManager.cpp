@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "CNodeAdapter.h"
+#include "CNodeManagerWalk.h"
 #include "NodeColorTable.h"
 #include "TarnMIDINode.h"
 #include "TarnModelWalk.h"
@@ -14,6 +15,8 @@
 CNodeManager* CNodeManager::sCurrNodeManager = nullptr;
 
 namespace {
+
+using namespace tarn_node_layout;
 
 // Panel frame: the left column and top row are drawn inside this margin; the right column and bottom row sit
 // this far in from the far edges.
@@ -26,9 +29,6 @@ constexpr std::uint32_t kTopRowStart = 155;
 constexpr std::uint32_t kBottomRowStart = 157;
 constexpr std::uint32_t kLeftColumnStart = 137;
 constexpr std::uint32_t kRightColumnStart = 139;
-// A lane is never narrower than this; every cable needing it beyond the fourth widens it by one cable spacing.
-constexpr std::uint32_t kMinLane = 20;
-constexpr std::uint32_t kCableSpacing = 5;
 // The fixed margin around the laid-out nodes, and the centre node's box.
 constexpr std::uint32_t kInnerMargin = 20;
 constexpr std::uint32_t kCentreWidth = 285;
@@ -42,27 +42,6 @@ constexpr std::int32_t kRowPointY = 112;
 constexpr std::int32_t kFarSidePoint = 14;
 
 enum LaneIndex : std::size_t { kLaneLeft = 0, kLaneRight = 1, kLaneTop = 2, kLaneBottom = 3 };
-
-// The area a stored position names; anything past the whole panel reads as no area at all.
-constexpr ENodeAreaType kNoArea = 0xFF;
-ENodeAreaType AreaOf(CPoint stored) {
-    return stored.x >= 0 && stored.x <= kWholePanel ? static_cast<ENodeAreaType>(stored.x) : kNoArea;
-}
-
-bool IsColumn(ENodeAreaType area) { return area == kLeftColumn || area == kRightColumn || area == kCentreArea; }
-
-// Calls visit(list) for every device of every bus, in the model's walk order.
-template <typename Visit>
-void ForEachDevice(const CTarnAppMgr* manager, Visit&& visit) {
-    if (manager == nullptr) return;
-    TarnVisitBuses(*manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        CTarnNodeList* list = bus.GetRootNode();
-        for (std::uint32_t n = 0; n < bus.GetNumberOfDevice() && list != nullptr; ++n, list = list->GetNextNode()) {
-            visit(*list);
-        }
-        return false;
-    });
-}
 
 // The panel node of a device for a kind: its audio node for audio and word clock, else its MIDI node.
 CTarnBaseNode* PanelNode(CTarnNodeList& list, EDataType type) {
@@ -382,11 +361,7 @@ void CNodeManager::SetLanesFromCables(EDataType type, std::vector<strNodeInfo>& 
         layout.lanes = {kMinLane, kMinLane, kMinLane, kMinLane};
         return;
     }
-    // Cable lanes come with the cables; without them every lane keeps its minimum.
-    std::array<std::uint32_t, 5> counts{};
-    const auto lane = [&](std::uint32_t n) { return std::max(kMinLane, kCableSpacing * n); };
-    layout.lanes = {lane(counts[kLeftColumn]), lane(counts[kRightColumn]), lane(counts[kTopRow]),
-                    lane(counts[kBottomRow])};
+    ComputeLanes(type);
     const auto [left, right, top, bottom] = layout.lanes;
     if (std::max({left, right, top, bottom}) <= kMinLane) return;
     const auto dx = static_cast<std::int32_t>(left + right - 2 * kMinLane);
@@ -423,6 +398,31 @@ void CNodeManager::RebuildConnection() {
     ChkSizeAudio();
     ChkSizeMIDI();
     ChkSizeWClk();
+    // Working lists, laid out before any cable exists, so with lanes of the minimum width and unshifted.
+    std::vector<strNodeInfo> audioList, midiList, wclkList;
+    GetAudioNodeList(audioList);
+    GetMIDINodeList(midiList);
+    GetWClkNodeList(wclkList);
+    RebuildAudioConnection(&audioList);
+    RebuildMIDIConnection(&midiList);
+    RebuildWClkConnection(&wclkList);
+    // Each lane past its minimum widens (left, right) or heightens (top, bottom) its panel.
+    for (const EDataType type : {kAudioData, kMIDIData}) {
+        std::uint32_t counts[5] = {};
+        RebuildConnectedPoint(type == kAudioData ? m_AudioConnections : m_MIDIConnections, counts);
+        PanelLayout& layout = Layout(type);
+        const auto grow = [](std::uint32_t& extent, std::uint32_t count) {
+            if (kCableSpacing * count > kMinLane) extent += kCableSpacing * count - kMinLane;
+        };
+        grow(layout.size[0], counts[kLeftColumn]);
+        grow(layout.size[0], counts[kRightColumn]);
+        grow(layout.size[1], counts[kTopRow]);
+        grow(layout.size[1], counts[kBottomRow]);
+    }
+    SetConnectedCable(kAudioData, m_AudioConnections, &audioList, &midiList, &wclkList);
+    SetConnectedCable(kMIDIData, m_MIDIConnections, &audioList, &midiList, &wclkList);
+    SetWClkConnectedCable(m_WClkConnections, &wclkList);
+    Delete_Vector_NodeInfo(kWClkData, &wclkList);
 }
 
 void CNodeManager::DeleteConnection() {

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "CConnection.h"
+#include "CConnectionMap.h"
 #include "TarnAppMgr.h"
 #include "strNodeInfo.h"
 
 class CTarnAudioNode;
+class CTarnWClkPlug;
+struct tag_TarnConnectInfo;
 
 // The kind of a panel, its nodes and its cables.
 enum EDataType : std::uint8_t { kAudioData = 0, kMIDIData = 1, kWClkData = 2 };
@@ -79,6 +82,29 @@ public:
     void RebuildConnection();
     // Deletes the cables and the slot tables.
     void DeleteConnection();
+    void RebuildAudioConnection(std::vector<strNodeInfo>* list);
+    void RebuildMIDIConnection(std::vector<strNodeInfo>* list);
+    void RebuildWClkConnection(std::vector<strNodeInfo>* list);
+    // Per area of the source end (0-4), the cables whose two ends face the same way and so need a lane.
+    static void RebuildConnectedPoint(const std::vector<CConnection*>& cables, std::uint32_t counts[5]);
+    void SetConnectedCable(EDataType type, std::vector<CConnection*>& cables, std::vector<strNodeInfo>* audioList,
+                           std::vector<strNodeInfo>* midiList, std::vector<strNodeInfo>* wclkList);
+    void SetWClkConnectedCable(std::vector<CConnection*>& cables, std::vector<strNodeInfo>* wclkList);
+    int GetConnectPoint(CTarnBasePlug* plug, CPoint& point, std::vector<strNodeInfo>* audioList,
+                        std::vector<strNodeInfo>* midiList, std::vector<strNodeInfo>* wclkList) const;
+    static strNodeInfo* GetNodeInfo(EDataType type, const CTarnBaseNode* node, std::vector<strNodeInfo>* audioList,
+                                    std::vector<strNodeInfo>* midiList, std::vector<strNodeInfo>* wclkList);
+    void GetAudioConnections(std::vector<CConnection*>& cables) const { cables = m_AudioConnections; }
+    void GetMIDIConnections(std::vector<CConnection*>& cables) const { cables = m_MIDIConnections; }
+    void GetWClkConnections(std::vector<CConnection*>& cables) const { cables = m_WClkConnections; }
+    // A new hit-test map over a panel's cables, owned by the caller; null for an unknown kind.
+    CConnectionMap* CreateConnectionsMap(EDataType type) const;
+    std::uint32_t GetWClkBusNum() const { return m_nWClkBusNum; }
+
+    // The plug a connection record names: its peer plug ID indexes the inputs or outputs of the node with its GUID.
+    CTarnBasePlug* GetBasePlug(const tag_TarnConnectInfo* record, bool audio, bool input, bool unused = false) const;
+    static CTarnBasePlug* FindBasePlug(const tag_TarnConnectInfo* record, bool audio, bool input);
+    CTarnWClkPlug* GetWClkBasePlug(const tag_TarnConnectInfo* record, bool input) const;
 
     // Panel size in pixels (x width, y height) and the lane widths (left, right, top, bottom) of a kind.
     CPoint GetPanelSize(EDataType type) const;
@@ -101,6 +127,8 @@ private:
     void SetLanesFromCables(EDataType type, std::vector<strNodeInfo>& list);
     void FreeSlotSizes();
     void FillNodeList(EDataType type, std::vector<strNodeInfo>& list);
+    void RebuildCables(EDataType type, std::vector<strNodeInfo>* list);
+    void ComputeLanes(EDataType type);
 
     std::uint32_t m_nInterfaceNum = 0;
     CTarnAppMgr* m_pAppMgr = nullptr;
