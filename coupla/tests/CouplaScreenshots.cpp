@@ -81,9 +81,7 @@ bool renderDevicesMenu(const QDir& out) {
                 written &= grabMenu(item->deviceMenu()).save(out.filePath("DeviceSubmenu.png"));
             }
         }
-        VelmorTarn::releaseCMS();
-        // A service of its own: a service hands its bus managers out once.
-        cms = VelmorTarn::createtCMS();
+        // The main menu on a second container of the same service.
         {
             CTarnBusContainer container(cms);
             // Every menu the switches can let in.
