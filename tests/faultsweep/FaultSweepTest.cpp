@@ -117,8 +117,9 @@ struct KnownGap {
     UInt32 invariants;
 };
 const std::vector<KnownGap> kKnownGaps = {
-    // A WV9 whose LQ6 registers read 0 while the claim builds the model lists its plugs again after the recovery,
-    // but its output does not start.
+    // A WV9 whose LQ6 registers read 0 while the claim builds the model writes the output rate it read (0) into
+    // the LQ6 when the output starts: after the recovery the claim reads that rate back, and the output, with no
+    // rate it can carry, asks for no bandwidth and does not start.
     {"WV9", "ReadsZero", kUsableAgain},
     // An HB7-family start that fails gives back the channels of its streams, which the enabler took: the enabler
     // still lists them as its own, and a transmission that fails later (a rate change's restart) is not seen.
