@@ -8,12 +8,13 @@
 #include "Files.h"
 #include "LApplication.h"
 #include "LPeriodical.h"
+#include "TarnCommandTarget.h"
 
 class CSplashDlg;
 
 // Commands of the application.
 inline constexpr CommandT cmd_CheckBandwidth = FOUR_CHAR_CODE("CkBW");
-inline constexpr CommandT cmd_GetBandwidth = FOUR_CHAR_CODE("GtBW");
+inline constexpr CommandT cmd_GetBandwidth = kTarnGetBandwidthCommand;  // 'GtBW', sent by the model too
 inline constexpr CommandT cmd_Manual = FOUR_CHAR_CODE("Help");
 inline constexpr CommandT cmd_InitialDocument = FOUR_CHAR_CODE("IDoc");
 inline constexpr CommandT cmd_OpenAsTemplate = FOUR_CHAR_CODE("TFop");
