@@ -8,39 +8,22 @@
 #include <QPixmap>
 
 #include "Answerer.h"
-#include "LApplication.h"
+#include "Display.h"
 #include "SampleListWindow.h"
 #include "SampleWindow.h"
+#include "QuitOnCloseApp.h"
 #include "UQDGlobals.h"
 #include "detail/WindowWidget.h"
 
-namespace {
-
-// Quits when its window closes.
-class SampleApp : public LApplication {
-public:
-    bool AllowSubRemoval(LCommander*) override {
-        mState = programState_Quitting;
-        return true;
-    }
-};
-
-bool hasDisplay() {
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
-           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (!hasDisplay()) {
+    if (!platform::HasDisplay()) {
         std::fprintf(stderr, "powerplant_sample_window: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
-        return 2;
+        return platform::kNoDisplayExitStatus;
     }
     QApplication qt(argc, argv);
     UQDGlobals::InitializeToolbox();
     ppsample::RegisterSampleList();
-    SampleApp app;
+    QuitOnCloseApp app;
     if (argc > 1) {
         platform::answerer::setMode(platform::answerer::Mode::Scripted);
         LWindow* window = ppsample::MakeSampleWindow(&app);

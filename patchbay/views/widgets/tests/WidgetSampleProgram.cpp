@@ -9,39 +9,22 @@
 
 #include "Answerer.h"
 #include "CToolTip.h"
-#include "LApplication.h"
+#include "Display.h"
 #include "LHintMouseTracker.h"
+#include "QuitOnCloseApp.h"
 #include "UQDGlobals.h"
 #include "WidgetSampleWindow.h"
 #include "detail/WindowWidget.h"
 
-namespace {
-
-// Quits when its window closes.
-class SampleApp : public LApplication {
-public:
-    bool AllowSubRemoval(LCommander*) override {
-        mState = programState_Quitting;
-        return true;
-    }
-};
-
-bool hasDisplay() {
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
-           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (!hasDisplay()) {
+    if (!platform::HasDisplay()) {
         std::fprintf(stderr, "patchbay_widgets_sample: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
-        return 2;
+        return platform::kNoDisplayExitStatus;
     }
     QApplication qt(argc, argv);
     UQDGlobals::InitializeToolbox();
     widgetsample::RegisterArtwork();
-    SampleApp app;
+    QuitOnCloseApp app;
     if (argc > 1) {
         platform::answerer::setMode(platform::answerer::Mode::Scripted);
         LWindow* window = widgetsample::MakeSampleWindow(&app);
