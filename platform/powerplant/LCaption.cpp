@@ -30,13 +30,33 @@ void LCaption::SetDescriptor(ConstStr255Param descriptor) {
 void LCaption::DrawSelf() {
     Rect frame;
     CalcLocalFrameRect(frame);
-    Str255 text;
-    GetDescriptor(text);
     TextFont(0);
     TextSize(12);
     TextFace(normal);
     FontInfo info;
     GetFontInfo(&info);
-    MoveTo(frame.left, static_cast<SInt16>(frame.top + info.ascent));
-    DrawString(text);
+    const SInt16 lineHeight = static_cast<SInt16>(info.ascent + info.descent + info.leading);
+    const SInt16 width = static_cast<SInt16>(frame.right - frame.left);
+    // Word-wrapped to the frame's width, a carriage return starting a new line; a word wider than the frame gets
+    // a line of its own. Lines below the frame are not drawn.
+    const std::string& text = mText;
+    std::size_t start = 0;
+    SInt16 baseline = static_cast<SInt16>(frame.top + info.ascent);
+    while (start < text.size() && baseline - info.ascent < frame.bottom) {
+        std::size_t end = start;
+        std::size_t lineEnd = start;
+        while (end < text.size() && text[end] != '\r') {
+            std::size_t wordEnd = text.find_first_of(" \r", end + 1);
+            if (wordEnd == std::string::npos) wordEnd = text.size();
+            const SInt16 w = TextWidth(text.data(), static_cast<SInt16>(start), static_cast<SInt16>(wordEnd - start));
+            if (w > width && lineEnd > start) break;
+            lineEnd = end = wordEnd;
+        }
+        MoveTo(frame.left, baseline);
+        DrawText(text.data(), static_cast<SInt16>(start), static_cast<SInt16>(lineEnd - start));
+        start = lineEnd;
+        while (start < text.size() && text[start] == ' ') ++start;
+        if (start < text.size() && text[start] == '\r') ++start;
+        baseline = static_cast<SInt16>(baseline + lineHeight);
+    }
 }

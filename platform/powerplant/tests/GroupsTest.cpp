@@ -1,7 +1,8 @@
 // Radio groups keep one button on, tab groups move the target among their fields, command buttons send their
-// command to the target, and a picture that does not exist shows its gray frame.
+// command to the target, a picture that does not exist shows its gray frame, and captions wrap to their frame.
 #include <QImage>
 
+#include "LCaption.h"
 #include "LCicnButton.h"
 #include "LEditText.h"
 #include "LKeyScrollAttachment.h"
@@ -11,6 +12,8 @@
 #include "LStdButton.h"
 #include "LTabGroup.h"
 #include "PPTestSupport.h"
+#include "QDPorts.h"
+#include "QDText.h"
 #include "TarnQuickDrawQt.h"
 
 namespace {
@@ -71,6 +74,53 @@ TEST_F(GroupsTest, CommandButtonSendsItsCommandToTheTarget) {
     new LCmdBevelButton(In(1012, 10, 10, 80, 24), kApply, "Apply");
     pptest::ClickAt(window, 20, 20);
     EXPECT_EQ(catcher.last, kApply);
+}
+
+// Rows of the caption's frame that hold ink, by line height: which lines were drawn.
+std::vector<bool> InkedLines(const QImage& image, const Rect& frame, int lineHeight) {
+    std::vector<bool> lines;
+    for (int top = frame.top; top + lineHeight <= frame.bottom; top += lineHeight) {
+        bool ink = false;
+        for (int y = top; y < top + lineHeight && !ink; ++y)
+            for (int x = frame.left; x < frame.right && !ink; ++x) ink = (image.pixel(x, y) & 0xFF) < 0x80;
+        lines.push_back(ink);
+    }
+    return lines;
+}
+
+TEST_F(GroupsTest, CaptionsWrapAtWordsWithinTheirFrame) {
+    struct Case {
+        const char* text;
+        std::vector<bool> lines;  // three lines of the 48-pixel frame
+    };
+    const Case cases[] = {
+        {"Short", {true, false, false}},
+        {"The FireWire bus speed does not match the devices", {true, true, true}},
+        {"One\rTwo", {true, true, false}},
+        {"", {false, false, false}},
+    };
+    SetPort(window->GetMacPort());
+    TextFont(0);  // the caption's font
+    TextSize(12);
+    FontInfo info;
+    GetFontInfo(&info);
+    const int lineHeight = info.ascent + info.descent + info.leading;
+    ASSERT_GT(lineHeight, 0);
+    // Side by side in two columns, drawn by one update of the window.
+    std::vector<LCaption*> captions;
+    for (const Case& c : cases) {
+        const auto i = static_cast<SInt32>(captions.size());
+        captions.push_back(new LCaption(In(static_cast<PaneIDT>(10 + i), 10 + (i % 2) * 140, 10 + (i / 2) * lineHeight * 4,
+                                           120, static_cast<SInt16>(lineHeight * 3)),
+                                        c.text, 0));
+    }
+    window->UpdatePort();
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        Rect frame;
+        captions[i]->CalcPortFrameRect(frame);
+        EXPECT_EQ(InkedLines(TarnQDPortImage(window->GetMacPort()), frame, lineHeight), cases[i].lines);
+    }
 }
 
 TEST_F(GroupsTest, MissingPictureDrawsAGrayFrameAndPlaceHolderReturnsItsOccupant) {
