@@ -15,6 +15,7 @@
 
 class CTarnAudioNode;
 class CTarnWClkPlug;
+class CTarnWClkNode;
 struct tag_TarnConnectInfo;
 
 // The kind of a panel, its nodes and its cables.
@@ -100,6 +101,25 @@ public:
     // A new hit-test map over a panel's cables, owned by the caller; null for an unknown kind.
     CConnectionMap* CreateConnectionsMap(EDataType type) const;
     std::uint32_t GetWClkBusNum() const { return m_nWClkBusNum; }
+
+    // Edits of the model from the panels. Connects and disconnects leave the layout stale until the next rebuild;
+    // moves, removals and a successful replace rebuild it themselves.
+    int Connect(std::vector<CTarnBasePlug*>& inputs, std::vector<CTarnBasePlug*>& outputs);
+    int WClkConnect(std::vector<CTarnWClkPlug*>& inputs, std::vector<CTarnWClkPlug*>& outputs);
+    int Disconnect(CTarnBasePlug* output, CTarnBasePlug* input);
+    int PlaneDisconnect(CTarnBasePlug* input, CTarnBasePlug* output);
+    // Index 0 removes every pair of the cable, index k only pair k - 1; the first failure stops and is answered.
+    int Disconnect(CConnection* cable, std::uint32_t index, std::vector<CConnection*>* unused = nullptr);
+    int WClkDisconnect(CTarnWClkPlug* output, CTarnWClkPlug* input);
+    int PlaneWClkDisconnect(CTarnWClkPlug* input, CTarnWClkPlug* output);
+    int WClkDisconnect(CConnection* cable, std::uint32_t index, std::vector<CConnection*>* unused = nullptr);
+    int MoveNode(CTarnBaseNode* node, ENodeAreaType area, std::uint32_t slot);
+    std::uint32_t MoveAreaPosition(CTarnBaseNode* node, ENodeAreaType area, std::uint32_t slot);
+    int DisposeNode(CTarnBaseNode* node);
+    // 0 done; 3 when the node IDs differ, the replacement is already wired, or the model refuses.
+    int ReplaceNode(CTarnBaseNode* replacement, CTarnBaseNode* replaced);
+    int SetNodeMasterSlave(CTarnWClkNode* node, bool master, CTarnWClkNode* reference);
+    void SetMasterWClockNo(CTarnWClkNode* node);
 
     // The plug a connection record names: its peer plug ID indexes the inputs or outputs of the node with its GUID.
     CTarnBasePlug* GetBasePlug(const tag_TarnConnectInfo* record, bool audio, bool input, bool unused = false) const;
