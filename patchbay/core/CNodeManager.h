@@ -36,6 +36,13 @@ inline constexpr std::uint8_t kInputPlugPoint = 1;
 inline constexpr std::uint8_t kOutputPlugPoint = 2;
 inline constexpr std::uint8_t kOneSidedPlugPoint = 3;
 
+// The bandwidth use of one bus, for the resource-information dialog.
+struct strResourceInfo {
+    std::uint32_t interfaceIndex = 0;
+    std::uint32_t busIndex = 0;
+    float usedPercent = 0.0f;
+};
+
 class CNodeManager {
 public:
     struct strPosition {
@@ -120,6 +127,29 @@ public:
     int ReplaceNode(CTarnBaseNode* replacement, CTarnBaseNode* replaced);
     int SetNodeMasterSlave(CTarnWClkNode* node, bool master, CTarnWClkNode* reference);
     void SetMasterWClockNo(CTarnWClkNode* node);
+
+    // Attributes live with the device, so a change through any of its nodes shows on all three panels. A check
+    // answers true when the value differs (a missing node or text never does); the setters answer 0.
+    bool CheckNodeNickname(const CTarnBaseNode* node, const std::uint8_t* text) const;
+    std::uint32_t SetNodeNickname(CTarnBaseNode* node, const std::uint8_t* text);
+    bool CheckPlugNickname(const CTarnBasePlug* plug, const std::uint8_t* text) const;
+    std::uint32_t SetPlugNickname(CTarnBasePlug* plug, const std::uint8_t* text);
+    bool CheckNodeBackColor(const CTarnBaseNode* node, COLORREF colour) const;
+    std::uint32_t SetNodeBackColor(CTarnBaseNode* node, COLORREF colour);
+    bool CheckNodeIcon(const CTarnBaseNode* node, std::uint32_t icon) const;
+    std::uint32_t SetNodeIcon(CTarnBaseNode* node, std::uint32_t icon);
+    std::uint32_t SetNodeLed(CTarnBaseNode* node, bool on);
+    std::uint32_t Update(int what);
+    std::uint32_t GetIEC60958DataCode() const;
+    std::uint32_t GetRawAudioDataCode() const;
+    std::uint32_t GetMIDIDataCode() const;
+    // The device's other node: MIDI for audio and audio for MIDI; null for anything else.
+    CTarnBaseNode* GetSameNode(const CTarnBaseNode* node) const;
+    static CTarnBaseNode* FindSameNode(const CTarnBaseNode* node);
+    void GetConnectedOutputPlugList(CTarnBaseNode* node, bool audio, std::vector<CTarnBasePlug*>& plugs) const;
+    void GetConnectedInputPlugList(CTarnBaseNode* node, bool audio, std::vector<CTarnBasePlug*>& plugs) const;
+    // One new record per bus, owned by the caller.
+    std::uint32_t GetAvailBandWidLists(std::vector<strResourceInfo*>& lists);
 
     // The plug a connection record names: its peer plug ID indexes the inputs or outputs of the node with its GUID.
     CTarnBasePlug* GetBasePlug(const tag_TarnConnectInfo* record, bool audio, bool input, bool unused = false) const;
