@@ -179,6 +179,7 @@ private:
     void FillNodeList(EDataType type, std::vector<strNodeInfo>& list);
     void RebuildCables(EDataType type, std::vector<strNodeInfo>* list);
     void ComputeLanes(EDataType type);
+    void AppendConnectedPlugs(CTarnBaseNode* node, bool audio, bool input, std::vector<CTarnBasePlug*>& plugs) const;
 
     std::uint32_t m_nInterfaceNum = 0;
     CTarnAppMgr* m_pAppMgr = nullptr;

@@ -109,30 +109,31 @@ CTarnBaseNode* CNodeManager::FindSameNode(const CTarnBaseNode* node) {
     return sCurrNodeManager != nullptr ? sCurrNodeManager->GetSameNode(node) : nullptr;
 }
 
-void CNodeManager::GetConnectedOutputPlugList(CTarnBaseNode* node, bool audio, std::vector<CTarnBasePlug*>& plugs) const {
+// Appends, for every plug of one side of the node and each of its records in order, the plug at the record's
+// other end (inputs named by output records, outputs by input records) where it exists.
+void CNodeManager::AppendConnectedPlugs(CTarnBaseNode* node, bool audio, bool input,
+                                        std::vector<CTarnBasePlug*>& plugs) const {
     auto* audioNode = dynamic_cast<CTarnAudioNode*>(node);
     auto* midiNode = dynamic_cast<CTarnMIDINode*>(node);
-    const std::uint32_t count = audio ? (audioNode != nullptr ? audioNode->GetOutPlugNum() : 0)
-                                      : (midiNode != nullptr ? midiNode->GetOutPlugNum() : 0);
+    if (audio ? audioNode == nullptr : midiNode == nullptr) return;
+    const std::uint32_t count = audio ? (input ? audioNode->GetInPlugNum() : audioNode->GetOutPlugNum())
+                                      : (input ? midiNode->GetInPlugNum() : midiNode->GetOutPlugNum());
     for (std::uint32_t i = 0; i < count; ++i) {
-        const CTarnBasePlug* output = audio ? static_cast<CTarnBasePlug*>(audioNode->GetAudioOut(i)) : midiNode->GetMIDIOut(i);
-        for (std::uint32_t r = 0; output != nullptr && r < output->GetNumberOfConnection(); ++r) {
-            if (CTarnBasePlug* peer = GetBasePlug(output->GetConnectionPoint(r), audio, true)) plugs.push_back(peer);
+        const CTarnBasePlug* plug =
+            audio ? static_cast<CTarnBasePlug*>(input ? audioNode->GetAudioIn(i) : audioNode->GetAudioOut(i))
+                  : (input ? midiNode->GetMIDIIn(i) : midiNode->GetMIDIOut(i));
+        for (std::uint32_t r = 0; plug != nullptr && r < plug->GetNumberOfConnection(); ++r) {
+            if (CTarnBasePlug* peer = GetBasePlug(plug->GetConnectionPoint(r), audio, !input)) plugs.push_back(peer);
         }
     }
 }
 
+void CNodeManager::GetConnectedOutputPlugList(CTarnBaseNode* node, bool audio, std::vector<CTarnBasePlug*>& plugs) const {
+    AppendConnectedPlugs(node, audio, false, plugs);
+}
+
 void CNodeManager::GetConnectedInputPlugList(CTarnBaseNode* node, bool audio, std::vector<CTarnBasePlug*>& plugs) const {
-    auto* audioNode = dynamic_cast<CTarnAudioNode*>(node);
-    auto* midiNode = dynamic_cast<CTarnMIDINode*>(node);
-    const std::uint32_t count = audio ? (audioNode != nullptr ? audioNode->GetInPlugNum() : 0)
-                                      : (midiNode != nullptr ? midiNode->GetInPlugNum() : 0);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const CTarnBasePlug* input = audio ? static_cast<CTarnBasePlug*>(audioNode->GetAudioIn(i)) : midiNode->GetMIDIIn(i);
-        for (std::uint32_t r = 0; input != nullptr && r < input->GetNumberOfConnection(); ++r) {
-            if (CTarnBasePlug* peer = GetBasePlug(input->GetConnectionPoint(r), audio, false)) plugs.push_back(peer);
-        }
-    }
+    AppendConnectedPlugs(node, audio, true, plugs);
 }
 
 std::uint32_t CNodeManager::GetAvailBandWidLists(std::vector<strResourceInfo*>& lists) {

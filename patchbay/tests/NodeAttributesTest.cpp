@@ -34,10 +34,7 @@ protected:
         GiveTree(manager, {{first, second}});
         nodes.SetAppMgr(&manager);
     }
-    CTarnNodeList* At(std::size_t index) const {
-        CTarnNodeList* list = manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
-        return index == 0 ? list : list->GetNextNode();
-    }
+    CTarnNodeList* At(std::size_t index) const { return NodeListAt(manager, index); }
 
     CTarnAppMgr manager;
     CNodeManager nodes;

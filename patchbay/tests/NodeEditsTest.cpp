@@ -34,11 +34,7 @@ protected:
         for (std::size_t i = 0; i < positions.size(); ++i) At(i)->GetAudioNode()->SetPosition(positions[i]);
         nodes.SetAppMgr(&manager);
     }
-    CTarnNodeList* At(std::size_t index) const {
-        CTarnNodeList* list = manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
-        for (std::size_t i = 0; i < index; ++i) list = list->GetNextNode();
-        return list;
-    }
+    CTarnNodeList* At(std::size_t index) const { return NodeListAt(manager, index); }
     CTarnAudioPlug* Out(std::size_t device, std::uint32_t i) const { return At(device)->GetAudioNode()->GetAudioOut(i); }
     CTarnAudioPlug* In(std::size_t device, std::uint32_t i) const { return At(device)->GetAudioNode()->GetAudioIn(i); }
     std::vector<CPoint> Positions(std::size_t count) const {
