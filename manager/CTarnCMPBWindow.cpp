@@ -2,16 +2,16 @@
 
 #include <stdexcept>
 
+#include "DialogNib.h"
 #include "LocalizedText.h"
 
-CTarnCMPBWindow::CTarnCMPBWindow(IBNibRef nib, CFStringRef name) {
-    if (CreateWindowFromNib(nib, name, &m_window) != noErr) throw std::runtime_error("progress window not made");
-    const ControlID bar{kProgressBarControlID, 0};
-    const ControlID text{kStaticTextControlID, 0};
-    if (GetControlByID(m_window, &bar, &m_progressBar) != noErr ||
-        GetControlByID(m_window, &text, &m_staticText) != noErr) {
+CTarnCMPBWindow::CTarnCMPBWindow(IBNibRef nib, CFStringRef name) : m_window(createDialogWindow(nib, name)) {
+    try {
+        m_progressBar = dialogControl(m_window, kProgressBarControlID);
+        m_staticText = dialogControl(m_window, kStaticTextControlID);
+    } catch (...) {
         DisposeWindow(m_window);
-        throw std::runtime_error("progress window without its controls");
+        throw;
     }
     SetControl32BitValue(m_progressBar, 0);
 }

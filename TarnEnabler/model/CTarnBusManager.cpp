@@ -13,6 +13,7 @@
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
 #include "TarnTrace.h"
+#include "tCMS.h"
 
 using VelmorTarn::raise;
 
@@ -75,6 +76,11 @@ CTarnBusManager::CTarnBusManager(IEEE1394InterfaceObject* interfaceObject, IEEE1
 }
 
 CTarnBusManager::~CTarnBusManager() {
+    // The service walks its list of bus managers long after they were handed out; only the live service that
+    // made this one lists it (a service already given back is not reached through a stale pointer).
+    if (m_service != nullptr && m_service == static_cast<VelmorTarn::ItCMS*>(tCMS::c_ptCMS)) {
+        tCMS::c_ptCMS->forgetBusManager(this);
+    }
     clearDeviceMap();
     delete m_metadataContainer;
     delete m_deviceOrder;

@@ -52,6 +52,11 @@ public:
     // Gives one reference back; the last one deletes the object. A count of 0 does nothing.
     static void releaseRefCount();
 
+    // Takes a bus manager out of the list; a bus manager of this service calls it as it is deleted, so that a
+    // client that deletes its bus managers and enumerates again (a second bus container) leaves no pointer for
+    // disconnectAll, getConfiguration or setConfiguration to walk.
+    void forgetBusManager(VelmorTarn::ITarnBusManager* busManager);
+
     // The next stream id: 0, 1, 2, ... for the life of this object, never reused.
     UInt32 getStreamingDriverIsochID();
     // Remote access has no server in this system: nothing is started and no listener is opened.

@@ -79,6 +79,8 @@ void tCMS::enumerateAndCreateBusManagers(CPlugInManager* plugInManager,
     }
 }
 
+void tCMS::forgetBusManager(VelmorTarn::ITarnBusManager* busManager) { std::erase(m_busManagers, busManager); }
+
 void tCMS::getBusManagers(std::vector<VelmorTarn::ITarnBusManager*>& busManagers) {
     if (m_busManagers.empty()) {
         std::vector<VelmorTarn::ITarnBusManager*> made;

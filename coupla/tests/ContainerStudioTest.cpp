@@ -39,6 +39,11 @@ protected:
     }
 
     CTarnBusContainer& container() { return *m_container; }
+    // The container goes, with its bus manager, and a new one is made on the same service.
+    void replaceContainer() {
+        m_container.reset();
+        m_container = std::make_unique<CTarnBusContainer>(m_service);
+    }
     ITarnDevice* computer() { return container().streamingDriver(); }
     ITarnDevice* device(UInt64 guid) {
         std::vector<ITarnDevice*> devices;
@@ -129,6 +134,19 @@ TEST_F(ContainerOnStudio, ASavedConfigurationLoadsBackToTheSameNetwork) {
     container().loadConfiguration(path, false);
     EXPECT_EQ(links(), connected);
     EXPECT_FALSE(container().isLoading());
+}
+
+// The service must not walk the bus manager that the first container deleted.
+TEST_F(ContainerOnStudio, ASecondContainerOnTheSameServiceStartsDisconnectedAndConnectsAgain) {
+    const std::size_t streamsBefore = net().streamDevice().audioStreams().size();
+    connectToComputer(kGuidA);
+    replaceContainer();
+    EXPECT_EQ(links(), std::set<Link>{});
+    EXPECT_EQ(net().streamDevice().audioStreams().size(), streamsBefore);
+
+    connectToComputer(kGuidA);
+    EXPECT_EQ(computerLinks(kGuidA, VelmorTarn::kPlugTypeAudio), std::make_pair(2, 2));
+    EXPECT_GT(net().streamDevice().audioStreams().size(), streamsBefore);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Renders the menu application's windows to PNG files in the folder given as the only argument.
+#include <cstdint>
 #include <cstdio>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "CouplaProperties.h"
+#include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "MainMenu.h"
 #include "Preferences.h"
@@ -20,6 +22,9 @@
 #include "WarningsDialog.h"
 
 namespace {
+
+// The device whose property dialog the menu bar's rendering opens: the QD4.
+constexpr std::uint32_t kQD4ModelID = 0xD4;
 
 QPixmap grabMenu(QMenu* menu) {
     menu->ensurePolished();
@@ -40,6 +45,15 @@ bool renderMainMenu(MainMenu& mainMenu, const QDir& out) {
     written &= grabMenu(mainMenu.connectionMenu()->devicesMenu()).save(out.filePath("MenuBarDevicesMenu.png"));
     mainMenu.preferences()->show();
     written &= mainMenu.preferences()->grab().save(out.filePath("Preferences.png"));
+    // A device's Properties opened from the Devices menu, with the Preferences open beside it.
+    for (const auto& [guid, item] : mainMenu.connectionMenu()->items()) {
+        if (item->device()->getHALID().modelID != kQD4ModelID) continue;
+        emit item->deviceMenu()->aboutToShow();
+        item->propertiesEntry()->trigger();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == item->label() + " Properties")
+                written &= window->grab().save(out.filePath("DevicePropertiesFromMenu.png"));
+    }
     QTextBrowser* description = mainMenu.descriptionWindow();
     description->setHtml("<h2>Two-room studio</h2><p>Connects the control room's interface and the live room's "
                          "converters to the computer at 48 kHz, the interface as word-clock master.</p>");
@@ -67,6 +81,7 @@ bool renderDevicesMenu(const QDir& out) {
                 written &= grabMenu(item->deviceMenu()).save(out.filePath("DeviceSubmenu.png"));
             }
         }
+        // The main menu on a second container of the same service.
         {
             CTarnBusContainer container(cms);
             // Every menu the switches can let in.

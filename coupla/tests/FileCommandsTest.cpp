@@ -1,5 +1,6 @@
 // The File menu's commands over the recording fakes: the dialogs they ask (caption, filter, folder, proposed
 // name), what a chosen file does to the network and to the next dialog, the load, save and restore failures.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -95,6 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"LoadTemplate", 3,
                    {platform::QuestionKind::OpenFile, "Load template", "Tarn Template Files (*.tnx)", "", ""}}),
     [](const ::testing::TestParamInfo<DialogCase>& param) { return std::string(param.param.name); });
+
+TEST_F(MainMenuFixture, WithoutHomeTheFirstDialogStartsInItsOwnFolder) {
+    ::unsetenv("HOME");
+    build();
+    platform::answerer::queue(platform::Answer::cancelled());
+    mainMenu->fileMenu()->actions().at(0)->trigger();
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked().back().folder, "");
+}
 
 TEST_F(FileCommands, SavingUnderANameWithoutExtensionWritesItWithTncAndTheNextDialogsProposeIt) {
     startLogging();

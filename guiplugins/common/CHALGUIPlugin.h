@@ -19,6 +19,14 @@ namespace guiplugins {
 inline constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80000004);
 
 // Traits give three texts: factoryCalled, objectCreated and noMatch (each written with a line break).
+// The QD4's texts, which the WV9 and RJ6 dialogs write too: they were made from the QD4's.
+struct QD4Traces {
+    static constexpr const char* factoryCalled = "MyFactory Function (CHALGUIPlugin (qd4)) called";
+    static constexpr const char* objectCreated =
+        "MyFactory Function (CHALGUIPlugin (qd4)) Interface found - object created";
+    static constexpr const char* noMatch = "MyFactory Function (QD4Transporter No match found";
+};
+
 template <class Form, class Implementation, class Traits>
 class CHALGUIPlugin : public IHALGUIPlugin {
 public:

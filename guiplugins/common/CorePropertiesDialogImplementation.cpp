@@ -42,6 +42,14 @@ bool propertyIsSet(IApplicationProperties* properties, const std::string& key) {
     return properties != nullptr && properties->getValue(key) == "1";
 }
 
+bool channelSelectionLocked(IApplicationProperties* properties) {
+    const std::string key = "DisableChanSelectionControls";
+    const std::string value = properties != nullptr ? properties->getValue(key) : std::string();
+    std::cout << "PropertiesDialogImplementation::setMonitoringCheckboxEnablement(): value of " << key << " is "
+              << value << '\n';
+    return value == "1";
+}
+
 void showWordClockTransitionSpeed(ITarnDevice* device, QComboBox* list) {
     ignoringFailure([&] {
         std::string value;

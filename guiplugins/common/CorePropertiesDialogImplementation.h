@@ -116,6 +116,9 @@ inline constexpr char kAnalogType = 'A';
 
 // True when the application property is set: exactly "1". No properties: not set.
 bool propertyIsSet(VelmorTarn::IApplicationProperties* properties, const std::string& key);
+// Whether a multi-device preset locks the channel controls ("DisableChanSelectionControls" "1"), with the value
+// traced as the monitoring switch's enablement reads it.
+bool channelSelectionLocked(VelmorTarn::IApplicationProperties* properties);
 // The word-clock transition speed list ("Slow" 0, "Fast" 1) over "DetectionFastFlag".
 void showWordClockTransitionSpeed(VelmorTarn::ITarnDevice* device, QComboBox* list);
 void writeWordClockTransitionSpeed(VelmorTarn::ITarnDevice* device, int index);

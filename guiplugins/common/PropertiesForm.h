@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPushButton>
 
 #include "Subject.h"
 
@@ -24,6 +25,21 @@ protected:
 
 signals:
     void closing();
+};
+
+// A dialog's form built from its generated form: fitted to its fixed size, "Close" closing it; named defaultName
+// unless the caller gives a name.
+template <class GeneratedForm>
+class GeneratedPropertiesForm : public PropertiesForm, public GeneratedForm {
+public:
+    GeneratedPropertiesForm(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags,
+                            const char* defaultName)
+        : PropertiesForm(parent, name, modal, flags, defaultName) {
+        this->setupUi(this);
+        fitToFixedSize();
+        connect(this->closeButton, &QPushButton::clicked, this, &QDialog::close);
+    }
+    void languageChange() { this->retranslateUi(this); }
 };
 
 // An observer of the device's state or of the application properties that refreshes its owner.

@@ -1,7 +1,6 @@
 #include "QD4PropertiesPlugin.h"
 
 #include <exception>
-#include <iostream>
 
 #include "IApplicationProperties.h"
 #include "ITarnDevice.h"
@@ -16,17 +15,10 @@ constexpr int kChecked = 2;
 
 }  // namespace
 
-PropertiesDialog::PropertiesDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : PropertiesForm(parent, name, modal, flags, "PropertiesDialog") {
-    setupUi(this);
-    fitToFixedSize();
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
-}
-
 PropertiesDialogImplementation::PropertiesDialogImplementation(PropertiesDialog* form,
                                                                VelmorTarn::ITarnDevice* device,
                                                                VelmorTarn::IApplicationProperties* properties)
-    : m_device(device),
+    : WordClockTransitionControl(device, form->wordClockTransSpeedComboBox),
       m_form(form),
       m_properties(properties),
       m_core(form->outputChannels, form->inputChannels, form->deviceName, form->factoryReset, form->closeButton,
@@ -37,8 +29,6 @@ PropertiesDialogImplementation::PropertiesDialogImplementation(PropertiesDialog*
     m_deviceObserver = std::make_unique<DevStateChangeObserver>(this, device->getStateChageSubject(), true);
     connect(form->enableMonitoring, &QCheckBox::stateChanged, this,
             &PropertiesDialogImplementation::monitorCheckBoxSelected);
-    connect(form->wordClockTransSpeedComboBox, qOverload<int>(&QComboBox::activated), this,
-            &PropertiesDialogImplementation::wordClockTransitionSpeedSelected);
     setMonitorCheckBox();
     setwordClockTransitionSpeed();
     connect(form, &PropertiesDialog::closing, &m_core, &CorePropertiesDialogImplementation::dialogClosing);
@@ -69,24 +59,12 @@ void PropertiesDialogImplementation::monitorCheckBoxSelected(int state) {
 }
 
 void PropertiesDialogImplementation::setMonitoringCheckboxEnablement() {
-    const std::string key = "DisableChanSelectionControls";
-    const std::string value = m_properties != nullptr ? m_properties->getValue(key) : std::string();
-    std::cout << "PropertiesDialogImplementation::setMonitoringCheckboxEnablement(): value of " << key << " is "
-              << value << '\n';
-    m_form->enableMonitoring->setEnabled(value != "1");
+    m_form->enableMonitoring->setEnabled(!guiplugins::channelSelectionLocked(m_properties));
 }
 
 void PropertiesDialogImplementation::applicationPropertiesChange() {
     setMonitorCheckBox();
     setMonitoringCheckboxEnablement();
-}
-
-void PropertiesDialogImplementation::setwordClockTransitionSpeed() {
-    guiplugins::showWordClockTransitionSpeed(m_device, m_form->wordClockTransSpeedComboBox);
-}
-
-void PropertiesDialogImplementation::wordClockTransitionSpeedSelected(int index) {
-    guiplugins::writeWordClockTransitionSpeed(m_device, index);
 }
 
 }  // namespace qd4

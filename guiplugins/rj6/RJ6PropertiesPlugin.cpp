@@ -24,17 +24,11 @@ unsigned selectedOf(ChannelMap& map, char type) {
 
 }  // namespace
 
-PropertiesDialog::PropertiesDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : PropertiesForm(parent, name, modal, flags, "PropertiesDialog") {
-    setupUi(this);
-    fitToFixedSize();
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
-}
-
 PropertiesDialogImplementation::PropertiesDialogImplementation(PropertiesDialog* form,
                                                                VelmorTarn::ITarnDevice* device,
                                                                VelmorTarn::IApplicationProperties* properties)
-    : m_device(device),
+    : WordClockTransitionControl(device, form->wordClockTransSpeedComboBox),
+      m_device(device),
       m_form(form),
       m_core(form->outputChannels, form->inputChannels, form->deviceName, form->factoryReset, form->closeButton,
              form->identifyButton, device, properties) {
@@ -46,8 +40,6 @@ PropertiesDialogImplementation::PropertiesDialogImplementation(PropertiesDialog*
             &PropertiesDialogImplementation::inputChannelsSelected);
     connect(form->outputChannels, qOverload<int>(&QComboBox::activated), this,
             &PropertiesDialogImplementation::outputChannelsSelected);
-    connect(form->wordClockTransSpeedComboBox, qOverload<int>(&QComboBox::activated), this,
-            &PropertiesDialogImplementation::wordClockTransitionSpeedSelected);
     m_inputMaximum = guiplugins::analogMaximum(m_core.inputChannelMap());
     m_outputMaximum = guiplugins::analogMaximum(m_core.outputChannelMap());
     const bool upTo48k = sampleRateUpTo48k();
@@ -174,14 +166,6 @@ void PropertiesDialogImplementation::deviceStateChange() {
     setSelectedOutputChanConfig();
     setSelectedInputChanConfig();
     setwordClockTransitionSpeed();
-}
-
-void PropertiesDialogImplementation::setwordClockTransitionSpeed() {
-    guiplugins::showWordClockTransitionSpeed(m_device, m_form->wordClockTransSpeedComboBox);
-}
-
-void PropertiesDialogImplementation::wordClockTransitionSpeedSelected(int index) {
-    guiplugins::writeWordClockTransitionSpeed(m_device, index);
 }
 
 }  // namespace rj6

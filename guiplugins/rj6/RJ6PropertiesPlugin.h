@@ -7,22 +7,23 @@
 #include "CHALGUIPlugin.h"
 #include "CorePropertiesDialogImplementation.h"
 #include "PropertiesForm.h"
+#include "WordClockTransitionControl.h"
 #include "ui_RJ6PropertiesDialog.h"
 
 namespace rj6 {
 
-class PropertiesDialog : public guiplugins::PropertiesForm, public Ui::RJ6PropertiesDialog {
+class PropertiesDialog : public guiplugins::GeneratedPropertiesForm<Ui::RJ6PropertiesDialog> {
     Q_OBJECT
 
 public:
     PropertiesDialog(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
-                     Qt::WindowFlags flags = Qt::WindowFlags());
-    void languageChange() { retranslateUi(this); }
+                     Qt::WindowFlags flags = Qt::WindowFlags())
+        : GeneratedPropertiesForm(parent, name, modal, flags, "PropertiesDialog") {}
 };
 
 // The core's name, Identify, Close, Factory Set and enablement, with this dialog's own lists: the core's list
 // handling is replaced once the core is built, and this object's device observer runs after the core's.
-class PropertiesDialogImplementation : public QObject {
+class PropertiesDialogImplementation : public guiplugins::WordClockTransitionControl {
     Q_OBJECT
 
 public:
@@ -50,12 +51,10 @@ public:
     void setSelectedInputChanConfig();
     void setSelectedOutputChanConfig();
     void deviceStateChange();
-    void setwordClockTransitionSpeed();
 
 public slots:
     void inputChannelsSelected(int index);
     void outputChannelsSelected(int index);
-    void wordClockTransitionSpeedSelected(int index);
 
 private:
     bool sampleRateUpTo48k();
@@ -72,12 +71,7 @@ private:
     std::unique_ptr<DevStateChangeObserver> m_deviceObserver;
 };
 
-struct Traces {
-    static constexpr const char* factoryCalled = "MyFactory Function (CHALGUIPlugin (qd4)) called";
-    static constexpr const char* objectCreated =
-        "MyFactory Function (CHALGUIPlugin (qd4)) Interface found - object created";
-    static constexpr const char* noMatch = "MyFactory Function (QD4Transporter No match found";
-};
+using Traces = guiplugins::QD4Traces;
 
 using CHALGUIPlugin = guiplugins::CHALGUIPlugin<PropertiesDialog, PropertiesDialogImplementation, Traces>;
 

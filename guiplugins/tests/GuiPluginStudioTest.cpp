@@ -18,6 +18,9 @@
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
+#include "CouplaProperties.h"
+#include "MainMenu.h"
+#include "Preferences.h"
 #include "PropertyDialogLoader.h"
 #include "ServiceStudioFixture.h"
 
@@ -135,6 +138,37 @@ TEST_F(DevicesMenuPropertiesTest, PropertiesOfTheQD4OpensItsDialogBoundToTheDevi
         EXPECT_EQ(dialog->findChild<QLineEdit*>("deviceName")->text(),
                   QString::fromStdString(item.device()->getNameString(VelmorTarn::kNameStringNickName)));
     }
+    EXPECT_EQ(shownDialog(), nullptr);
+}
+
+TEST_F(DevicesMenuPropertiesTest, ThroughTheMenuBarTheQD4sPropertiesOpenWithPreferencesAtHand) {
+    constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
+    startNetwork(fwsim::SimNetwork::fromScenarioText(
+        R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "hb7", "guid": ")" + guidText(kQD4) +
+        R"(", "params": {"profile": "qd4"}}]}]})"));
+    auto container = std::make_unique<CTarnBusContainer>(m_service);
+    auto mainMenu = std::make_unique<MainMenu>(container.get(), m_service);
+    QMenuBar* bar = mainMenu->menuBar();
+    ASSERT_EQ(bar->actions().back()->menu(), mainMenu->connectionMenu()->devicesMenu());
+
+    ConnectionMenuDeviceListItem& item = *mainMenu->connectionMenu()->items().at(kQD4);
+    emit item.deviceMenu()->aboutToShow();
+    item.propertiesEntry()->trigger();
+    QDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), item.label() + " Properties");
+
+    // "Help" stands before "&Devices" and opens the Preferences beside the dialog.
+    QMenu* help = mainMenu->helpMenu();
+    EXPECT_EQ(bar->actions().at(bar->actions().size() - 2)->menu(), help);
+    help->actions().front()->trigger();
+    EXPECT_TRUE(mainMenu->preferences()->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(mainMenu->preferences()->clockSource->count(), 2);  // the computer and the QD4
+
+    // As the application ends: the container first, then the menus with the dialog's plug-in.
+    container.reset();
+    mainMenu.reset();
     EXPECT_EQ(shownDialog(), nullptr);
 }
 

@@ -2,13 +2,6 @@
 
 namespace vtr08 {
 
-ControlPanel::ControlPanel(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : PropertiesForm(parent, name, modal, flags, "ControlPanel") {
-    setupUi(this);
-    fitToFixedSize();
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
-}
-
 ControlPanelImplementation::ControlPanelImplementation(ControlPanel* panel, VelmorTarn::ITarnDevice* device,
                                                        VelmorTarn::IApplicationProperties* properties)
     : m_device(device),

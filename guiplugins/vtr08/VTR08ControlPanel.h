@@ -9,13 +9,13 @@
 
 namespace vtr08 {
 
-class ControlPanel : public guiplugins::PropertiesForm, public Ui::VTR08ControlPanelForm {
+class ControlPanel : public guiplugins::GeneratedPropertiesForm<Ui::VTR08ControlPanelForm> {
     Q_OBJECT
 
 public:
     ControlPanel(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
-                 Qt::WindowFlags flags = Qt::WindowFlags());
-    void languageChange() { retranslateUi(this); }
+                 Qt::WindowFlags flags = Qt::WindowFlags())
+        : GeneratedPropertiesForm(parent, name, modal, flags, "ControlPanel") {}
 };
 
 class ControlPanelImplementation : public QObject {

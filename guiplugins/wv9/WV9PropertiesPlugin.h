@@ -5,20 +5,21 @@
 #include "CHALGUIPlugin.h"
 #include "CorePropertiesDialogImplementation.h"
 #include "PropertiesForm.h"
+#include "WordClockTransitionControl.h"
 #include "ui_WV9PropertiesDialog.h"
 
 namespace wv9 {
 
-class PropertiesDialog : public guiplugins::PropertiesForm, public Ui::WV9PropertiesDialog {
+class PropertiesDialog : public guiplugins::GeneratedPropertiesForm<Ui::WV9PropertiesDialog> {
     Q_OBJECT
 
 public:
     PropertiesDialog(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
-                     Qt::WindowFlags flags = Qt::WindowFlags());
-    void languageChange() { retranslateUi(this); }
+                     Qt::WindowFlags flags = Qt::WindowFlags())
+        : GeneratedPropertiesForm(parent, name, modal, flags, "PropertiesDialog") {}
 };
 
-class PropertiesDialogImplementation : public QObject {
+class PropertiesDialogImplementation : public guiplugins::WordClockTransitionControl {
     Q_OBJECT
 
 public:
@@ -29,25 +30,15 @@ public:
     ~PropertiesDialogImplementation() override;
 
     void applicationPropertiesChange();
-    void setwordClockTransitionSpeed();
-
-public slots:
-    void wordClockTransitionSpeedSelected(int index);
 
 private:
-    VelmorTarn::ITarnDevice* m_device;
     PropertiesDialog* m_form;
     VelmorTarn::IApplicationProperties* m_properties;
     CorePropertiesDialogImplementation m_core;
     std::unique_ptr<AppPropertiesObserver> m_propertiesObserver;
 };
 
-struct Traces {
-    static constexpr const char* factoryCalled = "MyFactory Function (CHALGUIPlugin (qd4)) called";
-    static constexpr const char* objectCreated =
-        "MyFactory Function (CHALGUIPlugin (qd4)) Interface found - object created";
-    static constexpr const char* noMatch = "MyFactory Function (QD4Transporter No match found";
-};
+using Traces = guiplugins::QD4Traces;
 
 using CHALGUIPlugin = guiplugins::CHALGUIPlugin<PropertiesDialog, PropertiesDialogImplementation, Traces>;
 

@@ -15,20 +15,18 @@ constexpr unsigned kChannelStep = 8;
 }  // namespace
 
 PropertiesDialog::PropertiesDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : PropertiesForm(parent, name, modal, flags, "PropertiesDialog") {
-    setupUi(this);
+    : GeneratedPropertiesForm(parent, name, modal, flags, "PropertiesDialog") {
     modeButtons = new QButtonGroup(buttonGroup1);
     modeButtons->setExclusive(true);
     modeButtons->addButton(radioButtonZC2);
     modeButtons->addButton(radioButtonOthers);
-    fitToFixedSize();
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 PropertiesDialogImplementation::PropertiesDialogImplementation(PropertiesDialog* form,
                                                                VelmorTarn::ITarnDevice* device,
                                                                VelmorTarn::IApplicationProperties* properties)
-    : m_device(device),
+    : WordClockTransitionControl(device, form->wordClockTransSpeedComboBox),
+      m_device(device),
       m_form(form),
       m_properties(properties),
       m_core(form->outputChannels, form->inputChannels, form->deviceName, form->factoryReset, form->closeButton,
@@ -37,8 +35,6 @@ PropertiesDialogImplementation::PropertiesDialogImplementation(PropertiesDialog*
     m_propertiesObserver = std::make_unique<AppPropertiesObserver>(
         this, properties != nullptr ? properties->getPropertyTableChangeSubject() : nullptr, true);
     connect(form, &PropertiesDialog::closing, &m_core, &CorePropertiesDialogImplementation::dialogClosing);
-    connect(form->wordClockTransSpeedComboBox, qOverload<int>(&QComboBox::activated), this,
-            &PropertiesDialogImplementation::wordClockTransitionSpeedSelected);
     applicationPropertiesChange();
     setwordClockTransitionSpeed();
 }
@@ -69,14 +65,6 @@ void PropertiesDialogImplementation::deviceStateChange() {
     m_core.applicationPropertiesChange();
     applicationPropertiesChange();
     setwordClockTransitionSpeed();
-}
-
-void PropertiesDialogImplementation::setwordClockTransitionSpeed() {
-    guiplugins::showWordClockTransitionSpeed(m_device, m_form->wordClockTransSpeedComboBox);
-}
-
-void PropertiesDialogImplementation::wordClockTransitionSpeedSelected(int index) {
-    guiplugins::writeWordClockTransitionSpeed(m_device, index);
 }
 
 }  // namespace zk16

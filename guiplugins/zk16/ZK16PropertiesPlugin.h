@@ -7,23 +7,23 @@
 #include "CHALGUIPlugin.h"
 #include "CorePropertiesDialogImplementation.h"
 #include "PropertiesForm.h"
+#include "WordClockTransitionControl.h"
 #include "ui_ZK16PropertiesDialog.h"
 
 namespace zk16 {
 
-class PropertiesDialog : public guiplugins::PropertiesForm, public Ui::ZK16PropertiesDialog {
+class PropertiesDialog : public guiplugins::GeneratedPropertiesForm<Ui::ZK16PropertiesDialog> {
     Q_OBJECT
 
 public:
     PropertiesDialog(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                      Qt::WindowFlags flags = Qt::WindowFlags());
-    void languageChange() { retranslateUi(this); }
 
     // Keeps exactly one of the two mode buttons checked.
     QButtonGroup* modeButtons;
 };
 
-class PropertiesDialogImplementation : public QObject {
+class PropertiesDialogImplementation : public guiplugins::WordClockTransitionControl {
     Q_OBJECT
 
 public:
@@ -47,10 +47,6 @@ public:
     // The core's rule, then: an input list of one item is disabled; the mode is read again.
     void applicationPropertiesChange();
     void deviceStateChange();
-    void setwordClockTransitionSpeed();
-
-public slots:
-    void wordClockTransitionSpeedSelected(int index);
 
 private:
     VelmorTarn::ITarnDevice* m_device;

@@ -6,6 +6,7 @@
 #include "CFBundle.h"
 #include "CFString.h"
 #include "CRoutaDialogs.h"
+#include "LHintMouseTracker.h"
 #include "PatchbayResourceIds.h"
 #include "Script.h"
 #include "StDialogHandler.h"
@@ -42,11 +43,17 @@ void InfoString(const char* key, char (&out)[256]) {
 
 }  // namespace
 
-CRoutaGUI::CRoutaGUI() { RegisterClasses(); }
+CRoutaGUI::CRoutaGUI() {
+    RegisterClasses();
+    auto* tracker = new LHintMouseTracker;
+    tracker->SetOverlapSearch(false);
+    tracker->StartRepeating();
+    m_hintTracker = tracker;
+}
 
 CRoutaGUI::~CRoutaGUI() {
     if (m_hintTracker != nullptr) {
-        m_hintTracker->StopIdling();
+        m_hintTracker->StopRepeating();
         delete m_hintTracker;
     }
 }

@@ -45,7 +45,7 @@ public:
     static void ErrorAlert(unsigned long code);
 
 private:
-    // The hint tracker joins with the main window's hint panes; until then there is none.
+    // The one mouse tracker that tells panes (and their tool tips) of the mouse, for the program's whole life.
     LPeriodical* m_hintTracker = nullptr;
 
     static StDeleter<CRoutaGUI> sAutoDel;

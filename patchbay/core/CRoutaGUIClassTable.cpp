@@ -1,7 +1,13 @@
 // The classes the patchbay's layouts name, in the order they are registered. Rows of classes that are not built
 // yet have no creator; each is filled in where its class is written.
+#include "CCicnPushButton.h"
+#include "CColorView.h"
+#include "CDrawingAttachments.h"
+#include "CMultiPanelViewEx.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
+#include "CToolTip.h"
+#include "CTransParentPict.h"
 #include "LCaption.h"
 #include "LCicnButton.h"
 #include "LDrawingAttachments.h"
@@ -43,12 +49,12 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Family(&UControlRegistry::RegisterClasses),                  // 17 the framework's controls
     NotBuilt(FOUR_CHAR_CODE("SclV")),                            // 18
     NotBuilt(FOUR_CHAR_CODE("TbHd")),                            // 19
-    NotBuilt(FOUR_CHAR_CODE("ClWt")),                            // 20
-    NotBuilt(FOUR_CHAR_CODE("MPVx")),                            // 21
-    NotBuilt(FOUR_CHAR_CODE("TPic")),                            // 22
-    NotBuilt(FOUR_CHAR_CODE("CPAt")),                            // 23
-    NotBuilt(FOUR_CHAR_CODE("TrnC")),                            // 24
-    NotBuilt(FOUR_CHAR_CODE("CICN")),                            // 25
+    Row<CClickWatcher>(CClickWatcher::class_ID),                 // 20
+    Row<CMultiPanelViewEx>(CMultiPanelViewEx::class_ID),         // 21
+    Row<CTransParentPict>(CTransParentPict::class_ID),           // 22
+    Row<CPaintAttachment>(CPaintAttachment::class_ID),           // 23
+    Row<CTransparentCtrl>(CTransparentCtrl::class_ID),           // 24
+    Row<CCicnPushButton>(CCicnPushButton::class_ID),             // 25
     NotBuilt(0),                                                 // 26 the bandwidth information dialog
     NotBuilt(0),                                                 // 27 the connected-plug list window
     Row<CRoutaAboutBox>(CRoutaAboutBox::class_ID),               // 28
@@ -67,8 +73,8 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     NotBuilt(FOUR_CHAR_CODE("PSTb")),                            // 41
     NotBuilt(FOUR_CHAR_CODE("PrBW")),                            // 42
     NotBuilt(FOUR_CHAR_CODE("SBTe")),                            // 43
-    NotBuilt(FOUR_CHAR_CODE("ColV")),                            // 44
-    NotBuilt(FOUR_CHAR_CODE("3DEc")),                            // 45
+    Row<CColorView>(CColorView::class_ID),                       // 44
+    Row<C3DEnclAttachment>(C3DEnclAttachment::class_ID),         // 45
     Row<CRoutaMessageBox>(CRoutaMessageBox::class_ID),           // 46
     NotBuilt(FOUR_CHAR_CODE("NadD")),                            // 47
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "CFDictionary.h"
@@ -15,7 +16,27 @@
 #include "TarnOwnedArray.h"
 
 class CProgressCtrl;
-struct SNodeAdditionParam;
+
+// The node-addition dialog's choices for a new offline node.
+struct SNodeAdditionParam {
+    std::string vendorName;
+    std::string vendorID;    // decimal
+    std::string moduleName;  // "Streaming Driver" makes the node the computer's own
+    std::string modelID;     // decimal
+    std::string nickname;
+    std::uint32_t currentRate = 0;
+    std::uint32_t masterRates = 0;
+    std::uint32_t slaveRates = 0;
+    std::uint32_t audioOutChannels = 0;
+    std::uint32_t audioInChannels = 0;
+    std::uint32_t audioOuts = 0;
+    std::uint32_t audioIns = 0;
+    std::uint32_t midiOuts = 0;
+    std::uint32_t midiIns = 0;
+    std::uint32_t icon = 0;  // node category 0-4
+    std::uint8_t colour[3] = {255, 255, 255};
+    std::uint32_t mode = 0;
+};
 
 // What the device table says of a node's model (fields whose key the entry lacks keep the caller's values).
 struct SNodePropatyListParam {
@@ -163,6 +184,8 @@ public:
     std::uint32_t ConnectAllNodes(int, bool followReplaced, bool passRate);
 
     // The device and plug tables applied to nodes.
+    // A new offline node on the first bus of every interface; 1.
+    int NodeAddition(SNodeAdditionParam* param);
     static int ProcAudioInPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcAudioOutPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
@@ -202,6 +225,15 @@ public:
     int ReplaceNode(CTarnNodeList* old, CTarnNodeList* replacement);
     // Makes again the connections of every replacement node of the node list's bus.
     void ReplaceNodeConnection(CTarnNodeList* nodeList, int);
+    // Merges a read-back interface into the document's: by GUID, then model (templates); with keep the document's
+    // nodes keep their own and take the live plugs with the user's nicknames; unmatched nodes are appended.
+    int ReplaceNodeInfo(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
+    // The same for Update, appending nothing.
+    int ReplaceNodeInfo2(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
+    // After Apply: by GUID text, then model; no re-setup.
+    int ReplaceNodeInfo3(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
+    // The connections' Update: by GUID, then position among templates.
+    int ReplaceConnectInfo(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
 
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
@@ -309,6 +341,10 @@ public:
     void SetErrorCountdown(long ms) { m_errCountdown = ms; }
 
 private:
+    enum class MergeKind { Info, Info2, Connections };
+    int Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, MergeKind kind);
+    void ExchangeNicknamesAndPlugs(CTarnNodeList& s, CTarnNodeList& d);
+
     std::uint32_t m_errState = 0;
     long m_errCountdown = 0;
     std::uint32_t m_errInterface = 0;

@@ -1,5 +1,7 @@
 #include "TarnNodeList.h"
 
+#include <utility>
+
 #include "TarnBusList.h"
 
 CTarnNodeList::CTarnNodeList() : m_midi(new CTarnMIDINode), m_audio(new CTarnAudioNode) {
@@ -27,6 +29,7 @@ void CTarnNodeList::TakeIdentityFrom(CTarnNodeList& src, bool keepNickname) {
     m_modelID.Adopt(src.m_modelID.Take());
     m_guidStr.Adopt(src.m_guidStr.Take());
     m_vendorName.Adopt(src.m_vendorName.Take());
+    m_metadata = std::move(src.m_metadata);
     m_transporterUUID.Adopt(src.m_transporterUUID.Take());
     m_portConType.Adopt(src.m_portConType.Take());
     m_portID.Adopt(src.m_portID.Take());

@@ -44,7 +44,14 @@ TEST_F(PatchbayNodeTransfer, CopyingANodeListClearsTheNewFlagsOnlyForAnExistingT
         std::unique_ptr<CTarnNodeList> src(MakeNode({.guid = 7, .module = "Live", .nickname = "Device"}));
         std::unique_ptr<CTarnNodeList> dst(MakeNode({.guid = 8, .module = "Doc", .nickname = "Mine"}));
         src->SetBackColor(COLORREF{1, 2, 3});
+        auto* records = new MetadataInfo[2];
+        TarnFormatText(records[1].data, sizeof records[1].data, "selection");
+        src->SetMetadata(records);
+        src->SetNumberOfMetadata(2);
         manager.CopyNodeList(src.get(), dst.get(), isNewTarget, false);
+        ASSERT_EQ(dst->GetNumberOfMetadata(), 2u);
+        EXPECT_STREQ(dst->GetMetadata(1)->data, "selection");
+        EXPECT_EQ(src->GetMetadata(0), nullptr);
         EXPECT_EQ(dst->GetAudioNode()->IsNewNode(), isNewTarget);
         EXPECT_EQ(dst->GetMIDINode()->IsNewNode(), isNewTarget);
         EXPECT_EQ(dst->GetAudioNode()->GetGuid(), 7u);

@@ -186,6 +186,45 @@ TEST_F(RoutaApp, AClickEndsTheSplashAndTheFirstDocumentFollowsAtTheNextIdle) {
     EXPECT_FALSE(app->IsIdling());
 }
 
+TEST_F(RoutaApp, OKOrCancelFromTheSplashCloseItLikeAClick) {
+    for (MessageT message : {msg_OK, msg_Cancel}) {
+        routa_test::ForgetDocuments();
+        delete app;
+        app = nullptr;
+        VelmorTarn::releaseCMS();
+        StartOnEvenStudio();
+        app->GetSplash()->ListenToMessage(message, nullptr);
+        EXPECT_EQ(app->GetSplash(), nullptr) << message;
+        EXPECT_FALSE(app->IsStartingUp()) << message;
+    }
+}
+
+TEST_F(RoutaApp, TheSplashDisablesEveryCommandTheApplicationEnablesItsOwn) {
+    StartOnEvenStudio();
+    struct Case {
+        LCommander* target;
+        CommandT command;
+        bool enabled;
+    };
+    for (const Case& c : {Case{app->GetSplash(), cmd_Quit, false}, Case{app->GetSplash(), cmd_Manual, false},
+                          Case{app, cmd_Manual, true}, Case{app, cmd_OpenAsTemplate, true},
+                          Case{app, cmd_New, true}}) {
+        bool enabled = !c.enabled;
+        bool usesMark = false;
+        UInt16 mark = 0;
+        Str255 name = {0};
+        c.target->FindCommandStatus(c.command, enabled, usesMark, mark, name);
+        EXPECT_EQ(enabled, c.enabled) << c.command;
+    }
+}
+
+TEST_F(RoutaApp, AFrameworkExceptionShowsTheOSErrorAlert) {
+    StartOnEvenStudio();
+    app->CatchException(LException(-43));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"Routa Error.(OS Error)"}));
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Stop);
+}
+
 // --- the first document ---
 
 TEST_F(RoutaApp, AFileOpenedDuringTheSplashBecomesTheFirstDocumentTheLastOneWins) {

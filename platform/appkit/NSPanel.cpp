@@ -1,5 +1,6 @@
 #include "NSPanel.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,16 @@
 #include "Answerer.h"
 
 namespace {
+
+// A panel's window has no close box and ignores Escape, as an alert panel on the Mac: only its buttons answer it,
+// so whoever waits for the answer is never left waiting.
+class PanelWindow : public QDialog {
+public:
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 // The returns of the default, alternate and other buttons, by their place among the buttons given.
 constexpr int kReturns[] = {NSAlertDefaultReturn, NSAlertAlternateReturn, NSAlertOtherReturn};
@@ -56,8 +67,9 @@ void NSButton::performClick() {
 
 NSPanel::NSPanel(const std::string& headline, const std::string& message,
                  const std::vector<std::string>& buttonTitles)
-    : m_window(std::make_unique<QDialog>()) {
+    : m_window(std::make_unique<PanelWindow>()) {
     m_window->setObjectName("NSAlertPanel");
+    m_window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_window->setModal(false);
     auto* layout = new QVBoxLayout(m_window.get());
     auto* headlineLabel = new QLabel(QString::fromStdString(headline), m_window.get());

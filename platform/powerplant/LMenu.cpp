@@ -57,8 +57,7 @@ void LMenu::InsertCommand(ConstStr255Param text, CommandT command, SInt16 afterI
     const SInt16 count = CountItems();
     afterItem = std::clamp<SInt16>(afterItem, 0, count);
     // Items go on the end and are moved into place by rotating the texts: the Menu Manager only appends.
-    const unsigned char dummy[] = {1, 'x'};
-    AppendMenu(mMenu, literal ? dummy : text);
+    AppendMenu(mMenu, literal ? Str_Dummy : text);
     if (literal) {
         SetMenuItemText(mMenu, static_cast<MenuItemIndex>(count + 1), text);
     }

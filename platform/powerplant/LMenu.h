@@ -8,6 +8,10 @@
 #include "Menus.h"
 #include "PPTypes.h"
 
+// The text a literal item is first inserted with, before it is given its real text, so that menu
+// metacharacters in that text show as they are.
+inline constexpr unsigned char Str_Dummy[] = {5, 'D', 'u', 'm', 'm', 'y'};
+
 class LMenu {
 public:
     // A new empty menu.

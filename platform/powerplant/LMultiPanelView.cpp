@@ -77,6 +77,15 @@ bool LMultiPanelView::SwitchToPanel(UInt16 index, bool refresh) {
     return true;
 }
 
+void LMultiPanelView::DiscardPanel(UInt16 index) {
+    if (index < 1 || index > GetPanelCount()) {
+        return;
+    }
+    LView* panel = mPanels[index - 1U].view;
+    mPanels[index - 1U].view = nullptr;
+    delete panel;
+}
+
 LView* LMultiPanelView::RemovePanel(UInt16 index) {
     if (index < 1 || index > GetPanelCount()) {
         return nullptr;

@@ -33,6 +33,10 @@ public:
 
 protected:
     void FinishCreateSelf() override;
+    // Deletes the panel's view; the panel keeps its layout, from which it is made again when next shown.
+    void DiscardPanel(UInt16 index);
+    // Takes index as the current panel without showing or hiding anything.
+    void SetCurrentIndex(UInt16 index) { mCurrentIndex = index; }
 
 private:
     LView* MakePanel(UInt16 index);

@@ -324,12 +324,20 @@ void LWindow::ClickInDrag(const EventRecord& event) {
     }
 }
 
+bool LWindow::sPanesTrackedElsewhere = false;
+
 void LWindow::HandleMouseMoved(const EventRecord& event) {
     Point port = event.where;
     GlobalToPortPoint(port);
     LPane* pane = FindDeepSubPaneContaining(port.h, port.v);
     if (pane == nullptr && PointIsInFrame(port.h, port.v)) {
         pane = this;
+    }
+    if (sPanesTrackedElsewhere) {
+        if (pane != nullptr) {
+            pane->AdjustMouse(port, event, nullptr);
+        }
+        return;
     }
     if (pane == sLastPaneMoused) {
         if (pane != nullptr) {

@@ -101,6 +101,9 @@ public:
     // window without bringing it to the front) while the mouse drags it.
     virtual void ClickInDrag(const EventRecord& event);
     void HandleMouseMoved(const EventRecord& event);
+    // Set while a periodical mouse tracker tells panes that the mouse entered, stays within or left them; mouse
+    // moves over a window then only adjust the cursor, so that each pane hears of the mouse once.
+    static bool sPanesTrackedElsewhere;
 
     // Drawing: the port becomes current; UpdatePort draws what was invalidated and shows it.
     virtual void EstablishPort();

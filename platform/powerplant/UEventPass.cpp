@@ -5,6 +5,7 @@
 
 #include "Answerer.h"
 #include "LPeriodical.h"
+#include "UMouseTracking.h"
 
 void TarnPPEventPass() {
     if (QCoreApplication::instance() != nullptr) {
@@ -20,8 +21,10 @@ void TarnPPEventPass() {
             QCoreApplication::processEvents();
         }
     }
+    // As on the Mac, a null event carries the mouse's global position, which mouse trackers follow.
     EventRecord null{};
     null.when = TickCount();
+    GetGlobalMouse(&null.where);
     LPeriodical::DevoteTimeToRepeaters(null);
     LPeriodical::DevoteTimeToIdlers(null);
 }

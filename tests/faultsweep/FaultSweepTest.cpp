@@ -116,19 +116,10 @@ struct KnownGap {
     const char* fault;
     UInt32 invariants;
 };
-constexpr UInt32 kModelFromBadReads = kPlugsComeBack | kUsableAgain;
 const std::vector<KnownGap> kKnownGaps = {
-    // A start that a busy or silent device cuts short while it writes the output parameters leaves them half
-    // written on the device, and the claim after the recovery builds the model from that.
-    {"RJ6", "Timeout", kModelFromBadReads},
-    {"ZK16", "Busy", kModelFromBadReads},
-    {"ZK16", "Timeout", kModelFromBadReads},
-    {"ZK16", "ShortWrite", kModelFromBadReads},
-    {"WV9", "Timeout", kModelFromBadReads},
+    // A WV9 whose LQ6 registers read 0 while the claim builds the model lists its plugs again after the recovery,
+    // but its output does not start.
     {"WV9", "ReadsZero", kUsableAgain},
-    // A ZK16 whose output port lies while the claim reads its mode keeps the mode's plugs.
-    {"ZK16", "ReadsZero", kPlugsComeBack},
-    {"ZK16", "Reads7F7F7F7F", kPlugsComeBack},
     // An HB7-family start that fails gives back the channels of its streams, which the enabler took: the enabler
     // still lists them as its own, and a transmission that fails later (a rate change's restart) is not seen.
     {"RJ6", "Busy", kOneHolder},

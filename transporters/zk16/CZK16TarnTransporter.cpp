@@ -207,11 +207,22 @@ OSStatus CZK16TarnTransporter::Initialize() {
         return status;
     }
     m_doubleSpeed = CheckDoubleFS(rate);
-    AdjustCurrentMode();
+    // The mode and the output's sequences are part of the model the plugs are read from: a claim that cannot
+    // write them fails as a whole and is tried again, rather than listing the plugs of a half-set device.
+    OSStatus status = AdjustCurrentMode();
+    if (status == noErr) status = FollowModeWithOutputSequences();
+    if (status != noErr) {
+        Terminate();
+        return status;
+    }
+    return noErr;
+}
+
+OSStatus CZK16TarnTransporter::FollowModeWithOutputSequences() {
+    UInt32 rate = 0;
     GetSFC(false, 1, &rate, true);
     SetChannelProperties(rate);
-    SetOutputSequencesFromChanMask();
-    return noErr;
+    return SetOutputSequencesFromChanMask();
 }
 
 OSStatus CZK16TarnTransporter::SetEnablerAddress() {
@@ -219,7 +230,10 @@ OSStatus CZK16TarnTransporter::SetEnablerAddress() {
     const bool adjustable = m_initialized;
     if (OSStatus status = CHB7Transporter::SetEnablerAddress(); status != noErr) return status;
     if (adjustable && m_initialized && IsAdjustRequired()) {
-        if (OSStatus status = AdjustCurrentMode(); status != noErr) {
+        // The channel limits and the output's sequences follow the mode, as the first claim sets them.
+        OSStatus status = AdjustCurrentMode();
+        if (status == noErr) status = FollowModeWithOutputSequences();
+        if (status != noErr) {
             ClearEnablerAddress();
             return status;
         }

@@ -111,6 +111,9 @@ private:
     UInt32 ChannelLimit(UInt32 sfc) const;
     void SetChannelProperties(UInt32 sfc);
     OSStatus SetOutputSequencesFromChanMask();
+    // After the mode was set: the channel limits of output stream 1's rate in that mode, then the output's
+    // sequences from the channel selection (its status).
+    OSStatus FollowModeWithOutputSequences();
     OSStatus SetOutputSFC(UInt32 id, UInt32 sfc, bool cached);
     OSStatus SetInputSFC(UInt32 id, UInt32 sfc, bool cached);
     // The plug counts before and after a change of the output rate to `sfc`.

@@ -96,6 +96,12 @@ TEST(AlertPanel, ANonModalPanelIsAWindowWhoseButtonsRunTheirActions) {
     panel->buttons()[1]->widget()->click();
     panel->buttons()[0]->performClick();
     EXPECT_EQ(pressed, (std::vector<std::string>{"No", "Yes"}));
+    // No close box and no Escape: only the buttons answer.
+    EXPECT_FALSE(panel->window()->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(panel->window()->close());
+    panel->window()->reject();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(pressed.size(), 2u);
     panel->orderOut();
     EXPECT_FALSE(panel->isVisible());
     NSReleaseAlertPanel(panel);

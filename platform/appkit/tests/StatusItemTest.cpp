@@ -1,6 +1,8 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -50,6 +52,11 @@ TEST_F(StatusItemTest, WithoutATrayTheItemIsASmallWindowShowingItsTitleAndImage)
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->findChild<QLabel*>("title")->text(), "Tarn");
     EXPECT_EQ(window->findChild<QLabel*>("image")->pixmap().size(), QSize(18, 18));
+    // In the top right corner of the screen, where a status bar holds its items.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->geometry().top(), screen.top());
+    EXPECT_GT(window->geometry().left(), screen.center().x());
+    EXPECT_LE(window->geometry().right(), screen.right());
 }
 
 TEST_F(StatusItemTest, AClickValidatesTheMenuShowsItAndRunsThePick) {

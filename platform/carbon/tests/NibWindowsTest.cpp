@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -108,6 +110,14 @@ TEST_F(NibWindows, WindowsComeFromTheirDefinitionWithControlsFoundById) {
     EXPECT_FALSE(IsWindowVisible(window));
     ShowWindow(window);
     EXPECT_TRUE(IsWindowVisible(window));
+    // A definition keeps no position: the window first appears in the middle of the screen, and stays where it is
+    // shown again.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((widget->frameGeometry().center() - screen.center()).manhattanLength(), 20);  // frame margins
+    widget->move(5, 5);
+    HideWindow(window);
+    ShowWindow(window);
+    EXPECT_EQ(widget->pos(), QPoint(5, 5));
 
     ControlID barID{Code("prog"), 0};
     ControlRef bar = nullptr;

@@ -151,6 +151,11 @@ OSStatus CRJ6Transporter::Initialize() {
     }
     m_bDoubleRate = rj6::IsDoubleRate(rate);
     SetChannelMapAfterSFCChange(rate);
-    SetOutputSequencesFromChanMask();
+    // The output's sequences are part of the model the plugs are read from: a claim that cannot set them fails
+    // as a whole and is tried again, rather than listing the plugs of a half-set device.
+    if (OSStatus status = SetOutputSequencesFromChanMask(); status != noErr) {
+        Terminate();
+        return status;
+    }
     return noErr;
 }

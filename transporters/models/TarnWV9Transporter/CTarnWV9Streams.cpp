@@ -82,10 +82,10 @@ OSStatus CTarnWV9Transporter::SetNumSubsequences(bool input, UInt32 id, UInt32 s
     return CHB7CustomTransporter::SetNumSubsequences(input, id, seqType, seq, count, cached);
 }
 
-void CTarnWV9Transporter::SetOutputSequencesFromChanMask() {
+OSStatus CTarnWV9Transporter::SetOutputSequencesFromChanMask() {
     std::lock_guard model(m_modelMutex);
-    CHB7CustomTransporter::SetNumSequences(false, wv9::kTxAudioStream, kAudio,
-                                           m_outputChannelMap.getSelChannelRange(), true);
+    return CHB7CustomTransporter::SetNumSequences(false, wv9::kTxAudioStream, kAudio,
+                                                  m_outputChannelMap.getSelChannelRange(), true);
 }
 
 // --- Rates ---

@@ -205,7 +205,9 @@ OSStatus CTarnWV9Transporter::Initialize() {
         }
         SetOutputSequencesFromChanMask();
         m_initialized = true;
-        SetOutputSequencesFromChanMask();
+        // The output's sequences are part of the model the plugs are read from: a claim that cannot set them
+        // fails as a whole and is tried again, rather than listing the plugs of a half-set board.
+        RaiseOnFailure(SetOutputSequencesFromChanMask());
         return noErr;
     } catch (ETarnCode code) {
         Terminate();

@@ -167,7 +167,7 @@ public:
     std::unique_ptr<C1394Device> FindAndNew1394Device(UInt64 guid);
 
     // Transmit stream 1 carries as many audio sequences as the output selection reaches.
-    void SetOutputSequencesFromChanMask();
+    OSStatus SetOutputSequencesFromChanMask();
     static bool IsSupportSFC(UInt32 sfc);
 
 protected:

@@ -73,6 +73,48 @@ TEST_F(ZK16TransporterTest, CurrentModeFollowsTheSwitchAtTheNextClaim) {
     EXPECT_EQ(device().zkModeRegister(), 2);
 }
 
+// The claim after a bus reset keeps the model; a switch that moved meanwhile (or that read wrongly at the first
+// claim) still brings the channel limits and the output's sequences of its mode, as the first claim does.
+TEST_F(ZK16TransporterTest, AClaimAfterABusResetGivesTheOutputTheSequencesOfTheSwitchsMode) {
+    start();
+    UInt32 sequences = 0;
+    ASSERT_EQ(transporter->GetNumSequences(false, 1, kAudio, &sequences), noErr);
+    ASSERT_EQ(sequences, 16u);
+    const struct {
+        bool zk16;
+        UInt32 sequences;
+        const char* selection;
+    } steps[] = {{false, 8, "XXXXXXXX"}, {true, 16, "XXXXXXXXXXXXXXXX"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.zk16 ? "ZK16" : "ZK8");
+        device().setModeSwitch(step.zk16);
+        sim->net.resetBus();
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        ASSERT_EQ(transporter->GetNumSequences(false, 1, kAudio, &sequences), noErr);
+        EXPECT_EQ(sequences, step.sequences);
+        EXPECT_EQ(read("selOutputChanMask"), step.selection);
+    }
+}
+
+// A claim that cannot give the output its sequences fails as a whole and leaves no model: the next claim builds
+// it anew and lists every output channel.
+TEST_F(ZK16TransporterTest, AClaimThatCannotSetTheOutputsSequencesFailsAndTheNextOneSetsThem) {
+    start(ZK16Card(), false);
+    const std::size_t rule = sim->net.faults().add(
+        FaultRule::shortTransfer(0).onNode(node().guid()).at(lq6Register(0, 54)).onKind(TxKind::WriteBlock));
+    EXPECT_NE(transporter->SetEnablerAddress(), noErr);
+    ASSERT_EQ(sim->net.faults().remaining(rule), 0u);
+    EXPECT_EQ(transporter->GetHB7(), nullptr);
+    EXPECT_FALSE(transporter->IsUnderControl());
+
+    sim->net.resetBus();
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    UInt32 sequences = 0;
+    ASSERT_EQ(transporter->GetNumSequences(false, 1, kAudio, &sequences), noErr);
+    EXPECT_EQ(sequences, 16u);
+    EXPECT_EQ(device().lq6Register(0, 54) & 0x3F, 16);
+}
+
 TEST_F(ZK16TransporterTest, TheZK8ModeListsAndAcceptsOnlySingleSpeedRates) {
     start(HB7Device::zk16(false));
     EXPECT_EQ(read("CurrentMode"), "ZC2");

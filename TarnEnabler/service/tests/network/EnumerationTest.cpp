@@ -164,5 +164,25 @@ TEST_F(Enumeration, ABusManagerThatCannotBeMadeLeavesTheResultEmptyAndTheListAsI
     EXPECT_EQ(listed, std::vector<VelmorTarn::ITarnBusManager*>{first});
 }
 
+// A client that deletes its bus managers and enumerates again (a second bus container on the same service):
+// the service walks only the live one, and disconnecting everything reaches the devices.
+TEST_F(Enumeration, ABusManagerTheClientDeletedIsNoLongerListedNorWalked) {
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB}));
+    deleteBusManagers();
+
+    const std::vector<VelmorTarn::ITarnBusManager*> made = enumerate();
+    ASSERT_EQ(made.size(), 1u);
+    std::vector<VelmorTarn::ITarnBusManager*> listed;
+    service().getBusManagers(listed);
+    ASSERT_EQ(listed, made);
+
+    connectStudio();
+    ASSERT_TRUE(anyConnection());
+    service().disconnectAll();
+    EXPECT_FALSE(anyConnection());
+    const std::string text = configuration();
+    EXPECT_EQ(text.find("<IEEE1394Bus "), text.rfind("<IEEE1394Bus "));
+}
+
 }  // namespace
 }  // namespace tarn_test

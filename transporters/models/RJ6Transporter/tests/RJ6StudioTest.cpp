@@ -1,6 +1,9 @@
 // An RJ6 in a studio, end to end: the enabler finds the simulated RJ6, loads the RJ6Transporter bundle for it by
 // its unit keys, the user connects it to a test device, the service saves the configuration and applies it again.
+#include <mutex>
+
 #include "ServiceStudioFixture.h"
+#include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 
 using namespace fwsim;
 
@@ -35,6 +38,36 @@ TEST_F(RJ6Studio, TheEnablerDrivesTheRJ6ThroughItsBundle) {
     rj6->getPlugIds(false, kPlugTypeAudio, outputs);
     rj6->getPlugIds(true, kPlugTypeAudio, inputs);
     EXPECT_EQ(outputs.size(), 8u);  // the selected 'A' channels
+    EXPECT_EQ(inputs.size(), 18u);
+}
+
+// An RJ6 that stops answering late in its claim, while the claim sets its outputs' sequences, is not listed with
+// the plugs of a half-set device: once it answers again and the bus resets it is listed with all of them.
+TEST_F(RJ6Studio, AnRJ6SilentLateInItsClaimIsListedWithAllItsPlugsOnceItAnswers) {
+    HB7Device rj6 = HB7Device::rj6();
+    rj6.guid = kRJ6;
+    SimNetwork network = SimNetwork::withComputerAnd(rj6, TestNode{.guid = kTestNode});
+    network.faults().add(
+        FaultRule::timeout().onNode(kRJ6).at(hb7dev::lq6Register(0, 54)).onKind(TxKind::WriteBlock).always());
+    startService(std::move(network));
+    if (VelmorTarn::ITarnDevice* listed = device(kRJ6)) {
+        std::vector<unsigned int> outputs;
+        listed->getPlugIds(false, kPlugTypeAudio, outputs);
+        EXPECT_EQ(outputs.size(), 8u) << "listed without its outputs";
+    }
+
+    {
+        std::lock_guard lock(net().bus().mutex());
+        net().faults().clear();
+    }
+    net().resetBus();
+    pump();
+    VelmorTarn::ITarnDevice* listed = device(kRJ6);
+    ASSERT_NE(listed, nullptr);
+    std::vector<unsigned int> outputs, inputs;
+    listed->getPlugIds(false, kPlugTypeAudio, outputs);
+    listed->getPlugIds(true, kPlugTypeAudio, inputs);
+    EXPECT_EQ(outputs.size(), 8u);
     EXPECT_EQ(inputs.size(), 18u);
 }
 

@@ -1,5 +1,6 @@
 // The RJ6 claimed on a simulated RJ6: its stream layout, its node type and delays, the output-port bits as the
 // device sees them (one byte read and written back, never a lock), and the init-table flags.
+#include "PlatformClock.h"
 #include "RJ6Fixture.h"
 
 using namespace fwsim;
@@ -129,4 +130,27 @@ TEST_F(RJ6Fixture, TheInitTableKeepsTheFamilysTarnRecordAndMapsReceiveIdsFromOne
     EXPECT_EQ(sub, 17u);
     EXPECT_EQ(table.SetWordClockMaster(false), noErr);
     EXPECT_EQ(table.SetDetectionFast(true), noErr);
+}
+
+// A claim that cannot give the output its sequences fails as a whole and leaves no model, so that the device is
+// not listed without its outputs: the next claim builds the model anew and sets them.
+TEST_F(RJ6Fixture, AClaimThatCannotSetTheOutputsSequencesFailsAndTheNextOneSetsThem) {
+    platform::VirtualTimeScope virtualTime;  // the timeouts' waits
+    for (auto fault : {fwsim::FaultRule::shortTransfer(0).onKind(fwsim::TxKind::WriteBlock),
+                       fwsim::FaultRule::timeout().onKind(fwsim::TxKind::WriteBlock)}) {
+        SCOPED_TRACE(fwsim::faultKindName(fault.kind));
+        start(fwsim::HB7Device::rj6(), false);
+        sim->net.faults().add(fault.onNode(node().guid()).at(fwsim::hb7dev::lq6Register(0, 54)).always());
+        EXPECT_NE(transporter->SetEnablerAddress(), noErr);
+        EXPECT_EQ(transporter->GetHB7(), nullptr);
+        EXPECT_FALSE(transporter->IsUnderControl());
+
+        sim->net.faults().clear();
+        sim->net.resetBus();
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        UInt32 sequences = 0;
+        ASSERT_EQ(transporter->GetNumSequences(false, 1, 0, &sequences, true), noErr);
+        EXPECT_EQ(sequences, 8u);
+        EXPECT_EQ(device().lq6Register(0, 54) & 0x3F, 8);
+    }
 }

@@ -232,3 +232,33 @@ TEST_F(WV9Fixture, AfterAHostReportTheInitTableFollowsTheHostsLayout) {
     ASSERT_FALSE(images[0].empty());
     EXPECT_EQ(images[1], images[0]);
 }
+
+// A claim that cannot give the output its sequences fails as a whole and leaves no model, so that the board is
+// not listed without its outputs: the next claim builds the model anew and sets them.
+TEST_F(WV9Fixture, AClaimThatCannotSetTheOutputsSequencesFailsAndTheNextOneSetsThem) {
+    start(false);
+    UInt32 expected = 0;
+    {
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        ASSERT_EQ(transporter->GetNumSequences(false, wv9::kTxAudioStream, 0, &expected), noErr);
+        ASSERT_GT(expected, 0u);
+        transporter->ClearEnablerAddress();
+    }
+    start(false);
+    sim->net.faults().add(FaultRule::shortTransfer(0)
+                              .onNode(node().guid())
+                              .at(hb7dev::lq6Register(0, 54))
+                              .onKind(TxKind::WriteBlock)
+                              .always());
+    EXPECT_NE(transporter->SetEnablerAddress(), noErr);
+    EXPECT_EQ(transporter->GetHB7(), nullptr);
+    transporter->ClearEnablerAddress();
+    sim->net.faults().clear();
+
+    sim->net.resetBus();
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    UInt32 sequences = 0;
+    ASSERT_EQ(transporter->GetNumSequences(false, wv9::kTxAudioStream, 0, &sequences), noErr);
+    EXPECT_EQ(sequences, expected);
+    EXPECT_EQ(device().lq6Register(0, 54) & 0x3F, expected);
+}
