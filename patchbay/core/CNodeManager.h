@@ -15,6 +15,7 @@
 
 class CTarnAudioNode;
 class CTarnWClkPlug;
+class CTarnWClkNode;
 struct tag_TarnConnectInfo;
 
 // The kind of a panel, its nodes and its cables.
@@ -34,6 +35,13 @@ inline constexpr std::uint32_t kBorderAreaCount = 4;
 inline constexpr std::uint8_t kInputPlugPoint = 1;
 inline constexpr std::uint8_t kOutputPlugPoint = 2;
 inline constexpr std::uint8_t kOneSidedPlugPoint = 3;
+
+// The bandwidth use of one bus, for the resource-information dialog.
+struct strResourceInfo {
+    std::uint32_t interfaceIndex = 0;
+    std::uint32_t busIndex = 0;
+    float usedPercent = 0.0f;
+};
 
 class CNodeManager {
 public:
@@ -101,6 +109,48 @@ public:
     CConnectionMap* CreateConnectionsMap(EDataType type) const;
     std::uint32_t GetWClkBusNum() const { return m_nWClkBusNum; }
 
+    // Edits of the model from the panels. Connects and disconnects leave the layout stale until the next rebuild;
+    // moves, removals and a successful replace rebuild it themselves.
+    int Connect(std::vector<CTarnBasePlug*>& inputs, std::vector<CTarnBasePlug*>& outputs);
+    int WClkConnect(std::vector<CTarnWClkPlug*>& inputs, std::vector<CTarnWClkPlug*>& outputs);
+    int Disconnect(CTarnBasePlug* output, CTarnBasePlug* input);
+    int PlaneDisconnect(CTarnBasePlug* input, CTarnBasePlug* output);
+    // Index 0 removes every pair of the cable, index k only pair k - 1; the first failure stops and is answered.
+    int Disconnect(CConnection* cable, std::uint32_t index, std::vector<CConnection*>* unused = nullptr);
+    int WClkDisconnect(CTarnWClkPlug* output, CTarnWClkPlug* input);
+    int PlaneWClkDisconnect(CTarnWClkPlug* input, CTarnWClkPlug* output);
+    int WClkDisconnect(CConnection* cable, std::uint32_t index, std::vector<CConnection*>* unused = nullptr);
+    int MoveNode(CTarnBaseNode* node, ENodeAreaType area, std::uint32_t slot);
+    std::uint32_t MoveAreaPosition(CTarnBaseNode* node, ENodeAreaType area, std::uint32_t slot);
+    int DisposeNode(CTarnBaseNode* node);
+    // 0 done; 3 when the node IDs differ, the replacement is already wired, or the model refuses.
+    int ReplaceNode(CTarnBaseNode* replacement, CTarnBaseNode* replaced);
+    int SetNodeMasterSlave(CTarnWClkNode* node, bool master, CTarnWClkNode* reference);
+    void SetMasterWClockNo(CTarnWClkNode* node);
+
+    // Attributes live with the device, so a change through any of its nodes shows on all three panels. A check
+    // answers true when the value differs (a missing node or text never does); the setters answer 0.
+    bool CheckNodeNickname(const CTarnBaseNode* node, const std::uint8_t* text) const;
+    std::uint32_t SetNodeNickname(CTarnBaseNode* node, const std::uint8_t* text);
+    bool CheckPlugNickname(const CTarnBasePlug* plug, const std::uint8_t* text) const;
+    std::uint32_t SetPlugNickname(CTarnBasePlug* plug, const std::uint8_t* text);
+    bool CheckNodeBackColor(const CTarnBaseNode* node, COLORREF colour) const;
+    std::uint32_t SetNodeBackColor(CTarnBaseNode* node, COLORREF colour);
+    bool CheckNodeIcon(const CTarnBaseNode* node, std::uint32_t icon) const;
+    std::uint32_t SetNodeIcon(CTarnBaseNode* node, std::uint32_t icon);
+    std::uint32_t SetNodeLed(CTarnBaseNode* node, bool on);
+    std::uint32_t Update(int what);
+    std::uint32_t GetIEC60958DataCode() const;
+    std::uint32_t GetRawAudioDataCode() const;
+    std::uint32_t GetMIDIDataCode() const;
+    // The device's other node: MIDI for audio and audio for MIDI; null for anything else.
+    CTarnBaseNode* GetSameNode(const CTarnBaseNode* node) const;
+    static CTarnBaseNode* FindSameNode(const CTarnBaseNode* node);
+    void GetConnectedOutputPlugList(CTarnBaseNode* node, bool audio, std::vector<CTarnBasePlug*>& plugs) const;
+    void GetConnectedInputPlugList(CTarnBaseNode* node, bool audio, std::vector<CTarnBasePlug*>& plugs) const;
+    // One new record per bus, owned by the caller.
+    std::uint32_t GetAvailBandWidLists(std::vector<strResourceInfo*>& lists);
+
     // The plug a connection record names: its peer plug ID indexes the inputs or outputs of the node with its GUID.
     CTarnBasePlug* GetBasePlug(const tag_TarnConnectInfo* record, bool audio, bool input, bool unused = false) const;
     static CTarnBasePlug* FindBasePlug(const tag_TarnConnectInfo* record, bool audio, bool input);
@@ -129,6 +179,7 @@ private:
     void FillNodeList(EDataType type, std::vector<strNodeInfo>& list);
     void RebuildCables(EDataType type, std::vector<strNodeInfo>* list);
     void ComputeLanes(EDataType type);
+    void AppendConnectedPlugs(CTarnBaseNode* node, bool audio, bool input, std::vector<CTarnBasePlug*>& plugs) const;
 
     std::uint32_t m_nInterfaceNum = 0;
     CTarnAppMgr* m_pAppMgr = nullptr;

@@ -99,6 +99,13 @@ inline void GiveTree(CTarnAppMgr& manager, const std::vector<std::vector<NodeDes
     manager.SetInterfaceList(static_cast<std::uint32_t>(buses.size()), interfaces);
 }
 
+// The index-th node list of the first bus of the first interface.
+inline CTarnNodeList* NodeListAt(const CTarnAppMgr& manager, std::size_t index) {
+    CTarnNodeList* list = manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
+    for (std::size_t i = 0; i < index && list != nullptr; ++i) list = list->GetNextNode();
+    return list;
+}
+
 // Connects output plug of one side to input plug of another, a record at both ends, in model form.
 template <typename Plug>
 void AddRecord(Plug& plug, std::uint64_t peerGuid, std::uint32_t peerPlug) {

@@ -49,11 +49,7 @@ protected:
         }
         nodes.SetAppMgr(&manager);
     }
-    CTarnNodeList* At(std::size_t index) const {
-        CTarnNodeList* list = manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
-        for (std::size_t i = 0; i < index; ++i) list = list->GetNextNode();
-        return list;
-    }
+    CTarnNodeList* At(std::size_t index) const { return NodeListAt(manager, index); }
     std::vector<CConnection*> Audio() const {
         std::vector<CConnection*> cables;
         nodes.GetAudioConnections(cables);

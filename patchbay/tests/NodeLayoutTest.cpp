@@ -33,11 +33,7 @@ protected:
         for (std::size_t i = 0; i < audioPositions.size(); ++i) At(i)->GetAudioNode()->SetPosition(audioPositions[i]);
         nodes.SetAppMgr(&manager);
     }
-    CTarnNodeList* At(std::size_t index) const {
-        CTarnNodeList* list = manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
-        for (std::size_t i = 0; i < index; ++i) list = list->GetNextNode();
-        return list;
-    }
+    CTarnNodeList* At(std::size_t index) const { return NodeListAt(manager, index); }
     std::vector<CPoint> AudioSlots(std::size_t count) const {
         std::vector<CPoint> slots;
         for (std::size_t i = 0; i < count; ++i) slots.push_back(At(i)->GetAudioNode()->GetPosition());
