@@ -90,8 +90,8 @@ protected:
         for (VelmorTarn::ITarnBusManager* busManager : m_owned) delete busManager;
         m_owned.clear();
     }
-    // A new service on no network, as a new process would start: the service keeps the bus managers it made
-    // in its list for its whole life, so a new network needs a new service.
+    // A new service on no network, as a new process would start: the bus managers go (each leaves the
+    // service's list as it is deleted), then the service itself.
     void restartService() {
         deleteBusManagers();
         VelmorTarn::releaseCMS();
