@@ -45,10 +45,10 @@ const char* const kToolsFolder = "/Applications/Tarn Tools";
 const char* const kAppBundle = "/Applications/Tarn Tools/TarnRouta.app";
 
 FSSpec SpecNamed(const char* name) {
-    FSSpec spec{};
-    spec.name[0] = static_cast<unsigned char>(std::strlen(name));
-    std::memcpy(spec.name + 1, name, spec.name[0]);
-    return spec;
+    FSSpec record{};
+    record.name[0] = static_cast<unsigned char>(std::strlen(name));
+    std::memcpy(record.name + 1, name, record.name[0]);
+    return record;
 }
 
 class RoutaApp : public tarn_test::SimulatedStudioFixture {

@@ -35,7 +35,7 @@ public:
     // The MIDI plug a connection record names on the bus: an input (isInput) or an output; null when none.
     static CTarnMIDIPlug* SearchConnectMIDIPlug(bool isInput, const tag_TarnConnectInfo* record, CTarnBusList* bus);
 
-    // Indentation, then the formatted piece.
+    // Indentation, then the formatted text.
     void fmt(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // One attribute of a start tag: name and value, the value escaped for the file.

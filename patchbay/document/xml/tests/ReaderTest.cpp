@@ -384,19 +384,19 @@ TEST_F(Reader, AFileThatDoesNotExistAnswersOne) {
 }
 
 TEST_F(Reader, AnFSSpecRecordNamesTheFileToRead) {
-    const auto path = folder.File("spec.tnc", OneBusFile({ComputerSpec(), {.model = "QD4"}}));
+    const auto path = folder.File("record.tnc", OneBusFile({ComputerSpec(), {.model = "QD4"}}));
     FSRef ref;
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
-    FSSpec spec;
-    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
-    EXPECT_EQ(reader.LoadACXMLData(&spec, &manager, &info, 0), 0);
+    FSSpec record;
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &record, nullptr), noErr);
+    EXPECT_EQ(reader.LoadACXMLData(&record, &manager, &info, 0), 0);
     ASSERT_NE(Device(1), nullptr);
     EXPECT_STREQ(Device(1)->GetModuleName(), "QD4");
 
     // A record of a file that is gone makes no reference: nothing is read.
     std::filesystem::remove(path);
     info.windowX = 11;
-    EXPECT_EQ(reader.LoadACXMLData(&spec, &manager, &info, 0), 1);
+    EXPECT_EQ(reader.LoadACXMLData(&record, &manager, &info, 0), 1);
     EXPECT_EQ(info.windowX, 11);
 }
 
