@@ -5,14 +5,16 @@
 
 namespace {
 
+// The lists outlive every periodical: a periodical owned by a static object of another library leaves its list
+// during exit, after this file's statics would have gone.
 std::vector<LPeriodical*>& idlers() {
-    static std::vector<LPeriodical*> list;
-    return list;
+    static auto* list = new std::vector<LPeriodical*>;
+    return *list;
 }
 
 std::vector<LPeriodical*>& repeaters() {
-    static std::vector<LPeriodical*> list;
-    return list;
+    static auto* list = new std::vector<LPeriodical*>;
+    return *list;
 }
 
 bool listed(const std::vector<LPeriodical*>& list, const LPeriodical* p) {
