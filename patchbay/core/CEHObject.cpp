@@ -116,7 +116,7 @@ bool CEHElement::SetAttrs(const char** atts) {
     // A dangling name without its value is not a pair.
     entries -= entries % 2;
     if (entries == 0) return true;
-    m_attrs = new const char*[entries];
+    m_attrs = new const char*[static_cast<std::size_t>(entries)];
     m_attrCount = entries / 2;
     bool result = true;
     for (int i = 0; i < entries; ++i) m_attrs[i] = atts[i];

@@ -21,7 +21,9 @@ using widgettest::DifferingPixels;
 using widgettest::Pixel;
 using widgettest::Render;
 
-unsigned Rgb(const RGBColor& c) { return ((c.red >> 8) << 16) | ((c.green >> 8) << 8) | (c.blue >> 8); }
+unsigned Rgb(const RGBColor& c) {
+    return static_cast<unsigned>(((c.red >> 8) << 16) | ((c.green >> 8) << 8) | (c.blue >> 8));
+}
 
 // The colour of c with its lightness replaced.
 unsigned WithLightness(const RGBColor& c, SmallFract lightness) {
