@@ -20,57 +20,29 @@
 #include "ETarnException.h"
 #include "ManagerTestEnvironment.h"
 #include "PlatformClock.h"
+#include "SeamCore.h"
 
 namespace {
 
-class CoreTest : public ManagerTestEnvironment {
+class CoreTest : public ManagerTestEnvironment, protected SeamCore {
 protected:
     CoreTest() {
-        CTarnCMApp::Seams seams;
-        seams.makeBusContainer = [this]() -> CTarnCMBusContainer* {
-            if (failCreation) throw std::runtime_error("no service");
-            container = new CoreFakeContainer();
-            container->connected = connected;
-            container->holdLoads = holdLoads;
-            return container;
-        };
-        seams.chooseConfiguration = [this](CTarnCMApp& app, bool, bool& showProgress) {
-            ++chosen;
-            if (!fits) return false;
-            app.m_configPath = "/presets/Studio.tnx";
-            app.m_presetName = "Studio";
-            app.m_restoreGUID = "abc";
-            showProgress = showWindow;
-            return true;
-        };
-        core = std::make_unique<CTarnCMApp>(seams);
+        restoreGUID = "abc";
+        core = make();
     }
     ~CoreTest() override {
-        if (container != nullptr && CoreFakeContainer::s_alive > 0) container->release();
+        releaseHeld();
         core.reset();
     }
 
-    // Runs the main run loop for that many virtual seconds.
-    static void run(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
     // Runs the loop until the worker of the last load has ended.
-    void endWorker() {
-        container->release();
-        ASSERT_TRUE(core->waitForWorker());
-    }
+    void endWorker() { ASSERT_TRUE(SeamCore::endWorker(*core)); }
     // Creates the container as the user does and lets its first load begin.
     void startConnected() {
         core->CTarnStartSelect(true, true);
         run(2.0);
     }
 
-    platform::VirtualTimeScope virtualTime;
-    bool failCreation = false;
-    bool connected = false;
-    bool holdLoads = false;
-    bool fits = true;
-    bool showWindow = true;
-    int chosen = 0;
-    CoreFakeContainer* container = nullptr;
     std::unique_ptr<CTarnCMApp> core;
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "CFRunLoop.h"
 #include "CTarnCMApp.h"
@@ -28,7 +29,8 @@ struct SeamCore {
             if (!fits) return false;
             app.m_configPath = "/presets/Studio.tnx";
             app.m_presetName = "Studio";
-            showProgress = true;
+            if (!restoreGUID.empty()) app.m_restoreGUID = restoreGUID;
+            showProgress = showWindow;
             return true;
         };
         return std::make_unique<CTarnCMApp>(seams);
@@ -48,6 +50,8 @@ struct SeamCore {
     bool connected = false;
     bool holdLoads = false;
     bool fits = true;
+    bool showWindow = true;
+    std::string restoreGUID;  // what a fitting preset's record names, when set
     int chosen = 0;
     CoreFakeContainer* container = nullptr;
 };
