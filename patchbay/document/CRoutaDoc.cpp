@@ -50,6 +50,9 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
 
 }  // namespace
 
+// Defined with the exchanges.
+void RemovePortNameChecks();
+
 CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool resetNetwork) : LSingleDoc(super) {
     // One document at a time: the others go without being asked to save (the application asked before).
     for (SInt32 i = static_cast<SInt32>(sDocumentList.GetCount()); i >= 1; --i) {
@@ -100,6 +103,8 @@ CRoutaDoc::~CRoutaDoc() {
     }
     m_manager.ReleaseEnablerCtrl();
     StopProgress();
+    // The port-name checks of the last Apply belong to this document's network.
+    RemovePortNameChecks();
     delete m_saveDialog;
     m_saveDialog = nullptr;
     // The window goes with the document, before the model it shows.

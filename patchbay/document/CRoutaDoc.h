@@ -109,6 +109,9 @@ public:
     // How the progress thread waits one tick between steps (tests make it not wait for real).
     using ProgressWait = void (*)();
     static void SetProgressWait(ProgressWait wait);
+    // What the post-Apply timers call: the wrapper's port-name check (tests watch when it runs).
+    using PortNameCheck = void (*)();
+    static void SetPortNameCheck(PortNameCheck check);
 
 private:
     enum class MergeKind { Info5, Info2, Info3, Info4, Connections };

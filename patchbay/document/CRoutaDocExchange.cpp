@@ -99,12 +99,26 @@ void InstallPortNameChecks(CRoutaDoc* document) {
     }
 }
 
+}  // namespace
+
+void RemovePortNameChecks() {
+    for (const PortNameTimer& t : PortNameTimers()) RemoveEventLoopTimer(t.timer);
+    PortNameTimers().clear();
+}
+
+namespace {
+
 void WaitOneTick() { Delay(1, nullptr); }
 CRoutaDoc::ProgressWait sProgressWait = WaitOneTick;
+CRoutaDoc::PortNameCheck sPortNameCheck = WrapMidiPortNamesCheckTimer;
 
 }  // namespace
 
 void CRoutaDoc::SetProgressWait(ProgressWait wait) { sProgressWait = wait != nullptr ? wait : WaitOneTick; }
+
+void CRoutaDoc::SetPortNameCheck(PortNameCheck check) {
+    sPortNameCheck = check != nullptr ? check : WrapMidiPortNamesCheckTimer;
+}
 
 void CRoutaDoc::Apply(int) {
     if (m_manager.CheckBeforeBeingReflected(true) == 0 || m_manager.CheckBeforeBeingReflectedMulti(true) == 0) {
@@ -112,7 +126,11 @@ void CRoutaDoc::Apply(int) {
     }
     const bool synced = SyncGUID();
     if (mWindow != nullptr) RoutaDocAttach(mWindow, this, false);
-    if (!synced) return;
+    if (!synced) {
+        // The hand-off folder cannot be used: the same alert as when Apply finds it so.
+        AfxMessageBox(kMsgApplyUnreadable, kCaution, 0);
+        return;
+    }
 
     const bool asTemplate = m_manager.ChkNodeTemplete();
     const std::string name = std::string(kApplyFileName) + (asTemplate ? ".tnx" : ".tnc");
@@ -365,7 +383,7 @@ void* CRoutaDoc::threadRoutine(void* document) {
     return nullptr;
 }
 
-void CRoutaDoc::midiPortNamesCheckTimer(EventLoopTimerRef, CRoutaDoc*) { WrapMidiPortNamesCheckTimer(); }
+void CRoutaDoc::midiPortNamesCheckTimer(EventLoopTimerRef, CRoutaDoc*) { sPortNameCheck(); }
 
 void CRoutaDoc::TarnRestoreDeviceClockStateWrong(unsigned char (&text)[256]) {
     const std::string message(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), 256));

@@ -2,6 +2,8 @@
 
 #include "CRoutaDoc.h"
 #include "RoutaDocWindow.h"
+#include "TarnBundleTables.h"
+#include "TarnStreamNodeRecord.h"
 
 namespace document_test {
 namespace {
@@ -54,7 +56,16 @@ void RoutaDocAttach(LWindow* window, IMPPrivateProp* document, bool restoreSize)
 
 bool RoutaDocAttrDialogOpen(LWindow* window) { return document_test::Recording(window)->attributeDialogOpen; }
 
-void RoutaDocStreamNodeAddition(LWindow* window) { document_test::Recording(window)->calls.push_back("stream"); }
+// As the main window does it: the computer's node from the device table, added to the model.
+void RoutaDocStreamNodeAddition(LWindow* window) {
+    RecordingMainWindow* self = document_test::Recording(window);
+    self->calls.push_back("stream");
+    TarnBundleTable table("Device");
+    if (!table.Loaded() || self->model == nullptr) return;
+    SNodeAdditionParam record = TarnStreamNodeRecord(table.Array(), COLORREF{});
+    self->model->NodeAddition(&record);
+    self->model->SetPropatylistData(true, true);
+}
 
 void RoutaDocSetSaveTarget(LWindow* window, std::uint64_t guid) {
     document_test::Recording(window)->calls.push_back("target " + std::to_string(guid));
