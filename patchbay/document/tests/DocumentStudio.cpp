@@ -106,6 +106,22 @@ void DocumentStudio::Connect(CRoutaDoc& document, std::uint64_t from, std::uint6
     EXPECT_EQ(manager.WClkConnect(out->GetWClkNode()->GetWClkOut(0), in->GetWClkNode()->GetWClkIn(0)), 0);
 }
 
+void DocumentStudio::AddTemplateNode(CRoutaDoc& document) {
+    SNodeAdditionParam record;
+    record.vendorName = "Velmor";
+    record.vendorID = "5013013";
+    record.moduleName = "Tarn Test Node";
+    record.modelID = "61695";
+    record.nickname = "Offline";
+    record.currentRate = 48000;
+    record.masterRates = 22;
+    record.slaveRates = 22;
+    record.audioIns = record.audioOuts = record.audioInChannels = record.audioOutChannels = 16;
+    record.midiIns = record.midiOuts = 2;
+    document.GetManager().NodeAddition(&record);
+    document.GetManager().SetPropatylistData(true, true);
+}
+
 std::vector<std::string> DocumentStudio::Alerts() {
     std::vector<std::string> texts;
     for (const platform::Question& q : platform::answerer::asked()) {

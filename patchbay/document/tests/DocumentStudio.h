@@ -50,6 +50,8 @@ protected:
     // Connects the first audio and word-clock outputs of one device to the first inputs of another in the model.
     static void Connect(CRoutaDoc& document, std::uint64_t from, std::uint64_t to);
     static std::vector<std::string> Alerts();
+    // Adds an offline test device, as the node-addition dialog does: a template node.
+    static void AddTemplateNode(CRoutaDoc& document);
     // A file in HOME with that text, and its record.
     FSSpec FileIn(const std::string& name, const std::string& text);
     FSSpec SpecOf(const std::string& path);

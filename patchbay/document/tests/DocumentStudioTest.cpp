@@ -90,6 +90,15 @@ TEST_F(DocumentStudio, ApplyLoadsTheDocumentAfterDisconnectingAndMergesTheReadBa
     EXPECT_EQ(Window()->lastProgress.load(), 1000u);
 }
 
+TEST_F(DocumentStudio, ApplyWithATemplateNodeHandsTheEnablerATemplate) {
+    CRoutaDoc* document = Open();
+    AddTemplateNode(*document);
+    ASSERT_TRUE(document->GetManager().ChkNodeTemplete());
+    document->Apply(1000);
+    EXPECT_NE(ReadText(home() + "/Tarn/applytemp.tnx").find("<TarnConfiguration"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));
+}
+
 std::vector<std::uint64_t> gPortNameChecks;
 
 TEST_F(DocumentStudio, ThePortNamesAreCheckedOneThreeAndSevenSecondsAfterApply) {
