@@ -7,6 +7,7 @@
 
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
+#include "CRoutaApp.h"
 #include "CWaitCursor.h"
 #include "DocumentFiles.h"
 #include "LApplication.h"
@@ -184,10 +185,10 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
     }
 }
 
-void CRoutaDoc::TimerJob(long elapsedMs) {
+void CRoutaDoc::TimerJob(SInt32 elapsedMs) {
     // Menus are asked about in nested loops during which the window pauses this timer, so no menu is ever
     // being tracked here.
-    if (m_manager.CheckError(elapsedMs) && mWindow != nullptr) PostJob(kJobRefreshErrors);
+    if (m_manager.CheckError(elapsedMs) && mWindow != nullptr) PostJob(kJobRefreshError);
     m_manager.SetIdentifyLED(10);
 }
 
@@ -226,7 +227,7 @@ void CRoutaDoc::FindCommandStatus(CommandT command, bool& enabled, bool& usesMar
         default:
             LSingleDoc::FindCommandStatus(command, enabled, usesMark, mark, name);
     }
-    if (m_saveSheet != 0 && ((command >= 1 && command <= 6) || command == cmd_Quit || command == cmd_TemplateOpen ||
+    if (m_saveSheet != 0 && ((command >= 1 && command <= 6) || command == cmd_Quit || command == cmd_OpenAsTemplate ||
                              command == cmd_TemplateSave)) {
         enabled = false;
     }
@@ -315,31 +316,31 @@ void CRoutaDoc::PostJob(std::uint32_t job) {
     if (mWindow != nullptr) RoutaDocPostJob(mWindow, job);
 }
 
-std::int32_t CRoutaDoc::QueryInterface(char*, void**) { return 0; }
-std::int32_t CRoutaDoc::AddRef() { return 0; }
-std::int32_t CRoutaDoc::Release() { return 0; }
+SInt32 CRoutaDoc::QueryInterface(char*, void**) { return 0; }
+SInt32 CRoutaDoc::AddRef() { return 0; }
+SInt32 CRoutaDoc::Release() { return 0; }
 
-std::int32_t CRoutaDoc::GetTarnAppMgrPtr(CTarnAppMgr** out) {
+SInt32 CRoutaDoc::GetTarnAppMgrPtr(CTarnAppMgr** out) {
     *out = &m_manager;
     return 0;
 }
 
-std::int32_t CRoutaDoc::GetWindowPos(CPoint* out) {
+SInt32 CRoutaDoc::GetWindowPos(CPoint* out) {
     *out = m_windowPos;
     return 0;
 }
 
-std::int32_t CRoutaDoc::SetWindowPos(CPoint pos) {
+SInt32 CRoutaDoc::SetWindowPos(CPoint pos) {
     m_windowPos = pos;
     return 0;
 }
 
-std::int32_t CRoutaDoc::GetWindowSize(CSize* out) {
+SInt32 CRoutaDoc::GetWindowSize(CSize* out) {
     *out = m_windowSize;
     return 0;
 }
 
-std::int32_t CRoutaDoc::SetWindowSize(CSize size) {
+SInt32 CRoutaDoc::SetWindowSize(CSize size) {
     m_windowSize = size;
     return 0;
 }

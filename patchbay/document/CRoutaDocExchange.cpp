@@ -290,7 +290,7 @@ bool CRoutaDoc::SyncGUID() {
     const bool first = !m_manager.IsPlugRenaming();
     m_manager.SetPlugRenaming(true);
     m_manager.SetPropatylistData(true, first);
-    PostJob(kJobRebuildViews);
+    PostJob(kJobReload);
     return true;
 }
 
@@ -351,7 +351,7 @@ void CRoutaDoc::RunMergeJob(MergeKind kind, bool renamePlugs) {
     m_manager.GetIsochCHAll();
     Merge(kind, m_template == 1, kMergeTimeout);
     m_manager.SetPropatylistData(true, renamePlugs);
-    PostJob(kJobRebuildViews);
+    PostJob(kJobReload);
 }
 
 void CRoutaDoc::UpdateObjects() { RunMergeJob(MergeKind::Info2, false); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "RoutaCommandRecords.h"
+
 class CTarnAppMgr;
 class IMPPrivateProp;
 class LWindow;
@@ -22,18 +24,7 @@ void RoutaDocStreamNodeAddition(LWindow* window);
 void RoutaDocSetSaveTarget(LWindow* window, std::uint64_t guid);
 // The progress bar's position; called from the progress thread, so it only stores it for the window to draw.
 void RoutaDocShowProgress(LWindow* window, std::uint32_t position);
-// A job of the window (command 10205), run before the call returns.
+// A job of the window (command 10205, ERoutaJob), run before the call returns.
 void RoutaDocPostJob(LWindow* window, std::uint32_t job);
 // Has the window store its current position and size into the document (command 10206).
 void RoutaDocStoreGeometry(LWindow* window);
-
-// The window's jobs that the document posts.
-enum : std::uint32_t {
-    kJobRebuildViews = 3,
-    kJobUpdateObjects = 4,
-    kJobRefreshErrors = 7,
-    kJobApplyObjects = 8,
-    kJobSyncObjects = 9,
-    kJobNewObjects = 10,
-    kJobAutoLoadObjects = 12,
-};

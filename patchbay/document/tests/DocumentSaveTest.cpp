@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CRoutaApp.h"
 #include "DocumentStudio.h"
 #include "PatchbayMessages.h"
 
@@ -205,7 +206,7 @@ public:
     using CRoutaDoc::CRoutaDoc;
     void DoAESave(FSSpec& spec, FSRef& ref, UInt32 type) override {
         for (CommandT command : {CommandT{1}, CommandT{2}, CommandT{3}, CommandT{4}, CommandT{5}, CommandT{6},
-                                 CommandT{cmd_Quit}, cmd_TemplateOpen, cmd_TemplateSave}) {
+                                 CommandT{cmd_Quit}, cmd_OpenAsTemplate, cmd_TemplateSave}) {
             if (Enabled(*this, command)) enabledWhileOpen.push_back(command);
         }
         quitRefused = !AttemptQuitSelf(kAEAsk);
