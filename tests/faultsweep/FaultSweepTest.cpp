@@ -123,21 +123,6 @@ const std::vector<KnownGap> kKnownGaps = {
     {"WV9", "ReadsZero", kUsableAgain},
     // An HB7-family start that fails gives back the channels of its streams, which the enabler took: the enabler
     // still lists them as its own, and a transmission that fails later (a rate change's restart) is not seen.
-    {"RJ6", "Busy", kOneHolder},
-    {"RJ6", "ReadsZero", kOneHolder},
-    {"RJ6", "ShortRead", kOneHolder},
-    {"RJ6", "ShortWrite", kOneHolder},
-    {"RJ6", "Timeout", kOneHolder},
-    {"ZK16", "Busy", kOneHolder},
-    {"ZK16", "ReadsZero", kOneHolder},
-    {"ZK16", "ShortRead", kOneHolder},
-    {"ZK16", "ShortWrite", kOneHolder},
-    {"ZK16", "Timeout", kOneHolder},
-    {"WV9", "Busy", kOneHolder},
-    {"WV9", "ReadsZero", kOneHolder},
-    {"WV9", "ShortRead", kOneHolder},
-    {"WV9", "ShortWrite", kOneHolder},
-    {"WV9", "Timeout", kOneHolder},
     // A device that stops answering late in a start cannot be told to stop: it goes on transmitting on channels
     // the start gave back (or a reset freed), until it answers again.
     {"QD4", "BusReset", kHeldTransmit},

@@ -80,9 +80,9 @@ OSStatus CHB7Transporter::Start(bool input) {
         const OSStatus transmitting = StartTransmitting(generation);
         result.take(transmitting);
         result.take(InitTableUpdate());
-        // A start that reports a failure is taken back whole, or its bandwidth and channels would stay taken with
-        // no caller knowing of them: the resources from the requests this call wrote, then the firmware told to
-        // stop as far as the device still answers.
+        // A start that reports a failure is taken back whole, or its bandwidth would stay taken with no caller
+        // knowing of it: the bandwidth of the requests this call wrote, then the firmware told to stop as far as
+        // the device still answers.
         if (transmitting == noErr && result.status != noErr && m_numOutputStreams != 0) {
             ReleaseTransmitResources(0, generation);
             AbandonTransmitting();
@@ -113,13 +113,9 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
     }
 
     for (UInt32 id = count; id-- > 0;) {
-        UInt32 bandwidth = 0, channel = kNoIsochChannel;
+        UInt32 bandwidth = 0;
         OSStatus status = GetTARNBandwidthRequest(id, &bandwidth, true);
-        if (status == noErr) status = GetTARNChannelRequest(id, &channel, true);
-        if (status == noErr) {
-            status = m_bus->AllocateBandwidth(bandwidth, generation);
-            if (status != noErr) m_bus->ReleaseChannel(channel, generation);
-        }
+        if (status == noErr) status = m_bus->AllocateBandwidth(bandwidth, generation);
         if (status != noErr) {
             ReleaseTransmitResources(id + 1, generation);
             // The firmware was never told to transmit: a memo left set would make every later start answer
@@ -169,13 +165,13 @@ void CHB7Transporter::AbandonTransmitting() {
     m_outputRunning = false;
 }
 
-// Gives back the bandwidth and channel of every transmit stream from `first` up, each as far as its requests
-// can be read.
+// Gives back the bandwidth of every transmit stream from `first` up, as far as its request can be read. The
+// channels stay: the enabler took them and gives them back itself, so releasing them here would leave it listing
+// channels the resource manager shows as free, which any other client may then take while the device transmits.
 void CHB7Transporter::ReleaseTransmitResources(UInt32 first, UInt32 generation) {
     for (UInt32 id = first; id < m_numOutputStreams; ++id) {
-        UInt32 bandwidth = 0, channel = kNoIsochChannel;
+        UInt32 bandwidth = 0;
         if (GetTARNBandwidthRequest(id, &bandwidth, true) == noErr) m_bus->ReleaseBandwidth(bandwidth, generation);
-        if (GetTARNChannelRequest(id, &channel, true) == noErr) m_bus->ReleaseChannel(channel, generation);
     }
 }
 

@@ -94,8 +94,8 @@ TEST_F(HB7StartStopTest, StopWithdrawsTheRequestsStopsAndGivesBackExactlyWhatThe
     EXPECT_EQ(transporter->Stop(false), noErr);  // no longer running: nothing more
 }
 
-// With two LQ6 chips the middle transmitter's allocation fails: the highest one's bandwidth and both channels go
-// back, TX control stays untouched.
+// With two LQ6 chips the middle transmitter's allocation fails: the highest one's bandwidth goes back, TX control
+// stays untouched, and every channel stays with the enabler that took it.
 TEST_F(HB7StartStopTest, AFailingMiddleAllocationReleasesWhatTheHigherIdsTook) {
     startTransmitters(2, false);
     sim->net.irm().takeBandwidth(kAllBandwidth - needs(2) - 10);
@@ -104,9 +104,9 @@ TEST_F(HB7StartStopTest, AFailingMiddleAllocationReleasesWhatTheHigherIdsTook) {
     EXPECT_EQ(requestTraffic(),
               (TransactionLog{request(2, needs(2)), request(1, needs(1)), request(0, needs(0))}));
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), needs(2) + 10);
-    EXPECT_TRUE(channelFree(4));
-    EXPECT_TRUE(channelFree(5));
     EXPECT_FALSE(channelFree(3));
+    EXPECT_FALSE(channelFree(4));
+    EXPECT_FALSE(channelFree(5));
     EXPECT_EQ(device().txControl(), 0);
 }
 
@@ -139,8 +139,8 @@ TEST_F(HB7StartStopTest, AFirmwareThatNeverTransmitsIsToldToStopAndAskedForNothi
     EXPECT_EQ(requestTraffic(), (TransactionLog{request(1, needs(1)), request(0, needs(0)), txControl(1), txControl(0),
                                                 request(0, 0), request(1, 0)}));
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
-    EXPECT_TRUE(channelFree(3));
-    EXPECT_TRUE(channelFree(4));
+    EXPECT_FALSE(channelFree(3));
+    EXPECT_FALSE(channelFree(4));
     // Nothing is held, so a stop gives nothing back.
     bool running = true;
     ASSERT_EQ(transporter->IsRunning(false, &running, true), noErr);
@@ -198,8 +198,14 @@ TEST_F(HB7StartStopTest, ABusResetOrAFirmwareThatNeverTransmitsLeavesNothingAllo
         SCOPED_TRACE(c.name);
         startTransmitters(1);
         c.fault();
+        const UInt32 generationBefore = sim->net.bus().generation();
         EXPECT_NE(transporter->Start(false), noErr);
         EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+        // The channels are the enabler's, which gives them back itself (a reset has freed them already).
+        if (sim->net.bus().generation() == generationBefore) {
+            EXPECT_FALSE(channelFree(3));
+            EXPECT_FALSE(channelFree(4));
+        }
         if (c.firmwareToldToStop) {
             EXPECT_EQ(device().txControl() & 0x01, 0);
         }
