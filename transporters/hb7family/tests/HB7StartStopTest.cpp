@@ -123,6 +123,32 @@ TEST_F(HB7StartStopTest, AStartAfterAFailedOneTransmits) {
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
 }
 
+// The firmware transmits, the start cannot confirm it and cannot tell it to stop either: the transmitter counts
+// as running and keeps its requests and bandwidth, so that the next stop tells the firmware to stop and gives the
+// bandwidth back, once.
+TEST_F(HB7StartStopTest, AFirmwareThatCannotBeToldToStopAfterAFailedStartIsStoppedByTheNextStop) {
+    startTransmitters(1);
+    // The start's write of TX control goes through; the read that confirms it and the write that takes it back
+    // get no answer.
+    sim->net.faults().add(FaultRule::timeout().at(tarnRegister(kTxControl)).after(1).repeat(2));
+    EXPECT_NE(transporter->Start(false), noErr);
+    EXPECT_EQ(device().txControl() & 0x01, 1);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
+    bool running = false;
+    ASSERT_EQ(transporter->IsRunning(false, &running, true), noErr);
+    EXPECT_TRUE(running);
+
+    sim->net.faults().clear();
+    EXPECT_EQ(transporter->Stop(false), noErr);
+    EXPECT_EQ(device().txControl() & 0x01, 0);
+    EXPECT_EQ(device().bandwidthRequest(0), 0);
+    EXPECT_EQ(device().bandwidthRequest(1), 0);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+    sim->net.irm().takeBandwidth(100);  // another node's allocation stays
+    EXPECT_EQ(transporter->Stop(false), noErr);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - 100);
+}
+
 TEST_F(HB7StartStopTest, TwoLQ6ChipsWithTheStoredTableFailBeforeAnyAllocation) {
     startTransmitters(2);
     EXPECT_EQ(transporter->Start(false), memFullErr);
