@@ -1,5 +1,5 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
-// at its end, the about box, the message box and the confirm box.
+// at its end, the about box, the message box, the confirm box, the main window and its progress window.
 #include <cstdio>
 
 #include <QApplication>
@@ -8,9 +8,12 @@
 
 #include "Answerer.h"
 #include "CRoutaDialogs.h"
+#include "CProgressBarWind.h"
 #include "CRoutaGUI.h"
+#include "CRoutaMainWind.h"
 #include "CSplashDlg.h"
 #include "LApplication.h"
+#include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     UQDGlobals::InitializeToolbox();
     if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
     RegisterPatchbayDialogs();
+    RegisterMainWindowLayouts();
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;
@@ -80,5 +84,17 @@ int main(int argc, char** argv) {
     confirm->Show();
     written &= Save(confirm, out, "ConfirmBox.png");
     delete confirm;
+
+    // The main window as it opens on an untitled document, and the progress of an exchange 40% done.
+    CRoutaMainWind* main = CRoutaMainWind::Instance();
+    Str255 untitled = {8, 'u', 'n', 't', 'i', 't', 'l', 'e', 'd'};
+    main->SetDescriptor(untitled);
+    main->Show();
+    written &= Save(main, out, "MainWindow.png");
+    main->ShowProgressBarWindow(1000);
+    main->GetProgressCtrl()->SetPos(400);
+    written &= Save(main->GetProgressBarWind(), out, "ProgressWindow.png");
+    main->HideProgressBarWindow();
+    delete main;
     return written ? 0 : 1;
 }
