@@ -1,0 +1,75 @@
+// The two small floating windows in which a person picks the plugs of a new cable: the input selector lists the
+// input plugs of one node (one row selectable), the output selector the output plugs of another (any number).
+#pragma once
+
+#include <vector>
+
+#include "CPaneTable.h"
+#include "LBroadcaster.h"
+#include "LWindow.h"
+#include "TarnValueTypes.h"
+
+class CConnection;
+class CTarnBaseNode;
+class CTarnBasePlug;
+
+
+class CSelectorTable : public CPaneTable {
+public:
+    static constexpr ClassIDT class_ID = 0x50535462;  // 'PSTb'
+
+    explicit CSelectorTable(LStream* stream) : CPaneTable(stream) {}
+
+    void HiliteSelection(bool active, bool hilite) override;
+
+protected:
+    void ClickSelf(const SMouseDownEvent& event) override;
+    void HiliteCellActively(const STableCell& cell, bool hilite) override;
+};
+
+class CPlugSelectorWind : public LWindow, public LListener, public LBroadcaster {
+public:
+    static constexpr ClassIDT class_ID = 0x50537764;  // 'PSwd'
+
+    explicit CPlugSelectorWind(LStream* stream) : LWindow(stream) {}
+
+    void SetNode(CTarnBaseNode* node, bool input);
+    bool CreatePlugSelectList(void* nodeView, std::vector<CConnection*>* cables);
+    void SetPosition(const CPoint& p);
+    void SetShowHide(bool show);
+    void SetSelectorMode(bool single);
+    void ResetConnectPlug();
+    void RemovePlugSelectList();
+    void RefreshList(std::vector<CConnection*>* cables);
+    void RefreshBackColor();
+    COLORREF GetBackColor();
+    UInt32 GetPlugNum();
+    CTarnBasePlug* GetBasePlug(UInt32 index);
+    bool IsConnected(short index, std::vector<CConnection*>* cables);
+    short GetClickedPlugNum();
+    bool GetSelectedPlugList(std::vector<CTarnBasePlug*>& plugs, UInt32 count, UInt32* firstIndex);
+    bool GetSelectedPlugList(std::vector<CTarnBasePlug*>& plugs, UInt32* firstIndex);
+
+    bool ObeyCommand(CommandT command, void* param) override;
+    void DoSetBounds(const Rect& bounds) override;
+    void ListenToMessage(MessageT message, void* param) override;
+
+    bool IsPlugClicked() const { return mPlugClicked; }
+    CTarnBaseNode* GetNode() const { return mNode; }
+    bool IsInput() const { return mInput; }
+    void SetPartner(CPlugSelectorWind* partner) { mPartner = partner; }
+    CPlugSelectorWind* GetPartner() const { return mPartner; }
+    CSelectorTable* GetTable();
+
+protected:
+    void FinishCreateSelf() override {}
+    bool AllowBeTarget(LCommander*) override { return false; }
+
+private:
+    void DoAddPaneToTable(CSelectorTable* table, short number, std::vector<CConnection*>* cables);
+
+    bool mPlugClicked = false;
+    CTarnBaseNode* mNode = nullptr;
+    bool mInput = false;
+    CPlugSelectorWind* mPartner = nullptr;
+};
