@@ -1,5 +1,6 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
-// at its end, the about box, the message box, the confirm box, the main window and its progress window.
+// at its end, the about box, the message box, the confirm box, the connected-plug list window, the main window
+// and its progress window.
 #include <cstdio>
 
 #include <QApplication>
@@ -7,18 +8,23 @@
 #include <QPixmap>
 
 #include "Answerer.h"
+#include "CConnectedPlugListWindow.h"
 #include "CRoutaDialogs.h"
 #include "CProgressBarWind.h"
 #include "CRoutaGUI.h"
 #include "CRoutaMainWind.h"
 #include "CSplashDlg.h"
 #include "LApplication.h"
+#include "ListLayouts.h"
 #include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
 #include "PatchbayResourceIds.h"
 #include "Script.h"
+#include "TarnAudioNode.h"
+#include "TarnNodeList.h"
+#include "TarnPlug.h"
 #include "UQDGlobals.h"
 #include "detail/WindowWidget.h"
 
@@ -45,6 +51,7 @@ int main(int argc, char** argv) {
     UQDGlobals::InitializeToolbox();
     if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
     RegisterPatchbayDialogs();
+    RegisterListLayouts();
     RegisterMainWindowLayouts();
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
@@ -84,6 +91,28 @@ int main(int argc, char** argv) {
     confirm->Show();
     written &= Save(confirm, out, "ConfirmBox.png");
     delete confirm;
+    // A device whose two inputs are shown as the plugs its outputs feed.
+    CTarnNodeList rack;
+    rack.SetNickname(DupXMLstr("Rack"));
+    rack.SetElementType(2);  // a device, not the computer
+    CTarnAudioNode* node = rack.GetAudioNode();
+    auto* inputs = new CTarnAudioPlug[2];
+    node->SetInPlugNum(2);
+    node->SetAudioIn(inputs);
+    inputs[0].SetPlugName(DupXMLstr("In 1"));
+    inputs[1].SetPlugName(DupXMLstr("In 2"));
+    std::vector<CTarnBasePlug*> fed;
+    for (int i = 0; i < 2; ++i) {
+        inputs[i].SetOwner(node);
+        fed.push_back(&inputs[i]);
+    }
+    auto* connected = dynamic_cast<CConnectedPlugListWindow*>(CConnectedPlugListWindow::CreateWindow(&top));
+    connected->SetAudioNode(node);
+    connected->SetTitle();
+    connected->UpdateList(fed, connected->GetOutList());
+    connected->Show();
+    written &= Save(connected, out, "ConnectedPlugList.png");
+    delete connected;
 
     // The main window as it opens on an untitled document, and the progress of an exchange 40% done.
     CRoutaMainWind* main = CRoutaMainWind::Instance();
