@@ -17,6 +17,7 @@
 #include "PPobLayout.h"
 #include "PatchbayResourceIds.h"
 #include "PlatformClock.h"
+#include "QDPorts.h"
 #include "QDRects.h"
 #include "TarnAppMgr.h"
 #include "TarnCarbonTesting.h"
@@ -249,6 +250,15 @@ TEST_F(MainWindowTest, SaveTargetGoesToTheVisiblePanel) {
     EXPECT_EQ(Panel(kAudioPanel)->Count("SetSaveTarget 77"), 1);
     EXPECT_EQ(Panel(kMIDIPanel)->Count("SetSaveTarget"), 1);
     EXPECT_EQ(Panel(kMIDIPanel)->Count("SetSaveTarget 0"), 1);
+}
+
+TEST_F(MainWindowTest, EstablishingThePortTakesItsDepthForThePanes) {
+    LPane::sBitDepth = 1;
+    LPane::sDeviceHasColor = false;
+    window->EstablishPort();
+    EXPECT_EQ(LPane::sBitDepth, GetPixDepth(GetPortPixMap(window->GetMacPort())));
+    EXPECT_GT(LPane::sBitDepth, 1);
+    EXPECT_TRUE(LPane::sDeviceHasColor);
 }
 
 TEST_F(MainWindowTest, TitleIsTheCaptionsText) {
