@@ -1,5 +1,6 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
-// at its end, the about box, the message box, the confirm box and the connected-plug list window.
+// at its end, the about box, the message box, the confirm box, the connected-plug list window, the main window
+// and its progress window.
 #include <cstdio>
 
 #include <QApplication>
@@ -9,10 +10,13 @@
 #include "Answerer.h"
 #include "CConnectedPlugListWindow.h"
 #include "CRoutaDialogs.h"
+#include "CProgressBarWind.h"
 #include "CRoutaGUI.h"
+#include "CRoutaMainWind.h"
 #include "CSplashDlg.h"
 #include "LApplication.h"
 #include "ListLayouts.h"
+#include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
     if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
     RegisterPatchbayDialogs();
     RegisterListLayouts();
+    RegisterMainWindowLayouts();
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;
@@ -108,5 +113,17 @@ int main(int argc, char** argv) {
     connected->Show();
     written &= Save(connected, out, "ConnectedPlugList.png");
     delete connected;
+
+    // The main window as it opens on an untitled document, and the progress of an exchange 40% done.
+    CRoutaMainWind* main = CRoutaMainWind::Instance();
+    Str255 untitled = {8, 'u', 'n', 't', 'i', 't', 'l', 'e', 'd'};
+    main->SetDescriptor(untitled);
+    main->Show();
+    written &= Save(main, out, "MainWindow.png");
+    main->ShowProgressBarWindow(1000);
+    main->GetProgressCtrl()->SetPos(400);
+    written &= Save(main->GetProgressBarWind(), out, "ProgressWindow.png");
+    main->HideProgressBarWindow();
+    delete main;
     return written ? 0 : 1;
 }
