@@ -92,13 +92,11 @@ void CSelectorTable::HiliteCellActively(const STableCell& cell, bool hilite) {
 }
 
 void CSelectorTable::HiliteCell(const STableCell& cell, bool hilite) {
-    // With the markers showing the selection a change is shown at once, row by row.
-    if (!GetCustomHilite()) {
-        CPaneTable::HiliteCell(cell, hilite);
-    } else if (IsActive()) {
+    // The markers show the selection, row by row and at once, whether or not the floating window is active.
+    if (GetCustomHilite()) {
         HiliteCellActively(cell, hilite);
     } else {
-        HiliteCellInactively(cell, hilite);
+        CPaneTable::HiliteCell(cell, hilite);
     }
 }
 
@@ -174,11 +172,7 @@ void CPlugSelectorWind::ResetConnectPlug() {
 void CPlugSelectorWind::RemovePlugSelectList() {
     CSelectorTable* table = GetTable();
     if (table == nullptr) return;
-    TableIndexT rows = 0;
-    TableIndexT cols = 0;
-    table->GetTableSize(rows, cols);
-    // The rows' views belong to the table's panes; they go with their rows.
-    for (TableIndexT row = 1; row <= rows && cols > 0; ++row) delete table->GetCellPane(STableCell(row, 1));
+    // The rows' views go with their cells.
     table->RemoveAllCols(true);
     table->RemoveAllRows(true);
 }
