@@ -4,6 +4,7 @@
 #include "CColorView.h"
 #include "CDrawingAttachments.h"
 #include "CMultiPanelViewEx.h"
+#include "CPlugSelectorWind.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
 #include "CToolTip.h"
@@ -69,8 +70,8 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     NotBuilt(FOUR_CHAR_CODE("LMvw")),                            // 37
     NotBuilt(FOUR_CHAR_CODE("GAvw")),                            // 38
     NotBuilt(FOUR_CHAR_CODE("GWvw")),                            // 39
-    NotBuilt(FOUR_CHAR_CODE("PSwd")),                            // 40
-    NotBuilt(FOUR_CHAR_CODE("PSTb")),                            // 41
+    Row<CPlugSelectorWind>(CPlugSelectorWind::class_ID),         // 40
+    Row<CSelectorTable>(CSelectorTable::class_ID),               // 41
     NotBuilt(FOUR_CHAR_CODE("PrBW")),                            // 42
     NotBuilt(FOUR_CHAR_CODE("SBTe")),                            // 43
     Row<CColorView>(CColorView::class_ID),                       // 44
