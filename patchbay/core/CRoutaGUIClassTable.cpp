@@ -5,8 +5,10 @@
 #include "CDrawingAttachments.h"
 #include "CMultiPanelViewEx.h"
 #include "CPlugSelectorWind.h"
+#include "CProgressBarWind.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
+#include "CSingleByteTextEdit.h"
 #include "CToolTip.h"
 #include "CTransParentPict.h"
 #include "LCaption.h"
@@ -72,8 +74,8 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     NotBuilt(FOUR_CHAR_CODE("GWvw")),                            // 39
     Row<CPlugSelectorWind>(CPlugSelectorWind::class_ID),         // 40
     Row<CSelectorTable>(CSelectorTable::class_ID),               // 41
-    NotBuilt(FOUR_CHAR_CODE("PrBW")),                            // 42
-    NotBuilt(FOUR_CHAR_CODE("SBTe")),                            // 43
+    Row<CProgressBarWind>(CProgressBarWind::class_ID),           // 42
+    Row<CSingleByteTextEdit>(CSingleByteTextEdit::class_ID),     // 43
     Row<CColorView>(CColorView::class_ID),                       // 44
     Row<C3DEnclAttachment>(C3DEnclAttachment::class_ID),         // 45
     Row<CRoutaMessageBox>(CRoutaMessageBox::class_ID),           // 46
