@@ -135,4 +135,6 @@ protected:
 private:
     void CreateGroupBars(bool isInput, std::vector<CConnection*>* cables);
     void DragNode(SMouseDownEvent& event);
+    // The press is on the body and not on one of the controls inside it.
+    bool PressIsOnBodyOnly(const SMouseDownEvent& event);
 };

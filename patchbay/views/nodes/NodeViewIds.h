@@ -71,8 +71,6 @@ inline constexpr MessageT msg_MakeMaster = Code("Mstr");
 inline constexpr MessageT msg_BecomeMaster = Code("BMst");
 
 // Commands.
-inline constexpr CommandT cmd_Close = 4;
-inline constexpr CommandT cmd_TabSelection = 201;
 inline constexpr CommandT cmd_DeleteNode = Code("Dlnd");
 inline constexpr CommandT cmd_InputPlugs = Code("InPl");
 inline constexpr CommandT cmd_OutputPlugs = Code("OuPl");

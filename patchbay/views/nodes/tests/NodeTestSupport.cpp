@@ -4,6 +4,7 @@
 #include "CCicnPushButton.h"
 #include "CMIDINode.h"
 #include "CPlugSelectorWind.h"
+#include "CRoutaGUI.h"
 #include "CToolTip.h"
 #include "CTransParentPict.h"
 #include "CWCNode.h"
@@ -19,21 +20,10 @@ std::vector<MessageT> RecordingListener::Messages() const {
     return out;
 }
 
-template <class T>
-void RegisterNodeClass() {
-    URegistrar::RegisterClass(T::class_ID, &TRegistrar<T>::CreateFromStream);
-}
-template void RegisterNodeClass<CAudioNode>();
-template void RegisterNodeClass<CMIDINode>();
-template void RegisterNodeClass<CWCNode>();
-
 void NodeTest::SetUp() {
     PPTest::SetUp();
-    URegistrar::RegisterClass(CTransParentPict::class_ID, &TRegistrar<CTransParentPict>::CreateFromStream);
-    URegistrar::RegisterClass(CCicnPushButton::class_ID, &TRegistrar<CCicnPushButton>::CreateFromStream);
-    URegistrar::RegisterClass(CClickWatcher::class_ID, &TRegistrar<CClickWatcher>::CreateFromStream);
-    URegistrar::RegisterClass(CPlugSelectorWind::class_ID, &TRegistrar<CPlugSelectorWind>::CreateFromStream);
-    URegistrar::RegisterClass(CSelectorTable::class_ID, &TRegistrar<CSelectorTable>::CreateFromStream);
+    // The classes the layouts name, as the program registers them.
+    CRoutaGUI::Initialize();
     RegisterNodeClass<CAudioNode>();
     RegisterNodeViewLayouts();
     ASSERT_TRUE(RegisterNodeViewResources());

@@ -10,6 +10,7 @@
 #include "LBroadcaster.h"
 #include "ModelBuilder.h"
 #include "PPTestSupport.h"
+#include "URegistrar.h"
 #include "strNodeInfo.h"
 
 class CNodeView;
@@ -30,9 +31,11 @@ public:
     std::vector<Heard> heard;
 };
 
-// Registers the box classes under 'CNod' as T.
+// Registers the box class T under 'CNod', as each panel does before it makes a box.
 template <class T>
-void RegisterNodeClass();
+void RegisterNodeClass() {
+    URegistrar::RegisterClass(T::class_ID, &TRegistrar<T>::CreateFromStream);
+}
 
 class NodeTest : public pptest::PPTest {
 protected:
