@@ -18,16 +18,8 @@ void CMIDINode::SetNode(const strNodeInfo& record, std::vector<CConnection*>* ca
 }
 
 void CMIDINode::ListenToMessage(MessageT message, void* param) {
+    if (ObeyAreaClick(message)) return;
     switch (message) {
-        case msg_InputArea:
-            ObeyCommand(cmd_InputPlugs, nullptr);
-            break;
-        case msg_OutputArea:
-            ObeyCommand(cmd_OutputPlugs, nullptr);
-            break;
-        case msg_AttributeArea:
-            ObeyCommand(cmd_NodeAttributes, nullptr);
-            break;
         case msg_MasterButton:
             break;
         default:

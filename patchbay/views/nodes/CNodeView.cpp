@@ -280,14 +280,9 @@ void CNodeView::Draw(RgnHandle updateRegion) {
             RGBForeColor(&Color_DisableMax);
             PenMode(adMin);
             PaintRect(&frame);
-        } else if (LPane* body = FindPaneByID(kBody)) {
+        } else if (LPane* body = FindPaneByID(kBody); body != nullptr && body->FocusDraw()) {
             Rect edge;
-            body->CalcPortFrameRect(edge);
-            Point topLeft{edge.top, edge.left};
-            Point bottomRight{edge.bottom, edge.right};
-            PortToLocalPoint(topLeft);
-            PortToLocalPoint(bottomRight);
-            edge = {topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+            body->CalcLocalFrameRect(edge);
             PenNormal();
             PenSize(2, 2);
             RGBForeColor(&Color_DisableEdge);
@@ -361,7 +356,7 @@ void CNodeView::PopupDeleteNode(SMouseDownEvent& event) {
     InsertMenu(menu.GetMacMenuH(), hierMenu);
     CLMenuAdapter adapter(&menu);
     NodeMainWindowPauseTimer(mMainWindow);
-    if (adapter.PopupMenuSelect(where, 1) != 0) ConfirmDeleteNode();
+    if (adapter.PopupMenuSelect(where, 0) != 0) ConfirmDeleteNode();
     DeleteMenu(menuID);
     NodeMainWindowResumeTimer(mMainWindow);
 }
@@ -472,6 +467,22 @@ void CNodeView::ListenToMessage(MessageT message, void* param) {
             break;
         default:
             break;
+    }
+}
+
+bool CNodeView::ObeyAreaClick(MessageT message) {
+    switch (message) {
+        case msg_InputArea:
+            ObeyCommand(cmd_InputPlugs, nullptr);
+            return true;
+        case msg_OutputArea:
+            ObeyCommand(cmd_OutputPlugs, nullptr);
+            return true;
+        case msg_AttributeArea:
+            ObeyCommand(cmd_NodeAttributes, nullptr);
+            return true;
+        default:
+            return false;
     }
 }
 

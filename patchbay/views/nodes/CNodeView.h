@@ -106,6 +106,9 @@ protected:
     // The body's fill colour and the captions' text traits for the node's colour (steps shared by SetNode and
     // RefreshNode).
     void ApplyNameColourAndPictures();
+    // The plug and attribute areas' clicks become the box's commands (the kinds of box take them); false for
+    // any other message.
+    bool ObeyAreaClick(MessageT message);
     // Asks for confirmation of deleting the node and tells the listeners when it is given.
     void ConfirmDeleteNode();
     // The plug buttons of one side at the record's points, their pictures from the connection test.

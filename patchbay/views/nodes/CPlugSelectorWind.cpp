@@ -286,15 +286,7 @@ void CPlugSelectorWind::DoAddPaneToTable(CSelectorTable* table, short number, st
         button->AddListener(this);
         button->SetValueMessage(msg_NumberButton);
     }
-    if (LPicture* marker = Marker(row)) {
-        const SInt32 input = mInput ? kStateInput : 0;
-        if (IsConnected(static_cast<short>(number - 1), cables)) {
-            marker->SetUserCon(input | kStateConnected);
-            marker->SetPictureID(mInput ? kMarkerConnectedInput : kMarkerConnectedOutput);
-        } else {
-            marker->SetUserCon(input);
-        }
-    }
+    if (LPicture* marker = Marker(row)) ShowRowState(marker, IsConnected(static_cast<short>(number - 1), cables), false);
     TableIndexT rows = 0;
     TableIndexT cols = 0;
     table->GetTableSize(rows, cols);
@@ -306,6 +298,18 @@ void CPlugSelectorWind::DoAddPaneToTable(CSelectorTable* table, short number, st
     table->SetRowHeight(static_cast<UInt16>(size.height), rows + 1, rows + 1);
 }
 
+void CPlugSelectorWind::ShowRowState(LPicture* marker, bool connected, bool plainWhenFree) {
+    const SInt32 input = mInput ? kStateInput : 0;
+    if (connected) {
+        marker->SetUserCon(input | kStateConnected);
+        marker->SetPictureID(mInput ? kMarkerConnectedInput : kMarkerConnectedOutput);
+        return;
+    }
+    marker->SetUserCon(input);
+    // A new row keeps the layout's picture.
+    if (plainWhenFree) marker->SetPictureID(kMarkerPlain);
+}
+
 void CPlugSelectorWind::RefreshList(std::vector<CConnection*>* cables) {
     CSelectorTable* table = GetTable();
     if (table == nullptr) return;
@@ -314,14 +318,7 @@ void CPlugSelectorWind::RefreshList(std::vector<CConnection*>* cables) {
         if (pane == nullptr) break;
         LPicture* marker = Marker(pane);
         if (marker == nullptr) continue;
-        const SInt32 input = mInput ? kStateInput : 0;
-        if (IsConnected(static_cast<short>(row - 1), cables)) {
-            marker->SetUserCon(input | kStateConnected);
-            marker->SetPictureID(mInput ? kMarkerConnectedInput : kMarkerConnectedOutput);
-        } else {
-            marker->SetUserCon(input);
-            marker->SetPictureID(kMarkerPlain);
-        }
+        ShowRowState(marker, IsConnected(static_cast<short>(row - 1), cables), true);
         marker->Refresh();
     }
 }

@@ -12,6 +12,7 @@
 class CConnection;
 class CTarnBaseNode;
 class CTarnBasePlug;
+class LPicture;
 
 
 class CSelectorTable : public CPaneTable {
@@ -70,6 +71,8 @@ protected:
 
 private:
     void DoAddPaneToTable(CSelectorTable* table, short number, std::vector<CConnection*>* cables);
+    // The row's state in its marker: its user constant, and its picture while the row is not selected.
+    void ShowRowState(LPicture* marker, bool connected, bool plainWhenFree);
 
     bool mPlugClicked = false;
     CTarnBaseNode* mNode = nullptr;

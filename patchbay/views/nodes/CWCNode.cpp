@@ -72,16 +72,8 @@ void CWCNode::CreateNodePlug(std::vector<CConnection*>* cables) {
 }
 
 void CWCNode::ListenToMessage(MessageT message, void* param) {
+    if (ObeyAreaClick(message)) return;
     switch (message) {
-        case msg_InputArea:
-            ObeyCommand(cmd_InputPlugs, nullptr);
-            break;
-        case msg_OutputArea:
-            ObeyCommand(cmd_OutputPlugs, nullptr);
-            break;
-        case msg_AttributeArea:
-            ObeyCommand(cmd_NodeAttributes, nullptr);
-            break;
         case msg_MasterButton:
             if (!IsDisableNode()) BroadcastMessage(msg_BecomeMaster, mNode);
             break;

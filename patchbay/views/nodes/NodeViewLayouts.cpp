@@ -96,10 +96,10 @@ void BuildNodeView(PPobLayout& l, const NodeLayoutRow& row) {
     l.BeginSubs();
     TransparentPicture(l, Info(kFrame, 0, 0, bodyWidth, bodyHeight), row.framePicture);
     l.Caption(Info(kNameCaption, 6, 4, static_cast<SInt16>(bodyWidth - 12), 14), "", kTxtrOnLight);
-    l.Picture(Info(kIcon, 6, 23, 32, 32), kIconPictureBase, Image(32, 32));
-    ClickArea(l, Info(kAttributeArea, 6, 23, 32, 32));
-    l.Picture(Info(kStatePicture, 44, 23, 12, 12), kPictPresent, Image(12, 12));
-    ClickArea(l, Info(kStateArea, 44, 23, 12, 12));
+    l.Picture(Info(kIcon, 6, 21, 32, 32), kIconPictureBase, Image(32, 32));
+    ClickArea(l, Info(kAttributeArea, 6, 21, 32, 32));
+    l.Picture(Info(kStatePicture, 44, 22, 12, 12), kPictPresent, Image(12, 12));
+    ClickArea(l, Info(kStateArea, 44, 22, 12, 12));
     l.Caption(Info(kThirdCaption, 44, 40, 42, 12), "IN OUT", kTxtrOnLight);
     ClickArea(l, Info(kInputArea, 44, 38, 20, 16));
     ClickArea(l, Info(kOutputArea, 64, 38, 22, 16));
@@ -112,8 +112,8 @@ void BuildNodeView(PPobLayout& l, const NodeLayoutRow& row) {
     }
     l.CicnButton(Info(kMasterButton, static_cast<SInt16>(bodyWidth - 24), 44, 18, 18), msg_MasterButton, kCicnSlave,
                  kCicnMaster);
-    l.Caption(Info(kClockCaption, 6, 58, 80, 12), "SLAVE-1", kTxtrOnLight);
-    l.Caption(Info(kRateCaption, 6, 70 - (bodyHeight < 82 ? 4 : 0), 80, 12), " 48 kHz", kTxtrOnLight);
+    l.Caption(Info(kClockCaption, 6, 55, static_cast<SInt16>(bodyWidth - 12), 11), "SLAVE-1", kTxtrOnLight);
+    l.Caption(Info(kRateCaption, 6, 66, static_cast<SInt16>(bodyWidth - 12), 11), " 48 kHz", kTxtrOnLight);
     l.EndSubs();
     l.EndSubs();
 }

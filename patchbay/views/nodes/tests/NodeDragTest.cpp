@@ -11,13 +11,10 @@
 
 using namespace nodetest;
 using patchbay_test::NodeDesc;
-using patchbay_test::PlugDesc;
 
 namespace {
 
 constexpr MessageT kZoneMessage = 0x4E644C66;  // 'NdLf'
-
-std::vector<PlugDesc> Plugs(std::size_t n) { return std::vector<PlugDesc>(n); }
 
 class NodeDrag : public NodeTest {
 protected:

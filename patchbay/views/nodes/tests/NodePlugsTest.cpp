@@ -12,11 +12,8 @@
 using namespace nodetest;
 using namespace nodeview;
 using patchbay_test::NodeDesc;
-using patchbay_test::PlugDesc;
 
 namespace {
-
-std::vector<PlugDesc> Plugs(std::size_t n) { return std::vector<PlugDesc>(n); }
 
 class NodePlugs : public NodeTest {
 protected:

@@ -47,6 +47,8 @@ protected:
     LView* panel = nullptr;
 };
 
+// n plugs without identifiers.
+inline std::vector<patchbay_test::PlugDesc> Plugs(std::size_t n) { return std::vector<patchbay_test::PlugDesc>(n); }
 // A device on its own: its audio, word-clock and MIDI sides with plugs, owned by the returned list.
 std::unique_ptr<CTarnNodeList> MakeDevice(const patchbay_test::NodeDesc& desc);
 // A cable from output plugs to input plugs, pair by pair.

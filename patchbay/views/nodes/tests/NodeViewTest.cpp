@@ -23,11 +23,8 @@
 using namespace nodetest;
 using namespace nodeview;
 using patchbay_test::NodeDesc;
-using patchbay_test::PlugDesc;
 
 namespace {
-
-std::vector<PlugDesc> Plugs(std::size_t n) { return std::vector<PlugDesc>(n); }
 
 // The model keeps no disabled state, so a box stands in for one whose node the model reports disabled.
 template <class Box>

@@ -11,11 +11,8 @@
 
 using namespace nodetest;
 using namespace plugselector;
-using patchbay_test::PlugDesc;
 
 namespace {
-
-std::vector<PlugDesc> Plugs(std::size_t n) { return std::vector<PlugDesc>(n); }
 
 class PlugSelector : public NodeTest {
 protected:
