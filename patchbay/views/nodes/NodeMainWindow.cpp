@@ -1,5 +1,6 @@
 #include "NodeMainWindow.h"
 
+#include "CRoutaDoc.h"
 #include "CRoutaMainWind.h"
 
 LListener* NodeMainWindowListener() {
@@ -20,4 +21,8 @@ void NodeMainWindowResumeTimer(CRoutaMainWind* window) {
     if (window != nullptr) window->ResumeTimer();
 }
 
-bool NodeMainWindowSaveSheetOpen(CRoutaMainWind*) { return false; }
+bool NodeMainWindowSaveSheetOpen(CRoutaMainWind* window) {
+    // The window's document is its super commander when it is the patchbay's own.
+    const auto* document = window != nullptr ? dynamic_cast<const CRoutaDoc*>(window->GetSuperCommander()) : nullptr;
+    return document != nullptr && document->IsSaveSheetOpen();
+}
