@@ -8,6 +8,7 @@
 #include "CRoutaApp.h"
 #include "Display.h"
 #include "MainWindowLayouts.h"
+#include "NodeViewResources.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     }
     RegisterPatchbayDialogs();
     RegisterMainWindowLayouts();
+    if (!RegisterNodeViewResources()) std::fprintf(stderr, "TarnRouta: some pictures of the node boxes are missing\n");
+    RegisterNodeViewLayouts();
 
     CRoutaApp application;
     application.Run();
