@@ -38,8 +38,9 @@ public:
     virtual bool CloseAllSelectorWind() = 0;
     virtual void SetMainWindow(CRoutaMainWind* window) { m_mainWindow = window; }
     virtual void RefresNodes(std::vector<CTarnBaseNode*>*) {}
-    // The GUID of the node being saved, 0 for none.
-    virtual void SetSaveTarget(std::uint64_t) {}
+    // Makes the view of the node with this GUID the one to get the keyboard back (0 for none); true when the
+    // panel shows such a node.
+    virtual bool SetSaveTarget(std::uint64_t) { return false; }
     // Hands the command to the current target; what it does not handle climbs its chain of super commanders,
     // so a panel's command reaches the main window when one of the panel's views is the target.
     virtual void PostCommand(long command, void* param);
