@@ -17,4 +17,15 @@ public:
     static LDocument* FindDocument();
     // True while one of the document window's node or plug attribute dialogs runs.
     bool CheckAttrDialog();
+
+    // What the main window forwards: its 50 ms timer with the milliseconds since the previous run, the
+    // exchanges with the live network and the merge steps that follow them.
+    virtual void TimerJob(SInt32 elapsedMs);
+    virtual void Apply(int code);
+    virtual void Update(int code, unsigned char asNew, unsigned char reset);
+    virtual void UpdateObjects();
+    virtual void ApplyObjects();
+    virtual void SyncObjects();
+    virtual void NewObjects();
+    virtual void AutoLoadObjects();
 };

@@ -4,8 +4,10 @@
 #include "CColorView.h"
 #include "CDrawingAttachments.h"
 #include "CMultiPanelViewEx.h"
+#include "CProgressBarWind.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
+#include "CSingleByteTextEdit.h"
 #include "CToolTip.h"
 #include "CTransParentPict.h"
 #include "LCaption.h"
@@ -71,8 +73,8 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     NotBuilt(FOUR_CHAR_CODE("GWvw")),                            // 39
     NotBuilt(FOUR_CHAR_CODE("PSwd")),                            // 40
     NotBuilt(FOUR_CHAR_CODE("PSTb")),                            // 41
-    NotBuilt(FOUR_CHAR_CODE("PrBW")),                            // 42
-    NotBuilt(FOUR_CHAR_CODE("SBTe")),                            // 43
+    Row<CProgressBarWind>(CProgressBarWind::class_ID),           // 42
+    Row<CSingleByteTextEdit>(CSingleByteTextEdit::class_ID),     // 43
     Row<CColorView>(CColorView::class_ID),                       // 44
     Row<C3DEnclAttachment>(C3DEnclAttachment::class_ID),         // 45
     Row<CRoutaMessageBox>(CRoutaMessageBox::class_ID),           // 46

@@ -1,4 +1,4 @@
-// Value types the model shares with the views: a colour and a point.
+// Value types the model shares with the views: a colour, a point and a size.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,13 @@ struct CPoint {
     std::int32_t x = 0;
     std::int32_t y = 0;
     bool operator==(const CPoint&) const = default;
+};
+
+// A width and a height in pixels.
+struct CSize {
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+    bool operator==(const CSize&) const = default;
 };
 
 inline constexpr std::uint64_t kTarnUnsetID = ~std::uint64_t{0};

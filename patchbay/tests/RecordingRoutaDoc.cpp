@@ -45,3 +45,13 @@ LDocument* CRoutaDoc::FindDocument() {
 }
 
 bool CRoutaDoc::CheckAttrDialog() { return routa_test::AttributeDialogOpen(); }
+
+// The main window's forwarding reaches nothing here.
+void CRoutaDoc::TimerJob(SInt32) {}
+void CRoutaDoc::Apply(int) {}
+void CRoutaDoc::Update(int, unsigned char, unsigned char) {}
+void CRoutaDoc::UpdateObjects() {}
+void CRoutaDoc::ApplyObjects() {}
+void CRoutaDoc::SyncObjects() {}
+void CRoutaDoc::NewObjects() {}
+void CRoutaDoc::AutoLoadObjects() {}

@@ -10,6 +10,7 @@
 #include "CarbonTypes.h"
 #include "ColorPicker.h"
 #include "Files.h"
+#include "Gestalt.h"
 #include "Menus.h"
 #include "Multiprocessing.h"
 #include "Navigation.h"

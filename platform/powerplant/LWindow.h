@@ -81,6 +81,7 @@ public:
     void GetMinMaxSize(Rect& minMax) const;
     void SetMinMaxSize(const Rect& minMax);
     void SetStandardSize(SDimension16 size) { mStandardSize = size; }
+    SDimension16 GetStandardSize() const { return mStandardSize; }
     virtual bool CalcStandardBounds(Rect& standard) const;
     // Keeps bounds inside the minimum and maximum size and the screen below the menu bar.
     virtual void AdjustUserBounds(Rect& bounds) const;

@@ -2,12 +2,10 @@
 // the first one to end brings the arrow back.
 #pragma once
 
-#include "UDesktopServices.h"
-
 class CWaitCursor {
 public:
-    CWaitCursor() { UCursor::SetWatch(); }
-    virtual ~CWaitCursor() { UCursor::SetArrow(); }
+    CWaitCursor();
+    virtual ~CWaitCursor();
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };

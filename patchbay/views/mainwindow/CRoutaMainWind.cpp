@@ -1,0 +1,281 @@
+// The main window's life, its timer, the forwarding to the document and the jobs.
+#include "CRoutaMainWind.h"
+
+#include <typeinfo>
+
+#include "CConnectionMap.h"
+#include "CConnectionView.h"
+#include "CNodeManager.h"
+#include "CProgressBarWind.h"
+#include "CRoutaDoc.h"
+#include "CRoutaGUI.h"
+#include "CToolTip.h"
+#include "CarbonEvents.h"
+#include "CarbonSound.h"
+#include "Gestalt.h"
+#include "IMPPrivateProp.h"
+#include "LCaption.h"
+#include "LException.h"
+#include "LMultiPanelView.h"
+#include "PatchbayResourceIds.h"
+#include "TarnAudioNode.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
+
+namespace {
+
+// The document's count-downs run on the real time between runs, so the timer passes that, not its nominal period.
+constexpr EventTimerInterval kTimerInterval = 0.05;
+// Ticks are sixtieths of a second: milliseconds = ticks * 100 / 6.
+constexpr UInt32 kMsPerHundredTicks = 100;
+constexpr UInt32 kTicksPerHundredMs = 6;
+// The identify beep of the computer's own node.
+constexpr SInt16 kIdentifyBeep = 9;
+// The title caption sits three pixels higher under Mac OS X's taller title bar.
+constexpr SInt16 kCaptionLift = -3;
+constexpr SInt32 kMacOSXVersion = 0x1000;
+
+bool IsMacOSX() {
+    SInt32 version = 0;
+    return Gestalt(gestaltSystemVersion, &version) == noErr && version >= kMacOSXVersion;
+}
+
+}  // namespace
+
+CRoutaMainWind* CRoutaMainWind::sMainWind = nullptr;
+
+CRoutaMainWind* CRoutaMainWind::Instance() {
+    if (sMainWind != nullptr) return sMainWind;
+    CRoutaGUI::Initialize();
+    URegistrar::RegisterClass(class_ID, &CRoutaMainWind::CreateFromStream);
+    LWindow* window = LWindow::CreateWindow(PatchbayResources().PPob_TarnPbMainWind, LCommander::sTopCommander);
+    auto* made = dynamic_cast<CRoutaMainWind*>(window);
+    if (made == nullptr) {
+        delete window;
+        Throw_(err_NilPointer);
+    }
+    sMainWind = made;
+    return made;
+}
+
+SCreatedObject CRoutaMainWind::CreateFromStream(LStream* stream) {
+    return TRegistrar<CRoutaMainWind>::CreateFromStream(stream);
+}
+
+CRoutaMainWind::CRoutaMainWind(LStream* stream)
+    : LWindow(stream), m_timerTask(this, &CRoutaMainWind::TimerCallback) {
+    // The controls the window hears are listed under its layout's number.
+    SetPaneID(static_cast<PaneIDT>(PatchbayResources().PPob_TarnPbMainWind));
+    m_pNodeManager = new CNodeManager;
+    m_timerTask.SetUserData(this);
+    m_timerTask.Install(GetCurrentEventLoop(), 0, kTimerInterval);
+    m_lastTick = TickCount();
+    m_timerEnabled = 1;
+    // There is never a second main window, however the first was made.
+    if (sMainWind == nullptr) sMainWind = this;
+}
+
+void CRoutaMainWind::FinishCreateSelf() {
+    LWindow::FinishCreateSelf();
+    m_pMultiPanelView = dynamic_cast<LMultiPanelView*>(FindPaneByID(kMainMultiPanelView));
+    if (m_pMultiPanelView != nullptr) {
+        m_pMultiPanelView->CreateAllPanels();
+        CConnectionView** views[] = {&m_pAudioView, &m_pMIDIView, &m_pWClkView};
+        for (SInt16 panel = kAudioPanel; panel <= kWordClockPanel; ++panel) {
+            LView* holder = m_pMultiPanelView->GetPanel(static_cast<UInt16>(panel));
+            auto* view = holder != nullptr ? dynamic_cast<CConnectionView*>(holder->FindPaneByID(panel)) : nullptr;
+            *views[panel - 1] = view;
+            if (view == nullptr) continue;
+            view->SetMainWindow(this);
+            if (auto* broadcaster = dynamic_cast<LBroadcaster*>(view)) broadcaster->AddListener(this);
+        }
+    }
+    UReanimator::LinkListenerToControls(this, this, static_cast<ResIDT>(GetPaneID()));
+    if (IsMacOSX()) {
+        if (LPane* caption = FindPaneByID(kMainTitleCaption)) caption->MoveBy(0, kCaptionLift, false);
+    }
+}
+
+// --- the document ---
+
+CRoutaDoc* CRoutaMainWind::GetRoutaDoc() const {
+    LCommander* super = GetSuperCommander();
+    if (super == nullptr || typeid(*super) != typeid(CRoutaDoc)) return nullptr;
+    return static_cast<CRoutaDoc*>(super);
+}
+
+void CRoutaMainWind::SetModified() {
+    if (CRoutaDoc* doc = GetRoutaDoc()) doc->SetModified(true);
+}
+
+void CRoutaMainWind::SetMPPrivateProp(IMPPrivateProp* prop, bool restore) {
+    if (m_pPrivateProp != nullptr) m_pPrivateProp->Release();
+    m_pPrivateProp = prop;
+    if (prop != nullptr) {
+        prop->AddRef();
+        CTarnAppMgr* manager = nullptr;
+        prop->GetTarnAppMgrPtr(&manager);
+        if (m_pNodeManager != nullptr) m_pNodeManager->SetAppMgr(manager);
+    }
+    if (restore) RestoreWindowSize();
+    UpdateConnectionList();
+    UpdateNODEINFOList();
+    UpdateConnectionsMap();
+}
+
+void CRoutaMainWind::SetTarnAppMgrPtr(CTarnAppMgr* manager) {
+    m_pAppMgr = manager;
+    if (manager != nullptr) manager->SetProgressPtr(&m_progress);
+}
+
+bool CRoutaMainWind::CheckAttrDialog() { return m_dialogRunning != 0; }
+
+void CRoutaMainWind::Update(int code) {
+    if (m_pNodeManager == nullptr) return;
+    if (CloseAllSelectorWind()) Draw(nullptr);
+    if (CRoutaDoc* doc = GetRoutaDoc()) doc->Update(code, false, false);
+    Reload();
+    SetModified();
+}
+
+void CRoutaMainWind::Apply(int code) {
+    if (CRoutaDoc* doc = GetRoutaDoc()) doc->Apply(code);
+}
+
+void CRoutaMainWind::Reload() {
+    if (m_pNodeManager == nullptr) return;
+    m_pNodeManager->RebuildConnection();
+    CloseAllSelectorWind();
+    RefreshContents();
+}
+
+void CRoutaMainWind::NewNodeDetected(void*) { RefreshContents(); }
+
+void CRoutaMainWind::DisableNodeDetected(void*) { RefreshContents(); }
+
+// --- the timer ---
+
+void CRoutaMainWind::TimerCallback(LTimerTask* task) {
+    auto* window = static_cast<CRoutaMainWind*>(task->GetUserData());
+    if (window == nullptr) return;
+    // The GUI thread moves the bar to what the document's progress thread left.
+    window->TakeProgressFromOtherThread();
+    if (window->GetSuperCommander() == nullptr || window->m_timerEnabled == 0) return;
+    CRoutaDoc* doc = window->GetRoutaDoc();
+    if (doc == nullptr) return;
+    const UInt32 now = TickCount();
+    doc->TimerJob(static_cast<SInt32>((now - window->m_lastTick) * kMsPerHundredTicks / kTicksPerHundredMs));
+    window->m_lastTick = now;
+    if (window->m_identifyBeep == 1) SysBeep(kIdentifyBeep);
+}
+
+void CRoutaMainWind::PauseTimer() { m_timerEnabled = 0; }
+
+void CRoutaMainWind::ResumeTimer() {
+    m_lastTick = TickCount();
+    m_timerEnabled = 1;
+    // There is never a second main window, however the first was made.
+    if (sMainWind == nullptr) sMainWind = this;
+}
+
+bool CRoutaMainWind::IsEnableTimer() { return m_timerEnabled != 0; }
+
+// --- panels ---
+
+void CRoutaMainWind::SwitchViewControl(short panel) {
+    if (CToolTipWindow::sToolTipWin != nullptr) CToolTipWindow::sToolTipWin->DoClose();
+    if (m_pMultiPanelView != nullptr) m_pMultiPanelView->SwitchToPanel(static_cast<UInt16>(panel), false);
+    UpdateConnectionsMap();
+}
+
+LPane* CRoutaMainWind::GetPane(long id) { return FindPaneByID(static_cast<PaneIDT>(id)); }
+
+CConnectionView* CRoutaMainWind::GetConnectionView(SInt16 panel) const {
+    switch (panel) {
+        case kAudioPanel: return m_pAudioView;
+        case kMIDIPanel: return m_pMIDIView;
+        case kWordClockPanel: return m_pWClkView;
+        default: return nullptr;
+    }
+}
+
+const std::vector<strNodeInfo>* CRoutaMainWind::GetNodeList(SInt16 panel) const {
+    switch (panel) {
+        case kAudioPanel: return m_pAudioNodeList;
+        case kMIDIPanel: return m_pMIDINodeList;
+        case kWordClockPanel: return m_pWClkNodeList;
+        default: return nullptr;
+    }
+}
+
+const std::vector<CConnection*>* CRoutaMainWind::GetConnectionList(SInt16 panel) const {
+    switch (panel) {
+        case kAudioPanel: return m_pAudioConnections;
+        case kMIDIPanel: return m_pMIDIConnections;
+        case kWordClockPanel: return m_pWClkConnections;
+        default: return nullptr;
+    }
+}
+
+void CRoutaMainWind::SpendTime(const EventRecord&) {
+    if (m_mapPending != 0) UpdateConnectionsMap2();
+}
+
+// --- jobs ---
+
+void CRoutaMainWind::UpdateJobConnection() {
+    if (m_pNodeManager != nullptr) m_pNodeManager->RebuildConnection();
+    UpdateConnectionList();
+    UpdateNODEINFOList();
+    UpdateConnectionsMap();
+}
+
+void CRoutaMainWind::UpdateJobDisconnect() {
+    // Inside a disconnection the model posts this job once per removed connection; the command runs it once
+    // when it is done.
+    if (m_disconnecting != 0) {
+        m_disconnectUpdateDeferred = 1;
+        return;
+    }
+    UpdateJobConnection();
+}
+
+void CRoutaMainWind::UpdateJobSetWClk() {
+    std::vector<SWCDisconnectParam> disconnections;
+    disconnections.swap(m_pendingWCDisconnects);
+    for (SWCDisconnectParam& params : disconnections) WCDisconnect(&params);
+    std::vector<CTarnAudioNode*> nodes;
+    nodes.swap(m_pendingMasterSlave);
+    for (CTarnAudioNode* node : nodes) MasterSlaveChanged(node);
+}
+
+void CRoutaMainWind::UpdateJobSetWClkForceUpdate() {
+    if (m_pAudioNodeList == nullptr) return;
+    // A copy: a panel may rebuild the list while it hears of a change.
+    const std::vector<strNodeInfo> nodes = *m_pAudioNodeList;
+    for (const strNodeInfo& info : nodes) {
+        if (auto* node = dynamic_cast<CTarnAudioNode*>(info.node)) MasterSlaveChanged(node);
+    }
+}
+
+void CRoutaMainWind::UpdateJobUpdateObjects() {
+    UpdateJobConnection();
+    if (CRoutaDoc* doc = GetRoutaDoc()) doc->UpdateObjects();
+}
+
+void CRoutaMainWind::UpdateJobApplyObjects() {
+    UpdateJobConnection();
+    if (CRoutaDoc* doc = GetRoutaDoc()) doc->ApplyObjects();
+}
+
+void CRoutaMainWind::UpdateJobSyncObjects() {
+    if (CRoutaDoc* doc = GetRoutaDoc()) doc->SyncObjects();
+}
+
+void CRoutaMainWind::NewJobSyncObjects() {
+    if (CRoutaDoc* doc = GetRoutaDoc()) doc->NewObjects();
+}
+
+void CRoutaMainWind::AutoLoadJobSyncObjects() {
+    if (CRoutaDoc* doc = GetRoutaDoc()) doc->AutoLoadObjects();
+}

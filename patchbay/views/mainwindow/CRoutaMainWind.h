@@ -1,0 +1,224 @@
+// The patchbay's one main window: it hosts the audio, MIDI and word-clock connection panels in a multi-panel
+// view and is where every user action on the network model ends. Views post a command with a record; the window
+// carries it out on the model through the node manager and the document's model manager, rebuilds its panels and
+// marks the document modified. The model manager and the document post jobs (command 10205) that make it rebuild
+// its panels or run the document's merge steps. It also drives the document's 50 ms timer, hosts the progress
+// window and the connected-plug list windows, and keeps its own size and position in the document.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "CProgressCtrl.h"
+#include "LBroadcaster.h"
+#include "LPeriodical.h"
+#include "LTimerTask.h"
+#include "LWindow.h"
+#include "RoutaCommandRecords.h"
+#include "TArray.h"
+#include "TarnAppMgr.h"
+#include "strNodeInfo.h"
+
+class CConnectedPlugListWindow;
+class CConnection;
+class CConnectionMap;
+class CConnectionView;
+class CNodeManager;
+class CProgressBarWind;
+class CRoutaDoc;
+class CTarnAppMgr;
+class CTarnAudioNode;
+class CTarnBaseNode;
+class CTarnBasePlug;
+class IMPPrivateProp;
+class LMultiPanelView;
+class LPane;
+class LStream;
+struct SCreatedObject;
+
+// The progress window's layout, the same on every system script; the main window's is PPob_TarnPbMainWind of
+// the resource numbers (PatchbayResourceIds.h).
+inline constexpr ResIDT PPob_ProgressBarWind = 3500;
+
+// Panes of the main window's layout.
+inline constexpr PaneIDT kMainMultiPanelView = 1001;
+inline constexpr PaneIDT kMainCommandButton = 1012;
+inline constexpr PaneIDT kMainAudioSelector = 1015;
+inline constexpr PaneIDT kMainMIDISelector = 1016;
+inline constexpr PaneIDT kMainWordClockSelector = 1017;
+inline constexpr PaneIDT kMainListSwitch = 1018;
+inline constexpr PaneIDT kMainTitleCaption = 1026;
+
+// Panels of the multi-panel view; the connection view inside panel i has pane ID i.
+inline constexpr SInt16 kAudioPanel = 1;
+inline constexpr SInt16 kMIDIPanel = 2;
+inline constexpr SInt16 kWordClockPanel = 3;
+
+class CRoutaMainWind : public LWindow, public LListener, public LPeriodical, public CProgressTarget {
+public:
+    static constexpr ClassIDT class_ID = FOUR_CHAR_CODE("PtBM");
+
+    // The one main window, made from its layout on first use; throws 'nilP' when the layout does not make one.
+    static CRoutaMainWind* Instance();
+    static SCreatedObject CreateFromStream(LStream* stream);
+
+    explicit CRoutaMainWind(LStream* stream);
+    ~CRoutaMainWind() override;
+
+    // The window's title is the text of its caption 1026.
+    StringPtr GetDescriptor(Str255 outDescriptor) const override;
+    void SetDescriptor(ConstStr255Param descriptor) override;
+    void EstablishPort() override;
+    bool ObeyCommand(CommandT command, void* param) override;
+    void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;
+    void ClickInDrag(const EventRecord& event) override;
+    void ListenToMessage(MessageT message, void* param) override;
+    void SpendTime(const EventRecord& event) override;
+
+    // The window's own operations, in this order.
+    virtual void SetMPPrivateProp(IMPPrivateProp* prop, bool restore);
+    virtual CTarnBaseNode* GetCurrentNode();
+    virtual void RestoreWindowSize();
+    virtual void SaveWindowSize();
+    virtual void DoAudioAttrDlog(CTarnBaseNode* node);
+    virtual void DoMIDIAttrDlog(CTarnBaseNode* node);
+    virtual void DoOutputPlugAttrDlog(CTarnBasePlug* plug, bool audio);
+    virtual void DoInputPlugAttrDlog(CTarnBasePlug* plug, bool audio);
+    virtual void ShowConnectedPlugList(CTarnBaseNode* node, bool refreshOnly);
+    virtual void ShowResourceInfo();
+    virtual void Connect(SConnectParams* params);
+    virtual void Disconnect(SDisconnectParams* params, bool update);
+    virtual void DisposeNode(SDisposeNodeParam* params);
+    virtual void ReplaceNode(SReplaceNodeParam* params);
+    virtual void MoveNode(SMoveNodeParam* params);
+    virtual void IdentifyNode(SIdentifyNodeParam* params);
+    virtual void ChangeNodeAttribute(SChangeNodeAttrParam* params);
+    virtual void ChangePlugAttribute(SChangePlugAttrParam* params);
+    virtual void SetWordClockMaster(SSetWordClockMasterParam* params);
+    virtual void SetWordClockMasterSimple(SSetWordClockMasterParam* params);
+    virtual void WCConnect(SWCConnectionParam* params);
+    virtual void WCDisconnect(SWCDisconnectParam* params);
+    virtual void Update(int code);
+    virtual void Apply(int code);
+    virtual void Reload();
+    virtual void NewNodeDetected(void* param);
+    virtual void DisableNodeDetected(void* param);
+    virtual void ShowProgressBarWindow(UInt32 steps);
+    void SetPosProgressBarWinddow(UInt32 position) override;
+    virtual void HideProgressBarWindow();
+    virtual void UpdateJobConnection();
+    virtual void UpdateJobDisconnect();
+    virtual void UpdateJobSetWClk();
+    virtual void UpdateJobSetWClkForceUpdate();
+    virtual void UpdateJobUpdateObjects();
+    virtual void UpdateJobApplyObjects();
+    virtual void UpdateJobSyncObjects();
+    virtual void NewJobSyncObjects();
+    virtual void AutoLoadJobSyncObjects();
+    virtual void SetTarnAppMgrPtr(CTarnAppMgr* manager);
+    virtual void PauseTimer();
+    virtual void ResumeTimer();
+    virtual bool IsEnableTimer();
+    virtual void SetOneMaster(SSetOneMasterParam* params);
+    virtual bool CheckAttrDialog();
+    virtual void SwitchViewControl(short panel);
+    virtual LPane* GetPane(long id);
+    virtual void UpdateNODEINFOList();
+    virtual void UpdateConnectionList();
+    virtual void RefreshContents();
+    virtual void UpdateConnectionsMap();
+    virtual void UpdateNodeView(std::vector<CTarnBaseNode*>* nodes);
+    virtual void RefreshError();
+    virtual void AttributeChanged(CTarnBaseNode* node);
+    virtual void AttributeChanged(CTarnBasePlug* plug);
+    virtual void MasterSlaveChanged(CTarnAudioNode* node);
+    virtual bool SetNumOfOutPlug(CTarnAudioNode* node, UInt32 inPlugs, UInt32 outPlugs);
+    virtual bool SetSampleRate(CTarnAudioNode* node, UInt32 rate);
+    virtual bool CheckSetSampleRate(CTarnAudioNode* node, UInt32 rate);
+    virtual bool CloseAllSelectorWind();
+    virtual void DispNodeError(CTarnBaseNode* node);
+    virtual void SetModified();
+
+    void TimerCallback(LTimerTask* task);
+    // The visible panel's save target (0 clears); its answer, false when no panel is visible.
+    bool SetSaveTarget(std::uint64_t guid);
+    void UpdateConnectionsMap2();
+    void CloseConnectedPlugListWindow();
+    void NodeAdditionCmd();
+    void NodeAddition(SNodeAdditionParam* params);
+    void StreamNodeAddition();
+
+    // What the document, the dialogs and the views read.
+    CNodeManager* GetNodeManager() const { return m_pNodeManager; }
+    CTarnAppMgr* GetTarnAppMgr() const { return m_pAppMgr; }
+    IMPPrivateProp* GetMPPrivateProp() const { return m_pPrivateProp; }
+    CProgressCtrl* GetProgressCtrl() { return &m_progress; }
+    CProgressBarWind* GetProgressBarWind() const { return m_pProgressWind; }
+    LMultiPanelView* GetMultiPanelView() const { return m_pMultiPanelView; }
+    // The connection view of panel 1 (audio), 2 (MIDI) or 3 (word clock); null for any other.
+    CConnectionView* GetConnectionView(SInt16 panel) const;
+    const std::vector<strNodeInfo>* GetNodeList(SInt16 panel) const;
+    const std::vector<CConnection*>* GetConnectionList(SInt16 panel) const;
+    CConnectionMap* GetConnectionsMap() const { return m_pConnectionsMap; }
+    // The computer's own node beeps on every timer run while it is being identified.
+    void SetIdentifyBeep(bool on) { m_identifyBeep = on ? 1 : 0; }
+    bool IsDialogRunning() const { return m_dialogRunning != 0; }
+    void SetDialogRunning(bool running) { m_dialogRunning = running ? 1 : 0; }
+    LTimerTask& GetTimerTask() { return m_timerTask; }
+
+protected:
+    void FinishCreateSelf() override;
+
+    // Word-clock edits (SetWordClockMaster) leave these for job 2.
+    std::vector<CTarnAudioNode*>& PendingMasterSlave() { return m_pendingMasterSlave; }
+    std::vector<SWCDisconnectParam>& PendingWCDisconnects() { return m_pendingWCDisconnects; }
+    bool IsDisconnecting() const { return m_disconnecting != 0; }
+
+private:
+    void RunJob(std::uint32_t code);
+    // A connected-plug list window went away (its broadcaster part) or is closing (the window).
+    void ForgetConnectedPlugListWindow(void* broadcaster);
+    void PlugListClosing(void* window);
+    // The document, when the super commander is exactly the patchbay's document; null otherwise.
+    CRoutaDoc* GetRoutaDoc() const;
+    // Moves the bar to a position another thread left for the GUI thread.
+    void TakeProgressFromOtherThread();
+    void DeleteLists();
+
+    CTarnAppMgr* m_pAppMgr = nullptr;
+    CNodeManager* m_pNodeManager = nullptr;
+    std::vector<strNodeInfo>* m_pAudioNodeList = nullptr;
+    std::vector<strNodeInfo>* m_pMIDINodeList = nullptr;
+    std::vector<strNodeInfo>* m_pWClkNodeList = nullptr;
+    std::vector<CConnection*>* m_pAudioConnections = nullptr;
+    std::vector<CConnection*>* m_pMIDIConnections = nullptr;
+    std::vector<CConnection*>* m_pWClkConnections = nullptr;
+    CConnectionMap* m_pConnectionsMap = nullptr;
+    LMultiPanelView* m_pMultiPanelView = nullptr;
+    CConnectionView* m_pAudioView = nullptr;
+    CConnectionView* m_pMIDIView = nullptr;
+    CConnectionView* m_pWClkView = nullptr;
+    TArray<CConnectedPlugListWindow*> m_connectedPlugWindows;
+    IMPPrivateProp* m_pPrivateProp = nullptr;
+    CProgressBarWind* m_pProgressWind = nullptr;
+    std::vector<CTarnAudioNode*> m_pendingMasterSlave;
+    std::vector<SWCDisconnectParam> m_pendingWCDisconnects;
+    UInt8 m_disconnecting = 0;
+    UInt8 m_disconnectUpdateDeferred = 0;
+    UInt8 m_timerEnabled = 0;
+    TTimerTask<CRoutaMainWind> m_timerTask;
+    UInt32 m_lastTick = 0;
+    UInt8 m_identifyBeep = 0;
+    UInt8 m_dialogRunning = 0;
+    CProgressCtrl m_progress;
+    UInt8 m_mapPending = 0;
+    // A position set by a thread other than the GUI thread waits here for the GUI thread's next timer run.
+    std::atomic<SInt64> m_progressFromThread{kNoProgressFromThread};
+    static constexpr SInt64 kNoProgressFromThread = -1;
+    // The thread that made the window; only it draws.
+    std::thread::id m_guiThread = std::this_thread::get_id();
+
+    static CRoutaMainWind* sMainWind;
+};

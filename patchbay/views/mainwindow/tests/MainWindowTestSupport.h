@@ -1,0 +1,134 @@
+// The main window made from its layout under a recording document, with recording panels in place of the
+// graphic panels and a recording window class whose handlers note that they ran.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CConnectionView.h"
+#include "CRoutaMainWind.h"
+#include "PPTestSupport.h"
+#include "RecordingDocument.h"
+
+namespace mainwind_test {
+
+// A panel that notes every call the window makes of it: "SetNodeList", "SetConnectionsMap 0" (null) or
+// "SetConnectionsMap 1", "MasterSlaveChanged", ... The current node and the selector answer are set by tests.
+class RecordingPanel : public CConnectionView, public LBroadcaster {
+public:
+    explicit RecordingPanel(LStream* stream) : CConnectionView(stream) {}
+
+    void ChangeNode(std::vector<strNodeInfo>*, std::vector<CTarnBaseNode*>*) override { Note("ChangeNode"); }
+    void SetNodeList(std::vector<strNodeInfo>*) override { Note("SetNodeList"); }
+    CTarnBaseNode* GetCurrentNode() override { return currentNode; }
+    void RefreshError() override { Note("RefreshError"); }
+    void AttributeChanged(CTarnBaseNode*) override { Note("AttributeChanged node"); }
+    void AttributeChanged(CTarnBasePlug*) override { Note("AttributeChanged plug"); }
+    void SetConnectionList(std::vector<CConnection*>*) override { Note("SetConnectionList"); }
+    void SetConnectionsMap(CConnectionMap* map) override {
+        Note(map != nullptr ? "SetConnectionsMap 1" : "SetConnectionsMap 0");
+    }
+    void SetAreaInfo(ENodeAreaType, const Rect&) override { ++areas; }
+    void MasterSlaveChanged(CTarnAudioNode*) override { Note("MasterSlaveChanged"); }
+    void WindowMoved(short dh, short dv) override {
+        Note("WindowMoved " + std::to_string(dh) + " " + std::to_string(dv));
+    }
+    bool CloseAllSelectorWind() override {
+        Note("CloseAllSelectorWind");
+        return selectorOpen;
+    }
+    void RefresNodes(std::vector<CTarnBaseNode*>*) override { Note("RefresNodes"); }
+    bool SetSaveTarget(std::uint64_t guid) override {
+        Note("SetSaveTarget " + std::to_string(guid));
+        return saveTargetFound;
+    }
+    std::vector<CConnection*>* GetConnectionList() override { return nullptr; }
+
+    void Note(const std::string& call) { calls.push_back(call); }
+    // The calls noted whose text starts with prefix.
+    int Count(const std::string& prefix) const;
+
+    std::vector<std::string> calls;
+    int areas = 0;
+    CTarnBaseNode* currentNode = nullptr;
+    bool selectorOpen = false;
+    bool saveTargetFound = false;
+};
+
+// The window with its handlers noted: "Connect 0x...", by name and record.
+class RecordingMainWind : public CRoutaMainWind {
+public:
+    explicit RecordingMainWind(LStream* stream) : CRoutaMainWind(stream) {}
+
+    void Connect(SConnectParams* p) override { Note("Connect", p); }
+    void Disconnect(SDisconnectParams* p, bool update) override;
+    void DisposeNode(SDisposeNodeParam* p) override { Note("DisposeNode", p); }
+    void ReplaceNode(SReplaceNodeParam* p) override { Note("ReplaceNode", p); }
+    void MoveNode(SMoveNodeParam* p) override { Note("MoveNode", p); }
+    void IdentifyNode(SIdentifyNodeParam* p) override { Note("IdentifyNode", p); }
+    void DispNodeError(CTarnBaseNode* node) override { Note("DispNodeError", node); }
+    void SetWordClockMaster(SSetWordClockMasterParam* p) override { Note("SetWordClockMaster", p); }
+    void WCConnect(SWCConnectionParam* p) override { Note("WCConnect", p); }
+    void WCDisconnect(SWCDisconnectParam* p) override { Note("WCDisconnect", p); }
+    void SetOneMaster(SSetOneMasterParam* p) override { Note("SetOneMaster", p); }
+    void DoAudioAttrDlog(CTarnBaseNode* node) override { Note("DoAudioAttrDlog", node); }
+    void DoMIDIAttrDlog(CTarnBaseNode* node) override { Note("DoMIDIAttrDlog", node); }
+    void DoOutputPlugAttrDlog(CTarnBasePlug* plug, bool audio) override {
+        Note(audio ? "DoOutputPlugAttrDlog audio" : "DoOutputPlugAttrDlog midi", plug);
+    }
+    void DoInputPlugAttrDlog(CTarnBasePlug* plug, bool audio) override {
+        Note(audio ? "DoInputPlugAttrDlog audio" : "DoInputPlugAttrDlog midi", plug);
+    }
+    void ShowConnectedPlugList(CTarnBaseNode* node, bool refreshOnly) override {
+        Note(refreshOnly ? "ShowConnectedPlugList refresh" : "ShowConnectedPlugList show", node);
+    }
+    void UpdateJobConnection() override {
+        Note("UpdateJobConnection", nullptr);
+        CRoutaMainWind::UpdateJobConnection();
+    }
+    void RefreshError() override {
+        Note("RefreshError", nullptr);
+        CRoutaMainWind::RefreshError();
+    }
+    void Reload() override {
+        Note("Reload", nullptr);
+        CRoutaMainWind::Reload();
+    }
+    void MasterSlaveChanged(CTarnAudioNode* node) override {
+        Note("MasterSlaveChanged", node);
+        CRoutaMainWind::MasterSlaveChanged(node);
+    }
+
+    // What a word-clock edit leaves for job 2.
+    void LeavePending(CTarnAudioNode* node, SWCDisconnectParam params) {
+        PendingMasterSlave().push_back(node);
+        PendingWCDisconnects().push_back(params);
+    }
+
+    void Note(const std::string& name, const void* record);
+    // The handlers that ran, "Name" alone, in order.
+    std::vector<std::string> Names() const;
+    std::vector<std::pair<std::string, const void*>> calls;
+    // Posted by Disconnect from inside, as the model does: job 1 this many times.
+    int disconnectJobs = 0;
+};
+
+// Every test: virtual time, a fixed 1024 x 768 screen with a 22-pixel menu bar, the layouts and the recording
+// panel classes registered, the window made through Instance under a recording document.
+class MainWindowTest : public pptest::PPTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    RecordingPanel* Panel(SInt16 index) const;
+    // The job posted as the model and the document post it.
+    void PostJob(std::uint32_t code);
+    // What FindCommandStatus answers: enabled, and the mark (0 when none is used).
+    std::pair<bool, UInt16> Status(CommandT command);
+
+    CRoutaDoc* document = nullptr;
+    RecordingMainWind* window = nullptr;
+    RecordingProp prop;
+};
+
+}  // namespace mainwind_test
