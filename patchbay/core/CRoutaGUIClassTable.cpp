@@ -4,6 +4,7 @@
 #include "CColorView.h"
 #include "CDrawingAttachments.h"
 #include "CMultiPanelViewEx.h"
+#include "CPlugSelectorWind.h"
 #include "CProgressBarWind.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
@@ -71,8 +72,8 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     NotBuilt(FOUR_CHAR_CODE("LMvw")),                            // 37
     NotBuilt(FOUR_CHAR_CODE("GAvw")),                            // 38
     NotBuilt(FOUR_CHAR_CODE("GWvw")),                            // 39
-    NotBuilt(FOUR_CHAR_CODE("PSwd")),                            // 40
-    NotBuilt(FOUR_CHAR_CODE("PSTb")),                            // 41
+    Row<CPlugSelectorWind>(CPlugSelectorWind::class_ID),         // 40
+    Row<CSelectorTable>(CSelectorTable::class_ID),               // 41
     Row<CProgressBarWind>(CProgressBarWind::class_ID),           // 42
     Row<CSingleByteTextEdit>(CSingleByteTextEdit::class_ID),     // 43
     Row<CColorView>(CColorView::class_ID),                       // 44

@@ -7,6 +7,7 @@
 #include "Answerer.h"
 #include "CRoutaApp.h"
 #include "Display.h"
+#include "NodeViewResources.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     RegisterPatchbayDialogs();
+    if (!RegisterNodeViewResources()) std::fprintf(stderr, "TarnRouta: some pictures of the node boxes are missing\n");
+    RegisterNodeViewLayouts();
 
     CRoutaApp application;
     application.Run();

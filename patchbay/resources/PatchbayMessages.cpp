@@ -10,6 +10,8 @@ namespace {
 
 const std::map<int, std::string>& Texts() {
     static const std::map<int, std::string> texts{
+        {1, "Input plug"},
+        {2, "Output plugs"},
         {8, "Close the open attribute dialog first."},
         {12, "The configuration could not be loaded into the devices."},
         {13, "The word clock connection could not be changed."},
@@ -30,6 +32,7 @@ const std::map<int, std::string>& Texts() {
         {40, "There is not enough isochronous bandwidth on the bus for these connections."},
         {41, "The number of plugs of the computer could not be changed."},
         {46, "There is no free isochronous channel on the bus for these connections."},
+        {47, "Delete this device from the configuration?"},
         {49, "The audio connections could not be made: a device is busy."},
         {50, "The word clock connections could not be made: a device is busy."},
         {53, "The connection could not be made."},

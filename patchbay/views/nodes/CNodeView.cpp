@@ -21,7 +21,20 @@ void CNodeView::SetNode(const strNodeInfo& record, std::vector<CConnection*>*) {
 }
 void CNodeView::RefreshNode() {}
 void CNodeView::RefreshError() {}
-void CNodeView::SetPosition(const CPoint&, bool) {}
+void CNodeView::SetPosition(const CPoint& p, bool refresh) {
+    SPoint32 superFrame = {0, 0};
+    SPoint32 scroll = {0, 0};
+    if (mSuperView != nullptr) {
+        mSuperView->GetFrameLocation(superFrame);
+        mSuperView->GetScrollPosition(scroll);
+    }
+    SPoint32 own;
+    GetFrameLocation(own);
+    // In 16-bit arithmetic, as QuickDraw coordinates are.
+    const auto dh = static_cast<SInt16>(superFrame.h - own.h - scroll.h + p.x);
+    const auto dv = static_cast<SInt16>(superFrame.v - own.v - scroll.v + p.y);
+    MoveBy(dh, dv, refresh);
+}
 CPoint CNodeView::GetSelectorPosition(bool) { return {}; }
 bool CNodeView::IsDisableNode() { return mNode != nullptr && mNode->IsDisableNode(); }
 bool CNodeView::SetReplaceStatus() { return mReplaceStatus = !mReplaceStatus; }
@@ -41,3 +54,4 @@ const char* CNodeView::GetModuleName() { return mNode != nullptr ? mNode->GetMod
 const char* CNodeView::GetNickname() { return mNode != nullptr ? mNode->GetNickname() : nullptr; }
 void CNodeView::Click(SMouseDownEvent& event) { LView::Click(event); }
 void CNodeView::Draw(RgnHandle updateRegion) { LView::Draw(updateRegion); }
+bool CNodeView::SaveSheetOpen() const { return false; }

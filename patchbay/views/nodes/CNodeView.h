@@ -110,6 +110,13 @@ protected:
     void ConfirmDeleteNode();
     // The plug buttons of one side at the record's points, their pictures from the connection test.
     void CreatePlugButtons(bool isInput, const std::function<bool(short)>& connected);
+    // The next connected plug group at or after plug from among count plugs (plugAt answers null for a missing
+    // plug): the audio and MIDI boxes share this search.
+    bool FindConnectedGroup(CTarnBaseNode* node, bool isInput, short& first, short& last, short from,
+                            std::vector<CConnection*>* cables, short count,
+                            const std::function<CTarnBasePlug*(short)>& plugAt);
+    // A direct sub-pane by id, or null.
+    LPane* FindSubPane(PaneIDT id) const;
     // Deletes the sub-panes first, first + 1, ... up to the first missing id.
     void DeletePaneRun(PaneIDT first);
     // The document's save sheet is open: the commands that would change or close it are off.

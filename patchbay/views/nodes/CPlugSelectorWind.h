@@ -18,9 +18,11 @@ class CSelectorTable : public CPaneTable {
 public:
     static constexpr ClassIDT class_ID = 0x50535462;  // 'PSTb'
 
-    explicit CSelectorTable(LStream* stream) : CPaneTable(stream) {}
+    explicit CSelectorTable(LStream* stream);
+    static CSelectorTable* CreateFromStream(LStream* stream) { return new CSelectorTable(stream); }
 
     void HiliteSelection(bool active, bool hilite) override;
+    void HiliteCell(const STableCell& cell, bool hilite) override;
 
 protected:
     void ClickSelf(const SMouseDownEvent& event) override;
@@ -32,6 +34,7 @@ public:
     static constexpr ClassIDT class_ID = 0x50537764;  // 'PSwd'
 
     explicit CPlugSelectorWind(LStream* stream) : LWindow(stream) {}
+    static CPlugSelectorWind* CreateFromStream(LStream* stream) { return new CPlugSelectorWind(stream); }
 
     void SetNode(CTarnBaseNode* node, bool input);
     bool CreatePlugSelectList(void* nodeView, std::vector<CConnection*>* cables);
