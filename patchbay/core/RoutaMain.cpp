@@ -7,6 +7,7 @@
 #include "Answerer.h"
 #include "CRoutaApp.h"
 #include "Display.h"
+#include "GraphicPanelLayouts.h"
 #include "NodeViewResources.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     RegisterPatchbayDialogs();
     if (!RegisterNodeViewResources()) std::fprintf(stderr, "TarnRouta: some pictures of the node boxes are missing\n");
     RegisterNodeViewLayouts();
+    RegisterGraphicPanelResources();
 
     CRoutaApp application;
     application.Run();

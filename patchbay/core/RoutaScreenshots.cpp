@@ -10,6 +10,7 @@
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
+#include "GraphicPanelLayouts.h"
 #include "LApplication.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     UQDGlobals::InitializeToolbox();
     if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
     RegisterPatchbayDialogs();
+    RegisterGraphicPanelResources();
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;
