@@ -7,7 +7,7 @@
 #include "Answerer.h"
 #include "CRoutaApp.h"
 #include "Display.h"
-#include "GraphicPanelLayouts.h"
+#include "GraphicPanelResources.h"
 #include "NodeViewResources.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"

@@ -10,7 +10,7 @@
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
-#include "GraphicPanelLayouts.h"
+#include "GraphicPanelResources.h"
 #include "LApplication.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "CNodeView.h"
 #include "CPlugSelectorWind.h"
 #include "LTabGroup.h"
+#include "QDCursors.h"
 #include "TarnAudioNode.h"
+#include "TarnQuickDraw.h"
 #include "GraphicPanelTestSupport.h"
 
 namespace {
@@ -201,6 +204,43 @@ TEST_F(NodeListTest, RecordOutsideTheStripsAndTheCentreIsLeftOff) {
     EXPECT_EQ(ViewOf(Node(0)), nullptr);
     EXPECT_EQ(ViewOf(Node(1)), nullptr);
     EXPECT_NE(ViewOf(Node(2)), nullptr);
+}
+
+TEST_F(NodeListTest, CentreBoxKeepsItsPlaceOnScreenWhenThePanelScrolls) {
+    Show({Record(Node(0), 4, 0, 0), Record(Node(1), 1, 200, 10)});
+    CNodeView* centre = panel->GetCenterNodeView();
+    ASSERT_EQ(centre, ViewOf(Node(0)));
+    auto portTopLeft = [centre] {
+        Rect frame;
+        centre->CalcPortFrameRect(frame);
+        return std::make_pair(frame.left, frame.top);
+    };
+    // The centre area is (140, 130) to (500, 350): the box sits at the panel's middle less half a box.
+    EXPECT_EQ(portTopLeft(), std::make_pair(SInt16{255}, SInt16{197}));
+    Rect top;
+    ViewOf(Node(1))->CalcPortFrameRect(top);
+    panel->ScrollImageBy(0, 40, false);
+    EXPECT_EQ(portTopLeft(), std::make_pair(SInt16{255}, SInt16{197}));
+    // The other boxes scroll with the image.
+    Rect scrolled;
+    ViewOf(Node(1))->CalcPortFrameRect(scrolled);
+    EXPECT_EQ(scrolled.top, top.top - 40);
+    // Past the centre area's reach the box stops at its bottom margin: 350 - 100 in the image.
+    panel->ScrollImageBy(0, 40, false);
+    EXPECT_EQ(portTopLeft(), std::make_pair(SInt16{255}, SInt16{250 - 80}));
+}
+
+TEST_F(NodeListTest, CursorIsACrossOverACableAndAnArrowElsewhere) {
+    auto cable = std::make_unique<CConnection>();
+    cable->m_Points = {{150, 200}, {450, 200}};
+    std::vector<CConnection*> cables{cable.get()};
+    CConnectionMap map(CPoint{graphictest::kPanelWidth, graphictest::kPanelHeight}, cables);
+    panel->SetConnectionsMap(&map);
+    EventRecord event{};
+    panel->AdjustMouse(Point{200, 300}, event, nullptr);
+    EXPECT_EQ(TarnQDCurrentThemeCursor(), kThemeCrossCursor);
+    panel->AdjustMouse(Point{260, 300}, event, nullptr);
+    EXPECT_EQ(TarnQDCurrentThemeCursor(), kThemeArrowCursor);
 }
 
 TEST_F(NodeListTest, KeysOtherThanDeleteClimbWithTheSelectorsStillSubCommanders) {

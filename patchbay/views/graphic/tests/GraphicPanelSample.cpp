@@ -4,7 +4,7 @@
 #include "CPlugSelectorWind.h"
 #include "CToolTip.h"
 #include "CTransParentPict.h"
-#include "GraphicPanelLayouts.h"
+#include "GraphicPanelResources.h"
 #include "NodeViewResources.h"
 #include "PPobLayout.h"
 #include "PatchbayMessages.h"
@@ -20,6 +20,8 @@ namespace graphictest {
 
 namespace {
 
+// A panel of the class filling the window, with its strip panes 10 (left), 11 (top), 12 (bottom), 13 (right),
+// which SetAreaInfo places.
 void PanelLayout(PPobLayout& layout, ClassIDT classID) {
     SPaneInfo pane;
     pane.paneID = 1;
@@ -27,7 +29,18 @@ void PanelLayout(PPobLayout& layout, ClassIDT classID) {
     pane.height = kPanelHeight;
     SViewInfo view;
     view.imageSize = {kPanelWidth, kPanelHeight};
-    WriteGraphicPanel(layout, classID, pane, view);
+    LStream& s = layout.Object(classID);
+    WritePaneInfo(s, pane);
+    WriteViewInfo(s, view);
+    layout.BeginSubs();
+    for (PaneIDT strip = 10; strip <= 13; ++strip) {
+        SPaneInfo info;
+        info.paneID = strip;
+        info.width = 1;
+        info.height = 1;
+        layout.Pane(info);
+    }
+    layout.EndSubs();
 }
 
 }  // namespace

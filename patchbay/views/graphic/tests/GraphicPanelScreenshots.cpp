@@ -10,11 +10,14 @@
 
 #include "Answerer.h"
 #include "Display.h"
+#include "CNodeAdapter.h"
 #include "GraphicPanelSample.h"
 #include "LWindow.h"
 #include "TarnAudioNode.h"
+#include "TarnMIDINode.h"
 #include "TarnQuickDrawQt.h"
 #include "UQDGlobals.h"
+#include "UControlRegistry.h"
 #include "UReanimator.h"
 
 namespace {
@@ -68,8 +71,18 @@ bool RenderPanel(ResIDT layout, const char* kind, const QDir& folder) {
     CTarnAudioNode* a = scene.devices[0]->GetAudioNode();
     CTarnAudioNode* b = scene.devices[1]->GetAudioNode();
     CTarnAudioNode* c = scene.devices[2]->GetAudioNode();
-    scene.records = {graphictest::Record(a, 1, 200, 10), graphictest::Record(b, 0, 5, 160),
-                     graphictest::Record(c, 3, 505, 200)};
+    // Each panel shows its own side of the devices: audio nodes, MIDI nodes, or adapters of the word-clock nodes.
+    std::vector<std::unique_ptr<CNodeAdapter>> adapters;
+    auto shown = [&](CTarnNodeList& device) -> CTarnBaseNode* {
+        if (layout == graphictest::kMIDIPanelLayout) return device.GetMIDINode();
+        if (layout != graphictest::kWordClockPanelLayout) return device.GetAudioNode();
+        adapters.push_back(std::make_unique<CNodeAdapter>());
+        adapters.back()->m_pWClkNode = device.GetAudioNode()->GetWClkNode();
+        return adapters.back().get();
+    };
+    scene.records = {graphictest::Record(shown(*scene.devices[0]), 1, 200, 10),
+                     graphictest::Record(shown(*scene.devices[1]), 0, 5, 160),
+                     graphictest::Record(shown(*scene.devices[2]), 3, 505, 200)};
     panel->SetNodeList(&scene.records);
     Lay(scene, a, b, {{250, 122}, {250, 180}, {135, 180}}, 1);
     Lay(scene, b, c, {{135, 220}, {300, 220}, {300, 260}, {490, 260}}, 3);
@@ -91,10 +104,10 @@ bool RenderPanel(ResIDT layout, const char* kind, const QDir& folder) {
     const std::string selected = std::string(kind) + "_panel_selected_cable.png";
     bool saved = Save(window, folder, selected.c_str());
 
-    panel->ListenToMessage(FOUR_CHAR_CODE("swDA"), a);
+    panel->ListenToMessage(FOUR_CHAR_CODE("swDA"), scene.records[0].node);
     window->Refresh();
     window->UpdatePort();
-    panel->ShowDropArea(a);
+    panel->ShowDropArea(scene.records[0].node);
     const std::string zones = std::string(kind) + "_panel_drop_zones.png";
     saved = Save(window, folder, zones.c_str()) && saved;
     delete window;
@@ -115,6 +128,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     UQDGlobals::InitializeToolbox();
     platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    UControlRegistry::RegisterClasses();
     if (!graphictest::RegisterSampleResources()) std::fprintf(stderr, "patchbay_graphic_panels: some resources are missing\n");
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     bool saved = RenderPanel(graphictest::kAudioPanelLayout, "audio", folder);
