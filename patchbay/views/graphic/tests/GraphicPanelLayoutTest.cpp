@@ -9,9 +9,12 @@
 #include "CNodeView.h"
 #include "CPlugSelectorWind.h"
 #include "LTabGroup.h"
+#include "CRoutaGUI.h"
 #include "QDCursors.h"
 #include "TarnAudioNode.h"
 #include "TarnQuickDraw.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
 #include "GraphicPanelTestSupport.h"
 
 namespace {
@@ -123,6 +126,19 @@ TEST_F(AudioPanelTest, EmptyNodeListShowsEveryStripAndSavesNoTarget) {
     for (ENodeAreaType area = 0; area <= 3; ++area) EXPECT_TRUE(panel->GetDropAreaPanes(area).empty());
     EXPECT_EQ(panel->GetSavedTarget(), nullptr);
     EXPECT_EQ(panel->GetCenterNodeView(), nullptr);
+}
+
+TEST_F(AudioPanelTest, ProgramsClassTableMakesTheThreePanels) {
+    for (ClassIDT id : {CGUIAudioView::class_ID, CGUIMIDIView::class_ID, CGUIWCView::class_ID}) {
+        URegistrar::UnregisterClass(id);
+    }
+    CRoutaGUI::RegisterClasses();
+    std::unique_ptr<LWindow> host(pptest::MakeWindow(graphictest::kPanelWidth, graphictest::kPanelHeight));
+    EXPECT_NE(UReanimator::CreateView<CGUIAudioView>(graphictest::kAudioPanelLayout, host.get(), host.get()),
+              nullptr);
+    EXPECT_NE(UReanimator::CreateView<CGUIMIDIView>(graphictest::kMIDIPanelLayout, host.get(), host.get()), nullptr);
+    EXPECT_NE(UReanimator::CreateView<CGUIWCView>(graphictest::kWordClockPanelLayout, host.get(), host.get()),
+              nullptr);
 }
 
 TEST_F(AudioPanelTest, CreationMakesHiddenSelectorsAndHidesTheStrips) {
