@@ -163,4 +163,9 @@ private:
     std::vector<CNodeDragAndDrop*>& Drops(ENodeAreaType area) const;
     CNodeDragAndDrop*& LastDrop(ENodeAreaType area);
     void DrawShadow(CConnection* cable, int which);
+    // Where the panel's image origin lies in drawing (local) coordinates, a cable's route in them, and a port
+    // point in the image.
+    CPoint ImageToLocal() const;
+    std::vector<CPoint> LocalRoute(const CConnection* cable) const;
+    CPoint PortToImage(Point port) const;
 };

@@ -35,12 +35,6 @@ void DrawRoute(const std::vector<CPoint>& route, std::int32_t offset) {
     for (std::size_t i = 1; i < route.size(); ++i) LineTo(Q(route[i].x + offset), Q(route[i].y + offset));
 }
 
-// The cable's route; empty for no cable.
-std::vector<CPoint> RouteOf(const CConnection* cable) {
-    std::vector<CPoint> route;
-    if (cable != nullptr) cable->GetCablePoints(route);
-    return route;
-}
 
 // One shadow line of a cable: the route shifted by (d, d), how far its end stubs reach back, and its colours.
 struct ShadowStyle {
@@ -60,6 +54,21 @@ ShadowStyle StyleOf(int which, bool group) {
 
 }  // namespace
 
+CPoint CGUIConnectionView::ImageToLocal() const {
+    // Drawing happens in the super view's image coordinates; routes and areas are in the panel's own image.
+    const SPoint32 super = SuperImageOrigin();
+    return CPoint{mImageLocation.h - super.h, mImageLocation.v - super.v};
+}
+
+std::vector<CPoint> CGUIConnectionView::LocalRoute(const CConnection* cable) const {
+    std::vector<CPoint> route;
+    if (cable == nullptr) return route;
+    cable->GetCablePoints(route);
+    const CPoint shift = ImageToLocal();
+    for (CPoint& p : route) p = CPoint{p.x + shift.x, p.y + shift.y};
+    return route;
+}
+
 void CGUIConnectionView::SetConnectionList(std::vector<CConnection*>* cables) {
     m_pConnectionList = cables;
     m_pSelectedCable = nullptr;
@@ -75,13 +84,12 @@ void CGUIConnectionView::SetConnectionsMap(CConnectionMap* map) {
 void CGUIConnectionView::RefreshCables() {
     LWindow* window = GetContainingWindow();
     if (window == nullptr || mSuperView == nullptr) return;
-    Rect area = m_CenterArea;
-    Point topLeft = {area.top, area.left};
-    Point botRight = {area.bottom, area.right};
-    LocalToPortPoint(topLeft);
-    LocalToPortPoint(botRight);
+    // The centre area is in the panel's image; the super view draws a region of the port.
+    const Rect& area = m_CenterArea;
     RgnHandle region = NewRgn();
-    SetRectRgn(region, topLeft.h, topLeft.v, botRight.h, botRight.v);
+    auto h = [this](SInt32 x) { return static_cast<SInt16>(x + mImageLocation.h); };
+    auto v = [this](SInt32 y) { return static_cast<SInt16>(y + mImageLocation.v); };
+    SetRectRgn(region, h(area.left), v(area.top), h(area.right), v(area.bottom));
     mSuperView->Draw(region);
     QDFlushPortBuffer(window->GetMacPort(), region);
     DisposeRgn(region);
@@ -114,7 +122,7 @@ void CGUIConnectionView::DrawSelf() {
 
 void CGUIConnectionView::DrawCable(CConnection* cable, bool selected) {
     PenNormal();
-    const std::vector<CPoint> route = RouteOf(cable);
+    const std::vector<CPoint> route = LocalRoute(cable);
     if (route.empty()) return;
     std::int32_t o = 0;
     if (selected) {
@@ -136,7 +144,7 @@ void CGUIConnectionView::DrawCableShadow3(CConnection* cable) { DrawShadow(cable
 
 void CGUIConnectionView::DrawShadow(CConnection* cable, int which) {
     PenNormal();
-    const std::vector<CPoint> route = RouteOf(cable);
+    const std::vector<CPoint> route = LocalRoute(cable);
     if (route.empty()) return;
     const bool group = cable->IsGroupConnection();
     const ShadowStyle style = StyleOf(which, group);

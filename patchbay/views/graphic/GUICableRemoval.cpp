@@ -61,9 +61,12 @@ void CGUIConnectionView::PostDisconnect(CConnection* cable, std::uint32_t pair) 
     PostCommand(static_cast<long>(cmd_RoutaDisconnect), &record);
 }
 
+CPoint CGUIConnectionView::PortToImage(Point port) const {
+    return CPoint{port.h - mImageLocation.h, port.v - mImageLocation.v};
+}
+
 void CGUIConnectionView::AdjustMouseSelf(Point portMouse, const EventRecord&, RgnHandle) {
-    PortToLocalPoint(portMouse);
-    if (m_pConnectionsMap != nullptr && m_pConnectionsMap->GetConnection(CPoint{portMouse.h, portMouse.v})) {
+    if (m_pConnectionsMap != nullptr && m_pConnectionsMap->GetConnection(PortToImage(portMouse)) != nullptr) {
         UCursor::SetCross();
     } else {
         UCursor::SetArrow();
@@ -73,7 +76,8 @@ void CGUIConnectionView::AdjustMouseSelf(Point portMouse, const EventRecord&, Rg
 void CGUIConnectionView::ClickSelf(const SMouseDownEvent& event) {
     if (!IsOnDuty()) SwitchTarget(this);
     if (m_pConnectionsMap == nullptr) return;
-    CConnection* hit = m_pConnectionsMap->GetConnection(CPoint{event.whereLocal.h, event.whereLocal.v});
+    // The press point comes in port coordinates; the map is laid over the panel's image.
+    CConnection* hit = m_pConnectionsMap->GetConnection(PortToImage(event.whereLocal));
     if (hit != m_pSelectedCable) {
         m_pSelectedCable = hit;
         RefreshCables();
@@ -81,7 +85,6 @@ void CGUIConnectionView::ClickSelf(const SMouseDownEvent& event) {
     if (m_pSelectedCable == nullptr || (event.macEvent.modifiers & controlKey) == 0) return;
 
     Point where = event.whereLocal;
-    LocalToPortPoint(where);
     PortToGlobalPoint(where);
     LMenu menu(static_cast<ResIDT>(PatchbayResources().rMENU_Disconnect));
     InsertMenu(menu.GetMacMenuH(), hierMenu);

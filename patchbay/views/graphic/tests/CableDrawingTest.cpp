@@ -150,6 +150,20 @@ TEST_F(CableDrawingTest, SelectedCableIsDrawnLastInGrayWithoutShadows) {
     EXPECT_NE(Pixel(port, 252, 201), kShadow4);
 }
 
+TEST_F(CableDrawingTest, CablesScrollWithThePanelsImage) {
+    CConnection* cable = Cable(kRightThenDown);
+    panel->SetConnectionList(&list);
+    CConnectionMap map(CPoint{graphictest::kPanelWidth, graphictest::kPanelHeight}, list);
+    panel->SetConnectionsMap(&map);
+    panel->ScrollImageBy(30, 40, false);
+    const QImage port = Render();
+    EXPECT_EQ(Pixel(port, 220, 160), kRed);
+    EXPECT_EQ(Pixel(port, 250, 200), kWhite);
+    // A press where the cable shows selects it.
+    pptest::ClickAt(window, 220, 160);
+    EXPECT_EQ(panel->GetSelectedCable(), cable);
+}
+
 TEST_F(CableDrawingTest, CablesMatchTheirGolden) {
     Cable(kRightThenDown);
     Cable({{120, 300}, {120, 380}, {260, 380}}, 2);

@@ -93,6 +93,28 @@ TEST_F(DropAreasTest, ColumnZonesLieAboveAndBelowEachBoxAndRefuseItsNeighbours) 
     EXPECT_TRUE(Refuses(drops[2], second));
 }
 
+TEST_F(DropAreasTest, OuterStripBoxesAreDrawnInsideTheirRecordsButTheirZonesAreNot) {
+    CTarnBaseNode* right = Node();
+    CTarnBaseNode* bottom = Node();
+    Show({Record(right, 3, 505, 150), Record(bottom, 2, 200, 360)});
+    std::vector<CNodeView*> views;
+    for (LPane* pane : panel->GetSubPanes()) {
+        if (auto* view = dynamic_cast<CNodeView*>(pane)) views.push_back(view);
+    }
+    ASSERT_EQ(views.size(), 2u);
+    const Rect rightBox = Frame(views[0]);
+    const Rect bottomBox = Frame(views[1]);
+    EXPECT_EQ(rightBox.left, 490);  // 15 left of the record
+    EXPECT_EQ(rightBox.top, 150);
+    EXPECT_EQ(bottomBox.left, 200);
+    EXPECT_EQ(bottomBox.top, 345);  // 15 above the record
+    // The zones: the right strip's leading zone at (x, y - 22), the bottom strip's at (x - 21, y).
+    EXPECT_EQ(Frame(panel->GetDropAreaPanes(3).front()).left, 505);
+    EXPECT_EQ(Frame(panel->GetDropAreaPanes(3).front()).top, 128);
+    EXPECT_EQ(Frame(panel->GetDropAreaPanes(2).front()).left, 179);
+    EXPECT_EQ(Frame(panel->GetDropAreaPanes(2).front()).top, 360);
+}
+
 TEST_F(DropAreasTest, CentreNodeGetsNoZones) {
     Show({Record(Node(), 4, 0, 0)});
     for (ENodeAreaType area = 0; area <= 3; ++area) EXPECT_TRUE(panel->GetDropAreaPanes(area).empty());
