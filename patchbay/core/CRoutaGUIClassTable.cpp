@@ -5,6 +5,7 @@
 #include "CConnectedPlugListWindow.h"
 #include "CCustomList.h"
 #include "CDrawingAttachments.h"
+#include "CGUIPanels.h"
 #include "CMultiPanelViewEx.h"
 #include "CPlugSelectorWind.h"
 #include "CProgressBarWind.h"
@@ -69,13 +70,13 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Row<CCustomList>(CCustomList::class_ID),                     // 30
     NotBuilt(FOUR_CHAR_CODE("AatD")),                            // 31
     NotBuilt(FOUR_CHAR_CODE("MatD")),                            // 32
-    NotBuilt(FOUR_CHAR_CODE("GMvw")),                            // 33
+    Row<CGUIMIDIView>(CGUIMIDIView::class_ID),                   // 33
     NotBuilt(FOUR_CHAR_CODE("IPdg")),                            // 34
     NotBuilt(FOUR_CHAR_CODE("OPdg")),                            // 35
     NotBuilt(FOUR_CHAR_CODE("LAvw")),                            // 36
     NotBuilt(FOUR_CHAR_CODE("LMvw")),                            // 37
-    NotBuilt(FOUR_CHAR_CODE("GAvw")),                            // 38
-    NotBuilt(FOUR_CHAR_CODE("GWvw")),                            // 39
+    Row<CGUIAudioView>(CGUIAudioView::class_ID),                 // 38
+    Row<CGUIWCView>(CGUIWCView::class_ID),                       // 39
     Row<CPlugSelectorWind>(CPlugSelectorWind::class_ID),         // 40
     Row<CSelectorTable>(CSelectorTable::class_ID),               // 41
     Row<CProgressBarWind>(CProgressBarWind::class_ID),           // 42

@@ -8,6 +8,7 @@
 #include "CRoutaApp.h"
 #include "Display.h"
 #include "MainWindowLayouts.h"
+#include "GraphicPanelResources.h"
 #include "NodeViewResources.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     RegisterMainWindowLayouts();
     if (!RegisterNodeViewResources()) std::fprintf(stderr, "TarnRouta: some pictures of the node boxes are missing\n");
     RegisterNodeViewLayouts();
+    RegisterGraphicPanelResources();
 
     CRoutaApp application;
     application.Run();

@@ -14,6 +14,7 @@
 #include "CRoutaGUI.h"
 #include "CRoutaMainWind.h"
 #include "CSplashDlg.h"
+#include "GraphicPanelResources.h"
 #include "LApplication.h"
 #include "ListLayouts.h"
 #include "MainWindowLayouts.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     RegisterPatchbayDialogs();
     RegisterListLayouts();
     RegisterMainWindowLayouts();
+    RegisterGraphicPanelResources();
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;

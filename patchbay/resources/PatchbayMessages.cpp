@@ -33,6 +33,7 @@ const std::map<int, std::string>& Texts() {
         {41, "The number of plugs of the computer could not be changed."},
         {46, "There is no free isochronous channel on the bus for these connections."},
         {47, "Delete this device from the configuration?"},
+        {48, "Do you want to remove the selected connection?"},
         {49, "The audio connections could not be made: a device is busy."},
         {50, "The word clock connections could not be made: a device is busy."},
         {53, "The connection could not be made."},
