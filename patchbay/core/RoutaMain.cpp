@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "Answerer.h"
+#include "AttributeDialogLayouts.h"
 #include "CRoutaApp.h"
 #include "Display.h"
 #include "PatchbayDialogs.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     RegisterPatchbayDialogs();
+    RegisterAttributeDialogLayouts();
 
     CRoutaApp application;
     application.Run();
