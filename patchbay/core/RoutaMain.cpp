@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "Answerer.h"
+#include "AttributeDialogLayouts.h"
 #include "CRoutaApp.h"
 #include "Display.h"
 #include "MainWindowLayouts.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     if (!RegisterNodeViewResources()) std::fprintf(stderr, "TarnRouta: some pictures of the node boxes are missing\n");
     RegisterNodeViewLayouts();
     RegisterGraphicPanelResources();
+    RegisterAttributeDialogLayouts();
 
     CRoutaApp application;
     application.Run();

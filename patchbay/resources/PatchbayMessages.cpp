@@ -37,6 +37,7 @@ const std::map<int, std::string>& Texts() {
         {49, "The audio connections could not be made: a device is busy."},
         {50, "The word clock connections could not be made: a device is busy."},
         {53, "The connection could not be made."},
+        {55, "Offline (not on the network)"},
         {65, "The file could not be saved because it is locked or in use:"},
         {66, "Save it under another name or in another folder."},
         {69, "No more devices can be added to this network."},
