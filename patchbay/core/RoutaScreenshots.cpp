@@ -1,5 +1,6 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
-// at its end, the about box, the message box, the confirm box and the connected-plug list window.
+// at its end, the about box, the message box, the confirm box, the connected-plug list window and the
+// bandwidth dialog.
 #include <cstdio>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 #include "Answerer.h"
 #include "CConnectedPlugListWindow.h"
+#include "CResourceInfoDialog.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
@@ -108,5 +110,14 @@ int main(int argc, char** argv) {
     connected->Show();
     written &= Save(connected, out, "ConnectedPlugList.png");
     delete connected;
+
+    auto* bandwidth = dynamic_cast<CResourceInfoDialog*>(LWindow::CreateWindow(
+        static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_RESOUCE_INFO_ID), &top));
+    strResourceInfo firstBus{0, 0, 42.5f};
+    strResourceInfo secondBus{1, 0, 12.0f};
+    bandwidth->SetPercentage({&firstBus, &secondBus});
+    bandwidth->Show();
+    written &= Save(bandwidth, out, "ResourceInfo.png");
+    delete bandwidth;
     return written ? 0 : 1;
 }
