@@ -131,6 +131,9 @@ OSStatus CNavSaveDialog::SaveAs(const NavReplyRecord& reply) {
     }
     if (status == noErr && mSaveCallback != nullptr) {
         mSaveCallback(mOwner, file, FOUR_CHAR_CODE("TEXT"), reply.replacing, mTemplate);
+    } else if (status != noErr) {
+        // Nothing was written: the user hears why rather than taking the sheet's closing for a save.
+        FileOpenAlertFSRef(status, reply.replacing ? &file : nullptr);
     }
     return status;
 }

@@ -2,6 +2,7 @@
 #include "CRoutaDoc.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -123,19 +124,17 @@ bool CRoutaDoc::CheckAttrDialog() { return mWindow != nullptr && RoutaDocAttrDia
 bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
     SetFile(nullptr);
     try {
-        auto* reading = new MyFFile(file);
+        auto reading = std::make_unique<MyFFile>(file);
         FSRef ref;
         OSErr status = FSpMakeFSRef(&file, &ref);
         MyFFile2 reading2(ref);
         if (status == noErr) status = reading2.OpenDataFork(fsRdPerm);
         if (status != noErr) {
-            delete reading;
             FileOpenAlert(status, file);
             return false;
         }
         if (reading->OpenDataFork(fsRdPerm) != noErr || reading->GetStream() == nullptr ||
             reading2.GetStream() == nullptr) {
-            delete reading;
             AfxMessageBox(kMsgCannotOpen, kNote, 0);
             return false;
         }
@@ -149,7 +148,6 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         const int loaded = url != nullptr ? reader.LoadACXMLData(url, &m_manager, &info, 0) : 1;
         if (url != nullptr) CFRelease(url);
         if (loaded != 0) {
-            delete reading;
             AfxMessageBox(kMsgCannotOpen, kNote, 0);
             return false;
         }
@@ -158,13 +156,12 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
 
         if (isTemplate) {
             m_template = 1;
-            delete reading;
         } else {
             m_template = 0;
             SetTitleFromFile(routa_files::NameOf(ref));
             SetSpecified(true);
             SetProxy(&file);
-            SetFile(reading);
+            SetFile(reading.release());
         }
         reading2.CloseDataFork();
 

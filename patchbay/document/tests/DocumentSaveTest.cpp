@@ -278,6 +278,19 @@ TEST_F(DocumentFiles, ALockedFileSavedInPlaceShowsItsNameAndWritesNothing) {
     EXPECT_TRUE(document->IsModified());
 }
 
+TEST_F(DocumentFiles, ReplacingALockedFileThroughTheSheetSaysSoAndWritesNothing) {
+    FSSpec locked = FileIn("Locked.tnc", "keep");
+    ASSERT_EQ(FSpSetFLock(&locked), noErr);
+    CRoutaDoc* document = Open();
+    document->SetModified(true);
+    platform::answerer::reset();
+    SaveAs(*document, "Locked.tnc");
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(65) + " Locked.tnc " + Message(66)}));
+    EXPECT_EQ(ReadText(home() + "/Locked.tnc"), "keep");
+    EXPECT_FALSE(document->IsSpecified());
+    EXPECT_TRUE(document->IsModified());
+}
+
 TEST_F(DocumentFiles, ASaveInPlaceRewritesTheFileAndCleansTheDocument) {
     CRoutaDoc* document = Open();
     SaveAs(*document, "Studio.tnc");

@@ -41,7 +41,6 @@ void DocumentStudio::SetUp() {
 
 void DocumentStudio::TearDown() {
     while (LDocument::sDocumentList.GetCount() > 0) delete *LDocument::sDocumentList.begin();
-    ForgetMainWindow();
     CRoutaDoc::SetProgressWait(nullptr);
     CRoutaDoc::SetPortNameCheck(nullptr);
     platform::answerer::reset();

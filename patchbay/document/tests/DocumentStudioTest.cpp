@@ -237,6 +237,17 @@ TEST_F(DocumentStudio, ApplyingTheUneditedNetworkLeavesTheEnablersDevicesAndLink
     EXPECT_EQ(DevicesOf(ReadText(after)), DevicesOf(ReadText(before)));
 }
 
+TEST_F(DocumentStudio, ANetworkWithMoreDevicesThanAllowedIsKeptWithANote) {
+    // One bus may hold two devices: the studio has three, the computer among them.
+    writeFile("/Applications/Tarn Tools/TarnRouta.app/Contents/Resources/TarnRouta.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>NUMMAXNODES</key>"
+              "<string>2</string></dict></plist>\n");
+    CRoutaDoc* document = Open();
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(70)}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Note);
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+}
+
 struct ClockCase {
     const char* name;
     const char* wrapperText;

@@ -36,7 +36,6 @@ std::vector<std::uint32_t> RecordingMainWindow::Jobs() const {
 }
 
 RecordingMainWindow* LastMainWindow() { return gLast; }
-void ForgetMainWindow() { gLast = nullptr; }
 
 }  // namespace document_test
 

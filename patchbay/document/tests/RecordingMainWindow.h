@@ -33,9 +33,7 @@ public:
     std::vector<std::uint32_t> Jobs() const;
 };
 
-// The window the next document gets (made on demand), and the one the last document got.
+// The window the last document got (null once it went with its document).
 RecordingMainWindow* LastMainWindow();
-// Forgets the last window (it went with its document).
-void ForgetMainWindow();
 
 }  // namespace document_test
