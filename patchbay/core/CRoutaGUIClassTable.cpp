@@ -8,6 +8,7 @@
 #include "CDrawingAttachments.h"
 #include "CGUIPanels.h"
 #include "CMIDIAttrDlog.h"
+#include "CResourceInfoDialog.h"
 #include "CMultiPanelViewEx.h"
 #include "CPlugSelectorWind.h"
 #include "CNodeAdditionDlog.h"
@@ -67,7 +68,7 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Row<CPaintAttachment>(CPaintAttachment::class_ID),           // 23
     Row<CTransparentCtrl>(CTransparentCtrl::class_ID),           // 24
     Row<CCicnPushButton>(CCicnPushButton::class_ID),             // 25
-    NotBuilt(0),                                                 // 26 the bandwidth information dialog
+    Family(&RegisterResourceInfoClass),                          // 26 the bandwidth information dialog
     Family(&RegisterConnectionListWindowClass),                  // 27 the connected-plug list window
     Row<CRoutaAboutBox>(CRoutaAboutBox::class_ID),               // 28
     Row<CRoutaConfirmBox>(CRoutaConfirmBox::class_ID),           // 29

@@ -1,6 +1,8 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
 // at its end, the about box, the message box, the confirm box, the connected-plug list window, the main window
 // and its progress window.
+// at its end, the about box, the message box, the confirm box, the connected-plug list window and the
+// bandwidth dialog.
 #include <cstdio>
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 
 #include "Answerer.h"
 #include "CConnectedPlugListWindow.h"
+#include "CResourceInfoDialog.h"
 #include "CRoutaDialogs.h"
 #include "CProgressBarWind.h"
 #include "CRoutaGUI.h"
@@ -127,5 +130,13 @@ int main(int argc, char** argv) {
     written &= Save(main->GetProgressBarWind(), out, "ProgressWindow.png");
     main->HideProgressBarWindow();
     delete main;
+    auto* bandwidth = dynamic_cast<CResourceInfoDialog*>(LWindow::CreateWindow(
+        static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_RESOUCE_INFO_ID), &top));
+    strResourceInfo firstBus{0, 0, 42.5f};
+    strResourceInfo secondBus{1, 0, 12.0f};
+    bandwidth->SetPercentage({&firstBus, &secondBus});
+    bandwidth->Show();
+    written &= Save(bandwidth, out, "ResourceInfo.png");
+    delete bandwidth;
     return written ? 0 : 1;
 }

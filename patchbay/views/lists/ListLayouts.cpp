@@ -3,12 +3,15 @@
 #include <string>
 
 #include "CConnectedPlugListWindow.h"
+#include "CResourceInfoDialog.h"
 #include "CTableHeader.h"
 #include "LStdButton.h"
 #include "LWindow.h"
 #include "PPobLayout.h"
 #include "PatchbayResourceIds.h"
+#include "QuickDrawTypes.h"
 #include "Script.h"
+#include "TarnQuickDraw.h"
 #include "UPPobFormat.h"
 #include "UReanimator.h"
 
@@ -80,9 +83,48 @@ void BuildConnectedPlugListWindow(PPobLayout& l) {
     l.EndSubs();
 }
 
+// The bandwidth dialog: the chart on the left, the bus list on the right, OK below.
+void BuildResourceInfoDialog(PPobLayout& l) {
+    l.Window(CResourceInfoDialog::class_ID, "Bandwidth", Rect{100, 160, 100 + 260, 160 + 440},
+             windAttr_Modal | windAttr_Targetable);
+    l.BeginSubs();
+    LStream& graph = l.Object(CResourceInfoGraph::class_ID);
+    WritePaneInfo(graph, At(CResourceInfoDialog::kGraph, 20, 20, 180, 180));
+    WriteViewInfo(graph, SViewInfo{});
+    LStream& list = l.Object(CColorListView::class_ID);
+    WritePaneInfo(list, At(CResourceInfoDialog::kList, 220, 20, 200, 180));
+    WriteViewInfo(list, SViewInfo{});
+    list << UInt32{200} << UInt32{20} << SInt32{0} << SInt16{1} << MessageT{0};
+    l.StdButton(At(msg_OK, 350, 220, 70, 24), msg_OK, "OK", true);
+    l.EndSubs();
+}
+
+// One bus of the list: its colour, interface-bus and percentage.
+void BuildResourceInfoRow(PPobLayout& l) {
+    l.View(At(0, 0, 0, 200, 20));
+    l.BeginSubs();
+    LStream& square = l.Object(CColorSquare::class_ID);
+    WritePaneInfo(square, At(CResourceInfoDialog::kRowSquare, 4, 4, 12, 12));
+    WriteViewInfo(square, SViewInfo{});
+    l.Caption(At(CResourceInfoDialog::kRowBus, 24, 2, 80, 16), "");
+    l.Caption(At(CResourceInfoDialog::kRowPercent, 110, 2, 80, 16), "");
+    l.EndSubs();
+}
+
+// The colours of the interfaces in the chart and the list.
+constexpr RGBColor kInterfaceColours[] = {
+    {0x3333, 0x6666, 0xCCCC}, {0xCCCC, 0x3333, 0x3333}, {0x3333, 0x9999, 0x3333}, {0xFFFF, 0x9999, 0x0000},
+    {0x9999, 0x3333, 0xCCCC}, {0x0000, 0x9999, 0x9999}, {0x9999, 0x6666, 0x3333}, {0x6666, 0x6666, 0x6666},
+};
+
 }  // namespace
 
 void RegisterListLayouts() {
+    const auto resourceInfo = static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_RESOUCE_INFO_ID);
+    UReanimator::RegisterLayout(resourceInfo, BuildResourceInfoDialog);
+    UReanimator::RegisterLayout(CResourceInfoDialog::kRowLayout, BuildResourceInfoRow);
+    TarnQDRegisterColorTable(CResourceInfoDialog::kColorTableID, kInterfaceColours,
+                             static_cast<SInt16>(std::size(kInterfaceColours)));
     const auto connected = static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_CONNECTED_PLUG_ID);
     UReanimator::RegisterLayout(connected, BuildConnectedPlugListWindow);
     // The controls the window hears besides its selectors: the sort buttons and the direction buttons.
