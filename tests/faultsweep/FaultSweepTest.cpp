@@ -125,11 +125,6 @@ const std::vector<KnownGap> kKnownGaps = {
     {"ZK16", "ReadsZero", kHeldTransmit},
     {"WV9", "ReadsZero", kHeldTransmit},
     {"VTR08", "ReadsZero", kHeldTransmit},
-    // A connection whose start a silent device cut short stays listed while the HB7-family output does not
-    // transmit, even after the device answers again.
-    {"RJ6", "Timeout", kListedTransmits},
-    {"ZK16", "Timeout", kListedTransmits},
-    {"WV9", "Timeout", kListedTransmits},
 };
 
 UInt32 knownGaps(const char* family, const char* fault) {
