@@ -1,0 +1,304 @@
+#include "fwsim/daemon/Messages.h"
+
+namespace fwsim::wire {
+
+namespace {
+
+constexpr UInt8 kLastTxKind = 5;    // TxKind::Lock64
+constexpr UInt8 kLastCallKind = 3;  // CallKind::ScalarIStructureI
+constexpr UInt8 kLastService = 1;   // ServiceKind::AsyncReceiver
+
+UInt8 boundedKind(PayloadReader& in, UInt8 last, const char* field) {
+    const UInt8 value = in.u8();
+    if (value > last) throw WireError(std::string("malformed message: unknown ") + field + " " + std::to_string(value));
+    return value;
+}
+
+}  // namespace
+
+std::vector<UInt8> encode(const Hello& value) { return PayloadWriter().text(value.client, kMaxNameLength).take(); }
+
+template <>
+Hello decode<Hello>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "Hello");
+    Hello out;
+    out.client = in.text(kMaxNameLength);
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const Welcome& value) {
+    return PayloadWriter().u32(value.controllers).u8(value.virtualTime ? 1 : 0).u32(value.clientId).take();
+}
+
+template <>
+Welcome decode<Welcome>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "Welcome");
+    Welcome out;
+    out.controllers = in.u32();
+    out.virtualTime = in.flag();
+    out.clientId = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const ErrorReply& value) {
+    return PayloadWriter().u32(static_cast<UInt32>(value.status)).text(value.text, kMaxErrorText).take();
+}
+
+template <>
+ErrorReply decode<ErrorReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "Error");
+    ErrorReply out;
+    out.status = static_cast<IOReturn>(in.u32());
+    out.text = in.text(kMaxErrorText);
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const TransactionRequest& value) {
+    return PayloadWriter()
+        .u32(value.controller)
+        .u8(value.kind)
+        .u16(value.destination)
+        .u64(value.offset)
+        .u32(value.generation)
+        .u8(value.failOnReset ? 1 : 0)
+        .u32(value.quadlet)
+        .bytes(value.data, kMaxBlockBytes)
+        .u32(value.length)
+        .u64(value.expected)
+        .u64(value.replacement)
+        .take();
+}
+
+template <>
+TransactionRequest decode<TransactionRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "Transaction");
+    TransactionRequest out;
+    out.controller = in.u32();
+    out.kind = boundedKind(in, kLastTxKind, "transaction kind");
+    out.destination = in.u16();
+    out.offset = in.u64();
+    if (out.offset >> 48 != 0) throw WireError("malformed Transaction: the offset is wider than 48 bits");
+    out.generation = in.u32();
+    out.failOnReset = in.flag();
+    out.quadlet = in.u32();
+    out.data = in.bytes(kMaxBlockBytes);
+    out.length = in.u32();
+    if (out.length > kMaxBlockBytes) {
+        throw WireError("malformed Transaction: a read of " + std::to_string(out.length) + " bytes is beyond " +
+                        std::to_string(kMaxBlockBytes));
+    }
+    out.expected = in.u64();
+    out.replacement = in.u64();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const TransactionReply& value) {
+    return PayloadWriter()
+        .u32(static_cast<UInt32>(value.status))
+        .u32(value.quadlet)
+        .bytes(value.data, kMaxBlockBytes)
+        .u32(value.transferred)
+        .u64(value.old)
+        .take();
+}
+
+template <>
+TransactionReply decode<TransactionReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "TransactionAnswer");
+    TransactionReply out;
+    out.status = static_cast<IOReturn>(in.u32());
+    out.quadlet = in.u32();
+    out.data = in.bytes(kMaxBlockBytes);
+    out.transferred = in.u32();
+    out.old = in.u64();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const ControllerRequest& value) { return PayloadWriter().u32(value.controller).take(); }
+
+template <>
+ControllerRequest decode<ControllerRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "bus request");
+    ControllerRequest out;
+    out.controller = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const BusInfoReply& value) {
+    return PayloadWriter()
+        .u32(value.generation)
+        .u16(value.localNodeId)
+        .u16(value.resourceManagerId)
+        .words(value.selfIds, kMaxSelfIds)
+        .take();
+}
+
+template <>
+BusInfoReply decode<BusInfoReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "BusInfoAnswer");
+    BusInfoReply out;
+    out.generation = in.u32();
+    out.localNodeId = in.u16();
+    out.resourceManagerId = in.u16();
+    out.selfIds = in.words(kMaxSelfIds);
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const ResetEvent& value) {
+    return PayloadWriter().u32(value.controller).u32(value.generation).take();
+}
+
+template <>
+ResetEvent decode<ResetEvent>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "ResetEvent");
+    ResetEvent out;
+    out.controller = in.u32();
+    out.generation = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const ServiceOpenRequest& value) {
+    return PayloadWriter().u32(value.controller).u8(static_cast<UInt8>(value.service)).u32(value.type).take();
+}
+
+template <>
+ServiceOpenRequest decode<ServiceOpenRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "ServiceOpen");
+    ServiceOpenRequest out;
+    out.controller = in.u32();
+    out.service = static_cast<ServiceKind>(boundedKind(in, kLastService, "service"));
+    out.type = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const ServiceOpenedReply& value) {
+    return PayloadWriter().u32(static_cast<UInt32>(value.status)).u32(value.connection).take();
+}
+
+template <>
+ServiceOpenedReply decode<ServiceOpenedReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "ServiceOpened");
+    ServiceOpenedReply out;
+    out.status = static_cast<IOReturn>(in.u32());
+    out.connection = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const ServiceCallRequest& value) {
+    return PayloadWriter()
+        .u32(value.connection)
+        .u32(value.selector)
+        .u8(value.kind)
+        .words(value.scalarsIn, kMaxScalars)
+        .bytes(value.structIn, kMaxRecordBytes)
+        .u32(value.scalarsOutCount)
+        .u32(value.structOutCapacity)
+        .take();
+}
+
+template <>
+ServiceCallRequest decode<ServiceCallRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "ServiceCall");
+    ServiceCallRequest out;
+    out.connection = in.u32();
+    out.selector = in.u32();
+    out.kind = boundedKind(in, kLastCallKind, "call kind");
+    out.scalarsIn = in.words(kMaxScalars);
+    out.structIn = in.bytes(kMaxRecordBytes);
+    out.scalarsOutCount = in.u32();
+    out.structOutCapacity = in.u32();
+    if (out.scalarsOutCount > kMaxScalars || out.structOutCapacity > kMaxRecordBytes) {
+        throw WireError("malformed ServiceCall: the answer asked for is beyond the limits");
+    }
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const ServiceCallReply& value) {
+    return PayloadWriter()
+        .u32(static_cast<UInt32>(value.status))
+        .words(value.scalarsOut, kMaxScalars)
+        .bytes(value.structOut, kMaxRecordBytes)
+        .take();
+}
+
+template <>
+ServiceCallReply decode<ServiceCallReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "ServiceAnswer");
+    ServiceCallReply out;
+    out.status = static_cast<IOReturn>(in.u32());
+    out.scalarsOut = in.words(kMaxScalars);
+    out.structOut = in.bytes(kMaxRecordBytes);
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const ServiceCloseRequest& value) { return PayloadWriter().u32(value.connection).take(); }
+
+template <>
+ServiceCloseRequest decode<ServiceCloseRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "ServiceClose");
+    ServiceCloseRequest out;
+    out.connection = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const AdvanceTimeRequest& value) { return PayloadWriter().u32(value.milliseconds).take(); }
+
+template <>
+AdvanceTimeRequest decode<AdvanceTimeRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "AdvanceTime");
+    AdvanceTimeRequest out;
+    out.milliseconds = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const DoneReply& value) { return PayloadWriter().u32(static_cast<UInt32>(value.status)).take(); }
+
+template <>
+DoneReply decode<DoneReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "Done");
+    DoneReply out;
+    out.status = static_cast<IOReturn>(in.u32());
+    in.finish();
+    return out;
+}
+
+void checkPayload(MessageType type, const std::vector<UInt8>& payload) {
+    switch (type) {
+    case MessageType::Hello: decode<Hello>(payload); return;
+    case MessageType::Welcome: decode<Welcome>(payload); return;
+    case MessageType::Error: decode<ErrorReply>(payload); return;
+    case MessageType::Transaction: decode<TransactionRequest>(payload); return;
+    case MessageType::TransactionAnswer: decode<TransactionReply>(payload); return;
+    case MessageType::BusReset:
+    case MessageType::BusInfo: decode<ControllerRequest>(payload); return;
+    case MessageType::BusInfoAnswer: decode<BusInfoReply>(payload); return;
+    case MessageType::Subscribe:
+        if (!payload.empty()) throw WireError("malformed Subscribe: it carries no payload");
+        return;
+    case MessageType::ResetEvent: decode<ResetEvent>(payload); return;
+    case MessageType::ServiceOpen: decode<ServiceOpenRequest>(payload); return;
+    case MessageType::ServiceOpened: decode<ServiceOpenedReply>(payload); return;
+    case MessageType::ServiceCall: decode<ServiceCallRequest>(payload); return;
+    case MessageType::ServiceAnswer: decode<ServiceCallReply>(payload); return;
+    case MessageType::ServiceClose: decode<ServiceCloseRequest>(payload); return;
+    case MessageType::AdvanceTime: decode<AdvanceTimeRequest>(payload); return;
+    case MessageType::Done: decode<DoneReply>(payload); return;
+    }
+    throw WireError("unknown message type");
+}
+
+}  // namespace fwsim::wire

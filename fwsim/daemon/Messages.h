@@ -1,0 +1,141 @@
+// The messages of the simulator daemon's protocol and their payloads (framing in WireFormat.h). Each payload
+// has one encoder and one decoder; a decoder reads every field with its bound and refuses leftovers, so a
+// payload that decodes is one the encoder could have written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fwsim/daemon/WireFormat.h"
+
+namespace fwsim::wire {
+
+// Field bounds.
+constexpr UInt32 kMaxNameLength = 64;
+constexpr UInt32 kMaxErrorText = 1024;
+constexpr UInt32 kMaxBlockBytes = 32768;  // max_rec 14
+constexpr UInt32 kMaxSelfIds = 64;
+constexpr UInt32 kMaxScalars = 16;
+constexpr UInt32 kMaxRecordBytes = 4096;
+
+// The kernel services a client may open, by the controller they belong to.
+enum class ServiceKind : UInt8 { StreamDevice = 0, AsyncReceiver = 1 };
+
+struct Hello {
+    std::string client;  // a name for the daemon's log, at most kMaxNameLength bytes
+};
+
+struct Welcome {
+    UInt32 controllers = 0;
+    bool virtualTime = false;
+    UInt32 clientId = 0;  // the daemon's number for this connection
+};
+
+struct ErrorReply {
+    IOReturn status = 0;
+    std::string text;
+};
+
+struct TransactionRequest {
+    UInt32 controller = 0;
+    UInt8 kind = 0;  // fwsim::TxKind
+    UInt16 destination = 0;
+    UInt64 offset = 0;
+    UInt32 generation = 0;
+    bool failOnReset = false;
+    UInt32 quadlet = 0;
+    std::vector<UInt8> data;
+    UInt32 length = 0;
+    UInt64 expected = 0;
+    UInt64 replacement = 0;
+};
+
+struct TransactionReply {
+    IOReturn status = 0;
+    UInt32 quadlet = 0;
+    std::vector<UInt8> data;
+    UInt32 transferred = 0;
+    UInt64 old = 0;
+};
+
+struct ControllerRequest {  // BusReset, BusInfo
+    UInt32 controller = 0;
+};
+
+struct BusInfoReply {
+    UInt32 generation = 0;
+    UInt16 localNodeId = 0;
+    UInt16 resourceManagerId = 0xFFFF;  // 0xFFFF: none
+    std::vector<UInt32> selfIds;
+};
+
+struct ResetEvent {
+    UInt32 controller = 0;
+    UInt32 generation = 0;
+};
+
+struct ServiceOpenRequest {
+    UInt32 controller = 0;
+    ServiceKind service = ServiceKind::StreamDevice;
+    UInt32 type = 0;
+};
+
+struct ServiceOpenedReply {
+    IOReturn status = 0;
+    UInt32 connection = 0;
+};
+
+struct ServiceCallRequest {
+    UInt32 connection = 0;
+    UInt32 selector = 0;
+    UInt8 kind = 0;  // fwsim::CallKind
+    std::vector<UInt32> scalarsIn;
+    std::vector<UInt8> structIn;
+    UInt32 scalarsOutCount = 0;
+    UInt32 structOutCapacity = 0;
+};
+
+struct ServiceCallReply {
+    IOReturn status = 0;
+    std::vector<UInt32> scalarsOut;
+    std::vector<UInt8> structOut;
+};
+
+struct ServiceCloseRequest {
+    UInt32 connection = 0;
+};
+
+struct AdvanceTimeRequest {
+    UInt32 milliseconds = 0;
+};
+
+struct DoneReply {
+    IOReturn status = 0;
+};
+
+// Encoders: the payload of each message.
+std::vector<UInt8> encode(const Hello& value);
+std::vector<UInt8> encode(const Welcome& value);
+std::vector<UInt8> encode(const ErrorReply& value);
+std::vector<UInt8> encode(const TransactionRequest& value);
+std::vector<UInt8> encode(const TransactionReply& value);
+std::vector<UInt8> encode(const ControllerRequest& value);
+std::vector<UInt8> encode(const BusInfoReply& value);
+std::vector<UInt8> encode(const ResetEvent& value);
+std::vector<UInt8> encode(const ServiceOpenRequest& value);
+std::vector<UInt8> encode(const ServiceOpenedReply& value);
+std::vector<UInt8> encode(const ServiceCallRequest& value);
+std::vector<UInt8> encode(const ServiceCallReply& value);
+std::vector<UInt8> encode(const ServiceCloseRequest& value);
+std::vector<UInt8> encode(const AdvanceTimeRequest& value);
+std::vector<UInt8> encode(const DoneReply& value);
+
+// Decoders: throw WireError naming the message and the fault.
+template <typename T>
+T decode(const std::vector<UInt8>& payload);
+
+// Whether the payload of a message of that type decodes as its type's record (for the fuzz target and the
+// daemon's first check); an empty-payload type (Subscribe) must have none. Throws WireError otherwise.
+void checkPayload(MessageType type, const std::vector<UInt8>& payload);
+
+}  // namespace fwsim::wire

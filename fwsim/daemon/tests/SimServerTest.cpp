@@ -1,0 +1,199 @@
+// The server on a thread of the test, clients on the test's own thread: what several programs sharing one
+// network see, and how the server treats callers that break the protocol.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DaemonTestSupport.h"
+#include "PlatformClock.h"
+#include "fwsim/bus/FwAddress.h"
+#include "fwsim/bus/Irm.h"
+#include "fwsim/kernel/StreamDevice.h"
+
+using namespace daemontest;
+using namespace fwsim;
+using namespace fwsim::daemon;
+
+namespace {
+
+class SimServerTest : public testing::Test {
+protected:
+    SimServerTest() : m_network(twoNodeNetwork()), m_socket(m_folder.path() + "/simd.sock") {
+        m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
+    }
+
+    void SetUp() override { ASSERT_EQ(m_server->startError(), ""); }
+
+    platform::VirtualTimeScope m_virtualTime;
+    TempFolder m_folder;
+    std::unique_ptr<Network> m_network;
+    std::string m_socket;
+    std::unique_ptr<ServerThread> m_server;
+};
+
+TEST_F(SimServerTest, TwoClientsShareTheResourceRegistersAndSeeTheSameReset) {
+    SimClient first(m_socket, "manager");
+    SimClient second(m_socket, "patchbay");
+    EXPECT_NE(first.welcome().clientId, second.welcome().clientId);
+    EXPECT_EQ(first.welcome().controllers, 1u);
+
+    ASSERT_EQ(allocateChannel(first, 5), kIOReturnSuccess);
+    EXPECT_EQ(channelsHi(second), ~channelMask(5));
+    // The second client swaps against the value the first one left.
+    ASSERT_EQ(allocateChannel(second, 6), kIOReturnSuccess);
+    EXPECT_EQ(channelsHi(first), ~(channelMask(5) | channelMask(6)));
+
+    first.subscribe();
+    second.subscribe();
+    const UInt32 before = second.busInfo().generation;
+    first.resetBus();
+    ASSERT_TRUE(second.waitForResetEvent());
+    ASSERT_TRUE(first.waitForResetEvent());
+    const auto seenBySecond = second.takeResetEvents();
+    const auto seenByFirst = first.takeResetEvents();
+    ASSERT_EQ(seenBySecond.size(), 1u);
+    ASSERT_EQ(seenByFirst.size(), 1u);
+    EXPECT_EQ(seenBySecond[0].generation, before + 1);
+    EXPECT_EQ(seenByFirst[0].generation, before + 1);
+    EXPECT_EQ(second.busInfo().generation, before + 1);
+    // The registers are back at their initial values until the owners take their channels again.
+    EXPECT_EQ(channelsHi(second), IsochResourceManager::kAllChannelsFree);
+    EXPECT_EQ(second.busInfo().selfIds.size(), 3u);
+}
+
+TEST_F(SimServerTest, ATransactionOfAnOldGenerationFailsAfterTheReset) {
+    SimClient client(m_socket, "menu");
+    const UInt32 generation = client.busInfo().generation;
+    client.resetBus();
+    wire::TransactionRequest read;
+    read.kind = static_cast<UInt8>(TxKind::ReadQuadlet);
+    read.destination = client.busInfo().resourceManagerId;
+    read.offset = kChannelsAvailableHiOffset;
+    read.generation = generation;
+    read.failOnReset = true;
+    EXPECT_EQ(client.transaction(read).status, static_cast<IOReturn>(0xE0008014));
+}
+
+TEST_F(SimServerTest, TheStreamDeviceHasOneOpenerAcrossClientsAndAGoneClientReleasesIt) {
+    auto holder = std::make_unique<SimClient>(m_socket, "manager");
+    SimClient other(m_socket, "menu");
+    UInt32 held = 0;
+    UInt32 waiting = 0;
+    ASSERT_EQ(openStreamDevice(*holder, held), kIOReturnSuccess);
+    EXPECT_EQ(openStreamDevice(other, waiting), kIOReturnExclusiveAccess);
+    // Each client reaches only its own connections.
+    wire::ServiceCallRequest foreign;
+    foreign.connection = held;
+    try {
+        other.call(foreign);
+        ADD_FAILURE() << "another client's connection answered";
+    } catch (const ClientError& error) {
+        EXPECT_EQ(error.status(), kIOReturnBadArgument);
+    }
+    holder.reset();  // the process goes away without closing anything
+    EXPECT_EQ(callOpen(other, waiting), kIOReturnSuccess);
+    EXPECT_TRUE(m_network->controller(0).streamDevice().isOpen());
+}
+
+TEST_F(SimServerTest, AMalformedPayloadIsRefusedAndTheConnectionGoesOn) {
+    SimClient client(m_socket, "fuzzer");
+    client.sendRaw(wire::encodeFrame(wire::Message{wire::MessageType::Transaction, 41, {1, 2, 3}}));
+    const wire::Message answer = client.receive();
+    ASSERT_EQ(answer.type, wire::MessageType::Error);
+    EXPECT_EQ(answer.id, 41u);
+    const auto error = wire::decode<wire::ErrorReply>(answer.payload);
+    EXPECT_EQ(error.status, kIOReturnBadArgument);
+    EXPECT_NE(error.text.find("malformed Transaction"), std::string::npos) << error.text;
+    EXPECT_EQ(client.busInfo().selfIds.size(), 3u);
+    // An answer type sent as a request, and a controller that does not exist, are refused the same way.
+    EXPECT_THROW(client.request(wire::MessageType::Done, wire::encode(wire::DoneReply{}), wire::MessageType::Done),
+                 ClientError);
+    EXPECT_THROW(client.busInfo(4), ClientError);
+    // This daemon runs on virtual time: the client moves it.
+    const std::uint64_t before = platform::Clock::nowMs();
+    client.advanceTimeMs(10);
+    EXPECT_EQ(platform::Clock::nowMs(), before + 10);
+}
+
+struct BadStream {
+    const char* name;
+    std::vector<UInt8> bytes;
+    const char* reason;
+};
+
+std::vector<UInt8> frameHeader(UInt16 version, UInt16 type, UInt32 length) {
+    auto frame = wire::encodeFrame(wire::Message{wire::MessageType::Hello, 1, {}});
+    frame[4] = static_cast<UInt8>(version);
+    frame[5] = static_cast<UInt8>(version >> 8);
+    frame[6] = static_cast<UInt8>(type);
+    frame[7] = static_cast<UInt8>(type >> 8);
+    for (std::size_t i = 0; i < 4; ++i) frame[12 + i] = static_cast<UInt8>(length >> (8 * i));
+    return frame;
+}
+
+class SimServerBadStream : public SimServerTest, public testing::WithParamInterface<BadStream> {};
+
+TEST_P(SimServerBadStream, IsAnsweredWithAnErrorThenClosedWhileOthersAreServed) {
+    SimClient bystander(m_socket, "patchbay");
+    SimClient offender(m_socket, "stranger");
+    offender.sendRaw(GetParam().bytes);
+    const wire::Message answer = offender.receive();
+    ASSERT_EQ(answer.type, wire::MessageType::Error);
+    EXPECT_NE(wire::decode<wire::ErrorReply>(answer.payload).text.find(GetParam().reason), std::string::npos);
+    EXPECT_THROW(offender.receive(), ClientError) << "the connection stays open";
+    EXPECT_EQ(bystander.busInfo().selfIds.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SimServerBadStream,
+    testing::Values(BadStream{"BadMagic", {'H', 'T', 'T', 'P', ' ', '/', ' ', 'x'}, "bad magic"},
+                    BadStream{"WrongVersion", frameHeader(7, 1, 0), "protocol version 7"},
+                    BadStream{"UnknownType", frameHeader(wire::kProtocolVersion, 200, 0), "unknown message type"},
+                    BadStream{"Oversized", frameHeader(wire::kProtocolVersion, 4, 0x100000), "beyond the limit"}),
+    [](const testing::TestParamInfo<BadStream>& param) { return std::string(param.param.name); });
+
+TEST_F(SimServerTest, AnotherUserIsRefused) {
+    TempFolder folder;
+    ServerOptions options = optionsFor(folder.path() + "/other.sock");
+    options.allowedUid = geteuid() + 1;  // so this process counts as another user
+    ServerThread strict(*m_network, options);
+    ASSERT_EQ(strict.startError(), "");
+    try {
+        SimClient refused(folder.path() + "/other.sock", "intruder");
+        ADD_FAILURE() << "accepted";
+    } catch (const ClientError& error) {
+        EXPECT_EQ(error.status(), kIOReturnNotPrivileged);
+        EXPECT_NE(std::string(error.what()).find("is not the daemon's user"), std::string::npos) << error.what();
+    }
+    SimClient welcome(m_socket, "owner");  // the other daemon still serves its user
+    EXPECT_EQ(welcome.busInfo().selfIds.size(), 3u);
+}
+
+TEST_F(SimServerTest, TheSocketIsClosedToOthersAndASecondServerIsRefused) {
+    struct stat info {};
+    ASSERT_EQ(stat(m_socket.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    SimServer second(*m_network, optionsFor(m_socket));
+    EXPECT_NE(second.start().find("another tarn-simd already serves"), std::string::npos);
+    SimClient stillServed(m_socket, "menu");
+}
+
+TEST(SimServerFolder, AFolderOpenToOthersOrALinkIsRefused) {
+    platform::VirtualTimeScope virtualTime;
+    auto network = twoNodeNetwork();
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    SimServer open(*network, optionsFor(folder.path() + "/simd.sock"));
+    EXPECT_NE(open.start().find("open to others"), std::string::npos);
+
+    TempFolder other;
+    const std::string link = other.path() + "/link";
+    ASSERT_EQ(symlink(folder.path().c_str(), link.c_str()), 0);
+    SimServer linked(*network, optionsFor(link + "/simd.sock"));
+    EXPECT_NE(linked.start().find("link"), std::string::npos);
+
+    SimServer relative(*network, optionsFor("simd.sock"));
+    EXPECT_NE(relative.start().find("absolute"), std::string::npos);
+}
+
+}  // namespace
