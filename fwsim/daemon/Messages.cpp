@@ -14,6 +14,36 @@ UInt8 boundedKind(PayloadReader& in, UInt8 last, const char* field) {
     return value;
 }
 
+void writeRegions(PayloadWriter& out, const std::vector<MemoryRegion>& regions) {
+    if (regions.size() > kMaxMemoryRegions) throw WireError("more memory regions than " + std::to_string(kMaxMemoryRegions));
+    out.u32(static_cast<UInt32>(regions.size()));
+    for (const MemoryRegion& region : regions) out.u32(region.address).bytes(region.bytes, kMaxRecordBytes);
+}
+
+std::vector<MemoryRegion> readRegions(PayloadReader& in, const char* what) {
+    const UInt32 count = in.u32();
+    if (count > kMaxMemoryRegions) {
+        throw WireError(std::string("malformed ") + what + ": " + std::to_string(count) + " memory regions");
+    }
+    std::vector<MemoryRegion> regions(count);
+    for (MemoryRegion& region : regions) {
+        region.address = in.u32();
+        region.bytes = in.bytes(kMaxRecordBytes);
+        const UInt64 end = UInt64{region.address} + region.bytes.size();
+        if (region.address == 0 || end > 0x100000000ull) {
+            throw WireError(std::string("malformed ") + what + ": a memory region at 0 or beyond 32 bits");
+        }
+        for (const MemoryRegion& other : regions) {
+            if (&other == &region) break;
+            const UInt64 otherEnd = UInt64{other.address} + other.bytes.size();
+            if (region.address < otherEnd && other.address < end) {
+                throw WireError(std::string("malformed ") + what + ": memory regions overlap");
+            }
+        }
+    }
+    return regions;
+}
+
 }  // namespace
 
 std::vector<UInt8> encode(const Hello& value) { return PayloadWriter().text(value.client, kMaxNameLength).take(); }
@@ -195,15 +225,16 @@ ServiceOpenedReply decode<ServiceOpenedReply>(const std::vector<UInt8>& payload)
 }
 
 std::vector<UInt8> encode(const ServiceCallRequest& value) {
-    return PayloadWriter()
-        .u32(value.connection)
+    PayloadWriter out;
+    out.u32(value.connection)
         .u32(value.selector)
         .u8(value.kind)
         .words(value.scalarsIn, kMaxScalars)
         .bytes(value.structIn, kMaxRecordBytes)
         .u32(value.scalarsOutCount)
-        .u32(value.structOutCapacity)
-        .take();
+        .u32(value.structOutCapacity);
+    writeRegions(out, value.memory);
+    return out.take();
 }
 
 template <>
@@ -220,16 +251,16 @@ ServiceCallRequest decode<ServiceCallRequest>(const std::vector<UInt8>& payload)
     if (out.scalarsOutCount > kMaxScalars || out.structOutCapacity > kMaxRecordBytes) {
         throw WireError("malformed ServiceCall: the answer asked for is beyond the limits");
     }
+    out.memory = readRegions(in, "ServiceCall");
     in.finish();
     return out;
 }
 
 std::vector<UInt8> encode(const ServiceCallReply& value) {
-    return PayloadWriter()
-        .u32(static_cast<UInt32>(value.status))
-        .words(value.scalarsOut, kMaxScalars)
-        .bytes(value.structOut, kMaxRecordBytes)
-        .take();
+    PayloadWriter out;
+    out.u32(static_cast<UInt32>(value.status)).words(value.scalarsOut, kMaxScalars).bytes(value.structOut, kMaxRecordBytes);
+    writeRegions(out, value.memory);
+    return out.take();
 }
 
 template <>
@@ -239,6 +270,7 @@ ServiceCallReply decode<ServiceCallReply>(const std::vector<UInt8>& payload) {
     out.status = static_cast<IOReturn>(in.u32());
     out.scalarsOut = in.words(kMaxScalars);
     out.structOut = in.bytes(kMaxRecordBytes);
+    out.memory = readRegions(in, "ServiceAnswer");
     in.finish();
     return out;
 }

@@ -17,6 +17,7 @@ constexpr UInt32 kMaxBlockBytes = 32768;  // max_rec 14
 constexpr UInt32 kMaxSelfIds = 64;
 constexpr UInt32 kMaxScalars = 16;
 constexpr UInt32 kMaxRecordBytes = 4096;
+constexpr UInt32 kMaxMemoryRegions = 4;
 
 // The kernel services a client may open, by the controller they belong to.
 enum class ServiceKind : UInt8 { StreamDevice = 0, AsyncReceiver = 1 };
@@ -85,6 +86,14 @@ struct ServiceOpenedReply {
     UInt32 connection = 0;
 };
 
+// A piece of the caller's memory that a record names by a 32-bit user address (a StringParam's text, the buffer
+// of a string result). It travels with the call; the kernel reads and writes it there, and the answer brings it
+// back as the call left it. Regions do not overlap, start above 0 and end within 32 bits.
+struct MemoryRegion {
+    UInt32 address = 0;
+    std::vector<UInt8> bytes;
+};
+
 struct ServiceCallRequest {
     UInt32 connection = 0;
     UInt32 selector = 0;
@@ -93,12 +102,14 @@ struct ServiceCallRequest {
     std::vector<UInt8> structIn;
     UInt32 scalarsOutCount = 0;
     UInt32 structOutCapacity = 0;
+    std::vector<MemoryRegion> memory;
 };
 
 struct ServiceCallReply {
     IOReturn status = 0;
     std::vector<UInt32> scalarsOut;
     std::vector<UInt8> structOut;
+    std::vector<MemoryRegion> memory;  // the request's regions after the call
 };
 
 struct ServiceCloseRequest {

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +31,43 @@ constexpr int kRealTimeTickMs = 5;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Callers over the socket have no memory the kernel could reach: records that carry 32-bit user addresses are
-// answered as a bad address by the service.
-class NoUserMemory : public UserMemory {
+// The caller's memory as far as it came with the call: an address the regions do not hold whole is one the
+// kernel cannot reach.
+class RegionMemory : public UserMemory {
 public:
-    bool read(UInt32, UInt32, std::vector<UInt8>&) const override { return false; }
-    bool write(UInt32, const UInt8*, UInt32) override { return false; }
+    explicit RegionMemory(std::vector<wire::MemoryRegion>& regions) : m_regions(regions) {}
+
+    bool read(UInt32 address, UInt32 size, std::vector<UInt8>& out) const override {
+        const std::size_t index = holding(address, size);
+        if (index == kNone) return false;
+        const wire::MemoryRegion& region = m_regions[index];
+        const auto at = region.bytes.begin() + (address - region.address);
+        out.assign(at, at + size);
+        return true;
+    }
+
+    bool write(UInt32 address, const UInt8* data, UInt32 size) override {
+        const std::size_t index = holding(address, size);
+        if (index == kNone) return false;
+        wire::MemoryRegion& region = m_regions[index];
+        std::copy(data, data + size, region.bytes.begin() + (address - region.address));
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    std::size_t holding(UInt32 address, UInt32 size) const {
+        for (std::size_t i = 0; i < m_regions.size(); ++i) {
+            const wire::MemoryRegion& region = m_regions[i];
+            if (address >= region.address && UInt64{address} + size <= UInt64{region.address} + region.bytes.size()) {
+                return i;
+            }
+        }
+        return kNone;
+    }
+
+    std::vector<wire::MemoryRegion>& m_regions;
 };
 
 // The folder must be the caller's own and closed to everyone else; it is made so when missing, never changed
@@ -350,7 +382,7 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         return send(client, MessageType::ServiceOpened, request.id, wire::encode(out));
     }
     case MessageType::ServiceCall: {
-        const auto in = wire::decode<wire::ServiceCallRequest>(request.payload);
+        auto in = wire::decode<wire::ServiceCallRequest>(request.payload);
         const auto found = client.connections.find(in.connection);
         if (found == client.connections.end()) {
             return sendError(client, request.id, kIOReturnBadArgument,
@@ -363,14 +395,14 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         call.structIn = in.structIn;
         call.scalarsOutCount = in.scalarsOutCount;
         call.structOutCapacity = in.structOutCapacity;
-        NoUserMemory memory;
+        RegionMemory memory(in.memory);
         call.status = found->second.service->dispatch(*found->second.client, call, memory);
         found->second.service->record(call);
         // Never more than the caller can hold.
         if (call.scalarsOut.size() > in.scalarsOutCount) call.scalarsOut.resize(in.scalarsOutCount);
         if (call.structOut.size() > in.structOutCapacity) call.structOut.resize(in.structOutCapacity);
         return send(client, MessageType::ServiceAnswer, request.id,
-                    wire::encode(wire::ServiceCallReply{call.status, call.scalarsOut, call.structOut}));
+                    wire::encode(wire::ServiceCallReply{call.status, call.scalarsOut, call.structOut, in.memory}));
     }
     case MessageType::ServiceClose: {
         const auto in = wire::decode<wire::ServiceCloseRequest>(request.payload);

@@ -35,8 +35,12 @@ seeds = {
     "reset-event": frame(10, u32(0) + u32(4)),
     "service-open": frame(11, u32(0) + b"\x00" + u32(0)),
     "service-opened": frame(12, u32(0) + u32(1)),
-    "service-call": frame(13, u32(1) + u32(0) + b"\x00" + words([]) + blob(b"") + u32(0) + u32(0)),
-    "service-answer": frame(14, u32(0) + words([5]) + blob(b"abcd")),
+    "service-call": frame(13, u32(1) + u32(0) + b"\x00" + words([]) + blob(b"") + u32(0) + u32(0) + u32(0)),
+    "service-call-memory": frame(13, u32(1) + u32(7) + b"\x00" + words([0, 16, 0x1000]) + blob(b"") + u32(1)
+                                 + u32(0) + u32(2) + u32(0x1000) + blob(bytes(16)) + u32(0x2000) + blob(b"Studio\x00")),
+    "service-call-overlap": frame(13, u32(1) + u32(7) + b"\x00" + words([]) + blob(b"") + u32(0) + u32(0)
+                                  + u32(2) + u32(0x1000) + blob(bytes(16)) + u32(0x1008) + blob(bytes(4))),
+    "service-answer": frame(14, u32(0) + words([5]) + blob(b"abcd") + u32(1) + u32(0x1000) + blob(b"Studio\x00")),
     "service-close": frame(15, u32(1)),
     "advance-time": frame(16, u32(1000)),
     "done": frame(17, u32(0)),

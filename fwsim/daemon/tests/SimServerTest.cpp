@@ -8,6 +8,7 @@
 #include "PlatformClock.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
+#include "fwsim/kernel/KernelService.h"
 #include "fwsim/kernel/StreamDevice.h"
 
 using namespace daemontest;
@@ -93,6 +94,46 @@ TEST_F(SimServerTest, TheStreamDeviceHasOneOpenerAcrossClientsAndAGoneClientRele
     holder.reset();  // the process goes away without closing anything
     EXPECT_EQ(callOpen(other, waiting), kIOReturnSuccess);
     EXPECT_TRUE(m_network->controller(0).streamDevice().isOpen());
+}
+
+// Records name texts by 32-bit user addresses; the caller's memory travels with the call and comes back written.
+TEST_F(SimServerTest, TextsTravelInTheCallersMemoryBothWays) {
+    SimClient client(m_socket, "manager");
+    UInt32 connection = 0;
+    ASSERT_EQ(openStreamDevice(client, connection), kIOReturnSuccess);
+    const std::string name = "Studio Mix";
+    std::vector<UInt8> record(32, 0);
+    const auto put32 = [&record](std::size_t at, UInt32 value) {
+        for (std::size_t i = 0; i < 4; ++i) record[at + i] = static_cast<UInt8>(value >> (8 * i));
+    };
+    put32(16, static_cast<UInt32>(name.size() + 1));  // the name's StringParam: size with the NUL, address
+    put32(20, 0x1000);
+    wire::ServiceCallRequest create;
+    create.connection = connection;
+    create.selector = 3;  // create audio device
+    create.kind = static_cast<UInt8>(CallKind::StructureIStructureO);
+    create.structIn = record;
+    create.structOutCapacity = 4;
+    create.memory = {{0x1000, std::vector<UInt8>(name.begin(), name.end())}};
+    create.memory[0].bytes.push_back(0);
+    ASSERT_EQ(client.call(create).status, kIOReturnSuccess);
+
+    // Another address than the text's is one the kernel cannot reach.
+    put32(20, 0x3000);
+    create.structIn = record;
+    EXPECT_EQ(client.call(create).status, kIOReturnBadArgument);
+
+    wire::ServiceCallRequest getName;
+    getName.connection = connection;
+    getName.selector = 7;  // the audio device's name: (index, size, address)
+    getName.scalarsIn = {0, 32, 0x2000};
+    getName.scalarsOutCount = 1;
+    getName.memory = {{0x2000, std::vector<UInt8>(32, 0xEE)}};
+    const wire::ServiceCallReply answer = client.call(getName);
+    ASSERT_EQ(answer.status, kIOReturnSuccess);
+    EXPECT_EQ(answer.scalarsOut, (std::vector<UInt32>{static_cast<UInt32>(name.size() + 1)}));
+    ASSERT_EQ(answer.memory.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.memory[0].bytes.data())), name);
 }
 
 TEST_F(SimServerTest, AMalformedPayloadIsRefusedAndTheConnectionGoesOn) {

@@ -111,11 +111,14 @@ TEST(WireMessages, EveryRecordSurvivesTheRoundTrip) {
     EXPECT_EQ(back.expected, tx.expected);
     EXPECT_EQ(back.replacement, tx.replacement);
 
-    ServiceCallRequest call{7, 12, 2, {1, 2, 3}, {9, 8, 7}, 4, 100};
+    ServiceCallRequest call{7, 12, 2, {1, 2, 3}, {9, 8, 7}, 4, 100, {{0x1000, {1, 2}}, {0xFFFFFFFE, {3, 4}}}};
     const auto callBack = decode<ServiceCallRequest>(encode(call));
     EXPECT_EQ(callBack.scalarsIn, call.scalarsIn);
     EXPECT_EQ(callBack.structIn, call.structIn);
     EXPECT_EQ(callBack.structOutCapacity, 100u);
+    ASSERT_EQ(callBack.memory.size(), 2u);
+    EXPECT_EQ(callBack.memory[1].address, 0xFFFFFFFEu);
+    EXPECT_EQ(callBack.memory[1].bytes, (std::vector<UInt8>{3, 4}));
 
     const auto info = decode<BusInfoReply>(encode(BusInfoReply{4, 0xFFC0, 0xFFC2, {1, 2, 3}}));
     EXPECT_EQ(info.selfIds, (std::vector<UInt32>{1, 2, 3}));
@@ -145,6 +148,18 @@ std::vector<UInt8> transactionWith(UInt8 kind, UInt64 offset, UInt32 readLength)
     return bytes;
 }
 
+std::vector<UInt8> callWithMemory(std::vector<MemoryRegion> regions) {
+    ServiceCallRequest call;
+    auto bytes = encode(call);
+    bytes.resize(bytes.size() - 4);  // the region count of an empty list, written again below
+    PayloadWriter tail;
+    tail.u32(static_cast<UInt32>(regions.size()));
+    for (const MemoryRegion& region : regions) tail.u32(region.address).bytes(region.bytes, kMaxRecordBytes);
+    const auto more = tail.take();
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
 class WirePayloadRefusal : public testing::TestWithParam<BadPayload> {};
 
 TEST_P(WirePayloadRefusal, IsRefusedNamingTheFault) {
@@ -171,7 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "beyond"},
         BadPayload{"UnknownService", MessageType::ServiceOpen, {0, 0, 0, 0, 2, 0, 0, 0, 0}, "service"},
         BadPayload{"AnswerBeyondTheLimits", MessageType::ServiceCall,
-                   encode(ServiceCallRequest{1, 0, 0, {}, {}, kMaxScalars + 1, 0}), "limits"},
+                   encode(ServiceCallRequest{1, 0, 0, {}, {}, kMaxScalars + 1, 0, {}}), "limits"},
+        BadPayload{"MemoryAtAddressZero", MessageType::ServiceCall, callWithMemory({{0, {1}}}), "at 0"},
+        BadPayload{"MemoryBeyond32Bits", MessageType::ServiceCall, callWithMemory({{0xFFFFFFFF, {1, 2}}}),
+                   "beyond 32 bits"},
+        BadPayload{"MemoryRegionsOverlap", MessageType::ServiceCall,
+                   callWithMemory({{0x1000, std::vector<UInt8>(16)}, {0x100F, {1}}}), "overlap"},
+        BadPayload{"TooManyMemoryRegions", MessageType::ServiceCall,
+                   callWithMemory({{0x10, {1}}, {0x20, {1}}, {0x30, {1}}, {0x40, {1}}, {0x50, {1}}}), "memory regions"},
         BadPayload{"SubscribeWithPayload", MessageType::Subscribe, {0}, "no payload"},
         BadPayload{"TrailingByteAfterAValidRecord", MessageType::ServiceClose,
                    withTail(encode(ServiceCloseRequest{1}), {0}), "left over"}),
