@@ -286,6 +286,44 @@ ServiceCloseRequest decode<ServiceCloseRequest>(const std::vector<UInt8>& payloa
     return out;
 }
 
+std::vector<UInt8> encode(const ServicePortRequest& value) {
+    return PayloadWriter().u32(value.connection).u32(value.type).u32(value.reference).take();
+}
+
+template <>
+ServicePortRequest decode<ServicePortRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "ServicePort");
+    ServicePortRequest out;
+    out.connection = in.u32();
+    out.type = in.u32();
+    out.reference = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const AsyncReportEvent& value) {
+    return PayloadWriter()
+        .u32(value.connection)
+        .u32(value.callback)
+        .u32(value.refcon)
+        .u32(static_cast<UInt32>(value.result))
+        .words(value.args, kMaxScalars)
+        .take();
+}
+
+template <>
+AsyncReportEvent decode<AsyncReportEvent>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "AsyncReport");
+    AsyncReportEvent out;
+    out.connection = in.u32();
+    out.callback = in.u32();
+    out.refcon = in.u32();
+    out.result = static_cast<IOReturn>(in.u32());
+    out.args = in.words(kMaxScalars);
+    in.finish();
+    return out;
+}
+
 std::vector<UInt8> encode(const AdvanceTimeRequest& value) { return PayloadWriter().u32(value.milliseconds).take(); }
 
 template <>
@@ -329,6 +367,8 @@ void checkPayload(MessageType type, const std::vector<UInt8>& payload) {
     case MessageType::ServiceClose: decode<ServiceCloseRequest>(payload); return;
     case MessageType::AdvanceTime: decode<AdvanceTimeRequest>(payload); return;
     case MessageType::Done: decode<DoneReply>(payload); return;
+    case MessageType::ServicePort: decode<ServicePortRequest>(payload); return;
+    case MessageType::AsyncReport: decode<AsyncReportEvent>(payload); return;
     }
     throw WireError("unknown message type");
 }

@@ -116,6 +116,21 @@ struct ServiceCloseRequest {
     UInt32 connection = 0;
 };
 
+struct ServicePortRequest {
+    UInt32 connection = 0;
+    UInt32 type = 0;       // the port type the user client knows
+    UInt32 reference = 0;  // the caller's reference for the port (a client that keeps several tells them apart)
+};
+
+// What a user client reports on its port: the caller's callback and refcon references, a result and arguments.
+struct AsyncReportEvent {
+    UInt32 connection = 0;
+    UInt32 callback = 0;
+    UInt32 refcon = 0;
+    IOReturn result = 0;
+    std::vector<UInt32> args;  // at most kMaxScalars
+};
+
 struct AdvanceTimeRequest {
     UInt32 milliseconds = 0;
 };
@@ -138,6 +153,8 @@ std::vector<UInt8> encode(const ServiceOpenedReply& value);
 std::vector<UInt8> encode(const ServiceCallRequest& value);
 std::vector<UInt8> encode(const ServiceCallReply& value);
 std::vector<UInt8> encode(const ServiceCloseRequest& value);
+std::vector<UInt8> encode(const ServicePortRequest& value);
+std::vector<UInt8> encode(const AsyncReportEvent& value);
 std::vector<UInt8> encode(const AdvanceTimeRequest& value);
 std::vector<UInt8> encode(const DoneReply& value);
 

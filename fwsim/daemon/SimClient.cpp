@@ -93,10 +93,7 @@ wire::Message SimClient::request(wire::MessageType type, std::vector<UInt8> payl
     sendRaw(wire::encodeFrame(wire::Message{type, id, std::move(payload)}));
     for (;;) {
         wire::Message message = receive();
-        if (message.type == wire::MessageType::ResetEvent) {
-            m_events.push_back(wire::decode<wire::ResetEvent>(message.payload));
-            continue;
-        }
+        if (keepEvent(message)) continue;
         // A refusal of the connection itself comes with id 0 before anything was answered.
         if (message.type == wire::MessageType::Error && (message.id == id || message.id == 0)) {
             const auto error = wire::decode<wire::ErrorReply>(message.payload);
@@ -149,24 +146,56 @@ void SimClient::advanceTimeMs(UInt32 ms) {
     request(wire::MessageType::AdvanceTime, wire::encode(wire::AdvanceTimeRequest{ms}), wire::MessageType::Done);
 }
 
+bool SimClient::keepEvent(const wire::Message& message) {
+    if (message.id != 0) return false;
+    if (message.type == wire::MessageType::ResetEvent) {
+        m_events.push_back(wire::decode<wire::ResetEvent>(message.payload));
+        return true;
+    }
+    if (message.type == wire::MessageType::AsyncReport) {
+        m_reports.push_back(wire::decode<wire::AsyncReportEvent>(message.payload));
+        return true;
+    }
+    return false;
+}
+
+IOReturn SimClient::setNotificationPort(UInt32 connection, UInt32 type, UInt32 reference) {
+    return wire::decode<wire::DoneReply>(
+               request(wire::MessageType::ServicePort,
+                       wire::encode(wire::ServicePortRequest{connection, type, reference}), wire::MessageType::Done)
+                   .payload)
+        .status;
+}
+
 std::vector<wire::ResetEvent> SimClient::takeResetEvents() {
     std::vector<wire::ResetEvent> out;
     out.swap(m_events);
     return out;
 }
 
-bool SimClient::waitForResetEvent() {
-    while (m_events.empty()) {
-        wire::Message message;
+std::vector<wire::AsyncReportEvent> SimClient::takeAsyncReports() {
+    std::vector<wire::AsyncReportEvent> out;
+    out.swap(m_reports);
+    return out;
+}
+
+bool SimClient::waitUntil(const std::function<bool()>& ready) {
+    while (!ready()) {
         try {
-            message = receive();
+            if (!keepEvent(receive())) return false;
         } catch (const ClientError&) {
             return false;
         }
-        if (message.type != wire::MessageType::ResetEvent) return false;
-        m_events.push_back(wire::decode<wire::ResetEvent>(message.payload));
     }
     return true;
+}
+
+bool SimClient::waitForResetEvent() {
+    return waitUntil([this] { return !m_events.empty(); });
+}
+
+bool SimClient::waitForAsyncReport() {
+    return waitUntil([this] { return !m_reports.empty(); });
 }
 
 }  // namespace fwsim::daemon

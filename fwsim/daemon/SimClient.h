@@ -3,6 +3,7 @@
 // broken connection or an answer that is not a frame of this protocol ends the call with ClientError.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,12 +40,16 @@ public:
     wire::ServiceOpenedReply openService(wire::ServiceKind service, UInt32 type = 0, UInt32 controller = 0);
     wire::ServiceCallReply call(const wire::ServiceCallRequest& request);
     void closeService(UInt32 connection);
+    // Gives the connection's user client a notification port; the user client's status.
+    IOReturn setNotificationPort(UInt32 connection, UInt32 type = 0, UInt32 reference = 0);
     void advanceTimeMs(UInt32 ms);
 
-    // Reset events received so far (in arrival order), handed out once.
+    // Reset events and asynchronous reports received so far (in arrival order), handed out once.
     std::vector<wire::ResetEvent> takeResetEvents();
-    // Waits for at least one reset event not yet taken; false when none came within the bound.
+    std::vector<wire::AsyncReportEvent> takeAsyncReports();
+    // Waits for at least one event of the kind not yet taken; false when none came within the bound.
     bool waitForResetEvent();
+    bool waitForAsyncReport();
 
     // One request and its answer of the expected type; an Error answer throws ClientError.
     wire::Message request(wire::MessageType type, std::vector<UInt8> payload, wire::MessageType answer);
@@ -55,12 +60,16 @@ public:
 
 private:
     void readSome();
+    // Keeps an event; false when the message is not one.
+    bool keepEvent(const wire::Message& message);
+    bool waitUntil(const std::function<bool()>& ready);
 
     int m_fd = -1;
     int m_timeoutMs;
     UInt32 m_nextId = 1;
     wire::FrameDecoder m_decoder;
     std::vector<wire::ResetEvent> m_events;
+    std::vector<wire::AsyncReportEvent> m_reports;
     wire::Welcome m_welcome;
 };
 

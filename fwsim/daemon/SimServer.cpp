@@ -84,6 +84,28 @@ std::string prepareFolder(const std::string& folder) {
 
 }  // namespace
 
+// A user client's notification port on the far side of the socket: each report goes to the client that gave
+// the port, as an AsyncReport event, while that client and this server last.
+class SocketReporter : public AsyncReporter {
+public:
+    SocketReporter(std::weak_ptr<SimServer::ReportSink> sink, UInt32 clientId, UInt32 connection)
+        : m_sink(std::move(sink)), m_clientId(clientId), m_connection(connection) {}
+
+    void report(UInt32 callback, UInt32 refcon, IOReturn result, const std::vector<UInt32>& args) override {
+        const std::shared_ptr<SimServer::ReportSink> sink = m_sink.lock();
+        if (!sink || sink->server == nullptr) return;
+        std::vector<UInt32> words = args;
+        if (words.size() > wire::kMaxScalars) words.resize(wire::kMaxScalars);
+        sink->server->deliverReport(m_clientId,
+                                    wire::encode(wire::AsyncReportEvent{m_connection, callback, refcon, result, words}));
+    }
+
+private:
+    std::weak_ptr<SimServer::ReportSink> m_sink;
+    UInt32 m_clientId;
+    UInt32 m_connection;
+};
+
 std::string defaultSocketPath() {
     if (const char* named = std::getenv(kSocketVariable); named != nullptr && *named != '\0') return named;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
@@ -110,9 +132,13 @@ struct SimServer::Client {
     std::map<UInt32, Connection> connections;
 };
 
-SimServer::SimServer(Network& network, ServerOptions options) : m_network(network), m_options(std::move(options)) {}
+SimServer::SimServer(Network& network, ServerOptions options)
+    : m_network(network), m_options(std::move(options)), m_sink(std::make_shared<ReportSink>()) {
+    m_sink->server = this;
+}
 
 SimServer::~SimServer() {
+    m_sink->server = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
         for (auto& client : m_clients) {
@@ -415,6 +441,17 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         client.connections.erase(found);
         return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{kIOReturnSuccess}));
     }
+    case MessageType::ServicePort: {
+        const auto in = wire::decode<wire::ServicePortRequest>(request.payload);
+        const auto found = client.connections.find(in.connection);
+        if (found == client.connections.end()) {
+            return sendError(client, request.id, kIOReturnBadArgument,
+                             "connection " + std::to_string(in.connection) + " is not open on this client");
+        }
+        const IOReturn status = found->second.client->setReferencedNotificationPort(
+            in.type, in.reference, std::make_shared<SocketReporter>(m_sink, client.id, in.connection));
+        return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{status}));
+    }
     case MessageType::AdvanceTime: {
         const auto in = wire::decode<wire::AdvanceTimeRequest>(request.payload);
         if (!m_options.virtualTime) {
@@ -432,10 +469,17 @@ void SimServer::answer(Client& client, const wire::Message& request) {
     case MessageType::ServiceOpened:
     case MessageType::ServiceAnswer:
     case MessageType::Done:
+    case MessageType::AsyncReport:
         break;
     }
     sendError(client, request.id, kIOReturnUnsupported,
               std::string("a ") + wire::messageTypeName(request.type) + " is not a request");
+}
+
+void SimServer::deliverReport(UInt32 clientId, const std::vector<UInt8>& payload) {
+    for (auto& client : m_clients) {
+        if (client->id == clientId && !client->gone) return send(*client, wire::MessageType::AsyncReport, 0, payload);
+    }
 }
 
 void SimServer::send(Client& client, wire::MessageType type, UInt32 id, std::vector<UInt8> payload) {

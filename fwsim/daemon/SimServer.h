@@ -8,7 +8,8 @@
 //
 // What a client may do (Messages.h): say Hello first; run transactions from the computer's node; reset a bus
 // and read its generation, node ids and self-IDs; subscribe to reset events; open user clients of a
-// controller's stream device or asynchronous receiver, call them and close them (each client reaches only its
+// controller's stream device or asynchronous receiver, call them (with the memory their records name), give
+// them a notification port for their asynchronous reports, and close them (each client reaches only its
 // own connections; the services' own rules, such as the stream device's one opener at a time, hold across
 // clients); move virtual time on when the daemon runs on it. A client that goes away, however it ends, has
 // its user clients closed, as the kernel closes a dead process's connections; the isochronous resources it
@@ -43,6 +44,8 @@ struct ServerOptions {
 std::string defaultSocketPath();
 constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
 
+class SocketReporter;
+
 class SimServer {
 public:
     SimServer(Network& network, ServerOptions options);
@@ -60,8 +63,16 @@ public:
     std::size_t clientCount() const { return m_clients.size(); }
 
 private:
+    friend class SocketReporter;
     struct Connection;
     struct Client;
+    // What the reporters of this server's user clients reach it through; emptied when the server goes, since a
+    // kernel service may keep a reporter longer than the connection that gave it.
+    struct ReportSink {
+        SimServer* server = nullptr;
+    };
+
+    void deliverReport(UInt32 clientId, const std::vector<UInt8>& payload);
 
     void accept();
     void readFrom(Client& client);
@@ -84,6 +95,7 @@ private:
     UInt32 m_nextConnection = 1;
     std::vector<std::unique_ptr<Client>> m_clients;
     std::vector<std::size_t> m_resetObservers;
+    std::shared_ptr<ReportSink> m_sink;
 };
 
 }  // namespace fwsim::daemon

@@ -44,6 +44,8 @@ const char* messageTypeName(MessageType type) {
     case MessageType::ServiceClose: return "ServiceClose";
     case MessageType::AdvanceTime: return "AdvanceTime";
     case MessageType::Done: return "Done";
+    case MessageType::ServicePort: return "ServicePort";
+    case MessageType::AsyncReport: return "AsyncReport";
     }
     return "unknown";
 }

@@ -48,9 +48,11 @@ enum class MessageType : UInt16 {
     ServiceClose,
     AdvanceTime,        // move the daemon's virtual time on (only when it runs on virtual time)
     Done,               // the answer to a request that returns only a status
+    ServicePort,        // give a user client the notification port its asynchronous reports go to
+    AsyncReport,        // daemon -> client, unasked: one asynchronous report of a user client
 };
 constexpr UInt16 kFirstType = static_cast<UInt16>(MessageType::Hello);
-constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::Done);
+constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::AsyncReport);
 
 const char* messageTypeName(MessageType type);
 

@@ -40,6 +40,8 @@ void check(const Message& message) {
         case MessageType::ServiceClose: return roundTrip<ServiceCloseRequest>(message.payload);
         case MessageType::AdvanceTime: return roundTrip<AdvanceTimeRequest>(message.payload);
         case MessageType::Done: return roundTrip<DoneReply>(message.payload);
+        case MessageType::ServicePort: return roundTrip<ServicePortRequest>(message.payload);
+        case MessageType::AsyncReport: return roundTrip<AsyncReportEvent>(message.payload);
         }
         std::abort();  // the decoder handed out a type it should have refused
     } catch (const WireError&) {

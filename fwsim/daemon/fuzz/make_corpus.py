@@ -44,6 +44,8 @@ seeds = {
     "service-close": frame(15, u32(1)),
     "advance-time": frame(16, u32(1000)),
     "done": frame(17, u32(0)),
+    "service-port": frame(18, u32(1) + u32(0) + u32(0)),
+    "async-report": frame(19, u32(1) + u32(5) + u32(6) + u32(0) + words([3])),
     "stream": frame(1, blob(b"menu")) + frame(9, b"") + frame(6, u32(0)) + frame(7, u32(0)),
     "bad-magic": frame(1, b"", magic=b"XSIM"),
     "bad-version": frame(1, blob(b"x"), version=2),

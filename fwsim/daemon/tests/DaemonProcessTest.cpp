@@ -43,7 +43,7 @@ bool endsWithLine(const std::string& text) { return !text.empty() && text.back()
 // tarn-simd started with its standard output and error on pipes.
 class Daemon {
 public:
-    Daemon(const std::string& socket, const std::string& scenario) {
+    Daemon(const std::string& socket, const std::string& scenario, bool virtualTime = true) {
         int out[2];
         int err[2];
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -63,7 +63,7 @@ public:
         envp.push_back(nullptr);
         char program[] = TARN_SIMD_PROGRAM;
         char option[] = "--virtual-time";
-        char* argv[] = {program, option, nullptr};
+        char* argv[] = {program, virtualTime ? option : nullptr, nullptr};
         const int spawned = posix_spawn(&m_pid, program, &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
@@ -142,6 +142,27 @@ TEST_F(DaemonProcessTest, NamesItsSocketRefusesASecondDaemonAndStopsCleanlyOnSig
     EXPECT_NE(out.find("tarn-simd: stopped"), std::string::npos) << out;
     struct stat info {};
     EXPECT_NE(stat(m_socket.c_str(), &info), 0) << "the socket is left behind";
+}
+
+TEST_F(DaemonProcessTest, OnRealTimeItCannotBeDrivenAndStopsOnSigint) {
+    Daemon daemon(m_socket, m_scenario, false);
+    const std::string line = daemon.startLine();
+    EXPECT_EQ(line.find("virtual time"), std::string::npos) << line;
+    {
+        SimClient client(m_socket, "test");
+        EXPECT_FALSE(client.welcome().virtualTime);
+        try {
+            client.advanceTimeMs(100);
+            ADD_FAILURE() << "a daemon on real time let a client move its clock";
+        } catch (const ClientError& error) {
+            EXPECT_NE(std::string(error.what()).find("real time"), std::string::npos) << error.what();
+        }
+    }
+    ASSERT_EQ(kill(daemon.pid(), SIGINT), 0);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(daemon.waitForExit(out, err), 0) << err;
+    EXPECT_NE(out.find("tarn-simd: stopped"), std::string::npos) << out;
 }
 
 TEST_F(DaemonProcessTest, AScenarioThatCannotBeUsedStopsTheDaemonWithTheReason) {

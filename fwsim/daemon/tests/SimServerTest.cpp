@@ -136,6 +136,74 @@ TEST_F(SimServerTest, TextsTravelInTheCallersMemoryBothWays) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.memory[0].bytes.data())), name);
 }
 
+UInt32 le32(const std::vector<UInt8>& bytes, std::size_t at) {
+    return UInt32{bytes[at]} | (UInt32{bytes[at + 1]} << 8) | (UInt32{bytes[at + 2]} << 16) | (UInt32{bytes[at + 3]} << 24);
+}
+
+wire::ServiceCallRequest scalarCall(UInt32 connection, UInt32 selector, std::vector<UInt32> scalars) {
+    wire::ServiceCallRequest call;
+    call.connection = connection;
+    call.selector = selector;
+    call.scalarsIn = std::move(scalars);
+    return call;
+}
+
+// The asynchronous receiver: a client's receivers are its own, and what lands in one is reported on that
+// client's port and fetched by it.
+TEST_F(SimServerTest, AWriteIntoAReceiverIsReportedToItsOwnerOnly) {
+    SimClient owner(m_socket, "async owner");
+    SimClient other(m_socket, "other");
+    const UInt32 mine = owner.openService(wire::ServiceKind::AsyncReceiver).connection;
+    const UInt32 theirs = other.openService(wire::ServiceKind::AsyncReceiver).connection;
+    ASSERT_EQ(owner.call(scalarCall(mine, 0, {})).status, kIOReturnSuccess);
+    ASSERT_EQ(other.call(scalarCall(theirs, 0, {})).status, kIOReturnSuccess);
+    ASSERT_EQ(owner.setNotificationPort(mine), kIOReturnSuccess);
+    ASSERT_EQ(other.setNotificationPort(theirs), kIOReturnSuccess);
+
+    wire::ServiceCallRequest create;
+    create.connection = mine;
+    create.selector = 2;
+    create.kind = static_cast<UInt8>(CallKind::StructureIStructureO);
+    create.structIn = {16, 0, 0, 0, 4, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0};  // 16 bytes, 4 buffers, callback, refcon
+    create.structOutCapacity = 12;
+    const wire::ServiceCallReply created = owner.call(create);
+    ASSERT_EQ(created.status, kIOReturnSuccess);
+    ASSERT_EQ(created.structOut.size(), 12u);
+    const auto nodeId = static_cast<UInt16>(created.structOut[0] | (created.structOut[1] << 8));
+    const UInt64 offset = (UInt64{static_cast<UInt16>(created.structOut[2] | (created.structOut[3] << 8))} << 32) |
+                          le32(created.structOut, 4);
+    const UInt32 receiver = le32(created.structOut, 8);
+    EXPECT_EQ(other.call(scalarCall(theirs, 5, {receiver})).status, kIOReturnBadArgument) << "another's receiver";
+    ASSERT_EQ(owner.call(scalarCall(mine, 5, {receiver})).status, kIOReturnSuccess);
+
+    wire::TransactionRequest write;
+    write.kind = static_cast<UInt8>(TxKind::WriteQuadlet);
+    write.destination = nodeId;
+    write.offset = offset + 4;
+    write.quadlet = 0xCAFEF00D;
+    ASSERT_EQ(other.transaction(write).status, kIOReturnSuccess);
+
+    ASSERT_TRUE(owner.waitForAsyncReport());
+    const auto reports = owner.takeAsyncReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].connection, mine);
+    EXPECT_EQ(reports[0].callback, 0x11u);
+    EXPECT_EQ(reports[0].refcon, 0x22u);
+    ASSERT_EQ(reports[0].args.size(), 1u);
+    EXPECT_TRUE(other.takeAsyncReports().empty());
+
+    wire::ServiceCallRequest fetch = scalarCall(mine, 7, {receiver, reports[0].args[0]});
+    fetch.kind = static_cast<UInt8>(CallKind::ScalarIStructureO);
+    fetch.structOutCapacity = 1044;
+    const wire::ServiceCallReply entry = owner.call(fetch);
+    ASSERT_EQ(entry.status, kIOReturnSuccess);
+    ASSERT_EQ(entry.structOut.size(), 1044u);
+    EXPECT_EQ(le32(entry.structOut, 12), 4u);  // the offset in the receiver
+    EXPECT_EQ(le32(entry.structOut, 16), 4u);  // the length
+    EXPECT_EQ(std::vector<UInt8>(entry.structOut.begin() + 24, entry.structOut.begin() + 28),
+              (std::vector<UInt8>{0xCA, 0xFE, 0xF0, 0x0D}));
+}
+
 TEST_F(SimServerTest, AMalformedPayloadIsRefusedAndTheConnectionGoesOn) {
     SimClient client(m_socket, "fuzzer");
     client.sendRaw(wire::encodeFrame(wire::Message{wire::MessageType::Transaction, 41, {1, 2, 3}}));
