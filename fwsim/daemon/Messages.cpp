@@ -196,7 +196,12 @@ ResetEvent decode<ResetEvent>(const std::vector<UInt8>& payload) {
 }
 
 std::vector<UInt8> encode(const ServiceOpenRequest& value) {
-    return PayloadWriter().u32(value.controller).u8(static_cast<UInt8>(value.service)).u32(value.type).take();
+    return PayloadWriter()
+        .u32(value.controller)
+        .u8(static_cast<UInt8>(value.service))
+        .u32(value.type)
+        .u64(value.entry)
+        .take();
 }
 
 template <>
@@ -206,6 +211,7 @@ ServiceOpenRequest decode<ServiceOpenRequest>(const std::vector<UInt8>& payload)
     out.controller = in.u32();
     out.service = static_cast<ServiceKind>(boundedKind(in, kLastService, "service"));
     out.type = in.u32();
+    out.entry = in.u64();
     in.finish();
     return out;
 }
@@ -346,6 +352,111 @@ DoneReply decode<DoneReply>(const std::vector<UInt8>& payload) {
     return out;
 }
 
+std::vector<UInt8> encode(const RegistryNameQuery& value) {
+    return PayloadWriter().text(value.name, kMaxRegistryName).take();
+}
+
+template <>
+RegistryNameQuery decode<RegistryNameQuery>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "registry query");
+    RegistryNameQuery out;
+    out.name = in.text(kMaxRegistryName);
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const RegistryEntryQuery& value) {
+    return PayloadWriter().u64(value.entry).text(value.name, kMaxRegistryName).take();
+}
+
+template <>
+RegistryEntryQuery decode<RegistryEntryQuery>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "registry query");
+    RegistryEntryQuery out;
+    out.entry = in.u64();
+    out.name = in.text(kMaxRegistryName);
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const RegistryEntriesReply& value) {
+    if (value.entries.size() > kMaxRegistryEntries) throw WireError("more registry entries than the limit");
+    PayloadWriter out;
+    out.u32(static_cast<UInt32>(value.entries.size()));
+    for (UInt64 entry : value.entries) out.u64(entry);
+    return out.take();
+}
+
+template <>
+RegistryEntriesReply decode<RegistryEntriesReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "RegistryEntries");
+    RegistryEntriesReply out;
+    const UInt32 count = in.u32();
+    if (count > kMaxRegistryEntries) throw WireError("malformed RegistryEntries: " + std::to_string(count) + " entries");
+    for (UInt32 i = 0; i < count; ++i) out.entries.push_back(in.u64());
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const RegistryTextsReply& value) {
+    if (value.texts.size() > kMaxClassChain) throw WireError("more texts than the limit");
+    PayloadWriter out;
+    out.u32(static_cast<UInt32>(value.texts.size()));
+    for (const std::string& text : value.texts) out.text(text, kMaxRegistryName);
+    return out.take();
+}
+
+template <>
+RegistryTextsReply decode<RegistryTextsReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "RegistryTexts");
+    RegistryTextsReply out;
+    const UInt32 count = in.u32();
+    if (count > kMaxClassChain) throw WireError("malformed RegistryTexts: " + std::to_string(count) + " texts");
+    for (UInt32 i = 0; i < count; ++i) out.texts.push_back(in.text(kMaxRegistryName));
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const RegistryPropertyReply& value) {
+    return PayloadWriter()
+        .u8(value.found ? 1 : 0)
+        .u8(value.kind)
+        .u64(value.number)
+        .u32(value.bits)
+        .bytes(value.data, kMaxPropertyBytes)
+        .text(value.text, kMaxPropertyBytes)
+        .take();
+}
+
+template <>
+RegistryPropertyReply decode<RegistryPropertyReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "RegistryPropertyAnswer");
+    RegistryPropertyReply out;
+    out.found = in.flag();
+    out.kind = boundedKind(in, 2, "property kind");
+    out.number = in.u64();
+    out.bits = in.u32();
+    if (out.bits > 64) throw WireError("malformed RegistryPropertyAnswer: a number of " + std::to_string(out.bits) + " bits");
+    out.data = in.bytes(kMaxPropertyBytes);
+    out.text = in.text(kMaxPropertyBytes);
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const InterestEventMessage& value) {
+    return PayloadWriter().u64(value.entry).u32(value.messageType).take();
+}
+
+template <>
+InterestEventMessage decode<InterestEventMessage>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "InterestEvent");
+    InterestEventMessage out;
+    out.entry = in.u64();
+    out.messageType = in.u32();
+    in.finish();
+    return out;
+}
+
 void checkPayload(MessageType type, const std::vector<UInt8>& payload) {
     switch (type) {
     case MessageType::Hello: decode<Hello>(payload); return;
@@ -369,6 +480,16 @@ void checkPayload(MessageType type, const std::vector<UInt8>& payload) {
     case MessageType::Done: decode<DoneReply>(payload); return;
     case MessageType::ServicePort: decode<ServicePortRequest>(payload); return;
     case MessageType::AsyncReport: decode<AsyncReportEvent>(payload); return;
+    case MessageType::RegistryMatching: decode<RegistryNameQuery>(payload); return;
+    case MessageType::RegistryEntries: decode<RegistryEntriesReply>(payload); return;
+    case MessageType::RegistryClassChain:
+    case MessageType::RegistryParent:
+    case MessageType::RegistryChildren:
+    case MessageType::RegistryProperty:
+    case MessageType::RegistryInterest: decode<RegistryEntryQuery>(payload); return;
+    case MessageType::RegistryTexts: decode<RegistryTextsReply>(payload); return;
+    case MessageType::RegistryPropertyAnswer: decode<RegistryPropertyReply>(payload); return;
+    case MessageType::InterestEvent: decode<InterestEventMessage>(payload); return;
     }
     throw WireError("unknown message type");
 }

@@ -18,6 +18,10 @@ constexpr UInt32 kMaxSelfIds = 64;
 constexpr UInt32 kMaxScalars = 16;
 constexpr UInt32 kMaxRecordBytes = 4096;
 constexpr UInt32 kMaxMemoryRegions = 4;
+constexpr UInt32 kMaxRegistryName = 128;    // a class, plane or property name
+constexpr UInt32 kMaxRegistryEntries = 512;
+constexpr UInt32 kMaxClassChain = 16;
+constexpr UInt32 kMaxPropertyBytes = 4096;
 
 // The kernel services a client may open, by the controller they belong to.
 enum class ServiceKind : UInt8 { StreamDevice = 0, AsyncReceiver = 1 };
@@ -79,6 +83,7 @@ struct ServiceOpenRequest {
     UInt32 controller = 0;
     ServiceKind service = ServiceKind::StreamDevice;
     UInt32 type = 0;
+    UInt64 entry = 0;  // when not 0: the kernel service of this registry entry, whatever controller and service say
 };
 
 struct ServiceOpenedReply {
@@ -131,6 +136,39 @@ struct AsyncReportEvent {
     std::vector<UInt32> args;  // at most kMaxScalars
 };
 
+// The registry: entries are named by the simulator's entry ids, unique and never reused.
+struct RegistryNameQuery {  // RegistryMatching: a class name
+    std::string name;
+};
+
+struct RegistryEntryQuery {  // RegistryClassChain, RegistryParent, RegistryChildren, RegistryProperty, RegistryInterest
+    UInt64 entry = 0;
+    std::string name;  // the plane, the property's name, or empty
+};
+
+struct RegistryEntriesReply {
+    std::vector<UInt64> entries;
+};
+
+struct RegistryTextsReply {
+    std::vector<std::string> texts;
+};
+
+// A property as the simulator keeps it; found false when the entry has no such property.
+struct RegistryPropertyReply {
+    bool found = false;
+    UInt8 kind = 0;  // fwsim::Property::Kind
+    UInt64 number = 0;
+    UInt32 bits = 0;
+    std::vector<UInt8> data;
+    std::string text;
+};
+
+struct InterestEventMessage {
+    UInt64 entry = 0;
+    UInt32 messageType = 0;
+};
+
 struct AdvanceTimeRequest {
     UInt32 milliseconds = 0;
 };
@@ -156,6 +194,12 @@ std::vector<UInt8> encode(const ServiceCloseRequest& value);
 std::vector<UInt8> encode(const ServicePortRequest& value);
 std::vector<UInt8> encode(const AsyncReportEvent& value);
 std::vector<UInt8> encode(const AdvanceTimeRequest& value);
+std::vector<UInt8> encode(const RegistryNameQuery& value);
+std::vector<UInt8> encode(const RegistryEntryQuery& value);
+std::vector<UInt8> encode(const RegistryEntriesReply& value);
+std::vector<UInt8> encode(const RegistryTextsReply& value);
+std::vector<UInt8> encode(const RegistryPropertyReply& value);
+std::vector<UInt8> encode(const InterestEventMessage& value);
 std::vector<UInt8> encode(const DoneReply& value);
 
 // Decoders: throw WireError naming the message and the fault.

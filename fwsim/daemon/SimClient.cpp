@@ -156,6 +156,10 @@ bool SimClient::keepEvent(const wire::Message& message) {
         m_reports.push_back(wire::decode<wire::AsyncReportEvent>(message.payload));
         return true;
     }
+    if (message.type == wire::MessageType::InterestEvent) {
+        m_interests.push_back(wire::decode<wire::InterestEventMessage>(message.payload));
+        return true;
+    }
     return false;
 }
 
@@ -170,6 +174,12 @@ IOReturn SimClient::setNotificationPort(UInt32 connection, UInt32 type, UInt32 r
 std::vector<wire::ResetEvent> SimClient::takeResetEvents() {
     std::vector<wire::ResetEvent> out;
     out.swap(m_events);
+    return out;
+}
+
+std::vector<wire::InterestEventMessage> SimClient::takeInterestEvents() {
+    std::vector<wire::InterestEventMessage> out;
+    out.swap(m_interests);
     return out;
 }
 
@@ -196,6 +206,62 @@ bool SimClient::waitForResetEvent() {
 
 bool SimClient::waitForAsyncReport() {
     return waitUntil([this] { return !m_reports.empty(); });
+}
+
+bool SimClient::waitForInterestEvent() {
+    return waitUntil([this] { return !m_interests.empty(); });
+}
+
+wire::ServiceOpenedReply SimClient::openServiceOfEntry(UInt64 entry, UInt32 type) {
+    wire::ServiceOpenRequest open;
+    open.type = type;
+    open.entry = entry;
+    return wire::decode<wire::ServiceOpenedReply>(
+        request(wire::MessageType::ServiceOpen, wire::encode(open), wire::MessageType::ServiceOpened).payload);
+}
+
+std::vector<UInt64> SimClient::matching(const std::string& className) {
+    return wire::decode<wire::RegistryEntriesReply>(request(wire::MessageType::RegistryMatching,
+                                                            wire::encode(wire::RegistryNameQuery{className}),
+                                                            wire::MessageType::RegistryEntries)
+                                                        .payload)
+        .entries;
+}
+
+std::vector<std::string> SimClient::classChain(UInt64 entry) {
+    return wire::decode<wire::RegistryTextsReply>(request(wire::MessageType::RegistryClassChain,
+                                                          wire::encode(wire::RegistryEntryQuery{entry, {}}),
+                                                          wire::MessageType::RegistryTexts)
+                                                      .payload)
+        .texts;
+}
+
+std::vector<UInt64> SimClient::parent(UInt64 entry, const std::string& plane) {
+    return wire::decode<wire::RegistryEntriesReply>(request(wire::MessageType::RegistryParent,
+                                                            wire::encode(wire::RegistryEntryQuery{entry, plane}),
+                                                            wire::MessageType::RegistryEntries)
+                                                        .payload)
+        .entries;
+}
+
+std::vector<UInt64> SimClient::children(UInt64 entry, const std::string& plane) {
+    return wire::decode<wire::RegistryEntriesReply>(request(wire::MessageType::RegistryChildren,
+                                                            wire::encode(wire::RegistryEntryQuery{entry, plane}),
+                                                            wire::MessageType::RegistryEntries)
+                                                        .payload)
+        .entries;
+}
+
+wire::RegistryPropertyReply SimClient::property(UInt64 entry, const std::string& name) {
+    return wire::decode<wire::RegistryPropertyReply>(request(wire::MessageType::RegistryProperty,
+                                                             wire::encode(wire::RegistryEntryQuery{entry, name}),
+                                                             wire::MessageType::RegistryPropertyAnswer)
+                                                         .payload);
+}
+
+void SimClient::addInterest(UInt64 entry) {
+    request(wire::MessageType::RegistryInterest, wire::encode(wire::RegistryEntryQuery{entry, {}}),
+            wire::MessageType::Done);
 }
 
 }  // namespace fwsim::daemon

@@ -38,18 +38,29 @@ public:
     wire::BusInfoReply busInfo(UInt32 controller = 0);
     void subscribe();
     wire::ServiceOpenedReply openService(wire::ServiceKind service, UInt32 type = 0, UInt32 controller = 0);
+    wire::ServiceOpenedReply openServiceOfEntry(UInt64 entry, UInt32 type = 0);
     wire::ServiceCallReply call(const wire::ServiceCallRequest& request);
     void closeService(UInt32 connection);
     // Gives the connection's user client a notification port; the user client's status.
     IOReturn setNotificationPort(UInt32 connection, UInt32 type = 0, UInt32 reference = 0);
     void advanceTimeMs(UInt32 ms);
 
-    // Reset events and asynchronous reports received so far (in arrival order), handed out once.
+    // The registry.
+    std::vector<UInt64> matching(const std::string& className);
+    std::vector<std::string> classChain(UInt64 entry);
+    std::vector<UInt64> parent(UInt64 entry, const std::string& plane);  // none or one
+    std::vector<UInt64> children(UInt64 entry, const std::string& plane);
+    wire::RegistryPropertyReply property(UInt64 entry, const std::string& name);
+    void addInterest(UInt64 entry);
+
+    // Reset events, asynchronous reports and interest messages received so far (in arrival order), handed out once.
     std::vector<wire::ResetEvent> takeResetEvents();
     std::vector<wire::AsyncReportEvent> takeAsyncReports();
+    std::vector<wire::InterestEventMessage> takeInterestEvents();
     // Waits for at least one event of the kind not yet taken; false when none came within the bound.
     bool waitForResetEvent();
     bool waitForAsyncReport();
+    bool waitForInterestEvent();
 
     // One request and its answer of the expected type; an Error answer throws ClientError.
     wire::Message request(wire::MessageType type, std::vector<UInt8> payload, wire::MessageType answer);
@@ -70,6 +81,7 @@ private:
     wire::FrameDecoder m_decoder;
     std::vector<wire::ResetEvent> m_events;
     std::vector<wire::AsyncReportEvent> m_reports;
+    std::vector<wire::InterestEventMessage> m_interests;
     wire::Welcome m_welcome;
 };
 

@@ -96,8 +96,8 @@ public:
         if (!sink || sink->server == nullptr) return;
         std::vector<UInt32> words = args;
         if (words.size() > wire::kMaxScalars) words.resize(wire::kMaxScalars);
-        sink->server->deliverReport(m_clientId,
-                                    wire::encode(wire::AsyncReportEvent{m_connection, callback, refcon, result, words}));
+        sink->server->deliver(m_clientId, wire::MessageType::AsyncReport,
+                              wire::encode(wire::AsyncReportEvent{m_connection, callback, refcon, result, words}));
     }
 
 private:
@@ -115,7 +115,7 @@ std::string defaultSocketPath() {
 }
 
 struct SimServer::Connection {
-    KernelService* service = nullptr;
+    std::shared_ptr<KernelService> service;
     std::unique_ptr<UserClient> client;
 };
 
@@ -130,6 +130,7 @@ struct SimServer::Client {
     wire::FrameDecoder decoder;
     std::vector<UInt8> output;
     std::map<UInt32, Connection> connections;
+    std::vector<std::size_t> interests;  // registry interests this client asked for
 };
 
 SimServer::SimServer(Network& network, ServerOptions options)
@@ -142,7 +143,9 @@ SimServer::~SimServer() {
     {
         std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
         for (auto& client : m_clients) {
+            if (client->gone) continue;
             closeConnections(*client);
+            for (std::size_t interest : client->interests) m_network.registry().removeInterest(interest);
             close(client->fd);
         }
         m_clients.clear();
@@ -391,11 +394,18 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{kIOReturnSuccess}));
     case MessageType::ServiceOpen: {
         const auto in = wire::decode<wire::ServiceOpenRequest>(request.payload);
-        if (in.controller >= m_network.controllerCount()) return noController(in.controller);
-        Controller& controller = m_network.controller(in.controller);
-        KernelService* service = in.service == wire::ServiceKind::StreamDevice
-                                     ? static_cast<KernelService*>(&controller.streamDevice())
-                                     : static_cast<KernelService*>(&controller.asyncReceiver());
+        std::shared_ptr<KernelService> service;
+        if (in.entry != 0) {
+            service = m_network.registry().kernelService(in.entry);
+            if (!service) return sendError(client, request.id, kIOReturnNoDevice, "the entry has no kernel service");
+        } else {
+            if (in.controller >= m_network.controllerCount()) return noController(in.controller);
+            Controller& controller = m_network.controller(in.controller);
+            service = m_network.registry().kernelService(in.service == wire::ServiceKind::StreamDevice
+                                                             ? controller.streamDeviceEntry()
+                                                             : controller.asyncReceiverEntry());
+            if (!service) return sendError(client, request.id, kIOReturnNoDevice, "the service is not published");
+        }
         Connection connection{service, nullptr};
         const IOReturn status = service->newUserClient(in.type, connection.client);
         wire::ServiceOpenedReply out{status, 0};
@@ -452,6 +462,56 @@ void SimServer::answer(Client& client, const wire::Message& request) {
             in.type, in.reference, std::make_shared<SocketReporter>(m_sink, client.id, in.connection));
         return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{status}));
     }
+    case MessageType::RegistryMatching: {
+        const auto in = wire::decode<wire::RegistryNameQuery>(request.payload);
+        return sendEntries(client, request.id, m_network.registry().matching(in.name));
+    }
+    case MessageType::RegistryClassChain: {
+        const auto in = wire::decode<wire::RegistryEntryQuery>(request.payload);
+        std::vector<std::string> chain = m_network.registry().classChain(in.entry);
+        if (chain.size() > wire::kMaxClassChain) chain.resize(wire::kMaxClassChain);
+        return send(client, MessageType::RegistryTexts, request.id, wire::encode(wire::RegistryTextsReply{chain}));
+    }
+    case MessageType::RegistryParent: {
+        const auto in = wire::decode<wire::RegistryEntryQuery>(request.payload);
+        const EntryId up = m_network.registry().parent(in.entry, in.name);
+        return sendEntries(client, request.id, up == kNoEntry ? std::vector<EntryId>{} : std::vector<EntryId>{up});
+    }
+    case MessageType::RegistryChildren: {
+        const auto in = wire::decode<wire::RegistryEntryQuery>(request.payload);
+        return sendEntries(client, request.id, m_network.registry().children(in.entry, in.name));
+    }
+    case MessageType::RegistryProperty: {
+        const auto in = wire::decode<wire::RegistryEntryQuery>(request.payload);
+        wire::RegistryPropertyReply out;
+        if (const std::optional<Property> property = m_network.registry().property(in.entry, in.name)) {
+            if (property->data.size() > wire::kMaxPropertyBytes || property->text.size() > wire::kMaxPropertyBytes) {
+                return sendError(client, request.id, kIOReturnNoSpace, "the property is too large to send");
+            }
+            out.found = true;
+            out.kind = static_cast<UInt8>(property->kind);
+            out.number = property->number;
+            out.bits = property->bits;
+            out.data = property->data;
+            out.text = property->text;
+        }
+        return send(client, MessageType::RegistryPropertyAnswer, request.id, wire::encode(out));
+    }
+    case MessageType::RegistryInterest: {
+        const auto in = wire::decode<wire::RegistryEntryQuery>(request.payload);
+        if (!m_network.registry().exists(in.entry)) {
+            return sendError(client, request.id, kIOReturnNoDevice, "there is no such registry entry");
+        }
+        const std::weak_ptr<ReportSink> sink = m_sink;
+        const UInt32 clientId = client.id;
+        client.interests.push_back(m_network.registry().addInterest(in.entry, [sink, clientId](EntryId entry, UInt32 type) {
+            const std::shared_ptr<ReportSink> alive = sink.lock();
+            if (!alive || alive->server == nullptr) return;
+            alive->server->deliver(clientId, wire::MessageType::InterestEvent,
+                                   wire::encode(wire::InterestEventMessage{entry, type}));
+        }));
+        return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{kIOReturnSuccess}));
+    }
     case MessageType::AdvanceTime: {
         const auto in = wire::decode<wire::AdvanceTimeRequest>(request.payload);
         if (!m_options.virtualTime) {
@@ -470,16 +530,27 @@ void SimServer::answer(Client& client, const wire::Message& request) {
     case MessageType::ServiceAnswer:
     case MessageType::Done:
     case MessageType::AsyncReport:
+    case MessageType::RegistryEntries:
+    case MessageType::RegistryTexts:
+    case MessageType::RegistryPropertyAnswer:
+    case MessageType::InterestEvent:
         break;
     }
     sendError(client, request.id, kIOReturnUnsupported,
               std::string("a ") + wire::messageTypeName(request.type) + " is not a request");
 }
 
-void SimServer::deliverReport(UInt32 clientId, const std::vector<UInt8>& payload) {
+void SimServer::deliver(UInt32 clientId, wire::MessageType type, std::vector<UInt8> payload) {
     for (auto& client : m_clients) {
-        if (client->id == clientId && !client->gone) return send(*client, wire::MessageType::AsyncReport, 0, payload);
+        if (client->id == clientId && !client->gone) return send(*client, type, 0, std::move(payload));
     }
+}
+
+void SimServer::sendEntries(Client& client, UInt32 id, const std::vector<EntryId>& entries) {
+    if (entries.size() > wire::kMaxRegistryEntries) {
+        return sendError(client, id, kIOReturnNoSpace, "more registry entries than one answer holds");
+    }
+    send(client, wire::MessageType::RegistryEntries, id, wire::encode(wire::RegistryEntriesReply{entries}));
 }
 
 void SimServer::send(Client& client, wire::MessageType type, UInt32 id, std::vector<UInt8> payload) {
@@ -520,6 +591,8 @@ void SimServer::drop(Client& client, const std::string& why) {
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
     const std::size_t open = client.connections.size();
     closeConnections(client);
+    for (std::size_t interest : client.interests) m_network.registry().removeInterest(interest);
+    client.interests.clear();
     close(client.fd);
     client.gone = true;
     say("client " + std::to_string(client.id) + " " + why +

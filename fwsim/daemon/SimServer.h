@@ -8,12 +8,16 @@
 //
 // What a client may do (Messages.h): say Hello first; run transactions from the computer's node; reset a bus
 // and read its generation, node ids and self-IDs; subscribe to reset events; open user clients of a
-// controller's stream device or asynchronous receiver, call them (with the memory their records name), give
+// controller's stream device or asynchronous receiver (or of any registry entry's kernel service), call them
+// (with the memory their records name), give
 // them a notification port for their asynchronous reports, and close them (each client reaches only its
 // own connections; the services' own rules, such as the stream device's one opener at a time, hold across
 // clients); move virtual time on when the daemon runs on it. A client that goes away, however it ends, has
 // its user clients closed, as the kernel closes a dead process's connections; the isochronous resources it
 // held go at the next bus reset, since only live owners take theirs again.
+//
+// The registry is read through it as well: matching by class, class chains, parents and children in a plane,
+// properties, and the messages posted on an entry for clients that asked for them.
 //
 // One thread serves everything, under the network's lock. In real time it lets the buses' due events run
 // every few milliseconds; on virtual time only AdvanceTime moves the clock.
@@ -72,7 +76,8 @@ private:
         SimServer* server = nullptr;
     };
 
-    void deliverReport(UInt32 clientId, const std::vector<UInt8>& payload);
+    // An unasked event for the client with that number, if it is still there.
+    void deliver(UInt32 clientId, wire::MessageType type, std::vector<UInt8> payload);
 
     void accept();
     void readFrom(Client& client);
@@ -80,6 +85,7 @@ private:
     void answer(Client& client, const wire::Message& request);
     void send(Client& client, wire::MessageType type, UInt32 id, std::vector<UInt8> payload);
     void sendError(Client& client, UInt32 id, IOReturn status, const std::string& text);
+    void sendEntries(Client& client, UInt32 id, const std::vector<EntryId>& entries);
     void flush(Client& client);
     void drop(Client& client, const std::string& why);
     void closeConnections(Client& client);

@@ -46,6 +46,16 @@ const char* messageTypeName(MessageType type) {
     case MessageType::Done: return "Done";
     case MessageType::ServicePort: return "ServicePort";
     case MessageType::AsyncReport: return "AsyncReport";
+    case MessageType::RegistryMatching: return "RegistryMatching";
+    case MessageType::RegistryEntries: return "RegistryEntries";
+    case MessageType::RegistryClassChain: return "RegistryClassChain";
+    case MessageType::RegistryTexts: return "RegistryTexts";
+    case MessageType::RegistryParent: return "RegistryParent";
+    case MessageType::RegistryChildren: return "RegistryChildren";
+    case MessageType::RegistryProperty: return "RegistryProperty";
+    case MessageType::RegistryPropertyAnswer: return "RegistryPropertyAnswer";
+    case MessageType::RegistryInterest: return "RegistryInterest";
+    case MessageType::InterestEvent: return "InterestEvent";
     }
     return "unknown";
 }

@@ -50,9 +50,19 @@ enum class MessageType : UInt16 {
     Done,               // the answer to a request that returns only a status
     ServicePort,        // give a user client the notification port its asynchronous reports go to
     AsyncReport,        // daemon -> client, unasked: one asynchronous report of a user client
+    RegistryMatching,   // the services that conform to a class
+    RegistryEntries,    // answer: registry entry ids
+    RegistryClassChain, // an entry's class chain, most derived first
+    RegistryTexts,      // answer: texts
+    RegistryParent,     // an entry's parent in a plane (none or one id)
+    RegistryChildren,   // an entry's children in a plane
+    RegistryProperty,   // one property of an entry
+    RegistryPropertyAnswer,
+    RegistryInterest,   // from now on, send this client the messages posted on an entry
+    InterestEvent,      // daemon -> client, unasked: a message posted on an entry of interest
 };
 constexpr UInt16 kFirstType = static_cast<UInt16>(MessageType::Hello);
-constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::AsyncReport);
+constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::InterestEvent);
 
 const char* messageTypeName(MessageType type);
 

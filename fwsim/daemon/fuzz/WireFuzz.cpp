@@ -42,6 +42,16 @@ void check(const Message& message) {
         case MessageType::Done: return roundTrip<DoneReply>(message.payload);
         case MessageType::ServicePort: return roundTrip<ServicePortRequest>(message.payload);
         case MessageType::AsyncReport: return roundTrip<AsyncReportEvent>(message.payload);
+        case MessageType::RegistryMatching: return roundTrip<RegistryNameQuery>(message.payload);
+        case MessageType::RegistryEntries: return roundTrip<RegistryEntriesReply>(message.payload);
+        case MessageType::RegistryClassChain:
+        case MessageType::RegistryParent:
+        case MessageType::RegistryChildren:
+        case MessageType::RegistryProperty:
+        case MessageType::RegistryInterest: return roundTrip<RegistryEntryQuery>(message.payload);
+        case MessageType::RegistryTexts: return roundTrip<RegistryTextsReply>(message.payload);
+        case MessageType::RegistryPropertyAnswer: return roundTrip<RegistryPropertyReply>(message.payload);
+        case MessageType::InterestEvent: return roundTrip<InterestEventMessage>(message.payload);
         }
         std::abort();  // the decoder handed out a type it should have refused
     } catch (const WireError&) {

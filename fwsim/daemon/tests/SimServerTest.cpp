@@ -9,6 +9,7 @@
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
 #include "fwsim/kernel/KernelService.h"
+#include "fwsim/registry/Registry.h"
 #include "fwsim/kernel/StreamDevice.h"
 
 using namespace daemontest;
@@ -202,6 +203,48 @@ TEST_F(SimServerTest, AWriteIntoAReceiverIsReportedToItsOwnerOnly) {
     EXPECT_EQ(le32(entry.structOut, 16), 4u);  // the length
     EXPECT_EQ(std::vector<UInt8>(entry.structOut.begin() + 24, entry.structOut.begin() + 28),
               (std::vector<UInt8>{0xCA, 0xFE, 0xF0, 0x0D}));
+}
+
+// The registry read through the daemon, and the messages posted on an entry reaching the clients that asked.
+TEST_F(SimServerTest, TheRegistryIsReadAndWatchedThroughTheDaemon) {
+    SimClient reader(m_socket, "patchbay");
+    SimClient resetter(m_socket, "manager");
+    const std::vector<UInt64> devices = reader.matching("IOFireWireDevice");
+    ASSERT_EQ(devices.size(), 2u);
+    std::vector<UInt64> guids;
+    for (UInt64 device : devices) {
+        const wire::RegistryPropertyReply guid = reader.property(device, "GUID");
+        ASSERT_TRUE(guid.found);
+        EXPECT_EQ(guid.kind, static_cast<UInt8>(Property::Kind::Number));
+        guids.push_back(guid.number);
+        EXPECT_EQ(reader.classChain(device).front(), "IOFireWireDevice");
+        ASSERT_EQ(reader.parent(device, "IOService").size(), 1u);
+    }
+    EXPECT_EQ(guids, (std::vector<UInt64>{0x4C7E1500000000B1ull, 0x4C7E1500000000B2ull}));
+    EXPECT_FALSE(reader.property(devices[0], "No Such Property").found);
+    EXPECT_TRUE(reader.classChain(0xFFFFFFFFull).empty());
+    EXPECT_THROW(reader.addInterest(0xFFFFFFFFull), ClientError);
+
+    // A client that asked for a node's messages and went away is forgotten; the one still there hears the reset.
+    {
+        SimClient gone(m_socket, "gone");
+        gone.addInterest(devices[0]);
+    }
+    reader.addInterest(devices[0]);
+    resetter.resetBus();
+    ASSERT_TRUE(reader.waitForInterestEvent());
+    const auto events = reader.takeInterestEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].entry, devices[0]);
+    EXPECT_TRUE(resetter.takeInterestEvents().empty());
+
+    // A kernel service is opened by its registry entry as well.
+    const std::vector<UInt64> streamDevices = resetter.matching("Velmor1394StreamDevice");
+    ASSERT_EQ(streamDevices.size(), 1u);
+    const wire::ServiceOpenedReply opened = resetter.openServiceOfEntry(streamDevices[0]);
+    ASSERT_EQ(opened.status, kIOReturnSuccess);
+    EXPECT_EQ(callOpen(resetter, opened.connection), kIOReturnSuccess);
+    EXPECT_THROW(resetter.openServiceOfEntry(devices[0]), ClientError) << "a node has no kernel service";
 }
 
 TEST_F(SimServerTest, AMalformedPayloadIsRefusedAndTheConnectionGoesOn) {
