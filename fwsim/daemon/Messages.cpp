@@ -457,6 +457,75 @@ InterestEventMessage decode<InterestEventMessage>(const std::vector<UInt8>& payl
     return out;
 }
 
+std::vector<UInt8> encode(const PseudoSpaceMapRequest& value) {
+    return PayloadWriter().u32(value.controller).u32(value.length).take();
+}
+
+template <>
+PseudoSpaceMapRequest decode<PseudoSpaceMapRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "PseudoSpaceMap");
+    PseudoSpaceMapRequest out;
+    out.controller = in.u32();
+    out.length = in.u32();
+    if (out.length == 0 || out.length > kMaxBlockBytes) {
+        throw WireError("malformed PseudoSpaceMap: a space of " + std::to_string(out.length) + " bytes");
+    }
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const PseudoSpaceMappedReply& value) {
+    return PayloadWriter()
+        .u32(static_cast<UInt32>(value.status))
+        .u32(value.space)
+        .u16(value.nodeId)
+        .u64(value.offset)
+        .take();
+}
+
+template <>
+PseudoSpaceMappedReply decode<PseudoSpaceMappedReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "PseudoSpaceMapped");
+    PseudoSpaceMappedReply out;
+    out.status = static_cast<IOReturn>(in.u32());
+    out.space = in.u32();
+    out.nodeId = in.u16();
+    out.offset = in.u64();
+    if (out.offset >> 48 != 0) throw WireError("malformed PseudoSpaceMapped: the offset is wider than 48 bits");
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const PseudoSpaceUnmapRequest& value) { return PayloadWriter().u32(value.space).take(); }
+
+template <>
+PseudoSpaceUnmapRequest decode<PseudoSpaceUnmapRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "PseudoSpaceUnmap");
+    PseudoSpaceUnmapRequest out;
+    out.space = in.u32();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const PseudoSpaceWriteEvent& value) {
+    return PayloadWriter().u32(value.space).u16(value.source).u32(value.at).bytes(value.bytes, kMaxBlockBytes).take();
+}
+
+template <>
+PseudoSpaceWriteEvent decode<PseudoSpaceWriteEvent>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "PseudoSpaceWrite");
+    PseudoSpaceWriteEvent out;
+    out.space = in.u32();
+    out.source = in.u16();
+    out.at = in.u32();
+    out.bytes = in.bytes(kMaxBlockBytes);
+    if (UInt64{out.at} + out.bytes.size() > kMaxBlockBytes) {
+        throw WireError("malformed PseudoSpaceWrite: the write runs past the largest space");
+    }
+    in.finish();
+    return out;
+}
+
 void checkPayload(MessageType type, const std::vector<UInt8>& payload) {
     switch (type) {
     case MessageType::Hello: decode<Hello>(payload); return;
@@ -490,6 +559,10 @@ void checkPayload(MessageType type, const std::vector<UInt8>& payload) {
     case MessageType::RegistryTexts: decode<RegistryTextsReply>(payload); return;
     case MessageType::RegistryPropertyAnswer: decode<RegistryPropertyReply>(payload); return;
     case MessageType::InterestEvent: decode<InterestEventMessage>(payload); return;
+    case MessageType::PseudoSpaceMap: decode<PseudoSpaceMapRequest>(payload); return;
+    case MessageType::PseudoSpaceMapped: decode<PseudoSpaceMappedReply>(payload); return;
+    case MessageType::PseudoSpaceUnmap: decode<PseudoSpaceUnmapRequest>(payload); return;
+    case MessageType::PseudoSpaceWrite: decode<PseudoSpaceWriteEvent>(payload); return;
     }
     throw WireError("unknown message type");
 }

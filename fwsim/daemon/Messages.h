@@ -169,6 +169,31 @@ struct InterestEventMessage {
     UInt32 messageType = 0;
 };
 
+// Pseudo address spaces in the computer's node: the daemon keeps the backing store; what a node writes into a
+// space lands there and is sent to the client that mapped it.
+struct PseudoSpaceMapRequest {
+    UInt32 controller = 0;
+    UInt32 length = 0;  // 1 to kMaxBlockBytes
+};
+
+struct PseudoSpaceMappedReply {
+    IOReturn status = 0;
+    UInt32 space = 0;   // the daemon's number for the mapping
+    UInt16 nodeId = 0;  // the computer's node id at mapping time
+    UInt64 offset = 0;  // 48-bit offset of the space
+};
+
+struct PseudoSpaceUnmapRequest {
+    UInt32 space = 0;
+};
+
+struct PseudoSpaceWriteEvent {
+    UInt32 space = 0;
+    UInt16 source = 0;   // the writer's node id
+    UInt32 at = 0;       // where in the space the write landed
+    std::vector<UInt8> bytes;
+};
+
 struct AdvanceTimeRequest {
     UInt32 milliseconds = 0;
 };
@@ -200,6 +225,10 @@ std::vector<UInt8> encode(const RegistryEntriesReply& value);
 std::vector<UInt8> encode(const RegistryTextsReply& value);
 std::vector<UInt8> encode(const RegistryPropertyReply& value);
 std::vector<UInt8> encode(const InterestEventMessage& value);
+std::vector<UInt8> encode(const PseudoSpaceMapRequest& value);
+std::vector<UInt8> encode(const PseudoSpaceMappedReply& value);
+std::vector<UInt8> encode(const PseudoSpaceUnmapRequest& value);
+std::vector<UInt8> encode(const PseudoSpaceWriteEvent& value);
 std::vector<UInt8> encode(const DoneReply& value);
 
 // Decoders: throw WireError naming the message and the fault.

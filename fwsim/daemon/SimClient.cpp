@@ -160,6 +160,10 @@ bool SimClient::keepEvent(const wire::Message& message) {
         m_interests.push_back(wire::decode<wire::InterestEventMessage>(message.payload));
         return true;
     }
+    if (message.type == wire::MessageType::PseudoSpaceWrite) {
+        m_spaceWrites.push_back(wire::decode<wire::PseudoSpaceWriteEvent>(message.payload));
+        return true;
+    }
     return false;
 }
 
@@ -210,6 +214,28 @@ bool SimClient::waitForAsyncReport() {
 
 bool SimClient::waitForInterestEvent() {
     return waitUntil([this] { return !m_interests.empty(); });
+}
+
+bool SimClient::waitForSpaceWrite() {
+    return waitUntil([this] { return !m_spaceWrites.empty(); });
+}
+
+std::vector<wire::PseudoSpaceWriteEvent> SimClient::takeSpaceWrites() {
+    std::vector<wire::PseudoSpaceWriteEvent> out;
+    out.swap(m_spaceWrites);
+    return out;
+}
+
+wire::PseudoSpaceMappedReply SimClient::mapPseudoSpace(UInt32 length, UInt32 controller) {
+    return wire::decode<wire::PseudoSpaceMappedReply>(
+        request(wire::MessageType::PseudoSpaceMap, wire::encode(wire::PseudoSpaceMapRequest{controller, length}),
+                wire::MessageType::PseudoSpaceMapped)
+            .payload);
+}
+
+void SimClient::unmapPseudoSpace(UInt32 space) {
+    request(wire::MessageType::PseudoSpaceUnmap, wire::encode(wire::PseudoSpaceUnmapRequest{space}),
+            wire::MessageType::Done);
 }
 
 wire::ServiceOpenedReply SimClient::openServiceOfEntry(UInt64 entry, UInt32 type) {

@@ -53,14 +53,20 @@ public:
     wire::RegistryPropertyReply property(UInt64 entry, const std::string& name);
     void addInterest(UInt64 entry);
 
+    // Pseudo address spaces in the computer's node.
+    wire::PseudoSpaceMappedReply mapPseudoSpace(UInt32 length, UInt32 controller = 0);
+    void unmapPseudoSpace(UInt32 space);
+
     // Reset events, asynchronous reports and interest messages received so far (in arrival order), handed out once.
     std::vector<wire::ResetEvent> takeResetEvents();
     std::vector<wire::AsyncReportEvent> takeAsyncReports();
     std::vector<wire::InterestEventMessage> takeInterestEvents();
+    std::vector<wire::PseudoSpaceWriteEvent> takeSpaceWrites();
     // Waits for at least one event of the kind not yet taken; false when none came within the bound.
     bool waitForResetEvent();
     bool waitForAsyncReport();
     bool waitForInterestEvent();
+    bool waitForSpaceWrite();
 
     // One request and its answer of the expected type; an Error answer throws ClientError.
     wire::Message request(wire::MessageType type, std::vector<UInt8> payload, wire::MessageType answer);
@@ -82,6 +88,7 @@ private:
     std::vector<wire::ResetEvent> m_events;
     std::vector<wire::AsyncReportEvent> m_reports;
     std::vector<wire::InterestEventMessage> m_interests;
+    std::vector<wire::PseudoSpaceWriteEvent> m_spaceWrites;
     wire::Welcome m_welcome;
 };
 

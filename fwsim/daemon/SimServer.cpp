@@ -18,6 +18,7 @@
 #include "fwsim/kernel/AsyncReceiver.h"
 #include "fwsim/kernel/KernelService.h"
 #include "fwsim/kernel/StreamDevice.h"
+#include "fwsim/network/ComputerModel.h"
 
 namespace fwsim::daemon {
 
@@ -106,6 +107,34 @@ private:
     UInt32 m_connection;
 };
 
+// A pseudo address space of a client on the far side of the socket: what lands in it goes to that client.
+class SocketSpaceSink : public PseudoSpaceSink {
+public:
+    SocketSpaceSink(std::weak_ptr<SimServer::ReportSink> sink, UInt32 clientId, UInt32 space,
+                    std::shared_ptr<std::vector<UInt8>> store)
+        : m_sink(std::move(sink)), m_clientId(clientId), m_space(space), m_store(std::move(store)) {}
+
+    void setOffset(UInt64 offset) { m_offset = offset; }
+
+    void written(NodeId source, UInt64 address, UInt32 length) override {
+        const std::shared_ptr<SimServer::ReportSink> sink = m_sink.lock();
+        if (!sink || sink->server == nullptr || address < m_offset) return;
+        const UInt64 at = address - m_offset;
+        if (at + length > m_store->size()) return;
+        const auto begin = m_store->begin() + static_cast<std::ptrdiff_t>(at);
+        sink->server->deliver(m_clientId, wire::MessageType::PseudoSpaceWrite,
+                              wire::encode(wire::PseudoSpaceWriteEvent{m_space, source, static_cast<UInt32>(at),
+                                                                        std::vector<UInt8>(begin, begin + length)}));
+    }
+
+private:
+    std::weak_ptr<SimServer::ReportSink> m_sink;
+    UInt32 m_clientId;
+    UInt32 m_space;
+    UInt64 m_offset = 0;
+    std::shared_ptr<std::vector<UInt8>> m_store;
+};
+
 std::string defaultSocketPath() {
     if (const char* named = std::getenv(kSocketVariable); named != nullptr && *named != '\0') return named;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
@@ -117,6 +146,12 @@ std::string defaultSocketPath() {
 struct SimServer::Connection {
     std::shared_ptr<KernelService> service;
     std::unique_ptr<UserClient> client;
+};
+
+struct SimServer::PseudoSpace {
+    Controller* controller = nullptr;
+    UInt64 offset = 0;
+    std::shared_ptr<std::vector<UInt8>> store;  // shared with the space's sink
 };
 
 struct SimServer::Client {
@@ -131,6 +166,7 @@ struct SimServer::Client {
     std::vector<UInt8> output;
     std::map<UInt32, Connection> connections;
     std::vector<std::size_t> interests;  // registry interests this client asked for
+    std::map<UInt32, PseudoSpace> spaces;
 };
 
 SimServer::SimServer(Network& network, ServerOptions options)
@@ -512,6 +548,32 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         }));
         return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{kIOReturnSuccess}));
     }
+    case MessageType::PseudoSpaceMap: {
+        const auto in = wire::decode<wire::PseudoSpaceMapRequest>(request.payload);
+        if (in.controller >= m_network.controllerCount()) return noController(in.controller);
+        PseudoSpace space;
+        space.controller = &m_network.controller(in.controller);
+        space.store = std::make_shared<std::vector<UInt8>>(in.length);
+        const UInt32 number = m_nextSpace++;
+        auto sink = std::make_shared<SocketSpaceSink>(m_sink, client.id, number, space.store);
+        space.offset = space.controller->computer().mapPseudoSpace(in.length, space.store->data(), sink);
+        sink->setOffset(space.offset);  // under the lock: nothing can have written into it yet
+        wire::PseudoSpaceMappedReply out{kIOReturnSuccess, number, space.controller->computerNode().nodeId(),
+                                         space.offset};
+        client.spaces.emplace(number, std::move(space));
+        return send(client, MessageType::PseudoSpaceMapped, request.id, wire::encode(out));
+    }
+    case MessageType::PseudoSpaceUnmap: {
+        const auto in = wire::decode<wire::PseudoSpaceUnmapRequest>(request.payload);
+        const auto found = client.spaces.find(in.space);
+        if (found == client.spaces.end()) {
+            return sendError(client, request.id, kIOReturnBadArgument,
+                             "space " + std::to_string(in.space) + " is not mapped by this client");
+        }
+        found->second.controller->computer().unmapPseudoSpace(found->second.offset);
+        client.spaces.erase(found);
+        return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{kIOReturnSuccess}));
+    }
     case MessageType::AdvanceTime: {
         const auto in = wire::decode<wire::AdvanceTimeRequest>(request.payload);
         if (!m_options.virtualTime) {
@@ -534,6 +596,8 @@ void SimServer::answer(Client& client, const wire::Message& request) {
     case MessageType::RegistryTexts:
     case MessageType::RegistryPropertyAnswer:
     case MessageType::InterestEvent:
+    case MessageType::PseudoSpaceMapped:
+    case MessageType::PseudoSpaceWrite:
         break;
     }
     sendError(client, request.id, kIOReturnUnsupported,
@@ -584,6 +648,8 @@ void SimServer::flush(Client& client) {
 void SimServer::closeConnections(Client& client) {
     for (auto& [number, connection] : client.connections) connection.client->clientClose();
     client.connections.clear();
+    for (auto& [number, space] : client.spaces) space.controller->computer().unmapPseudoSpace(space.offset);
+    client.spaces.clear();
 }
 
 void SimServer::drop(Client& client, const std::string& why) {

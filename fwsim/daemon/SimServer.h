@@ -9,7 +9,8 @@
 // What a client may do (Messages.h): say Hello first; run transactions from the computer's node; reset a bus
 // and read its generation, node ids and self-IDs; subscribe to reset events; open user clients of a
 // controller's stream device or asynchronous receiver (or of any registry entry's kernel service), call them
-// (with the memory their records name), give
+// (with the memory their records name), map pseudo address spaces in the computer's node (what nodes write into
+// them comes to the client that mapped them), give
 // them a notification port for their asynchronous reports, and close them (each client reaches only its
 // own connections; the services' own rules, such as the stream device's one opener at a time, hold across
 // clients); move virtual time on when the daemon runs on it. A client that goes away, however it ends, has
@@ -49,6 +50,7 @@ std::string defaultSocketPath();
 constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
 
 class SocketReporter;
+class SocketSpaceSink;
 
 class SimServer {
 public:
@@ -68,7 +70,9 @@ public:
 
 private:
     friend class SocketReporter;
+    friend class SocketSpaceSink;
     struct Connection;
+    struct PseudoSpace;
     struct Client;
     // What the reporters of this server's user clients reach it through; emptied when the server goes, since a
     // kernel service may keep a reporter longer than the connection that gave it.
@@ -99,6 +103,7 @@ private:
     int m_wake[2] = {-1, -1};
     UInt32 m_nextClientId = 1;
     UInt32 m_nextConnection = 1;
+    UInt32 m_nextSpace = 1;
     std::vector<std::unique_ptr<Client>> m_clients;
     std::vector<std::size_t> m_resetObservers;
     std::shared_ptr<ReportSink> m_sink;

@@ -56,6 +56,10 @@ const char* messageTypeName(MessageType type) {
     case MessageType::RegistryPropertyAnswer: return "RegistryPropertyAnswer";
     case MessageType::RegistryInterest: return "RegistryInterest";
     case MessageType::InterestEvent: return "InterestEvent";
+    case MessageType::PseudoSpaceMap: return "PseudoSpaceMap";
+    case MessageType::PseudoSpaceMapped: return "PseudoSpaceMapped";
+    case MessageType::PseudoSpaceUnmap: return "PseudoSpaceUnmap";
+    case MessageType::PseudoSpaceWrite: return "PseudoSpaceWrite";
     }
     return "unknown";
 }

@@ -60,9 +60,13 @@ enum class MessageType : UInt16 {
     RegistryPropertyAnswer,
     RegistryInterest,   // from now on, send this client the messages posted on an entry
     InterestEvent,      // daemon -> client, unasked: a message posted on an entry of interest
+    PseudoSpaceMap,     // map a pseudo address space in the computer's node
+    PseudoSpaceMapped,
+    PseudoSpaceUnmap,
+    PseudoSpaceWrite,   // daemon -> client, unasked: what a node wrote into a space of the client
 };
 constexpr UInt16 kFirstType = static_cast<UInt16>(MessageType::Hello);
-constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::InterestEvent);
+constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::PseudoSpaceWrite);
 
 const char* messageTypeName(MessageType type);
 

@@ -52,6 +52,10 @@ void check(const Message& message) {
         case MessageType::RegistryTexts: return roundTrip<RegistryTextsReply>(message.payload);
         case MessageType::RegistryPropertyAnswer: return roundTrip<RegistryPropertyReply>(message.payload);
         case MessageType::InterestEvent: return roundTrip<InterestEventMessage>(message.payload);
+        case MessageType::PseudoSpaceMap: return roundTrip<PseudoSpaceMapRequest>(message.payload);
+        case MessageType::PseudoSpaceMapped: return roundTrip<PseudoSpaceMappedReply>(message.payload);
+        case MessageType::PseudoSpaceUnmap: return roundTrip<PseudoSpaceUnmapRequest>(message.payload);
+        case MessageType::PseudoSpaceWrite: return roundTrip<PseudoSpaceWriteEvent>(message.payload);
         }
         std::abort();  // the decoder handed out a type it should have refused
     } catch (const WireError&) {

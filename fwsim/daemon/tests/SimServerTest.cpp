@@ -11,6 +11,7 @@
 #include "fwsim/kernel/KernelService.h"
 #include "fwsim/registry/Registry.h"
 #include "fwsim/kernel/StreamDevice.h"
+#include "fwsim/network/ComputerModel.h"
 
 using namespace daemontest;
 using namespace fwsim;
@@ -245,6 +246,41 @@ TEST_F(SimServerTest, TheRegistryIsReadAndWatchedThroughTheDaemon) {
     ASSERT_EQ(opened.status, kIOReturnSuccess);
     EXPECT_EQ(callOpen(resetter, opened.connection), kIOReturnSuccess);
     EXPECT_THROW(resetter.openServiceOfEntry(devices[0]), ClientError) << "a node has no kernel service";
+}
+
+// A pseudo address space: a node's write lands in it and reaches the client that mapped it; a client that
+// goes away takes its spaces with it.
+TEST_F(SimServerTest, WritesIntoAPseudoSpaceReachItsClientAndGoWithIt) {
+    SimClient other(m_socket, "writer");
+    auto mapper = std::make_unique<SimClient>(m_socket, "mapper");
+    const wire::PseudoSpaceMappedReply mapped = mapper->mapPseudoSpace(8);
+    ASSERT_EQ(mapped.status, kIOReturnSuccess);
+    EXPECT_EQ(mapped.nodeId, other.busInfo().localNodeId);
+
+    wire::TransactionRequest write;
+    write.kind = static_cast<UInt8>(TxKind::WriteBlock);
+    write.destination = mapped.nodeId;
+    write.offset = mapped.offset + 2;
+    write.data = {1, 2, 3, 4};
+    ASSERT_EQ(other.transaction(write).status, kIOReturnSuccess);
+    ASSERT_TRUE(mapper->waitForSpaceWrite());
+    const auto writes = mapper->takeSpaceWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].space, mapped.space);
+    EXPECT_EQ(writes[0].source, mapped.nodeId);
+    EXPECT_EQ(writes[0].at, 2u);
+    EXPECT_EQ(writes[0].bytes, (std::vector<UInt8>{1, 2, 3, 4}));
+    EXPECT_TRUE(other.takeSpaceWrites().empty());
+    EXPECT_THROW(other.unmapPseudoSpace(mapped.space), ClientError) << "another client's space";
+    // Running off the end reaches nobody.
+    write.offset = mapped.offset + 6;
+    EXPECT_NE(other.transaction(write).status, kIOReturnSuccess);
+
+    mapper.reset();
+    write.offset = mapped.offset;
+    EXPECT_NE(other.transaction(write).status, kIOReturnSuccess) << "the space outlived its client";
+    std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+    EXPECT_EQ(m_network->controller(0).computer().pseudoSpaceCount(), 0u);
 }
 
 TEST_F(SimServerTest, AMalformedPayloadIsRefusedAndTheConnectionGoesOn) {
