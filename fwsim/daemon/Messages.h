@@ -91,7 +91,7 @@ struct ServiceOpenedReply {
     UInt32 connection = 0;
 };
 
-// A piece of the caller's memory that a record names by a 32-bit user address (a StringParam's text, the buffer
+// A range of the caller's memory that a record names by a 32-bit user address (a StringParam's text, the buffer
 // of a string result). It travels with the call; the kernel reads and writes it there, and the answer brings it
 // back as the call left it. Regions do not overlap, start above 0 and end within 32 bits.
 struct MemoryRegion {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes the seed corpus of sim_wire_fuzz: the first byte of each seed is the feeding piece size minus one.
+# Writes the seed corpus of sim_wire_fuzz: the first byte of each seed is the feeding chunk size minus one.
 import os
 import struct
 
@@ -71,6 +71,6 @@ seeds = {
 }
 os.makedirs(HERE, exist_ok=True)
 for name, data in seeds.items():
-    for piece in (0, 255):
-        with open(os.path.join(HERE, "%s-%d" % (name, piece + 1)), "wb") as out:
-            out.write(bytes([piece]) + data)
+    for chunk in (0, 255):
+        with open(os.path.join(HERE, "%s-%d" % (name, chunk + 1)), "wb") as out:
+            out.write(bytes([chunk]) + data)

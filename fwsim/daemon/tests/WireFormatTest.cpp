@@ -31,17 +31,17 @@ TEST(WireFrame, FramesSplitAnywhereComeOutWholeAndInOrder) {
         const auto frame = encodeFrame(Message{MessageType::ResetEvent, id, encode(ResetEvent{0, id + 10})});
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
-    for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{17}, stream.size()}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{17}, stream.size()}) {
         FrameDecoder decoder;
         std::vector<UInt32> generations;
-        for (std::size_t at = 0; at < stream.size(); at += piece) {
-            decoder.feed(stream.data() + at, std::min(piece, stream.size() - at));
+        for (std::size_t at = 0; at < stream.size(); at += chunk) {
+            decoder.feed(stream.data() + at, std::min(chunk, stream.size() - at));
             Message message;
             while (decoder.next(message) == FrameDecoder::State::Ready) {
                 generations.push_back(decode<ResetEvent>(message.payload).generation);
             }
         }
-        EXPECT_EQ(generations, (std::vector<UInt32>{11, 12, 13})) << "pieces of " << piece;
+        EXPECT_EQ(generations, (std::vector<UInt32>{11, 12, 13})) << "chunks of " << chunk;
         EXPECT_EQ(decoder.buffered(), 0u);
     }
 }
