@@ -1,8 +1,6 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
-// at its end, the about box, the message box, the confirm box, the connected-plug list window, the main window
-// and its progress window.
-// at its end, the about box, the message box, the confirm box, the connected-plug list window and the
-// bandwidth dialog.
+// at its end, the about box, the message box, the confirm box, the connected-plug list window, the bandwidth
+// dialog, the main window and its progress window.
 #include <cstdio>
 
 #include <QApplication>
