@@ -96,11 +96,16 @@ void CTarnTransporter::start(bool isDst) {
 // An output that cannot take its channels (after a bus reset another client may hold them) or whose device
 // refused to start is stopped, and gives back what its start took: it must not transmit on channels it does not
 // hold, and a refused start must leave the bus as it found it. Its connections stay listed; the failure goes to
-// the caller, and the next start (at the next bus reset or connection) tries again.
+// the caller, and the next start (at the next bus reset or connection) tries again. A device that cannot be told
+// to stop may go on transmitting: it keeps the channels it transmits on and counts as unavailable, like any
+// device whose stop failed, until the bus manager takes it back after a reset and stops or restarts it.
 void CTarnTransporter::abandonOutput() {
     TarnTrace("CTarnTransporter::start() output stopped: it could not start or take its channels\n");
-    if (m_unavailable == 0) m_transporter->Stop(false);
     m_srcRunning = 0;
+    if (m_unavailable == 0 && m_transporter->Stop(false) != noErr) {
+        m_unavailable = 1;
+        return;
+    }
     UInt32 generation = 0;
     if (m_isochChannelsAllocated == 0 || m_bus->GetBusGeneration(&generation) != noErr) return;
     try {
@@ -113,11 +118,12 @@ void CTarnTransporter::abandonOutput() {
 void CTarnTransporter::stop(bool isDst) {
     TarnTrace("CTarnTransporter::stop  (%s)\n", traceName().c_str());
     requireTransporter();
-    if (!isDst && m_isochChannelsAllocated != 0 && m_srcConnectionCount == 0 && m_unavailable == 0 &&
-        m_autoAllocateIsochChannels != 0) {
-        deallocateIsochChannels();
-    }
+    const bool release = !isDst && m_isochChannelsAllocated != 0 && m_srcConnectionCount == 0 &&
+                         m_unavailable == 0 && m_autoAllocateIsochChannels != 0;
+    // The channels go back once the output has stopped: a device that cannot be stopped goes on transmitting
+    // on them, so they stay held until it is taken back after a reset.
     CTarnDevice::stop(isDst);
+    if (release) deallocateIsochChannels();
 }
 
 void CTarnTransporter::getStreamingDriverIsochIDs(std::vector<UInt32>& ids) {

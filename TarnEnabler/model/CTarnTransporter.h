@@ -35,8 +35,8 @@ public:
     bool isStreamingDriver() const override;
     // Output: takes the channels first, unless the automatic allocation is off.
     void start(bool isDst) override;
-    // Output: gives the channels back first when no output connection remains, unless the automatic
-    // allocation is off or the device is unavailable.
+    // Output: gives the channels back once the device has stopped, when no output connection remains, unless
+    // the automatic allocation is off or the device is unavailable.
     void stop(bool isDst) override;
     void getStreamingDriverIsochIDs(std::vector<UInt32>& ids) override;
     // Puts the input, then the output channel selection back as it was when the device was found.

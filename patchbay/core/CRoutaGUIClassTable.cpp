@@ -2,6 +2,8 @@
 // yet have no creator; each is filled in where its class is written.
 #include "CCicnPushButton.h"
 #include "CColorView.h"
+#include "CConnectedPlugListWindow.h"
+#include "CCustomList.h"
 #include "CDrawingAttachments.h"
 #include "CGUIPanels.h"
 #include "CMultiPanelViewEx.h"
@@ -10,6 +12,7 @@
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
 #include "CSingleByteTextEdit.h"
+#include "CTableHeader.h"
 #include "CToolTip.h"
 #include "CTransParentPict.h"
 #include "LCaption.h"
@@ -19,6 +22,7 @@
 #include "LPicture.h"
 #include "LPlaceHolder.h"
 #include "LRadioGroup.h"
+#include "LScrollerView3IDs.h"
 #include "LTabGroup.h"
 #include "LView.h"
 #include "LWindow.h"
@@ -51,8 +55,8 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Row<LCicnButton>(LCicnButton::class_ID),                     // 15
     Row<LOffscreenView>(LOffscreenView::class_ID),               // 16
     Family(&UControlRegistry::RegisterClasses),                  // 17 the framework's controls
-    NotBuilt(FOUR_CHAR_CODE("SclV")),                            // 18
-    NotBuilt(FOUR_CHAR_CODE("TbHd")),                            // 19
+    Row<LScrollerView3IDs>(LScrollerView3IDs::class_ID),         // 18
+    Row<CTableHeader>(CTableHeader::class_ID),                   // 19
     Row<CClickWatcher>(CClickWatcher::class_ID),                 // 20
     Row<CMultiPanelViewEx>(CMultiPanelViewEx::class_ID),         // 21
     Row<CTransParentPict>(CTransParentPict::class_ID),           // 22
@@ -60,10 +64,10 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Row<CTransparentCtrl>(CTransparentCtrl::class_ID),           // 24
     Row<CCicnPushButton>(CCicnPushButton::class_ID),             // 25
     NotBuilt(0),                                                 // 26 the bandwidth information dialog
-    NotBuilt(0),                                                 // 27 the connected-plug list window
+    Family(&RegisterConnectionListWindowClass),                  // 27 the connected-plug list window
     Row<CRoutaAboutBox>(CRoutaAboutBox::class_ID),               // 28
     Row<CRoutaConfirmBox>(CRoutaConfirmBox::class_ID),           // 29
-    NotBuilt(FOUR_CHAR_CODE("LCtl")),                            // 30
+    Row<CCustomList>(CCustomList::class_ID),                     // 30
     NotBuilt(FOUR_CHAR_CODE("AatD")),                            // 31
     NotBuilt(FOUR_CHAR_CODE("MatD")),                            // 32
     Row<CGUIMIDIView>(CGUIMIDIView::class_ID),                   // 33

@@ -1,5 +1,5 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
-// at its end, the about box, the message box and the confirm box.
+// at its end, the about box, the message box, the confirm box and the connected-plug list window.
 #include <cstdio>
 
 #include <QApplication>
@@ -7,16 +7,21 @@
 #include <QPixmap>
 
 #include "Answerer.h"
+#include "CConnectedPlugListWindow.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
 #include "GraphicPanelResources.h"
 #include "LApplication.h"
+#include "ListLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
 #include "PatchbayResourceIds.h"
 #include "Script.h"
+#include "TarnAudioNode.h"
+#include "TarnNodeList.h"
+#include "TarnPlug.h"
 #include "UQDGlobals.h"
 #include "detail/WindowWidget.h"
 
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
     if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
     RegisterPatchbayDialogs();
     RegisterGraphicPanelResources();
+    RegisterListLayouts();
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;
@@ -82,5 +88,27 @@ int main(int argc, char** argv) {
     confirm->Show();
     written &= Save(confirm, out, "ConfirmBox.png");
     delete confirm;
+    // A device whose two inputs are shown as the plugs its outputs feed.
+    CTarnNodeList rack;
+    rack.SetNickname(DupXMLstr("Rack"));
+    rack.SetElementType(2);  // a device, not the computer
+    CTarnAudioNode* node = rack.GetAudioNode();
+    auto* inputs = new CTarnAudioPlug[2];
+    node->SetInPlugNum(2);
+    node->SetAudioIn(inputs);
+    inputs[0].SetPlugName(DupXMLstr("In 1"));
+    inputs[1].SetPlugName(DupXMLstr("In 2"));
+    std::vector<CTarnBasePlug*> fed;
+    for (int i = 0; i < 2; ++i) {
+        inputs[i].SetOwner(node);
+        fed.push_back(&inputs[i]);
+    }
+    auto* connected = dynamic_cast<CConnectedPlugListWindow*>(CConnectedPlugListWindow::CreateWindow(&top));
+    connected->SetAudioNode(node);
+    connected->SetTitle();
+    connected->UpdateList(fed, connected->GetOutList());
+    connected->Show();
+    written &= Save(connected, out, "ConnectedPlugList.png");
+    delete connected;
     return written ? 0 : 1;
 }

@@ -81,15 +81,15 @@ protected:
 };
 
 TEST_F(GuiServicesTest, ClassesAreRegisteredInTheTablesOrderAndOnlyOnce) {
-    URegistrar::TarnForgetRegistrationLog();
-    UControlRegistry::RegisterClasses();
-    const std::vector<ClassIDT> controls = URegistrar::TarnRegistrationLog();
-
+    // A family row registers what its function registers, in its order.
     std::vector<ClassIDT> expected;
     for (const RoutaClassRow& row : RoutaClassTable()) {
         if (row.creator != nullptr) expected.push_back(row.classID);
-        if (row.registerFamily == &UControlRegistry::RegisterClasses) {
-            expected.insert(expected.end(), controls.begin(), controls.end());
+        if (row.registerFamily != nullptr) {
+            URegistrar::TarnForgetRegistrationLog();
+            row.registerFamily();
+            const std::vector<ClassIDT> family = URegistrar::TarnRegistrationLog();
+            expected.insert(expected.end(), family.begin(), family.end());
         }
     }
     URegistrar::TarnForgetRegistrationLog();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Answerer.h"
 #include "CNodeManager.h"
 #include "ModelBuilder.h"
 #include "TarnMIDINode.h"
@@ -137,6 +138,32 @@ TEST_F(NodeEdits, ConnectWiresEveryPairAndSkipsOtherKinds) {
     EXPECT_EQ(Out(0, 0)->GetNumberOfConnection(), 0u);
     std::vector<CTarnBasePlug*> none;
     EXPECT_EQ(nodes.Connect(none, none), 0);
+}
+
+TEST_F(NodeEdits, WordClockConnectAnswersTheFirstFailureAndStillWiresTheRest) {
+    // Device 1 is the master at 48 kHz; device 2 cannot follow it, device 3 can.
+    NodeDesc master = Desc(1, 0, 0);
+    NodeDesc refusing = Desc(2, 0, 0);
+    refusing.clockIn = std::vector<PlugDesc>(1);
+    NodeDesc following = refusing;
+    following.guid = 3;
+    GiveTree(manager, {{master, refusing, following}});
+    nodes.SetAppMgr(&manager);
+    At(0)->GetAudioNode()->SetCurrentFs(48000);
+    At(2)->GetAudioNode()->SetSlaveFs(0x3F);
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::button(1));
+    const auto clockIn = [this](std::size_t device) { return At(device)->GetAudioNode()->GetWClkNode()->GetWClkIn(0); };
+    CTarnWClkPlug* clockOut = At(0)->GetAudioNode()->GetWClkNode()->GetWClkOut(0);
+    std::vector<CTarnWClkPlug*> ins{clockIn(1), clockIn(2)};
+    std::vector<CTarnWClkPlug*> outs{clockOut, clockOut};
+    EXPECT_EQ(nodes.WClkConnect(ins, outs), 1) << "the first pair's failure, not the last pair's success";
+    EXPECT_EQ(platform::answerer::asked().size(), 1u) << "the user heard of the refused rate once";
+    EXPECT_EQ(clockIn(1)->GetNumberOfConnection(), 0u);
+    EXPECT_EQ(clockIn(2)->GetNumberOfConnection(), 1u) << "the pair after the failure was still wired";
+    EXPECT_EQ(At(2)->GetAudioNode()->GetCurrentFs(), 48000u);
+    platform::answerer::reset();
 }
 
 TEST_F(NodeEdits, ReplaceIsRefusedForAnotherNodeIDOrAWiredReplacement) {

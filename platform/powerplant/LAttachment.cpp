@@ -53,15 +53,21 @@ void LAttachable::AddAttachment(LAttachment* attachment, LAttachment* before, bo
     if (attachment == nullptr) {
         return;
     }
-    if (LAttachable* old = attachment->GetOwnerHost()) {
+    // An owned attachment has one host. One that no host owns may serve several (a column header watches each of
+    // its captions): it stays with its other hosts, and the first of them remains its owner host.
+    LAttachable* old = attachment->GetOwnerHost();
+    if (old != nullptr && (owns || old == this)) {
         old->RemoveAttachment(attachment);
     }
+    std::erase(mAttachments, attachment);
     auto where = std::find(mAttachments.begin(), mAttachments.end(), before);
     mAttachments.insert(where, attachment);
     if (owns) {
         mOwned.push_back(attachment);
     }
-    attachment->SetOwnerHost(this);
+    if (attachment->GetOwnerHost() == nullptr) {
+        attachment->SetOwnerHost(this);
+    }
 }
 
 void LAttachable::RemoveAttachment(LAttachment* attachment) {

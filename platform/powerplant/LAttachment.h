@@ -48,7 +48,8 @@ public:
     static LAttachable* GetDefaultAttachable() { return sDefaultAttachable; }
     static void SetDefaultAttachable(LAttachable* host) { sDefaultAttachable = host; }
 
-    // The host owns its attachments and deletes them when it goes.
+    // The host owns its attachments and deletes them when it goes. An attachment no host owns may be added to
+    // several hosts; whoever added it takes it off them again.
     virtual void AddAttachment(LAttachment* attachment, LAttachment* before = nullptr, bool owns = true);
     virtual void RemoveAttachment(LAttachment* attachment);
     // Runs every attachment for the message in order; false when one of them stopped the host.

@@ -121,36 +121,9 @@ const std::vector<KnownGap> kKnownGaps = {
     // the LQ6 when the output starts: after the recovery the claim reads that rate back, and the output, with no
     // rate it can carry, asks for no bandwidth and does not start.
     {"WV9", "ReadsZero", kUsableAgain},
-    // An HB7-family start that fails gives back the channels of its streams, which the enabler took: the enabler
-    // still lists them as its own, and a transmission that fails later (a rate change's restart) is not seen.
-    {"RJ6", "Busy", kOneHolder},
-    {"RJ6", "ReadsZero", kOneHolder},
-    {"RJ6", "ShortRead", kOneHolder},
-    {"RJ6", "ShortWrite", kOneHolder},
-    {"RJ6", "Timeout", kOneHolder},
-    {"ZK16", "Busy", kOneHolder},
-    {"ZK16", "ReadsZero", kOneHolder},
-    {"ZK16", "ShortRead", kOneHolder},
-    {"ZK16", "ShortWrite", kOneHolder},
-    {"ZK16", "Timeout", kOneHolder},
-    {"WV9", "Busy", kOneHolder},
-    {"WV9", "ReadsZero", kOneHolder},
-    {"WV9", "ShortRead", kOneHolder},
-    {"WV9", "ShortWrite", kOneHolder},
-    {"WV9", "Timeout", kOneHolder},
-    // A device that stops answering late in a start cannot be told to stop: it goes on transmitting on channels
-    // the start gave back (or a reset freed), until it answers again.
-    {"QD4", "BusReset", kHeldTransmit},
-    {"QD4", "Timeout", kHeldTransmit},
-    {"RJ6", "BusReset", kHeldTransmit},
-    {"RJ6", "Timeout", kHeldTransmit},
-    {"ZK16", "BusReset", kHeldTransmit},
-    {"ZK16", "Timeout", kHeldTransmit},
+    // A register that reads 0 late in a start makes the device transmit on channels the enabler does not hold.
     {"ZK16", "ReadsZero", kHeldTransmit},
-    {"WV9", "BusReset", kHeldTransmit},
-    {"WV9", "Timeout", kHeldTransmit},
     {"WV9", "ReadsZero", kHeldTransmit},
-    {"VTR08", "Timeout", kHeldTransmit},
     {"VTR08", "ReadsZero", kHeldTransmit},
     // A connection whose start a reset or a silent device cut short stays listed while the HB7-family output
     // does not transmit, even after the device answers again.

@@ -455,7 +455,7 @@ protected:
     virtual void BeforeSYTSynchChannelWrite(UInt32) {}
     OSStatus StartTransmitting(UInt32 generation);
     OSStatus ConfirmTransmitting(UInt32 generation);
-    void AbandonTransmitting();
+    void AbandonTransmitting(UInt32 generation);
     void ReleaseTransmitResources(UInt32 first, UInt32 generation);
     OSStatus StopReceiving();
     OSStatus StopTransmitting(UInt32 generation);

@@ -80,13 +80,10 @@ OSStatus CHB7Transporter::Start(bool input) {
         const OSStatus transmitting = StartTransmitting(generation);
         result.take(transmitting);
         result.take(InitTableUpdate());
-        // A start that reports a failure is taken back whole, or its bandwidth and channels would stay taken with
-        // no caller knowing of them: the resources from the requests this call wrote, then the firmware told to
-        // stop as far as the device still answers.
-        if (transmitting == noErr && result.status != noErr && m_numOutputStreams != 0) {
-            ReleaseTransmitResources(0, generation);
-            AbandonTransmitting();
-        }
+        // A start that reports a failure is taken back whole, or its bandwidth would stay taken with no caller
+        // knowing of it.
+        if (transmitting == noErr && result.status != noErr && m_numOutputStreams != 0)
+            AbandonTransmitting(generation);
         return result.status;
     }
     result.take(InitTableUpdate());
@@ -113,13 +110,9 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
     }
 
     for (UInt32 id = count; id-- > 0;) {
-        UInt32 bandwidth = 0, channel = kNoIsochChannel;
+        UInt32 bandwidth = 0;
         OSStatus status = GetTARNBandwidthRequest(id, &bandwidth, true);
-        if (status == noErr) status = GetTARNChannelRequest(id, &channel, true);
-        if (status == noErr) {
-            status = m_bus->AllocateBandwidth(bandwidth, generation);
-            if (status != noErr) m_bus->ReleaseChannel(channel, generation);
-        }
+        if (status == noErr) status = m_bus->AllocateBandwidth(bandwidth, generation);
         if (status != noErr) {
             ReleaseTransmitResources(id + 1, generation);
             // The firmware was never told to transmit: a memo left set would make every later start answer
@@ -137,8 +130,7 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
         return status;
     }
     if (status = ConfirmTransmitting(generation); status != noErr) {
-        ReleaseTransmitResources(0, generation);
-        AbandonTransmitting();
+        AbandonTransmitting(generation);
         return status;
     }
     for (UInt32 id = count; id-- > 0;) m_initTable->Start(false, id);
@@ -157,25 +149,33 @@ OSStatus CHB7Transporter::ConfirmTransmitting(UInt32 generation) {
     return (state & kTxActiveBit) != 0 ? OSStatus{noErr} : kBadState;
 }
 
-// After a start whose allocations are gone: the firmware is told to stop and the requests are withdrawn as far as
-// the device still answers. Nothing is held any more, so the transmitter counts as stopped: a later stop must not
-// give back bandwidth this start no longer holds.
-void CHB7Transporter::AbandonTransmitting() {
-    SetTARNTxControlRegister(kTxStop);
+// After a start that told the firmware to transmit and then failed: the firmware is told to stop, then the
+// requests are withdrawn and their bandwidth given back. A firmware that cannot be told to stop (it does not
+// answer, or a bus reset has made it wait for a new claim) may go on transmitting: the transmitter then counts as
+// running and keeps its requests, so that the next stop tells it again and gives back what the requests hold,
+// once; giving them back now would leave it transmitting on bandwidth nobody holds.
+void CHB7Transporter::AbandonTransmitting(UInt32 generation) {
+    UInt32 held[kMaxOutputStreams] = {};
+    for (UInt32 id = 0; id < m_numOutputStreams; ++id) GetTARNBandwidthRequest(id, &held[id], true);
+    if (SetTARNTxControlRegister(kTxStop) != noErr) {
+        m_outputRunning = true;
+        return;
+    }
     for (UInt32 id = 0; id < m_numOutputStreams; ++id) {
-        UInt32 bandwidth = 0;
-        if (GetTARNBandwidthRequest(id, &bandwidth, true) == noErr && bandwidth != 0) SetTARNBandwidthRequest(id, 0);
+        if (held[id] == 0) continue;
+        SetTARNBandwidthRequest(id, 0);
+        m_bus->ReleaseBandwidth(held[id], generation);
     }
     m_outputRunning = false;
 }
 
-// Gives back the bandwidth and channel of every transmit stream from `first` up, each as far as its requests
-// can be read.
+// Gives back the bandwidth of every transmit stream from `first` up, as far as its request can be read. The
+// channels stay: the enabler took them and gives them back itself, so releasing them here would leave it listing
+// channels the resource manager shows as free, which any other client may then take while the device transmits.
 void CHB7Transporter::ReleaseTransmitResources(UInt32 first, UInt32 generation) {
     for (UInt32 id = first; id < m_numOutputStreams; ++id) {
-        UInt32 bandwidth = 0, channel = kNoIsochChannel;
+        UInt32 bandwidth = 0;
         if (GetTARNBandwidthRequest(id, &bandwidth, true) == noErr) m_bus->ReleaseBandwidth(bandwidth, generation);
-        if (GetTARNChannelRequest(id, &channel, true) == noErr) m_bus->ReleaseChannel(channel, generation);
     }
 }
 

@@ -94,8 +94,8 @@ TEST_F(HB7StartStopTest, StopWithdrawsTheRequestsStopsAndGivesBackExactlyWhatThe
     EXPECT_EQ(transporter->Stop(false), noErr);  // no longer running: nothing more
 }
 
-// With two LQ6 chips the middle transmitter's allocation fails: the highest one's bandwidth and both channels go
-// back, TX control stays untouched.
+// With two LQ6 chips the middle transmitter's allocation fails: the highest one's bandwidth goes back, TX control
+// stays untouched, and every channel stays with the enabler that took it.
 TEST_F(HB7StartStopTest, AFailingMiddleAllocationReleasesWhatTheHigherIdsTook) {
     startTransmitters(2, false);
     sim->net.irm().takeBandwidth(kAllBandwidth - needs(2) - 10);
@@ -104,9 +104,9 @@ TEST_F(HB7StartStopTest, AFailingMiddleAllocationReleasesWhatTheHigherIdsTook) {
     EXPECT_EQ(requestTraffic(),
               (TransactionLog{request(2, needs(2)), request(1, needs(1)), request(0, needs(0))}));
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), needs(2) + 10);
-    EXPECT_TRUE(channelFree(4));
-    EXPECT_TRUE(channelFree(5));
     EXPECT_FALSE(channelFree(3));
+    EXPECT_FALSE(channelFree(4));
+    EXPECT_FALSE(channelFree(5));
     EXPECT_EQ(device().txControl(), 0);
 }
 
@@ -121,6 +121,32 @@ TEST_F(HB7StartStopTest, AStartAfterAFailedOneTransmits) {
     EXPECT_EQ(transporter->Start(false), noErr);
     EXPECT_EQ(device().txControl() & 0x01, 1);
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
+}
+
+// The firmware transmits, the start cannot confirm it and cannot tell it to stop either: the transmitter counts
+// as running and keeps its requests and bandwidth, so that the next stop tells the firmware to stop and gives the
+// bandwidth back, once.
+TEST_F(HB7StartStopTest, AFirmwareThatCannotBeToldToStopAfterAFailedStartIsStoppedByTheNextStop) {
+    startTransmitters(1);
+    // The start's write of TX control goes through; the read that confirms it and the write that takes it back
+    // get no answer.
+    sim->net.faults().add(FaultRule::timeout().at(tarnRegister(kTxControl)).after(1).repeat(2));
+    EXPECT_NE(transporter->Start(false), noErr);
+    EXPECT_EQ(device().txControl() & 0x01, 1);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
+    bool running = false;
+    ASSERT_EQ(transporter->IsRunning(false, &running, true), noErr);
+    EXPECT_TRUE(running);
+
+    sim->net.faults().clear();
+    EXPECT_EQ(transporter->Stop(false), noErr);
+    EXPECT_EQ(device().txControl() & 0x01, 0);
+    EXPECT_EQ(device().bandwidthRequest(0), 0);
+    EXPECT_EQ(device().bandwidthRequest(1), 0);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+    sim->net.irm().takeBandwidth(100);  // another node's allocation stays
+    EXPECT_EQ(transporter->Stop(false), noErr);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - 100);
 }
 
 TEST_F(HB7StartStopTest, TwoLQ6ChipsWithTheStoredTableFailBeforeAnyAllocation) {
@@ -139,8 +165,8 @@ TEST_F(HB7StartStopTest, AFirmwareThatNeverTransmitsIsToldToStopAndAskedForNothi
     EXPECT_EQ(requestTraffic(), (TransactionLog{request(1, needs(1)), request(0, needs(0)), txControl(1), txControl(0),
                                                 request(0, 0), request(1, 0)}));
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
-    EXPECT_TRUE(channelFree(3));
-    EXPECT_TRUE(channelFree(4));
+    EXPECT_FALSE(channelFree(3));
+    EXPECT_FALSE(channelFree(4));
     // Nothing is held, so a stop gives nothing back.
     bool running = true;
     ASSERT_EQ(transporter->IsRunning(false, &running, true), noErr);
@@ -198,8 +224,14 @@ TEST_F(HB7StartStopTest, ABusResetOrAFirmwareThatNeverTransmitsLeavesNothingAllo
         SCOPED_TRACE(c.name);
         startTransmitters(1);
         c.fault();
+        const UInt32 generationBefore = sim->net.bus().generation();
         EXPECT_NE(transporter->Start(false), noErr);
         EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+        // The channels are the enabler's, which gives them back itself (a reset has freed them already).
+        if (sim->net.bus().generation() == generationBefore) {
+            EXPECT_FALSE(channelFree(3));
+            EXPECT_FALSE(channelFree(4));
+        }
         if (c.firmwareToldToStop) {
             EXPECT_EQ(device().txControl() & 0x01, 0);
         }

@@ -204,6 +204,32 @@ TEST_F(DeviceTransporter, ARefusedOutputStartGivesBackTheChannelsItTook) {
     EXPECT_FALSE(script(kGuidLow).isRunning(kOut));
 }
 
+// A device that cannot be told to stop may go on transmitting: whether its start was refused or the input of a
+// connection that started it was, it keeps the channels it may transmit on until the bus manager takes it back
+// after a reset and stops it. (Connecting stops both devices first: the third stop is the one that fails.)
+TEST_F(DeviceTransporter, AnOutputThatCannotBeStoppedKeepsItsChannelsUntilTheNextReset) {
+    struct Case {
+        const char* name;
+        const char* refusedOperation;
+        UInt64 refusingDevice;
+    };
+    for (const Case& c : {Case{"start refused", "Start", kGuidLow},
+                          Case{"input refused", "SetIsochChannel", kGuidHigh}}) {
+        SCOPED_TRACE(c.name);
+        startWithOutputChannels({4, 12});
+        script(c.refusingDevice).fail(c.refusedOperation, ioErr);
+        script(kGuidLow).fail("Stop", ioErr, FakeTransporter::kAlways, 2);
+        EXPECT_EQ(failureOf([&] { connectLowToHigh(); }), 1002);
+        EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(4) & ~channelBit(12));
+
+        script(c.refusingDevice).clearFailures();
+        script(kGuidLow).clearFailures();
+        reset();
+        EXPECT_FALSE(script(kGuidLow).isRunning(kOut));
+        EXPECT_EQ(channelsAvailable(), kAllFree);
+    }
+}
+
 // After a bus reset another client holds every channel but one: the output cannot take its two channels back, so
 // it stops rather than transmit on a channel it does not hold. Its connection stays listed and streams again once
 // the channels are free at a later reset.

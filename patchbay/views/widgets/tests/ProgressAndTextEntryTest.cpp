@@ -140,7 +140,10 @@ TEST_F(ProgressWindowTest, WithoutABarEveryOperationDoesNothing) {
     delete window;
 }
 
-TEST(WaitCursor, TheFirstToEndBringsTheArrowBackEvenInsideAnother) {
+// The cursors are pictures, so the test needs the application.
+class WaitCursor : public pptest::PPTest {};
+
+TEST_F(WaitCursor, TheFirstToEndBringsTheArrowBackEvenInsideAnother) {
     {
         CWaitCursor outer;
         EXPECT_EQ(TarnQDCurrentThemeCursor(), kThemeWatchCursor);

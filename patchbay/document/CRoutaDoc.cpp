@@ -1,0 +1,343 @@
+// The document object: construction and opening, commands, quitting, the window's timer job and IMPPrivateProp.
+#include "CRoutaDoc.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "CLoadACXMLData.h"
+#include "CNavSaveDialog.h"
+#include "CRoutaApp.h"
+#include "CWaitCursor.h"
+#include "DocumentFiles.h"
+#include "LApplication.h"
+#include "LException.h"
+#include "LWindow.h"
+#include "Resources.h"
+#include "RoutaDocWindow.h"
+#include "TarnMessageBox.h"
+#include "UNavServicesDialogs.h"
+#include "XMLTarnDocInfo.h"
+
+namespace {
+
+// Alert styles of the message boxes.
+constexpr UInt16 kNote = 0;
+
+// The exception codes a failed open ends with.
+constexpr ExceptionCode kNoMainWindow = FOUR_CHAR_CODE("nilP");
+constexpr ExceptionCode kOutOfMemory32k = FOUR_CHAR_CODE("32k ");
+
+// Messages of the patchbay's message list.
+constexpr short kMsgCannotOpen = 8;
+constexpr short kMsgTooManyDevices = 70;
+
+// Time-outs the model's reads take (its operations do not read them).
+constexpr int kDetectProgress = 5000;
+constexpr int kDisconnectTimeout = 5000;
+constexpr int kUpdateTimeout = 500;
+
+bool EndsWithNoCase(const std::string& text, const char* ending) {
+    const std::size_t n = std::strlen(ending);
+    if (text.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) !=
+            std::tolower(static_cast<unsigned char>(ending[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Defined with the exchanges.
+void RemovePortNameChecks();
+
+CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool resetNetwork) : LSingleDoc(super) {
+    // One document at a time: the others go without being asked to save (the application asked before).
+    for (SInt32 i = static_cast<SInt32>(sDocumentList.GetCount()); i >= 1; --i) {
+        LDocument* other = nullptr;
+        if (sDocumentList.FetchItemAt(i, other) && other != this) delete other;
+    }
+    LWindow* window = RoutaDocMainWindow();
+    if (window == nullptr) throw LException(kNoMainWindow);
+    window->SetSuperCommander(this);
+    RoutaDocGiveModel(window, &m_manager);
+    mWindow = window;
+
+    bool opened = false;
+    if (file != nullptr) {
+        GetAllTarnInfo(0);
+        opened = OpenFile(*file, openAsTemplate);
+        if (opened && !m_manager.chkNodeNum(false)) AfxMessageBox(kMsgTooManyDevices, kNote, 0);
+    }
+    if (!opened) {
+        if (resetNetwork) {
+            CWaitCursor wait;
+            GetAllTarnInfo(kDetectProgress);
+            m_manager.DisconnectAllNodes(false, true, kDisconnectTimeout);
+            m_manager.GetIsochCHAll();
+            RoutaDocStreamNodeAddition(mWindow);
+            Update(kUpdateTimeout, false, true);
+        } else {
+            GetAllTarnInfo(0);
+            RoutaDocStreamNodeAddition(mWindow);
+            Update(kUpdateTimeout, false, false);
+        }
+        SetProxy(nullptr);
+        RoutaDocAttach(mWindow, this, true);
+    }
+    IsModified();
+    mWindow->Show();
+}
+
+CRoutaDoc::~CRoutaDoc() {
+    TakeOffDuty();
+    if (mFile != nullptr) {
+        try {
+            mFile->CloseDataFork();
+            mFile->CloseResourceFork();
+        } catch (...) {
+            // A document going away cannot report a failed close.
+        }
+    }
+    m_manager.ReleaseEnablerCtrl();
+    StopProgress();
+    // The port-name checks of the last Apply belong to this document's network.
+    RemovePortNameChecks();
+    delete m_saveDialog;
+    m_saveDialog = nullptr;
+    // The window goes with the document, before the model it shows.
+    while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
+    mWindow = nullptr;
+    sUpdateCommandStatus = true;
+}
+
+LDocument* CRoutaDoc::FindDocument() {
+    return sDocumentList.GetCount() > 0 ? *sDocumentList.begin() : nullptr;
+}
+
+bool CRoutaDoc::CheckAttrDialog() { return mWindow != nullptr && RoutaDocAttrDialogOpen(mWindow); }
+
+bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
+    SetFile(nullptr);
+    try {
+        auto reading = std::make_unique<MyFFile>(file);
+        FSRef ref;
+        OSErr status = FSpMakeFSRef(&file, &ref);
+        MyFFile2 reading2(ref);
+        if (status == noErr) status = reading2.OpenDataFork(fsRdPerm);
+        if (status != noErr) {
+            FileOpenAlert(status, file);
+            return false;
+        }
+        if (reading->OpenDataFork(fsRdPerm) != noErr || reading->GetStream() == nullptr ||
+            reading2.GetStream() == nullptr) {
+            AfxMessageBox(kMsgCannotOpen, kNote, 0);
+            return false;
+        }
+        const std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
+        const bool isTemplate = asTemplate || EndsWithNoCase(name, ".tnx");
+
+        XMLTarnDocInfo info;
+        info.fileMgr = &m_fileMgr;
+        CLoadACXMLData reader;
+        CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref);
+        const int loaded = url != nullptr ? reader.LoadACXMLData(url, &m_manager, &info, 0) : 1;
+        if (url != nullptr) CFRelease(url);
+        if (loaded != 0) {
+            AfxMessageBox(kMsgCannotOpen, kNote, 0);
+            return false;
+        }
+        if (info.windowX >= 0 && info.windowY >= 0) SetWindowPos(CPoint{info.windowX, info.windowY});
+        if (info.windowWidth > 0 && info.windowHeight > 0) SetWindowSize(CSize{info.windowWidth, info.windowHeight});
+
+        if (isTemplate) {
+            m_template = 1;
+        } else {
+            m_template = 0;
+            SetTitleFromFile(routa_files::NameOf(ref));
+            SetSpecified(true);
+            SetProxy(&file);
+            SetFile(reading.release());
+        }
+        reading2.CloseDataFork();
+
+        const std::uint32_t count = m_fileMgr.GetNumberOfInterface();
+        m_manager.SetInterfaceList(count, m_fileMgr.DetachInterfaceList());
+        m_manager.SetConnectPlugUUIDData();
+        m_manager.SetPropatylistData(true, !asTemplate);
+        if (mWindow != nullptr) RoutaDocAttach(mWindow, this, true);
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Out of memory: nothing was adopted, so the document takes the live network instead.
+        AfxMessageBox(kMsgCannotOpen, kNote, 0);
+        return false;
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != kOutOfMemory32k) throw;
+        AfxMessageBox(kMsgCannotOpen, kNote, 0);
+        return false;
+    }
+}
+
+void CRoutaDoc::TimerJob(SInt32 elapsedMs) {
+    // Menus are asked about in nested loops during which the window pauses this timer, so no menu is ever
+    // being tracked here.
+    if (m_manager.CheckError(elapsedMs) && mWindow != nullptr) PostJob(kJobRefreshError);
+    m_manager.SetIdentifyLED(10);
+}
+
+OSType CRoutaDoc::GetFileType() const { return FOUR_CHAR_CODE("TEXT"); }
+
+bool CRoutaDoc::IsModified() {
+    if (mWindow != nullptr) mWindow->SetModifiedMark(mIsModified || !mIsSpecified);
+    return mIsModified;
+}
+
+void CRoutaDoc::SetModified(bool modified) {
+    if (modified == mIsModified) return;
+    mIsModified = modified;
+    sUpdateCommandStatus = true;
+    IsModified();
+}
+
+bool CRoutaDoc::PreApplyChecksPass() {
+    return m_manager.CheckBeforeBeingReflected(false) != 0 && m_manager.CheckBeforeBeingReflectedMulti(false) != 0;
+}
+
+void CRoutaDoc::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) {
+    switch (command) {
+        case cmd_Save:
+        case cmd_SaveAs:
+            if (!m_manager.ChkEnabledNode() || m_manager.ChkNodeTemplete()) {
+                enabled = false;
+            } else {
+                enabled = true;
+                LSingleDoc::FindCommandStatus(command, enabled, usesMark, mark, name);
+            }
+            break;
+        case cmd_TemplateSave:
+            enabled = m_manager.ChkEnabledNode();
+            break;
+        default:
+            LSingleDoc::FindCommandStatus(command, enabled, usesMark, mark, name);
+    }
+    if (m_saveSheet != 0 && ((command >= 1 && command <= 6) || command == cmd_Quit || command == cmd_OpenAsTemplate ||
+                             command == cmd_TemplateSave)) {
+        enabled = false;
+    }
+}
+
+bool CRoutaDoc::ObeyCommand(CommandT command, void* param) {
+    switch (command) {
+        case cmd_Save:
+        case cmd_SaveAs:
+            if (!PreApplyChecksPass()) return true;
+            return LSingleDoc::ObeyCommand(command, param);
+        case cmd_TemplateSave:
+            if (!PreApplyChecksPass()) return true;
+            return TmplFileSaveCmd();
+        default:
+            return LSingleDoc::ObeyCommand(command, param);
+    }
+}
+
+SInt16 CRoutaDoc::AskSaveChanges(bool quitting) {
+    MakeCurrent();
+    unsigned char name[256] = {0};
+    GetMyDescriptor(name, 3);
+    Str255 application = {0};
+    GetIndString(application, 200, 1);
+    const SInt16 answer = UNavServicesDialogs::AskSaveChanges(name, application, quitting);
+    if (answer == answer_Save && !PreApplyChecksPass()) return answer_Cancel;
+    return answer;
+}
+
+bool CRoutaDoc::AttemptQuitSelf(SInt32 saveOption) {
+    if (m_saveSheet != 0 || CheckAttrDialog()) return false;
+    if (IsModified() && saveOption != kAENo) {
+        bool save = true;
+        if (saveOption == kAEAsk) {
+            AEInteractWithUser(kAEDefaultTimeout, nullptr, nullptr);
+            const SInt16 answer = AskSaveChanges(true);
+            if (answer == answer_Cancel) return false;
+            save = answer == answer_Save;
+        }
+        if (save) {
+            if (IsSpecified()) {
+                DoSave();
+            } else {
+                AEInteractWithUser(kAEDefaultTimeout, nullptr, nullptr);
+                m_quitAfterSave = true;
+                FSSpec unused{};
+                AskSaveAs(unused, false);
+                // The sheet answers later; its save attempts the quit again.
+                return false;
+            }
+        }
+    }
+    delete this;
+    return true;
+}
+
+bool CRoutaDoc::TakeQuitAfterSave() {
+    const bool quit = m_quitAfterSave;
+    m_quitAfterSave = false;
+    return quit;
+}
+
+void CRoutaDoc::SetProxy(const FSSpec* spec) {
+    m_hasProxy = spec != nullptr;
+    m_proxy = spec != nullptr ? *spec : FSSpec{};
+    if (mWindow == nullptr) return;
+    std::string path;
+    if (spec != nullptr) {
+        FSRef ref;
+        if (FSpMakeFSRef(spec, &ref) == noErr) path = routa_files::PathOf(ref);
+    }
+    mWindow->SetProxyPath(path);
+}
+
+void CRoutaDoc::SetTitleFromFile(const std::string& name) {
+    if (mWindow == nullptr) return;
+    Str255 title;
+    const std::size_t n = std::min<std::size_t>(name.size(), 255);
+    title[0] = static_cast<UInt8>(n);
+    std::memcpy(title + 1, name.data(), n);
+    mWindow->SetDescriptor(title);
+}
+
+void CRoutaDoc::PostJob(std::uint32_t job) {
+    if (mWindow != nullptr) RoutaDocPostJob(mWindow, job);
+}
+
+SInt32 CRoutaDoc::QueryInterface(char*, void**) { return 0; }
+SInt32 CRoutaDoc::AddRef() { return 0; }
+SInt32 CRoutaDoc::Release() { return 0; }
+
+SInt32 CRoutaDoc::GetTarnAppMgrPtr(CTarnAppMgr** out) {
+    *out = &m_manager;
+    return 0;
+}
+
+SInt32 CRoutaDoc::GetWindowPos(CPoint* out) {
+    *out = m_windowPos;
+    return 0;
+}
+
+SInt32 CRoutaDoc::SetWindowPos(CPoint pos) {
+    m_windowPos = pos;
+    return 0;
+}
+
+SInt32 CRoutaDoc::GetWindowSize(CSize* out) {
+    *out = m_windowSize;
+    return 0;
+}
+
+SInt32 CRoutaDoc::SetWindowSize(CSize size) {
+    m_windowSize = size;
+    return 0;
+}

@@ -1,0 +1,397 @@
+// Apply and Update: the document handed to the enabler through the hand-off folder, the live network read back
+// and merged into the document, the merge jobs, and the progress thread that moves the bar meanwhile.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CLoadACXMLData.h"
+#include "CRoutaApp.h"
+#include "CRoutaDoc.h"
+#include "CWaitCursor.h"
+#include "DocumentFiles.h"
+#include "HandOffFolder.h"
+#include "ProgressSteps.h"
+#include "Resources.h"
+#include "PatchbayResourceIds.h"
+#include "RoutaDocWindow.h"
+#include "TarnMessageBox.h"
+#include "TarnWrap.h"
+#include "XMLTarnDocInfo.h"
+
+namespace {
+
+constexpr UInt16 kNote = 0;
+constexpr UInt16 kCaution = 0x30;
+
+// Messages of the patchbay's message list.
+constexpr short kMsgLoadFailed = 12;
+constexpr short kMsgCheckClock = 19;
+constexpr short kMsgSaveFailed = 21;
+constexpr short kMsgClockStateWrong = 33;
+constexpr short kMsgRateMismatch = 39;
+constexpr short kMsgNoResources = 40;
+constexpr short kMsgTooManyDevices = 70;
+constexpr short kMsgUpdateUnreadable = 77;
+constexpr short kMsgApplyUnreadable = 78;
+
+// Load codes of the wrapper that the patchbay tells apart.
+constexpr SInt16 kLoadNoResources = 5;
+constexpr SInt16 kLoadClockStateWrong = 20;
+constexpr SInt16 kLoadRateMismatch = 22;
+
+// Files the enabler writes name the format version they follow; older read-backs without one are version 1.10.
+constexpr std::uint32_t kReadBackVersion = 110;
+// The model's merges take a time-out they do not read.
+constexpr int kMergeTimeout = 5000;
+constexpr int kDisconnectTimeout = 5000;
+
+// After a successful load the computer's MIDI ports take their new names in CoreMIDI; the driver publishes them
+// with some delay, so the check runs three times.
+constexpr EventTimerInterval kPortNameChecks[] = {1.0, 3.0, 7.0};
+
+// The name shown when the wrapper's message does not quote the device.
+constexpr const char* kUnknownDevice = "(Unknown)";
+
+std::string MessageText(short index) {
+    Str255 text = {0};
+    GetIndString(text, PatchbayResources().STR_LanguageType, index);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void ShowText(const std::string& text, UInt16 style) {
+    Str255 pascal;
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    pascal[0] = static_cast<UInt8>(n);
+    std::memcpy(pascal + 1, text.data(), n);
+    AfxMessageBox(pascal, style, 0);
+}
+
+// The port-name timers stay installed after they fired (the timer cannot go away inside its own callback); each
+// new Apply removes those that fired before.
+struct PortNameTimer {
+    EventLoopTimerRef timer = nullptr;
+    bool fired = false;
+};
+std::vector<PortNameTimer>& PortNameTimers() {
+    static std::vector<PortNameTimer> timers;
+    return timers;
+}
+
+void PortNameTimerFired(EventLoopTimerRef timer, void* document) {
+    for (PortNameTimer& t : PortNameTimers()) {
+        if (t.timer == timer) t.fired = true;
+    }
+    CRoutaDoc::midiPortNamesCheckTimer(timer, static_cast<CRoutaDoc*>(document));
+}
+
+void InstallPortNameChecks(CRoutaDoc* document) {
+    auto& timers = PortNameTimers();
+    std::erase_if(timers, [](const PortNameTimer& t) {
+        if (t.fired) RemoveEventLoopTimer(t.timer);
+        return t.fired;
+    });
+    for (EventTimerInterval delay : kPortNameChecks) {
+        EventLoopTimerRef timer = nullptr;
+        if (InstallEventLoopTimer(GetCurrentEventLoop(), delay, 0, PortNameTimerFired, document, &timer) == noErr) {
+            timers.push_back({timer, false});
+        }
+    }
+}
+
+}  // namespace
+
+void RemovePortNameChecks() {
+    for (const PortNameTimer& t : PortNameTimers()) RemoveEventLoopTimer(t.timer);
+    PortNameTimers().clear();
+}
+
+namespace {
+
+void WaitOneTick() { Delay(1, nullptr); }
+CRoutaDoc::ProgressWait sProgressWait = WaitOneTick;
+CRoutaDoc::PortNameCheck sPortNameCheck = WrapMidiPortNamesCheckTimer;
+
+}  // namespace
+
+void CRoutaDoc::SetProgressWait(ProgressWait wait) { sProgressWait = wait != nullptr ? wait : WaitOneTick; }
+
+void CRoutaDoc::SetPortNameCheck(PortNameCheck check) {
+    sPortNameCheck = check != nullptr ? check : WrapMidiPortNamesCheckTimer;
+}
+
+void CRoutaDoc::Apply(int) {
+    if (m_manager.CheckBeforeBeingReflected(true) == 0 || m_manager.CheckBeforeBeingReflectedMulti(true) == 0) {
+        return;
+    }
+    const bool synced = SyncGUID();
+    if (mWindow != nullptr) RoutaDocAttach(mWindow, this, false);
+    if (!synced) {
+        // The hand-off folder cannot be used: the same alert as when Apply finds it so.
+        AfxMessageBox(kMsgApplyUnreadable, kCaution, 0);
+        return;
+    }
+
+    const bool asTemplate = m_manager.ChkNodeTemplete();
+    const std::string name = std::string(kApplyFileName) + (asTemplate ? ".tnx" : ".tnc");
+
+    StopProgress();
+    StartProgress(kProgressApplying);
+
+    HandOffFolder folder;
+    if (LocateHandOffFolder(folder) != noErr) {
+        StopProgress();
+        AfxMessageBox(kMsgApplyUnreadable, kCaution, 0);
+        return;
+    }
+    // The network is disconnected only once the whole document is in the file the enabler will load.
+    FSSpec spec{};
+    OSErr status = RecreateHandOffFile(folder, name, spec);
+    if (status == noErr) {
+        MyFFile file(spec);
+        status = file.OpenDataFork(fsRdWrPerm);
+        if (status == noErr && !DoApplySave(&file, asTemplate ? 1 : 0, 0)) status = kOpenWriteFailed;
+        file.CloseDataFork();
+    }
+    const std::string path = HandOffPath(spec);
+    if (status == noErr && path.empty()) status = bdNamErr;
+    if (status != noErr) {
+        StopProgress();
+        FileOpenAlert(status, spec);
+        return;
+    }
+
+    // The wrapper copies at most 255 characters and a NUL.
+    char errorText[256] = {0};
+    WrapDisconnectAll();
+    if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_CheckBandwidth, nullptr);
+    const SInt16 code = static_cast<SInt16>(WrapLoadConfiguration(path.c_str(), asTemplate, errorText));
+    m_progressState = kProgressLoaded;
+
+    if (code == 0) {
+        InstallPortNameChecks(this);
+        Update(500, true, false);
+        StopProgress();
+        return;
+    }
+    StopProgress();
+    switch (code) {
+        case kLoadNoResources:
+            AfxMessageBox(kMsgNoResources, kCaution, 0);
+            break;
+        case kLoadClockStateWrong: {
+            unsigned char text[256];
+            std::memcpy(text, errorText, sizeof text);
+            text[255] = 0;
+            TarnRestoreDeviceClockStateWrong(text);
+            break;
+        }
+        case kLoadRateMismatch:
+            AfxMessageBox(kMsgRateMismatch, kCaution, 0);
+            break;
+        default:
+            AfxMessageBox(kMsgLoadFailed, kCaution, 0);
+    }
+}
+
+void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
+    if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+    StartProgress(kProgressUpdating);
+
+    HandOffFolder folder;
+    if (LocateHandOffFolder(folder) != noErr) {
+        StopProgress();
+        return;
+    }
+    FSSpec update{};
+    FSSpec extension{};
+    OSErr status = RecreateHandOffFile(folder, kUpdateFileName, update);
+    // The extension-mode save is left for the user to look at; nothing reads it, so a failure stops nothing.
+    if (RecreateHandOffFile(folder, kExtensionSaveFileName, extension) == noErr) {
+        MyFFile file(extension);
+        if (file.OpenDataFork(fsRdWrPerm) == noErr) DoApplySave(&file, 0, 1);
+        file.CloseDataFork();
+    }
+    const std::string path = status == noErr ? HandOffPath(update) : std::string();
+    if (path.empty() || !WrapSaveConfiguration(path.c_str())) {
+        StopProgress();
+        AfxMessageBox(kMsgSaveFailed, kNote, 0);
+        return;
+    }
+    m_manager.DisconnectAllNodes(true, true, kDisconnectTimeout);
+    if (fromApply == 0) {
+        OpenUpdateFile(update, true, newDocument != 0 ? kJobNewObjects : kJobUpdateObjects);
+        if (!m_manager.chkNodeNum(false)) {
+            StopProgress();
+            AfxMessageBox(kMsgTooManyDevices, kNote, 0);
+        }
+    } else {
+        OpenApplyFile(update, true);
+    }
+    StopProgress();
+}
+
+void CRoutaDoc::OpenUpdateFile(FSSpec& file, bool, UInt32 job) { ReadBack(file, kMsgUpdateUnreadable, job); }
+
+void CRoutaDoc::OpenApplyFile(FSSpec& file, bool) { ReadBack(file, kMsgApplyUnreadable, kJobApplyObjects); }
+
+bool CRoutaDoc::ReadBack(FSSpec& file, short message, std::uint32_t job) {
+    MyFFile reading(file);
+    FSRef ref;
+    OSErr status = FSpMakeFSRef(&file, &ref);
+    MyFFile2 reading2(ref);
+    if (status == noErr) status = reading2.OpenDataFork(fsRdPerm);
+    if (status != noErr || reading.OpenDataFork(fsRdPerm) != noErr || reading.GetStream() == nullptr ||
+        reading2.GetStream() == nullptr) {
+        reading.CloseDataFork();
+        reading2.CloseDataFork();
+        AfxMessageBox(message, kCaution, 0);
+        return false;
+    }
+    XMLTarnDocInfo info;
+    info.fileMgr = &m_fileMgr;
+    CLoadACXMLData reader;
+    if (reader.LoadACXMLData(&file, &m_manager, &info, kReadBackVersion) != 0) {
+        reading.CloseDataFork();
+        reading2.CloseDataFork();
+        AfxMessageBox(message, kCaution, 0);
+        return false;
+    }
+    // The window keeps its geometry: what the enabler's file says of it is not the user's.
+    if (mWindow != nullptr) RoutaDocStoreGeometry(mWindow);
+    reading.CloseDataFork();
+    reading2.CloseDataFork();
+    m_template = 0;
+    PostJob(job);
+    return true;
+}
+
+bool CRoutaDoc::SyncGUID() {
+    // The same folder and path checks as Apply's, and a fresh file, so that an old read-back never merges.
+    HandOffFolder folder;
+    if (LocateHandOffFolder(folder) != noErr) return false;
+    FSSpec spec{};
+    if (RecreateHandOffFile(folder, kUpdateFileName, spec) != noErr) return false;
+    const std::string path = HandOffPath(spec);
+    if (path.empty()) return false;
+    const bool saved = WrapSaveConfiguration(path.c_str());
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                           static_cast<CFIndex>(path.size()), false);
+    if (url == nullptr) return false;
+    if (saved) {
+        XMLTarnDocInfo info;
+        info.fileMgr = &m_fileMgr;
+        CLoadACXMLData reader;
+        reader.LoadACXMLData(url, &m_manager, &info, kReadBackVersion);
+        m_manager.GetIsochCHAll();
+        ReplaceNodeInfo4(false, kMergeTimeout);
+    }
+    CFRelease(url);
+    const bool first = !m_manager.IsPlugRenaming();
+    m_manager.SetPlugRenaming(true);
+    m_manager.SetPropatylistData(true, first);
+    PostJob(kJobReload);
+    return true;
+}
+
+void CRoutaDoc::GetAllTarnInfo(int progress) {
+    const std::uint32_t n = m_manager.GetNumberOfInterface();
+    if (n == 0) return;
+    if (m_manager.GetInterfaceList(0) == nullptr) m_manager.SetInterfaceList(n, new CTarnInterfaceList[n]);
+    m_manager.DetectAllNode(n, m_manager.GetInterfaceList(0), progress);
+}
+
+int CRoutaDoc::Merge(MergeKind kind, bool asTemplate, int timeout) {
+    const std::uint32_t f = m_fileMgr.GetNumberOfInterface();
+    const std::uint32_t m = m_manager.GetNumberOfInterface();
+    const int each = timeout / static_cast<int>(m != 0 ? 2 * m : 2);
+    const bool keepsConnectionPoints = kind == MergeKind::Info4;
+    const bool readsZK16Mode = kind == MergeKind::Info5 || kind == MergeKind::Info2 || kind == MergeKind::Info3;
+    m_manager.DeleteClkMasMgr();
+    if (!keepsConnectionPoints) m_manager.DisconnectAllNodes2();
+    int result = 0;
+    for (std::uint32_t i = 0; i < f && i < m && result == 0; ++i) {
+        CTarnInterfaceList* read = m_fileMgr.GetInterfaceList(i);
+        CTarnInterfaceList* model = m_manager.GetInterfaceList(i);
+        if (read == nullptr || model == nullptr) continue;
+        if (readsZK16Mode) CTarnAppMgr::SetRealDataZK16TarnMode(read);
+        switch (kind) {
+            case MergeKind::Info5:
+            case MergeKind::Info2: result = m_manager.ReplaceNodeInfo(read, model, asTemplate, each); break;
+            case MergeKind::Info3: result = m_manager.ReplaceNodeInfo2(read, model, asTemplate, each); break;
+            case MergeKind::Info4: result = m_manager.ReplaceNodeInfo3(read, model, asTemplate, each); break;
+            case MergeKind::Connections: result = m_manager.ReplaceConnectInfo(read, model, asTemplate, each); break;
+        }
+    }
+    m_manager.SetConnectPlugUUIDData();
+    m_manager.SetPropatylistData(true, true);
+    if (result == 0) {
+        if (kind == MergeKind::Info5) {
+            m_manager.DisconnectAllNodes(true, true, each);
+        } else if (kind != MergeKind::Info4) {
+            m_manager.DisconnectAllNodes(true, false, each);
+            m_manager.GetIsochCHAll();
+            m_manager.ConnectAllNodes(each, asTemplate, true);
+        }
+    }
+    m_fileMgr.ReleaseTarnIFList();
+    return result;
+}
+
+int CRoutaDoc::ReplaceNodeInfo2(bool asTemplate, int timeout) { return Merge(MergeKind::Info2, asTemplate, timeout); }
+int CRoutaDoc::ReplaceNodeInfo3(bool asTemplate, int timeout) { return Merge(MergeKind::Info3, asTemplate, timeout); }
+int CRoutaDoc::ReplaceNodeInfo4(bool asTemplate, int timeout) { return Merge(MergeKind::Info4, asTemplate, timeout); }
+int CRoutaDoc::ReplaceNodeInfo5(bool asTemplate, int timeout) { return Merge(MergeKind::Info5, asTemplate, timeout); }
+int CRoutaDoc::ReplaceConnectInfo(bool asTemplate, int timeout) {
+    return Merge(MergeKind::Connections, asTemplate, timeout);
+}
+
+void CRoutaDoc::RunMergeJob(MergeKind kind, bool renamePlugs) {
+    CWaitCursor wait;
+    m_manager.GetIsochCHAll();
+    Merge(kind, m_template == 1, kMergeTimeout);
+    m_manager.SetPropatylistData(true, renamePlugs);
+    PostJob(kJobReload);
+}
+
+void CRoutaDoc::UpdateObjects() { RunMergeJob(MergeKind::Info2, false); }
+void CRoutaDoc::ApplyObjects() { RunMergeJob(MergeKind::Info3, false); }
+void CRoutaDoc::SyncObjects() { RunMergeJob(MergeKind::Info4, true); }
+void CRoutaDoc::NewObjects() { RunMergeJob(MergeKind::Info5, true); }
+void CRoutaDoc::AutoLoadObjects() { RunMergeJob(MergeKind::Connections, true); }
+
+void CRoutaDoc::StartProgress(std::uint32_t state) {
+    m_progressState = state;
+    if (!m_progressThread.joinable()) m_progressThread = std::thread(threadRoutine, this);
+}
+
+void CRoutaDoc::StopProgress() {
+    if (!m_progressThread.joinable()) return;
+    m_progressState = kProgressStop;
+    m_progressThread.join();
+}
+
+void* CRoutaDoc::threadRoutine(void* document) {
+    auto* self = static_cast<CRoutaDoc*>(document);
+    LWindow* window = self->mWindow;
+    RunProgress(
+        self->m_progressState,
+        [window](std::uint32_t position) {
+            if (window != nullptr) RoutaDocShowProgress(window, position);
+        },
+        [] { sProgressWait(); });
+    return nullptr;
+}
+
+void CRoutaDoc::midiPortNamesCheckTimer(EventLoopTimerRef, CRoutaDoc*) { sPortNameCheck(); }
+
+void CRoutaDoc::TarnRestoreDeviceClockStateWrong(unsigned char (&text)[256]) {
+    const std::string message(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), 256));
+    std::string device = kUnknownDevice;
+    const std::size_t open = message.find('\'');
+    if (open != std::string::npos) {
+        const std::size_t close = message.find('\'', open + 1);
+        if (close != std::string::npos) device = message.substr(open + 1, close - open - 1);
+    }
+    ShowText(MessageText(kMsgClockStateWrong) + device + " )\r" + MessageText(kMsgCheckClock), kCaution);
+}

@@ -1,0 +1,247 @@
+// Saving: in place, through the put-file sheet (Save As, the template save, and while quitting), the write
+// family that puts the model into an open file with the configuration XML writer, and the proposed names.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "CNavSaveDialog.h"
+#include "CRoutaDoc.h"
+#include "CSaveACXMLData.h"
+#include "DocumentFiles.h"
+#include "LApplication.h"
+#include "LWindow.h"
+#include "RoutaDocWindow.h"
+#include "XMLTarnDocInfo.h"
+
+namespace {
+
+constexpr ScriptCode kSystemScript = -1;
+
+bool EndsWithNoCase(const std::string& text, const std::string& ending) {
+    if (text.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+// The name a configuration file's document carries inside: without ".tnc", then without ".tnx".
+std::string StrippedName(std::string name) {
+    for (const char* extension : {".tnc", ".tnx"}) {
+        if (EndsWithNoCase(name, extension)) name.resize(name.size() - 4);
+    }
+    return name;
+}
+
+void ToPascal(const std::string& text, unsigned char* out) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    out[0] = static_cast<unsigned char>(n);
+    std::memcpy(out + 1, text.data(), n);
+}
+
+// The proposed name of a save: mode 1 a template name, mode 0 a configuration name.
+std::string WithExtension(const std::string& name, const char* wanted, const char* other) {
+    if (EndsWithNoCase(name, wanted)) return name;
+    if (EndsWithNoCase(name, other)) return name.substr(0, name.size() - 4) + wanted;
+    return name + wanted;
+}
+
+}  // namespace
+
+void CRoutaDoc::DoSave() {
+    if (m_hasProxy) {
+        MyFFile file(m_proxy);
+        const SInt16 status = file.OpenDataFork(fsWrPerm);
+        if (status != noErr) {
+            FileOpenAlert(status, m_proxy);
+        } else {
+            DoSave(&file, 0);
+        }
+        file.CloseDataFork();
+        return;
+    }
+    AEInteractWithUser(kAEDefaultTimeout, nullptr, nullptr);
+    sUpdateCommandStatus = true;
+    if (mWindow != nullptr) {
+        mWindow->Deactivate();
+        mWindow->Activate();
+    }
+    FSSpec unused{};
+    AskSaveAs(unused, false);
+}
+
+bool CRoutaDoc::AskSaveAs(FSSpec&, bool) {
+    OpenSaveSheet(0);
+    return false;
+}
+
+bool CRoutaDoc::TmplFileSaveCmd() {
+    OpenSaveSheet(1);
+    return false;
+}
+
+void CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
+    m_saveSheet = 1;
+    sUpdateCommandStatus = true;
+    if (mWindow != nullptr) {
+        mWindow->Deactivate();
+        mWindow->Activate();
+    }
+    if (LApplication::sApplication != nullptr) LApplication::sApplication->UpdateMenus();
+    if (mWindow == nullptr || mWindow->GetMacWindow() == nullptr) {
+        m_saveSheet = 0;
+        m_quitAfterSave = false;
+        return;
+    }
+    m_sheetSaved = false;
+    if (m_saveDialog == nullptr) {
+        m_saveDialog = new CNavSaveDialog;
+        m_saveDialog->SetSaveCallback(WriteFileCallback, this);
+        m_saveDialog->Init(mWindow->GetMacWindow(), asTemplate);
+    } else {
+        m_saveDialog->ReInit(mWindow->GetMacWindow(), asTemplate);
+    }
+    m_saveDialog->Run();
+    // The sheet has been answered and closed. A quit that opened it goes on once the document is saved.
+    if (TakeQuitAfterSave() && m_sheetSaved) {
+        if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_Quit, nullptr);
+        // The quit may have deleted this document: nothing of it is touched any more.
+    }
+}
+
+bool CRoutaDoc::SheetsSaveAs(FSSpec* spec, UInt8, FSRef* ref, UInt32 asTemplate) {
+    if (asTemplate == 0) {
+        DoAESave(*spec, *ref, FOUR_CHAR_CODE("TEXT"));
+    } else {
+        DoAESaveTmpl(*spec, *ref, FOUR_CHAR_CODE("TEXT"));
+    }
+    return true;
+}
+
+void CRoutaDoc::DoAESave(FSSpec& spec, FSRef& ref, UInt32) {
+    MyFFile2 file(ref);
+    FSpCreateResFile(&spec, kRoutaCreator, kConfigurationFileType, kSystemScript);
+    const SInt16 status = file.OpenDataFork(fsWrPerm);
+    if (status != noErr) {
+        FileOpenAlertFSRef(status, &ref);
+        return;
+    }
+    m_manager.SetPlugRenaming(false);
+    SyncGUID();
+    const bool saved = DoSave(&file, 0);
+    m_manager.SetPlugRenaming(true);
+    file.CloseDataFork();
+    if (!saved) return;
+    m_sheetSaved = true;
+    SetTitleFromFile(routa_files::NameOf(ref));
+    SetSpecified(true);
+    SetProxy(&spec);
+    IsModified();
+}
+
+void CRoutaDoc::DoAESaveTmpl(FSSpec& spec, FSRef& ref, UInt32) {
+    MyFFile2 file(ref);
+    FSpCreateResFile(&spec, kRoutaCreator, kTemplateFileType, kSystemScript);
+    const SInt16 status = file.OpenDataFork(fsRdWrPerm);
+    if (status != noErr) {
+        FileOpenAlertFSRef(status, &ref);
+        return;
+    }
+    m_manager.SetPlugRenaming(false);
+    SyncGUID();
+    m_sheetSaved = DoSave(&file, 1);
+    m_manager.SetPlugRenaming(true);
+    file.CloseDataFork();
+}
+
+bool CRoutaDoc::WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
+                              UInt8 extension) {
+    std::rewind(stream);
+    if (mWindow != nullptr) RoutaDocStoreGeometry(mWindow);
+    CSaveACXMLData writer;
+    XMLTarnDocInfo info;
+    m_manager.GetIsochCHAll();
+    info.templateFlag = asTemplate;
+    CPoint position;
+    CSize size;
+    GetWindowPos(&position);
+    GetWindowSize(&size);
+    info.windowX = position.x;
+    info.windowY = position.y;
+    info.windowWidth = size.cx;
+    info.windowHeight = size.cy;
+    info.ownMetadata = ownMetadata ? 1 : 0;
+    if (!name.empty()) ToPascal(name, info.name);
+    m_manager.SetConnectPlugData();
+    return writer.SaveACXMLData(stream, &m_manager, &info, extension) == 0;
+}
+
+bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
+    bool saved = false;
+    if (file != nullptr && file->GetStream() != nullptr) {
+        FSSpec spec;
+        file->GetSpecifier(spec);
+        if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+        const std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+        saved = WriteDocument(file->GetStream(), asTemplate, StrippedName(name), true, 0) &&
+                file->CommitDataFork() == noErr;
+        if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+        if (saved) {
+            m_manager.SetPlugRenaming(true);
+            if (asTemplate == 0) SetModified(false);
+        } else {
+            FileOpenAlert(kOpenWriteFailed, spec);
+        }
+    }
+    if (mWindow != nullptr) mWindow->Activate();
+    return saved;
+}
+
+bool CRoutaDoc::DoSave(MyFFile2* file, UInt32 asTemplate) {
+    bool saved = false;
+    if (file != nullptr && file->GetStream() != nullptr) {
+        if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+        CFStringRef name = file->CreateFileStrigRef(nullptr);
+        char text[256] = {0};
+        if (name != nullptr) {
+            CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
+            CFRelease(name);
+        }
+        saved = WriteDocument(file->GetStream(), asTemplate, StrippedName(text), true, 0) &&
+                file->CommitDataFork() == noErr;
+        if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+        if (saved) {
+            m_manager.SetPlugRenaming(true);
+            if (asTemplate == 0) SetModified(false);
+        } else {
+            FileOpenAlertFSRef(kOpenWriteFailed, &file->GetRef());
+        }
+    }
+    if (mWindow != nullptr) mWindow->Activate();
+    return saved;
+}
+
+bool CRoutaDoc::DoApplySave(MyFFile* file, UInt32 asTemplate, UInt8 extension) {
+    if (file == nullptr || file->GetStream() == nullptr) return false;
+    return WriteDocument(file->GetStream(), asTemplate, std::string(), false, extension) &&
+           file->CommitDataFork() == noErr;
+}
+
+unsigned char* CRoutaDoc::GetMyDescriptor(unsigned char* name, UInt32 mode) {
+    std::string text;
+    FSRef ref;
+    if (m_hasProxy && IsSpecified() && FSpMakeFSRef(&m_proxy, &ref) == noErr) {
+        text = routa_files::NameOf(ref);
+    } else if (mWindow != nullptr) {
+        Str255 title = {0};
+        mWindow->GetDescriptor(title);
+        text.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+    }
+    if (mode == 1 || (mode == 0 && m_manager.ChkNodeTemplete())) {
+        text = WithExtension(text, ".tnx", ".tnc");
+    } else if (mode == 0) {
+        text = WithExtension(text, ".tnc", ".tnx");
+    }
+    ToPascal(text, name);
+    return name;
+}

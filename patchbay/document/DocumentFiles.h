@@ -1,0 +1,96 @@
+// The document's two file classes and the alerts for files that cannot be opened. Both open the file's data fork
+// as a stdio stream by its POSIX path, which the configuration XML writer and reader use. A stream opened for
+// writing writes a temporary file beside the target; only CommitDataFork puts it in the target's place, so a
+// write that fails half-way never truncates or replaces the file the user had.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "CFString.h"
+#include "Files.h"
+#include "LFile.h"
+
+// The save types of the patchbay's files.
+inline constexpr OSType kRoutaCreator = FOUR_CHAR_CODE("VlRo");
+inline constexpr OSType kConfigurationFileType = FOUR_CHAR_CODE("VTNC");
+inline constexpr OSType kTemplateFileType = FOUR_CHAR_CODE("VTNX");
+
+// Open failures by permission, as the alerts sort them.
+enum : OSErr { kOpenReadFailed = -19, kOpenWriteFailed = -20, kOpenReadWriteFailed = -23 };
+
+namespace routa_files {
+
+// One open data fork: the stream, and for writing the temporary file that becomes the target on commit.
+class DataFork {
+public:
+    DataFork() = default;
+    DataFork(const DataFork&) = delete;
+    DataFork& operator=(const DataFork&) = delete;
+    ~DataFork() { Close(); }
+
+    // Permission 1 read, 2 write, 3 read and write (both write a fresh temporary file); any other opens nothing.
+    // The File Manager's error when the file cannot be found or its catalog read, its lock status (write), or the
+    // permission's open failure.
+    OSErr Open(const FSRef& ref, SInt16 permission);
+    std::FILE* Stream() const { return mStream; }
+    // Flushes the written text and puts it in the target's place, keeping the target's type, creator and access
+    // mode; kOpenWriteFailed when anything failed (the target is then unchanged). noErr for a read stream.
+    OSErr Commit();
+    // Closes the stream; an uncommitted temporary file is removed. 0, or the close's failure.
+    SInt16 Close();
+
+private:
+    std::FILE* mStream = nullptr;
+    std::string mTarget;     // the file's path
+    std::string mTemporary;  // the temporary file written in its place, empty for reading
+};
+
+// The object's POSIX path (empty when it has none).
+std::string PathOf(const FSRef& ref);
+// The last component of the object's path.
+std::string NameOf(const FSRef& ref);
+
+}  // namespace routa_files
+
+// A file named by an FSSpec record. Its stream is the fork's (the framework's own stream stays closed).
+class MyFFile : public LFile {
+public:
+    explicit MyFFile(const FSSpec& spec) : LFile(spec) {}
+    ~MyFFile() override;
+
+    // A status (0 on success), not a reference number: see routa_files::DataFork::Open.
+    SInt16 OpenDataFork(SInt16 permission) override;
+    SInt16 CloseDataFork() override;
+    OSErr CommitDataFork();
+    std::FILE* GetStream() const { return mFork.Stream(); }
+
+private:
+    routa_files::DataFork mFork;
+};
+
+// A file named by an FSRef.
+class MyFFile2 {
+public:
+    explicit MyFFile2(const FSRef& ref) : mRef(ref) {}
+    virtual ~MyFFile2();
+    MyFFile2(const MyFFile2&) = delete;
+    MyFFile2& operator=(const MyFFile2&) = delete;
+
+    // The file's name as a new string, also stored in out; the caller releases it.
+    virtual CFStringRef CreateFileStrigRef(CFStringRef* out);
+    virtual SInt16 OpenDataFork(SInt16 permission);
+    virtual SInt16 CloseDataFork();
+    OSErr CommitDataFork();
+    std::FILE* GetStream() const { return mFork.Stream(); }
+    const FSRef& GetRef() const { return mRef; }
+
+private:
+    routa_files::DataFork mFork;
+    FSRef mRef;
+};
+
+// A caution alert for a file that could not be opened: the name (from the record, or from the catalog; none
+// for a null reference) appears for a locked or write-protected file.
+void FileOpenAlert(long code, const FSSpec& spec);
+void FileOpenAlertFSRef(long code, const FSRef* ref);

@@ -1,0 +1,29 @@
+// The folder "Tarn" in the user's home folder, through which the patchbay and the enabler hand each other
+// configuration files: Apply writes "applytemp", the enabler writes "updatetemp", Update leaves "cmsave".
+#pragma once
+
+#include <string>
+
+#include "Files.h"
+
+inline constexpr const char* kHandOffFolderName = "Tarn";
+inline constexpr const char* kApplyFileName = "applytemp";
+inline constexpr const char* kUpdateFileName = "updatetemp.tnc";
+inline constexpr const char* kExtensionSaveFileName = "cmsave.tnc";
+
+struct HandOffFolder {
+    FSRef ref{};
+    FSVolumeRefNum volume = 0;
+    SInt32 dirID = 0;
+};
+
+// Finds the home folder and "Tarn" in it, creating the folder when it is missing. fnfErr without a home folder,
+// the File Manager's error when the folder cannot be made, dupFNErr when "Tarn" is something else than a folder.
+OSErr LocateHandOffFolder(HandOffFolder& folder);
+
+// Deletes the file of that name in the folder (when there is one) and creates it empty with the patchbay's
+// creator and no type; its specification in spec.
+OSErr RecreateHandOffFile(const HandOffFolder& folder, const std::string& name, FSSpec& spec);
+
+// The POSIX path of a file named by spec (empty when it has none or it needs 1024 bytes or more).
+std::string HandOffPath(const FSSpec& spec);

@@ -1,0 +1,197 @@
+// The document's file classes, the hand-off folder and the file alerts, on a temporary HOME.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Answerer.h"
+#include "DocumentFiles.h"
+#include "HandOffFolder.h"
+#include "PatchbayMessages.h"
+#include "TarnTestEnvironment.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "(missing)";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DocumentFiles : public TarnTestEnvironment {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(RegisterPatchbayMessages());
+        platform::answerer::reset();
+    }
+    void TearDown() override { platform::answerer::reset(); }
+
+    // A file in HOME with that text, and its record.
+    FSSpec Existing(const std::string& name, const std::string& text) {
+        std::ofstream(home() + "/" + name, std::ios::binary) << text;
+        return SpecOf(name);
+    }
+    FSSpec SpecOf(const std::string& name) {
+        FSRef ref;
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(home().c_str()), &ref, nullptr), noErr);
+        FSSpec spec{};
+        const std::string path = home() + "/" + name;
+        FSRef file;
+        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) == noErr) {
+            EXPECT_EQ(FSGetCatalogInfo(&file, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+        }
+        return spec;
+    }
+    static std::string OnlyAlert() {
+        const auto& asked = platform::answerer::asked();
+        return asked.size() == 1 ? asked[0].text : "(" + std::to_string(asked.size()) + " alerts)";
+    }
+};
+
+TEST_F(DocumentFiles, AWriteReplacesTheFileOnlyWhenCommitted) {
+    FSSpec spec = Existing("Studio.tnc", "old text");
+    {
+        MyFFile file(spec);
+        ASSERT_EQ(file.OpenDataFork(fsWrPerm), noErr);
+        std::fputs("new", file.GetStream());
+        // Until the commit the user's file is untouched.
+        EXPECT_EQ(ReadText(home() + "/Studio.tnc"), "old text");
+        EXPECT_EQ(file.CommitDataFork(), noErr);
+        EXPECT_EQ(file.CloseDataFork(), 0);
+    }
+    EXPECT_EQ(ReadText(home() + "/Studio.tnc"), "new");
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(DocumentFiles, AnUncommittedWriteLeavesTheFileAsItWas) {
+    FSSpec spec = Existing("Studio.tnc", "old text");
+    {
+        MyFFile file(spec);
+        ASSERT_EQ(file.OpenDataFork(fsWrPerm), noErr);
+        std::fputs("half", file.GetStream());
+    }
+    EXPECT_EQ(ReadText(home() + "/Studio.tnc"), "old text");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(DocumentFiles, ACommitKeepsTheTypeCreatorAndAccessOfTheFile) {
+    FSSpec spec = Existing("Studio.tnc", "old");
+    FSpCreateResFile(&spec, kRoutaCreator, kConfigurationFileType, -1);
+    ::chmod((home() + "/Studio.tnc").c_str(), 0644);
+    FSRef ref;
+    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    MyFFile2 file(ref);
+    ASSERT_EQ(file.OpenDataFork(fsRdWrPerm), noErr);
+    std::fputs("new", file.GetStream());
+    ASSERT_EQ(file.CommitDataFork(), noErr);
+    FSCatalogInfo info{};
+    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.finderInfo), 8), "VTNCVlRo");
+    struct stat st {};
+    ASSERT_EQ(::stat((home() + "/Studio.tnc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(DocumentFiles, OpeningReportsWhyItCouldNot) {
+    FSSpec locked = Existing("Locked.tnc", "keep");
+    ASSERT_EQ(FSpSetFLock(&locked), noErr);
+    MyFFile lockedFile(locked);
+    EXPECT_EQ(lockedFile.OpenDataFork(fsWrPerm), fLckdErr);
+    EXPECT_EQ(lockedFile.GetStream(), nullptr);
+    EXPECT_EQ(ReadText(home() + "/Locked.tnc"), "keep");
+    // A record whose file is gone answers the File Manager's error, not success without a stream.
+    FSSpec gone = Existing("Gone.tnc", "x");
+    std::filesystem::remove(home() + "/Gone.tnc");
+    MyFFile goneFile(gone);
+    EXPECT_EQ(goneFile.OpenDataFork(fsRdPerm), fnfErr);
+    EXPECT_EQ(goneFile.GetStream(), nullptr);
+    // Any other permission opens nothing.
+    FSSpec plain = Existing("Plain.tnc", "x");
+    MyFFile plainFile(plain);
+    EXPECT_EQ(plainFile.OpenDataFork(7), noErr);
+    EXPECT_EQ(plainFile.GetStream(), nullptr);
+}
+
+TEST_F(DocumentFiles, TheSecondFileClassNamesItsFile) {
+    FSSpec spec = Existing("My Studio.tnc", "x");
+    FSRef ref;
+    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    MyFFile2 file(ref);
+    CFStringRef out = nullptr;
+    CFStringRef name = file.CreateFileStrigRef(&out);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(out, name);
+    char text[64] = {0};
+    ASSERT_TRUE(CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8));
+    EXPECT_STREQ(text, "My Studio.tnc");
+    CFRelease(name);
+}
+
+struct AlertCase {
+    const char* name;
+    long code;
+    const char* text;
+};
+
+class FileOpenAlerts : public DocumentFiles, public ::testing::WithParamInterface<AlertCase> {};
+
+TEST_P(FileOpenAlerts, ShowTheTextOfTheCode) {
+    FSSpec spec = Existing("Studio.tnc", "x");
+    FileOpenAlert(GetParam().code, spec);
+    EXPECT_EQ(OnlyAlert(), GetParam().text);
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+    platform::answerer::reset();
+    FSRef ref;
+    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    FileOpenAlertFSRef(GetParam().code, &ref);
+    EXPECT_EQ(OnlyAlert(), GetParam().text);
+}
+
+const std::string kLockedText = PatchbayMessageTexts()[64] + " Studio.tnc " + PatchbayMessageTexts()[65];
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FileOpenAlerts,
+    ::testing::Values(AlertCase{"WritePermission", -61, "Routa Error.(write permissions error)"},
+                      AlertCase{"WriteProtected", -44, kLockedText.c_str()},
+                      AlertCase{"Locked", -45, kLockedText.c_str()},
+                      AlertCase{"VolumeLocked", -46, kLockedText.c_str()},
+                      AlertCase{"Read", -19, "Routa Error.(I/O System Errors)"},
+                      AlertCase{"Write", -20, "Routa Error.(I/O System Errors)"},
+                      AlertCase{"ReadWrite", -23, "Routa Error.(I/O System Errors)"},
+                      AlertCase{"Other", -43, "Routa Error.(OS Error)"}),
+    [](const ::testing::TestParamInfo<AlertCase>& param) { return std::string(param.param.name); });
+
+TEST_F(DocumentFiles, TheHandOffFolderIsMadeWhenMissing) {
+    HandOffFolder folder;
+    ASSERT_EQ(LocateHandOffFolder(folder), noErr);
+    EXPECT_TRUE(std::filesystem::is_directory(home() + "/Tarn"));
+    FSSpec spec{};
+    ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", spec), noErr);
+    EXPECT_EQ(HandOffPath(spec), home() + "/Tarn/applytemp.tnc");
+    // An old file goes: the new one is empty, with the patchbay's creator.
+    std::ofstream(home() + "/Tarn/applytemp.tnc") << "old";
+    ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", spec), noErr);
+    EXPECT_EQ(ReadText(home() + "/Tarn/applytemp.tnc"), "");
+    FSRef ref;
+    FSCatalogInfo info{};
+    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.finderInfo), 8), "****VlRo");
+}
+
+TEST_F(DocumentFiles, APlainFileNamedTarnIsNoHandOffFolder) {
+    std::ofstream(home() + "/Tarn") << "not a folder";
+    HandOffFolder folder;
+    EXPECT_NE(LocateHandOffFolder(folder), noErr);
+    EXPECT_EQ(ReadText(home() + "/Tarn"), "not a folder");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The document with the patchbay's main window as its window, on the simulated studio: the window is the
+// document's sub-commander and holds its model; the window's commands, timer and jobs reach the document.
+#include <filesystem>
+
+#include "CConnectionView.h"
+#include "CRoutaGUI.h"
+#include "CRoutaMainWind.h"
+#include "DocumentStudio.h"
+#include "URegistrar.h"
+#include "MainWindowLayouts.h"
+#include "PatchbayDialogs.h"
+#include "PlatformClock.h"
+
+namespace document_test {
+namespace {
+
+using tarn_test::kGuidA;
+using tarn_test::kGuidB;
+
+// The graphic panels stand in here for the panel classes of the main window's layout.
+class QuietPanel : public CConnectionView {
+public:
+    explicit QuietPanel(LStream* stream) : CConnectionView(stream) {}
+    void ChangeNode(std::vector<strNodeInfo>*, std::vector<CTarnBaseNode*>*) override {}
+    void SetNodeList(std::vector<strNodeInfo>*) override { ++nodeLists; }
+    CTarnBaseNode* GetCurrentNode() override { return nullptr; }
+    void AttributeChanged(CTarnBaseNode*) override {}
+    void AttributeChanged(CTarnBasePlug*) override {}
+    bool CloseAllSelectorWind() override { return false; }
+    std::vector<CConnection*>* GetConnectionList() override { return nullptr; }
+    int nodeLists = 0;
+};
+
+class DocumentMainWindow : public DocumentStudio {
+protected:
+    void SetUp() override {
+        DocumentStudio::SetUp();
+        // The GUI services, as the program has them before its first document.
+        CRoutaGUI::Initialize();
+        RegisterPatchbayDialogs();
+        RegisterMainWindowLayouts();
+        TRegistrar<QuietPanel>::Register(kAudioPanelClass);
+        TRegistrar<QuietPanel>::Register(kMIDIPanelClass);
+        TRegistrar<QuietPanel>::Register(kWordClockPanelClass);
+        TRegistrar<CRoutaMainWind>::Register(CRoutaMainWind::class_ID);
+    }
+    static CRoutaMainWind* MainWindow(CRoutaDoc& document) {
+        return dynamic_cast<CRoutaMainWind*>(document.GetWindow());
+    }
+};
+
+TEST_F(DocumentMainWindow, TheMainWindowIsTheDocumentsWindowAndSubCommanderWithItsModel) {
+    CRoutaDoc* document = Open();
+    CRoutaMainWind* window = MainWindow(*document);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, CRoutaMainWind::Instance());
+    EXPECT_EQ(window->GetSuperCommander(), document);
+    EXPECT_EQ(window->GetTarnAppMgr(), &document->GetManager());
+    EXPECT_EQ(window->GetMPPrivateProp(), static_cast<IMPPrivateProp*>(document));
+    // The window added the computer's own node, and the read-back merged the devices.
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}}));
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(DocumentMainWindow, TheWindowsApplyAndReloadReachTheNetwork) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    Connect(*document, kGuidB, kGuidA);
+    MainWindow(*document)->ProcessCommand(cmd_RoutaApply, nullptr);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    ASSERT_EQ(connections().size(), 2u);
+    for (const auto& c : connections()) EXPECT_EQ(std::get<0>(c), kGuidB);
+    EXPECT_EQ(application.commands, (std::vector<CommandT>{FOUR_CHAR_CODE("CkBW")}));
+    // Reload reads the network back into the model through the update job.
+    CTarnAppMgr& manager = document->GetManager();
+    manager.DisconnectAllNodes(true, true, 0);
+    ASSERT_TRUE(AudioLinks(*document).empty());
+    MainWindow(*document)->ProcessCommand(cmd_RoutaReload, nullptr);
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidB, 0, kGuidA, 0}}));
+    EXPECT_TRUE(std::filesystem::exists(home() + "/Tarn/cmsave.tnc"));
+}
+
+TEST_F(DocumentMainWindow, TheWindowsJobsRunTheDocumentsMerges) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    ASSERT_TRUE(AudioLinks(*document).empty());
+    // The update job merges what the file manager holds: here the network read back by the enabler.
+    const std::string path = home() + "/Tarn/updatetemp.tnc";
+    ASSERT_TRUE(WrapSaveConfiguration(path.c_str()));
+    FSSpec spec = SpecOf(path);
+    document->OpenUpdateFile(spec, true, kJobUpdateObjects);
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}}));
+}
+
+TEST_F(DocumentMainWindow, TheWindowsTimerDrivesTheDocumentsErrorChecks) {
+    CRoutaDoc* document = Open();
+    CRoutaMainWind* window = MainWindow(*document);
+    window->ResumeTimer();
+    document->GetManager().SetErrorCountdown(400);
+    const long before = document->GetManager().GetErrorCountdown();
+    platform::Clock::advanceUs(100'000);
+    window->TimerCallback(&window->GetTimerTask());
+    EXPECT_LT(document->GetManager().GetErrorCountdown(), before);
+}
+
+}  // namespace
+}  // namespace document_test

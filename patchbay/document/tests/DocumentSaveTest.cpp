@@ -1,0 +1,320 @@
+// Opening and saving the document: templates and configurations, the save sheet and its proposed names, the
+// commands the document enables, saving in place, and quitting with unsaved changes.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CRoutaApp.h"
+#include "DocumentStudio.h"
+#include "PatchbayMessages.h"
+
+namespace document_test {
+namespace {
+
+using tarn_test::kGuidA;
+using tarn_test::kGuidB;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "(missing)";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Message(int n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
+
+bool Enabled(CRoutaDoc& document, CommandT command) {
+    bool enabled = false;
+    bool usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    document.FindCommandStatus(command, enabled, usesMark, mark, name);
+    return enabled;
+}
+
+std::string Title(CRoutaDoc& document) {
+    Str255 title = {0};
+    document.GetWindow()->GetDescriptor(title);
+    return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+}
+
+// The questions of the save sheets asked so far: their proposed names.
+std::vector<std::string> ProposedNames() {
+    std::vector<std::string> names;
+    for (const platform::Question& q : platform::answerer::asked()) {
+        if (q.kind == platform::QuestionKind::SaveFile) names.push_back(q.name);
+    }
+    return names;
+}
+
+class DocumentFiles : public DocumentStudio {
+protected:
+    // Saves the document through the configuration sheet (template: the template sheet) into HOME.
+    void SaveAs(CRoutaDoc& document, const std::string& name, bool asTemplate = false) {
+        platform::answerer::queue(platform::Answer::file(home() + "/" + name));
+        if (asTemplate) {
+            document.ObeyCommand(cmd_TemplateSave, nullptr);
+        } else {
+            document.ObeyCommand(cmd_SaveAs, nullptr);
+        }
+    }
+};
+
+TEST_F(DocumentFiles, ASaveAsConfigurationMakesTheDocumentTitledCleanAndBoundToTheFile) {
+    CRoutaDoc* document = Open();
+    document->SetModified(true);
+    SaveAs(*document, "Studio.tnc");
+    EXPECT_EQ(ProposedNames(), (std::vector<std::string>{"untitled.tnc"}));
+    EXPECT_TRUE(document->IsSpecified());
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(Title(*document), "Studio.tnc");
+    EXPECT_EQ(document->GetWindow()->GetProxyPath(), home() + "/Studio.tnc");
+    EXPECT_FALSE(document->GetWindow()->GetModifiedMark());
+    const std::string text = ReadText(home() + "/Studio.tnc");
+    EXPECT_NE(text.find("<TarnConfiguration"), std::string::npos);
+    FSRef ref;
+    FSCatalogInfo info{};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>((home() + "/Studio.tnc").c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.finderInfo), 8), "VTNCVlRo");
+    // The sheet is closed again.
+    EXPECT_FALSE(document->IsSaveSheetOpen());
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(DocumentFiles, ATemplateSaveLeavesTheDocumentAsItWas) {
+    CRoutaDoc* document = Open();
+    document->SetModified(true);
+    SaveAs(*document, "Studio.tnx", true);
+    EXPECT_EQ(ProposedNames(), (std::vector<std::string>{"untitled.tnx"}));
+    EXPECT_FALSE(document->IsSpecified());
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(Title(*document), "untitled");
+    EXPECT_NE(ReadText(home() + "/Studio.tnx").find("<TarnConfiguration"), std::string::npos);
+    FSRef ref;
+    FSCatalogInfo info{};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>((home() + "/Studio.tnx").c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.finderInfo), 8), "VTNXVlRo");
+}
+
+TEST_F(DocumentFiles, TheSheetsProposeTheFilesNameWithTheirExtension) {
+    Open();
+    SaveAs(*static_cast<CRoutaDoc*>(CRoutaDoc::FindDocument()), "Studio.TNC");
+    FSSpec spec = SpecOf(home() + "/Studio.TNC");
+    CRoutaDoc* document = Open(&spec);
+    ASSERT_TRUE(document->IsSpecified());
+    platform::answerer::reset();
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    document->ObeyCommand(cmd_TemplateSave, nullptr);
+    EXPECT_EQ(ProposedNames(), (std::vector<std::string>{"Studio.TNC", "Studio.tnx"}));
+    unsigned char name[256];
+    document->GetMyDescriptor(name, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Studio.TNC");
+}
+
+TEST_F(DocumentFiles, ReplacingAFileMakesItAnew) {
+    std::ofstream(home() + "/Studio.tnc") << std::string(100000, 'x');
+    CRoutaDoc* document = Open();
+    SaveAs(*document, "Studio.tnc");
+    const std::string text = ReadText(home() + "/Studio.tnc");
+    EXPECT_EQ(text.find('x' + std::string(100, 'x')), std::string::npos);
+    EXPECT_NE(text.find("</TarnConfiguration>"), std::string::npos);
+}
+
+TEST_F(DocumentFiles, AConfigurationReopensWithItsNetworkAndGeometry) {
+    CRoutaDoc* first = Open();
+    first->SetWindowPos(CPoint{30, 40});
+    first->SetWindowSize(CSize{900, 600});
+    SaveAs(*first, "Studio.tnc");
+    FSSpec spec = SpecOf(home() + "/Studio.tnc");
+    CRoutaDoc* document = Open(&spec);
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1u);
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}}));
+    CPoint position;
+    CSize size;
+    document->GetWindowPos(&position);
+    document->GetWindowSize(&size);
+    EXPECT_EQ(position, (CPoint{30, 40}));
+    EXPECT_EQ(size, (CSize{900, 600}));
+    EXPECT_TRUE(document->IsSpecified());
+    EXPECT_EQ(document->GetTemplateFlag(), 0u);
+    EXPECT_EQ(Title(*document), "Studio.tnc");
+    EXPECT_NE(document->GetFile(), nullptr);
+}
+
+TEST_F(DocumentFiles, AnUnsetGeometryInTheFileChangesNothing) {
+    CRoutaDoc* first = Open();
+    first->SetWindowPos(CPoint{-1, -1});
+    first->SetWindowSize(CSize{0, 0});
+    SaveAs(*first, "Studio.tnc");
+    FSSpec spec = SpecOf(home() + "/Studio.tnc");
+    CRoutaDoc* document = Open(&spec);
+    CPoint position;
+    CSize size;
+    document->GetWindowPos(&position);
+    document->GetWindowSize(&size);
+    EXPECT_EQ(position, (CPoint{0, 0}));
+    EXPECT_EQ(size, (CSize{800, 720}));
+}
+
+TEST_F(DocumentFiles, AFileWithTheTemplateExtensionInCapitalsOpensAsAnUntitledTemplate) {
+    SaveAs(*Open(), "Studio.TNX", true);
+    FSSpec spec = SpecOf(home() + "/Studio.TNX");
+    CRoutaDoc* document = Open(&spec);
+    EXPECT_EQ(document->GetTemplateFlag(), 1u);
+    EXPECT_FALSE(document->IsSpecified());
+    EXPECT_EQ(document->GetFile(), nullptr);
+    EXPECT_EQ(document->GetWindow()->GetProxyPath(), "");
+    EXPECT_EQ(Title(*document), "untitled");
+}
+
+TEST_F(DocumentFiles, AFileThatDoesNotParseGivesMessage8AndTheLiveNetwork) {
+    FSSpec spec = FileIn("Broken.tnc", "<TarnConfiguration><IEEE1394Network>");
+    CRoutaDoc* document = Open(&spec);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(8)}));
+    EXPECT_FALSE(document->IsSpecified());
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}}));
+}
+
+TEST_F(DocumentFiles, SaveCommandsFollowTheModel) {
+    CRoutaDoc* document = Open();
+    EXPECT_TRUE(Enabled(*document, cmd_SaveAs));
+    EXPECT_TRUE(Enabled(*document, cmd_Save));
+    EXPECT_TRUE(Enabled(*document, cmd_TemplateSave));
+    // A template node cannot be saved as a configuration, only as a template.
+    AddTemplateNode(*document);
+    ASSERT_TRUE(document->GetManager().ChkNodeTemplete());
+    EXPECT_FALSE(Enabled(*document, cmd_SaveAs));
+    EXPECT_FALSE(Enabled(*document, cmd_Save));
+    EXPECT_TRUE(Enabled(*document, cmd_TemplateSave));
+    // An empty model has nothing to save.
+    document->GetManager().DeleteObjectAll();
+    EXPECT_FALSE(Enabled(*document, cmd_SaveAs));
+    EXPECT_FALSE(Enabled(*document, cmd_Save));
+    EXPECT_FALSE(Enabled(*document, cmd_TemplateSave));
+}
+
+// A document that looks at its commands while its sheet writes the file.
+class ProbingDoc : public CRoutaDoc {
+public:
+    using CRoutaDoc::CRoutaDoc;
+    void DoAESave(FSSpec& spec, FSRef& ref, UInt32 type) override {
+        for (CommandT command : {CommandT{1}, CommandT{2}, CommandT{3}, CommandT{4}, CommandT{5}, CommandT{6},
+                                 CommandT{cmd_Quit}, cmd_OpenAsTemplate, cmd_TemplateSave}) {
+            if (Enabled(*this, command)) enabledWhileOpen.push_back(command);
+        }
+        quitRefused = !AttemptQuitSelf(kAEAsk);
+        CRoutaDoc::DoAESave(spec, ref, type);
+    }
+    std::vector<CommandT> enabledWhileOpen;
+    bool quitRefused = false;
+};
+
+TEST_F(DocumentFiles, WhileASheetIsOpenTheDocumentCommandsAndQuitAreOff) {
+    auto* document = new ProbingDoc(&application, nullptr, false, false);
+    SaveAs(*document, "Studio.tnc");
+    EXPECT_TRUE(document->enabledWhileOpen.empty());
+    EXPECT_TRUE(document->quitRefused);
+    EXPECT_TRUE(Enabled(*document, cmd_SaveAs));
+}
+
+TEST_F(DocumentFiles, QuittingWithAnOpenAttributeDialogIsRefused) {
+    CRoutaDoc* document = Open();
+    document->SetModified(true);
+    Window()->attributeDialogOpen = true;
+    EXPECT_TRUE(document->CheckAttrDialog());
+    EXPECT_FALSE(application.AttemptQuit(kAEAsk));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1u);
+    EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+TEST_F(DocumentFiles, QuittingAModifiedUntitledDocumentSavesThroughTheSheetThenQuits) {
+    CRoutaDoc* document = Open();
+    document->SetModified(true);
+    platform::answerer::queue(platform::Answer::button(0));  // save
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnc"));
+    // The sheet answers later: the first attempt is refused, and the sheet's save quits.
+    EXPECT_FALSE(application.AttemptQuit(kAEAsk));
+    EXPECT_TRUE(application.quitting);
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0u);
+    EXPECT_NE(ReadText(home() + "/Studio.tnc").find("<TarnConfiguration"), std::string::npos);
+    EXPECT_EQ(application.commands, (std::vector<CommandT>{cmd_Quit}));
+}
+
+TEST_F(DocumentFiles, QuittingAModifiedUntitledDocumentRunsOnWhenTheSheetIsCancelled) {
+    CRoutaDoc* document = Open();
+    document->SetModified(true);
+    platform::answerer::queue(platform::Answer::button(0));  // save
+    platform::answerer::queue(platform::Answer::cancelled());
+    EXPECT_FALSE(application.AttemptQuit(kAEAsk));
+    EXPECT_FALSE(application.quitting);
+    ASSERT_EQ(LDocument::sDocumentList.GetCount(), 1u);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_FALSE(document->IsSaveSheetOpen());
+    EXPECT_TRUE(application.commands.empty());
+    // The next quit asks again; not saving quits.
+    platform::answerer::queue(platform::Answer::button(1));
+    EXPECT_TRUE(application.AttemptQuit(kAEAsk));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0u);
+}
+
+TEST_F(DocumentFiles, ALockedFileSavedInPlaceShowsItsNameAndWritesNothing) {
+    CRoutaDoc* document = Open();
+    SaveAs(*document, "Studio.tnc");
+    const std::string before = ReadText(home() + "/Studio.tnc");
+    FSSpec spec = SpecOf(home() + "/Studio.tnc");
+    ASSERT_EQ(FSpSetFLock(&spec), noErr);
+    document->SetModified(true);
+    platform::answerer::reset();
+    document->ObeyCommand(cmd_Save, nullptr);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(65) + " Studio.tnc " + Message(66)}));
+    EXPECT_EQ(ReadText(home() + "/Studio.tnc"), before);
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(DocumentFiles, ReplacingALockedFileThroughTheSheetSaysSoAndWritesNothing) {
+    FSSpec locked = FileIn("Locked.tnc", "keep");
+    ASSERT_EQ(FSpSetFLock(&locked), noErr);
+    CRoutaDoc* document = Open();
+    document->SetModified(true);
+    platform::answerer::reset();
+    SaveAs(*document, "Locked.tnc");
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(65) + " Locked.tnc " + Message(66)}));
+    EXPECT_EQ(ReadText(home() + "/Locked.tnc"), "keep");
+    EXPECT_FALSE(document->IsSpecified());
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(DocumentFiles, ASaveInPlaceRewritesTheFileAndCleansTheDocument) {
+    CRoutaDoc* document = Open();
+    SaveAs(*document, "Studio.tnc");
+    std::ofstream(home() + "/Studio.tnc") << "changed behind our back";
+    document->SetModified(true);
+    platform::answerer::reset();
+    document->ObeyCommand(cmd_Save, nullptr);
+    EXPECT_TRUE(platform::answerer::asked().empty());
+    EXPECT_NE(ReadText(home() + "/Studio.tnc").find("<TarnConfiguration"), std::string::npos);
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(DocumentFiles, SavingStopsWhenAPreApplyCheckFails) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    CTarnAppMgr& manager = document->GetManager();
+    ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kGuidB)->GetAudioOut(0),
+                                   manager.SearchAudioNode(kGuidA)->GetAudioIn(0)),
+              0);
+    platform::answerer::reset();
+    EXPECT_TRUE(document->ObeyCommand(cmd_SaveAs, nullptr));
+    EXPECT_TRUE(document->ObeyCommand(cmd_TemplateSave, nullptr));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(84), Message(84)}));
+    EXPECT_TRUE(ProposedNames().empty());
+}
+
+}  // namespace
+}  // namespace document_test

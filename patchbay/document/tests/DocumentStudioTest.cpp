@@ -1,0 +1,293 @@
+// The document on the simulated studio through the real wrapper library and enabler: the first document and New,
+// Apply and Update with their hand-off files, the read-back merges, and the alerts of their failures.
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <sstream>
+
+#include "DocumentStudio.h"
+#include "PatchbayMessages.h"
+#include "PlatformClock.h"
+#include "CFRunLoop.h"
+
+namespace document_test {
+namespace {
+
+using tarn_test::kGuidA;
+using tarn_test::kGuidB;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "(missing)";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Message(int n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
+
+const std::set<ModelLink> kStudioLinks = {{kGuidA, 0, kGuidB, 0}};
+
+TEST_F(DocumentStudio, TheFirstDocumentHoldsTheLiveNetworkWithItsConnections) {
+    CRoutaDoc* document = Open();
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    EXPECT_EQ(AudioLinks(*document), kStudioLinks);
+    EXPECT_EQ(ClockLinks(*document), kStudioLinks);
+    // Merged by the update job, then drawn; the window was given the model and the document.
+    EXPECT_EQ(Window()->Jobs(), (std::vector<std::uint32_t>{4, 3}));
+    EXPECT_EQ(Window()->model, &document->GetManager());
+    EXPECT_EQ(Window()->calls.back(), "attach(restore)");
+    EXPECT_FALSE(document->IsSpecified());
+    EXPECT_EQ(document->GetFileType(), FOUR_CHAR_CODE("TEXT"));
+    EXPECT_TRUE(Alerts().empty());
+    // The network itself was only read.
+    EXPECT_EQ(connections().size(), 2u);
+}
+
+TEST_F(DocumentStudio, NewGivesTheLiveDevicesUnconnected) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    EXPECT_TRUE(AudioLinks(*document).empty());
+    EXPECT_TRUE(ClockLinks(*document).empty());
+    EXPECT_EQ(Window()->Jobs(), (std::vector<std::uint32_t>{10, 3}));
+    EXPECT_EQ(connections().size(), 2u);
+}
+
+TEST_F(DocumentStudio, ANewDocumentReplacesTheOpenOne) {
+    Open();
+    CRoutaDoc* second = Open(nullptr, false, true);
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1u);
+    EXPECT_EQ(CRoutaDoc::FindDocument(), second);
+}
+
+TEST_F(DocumentStudio, ApplyLoadsTheDocumentAfterDisconnectingAndMergesTheReadBack) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    Connect(*document, kGuidB, kGuidA);
+    std::vector<std::uint64_t> checks;
+    CRoutaDoc::SetPortNameCheck([] {});
+    Window()->calls.clear();
+    document->Apply(1000);
+    // The enabler loaded "applytemp.tnc" (no template nodes) after everything was disconnected.
+    EXPECT_NE(ReadText(home() + "/Tarn/applytemp.tnc").find("<"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnx"));
+    EXPECT_EQ(application.commands, (std::vector<CommandT>{FOUR_CHAR_CODE("CkBW")}));
+    EXPECT_EQ(application.connectionsAtBandwidthCheck, (std::vector<std::size_t>{0}));
+    // The network now shows exactly the model's links.
+    std::set<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>> live;
+    for (const auto& c : connections()) live.emplace(std::get<0>(c), std::get<2>(c), std::get<4>(c));
+    EXPECT_EQ(live.size(), 2u);
+    for (const auto& [from, to, type] : live) {
+        EXPECT_EQ(from, kGuidB);
+        EXPECT_EQ(to, kGuidA);
+    }
+    // The read-back went through the apply job, and the model kept its links.
+    const std::vector<std::uint32_t> jobs = Window()->Jobs();
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_NE(std::find(jobs.begin(), jobs.end(), 8u), jobs.end());
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidB, 0, kGuidA, 0}}));
+    EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+    // The progress ran to its end and was joined.
+    EXPECT_EQ(Window()->lastProgress.load(), 1000u);
+}
+
+TEST_F(DocumentStudio, ApplyWithATemplateNodeHandsTheEnablerATemplate) {
+    CRoutaDoc* document = Open();
+    AddTemplateNode(*document);
+    ASSERT_TRUE(document->GetManager().ChkNodeTemplete());
+    document->Apply(1000);
+    EXPECT_NE(ReadText(home() + "/Tarn/applytemp.tnx").find("<TarnConfiguration"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));
+}
+
+std::vector<std::uint64_t> gPortNameChecks;
+
+TEST_F(DocumentStudio, ThePortNamesAreCheckedOneThreeAndSevenSecondsAfterApply) {
+    CRoutaDoc* document = Open();
+    gPortNameChecks.clear();
+    CRoutaDoc::SetPortNameCheck([] { gPortNameChecks.push_back(platform::Clock::nowMs()); });
+    document->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    const std::uint64_t applied = platform::Clock::nowMs();
+    EXPECT_TRUE(gPortNameChecks.empty());
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10.0, false);
+    ASSERT_EQ(gPortNameChecks.size(), 3u);
+    const std::vector<std::uint64_t> after = {gPortNameChecks[0] - applied, gPortNameChecks[1] - applied,
+                                              gPortNameChecks[2] - applied};
+    EXPECT_EQ(after, (std::vector<std::uint64_t>{1000, 3000, 7000}));
+}
+
+TEST_F(DocumentStudio, ApplyMakesAMissingHandOffFolder) {
+    CRoutaDoc* document = Open();
+    std::filesystem::remove_all(home() + "/Tarn");
+    document->Apply(1000);
+    EXPECT_TRUE(std::filesystem::is_directory(home() + "/Tarn"));
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(DocumentStudio, APlainFileNamedTarnStopsApplyWithAnAlertBeforeTheNetworkIsTouched) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    std::filesystem::remove_all(home() + "/Tarn");
+    std::ofstream(home() + "/Tarn") << "a file";
+    document->Apply(1000);
+    ASSERT_EQ(Alerts(), (std::vector<std::string>{Message(78)}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(connections().size(), 2u);
+    EXPECT_TRUE(application.commands.empty());
+    EXPECT_EQ(ReadText(home() + "/Tarn"), "a file");
+}
+
+TEST_F(DocumentStudio, APlainFileNamedTarnStopsUpdateSilently) {
+    CRoutaDoc* document = Open();
+    std::filesystem::remove_all(home() + "/Tarn");
+    std::ofstream(home() + "/Tarn") << "a file";
+    Window()->calls.clear();
+    document->Update(500, false, false);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_TRUE(Window()->Jobs().empty());
+    EXPECT_EQ(AudioLinks(*document), kStudioLinks);
+}
+
+TEST_F(DocumentStudio, UpdateThatCannotHaveTheNetworkSavedKeepsTheModel) {
+    CRoutaDoc* document = Open();
+    // "updatetemp.tnc" cannot be made while a folder of that name holds something.
+    std::filesystem::remove(home() + "/Tarn/updatetemp.tnc");
+    std::filesystem::create_directories(home() + "/Tarn/updatetemp.tnc/inside");
+    Window()->calls.clear();
+    document->Update(500, false, false);
+    ASSERT_EQ(Alerts(), (std::vector<std::string>{Message(21)}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Note);
+    EXPECT_TRUE(Window()->Jobs().empty());
+    EXPECT_EQ(AudioLinks(*document), kStudioLinks);
+}
+
+TEST_F(DocumentStudio, EveryUpdateLeavesTheExtensionSaveAndAFreshReadBack) {
+    CRoutaDoc* document = Open();
+    std::filesystem::remove(home() + "/Tarn/cmsave.tnc");
+    std::ofstream(home() + "/Tarn/updatetemp.tnc") << "stale";
+    document->Update(500, false, false);
+    EXPECT_TRUE(ReadText(home() + "/Tarn/cmsave.tnc").find("<TarnConfiguration") != std::string::npos);
+    const std::string readBack = ReadText(home() + "/Tarn/updatetemp.tnc");
+    EXPECT_TRUE(readBack.find("<TarnConfiguration") != std::string::npos);
+    EXPECT_TRUE(readBack.find("stale") == std::string::npos);
+    EXPECT_EQ(Window()->Jobs(), (std::vector<std::uint32_t>{4, 3, 4, 3}));
+}
+
+TEST_F(DocumentStudio, UpdateTakesTheNetworksConnections) {
+    CRoutaDoc* document = Open();
+    Connect(*document, kGuidB, kGuidA);
+    document->Update(500, false, false);
+    EXPECT_EQ(AudioLinks(*document), kStudioLinks);
+    EXPECT_EQ(ClockLinks(*document), kStudioLinks);
+}
+
+// The devices an enabler's save names. (Channel selections are left out: the simulated test device describes its
+// MIDI plugs as audio plugs, so the patchbay's file gives it two audio inputs more than the device reports.)
+std::multiset<std::string> DevicesOf(const std::string& text) {
+    std::multiset<std::string> found;
+    for (const char* marker : {"GUID=\""}) {
+        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+            const std::size_t start = at + std::strlen(marker);
+            found.insert(marker + text.substr(start, text.find_first_of("\"<", start) - start));
+        }
+    }
+    return found;
+}
+
+// The network's links by device and plug type, as many as there are.
+std::multiset<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>> LinksByDevice(
+    const std::set<tarn_test::Connection>& live) {
+    std::multiset<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>> links;
+    for (const auto& c : live) links.emplace(std::get<0>(c), std::get<2>(c), std::get<4>(c));
+    return links;
+}
+
+TEST_F(DocumentStudio, TheModelsLinksAppliedAreExactlyTheNetworksAndUpdateKeepsThem) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    Connect(*document, kGuidB, kGuidA);
+    document->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    const std::string path = home() + "/enabler.tnc";
+    ASSERT_TRUE(WrapSaveConfiguration(path.c_str()));
+    // The enabler's own save holds exactly the model's two links, audio and word clock, from B to A.
+    const std::string saved = ReadText(path);
+    std::size_t patches = 0;
+    for (std::size_t at = saved.find("<Patch "); at != std::string::npos; at = saved.find("<Patch ", at + 1)) ++patches;
+    EXPECT_EQ(patches, 2u);
+    const auto links = LinksByDevice(connections());
+    ASSERT_EQ(links.size(), 2u);
+    for (const auto& [from, to, type] : links) {
+        EXPECT_EQ(from, kGuidB);
+        EXPECT_EQ(to, kGuidA);
+    }
+    document->Update(500, false, false);
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidB, 0, kGuidA, 0}}));
+    EXPECT_EQ(ClockLinks(*document), (std::set<ModelLink>{{kGuidB, 0, kGuidA, 0}}));
+}
+
+TEST_F(DocumentStudio, ApplyingTheUneditedNetworkLeavesTheEnablersDevicesAndLinks) {
+    const std::string before = home() + "/before.tnc";
+    ASSERT_TRUE(WrapSaveConfiguration(before.c_str()));
+    const auto linksBefore = LinksByDevice(connections());
+    CRoutaDoc* document = Open();
+    document->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    EXPECT_EQ(LinksByDevice(connections()), linksBefore);
+    const std::string after = home() + "/after.tnc";
+    ASSERT_TRUE(WrapSaveConfiguration(after.c_str()));
+    EXPECT_EQ(DevicesOf(ReadText(after)), DevicesOf(ReadText(before)));
+}
+
+TEST_F(DocumentStudio, ANetworkWithMoreDevicesThanAllowedIsKeptWithANote) {
+    // One bus may hold two devices: the studio has three, the computer among them.
+    writeFile("/Applications/Tarn Tools/TarnRouta.app/Contents/Resources/TarnRouta.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>NUMMAXNODES</key>"
+              "<string>2</string></dict></plist>\n");
+    CRoutaDoc* document = Open();
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(70)}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Note);
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+}
+
+struct ClockCase {
+    const char* name;
+    const char* wrapperText;
+    const char* device;
+};
+
+class ClockStateAlert : public DocumentStudio, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockStateAlert, NamesTheDeviceBetweenTheFirstTwoQuotes) {
+    CRoutaDoc* document = Open();
+    platform::answerer::reset();
+    unsigned char text[256] = {0};
+    std::strncpy(reinterpret_cast<char*>(text), GetParam().wrapperText, 255);
+    document->TarnRestoreDeviceClockStateWrong(text);
+    ASSERT_EQ(Alerts(), (std::vector<std::string>{Message(33) + GetParam().device + " )\r" + Message(19)}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ClockStateAlert,
+    ::testing::Values(ClockCase{"Quoted", "The clock state of 'QD4 Studio' is wrong ('x')", "QD4 Studio"},
+                      ClockCase{"EmptyName", "Clock state of '' is wrong", ""},
+                      ClockCase{"OneQuote", "Clock state of 'QD4 is wrong", "(Unknown)"},
+                      ClockCase{"NoQuote", "Clock state is wrong", "(Unknown)"}),
+    [](const ::testing::TestParamInfo<ClockCase>& param) { return std::string(param.param.name); });
+
+TEST_F(DocumentStudio, ApplyStopsWhenAPreApplyCheckFails) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    // Audio without a word-clock link fails the model's check.
+    CTarnAppMgr& manager = document->GetManager();
+    ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kGuidB)->GetAudioOut(0),
+                                   manager.SearchAudioNode(kGuidA)->GetAudioIn(0)),
+              0);
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(84)}));
+    EXPECT_TRUE(application.commands.empty());
+    EXPECT_EQ(connections().size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));
+}
+
+}  // namespace
+}  // namespace document_test
