@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
     UQDGlobals::InitializeToolbox();
     if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
     RegisterPatchbayDialogs();
-    RegisterListLayouts();
     RegisterMainWindowLayouts();
+=======
     RegisterGraphicPanelResources();
+    RegisterListLayouts();
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;
