@@ -478,7 +478,9 @@ TEST_F(WordClockBox, AMasterWithInputsStillOpensItsInputSelectorByClick) {
 }
 
 TEST_F(WordClockBox, FramesFollowAreaSizeAndInputs) {
+    RegisterNodeClass<CWCNode>();
     CWCNode* box = UReanimator::CreateView<CWCNode>(2010, panel, window);
+    ASSERT_NE(box, nullptr);
     struct Case {
         ENodeAreaType area;
         std::uint32_t sizeClass;
