@@ -7,6 +7,7 @@
 #include "Answerer.h"
 #include "CRoutaApp.h"
 #include "Display.h"
+#include "ListLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     RegisterPatchbayDialogs();
+    RegisterListLayouts();
 
     CRoutaApp application;
     application.Run();
