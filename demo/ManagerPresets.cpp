@@ -1,14 +1,22 @@
 // Build tool: the connection manager's installed data, made by the enabler from the built-in studio. The studio is
-// patched as the demo patches it, and the live configuration is saved once at each rate the manager offers, as
+// patched as the demo patches it, and the live configuration is saved once at each rate the manager offers (at a
+// rate some device cannot run, the studio without that device, so that every preset is one the enabler applies), as
 // presets ("Studio <rate>.tnx") in the manager's preset folder; the manager's property list "TarnManager.plist"
 // names that folder, the application-configuration file and one row per device model of the studio.
 //
 //   tarn_manager_presets <stage folder> <output system root>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,39 +103,150 @@ std::string propertyList(const std::vector<Row>& rows) {
     return xml;
 }
 
-int make(const std::string& stage, const std::filesystem::path& out) {
-    demo::DemoSystem system(stage);
-    system.sendTraceToLog();
-    demo::SimulatedStudio studio("");
+// What one run of the enabler over a studio gives: the device rows, and at each rate the live configuration with
+// the devices that could not follow the rate (a device keeps its own rate when its transporter refuses one).
+struct RateResult {
+    std::string configuration;
+    std::set<UInt64> lagging;
+};
+
+struct Pass {
+    std::string scenarioFile;  // the file the studio was built from
+    std::vector<Row> rows;
+    std::map<UInt32, RateResult> rates;
+};
+
+// The studio of the scenario file (the built-in one when empty), patched as the demo patches it, saved at each
+// rate. Failures are thrown as the enabler throws them.
+Pass runPass(const std::string& scenarioFile, const std::vector<UInt32>& rates) {
+    demo::SimulatedStudio studio(scenarioFile);
     VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
     CPlugInManager plugIns("Tarn/HAL", IID_IHALFactory);
     std::vector<VelmorTarn::ITarnBusManager*> busManagers;
+    struct Release {
+        std::vector<VelmorTarn::ITarnBusManager*>& busManagers;
+        ~Release() {
+            for (VelmorTarn::ITarnBusManager* busManager : busManagers) delete busManager;
+            VelmorTarn::releaseCMS();
+        }
+    } release{busManagers};
+
+    service->enumerateAndCreateBusManagers(&plugIns, busManagers);
+    if (busManagers.empty()) throw std::runtime_error("the studio has no bus");
+    VelmorTarn::ITarnBusManager& busManager = *busManagers.front();
+    demo::patchStudio(busManager, demo::readPatchSection(studio.file()));
+
+    Pass pass;
+    pass.scenarioFile = studio.file();
+    std::map<std::string, bool> seen;
+    for (VelmorTarn::ITarnDevice* device : demo::studioDevices(busManager)) {
+        const TransporterModelID id = device->getHALID();
+        Row row{device->getNameString(VelmorTarn::kNameStringVendor), id.vendorID,
+                device->getNameString(VelmorTarn::kNameStringModel), id.modelID};
+        if (seen[row.model]) continue;
+        seen[row.model] = true;
+        pass.rows.push_back(row);
+    }
+    for (UInt32 rate : rates) {
+        busManager.setSampleRate(rate);
+        RateResult& result = pass.rates[rate];
+        for (VelmorTarn::ITarnDevice* device : demo::studioDevices(busManager)) {
+            if (device->getSampleRate() != rate) result.lagging.insert(device->getGUID());
+        }
+        service->getConfiguration(result.configuration);
+    }
+    return pass;
+}
+
+UInt64 guidOf(const QJsonValue& text) { return std::stoull(text.toString().toStdString(), nullptr, 16); }
+
+// The scenario with those devices off the bus and the patch's connections to them left out: the studio as it
+// runs at a rate those devices cannot follow. Written into the folder; the file's path.
+std::string withoutDevices(const std::string& scenarioFile, const std::set<UInt64>& gone,
+                           const std::filesystem::path& folder, UInt32 rate) {
+    QFile file(QString::fromStdString(scenarioFile));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + scenarioFile);
+    QJsonObject scenario = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray controllers = scenario["controllers"].toArray();
+    for (qsizetype c = 0; c < controllers.size(); ++c) {
+        QJsonObject controller = controllers[c].toObject();
+        QJsonArray nodes = controller["nodes"].toArray();
+        for (qsizetype n = 0; n < nodes.size(); ++n) {
+            QJsonObject node = nodes[n].toObject();
+            if (gone.count(guidOf(node["guid"])) != 0) node["present"] = false;
+            nodes[n] = node;
+        }
+        controller["nodes"] = nodes;
+        controllers[c] = controller;
+    }
+    scenario["controllers"] = controllers;
+    if (scenario.contains("patch")) {
+        QJsonObject patch = scenario["patch"].toObject();
+        const auto names = [&gone](const QJsonValue& end) {
+            const QJsonObject object = end.toObject();
+            return object.contains("device") && gone.count(guidOf(object["device"])) != 0;
+        };
+        if (patch.contains("clockMaster") && gone.count(guidOf(patch["clockMaster"])) != 0) patch.remove("clockMaster");
+        QJsonArray kept;
+        for (const QJsonValue& connection : patch["connections"].toArray()) {
+            if (!names(connection.toObject()["from"]) && !names(connection.toObject()["to"])) kept.append(connection);
+        }
+        patch["connections"] = kept;
+        patch["rate"] = static_cast<qint64>(rate);
+        scenario["patch"] = patch;
+    }
+    const std::filesystem::path path = folder / ("studio-" + std::to_string(rate) + ".json");
+    writeFile(path, QJsonDocument(scenario).toJson().toStdString());
+    return path.string();
+}
+
+std::string guidList(const std::set<UInt64>& guids) {
+    std::string text;
+    char one[24];
+    for (UInt64 guid : guids) {
+        std::snprintf(one, sizeof one, "%s%llx", text.empty() ? "" : ", ", static_cast<unsigned long long>(guid));
+        text += one;
+    }
+    return text;
+}
+
+void makePresets(const std::filesystem::path& out, const std::vector<UInt32>& rates) {
+    const Pass whole = runPass("", rates);
+    writeFile(out / std::string(kPropertyList).substr(1), propertyList(whole.rows));
+    std::filesystem::path scratch;
+    for (UInt32 rate : rates) {
+        std::string configuration = whole.rates.at(rate).configuration;
+        const std::set<UInt64>& lagging = whole.rates.at(rate).lagging;
+        // A device that cannot run at the rate would keep its own in the preset, and the enabler refuses a bus
+        // whose devices disagree: the preset at that rate is the studio without it, as a studio would run then.
+        if (!lagging.empty()) {
+            if (scratch.empty()) {
+                std::string name = (std::filesystem::temp_directory_path() / "tarn-presets-XXXXXX").string();
+                if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+                scratch = name;
+            }
+            const std::string reduced = withoutDevices(whole.scenarioFile, lagging, scratch, rate);
+            const RateResult without = runPass(reduced, {rate}).rates.at(rate);
+            if (!without.lagging.empty()) {
+                throw std::runtime_error("the studio cannot run at " + std::to_string(rate) + " Hz: " +
+                                         guidList(without.lagging));
+            }
+            configuration = without.configuration;
+            std::printf("tarn_manager_presets: Studio %u leaves out %s (not at %u Hz)\n", static_cast<unsigned>(rate),
+                        guidList(lagging).c_str(), static_cast<unsigned>(rate));
+        }
+        writeFile(out / (std::string(kPresetFolder).substr(1) + "Studio " + std::to_string(rate) + ".tnx"),
+                  configuration);
+    }
+    if (!scratch.empty()) std::filesystem::remove_all(scratch);
+}
+
+int make(const std::string& stage, const std::filesystem::path& out, const std::vector<UInt32>& rates) {
+    demo::DemoSystem system(stage);
+    system.sendTraceToLog();
     int result = 0;
     try {
-        service->enumerateAndCreateBusManagers(&plugIns, busManagers);
-        if (busManagers.empty()) throw std::runtime_error("the studio has no bus");
-        VelmorTarn::ITarnBusManager& busManager = *busManagers.front();
-        demo::patchStudio(busManager, demo::readPatchSection(studio.file()));
-
-        std::vector<Row> rows;
-        std::map<std::string, bool> seen;
-        for (VelmorTarn::ITarnDevice* device : demo::studioDevices(busManager)) {
-            const TransporterModelID id = device->getHALID();
-            Row row{device->getNameString(VelmorTarn::kNameStringVendor), id.vendorID,
-                    device->getNameString(VelmorTarn::kNameStringModel), id.modelID};
-            if (seen[row.model]) continue;
-            seen[row.model] = true;
-            rows.push_back(row);
-        }
-        writeFile(out / std::string(kPropertyList).substr(1), propertyList(rows));
-
-        for (UInt32 rate : kPresetRates) {
-            busManager.setSampleRate(rate);
-            std::string configuration;
-            service->getConfiguration(configuration);
-            writeFile(out / (std::string(kPresetFolder).substr(1) + "Studio " + std::to_string(rate) + ".tnx"),
-                      configuration);
-        }
+        makePresets(out, rates);
     } catch (ETarnCode code) {
         std::fprintf(stderr, "tarn_manager_presets: %s\n", demo::describeFailure(code, nullptr).c_str());
         result = 1;
@@ -138,8 +257,6 @@ int make(const std::string& stage, const std::filesystem::path& out) {
         std::fprintf(stderr, "tarn_manager_presets: %s\n", error.what());
         result = 1;
     }
-    for (VelmorTarn::ITarnBusManager* busManager : busManagers) delete busManager;
-    VelmorTarn::releaseCMS();
     if (result != 0) system.keepTrace();
     return result;
 }
@@ -152,7 +269,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return make(argv[1], argv[2]);
+        return make(argv[1], argv[2], std::vector<UInt32>(std::begin(kPresetRates), std::end(kPresetRates)));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarn_manager_presets: %s\n", error.what());
         return 1;

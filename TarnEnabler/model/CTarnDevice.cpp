@@ -351,6 +351,10 @@ void CTarnDevice::deleteDynamicPlug(bool, UInt32, UInt32, UInt32, unsigned int) 
 void CTarnDevice::start(bool isDst) {
     requireTransporter();
     if (m_unavailable) return;
+    if (!isDst && m_outputInDoubt) {
+        raiseOnStatus(m_transporter->Stop(false));
+        m_outputInDoubt = 0;
+    }
     bool running = false;
     raiseOnStatus(m_transporter->IsRunning(isDst, &running));
     // The computer makes its streams on demand, so every start must reach its transporter.
@@ -369,6 +373,7 @@ void CTarnDevice::stop(bool isDst) {
         m_unavailable = 1;
         raise<VelmorTarn::ETarnCommsException>();
     }
+    if (!isDst && !m_unavailable) m_outputInDoubt = 0;
     (isDst ? m_dstRunning : m_srcRunning) = 0;
 }
 
@@ -442,7 +447,9 @@ void CTarnDevice::setBusSpeed(UInt32 speed) {
     UInt32 streams = 0;
     if (m_transporter->GetMaxIsochChannels(false, &streams) != noErr) return;
     for (UInt32 stream = 0; stream < streams; ++stream) {
-        raiseOnStatus(m_transporter->SetOutputSpeed(stream, speed));
+        const OSStatus status = m_transporter->SetOutputSpeed(stream, speed);
+        if (status != noErr) m_outputInDoubt = 1;
+        raiseOnStatus(status);
     }
 }
 

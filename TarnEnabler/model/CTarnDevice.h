@@ -144,6 +144,10 @@ protected:
     // Set while the device cannot be driven (its Stop failed, its defaults are being recovered, or it left the
     // bus): start does nothing and stop only clears the running flag.
     UInt32 m_unavailable = 0;
+    // Set when the output's bus speed could not be set: the device stops a running output around that change,
+    // and one that failed may have left it half stopped while it still reports running. The next output start
+    // stops it as a whole first.
+    UInt32 m_outputInDoubt = 0;
     DevStateChangeObserver m_stateObserver;
     VelmorTarn::ITarnOpaqueMetadataContainer* m_metadataContainer = nullptr;
 

@@ -96,10 +96,31 @@ void CTarnPlug::connect(VelmorTarn::ITarnPlug* peer, bool defer) {
     a->incrementConnectionCount(m_isDst);
 
     if (defer) return;
-    for (auto [device, noted] : {std::pair{a, noteA}, std::pair{b, noteB}}) {
-        if (device->isStreamingDriver()) continue;
-        if (noted.src || device->m_srcConnectionCount) device->start(false);
-        if (noted.dst || device->m_dstConnectionCount) device->start(true);
+    try {
+        for (auto [device, noted] : {std::pair{a, noteA}, std::pair{b, noteB}}) {
+            if (device->isStreamingDriver()) continue;
+            if (noted.src || device->m_srcConnectionCount) device->start(false);
+            if (noted.dst || device->m_dstConnectionCount) device->start(true);
+        }
+    } catch (...) {
+        // A connection whose devices do not start carries nothing: it is refused as a whole rather than listed as
+        // made. Both plugs stay (a computer plug too: its caller decides what becomes of it).
+        try {
+            source->disconnectSource(destination, false);
+            destination->disconnectDestination(source, false);
+        } catch (...) {
+        }
+        eraseLastEntry(m_connections, other);
+        eraseLastEntry(other->m_connections, this);
+        for (auto [device, isDst] : {std::pair{a, m_isDst}, std::pair{b, !m_isDst}}) {
+            try {
+                device->decrementConnectionCount(isDst, false);
+            } catch (...) {
+                TarnTrace("CTarnPlug::connect could not stop a device the refused connection started\n");
+            }
+        }
+        putBothBack();
+        throw;
     }
 }
 

@@ -96,6 +96,12 @@ std::string Registry::className(EntryId id) const {
     return e && !e->classChain.empty() ? e->classChain.front() : std::string();
 }
 
+std::vector<std::string> Registry::classChain(EntryId id) const {
+    std::lock_guard lock(m_mutex);
+    const Entry* e = find(id);
+    return e ? e->classChain : std::vector<std::string>{};
+}
+
 bool Registry::conformsTo(EntryId id, const std::string& name) const {
     std::lock_guard lock(m_mutex);
     const Entry* e = find(id);

@@ -55,6 +55,8 @@ public:
     bool exists(EntryId entry) const;
 
     std::string className(EntryId entry) const;
+    // Most derived first; empty for an entry that does not exist.
+    std::vector<std::string> classChain(EntryId entry) const;
     bool conformsTo(EntryId entry, const std::string& className) const;
     std::vector<EntryId> children(EntryId entry, const std::string& plane) const;
     EntryId parent(EntryId entry, const std::string& plane) const;

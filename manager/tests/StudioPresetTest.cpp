@@ -83,6 +83,36 @@ TEST_F(StudioPresetTest, TheMatcherPicksAnInstalledPresetAndTheServiceAppliesIt)
     EXPECT_TRUE(container.isConnected());
 }
 
+// Every installed preset is one the built-in studio accepts: it applies at its rate, and the computer and the
+// first test node run at that rate afterwards.
+class StudioPresetRestoreTest : public StudioPresetTest, public testing::WithParamInterface<UInt32> {};
+
+TEST_P(StudioPresetRestoreTest, TheInstalledPresetAppliesAtItsRate) {
+    const UInt32 rate = GetParam();
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    CTarnCMBusContainer container;
+    const std::string path = "/Library/Application Support/Tarn/Manager/Presets/Studio " + std::to_string(rate) + ".tnx";
+    try {
+        container.loadConfiguration(path, true);
+    } catch (ETarnCode code) {
+        FAIL() << path << " was refused: " << code;
+    }
+    EXPECT_TRUE(container.isConnected());
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    container.getAllDevices(devices);
+    bool sawNodeA = false;
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (device->isStreamingDriver() || device->getGUID() == 0x4C7E150000000001ull) {
+            EXPECT_EQ(device->getSampleRate(), rate) << std::hex << device->getGUID();
+            sawNodeA = sawNodeA || !device->isStreamingDriver();
+        }
+    }
+    EXPECT_TRUE(sawNodeA);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, StudioPresetRestoreTest, testing::Values(44100u, 48000u, 88200u, 96000u),
+                         [](const testing::TestParamInfo<UInt32>& p) { return "At" + std::to_string(p.param); });
+
 }  // namespace
 
 namespace {

@@ -1,12 +1,18 @@
 // The classes the patchbay's layouts name, in the order they are registered. Rows of classes that are not built
 // yet have no creator; each is filled in where its class is written.
+#include "CAudioAttrDlog.h"
 #include "CCicnPushButton.h"
 #include "CColorView.h"
 #include "CConnectedPlugListWindow.h"
 #include "CCustomList.h"
 #include "CDrawingAttachments.h"
+#include "CGUIPanels.h"
+#include "CMIDIAttrDlog.h"
 #include "CResourceInfoDialog.h"
 #include "CMultiPanelViewEx.h"
+#include "CPlugSelectorWind.h"
+#include "CNodeAdditionDlog.h"
+#include "CPlugAttrDlogs.h"
 #include "CProgressBarWind.h"
 #include "CRoutaDialogs.h"
 #include "CRoutaGUI.h"
@@ -67,23 +73,23 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Row<CRoutaAboutBox>(CRoutaAboutBox::class_ID),               // 28
     Row<CRoutaConfirmBox>(CRoutaConfirmBox::class_ID),           // 29
     Row<CCustomList>(CCustomList::class_ID),                     // 30
-    NotBuilt(FOUR_CHAR_CODE("AatD")),                            // 31
-    NotBuilt(FOUR_CHAR_CODE("MatD")),                            // 32
-    NotBuilt(FOUR_CHAR_CODE("GMvw")),                            // 33
-    NotBuilt(FOUR_CHAR_CODE("IPdg")),                            // 34
-    NotBuilt(FOUR_CHAR_CODE("OPdg")),                            // 35
+    Row<CGUIMIDIView>(CGUIMIDIView::class_ID),                   // 33
+    Row<CAudioAttrDlog>(CAudioAttrDlog::class_ID),               // 31
+    Row<CMIDIAttrDlog>(CMIDIAttrDlog::class_ID),                 // 32
+    Row<CInputPlugDlog>(CInputPlugDlog::class_ID),               // 34
+    Row<COutputPlugDlog>(COutputPlugDlog::class_ID),             // 35
     NotBuilt(FOUR_CHAR_CODE("LAvw")),                            // 36
     NotBuilt(FOUR_CHAR_CODE("LMvw")),                            // 37
-    NotBuilt(FOUR_CHAR_CODE("GAvw")),                            // 38
-    NotBuilt(FOUR_CHAR_CODE("GWvw")),                            // 39
-    NotBuilt(FOUR_CHAR_CODE("PSwd")),                            // 40
-    NotBuilt(FOUR_CHAR_CODE("PSTb")),                            // 41
+    Row<CGUIAudioView>(CGUIAudioView::class_ID),                 // 38
+    Row<CGUIWCView>(CGUIWCView::class_ID),                       // 39
+    Row<CPlugSelectorWind>(CPlugSelectorWind::class_ID),         // 40
+    Row<CSelectorTable>(CSelectorTable::class_ID),               // 41
     Row<CProgressBarWind>(CProgressBarWind::class_ID),           // 42
     Row<CSingleByteTextEdit>(CSingleByteTextEdit::class_ID),     // 43
     Row<CColorView>(CColorView::class_ID),                       // 44
     Row<C3DEnclAttachment>(C3DEnclAttachment::class_ID),         // 45
     Row<CRoutaMessageBox>(CRoutaMessageBox::class_ID),           // 46
-    NotBuilt(FOUR_CHAR_CODE("NadD")),                            // 47
+    Row<CNodeAdditionDlog>(CNodeAdditionDlog::class_ID),         // 47
 };
 
 }  // namespace

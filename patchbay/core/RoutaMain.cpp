@@ -5,9 +5,13 @@
 #include <QApplication>
 
 #include "Answerer.h"
+#include "AttributeDialogLayouts.h"
 #include "CRoutaApp.h"
 #include "Display.h"
 #include "ListLayouts.h"
+#include "MainWindowLayouts.h"
+#include "GraphicPanelResources.h"
+#include "NodeViewResources.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
@@ -37,6 +41,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     RegisterPatchbayDialogs();
+    RegisterMainWindowLayouts();
+    if (!RegisterNodeViewResources()) std::fprintf(stderr, "TarnRouta: some pictures of the node boxes are missing\n");
+    RegisterNodeViewLayouts();
+    RegisterGraphicPanelResources();
+    RegisterAttributeDialogLayouts();
     RegisterListLayouts();
 
     CRoutaApp application;

@@ -1,6 +1,6 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
-// at its end, the about box, the message box, the confirm box, the connected-plug list window and the
-// bandwidth dialog.
+// at its end, the about box, the message box, the confirm box, the connected-plug list window, the bandwidth
+// dialog, the main window and its progress window.
 #include <cstdio>
 
 #include <QApplication>
@@ -11,10 +11,14 @@
 #include "CConnectedPlugListWindow.h"
 #include "CResourceInfoDialog.h"
 #include "CRoutaDialogs.h"
+#include "CProgressBarWind.h"
 #include "CRoutaGUI.h"
+#include "CRoutaMainWind.h"
 #include "CSplashDlg.h"
+#include "GraphicPanelResources.h"
 #include "LApplication.h"
 #include "ListLayouts.h"
+#include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
@@ -50,6 +54,8 @@ int main(int argc, char** argv) {
     if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
     RegisterPatchbayDialogs();
     RegisterListLayouts();
+    RegisterMainWindowLayouts();
+    RegisterGraphicPanelResources();
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;
@@ -111,6 +117,17 @@ int main(int argc, char** argv) {
     written &= Save(connected, out, "ConnectedPlugList.png");
     delete connected;
 
+    // The main window as it opens on an untitled document, and the progress of an exchange 40% done.
+    CRoutaMainWind* main = CRoutaMainWind::Instance();
+    Str255 untitled = {8, 'u', 'n', 't', 'i', 't', 'l', 'e', 'd'};
+    main->SetDescriptor(untitled);
+    main->Show();
+    written &= Save(main, out, "MainWindow.png");
+    main->ShowProgressBarWindow(1000);
+    main->GetProgressCtrl()->SetPos(400);
+    written &= Save(main->GetProgressBarWind(), out, "ProgressWindow.png");
+    main->HideProgressBarWindow();
+    delete main;
     auto* bandwidth = dynamic_cast<CResourceInfoDialog*>(LWindow::CreateWindow(
         static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_RESOUCE_INFO_ID), &top));
     strResourceInfo firstBus{0, 0, 42.5f};

@@ -51,6 +51,10 @@ void BuildPanel(PPobLayout& l, PaneIDT id, ClassIDT viewClass) {
     LStream& s = l.Object(viewClass);
     WritePaneInfo(s, pane);
     WriteViewInfo(s, SViewInfo{});
+    // The graphic panel's border strips 10 (left), 11 (top), 12 (bottom), 13 (right): SetAreaInfo places them.
+    l.BeginSubs();
+    for (PaneIDT strip = 10; strip <= 13; ++strip) l.Pane(At(strip, 0, 0, 1, 1));
+    l.EndSubs();
 }
 
 void BuildAudioPanel(PPobLayout& l) { BuildPanel(l, kAudioPanel, kAudioPanelClass); }

@@ -1,4 +1,11 @@
 // The main window's layout, its panels and its RidL, and the progress window's layout.
+//
+// Above the panels runs one bar: the panel selectors 1015-1017 (command buttons posting 'SAdo', 'SMid', 'SWcl'),
+// control 1018, a "Lists" check box that switches the audio and MIDI panels between their graphic and list
+// presentations (no list exists for word clock, so 'SWcl' is disabled while it is on; the switch stays disabled
+// until the list panels are built), the window's title
+// (caption 1026) and command button 1012, "Apply". Each panel is a layout of its own holding only its connection
+// view, whose pane id is the panel's number.
 #pragma once
 
 #include "PPTypes.h"

@@ -10,6 +10,8 @@ namespace {
 
 const std::map<int, std::string>& Texts() {
     static const std::map<int, std::string> texts{
+        {1, "Input plug"},
+        {2, "Output plugs"},
         {8, "Close the open attribute dialog first."},
         {12, "The configuration could not be loaded into the devices."},
         {13, "The word clock connection could not be changed."},
@@ -30,9 +32,12 @@ const std::map<int, std::string>& Texts() {
         {40, "There is not enough isochronous bandwidth on the bus for these connections."},
         {41, "The number of plugs of the computer could not be changed."},
         {46, "There is no free isochronous channel on the bus for these connections."},
+        {47, "Delete this device from the configuration?"},
+        {48, "Do you want to remove the selected connection?"},
         {49, "The audio connections could not be made: a device is busy."},
         {50, "The word clock connections could not be made: a device is busy."},
         {53, "The connection could not be made."},
+        {55, "Offline (not on the network)"},
         {65, "The file could not be saved because it is locked or in use:"},
         {66, "Save it under another name or in another folder."},
         {69, "No more devices can be added to this network."},

@@ -6,6 +6,7 @@
 #include "QDPen.h"
 #include "QDShapes.h"
 #include "QDText.h"
+#include "UDrawingState.h"
 
 LCaption::LCaption(const SPaneInfo& info, const std::string& text, ResIDT textTraits)
     : LPane(info), mText(text), mTextTraits(textTraits) {}
@@ -30,9 +31,15 @@ void LCaption::SetDescriptor(ConstStr255Param descriptor) {
 void LCaption::DrawSelf() {
     Rect frame;
     CalcLocalFrameRect(frame);
-    TextFont(0);
-    TextSize(12);
-    TextFace(normal);
+    // The caption's text traits (font, size, face, mode and colour) when it names some; else the system font in
+    // the port's colours.
+    if (mTextTraits != 0) {
+        UTextTraits::SetPortTextTraits(mTextTraits);
+    } else {
+        TextFont(0);
+        TextSize(12);
+        TextFace(normal);
+    }
     FontInfo info;
     GetFontInfo(&info);
     const SInt16 lineHeight = static_cast<SInt16>(info.ascent + info.descent + info.leading);

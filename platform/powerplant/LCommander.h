@@ -68,9 +68,12 @@ protected:
     virtual void BeTarget() {}
     virtual void DontBeTarget() {}
 
-private:
+    // The list of sub commanders alone (a sub commander keeps its super commander): a commander may take some
+    // out while it lets the framework's key handling walk the list, and append them again afterwards.
     void AddSubCommander(LCommander* sub);
     void RemoveSubCommander(LCommander* sub);
+
+private:
     static void GoOnDuty(LCommander* from, LCommander* common, LCommander* newTarget);
 
     LCommander* mSuperCommander = nullptr;

@@ -8,6 +8,7 @@
 #include "QDPen.h"
 #include "QDPorts.h"
 #include "QDRects.h"
+#include "QDRegions.h"
 #include "UPPobFormat.h"
 #include "detail/Geometry.h"
 
@@ -316,9 +317,26 @@ void LPane::RefreshRect(const Rect& portRect) {
     }
 }
 
-void LPane::Draw(RgnHandle) {
+void LPane::Draw(RgnHandle updateRegion) {
     if (!IsVisible() || EmptyRect(&mRevealedRect) || !FocusDraw()) {
         return;
+    }
+    if (updateRegion != nullptr) {
+        // Only the part of the pane inside the update region (port coordinates) is drawn.
+        RgnHandle clip = NewRgn();
+        RgnHandle local = NewRgn();
+        GetClip(clip);
+        CopyRgn(updateRegion, local);
+        const SPoint32 origin = SuperImageOrigin();
+        OffsetRgn(local, detail::Clamp16(-origin.h), detail::Clamp16(-origin.v));
+        SectRgn(clip, local, clip);
+        const bool nothingToDraw = EmptyRgn(clip);
+        SetClip(clip);
+        DisposeRgn(local);
+        DisposeRgn(clip);
+        if (nothingToDraw) {
+            return;
+        }
     }
     Rect frame;
     CalcLocalFrameRect(frame);

@@ -56,8 +56,10 @@ void LCheckBox::DrawSelf() {
     const SInt16 side = 12;
     const SInt16 top = static_cast<SInt16>(frame.top + (frame.bottom - frame.top - side) / 2);
     Rect box = {top, frame.left, static_cast<SInt16>(top + side), static_cast<SInt16>(frame.left + side)};
+    // A disabled check box is drawn dimmed, box, mark and title, as a disabled control's title is.
     const RGBColor black = {0, 0, 0};
-    RGBForeColor(&black);
+    const RGBColor grey = {0x8080, 0x8080, 0x8080};
+    RGBForeColor(IsEnabled() ? &black : &grey);
     PenNormal();
     EraseRect(&box);
     FrameRect(&box);
@@ -75,4 +77,5 @@ void LCheckBox::DrawSelf() {
     GetFontInfo(&info);
     MoveTo(text.left, static_cast<SInt16>(top + info.ascent));
     DrawString(title);
+    RGBForeColor(&black);
 }

@@ -215,6 +215,24 @@ void LWindow::MoveWindowBy(SInt16 dh, SInt16 dv) {
     DoSetBounds(bounds);
 }
 
+void LWindow::SetForeAndBackColors(const RGBColor* fore, const RGBColor* back) {
+    if (fore != nullptr) {
+        mForeColor = *fore;
+    }
+    if (back != nullptr) {
+        mBackColor = *back;
+    }
+}
+
+void LWindow::GetForeAndBackColors(RGBColor* fore, RGBColor* back) const {
+    if (fore != nullptr) {
+        *fore = mForeColor;
+    }
+    if (back != nullptr) {
+        *back = mBackColor;
+    }
+}
+
 void LWindow::MoveWindowTo(SInt16 left, SInt16 top) {
     Rect bounds;
     GetGlobalBounds(bounds);

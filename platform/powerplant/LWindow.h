@@ -63,6 +63,10 @@ public:
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStr255Param descriptor) override;
 
+    // The colours the window's panes draw and erase with (black on white until set); a null colour stays.
+    void SetForeAndBackColors(const RGBColor* fore, const RGBColor* back);
+    void GetForeAndBackColors(RGBColor* fore, RGBColor* back) const override;
+
     // Showing, selecting, activating.
     void Show() override;
     void Hide() override;
@@ -144,5 +148,7 @@ private:
     std::string mProxyPath;
     bool mModified = false;
     bool mUpdatePending = true;
+    RGBColor mForeColor = {0, 0, 0};
+    RGBColor mBackColor = {0xFFFF, 0xFFFF, 0xFFFF};
     Rect mUpdateRect = {0, 0, 0, 0};
 };

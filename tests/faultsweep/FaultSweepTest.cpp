@@ -125,20 +125,6 @@ const std::vector<KnownGap> kKnownGaps = {
     {"ZK16", "ReadsZero", kHeldTransmit},
     {"WV9", "ReadsZero", kHeldTransmit},
     {"VTR08", "ReadsZero", kHeldTransmit},
-    // A connection whose start a reset or a silent device cut short stays listed while the HB7-family output
-    // does not transmit, even after the device answers again.
-    {"RJ6", "BusReset", kListedTransmits},
-    {"RJ6", "Timeout", kListedTransmits},
-    {"ZK16", "BusReset", kListedTransmits},
-    {"ZK16", "Busy", kListedTransmits},
-    {"ZK16", "ShortRead", kListedTransmits},
-    {"ZK16", "ShortWrite", kListedTransmits},
-    {"ZK16", "Timeout", kListedTransmits},
-    {"WV9", "BusReset", kListedTransmits},
-    {"WV9", "Busy", kListedTransmits},
-    {"WV9", "ShortRead", kListedTransmits},
-    {"WV9", "ShortWrite", kListedTransmits},
-    {"WV9", "Timeout", kListedTransmits},
 };
 
 UInt32 knownGaps(const char* family, const char* fault) {

@@ -92,6 +92,8 @@ public:
     void InpListSort();
 
     bool IsAudio() const { return m_isAudio; }
+    CTarnAudioNode* GetAudioNode() const { return m_audioNode; }
+    CTarnMIDINode* GetMIDINode() const { return m_midiNode; }
     CConnectedPlugListView* GetOutList() const { return m_outList; }
     CConnectedPlugListView* GetInList() const { return m_inList; }
     CTableHeader* GetOutHeader() const { return m_outHeader; }

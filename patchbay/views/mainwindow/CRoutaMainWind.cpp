@@ -111,12 +111,13 @@ void CRoutaMainWind::SetModified() {
 void CRoutaMainWind::SetMPPrivateProp(IMPPrivateProp* prop, bool restore) {
     if (m_pPrivateProp != nullptr) m_pPrivateProp->Release();
     m_pPrivateProp = prop;
+    // Without a document the node manager holds no model, never the one of a document that went away.
+    CTarnAppMgr* manager = nullptr;
     if (prop != nullptr) {
         prop->AddRef();
-        CTarnAppMgr* manager = nullptr;
         prop->GetTarnAppMgrPtr(&manager);
-        if (m_pNodeManager != nullptr) m_pNodeManager->SetAppMgr(manager);
     }
+    if (m_pNodeManager != nullptr) m_pNodeManager->SetAppMgr(manager);
     if (restore) RestoreWindowSize();
     UpdateConnectionList();
     UpdateNODEINFOList();

@@ -167,6 +167,7 @@ public:
     bool IsDialogRunning() const { return m_dialogRunning != 0; }
     void SetDialogRunning(bool running) { m_dialogRunning = running ? 1 : 0; }
     LTimerTask& GetTimerTask() { return m_timerTask; }
+    const TArray<CConnectedPlugListWindow*>& GetConnectedPlugListWindows() const { return m_connectedPlugWindows; }
 
 protected:
     void FinishCreateSelf() override;
@@ -181,6 +182,8 @@ private:
     // A connected-plug list window went away (its broadcaster part) or is closing (the window).
     void ForgetConnectedPlugListWindow(void* broadcaster);
     void PlugListClosing(void* window);
+    void RefreshConnectedPlugLists();
+    void DeleteConnectedPlugListWindows();
     // The document, when the super commander is exactly the patchbay's document; null otherwise.
     CRoutaDoc* GetRoutaDoc() const;
     // Moves the bar to a position another thread left for the GUI thread.

@@ -48,6 +48,7 @@ void CRoutaMainWind::RefreshContents() {
     UpdateConnectionList();
     UpdateNODEINFOList();
     UpdateConnectionsMap();
+    RefreshConnectedPlugLists();
 }
 
 void CRoutaMainWind::UpdateConnectionList() {
@@ -281,15 +282,7 @@ void CRoutaMainWind::HideProgressBarWindow() {
     m_pProgressWind = nullptr;
 }
 
-// --- connected-plug list windows and the resource information ---
-
-void CRoutaMainWind::ShowConnectedPlugList(CTarnBaseNode*, bool) {}
-
-void CRoutaMainWind::CloseConnectedPlugListWindow() {}
-
-void CRoutaMainWind::ForgetConnectedPlugListWindow(void*) {}
-
-void CRoutaMainWind::PlugListClosing(void*) {}
+// --- the resource information ---
 
 void CRoutaMainWind::ShowResourceInfo() {}
 
@@ -358,6 +351,7 @@ CRoutaMainWind::~CRoutaMainWind() {
     m_pNodeManager = nullptr;
     DeleteLists();
     StopListening();
+    DeleteConnectedPlugListWindows();
     HideProgressBarWindow();
     // The panels are numbered 1 to 3: each is taken out by its number, so none stays behind to be destroyed
     // twice.

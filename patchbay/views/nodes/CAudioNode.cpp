@@ -1,15 +1,56 @@
 #include "CAudioNode.h"
 
-void CAudioNode::FinishCreateSelf() { CNodeView::FinishCreateSelf(); }
-void CAudioNode::SetNode(const strNodeInfo& record, std::vector<CConnection*>* cables) { CNodeView::SetNode(record, cables); }
-bool CAudioNode::IsConnected(CTarnBaseNode*, short, bool, std::vector<CConnection*>*) { return false; }
-bool CAudioNode::IsGroupConnected(CTarnBaseNode* node, bool isInput, short& first, short& last, short from,
-                                 std::vector<CConnection*>* cables) {
-    return CNodeView::IsGroupConnected(node, isInput, first, last, from, cables);
+#include "NodeCaptions.h"
+#include "NodeViewIds.h"
+#include "TarnAudioNode.h"
+
+using namespace nodeview;
+
+void CAudioNode::FinishCreateSelf() {
+    CNodeView::FinishCreateSelf();
+    if (LPane* master = FindPaneByID(kMasterButton)) master->Hide();
 }
-void CAudioNode::ListenToMessage(MessageT message, void* param) { CNodeView::ListenToMessage(message, param); }
-bool CAudioNode::ObeyCommand(CommandT command, void* param) { return CNodeView::ObeyCommand(command, param); }
-void CAudioNode::RefreshMaster() {}
+
+void CAudioNode::SetNode(const strNodeInfo& record, std::vector<CConnection*>* cables) {
+    CNodeView::SetNode(record, cables);
+    auto* audio = dynamic_cast<CTarnAudioNode*>(mNode);
+    ShowClockState(*this, audio != nullptr ? audio->GetWClkNode() : nullptr, IsDisableNode(), true);
+    ShowRate(*this, audio != nullptr ? audio->GetCurrentFs() : 0);
+    CreateNodePlug(cables);
+}
+
+void CAudioNode::RefreshMaster() {
+    auto* audio = dynamic_cast<CTarnAudioNode*>(mNode);
+    ShowClockState(*this, audio != nullptr ? audio->GetWClkNode() : nullptr, IsDisableNode(), false);
+}
+
+void CAudioNode::ListenToMessage(MessageT message, void* param) {
+    if (ObeyAreaClick(message)) return;
+    switch (message) {
+        case msg_MasterButton:
+            break;
+        default:
+            CNodeView::ListenToMessage(message, param);
+            break;
+    }
+}
+
+bool CAudioNode::ObeyCommand(CommandT command, void* param) {
+    if (command == cmd_NodeAttributes) {
+        if (!IsDisableNode()) BroadcastMessage(msg_AudioAttributes, mNode);
+        return true;
+    }
+    if (command == cmd_Master) {
+        BroadcastMessage(msg_MakeMaster, mNode);
+        return true;
+    }
+    return CNodeView::ObeyCommand(command, param);
+}
+
 void CAudioNode::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) {
-    CNodeView::FindCommandStatus(command, enabled, usesMark, mark, name);
+    if (command != cmd_Master) {
+        CNodeView::FindCommandStatus(command, enabled, usesMark, mark, name);
+        return;
+    }
+    enabled = !SaveSheetOpen();
 }

@@ -64,5 +64,7 @@ public:
     MessageT mUnhiliteMessage = 0;
 
 private:
+    void ShowHilite(MessageT nodeMessage);
+
     std::vector<CTarnBaseNode*>* mRefusals;
 };

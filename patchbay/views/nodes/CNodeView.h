@@ -106,10 +106,20 @@ protected:
     // The body's fill colour and the captions' text traits for the node's colour (steps shared by SetNode and
     // RefreshNode).
     void ApplyNameColourAndPictures();
+    // The plug and attribute areas' clicks become the box's commands (the kinds of box take them); false for
+    // any other message.
+    bool ObeyAreaClick(MessageT message);
     // Asks for confirmation of deleting the node and tells the listeners when it is given.
     void ConfirmDeleteNode();
     // The plug buttons of one side at the record's points, their pictures from the connection test.
     void CreatePlugButtons(bool isInput, const std::function<bool(short)>& connected);
+    // The next connected plug group at or after plug from among count plugs (plugAt answers null for a missing
+    // plug): the audio and MIDI boxes share this search.
+    bool FindConnectedGroup(CTarnBaseNode* node, bool isInput, short& first, short& last, short from,
+                            std::vector<CConnection*>* cables, short count,
+                            const std::function<CTarnBasePlug*(short)>& plugAt);
+    // A direct sub-pane by id, or null.
+    LPane* FindSubPane(PaneIDT id) const;
     // Deletes the sub-panes first, first + 1, ... up to the first missing id.
     void DeletePaneRun(PaneIDT first);
     // The document's save sheet is open: the commands that would change or close it are off.
@@ -128,4 +138,6 @@ protected:
 private:
     void CreateGroupBars(bool isInput, std::vector<CConnection*>* cables);
     void DragNode(SMouseDownEvent& event);
+    // The press is on the body and not on one of the controls inside it.
+    bool PressIsOnBodyOnly(const SMouseDownEvent& event);
 };

@@ -12,15 +12,18 @@
 class CConnection;
 class CTarnBaseNode;
 class CTarnBasePlug;
+class LPicture;
 
 
 class CSelectorTable : public CPaneTable {
 public:
     static constexpr ClassIDT class_ID = 0x50535462;  // 'PSTb'
 
-    explicit CSelectorTable(LStream* stream) : CPaneTable(stream) {}
+    explicit CSelectorTable(LStream* stream);
+    static CSelectorTable* CreateFromStream(LStream* stream) { return new CSelectorTable(stream); }
 
     void HiliteSelection(bool active, bool hilite) override;
+    void HiliteCell(const STableCell& cell, bool hilite) override;
 
 protected:
     void ClickSelf(const SMouseDownEvent& event) override;
@@ -32,6 +35,7 @@ public:
     static constexpr ClassIDT class_ID = 0x50537764;  // 'PSwd'
 
     explicit CPlugSelectorWind(LStream* stream) : LWindow(stream) {}
+    static CPlugSelectorWind* CreateFromStream(LStream* stream) { return new CPlugSelectorWind(stream); }
 
     void SetNode(CTarnBaseNode* node, bool input);
     bool CreatePlugSelectList(void* nodeView, std::vector<CConnection*>* cables);
@@ -67,6 +71,8 @@ protected:
 
 private:
     void DoAddPaneToTable(CSelectorTable* table, short number, std::vector<CConnection*>* cables);
+    // The row's state in its marker: its user constant, and its picture while the row is not selected.
+    void ShowRowState(LPicture* marker, bool connected, bool plainWhenFree);
 
     bool mPlugClicked = false;
     CTarnBaseNode* mNode = nullptr;

@@ -5,6 +5,7 @@
 #include "LStream.h"
 #include "LString.h"
 #include "PPTestSupport.h"
+#include "QDRegions.h"
 #include "TArray.h"
 #include "TarnQuickDrawQt.h"
 #include "UDesktopServices.h"
@@ -98,6 +99,30 @@ TEST_F(PPTest, ColorEraseAndPaintAttachmentsDrawBeforeTheHost) {
     EXPECT_EQ(TarnQDPortImage(window->GetMacPort()).pixel(15, 15) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(UGAColorRamp::GetColor(0).red, 0xFFFF);
     EXPECT_EQ(UGAColorRamp::GetColor(13).red, 0);
+    delete window;
+}
+
+TEST_F(PPTest, DrawingWithAnUpdateRegionDrawsOnlyInsideIt) {
+    LWindow* window = pptest::MakeWindow(60, 40);
+    SPaneInfo info = pptest::PaneInfo(1, 10, 10, 40, 20);
+    info.superView = window;
+    auto* pane = new LPane(info);
+    window->UpdatePort();
+    pane->AddAttachment(new LColorEraseAttachment(RGBColor{0xFFFF, 0, 0}));
+    RgnHandle region = NewRgn();
+    SetRectRgn(region, 20, 10, 30, 30);  // port coordinates: the middle of the pane
+    window->Draw(region);
+    const QImage& image = TarnQDPortImage(window->GetMacPort());
+    EXPECT_EQ(image.pixel(25, 15) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(image.pixel(15, 15) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(35, 15) & 0xFFFFFF, 0xFFFFFFu);
+    // A region beside the pane draws nothing of it.
+    SetRectRgn(region, 0, 0, 5, 5);
+    const RGBColor blue = {0, 0, 0xFFFF};
+    pane->AddAttachment(new LPaintAttachment(nullptr, &blue, nullptr));
+    window->Draw(region);
+    EXPECT_EQ(TarnQDPortImage(window->GetMacPort()).pixel(25, 15) & 0xFFFFFF, 0xFF0000u);
+    DisposeRgn(region);
     delete window;
 }
 

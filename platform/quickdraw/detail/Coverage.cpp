@@ -153,7 +153,11 @@ Coverage FrameRegionCoverage(const QRect& limit, const QRegion& region, int penW
 
 Coverage LineCoverage(const QRect& limit, QPoint from, QPoint to, int penWidth, int penHeight) {
     if (penWidth <= 0 || penHeight <= 0) return Coverage();
-    const QRect box = QRect(from, to).normalized().adjusted(0, 0, penWidth - 1, penHeight - 1) & limit;
+    // The corners by hand: QRect::normalized() of a line drawn leftward or upward would drop its end points.
+    const QRect box = QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                            QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))
+                          .adjusted(0, 0, penWidth - 1, penHeight - 1) &
+                      limit;
     Coverage c(box);
     // Bresenham over the pen's top-left corner; both end points are drawn.
     int x = from.x();

@@ -101,6 +101,20 @@ TEST(Shapes, LineToSweepsThePenDownAndRightOfTheLine) {
     EXPECT_EQ(pen.v, 1);
 }
 
+TEST(Shapes, LinesDrawnLeftwardOrUpwardKeepBothEndPoints) {
+    TestPort port(16, 10);
+    MoveTo(9, 2);
+    LineTo(5, 2);  // leftward
+    MoveTo(3, 8);
+    LineTo(3, 7);  // one pixel upward
+    for (int h = 5; h <= 9; ++h) EXPECT_EQ(port.pixel(h, 2), kBlack) << h;
+    EXPECT_EQ(port.pixel(4, 2), kWhite);
+    EXPECT_EQ(port.pixel(10, 2), kWhite);
+    EXPECT_EQ(port.pixel(3, 7), kBlack);
+    EXPECT_EQ(port.pixel(3, 8), kBlack);
+    EXPECT_EQ(port.pixel(3, 6), kWhite);
+}
+
 TEST(Shapes, ZeroSizedPenDrawsNothing) {
     TestPort port(8, 8);
     PenSize(0, 0);

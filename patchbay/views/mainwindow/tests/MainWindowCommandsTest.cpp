@@ -3,6 +3,7 @@
 
 #include "LMultiPanelView.h"
 #include "MainWindowTestSupport.h"
+#include "TarnAppMgr.h"
 
 namespace mainwind_test {
 namespace {
@@ -232,10 +233,37 @@ TEST_F(MainWindowTest, SetModifiedReachesOnlyThePatchbaysDocument) {
     window->SetSuperCommander(document);
 }
 
-TEST_F(MainWindowTest, SelectNodeMessageNeedsAModelManager) {
+TEST_F(MainWindowTest, SelectNodeMessageRefreshesTheVisiblePanelOnlyWhenTheSenderIsVisible) {
     SSelectNodeMessage message{0x0001020304050607u, 1};
+    // Without a model manager nothing happens.
     window->ListenToMessage(msg_RoutaSelectNode, &message);
     EXPECT_EQ(Panel(kAudioPanel)->Count("RefresNodes"), 0);
+
+    CTarnAppMgr manager;
+    window->SetTarnAppMgrPtr(&manager);
+    window->ListenToMessage(msg_RoutaSelectNode, &message);
+    message.visible = 0;
+    window->ListenToMessage(msg_RoutaSelectNode, &message);
+    EXPECT_EQ(Panel(kAudioPanel)->Count("RefresNodes"), 1);
+    EXPECT_EQ(Panel(kMIDIPanel)->Count("RefresNodes"), 0);
+    window->SetTarnAppMgrPtr(nullptr);
+}
+
+// A commander above the window that notes the commands reaching it.
+struct CommandEar : LCommander {
+    bool ObeyCommand(CommandT command, void*) override {
+        heard.push_back(command);
+        return true;
+    }
+    std::vector<CommandT> heard;
+};
+
+TEST_F(MainWindowTest, OpenMessageBecomesTheApplicationsOpenCommand) {
+    CommandEar ear;
+    window->SetSuperCommander(&ear);
+    window->ListenToMessage(msg_RoutaOpen, nullptr);
+    EXPECT_EQ(ear.heard, std::vector<CommandT>{cmd_Open});
+    window->SetSuperCommander(document);
 }
 
 TEST_F(MainWindowTest, NodeDetectionCommandsRefreshEveryPanel) {

@@ -6,17 +6,23 @@
 
 #include "CFRunLoop.h"
 #include "CNodeManager.h"
-#include "LString.h"
-#include "QDRects.h"
-#include "URegistrar.h"
 #include "CProgressBarWind.h"
 #include "CarbonEvents.h"
+#include "LException.h"
 #include "LMultiPanelView.h"
 #include "LProgressBar.h"
+#include "LString.h"
+#include "MainWindowLayouts.h"
 #include "MainWindowTestSupport.h"
+#include "PPobLayout.h"
+#include "PatchbayResourceIds.h"
 #include "PlatformClock.h"
+#include "QDPorts.h"
+#include "QDRects.h"
 #include "TarnAppMgr.h"
 #include "TarnCarbonTesting.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
 
 namespace mainwind_test {
 namespace {
@@ -177,6 +183,7 @@ TEST_F(MainWindowTest, AttachingTheDocumentHoldsOneReferenceAndGivesTheNodeManag
     }
     window->SetMPPrivateProp(nullptr, false);
     EXPECT_EQ(second.references, 0);
+    EXPECT_EQ(window->GetNodeManager()->GetAppMgr(), nullptr);
 }
 
 TEST_F(MainWindowTest, ModelManagerGetsTheProgressModelAndLosesItWithTheWindow) {
@@ -243,6 +250,15 @@ TEST_F(MainWindowTest, SaveTargetGoesToTheVisiblePanel) {
     EXPECT_EQ(Panel(kAudioPanel)->Count("SetSaveTarget 77"), 1);
     EXPECT_EQ(Panel(kMIDIPanel)->Count("SetSaveTarget"), 1);
     EXPECT_EQ(Panel(kMIDIPanel)->Count("SetSaveTarget 0"), 1);
+}
+
+TEST_F(MainWindowTest, EstablishingThePortTakesItsDepthForThePanes) {
+    LPane::sBitDepth = 1;
+    LPane::sDeviceHasColor = false;
+    window->EstablishPort();
+    EXPECT_EQ(LPane::sBitDepth, GetPixDepth(GetPortPixMap(window->GetMacPort())));
+    EXPECT_GT(LPane::sBitDepth, 1);
+    EXPECT_TRUE(LPane::sDeviceHasColor);
 }
 
 TEST_F(MainWindowTest, TitleIsTheCaptionsText) {
@@ -315,6 +331,22 @@ TEST_F(MainWindowTest, DestroyedWindowLeavesNoSingletonBehind) {
     EXPECT_EQ(dynamic_cast<RecordingMainWind*>(made), nullptr);
     EXPECT_EQ(made->GetConnectionView(kAudioPanel)->GetMainWindow(), made);
     delete made;
+}
+
+void BuildPlainWindow(PPobLayout& l) { l.Window(LWindow::class_ID, "plain", Rect{50, 50, 150, 250}, windAttr_Regular); }
+
+TEST_F(MainWindowTest, LayoutThatMakesAnotherKindOfWindowThrowsNilPointer) {
+    delete window;
+    window = nullptr;
+    const auto layout = static_cast<ResIDT>(PatchbayResources().PPob_TarnPbMainWind);
+    UReanimator::RegisterLayout(layout, BuildPlainWindow);
+    try {
+        CRoutaMainWind::Instance();
+        ADD_FAILURE() << "no exception";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), err_NilPointer);
+    }
+    RegisterMainWindowLayouts();
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ public:
     }
     void ShowConnectedPlugList(CTarnBaseNode* node, bool refreshOnly) override {
         Note(refreshOnly ? "ShowConnectedPlugList refresh" : "ShowConnectedPlugList show", node);
+        if (openPlugLists) CRoutaMainWind::ShowConnectedPlugList(node, refreshOnly);
     }
     void UpdateJobConnection() override {
         Note("UpdateJobConnection", nullptr);
@@ -111,6 +112,8 @@ public:
     std::vector<std::pair<std::string, const void*>> calls;
     // Posted by Disconnect from inside, as the model does: job 1 this many times.
     int disconnectJobs = 0;
+    // Whether ShowConnectedPlugList goes on to the window's own (the node must then be a real one).
+    bool openPlugLists = false;
 };
 
 // Every test: virtual time, a fixed 1024 x 768 screen with a 22-pixel menu bar, the layouts and the recording

@@ -71,6 +71,64 @@ TEST_F(RJ6Studio, AnRJ6SilentLateInItsClaimIsListedWithAllItsPlugsOnceItAnswers)
     EXPECT_EQ(inputs.size(), 18u);
 }
 
+// The RJ6's output starts, stops for the bus speed the new connection sets and cannot start again (its TX control
+// answers busy from then on): the connection is refused, listed on neither plug, and the RJ6 holds nothing on the
+// bus.
+TEST_F(RJ6Studio, AConnectionWhoseOutputCannotStartAgainIsRefusedAndHoldsNothing) {
+    start();
+    VelmorTarn::ITarnDevice* rj6 = device(kRJ6);
+    VelmorTarn::ITarnDevice* node = device(kTestNode);
+    ASSERT_NE(rj6, nullptr);
+    ASSERT_NE(node, nullptr);
+    {
+        std::lock_guard lock(net().bus().mutex());
+        net().faults().add(FaultRule::busy()
+                               .onNode(kRJ6)
+                               .at(hb7dev::tarnRegister(hb7dev::kTxControl))
+                               .onKind(TxKind::WriteBlock)
+                               .after(2)
+                               .always());
+    }
+    VelmorTarn::ITarnPlug* out = plug(rj6, kOut, kPlugTypeAudio, 0);
+    VelmorTarn::ITarnPlug* in = plug(node, kIn, kPlugTypeAudio, 0);
+    EXPECT_THROW(out->connect(in, false), ETarnCode);
+    std::vector<VelmorTarn::ITarnPlug*> peers;
+    out->getConnections(peers);
+    in->getConnections(peers);
+    EXPECT_TRUE(peers.empty());
+    EXPECT_TRUE(links().empty());
+    EXPECT_EQ(net().irm().channelsAvailableHi(), 0xFFFFFFFFu);
+    EXPECT_EQ(net().irm().channelsAvailableLo(), 0xFFFFFFFFu);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth);
+}
+
+// The bus speed the new connection sets stops the RJ6's output around its write; each such stop withdraws one
+// stream's request and then gets no answer, so the output is left half stopped while the transporter still reports
+// it running. The connection's start stops it as a whole and starts it again: both streams transmit.
+TEST_F(RJ6Studio, AnOutputASpeedChangeLeftHalfStoppedIsStartedAfreshByTheConnection) {
+    start();
+    VelmorTarn::ITarnDevice* rj6 = device(kRJ6);
+    VelmorTarn::ITarnDevice* node = device(kTestNode);
+    ASSERT_NE(rj6, nullptr);
+    ASSERT_NE(node, nullptr);
+    {
+        // The start writes stream 0's request once; the withdrawals of the speed changes of both devices' new
+        // connection counts follow.
+        std::lock_guard lock(net().bus().mutex());
+        net().faults().add(FaultRule::timeout()
+                               .onNode(kRJ6)
+                               .at(hb7dev::tarnRegister(hb7dev::kFirstRequest))
+                               .onKind(TxKind::WriteBlock)
+                               .after(1)
+                               .repeat(2));
+    }
+    plug(rj6, kOut, kPlugTypeAudio, 0)->connect(plug(node, kIn, kPlugTypeAudio, 0), false);
+    EXPECT_EQ(links().size(), 1u);
+    EXPECT_EQ(net().hb7(1).txControl() & 0x01, 1);
+    EXPECT_NE(net().hb7(1).bandwidthRequest(0), 0u);
+    EXPECT_NE(net().hb7(1).bandwidthRequest(1), 0u);
+}
+
 TEST_F(RJ6Studio, ASavedPatchWithTheRJ6IsAppliedAgain) {
     start();
     VelmorTarn::ITarnDevice* rj6 = device(kRJ6);

@@ -1,0 +1,293 @@
+#include "fwsim/daemon/SimClient.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fwsim::daemon {
+
+SimClient::SimClient(const std::string& socketPath, const std::string& name, int timeoutMs) : m_timeoutMs(timeoutMs) {
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path) throw ClientError(kIOReturnBadArgument, "socket path too long");
+    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) throw ClientError(kIOReturnIPCError, std::string("socket: ") + std::strerror(errno));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const std::string why = std::strerror(errno);
+        close(m_fd);
+        m_fd = -1;
+        throw ClientError(kIOReturnNoDevice, "no simulator daemon at " + socketPath + ": " + why);
+    }
+    try {
+        const wire::Message answer =
+            request(wire::MessageType::Hello, wire::encode(wire::Hello{name}), wire::MessageType::Welcome);
+        m_welcome = wire::decode<wire::Welcome>(answer.payload);
+    } catch (...) {
+        close(m_fd);
+        m_fd = -1;
+        throw;
+    }
+}
+
+SimClient::~SimClient() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+void SimClient::sendRaw(const std::vector<UInt8>& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = std::string("the daemon went away: ") + std::strerror(errno);
+            // A daemon that refuses a caller says why before it closes: that reason is the one to give.
+            const wire::Message last = receive();
+            if (last.type == wire::MessageType::Error) {
+                const auto error = wire::decode<wire::ErrorReply>(last.payload);
+                throw ClientError(error.status, error.text);
+            }
+            throw ClientError(kIOReturnIPCError, why);
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+void SimClient::readSome() {
+    pollfd fd{m_fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&fd, 1, m_timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) throw ClientError(kIOReturnTimeout, "the simulator daemon did not answer");
+    UInt8 buffer[16384];
+    ssize_t n;
+    do {
+        n = recv(m_fd, buffer, sizeof buffer, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) throw ClientError(kIOReturnIPCError, "the simulator daemon closed the connection");
+    m_decoder.feed(buffer, static_cast<std::size_t>(n));
+}
+
+wire::Message SimClient::receive() {
+    wire::Message message;
+    for (;;) {
+        switch (m_decoder.next(message)) {
+        case wire::FrameDecoder::State::Ready:
+            return message;
+        case wire::FrameDecoder::State::Refused:
+            throw ClientError(kIOReturnIPCError, "the daemon's answer is refused: " + m_decoder.error());
+        case wire::FrameDecoder::State::NeedMore:
+            readSome();
+            break;
+        }
+    }
+}
+
+wire::Message SimClient::request(wire::MessageType type, std::vector<UInt8> payload, wire::MessageType answer) {
+    const UInt32 id = m_nextId++;
+    sendRaw(wire::encodeFrame(wire::Message{type, id, std::move(payload)}));
+    for (;;) {
+        wire::Message message = receive();
+        if (keepEvent(message)) continue;
+        // A refusal of the connection itself comes with id 0 before anything was answered.
+        if (message.type == wire::MessageType::Error && (message.id == id || message.id == 0)) {
+            const auto error = wire::decode<wire::ErrorReply>(message.payload);
+            throw ClientError(error.status, error.text);
+        }
+        if (message.id != id || message.type != answer) {
+            throw ClientError(kIOReturnIPCError, std::string("unexpected ") + wire::messageTypeName(message.type) +
+                                                     " from the daemon");
+        }
+        return message;
+    }
+}
+
+wire::TransactionReply SimClient::transaction(const wire::TransactionRequest& in) {
+    return wire::decode<wire::TransactionReply>(
+        request(wire::MessageType::Transaction, wire::encode(in), wire::MessageType::TransactionAnswer).payload);
+}
+
+void SimClient::resetBus(UInt32 controller) {
+    request(wire::MessageType::BusReset, wire::encode(wire::ControllerRequest{controller}), wire::MessageType::Done);
+}
+
+wire::BusInfoReply SimClient::busInfo(UInt32 controller) {
+    return wire::decode<wire::BusInfoReply>(
+        request(wire::MessageType::BusInfo, wire::encode(wire::ControllerRequest{controller}),
+                wire::MessageType::BusInfoAnswer)
+            .payload);
+}
+
+void SimClient::subscribe() { request(wire::MessageType::Subscribe, {}, wire::MessageType::Done); }
+
+wire::ServiceOpenedReply SimClient::openService(wire::ServiceKind service, UInt32 type, UInt32 controller) {
+    return wire::decode<wire::ServiceOpenedReply>(
+        request(wire::MessageType::ServiceOpen, wire::encode(wire::ServiceOpenRequest{controller, service, type}),
+                wire::MessageType::ServiceOpened)
+            .payload);
+}
+
+wire::ServiceCallReply SimClient::call(const wire::ServiceCallRequest& in) {
+    return wire::decode<wire::ServiceCallReply>(
+        request(wire::MessageType::ServiceCall, wire::encode(in), wire::MessageType::ServiceAnswer).payload);
+}
+
+void SimClient::closeService(UInt32 connection) {
+    request(wire::MessageType::ServiceClose, wire::encode(wire::ServiceCloseRequest{connection}),
+            wire::MessageType::Done);
+}
+
+void SimClient::advanceTimeMs(UInt32 ms) {
+    request(wire::MessageType::AdvanceTime, wire::encode(wire::AdvanceTimeRequest{ms}), wire::MessageType::Done);
+}
+
+bool SimClient::keepEvent(const wire::Message& message) {
+    if (message.id != 0) return false;
+    if (message.type == wire::MessageType::ResetEvent) {
+        m_events.push_back(wire::decode<wire::ResetEvent>(message.payload));
+        return true;
+    }
+    if (message.type == wire::MessageType::AsyncReport) {
+        m_reports.push_back(wire::decode<wire::AsyncReportEvent>(message.payload));
+        return true;
+    }
+    if (message.type == wire::MessageType::InterestEvent) {
+        m_interests.push_back(wire::decode<wire::InterestEventMessage>(message.payload));
+        return true;
+    }
+    if (message.type == wire::MessageType::PseudoSpaceWrite) {
+        m_spaceWrites.push_back(wire::decode<wire::PseudoSpaceWriteEvent>(message.payload));
+        return true;
+    }
+    return false;
+}
+
+IOReturn SimClient::setNotificationPort(UInt32 connection, UInt32 type, UInt32 reference) {
+    return wire::decode<wire::DoneReply>(
+               request(wire::MessageType::ServicePort,
+                       wire::encode(wire::ServicePortRequest{connection, type, reference}), wire::MessageType::Done)
+                   .payload)
+        .status;
+}
+
+std::vector<wire::ResetEvent> SimClient::takeResetEvents() {
+    std::vector<wire::ResetEvent> out;
+    out.swap(m_events);
+    return out;
+}
+
+std::vector<wire::InterestEventMessage> SimClient::takeInterestEvents() {
+    std::vector<wire::InterestEventMessage> out;
+    out.swap(m_interests);
+    return out;
+}
+
+std::vector<wire::AsyncReportEvent> SimClient::takeAsyncReports() {
+    std::vector<wire::AsyncReportEvent> out;
+    out.swap(m_reports);
+    return out;
+}
+
+bool SimClient::waitUntil(const std::function<bool()>& ready) {
+    while (!ready()) {
+        try {
+            if (!keepEvent(receive())) return false;
+        } catch (const ClientError&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SimClient::waitForResetEvent() {
+    return waitUntil([this] { return !m_events.empty(); });
+}
+
+bool SimClient::waitForAsyncReport() {
+    return waitUntil([this] { return !m_reports.empty(); });
+}
+
+bool SimClient::waitForInterestEvent() {
+    return waitUntil([this] { return !m_interests.empty(); });
+}
+
+bool SimClient::waitForSpaceWrite() {
+    return waitUntil([this] { return !m_spaceWrites.empty(); });
+}
+
+std::vector<wire::PseudoSpaceWriteEvent> SimClient::takeSpaceWrites() {
+    std::vector<wire::PseudoSpaceWriteEvent> out;
+    out.swap(m_spaceWrites);
+    return out;
+}
+
+wire::PseudoSpaceMappedReply SimClient::mapPseudoSpace(UInt32 length, UInt32 controller) {
+    return wire::decode<wire::PseudoSpaceMappedReply>(
+        request(wire::MessageType::PseudoSpaceMap, wire::encode(wire::PseudoSpaceMapRequest{controller, length}),
+                wire::MessageType::PseudoSpaceMapped)
+            .payload);
+}
+
+void SimClient::unmapPseudoSpace(UInt32 space) {
+    request(wire::MessageType::PseudoSpaceUnmap, wire::encode(wire::PseudoSpaceUnmapRequest{space}),
+            wire::MessageType::Done);
+}
+
+wire::ServiceOpenedReply SimClient::openServiceOfEntry(UInt64 entry, UInt32 type) {
+    wire::ServiceOpenRequest open;
+    open.type = type;
+    open.entry = entry;
+    return wire::decode<wire::ServiceOpenedReply>(
+        request(wire::MessageType::ServiceOpen, wire::encode(open), wire::MessageType::ServiceOpened).payload);
+}
+
+std::vector<UInt64> SimClient::matching(const std::string& className) {
+    return wire::decode<wire::RegistryEntriesReply>(request(wire::MessageType::RegistryMatching,
+                                                            wire::encode(wire::RegistryNameQuery{className}),
+                                                            wire::MessageType::RegistryEntries)
+                                                        .payload)
+        .entries;
+}
+
+std::vector<std::string> SimClient::classChain(UInt64 entry) {
+    return wire::decode<wire::RegistryTextsReply>(request(wire::MessageType::RegistryClassChain,
+                                                          wire::encode(wire::RegistryEntryQuery{entry, {}}),
+                                                          wire::MessageType::RegistryTexts)
+                                                      .payload)
+        .texts;
+}
+
+std::vector<UInt64> SimClient::parent(UInt64 entry, const std::string& plane) {
+    return wire::decode<wire::RegistryEntriesReply>(request(wire::MessageType::RegistryParent,
+                                                            wire::encode(wire::RegistryEntryQuery{entry, plane}),
+                                                            wire::MessageType::RegistryEntries)
+                                                        .payload)
+        .entries;
+}
+
+std::vector<UInt64> SimClient::children(UInt64 entry, const std::string& plane) {
+    return wire::decode<wire::RegistryEntriesReply>(request(wire::MessageType::RegistryChildren,
+                                                            wire::encode(wire::RegistryEntryQuery{entry, plane}),
+                                                            wire::MessageType::RegistryEntries)
+                                                        .payload)
+        .entries;
+}
+
+wire::RegistryPropertyReply SimClient::property(UInt64 entry, const std::string& name) {
+    return wire::decode<wire::RegistryPropertyReply>(request(wire::MessageType::RegistryProperty,
+                                                             wire::encode(wire::RegistryEntryQuery{entry, name}),
+                                                             wire::MessageType::RegistryPropertyAnswer)
+                                                         .payload);
+}
+
+void SimClient::addInterest(UInt64 entry) {
+    request(wire::MessageType::RegistryInterest, wire::encode(wire::RegistryEntryQuery{entry, {}}),
+            wire::MessageType::Done);
+}
+
+}  // namespace fwsim::daemon

@@ -1,0 +1,95 @@
+// A client of the simulator daemon: one connection, requests answered in order, reset events kept until taken.
+// Every wait is on the socket with a bound, never a sleep; a daemon that does not answer within the bound, a
+// broken connection or an answer that is not a frame of this protocol ends the call with ClientError.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "MacErrors.h"
+#include "fwsim/daemon/Messages.h"
+
+namespace fwsim::daemon {
+
+class ClientError : public std::runtime_error {
+public:
+    ClientError(IOReturn status, const std::string& text) : std::runtime_error(text), m_status(status) {}
+    IOReturn status() const { return m_status; }
+
+private:
+    IOReturn m_status;
+};
+
+class SimClient {
+public:
+    // Connects and says Hello; throws ClientError with the daemon's reason when refused.
+    SimClient(const std::string& socketPath, const std::string& name, int timeoutMs = 5000);
+    ~SimClient();
+    SimClient(const SimClient&) = delete;
+    SimClient& operator=(const SimClient&) = delete;
+
+    const wire::Welcome& welcome() const { return m_welcome; }
+
+    wire::TransactionReply transaction(const wire::TransactionRequest& request);
+    void resetBus(UInt32 controller = 0);
+    wire::BusInfoReply busInfo(UInt32 controller = 0);
+    void subscribe();
+    wire::ServiceOpenedReply openService(wire::ServiceKind service, UInt32 type = 0, UInt32 controller = 0);
+    wire::ServiceOpenedReply openServiceOfEntry(UInt64 entry, UInt32 type = 0);
+    wire::ServiceCallReply call(const wire::ServiceCallRequest& request);
+    void closeService(UInt32 connection);
+    // Gives the connection's user client a notification port; the user client's status.
+    IOReturn setNotificationPort(UInt32 connection, UInt32 type = 0, UInt32 reference = 0);
+    void advanceTimeMs(UInt32 ms);
+
+    // The registry.
+    std::vector<UInt64> matching(const std::string& className);
+    std::vector<std::string> classChain(UInt64 entry);
+    std::vector<UInt64> parent(UInt64 entry, const std::string& plane);  // none or one
+    std::vector<UInt64> children(UInt64 entry, const std::string& plane);
+    wire::RegistryPropertyReply property(UInt64 entry, const std::string& name);
+    void addInterest(UInt64 entry);
+
+    // Pseudo address spaces in the computer's node.
+    wire::PseudoSpaceMappedReply mapPseudoSpace(UInt32 length, UInt32 controller = 0);
+    void unmapPseudoSpace(UInt32 space);
+
+    // Reset events, asynchronous reports and interest messages received so far (in arrival order), handed out once.
+    std::vector<wire::ResetEvent> takeResetEvents();
+    std::vector<wire::AsyncReportEvent> takeAsyncReports();
+    std::vector<wire::InterestEventMessage> takeInterestEvents();
+    std::vector<wire::PseudoSpaceWriteEvent> takeSpaceWrites();
+    // Waits for at least one event of the kind not yet taken; false when none came within the bound.
+    bool waitForResetEvent();
+    bool waitForAsyncReport();
+    bool waitForInterestEvent();
+    bool waitForSpaceWrite();
+
+    // One request and its answer of the expected type; an Error answer throws ClientError.
+    wire::Message request(wire::MessageType type, std::vector<UInt8> payload, wire::MessageType answer);
+    // Raw bytes, for tests that send what a well-behaved client never would.
+    void sendRaw(const std::vector<UInt8>& bytes);
+    // The next message of any type (events included), or throws when none came within the bound.
+    wire::Message receive();
+
+private:
+    void readSome();
+    // Keeps an event; false when the message is not one.
+    bool keepEvent(const wire::Message& message);
+    bool waitUntil(const std::function<bool()>& ready);
+
+    int m_fd = -1;
+    int m_timeoutMs;
+    UInt32 m_nextId = 1;
+    wire::FrameDecoder m_decoder;
+    std::vector<wire::ResetEvent> m_events;
+    std::vector<wire::AsyncReportEvent> m_reports;
+    std::vector<wire::InterestEventMessage> m_interests;
+    std::vector<wire::PseudoSpaceWriteEvent> m_spaceWrites;
+    wire::Welcome m_welcome;
+};
+
+}  // namespace fwsim::daemon

@@ -1,0 +1,112 @@
+// The simulator daemon's server: one simulated network served to the programs of one user over a Unix stream
+// socket, as the kernel serves one FireWire bus to every process of the machine.
+//
+// Who may connect: the socket lies in a folder that only its owner can enter (mode 0700, owned by the daemon's
+// user, not a link), the socket itself is 0600, and every connection's peer uid (SO_PEERCRED) must be the
+// allowed one; any other peer gets an Error and is closed. A lock file beside the socket, held for the
+// daemon's life, makes a second daemon on the same socket refuse to start.
+//
+// What a client may do (Messages.h): say Hello first; run transactions from the computer's node; reset a bus
+// and read its generation, node ids and self-IDs; subscribe to reset events; open user clients of a
+// controller's stream device or asynchronous receiver (or of any registry entry's kernel service), call them
+// (with the memory their records name), map pseudo address spaces in the computer's node (what nodes write into
+// them comes to the client that mapped them), give
+// them a notification port for their asynchronous reports, and close them (each client reaches only its
+// own connections; the services' own rules, such as the stream device's one opener at a time, hold across
+// clients); move virtual time on when the daemon runs on it. A client that goes away, however it ends, has
+// its user clients closed, as the kernel closes a dead process's connections; the isochronous resources it
+// held go at the next bus reset, since only live owners take theirs again.
+//
+// The registry is read through it as well: matching by class, class chains, parents and children in a plane,
+// properties, and the messages posted on an entry for clients that asked for them.
+//
+// One thread serves everything, under the network's lock. In real time it lets the buses' due events run
+// every few milliseconds; on virtual time only AdvanceTime moves the clock.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fwsim/daemon/WireFormat.h"
+#include "fwsim/network/Network.h"
+
+namespace fwsim::daemon {
+
+struct ServerOptions {
+    std::string socketPath;
+    uid_t allowedUid = 0;           // the peer uid that may connect (the daemon's own user)
+    bool virtualTime = false;       // AdvanceTime allowed; the process clock must be virtual
+    std::function<void(const std::string&)> log;  // one line per event worth telling; may be empty
+};
+
+// The socket path a program uses: TARN_SIM_SOCKET when set, else "tarn/simd.sock" in XDG_RUNTIME_DIR, else
+// "/tmp/tarn-simd-<uid>/simd.sock".
+std::string defaultSocketPath();
+constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
+
+class SocketReporter;
+class SocketSpaceSink;
+
+class SimServer {
+public:
+    SimServer(Network& network, ServerOptions options);
+    ~SimServer();
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    // Makes or checks the folder, takes the lock and listens. Empty on success, else why it cannot serve.
+    std::string start();
+    // Serves until stop() is asked (from any thread or a signal handler).
+    void serve();
+    // Async-signal-safe: wakes serve() and makes it return.
+    void stop();
+
+    std::size_t clientCount() const { return m_clients.size(); }
+
+private:
+    friend class SocketReporter;
+    friend class SocketSpaceSink;
+    struct Connection;
+    struct PseudoSpace;
+    struct Client;
+    // What the reporters of this server's user clients reach it through; emptied when the server goes, since a
+    // kernel service may keep a reporter longer than the connection that gave it.
+    struct ReportSink {
+        SimServer* server = nullptr;
+    };
+
+    // An unasked event for the client with that number, if it is still there.
+    void deliver(UInt32 clientId, wire::MessageType type, std::vector<UInt8> payload);
+
+    void accept();
+    void readFrom(Client& client);
+    void handle(Client& client, const wire::Message& message);
+    void answer(Client& client, const wire::Message& request);
+    void send(Client& client, wire::MessageType type, UInt32 id, std::vector<UInt8> payload);
+    void sendError(Client& client, UInt32 id, IOReturn status, const std::string& text);
+    void sendEntries(Client& client, UInt32 id, const std::vector<EntryId>& entries);
+    void flush(Client& client);
+    void drop(Client& client, const std::string& why);
+    void closeConnections(Client& client);
+    void runDueEvents();
+    void say(const std::string& line) const;
+
+    Network& m_network;
+    ServerOptions m_options;
+    int m_listen = -1;
+    int m_lock = -1;
+    int m_wake[2] = {-1, -1};
+    UInt32 m_nextClientId = 1;
+    UInt32 m_nextConnection = 1;
+    UInt32 m_nextSpace = 1;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    std::vector<std::size_t> m_resetObservers;
+    std::shared_ptr<ReportSink> m_sink;
+};
+
+}  // namespace fwsim::daemon

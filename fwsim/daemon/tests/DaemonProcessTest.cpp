@@ -1,0 +1,244 @@
+// The daemon program as people run it, with clients in processes of their own: its start line, the refusal of
+// a second daemon, a client killed while holding the stream device and a channel, and a clean stop on SIGTERM.
+// The daemon runs on virtual time; every wait is a poll on a pipe or socket with a bound.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "DaemonTestSupport.h"
+#include "fwsim/bus/Irm.h"
+
+extern char** environ;
+
+using namespace daemontest;
+using namespace fwsim;
+using namespace fwsim::daemon;
+
+namespace {
+
+constexpr int kBoundMs = 10000;
+
+// Reads what a pipe holds until `done` says enough or the pipe ends; false when the bound passed first.
+bool readUntil(int fd, std::string& text, const std::function<bool(const std::string&)>& done) {
+    while (!done(text)) {
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, kBoundMs) <= 0) return false;
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return done(text);
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool endsWithLine(const std::string& text) { return !text.empty() && text.back() == '\n'; }
+
+// tarn-simd started with its standard output and error on pipes.
+class Daemon {
+public:
+    Daemon(const std::string& socket, const std::string& scenario, bool virtualTime = true) {
+        int out[2];
+        int err[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string line = *entry;
+            if (line.rfind("TARN_SIM_", 0) != 0) environment.push_back(line);
+        }
+        environment.push_back("TARN_SIM_SOCKET=" + socket);
+        environment.push_back("TARN_SIM_SCENARIO=" + scenario);
+        std::vector<char*> envp;
+        for (std::string& line : environment) envp.push_back(line.data());
+        envp.push_back(nullptr);
+        char program[] = TARN_SIMD_PROGRAM;
+        char option[] = "--virtual-time";
+        char* argv[] = {program, virtualTime ? option : nullptr, nullptr};
+        const int spawned = posix_spawn(&m_pid, program, &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(err[1]);
+        m_out = out[0];
+        m_err = err[0];
+        if (spawned != 0) throw std::runtime_error("tarn-simd cannot be started");
+    }
+
+    ~Daemon() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        close(m_out);
+        close(m_err);
+    }
+
+    // The first line on standard output, or empty when none came within the bound.
+    std::string startLine() {
+        readUntil(m_out, m_stdout, endsWithLine);
+        return m_stdout;
+    }
+
+    // Standard output and error to their end, then the exit status.
+    int waitForExit(std::string& out, std::string& err) {
+        const auto never = [](const std::string&) { return false; };
+        readUntil(m_out, m_stdout, never);
+        readUntil(m_err, m_stderr, never);
+        out = m_stdout;
+        err = m_stderr;
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::string m_stdout;
+    std::string m_stderr;
+};
+
+class DaemonProcessTest : public testing::Test {
+protected:
+    DaemonProcessTest() : m_socket(m_folder.path() + "/simd.sock"), m_scenario(m_folder.path() + "/two-nodes.json") {
+        std::ofstream(m_scenario) << kTwoNodeScenario;
+    }
+
+    TempFolder m_folder;
+    std::string m_socket;
+    std::string m_scenario;
+};
+
+TEST_F(DaemonProcessTest, NamesItsSocketRefusesASecondDaemonAndStopsCleanlyOnSigterm) {
+    Daemon daemon(m_socket, m_scenario);
+    const std::string line = daemon.startLine();
+    EXPECT_NE(line.find("tarn-simd: serving \"Two test nodes\" on " + m_socket), std::string::npos) << line;
+
+    Daemon second(m_socket, m_scenario);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(second.waitForExit(out, err), 1);
+    EXPECT_NE(err.find("another tarn-simd already serves " + m_socket), std::string::npos) << err;
+
+    {
+        SimClient client(m_socket, "test");  // the first daemon still serves
+        EXPECT_EQ(client.busInfo().selfIds.size(), 3u);
+    }
+    ASSERT_EQ(kill(daemon.pid(), SIGTERM), 0);
+    EXPECT_EQ(daemon.waitForExit(out, err), 0) << err;
+    EXPECT_NE(out.find("tarn-simd: stopped"), std::string::npos) << out;
+    struct stat info {};
+    EXPECT_NE(stat(m_socket.c_str(), &info), 0) << "the socket is left behind";
+}
+
+TEST_F(DaemonProcessTest, OnRealTimeItCannotBeDrivenAndStopsOnSigint) {
+    Daemon daemon(m_socket, m_scenario, false);
+    const std::string line = daemon.startLine();
+    EXPECT_EQ(line.find("virtual time"), std::string::npos) << line;
+    {
+        SimClient client(m_socket, "test");
+        EXPECT_FALSE(client.welcome().virtualTime);
+        try {
+            client.advanceTimeMs(100);
+            ADD_FAILURE() << "a daemon on real time let a client move its clock";
+        } catch (const ClientError& error) {
+            EXPECT_NE(std::string(error.what()).find("real time"), std::string::npos) << error.what();
+        }
+    }
+    ASSERT_EQ(kill(daemon.pid(), SIGINT), 0);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(daemon.waitForExit(out, err), 0) << err;
+    EXPECT_NE(out.find("tarn-simd: stopped"), std::string::npos) << out;
+}
+
+TEST_F(DaemonProcessTest, AScenarioThatCannotBeUsedStopsTheDaemonWithTheReason) {
+    std::ofstream(m_scenario) << "{ \"controllers\": [ { \"computer\": { \"guid\": \"xyz\" } } ] }";
+    Daemon daemon(m_socket, m_scenario);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(daemon.waitForExit(out, err), 1);
+    EXPECT_NE(err.find("the scenario named by TARN_SIM_SCENARIO was refused: "), std::string::npos) << err;
+}
+
+// A client process that takes the stream device and channel 7, says so on `ready`, then waits to be killed.
+pid_t startHolder(const std::string& socket, int ready) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    char result = 'x';
+    try {
+        SimClient client(socket, "holder");
+        UInt32 connection = 0;
+        if (openStreamDevice(client, connection) == kIOReturnSuccess && allocateChannel(client, 7) == kIOReturnSuccess) {
+            result = 'r';
+        }
+        [[maybe_unused]] const ssize_t n = write(ready, &result, 1);
+        pause();  // until SIGKILL
+    } catch (...) {
+        [[maybe_unused]] const ssize_t n = write(ready, &result, 1);
+    }
+    _exit(1);
+}
+
+// Kills the forked client when a failed assertion leaves the test early.
+struct Reaper {
+    pid_t pid = -1;
+    ~Reaper() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+TEST_F(DaemonProcessTest, AKilledClientLosesItsConnectionsAtOnceAndItsChannelsAtTheNextReset) {
+    Daemon daemon(m_socket, m_scenario);
+    ASSERT_NE(daemon.startLine().find("serving"), std::string::npos);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    Reaper reaper{startHolder(m_socket, ready[1])};
+    const pid_t holder = reaper.pid;
+    ASSERT_GT(holder, 0);
+    std::string said;
+    ASSERT_TRUE(readUntil(ready[0], said, [](const std::string& text) { return !text.empty(); }));
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(said, "r");
+
+    SimClient survivor(m_socket, "survivor");
+    survivor.subscribe();
+    ASSERT_EQ(allocateChannel(survivor, 9), kIOReturnSuccess);
+    EXPECT_EQ(channelsHi(survivor), ~(channelMask(7) | channelMask(9)));
+    UInt32 connection = 0;
+    EXPECT_EQ(openStreamDevice(survivor, connection), kIOReturnExclusiveAccess);
+
+    ASSERT_EQ(kill(holder, SIGKILL), 0);
+    ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+    reaper.pid = -1;
+    // Its connection went with it: the stream device opens for the survivor.
+    EXPECT_EQ(callOpen(survivor, connection), kIOReturnSuccess);
+    // Until a reset, the register still shows the dead client's channel, as the bus would.
+    EXPECT_EQ(channelsHi(survivor), ~(channelMask(7) | channelMask(9)));
+
+    survivor.resetBus();
+    ASSERT_TRUE(survivor.waitForResetEvent());
+    // The survivor takes its channel again after the reset; nobody takes channel 7.
+    ASSERT_EQ(allocateChannel(survivor, 9), kIOReturnSuccess);
+    EXPECT_EQ(channelsHi(survivor), ~channelMask(9));
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// What the daemon tests share: a private temporary folder, a small studio, a server on a thread of the test,
+// and the isochronous-resource steps a bus client takes through the daemon.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "fwsim/daemon/SimClient.h"
+#include "fwsim/daemon/SimServer.h"
+
+namespace daemontest {
+
+// A folder of mode 0700 under /tmp, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The computer and two test nodes.
+extern const char kTwoNodeScenario[];
+std::unique_ptr<fwsim::Network> twoNodeNetwork();
+
+// A started server serving on its own thread until destroyed.
+class ServerThread {
+public:
+    ServerThread(fwsim::Network& network, fwsim::daemon::ServerOptions options);
+    ~ServerThread();
+    const std::string& startError() const { return m_startError; }
+
+private:
+    fwsim::daemon::SimServer m_server;
+    std::string m_startError;
+    std::thread m_thread;
+};
+
+fwsim::daemon::ServerOptions optionsFor(const std::string& socketPath);
+
+// CHANNELS_AVAILABLE_HI as the isochronous resource manager has it.
+UInt32 channelsHi(fwsim::daemon::SimClient& client);
+// Takes the channel (0-31) with a compare-and-swap at the resource manager, as a bus client does; the status.
+IOReturn allocateChannel(fwsim::daemon::SimClient& client, UInt8 channel);
+// Opens the stream device and calls its open selector; the selector's status (the connection in `connection`).
+IOReturn openStreamDevice(fwsim::daemon::SimClient& client, UInt32& connection);
+IOReturn callOpen(fwsim::daemon::SimClient& client, UInt32 connection);
+
+}  // namespace daemontest

@@ -1,0 +1,189 @@
+// Cables as pixels: the shadow lines and their end stubs, group cables, the selected cable drawn last in the
+// gray pattern without shadows, and no cables while drop zones are shown.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "CableColours.h"
+#include "GraphicPanelTestSupport.h"
+#include "TarnAudioNode.h"
+#include "WidgetTestSupport.h"
+
+namespace {
+
+using graphictest::PanelFixture;
+using graphictest::Pixel;
+
+constexpr unsigned kWhite = 0xFFFFFF;
+constexpr unsigned kRed = 0xFF0000;
+
+unsigned Rgb(const RGBColor& c) {
+    return static_cast<unsigned>(((c.red >> 8) << 16) | ((c.green >> 8) << 8) | (c.blue >> 8));
+}
+
+const unsigned kShadow1 = Rgb(cablecolours::kShadow1);
+const unsigned kShadow2 = Rgb(cablecolours::kShadow2);
+const unsigned kShadow3 = Rgb(cablecolours::kShadow3);
+const unsigned kShadow4 = Rgb(cablecolours::kShadow4);
+
+class CableDrawingTest : public PanelFixture<CGUIAudioView> {
+protected:
+    void SetUp() override {
+        PanelFixture<CGUIAudioView>::SetUp();
+        device = graphictest::MakeDevice(0x1000, 4, 4);
+        device->GetAudioNode()->SetBackColor(COLORREF{255, 0, 0});
+        LayOutAreas();
+    }
+
+    // A cable from the device's outputs to its inputs (pairs of them) along the route.
+    CConnection* Cable(std::vector<CPoint> route, std::size_t pairs = 1) {
+        auto cable = std::make_unique<CConnection>();
+        for (std::size_t i = 0; i < pairs; ++i) {
+            cable->m_OutputPlugs.push_back(device->GetAudioNode()->GetAudioOut(static_cast<std::uint32_t>(i)));
+            cable->m_InputPlugs.push_back(device->GetAudioNode()->GetAudioIn(static_cast<std::uint32_t>(i)));
+        }
+        cable->m_Points = std::move(route);
+        cables.push_back(std::move(cable));
+        list.push_back(cables.back().get());
+        return cables.back().get();
+    }
+
+    std::unique_ptr<CTarnNodeList> device;
+    std::vector<std::unique_ptr<CConnection>> cables;
+    std::vector<CConnection*> list;
+};
+
+// Right from (200, 200), then down to (300, 260).
+const std::vector<CPoint> kRightThenDown = {{200, 200}, {300, 200}, {300, 260}};
+// The same route the other way: up from (300, 260), then left to (200, 200).
+const std::vector<CPoint> kUpThenLeft = {{300, 260}, {300, 200}, {200, 200}};
+
+TEST_F(CableDrawingTest, SingleCableHasThreeShadowLinesBelowAndRight) {
+    Cable(kRightThenDown);
+    panel->SetConnectionList(&list);
+    const QImage port = Render();
+    EXPECT_EQ(Pixel(port, 250, 200), kRed);
+    EXPECT_EQ(Pixel(port, 250, 201), kShadow3);  // shadow 1 of a single cable: shadow3, one pixel off
+    EXPECT_EQ(Pixel(port, 250, 202), kShadow4);  // shadow 2: shadow4, two off
+    EXPECT_EQ(Pixel(port, 250, 203), kShadow3);  // shadow 3: shadow3, three off
+    EXPECT_EQ(Pixel(port, 250, 204), kWhite);
+    EXPECT_EQ(Pixel(port, 300, 230), kRed);
+    EXPECT_EQ(Pixel(port, 301, 230), kShadow3);
+    EXPECT_EQ(Pixel(port, 302, 230), kShadow4);
+    EXPECT_EQ(Pixel(port, 303, 230), kShadow3);
+    EXPECT_EQ(Pixel(port, 299, 230), kWhite);
+    // Leaving rightward, each shadow gets a start stub back to the cable's first point; the middle one ends in
+    // a shadow2 tip.
+    EXPECT_EQ(Pixel(port, 200, 201), kShadow1);
+    EXPECT_EQ(Pixel(port, 200, 202), kShadow2);
+    EXPECT_EQ(Pixel(port, 201, 202), kShadow4);
+    EXPECT_EQ(Pixel(port, 200, 203), kShadow3);
+    EXPECT_EQ(Pixel(port, 199, 201), kWhite);
+    // Arriving downward: no end stubs left of the last point.
+    EXPECT_EQ(Pixel(port, 299, 261), kWhite);
+    EXPECT_EQ(Pixel(port, 299, 262), kWhite);
+    EXPECT_EQ(Pixel(port, 300, 263), kWhite);
+}
+
+TEST_F(CableDrawingTest, RouteLeavingUpAndArrivingLeftHasOnlyEndStubs) {
+    Cable(kUpThenLeft);
+    panel->SetConnectionList(&list);
+    const QImage port = Render();
+    // No start stubs below the first point.
+    EXPECT_EQ(Pixel(port, 300, 261), kWhite);
+    EXPECT_EQ(Pixel(port, 300, 262), kWhite);
+    EXPECT_EQ(Pixel(port, 301, 262), kWhite);
+    EXPECT_EQ(Pixel(port, 300, 263), kWhite);
+    // End stubs reach back past the last point: shadow 1 to x - 1 in shadow1, shadow 2 to x - 2 and then, in
+    // shadow2, back to x + 1 over itself, shadow 3 to the point itself.
+    EXPECT_EQ(Pixel(port, 199, 201), kShadow1);
+    EXPECT_EQ(Pixel(port, 198, 202), kShadow2);
+    EXPECT_EQ(Pixel(port, 201, 202), kShadow2);
+    EXPECT_EQ(Pixel(port, 202, 202), kShadow4);
+    EXPECT_EQ(Pixel(port, 200, 203), kShadow3);
+    EXPECT_EQ(Pixel(port, 199, 203), kWhite);
+    EXPECT_EQ(Pixel(port, 197, 202), kWhite);
+}
+
+TEST_F(CableDrawingTest, GroupCableIsTwoPixelsWideWithWiderShadows) {
+    Cable(kRightThenDown, 3);
+    panel->SetConnectionList(&list);
+    const QImage port = Render();
+    EXPECT_EQ(Pixel(port, 250, 199), kWhite);
+    EXPECT_EQ(Pixel(port, 250, 200), kRed);
+    EXPECT_EQ(Pixel(port, 250, 201), kRed);
+    EXPECT_EQ(Pixel(port, 250, 202), kShadow1);
+    EXPECT_EQ(Pixel(port, 250, 203), kShadow2);
+    EXPECT_EQ(Pixel(port, 250, 204), kShadow3);
+    EXPECT_EQ(Pixel(port, 250, 205), kWhite);
+}
+
+TEST_F(CableDrawingTest, SelectedCableIsDrawnLastInGrayWithoutShadows) {
+    // A second cable crossing the selected one: its shadows lie under the selected cable, never over it.
+    Cable({{250, 150}, {250, 250}});
+    CConnection* selected = Cable(kRightThenDown);
+    panel->SetConnectionList(&list);
+    CConnectionMap map(CPoint{graphictest::kPanelWidth, graphictest::kPanelHeight}, list);
+    panel->SetConnectionsMap(&map);
+    pptest::ClickAt(window, 220, 200);
+    ASSERT_EQ(panel->GetSelectedCable(), selected);
+    const QImage port = Render();
+    // Three pixels wide, centred on the route, in the gray pattern of red and the back colour.
+    int red = 0;
+    int white = 0;
+    for (int v = 199; v <= 201; ++v) {
+        for (int h = 220; h < 228; ++h) {
+            const unsigned p = Pixel(port, h, v);
+            EXPECT_TRUE(p == kRed || p == kWhite) << h << "," << v;
+            red += p == kRed ? 1 : 0;
+            white += p == kWhite ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(red, 12);
+    EXPECT_EQ(white, 12);
+    EXPECT_EQ(Pixel(port, 220, 198), kWhite);
+    EXPECT_EQ(Pixel(port, 220, 202), kWhite);  // no shadows
+    EXPECT_EQ(Pixel(port, 220, 203), kWhite);
+    // Where the crossing cable's shadows would lie over it, the selected cable shows.
+    EXPECT_NE(Pixel(port, 251, 201), kShadow3);
+    EXPECT_NE(Pixel(port, 252, 201), kShadow4);
+}
+
+TEST_F(CableDrawingTest, CablesScrollWithThePanelsImage) {
+    CConnection* cable = Cable(kRightThenDown);
+    panel->SetConnectionList(&list);
+    CConnectionMap map(CPoint{graphictest::kPanelWidth, graphictest::kPanelHeight}, list);
+    panel->SetConnectionsMap(&map);
+    panel->ScrollImageBy(30, 40, false);
+    const QImage port = Render();
+    EXPECT_EQ(Pixel(port, 220, 160), kRed);
+    EXPECT_EQ(Pixel(port, 250, 200), kWhite);
+    // A press where the cable shows selects it.
+    pptest::ClickAt(window, 220, 160);
+    EXPECT_EQ(panel->GetSelectedCable(), cable);
+}
+
+TEST_F(CableDrawingTest, CablesMatchTheirGolden) {
+    Cable(kRightThenDown);
+    Cable({{120, 300}, {120, 380}, {260, 380}}, 2);
+    Cable(kUpThenLeft);
+    panel->SetConnectionList(&list);
+    const QImage port = widgettest::Render(window);
+    EXPECT_EQ(widgettest::DifferingPixels(port, QRect(100, 180, 220, 220), "cables", 0), 0);
+}
+
+TEST_F(CableDrawingTest, NoCablesWhileDropZonesAreShownOrWithoutAList) {
+    Cable(kRightThenDown);
+    EXPECT_EQ(Pixel(Render(), 250, 200), kWhite);  // no list yet
+    panel->SetConnectionList(&list);
+    CTarnBaseNode* dragged = device->GetAudioNode();
+    panel->ListenToMessage(FOUR_CHAR_CODE("swDA"), dragged);
+    EXPECT_TRUE(panel->IsDropAreaShown());
+    EXPECT_EQ(Pixel(Render(), 250, 200), kWhite);
+    panel->ListenToMessage(FOUR_CHAR_CODE("hiDA"), dragged);
+    EXPECT_FALSE(panel->IsDropAreaShown());
+    EXPECT_EQ(Pixel(Render(), 250, 200), kRed);
+}
+
+}  // namespace
