@@ -8,6 +8,7 @@
 #include "AttributeDialogLayouts.h"
 #include "CRoutaApp.h"
 #include "Display.h"
+#include "ListLayouts.h"
 #include "MainWindowLayouts.h"
 #include "GraphicPanelResources.h"
 #include "NodeViewResources.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     RegisterNodeViewLayouts();
     RegisterGraphicPanelResources();
     RegisterAttributeDialogLayouts();
+    RegisterListLayouts();
 
     CRoutaApp application;
     application.Run();
