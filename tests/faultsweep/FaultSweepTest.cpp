@@ -121,7 +121,9 @@ const std::vector<KnownGap> kKnownGaps = {
     // the LQ6 when the output starts: after the recovery the claim reads that rate back, and the output, with no
     // rate it can carry, asks for no bandwidth and does not start.
     {"WV9", "ReadsZero", kUsableAgain},
-    // A register that reads 0 late in a start makes the device transmit on channels the enabler does not hold.
+    // A register that reads 0 leaves the transporter's model differing from the device: a VTR08 whose output
+    // channel register reads 0 while it is claimed transmits on its own channel while the enabler holds channel 0;
+    // a ZK16 or WV9 whose start such a read cuts short is counted stopped while its firmware transmits.
     {"ZK16", "ReadsZero", kHeldTransmit},
     {"WV9", "ReadsZero", kHeldTransmit},
     {"VTR08", "ReadsZero", kHeldTransmit},
