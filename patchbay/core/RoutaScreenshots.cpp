@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
     if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
     RegisterPatchbayDialogs();
     RegisterMainWindowLayouts();
-=======
     RegisterGraphicPanelResources();
     RegisterListLayouts();
     CRoutaGUI::Initialize();
