@@ -11,6 +11,7 @@
 #include "Answerer.h"
 #include "Display.h"
 #include "CNodeAdapter.h"
+#include "CRoutaGUI.h"
 #include "GraphicPanelSample.h"
 #include "LWindow.h"
 #include "TarnAudioNode.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     UQDGlobals::InitializeToolbox();
     platform::answerer::setMode(platform::answerer::Mode::Scripted);
     UControlRegistry::RegisterClasses();
+    CRoutaGUI::Initialize();
     if (!graphictest::RegisterSampleResources()) std::fprintf(stderr, "patchbay_graphic_panels: some resources are missing\n");
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     bool saved = RenderPanel(graphictest::kAudioPanelLayout, "audio", folder);
