@@ -72,6 +72,7 @@ void CRoutaMainWind::UpdateNODEINFOList() {
     delete m_pMIDINodeList;
     // The word-clock list owns the adapters its records point to.
     CNodeManager::Delete_Vector_NodeInfo(kWClkData, m_pWClkNodeList);
+    delete m_pWClkNodeList;
     m_pAudioNodeList = new std::vector<strNodeInfo>;
     m_pMIDINodeList = new std::vector<strNodeInfo>;
     m_pWClkNodeList = new std::vector<strNodeInfo>;
@@ -345,8 +346,8 @@ CRoutaMainWind::~CRoutaMainWind() {
     m_timerTask.SetUserData(nullptr);
     m_timerTask.Remove();
     SaveWindowSize();
+    // The adapters go here; the emptied list goes with the others.
     CNodeManager::Delete_Vector_NodeInfo(kWClkData, m_pWClkNodeList);
-    m_pWClkNodeList = nullptr;
     delete m_pNodeManager;
     m_pNodeManager = nullptr;
     DeleteLists();
