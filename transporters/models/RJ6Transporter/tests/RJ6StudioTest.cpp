@@ -1,6 +1,7 @@
 // An RJ6 in a studio, end to end: the enabler finds the simulated RJ6, loads the RJ6Transporter bundle for it by
 // its unit keys, the user connects it to a test device, the service saves the configuration and applies it again.
 #include <mutex>
+#include <utility>
 
 #include "ServiceStudioFixture.h"
 #include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
@@ -24,6 +25,17 @@ protected:
         startService(SimNetwork::withComputerAnd(rj6, TestNode{.guid = kTestNode}));
     }
     std::set<Link> links() { return ServiceStudioFixture::links({kRJ6, kTestNode}); }
+    // The RJ6's first audio output and the test device's first audio input, once `rule` (at one of the RJ6's
+    // Tarn-space registers, on its block writes) is in place.
+    std::pair<VelmorTarn::ITarnPlug*, VelmorTarn::ITarnPlug*> plugsWithWritesFaulted(FaultRule rule, UInt32 offset) {
+        start();
+        VelmorTarn::ITarnDevice* rj6 = device(kRJ6);
+        VelmorTarn::ITarnDevice* node = device(kTestNode);
+        if (rj6 == nullptr || node == nullptr) return {nullptr, nullptr};
+        std::lock_guard lock(net().bus().mutex());
+        net().faults().add(rule.onNode(kRJ6).at(hb7dev::tarnRegister(offset)).onKind(TxKind::WriteBlock));
+        return {plug(rj6, kOut, kPlugTypeAudio, 0), plug(node, kIn, kPlugTypeAudio, 0)};
+    }
 };
 
 TEST_F(RJ6Studio, TheEnablerDrivesTheRJ6ThroughItsBundle) {
@@ -75,22 +87,8 @@ TEST_F(RJ6Studio, AnRJ6SilentLateInItsClaimIsListedWithAllItsPlugsOnceItAnswers)
 // answers busy from then on): the connection is refused, listed on neither plug, and the RJ6 holds nothing on the
 // bus.
 TEST_F(RJ6Studio, AConnectionWhoseOutputCannotStartAgainIsRefusedAndHoldsNothing) {
-    start();
-    VelmorTarn::ITarnDevice* rj6 = device(kRJ6);
-    VelmorTarn::ITarnDevice* node = device(kTestNode);
-    ASSERT_NE(rj6, nullptr);
-    ASSERT_NE(node, nullptr);
-    {
-        std::lock_guard lock(net().bus().mutex());
-        net().faults().add(FaultRule::busy()
-                               .onNode(kRJ6)
-                               .at(hb7dev::tarnRegister(hb7dev::kTxControl))
-                               .onKind(TxKind::WriteBlock)
-                               .after(2)
-                               .always());
-    }
-    VelmorTarn::ITarnPlug* out = plug(rj6, kOut, kPlugTypeAudio, 0);
-    VelmorTarn::ITarnPlug* in = plug(node, kIn, kPlugTypeAudio, 0);
+    auto [out, in] = plugsWithWritesFaulted(FaultRule::busy().after(2).always(), hb7dev::kTxControl);
+    ASSERT_NE(out, nullptr);
     EXPECT_THROW(out->connect(in, false), ETarnCode);
     std::vector<VelmorTarn::ITarnPlug*> peers;
     out->getConnections(peers);
@@ -106,23 +104,11 @@ TEST_F(RJ6Studio, AConnectionWhoseOutputCannotStartAgainIsRefusedAndHoldsNothing
 // stream's request and then gets no answer, so the output is left half stopped while the transporter still reports
 // it running. The connection's start stops it as a whole and starts it again: both streams transmit.
 TEST_F(RJ6Studio, AnOutputASpeedChangeLeftHalfStoppedIsStartedAfreshByTheConnection) {
-    start();
-    VelmorTarn::ITarnDevice* rj6 = device(kRJ6);
-    VelmorTarn::ITarnDevice* node = device(kTestNode);
-    ASSERT_NE(rj6, nullptr);
-    ASSERT_NE(node, nullptr);
-    {
-        // The start writes stream 0's request once; the withdrawals of the speed changes of both devices' new
-        // connection counts follow.
-        std::lock_guard lock(net().bus().mutex());
-        net().faults().add(FaultRule::timeout()
-                               .onNode(kRJ6)
-                               .at(hb7dev::tarnRegister(hb7dev::kFirstRequest))
-                               .onKind(TxKind::WriteBlock)
-                               .after(1)
-                               .repeat(2));
-    }
-    plug(rj6, kOut, kPlugTypeAudio, 0)->connect(plug(node, kIn, kPlugTypeAudio, 0), false);
+    // The start writes stream 0's request once; the withdrawals of the speed changes of both devices' new
+    // connection counts follow.
+    auto [out, in] = plugsWithWritesFaulted(FaultRule::timeout().after(1).repeat(2), hb7dev::kFirstRequest);
+    ASSERT_NE(out, nullptr);
+    out->connect(in, false);
     EXPECT_EQ(links().size(), 1u);
     EXPECT_EQ(net().hb7(1).txControl() & 0x01, 1);
     EXPECT_NE(net().hb7(1).bandwidthRequest(0), 0u);
