@@ -5,16 +5,9 @@
 #include <QApplication>
 
 #include "Answerer.h"
-#include "AttributeDialogLayouts.h"
 #include "CRoutaApp.h"
 #include "Display.h"
-#include "ListLayouts.h"
-#include "MainWindowLayouts.h"
-#include "GraphicPanelResources.h"
-#include "NodeViewResources.h"
-#include "PatchbayDialogs.h"
-#include "PatchbayMessages.h"
-#include "PatchbayPictures.h"
+#include "RoutaResources.h"
 #include "UQDGlobals.h"
 
 namespace {
@@ -36,17 +29,10 @@ int main(int argc, char** argv) {
     InitializeHeap(kMasterPointerBlocks);
     UQDGlobals::InitializeToolbox();
     static LGrowZone growZone(kGrowZoneReserve);
-    if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) {
+    if (!RegisterRoutaResources()) {
         std::fprintf(stderr, "TarnRouta: the program's resources could not be registered\n");
         return 1;
     }
-    RegisterPatchbayDialogs();
-    RegisterMainWindowLayouts();
-    if (!RegisterNodeViewResources()) std::fprintf(stderr, "TarnRouta: some pictures of the node boxes are missing\n");
-    RegisterNodeViewLayouts();
-    RegisterGraphicPanelResources();
-    RegisterAttributeDialogLayouts();
-    RegisterListLayouts();
 
     CRoutaApp application;
     application.Run();

@@ -15,14 +15,12 @@
 #include "CRoutaGUI.h"
 #include "CRoutaMainWind.h"
 #include "CSplashDlg.h"
-#include "GraphicPanelResources.h"
 #include "LApplication.h"
-#include "ListLayouts.h"
 #include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
-#include "PatchbayPictures.h"
 #include "PatchbayResourceIds.h"
+#include "RoutaResources.h"
 #include "Script.h"
 #include "TarnAudioNode.h"
 #include "TarnNodeList.h"
@@ -51,11 +49,7 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     platform::answerer::setMode(platform::answerer::Mode::Scripted);
     UQDGlobals::InitializeToolbox();
-    if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return 1;
-    RegisterPatchbayDialogs();
-    RegisterMainWindowLayouts();
-    RegisterGraphicPanelResources();
-    RegisterListLayouts();
+    if (!RegisterRoutaResources()) return 1;
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;
