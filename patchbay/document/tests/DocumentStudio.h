@@ -33,6 +33,11 @@ public:
     bool quitting = false;
 };
 
+// A file's whole text, or "(missing)".
+std::string ReadText(const std::string& path);
+// Message n of the patchbay's message list.
+std::string Message(int n);
+
 // An audio link of the model: output device and plug index, input device and plug index.
 using ModelLink = std::tuple<std::uint64_t, std::uint32_t, std::uint64_t, std::uint32_t>;
 

@@ -16,16 +16,6 @@ namespace {
 using tarn_test::kGuidA;
 using tarn_test::kGuidB;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "(missing)";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Message(int n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
-
 const std::set<ModelLink> kStudioLinks = {{kGuidA, 0, kGuidB, 0}};
 
 TEST_F(DocumentStudio, TheFirstDocumentHoldsTheLiveNetworkWithItsConnections) {
