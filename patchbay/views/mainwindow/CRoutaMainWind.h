@@ -31,6 +31,7 @@ class CRoutaDoc;
 class CTarnAppMgr;
 class CTarnAudioNode;
 class CTarnBaseNode;
+class CTarnWClkPlug;
 class CTarnBasePlug;
 class IMPPrivateProp;
 class LMultiPanelView;
@@ -100,6 +101,12 @@ public:
     virtual void SetWordClockMasterSimple(SSetWordClockMasterParam* params);
     virtual void WCConnect(SWCConnectionParam* params);
     virtual void WCDisconnect(SWCDisconnectParam* params);
+    // Removes every connection of the listed audio and MIDI plugs (inputs: the plugs are inputs).
+    void FindDisconnectPlug(std::vector<CTarnBasePlug*> plugs, bool inputs);
+    // Appends each node's word-clock input 0 (inputs) or output 0.
+    void CreateWCPlugList(const std::vector<CTarnAudioNode*>& nodes, std::vector<CTarnWClkPlug*>& plugs, bool inputs);
+    // False when node is in nodes.
+    bool CheckSameNode(CTarnBaseNode* node, std::vector<CTarnBaseNode*> nodes);
     virtual void Update(int code);
     virtual void Apply(int code);
     virtual void Reload();

@@ -18,10 +18,11 @@ int RecordingPanel::Count(const std::string& prefix) const {
     return count;
 }
 
-void RecordingMainWind::Disconnect(SDisconnectParams* p, bool) {
+void RecordingMainWind::Disconnect(SDisconnectParams* p, bool update) {
     Note("Disconnect", p);
     SRoutaJob job{kJobDisconnect, 0};
     for (int i = 0; i < disconnectJobs; ++i) ProcessCommand(cmd_RoutaJob, &job);
+    if (realHandlers) CRoutaMainWind::Disconnect(p, update);
     Note("Disconnect done", nullptr);
 }
 

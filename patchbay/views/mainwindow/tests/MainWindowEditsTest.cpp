@@ -1,0 +1,303 @@
+// Connection, word-clock and node commands posted into the main window over a model built in code: what the model
+// holds afterwards, the messages shown, the panels' rebuilds and whether the document was marked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AlertTexts.h"
+#include "Answerer.h"
+#include "CNodeAdapter.h"
+#include "CNodeManager.h"
+#include "LControl.h"
+#include "MainWindowTestSupport.h"
+#include "ModelBuilder.h"
+#include "PatchbayMessages.h"
+#include "TarnCommandTarget.h"
+#include "TarnResources.h"
+
+namespace mainwind_test {
+namespace {
+
+using patchbay_test::Alerts;
+using Records = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+
+Records RecordsOf(const CTarnPlugCommon* plug) {
+    Records found;
+    for (std::uint32_t r = 0; r < plug->GetNumberOfConnection(); ++r) {
+        found.emplace_back(plug->GetConnectionPoint(r)->Guid(), plug->GetConnectionPoint(r)->plugID);
+    }
+    return found;
+}
+
+std::string Message(int index) { return PatchbayMessageTexts().at(static_cast<std::size_t>(index - 1)); }
+
+// Three devices (GUIDs 1 to 3) of two audio and MIDI plugs each way and one word-clock plug each way, every one able
+// to be word-clock master or slave at any rate; the model's jobs go to the window as the running program sends them.
+class MainWindowEdits : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        platform::answerer::reset();
+        TarnForgetResources();
+        RegisterPatchbayMessages();
+        const std::vector<patchbay_test::PlugDesc> two(2);
+        std::vector<patchbay_test::NodeDesc> devices;
+        for (std::uint64_t guid = 1; guid <= 3; ++guid) {
+            devices.push_back({.guid = guid, .audioIn = two, .audioOut = two, .midiIn = two, .midiOut = two,
+                               .clockIn = {{}}, .clockOut = {{}}});
+        }
+        patchbay_test::GiveTree(manager, {devices});
+        for (std::uint64_t guid = 1; guid <= 3; ++guid) {
+            Node(guid)->SetMasterFs(0xFFFFFFFFu);
+            Node(guid)->SetSlaveFs(0xFFFFFFFFu);
+            Node(guid)->SetCurrentFs(48000);
+        }
+        previous = TarnSetCommandSender([this](std::int32_t command, void* param) {
+            if (command == kTarnJobCommand) jobs.push_back(static_cast<TarnJobRecord*>(param)->job);
+            window->ProcessCommand(command, param);
+        });
+        window->GetNodeManager()->SetAppMgr(&manager);
+        window->SetTarnAppMgrPtr(&manager);
+        window->realHandlers = true;
+        window->calls.clear();
+    }
+    void TearDown() override {
+        TarnSetCommandSender(previous);
+        window->GetNodeManager()->SetAppMgr(nullptr);
+        window->SetTarnAppMgrPtr(nullptr);
+        MainWindowTest::TearDown();
+        manager.ReleaseEnablerCtrl();
+        platform::answerer::reset();
+        TarnForgetResources();
+    }
+
+    CTarnAudioNode* Node(std::uint64_t guid) { return manager.SearchAudioNode(guid); }
+    CTarnAudioPlug* Out(std::uint64_t guid, std::uint32_t i) { return Node(guid)->GetAudioOut(i); }
+    CTarnAudioPlug* In(std::uint64_t guid, std::uint32_t i) { return Node(guid)->GetAudioIn(i); }
+    CTarnWClkPlug* ClockOut(std::uint64_t guid) { return Node(guid)->GetWClkNode()->GetWClkOut(0); }
+    CTarnWClkPlug* ClockIn(std::uint64_t guid) { return Node(guid)->GetWClkNode()->GetWClkIn(0); }
+    bool IsMaster(std::uint64_t guid) { return Node(guid)->GetWClkNode()->IsMasterNode() != 0; }
+    int Count(const std::string& name) const {
+        const std::vector<std::string> names = window->Names();
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
+    // Node 1's word clock feeding the given nodes, master and slaves as the model keeps them.
+    void ClockFrom1(const std::vector<std::uint64_t>& slaves) {
+        Node(1)->GetWClkNode()->SetMaster(true);
+        for (std::uint64_t guid : slaves) ASSERT_EQ(manager.WClkConnect(ClockOut(1), ClockIn(guid)), 0);
+        jobs.clear();
+        window->calls.clear();
+    }
+
+    CTarnAppMgr manager;
+    TarnCommandSender previous;
+    std::vector<std::uint32_t> jobs;
+};
+
+TEST_F(MainWindowEdits, ConnectingAnInputTakesItFromItsOldSourceFirst) {
+    ASSERT_EQ(manager.AudioConnect(Out(1, 0), In(2, 0)), 0);
+    window->calls.clear();
+    SConnectParams params{{In(2, 0)}, {Out(3, 1)}};
+    EXPECT_TRUE(window->ProcessCommand(cmd_RoutaConnect, &params));
+    EXPECT_EQ(RecordsOf(In(2, 0)), (Records{{3, 1}}));
+    EXPECT_TRUE(RecordsOf(Out(1, 0)).empty());
+    EXPECT_EQ(RecordsOf(Out(3, 1)), (Records{{2, 0}}));
+    EXPECT_EQ(window->Names().front(), "Connect");
+    EXPECT_EQ(window->Names()[1], "Disconnect");
+    EXPECT_GE(Count("UpdateJobConnection"), 1);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, ConnectPairsOnlyWithinBothListsAndMarksTheDocumentEvenWhenEmpty) {
+    SConnectParams surplus{{In(2, 0), In(2, 1)}, {Out(1, 0)}};
+    window->ProcessCommand(cmd_RoutaConnect, &surplus);
+    EXPECT_EQ(RecordsOf(In(2, 0)), (Records{{1, 0}}));
+    EXPECT_TRUE(RecordsOf(In(2, 1)).empty());
+    EXPECT_TRUE(document->IsModified());
+
+    document->SetModified(false);
+    SConnectParams empty;
+    window->ProcessCommand(cmd_RoutaConnect, &empty);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(MainWindowEdits, DisconnectRebuildsThePanelsOnceAfterTheRemoval) {
+    ASSERT_EQ(manager.AudioConnect(Out(1, 0), In(2, 0)), 0);
+    ASSERT_EQ(manager.AudioConnect(Out(1, 1), In(2, 1)), 0);
+    window->calls.clear();
+    jobs.clear();
+    SDisconnectParams params{1, reinterpret_cast<std::uintptr_t>(Out(1, 0)), reinterpret_cast<std::uintptr_t>(In(2, 0))};
+    EXPECT_TRUE(window->ProcessCommand(cmd_RoutaDisconnect, &params));
+    EXPECT_TRUE(RecordsOf(In(2, 0)).empty());
+    EXPECT_TRUE(RecordsOf(Out(1, 0)).empty());
+    EXPECT_EQ(RecordsOf(In(2, 1)), (Records{{1, 1}}));
+    ASSERT_FALSE(jobs.empty());  // the model asked for the rebuild from inside
+    EXPECT_EQ(window->Names(), (std::vector<std::string>{"Disconnect", "Disconnect done", "UpdateJobConnection"}));
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(MainWindowEdits, MakingAMasterMasterAgainChangesNothing) {
+    ClockFrom1({2});
+    SSetWordClockMasterParam params{Node(1), 1, nullptr};
+    window->ProcessCommand(cmd_RoutaSetWordClockMaster, &params);
+    EXPECT_TRUE(IsMaster(1));
+    EXPECT_EQ(RecordsOf(ClockOut(1)), (Records{{2, 0}}));
+    EXPECT_EQ(window->Names(), std::vector<std::string>{"SetWordClockMaster"});
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, AMasterMadeSlaveLosesItsOutputCablesLastFirst) {
+    ClockFrom1({2, 3});
+    SSetWordClockMasterParam params{Node(1), 0, nullptr};
+    window->ProcessCommand(cmd_RoutaSetWordClockMaster, &params);
+    EXPECT_FALSE(IsMaster(1));
+    EXPECT_TRUE(RecordsOf(ClockOut(1)).empty());
+    EXPECT_TRUE(RecordsOf(ClockIn(2)).empty());
+    EXPECT_TRUE(RecordsOf(ClockIn(3)).empty());
+    ASSERT_EQ(window->wordClockRemovals.size(), 2u);
+    EXPECT_EQ(window->wordClockRemovals[0].input, ClockIn(3));
+    EXPECT_EQ(window->wordClockRemovals[0].output, ClockOut(1));
+    EXPECT_EQ(window->wordClockRemovals[1].input, ClockIn(2));
+    EXPECT_TRUE(window->NothingPending());
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, ASlaveMadeMasterLosesTheCableIntoItsInputThroughItsAdapter) {
+    ClockFrom1({2});
+    // The word-clock panel names the device by its adapter.
+    CNodeAdapter adapter;
+    adapter.m_pWClkNode = Node(2)->GetWClkNode();
+    SSetWordClockMasterParam params{&adapter, 1, nullptr};
+    window->ProcessCommand(cmd_RoutaSetWordClockMaster, &params);
+    EXPECT_TRUE(IsMaster(2));
+    EXPECT_TRUE(RecordsOf(ClockIn(2)).empty());
+    EXPECT_TRUE(RecordsOf(ClockOut(1)).empty());
+    ASSERT_EQ(window->wordClockRemovals.size(), 1u);
+    EXPECT_EQ(window->wordClockRemovals[0].input, ClockIn(2));
+    EXPECT_EQ(window->wordClockRemovals[0].output, ClockOut(1));
+}
+
+TEST_F(MainWindowEdits, AFailedMasterChangeIsThrownAndCostsNoCable) {
+    ClockFrom1({2});
+    Node(2)->SetMasterFs(0);  // no rate it could be master at
+    SSetWordClockMasterParam params{Node(2), 1, nullptr};
+    try {
+        window->ProcessCommand(cmd_RoutaSetWordClockMaster, &params);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (unsigned long error) {
+        EXPECT_NE(error, 0ul);
+    }
+    EXPECT_TRUE(window->NothingPending());
+    // A later job 2 finds nothing to remove.
+    PostJob(kJobSetWClk);
+    EXPECT_EQ(RecordsOf(ClockIn(2)), (Records{{1, 0}}));
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, WordClockConnectMakesTheMasterAndFeedsEverySlave) {
+    Node(2)->GetWClkNode()->SetMaster(true);
+    ASSERT_EQ(manager.WClkConnect(ClockOut(2), ClockIn(3)), 0);
+    window->calls.clear();
+    SWCConnectionParam params{Node(1), {Node(2), Node(3)}};
+    window->ProcessCommand(cmd_RoutaWCConnect, &params);
+    EXPECT_TRUE(IsMaster(1));
+    EXPECT_FALSE(IsMaster(2));
+    EXPECT_FALSE(IsMaster(3));
+    EXPECT_EQ(RecordsOf(ClockOut(1)), (Records{{2, 0}, {3, 0}}));
+    EXPECT_TRUE(RecordsOf(ClockOut(2)).empty());
+    EXPECT_EQ(RecordsOf(ClockIn(3)), (Records{{1, 0}}));
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, WordClockConnectWithoutSlavesOnlyMakesTheMaster) {
+    SWCConnectionParam params{Node(3), {}};
+    window->ProcessCommand(cmd_RoutaWCConnect, &params);
+    EXPECT_TRUE(IsMaster(3));
+    EXPECT_TRUE(RecordsOf(ClockOut(3)).empty());
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, OneMasterTakesOverTheGroup) {
+    ClockFrom1({2, 3});
+    SSetOneMasterParam params{Node(2), {Node(1), Node(3)}};
+    window->ProcessCommand(cmd_RoutaSetOneMaster, &params);
+    EXPECT_TRUE(IsMaster(2));
+    EXPECT_TRUE(RecordsOf(ClockIn(2)).empty());
+    EXPECT_EQ(RecordsOf(ClockOut(2)), (Records{{1, 0}, {3, 0}}));
+    EXPECT_EQ(Node(1)->GetWClkNode()->GetWClockNo(), Node(2)->GetWClkNode()->GetWClockNo());
+    EXPECT_EQ(Count("MasterSlaveChanged"), 2);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, NodeErrorsShowOneMessagePerBitInOrder) {
+    Node(2)->SetSeqStatusAll(true, 0x5);  // bits 0 and 2
+    CTarnBaseNode* node = Node(2);
+    window->ProcessCommand(cmd_RoutaNodeError, &node);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(20), Message(22)}));
+    platform::answerer::reset();
+    Node(2)->SetSeqStatusAll(true, 0);
+    window->ProcessCommand(cmd_RoutaNodeError, &node);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, MovingANodeEnablesTheCommandButtonAndNeverDisablesIt) {
+    auto* button = dynamic_cast<LControl*>(window->FindPaneByID(kMainCommandButton));
+    ASSERT_NE(button, nullptr);
+    button->Disable();
+    SMoveNodeParam params{Node(3), kTopRow, 0};
+    window->ProcessCommand(cmd_RoutaMoveNode, &params);
+    EXPECT_EQ(Node(3)->GetPosition().x, kTopRow);
+    EXPECT_TRUE(button->IsEnabled());
+    EXPECT_TRUE(document->IsModified());
+
+    // With no device in the model the button is left as it is.
+    patchbay_test::GiveTree(manager, {{}});
+    button->Enable();
+    SMoveNodeParam none{nullptr, kTopRow, 0};
+    window->ProcessCommand(cmd_RoutaMoveNode, &none);
+    EXPECT_TRUE(button->IsEnabled());
+}
+
+TEST_F(MainWindowEdits, ARefusedReplacementIsThrownAsTheModelsResult) {
+    SReplaceNodeParam params{Node(1), nullptr};
+    EXPECT_THROW(window->ProcessCommand(cmd_RoutaReplaceNode, &params), unsigned long);
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, RemovingANodeTakesItsConnectionsAndMarksTheDocument) {
+    ASSERT_EQ(manager.AudioConnect(Out(1, 0), In(2, 0)), 0);
+    SDisposeNodeParam params{Node(2)};
+    window->ProcessCommand(cmd_RoutaRemoveNode, &params);
+    EXPECT_TRUE(RecordsOf(Out(1, 0)).empty());
+    EXPECT_EQ(Count("Reload"), 1);
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(MainWindowEdits, IdentifyingThisComputerLightsNoLedAndLeavesTheDocumentClean) {
+    manager.SearchAudioNode(1)->GetOwner()->SetElementType(0);
+    SIdentifyNodeParam params{Node(1), 1};
+    window->ProcessCommand(cmd_RoutaIdentifyNode, &params);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(MainWindowEdits, SameNodeCheckIsFalseForAListedNode) {
+    CTarnBaseNode* one = Node(1);
+    CTarnBaseNode* two = Node(2);
+    EXPECT_FALSE(window->CheckSameNode(one, {two, one}));
+    EXPECT_TRUE(window->CheckSameNode(one, {two}));
+    EXPECT_TRUE(window->CheckSameNode(one, {}));
+}
+
+}  // namespace
+}  // namespace mainwind_test
