@@ -32,6 +32,7 @@ class CTarnAppMgr;
 class CTarnAudioNode;
 class CTarnBaseNode;
 class CTarnWClkPlug;
+class StDialogHandler;
 class CTarnBasePlug;
 class IMPPrivateProp;
 class LMultiPanelView;
@@ -177,6 +178,12 @@ public:
     const TArray<CConnectedPlugListWindow*>& GetConnectedPlugListWindows() const { return m_connectedPlugWindows; }
 
 protected:
+    // Runs a modal dialog until OK (900) or Cancel (901), the dialog-running flag set while it is open.
+    virtual MessageT RunModalDialog(StDialogHandler& handler);
+    // What OK in a node dialog does: the changes applied, the node made the save target.
+    void ApplyNodeDialog(SChangeNodeAttrParam& record, std::uint64_t guid);
+    // The panels let go of their connection lists while the model rebuilds the node's plugs.
+    void DetachConnectionLists();
     void FinishCreateSelf() override;
 
     // Word-clock edits (SetWordClockMaster) leave these for job 2.

@@ -10,12 +10,17 @@
 #include "AlertTexts.h"
 #include "Answerer.h"
 #include "CNodeAdapter.h"
+#include "CMIDIAttrDlog.h"
 #include "CNodeManager.h"
+#include "LEditText.h"
+#include "LPopupButton.h"
 #include "LControl.h"
 #include "MainWindowTestSupport.h"
 #include "ModelBuilder.h"
 #include "PatchbayMessages.h"
 #include "TarnCommandTarget.h"
+#include "TarnMIDINode.h"
+#include "TarnNodeList.h"
 #include "TarnResources.h"
 
 namespace mainwind_test {
@@ -46,7 +51,7 @@ protected:
         const std::vector<patchbay_test::PlugDesc> two(2);
         std::vector<patchbay_test::NodeDesc> devices;
         for (std::uint64_t guid = 1; guid <= 3; ++guid) {
-            devices.push_back({.guid = guid, .audioIn = two, .audioOut = two, .midiIn = two, .midiOut = two,
+            devices.push_back({.guid = guid, .nickname = "Rack " + std::to_string(guid), .audioIn = two, .audioOut = two, .midiIn = two, .midiOut = two,
                                .clockIn = {{}}, .clockOut = {{}}});
         }
         patchbay_test::GiveTree(manager, {devices});
@@ -297,6 +302,106 @@ TEST_F(MainWindowEdits, SameNodeCheckIsFalseForAListedNode) {
     EXPECT_FALSE(window->CheckSameNode(one, {two, one}));
     EXPECT_TRUE(window->CheckSameNode(one, {two}));
     EXPECT_TRUE(window->CheckSameNode(one, {}));
+}
+
+// The MIDI attribute dialog run from the window, worked by a script as a person would.
+class MainWindowAttributes : public MainWindowEdits {
+protected:
+    void SetUp() override {
+        MainWindowEdits::SetUp();
+        midi = manager.SearchAudioNode(2)->GetOwner()->GetMIDINode();
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            midi->GetMIDIIn(i)->SetNickname(patchbay_test::Text("Keys " + std::to_string(i + 1)));
+            midi->GetMIDIOut(i)->SetNickname(patchbay_test::Text("Module " + std::to_string(i + 1)));
+        }
+        for (SInt16 p = kAudioPanel; p <= kWordClockPanel; ++p) Panel(p)->calls.clear();
+    }
+    // Types text into a field of the dialog, as a person's typing does.
+    static void Type(LWindow* dialog, PaneIDT field, const std::string& text) {
+        auto* edit = dynamic_cast<LEditText*>(dialog->FindPaneByID(field));
+        ASSERT_NE(edit, nullptr);
+        edit->SetText(text);
+        edit->UserChangedText();
+    }
+    std::string Nickname() const { return midi->GetOwner()->GetNickname(); }
+    int PanelCalls(const std::string& prefix) const {
+        int count = 0;
+        for (SInt16 p = kAudioPanel; p <= kWordClockPanel; ++p) count += Panel(p)->Count(prefix);
+        return count;
+    }
+
+    CTarnMIDINode* midi = nullptr;
+};
+
+TEST_F(MainWindowAttributes, CancelChangesNothing) {
+    window->dialogScript = [this](LWindow* dialog) {
+        Type(dialog, CMIDIAttrDlog::kNickname, "Other");
+        return msg_Cancel;
+    };
+    window->ProcessCommand(cmd_RoutaMIDIAttributes, midi);
+    EXPECT_EQ(Count("RunModalDialog"), 1);
+    EXPECT_EQ(Nickname(), "Rack 2");
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(PanelCalls("AttributeChanged"), 0);
+    EXPECT_FALSE(window->IsDialogRunning());
+}
+
+TEST_F(MainWindowAttributes, OKWithoutChangesMarksNothingYetTellsThePanelsAndSetsTheSaveTarget) {
+    window->dialogScript = [](LWindow*) { return msg_OK; };
+    window->ProcessCommand(cmd_RoutaMIDIAttributes, midi);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(PanelCalls("AttributeChanged node"), 3);
+    EXPECT_EQ(PanelCalls("AttributeChanged plug"), 0);
+    EXPECT_EQ(Panel(kAudioPanel)->Count("SetSaveTarget 2"), 1);
+    EXPECT_EQ(PanelCalls("SetConnectionList"), 0);
+}
+
+TEST_F(MainWindowAttributes, OKAppliesTheNicknameAndTheEditedPlugNicknames) {
+    window->dialogScript = [](LWindow* dialog) {
+        Type(dialog, CMIDIAttrDlog::kNickname, "Rack B");
+        auto* chooser = dynamic_cast<LPopupButton*>(dialog->FindPaneByID(CMIDIAttrDlog::kPlugChooser));
+        if (chooser != nullptr) chooser->SetCurrentMenuItem(4);  // the second output
+        Type(dialog, CMIDIAttrDlog::kPlugNickname, "Drum machine");
+        return msg_OK;
+    };
+    window->ProcessCommand(cmd_RoutaMIDIAttributes, midi);
+    EXPECT_EQ(Nickname(), "Rack B");
+    EXPECT_STREQ(midi->GetMIDIOut(1)->GetNickname(), "Drum machine");
+    EXPECT_STREQ(midi->GetMIDIOut(0)->GetNickname(), "Module 1");
+    EXPECT_STREQ(midi->GetMIDIIn(0)->GetNickname(), "Keys 1");
+    EXPECT_EQ(PanelCalls("AttributeChanged plug"), 3);
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(MainWindowAttributes, AddingAtTheDeviceLimitShowsTheMessageAndNoDialog) {
+    manager.GetInterfaceList(0)->GetBusList(0)->SetNumberOfDevice(5, 5);
+    window->ProcessCommand(cmd_RoutaAddNode, nullptr);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(69)});
+    EXPECT_EQ(Count("RunModalDialog"), 0);
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(MainWindowAttributes, WithoutTheDeviceTableTheAudioDialogDoesNotOpen) {
+    window->ProcessCommand(cmd_RoutaAudioAttributes, Node(2));
+    EXPECT_EQ(Count("RunModalDialog"), 0);
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(MainWindowAttributes, AnAudioNodeKeepingItsCountsAndRateIsNotRebuilt) {
+    SChangeNodeAttrParam record;
+    record.node = Node(1);
+    record.nickname = "Rack 1";
+    record.colour = Node(1)->GetOwner()->GetBackColor();
+    record.icon = Node(1)->GetOwner()->GetNodeIcon();
+    record.sampleRate = Node(1)->GetCurrentFs();
+    record.inputPlugs = Node(1)->GetInPlugNum();
+    record.outputPlugs = Node(1)->GetOutPlugNum();
+    window->ChangeNodeAttribute(&record);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(PanelCalls("SetConnectionList"), 0);
+    EXPECT_EQ(PanelCalls("AttributeChanged node"), 3);
+    EXPECT_FALSE(window->CheckSetSampleRate(Node(1), Node(1)->GetCurrentFs()));
+    EXPECT_TRUE(window->CheckSetSampleRate(Node(1), 96000));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "AttributeDialogLayouts.h"
 #include "CRoutaGUI.h"
 #include "LMultiPanelView.h"
 #include "MainWindowLayouts.h"
@@ -39,6 +40,7 @@ void MainWindowTest::SetUp() {
     platform::Clock::setVirtual(true);
     DocumentCalls().clear();
     RegisterPatchbayDialogs();
+    RegisterAttributeDialogLayouts();
     RegisterMainWindowLayouts();
     CRoutaGUI::Initialize();
     TRegistrar<RecordingPanel>::Register(kAudioPanelClass);

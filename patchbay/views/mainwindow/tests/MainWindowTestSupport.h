@@ -2,6 +2,7 @@
 // graphic panels and a recording window class whose handlers note that they ran.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "CRoutaMainWind.h"
 #include "PPTestSupport.h"
 #include "RecordingDocument.h"
+#include "StDialogHandler.h"
 
 namespace mainwind_test {
 
@@ -103,13 +105,21 @@ public:
         Note("SetOneMaster", p);
         if (realHandlers) CRoutaMainWind::SetOneMaster(p);
     }
-    void DoAudioAttrDlog(CTarnBaseNode* node) override { Note("DoAudioAttrDlog", node); }
-    void DoMIDIAttrDlog(CTarnBaseNode* node) override { Note("DoMIDIAttrDlog", node); }
+    void DoAudioAttrDlog(CTarnBaseNode* node) override {
+        Note("DoAudioAttrDlog", node);
+        if (realHandlers) CRoutaMainWind::DoAudioAttrDlog(node);
+    }
+    void DoMIDIAttrDlog(CTarnBaseNode* node) override {
+        Note("DoMIDIAttrDlog", node);
+        if (realHandlers) CRoutaMainWind::DoMIDIAttrDlog(node);
+    }
     void DoOutputPlugAttrDlog(CTarnBasePlug* plug, bool audio) override {
         Note(audio ? "DoOutputPlugAttrDlog audio" : "DoOutputPlugAttrDlog midi", plug);
+        if (realHandlers) CRoutaMainWind::DoOutputPlugAttrDlog(plug, audio);
     }
     void DoInputPlugAttrDlog(CTarnBasePlug* plug, bool audio) override {
         Note(audio ? "DoInputPlugAttrDlog audio" : "DoInputPlugAttrDlog midi", plug);
+        if (realHandlers) CRoutaMainWind::DoInputPlugAttrDlog(plug, audio);
     }
     void ShowConnectedPlugList(CTarnBaseNode* node, bool refreshOnly) override {
         Note(refreshOnly ? "ShowConnectedPlugList refresh" : "ShowConnectedPlugList show", node);
@@ -132,6 +142,12 @@ public:
         CRoutaMainWind::MasterSlaveChanged(node);
     }
 
+    // A modal dialog is worked by the test's script, which answers OK or Cancel; without one it runs as usual.
+    MessageT RunModalDialog(StDialogHandler& handler) override {
+        Note("RunModalDialog", handler.GetDialog());
+        return dialogScript ? dialogScript(handler.GetDialog()) : CRoutaMainWind::RunModalDialog(handler);
+    }
+
     // What a word-clock edit leaves for job 2.
     void LeavePending(CTarnAudioNode* node, SWCDisconnectParam params) {
         PendingMasterSlave().push_back(node);
@@ -147,7 +163,8 @@ public:
     std::vector<std::pair<std::string, const void*>> calls;
     // Posted by Disconnect from inside, as the model does: job 1 this many times.
     int disconnectJobs = 0;
-    // Whether the connection, word-clock and node handlers go on to the window's own.
+    std::function<MessageT(LWindow* dialog)> dialogScript;
+    // Whether the connection, word-clock and node and attribute handlers go on to the window's own.
     bool realHandlers = false;
     // The word-clock removals the window's own handlers asked for, in order.
     std::vector<SWCDisconnectParam> wordClockRemovals;
