@@ -230,6 +230,16 @@ TEST_F(MainWindowEdits, WordClockConnectWithoutSlavesOnlyMakesTheMaster) {
     EXPECT_TRUE(document->IsModified());
 }
 
+TEST_F(MainWindowEdits, AWordClockConnectionTheSlaveRefusesShowsTheMessageAndStillMarks) {
+    Node(3)->SetSlaveFs(0);  // the slave cannot follow any rate
+    SWCConnectionParam params{Node(1), {Node(3)}};
+    window->ProcessCommand(cmd_RoutaWCConnect, &params);
+    EXPECT_TRUE(RecordsOf(ClockIn(3)).empty());
+    ASSERT_FALSE(Alerts().empty());
+    EXPECT_EQ(Alerts().back(), Message(53));
+    EXPECT_TRUE(document->IsModified());
+}
+
 TEST_F(MainWindowEdits, OneMasterTakesOverTheGroup) {
     ClockFrom1({2, 3});
     SSetOneMasterParam params{Node(2), {Node(1), Node(3)}};
