@@ -70,13 +70,13 @@ bool HasConnection(const CTarnWClkPlug* plug) { return plug != nullptr && plug->
 
 void CRoutaMainWind::Connect(SConnectParams* params) {
     if (m_pNodeManager == nullptr || params == nullptr) return;
-    FindDisconnectPlug(params->inputs, true);
-    // Only pairs present in both lists are joined; a shorter output list leaves the surplus inputs alone.
+    // Only pairs present in both lists are joined; a shorter output list leaves the surplus inputs as they are.
     std::vector<CTarnBasePlug*> inputs = params->inputs;
     std::vector<CTarnBasePlug*> outputs = params->outputs;
     const std::size_t pairs = std::min(inputs.size(), outputs.size());
     inputs.resize(pairs);
     outputs.resize(pairs);
+    FindDisconnectPlug(inputs, true);
     const int result = m_pNodeManager->Connect(inputs, outputs);
     if (result == 0) {
         UpdateJobConnection();

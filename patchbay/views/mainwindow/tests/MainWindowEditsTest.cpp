@@ -118,10 +118,12 @@ TEST_F(MainWindowEdits, ConnectingAnInputTakesItFromItsOldSourceFirst) {
 }
 
 TEST_F(MainWindowEdits, ConnectPairsOnlyWithinBothListsAndMarksTheDocumentEvenWhenEmpty) {
+    ASSERT_EQ(manager.AudioConnect(Out(3, 1), In(2, 1)), 0);
     SConnectParams surplus{{In(2, 0), In(2, 1)}, {Out(1, 0)}};
     window->ProcessCommand(cmd_RoutaConnect, &surplus);
     EXPECT_EQ(RecordsOf(In(2, 0)), (Records{{1, 0}}));
-    EXPECT_TRUE(RecordsOf(In(2, 1)).empty());
+    // The input without an output keeps its source.
+    EXPECT_EQ(RecordsOf(In(2, 1)), (Records{{3, 1}}));
     EXPECT_TRUE(document->IsModified());
 
     document->SetModified(false);
