@@ -31,6 +31,8 @@ class CRoutaDoc;
 class CTarnAppMgr;
 class CTarnAudioNode;
 class CTarnBaseNode;
+class CTarnWClkPlug;
+class StDialogHandler;
 class CTarnBasePlug;
 class IMPPrivateProp;
 class LMultiPanelView;
@@ -100,6 +102,12 @@ public:
     virtual void SetWordClockMasterSimple(SSetWordClockMasterParam* params);
     virtual void WCConnect(SWCConnectionParam* params);
     virtual void WCDisconnect(SWCDisconnectParam* params);
+    // Removes every connection of the listed audio and MIDI plugs (inputs: the plugs are inputs).
+    void FindDisconnectPlug(std::vector<CTarnBasePlug*> plugs, bool inputs);
+    // Appends each node's word-clock input 0 (inputs) or output 0.
+    void CreateWCPlugList(const std::vector<CTarnAudioNode*>& nodes, std::vector<CTarnWClkPlug*>& plugs, bool inputs);
+    // False when node is in nodes.
+    bool CheckSameNode(CTarnBaseNode* node, std::vector<CTarnBaseNode*> nodes);
     virtual void Update(int code);
     virtual void Apply(int code);
     virtual void Reload();
@@ -170,6 +178,12 @@ public:
     const TArray<CConnectedPlugListWindow*>& GetConnectedPlugListWindows() const { return m_connectedPlugWindows; }
 
 protected:
+    // Runs a modal dialog until OK (900) or Cancel (901), the dialog-running flag set while it is open.
+    virtual MessageT RunModalDialog(StDialogHandler& handler);
+    // What OK in a node dialog does: the changes applied, the node made the save target.
+    void ApplyNodeDialog(SChangeNodeAttrParam& record, std::uint64_t guid);
+    // The panels let go of their connection lists while the model rebuilds the node's plugs.
+    void DetachConnectionLists();
     void FinishCreateSelf() override;
 
     // Word-clock edits (SetWordClockMaster) leave these for job 2.

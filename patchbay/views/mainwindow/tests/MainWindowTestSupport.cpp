@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "AttributeDialogLayouts.h"
 #include "CRoutaGUI.h"
 #include "LMultiPanelView.h"
 #include "MainWindowLayouts.h"
@@ -18,10 +19,11 @@ int RecordingPanel::Count(const std::string& prefix) const {
     return count;
 }
 
-void RecordingMainWind::Disconnect(SDisconnectParams* p, bool) {
+void RecordingMainWind::Disconnect(SDisconnectParams* p, bool update) {
     Note("Disconnect", p);
     SRoutaJob job{kJobDisconnect, 0};
     for (int i = 0; i < disconnectJobs; ++i) ProcessCommand(cmd_RoutaJob, &job);
+    if (realHandlers) CRoutaMainWind::Disconnect(p, update);
     Note("Disconnect done", nullptr);
 }
 
@@ -38,6 +40,7 @@ void MainWindowTest::SetUp() {
     platform::Clock::setVirtual(true);
     DocumentCalls().clear();
     RegisterPatchbayDialogs();
+    RegisterAttributeDialogLayouts();
     RegisterMainWindowLayouts();
     CRoutaGUI::Initialize();
     TRegistrar<RecordingPanel>::Register(kAudioPanelClass);

@@ -2,6 +2,7 @@
 // graphic panels and a recording window class whose handlers note that they ran.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "CRoutaMainWind.h"
 #include "PPTestSupport.h"
 #include "RecordingDocument.h"
+#include "StDialogHandler.h"
 
 namespace mainwind_test {
 
@@ -60,24 +62,64 @@ class RecordingMainWind : public CRoutaMainWind {
 public:
     explicit RecordingMainWind(LStream* stream) : CRoutaMainWind(stream) {}
 
-    void Connect(SConnectParams* p) override { Note("Connect", p); }
+    void Connect(SConnectParams* p) override {
+        Note("Connect", p);
+        if (realHandlers) CRoutaMainWind::Connect(p);
+    }
     void Disconnect(SDisconnectParams* p, bool update) override;
-    void DisposeNode(SDisposeNodeParam* p) override { Note("DisposeNode", p); }
-    void ReplaceNode(SReplaceNodeParam* p) override { Note("ReplaceNode", p); }
-    void MoveNode(SMoveNodeParam* p) override { Note("MoveNode", p); }
-    void IdentifyNode(SIdentifyNodeParam* p) override { Note("IdentifyNode", p); }
-    void DispNodeError(CTarnBaseNode* node) override { Note("DispNodeError", node); }
-    void SetWordClockMaster(SSetWordClockMasterParam* p) override { Note("SetWordClockMaster", p); }
-    void WCConnect(SWCConnectionParam* p) override { Note("WCConnect", p); }
-    void WCDisconnect(SWCDisconnectParam* p) override { Note("WCDisconnect", p); }
-    void SetOneMaster(SSetOneMasterParam* p) override { Note("SetOneMaster", p); }
-    void DoAudioAttrDlog(CTarnBaseNode* node) override { Note("DoAudioAttrDlog", node); }
-    void DoMIDIAttrDlog(CTarnBaseNode* node) override { Note("DoMIDIAttrDlog", node); }
+    void DisposeNode(SDisposeNodeParam* p) override {
+        Note("DisposeNode", p);
+        if (realHandlers) CRoutaMainWind::DisposeNode(p);
+    }
+    void ReplaceNode(SReplaceNodeParam* p) override {
+        Note("ReplaceNode", p);
+        if (realHandlers) CRoutaMainWind::ReplaceNode(p);
+    }
+    void MoveNode(SMoveNodeParam* p) override {
+        Note("MoveNode", p);
+        if (realHandlers) CRoutaMainWind::MoveNode(p);
+    }
+    void IdentifyNode(SIdentifyNodeParam* p) override {
+        Note("IdentifyNode", p);
+        if (realHandlers) CRoutaMainWind::IdentifyNode(p);
+    }
+    void DispNodeError(CTarnBaseNode* node) override {
+        Note("DispNodeError", node);
+        if (realHandlers) CRoutaMainWind::DispNodeError(node);
+    }
+    void SetWordClockMaster(SSetWordClockMasterParam* p) override {
+        Note("SetWordClockMaster", p);
+        if (realHandlers) CRoutaMainWind::SetWordClockMaster(p);
+    }
+    void WCConnect(SWCConnectionParam* p) override {
+        Note("WCConnect", p);
+        if (realHandlers) CRoutaMainWind::WCConnect(p);
+    }
+    void WCDisconnect(SWCDisconnectParam* p) override {
+        Note("WCDisconnect", p);
+        if (!realHandlers) return;
+        wordClockRemovals.push_back(*p);
+        CRoutaMainWind::WCDisconnect(p);
+    }
+    void SetOneMaster(SSetOneMasterParam* p) override {
+        Note("SetOneMaster", p);
+        if (realHandlers) CRoutaMainWind::SetOneMaster(p);
+    }
+    void DoAudioAttrDlog(CTarnBaseNode* node) override {
+        Note("DoAudioAttrDlog", node);
+        if (realHandlers) CRoutaMainWind::DoAudioAttrDlog(node);
+    }
+    void DoMIDIAttrDlog(CTarnBaseNode* node) override {
+        Note("DoMIDIAttrDlog", node);
+        if (realHandlers) CRoutaMainWind::DoMIDIAttrDlog(node);
+    }
     void DoOutputPlugAttrDlog(CTarnBasePlug* plug, bool audio) override {
         Note(audio ? "DoOutputPlugAttrDlog audio" : "DoOutputPlugAttrDlog midi", plug);
+        if (realHandlers) CRoutaMainWind::DoOutputPlugAttrDlog(plug, audio);
     }
     void DoInputPlugAttrDlog(CTarnBasePlug* plug, bool audio) override {
         Note(audio ? "DoInputPlugAttrDlog audio" : "DoInputPlugAttrDlog midi", plug);
+        if (realHandlers) CRoutaMainWind::DoInputPlugAttrDlog(plug, audio);
     }
     void ShowConnectedPlugList(CTarnBaseNode* node, bool refreshOnly) override {
         Note(refreshOnly ? "ShowConnectedPlugList refresh" : "ShowConnectedPlugList show", node);
@@ -100,11 +142,20 @@ public:
         CRoutaMainWind::MasterSlaveChanged(node);
     }
 
+    // A modal dialog is worked by the test's script, which answers OK or Cancel; without one it runs as usual.
+    MessageT RunModalDialog(StDialogHandler& handler) override {
+        Note("RunModalDialog", handler.GetDialog());
+        return dialogScript ? dialogScript(handler.GetDialog()) : CRoutaMainWind::RunModalDialog(handler);
+    }
+
     // What a word-clock edit leaves for job 2.
     void LeavePending(CTarnAudioNode* node, SWCDisconnectParam params) {
         PendingMasterSlave().push_back(node);
         PendingWCDisconnects().push_back(params);
     }
+
+    // Whether a word-clock edit left anything for job 2.
+    bool NothingPending() { return PendingMasterSlave().empty() && PendingWCDisconnects().empty(); }
 
     void Note(const std::string& name, const void* record);
     // The handlers that ran, "Name" alone, in order.
@@ -112,6 +163,11 @@ public:
     std::vector<std::pair<std::string, const void*>> calls;
     // Posted by Disconnect from inside, as the model does: job 1 this many times.
     int disconnectJobs = 0;
+    std::function<MessageT(LWindow* dialog)> dialogScript;
+    // Whether the connection, word-clock and node and attribute handlers go on to the window's own.
+    bool realHandlers = false;
+    // The word-clock removals the window's own handlers asked for, in order.
+    std::vector<SWCDisconnectParam> wordClockRemovals;
     // Whether ShowConnectedPlugList goes on to the window's own (the node must then be a real one).
     bool openPlugLists = false;
 };
