@@ -120,19 +120,21 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
               std::string::npos);
 }
 
-TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAVTR08AKSVDeviceAQD4AZK16CardAnRJ6AndAWV9Board) {
+// The S200 recorder ends the chain, so no other device is reached through it at its lower speed.
+TEST(Scenario, TheDefaultStudioHasTheComputerTwoTestNodesAKSVDeviceAQD4AZK16CardAnRJ6AWV9BoardAndAVTR08) {
     SimNetwork net = SimNetwork::defaultStudio();
     ASSERT_EQ(net.bus().nodes().size(), 9u);
     EXPECT_EQ(net.computer().guid(), 0x000A270000000001u);
     EXPECT_EQ(net.testNode(1).description().modelName, "Tarn Test Node A");
     EXPECT_EQ(net.testNode(2).description().modelName, "Tarn Test Node B");
-    EXPECT_EQ(net.vtr08(3).description().model, 8u);
-    EXPECT_EQ(net.ksv(4).node().guid(), 0x4C7E15F000070001u);
-    EXPECT_EQ(net.hb7(5).description().modelName, "QD4");
-    EXPECT_TRUE(net.hb7(6).description().zk16Card);
-    EXPECT_EQ(net.hb7(7).node().guid(), 0x4C7E1500000000E6u);
-    EXPECT_EQ(net.hb7(8).wv9Board().setupRestarts(), 0u);
-    EXPECT_EQ(net.hb7(8).node().guid(), 0x4C7E1500000000F9u);
+    EXPECT_EQ(net.ksv(3).node().guid(), 0x4C7E15F000070001u);
+    EXPECT_EQ(net.hb7(4).description().modelName, "QD4");
+    EXPECT_TRUE(net.hb7(5).description().zk16Card);
+    EXPECT_EQ(net.hb7(6).node().guid(), 0x4C7E1500000000E6u);
+    EXPECT_EQ(net.hb7(7).wv9Board().setupRestarts(), 0u);
+    EXPECT_EQ(net.hb7(7).node().guid(), 0x4C7E1500000000F9u);
+    EXPECT_EQ(net.vtr08(8).description().model, 8u);
+    EXPECT_EQ(net.bus().pathSpeed(0, 7), net.bus().pathSpeed(0, 1));
     EXPECT_EQ(Network::active(), &net.network());
 }
 

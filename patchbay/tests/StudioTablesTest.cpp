@@ -103,6 +103,21 @@ TEST_F(PatchbayStudioTables, EveryModelOfTheStudioIsInBothTablesAsItsTransporter
     EXPECT_EQ(devices, 8);
 }
 
+// The patchbay refuses to start when a device is reached more slowly than it runs: every device of the studio,
+// the S200 recorder included, is reached at its own speed.
+TEST_F(PatchbayStudioTables, EveryDeviceIsReachedAtTheSpeedItRuns) {
+    TarnVisitWrapDevices([&](WrapHandle device) {
+        if (wrap_device_isStreamingDriver(device) == 0) {
+            UInt32 path = 0;
+            UInt32 runs = 0;
+            EXPECT_NE(wrap_device_getMaxBusSpeedToDevice(device, &path), 0u);
+            EXPECT_NE(wrap_device_getMaxBusSpeed(device, &runs), 0u);
+            EXPECT_EQ(path, runs) << wrap_device_getHALID(device).modelID;
+        }
+        return TarnVisitNext::Device;
+    });
+}
+
 TEST_F(PatchbayStudioTables, TheStudioFitsTheBusLimitWithRoomForOneMoreNode) {
     CTarnAppMgr manager;
     std::vector<NodeDesc> nodes(9);

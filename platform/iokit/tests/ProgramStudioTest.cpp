@@ -87,8 +87,8 @@ TEST_F(ProgramStudio, WithoutTheVariableTheProgramSeesTheBuiltInStudio) {
     for (const std::optional<std::string>& value : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         const ProgramRun program = run(value);
         EXPECT_EQ(program.seen,
-                  "4c7e150000000001\n4c7e150000000002\n7a30080000000001\n4c7e15f000070001\n"
-                  "4c7e1500000000d4\n4c7e150000120001\n4c7e1500000000e6\n4c7e1500000000f9\n");
+                  "4c7e150000000001\n4c7e150000000002\n4c7e15f000070001\n4c7e1500000000d4\n"
+                  "4c7e150000120001\n4c7e1500000000e6\n4c7e1500000000f9\n7a30080000000001\n");
         EXPECT_EQ(program.err, "");
     }
 }
