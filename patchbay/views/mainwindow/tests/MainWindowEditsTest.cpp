@@ -346,7 +346,7 @@ protected:
 };
 
 TEST_F(MainWindowAttributes, CancelChangesNothing) {
-    window->dialogScript = [this](LWindow* dialog) {
+    window->dialogScript = [](LWindow* dialog) {
         Type(dialog, CMIDIAttrDlog::kNickname, "Other");
         return msg_Cancel;
     };
