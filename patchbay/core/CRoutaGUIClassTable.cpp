@@ -5,6 +5,7 @@
 #include "CColorView.h"
 #include "CConnectedPlugListWindow.h"
 #include "CCustomList.h"
+#include "CListPanels.h"
 #include "CDrawingAttachments.h"
 #include "CGUIPanels.h"
 #include "CMIDIAttrDlog.h"
@@ -78,8 +79,8 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Row<CMIDIAttrDlog>(CMIDIAttrDlog::class_ID),                 // 32
     Row<CInputPlugDlog>(CInputPlugDlog::class_ID),               // 34
     Row<COutputPlugDlog>(COutputPlugDlog::class_ID),             // 35
-    NotBuilt(FOUR_CHAR_CODE("LAvw")),                            // 36
-    NotBuilt(FOUR_CHAR_CODE("LMvw")),                            // 37
+    Row<CListAudioView>(CListAudioView::class_ID),               // 36
+    Row<CListMIDIView>(CListMIDIView::class_ID),                 // 37
     Row<CGUIAudioView>(CGUIAudioView::class_ID),                 // 38
     Row<CGUIWCView>(CGUIWCView::class_ID),                       // 39
     Row<CPlugSelectorWind>(CPlugSelectorWind::class_ID),         // 40

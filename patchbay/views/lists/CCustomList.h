@@ -38,6 +38,8 @@ public:
     // Broadcast with the list, as an LView*, as parameter.
     void SetScrolledMessage(MessageT message) { mScrolledMessage = message; }
     void SetScroller(LScrollerView* scroller) { mScroller = scroller; }
+    // Set while the owner rebuilds the rows: scrolling then moves nothing and tells no one.
+    void SetSuppressScrollBroadcast(bool suppress) { mSuppressScrollBroadcast = suppress; }
     LFocusBox* GetFocusBox() const { return mFocusBox; }
 
 protected:

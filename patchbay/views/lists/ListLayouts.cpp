@@ -3,6 +3,8 @@
 #include <string>
 
 #include "CConnectedPlugListWindow.h"
+#include "CCustomList.h"
+#include "CListPanels.h"
 #include "CResourceInfoDialog.h"
 #include "CTableHeader.h"
 #include "LStdButton.h"
@@ -111,6 +113,95 @@ void BuildResourceInfoRow(PPobLayout& l) {
     l.EndSubs();
 }
 
+void CustomList(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
+    LStream& s = l.Object(CCustomList::class_ID);
+    WritePaneInfo(s, At(id, left, top, width, height));
+    WriteViewInfo(s, SViewInfo{});
+}
+
+// What sets the audio panel's layout apart from the MIDI panel's.
+struct ListPanelShape {
+    ClassIDT classID;
+    std::vector<std::pair<std::string, SInt16>> columns;
+    MessageT connectionToggle, inputToggle;
+    PaneIDT connectionForward, connectionReversed, inputForward, inputReversed;
+};
+
+ListPanelShape AudioShape() {
+    return {CListAudioView::class_ID,
+            {{"W.Clock", 52}, {"Module", 72}, {"Plug", 64}, {"Vendor", 60}, {"Format", 52}},
+            FOUR_CHAR_CODE("AuCs"), FOUR_CHAR_CODE("AuIs"), 309, 310, 308, 311};
+}
+
+ListPanelShape MIDIShape() {
+    return {CListMIDIView::class_ID,
+            {{"Module", 80}, {"Plug", 80}, {"Vendor", 80}, {"Format", 60}},
+            FOUR_CHAR_CODE("MiCs"), FOUR_CHAR_CODE("MiIs"), 308, 309, 307, 310};
+}
+
+constexpr SInt16 kListPanelWidth = 640;
+constexpr SInt16 kListPanelHeight = 420;
+constexpr SInt16 kHalfWidth = 310;
+constexpr SInt16 kListHeight = 150;
+
+// One list area: a sort button over each column, then the header and the list.
+void ListArea(PPobLayout& l, PaneIDT area, SInt32 left, SInt32 top, const ListPanelShape& shape, PaneIDT firstButton,
+              PaneIDT header, PaneIDT list, SInt16 width) {
+    l.View(At(area, left, top, width, 200));
+    l.BeginSubs();
+    SInt32 at = 0;
+    PaneIDT button = firstButton;
+    for (const auto& [title, columnWidth] : shape.columns) {
+        l.CheckBox(At(button, at, 2, columnWidth, 18), static_cast<MessageT>(button), 0, title);
+        at += columnWidth;
+        ++button;
+    }
+    Header(l, header, 0, 24, width, kListHeight, shape.columns);
+    CustomList(l, list, 0, 42, width, kListHeight);
+    l.EndSubs();
+}
+
+// The direction toggle of a list with its two arrows, both disabled until a sort button is on.
+void Direction(PPobLayout& l, SInt32 left, SInt32 top, MessageT toggle, PaneIDT forward, PaneIDT reversed) {
+    l.StdButton(At(static_cast<PaneIDT>(toggle), left, top, 52, 20), toggle, "Order");
+    l.Caption(At(forward, left + 56, top + 2, 14, 16, true, false), "v");
+    l.Caption(At(reversed, left + 56, top + 2, 14, 16, false, false), "^");
+}
+
+void BuildListPanel(PPobLayout& l, const ListPanelShape& shape) {
+    using View = CListConnectionView;
+    LStream& s = l.Object(shape.classID);
+    WritePaneInfo(s, At(0, 0, 0, kListPanelWidth, kListPanelHeight));
+    WriteViewInfo(s, SViewInfo{});
+    l.BeginSubs();
+    const auto columns = static_cast<PaneIDT>(shape.columns.size());
+    ListArea(l, 400, 0, 0, shape, 600, View::kOutputHeader, View::kOutputList, kHalfWidth);
+    ListArea(l, 401, kHalfWidth, 0, shape, static_cast<PaneIDT>(600 + columns), View::kPeerHeader, View::kPeerList,
+             kHalfWidth);
+    l.ScrollerView(At(View::kConnectionScroller, 2 * kHalfWidth, 42, 16, kListHeight), SViewInfo{}, -1, -1, 0, 0,
+                   PaneIDT_Undefined);
+    ListArea(l, 402, 0, 200, shape, 302, View::kInputHeader, View::kInputList, kHalfWidth);
+    Direction(l, 2 * kHalfWidth - 80, 180, shape.connectionToggle, shape.connectionForward, shape.connectionReversed);
+    Direction(l, kHalfWidth + 20, 226, shape.inputToggle, shape.inputForward, shape.inputReversed);
+    l.View(At(405, kListPanelWidth - 200, kListPanelHeight - 30, 200, 30));
+    l.BeginSubs();
+    l.StdButton(At(View::kConnectButton, 0, 4, 90, 22, true, false), View::msg_Connect, "Connect");
+    l.StdButton(At(View::kDisconnectButton, 100, 4, 90, 22, true, false), View::msg_Disconnect, "Disconnect");
+    l.EndSubs();
+    l.EndSubs();
+}
+
+// The controls a panel hears through its listener list: every sort button and both direction toggles.
+std::vector<PaneIDT> ListPanelListeners(const ListPanelShape& shape) {
+    const auto columns = static_cast<PaneIDT>(shape.columns.size());
+    std::vector<PaneIDT> ids;
+    for (PaneIDT id = 600; id < 600 + 2 * columns; ++id) ids.push_back(id);
+    for (PaneIDT id = 302; id < 302 + columns; ++id) ids.push_back(id);
+    ids.push_back(static_cast<PaneIDT>(shape.connectionToggle));
+    ids.push_back(static_cast<PaneIDT>(shape.inputToggle));
+    return ids;
+}
+
 // The colours of the interfaces in the chart and the list.
 constexpr RGBColor kInterfaceColours[] = {
     {0x3333, 0x6666, 0xCCCC}, {0xCCCC, 0x3333, 0x3333}, {0x3333, 0x9999, 0x3333}, {0xFFFF, 0x9999, 0x0000},
@@ -120,6 +211,11 @@ constexpr RGBColor kInterfaceColours[] = {
 }  // namespace
 
 void RegisterListLayouts() {
+    const PatchbayResourceIds& ids = PatchbayResources();
+    UReanimator::RegisterLayout(ids.PPob_mListAudioView, [](PPobLayout& l) { BuildListPanel(l, AudioShape()); });
+    UReanimator::RegisterListenerList(ids.PPob_mListAudioView, ListPanelListeners(AudioShape()));
+    UReanimator::RegisterLayout(ids.PPob_mListMIDIView, [](PPobLayout& l) { BuildListPanel(l, MIDIShape()); });
+    UReanimator::RegisterListenerList(ids.PPob_mListMIDIView, ListPanelListeners(MIDIShape()));
     const auto resourceInfo = static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_RESOUCE_INFO_ID);
     UReanimator::RegisterLayout(resourceInfo, BuildResourceInfoDialog);
     UReanimator::RegisterLayout(CResourceInfoDialog::kRowLayout, BuildResourceInfoRow);

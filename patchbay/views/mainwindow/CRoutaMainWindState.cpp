@@ -9,15 +9,18 @@
 #include "CNodeAdapter.h"
 #include "CNodeManager.h"
 #include "CProgressBarWind.h"
+#include "CResourceInfoDialog.h"
 #include "CRoutaMainWind.h"
 #include "Gestalt.h"
 #include "IMPPrivateProp.h"
 #include "LException.h"
 #include "LMultiPanelView.h"
+#include "PatchbayResourceIds.h"
 #include "QDPorts.h"
 #include "QDRegions.h"
 #include "QDScreen.h"
 #include "QDWindows.h"
+#include "StDialogHandler.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 #include "UDesktopServices.h"
@@ -285,7 +288,24 @@ void CRoutaMainWind::HideProgressBarWindow() {
 
 // --- the resource information ---
 
-void CRoutaMainWind::ShowResourceInfo() {}
+void CRoutaMainWind::ShowResourceInfo() {
+    if (m_pNodeManager == nullptr) return;
+    std::vector<strResourceInfo*> buses;
+    // The records are ours whichever way this ends.
+    struct Owned {
+        std::vector<strResourceInfo*>& records;
+        ~Owned() {
+            for (strResourceInfo* record : records) delete record;
+        }
+    } owned{buses};
+    if (const std::uint32_t result = m_pNodeManager->GetAvailBandWidLists(buses); result != 0) {
+        throw static_cast<unsigned long>(result);
+    }
+    StDialogHandler handler(static_cast<ResIDT>(PatchbayResources().GET_RESOUCE_INFO_ID), GetSuperCommander());
+    if (auto* dialog = dynamic_cast<CResourceInfoDialog*>(handler.GetDialog())) dialog->SetPercentage(buses);
+    while (handler.DoDialog() != msg_OK) SetDialogRunning(true);
+    SetDialogRunning(false);
+}
 
 // --- dragging, drawing and the title ---
 

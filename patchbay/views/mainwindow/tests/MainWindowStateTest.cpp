@@ -2,11 +2,16 @@
 // progress window and the window's end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+
+#include <QTimer>
 
 #include "CFRunLoop.h"
 #include "CNodeManager.h"
 #include "CProgressBarWind.h"
+#include "CResourceInfoDialog.h"
+#include "ListLayouts.h"
 #include "CarbonEvents.h"
 #include "LException.h"
 #include "LMultiPanelView.h"
@@ -165,6 +170,30 @@ TEST_F(MainWindowTest, SizeAndPositionSurviveASaveAndARestore) {
 TEST_F(MainWindowTest, WithoutADocumentInterfaceNothingIsSaved) {
     window->SaveWindowSize();
     EXPECT_EQ(prop.size, (CSize{0, 0}));
+}
+
+TEST_F(MainWindowTest, ResourceInfoRunsItsDialogUntilOKAndThenClearsTheRunningFlag) {
+    RegisterListLayouts();
+    RegisterResourceInfoClass();
+    bool shown = false;
+    int passes = 0;
+    // The answer arrives through the dialog's own event passes: the first pass leaves it open, the second
+    // presses OK.
+    std::function<void()> answer = [&] {
+        auto* dialog = dynamic_cast<CResourceInfoDialog*>(LCommander::GetTarget());
+        shown = shown || dialog != nullptr;
+        if (++passes == 1) {
+            QTimer::singleShot(0, answer);
+            return;
+        }
+        EXPECT_TRUE(window->IsDialogRunning());
+        if (LCommander* target = LCommander::GetTarget()) target->ProcessCommand(msg_OK, nullptr);
+    };
+    QTimer::singleShot(0, answer);
+    window->ShowResourceInfo();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(passes, 2);
+    EXPECT_FALSE(window->IsDialogRunning());
 }
 
 TEST_F(MainWindowTest, AttachingTheDocumentHoldsOneReferenceAndGivesTheNodeManagerItsModel) {

@@ -1,0 +1,106 @@
+// Renders the audio and MIDI list panels for the screenshots target: three devices with connections, an output
+// row and an input row selected, and the output list sorted by its plug column.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+
+#include "Answerer.h"
+#include "CListPanels.h"
+#include "CCustomList.h"
+#include "CRoutaGUI.h"
+#include "Display.h"
+#include "LControl.h"
+#include "LWindow.h"
+#include "ListModel.h"
+#include "PatchbayResourceIds.h"
+#include "RoutaResources.h"
+#include "TarnQuickDrawQt.h"
+#include "UControlRegistry.h"
+#include "UQDGlobals.h"
+#include "UReanimator.h"
+
+namespace {
+
+class Top : public LCommander {
+public:
+    Top() : LCommander(nullptr) {}
+    bool ObeyCommand(CommandT, void*) override { return true; }
+};
+
+template <class Panel>
+bool RenderPanel(ResIDT layout, bool audio, const char* name, const QDir& folder) {
+    using namespace listtest;
+    ListModel model({Device(1, "Desk", "Mixer"), Device(2, "Rack", "Interface"), Device(3, "Amp", "Monitor")});
+    const char* names[] = {"Desk", "Rack", "Amp"};
+    for (std::size_t n = 0; n < 3; ++n) {
+        for (std::uint32_t p = 0; p < 2; ++p) {
+            const std::string suffix = std::string(names[n]) + " " + std::to_string(p + 1);
+            Nickname(model.AudioIn(n, p), "In " + suffix);
+            Nickname(model.AudioOut(n, p), "Out " + suffix);
+            Nickname(model.MIDIIn(n, p), "MIDI In " + suffix);
+            Nickname(model.MIDIOut(n, p), "MIDI Out " + suffix);
+            model.AudioIn(n, p)->SetFsParam(48000, 0);
+            model.AudioOut(n, p)->SetFsParam(48000, 0);
+        }
+    }
+    const auto guid = [&](std::size_t n) { return model.Audio(n)->GetGuid(); };
+    patchbay_test::AddRecord(*model.AudioOut(0, 0), guid(1), 0);
+    patchbay_test::AddRecord(*model.AudioOut(0, 0), guid(2), 1);
+    patchbay_test::AddRecord(*model.AudioOut(2, 0), guid(0), 0);
+    patchbay_test::AddRecord(*model.MIDIOut(0, 0), guid(1), 0);
+    std::vector<strNodeInfo> nodes;
+    for (std::size_t n = 0; n < 3; ++n) {
+        strNodeInfo info;
+        info.node = audio ? static_cast<CTarnBaseNode*>(model.Audio(n)) : model.MIDI(n);
+        nodes.push_back(info);
+    }
+    Top top;
+    SWindowInfo info;
+    info.title = name;
+    info.bounds = {60, 60, 60 + 420, 60 + 640};
+    auto* window = new LWindow(info, &top);
+    auto* panel = UReanimator::CreateView<Panel>(layout, window, window);
+    if (panel == nullptr) {
+        delete window;
+        return false;
+    }
+    window->Show();
+    panel->SetNodeManager(&model.nodes);
+    panel->SetNodeList(&nodes);
+    panel->GetOutputList()->SelectCell(STableCell(1, 1));
+    panel->GetInputList()->SelectCell(STableCell(4, 1));
+    if (auto* sort = dynamic_cast<LControl*>(panel->FindPaneByID(audio ? 602 : 601))) sort->SetValue(1);
+    window->Refresh();
+    window->UpdatePort();
+    const bool saved =
+        TarnQDPortImage(window->GetMacPort()).save(folder.filePath(QString::fromLatin1(name) + ".png"));
+    delete window;
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!platform::HasDisplay()) {
+        std::fprintf(stderr, "patchbay_list_panels: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
+        return platform::kNoDisplayExitStatus;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: patchbay_list_panels <folder>\n");
+        return 2;
+    }
+    QApplication qt(argc, argv);
+    UQDGlobals::InitializeToolbox();
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    UControlRegistry::RegisterClasses();
+    CRoutaGUI::Initialize();
+    if (!RegisterRoutaResources()) std::fprintf(stderr, "patchbay_list_panels: some resources are missing\n");
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const PatchbayResourceIds& ids = PatchbayResources();
+    bool saved = RenderPanel<CListAudioView>(ids.PPob_mListAudioView, true, "audio_list", folder);
+    saved = RenderPanel<CListMIDIView>(ids.PPob_mListMIDIView, false, "midi_list", folder) && saved;
+    return saved ? 0 : 1;
+}

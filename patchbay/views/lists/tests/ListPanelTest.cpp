@@ -1,0 +1,300 @@
+// The audio and MIDI list panels on a model built in code, under a recording commander standing where the main
+// window sits: the rows, the two halves of the connection list kept in step, the commands Connect and
+// Disconnect post, the sort buttons and directions, and the keys.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCustomList.h"
+#include "CListPanels.h"
+#include "CTableHeader.h"
+#include "LControl.h"
+#include "LWindow.h"
+#include "ListLayouts.h"
+#include "ListModel.h"
+#include "PPTestSupport.h"
+#include "PatchbayResourceIds.h"
+#include "RoutaCommandRecords.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
+
+using namespace listtest;
+
+namespace {
+
+// One posted command with a copy of its record, taken while the record still lived.
+struct Posted {
+    CommandT command = 0;
+    SConnectParams connect;
+    SDisconnectParams disconnect;
+};
+
+class RecordingCommander : public LCommander {
+public:
+    RecordingCommander() : LCommander(nullptr) {}
+    bool ObeyCommand(CommandT command, void* param) override {
+        Posted entry;
+        entry.command = command;
+        if (command == FOUR_CHAR_CODE("ConP")) entry.connect = *static_cast<SConnectParams*>(param);
+        if (command == FOUR_CHAR_CODE("DCon")) entry.disconnect = *static_cast<SDisconnectParams*>(param);
+        posted.push_back(entry);
+        return true;
+    }
+    bool HandleKeyPress(const EventRecord& event) override {
+        keys.push_back(static_cast<char>(event.message & 0xFF));
+        return true;
+    }
+    std::vector<Posted> posted;
+    std::vector<char> keys;
+};
+
+template <class Panel>
+class ListPanelFixture : public pptest::PPTest {
+protected:
+    // Desk (0) feeds Rack In 1 and Amp In 2 from its Out 1 and Amp In 1 from its Out 2; Amp Out 1 feeds Desk
+    // In 1; Box (3) sits in the centre place.
+    ListPanelFixture()
+        : model({Device(1, "Desk"), Device(2, "Rack"), Device(3, "Amp"), Device(4, "Box")}) {
+        const char* names[] = {"D", "R", "A", "B"};
+        for (std::size_t n = 0; n < 4; ++n) {
+            for (std::uint32_t p = 0; p < 2; ++p) {
+                const std::string suffix = std::string(names[n]) + std::to_string(p + 1);
+                Nickname(model.AudioIn(n, p), "i" + suffix);
+                Nickname(model.AudioOut(n, p), "o" + suffix);
+                Nickname(model.MIDIIn(n, p), "mi" + suffix);
+                Nickname(model.MIDIOut(n, p), "mo" + suffix);
+            }
+        }
+        Wire(model.AudioOut(0, 0), 1, 0);
+        Wire(model.AudioOut(0, 0), 2, 1);
+        Wire(model.AudioOut(0, 1), 2, 0);
+        Wire(model.AudioOut(2, 0), 0, 0);
+        Wire(model.AudioOut(3, 0), 0, 1);
+        Wire(model.MIDIOut(0, 0), 1, 0);
+    }
+    template <typename Plug>
+    void Wire(Plug* output, std::size_t peer, std::uint32_t plug) {
+        patchbay_test::AddRecord(*output, model.Audio(peer)->GetGuid(), plug);
+    }
+    void SetUp() override {
+        PPTest::SetUp();
+        RegisterListLayouts();
+        URegistrar::RegisterClass(CTableHeader::class_ID, &TRegistrar<CTableHeader>::CreateFromStream);
+        URegistrar::RegisterClass(CCustomList::class_ID, &TRegistrar<CCustomList>::CreateFromStream);
+        URegistrar::RegisterClass(Panel::class_ID, &TRegistrar<Panel>::CreateFromStream);
+        recorder = std::make_unique<RecordingCommander>();
+        window = pptest::MakeWindow(640, 420, recorder.get());
+        constexpr bool audio = std::is_same_v<Panel, CListAudioView>;
+        const PatchbayResourceIds& ids = PatchbayResources();
+        panel = UReanimator::CreateView<Panel>(audio ? ids.PPob_mListAudioView : ids.PPob_mListMIDIView, window,
+                                               window);
+        ASSERT_NE(panel, nullptr);
+        for (std::size_t n = 0; n < 4; ++n) {
+            strNodeInfo info;
+            info.node = audio ? static_cast<CTarnBaseNode*>(model.Audio(n)) : model.MIDI(n);
+            info.area = n == 3 ? 4 : 0;
+            nodes.push_back(info);
+        }
+        panel->SetNodeManager(&model.nodes);
+        panel->SetNodeList(&nodes);
+        LCommander::SwitchTarget(panel->GetOutputList());
+    }
+    void TearDown() override {
+        LCommander::sTarget = nullptr;
+        delete window;
+        recorder.reset();
+        PPTest::TearDown();
+    }
+    // Column texts of every row.
+    static std::vector<std::string> Column(CCustomList* list, TableIndexT column) {
+        std::vector<std::string> texts;
+        TableIndexT rows = 0;
+        TableIndexT cols = 0;
+        list->GetTableSize(rows, cols);
+        for (TableIndexT row = 1; row <= rows; ++row) texts.push_back(CellText(*list->FindItemForRow(row), column));
+        return texts;
+    }
+    static std::vector<TableIndexT> Selected(CCustomList* list) { return CListConnectionView::SelectedRows(list); }
+    void Select(CCustomList* list, std::vector<TableIndexT> rows) {
+        for (TableIndexT row : rows) list->SelectCell(STableCell(row, 1));
+    }
+    bool Enabled(PaneIDT id) { return panel->FindPaneByID(id)->IsEnabled(); }
+    void Press(PaneIDT button, SInt32 value) {
+        auto* control = dynamic_cast<LControl*>(panel->FindPaneByID(button));
+        ASSERT_NE(control, nullptr);
+        control->SetValue(value);
+    }
+
+    ListModel model;
+    std::vector<strNodeInfo> nodes;
+    std::unique_ptr<RecordingCommander> recorder;
+    LWindow* window = nullptr;
+    Panel* panel = nullptr;
+};
+
+using AudioListTest = ListPanelFixture<CListAudioView>;
+using MIDIListTest = ListPanelFixture<CListMIDIView>;
+
+const std::vector<std::string> kNodeOrderOutputs = {"oD1", "oD1", "oD2", "oR1", "oR2", "oA1", "oA2"};
+const std::vector<std::string> kNodeOrderPeers = {"iR1", "iA2", "iA1", "----", "----", "iD1", "----"};
+
+TEST_F(AudioListTest, EveryConnectionIsARowAndTheCentreNodeGivesNone) {
+    EXPECT_EQ(Column(panel->GetOutputList(), 3), kNodeOrderOutputs);
+    EXPECT_EQ(Column(panel->GetPeerList(), 3), kNodeOrderPeers);
+    EXPECT_EQ(Column(panel->GetInputList(), 3), (std::vector<std::string>{"iD1", "iD2", "iR1", "iR2", "iA1", "iA2"}));
+    EXPECT_EQ(Column(panel->GetPeerList(), 1)[3], "----");
+}
+
+TEST_F(MIDIListTest, MIDIRowsShowMIDIPlugs) {
+    EXPECT_EQ(Column(panel->GetOutputList(), 2),
+              (std::vector<std::string>{"moD1", "moD2", "moR1", "moR2", "moA1", "moA2"}));
+    EXPECT_EQ(Column(panel->GetPeerList(), 2)[0], "miR1");
+    EXPECT_EQ(Column(panel->GetPeerList(), 2)[1], "----");
+}
+
+TEST_F(AudioListTest, TheTwoHalvesOfTheConnectionListKeepTheSameSelection) {
+    Select(panel->GetOutputList(), {2, 4});
+    EXPECT_EQ(Selected(panel->GetPeerList()), (std::vector<TableIndexT>{2, 4}));
+    panel->GetOutputList()->UnselectCell(STableCell(4, 1));
+    EXPECT_EQ(Selected(panel->GetPeerList()), (std::vector<TableIndexT>{2}));
+    EXPECT_EQ(Selected(panel->GetOutputList()), (std::vector<TableIndexT>{2}));
+}
+
+TEST_F(AudioListTest, DisconnectPostsOneCommandPerConnectionLowestRowFirst) {
+    Select(panel->GetOutputList(), {4});
+    EXPECT_FALSE(Enabled(CListConnectionView::kDisconnectButton));
+    Select(panel->GetOutputList(), {1, 3, 6});
+    ASSERT_TRUE(Enabled(CListConnectionView::kDisconnectButton));
+    panel->ListenToMessage(CListConnectionView::msg_Disconnect, nullptr);
+    ASSERT_EQ(recorder->posted.size(), 3u);
+    const std::vector<std::pair<CTarnBasePlug*, CTarnBasePlug*>> expected = {
+        {model.AudioOut(2, 0), model.AudioIn(0, 0)},
+        {model.AudioOut(0, 1), model.AudioIn(2, 0)},
+        {model.AudioOut(0, 0), model.AudioIn(1, 0)}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Posted& post = recorder->posted[i];
+        EXPECT_EQ(post.command, FOUR_CHAR_CODE("DCon"));
+        EXPECT_EQ(post.disconnect.byPlugs, 1u);
+        EXPECT_EQ(post.disconnect.outputOrPair, reinterpret_cast<std::uintptr_t>(expected[i].first)) << i;
+        EXPECT_EQ(post.disconnect.inputOrCable, reinterpret_cast<std::uintptr_t>(expected[i].second)) << i;
+    }
+}
+
+struct ConnectCase {
+    const char* name;
+    std::vector<TableIndexT> outputs;
+    TableIndexT input;
+    std::vector<TableIndexT> expectedOutputs;  // rows of the output list
+    std::vector<TableIndexT> expectedInputs;
+};
+
+class ConnectTest : public AudioListTest, public ::testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(ConnectTest, ConnectPairsOutputsOfOneNodeWithInputsOfAnother) {
+    const ConnectCase& c = GetParam();
+    Select(panel->GetOutputList(), c.outputs);
+    Select(panel->GetInputList(), {c.input});
+    panel->ConnectedInList();
+    if (c.expectedInputs.empty()) {
+        EXPECT_TRUE(recorder->posted.empty());
+        EXPECT_FALSE(Enabled(CListConnectionView::kConnectButton));
+        return;
+    }
+    EXPECT_TRUE(Enabled(CListConnectionView::kConnectButton));
+    ASSERT_EQ(recorder->posted.size(), 1u);
+    const Posted& post = recorder->posted.front();
+    EXPECT_EQ(post.command, FOUR_CHAR_CODE("ConP"));
+    std::vector<CTarnBasePlug*> outputs;
+    for (TableIndexT row : c.expectedOutputs) outputs.push_back(panel->GetConnectionRecords()[row - 1].plug);
+    std::vector<CTarnBasePlug*> inputs;
+    for (TableIndexT row : c.expectedInputs) inputs.push_back(panel->GetInputRecords()[row - 1].plug);
+    EXPECT_EQ(post.connect.outputs, outputs);
+    EXPECT_EQ(post.connect.inputs, inputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectTest,
+    ::testing::Values(ConnectCase{"OneToOne", {4}, 1, {4}, {1}},
+                      ConnectCase{"TwoOutputsTwoInputs", {4, 5}, 5, {4, 5}, {5, 6}},
+                      ConnectCase{"InputAtTheLastRowTakesOnlyTheFirstOutput", {4, 5}, 6, {4}, {6}},
+                      ConnectCase{"AnotherNodeStopsTheOutputs", {3, 4}, 5, {3}, {5}},
+                      ConnectCase{"SameNodeNeverConnects", {4}, 3, {}, {}}),
+    [](const ::testing::TestParamInfo<ConnectCase>& param) { return std::string(param.param.name); });
+
+TEST_F(AudioListTest, SortButtonsOrderTheListsAndTheDirectionReversesThem) {
+    Press(602, 1);  // output plug nickname, descending
+    EXPECT_EQ(Column(panel->GetOutputList(), 3),
+              (std::vector<std::string>{"oR2", "oR1", "oD2", "oD1", "oD1", "oA2", "oA1"}));
+    EXPECT_TRUE(Enabled(309));
+    Press(607, 1);  // the peer's plug nickname: the other button goes off
+    EXPECT_EQ(dynamic_cast<LControl*>(panel->FindPaneByID(602))->GetValue(), 0);
+    // Rows without a connection sort first.
+    EXPECT_EQ(Column(panel->GetPeerList(), 3),
+              (std::vector<std::string>{"----", "----", "----", "iR1", "iD1", "iA2", "iA1"}));
+    panel->ListenToMessage(FOUR_CHAR_CODE("AuCs"), nullptr);
+    EXPECT_FALSE(panel->GetConnectionSortOrder());
+    EXPECT_FALSE(panel->FindPaneByID(309)->IsVisible());
+    EXPECT_TRUE(panel->FindPaneByID(310)->IsVisible());
+    EXPECT_EQ(Column(panel->GetPeerList(), 3),
+              (std::vector<std::string>{"iA1", "iA2", "iD1", "iR1", "----", "----", "----"}));
+    Press(607, 0);
+    EXPECT_EQ(Column(panel->GetOutputList(), 3), kNodeOrderOutputs);
+    EXPECT_EQ(Column(panel->GetPeerList(), 3), kNodeOrderPeers);
+    EXPECT_FALSE(Enabled(309));
+}
+
+TEST_F(AudioListTest, ARebuildKeepsTheSelectedRecords) {
+    Select(panel->GetOutputList(), {2});
+    Select(panel->GetInputList(), {5});
+    panel->SetNodeList(&nodes);
+    EXPECT_EQ(Selected(panel->GetOutputList()), (std::vector<TableIndexT>{2}));
+    EXPECT_EQ(Selected(panel->GetPeerList()), (std::vector<TableIndexT>{2}));
+    EXPECT_EQ(Selected(panel->GetInputList()), (std::vector<TableIndexT>{5}));
+}
+
+TEST_F(AudioListTest, KeysActOnlyWhenTheirButtonIsEnabled) {
+    EventRecord event{};
+    event.message = 0x0D;
+    panel->HandleKeyPress(event);
+    event.message = 0x08;
+    panel->HandleKeyPress(event);
+    EXPECT_TRUE(recorder->posted.empty());
+    EXPECT_EQ(recorder->keys, (std::vector<char>{0x0D, 0x08}));
+    Select(panel->GetOutputList(), {1});
+    EXPECT_TRUE(panel->HandleKeyPress(event));
+    ASSERT_EQ(recorder->posted.size(), 1u);
+    EXPECT_EQ(recorder->posted.front().command, FOUR_CHAR_CODE("DCon"));
+}
+
+TEST_F(AudioListTest, ANicknameChangeReplacesOnlyTheFirstMatchingRow) {
+    Nickname(model.AudioOut(0, 0), "new");
+    panel->AttributeChanged(static_cast<CTarnBasePlug*>(model.AudioOut(0, 0)));
+    EXPECT_EQ(Column(panel->GetOutputList(), 3)[0], "new");
+    EXPECT_EQ(Column(panel->GetOutputList(), 3).size(), 7u);
+}
+
+TEST_F(AudioListTest, GrowingTheViewMovesItsAreas) {
+    Rect before405;
+    panel->FindPaneByID(405)->CalcPortFrameRect(before405);
+    SDimension16 before400;
+    panel->FindPaneByID(400)->GetFrameSize(before400);
+    panel->ResizeFrameBy(31, 31, false);
+    Rect after405;
+    panel->FindPaneByID(405)->CalcPortFrameRect(after405);
+    SDimension16 after400;
+    panel->FindPaneByID(400)->GetFrameSize(after400);
+    EXPECT_EQ(after400.width - before400.width, 15);
+    EXPECT_EQ(after400.height - before400.height, 15);
+    EXPECT_EQ(after405.left - before405.left, 31);
+    EXPECT_EQ(after405.top - before405.top, 31);
+}
+
+TEST_F(AudioListTest, HidingAndShowingGivesTheTargetBack) {
+    LCommander::SwitchTarget(panel->GetInputList());
+    panel->Hide();
+    LCommander::SwitchTarget(recorder.get());
+    panel->Show();
+    EXPECT_EQ(LCommander::GetTarget(), panel->GetInputList());
+}
+
+}  // namespace
