@@ -117,16 +117,10 @@ struct KnownGap {
     UInt32 invariants;
 };
 const std::vector<KnownGap> kKnownGaps = {
-    // A WV9 whose LQ6 registers read 0 while the claim builds the model writes the output rate it read (0) into
-    // the LQ6 when the output starts: after the recovery the claim reads that rate back, and the output, with no
-    // rate it can carry, asks for no bandwidth and does not start.
-    {"WV9", "ReadsZero", kUsableAgain},
-    // A register that reads 0 leaves the transporter's model differing from the device: a VTR08 whose output
-    // channel register reads 0 while it is claimed transmits on its own channel while the enabler holds channel 0;
-    // a ZK16 or WV9 whose start such a read cuts short is counted stopped while its firmware transmits.
+    // A register that reads 0 leaves the transporter's model differing from the device: a ZK16 or WV9 whose
+    // start such a read cuts short is counted stopped while its firmware transmits.
     {"ZK16", "ReadsZero", kHeldTransmit},
     {"WV9", "ReadsZero", kHeldTransmit},
-    {"VTR08", "ReadsZero", kHeldTransmit},
 };
 
 UInt32 knownGaps(const char* family, const char* fault) {

@@ -128,6 +128,7 @@ public:
     virtual OSStatus GetSFC(bool input, UInt32 id, UInt32* sfc, bool cached);
     // The rate of the whole device changes; id and input select only the checks.
     virtual OSStatus SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached);
+    bool CarriesRate(bool input, UInt32 sfc);
     virtual OSStatus GetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32* count, bool cached);
     virtual OSStatus SetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count, bool cached);
     virtual OSStatus GetMaxSequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32* max);

@@ -1,6 +1,9 @@
 // CHB7Transporter: the device's sample rate and its SYT synchronisation channel. All streams run from one clock:
 // the LQ6 chips carry the PLL, and when they exist the HB7's own streams stay at 48000 Hz. Both changes need the
 // streams stopped; what was running is started again whatever the change's outcome.
+#include <algorithm>
+#include <vector>
+
 #include "CHB7.h"
 #include "CHB7TrInitTable.h"
 #include "CHB7Transporter.h"
@@ -41,8 +44,18 @@ OSStatus CHB7Transporter::RestartDirections(const RunningDirections& stopped) {
     return result.status;
 }
 
+// Whether the device's chips carry `sfc`: the LQ6 chips carry every rate of the device when there are any.
+bool CHB7Transporter::CarriesRate(bool input, UInt32 sfc) {
+    std::vector<UInt32> rates;
+    const OSStatus status = m_numLQ6 > 0 ? m_lq6[0]->GetSFCList(input, 0, rates) : m_hb7->GetSFCList(input, 0, rates);
+    return status == noErr && std::find(rates.begin(), rates.end(), sfc) != rates.end();
+}
+
 OSStatus CHB7Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached) {
     if (!IsUnderControl()) return kNotUnderControl;
+    // A rate no chip carries (a rate register that read 0 decodes as 32000 Hz) is never written: the chips would
+    // keep it, and every later claim would read it back and ask for no bandwidth.
+    if (!CarriesRate(input, sfc)) return kParamError;
     const UInt32 vco = sfc <= kSingleRateTop ? kVCOSingleRate : kVCODoubleRate;
     bool vcoChange = false;
     for (UInt32 i = 0; i < m_numLQ6 && !vcoChange; ++i) {

@@ -58,6 +58,11 @@ OSStatus CLQ5::GetIsochChannel(bool input, UInt32 n, UInt32* channel, bool cache
     if (!validStream(input, n) || channel == nullptr) return paramErr;
     UInt8 byte = 0;
     OSStatus status = GetRegisterData(input ? inputBlock(n) + kBlockChannel : kOutputChannel, &byte, cached);
+    // The output's channel is always written with its channel bit: a remembered byte without it may be a read
+    // that went wrong, and taken as channel 0 the enabler would hold channel 0 while the device transmits on its
+    // own. The device is asked again; what it answers then stands.
+    if (status == noErr && !input && (byte & kChannelBit) == 0 && cached)
+        status = GetRegisterData(kOutputChannel, &byte, false);
     if (status != noErr) return status;
     *channel = input && byte == 0 ? VelmorTarn::kNoIsochChannel : UInt32{byte} & kChannelMask;
     return noErr;

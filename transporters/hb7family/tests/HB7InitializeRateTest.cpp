@@ -111,3 +111,25 @@ TEST_F(HB7InitializeRateTest, WithoutLQ6ChipsNoRateAbove48000IsTaken) {
     ASSERT_EQ(transporter->GetSFC(false, 0, &rate, false), noErr);
     EXPECT_EQ(rate, 48000u);
 }
+
+// An LQ6 whose registers read 0 at the claim leaves a transmit rate of 32000 Hz in the model (FDF 0). Setting
+// that rate must not reach the chips: they would keep it, and the next claim would read back a rate the device
+// cannot carry.
+TEST_F(HB7InitializeRateTest, ARateNoChipCarriesIsRefusedAndNothingIsWritten) {
+    start(HB7Device{}, false);
+    sim->net.faults().add(FaultRule::lie(0).onNode(node().guid()).at(lq6Register(0, 0)).onKind(TxKind::ReadBlock));
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    sim->net.faults().clear();
+    UInt32 rate = 0;
+    ASSERT_EQ(transporter->GetSFC(false, 1, &rate, true), noErr);
+    ASSERT_EQ(rate, 32000u);
+    const UInt8 fdf = device().lq6Register(0, 53);
+    node().clearLog();
+
+    EXPECT_EQ(transporter->SetSFC(false, 1, rate, true), paramErr);
+    EXPECT_EQ(transporter->SetSFC(false, 0, rate, false), paramErr);
+    EXPECT_EQ(transporter->SetSFC(true, 8, rate, false), paramErr);
+    for (const LoggedTransaction& t : log())
+        EXPECT_TRUE(t.kind == TxKind::ReadBlock || t.kind == TxKind::ReadQuadlet) << t.describe();
+    EXPECT_EQ(device().lq6Register(0, 53), fdf);
+}

@@ -178,6 +178,25 @@ TEST_F(VTR08Lifecycle, AClaimAfterABusResetReadsTheLQ5AgainIntoTheModelItKeeps) 
     }
 }
 
+// The output's channel register always holds its channel bit: one that read 0 at the claim is asked again, so
+// the channel the enabler takes is the one the device transmits on, not channel 0.
+TEST_F(VTR08Lifecycle, AnOutputChannelThatReadZeroAtTheClaimIsReadAgain) {
+    start(VTR08Device{}, false);
+    const UInt8 onDevice = device().lq5Register(0x15);
+    ASSERT_NE(onDevice & 0x40, 0);
+    sim->net.faults().add(FaultRule::lie(0).onNode(node().guid()).at(vtr08::lq5Address(0)).onKind(TxKind::ReadBlock));
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    sim->net.faults().clear();
+
+    UInt32 channel = 0;
+    ASSERT_EQ(transporter->GetIsochChannel(false, 0, &channel, true), noErr);
+    EXPECT_EQ(channel, onDevice & 0x3Fu);
+    // The answer is remembered: asking again reads nothing.
+    node().clearLog();
+    ASSERT_EQ(transporter->GetIsochChannel(false, 0, &channel, true), noErr);
+    EXPECT_TRUE(log().empty());
+}
+
 // A claim that cannot read the LQ5 again fails as a whole and leaves no model; the next claim builds it anew.
 TEST_F(VTR08Lifecycle, AClaimAfterABusResetThatCannotReadTheLQ5FailsAndTheNextBuildsTheModelAnew) {
     start();
