@@ -39,14 +39,14 @@ public:
     bool IsModified() override;
     void SetModified(bool modified) override;
     // Opens the configuration save sheet; false (the sheet answers later).
-    bool AskSaveAs(FSSpec& spec, bool recordIt) override;
+    bool AskSaveAs(FSSpec& fileSpec, bool recordIt) override;
     OSType GetFileType() const override;
     SInt16 AskSaveChanges(bool quitting) override;
     void DoSave() override;
     void DoRevert() override {}
 
-    virtual void DoAESave(FSSpec& spec, FSRef& ref, UInt32 fileType);
-    virtual void DoAESaveTmpl(FSSpec& spec, FSRef& ref, UInt32 fileType);
+    virtual void DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32 fileType);
+    virtual void DoAESaveTmpl(FSSpec& fileSpec, FSRef& ref, UInt32 fileType);
     // The write family: the document into an open file. False when nothing or not all of it was written.
     virtual bool DoSave(MyFFile2* file, UInt32 asTemplate);
     virtual bool DoSave(MyFFile* file, UInt32 asTemplate);
@@ -89,7 +89,7 @@ public:
     int ReplaceConnectInfo(bool asTemplate, int);
 
     // The sheet's save: the chosen file as a configuration (template 0) or as a template; true.
-    bool SheetsSaveAs(FSSpec* spec, UInt8 replacing, FSRef* ref, UInt32 asTemplate);
+    bool SheetsSaveAs(FSSpec* fileSpec, UInt8 replacing, FSRef* ref, UInt32 asTemplate);
     // The document's name for a save (mode 0 configuration, 1 template) or as it is (any other mode), as a
     // length-prefixed UTF-8 string.
     unsigned char* GetMyDescriptor(unsigned char* name, UInt32 mode);
@@ -125,7 +125,7 @@ private:
     void StopProgress();
     void OpenSaveSheet(UInt32 asTemplate);
     // The file the document is bound to (the window's proxy), or none.
-    void SetProxy(const FSSpec* spec);
+    void SetProxy(const FSSpec* fileSpec);
     void SetTitleFromFile(const std::string& name);
     // The pre-apply checks of the model, both of them.
     bool PreApplyChecksPass();

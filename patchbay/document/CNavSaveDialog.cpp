@@ -163,12 +163,12 @@ void CNavSaveDialog::NavModernEventProc(NavEventCallbackMessage selector, NavCBR
 }
 
 SInt32 WriteFileCallback(void* owner, FSRef ref, UInt32, UInt8 replacing, UInt32 asTemplate) {
-    FSSpec spec{};
+    FSSpec fileSpec{};
     // A name the older record cannot hold is not saved; the user hears why.
-    if (const OSErr status = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr); status != noErr) {
+    if (const OSErr status = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &fileSpec, nullptr); status != noErr) {
         FileOpenAlertFSRef(status, &ref);
         return 0;
     }
-    static_cast<CRoutaDoc*>(owner)->SheetsSaveAs(&spec, replacing, &ref, asTemplate);
+    static_cast<CRoutaDoc*>(owner)->SheetsSaveAs(&fileSpec, replacing, &ref, asTemplate);
     return 0;
 }

@@ -288,14 +288,14 @@ bool CRoutaDoc::TakeQuitAfterSave() {
     return quit;
 }
 
-void CRoutaDoc::SetProxy(const FSSpec* spec) {
-    m_hasProxy = spec != nullptr;
-    m_proxy = spec != nullptr ? *spec : FSSpec{};
+void CRoutaDoc::SetProxy(const FSSpec* fileSpec) {
+    m_hasProxy = fileSpec != nullptr;
+    m_proxy = fileSpec != nullptr ? *fileSpec : FSSpec{};
     if (mWindow == nullptr) return;
     std::string path;
-    if (spec != nullptr) {
+    if (fileSpec != nullptr) {
         FSRef ref;
-        if (FSpMakeFSRef(spec, &ref) == noErr) path = routa_files::PathOf(ref);
+        if (FSpMakeFSRef(fileSpec, &ref) == noErr) path = routa_files::PathOf(ref);
     }
     mWindow->SetProxyPath(path);
 }

@@ -145,19 +145,19 @@ void CRoutaDoc::Apply(int) {
         return;
     }
     // The network is disconnected only once the whole document is in the file the enabler will load.
-    FSSpec spec{};
-    OSErr status = RecreateHandOffFile(folder, name, spec);
+    FSSpec fileSpec{};
+    OSErr status = RecreateHandOffFile(folder, name, fileSpec);
     if (status == noErr) {
-        MyFFile file(spec);
+        MyFFile file(fileSpec);
         status = file.OpenDataFork(fsRdWrPerm);
         if (status == noErr && !DoApplySave(&file, asTemplate ? 1 : 0, 0)) status = kOpenWriteFailed;
         file.CloseDataFork();
     }
-    const std::string path = HandOffPath(spec);
+    const std::string path = HandOffPath(fileSpec);
     if (status == noErr && path.empty()) status = bdNamErr;
     if (status != noErr) {
         StopProgress();
-        FileOpenAlert(status, spec);
+        FileOpenAlert(status, fileSpec);
         return;
     }
 
@@ -270,9 +270,9 @@ bool CRoutaDoc::SyncGUID() {
     // The same folder and path checks as Apply's, and a fresh file, so that an old read-back never merges.
     HandOffFolder folder;
     if (LocateHandOffFolder(folder) != noErr) return false;
-    FSSpec spec{};
-    if (RecreateHandOffFile(folder, kUpdateFileName, spec) != noErr) return false;
-    const std::string path = HandOffPath(spec);
+    FSSpec fileSpec{};
+    if (RecreateHandOffFile(folder, kUpdateFileName, fileSpec) != noErr) return false;
+    const std::string path = HandOffPath(fileSpec);
     if (path.empty()) return false;
     const bool saved = WrapSaveConfiguration(path.c_str());
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),

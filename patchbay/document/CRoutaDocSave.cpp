@@ -109,18 +109,18 @@ void CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
     }
 }
 
-bool CRoutaDoc::SheetsSaveAs(FSSpec* spec, UInt8, FSRef* ref, UInt32 asTemplate) {
+bool CRoutaDoc::SheetsSaveAs(FSSpec* fileSpec, UInt8, FSRef* ref, UInt32 asTemplate) {
     if (asTemplate == 0) {
-        DoAESave(*spec, *ref, FOUR_CHAR_CODE("TEXT"));
+        DoAESave(*fileSpec, *ref, FOUR_CHAR_CODE("TEXT"));
     } else {
-        DoAESaveTmpl(*spec, *ref, FOUR_CHAR_CODE("TEXT"));
+        DoAESaveTmpl(*fileSpec, *ref, FOUR_CHAR_CODE("TEXT"));
     }
     return true;
 }
 
-void CRoutaDoc::DoAESave(FSSpec& spec, FSRef& ref, UInt32) {
+void CRoutaDoc::DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32) {
     MyFFile2 file(ref);
-    FSpCreateResFile(&spec, kRoutaCreator, kConfigurationFileType, kSystemScript);
+    FSpCreateResFile(&fileSpec, kRoutaCreator, kConfigurationFileType, kSystemScript);
     const SInt16 status = file.OpenDataFork(fsWrPerm);
     if (status != noErr) {
         FileOpenAlertFSRef(status, &ref);
@@ -135,13 +135,13 @@ void CRoutaDoc::DoAESave(FSSpec& spec, FSRef& ref, UInt32) {
     m_sheetSaved = true;
     SetTitleFromFile(routa_files::NameOf(ref));
     SetSpecified(true);
-    SetProxy(&spec);
+    SetProxy(&fileSpec);
     IsModified();
 }
 
-void CRoutaDoc::DoAESaveTmpl(FSSpec& spec, FSRef& ref, UInt32) {
+void CRoutaDoc::DoAESaveTmpl(FSSpec& fileSpec, FSRef& ref, UInt32) {
     MyFFile2 file(ref);
-    FSpCreateResFile(&spec, kRoutaCreator, kTemplateFileType, kSystemScript);
+    FSpCreateResFile(&fileSpec, kRoutaCreator, kTemplateFileType, kSystemScript);
     const SInt16 status = file.OpenDataFork(fsRdWrPerm);
     if (status != noErr) {
         FileOpenAlertFSRef(status, &ref);
@@ -179,10 +179,10 @@ bool CRoutaDoc::WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::s
 bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
     bool saved = false;
     if (file != nullptr && file->GetStream() != nullptr) {
-        FSSpec spec;
-        file->GetSpecifier(spec);
+        FSSpec fileSpec;
+        file->GetSpecifier(fileSpec);
         if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
-        const std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+        const std::string name(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
         saved = WriteDocument(file->GetStream(), asTemplate, StrippedName(name), true, 0) &&
                 file->CommitDataFork() == noErr;
         if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
@@ -190,7 +190,7 @@ bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
             m_manager.SetPlugRenaming(true);
             if (asTemplate == 0) SetModified(false);
         } else {
-            FileOpenAlert(kOpenWriteFailed, spec);
+            FileOpenAlert(kOpenWriteFailed, fileSpec);
         }
     }
     if (mWindow != nullptr) mWindow->Activate();

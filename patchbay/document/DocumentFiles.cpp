@@ -180,8 +180,8 @@ void ShowFileOpenAlert(long code, const std::string& name) {
 
 }  // namespace
 
-void FileOpenAlert(long code, const FSSpec& spec) {
-    ShowFileOpenAlert(code, std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]));
+void FileOpenAlert(long code, const FSSpec& fileSpec) {
+    ShowFileOpenAlert(code, std::string(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]));
 }
 
 void FileOpenAlertFSRef(long code, const FSRef* ref) {

@@ -56,7 +56,7 @@ std::string NameOf(const FSRef& ref);
 // A file named by an FSSpec record. Its stream is the fork's (the framework's own stream stays closed).
 class MyFFile : public LFile {
 public:
-    explicit MyFFile(const FSSpec& spec) : LFile(spec) {}
+    explicit MyFFile(const FSSpec& fileSpec) : LFile(fileSpec) {}
     ~MyFFile() override;
 
     // A status (0 on success), not a reference number: see routa_files::DataFork::Open.
@@ -92,5 +92,5 @@ private:
 
 // A caution alert for a file that could not be opened: the name (from the record, or from the catalog; none
 // for a null reference) appears for a locked or write-protected file.
-void FileOpenAlert(long code, const FSSpec& spec);
+void FileOpenAlert(long code, const FSSpec& fileSpec);
 void FileOpenAlertFSRef(long code, const FSRef* ref);

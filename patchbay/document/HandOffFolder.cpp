@@ -36,23 +36,23 @@ OSErr LocateHandOffFolder(HandOffFolder& folder) {
     return noErr;
 }
 
-OSErr RecreateHandOffFile(const HandOffFolder& folder, const std::string& name, FSSpec& spec) {
+OSErr RecreateHandOffFile(const HandOffFolder& folder, const std::string& name, FSSpec& fileSpec) {
     if (name.empty() || name.size() > 63) return bdNamErr;
     Str255 pascal;
     pascal[0] = static_cast<UInt8>(name.size());
     std::copy(name.begin(), name.end(), pascal + 1);
-    OSErr status = FSMakeFSSpec(folder.volume, folder.dirID, pascal, &spec);
+    OSErr status = FSMakeFSSpec(folder.volume, folder.dirID, pascal, &fileSpec);
     if (status == noErr) {
-        status = FSpDelete(&spec);
+        status = FSpDelete(&fileSpec);
         if (status != noErr) return status;
     } else if (status != fnfErr) {
         return status;
     }
-    return FSpCreate(&spec, kRoutaCreator, kAnyFileType, kSystemScript);
+    return FSpCreate(&fileSpec, kRoutaCreator, kAnyFileType, kSystemScript);
 }
 
-std::string HandOffPath(const FSSpec& spec) {
+std::string HandOffPath(const FSSpec& fileSpec) {
     FSRef ref;
-    if (FSpMakeFSRef(&spec, &ref) != noErr) return {};
+    if (FSpMakeFSRef(&fileSpec, &ref) != noErr) return {};
     return routa_files::PathOf(ref);
 }

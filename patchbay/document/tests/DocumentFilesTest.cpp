@@ -40,13 +40,13 @@ protected:
     FSSpec SpecOf(const std::string& name) {
         FSRef ref;
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(home().c_str()), &ref, nullptr), noErr);
-        FSSpec spec{};
+        FSSpec fileSpec{};
         const std::string path = home() + "/" + name;
         FSRef file;
         if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) == noErr) {
-            EXPECT_EQ(FSGetCatalogInfo(&file, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+            EXPECT_EQ(FSGetCatalogInfo(&file, kFSCatInfoNone, nullptr, nullptr, &fileSpec, nullptr), noErr);
         }
-        return spec;
+        return fileSpec;
     }
     static std::string OnlyAlert() {
         const auto& asked = platform::answerer::asked();
@@ -55,9 +55,9 @@ protected:
 };
 
 TEST_F(DocumentFiles, AWriteReplacesTheFileOnlyWhenCommitted) {
-    FSSpec spec = Existing("Studio.tnc", "old text");
+    FSSpec fileSpec = Existing("Studio.tnc", "old text");
     {
-        MyFFile file(spec);
+        MyFFile file(fileSpec);
         ASSERT_EQ(file.OpenDataFork(fsWrPerm), noErr);
         std::fputs("new", file.GetStream());
         // Until the commit the user's file is untouched.
@@ -71,9 +71,9 @@ TEST_F(DocumentFiles, AWriteReplacesTheFileOnlyWhenCommitted) {
 }
 
 TEST_F(DocumentFiles, AnUncommittedWriteLeavesTheFileAsItWas) {
-    FSSpec spec = Existing("Studio.tnc", "old text");
+    FSSpec fileSpec = Existing("Studio.tnc", "old text");
     {
-        MyFFile file(spec);
+        MyFFile file(fileSpec);
         ASSERT_EQ(file.OpenDataFork(fsWrPerm), noErr);
         std::fputs("half", file.GetStream());
     }
@@ -82,17 +82,17 @@ TEST_F(DocumentFiles, AnUncommittedWriteLeavesTheFileAsItWas) {
 }
 
 TEST_F(DocumentFiles, ACommitKeepsTheTypeCreatorAndAccessOfTheFile) {
-    FSSpec spec = Existing("Studio.tnc", "old");
-    FSpCreateResFile(&spec, kRoutaCreator, kConfigurationFileType, -1);
+    FSSpec fileSpec = Existing("Studio.tnc", "old");
+    FSpCreateResFile(&fileSpec, kRoutaCreator, kConfigurationFileType, -1);
     ::chmod((home() + "/Studio.tnc").c_str(), 0644);
     FSRef ref;
-    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
     MyFFile2 file(ref);
     ASSERT_EQ(file.OpenDataFork(fsRdWrPerm), noErr);
     std::fputs("new", file.GetStream());
     ASSERT_EQ(file.CommitDataFork(), noErr);
     FSCatalogInfo info{};
-    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
     ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.finderInfo), 8), "VTNCVlRo");
     struct stat st {};
@@ -121,9 +121,9 @@ TEST_F(DocumentFiles, OpeningReportsWhyItCouldNot) {
 }
 
 TEST_F(DocumentFiles, TheSecondFileClassNamesItsFile) {
-    FSSpec spec = Existing("My Studio.tnc", "x");
+    FSSpec fileSpec = Existing("My Studio.tnc", "x");
     FSRef ref;
-    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
     MyFFile2 file(ref);
     CFStringRef out = nullptr;
     CFStringRef name = file.CreateFileStrigRef(&out);
@@ -144,13 +144,13 @@ struct AlertCase {
 class FileOpenAlerts : public DocumentFiles, public ::testing::WithParamInterface<AlertCase> {};
 
 TEST_P(FileOpenAlerts, ShowTheTextOfTheCode) {
-    FSSpec spec = Existing("Studio.tnc", "x");
-    FileOpenAlert(GetParam().code, spec);
+    FSSpec fileSpec = Existing("Studio.tnc", "x");
+    FileOpenAlert(GetParam().code, fileSpec);
     EXPECT_EQ(OnlyAlert(), GetParam().text);
     EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
     platform::answerer::reset();
     FSRef ref;
-    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
     FileOpenAlertFSRef(GetParam().code, &ref);
     EXPECT_EQ(OnlyAlert(), GetParam().text);
 }
@@ -173,16 +173,16 @@ TEST_F(DocumentFiles, TheHandOffFolderIsMadeWhenMissing) {
     HandOffFolder folder;
     ASSERT_EQ(LocateHandOffFolder(folder), noErr);
     EXPECT_TRUE(std::filesystem::is_directory(home() + "/Tarn"));
-    FSSpec spec{};
-    ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", spec), noErr);
-    EXPECT_EQ(HandOffPath(spec), home() + "/Tarn/applytemp.tnc");
+    FSSpec fileSpec{};
+    ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", fileSpec), noErr);
+    EXPECT_EQ(HandOffPath(fileSpec), home() + "/Tarn/applytemp.tnc");
     // An old file goes: the new one is empty, with the patchbay's creator.
     std::ofstream(home() + "/Tarn/applytemp.tnc") << "old";
-    ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", spec), noErr);
+    ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", fileSpec), noErr);
     EXPECT_EQ(ReadText(home() + "/Tarn/applytemp.tnc"), "");
     FSRef ref;
     FSCatalogInfo info{};
-    ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
     ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.finderInfo), 8), "****VlRo");
 }

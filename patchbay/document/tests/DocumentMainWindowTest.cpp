@@ -86,8 +86,8 @@ TEST_F(DocumentMainWindow, TheWindowsJobsRunTheDocumentsMerges) {
     // The update job merges what the file manager holds: here the network read back by the enabler.
     const std::string path = home() + "/Tarn/updatetemp.tnc";
     ASSERT_TRUE(WrapSaveConfiguration(path.c_str()));
-    FSSpec spec = SpecOf(path);
-    document->OpenUpdateFile(spec, true, kJobUpdateObjects);
+    FSSpec fileSpec = SpecOf(path);
+    document->OpenUpdateFile(fileSpec, true, kJobUpdateObjects);
     EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}}));
 }
 

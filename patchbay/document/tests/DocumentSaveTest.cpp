@@ -94,8 +94,8 @@ TEST_F(DocumentFiles, ATemplateSaveLeavesTheDocumentAsItWas) {
 TEST_F(DocumentFiles, TheSheetsProposeTheFilesNameWithTheirExtension) {
     Open();
     SaveAs(*static_cast<CRoutaDoc*>(CRoutaDoc::FindDocument()), "Studio.TNC");
-    FSSpec spec = SpecOf(home() + "/Studio.TNC");
-    CRoutaDoc* document = Open(&spec);
+    FSSpec fileSpec = SpecOf(home() + "/Studio.TNC");
+    CRoutaDoc* document = Open(&fileSpec);
     ASSERT_TRUE(document->IsSpecified());
     platform::answerer::reset();
     document->ObeyCommand(cmd_SaveAs, nullptr);
@@ -120,8 +120,8 @@ TEST_F(DocumentFiles, AConfigurationReopensWithItsNetworkAndGeometry) {
     first->SetWindowPos(CPoint{30, 40});
     first->SetWindowSize(CSize{900, 600});
     SaveAs(*first, "Studio.tnc");
-    FSSpec spec = SpecOf(home() + "/Studio.tnc");
-    CRoutaDoc* document = Open(&spec);
+    FSSpec fileSpec = SpecOf(home() + "/Studio.tnc");
+    CRoutaDoc* document = Open(&fileSpec);
     EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1u);
     EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
     EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}}));
@@ -142,8 +142,8 @@ TEST_F(DocumentFiles, AnUnsetGeometryInTheFileChangesNothing) {
     first->SetWindowPos(CPoint{-1, -1});
     first->SetWindowSize(CSize{0, 0});
     SaveAs(*first, "Studio.tnc");
-    FSSpec spec = SpecOf(home() + "/Studio.tnc");
-    CRoutaDoc* document = Open(&spec);
+    FSSpec fileSpec = SpecOf(home() + "/Studio.tnc");
+    CRoutaDoc* document = Open(&fileSpec);
     CPoint position;
     CSize size;
     document->GetWindowPos(&position);
@@ -154,8 +154,8 @@ TEST_F(DocumentFiles, AnUnsetGeometryInTheFileChangesNothing) {
 
 TEST_F(DocumentFiles, AFileWithTheTemplateExtensionInCapitalsOpensAsAnUntitledTemplate) {
     SaveAs(*Open(), "Studio.TNX", true);
-    FSSpec spec = SpecOf(home() + "/Studio.TNX");
-    CRoutaDoc* document = Open(&spec);
+    FSSpec fileSpec = SpecOf(home() + "/Studio.TNX");
+    CRoutaDoc* document = Open(&fileSpec);
     EXPECT_EQ(document->GetTemplateFlag(), 1u);
     EXPECT_FALSE(document->IsSpecified());
     EXPECT_EQ(document->GetFile(), nullptr);
@@ -164,8 +164,8 @@ TEST_F(DocumentFiles, AFileWithTheTemplateExtensionInCapitalsOpensAsAnUntitledTe
 }
 
 TEST_F(DocumentFiles, AFileThatDoesNotParseGivesMessage8AndTheLiveNetwork) {
-    FSSpec spec = FileIn("Broken.tnc", "<TarnConfiguration><IEEE1394Network>");
-    CRoutaDoc* document = Open(&spec);
+    FSSpec fileSpec = FileIn("Broken.tnc", "<TarnConfiguration><IEEE1394Network>");
+    CRoutaDoc* document = Open(&fileSpec);
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(8)}));
     EXPECT_FALSE(document->IsSpecified());
     EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
@@ -194,13 +194,13 @@ TEST_F(DocumentFiles, SaveCommandsFollowTheModel) {
 class ProbingDoc : public CRoutaDoc {
 public:
     using CRoutaDoc::CRoutaDoc;
-    void DoAESave(FSSpec& spec, FSRef& ref, UInt32 type) override {
+    void DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32 type) override {
         for (CommandT command : {CommandT{1}, CommandT{2}, CommandT{3}, CommandT{4}, CommandT{5}, CommandT{6},
                                  CommandT{cmd_Quit}, cmd_OpenAsTemplate, cmd_TemplateSave}) {
             if (Enabled(*this, command)) enabledWhileOpen.push_back(command);
         }
         quitRefused = !AttemptQuitSelf(kAEAsk);
-        CRoutaDoc::DoAESave(spec, ref, type);
+        CRoutaDoc::DoAESave(fileSpec, ref, type);
     }
     std::vector<CommandT> enabledWhileOpen;
     bool quitRefused = false;
@@ -258,8 +258,8 @@ TEST_F(DocumentFiles, ALockedFileSavedInPlaceShowsItsNameAndWritesNothing) {
     CRoutaDoc* document = Open();
     SaveAs(*document, "Studio.tnc");
     const std::string before = ReadText(home() + "/Studio.tnc");
-    FSSpec spec = SpecOf(home() + "/Studio.tnc");
-    ASSERT_EQ(FSpSetFLock(&spec), noErr);
+    FSSpec fileSpec = SpecOf(home() + "/Studio.tnc");
+    ASSERT_EQ(FSpSetFLock(&fileSpec), noErr);
     document->SetModified(true);
     platform::answerer::reset();
     document->ObeyCommand(cmd_Save, nullptr);

@@ -147,11 +147,11 @@ FSSpec DocumentStudio::FileIn(const std::string& name, const std::string& text) 
 
 FSSpec DocumentStudio::SpecOf(const std::string& path) {
     FSRef ref;
-    FSSpec spec{};
+    FSSpec fileSpec{};
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) == noErr) {
-        EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+        EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &fileSpec, nullptr), noErr);
     }
-    return spec;
+    return fileSpec;
 }
 
 }  // namespace document_test
