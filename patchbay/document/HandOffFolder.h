@@ -22,7 +22,7 @@ struct HandOffFolder {
 OSErr LocateHandOffFolder(HandOffFolder& folder);
 
 // Deletes the file of that name in the folder (when there is one) and creates it empty with the patchbay's
-// creator and no type; its specification in fileSpec.
+// creator and no type; its file record in fileSpec.
 OSErr RecreateHandOffFile(const HandOffFolder& folder, const std::string& name, FSSpec& fileSpec);
 
 // The POSIX path of a file named by fileSpec (empty when it has none or it needs 1024 bytes or more).

@@ -1,4 +1,4 @@
-// A stream over the bytes of one resource (type and ID), read and written in place, piece by piece, without
+// A stream over the bytes of one resource (type and ID), read and written in place, a slice at a time, without
 // loading the whole resource; and the reader of a version record in the 'vers' format from any stream.
 #pragma once
 
