@@ -1,15 +1,17 @@
-# Two entry points that work from a fresh clone on Debian 12 as root: `make test` and `make demo`.
+# Entry points that work from a fresh clone on Debian 12 as root: `make test`, `make demo` and `make studio`.
 BUILD ?= build
 SAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 GENERATOR := Ninja
-PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+# xvfb, the X platform plug-in and libxcb's headers: the end-to-end run of the programs under a private X server.
+PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
+	xvfb qt6-qpa-plugins libxcb1-dev
 # clang 14 and its runtimes (libFuzzer, the sanitizers) as Debian 12 ships them.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps fuzz-deps configure build test demo asan tsan fuzz-build screenshots clean
+.PHONY: all deps fuzz-deps configure build test demo studio asan tsan fuzz-build screenshots clean
 
 all: build
 
@@ -40,6 +42,11 @@ test: build
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target tarn_demo
 	$(BUILD)/demo/tarn_demo
+
+# The connection manager and the programs it launches on one simulated studio, served by the simulator daemon
+# (README, "The suite on one studio"). Needs a display.
+studio: build
+	tools/studio.sh $(BUILD)
 
 # Every window and dialog of the programs as PNG files in $(BUILD)/screenshots.
 screenshots: configure

@@ -1,0 +1,228 @@
+#include "StudioProcesses.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace studiotest {
+
+namespace {
+
+// What a wait on something that announces nothing (a folder not made yet) waits at most to look again.
+constexpr int kRecheckMs = 100;
+// The exit status of a process that ended as another's child, whose status this process never learns.
+constexpr int kUnknownStatus = 255;
+
+long elapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+int openPidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& logFile, int outputPipe) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (outputPipe >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputPipe, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argPointers;
+    for (std::string& arg : args) argPointers.push_back(arg.data());
+    argPointers.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    std::vector<char*> envPointers;
+    for (std::string& line : env) envPointers.push_back(line.data());
+    envPointers.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error(argv[0] + " cannot be started");
+    return pid;
+}
+
+}  // namespace
+
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string line = *entry;
+        const std::string name = line.substr(0, line.find('='));
+        if (changes.find(name) == changes.end()) environment.push_back(line);
+    }
+    for (const auto& [name, value] : changes) {
+        if (!value.empty()) environment.push_back(name + "=" + value);
+    }
+    return environment;
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 const std::string& logFile) {
+    m_pid = spawn(argv, environment, logFile, -1);
+    m_pidFd = openPidFd(m_pid);
+}
+
+Process Process::withOutputPipe(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                                const std::string& logFile) {
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    Process process;
+    try {
+        process.m_pid = spawn(argv, environment, logFile, output[1]);
+    } catch (...) {
+        close(output[0]);
+        close(output[1]);
+        throw;
+    }
+    close(output[1]);
+    process.m_output = output[0];
+    process.m_pidFd = openPidFd(process.m_pid);
+    return process;
+}
+
+Process Process::adopt(pid_t pid) {
+    Process process;
+    process.m_pid = pid;
+    process.m_pidFd = openPidFd(pid);
+    return process;
+}
+
+Process::Process(Process&& other) noexcept
+    : m_pid(other.m_pid), m_pidFd(other.m_pidFd), m_output(other.m_output), m_pending(std::move(other.m_pending)),
+      m_status(other.m_status) {
+    other.m_pid = -1;
+    other.m_pidFd = -1;
+    other.m_output = -1;
+}
+
+Process::~Process() {
+    if (m_pid > 0) stop(2000);
+    if (m_pidFd >= 0) close(m_pidFd);
+    if (m_output >= 0) close(m_output);
+}
+
+std::string Process::readLine(int boundMs) {
+    const auto start = std::chrono::steady_clock::now();
+    while (m_output >= 0 && m_pending.find('\n') == std::string::npos) {
+        const long left = boundMs - elapsedMs(start);
+        pollfd wait{m_output, POLLIN, 0};
+        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[256];
+        const ssize_t n = read(m_output, buffer, sizeof buffer);
+        if (n <= 0) break;
+        m_pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t end = m_pending.find('\n');
+    if (end == std::string::npos) return {};
+    std::string line = m_pending.substr(0, end);
+    m_pending.erase(0, end + 1);
+    return line;
+}
+
+bool Process::running() { return m_pid > 0 && waitForExit(0) == -1; }
+
+int Process::waitForExit(int boundMs) {
+    if (m_pid <= 0) return m_status;
+    if (m_pidFd >= 0) {
+        pollfd wait{m_pidFd, POLLIN, 0};
+        if (poll(&wait, 1, boundMs) <= 0) return -1;
+    }
+    int status = 0;
+    // An adopted process that is not this process's child cannot be reaped here; it ended all the same.
+    const pid_t reaped = waitpid(m_pid, &status, m_pidFd >= 0 ? 0 : WNOHANG);
+    if (reaped == 0) return -1;
+    if (reaped != m_pid) {
+        m_status = kUnknownStatus;
+    } else {
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    }
+    m_pid = -1;
+    return m_status;
+}
+
+void Process::stop(int boundMs) {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    if (waitForExit(boundMs) != -1) return;
+    kill(m_pid, SIGKILL);
+    waitForExit(boundMs);
+}
+
+void becomeSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
+
+std::vector<pid_t> childrenRunning(const std::string& executable) {
+    std::vector<pid_t> found;
+    const std::string self = std::to_string(getpid());
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        // /proc/<pid>/stat: "pid (comm) state ppid ..."; the name may hold spaces and parentheses, so read after the last ')'.
+        const std::string stat = readFile(entry.path() / "stat");
+        const std::size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos) continue;
+        std::istringstream fields(stat.substr(nameEnd + 1));
+        std::string state;
+        std::string parent;
+        fields >> state >> parent;
+        if (parent != self || state == "Z") continue;
+        std::error_code linkError;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+        if (!linkError && fs::weakly_canonical(exe, linkError) == fs::weakly_canonical(executable, linkError)) {
+            found.push_back(static_cast<pid_t>(std::stol(pid)));
+        }
+    }
+    return found;
+}
+
+bool waitForFileChange(const std::string& folder, const std::function<bool()>& done, int boundMs) {
+    const int watcher = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    const auto start = std::chrono::steady_clock::now();
+    bool watching = false;
+    while (!done()) {
+        const long left = boundMs - elapsedMs(start);
+        if (left <= 0) {
+            if (watcher >= 0) close(watcher);
+            return false;
+        }
+        if (watcher >= 0 && !watching) {
+            watching = inotify_add_watch(watcher, folder.c_str(), IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO) >= 0;
+        }
+        pollfd wait{watcher, POLLIN, 0};
+        poll(&wait, watcher >= 0 ? 1 : 0, static_cast<int>(std::min<long>(left, kRecheckMs)));
+        char events[4096];
+        while (watcher >= 0 && read(watcher, events, sizeof events) > 0) {
+        }
+    }
+    if (watcher >= 0) close(watcher);
+    return true;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace studiotest

@@ -1,0 +1,64 @@
+// The programs of a studio run started as a person starts them: each with its own environment and a log file,
+// the test process their subreaper, so that programs they start detached (the connection manager launching
+// the patchbay) stay the test's to find and to stop.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace studiotest {
+
+// The environment of this process with `changes` applied: a value sets the variable, an empty value removes it.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes);
+
+// A program running under the test. Stopped when destroyed: SIGTERM, then SIGKILL after a bound.
+class Process {
+public:
+    // Starts `argv[0]` with standard output and error appended to `logFile`; throws std::runtime_error.
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& logFile);
+    // The same, with standard output on a pipe that readLine reads (standard error to the log).
+    static Process withOutputPipe(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                                  const std::string& logFile);
+    // Takes over a process this one did not start (a program another program launched); it is stopped the same way.
+    static Process adopt(pid_t pid);
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&&) = delete;
+    Process(const Process&) = delete;
+    ~Process();
+
+    pid_t pid() const { return m_pid; }
+    // One line of standard output (without its newline), waiting at most boundMs; empty when none came.
+    std::string readLine(int boundMs);
+    // Whether it still runs (a process that ended is reaped).
+    bool running();
+    // Waits at most boundMs for it to end by itself; its exit status, or -1 when it did not end.
+    int waitForExit(int boundMs);
+    // SIGTERM, at most boundMs for it to end, then SIGKILL.
+    void stop(int boundMs);
+
+private:
+    Process() = default;
+
+    pid_t m_pid = -1;
+    int m_pidFd = -1;
+    int m_output = -1;
+    std::string m_pending;
+    int m_status = -1;
+};
+
+// Makes this process the reaper of its orphaned descendants (prctl PR_SET_CHILD_SUBREAPER).
+void becomeSubreaper();
+// The running children of this process whose program (its /proc/<pid>/exe) is `executable`.
+std::vector<pid_t> childrenRunning(const std::string& executable);
+
+// Waits at most boundMs for `done`, looking again each time a file in `folder` is written, made or moved in.
+bool waitForFileChange(const std::string& folder, const std::function<bool()>& done, int boundMs);
+
+std::string readFile(const std::string& path);
+
+}  // namespace studiotest

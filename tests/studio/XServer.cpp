@@ -1,0 +1,324 @@
+#include "XServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace studiotest {
+
+namespace {
+
+// The screen the programs get: room for the patchbay's main window beside the others.
+constexpr const char* kScreen = "1280x1024x24";
+// The descriptor number Xvfb writes its display number to.
+constexpr int kDisplayFd = 3;
+// What a change on screen that the X server does not announce (a title set later) waits at most to be seen.
+constexpr int kRecheckMs = 100;
+
+// XTEST (X Test extension, protocol version 2.2): FakeInput is minor request 2; its event types are the core ones.
+constexpr std::uint8_t kXTestFakeInput = 2;
+constexpr std::uint8_t kKeyPress = 2;
+constexpr std::uint8_t kKeyRelease = 3;
+constexpr std::uint8_t kButtonPress = 4;
+constexpr std::uint8_t kButtonRelease = 5;
+constexpr std::uint8_t kMotionNotify = 6;
+xcb_extension_t g_xtest = {"XTEST", 0};
+
+// The FakeInput request as the protocol lays it out (36 bytes); xcb fills in the opcodes and the length.
+struct FakeInputRequest {
+    std::uint8_t majorOpcode;
+    std::uint8_t minorOpcode;
+    std::uint16_t length;
+    std::uint8_t type;
+    std::uint8_t detail;
+    std::uint8_t pad0[2];
+    std::uint32_t time;
+    std::uint32_t root;
+    std::uint8_t pad1[8];
+    std::int16_t rootX;
+    std::int16_t rootY;
+    std::uint8_t pad2[7];
+    std::uint8_t deviceId;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> own(T* reply) {
+    return Reply<T>(reply, &std::free);
+}
+
+long elapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+std::string Xvfb::program() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/Xvfb";
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+Xvfb::Xvfb(const std::string& logFile, int boundMs) {
+    const std::string xvfb = program();
+    if (xvfb.empty()) throw std::runtime_error("Xvfb is not installed");
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], kDisplayFd);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::string fd = std::to_string(kDisplayFd);
+    std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", kScreen, "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&m_pid, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    if (spawned != 0) {
+        close(ready[0]);
+        m_pid = -1;
+        throw std::runtime_error("Xvfb cannot be started");
+    }
+    // Xvfb writes the number once it accepts clients, then a newline.
+    std::string number;
+    const auto start = std::chrono::steady_clock::now();
+    while (number.empty() || number.back() != '\n') {
+        const long left = boundMs - elapsedMs(start);
+        pollfd wait{ready[0], POLLIN, 0};
+        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[16];
+        const ssize_t n = read(ready[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(ready[0]);
+    if (number.empty() || number.back() != '\n') {
+        throw std::runtime_error("Xvfb gave no display number (its output is in " + logFile + ")");
+    }
+    number.pop_back();
+    m_display = ":" + number;
+}
+
+Xvfb::~Xvfb() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+}
+
+XClient::XClient(const std::string& display) {
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.c_str(), &screenNumber);
+    if (xcb_connection_has_error(m_connection) != 0) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        throw std::runtime_error("no connection to the X server on " + display);
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+    m_root = screens.data->root;
+    // Windows that appear, go or move on the root are announced, so waits wake at once.
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_connection, &g_xtest);
+    if (xtest == nullptr || xtest->present == 0) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        throw std::runtime_error("the X server on " + display + " has no XTEST extension");
+    }
+    xcb_flush(m_connection);
+}
+
+XClient::~XClient() {
+    if (m_connection != nullptr) xcb_disconnect(m_connection);
+}
+
+std::uint32_t XClient::atom(const char* name) {
+    auto reply = own(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
+}
+
+std::string XClient::textProperty(std::uint32_t window, std::uint32_t property, std::uint32_t type) {
+    // Titles are short; 1 KiB (256 units of 4 bytes) is more than any program here sets.
+    auto reply = own(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 256), nullptr));
+    if (!reply || reply->format != 8) return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+std::vector<XWindow> XClient::visibleWindows() {
+    std::vector<XWindow> found;
+    auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree) return found;
+    const std::uint32_t netWmName = atom("_NET_WM_NAME");
+    const std::uint32_t utf8 = atom("UTF8_STRING");
+    const std::uint32_t netWmPid = atom("_NET_WM_PID");
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
+        const xcb_window_t id = children[i];
+        auto attributes = own(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, id), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, id), nullptr));
+        if (!geometry) continue;
+        XWindow window;
+        window.id = id;
+        window.x = geometry->x;
+        window.y = geometry->y;
+        window.width = geometry->width;
+        window.height = geometry->height;
+        window.title = textProperty(id, netWmName, utf8);
+        if (window.title.empty()) window.title = textProperty(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        auto pid = own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, xcb_get_property_value(pid.get()), sizeof value);
+            window.pid = static_cast<pid_t>(value);
+        }
+        found.push_back(window);
+    }
+    return found;
+}
+
+bool XClient::waitUntil(const std::function<bool()>& done, int boundMs) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        const long left = boundMs - elapsedMs(start);
+        if (left <= 0) return false;
+        pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        poll(&wait, 1, static_cast<int>(std::min<long>(left, kRecheckMs)));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) std::free(event);
+        if (xcb_connection_has_error(m_connection) != 0) return done();
+    }
+    return true;
+}
+
+XWindow XClient::waitForWindow(const std::function<bool(const XWindow&)>& match, int boundMs) {
+    XWindow found;
+    waitUntil(
+        [&] {
+            for (const XWindow& window : visibleWindows()) {
+                if (match(window)) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        boundMs);
+    return found;
+}
+
+bool XClient::painted(const XWindow& window) {
+    auto image = own(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window.id, 0, 0, static_cast<std::uint16_t>(window.width),
+                      static_cast<std::uint16_t>(window.height), ~0u),
+        nullptr));
+    if (!image) return false;
+    const std::uint8_t* bytes = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    for (int i = 0; i < length; ++i) {
+        if (bytes[i] != 0) return true;
+    }
+    return false;
+}
+
+void XClient::fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y) {
+    FakeInputRequest request{};
+    request.type = type;
+    request.detail = detail;
+    request.time = XCB_CURRENT_TIME;
+    request.root = type == kMotionNotify ? m_root : XCB_NONE;
+    request.rootX = static_cast<std::int16_t>(x);
+    request.rootY = static_cast<std::int16_t>(y);
+    const xcb_protocol_request_t shape = {2, &g_xtest, kXTestFakeInput, 1};
+    std::uint8_t padding[4] = {};
+    iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    parts[3].iov_base = padding;
+    parts[3].iov_len = 0;  // 36 bytes are whole units of 4
+    const unsigned int sequence = xcb_send_request(m_connection, XCB_REQUEST_CHECKED, parts + 2, &shape);
+    if (xcb_generic_error_t* error = xcb_request_check(m_connection, xcb_void_cookie_t{sequence})) {
+        std::free(error);
+        throw std::runtime_error("the X server refused a fake input event");
+    }
+}
+
+void XClient::click(int x, int y) {
+    fakeInput(kMotionNotify, 0, x, y);
+    fakeInput(kButtonPress, 1, 0, 0);
+    fakeInput(kButtonRelease, 1, 0, 0);
+}
+
+std::uint8_t XClient::keycodeOf(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const std::uint8_t first = setup->min_keycode;
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+    auto mapping = own(xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, first, count), nullptr));
+    if (!mapping) throw std::runtime_error("no keyboard mapping");
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKeycode = mapping->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code) {
+        for (int column = 0; column < perKeycode; ++column) {
+            if (keysyms[code * perKeycode + column] == keysym) return static_cast<std::uint8_t>(first + code);
+        }
+    }
+    throw std::runtime_error("no key makes keysym " + std::to_string(keysym));
+}
+
+void XClient::typeKey(std::uint32_t keysym) {
+    const std::uint8_t code = keycodeOf(keysym);
+    fakeInput(kKeyPress, code, 0, 0);
+    fakeInput(kKeyRelease, code, 0, 0);
+}
+
+void XClient::askToClose(const XWindow& window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window.id;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    char event[32];
+    static_assert(sizeof message == sizeof event);
+    std::memcpy(event, &message, sizeof event);
+    xcb_send_event(m_connection, 0, window.id, XCB_EVENT_MASK_NO_EVENT, event);
+    xcb_flush(m_connection);
+}
+
+}  // namespace studiotest

@@ -1,0 +1,85 @@
+// A private X server for a run of the programs with real windows: Xvfb on a display number it picks itself, and
+// a client connection that sees the programs' top-level windows and plays a person's mouse and keyboard through
+// the XTEST extension (the input reaches the programs as if a device had made it, grabs and popups included).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace studiotest {
+
+// Xvfb started with -displayfd; stopped (SIGTERM, then waited for) when destroyed.
+class Xvfb {
+public:
+    // The program's path when Xvfb is installed, else empty.
+    static std::string program();
+
+    // Starts it and waits (at most boundMs) for the display number it chose; throws std::runtime_error.
+    Xvfb(const std::string& logFile, int boundMs);
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    // ":<number>", for DISPLAY.
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// One top-level window as the X server has it.
+struct XWindow {
+    std::uint32_t id = 0;
+    std::string title;  // _NET_WM_NAME, else WM_NAME
+    pid_t pid = 0;      // _NET_WM_PID, 0 when the window does not say
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class XClient {
+public:
+    // Connects to the display; throws std::runtime_error.
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    // The windows on screen (mapped children of the root), bottom to top.
+    std::vector<XWindow> visibleWindows();
+
+    // Waits until `done` holds, checking again whenever windows change on screen (and at least every
+    // 100 ms, for what the X server does not announce); false when boundMs passed first.
+    bool waitUntil(const std::function<bool()>& done, int boundMs);
+    // The first visible window `match` accepts, waiting for it as waitUntil does; a window with id 0 when none came.
+    XWindow waitForWindow(const std::function<bool(const XWindow&)>& match, int boundMs);
+
+    // Whether the window shows anything but black, which an X window is until its program first paints it.
+    bool painted(const XWindow& window);
+
+    // A click of the first button at a point of the screen: move, press, release.
+    void click(int x, int y);
+    // A press and release of the key that makes the keysym (X11 keysym numbers: 0xff54 Down, 0xff0d Return).
+    void typeKey(std::uint32_t keysym);
+    // Asks the window's program to close it, as a window manager's close button does (WM_DELETE_WINDOW).
+    void askToClose(const XWindow& window);
+
+private:
+    std::uint32_t atom(const char* name);
+    std::string textProperty(std::uint32_t window, std::uint32_t property, std::uint32_t type);
+    void fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y);
+    std::uint8_t keycodeOf(std::uint32_t keysym);
+
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_root = 0;
+};
+
+}  // namespace studiotest
