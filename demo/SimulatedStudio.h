@@ -1,6 +1,9 @@
 // The hardware of the demo: the built-in studio (the scenario file staged with the programs, which the IOKit
 // stand-in gives a program started by hand), or the network of another scenario file, made the network the
-// platform's IOKit layer sees while this object lives. This is the demo's only file that reaches into the
+// platform's IOKit layer sees while this object lives. With TARN_SIM_SOCKET set the network is the simulator
+// daemon's instead, which the IOKit stand-in reaches over that socket: the demo then builds none and reads the
+// devices on the buses from the daemon, as a bus client would. The scenario file is still read for its name and
+// patch section; it must be the one the daemon serves. This is the demo's only file that reaches into the
 // simulator.
 #pragma once
 
@@ -12,13 +15,17 @@
 
 namespace fwsim {
 class Network;
+namespace daemon {
+class SimClient;
 }
+}  // namespace fwsim
 
 namespace demo {
 
 class SimulatedStudio {
 public:
-    // The built-in studio when the file name is empty. Throws std::runtime_error when the scenario is refused.
+    // The built-in studio when the file name is empty. Throws std::runtime_error when the scenario is refused or
+    // the daemon TARN_SIM_SOCKET names cannot be reached.
     explicit SimulatedStudio(const std::string& scenarioFile);
     ~SimulatedStudio();
     SimulatedStudio(const SimulatedStudio&) = delete;
@@ -39,7 +46,10 @@ public:
     std::size_t controllerCount() const;
 
 private:
-    std::unique_ptr<fwsim::Network> m_network;
+    std::vector<BusNode> devicesOfTheDaemon() const;
+
+    std::unique_ptr<fwsim::Network> m_network;       // in this process
+    std::unique_ptr<fwsim::daemon::SimClient> m_daemon;  // or the daemon's
     std::string m_name;
     std::string m_file;
 };
