@@ -1,6 +1,7 @@
 // The whole suite on one studio, as a person sees it: the simulator daemon serving the built-in studio, the
 // connection manager started on it with real windows on a private Xvfb, restoring the configuration that fits
-// the studio, then launching the patchbay and the menu application from its status menu. A person's clicks and
+// the studio, then launching the patchbay and the menu application from its status menu; in the menu application
+// a device is connected to the computer. A person's clicks and
 // keys reach the programs through the X server's XTEST extension. Each program's hand-off file ("$HOME/Tarn/
 // cmsave.tnc", written from the network it reads) must list the studio's devices, and a screenshot of each
 // program is kept in the build folder (TARN_STUDIO_ARTIFACTS).
@@ -41,6 +42,7 @@ constexpr int kMenuTries = 20;
 // X11 keysyms.
 constexpr std::uint32_t kKeyUp = 0xff52;
 constexpr std::uint32_t kKeyRight = 0xff53;
+constexpr std::uint32_t kKeyDown = 0xff54;
 constexpr std::uint32_t kKeyReturn = 0xff0d;
 constexpr std::uint32_t kKeyEscape = 0xff1b;
 
@@ -59,6 +61,8 @@ constexpr int kProgressHeight = 90;
 // The buttons of a two-button alert panel sit at its bottom right: "No" left of the default "Yes".
 constexpr int kNoButtonFromRight = 138;
 constexpr int kButtonRowFromBottom = 23;
+// Where a click opens the menu application's first menu on its menu bar.
+constexpr int kFirstMenuX = 12;
 
 // GUIDs as the configuration files write them: lower-case hexadecimal without leading zeros.
 std::string guidText(std::string hex) {
@@ -82,6 +86,15 @@ std::set<std::string> studioGuids() {
 
 std::set<std::string> handOffGuids(const std::string& file) {
     return matches(readFile(file), std::regex("<IEEE1394Device [^>]*GUID=\"([0-9a-fA-F]+)\""));
+}
+
+// Connections in a configuration file: one "Patch" element each.
+std::size_t patchCount(const std::string& configuration) {
+    std::size_t count = 0;
+    for (std::size_t at = configuration.find("<Patch "); at != std::string::npos; at = configuration.find("<Patch ", at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 fs::file_time_type modified(const std::string& file) {
@@ -193,6 +206,20 @@ protected:
         return std::nullopt;
     }
 
+    // The menu application's "&Devices" menu, opened as a person does: a click on its first menu, "Help", then
+    // Right to the next one. The first device's entry is then selected.
+    XWindow openDevicesMenu(Process& coupla, const XWindow& menuBar) {
+        m_x->click(menuBar.x + kFirstMenuX, menuBar.y + menuBar.height / 2);
+        const XWindow help = m_x->waitForWindow(
+            [&](const XWindow& w) { return w.pid == coupla.pid() && w.id != menuBar.id; }, kLaunchMs);
+        if (help.id == 0) return help;
+        m_x->typeKey(kKeyRight);
+        const XWindow devices = m_x->waitForWindow(
+            [&](const XWindow& w) { return w.pid == coupla.pid() && w.id != menuBar.id && w.x > help.x; }, kLaunchMs);
+        if (devices.id != 0) m_x->waitUntil([&] { return m_x->painted(devices); }, kLaunchMs);
+        return devices;
+    }
+
     TempFolder m_folder;
     std::string m_artifacts;
     std::string m_home;
@@ -278,17 +305,30 @@ TEST_F(StudioEndToEnd, ManagerRestoresTheStudioThenLaunchesThePatchbayAndTheMenu
         m_home + "/Tarn", [&] { return modified(m_handOff) > beforeCoupla && handOffGuids(m_handOff) == studio; },
         kStartMs))
         << "the menu application's network is not the studio: " << testing::PrintToString(handOffGuids(m_handOff));
-    // Its first menu is "Help"; "&Devices" is the next one to the right.
-    m_x->click(menuBar.x + 12, menuBar.y + menuBar.height / 2);
-    const XWindow help = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == coupla->pid() && w.id != menuBar.id; }, kLaunchMs);
-    ASSERT_NE(help.id, 0u) << "the Help menu did not open";
-    m_x->typeKey(kKeyRight);
-    const XWindow devices = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == coupla->pid() && w.id != menuBar.id && w.x > help.x; }, kLaunchMs);
+    const XWindow devices = openDevicesMenu(*coupla, menuBar);
     ASSERT_NE(devices.id, 0u) << "the Devices menu did not open";
-    m_x->waitUntil([&] { return m_x->painted(devices); }, kLaunchMs);
     screenshot("3-TarnCoupla-Devices");
+
+    // A connection made and applied in the menu application: the QD4 (the third device of the studio's list) to
+    // the computer, through its submenu's first item, "Connect to Mac". The hand-off file written from the
+    // network afterwards holds the connection, and the device's entry is checked.
+    const std::size_t patchesBefore = patchCount(readFile(m_handOff));
+    const fs::file_time_type beforeConnect = modified(m_handOff);
+    m_x->typeKey(kKeyDown);
+    m_x->typeKey(kKeyDown);
+    m_x->typeKey(kKeyRight);
+    ASSERT_NE(m_x->waitForWindow([&](const XWindow& w) { return w.pid == coupla->pid() && w.x > devices.x; }, kLaunchMs)
+                  .id,
+              0u)
+        << "the QD4's submenu did not open";
+    m_x->typeKey(kKeyReturn);
+    EXPECT_TRUE(waitForFileChange(
+        m_home + "/Tarn",
+        [&] { return modified(m_handOff) > beforeConnect && patchCount(readFile(m_handOff)) > patchesBefore; },
+        kStartMs))
+        << "the menu application applied no connection";
+    ASSERT_NE(openDevicesMenu(*coupla, menuBar).id, 0u) << "the Devices menu did not open again";
+    screenshot("4-TarnCoupla-QD4-connected");
     m_x->typeKey(kKeyEscape);
     m_x->typeKey(kKeyEscape);
     coupla->stop(kLaunchMs);
