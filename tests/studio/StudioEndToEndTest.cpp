@@ -1,10 +1,9 @@
 // The whole suite on one studio, as a person sees it: the simulator daemon serving the built-in studio, the
 // connection manager started on it with real windows on a private Xvfb, restoring the configuration that fits
 // the studio, then launching the patchbay and the menu application from its status menu; in the menu application
-// a device is connected to the computer. A person's clicks and
-// keys reach the programs through the X server's XTEST extension. Each program's hand-off file ("$HOME/Tarn/
-// cmsave.tnc", written from the network it reads) must list the studio's devices, and a screenshot of each
-// program is kept in the build folder (TARN_STUDIO_ARTIFACTS).
+// a device is connected to the computer. A person's clicks and keys reach the programs through the X server's
+// XTEST extension. The network each program reads, as it writes it into its hand-off files in "$HOME/Tarn", must
+// be the studio's, and a screenshot of each program is kept in the build folder (TARN_STUDIO_ARTIFACTS).
 //
 // Every wait is on a condition (a window on screen, a file written, a line of output) with a bound.
 #include <gtest/gtest.h>
@@ -256,7 +255,7 @@ TEST_F(StudioEndToEnd, ManagerRestoresTheStudioThenLaunchesThePatchbayAndTheMenu
     const auto isProgress = [&](const XWindow& w) {
         return w.title == kManagerTitle && w.width == kProgressWidth && w.height == kProgressHeight;
     };
-    ASSERT_TRUE(m_x->waitUntil([&] { return windowOf(m_manager->pid(), isProgress).has_value(); }, kRestoreMs))
+    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->wasShown(kProgressWidth, kProgressHeight); }, kRestoreMs))
         << "the connection manager never showed its progress window";
     ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(m_manager->pid(), isProgress).has_value(); }, kRestoreMs))
         << "the configuration load never ended";

@@ -218,10 +218,44 @@ bool XClient::waitUntil(const std::function<bool()>& done, int boundMs) {
         if (left <= 0) return false;
         pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
         poll(&wait, 1, static_cast<int>(std::min<long>(left, kRecheckMs)));
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) std::free(event);
+        takeEvents();
         if (xcb_connection_has_error(m_connection) != 0) return done();
     }
     return true;
+}
+
+void XClient::takeEvents() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        // The top bit marks events another client sent; they announce nothing of the server's own.
+        switch (event->response_type & 0x7f) {
+            case XCB_CREATE_NOTIFY: {
+                const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+                m_announced[created->window] = {created->width, created->height, false};
+                break;
+            }
+            case XCB_CONFIGURE_NOTIFY: {
+                const auto* configured = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+                Announced& window = m_announced[configured->window];
+                window.width = configured->width;
+                window.height = configured->height;
+                break;
+            }
+            case XCB_MAP_NOTIFY:
+                m_announced[reinterpret_cast<const xcb_map_notify_event_t*>(event)->window].mapped = true;
+                break;
+            default:
+                break;
+        }
+        std::free(event);
+    }
+}
+
+bool XClient::wasShown(int width, int height) {
+    takeEvents();
+    for (const auto& [id, window] : m_announced) {
+        if (window.mapped && window.width == width && window.height == height) return true;
+    }
+    return false;
 }
 
 XWindow XClient::waitForWindow(const std::function<bool(const XWindow&)>& match, int boundMs) {

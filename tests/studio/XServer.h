@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ public:
     // Whether the window shows anything but black, which an X window is until its program first paints it.
     bool painted(const XWindow& window);
 
+    // Whether a window of that size has been on screen since this client connected, however briefly: a window
+    // that comes and goes between two looks is still seen, as the X server announces every one.
+    bool wasShown(int width, int height);
+
     // A click of the first button at a point of the screen: move, press, release.
     void click(int x, int y);
     // A press and release of the key that makes the keysym (X11 keysym numbers: 0xff54 Down, 0xff0d Return).
@@ -77,6 +82,16 @@ private:
     std::string textProperty(std::uint32_t window, std::uint32_t property, std::uint32_t type);
     void fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y);
     std::uint8_t keycodeOf(std::uint32_t keysym);
+    // Takes what the X server announced so far into m_announced.
+    void takeEvents();
+
+    // Top-level windows as announced: last size, and whether they were ever mapped.
+    struct Announced {
+        int width = 0;
+        int height = 0;
+        bool mapped = false;
+    };
+    std::map<std::uint32_t, Announced> m_announced;
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
