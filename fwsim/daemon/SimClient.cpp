@@ -290,4 +290,18 @@ void SimClient::addInterest(UInt64 entry) {
             wire::MessageType::Done);
 }
 
+wire::FireWireTargetReply SimClient::fireWireTarget(UInt64 entry) {
+    return wire::decode<wire::FireWireTargetReply>(request(wire::MessageType::FireWireTarget,
+                                                           wire::encode(wire::FireWireTargetQuery{entry}),
+                                                           wire::MessageType::FireWireTargetAnswer)
+                                                       .payload);
+}
+
+wire::NodeStateReply SimClient::nodeState(UInt32 controller, UInt64 guid) {
+    return wire::decode<wire::NodeStateReply>(request(wire::MessageType::NodeState,
+                                                      wire::encode(wire::NodeStateRequest{controller, guid}),
+                                                      wire::MessageType::NodeStateAnswer)
+                                                  .payload);
+}
+
 }  // namespace fwsim::daemon

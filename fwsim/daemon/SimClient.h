@@ -57,6 +57,10 @@ public:
     wire::PseudoSpaceMappedReply mapPseudoSpace(UInt32 length, UInt32 controller = 0);
     void unmapPseudoSpace(UInt32 space);
 
+    // What a FireWire device interface asks: the bus and node behind an entry, and where that node is now.
+    wire::FireWireTargetReply fireWireTarget(UInt64 entry);
+    wire::NodeStateReply nodeState(UInt32 controller, UInt64 guid);
+
     // Reset events, asynchronous reports and interest messages received so far (in arrival order), handed out once.
     std::vector<wire::ResetEvent> takeResetEvents();
     std::vector<wire::AsyncReportEvent> takeAsyncReports();

@@ -574,6 +574,38 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         client.spaces.erase(found);
         return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{kIOReturnSuccess}));
     }
+    case MessageType::FireWireTarget: {
+        const auto in = wire::decode<wire::FireWireTargetQuery>(request.payload);
+        wire::FireWireTargetReply out;
+        if (const std::optional<Network::FireWireTarget> target = m_network.fireWireTarget(in.entry)) {
+            out.found = true;
+            out.controller = static_cast<UInt32>(target->controller->index());
+            out.hasNode = target->nodeGuid.has_value();
+            out.guid = target->nodeGuid.value_or(0);
+            out.localNode = m_network.registry().conformsTo(in.entry, "IOFireWireLocalNode");
+        }
+        return send(client, MessageType::FireWireTargetAnswer, request.id, wire::encode(out));
+    }
+    case MessageType::NodeState: {
+        const auto in = wire::decode<wire::NodeStateRequest>(request.payload);
+        Bus* bus = busOf(in.controller);
+        if (bus == nullptr) return noController(in.controller);
+        // The resets that are due by now have happened, whether or not a transaction went out since.
+        bus->runDueEvents();
+        Node& computer = m_network.controller(in.controller).computerNode();
+        wire::NodeStateReply out;
+        out.generation = bus->generation();
+        out.localNodeId = computer.nodeId();
+        if (const auto irm = bus->resourceManagerId()) out.resourceManagerId = nodeIdOf(*irm);
+        if (Node* node = bus->nodeByGuid(in.guid)) {
+            out.nodeId = node->nodeId();
+            out.speed = static_cast<UInt8>(bus->pathSpeed(computer.physicalId(), node->physicalId()));
+        }
+        if (Node* known = bus->anyNodeByGuid(in.guid)) out.heldByOtherClient = known->heldByOtherClient();
+        out.resetTimeUs = bus->lastResetUs();
+        out.resetStatus = bus->resetStatus();
+        return send(client, MessageType::NodeStateAnswer, request.id, wire::encode(out));
+    }
     case MessageType::AdvanceTime: {
         const auto in = wire::decode<wire::AdvanceTimeRequest>(request.payload);
         if (!m_options.virtualTime) {
@@ -598,6 +630,8 @@ void SimServer::answer(Client& client, const wire::Message& request) {
     case MessageType::InterestEvent:
     case MessageType::PseudoSpaceMapped:
     case MessageType::PseudoSpaceWrite:
+    case MessageType::FireWireTargetAnswer:
+    case MessageType::NodeStateAnswer:
         break;
     }
     sendError(client, request.id, kIOReturnUnsupported,

@@ -248,6 +248,52 @@ TEST_F(SimServerTest, TheRegistryIsReadAndWatchedThroughTheDaemon) {
     EXPECT_THROW(resetter.openServiceOfEntry(devices[0]), ClientError) << "a node has no kernel service";
 }
 
+// What a device interface asks before it addresses a node: the bus and node behind an entry, then where that node
+// stands on its bus now, in one look.
+TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheNodeStateFollowsResetsAndLeaves) {
+    SimClient client(m_socket, "patchbay");
+    const std::vector<UInt64> devices = client.matching("IOFireWireDevice");
+    ASSERT_EQ(devices.size(), 2u);
+    const wire::FireWireTargetReply target = client.fireWireTarget(devices[1]);
+    EXPECT_TRUE(target.found);
+    EXPECT_EQ(target.controller, 0u);
+    EXPECT_TRUE(target.hasNode);
+    EXPECT_EQ(target.guid, 0x4C7E1500000000B2ull);
+    EXPECT_FALSE(target.localNode);
+    const std::vector<UInt64> local = client.matching("IOFireWireLocalNode");
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_TRUE(client.fireWireTarget(local[0]).localNode);
+    const std::vector<UInt64> controllers = client.matching("IOFireWireController");
+    ASSERT_EQ(controllers.size(), 1u);
+    EXPECT_FALSE(client.fireWireTarget(controllers[0]).hasNode);
+    EXPECT_FALSE(client.fireWireTarget(0xFFFFFFFFull).found);
+
+    const wire::BusInfoReply info = client.busInfo();
+    wire::NodeStateReply state = client.nodeState(0, target.guid);
+    EXPECT_EQ(state.generation, info.generation);
+    EXPECT_EQ(state.localNodeId, info.localNodeId);
+    EXPECT_EQ(state.resourceManagerId, info.resourceManagerId);
+    EXPECT_EQ(state.nodeId, nodeIdOf(2));
+    EXPECT_EQ(state.speed, static_cast<UInt8>(Speed::S400));
+    EXPECT_FALSE(state.heldByOtherClient);
+    EXPECT_EQ(state.resetStatus, static_cast<IOReturn>(0xE0008014));
+
+    platform::Clock::advanceUs(5000);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+        m_network->controller(0).bus().setPresent(target.guid, false);
+    }
+    client.resetBus();
+    state = client.nodeState(0, target.guid);
+    EXPECT_EQ(state.generation, info.generation + 1);
+    EXPECT_EQ(state.nodeId, 0xFFFF) << "the node left";
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+        EXPECT_EQ(state.resetTimeUs, m_network->controller(0).bus().lastResetUs());
+    }
+    EXPECT_THROW(client.nodeState(7, target.guid), ClientError) << "no such controller";
+}
+
 // A pseudo address space: a node's write lands in it and reaches the client that mapped it; a client that
 // goes away takes its spaces with it.
 TEST_F(SimServerTest, WritesIntoAPseudoSpaceReachItsClientAndGoWithIt) {

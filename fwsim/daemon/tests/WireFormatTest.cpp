@@ -125,6 +125,29 @@ TEST(WireMessages, EveryRecordSurvivesTheRoundTrip) {
     EXPECT_EQ(info.resourceManagerId, 0xFFC2);
     EXPECT_EQ(decode<ErrorReply>(encode(ErrorReply{kIOReturnBadArgument, "why"})).text, "why");
     EXPECT_EQ(decode<Hello>(encode(Hello{"patchbay"})).client, "patchbay");
+
+    const auto target = decode<FireWireTargetReply>(encode(FireWireTargetReply{true, 2, true, 0x4C7E1500000000B1ull, true}));
+    EXPECT_EQ(target.controller, 2u);
+    EXPECT_EQ(target.guid, 0x4C7E1500000000B1ull);
+    EXPECT_TRUE(target.hasNode && target.localNode);
+    EXPECT_EQ(decode<FireWireTargetQuery>(encode(FireWireTargetQuery{0x1234})).entry, 0x1234u);
+    const auto asked = decode<NodeStateRequest>(encode(NodeStateRequest{1, 0x4C7E1500000000B2ull}));
+    EXPECT_EQ(asked.controller, 1u);
+    EXPECT_EQ(asked.guid, 0x4C7E1500000000B2ull);
+    const auto state = decode<NodeStateReply>(
+        encode(NodeStateReply{7, 0xFFC0, 0xFFC2, 0xFFC1, 3, true, 0x123456789Aull, static_cast<IOReturn>(0xE0008014)}));
+    EXPECT_EQ(state.generation, 7u);
+    EXPECT_EQ(state.nodeId, 0xFFC1);
+    EXPECT_EQ(state.speed, 3);
+    EXPECT_TRUE(state.heldByOtherClient);
+    EXPECT_EQ(state.resetTimeUs, 0x123456789Aull);
+    EXPECT_EQ(state.resetStatus, static_cast<IOReturn>(0xE0008014));
+}
+
+std::vector<UInt8> nodeStateWithSpeed(UInt8 speed) {
+    auto bytes = encode(NodeStateReply{});
+    bytes[10] = speed;  // after generation, local, resource manager and node ids
+    return bytes;
 }
 
 struct BadPayload {
@@ -195,6 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadPayload{"TooManyMemoryRegions", MessageType::ServiceCall,
                    callWithMemory({{0x10, {1}}, {0x20, {1}}, {0x30, {1}}, {0x40, {1}}, {0x50, {1}}}), "memory regions"},
         BadPayload{"SubscribeWithPayload", MessageType::Subscribe, {0}, "no payload"},
+        BadPayload{"SpeedBeyondS800", MessageType::NodeStateAnswer, nodeStateWithSpeed(4), "speed"},
+        BadPayload{"TargetFlagNotZeroOrOne", MessageType::FireWireTargetAnswer,
+                   {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "flag"},
+        BadPayload{"NodeStateCutShort", MessageType::NodeState, {0, 0, 0, 0, 1, 2, 3}, "ends early"},
         BadPayload{"TrailingByteAfterAValidRecord", MessageType::ServiceClose,
                    withTail(encode(ServiceCloseRequest{1}), {0}), "left over"}),
     [](const testing::TestParamInfo<BadPayload>& param) { return std::string(param.param.name); });
