@@ -17,6 +17,9 @@ UInt8 boundedKind(PayloadReader& in, UInt8 last, const char* field) {
 
 void writeRegions(PayloadWriter& out, const std::vector<MemoryRegion>& regions) {
     if (regions.size() > kMaxMemoryRegions) throw WireError("more memory regions than " + std::to_string(kMaxMemoryRegions));
+    std::size_t total = 0;
+    for (const MemoryRegion& region : regions) total += region.bytes.size();
+    if (total > kMaxMemoryBytes) throw WireError("more memory than " + std::to_string(kMaxMemoryBytes) + " bytes");
     out.u32(static_cast<UInt32>(regions.size()));
     for (const MemoryRegion& region : regions) out.u32(region.address).bytes(region.bytes, kMaxRecordBytes);
 }
@@ -27,9 +30,15 @@ std::vector<MemoryRegion> readRegions(PayloadReader& in, const char* what) {
         throw WireError(std::string("malformed ") + what + ": " + std::to_string(count) + " memory regions");
     }
     std::vector<MemoryRegion> regions(count);
+    std::size_t total = 0;
     for (MemoryRegion& region : regions) {
         region.address = in.u32();
         region.bytes = in.bytes(kMaxRecordBytes);
+        total += region.bytes.size();
+        if (total > kMaxMemoryBytes) {
+            throw WireError(std::string("malformed ") + what + ": more memory than " + std::to_string(kMaxMemoryBytes) +
+                            " bytes");
+        }
         const UInt64 end = UInt64{region.address} + region.bytes.size();
         if (region.address == 0 || end > 0x100000000ull) {
             throw WireError(std::string("malformed ") + what + ": a memory region at 0 or beyond 32 bits");
@@ -309,13 +318,15 @@ ServicePortRequest decode<ServicePortRequest>(const std::vector<UInt8>& payload)
 }
 
 std::vector<UInt8> encode(const AsyncReportEvent& value) {
-    return PayloadWriter()
-        .u32(value.connection)
+    PayloadWriter out;
+    out.u32(value.connection)
         .u32(value.callback)
         .u32(value.refcon)
         .u32(static_cast<UInt32>(value.result))
         .words(value.args, kMaxScalars)
-        .take();
+        .u32(value.reference);
+    writeRegions(out, value.memory);
+    return out.take();
 }
 
 template <>
@@ -327,6 +338,8 @@ AsyncReportEvent decode<AsyncReportEvent>(const std::vector<UInt8>& payload) {
     out.refcon = in.u32();
     out.result = static_cast<IOReturn>(in.u32());
     out.args = in.words(kMaxScalars);
+    out.reference = in.u32();
+    out.memory = readRegions(in, "AsyncReport");
     in.finish();
     return out;
 }

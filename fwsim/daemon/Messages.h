@@ -17,7 +17,10 @@ constexpr UInt32 kMaxBlockBytes = 32768;  // max_rec 14
 constexpr UInt32 kMaxSelfIds = 64;
 constexpr UInt32 kMaxScalars = 16;
 constexpr UInt32 kMaxRecordBytes = 4096;
-constexpr UInt32 kMaxMemoryRegions = 4;
+// A call carries every buffer its connection maps (the MIDI service's read and write buffers among them), so
+// the count and the bytes of all regions together are bounded, well inside one payload.
+constexpr UInt32 kMaxMemoryRegions = 16;
+constexpr UInt32 kMaxMemoryBytes = 16384;
 constexpr UInt32 kMaxRegistryName = 128;    // a class, plane or property name
 constexpr UInt32 kMaxRegistryEntries = 512;
 constexpr UInt32 kMaxClassChain = 16;
@@ -134,6 +137,11 @@ struct AsyncReportEvent {
     UInt32 refcon = 0;
     IOReturn result = 0;
     std::vector<UInt32> args;  // at most kMaxScalars
+    UInt32 reference = 0;      // the reference of the port it came on (ServicePortRequest)
+    // The caller's memory the service wrote since the connection's last call or report (a completed read's
+    // bytes), as it is now: the caller takes it in before the callback runs, as the kernel writes before it
+    // completes.
+    std::vector<MemoryRegion> memory;
 };
 
 // The registry: entries are named by the simulator's entry ids, unique and never reused.

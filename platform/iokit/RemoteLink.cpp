@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -190,10 +191,34 @@ void RemoteLink::removeListener(std::size_t id) {
     m_listeners.erase(id);
 }
 
-void RemoteLink::dispatch(const std::vector<Event>& events) {
+void RemoteLink::dispatch(std::vector<Event> events) {
+    // The events still to run on this thread, while it runs listeners of this link.
+    thread_local std::deque<Event>* t_queue = nullptr;
+    thread_local const RemoteLink* t_owner = nullptr;
     if (events.empty()) return;
+    if (t_owner == this && t_queue) {
+        t_queue->insert(t_queue->end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+        return;
+    }
     std::lock_guard dispatching(m_dispatchMutex);
-    for (const Event& event : events) {
+    std::deque<Event> queue(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+    std::deque<Event>* const outerQueue = t_queue;
+    const RemoteLink* const outerOwner = t_owner;
+    t_queue = &queue;
+    t_owner = this;
+    struct Restore {
+        std::deque<Event>*& queue;
+        const RemoteLink*& owner;
+        std::deque<Event>* oldQueue;
+        const RemoteLink* oldOwner;
+        ~Restore() {
+            queue = oldQueue;
+            owner = oldOwner;
+        }
+    } restore{t_queue, t_owner, outerQueue, outerOwner};
+    while (!queue.empty()) {
+        const Event event = std::move(queue.front());
+        queue.pop_front();
         const UInt64 key = keyOf(event);
         std::vector<std::size_t> ids;
         {
@@ -213,6 +238,14 @@ void RemoteLink::dispatch(const std::vector<Event>& events) {
             run(event);
         }
     }
+}
+
+IOReturn RemoteLink::watchEntry(UInt64 entry) {
+    return call([&](fwsim::daemon::SimClient& client) {
+        if (m_watched.count(entry) != 0) return;
+        client.addInterest(entry);
+        m_watched.insert(entry);
+    });
 }
 
 }  // namespace iokitsim

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,7 +62,7 @@ public:
             }
             collectLocked(events);
         }
-        dispatch(events);
+        dispatch(std::move(events));
         return status;
     }
 
@@ -76,6 +77,10 @@ public:
                                   std::function<void(const fwsim::wire::AsyncReportEvent&)> listener);
     void removeListener(std::size_t id);
 
+    // Asks the daemon for the messages posted on the entry, once for the link's life: every interest of the
+    // process in the entry listens to the one stream, so none hears a message twice.
+    IOReturn watchEntry(UInt64 entry);
+
 private:
     using Event = fwsim::daemon::SimClient::Event;
     struct Listener {
@@ -88,7 +93,9 @@ private:
     std::size_t addListener(Listener listener);
     // Under m_mutex: takes the events the client kept, draining what the socket holds first.
     void collectLocked(std::vector<Event>& events);
-    void dispatch(const std::vector<Event>& events);
+    // Runs the events' listeners in order. Events met by a request that a listener makes are run after the
+    // ones already taken, not inside them.
+    void dispatch(std::vector<Event> events);
     // Under m_mutex: after a failed request, drops the connection when it can no longer be used.
     void noteFailure(const std::string& why);
     // Under m_mutex: drops the connection and says why once.
@@ -96,6 +103,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::unique_ptr<fwsim::daemon::SimClient> m_client;  // null once the link is down
+    std::set<UInt64> m_watched;                           // entries whose messages the daemon sends
     int m_wake[2] = {-1, -1};  // wakes the reader thread when the link goes
     bool m_stopping = false;
     std::thread m_reader;

@@ -45,7 +45,9 @@ seeds = {
     "advance-time": frame(16, u32(1000)),
     "done": frame(17, u32(0)),
     "service-port": frame(18, u32(1) + u32(0) + u32(0)),
-    "async-report": frame(19, u32(1) + u32(5) + u32(6) + u32(0) + words([3])),
+    "async-report": frame(19, u32(1) + u32(5) + u32(6) + u32(0) + words([3]) + u32(0) + u32(0)),
+    "async-report-memory": frame(19, u32(1) + u32(5) + u32(6) + u32(0) + words([3, 0, 0, 0]) + u32(0) + u32(1)
+                                 + u32(0x1000) + blob(b"\x90\x3c\x40")),
     "registry-matching": frame(20, blob(b"IOFireWireDevice")),
     "registry-entries": frame(21, u32(2) + u64(5) + u64(9)),
     "registry-class-chain": frame(22, u64(5) + blob(b"")),

@@ -9,6 +9,7 @@
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
 #include "fwsim/kernel/KernelService.h"
+#include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/registry/Registry.h"
 #include "fwsim/kernel/StreamDevice.h"
 #include "fwsim/network/ComputerModel.h"
@@ -204,6 +205,67 @@ TEST_F(SimServerTest, AWriteIntoAReceiverIsReportedToItsOwnerOnly) {
     EXPECT_EQ(le32(entry.structOut, 16), 4u);  // the length
     EXPECT_EQ(std::vector<UInt8>(entry.structOut.begin() + 24, entry.structOut.begin() + 28),
               (std::vector<UInt8>{0xCA, 0xFE, 0xF0, 0x0D}));
+}
+
+// A kernel service may write into the caller's memory after the call that gave it: a MIDI read queued first and
+// completed when the device starts. The daemon keeps the connection's memory, and the report brings the bytes.
+TEST_F(SimServerTest, AReadCompletedByALaterCallBringsItsBytesWithItsReport) {
+    MIDIDeviceDescription description;
+    description.inputs = {{1, "In"}};
+    MIDIDeviceService* midi = nullptr;
+    {
+        std::lock_guard lock(m_network->mutex());
+        midi = &m_network->controller(0).publishMIDIDevice(description);
+    }
+    SimClient client(m_socket, "midi server");
+    const std::vector<UInt64> entries = client.matching("Velmor1394MIDIDevice");
+    ASSERT_EQ(entries.size(), 1u);
+    const wire::ServiceOpenedReply opened = client.openServiceOfEntry(entries[0]);
+    ASSERT_EQ(opened.status, kIOReturnSuccess);
+    const UInt32 connection = opened.connection;
+    ASSERT_EQ(client.call(scalarCall(connection, 0, {})).status, kIOReturnSuccess);  // the user client
+    ASSERT_EQ(client.setNotificationPort(connection, 0, 0), kIOReturnSuccess);     // the data port
+    wire::ServiceCallRequest open = scalarCall(connection, 2, {});
+    open.kind = static_cast<UInt8>(CallKind::ScalarIStructureO);
+    open.structOutCapacity = 12;
+    ASSERT_EQ(client.call(open).status, kIOReturnSuccess);
+
+    const std::vector<wire::MemoryRegion> buffer = {{0x1000, std::vector<UInt8>(256, 0)}};
+    wire::ServiceCallRequest prepare;
+    prepare.connection = connection;
+    prepare.selector = 6;  // prepare a read buffer: (size, address) -> id
+    prepare.kind = static_cast<UInt8>(CallKind::StructureIStructureO);
+    prepare.structIn = {0x00, 0x01, 0, 0, 0x00, 0x10, 0, 0};
+    prepare.structOutCapacity = 4;
+    prepare.memory = buffer;
+    const wire::ServiceCallReply prepared = client.call(prepare);
+    ASSERT_EQ(prepared.status, kIOReturnSuccess);
+    ASSERT_EQ(prepared.structOut.size(), 4u);
+    wire::ServiceCallRequest read;
+    read.connection = connection;
+    read.selector = 10;  // read: (callback, refcon, buffer id)
+    read.kind = static_cast<UInt8>(CallKind::ScalarIStructureI);
+    read.structIn = {0x11, 0, 0, 0, 0x22, 0, 0, 0};
+    read.structIn.insert(read.structIn.end(), prepared.structOut.begin(), prepared.structOut.end());
+    read.memory = buffer;
+    ASSERT_EQ(client.call(read).status, kIOReturnSuccess);
+
+    // Input waits for the device to start; the start call carries no memory of its own.
+    midi->injectInput(1, {0x90, 0x3C, 0x40});
+    ASSERT_EQ(client.call(scalarCall(connection, 4, {})).status, kIOReturnSuccess);
+    ASSERT_TRUE(client.waitForAsyncReport());
+    const auto reports = client.takeAsyncReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].callback, 0x11u);
+    EXPECT_EQ(reports[0].reference, 0u);
+    ASSERT_EQ(reports[0].args.size(), 4u);
+    EXPECT_EQ(reports[0].args[0], 16u + 3u);  // one input record: its head and three bytes
+    ASSERT_EQ(reports[0].memory.size(), 1u);
+    EXPECT_EQ(reports[0].memory[0].address, 0x1000u);
+    ASSERT_EQ(reports[0].memory[0].bytes.size(), 256u);
+    EXPECT_EQ(le32(reports[0].memory[0].bytes, 0), 1u);  // the plug's reference number
+    EXPECT_EQ(std::vector<UInt8>(reports[0].memory[0].bytes.begin() + 16, reports[0].memory[0].bytes.begin() + 19),
+              (std::vector<UInt8>{0x90, 0x3C, 0x40}));
 }
 
 // The registry read through the daemon, and the messages posted on an entry reaching the clients that asked.

@@ -120,6 +120,12 @@ TEST(WireMessages, EveryRecordSurvivesTheRoundTrip) {
     EXPECT_EQ(callBack.memory[1].address, 0xFFFFFFFEu);
     EXPECT_EQ(callBack.memory[1].bytes, (std::vector<UInt8>{3, 4}));
 
+    AsyncReportEvent report{3, 0x7001, 0x7002, kIOReturnSuccess, {4, 0, 0, 0}, 1, {{0x1000, {0x90, 0x3C, 0x40}}}};
+    const auto reportBack = decode<AsyncReportEvent>(encode(report));
+    EXPECT_EQ(reportBack.reference, 1u);
+    ASSERT_EQ(reportBack.memory.size(), 1u);
+    EXPECT_EQ(reportBack.memory[0].bytes, report.memory[0].bytes);
+
     const auto info = decode<BusInfoReply>(encode(BusInfoReply{4, 0xFFC0, 0xFFC2, {1, 2, 3}}));
     EXPECT_EQ(info.selfIds, (std::vector<UInt32>{1, 2, 3}));
     EXPECT_EQ(info.resourceManagerId, 0xFFC2);
@@ -183,6 +189,13 @@ std::vector<UInt8> callWithMemory(std::vector<MemoryRegion> regions) {
     return bytes;
 }
 
+// That many regions of that size, one after the other from 0x1000.
+std::vector<MemoryRegion> regions(UInt32 count, UInt32 size) {
+    std::vector<MemoryRegion> out;
+    for (UInt32 i = 0; i < count; ++i) out.push_back({0x1000 + i * (size + 0x10), std::vector<UInt8>(size, 1)});
+    return out;
+}
+
 class WirePayloadRefusal : public testing::TestWithParam<BadPayload> {};
 
 TEST_P(WirePayloadRefusal, IsRefusedNamingTheFault) {
@@ -215,8 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "beyond 32 bits"},
         BadPayload{"MemoryRegionsOverlap", MessageType::ServiceCall,
                    callWithMemory({{0x1000, std::vector<UInt8>(16)}, {0x100F, {1}}}), "overlap"},
-        BadPayload{"TooManyMemoryRegions", MessageType::ServiceCall,
-                   callWithMemory({{0x10, {1}}, {0x20, {1}}, {0x30, {1}}, {0x40, {1}}, {0x50, {1}}}), "memory regions"},
+        BadPayload{"TooManyMemoryRegions", MessageType::ServiceCall, callWithMemory(regions(kMaxMemoryRegions + 1, 1)),
+                   "memory regions"},
+        BadPayload{"MoreMemoryThanOneCallCarries", MessageType::ServiceCall,
+                   callWithMemory(regions(kMaxMemoryBytes / kMaxRecordBytes + 1, kMaxRecordBytes)), "more memory"},
         BadPayload{"SubscribeWithPayload", MessageType::Subscribe, {0}, "no payload"},
         BadPayload{"SpeedBeyondS800", MessageType::NodeStateAnswer, nodeStateWithSpeed(4), "speed"},
         BadPayload{"TargetFlagNotZeroOrOne", MessageType::FireWireTargetAnswer,
