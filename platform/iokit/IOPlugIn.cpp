@@ -71,9 +71,8 @@ kern_return_t IOCreatePlugInInterfaceForService(io_service_t service, CFUUIDRef 
         return KERN_SUCCESS;
     }
     if (type == kFireWireNodeType && registry.conformsTo(entry, "IOFireWireNub")) {
-        // A node of the daemon's network has no device interface in this layer yet.
-        if (registry.network() == nullptr) return kIOReturnUnsupported;
-        *theInterface = createFireWireDevicePlugIn(service, entry, *registry.network());
+        *theInterface = registry.network() ? createFireWireDevicePlugIn(service, entry, *registry.network())
+                                           : createRemoteFireWireDevicePlugIn(service, entry);
         if (*theInterface == nullptr) return kIOReturnNoMemory;
         return KERN_SUCCESS;
     }
