@@ -1,7 +1,7 @@
 // The whole suite on one studio, as a person sees it: the simulator daemon serving the built-in studio, the
 // connection manager started on it with real windows on a private Xvfb, restoring the configuration that fits
-// the studio, then launching the patchbay and the menu application from its status menu; in the menu application
-// a device is connected to the computer. A person's clicks and keys reach the programs through the X server's
+// the studio, then launching the menu application, which connects a device to the computer, and after it the
+// patchbay, which reads the network the menu application left. A person's clicks and keys reach the programs through the X server's
 // XTEST extension. The network each program reads, as it writes it into its hand-off files in "$HOME/Tarn", must
 // be the studio's, and a screenshot of each program is kept in the build folder (TARN_STUDIO_ARTIFACTS).
 //
@@ -276,24 +276,8 @@ TEST_F(StudioEndToEnd, ManagerRestoresTheStudioThenLaunchesThePatchbayAndTheMenu
             << "the alert panel did not go";
     }
 
-    // "Open TarnRouta": the manager gives the network up and launches the patchbay, which reads the live network
-    // into its document through "updatetemp.tnc".
-    const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
-    const fs::file_time_type beforeRouta = modified(readBack);
-    std::optional<Process> routa = launchFromStatusMenu(statusItem, 3, kRouta);
-    ASSERT_TRUE(routa.has_value()) << "the connection manager did not launch the patchbay";
-    const XWindow document = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == routa->pid() && w.title != "TarnRouta" && w.width > 400; }, kStartMs);
-    ASSERT_NE(document.id, 0u) << "the patchbay's main window never showed (see " << log("TarnManager") << ")";
-    EXPECT_TRUE(waitForFileChange(
-        m_home + "/Tarn", [&] { return modified(readBack) > beforeRouta && handOffGuids(readBack) == studio; }, kStartMs))
-        << "the patchbay's network is not the studio: " << testing::PrintToString(handOffGuids(readBack));
-    EXPECT_TRUE(m_x->waitUntil([&] { return m_x->painted(document); }, kLaunchMs)) << "the patchbay drew nothing";
-    screenshot("2-TarnRouta");
-    // The patchbay has no way out but its menus; its work here is done.
-    routa->stop(kLaunchMs);
-
-    // "Open TarnCoupla": the menu application starts on the same studio and lists its devices.
+    // "Open TarnCoupla": the manager gives the network up and launches the menu application, which lists the
+    // studio's devices.
     const fs::file_time_type beforeCoupla = modified(m_handOff);
     std::optional<Process> coupla = launchFromStatusMenu(statusItem, 2, kCoupla);
     ASSERT_TRUE(coupla.has_value()) << "the connection manager did not launch the menu application";
@@ -306,7 +290,7 @@ TEST_F(StudioEndToEnd, ManagerRestoresTheStudioThenLaunchesThePatchbayAndTheMenu
         << "the menu application's network is not the studio: " << testing::PrintToString(handOffGuids(m_handOff));
     const XWindow devices = openDevicesMenu(*coupla, menuBar);
     ASSERT_NE(devices.id, 0u) << "the Devices menu did not open";
-    screenshot("3-TarnCoupla-Devices");
+    screenshot("2-TarnCoupla-Devices");
 
     // A connection made and applied in the menu application: the QD4 (the third device of the studio's list) to
     // the computer, through its submenu's first item, "Connect to Mac". The hand-off file written from the
@@ -327,10 +311,43 @@ TEST_F(StudioEndToEnd, ManagerRestoresTheStudioThenLaunchesThePatchbayAndTheMenu
         kStartMs))
         << "the menu application applied no connection";
     ASSERT_NE(openDevicesMenu(*coupla, menuBar).id, 0u) << "the Devices menu did not open again";
-    screenshot("4-TarnCoupla-QD4-connected");
+    screenshot("3-TarnCoupla-QD4-connected");
     m_x->typeKey(kKeyEscape);
     m_x->typeKey(kKeyEscape);
-    coupla->stop(kLaunchMs);
+    // Closing its menu bar ends the menu application, which keeps its connections as the last configuration and
+    // takes them down; its last hand-off file shows the network it left.
+    const pid_t couplaPid = coupla->pid();
+    m_x->askToClose(menuBar);
+    EXPECT_EQ(coupla->waitForExit(kLaunchMs), 0) << "the menu application did not end when its menu bar closed";
+    const std::size_t patchesLeft = patchCount(readFile(m_handOff));
+
+    // "Open TarnRouta": the patchbay reads the live network, as the menu application left it, into its document
+    // through "updatetemp.tnc".
+    const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
+    const fs::file_time_type beforeRouta = modified(readBack);
+    std::optional<Process> routa = launchFromStatusMenu(statusItem, 3, kRouta);
+    ASSERT_TRUE(routa.has_value()) << "the connection manager did not launch the patchbay";
+    const XWindow document = m_x->waitForWindow(
+        [&](const XWindow& w) { return w.pid == routa->pid() && w.title != "TarnRouta" && w.width > 400; }, kStartMs);
+    ASSERT_NE(document.id, 0u) << "the patchbay's main window never showed";
+    EXPECT_TRUE(waitForFileChange(
+        m_home + "/Tarn", [&] { return modified(readBack) > beforeRouta && handOffGuids(readBack) == studio; }, kStartMs))
+        << "the patchbay's network is not the studio: " << testing::PrintToString(handOffGuids(readBack));
+    EXPECT_EQ(patchCount(readFile(readBack)), patchesLeft) << "the patchbay does not show the menu application's network";
+    EXPECT_TRUE(m_x->waitUntil([&] { return m_x->painted(document); }, kLaunchMs)) << "the patchbay drew nothing";
+    screenshot("4-TarnRouta");
+    // The patchbay offers no way out here but its menus, which a person reaches through the Mac's menu bar; its
+    // work is done.
+    const pid_t routaPid = routa->pid();
+    routa->stop(kLaunchMs);
+
+    // All three worked on the daemon's one studio: each joined it as a client.
+    const std::string clients = readFile(log("tarn-simd"));
+    for (const auto& [name, pid] : {std::pair<std::string, pid_t>{"TarnManager", m_manager->pid()},
+                                    {"TarnCoupla", couplaPid}, {"TarnRouta", routaPid}}) {
+        EXPECT_NE(clients.find("(" + name + ", process " + std::to_string(pid) + ") joined"), std::string::npos)
+            << name << " did not join the daemon's studio:\n" << clients;
+    }
 
     m_manager->stop(kLaunchMs);
     daemon.stop(kLaunchMs);

@@ -1,0 +1,87 @@
+// The demo on the simulator daemon's network (TARN_SIM_SOCKET set), as when the whole suite shares one studio:
+// it reports what it reports on a network of its own, and the daemon's bus is the one it worked on.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DemoRun.h"
+#include "StudioProcesses.h"
+#include "fwsim/bus/FwAddress.h"
+#include "fwsim/bus/Transaction.h"
+#include "fwsim/daemon/SimClient.h"
+
+namespace demo_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStartBoundMs = 20000;
+constexpr int kStopBoundMs = 5000;
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+UInt32 irmQuadlet(fwsim::daemon::SimClient& client, UInt64 offset) {
+    const fwsim::wire::BusInfoReply bus = client.busInfo();
+    fwsim::wire::TransactionRequest read;
+    read.kind = static_cast<UInt8>(fwsim::TxKind::ReadQuadlet);
+    read.destination = bus.resourceManagerId;
+    read.offset = offset;
+    const fwsim::wire::TransactionReply reply = client.transaction(read);
+    EXPECT_EQ(reply.status, kIOReturnSuccess);
+    return reply.quadlet;
+}
+
+class DemoDaemonTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tarn-demo-daemon-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_base = pattern;
+        for (const char* folder : {"/run", "/home-own", "/home-daemon", "/tmp"}) fs::create_directories(m_base + folder);
+        fs::permissions(m_base + "/run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    void TearDown() override { fs::remove_all(m_base); }
+
+    DemoRun runWith(const std::string& home, std::map<std::string, std::optional<std::string>> environment) {
+        environment["HOME"] = home;
+        environment["TMPDIR"] = m_base + "/tmp";
+        DemoCall call{{}, environment, {}};
+        return DemoProcess(call, m_base + "/capture" + std::to_string(++m_runs)).wait();
+    }
+
+    std::string m_base;
+    int m_runs = 0;
+};
+
+TEST_F(DemoDaemonTest, OnTheDaemonsStudioTheReportIsTheOneOfItsOwnNetworkAndTheDaemonsBusCarriesIt) {
+    // tarn-simd on the built-in studio, on real time as the demo runs.
+    const std::string socket = m_base + "/run/simd.sock";
+    studiotest::Process daemon = studiotest::Process::withOutputPipe(
+        {TARN_SIMD_PROGRAM},
+        studiotest::environmentWith({{"TARN_SIM_SOCKET", socket}, {"TARN_SIM_SCENARIO", ""}}),
+        m_base + "/tarn-simd.log");
+    ASSERT_EQ(daemon.readLine(kStartBoundMs).rfind("tarn-simd: serving ", 0), 0u);
+    fwsim::daemon::SimClient observer(socket, "demo test");
+    const UInt32 bandwidthBefore = irmQuadlet(observer, fwsim::kBandwidthAvailableOffset);
+
+    const DemoRun own = runWith(m_base + "/home-own", {{"TARN_SIM_SOCKET", std::nullopt}});
+    const DemoRun shared = runWith(m_base + "/home-daemon", {{"TARN_SIM_SOCKET", socket}});
+
+    EXPECT_EQ(own.exitCode, 0) << own.out << own.err;
+    EXPECT_EQ(shared.exitCode, own.exitCode) << shared.out << shared.err;
+    EXPECT_EQ(replaceAll(shared.out, m_base + "/home-daemon", "HOME"), replaceAll(own.out, m_base + "/home-own", "HOME"));
+    // The restored connections hold their bandwidth at the daemon's resource manager until the bus resets.
+    EXPECT_LT(irmQuadlet(observer, fwsim::kBandwidthAvailableOffset), bandwidthBefore);
+    daemon.stop(kStopBoundMs);
+}
+
+}  // namespace
+}  // namespace demo_test
