@@ -17,6 +17,7 @@
 #include "CFRunLoop.h"
 #include "CFString.h"
 #include "IOKitLib.h"
+#include "ProbeSupport.h"
 #include "TarnIOKit.h"
 
 namespace {
@@ -36,16 +37,6 @@ std::string hex(unsigned long long value) {
     char text[32];
     std::snprintf(text, sizeof text, "%llx", value);
     return text;
-}
-
-unsigned long long guidOf(io_object_t entry) {
-    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
-    SInt64 guid = 0;
-    if (value != nullptr) {
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
-        CFRelease(value);
-    }
-    return static_cast<unsigned long long>(guid);
 }
 
 std::string classOf(io_object_t entry) {
