@@ -168,15 +168,21 @@ int interest() {
     IONotificationPortRef port = IONotificationPortCreate(kIOMasterPortDefault);
     CFRunLoopAddSource(CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);
     bool done = false;
+    std::vector<io_object_t> notifications;
     for (io_object_t device : devices()) {
         io_object_t notification = IO_OBJECT_NULL;
-        if (IOServiceAddInterestNotification(port, device, kIOGeneralInterest, heard, &done, &notification) !=
-            KERN_SUCCESS)
-            return 1;
+        const kern_return_t added =
+            IOServiceAddInterestNotification(port, device, kIOGeneralInterest, heard, &done, &notification);
+        IOObjectRelease(device);
+        if (added != KERN_SUCCESS) return 1;
+        notifications.push_back(notification);
     }
     say("ready");
     // Bounded: a message that never comes ends the program with a failure rather than a hang.
     for (int i = 0; i < 20 && !done; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.5, true);
+    for (io_object_t notification : notifications) IOObjectRelease(notification);
+    CFRunLoopRemoveSource(CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);
+    IONotificationPortDestroy(port);
     return done ? 0 : 1;
 }
 

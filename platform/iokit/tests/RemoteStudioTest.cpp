@@ -145,20 +145,20 @@ TEST_F(RemoteStudioTest, TheRegistryAProgramSeesIsTheDaemons) {
 
     Probe program(m_studio.socket, {"registry"});
     std::vector<std::string> seen;
-    EXPECT_EQ(program.finish(seen), 0);
+    EXPECT_EQ(program.finish(seen), 0) << program.errors();
     EXPECT_EQ(seen, expected);
 }
 
 TEST_F(RemoteStudioTest, WhatOneProgramMakesThroughTheStreamDeviceAnotherReads) {
     Probe maker(m_studio.socket, {"create", "Studio Mix"});
     std::vector<std::string> made;
-    ASSERT_EQ(maker.finish(made), 0);
+    ASSERT_EQ(maker.finish(made), 0) << maker.errors();
     EXPECT_EQ(made, std::vector<std::string>{"created"});
     EXPECT_EQ(m_studio.network->controller(0).streamDevice().audioDevices().size(), 1u);
 
     Probe reader(m_studio.socket, {"read"});
     std::vector<std::string> read;
-    EXPECT_EQ(reader.finish(read), 0);
+    EXPECT_EQ(reader.finish(read), 0) << reader.errors();
     EXPECT_EQ(read, std::vector<std::string>{"audio device Studio Mix"});
 }
 
@@ -178,8 +178,8 @@ TEST_F(RemoteStudioTest, ABusResetReachesTheInterestNotificationsOfEveryProgram)
     EXPECT_EQ(line, "message e0000030");
     ASSERT_TRUE(second.line(line));
     EXPECT_EQ(line, "message e0000030");
-    EXPECT_EQ(first.finish(), 0);
-    EXPECT_EQ(second.finish(), 0);
+    EXPECT_EQ(first.finish(), 0) << first.errors();
+    EXPECT_EQ(second.finish(), 0) << second.errors();
 }
 
 TEST_F(RemoteStudioTest, AKilledProgramsConnectionIsClosed) {
