@@ -4,6 +4,7 @@
 //
 //   readout <guid> <register>  the device's bus facts, ROM quadlets and a 64-bit lock on the register
 //   lock-channel <guid> <n>    takes isochronous channel n (0-31) at the resource manager with commands
+//   read-across-reset <guid>   submits a fail-on-reset read of the ROM, resets the bus, then lets it complete
 //   channels <guid>            CHANNELS_AVAILABLE_HI as the resource manager has it
 //   wait-reset <guid>          says "ready", then waits for the bus-reset and reset-done handlers
 //   reset <guid>               resets the bus
@@ -130,6 +131,24 @@ void lockChannel(IOFireWireLibDeviceRef device, unsigned channel) {
     (*locker)->Release(locker);
 }
 
+// A fail-on-reset command submitted, then the bus reset before its completion runs.
+void readAcrossReset(IOFireWireLibDeviceRef device) {
+    UInt32 generation = 0;
+    UInt16 node = 0;
+    (*device)->GetGenerationAndNodeID(device, &generation, &node);
+    const FWAddress rom = busAddress(0, 0xFFFFF0000400ull);
+    UInt32 value = 0;
+    Completion read;
+    IOFireWireLibCommandRef reader = (*device)->CreateReadCommand(
+        device, (*device)->GetDevice(device), &rom, &value, 4, completed, true, generation, &read,
+        CFUUIDGetUUIDBytes(kIOFireWireReadQuadletCommandInterfaceID));
+    if (reader == nullptr || (*reader)->Submit(reader) != kIOReturnSuccess) fail("read command");
+    const IOReturn reset = (*device)->BusReset(device);
+    waitFor(read.done, "read completion");
+    say("read-across-reset " + hex(static_cast<UInt32>(reset), 8) + " " + hex(static_cast<UInt32>(read.status), 8));
+    (*reader)->Release(reader);
+}
+
 void readChannels(IOFireWireLibDeviceRef device) {
     UInt32 generation = 0;
     UInt16 node = 0, irm = 0;
@@ -204,6 +223,8 @@ int main(int argc, char** argv) {
         std::fputs(readout(device, std::strtoull(argv[3], nullptr, 16)).c_str(), stdout);
     } else if (command == "lock-channel" && argc == 4) {
         lockChannel(device, static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10) & 31));
+    } else if (command == "read-across-reset") {
+        readAcrossReset(device);
     } else if (command == "channels") {
         readChannels(device);
     } else if (command == "wait-reset") {

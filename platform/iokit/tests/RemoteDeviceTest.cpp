@@ -213,6 +213,16 @@ TEST_F(RemoteDevice, AChannelTakenThroughOneProgramIsSeenByTheNextAndAResetReach
     EXPECT_EQ(m_network->controller(0).bus().generation(), generation + 1);
 }
 
+// On the daemon's network a command's transaction goes out when its completion runs; a reset in between fails a
+// fail-on-reset one all the same, and the device never sees it.
+TEST_F(RemoteDevice, AFailOnResetCommandOvertakenByAResetFailsAndNeverReachesTheDevice) {
+    Program program(m_socket, {"read-across-reset", guidText(kRight)});
+    EXPECT_EQ(program.line(), "read-across-reset 00000000 e0008014");
+    ASSERT_TRUE(program.succeeded());
+    std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+    EXPECT_TRUE(node(kRight).log().empty());
+}
+
 TEST_F(RemoteDevice, AWriteByADeviceLandsInTheSpaceOfTheProgramThatMappedItAndReachesItsHandler) {
     Program mapper(m_socket, {"space", guidText(kLeft)});
     const std::string mapped = mapper.line();
