@@ -5,6 +5,7 @@
 //   readout <guid> <register>  the device's bus facts, ROM quadlets and a 64-bit lock on the register
 //   lock-channel <guid> <n>    takes isochronous channel n (0-31) at the resource manager with commands
 //   read-across-reset <guid>   submits a fail-on-reset read of the ROM, resets the bus, then lets it complete
+//   after-daemon-gone <guid>   says "ready", and after a line on standard input tries the bus again
 //   channels <guid>            CHANNELS_AVAILABLE_HI as the resource manager has it
 //   wait-reset <guid>          says "ready", then waits for the bus-reset and reset-done handlers
 //   reset <guid>               resets the bus
@@ -149,6 +150,39 @@ void readAcrossReset(IOFireWireLibDeviceRef device) {
     (*reader)->Release(reader);
 }
 
+// Says "ready" with a command and a space made, waits for a line on standard input (the test stops the daemon
+// meanwhile), then tries what a program does and says what each answered.
+void afterDaemonGone(IOFireWireLibDeviceRef device) {
+    UInt32 generation = 0;
+    UInt16 node = 0;
+    (*device)->GetGenerationAndNodeID(device, &generation, &node);
+    const FWAddress rom = busAddress(0, 0xFFFFF0000400ull);
+    UInt32 value = 0;
+    Completion read;
+    IOFireWireLibCommandRef reader = (*device)->CreateReadCommand(
+        device, (*device)->GetDevice(device), &rom, &value, 4, completed, true, generation, &read,
+        CFUUIDGetUUIDBytes(kIOFireWireReadQuadletCommandInterfaceID));
+    IOFireWireLibPseudoAddressSpaceRef space = (*device)->CreatePseudoAddressSpace(
+        device, 8, nullptr, 0, nullptr, 0, CFUUIDGetUUIDBytes(kIOFireWirePseudoAddressSpaceInterfaceID));
+    if (reader == nullptr || space == nullptr) fail("command or space");
+    say("ready");
+    char line[16];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) fail("no word to go on");
+    // The first request may be the one that finds the connection broken.
+    (*device)->GetBusGeneration(device, &generation);
+    const IOReturn gotGeneration = (*device)->GetBusGeneration(device, &generation);
+    const IOReturn readStatus = (*device)->ReadQuadlet(device, (*device)->GetDevice(device), &rom, &value, true, generation);
+    const IOReturn submitted = (*reader)->Submit(reader);
+    const IOReturn reset = (*device)->BusReset(device);
+    IOFireWireLibPseudoAddressSpaceRef another = (*device)->CreatePseudoAddressSpace(
+        device, 8, nullptr, 0, nullptr, 0, CFUUIDGetUUIDBytes(kIOFireWirePseudoAddressSpaceInterfaceID));
+    say("gone " + hex(static_cast<UInt32>(gotGeneration), 8) + " " + hex(static_cast<UInt32>(readStatus), 8) + " " +
+        hex(static_cast<UInt32>(submitted), 8) + " " + hex(static_cast<UInt32>(reset), 8) + " " +
+        (another == nullptr ? "no-space" : "space"));
+    (*space)->Release(space);
+    (*reader)->Release(reader);
+}
+
 void readChannels(IOFireWireLibDeviceRef device) {
     UInt32 generation = 0;
     UInt16 node = 0, irm = 0;
@@ -225,6 +259,8 @@ int main(int argc, char** argv) {
         lockChannel(device, static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10) & 31));
     } else if (command == "read-across-reset") {
         readAcrossReset(device);
+    } else if (command == "after-daemon-gone") {
+        afterDaemonGone(device);
     } else if (command == "channels") {
         readChannels(device);
     } else if (command == "wait-reset") {
