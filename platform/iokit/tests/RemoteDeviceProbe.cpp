@@ -17,9 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "CFNumber.h"
 #include "CFRunLoop.h"
-#include "CFString.h"
 #include "DeviceReadout.h"
 #include "IOKitLib.h"
 
@@ -38,16 +36,6 @@ void say(const std::string& line) {
 [[noreturn]] void fail(const std::string& why) {
     say("failed: " + why);
     std::exit(1);
-}
-
-UInt64 guidOf(io_object_t entry) {
-    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
-    SInt64 guid = 0;
-    if (value != nullptr) {
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
-        CFRelease(value);
-    }
-    return static_cast<UInt64>(guid);
 }
 
 // The opened device interface of the node with that GUID, its dispatcher on this thread's run loop.
@@ -97,12 +85,17 @@ void completed(void* refCon, IOReturn status) {
     completion->status = status;
 }
 
-void lockChannel(IOFireWireLibDeviceRef device, unsigned channel) {
-    UInt32 generation = 0;
+// CHANNELS_AVAILABLE_HI at the resource manager of the bus's generation now.
+FWAddress channelsRegister(IOFireWireLibDeviceRef device, UInt32& generation) {
     UInt16 node = 0, irm = 0;
     (*device)->GetGenerationAndNodeID(device, &generation, &node);
     if ((*device)->GetIRMNodeID(device, generation, &irm) != kIOReturnSuccess) fail("no resource manager");
-    const FWAddress channels = busAddress(irm, kChannelsAvailableHi);
+    return busAddress(irm, kChannelsAvailableHi);
+}
+
+void lockChannel(IOFireWireLibDeviceRef device, unsigned channel) {
+    UInt32 generation = 0;
+    const FWAddress channels = channelsRegister(device, generation);
 
     UInt32 value = 0;
     Completion read;
@@ -132,18 +125,26 @@ void lockChannel(IOFireWireLibDeviceRef device, unsigned channel) {
     (*locker)->Release(locker);
 }
 
-// A fail-on-reset command submitted, then the bus reset before its completion runs.
-void readAcrossReset(IOFireWireLibDeviceRef device) {
+const FWAddress kRomStart = busAddress(0, 0xFFFFF0000400ull);
+
+// A fail-on-reset read of the device's first ROM quadlet in the bus's generation now, not yet submitted.
+IOFireWireLibCommandRef romReader(IOFireWireLibDeviceRef device, UInt32& value, Completion& completion) {
     UInt32 generation = 0;
     UInt16 node = 0;
     (*device)->GetGenerationAndNodeID(device, &generation, &node);
-    const FWAddress rom = busAddress(0, 0xFFFFF0000400ull);
+    IOFireWireLibCommandRef reader = (*device)->CreateReadCommand(
+        device, (*device)->GetDevice(device), &kRomStart, &value, 4, completed, true, generation, &completion,
+        CFUUIDGetUUIDBytes(kIOFireWireReadQuadletCommandInterfaceID));
+    if (reader == nullptr) fail("read command");
+    return reader;
+}
+
+// A fail-on-reset command submitted, then the bus reset before its completion runs.
+void readAcrossReset(IOFireWireLibDeviceRef device) {
     UInt32 value = 0;
     Completion read;
-    IOFireWireLibCommandRef reader = (*device)->CreateReadCommand(
-        device, (*device)->GetDevice(device), &rom, &value, 4, completed, true, generation, &read,
-        CFUUIDGetUUIDBytes(kIOFireWireReadQuadletCommandInterfaceID));
-    if (reader == nullptr || (*reader)->Submit(reader) != kIOReturnSuccess) fail("read command");
+    IOFireWireLibCommandRef reader = romReader(device, value, read);
+    if ((*reader)->Submit(reader) != kIOReturnSuccess) fail("read command");
     const IOReturn reset = (*device)->BusReset(device);
     waitFor(read.done, "read completion");
     say("read-across-reset " + hex(static_cast<UInt32>(reset), 8) + " " + hex(static_cast<UInt32>(read.status), 8));
@@ -153,25 +154,21 @@ void readAcrossReset(IOFireWireLibDeviceRef device) {
 // Says "ready" with a command and a space made, waits for a line on standard input (the test stops the daemon
 // meanwhile), then tries what a program does and says what each answered.
 void afterDaemonGone(IOFireWireLibDeviceRef device) {
-    UInt32 generation = 0;
-    UInt16 node = 0;
-    (*device)->GetGenerationAndNodeID(device, &generation, &node);
-    const FWAddress rom = busAddress(0, 0xFFFFF0000400ull);
     UInt32 value = 0;
     Completion read;
-    IOFireWireLibCommandRef reader = (*device)->CreateReadCommand(
-        device, (*device)->GetDevice(device), &rom, &value, 4, completed, true, generation, &read,
-        CFUUIDGetUUIDBytes(kIOFireWireReadQuadletCommandInterfaceID));
+    IOFireWireLibCommandRef reader = romReader(device, value, read);
     IOFireWireLibPseudoAddressSpaceRef space = (*device)->CreatePseudoAddressSpace(
         device, 8, nullptr, 0, nullptr, 0, CFUUIDGetUUIDBytes(kIOFireWirePseudoAddressSpaceInterfaceID));
-    if (reader == nullptr || space == nullptr) fail("command or space");
+    if (space == nullptr) fail("no pseudo address space");
     say("ready");
     char line[16];
     if (std::fgets(line, sizeof line, stdin) == nullptr) fail("no word to go on");
     // The first request may be the one that finds the connection broken.
+    UInt32 generation = 0;
     (*device)->GetBusGeneration(device, &generation);
     const IOReturn gotGeneration = (*device)->GetBusGeneration(device, &generation);
-    const IOReturn readStatus = (*device)->ReadQuadlet(device, (*device)->GetDevice(device), &rom, &value, true, generation);
+    const IOReturn readStatus =
+        (*device)->ReadQuadlet(device, (*device)->GetDevice(device), &kRomStart, &value, true, generation);
     const IOReturn submitted = (*reader)->Submit(reader);
     const IOReturn reset = (*device)->BusReset(device);
     IOFireWireLibPseudoAddressSpaceRef another = (*device)->CreatePseudoAddressSpace(
@@ -185,10 +182,7 @@ void afterDaemonGone(IOFireWireLibDeviceRef device) {
 
 void readChannels(IOFireWireLibDeviceRef device) {
     UInt32 generation = 0;
-    UInt16 node = 0, irm = 0;
-    (*device)->GetGenerationAndNodeID(device, &generation, &node);
-    if ((*device)->GetIRMNodeID(device, generation, &irm) != kIOReturnSuccess) fail("no resource manager");
-    const FWAddress channels = busAddress(irm, kChannelsAvailableHi);
+    const FWAddress channels = channelsRegister(device, generation);
     UInt32 value = 0;
     const IOReturn status = (*device)->ReadQuadlet(device, 0, &channels, &value, true, generation);
     say("channels " + hex(static_cast<UInt32>(status), 8) + " " + hex(value, 8));

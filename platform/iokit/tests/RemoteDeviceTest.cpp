@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "CFNumber.h"
-#include "CFString.h"
 #include "DaemonTestSupport.h"
 #include "DeviceReadout.h"
 #include "IOKitTestSupport.h"
@@ -152,16 +150,6 @@ protected:
     std::string m_socket;
     std::unique_ptr<ServerThread> m_server;
 };
-
-UInt64 guidOf(io_object_t entry) {
-    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
-    SInt64 guid = 0;
-    if (value != nullptr) {
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
-        CFRelease(value);
-    }
-    return static_cast<UInt64>(guid);
-}
 
 TEST_F(RemoteDevice, AProgramReadsAndLocksThroughTheDaemonWhatAProgramOnItsOwnNetworkDoes) {
     Program program(m_socket, {"readout", guidText(kLeft), hex(kEnabler, 12)});
