@@ -1,16 +1,13 @@
 // What a program learns of a device through its IOFireWireLib interface, as text: the bus facts, the first
 // quadlets of its configuration ROM (one at a time and as a block) and a 64-bit compare-and-swap on one of its
-// registers. The device tests run it in their own process and in a program on the daemon's network, and compare;
-// both find the device by its GUID.
+// registers. The device tests run it in their own process and in a program on the daemon's network, and compare.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "CFNumber.h"
-#include "CFString.h"
 #include "IOFireWireLib.h"
-#include "IOKitLib.h"
+#include "ProbeSupport.h"
 
 namespace iokittest {
 
@@ -22,17 +19,6 @@ inline std::string hex(unsigned long long value, int digits) {
 
 inline FWAddress busAddress(UInt16 nodeId, UInt64 offset) {
     return FWAddress{nodeId, static_cast<UInt16>(offset >> 32), static_cast<UInt32>(offset)};
-}
-
-// A node's "GUID" property, 0 when it has none.
-inline UInt64 guidOf(io_object_t entry) {
-    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
-    SInt64 guid = 0;
-    if (value != nullptr) {
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
-        CFRelease(value);
-    }
-    return static_cast<UInt64>(guid);
 }
 
 // The device must be open. `lockOffset` names a register that takes a 64-bit compare-and-swap.

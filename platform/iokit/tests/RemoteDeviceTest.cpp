@@ -136,19 +136,13 @@ std::string guidText(UInt64 guid) { return hex(guid, 16); }
 
 class RemoteDevice : public testing::Test {
 protected:
-    RemoteDevice() : m_network(twoNodeNetwork()), m_socket(m_folder.path() + "/simd.sock") {
-        m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
-    }
-
-    void SetUp() override { ASSERT_EQ(m_server->startError(), ""); }
+    void SetUp() override { ASSERT_EQ(m_studio.server->startError(), ""); }
 
     Node& node(UInt64 guid) { return *m_network->controller(0).bus().anyNodeByGuid(guid); }
 
-    platform::VirtualTimeScope m_virtualTime;
-    TempFolder m_folder;
-    std::unique_ptr<Network> m_network;
-    std::string m_socket;
-    std::unique_ptr<ServerThread> m_server;
+    ServedStudio m_studio;
+    Network* m_network = m_studio.network.get();
+    const std::string& m_socket = m_studio.socket;
 };
 
 TEST_F(RemoteDevice, AProgramReadsAndLocksThroughTheDaemonWhatAProgramOnItsOwnNetworkDoes) {
@@ -232,7 +226,7 @@ TEST_F(RemoteDevice, AFailOnResetCommandOvertakenByAResetFailsAndNeverReachesThe
 TEST_F(RemoteDevice, WhenTheDaemonIsGoneEveryCallAnswersNoDeviceAndNothingBreaks) {
     Program program(m_socket, {"after-daemon-gone", guidText(kLeft)});
     ASSERT_EQ(program.line(), "ready");
-    m_server.reset();
+    m_studio.server.reset();
     program.tell("go");
     const std::string no = hex(static_cast<UInt32>(kIOReturnNoDevice), 8);
     EXPECT_EQ(program.line(), "gone " + no + " " + no + " " + no + " " + no + " no-space");
