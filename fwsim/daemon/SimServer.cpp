@@ -15,6 +15,7 @@
 
 #include "PlatformClock.h"
 #include "fwsim/daemon/Messages.h"
+#include "fwsim/daemon/TransactionWire.h"
 #include "fwsim/kernel/AsyncReceiver.h"
 #include "fwsim/kernel/KernelService.h"
 #include "fwsim/kernel/StreamDevice.h"
@@ -446,22 +447,9 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         const auto in = wire::decode<wire::TransactionRequest>(request.payload);
         Bus* bus = busOf(in.controller);
         if (bus == nullptr) return noController(in.controller);
-        Request tx;
-        tx.kind = static_cast<TxKind>(in.kind);
-        tx.source = bus->localNode() != nullptr ? bus->localNode()->nodeId() : NodeId{0};
-        tx.destination = in.destination;
-        tx.offset = in.offset;
-        tx.generation = in.generation;
-        tx.failOnReset = in.failOnReset;
-        tx.quadlet = in.quadlet;
-        tx.data = in.data;
-        tx.length = in.length;
-        tx.expected = in.expected;
-        tx.replacement = in.replacement;
-        const Response response = bus->execute(tx);
-        return send(client, MessageType::TransactionAnswer, request.id,
-                    wire::encode(wire::TransactionReply{response.status, response.quadlet, response.data,
-                                                        response.transferred, response.old}));
+        const Response response = bus->execute(
+            wire::fromWire(in, bus->localNode() != nullptr ? bus->localNode()->nodeId() : NodeId{0}));
+        return send(client, MessageType::TransactionAnswer, request.id, wire::encode(wire::toWire(response)));
     }
     case MessageType::BusReset: {
         const auto in = wire::decode<wire::ControllerRequest>(request.payload);

@@ -12,7 +12,7 @@
 #include "RemoteLink.h"
 #include "TarnRunLoopPost.h"
 #include "fwsim/bus/Bus.h"
-#include "fwsim/daemon/Messages.h"
+#include "fwsim/daemon/TransactionWire.h"
 
 namespace iokitsim {
 
@@ -631,26 +631,11 @@ IOReturn execute(const DeviceCore& core, const fwsim::Request& request, fwsim::R
         response = fwsim::Response::failure(kIOFireWireTypeError);
         return kIOReturnSuccess;
     }
-    fwsim::wire::TransactionRequest out;
-    out.controller = static_cast<UInt32>(core.controllerIndex);
-    out.kind = static_cast<UInt8>(request.kind);
-    out.destination = request.destination;
-    out.offset = request.offset;
-    out.generation = request.generation;
-    out.failOnReset = request.failOnReset;
-    out.quadlet = request.quadlet;
-    out.data = request.data;
-    out.length = request.length;
-    out.expected = request.expected;
-    out.replacement = request.replacement;
+    const fwsim::wire::TransactionRequest out = fwsim::wire::toWire(request, static_cast<UInt32>(core.controllerIndex));
     fwsim::wire::TransactionReply reply;
     const IOReturn status = link->call([&](fwsim::daemon::SimClient& client) { reply = client.transaction(out); });
     if (status != kIOReturnSuccess) return status;
-    response.status = reply.status;
-    response.quadlet = reply.quadlet;
-    response.data = std::move(reply.data);
-    response.transferred = reply.transferred;
-    response.old = reply.old;
+    response = fwsim::wire::fromWire(std::move(reply));
     return kIOReturnSuccess;
 }
 

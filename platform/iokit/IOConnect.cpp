@@ -195,6 +195,18 @@ private:
 
 namespace {
 
+// Hands a successful call's results to the caller: every scalar asked for (0 beyond those answered) and as much of
+// the record as the caller's capacity (*structOutSize on the way in) holds.
+void giveResults(const std::vector<UInt32>& scalars, const std::vector<UInt8>& record, UInt32* scalarsOut,
+                 IOItemCount scalarOutCount, void* structOut, IOByteCount* structOutSize) {
+    for (IOItemCount i = 0; i < scalarOutCount; ++i) scalarsOut[i] = i < scalars.size() ? scalars[i] : 0;
+    if (structOutSize) {
+        const IOByteCount produced = std::min<IOByteCount>(*structOutSize, static_cast<IOByteCount>(record.size()));
+        if (produced) std::memcpy(structOut, record.data(), produced);
+        *structOutSize = produced;
+    }
+}
+
 // One call of a daemon's service, under the connection's lock. Every mapped buffer goes with it, since the record
 // may name any of them, and what the service changed in them comes back.
 kern_return_t remoteCall(ConnectionState& state, UInt32 selector, TarnIOCallKind kind, const UInt32* scalarsIn,
@@ -233,12 +245,7 @@ kern_return_t remoteCall(ConnectionState& state, UInt32 selector, TarnIOCallKind
         }
     }
     if (reply.status != kIOReturnSuccess) return reply.status;
-    for (IOItemCount i = 0; i < scalarOutCount; ++i) scalarsOut[i] = i < reply.scalarsOut.size() ? reply.scalarsOut[i] : 0;
-    if (structOutSize) {
-        const IOByteCount produced = std::min<IOByteCount>(capacity, static_cast<IOByteCount>(reply.structOut.size()));
-        if (produced) std::memcpy(structOut, reply.structOut.data(), produced);
-        *structOutSize = produced;
-    }
+    giveResults(reply.scalarsOut, reply.structOut, scalarsOut, scalarOutCount, structOut, structOutSize);
     return KERN_SUCCESS;
 }
 
@@ -409,12 +416,7 @@ kern_return_t TarnIOConnectCall(io_connect_t connect, UInt32 selector, TarnIOCal
         state->service->record(call);
     }
     if (call.status != kIOReturnSuccess) return call.status;
-    for (IOItemCount i = 0; i < scalarOutCount; ++i) scalarsOut[i] = i < call.scalarsOut.size() ? call.scalarsOut[i] : 0;
-    if (structOutSize) {
-        const IOByteCount produced = std::min<IOByteCount>(capacity, static_cast<IOByteCount>(call.structOut.size()));
-        if (produced) std::memcpy(structOut, call.structOut.data(), produced);
-        *structOutSize = produced;
-    }
+    giveResults(call.scalarsOut, call.structOut, scalarsOut, scalarOutCount, structOut, structOutSize);
     return KERN_SUCCESS;
 }
 

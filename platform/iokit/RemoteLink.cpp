@@ -109,18 +109,19 @@ void RemoteLink::readerLoop() {
     for (;;) {
         pollfd fds[2] = {{socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         const int ready = poll(fds, 2, kReaderWaitMs);
+        const int pollError = ready < 0 ? errno : 0;
         std::vector<Event> events;
         {
             std::lock_guard lock(m_mutex);
             if (m_stopping || !m_client) return;
-            if (ready < 0 && errno != EINTR) {
-                lose(std::string("poll: ") + std::strerror(errno));
+            if (ready < 0 && pollError != EINTR) {
+                lose(std::string("poll: ") + std::strerror(pollError));
                 return;
             }
             // Whatever woke the wait, a request may have read the bytes meanwhile: draining never blocks.
             if (ready > 0 && fds[0].revents != 0) collectLocked(events);
         }
-        dispatch(events);
+        dispatch(std::move(events));
     }
 }
 

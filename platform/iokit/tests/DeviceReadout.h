@@ -7,6 +7,7 @@
 #include <string>
 
 #include "IOFireWireLib.h"
+#include "ProbeSupport.h"
 
 namespace iokittest {
 

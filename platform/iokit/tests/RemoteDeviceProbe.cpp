@@ -4,6 +4,8 @@
 //
 //   readout <guid> <register>  the device's bus facts, ROM quadlets and a 64-bit lock on the register
 //   lock-channel <guid> <n>    takes isochronous channel n (0-31) at the resource manager with commands
+//   read-across-reset <guid>   submits a fail-on-reset read of the ROM, resets the bus, then lets it complete
+//   after-daemon-gone <guid>   says "ready", and after a line on standard input tries the bus again
 //   channels <guid>            CHANNELS_AVAILABLE_HI as the resource manager has it
 //   wait-reset <guid>          says "ready", then waits for the bus-reset and reset-done handlers
 //   reset <guid>               resets the bus
@@ -15,9 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "CFNumber.h"
 #include "CFRunLoop.h"
-#include "CFString.h"
 #include "DeviceReadout.h"
 #include "IOKitLib.h"
 
@@ -36,16 +36,6 @@ void say(const std::string& line) {
 [[noreturn]] void fail(const std::string& why) {
     say("failed: " + why);
     std::exit(1);
-}
-
-UInt64 guidOf(io_object_t entry) {
-    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
-    SInt64 guid = 0;
-    if (value != nullptr) {
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
-        CFRelease(value);
-    }
-    return static_cast<UInt64>(guid);
 }
 
 // The opened device interface of the node with that GUID, its dispatcher on this thread's run loop.
@@ -95,12 +85,17 @@ void completed(void* refCon, IOReturn status) {
     completion->status = status;
 }
 
-void lockChannel(IOFireWireLibDeviceRef device, unsigned channel) {
-    UInt32 generation = 0;
+// CHANNELS_AVAILABLE_HI at the resource manager of the bus's generation now.
+FWAddress channelsRegister(IOFireWireLibDeviceRef device, UInt32& generation) {
     UInt16 node = 0, irm = 0;
     (*device)->GetGenerationAndNodeID(device, &generation, &node);
     if ((*device)->GetIRMNodeID(device, generation, &irm) != kIOReturnSuccess) fail("no resource manager");
-    const FWAddress channels = busAddress(irm, kChannelsAvailableHi);
+    return busAddress(irm, kChannelsAvailableHi);
+}
+
+void lockChannel(IOFireWireLibDeviceRef device, unsigned channel) {
+    UInt32 generation = 0;
+    const FWAddress channels = channelsRegister(device, generation);
 
     UInt32 value = 0;
     Completion read;
@@ -130,12 +125,64 @@ void lockChannel(IOFireWireLibDeviceRef device, unsigned channel) {
     (*locker)->Release(locker);
 }
 
+const FWAddress kRomStart = busAddress(0, 0xFFFFF0000400ull);
+
+// A fail-on-reset read of the device's first ROM quadlet in the bus's generation now, not yet submitted.
+IOFireWireLibCommandRef romReader(IOFireWireLibDeviceRef device, UInt32& value, Completion& completion) {
+    UInt32 generation = 0;
+    UInt16 node = 0;
+    (*device)->GetGenerationAndNodeID(device, &generation, &node);
+    IOFireWireLibCommandRef reader = (*device)->CreateReadCommand(
+        device, (*device)->GetDevice(device), &kRomStart, &value, 4, completed, true, generation, &completion,
+        CFUUIDGetUUIDBytes(kIOFireWireReadQuadletCommandInterfaceID));
+    if (reader == nullptr) fail("read command");
+    return reader;
+}
+
+// A fail-on-reset command submitted, then the bus reset before its completion runs.
+void readAcrossReset(IOFireWireLibDeviceRef device) {
+    UInt32 value = 0;
+    Completion read;
+    IOFireWireLibCommandRef reader = romReader(device, value, read);
+    if ((*reader)->Submit(reader) != kIOReturnSuccess) fail("read command");
+    const IOReturn reset = (*device)->BusReset(device);
+    waitFor(read.done, "read completion");
+    say("read-across-reset " + hex(static_cast<UInt32>(reset), 8) + " " + hex(static_cast<UInt32>(read.status), 8));
+    (*reader)->Release(reader);
+}
+
+// Says "ready" with a command and a space made, waits for a line on standard input (the test stops the daemon
+// meanwhile), then tries what a program does and says what each answered.
+void afterDaemonGone(IOFireWireLibDeviceRef device) {
+    UInt32 value = 0;
+    Completion read;
+    IOFireWireLibCommandRef reader = romReader(device, value, read);
+    IOFireWireLibPseudoAddressSpaceRef space = (*device)->CreatePseudoAddressSpace(
+        device, 8, nullptr, 0, nullptr, 0, CFUUIDGetUUIDBytes(kIOFireWirePseudoAddressSpaceInterfaceID));
+    if (space == nullptr) fail("no pseudo address space");
+    say("ready");
+    char line[16];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) fail("no word to go on");
+    // The first request may be the one that finds the connection broken.
+    UInt32 generation = 0;
+    (*device)->GetBusGeneration(device, &generation);
+    const IOReturn gotGeneration = (*device)->GetBusGeneration(device, &generation);
+    const IOReturn readStatus =
+        (*device)->ReadQuadlet(device, (*device)->GetDevice(device), &kRomStart, &value, true, generation);
+    const IOReturn submitted = (*reader)->Submit(reader);
+    const IOReturn reset = (*device)->BusReset(device);
+    IOFireWireLibPseudoAddressSpaceRef another = (*device)->CreatePseudoAddressSpace(
+        device, 8, nullptr, 0, nullptr, 0, CFUUIDGetUUIDBytes(kIOFireWirePseudoAddressSpaceInterfaceID));
+    say("gone " + hex(static_cast<UInt32>(gotGeneration), 8) + " " + hex(static_cast<UInt32>(readStatus), 8) + " " +
+        hex(static_cast<UInt32>(submitted), 8) + " " + hex(static_cast<UInt32>(reset), 8) + " " +
+        (another == nullptr ? "no-space" : "space"));
+    (*space)->Release(space);
+    (*reader)->Release(reader);
+}
+
 void readChannels(IOFireWireLibDeviceRef device) {
     UInt32 generation = 0;
-    UInt16 node = 0, irm = 0;
-    (*device)->GetGenerationAndNodeID(device, &generation, &node);
-    if ((*device)->GetIRMNodeID(device, generation, &irm) != kIOReturnSuccess) fail("no resource manager");
-    const FWAddress channels = busAddress(irm, kChannelsAvailableHi);
+    const FWAddress channels = channelsRegister(device, generation);
     UInt32 value = 0;
     const IOReturn status = (*device)->ReadQuadlet(device, 0, &channels, &value, true, generation);
     say("channels " + hex(static_cast<UInt32>(status), 8) + " " + hex(value, 8));
@@ -204,6 +251,10 @@ int main(int argc, char** argv) {
         std::fputs(readout(device, std::strtoull(argv[3], nullptr, 16)).c_str(), stdout);
     } else if (command == "lock-channel" && argc == 4) {
         lockChannel(device, static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10) & 31));
+    } else if (command == "read-across-reset") {
+        readAcrossReset(device);
+    } else if (command == "after-daemon-gone") {
+        afterDaemonGone(device);
     } else if (command == "channels") {
         readChannels(device);
     } else if (command == "wait-reset") {

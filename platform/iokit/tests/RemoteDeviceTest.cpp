@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "CFNumber.h"
-#include "CFString.h"
 #include "DaemonTestSupport.h"
 #include "DeviceReadout.h"
 #include "IOKitTestSupport.h"
@@ -43,12 +41,18 @@ const UInt64 kEnabler = testnode::tarnRegister(testnode::kEnablerAddress);
 class Program {
 public:
     Program(const std::string& socket, const std::vector<std::string>& args) {
-        int out[2];
+        int out[2], in[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
+        if (pipe2(in, O_CLOEXEC) != 0) {
+            close(out[0]);
+            close(out[1]);
+            return;
+        }
         m_pid = fork();
         if (m_pid == 0) {
             setenv("TARN_SIM_SOCKET", socket.c_str(), 1);
             dup2(out[1], STDOUT_FILENO);
+            dup2(in[0], STDIN_FILENO);
             std::vector<char*> argv{const_cast<char*>(TARN_REMOTE_DEVICE_PROBE)};
             for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
@@ -56,7 +60,9 @@ public:
             _exit(127);
         }
         close(out[1]);
+        close(in[0]);
         m_out = out[0];
+        m_in = in[1];
     }
 
     ~Program() {
@@ -65,6 +71,7 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
         if (m_out >= 0) close(m_out);
+        if (m_in >= 0) close(m_in);
     }
 
     Program(const Program&) = delete;
@@ -81,6 +88,12 @@ public:
             }
             if (!readMore()) return {};
         }
+    }
+
+    // A line on the program's standard input.
+    void tell(const std::string& text) {
+        const std::string line = text + "\n";
+        EXPECT_EQ(write(m_in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
 
     // Everything left, once the program ended (within the bound); and whether it ended well.
@@ -114,6 +127,7 @@ private:
 
     pid_t m_pid = -1;
     int m_out = -1;
+    int m_in = -1;
     bool m_finished = false;
     std::string m_buffer;
 };
@@ -122,30 +136,14 @@ std::string guidText(UInt64 guid) { return hex(guid, 16); }
 
 class RemoteDevice : public testing::Test {
 protected:
-    RemoteDevice() : m_network(twoNodeNetwork()), m_socket(m_folder.path() + "/simd.sock") {
-        m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
-    }
-
-    void SetUp() override { ASSERT_EQ(m_server->startError(), ""); }
+    void SetUp() override { ASSERT_EQ(m_studio.server->startError(), ""); }
 
     Node& node(UInt64 guid) { return *m_network->controller(0).bus().anyNodeByGuid(guid); }
 
-    platform::VirtualTimeScope m_virtualTime;
-    TempFolder m_folder;
-    std::unique_ptr<Network> m_network;
-    std::string m_socket;
-    std::unique_ptr<ServerThread> m_server;
+    ServedStudio m_studio;
+    Network* m_network = m_studio.network.get();
+    const std::string& m_socket = m_studio.socket;
 };
-
-UInt64 guidOf(io_object_t entry) {
-    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
-    SInt64 guid = 0;
-    if (value != nullptr) {
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
-        CFRelease(value);
-    }
-    return static_cast<UInt64>(guid);
-}
 
 TEST_F(RemoteDevice, AProgramReadsAndLocksThroughTheDaemonWhatAProgramOnItsOwnNetworkDoes) {
     Program program(m_socket, {"readout", guidText(kLeft), hex(kEnabler, 12)});
@@ -211,6 +209,28 @@ TEST_F(RemoteDevice, AChannelTakenThroughOneProgramIsSeenByTheNextAndAResetReach
     EXPECT_TRUE(waiter.succeeded());
     std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
     EXPECT_EQ(m_network->controller(0).bus().generation(), generation + 1);
+}
+
+// On the daemon's network a command's transaction goes out when its completion runs; a reset in between fails a
+// fail-on-reset one all the same, and the device never sees it.
+TEST_F(RemoteDevice, AFailOnResetCommandOvertakenByAResetFailsAndNeverReachesTheDevice) {
+    Program program(m_socket, {"read-across-reset", guidText(kRight)});
+    EXPECT_EQ(program.line(), "read-across-reset 00000000 e0008014");
+    ASSERT_TRUE(program.succeeded());
+    std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+    EXPECT_TRUE(node(kRight).log().empty());
+}
+
+// A daemon that goes away leaves the program without FireWire: every call says there is no device, and nothing
+// the program holds breaks.
+TEST_F(RemoteDevice, WhenTheDaemonIsGoneEveryCallAnswersNoDeviceAndNothingBreaks) {
+    Program program(m_socket, {"after-daemon-gone", guidText(kLeft)});
+    ASSERT_EQ(program.line(), "ready");
+    m_studio.server.reset();
+    program.tell("go");
+    const std::string no = hex(static_cast<UInt32>(kIOReturnNoDevice), 8);
+    EXPECT_EQ(program.line(), "gone " + no + " " + no + " " + no + " " + no + " no-space");
+    EXPECT_TRUE(program.succeeded());
 }
 
 TEST_F(RemoteDevice, AWriteByADeviceLandsInTheSpaceOfTheProgramThatMappedItAndReachesItsHandler) {

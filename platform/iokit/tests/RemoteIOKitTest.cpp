@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "CFNumber.h"
@@ -42,10 +43,22 @@ struct Studio {
     }
 };
 
+Studio* g_studio = nullptr;
+
 Studio& studio() {
-    static Studio* const made = new Studio;  // never destroyed: see above
-    return *made;
+    if (g_studio == nullptr) g_studio = new Studio;  // never destroyed: see above
+    return *g_studio;
 }
+
+// The daemon serves to the end of the process, but its folder goes when the tests are done.
+class RemoveTheStudiosFolder : public testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        if (g_studio) std::filesystem::remove_all(g_studio->folder.path(), ignored);
+    }
+};
+[[maybe_unused]] testing::Environment* const g_cleanup = testing::AddGlobalTestEnvironment(new RemoveTheStudiosFolder);
 
 // Runs this thread's run loop until `done` or the bound.
 void runUntil(const bool& done) {

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "DaemonTestSupport.h"
-#include "PlatformClock.h"
 #include "RemoteLink.h"
 
 using namespace daemontest;
@@ -41,20 +40,13 @@ private:
 
 class RemoteLinkTest : public testing::Test {
 protected:
-    RemoteLinkTest() : m_network(twoNodeNetwork()), m_socket(m_folder.path() + "/simd.sock") {
-        m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
-    }
-    void SetUp() override { ASSERT_EQ(m_server->startError(), ""); }
+    void SetUp() override { ASSERT_EQ(m_studio.server->startError(), ""); }
 
-    platform::VirtualTimeScope m_virtualTime;
-    TempFolder m_folder;
-    std::unique_ptr<fwsim::Network> m_network;
-    std::string m_socket;
-    std::unique_ptr<ServerThread> m_server;
+    ServedStudio m_studio;
 };
 
 TEST_F(RemoteLinkTest, AnswersRequestsAndHandsEventsToTheirListenersOnly) {
-    RemoteLink link(m_socket);
+    RemoteLink link(m_studio.socket);
     ASSERT_TRUE(link.connected());
     std::vector<UInt64> devices;
     ASSERT_EQ(link.call([&](SimClient& client) { devices = client.matching("IOFireWireDevice"); }), kIOReturnSuccess);
@@ -69,7 +61,7 @@ TEST_F(RemoteLinkTest, AnswersRequestsAndHandsEventsToTheirListenersOnly) {
     ASSERT_EQ(link.call([&](SimClient& client) { client.addInterest(devices[0]); }), kIOReturnSuccess);
 
     // A reset caused by another program reaches the link on its reader thread.
-    SimClient manager(m_socket, "manager");
+    SimClient manager(m_studio.socket, "manager");
     const UInt32 before = manager.busInfo().generation;
     manager.resetBus();
     ASSERT_TRUE(resets.waitFor(1));
@@ -85,7 +77,7 @@ TEST_F(RemoteLinkTest, AnswersRequestsAndHandsEventsToTheirListenersOnly) {
 }
 
 TEST_F(RemoteLinkTest, ARefusalIsAStatusAndARemovedListenerHearsNothingMore) {
-    RemoteLink link(m_socket);
+    RemoteLink link(m_studio.socket);
     // The daemon refuses an entry it does not know; the link stays up.
     EXPECT_NE(link.call([](SimClient& client) { client.addInterest(0xFFFFFFFFull); }), kIOReturnSuccess);
     EXPECT_TRUE(link.connected());
@@ -96,16 +88,16 @@ TEST_F(RemoteLinkTest, ARefusalIsAStatusAndARemovedListenerHearsNothingMore) {
     const std::size_t id =
         link.addResetListener([&](const fwsim::wire::ResetEvent& event) { removed.put(event.generation); });
     link.removeListener(id);
-    SimClient manager(m_socket, "manager");
+    SimClient manager(m_studio.socket, "manager");
     manager.resetBus();
     ASSERT_TRUE(kept.waitFor(1));
     EXPECT_TRUE(removed.items().empty());
 }
 
 TEST_F(RemoteLinkTest, ADaemonThatGoesAwayLeavesTheLinkDown) {
-    RemoteLink link(m_socket);
+    RemoteLink link(m_studio.socket);
     ASSERT_TRUE(link.connected());
-    m_server.reset();
+    m_studio.server.reset();
     // Either the reader saw the close or the request does: the call fails and the link stays down.
     EXPECT_NE(link.call([](SimClient& client) { client.busInfo(); }), kIOReturnSuccess);
     EXPECT_FALSE(link.connected());

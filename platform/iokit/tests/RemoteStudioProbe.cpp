@@ -17,6 +17,7 @@
 #include "CFRunLoop.h"
 #include "CFString.h"
 #include "IOKitLib.h"
+#include "ProbeSupport.h"
 #include "TarnIOKit.h"
 
 namespace {
@@ -36,16 +37,6 @@ std::string hex(unsigned long long value) {
     char text[32];
     std::snprintf(text, sizeof text, "%llx", value);
     return text;
-}
-
-unsigned long long guidOf(io_object_t entry) {
-    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
-    SInt64 guid = 0;
-    if (value != nullptr) {
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
-        CFRelease(value);
-    }
-    return static_cast<unsigned long long>(guid);
 }
 
 std::string classOf(io_object_t entry) {
@@ -177,15 +168,21 @@ int interest() {
     IONotificationPortRef port = IONotificationPortCreate(kIOMasterPortDefault);
     CFRunLoopAddSource(CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);
     bool done = false;
+    std::vector<io_object_t> notifications;
     for (io_object_t device : devices()) {
         io_object_t notification = IO_OBJECT_NULL;
-        if (IOServiceAddInterestNotification(port, device, kIOGeneralInterest, heard, &done, &notification) !=
-            KERN_SUCCESS)
-            return 1;
+        const kern_return_t added =
+            IOServiceAddInterestNotification(port, device, kIOGeneralInterest, heard, &done, &notification);
+        IOObjectRelease(device);
+        if (added != KERN_SUCCESS) return 1;
+        notifications.push_back(notification);
     }
     say("ready");
     // Bounded: a message that never comes ends the program with a failure rather than a hang.
     for (int i = 0; i < 20 && !done; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.5, true);
+    for (io_object_t notification : notifications) IOObjectRelease(notification);
+    CFRunLoopRemoveSource(CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);
+    IONotificationPortDestroy(port);
     return done ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "DaemonTestSupport.h"
-#include "PlatformClock.h"
 #include "fwsim/kernel/StreamDevice.h"
 #include "fwsim/registry/Registry.h"
 
@@ -127,20 +127,13 @@ std::string hex(unsigned long long value) {
 
 class RemoteStudioTest : public testing::Test {
 protected:
-    RemoteStudioTest() : m_network(twoNodeNetwork()), m_socket(m_folder.path() + "/simd.sock") {
-        m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
-    }
-    void SetUp() override { ASSERT_EQ(m_server->startError(), ""); }
+    void SetUp() override { ASSERT_EQ(m_studio.server->startError(), ""); }
 
-    platform::VirtualTimeScope m_virtualTime;
-    TempFolder m_folder;
-    std::unique_ptr<fwsim::Network> m_network;
-    std::string m_socket;
-    std::unique_ptr<ServerThread> m_server;
+    ServedStudio m_studio;
 };
 
 TEST_F(RemoteStudioTest, TheRegistryAProgramSeesIsTheDaemons) {
-    const fwsim::Registry& registry = m_network->registry();
+    const fwsim::Registry& registry = m_studio.network->registry();
     std::vector<std::string> expected;
     for (fwsim::EntryId device : registry.matching("IOFireWireDevice")) {
         expected.push_back("device " + hex(registry.property(device, "GUID")->number) + " " +
@@ -151,57 +144,61 @@ TEST_F(RemoteStudioTest, TheRegistryAProgramSeesIsTheDaemons) {
     expected.push_back("root " + registry.className(registry.root()) + " " +
                        std::to_string(registry.descendants(registry.root(), fwsim::kServicePlane).size()));
 
-    Probe program(m_socket, {"registry"});
+    Probe program(m_studio.socket, {"registry"});
     std::vector<std::string> seen;
-    EXPECT_EQ(program.finish(seen), 0);
+    EXPECT_EQ(program.finish(seen), 0) << program.errors();
     EXPECT_EQ(seen, expected);
 }
 
 TEST_F(RemoteStudioTest, WhatOneProgramMakesThroughTheStreamDeviceAnotherReads) {
-    Probe maker(m_socket, {"create", "Studio Mix"});
+    Probe maker(m_studio.socket, {"create", "Studio Mix"});
     std::vector<std::string> made;
-    ASSERT_EQ(maker.finish(made), 0);
+    ASSERT_EQ(maker.finish(made), 0) << maker.errors();
     EXPECT_EQ(made, std::vector<std::string>{"created"});
-    EXPECT_EQ(m_network->controller(0).streamDevice().audioDevices().size(), 1u);
+    {
+        std::lock_guard lock(m_studio.network->mutex());  // the daemon's thread changes it
+        EXPECT_EQ(m_studio.network->controller(0).streamDevice().audioDevices().size(), 1u);
+    }
 
-    Probe reader(m_socket, {"read"});
+    Probe reader(m_studio.socket, {"read"});
     std::vector<std::string> read;
-    EXPECT_EQ(reader.finish(read), 0);
+    EXPECT_EQ(reader.finish(read), 0) << reader.errors();
     EXPECT_EQ(read, std::vector<std::string>{"audio device Studio Mix"});
 }
 
 TEST_F(RemoteStudioTest, ABusResetReachesTheInterestNotificationsOfEveryProgram) {
-    Probe first(m_socket, {"interest"});
-    Probe second(m_socket, {"interest"});
+    Probe first(m_studio.socket, {"interest"});
+    Probe second(m_studio.socket, {"interest"});
     std::string line;
     ASSERT_TRUE(first.line(line));
     ASSERT_EQ(line, "ready");
     ASSERT_TRUE(second.line(line));
     ASSERT_EQ(line, "ready");
 
-    fwsim::daemon::SimClient manager(m_socket, "manager");
+    fwsim::daemon::SimClient manager(m_studio.socket, "manager");
     manager.resetBus();
     // Both nodes stayed on the bus: each program hears them resumed.
     ASSERT_TRUE(first.line(line));
     EXPECT_EQ(line, "message e0000030");
     ASSERT_TRUE(second.line(line));
     EXPECT_EQ(line, "message e0000030");
-    EXPECT_EQ(first.finish(), 0);
-    EXPECT_EQ(second.finish(), 0);
+    EXPECT_EQ(first.finish(), 0) << first.errors();
+    EXPECT_EQ(second.finish(), 0) << second.errors();
 }
 
 TEST_F(RemoteStudioTest, AKilledProgramsConnectionIsClosed) {
-    Probe holder(m_socket, {"hold"});
+    Probe holder(m_studio.socket, {"hold"});
     std::string line;
     ASSERT_TRUE(holder.line(line));
     ASSERT_EQ(line, "ready");
-    fwsim::daemon::SimClient manager(m_socket, "manager");
+    fwsim::daemon::SimClient manager(m_studio.socket, "manager");
     UInt32 connection = 0;
     EXPECT_EQ(openStreamDevice(manager, connection), kIOReturnExclusiveAccess);
 
     holder.killHard();
     EXPECT_EQ(callOpen(manager, connection), kIOReturnSuccess);
-    EXPECT_TRUE(m_network->controller(0).streamDevice().isOpen());
+    std::lock_guard lock(m_studio.network->mutex());  // the daemon's thread changes it
+    EXPECT_TRUE(m_studio.network->controller(0).streamDevice().isOpen());
 }
 
 TEST(RemoteStudioAlone, AProgramWithoutItsDaemonHasNoFireWireAndSaysWhy) {
