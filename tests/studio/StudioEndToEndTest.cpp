@@ -134,6 +134,10 @@ protected:
         fs::create_directory(m_runtime);
         chmod(m_runtime.c_str(), 0700);
         m_handOff = m_home + "/Tarn/cmsave.tnc";
+        // On a real X server Qt talks to D-Bus, and libdbus keeps memory to the end that the leak sanitizer of a
+        // sanitizer build would report as the programs' own when they exit.
+        m_leakSuppressions = m_folder.path() + "/lsan.supp";
+        std::ofstream(m_leakSuppressions) << "leak:libdbus-1.so\n";
         m_xvfb.emplace(log("Xvfb"), kStartMs);
         m_x.emplace(m_xvfb->display());
     }
@@ -142,7 +146,12 @@ protected:
 
     // The environment of a program a person starts in this studio session.
     std::vector<std::string> programEnvironment() const {
+        const char* leakOptions = std::getenv("LSAN_OPTIONS");
+        const std::string suppressions = "suppressions=" + m_leakSuppressions;
         return environmentWith({{"DISPLAY", m_xvfb->display()},
+                                {"LSAN_OPTIONS", leakOptions != nullptr && *leakOptions != '\0'
+                                                     ? std::string(leakOptions) + ":" + suppressions
+                                                     : suppressions},
                                 {"QT_QPA_PLATFORM", "xcb"},
                                 {"HOME", m_home},
                                 {"XDG_RUNTIME_DIR", m_runtime},
@@ -224,6 +233,7 @@ protected:
     std::string m_home;
     std::string m_runtime;
     std::string m_handOff;
+    std::string m_leakSuppressions;
     std::optional<Xvfb> m_xvfb;
     std::optional<XClient> m_x;
     std::optional<Process> m_manager;
