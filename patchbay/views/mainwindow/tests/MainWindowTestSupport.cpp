@@ -3,6 +3,7 @@
 #include "AttributeDialogLayouts.h"
 #include "CRoutaGUI.h"
 #include "LMultiPanelView.h"
+#include "ListLayouts.h"
 #include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayResourceIds.h"
@@ -42,6 +43,7 @@ void MainWindowTest::SetUp() {
     RegisterPatchbayDialogs();
     RegisterAttributeDialogLayouts();
     RegisterMainWindowLayouts();
+    RegisterListLayouts();
     CRoutaGUI::Initialize();
     TRegistrar<RecordingPanel>::Register(kAudioPanelClass);
     TRegistrar<RecordingPanel>::Register(kMIDIPanelClass);

@@ -1,0 +1,162 @@
+// The list switch (control 1018) over a model built in code: the audio and MIDI panels become lists and back,
+// the panel on show stays the one on show, the lists show the model's rows, and their commands reach the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Answerer.h"
+#include "CCustomList.h"
+#include "CListPanels.h"
+#include "CNodeManager.h"
+#include "LControl.h"
+#include "LMultiPanelView.h"
+#include "MainWindowTestSupport.h"
+#include "ModelBuilder.h"
+#include "PatchbayMessages.h"
+#include "TarnCommandTarget.h"
+#include "TarnResources.h"
+
+namespace mainwind_test {
+namespace {
+
+// Three devices (GUIDs 1 to 3), each with two audio and two MIDI plugs each way.
+class ListSwitchTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        platform::answerer::reset();
+        TarnForgetResources();
+        RegisterPatchbayMessages();
+        const std::vector<patchbay_test::PlugDesc> two(2);
+        std::vector<patchbay_test::NodeDesc> devices;
+        for (std::uint64_t guid = 1; guid <= 3; ++guid) {
+            devices.push_back({.guid = guid, .nickname = "Rack " + std::to_string(guid), .audioIn = two,
+                               .audioOut = two, .midiIn = two, .midiOut = two, .clockIn = {{}}, .clockOut = {{}}});
+        }
+        patchbay_test::GiveTree(manager, {devices});
+        previous = TarnSetCommandSender(
+            [this](std::int32_t command, void* param) { window->ProcessCommand(command, param); });
+        window->GetNodeManager()->SetAppMgr(&manager);
+        window->SetTarnAppMgrPtr(&manager);
+        window->realHandlers = true;
+        window->RefreshContents();
+    }
+    void TearDown() override {
+        TarnSetCommandSender(previous);
+        window->GetNodeManager()->SetAppMgr(nullptr);
+        window->SetTarnAppMgrPtr(nullptr);
+        MainWindowTest::TearDown();
+        manager.ReleaseEnablerCtrl();
+        platform::answerer::reset();
+        TarnForgetResources();
+    }
+
+    LControl* Control(PaneIDT id) { return dynamic_cast<LControl*>(window->FindPaneByID(id)); }
+    void Lists(bool on) { Control(kMainListSwitch)->SetValue(on ? 1 : 0); }
+    template <class View>
+    View* ViewOf(SInt16 panel) {
+        return dynamic_cast<View*>(window->GetConnectionView(panel));
+    }
+    static TableIndexT Rows(CCustomList* list) {
+        TableIndexT rows = 0;
+        TableIndexT columns = 0;
+        list->GetTableSize(rows, columns);
+        return rows;
+    }
+    static std::string Text(CCustomList* list, TableIndexT row, TableIndexT column) {
+        SOutlineDrawContents contents;
+        list->FindItemForRow(row)->GetDrawContents(STableCell(row, column), contents);
+        return std::string(reinterpret_cast<const char*>(contents.outTextString + 1), contents.outTextString[0]);
+    }
+    LView* Shown() { return window->GetMultiPanelView()->GetCurrentPanel(); }
+
+    CTarnAppMgr manager;
+    TarnCommandSender previous;
+};
+
+TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsTheShownKind) {
+    RecordingPanel* clock = Panel(kWordClockPanel);
+    ASSERT_NE(Panel(kAudioPanel), nullptr);
+    Lists(true);
+    EXPECT_TRUE(window->ShowsListPanels());
+    auto* audio = ViewOf<CListAudioView>(kAudioPanel);
+    auto* midi = ViewOf<CListMIDIView>(kMIDIPanel);
+    ASSERT_NE(audio, nullptr);
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(Panel(kWordClockPanel), clock);
+    EXPECT_EQ(audio->GetPaneID(), kAudioPanel);
+    EXPECT_EQ(midi->GetPaneID(), kMIDIPanel);
+    EXPECT_EQ(window->FindPaneByID(kAudioPanel), audio);
+    // The list fills the panel and is the one on show, its output list taking the keyboard.
+    EXPECT_EQ(Shown(), audio);
+    EXPECT_TRUE(audio->IsVisibleSelf());
+    EXPECT_FALSE(midi->IsVisibleSelf());
+    SDimension16 frame;
+    SDimension16 panels;
+    audio->GetFrameSize(frame);
+    window->GetMultiPanelView()->GetFrameSize(panels);
+    EXPECT_EQ(frame.width, panels.width);
+    EXPECT_EQ(frame.height, panels.height);
+    EXPECT_EQ(LCommander::GetTarget(), audio->GetOutputList());
+    // The model's rows: two outputs and two inputs of each device, no connection yet.
+    ASSERT_EQ(Rows(audio->GetOutputList()), 6u);
+    EXPECT_EQ(Rows(audio->GetInputList()), 6u);
+    EXPECT_EQ(Rows(midi->GetOutputList()), 6u);
+    EXPECT_EQ(Text(audio->GetPeerList(), 1, 2), "----");
+    // The MIDI panel shown: switching back keeps it shown, now graphic again.
+    window->ProcessCommand(cmd_RoutaShowMIDI, nullptr);
+    EXPECT_EQ(Shown(), midi);
+    Lists(false);
+    EXPECT_FALSE(window->ShowsListPanels());
+    ASSERT_NE(Panel(kAudioPanel), nullptr);
+    ASSERT_NE(Panel(kMIDIPanel), nullptr);
+    EXPECT_EQ(Panel(kWordClockPanel), clock);
+    EXPECT_EQ(Shown(), Panel(kMIDIPanel));
+    EXPECT_EQ(Panel(kMIDIPanel)->GetPaneID(), kMIDIPanel);
+    EXPECT_EQ(window->GetMultiPanelView()->GetPanelCount(), 3);
+    // The new graphic panels were given the node lists and their cables.
+    EXPECT_EQ(Panel(kAudioPanel)->Count("SetNodeList"), 1);
+    EXPECT_EQ(Panel(kMIDIPanel)->Count("SetConnectionList"), 1);
+    EXPECT_EQ(Panel(kAudioPanel)->areas, 6);
+}
+
+TEST_F(ListSwitchTest, WordClockHasNoListFormSoTheSwitchAndItsSelectorExcludeEachOther) {
+    Lists(true);
+    EXPECT_FALSE(Control(kMainWordClockSelector)->IsEnabled());
+    EXPECT_FALSE(Status(cmd_RoutaShowWordClock).first);
+    Lists(false);
+    EXPECT_TRUE(Control(kMainWordClockSelector)->IsEnabled());
+    window->ProcessCommand(cmd_RoutaShowWordClock, nullptr);
+    EXPECT_FALSE(Control(kMainListSwitch)->IsEnabled());
+    window->ProcessCommand(cmd_RoutaShowAudio, nullptr);
+    EXPECT_TRUE(Control(kMainListSwitch)->IsEnabled());
+}
+
+TEST_F(ListSwitchTest, TheListsConnectAndDisconnectThroughTheWindowAndShowTheResult) {
+    Lists(true);
+    auto* audio = ViewOf<CListAudioView>(kAudioPanel);
+    ASSERT_NE(audio, nullptr);
+    // Rack 1's first output to Rack 2's first input.
+    audio->GetOutputList()->SelectCell(STableCell(1, 1));
+    audio->GetInputList()->SelectCell(STableCell(3, 1));
+    ASSERT_TRUE(audio->FindPaneByID(CListConnectionView::kConnectButton)->IsEnabled());
+    audio->ListenToMessage(CListConnectionView::msg_Connect, nullptr);
+    CTarnAudioNode* rack1 = manager.SearchAudioNode(1);
+    ASSERT_EQ(rack1->GetAudioOut(0)->GetNumberOfConnection(), 1u);
+    EXPECT_EQ(rack1->GetAudioOut(0)->GetConnectionPoint(0)->Guid(), 2u);
+    EXPECT_TRUE(document->IsModified());
+    // The window rebuilt the list: the connection's row names its peer.
+    audio = ViewOf<CListAudioView>(kAudioPanel);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(Text(audio->GetPeerList(), 1, 2), "Rack 2");
+    audio->GetOutputList()->UnselectAllCells();
+    audio->GetOutputList()->SelectCell(STableCell(1, 1));
+    ASSERT_TRUE(audio->FindPaneByID(CListConnectionView::kDisconnectButton)->IsEnabled());
+    audio->ListenToMessage(CListConnectionView::msg_Disconnect, nullptr);
+    EXPECT_EQ(rack1->GetAudioOut(0)->GetNumberOfConnection(), 0u);
+    EXPECT_EQ(Text(audio->GetPeerList(), 1, 2), "----");
+}
+
+}  // namespace
+}  // namespace mainwind_test
