@@ -83,7 +83,9 @@ void CGUIConnectionView::SetConnectionsMap(CConnectionMap* map) {
 
 void CGUIConnectionView::RefreshCables() {
     LWindow* window = GetContainingWindow();
-    if (window == nullptr || mSuperView == nullptr) return;
+    // A hidden panel's cables are not on screen, and drawing its region would draw the panel on show, whose
+    // cables may be the ones being replaced; a panel is drawn whole when it is shown.
+    if (window == nullptr || mSuperView == nullptr || !IsVisible()) return;
     // The centre area is in the panel's image; the super view draws a region of the port.
     const Rect& area = m_CenterArea;
     RgnHandle region = NewRgn();

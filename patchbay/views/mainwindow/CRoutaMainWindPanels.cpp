@@ -81,21 +81,34 @@ void CRoutaMainWind::ShowListPanels(bool lists) {
     const UInt16 shown = m_pMultiPanelView->GetCurrentIndex();
     // The multi-panel view only appends: every panel is taken out, the audio and MIDI ones are replaced by their
     // other form, and all go back in their order.
+    // Taking a panel out and putting it back loses its frame's place, so each goes back to where the panel it
+    // stands for was.
     struct Entry {
         ResIDT layout;
         LView* view;
+        SPoint32 at;
     };
     std::vector<Entry> entries;
     for (UInt16 panel = m_pMultiPanelView->GetPanelCount(); panel >= 1; --panel) {
-        entries.insert(entries.begin(), Entry{PanelLayout(static_cast<SInt16>(panel), lists),
-                                              m_pMultiPanelView->RemovePanel(panel)});
+        Entry entry{PanelLayout(static_cast<SInt16>(panel), lists), m_pMultiPanelView->GetPanel(panel), {0, 0}};
+        if (entry.view != nullptr) entry.view->GetFrameLocation(entry.at);
+        m_pMultiPanelView->RemovePanel(panel);
+        entries.insert(entries.begin(), entry);
     }
     m_pAudioView = m_pMIDIView = nullptr;
     for (std::size_t i = 0; i < made.size(); ++i) {
         delete entries[i].view;
         entries[i].view = made[i];
+        made[i]->GetFrameLocation(entries[i].at);
     }
-    for (const Entry& entry : entries) m_pMultiPanelView->AddPanel(entry.layout, entry.view);
+    for (const Entry& entry : entries) {
+        m_pMultiPanelView->AddPanel(entry.layout, entry.view);
+        if (entry.view == nullptr) continue;
+        // Only the panel's own frame lost its place; its image and sub-panes kept theirs.
+        SPoint32 now;
+        entry.view->GetFrameLocation(now);
+        entry.view->LPane::MoveBy(entry.at.h - now.h, entry.at.v - now.v, false);
+    }
     if (shown != 0) m_pMultiPanelView->SwitchToPanel(shown, false);
     AttachPanels();
     // A list shown in place of a graphic panel takes the keyboard at its output list, as when it was made.

@@ -70,6 +70,11 @@ protected:
         return std::string(reinterpret_cast<const char*>(contents.outTextString + 1), contents.outTextString[0]);
     }
     LView* Shown() { return window->GetMultiPanelView()->GetCurrentPanel(); }
+    static std::vector<SInt16> PortFrame(const LPane* pane) {
+        Rect frame{};
+        pane->CalcPortFrameRect(frame);
+        return {frame.left, frame.top, frame.right, frame.bottom};
+    }
 
     CTarnAppMgr manager;
     TarnCommandSender previous;
@@ -92,12 +97,11 @@ TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsThe
     EXPECT_EQ(Shown(), audio);
     EXPECT_TRUE(audio->IsVisibleSelf());
     EXPECT_FALSE(midi->IsVisibleSelf());
-    SDimension16 frame;
-    SDimension16 panels;
-    audio->GetFrameSize(frame);
-    window->GetMultiPanelView()->GetFrameSize(panels);
-    EXPECT_EQ(frame.width, panels.width);
-    EXPECT_EQ(frame.height, panels.height);
+    EXPECT_EQ(PortFrame(audio), PortFrame(window->GetMultiPanelView()));
+    EXPECT_EQ(PortFrame(clock), PortFrame(window->GetMultiPanelView()));
+    // The list's areas lie within it: the input list's bottom is the panel's less the layout's margin.
+    EXPECT_LE(PortFrame(audio->GetInputList())[3], PortFrame(audio)[3]);
+    EXPECT_GE(PortFrame(audio->GetOutputList())[1], PortFrame(audio)[1]);
     EXPECT_EQ(LCommander::GetTarget(), audio->GetOutputList());
     // The model's rows: two outputs and two inputs of each device, no connection yet.
     ASSERT_EQ(Rows(audio->GetOutputList()), 6u);
@@ -113,6 +117,8 @@ TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsThe
     ASSERT_NE(Panel(kMIDIPanel), nullptr);
     EXPECT_EQ(Panel(kWordClockPanel), clock);
     EXPECT_EQ(Shown(), Panel(kMIDIPanel));
+    EXPECT_EQ(PortFrame(Panel(kMIDIPanel)), PortFrame(window->GetMultiPanelView()));
+    EXPECT_EQ(PortFrame(clock), PortFrame(window->GetMultiPanelView()));
     EXPECT_EQ(Panel(kMIDIPanel)->GetPaneID(), kMIDIPanel);
     EXPECT_EQ(window->GetMultiPanelView()->GetPanelCount(), 3);
     // The new graphic panels were given the node lists and their cables.
