@@ -279,6 +279,30 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     for (SInt16 panel : {kAudioPanel, kMIDIPanel, kWordClockPanel}) {
         ASSERT_NE(Graphic(panel), nullptr) << panel;
         EXPECT_EQ(Guids(Boxes(Graphic(panel))), devices) << panel;
+        // Every box shows a button for each of its plugs at the cable ends, in the box's plug strip whichever
+        // strip the box sits in (the right and bottom strips' boxes are drawn 15 pixels in from their records).
+        // Along the strip the last of a densely packed side may reach one pixel past the box's end.
+        for (const auto& [guid, box] : Boxes(Graphic(panel))) {
+            const strNodeInfo& info = box->GetNodeInfo();
+            const bool column = info.area == 0 || info.area == 3 || info.area == 4;
+            Rect frame;
+            box->CalcPortFrameRect(frame);
+            const auto inside = [&](PaneIDT first, std::size_t count) {
+                for (PaneIDT id = first; id < first + static_cast<PaneIDT>(count); ++id) {
+                    const LPane* button = box->FindPaneByID(id);
+                    ASSERT_NE(button, nullptr) << panel << " " << guid << " " << id;
+                    Rect at;
+                    button->CalcPortFrameRect(at);
+                    const bool across = column ? at.left >= frame.left && at.right <= frame.right
+                                               : at.top >= frame.top && at.bottom <= frame.bottom;
+                    const bool along = column ? at.top >= frame.top && at.bottom <= frame.bottom + 1
+                                              : at.left >= frame.left && at.right <= frame.right + 1;
+                    EXPECT_TRUE(across && along) << panel << " " << guid << " " << id << " area " << int{info.area};
+                }
+            };
+            inside(1, info.inputPoints.size());
+            inside(101, info.outputPoints.size());
+        }
     }
     CTarnAppMgr& manager = document->GetManager();
 
