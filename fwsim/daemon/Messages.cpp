@@ -7,6 +7,7 @@ namespace {
 constexpr UInt8 kLastTxKind = 5;    // TxKind::Lock64
 constexpr UInt8 kLastCallKind = 3;  // CallKind::ScalarIStructureI
 constexpr UInt8 kLastService = 1;   // ServiceKind::AsyncReceiver
+constexpr UInt8 kLastSpeed = 3;     // fwsim::Speed::S800
 
 UInt8 boundedKind(PayloadReader& in, UInt8 last, const char* field) {
     const UInt8 value = in.u8();
@@ -16,6 +17,9 @@ UInt8 boundedKind(PayloadReader& in, UInt8 last, const char* field) {
 
 void writeRegions(PayloadWriter& out, const std::vector<MemoryRegion>& regions) {
     if (regions.size() > kMaxMemoryRegions) throw WireError("more memory regions than " + std::to_string(kMaxMemoryRegions));
+    std::size_t total = 0;
+    for (const MemoryRegion& region : regions) total += region.bytes.size();
+    if (total > kMaxMemoryBytes) throw WireError("more memory than " + std::to_string(kMaxMemoryBytes) + " bytes");
     out.u32(static_cast<UInt32>(regions.size()));
     for (const MemoryRegion& region : regions) out.u32(region.address).bytes(region.bytes, kMaxRecordBytes);
 }
@@ -26,9 +30,15 @@ std::vector<MemoryRegion> readRegions(PayloadReader& in, const char* what) {
         throw WireError(std::string("malformed ") + what + ": " + std::to_string(count) + " memory regions");
     }
     std::vector<MemoryRegion> regions(count);
+    std::size_t total = 0;
     for (MemoryRegion& region : regions) {
         region.address = in.u32();
         region.bytes = in.bytes(kMaxRecordBytes);
+        total += region.bytes.size();
+        if (total > kMaxMemoryBytes) {
+            throw WireError(std::string("malformed ") + what + ": more memory than " + std::to_string(kMaxMemoryBytes) +
+                            " bytes");
+        }
         const UInt64 end = UInt64{region.address} + region.bytes.size();
         if (region.address == 0 || end > 0x100000000ull) {
             throw WireError(std::string("malformed ") + what + ": a memory region at 0 or beyond 32 bits");
@@ -308,13 +318,15 @@ ServicePortRequest decode<ServicePortRequest>(const std::vector<UInt8>& payload)
 }
 
 std::vector<UInt8> encode(const AsyncReportEvent& value) {
-    return PayloadWriter()
-        .u32(value.connection)
+    PayloadWriter out;
+    out.u32(value.connection)
         .u32(value.callback)
         .u32(value.refcon)
         .u32(static_cast<UInt32>(value.result))
         .words(value.args, kMaxScalars)
-        .take();
+        .u32(value.reference);
+    writeRegions(out, value.memory);
+    return out.take();
 }
 
 template <>
@@ -326,6 +338,8 @@ AsyncReportEvent decode<AsyncReportEvent>(const std::vector<UInt8>& payload) {
     out.refcon = in.u32();
     out.result = static_cast<IOReturn>(in.u32());
     out.args = in.words(kMaxScalars);
+    out.reference = in.u32();
+    out.memory = readRegions(in, "AsyncReport");
     in.finish();
     return out;
 }
@@ -526,6 +540,83 @@ PseudoSpaceWriteEvent decode<PseudoSpaceWriteEvent>(const std::vector<UInt8>& pa
     return out;
 }
 
+std::vector<UInt8> encode(const FireWireTargetQuery& value) { return PayloadWriter().u64(value.entry).take(); }
+
+template <>
+FireWireTargetQuery decode<FireWireTargetQuery>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "FireWireTarget");
+    FireWireTargetQuery out;
+    out.entry = in.u64();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const FireWireTargetReply& value) {
+    return PayloadWriter()
+        .u8(value.found ? 1 : 0)
+        .u32(value.controller)
+        .u8(value.hasNode ? 1 : 0)
+        .u64(value.guid)
+        .u8(value.localNode ? 1 : 0)
+        .take();
+}
+
+template <>
+FireWireTargetReply decode<FireWireTargetReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "FireWireTargetAnswer");
+    FireWireTargetReply out;
+    out.found = in.flag();
+    out.controller = in.u32();
+    out.hasNode = in.flag();
+    out.guid = in.u64();
+    out.localNode = in.flag();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const NodeStateRequest& value) {
+    return PayloadWriter().u32(value.controller).u64(value.guid).take();
+}
+
+template <>
+NodeStateRequest decode<NodeStateRequest>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "NodeState");
+    NodeStateRequest out;
+    out.controller = in.u32();
+    out.guid = in.u64();
+    in.finish();
+    return out;
+}
+
+std::vector<UInt8> encode(const NodeStateReply& value) {
+    return PayloadWriter()
+        .u32(value.generation)
+        .u16(value.localNodeId)
+        .u16(value.resourceManagerId)
+        .u16(value.nodeId)
+        .u8(value.speed)
+        .u8(value.heldByOtherClient ? 1 : 0)
+        .u64(value.resetTimeUs)
+        .u32(static_cast<UInt32>(value.resetStatus))
+        .take();
+}
+
+template <>
+NodeStateReply decode<NodeStateReply>(const std::vector<UInt8>& payload) {
+    PayloadReader in(payload, "NodeStateAnswer");
+    NodeStateReply out;
+    out.generation = in.u32();
+    out.localNodeId = in.u16();
+    out.resourceManagerId = in.u16();
+    out.nodeId = in.u16();
+    out.speed = boundedKind(in, kLastSpeed, "speed");
+    out.heldByOtherClient = in.flag();
+    out.resetTimeUs = in.u64();
+    out.resetStatus = static_cast<IOReturn>(in.u32());
+    in.finish();
+    return out;
+}
+
 void checkPayload(MessageType type, const std::vector<UInt8>& payload) {
     switch (type) {
     case MessageType::Hello: decode<Hello>(payload); return;
@@ -563,6 +654,10 @@ void checkPayload(MessageType type, const std::vector<UInt8>& payload) {
     case MessageType::PseudoSpaceMapped: decode<PseudoSpaceMappedReply>(payload); return;
     case MessageType::PseudoSpaceUnmap: decode<PseudoSpaceUnmapRequest>(payload); return;
     case MessageType::PseudoSpaceWrite: decode<PseudoSpaceWriteEvent>(payload); return;
+    case MessageType::FireWireTarget: decode<FireWireTargetQuery>(payload); return;
+    case MessageType::FireWireTargetAnswer: decode<FireWireTargetReply>(payload); return;
+    case MessageType::NodeState: decode<NodeStateRequest>(payload); return;
+    case MessageType::NodeStateAnswer: decode<NodeStateReply>(payload); return;
     }
     throw WireError("unknown message type");
 }

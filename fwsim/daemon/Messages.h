@@ -17,7 +17,10 @@ constexpr UInt32 kMaxBlockBytes = 32768;  // max_rec 14
 constexpr UInt32 kMaxSelfIds = 64;
 constexpr UInt32 kMaxScalars = 16;
 constexpr UInt32 kMaxRecordBytes = 4096;
-constexpr UInt32 kMaxMemoryRegions = 4;
+// A call carries every buffer its connection maps (the MIDI service's read and write buffers among them), so
+// the count and the bytes of all regions together are bounded, well inside one payload.
+constexpr UInt32 kMaxMemoryRegions = 16;
+constexpr UInt32 kMaxMemoryBytes = 16384;
 constexpr UInt32 kMaxRegistryName = 128;    // a class, plane or property name
 constexpr UInt32 kMaxRegistryEntries = 512;
 constexpr UInt32 kMaxClassChain = 16;
@@ -134,6 +137,11 @@ struct AsyncReportEvent {
     UInt32 refcon = 0;
     IOReturn result = 0;
     std::vector<UInt32> args;  // at most kMaxScalars
+    UInt32 reference = 0;      // the reference of the port it came on (ServicePortRequest)
+    // The caller's memory the service wrote since the connection's last call or report (a completed read's
+    // bytes), as it is now: the caller takes it in before the callback runs, as the kernel writes before it
+    // completes.
+    std::vector<MemoryRegion> memory;
 };
 
 // The registry: entries are named by the simulator's entry ids, unique and never reused.
@@ -202,6 +210,36 @@ struct DoneReply {
     IOReturn status = 0;
 };
 
+// A program's FireWire device interface: which bus and node a registry entry stands for, and how that node
+// stands on its bus now.
+struct FireWireTargetQuery {
+    UInt64 entry = 0;
+};
+
+struct FireWireTargetReply {
+    bool found = false;      // the entry is a controller or a node of one
+    UInt32 controller = 0;
+    bool hasNode = false;    // false for a controller itself
+    UInt64 guid = 0;         // the node's
+    bool localNode = false;  // the computer's own node, which any number of clients may open
+};
+
+struct NodeStateRequest {
+    UInt32 controller = 0;
+    UInt64 guid = 0;  // the node asked about
+};
+
+struct NodeStateReply {
+    UInt32 generation = 0;
+    UInt16 localNodeId = 0;
+    UInt16 resourceManagerId = 0xFFFF;  // 0xFFFF: none
+    UInt16 nodeId = 0xFFFF;             // 0xFFFF: the node is not on the bus
+    UInt8 speed = 0;                    // from the computer's node to it: 0 (S100) to 3 (S800)
+    bool heldByOtherClient = false;     // another bus client has the node
+    UInt64 resetTimeUs = 0;             // the last reset, on the daemon's clock
+    IOReturn resetStatus = 0;           // what a transaction lost to a reset answers
+};
+
 // Encoders: the payload of each message.
 std::vector<UInt8> encode(const Hello& value);
 std::vector<UInt8> encode(const Welcome& value);
@@ -230,6 +268,10 @@ std::vector<UInt8> encode(const PseudoSpaceMappedReply& value);
 std::vector<UInt8> encode(const PseudoSpaceUnmapRequest& value);
 std::vector<UInt8> encode(const PseudoSpaceWriteEvent& value);
 std::vector<UInt8> encode(const DoneReply& value);
+std::vector<UInt8> encode(const FireWireTargetQuery& value);
+std::vector<UInt8> encode(const FireWireTargetReply& value);
+std::vector<UInt8> encode(const NodeStateRequest& value);
+std::vector<UInt8> encode(const NodeStateReply& value);
 
 // Decoders: throw WireError naming the message and the fault.
 template <typename T>

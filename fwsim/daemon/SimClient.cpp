@@ -7,13 +7,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 namespace fwsim::daemon {
 
 SimClient::SimClient(const std::string& socketPath, const std::string& name, int timeoutMs) : m_timeoutMs(timeoutMs) {
     sockaddr_un address{};
     if (socketPath.size() >= sizeof address.sun_path) throw ClientError(kIOReturnBadArgument, "socket path too long");
-    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) throw ClientError(kIOReturnIPCError, std::string("socket: ") + std::strerror(errno));
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
@@ -45,13 +47,14 @@ void SimClient::sendRaw(const std::vector<UInt8>& bytes) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const std::string why = std::string("the daemon went away: ") + std::strerror(errno);
+            m_broken = true;
             // A daemon that refuses a caller says why before it closes: that reason is the one to give.
             const wire::Message last = receive();
             if (last.type == wire::MessageType::Error) {
                 const auto error = wire::decode<wire::ErrorReply>(last.payload);
                 throw ClientError(error.status, error.text);
             }
-            throw ClientError(kIOReturnIPCError, why);
+            fail(kIOReturnIPCError, why);
         }
         sent += static_cast<std::size_t>(n);
     }
@@ -63,14 +66,48 @@ void SimClient::readSome() {
     do {
         ready = poll(&fd, 1, m_timeoutMs);
     } while (ready < 0 && errno == EINTR);
-    if (ready == 0) throw ClientError(kIOReturnTimeout, "the simulator daemon did not answer");
+    // A late answer would come to the next request: after a timeout the connection is of no further use.
+    if (ready == 0) fail(kIOReturnTimeout, "the simulator daemon did not answer");
     UInt8 buffer[16384];
     ssize_t n;
     do {
         n = recv(m_fd, buffer, sizeof buffer, 0);
     } while (n < 0 && errno == EINTR);
-    if (n <= 0) throw ClientError(kIOReturnIPCError, "the simulator daemon closed the connection");
+    if (n <= 0) fail(kIOReturnIPCError, "the simulator daemon closed the connection");
     m_decoder.feed(buffer, static_cast<std::size_t>(n));
+}
+
+void SimClient::fail(IOReturn status, const std::string& why) {
+    m_broken = true;
+    throw ClientError(status, why);
+}
+
+void SimClient::pumpAvailable() {
+    UInt8 buffer[16384];
+    for (;;) {
+        const ssize_t n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            m_decoder.feed(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        fail(kIOReturnIPCError, "the simulator daemon closed the connection");
+    }
+    wire::Message message;
+    for (;;) {
+        switch (m_decoder.next(message)) {
+        case wire::FrameDecoder::State::Ready:
+            if (!keepEvent(message))
+                fail(kIOReturnIPCError, std::string("unexpected ") + wire::messageTypeName(message.type) +
+                                            " from the daemon");
+            break;
+        case wire::FrameDecoder::State::Refused:
+            fail(kIOReturnIPCError, "the daemon's answer is refused: " + m_decoder.error());
+        case wire::FrameDecoder::State::NeedMore:
+            return;
+        }
+    }
 }
 
 wire::Message SimClient::receive() {
@@ -80,7 +117,7 @@ wire::Message SimClient::receive() {
         case wire::FrameDecoder::State::Ready:
             return message;
         case wire::FrameDecoder::State::Refused:
-            throw ClientError(kIOReturnIPCError, "the daemon's answer is refused: " + m_decoder.error());
+            fail(kIOReturnIPCError, "the daemon's answer is refused: " + m_decoder.error());
         case wire::FrameDecoder::State::NeedMore:
             readSome();
             break;
@@ -97,11 +134,11 @@ wire::Message SimClient::request(wire::MessageType type, std::vector<UInt8> payl
         // A refusal of the connection itself comes with id 0 before anything was answered.
         if (message.type == wire::MessageType::Error && (message.id == id || message.id == 0)) {
             const auto error = wire::decode<wire::ErrorReply>(message.payload);
+            if (message.id == 0) m_broken = true;  // the daemon refused the connection and closes it
             throw ClientError(error.status, error.text);
         }
         if (message.id != id || message.type != answer) {
-            throw ClientError(kIOReturnIPCError, std::string("unexpected ") + wire::messageTypeName(message.type) +
-                                                     " from the daemon");
+            fail(kIOReturnIPCError, std::string("unexpected ") + wire::messageTypeName(message.type) + " from the daemon");
         }
         return message;
     }
@@ -146,25 +183,54 @@ void SimClient::advanceTimeMs(UInt32 ms) {
     request(wire::MessageType::AdvanceTime, wire::encode(wire::AdvanceTimeRequest{ms}), wire::MessageType::Done);
 }
 
+namespace {
+
+// The event a message carries, or nothing when it is not an event.
+std::optional<SimClient::Event> eventOf(const wire::Message& message) {
+    if (message.id != 0) return std::nullopt;
+    switch (message.type) {
+    case wire::MessageType::ResetEvent:
+        return wire::decode<wire::ResetEvent>(message.payload);
+    case wire::MessageType::AsyncReport:
+        return wire::decode<wire::AsyncReportEvent>(message.payload);
+    case wire::MessageType::InterestEvent:
+        return wire::decode<wire::InterestEventMessage>(message.payload);
+    case wire::MessageType::PseudoSpaceWrite:
+        return wire::decode<wire::PseudoSpaceWriteEvent>(message.payload);
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 bool SimClient::keepEvent(const wire::Message& message) {
-    if (message.id != 0) return false;
-    if (message.type == wire::MessageType::ResetEvent) {
-        m_events.push_back(wire::decode<wire::ResetEvent>(message.payload));
+    std::optional<Event> event = eventOf(message);
+    if (!event) return false;
+    if (m_inArrivalOrder) {
+        m_ordered.push_back(std::move(*event));
         return true;
     }
-    if (message.type == wire::MessageType::AsyncReport) {
-        m_reports.push_back(wire::decode<wire::AsyncReportEvent>(message.payload));
-        return true;
-    }
-    if (message.type == wire::MessageType::InterestEvent) {
-        m_interests.push_back(wire::decode<wire::InterestEventMessage>(message.payload));
-        return true;
-    }
-    if (message.type == wire::MessageType::PseudoSpaceWrite) {
-        m_spaceWrites.push_back(wire::decode<wire::PseudoSpaceWriteEvent>(message.payload));
-        return true;
-    }
-    return false;
+    std::visit(
+        [this](auto&& kept) {
+            using T = std::decay_t<decltype(kept)>;
+            if constexpr (std::is_same_v<T, wire::ResetEvent>)
+                m_events.push_back(std::move(kept));
+            else if constexpr (std::is_same_v<T, wire::AsyncReportEvent>)
+                m_reports.push_back(std::move(kept));
+            else if constexpr (std::is_same_v<T, wire::InterestEventMessage>)
+                m_interests.push_back(std::move(kept));
+            else
+                m_spaceWrites.push_back(std::move(kept));
+        },
+        *event);
+    return true;
+}
+
+std::vector<SimClient::Event> SimClient::takeEvents() {
+    std::vector<Event> out;
+    out.swap(m_ordered);
+    return out;
 }
 
 IOReturn SimClient::setNotificationPort(UInt32 connection, UInt32 type, UInt32 reference) {
@@ -288,6 +354,20 @@ wire::RegistryPropertyReply SimClient::property(UInt64 entry, const std::string&
 void SimClient::addInterest(UInt64 entry) {
     request(wire::MessageType::RegistryInterest, wire::encode(wire::RegistryEntryQuery{entry, {}}),
             wire::MessageType::Done);
+}
+
+wire::FireWireTargetReply SimClient::fireWireTarget(UInt64 entry) {
+    return wire::decode<wire::FireWireTargetReply>(request(wire::MessageType::FireWireTarget,
+                                                           wire::encode(wire::FireWireTargetQuery{entry}),
+                                                           wire::MessageType::FireWireTargetAnswer)
+                                                       .payload);
+}
+
+wire::NodeStateReply SimClient::nodeState(UInt32 controller, UInt64 guid) {
+    return wire::decode<wire::NodeStateReply>(request(wire::MessageType::NodeState,
+                                                      wire::encode(wire::NodeStateRequest{controller, guid}),
+                                                      wire::MessageType::NodeStateAnswer)
+                                                  .payload);
 }
 
 }  // namespace fwsim::daemon

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "MacErrors.h"
@@ -57,6 +58,18 @@ public:
     wire::PseudoSpaceMappedReply mapPseudoSpace(UInt32 length, UInt32 controller = 0);
     void unmapPseudoSpace(UInt32 space);
 
+    // What a FireWire device interface asks: the bus and node behind an entry, and where that node is now.
+    wire::FireWireTargetReply fireWireTarget(UInt64 entry);
+    wire::NodeStateReply nodeState(UInt32 controller, UInt64 guid);
+
+    // An unasked message of the daemon.
+    using Event = std::variant<wire::ResetEvent, wire::AsyncReportEvent, wire::InterestEventMessage,
+                               wire::PseudoSpaceWriteEvent>;
+    // From now on, events of every kind are kept together in arrival order for takeEvents (and no longer for the
+    // take and wait calls of each kind), for a caller that hands them on as they came.
+    void keepEventsInArrivalOrder() { m_inArrivalOrder = true; }
+    std::vector<Event> takeEvents();
+
     // Reset events, asynchronous reports and interest messages received so far (in arrival order), handed out once.
     std::vector<wire::ResetEvent> takeResetEvents();
     std::vector<wire::AsyncReportEvent> takeAsyncReports();
@@ -75,20 +88,34 @@ public:
     // The next message of any type (events included), or throws when none came within the bound.
     wire::Message receive();
 
+    // Reads what the socket holds now, without waiting, and keeps the events among the whole frames received
+    // (bytes an answer brought along included). A frame that is not an event, a refused stream or a closed
+    // connection throws ClientError.
+    void pumpAvailable();
+    // The socket, for a caller that waits for events on it (poll) before pumping.
+    int socket() const { return m_fd; }
+    // Whether the connection can no longer be used: it closed, timed out or carried something that is not a frame
+    // of this protocol. A refusal the daemon answered (an Error) leaves it usable.
+    bool broken() const { return m_broken; }
+
 private:
     void readSome();
+    [[noreturn]] void fail(IOReturn status, const std::string& why);
     // Keeps an event; false when the message is not one.
     bool keepEvent(const wire::Message& message);
     bool waitUntil(const std::function<bool()>& ready);
 
     int m_fd = -1;
     int m_timeoutMs;
+    bool m_broken = false;
     UInt32 m_nextId = 1;
     wire::FrameDecoder m_decoder;
     std::vector<wire::ResetEvent> m_events;
     std::vector<wire::AsyncReportEvent> m_reports;
     std::vector<wire::InterestEventMessage> m_interests;
     std::vector<wire::PseudoSpaceWriteEvent> m_spaceWrites;
+    bool m_inArrivalOrder = false;
+    std::vector<Event> m_ordered;
     wire::Welcome m_welcome;
 };
 

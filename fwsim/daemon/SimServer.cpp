@@ -15,6 +15,7 @@
 
 #include "PlatformClock.h"
 #include "fwsim/daemon/Messages.h"
+#include "fwsim/daemon/TransactionWire.h"
 #include "fwsim/kernel/AsyncReceiver.h"
 #include "fwsim/kernel/KernelService.h"
 #include "fwsim/kernel/StreamDevice.h"
@@ -32,16 +33,60 @@ constexpr int kRealTimeTickMs = 5;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// The caller's memory as far as it came with the call: an address the regions do not hold whole is one the
-// kernel cannot reach.
-class RegionMemory : public UserMemory {
+// The caller's memory a connection's service reaches: the regions its calls brought, kept between calls, since a
+// service may write into them later (a queued read that completes) and may keep the memory it was given. An
+// address the kept regions do not hold whole is one the kernel cannot reach. What the service writes is marked,
+// and goes back to the caller with the next answer or report.
+class ConnectionMemory : public UserMemory {
 public:
-    explicit RegionMemory(std::vector<wire::MemoryRegion>& regions) : m_regions(regions) {}
+    // Takes in a call's regions; older copies they overlap are dropped (the caller maps each address once).
+    void takeIn(const std::vector<wire::MemoryRegion>& regions) {
+        for (const wire::MemoryRegion& region : regions) {
+            const UInt64 end = UInt64{region.address} + region.bytes.size();
+            m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
+                                        [&](const Kept& kept) {
+                                            const UInt64 keptEnd = UInt64{kept.region.address} + kept.region.bytes.size();
+                                            return kept.region.address < end && region.address < keptEnd;
+                                        }),
+                         m_kept.end());
+            m_kept.push_back(Kept{region, false});
+        }
+        // Regions the caller no longer sends are dropped oldest first, so a long-lived connection stays bounded.
+        constexpr std::size_t kMaxKept = 4 * wire::kMaxMemoryRegions;
+        if (m_kept.size() > kMaxKept) m_kept.erase(m_kept.begin(), m_kept.end() - kMaxKept);
+    }
+
+    // The call's regions as they are now; they need not come back in a report.
+    void giveBack(std::vector<wire::MemoryRegion>& regions) {
+        for (wire::MemoryRegion& region : regions) {
+            for (Kept& kept : m_kept) {
+                if (kept.region.address == region.address && kept.region.bytes.size() == region.bytes.size()) {
+                    region.bytes = kept.region.bytes;
+                    kept.written = false;
+                }
+            }
+        }
+    }
+
+    // The regions written since they last went back, within the bounds of one message; the rest wait.
+    std::vector<wire::MemoryRegion> takeWritten() {
+        std::vector<wire::MemoryRegion> out;
+        std::size_t bytes = 0;
+        for (Kept& kept : m_kept) {
+            if (!kept.written || out.size() == wire::kMaxMemoryRegions ||
+                bytes + kept.region.bytes.size() > wire::kMaxMemoryBytes)
+                continue;
+            bytes += kept.region.bytes.size();
+            out.push_back(kept.region);
+            kept.written = false;
+        }
+        return out;
+    }
 
     bool read(UInt32 address, UInt32 size, std::vector<UInt8>& out) const override {
         const std::size_t index = holding(address, size);
         if (index == kNone) return false;
-        const wire::MemoryRegion& region = m_regions[index];
+        const wire::MemoryRegion& region = m_kept[index].region;
         const auto at = region.bytes.begin() + (address - region.address);
         out.assign(at, at + size);
         return true;
@@ -50,17 +95,22 @@ public:
     bool write(UInt32 address, const UInt8* data, UInt32 size) override {
         const std::size_t index = holding(address, size);
         if (index == kNone) return false;
-        wire::MemoryRegion& region = m_regions[index];
+        wire::MemoryRegion& region = m_kept[index].region;
         std::copy(data, data + size, region.bytes.begin() + (address - region.address));
+        m_kept[index].written = true;
         return true;
     }
 
 private:
     static constexpr std::size_t kNone = ~std::size_t{0};
+    struct Kept {
+        wire::MemoryRegion region;
+        bool written = false;
+    };
 
     std::size_t holding(UInt32 address, UInt32 size) const {
-        for (std::size_t i = 0; i < m_regions.size(); ++i) {
-            const wire::MemoryRegion& region = m_regions[i];
+        for (std::size_t i = 0; i < m_kept.size(); ++i) {
+            const wire::MemoryRegion& region = m_kept[i].region;
             if (address >= region.address && UInt64{address} + size <= UInt64{region.address} + region.bytes.size()) {
                 return i;
             }
@@ -68,7 +118,7 @@ private:
         return kNone;
     }
 
-    std::vector<wire::MemoryRegion>& m_regions;
+    std::vector<Kept> m_kept;
 };
 
 // The folder must be the caller's own and closed to everyone else; it is made so when missing, never changed
@@ -89,22 +139,29 @@ std::string prepareFolder(const std::string& folder) {
 // the port, as an AsyncReport event, while that client and this server last.
 class SocketReporter : public AsyncReporter {
 public:
-    SocketReporter(std::weak_ptr<SimServer::ReportSink> sink, UInt32 clientId, UInt32 connection)
-        : m_sink(std::move(sink)), m_clientId(clientId), m_connection(connection) {}
+    SocketReporter(std::weak_ptr<SimServer::ReportSink> sink, UInt32 clientId, UInt32 connection, UInt32 reference,
+                   std::weak_ptr<ConnectionMemory> memory)
+        : m_sink(std::move(sink)),
+          m_clientId(clientId),
+          m_connection(connection),
+          m_reference(reference),
+          m_memory(std::move(memory)) {}
 
     void report(UInt32 callback, UInt32 refcon, IOReturn result, const std::vector<UInt32>& args) override {
         const std::shared_ptr<SimServer::ReportSink> sink = m_sink.lock();
         if (!sink || sink->server == nullptr) return;
-        std::vector<UInt32> words = args;
-        if (words.size() > wire::kMaxScalars) words.resize(wire::kMaxScalars);
-        sink->server->deliver(m_clientId, wire::MessageType::AsyncReport,
-                              wire::encode(wire::AsyncReportEvent{m_connection, callback, refcon, result, words}));
+        wire::AsyncReportEvent event{m_connection, callback, refcon, result, args, m_reference, {}};
+        if (event.args.size() > wire::kMaxScalars) event.args.resize(wire::kMaxScalars);
+        if (const std::shared_ptr<ConnectionMemory> memory = m_memory.lock()) event.memory = memory->takeWritten();
+        sink->server->deliver(m_clientId, wire::MessageType::AsyncReport, wire::encode(event));
     }
 
 private:
     std::weak_ptr<SimServer::ReportSink> m_sink;
     UInt32 m_clientId;
     UInt32 m_connection;
+    UInt32 m_reference;
+    std::weak_ptr<ConnectionMemory> m_memory;
 };
 
 // A pseudo address space of a client on the far side of the socket: what lands in it goes to that client.
@@ -146,6 +203,7 @@ std::string defaultSocketPath() {
 struct SimServer::Connection {
     std::shared_ptr<KernelService> service;
     std::unique_ptr<UserClient> client;
+    std::shared_ptr<ConnectionMemory> memory = std::make_shared<ConnectionMemory>();
 };
 
 struct SimServer::PseudoSpace {
@@ -389,22 +447,9 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         const auto in = wire::decode<wire::TransactionRequest>(request.payload);
         Bus* bus = busOf(in.controller);
         if (bus == nullptr) return noController(in.controller);
-        Request tx;
-        tx.kind = static_cast<TxKind>(in.kind);
-        tx.source = bus->localNode() != nullptr ? bus->localNode()->nodeId() : NodeId{0};
-        tx.destination = in.destination;
-        tx.offset = in.offset;
-        tx.generation = in.generation;
-        tx.failOnReset = in.failOnReset;
-        tx.quadlet = in.quadlet;
-        tx.data = in.data;
-        tx.length = in.length;
-        tx.expected = in.expected;
-        tx.replacement = in.replacement;
-        const Response response = bus->execute(tx);
-        return send(client, MessageType::TransactionAnswer, request.id,
-                    wire::encode(wire::TransactionReply{response.status, response.quadlet, response.data,
-                                                        response.transferred, response.old}));
+        const Response response = bus->execute(
+            wire::fromWire(in, bus->localNode() != nullptr ? bus->localNode()->nodeId() : NodeId{0}));
+        return send(client, MessageType::TransactionAnswer, request.id, wire::encode(wire::toWire(response)));
     }
     case MessageType::BusReset: {
         const auto in = wire::decode<wire::ControllerRequest>(request.payload);
@@ -442,7 +487,7 @@ void SimServer::answer(Client& client, const wire::Message& request) {
                                                              : controller.asyncReceiverEntry());
             if (!service) return sendError(client, request.id, kIOReturnNoDevice, "the service is not published");
         }
-        Connection connection{service, nullptr};
+        Connection connection{service, nullptr, std::make_shared<ConnectionMemory>()};
         const IOReturn status = service->newUserClient(in.type, connection.client);
         wire::ServiceOpenedReply out{status, 0};
         if (status == kIOReturnSuccess && connection.client) {
@@ -467,8 +512,10 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         call.structIn = in.structIn;
         call.scalarsOutCount = in.scalarsOutCount;
         call.structOutCapacity = in.structOutCapacity;
-        RegionMemory memory(in.memory);
+        ConnectionMemory& memory = *found->second.memory;
+        memory.takeIn(in.memory);
         call.status = found->second.service->dispatch(*found->second.client, call, memory);
+        memory.giveBack(in.memory);
         found->second.service->record(call);
         // Never more than the caller can hold.
         if (call.scalarsOut.size() > in.scalarsOutCount) call.scalarsOut.resize(in.scalarsOutCount);
@@ -495,7 +542,8 @@ void SimServer::answer(Client& client, const wire::Message& request) {
                              "connection " + std::to_string(in.connection) + " is not open on this client");
         }
         const IOReturn status = found->second.client->setReferencedNotificationPort(
-            in.type, in.reference, std::make_shared<SocketReporter>(m_sink, client.id, in.connection));
+            in.type, in.reference, std::make_shared<SocketReporter>(m_sink, client.id, in.connection, in.reference,
+                                                               found->second.memory));
         return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{status}));
     }
     case MessageType::RegistryMatching: {
@@ -574,6 +622,38 @@ void SimServer::answer(Client& client, const wire::Message& request) {
         client.spaces.erase(found);
         return send(client, MessageType::Done, request.id, wire::encode(wire::DoneReply{kIOReturnSuccess}));
     }
+    case MessageType::FireWireTarget: {
+        const auto in = wire::decode<wire::FireWireTargetQuery>(request.payload);
+        wire::FireWireTargetReply out;
+        if (const std::optional<Network::FireWireTarget> target = m_network.fireWireTarget(in.entry)) {
+            out.found = true;
+            out.controller = static_cast<UInt32>(target->controller->index());
+            out.hasNode = target->nodeGuid.has_value();
+            out.guid = target->nodeGuid.value_or(0);
+            out.localNode = m_network.registry().conformsTo(in.entry, "IOFireWireLocalNode");
+        }
+        return send(client, MessageType::FireWireTargetAnswer, request.id, wire::encode(out));
+    }
+    case MessageType::NodeState: {
+        const auto in = wire::decode<wire::NodeStateRequest>(request.payload);
+        Bus* bus = busOf(in.controller);
+        if (bus == nullptr) return noController(in.controller);
+        // The resets that are due by now have happened, whether or not a transaction went out since.
+        bus->runDueEvents();
+        Node& computer = m_network.controller(in.controller).computerNode();
+        wire::NodeStateReply out;
+        out.generation = bus->generation();
+        out.localNodeId = computer.nodeId();
+        if (const auto irm = bus->resourceManagerId()) out.resourceManagerId = nodeIdOf(*irm);
+        if (Node* node = bus->nodeByGuid(in.guid)) {
+            out.nodeId = node->nodeId();
+            out.speed = static_cast<UInt8>(bus->pathSpeed(computer.physicalId(), node->physicalId()));
+        }
+        if (Node* known = bus->anyNodeByGuid(in.guid)) out.heldByOtherClient = known->heldByOtherClient();
+        out.resetTimeUs = bus->lastResetUs();
+        out.resetStatus = bus->resetStatus();
+        return send(client, MessageType::NodeStateAnswer, request.id, wire::encode(out));
+    }
     case MessageType::AdvanceTime: {
         const auto in = wire::decode<wire::AdvanceTimeRequest>(request.payload);
         if (!m_options.virtualTime) {
@@ -598,6 +678,8 @@ void SimServer::answer(Client& client, const wire::Message& request) {
     case MessageType::InterestEvent:
     case MessageType::PseudoSpaceMapped:
     case MessageType::PseudoSpaceWrite:
+    case MessageType::FireWireTargetAnswer:
+    case MessageType::NodeStateAnswer:
         break;
     }
     sendError(client, request.id, kIOReturnUnsupported,

@@ -60,6 +60,10 @@ const char* messageTypeName(MessageType type) {
     case MessageType::PseudoSpaceMapped: return "PseudoSpaceMapped";
     case MessageType::PseudoSpaceUnmap: return "PseudoSpaceUnmap";
     case MessageType::PseudoSpaceWrite: return "PseudoSpaceWrite";
+    case MessageType::FireWireTarget: return "FireWireTarget";
+    case MessageType::FireWireTargetAnswer: return "FireWireTargetAnswer";
+    case MessageType::NodeState: return "NodeState";
+    case MessageType::NodeStateAnswer: return "NodeStateAnswer";
     }
     return "unknown";
 }

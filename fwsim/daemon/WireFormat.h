@@ -64,9 +64,14 @@ enum class MessageType : UInt16 {
     PseudoSpaceMapped,
     PseudoSpaceUnmap,
     PseudoSpaceWrite,   // daemon -> client, unasked: what a node wrote into a space of the client
+    // What a program's FireWire device interface asks of the bus behind a registry entry.
+    FireWireTarget,     // the controller and node GUID behind a registry entry
+    FireWireTargetAnswer,
+    NodeState,          // a bus's generation, node ids, reset time, and where a node is on it, in one look
+    NodeStateAnswer,
 };
 constexpr UInt16 kFirstType = static_cast<UInt16>(MessageType::Hello);
-constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::PseudoSpaceWrite);
+constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::NodeStateAnswer);
 
 const char* messageTypeName(MessageType type);
 

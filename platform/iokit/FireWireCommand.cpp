@@ -1,7 +1,11 @@
 // IOFireWireLib command objects: a transaction submitted now runs, and its completion is called, when the device
 // interface's dispatcher runs in its run loop. A bus reset in between fails a fail-on-reset command of the old
-// generation with 0xE0008014; Cancel withdraws a pending one, after which no completion comes.
+// generation with 0xE0008014; Cancel withdraws a pending one, after which no completion comes. On the daemon's
+// network the transaction goes out when the completion runs, with the generation the command carries, so a reset
+// in between fails it there the same way; a Cancel after the answer changes nothing.
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "FireWireDevice.h"
 #include "IOKitInternal.h"
@@ -29,6 +33,7 @@ struct CommandState {
 
     bool pending = false;
     UInt64 pendingId = 0;
+    fwsim::Request held;  // what a command on the daemon's network sends when its completion runs
     IOReturn status = kIOReturnNotReady;
     UInt32 transferred = 0;
     bool lockCompleted = false;
@@ -49,9 +54,43 @@ CommandState& stateOf(IOFireWireLibCommandRef self) { return *objectOf(self)->st
 
 bool isLock(fwsim::TxKind kind) { return kind == fwsim::TxKind::Lock32 || kind == fwsim::TxKind::Lock64; }
 
+// Where a submitted transaction waits for its completion: on the bus of this process's network, which keeps it
+// pending; for the daemon's network, in the command until the completion sends it.
+std::atomic<UInt64> g_nextHeld{1};
+
+UInt64 hold(CommandState& s, const fwsim::Request& request) {
+    if (s.device->remote) {
+        s.held = request;
+        return g_nextHeld.fetch_add(1);
+    }
+    fwsim::Controller* controller = controllerOf(*s.device);
+    return controller ? controller->bus().submit(request) : 0;  // 0: never answered
+}
+
+// The answer of a held transaction, or none when it was withdrawn or never answered.
+std::optional<fwsim::Response> runHeld(CommandState& s, const std::function<void(fwsim::Request&)>& follow) {
+    if (!s.device->remote) {
+        fwsim::Controller* controller = controllerOf(*s.device);
+        if (controller == nullptr) return std::nullopt;
+        return controller->bus().complete(s.pendingId, follow);
+    }
+    fwsim::Request request = s.held;
+    follow(request);
+    fwsim::Response response;
+    const IOReturn status = execute(*s.device, request, response);
+    if (status != kIOReturnSuccess) return fwsim::Response::failure(status);
+    return response;
+}
+
+// False when the bus cannot take the transaction back (a stalled one).
+bool unhold(CommandState& s) {
+    fwsim::Controller* controller = controllerOf(*s.device);
+    return controller == nullptr || controller->bus().cancel(s.pendingId);
+}
+
 void withdraw(CommandState& state) {
     if (!state.pending) return;
-    if (fwsim::Controller* controller = controllerOf(*state.device)) controller->bus().cancel(state.pendingId);
+    unhold(state);
     state.pending = false;
 }
 
@@ -144,13 +183,11 @@ void complete(const std::weak_ptr<CommandState>& weak, UInt64 id) {
     {
         std::lock_guard lock(s->mutex);
         if (!s->alive || !s->pending || s->pendingId != id) return;
-        fwsim::Controller* controller = controllerOf(*s->device);
-        if (controller == nullptr) return;
         // A node-relative command follows its node to the node id it has now.
         const auto follow = [&](fwsim::Request& request) {
             if (s->deviceObject != IO_OBJECT_NULL) address(*s->device, s->deviceObject, s->target, request);
         };
-        const std::optional<fwsim::Response> response = controller->bus().complete(id, follow);
+        const std::optional<fwsim::Response> response = runHeld(*s, follow);
         if (!response) return;  // withdrawn, or never answered
         s->pending = false;
         status = response->status;
@@ -179,8 +216,7 @@ IOReturn submit(IOFireWireLibCommandRef self) {
     std::lock_guard lock(s->mutex);
     if (s->pending) return kIOReturnBusy;
     if (!s->device->alive || !s->device->open) return kIOReturnNotOpen;
-    fwsim::Controller* controller = controllerOf(*s->device);
-    if (controller == nullptr) return kIOReturnNoDevice;
+    if (!busReachable(*s->device)) return kIOReturnNoDevice;
 
     fwsim::Request request;
     request.kind = s->kind;
@@ -202,7 +238,7 @@ IOReturn submit(IOFireWireLibCommandRef self) {
     request.failOnReset = s->failOnReset;
     request.generation = s->generation;
 
-    s->pendingId = controller->bus().submit(request);
+    s->pendingId = hold(*s, request);
     s->pending = true;
     s->status = kIOReturnBusy;
     s->transferred = 0;
@@ -228,8 +264,7 @@ IOReturn cancel(IOFireWireLibCommandRef self, IOReturn reason) {
     CommandState& s = stateOf(self);
     std::lock_guard lock(s.mutex);
     if (!s.pending) return kIOReturnSuccess;
-    fwsim::Controller* controller = controllerOf(*s.device);
-    if (controller && !controller->bus().cancel(s.pendingId)) return kIOReturnBusy;
+    if (!unhold(s)) return kIOReturnBusy;
     s.pending = false;
     s.status = reason;
     return kIOReturnSuccess;

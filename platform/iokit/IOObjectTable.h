@@ -32,6 +32,7 @@ struct NotificationState {
     UInt64 networkSerial = 0;
     std::size_t interestId = 0;
     bool matching = false;  // interestId names a matching listener
+    bool remote = false;    // interestId names a listener of the link to the simulator daemon
     std::shared_ptr<std::atomic<bool>> alive;  // deliveries already queued check it
 };
 

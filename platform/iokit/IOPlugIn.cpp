@@ -5,6 +5,7 @@
 #include "FireWireDevice.h"
 #include "IOKitInternal.h"
 #include "IOPlugInBundles.h"
+#include "RegistrySource.h"
 #include "TarnIOKit.h"
 
 using namespace iokitsim;
@@ -50,8 +51,8 @@ kern_return_t IOCreatePlugInInterfaceForService(io_service_t service, CFUUIDRef 
     if (theScore) *theScore = 0;
     if (pluginType == nullptr || interfaceType == nullptr || theInterface == nullptr) return kIOReturnBadArgument;
     if (!(CFUUIDGetUUIDBytes(interfaceType) == kIOCFPlugInInterfaceUUIDBytes)) return kIOReturnUnsupported;
-    fwsim::Network* net = nullptr;
-    const fwsim::EntryId entry = liveEntry(service, &net);
+    const RegistrySource registry = RegistrySource::current();
+    const fwsim::EntryId entry = registry.live(service);
     if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
 
     const CFUUIDBytes type = CFUUIDGetUUIDBytes(pluginType);
@@ -69,8 +70,9 @@ kern_return_t IOCreatePlugInInterfaceForService(io_service_t service, CFUUIDRef 
         *theInterface = made;
         return KERN_SUCCESS;
     }
-    if (type == kFireWireNodeType && net->registry().conformsTo(entry, "IOFireWireNub")) {
-        *theInterface = createFireWireDevicePlugIn(service, entry, *net);
+    if (type == kFireWireNodeType && registry.conformsTo(entry, "IOFireWireNub")) {
+        *theInterface = registry.network() ? createFireWireDevicePlugIn(service, entry, *registry.network())
+                                           : createRemoteFireWireDevicePlugIn(service, entry);
         if (*theInterface == nullptr) return kIOReturnNoMemory;
         return KERN_SUCCESS;
     }

@@ -1,4 +1,4 @@
-// Registry objects, iterators, matching and properties over the active simulated network.
+// Registry objects, iterators, matching and properties over the simulated registry (RegistrySource.h).
 #include <cstring>
 
 #include "CFData.h"
@@ -6,6 +6,7 @@
 #include "CFString.h"
 #include "IOKitInternal.h"
 #include "IOKitLib.h"
+#include "RegistrySource.h"
 
 using namespace iokitsim;
 
@@ -24,8 +25,6 @@ io_iterator_t newIterator(std::vector<fwsim::EntryId> items) {
     record.iterator->items = std::move(items);
     return ObjectTable::instance().add(std::move(record));
 }
-
-bool knownPlane(fwsim::Network& net, const char* plane) { return plane && net.registry().isPlane(plane); }
 
 }  // namespace
 
@@ -58,24 +57,27 @@ UInt32 IOObjectGetRetainCount(io_object_t object) { return ObjectTable::instance
 Boolean IOObjectIsEqualTo(io_object_t object, io_object_t anObject) { return object == anObject; }
 
 kern_return_t IOObjectGetClass(io_object_t object, io_name_t className) {
-    fwsim::Network* net = nullptr;
-    const fwsim::EntryId entry = liveEntry(object, &net);
+    const RegistrySource registry = RegistrySource::current();
+    const fwsim::EntryId entry = registry.live(object);
     if (entry == fwsim::kNoEntry || className == nullptr) return kIOReturnBadArgument;
-    copyName(net->registry().className(entry), className);
+    const std::string name = registry.className(entry);
+    // Gone between the two questions (only the daemon's registry can change in between).
+    if (name.empty()) return kIOReturnBadArgument;
+    copyName(name, className);
     return KERN_SUCCESS;
 }
 
 Boolean IOObjectConformsTo(io_object_t object, const char* className) {
-    fwsim::Network* net = nullptr;
-    const fwsim::EntryId entry = liveEntry(object, &net);
-    return entry != fwsim::kNoEntry && className && net->registry().conformsTo(entry, className);
+    const RegistrySource registry = RegistrySource::current();
+    const fwsim::EntryId entry = ObjectTable::instance().entryOf(object);
+    return registry && entry != fwsim::kNoEntry && className && registry.conformsTo(entry, className);
 }
 
 io_object_t IOIteratorNext(io_iterator_t iterator) {
     const std::optional<Record> record = ObjectTable::instance().find(iterator);
     if (!record || record->kind != Kind::Iterator) return IO_OBJECT_NULL;
     IteratorState& state = *record->iterator;
-    fwsim::Network* net = activeNetwork();
+    const RegistrySource registry = RegistrySource::current();
     // Entries terminated since the iterator was made are skipped, except by a terminate notification. The
     // registry is asked outside the iterator's lock, which a matching notification takes under the registry's.
     for (;;) {
@@ -93,7 +95,7 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
             }
             entry = state.items[state.next++];
         }
-        if (net && (net->registry().exists(entry) || (state.keepsTerminated && net->registry().wasTerminated(entry))))
+        if (registry && (registry.exists(entry) || (state.keepsTerminated && registry.wasTerminated(entry))))
             return ObjectTable::instance().entryHandle(entry, true);
     }
     return IO_OBJECT_NULL;
@@ -133,8 +135,8 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t, CFDictionaryRef matching
                        CFStringGetCString(value, className, sizeof className, kCFStringEncodingUTF8);
     CFRelease(matching);
     if (!named) return kIOReturnBadArgument;
-    fwsim::Network* net = activeNetwork();
-    *existing = newIterator(net ? net->registry().matching(className) : std::vector<fwsim::EntryId>{});
+    const RegistrySource registry = RegistrySource::current();
+    *existing = newIterator(registry ? registry.matching(className) : std::vector<fwsim::EntryId>{});
     return KERN_SUCCESS;
 }
 
@@ -147,8 +149,8 @@ io_service_t IOServiceGetMatchingService(mach_port_t masterPort, CFDictionaryRef
 }
 
 io_registry_entry_t IORegistryGetRootEntry(mach_port_t) {
-    fwsim::Network* net = activeNetwork();
-    return net ? ObjectTable::instance().entryHandle(net->registry().root(), true) : IO_OBJECT_NULL;
+    const fwsim::EntryId root = RegistrySource::current().root();
+    return root != fwsim::kNoEntry ? ObjectTable::instance().entryHandle(root, true) : IO_OBJECT_NULL;
 }
 
 kern_return_t IORegistryEntryGetChildIterator(io_registry_entry_t entry, const char* plane, io_iterator_t* iterator) {
@@ -157,11 +159,11 @@ kern_return_t IORegistryEntryGetChildIterator(io_registry_entry_t entry, const c
 
 kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char* plane,
                                             io_registry_entry_t* parent) {
-    fwsim::Network* net = nullptr;
-    const fwsim::EntryId id = liveEntry(entry, &net);
+    const RegistrySource registry = RegistrySource::current();
+    const fwsim::EntryId id = registry.live(entry);
     if (parent) *parent = IO_OBJECT_NULL;
-    if (id == fwsim::kNoEntry || parent == nullptr || !knownPlane(*net, plane)) return kIOReturnBadArgument;
-    const fwsim::EntryId up = net->registry().parent(id, plane);
+    if (id == fwsim::kNoEntry || parent == nullptr || !registry.isPlane(plane)) return kIOReturnBadArgument;
+    const fwsim::EntryId up = registry.parent(id, plane);
     if (up == fwsim::kNoEntry) return kIOReturnNoDevice;
     *parent = ObjectTable::instance().entryHandle(up, true);
     return KERN_SUCCESS;
@@ -169,14 +171,13 @@ kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const cha
 
 kern_return_t IORegistryEntryCreateIterator(io_registry_entry_t entry, const char* plane, IOOptionBits options,
                                             io_iterator_t* iterator) {
-    fwsim::Network* net = nullptr;
-    const fwsim::EntryId id = liveEntry(entry, &net);
+    const RegistrySource registry = RegistrySource::current();
+    const fwsim::EntryId id = registry.live(entry);
     if (iterator) *iterator = IO_OBJECT_NULL;
-    if (id == fwsim::kNoEntry || iterator == nullptr || !knownPlane(*net, plane)) return kIOReturnBadArgument;
+    if (id == fwsim::kNoEntry || iterator == nullptr || !registry.isPlane(plane)) return kIOReturnBadArgument;
     // Nodes that were due to leave or join by now have done so, whether or not a transaction went out since, as
     // a kernel's registry shows them.
-    for (std::size_t c = 0; c < net->controllerCount(); ++c) net->controller(c).bus().runDueEvents();
-    fwsim::Registry& registry = net->registry();
+    registry.runDueEvents();
     std::vector<fwsim::EntryId> items;
     if (options & kIORegistryIterateParents) {
         for (fwsim::EntryId up = registry.parent(id, plane); up != fwsim::kNoEntry; up = registry.parent(up, plane)) {
@@ -207,17 +208,17 @@ kern_return_t IORegistryCreateIterator(mach_port_t masterPort, const char* plane
 kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name) { return IOObjectGetClass(entry, name); }
 
 CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key, CFAllocatorRef, IOOptionBits) {
-    fwsim::Network* net = nullptr;
-    fwsim::EntryId id = liveEntry(entry, &net);
+    const RegistrySource registry = RegistrySource::current();
+    fwsim::EntryId id = registry.live(entry);
     // A terminated service still answers its last properties to whoever holds it.
-    if (id == fwsim::kNoEntry && net) {
+    if (id == fwsim::kNoEntry && registry) {
         const fwsim::EntryId gone = ObjectTable::instance().entryOf(entry);
-        if (gone != fwsim::kNoEntry && net->registry().wasTerminated(gone)) id = gone;
+        if (gone != fwsim::kNoEntry && registry.wasTerminated(gone)) id = gone;
     }
     char name[256] = {};
     if (id == fwsim::kNoEntry || key == nullptr || !CFStringGetCString(key, name, sizeof name, kCFStringEncodingUTF8))
         return nullptr;
-    const std::optional<fwsim::Property> property = net->registry().property(id, name);
+    const std::optional<fwsim::Property> property = registry.property(id, name);
     if (!property) return nullptr;
     switch (property->kind) {
         case fwsim::Property::Kind::Number: {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "IOObjectTable.h"
+#include "RemoteLink.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
 namespace iokitsim {
@@ -23,7 +24,9 @@ namespace {
 // finds it closed.
 const int g_startupStandardError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
 
-void sayWhyThereIsNoStudio(const std::string& line) {
+}  // namespace
+
+void sayOnStartupStandardError(const std::string& line) {
     const int fd = g_startupStandardError >= 0 ? g_startupStandardError : STDERR_FILENO;
     std::size_t written = 0;
     while (written < line.size()) {
@@ -33,13 +36,15 @@ void sayWhyThereIsNoStudio(const std::string& line) {
     }
 }
 
+namespace {
+
 void buildStudio() {
     if (!fwsim::Network::studioOnFirstUse()) return;
     const char* named = std::getenv(fwsim::kScenarioVariable);
     const bool fromVariable = named != nullptr && *named != '\0';
     fwsim::ScenarioLoad load = fromVariable ? fwsim::loadScenarioFile(named) : fwsim::loadStudioScenario();
     if (!load.network) {
-        sayWhyThereIsNoStudio(std::string("IOKit: no simulated FireWire network: the ") +
+        sayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: the ") +
                               (fromVariable ? "scenario named by TARN_SIM_SCENARIO" : "built-in studio") +
                               " was refused: " + load.error + "\n");
         return;
@@ -51,6 +56,8 @@ void buildStudio() {
 }  // namespace
 
 fwsim::Network* activeNetwork() {
+    // A program on the shared studio has no network of its own: the daemon's is reached through the link.
+    if (RemoteLink::instance()) return nullptr;
     if (fwsim::Network* network = fwsim::Network::active()) return network;
     static std::once_flag once;
     std::call_once(once, buildStudio);

@@ -56,6 +56,10 @@ void check(const Message& message) {
         case MessageType::PseudoSpaceMapped: return roundTrip<PseudoSpaceMappedReply>(message.payload);
         case MessageType::PseudoSpaceUnmap: return roundTrip<PseudoSpaceUnmapRequest>(message.payload);
         case MessageType::PseudoSpaceWrite: return roundTrip<PseudoSpaceWriteEvent>(message.payload);
+        case MessageType::FireWireTarget: return roundTrip<FireWireTargetQuery>(message.payload);
+        case MessageType::FireWireTargetAnswer: return roundTrip<FireWireTargetReply>(message.payload);
+        case MessageType::NodeState: return roundTrip<NodeStateRequest>(message.payload);
+        case MessageType::NodeStateAnswer: return roundTrip<NodeStateReply>(message.payload);
         }
         std::abort();  // the decoder handed out a type it should have refused
     } catch (const WireError&) {

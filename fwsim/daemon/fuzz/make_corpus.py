@@ -45,7 +45,9 @@ seeds = {
     "advance-time": frame(16, u32(1000)),
     "done": frame(17, u32(0)),
     "service-port": frame(18, u32(1) + u32(0) + u32(0)),
-    "async-report": frame(19, u32(1) + u32(5) + u32(6) + u32(0) + words([3])),
+    "async-report": frame(19, u32(1) + u32(5) + u32(6) + u32(0) + words([3]) + u32(0) + u32(0)),
+    "async-report-memory": frame(19, u32(1) + u32(5) + u32(6) + u32(0) + words([3, 0, 0, 0]) + u32(0) + u32(1)
+                                 + u32(0x1000) + blob(b"\x90\x3c\x40")),
     "registry-matching": frame(20, blob(b"IOFireWireDevice")),
     "registry-entries": frame(21, u32(2) + u64(5) + u64(9)),
     "registry-class-chain": frame(22, u64(5) + blob(b"")),
@@ -59,6 +61,11 @@ seeds = {
     "pseudo-space-mapped": frame(31, u32(0) + u32(1) + struct.pack("<H", 0xFFC0) + u64(0x000100000000)),
     "pseudo-space-unmap": frame(32, u32(1)),
     "pseudo-space-write": frame(33, u32(1) + struct.pack("<H", 0xFFC1) + u32(4) + blob(b"\x00\x00\x00\x01")),
+    "firewire-target": frame(34, u64(5)),
+    "firewire-target-answer": frame(35, b"\x01" + u32(0) + b"\x01" + u64(0x4C7E1500000000B1) + b"\x00"),
+    "node-state": frame(36, u32(0) + u64(0x4C7E1500000000B1)),
+    "node-state-answer": frame(37, u32(3) + struct.pack("<HHH", 0xFFC0, 0xFFC2, 0xFFC1) + b"\x02\x00"
+                               + u64(1000) + u32(0xE0008014)),
     "stream": frame(1, blob(b"menu")) + frame(9, b"") + frame(6, u32(0)) + frame(7, u32(0)),
     "bad-magic": frame(1, b"", magic=b"XSIM"),
     "bad-version": frame(1, blob(b"x"), version=2),

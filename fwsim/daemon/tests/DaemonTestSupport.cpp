@@ -49,6 +49,11 @@ daemon::ServerOptions optionsFor(const std::string& socketPath) {
     return options;
 }
 
+ServedStudio::ServedStudio()
+    : network(twoNodeNetwork()),
+      socket(folder.path() + "/simd.sock"),
+      server(std::make_unique<ServerThread>(*network, optionsFor(socket))) {}
+
 ServerThread::ServerThread(Network& network, daemon::ServerOptions options) : m_server(network, std::move(options)) {
     m_startError = m_server.start();
     if (m_startError.empty()) m_thread = std::thread([this] { m_server.serve(); });

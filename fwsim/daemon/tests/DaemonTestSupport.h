@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "PlatformClock.h"
 #include "fwsim/daemon/SimClient.h"
 #include "fwsim/daemon/SimServer.h"
 
@@ -40,6 +41,16 @@ private:
 };
 
 fwsim::daemon::ServerOptions optionsFor(const std::string& socketPath);
+
+// The two-node network served on a socket under a temporary folder, on virtual time, while it lives.
+struct ServedStudio {
+    ServedStudio();
+    platform::VirtualTimeScope virtualTime;
+    TempFolder folder;
+    std::unique_ptr<fwsim::Network> network;
+    std::string socket;
+    std::unique_ptr<ServerThread> server;
+};
 
 // CHANNELS_AVAILABLE_HI as the isochronous resource manager has it.
 UInt32 channelsHi(fwsim::daemon::SimClient& client);

@@ -9,6 +9,7 @@
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
 #include "fwsim/kernel/KernelService.h"
+#include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/registry/Registry.h"
 #include "fwsim/kernel/StreamDevice.h"
 #include "fwsim/network/ComputerModel.h"
@@ -206,6 +207,67 @@ TEST_F(SimServerTest, AWriteIntoAReceiverIsReportedToItsOwnerOnly) {
               (std::vector<UInt8>{0xCA, 0xFE, 0xF0, 0x0D}));
 }
 
+// A kernel service may write into the caller's memory after the call that gave it: a MIDI read queued first and
+// completed when the device starts. The daemon keeps the connection's memory, and the report brings the bytes.
+TEST_F(SimServerTest, AReadCompletedByALaterCallBringsItsBytesWithItsReport) {
+    MIDIDeviceDescription description;
+    description.inputs = {{1, "In"}};
+    MIDIDeviceService* midi = nullptr;
+    {
+        std::lock_guard lock(m_network->mutex());
+        midi = &m_network->controller(0).publishMIDIDevice(description);
+    }
+    SimClient client(m_socket, "midi server");
+    const std::vector<UInt64> entries = client.matching("Velmor1394MIDIDevice");
+    ASSERT_EQ(entries.size(), 1u);
+    const wire::ServiceOpenedReply opened = client.openServiceOfEntry(entries[0]);
+    ASSERT_EQ(opened.status, kIOReturnSuccess);
+    const UInt32 connection = opened.connection;
+    ASSERT_EQ(client.call(scalarCall(connection, 0, {})).status, kIOReturnSuccess);  // the user client
+    ASSERT_EQ(client.setNotificationPort(connection, 0, 0), kIOReturnSuccess);     // the data port
+    wire::ServiceCallRequest open = scalarCall(connection, 2, {});
+    open.kind = static_cast<UInt8>(CallKind::ScalarIStructureO);
+    open.structOutCapacity = 12;
+    ASSERT_EQ(client.call(open).status, kIOReturnSuccess);
+
+    const std::vector<wire::MemoryRegion> buffer = {{0x1000, std::vector<UInt8>(256, 0)}};
+    wire::ServiceCallRequest prepare;
+    prepare.connection = connection;
+    prepare.selector = 6;  // prepare a read buffer: (size, address) -> id
+    prepare.kind = static_cast<UInt8>(CallKind::StructureIStructureO);
+    prepare.structIn = {0x00, 0x01, 0, 0, 0x00, 0x10, 0, 0};
+    prepare.structOutCapacity = 4;
+    prepare.memory = buffer;
+    const wire::ServiceCallReply prepared = client.call(prepare);
+    ASSERT_EQ(prepared.status, kIOReturnSuccess);
+    ASSERT_EQ(prepared.structOut.size(), 4u);
+    wire::ServiceCallRequest read;
+    read.connection = connection;
+    read.selector = 10;  // read: (callback, refcon, buffer id)
+    read.kind = static_cast<UInt8>(CallKind::ScalarIStructureI);
+    read.structIn = {0x11, 0, 0, 0, 0x22, 0, 0, 0};
+    read.structIn.insert(read.structIn.end(), prepared.structOut.begin(), prepared.structOut.end());
+    read.memory = buffer;
+    ASSERT_EQ(client.call(read).status, kIOReturnSuccess);
+
+    // Input waits for the device to start; the start call carries no memory of its own.
+    midi->injectInput(1, {0x90, 0x3C, 0x40});
+    ASSERT_EQ(client.call(scalarCall(connection, 4, {})).status, kIOReturnSuccess);
+    ASSERT_TRUE(client.waitForAsyncReport());
+    const auto reports = client.takeAsyncReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].callback, 0x11u);
+    EXPECT_EQ(reports[0].reference, 0u);
+    ASSERT_EQ(reports[0].args.size(), 4u);
+    EXPECT_EQ(reports[0].args[0], 16u + 3u);  // one input record: its head and three bytes
+    ASSERT_EQ(reports[0].memory.size(), 1u);
+    EXPECT_EQ(reports[0].memory[0].address, 0x1000u);
+    ASSERT_EQ(reports[0].memory[0].bytes.size(), 256u);
+    EXPECT_EQ(le32(reports[0].memory[0].bytes, 0), 1u);  // the plug's reference number
+    EXPECT_EQ(std::vector<UInt8>(reports[0].memory[0].bytes.begin() + 16, reports[0].memory[0].bytes.begin() + 19),
+              (std::vector<UInt8>{0x90, 0x3C, 0x40}));
+}
+
 // The registry read through the daemon, and the messages posted on an entry reaching the clients that asked.
 TEST_F(SimServerTest, TheRegistryIsReadAndWatchedThroughTheDaemon) {
     SimClient reader(m_socket, "patchbay");
@@ -246,6 +308,52 @@ TEST_F(SimServerTest, TheRegistryIsReadAndWatchedThroughTheDaemon) {
     ASSERT_EQ(opened.status, kIOReturnSuccess);
     EXPECT_EQ(callOpen(resetter, opened.connection), kIOReturnSuccess);
     EXPECT_THROW(resetter.openServiceOfEntry(devices[0]), ClientError) << "a node has no kernel service";
+}
+
+// What a device interface asks before it addresses a node: the bus and node behind an entry, then where that node
+// stands on its bus now, in one look.
+TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheNodeStateFollowsResetsAndLeaves) {
+    SimClient client(m_socket, "patchbay");
+    const std::vector<UInt64> devices = client.matching("IOFireWireDevice");
+    ASSERT_EQ(devices.size(), 2u);
+    const wire::FireWireTargetReply target = client.fireWireTarget(devices[1]);
+    EXPECT_TRUE(target.found);
+    EXPECT_EQ(target.controller, 0u);
+    EXPECT_TRUE(target.hasNode);
+    EXPECT_EQ(target.guid, 0x4C7E1500000000B2ull);
+    EXPECT_FALSE(target.localNode);
+    const std::vector<UInt64> local = client.matching("IOFireWireLocalNode");
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_TRUE(client.fireWireTarget(local[0]).localNode);
+    const std::vector<UInt64> controllers = client.matching("IOFireWireController");
+    ASSERT_EQ(controllers.size(), 1u);
+    EXPECT_FALSE(client.fireWireTarget(controllers[0]).hasNode);
+    EXPECT_FALSE(client.fireWireTarget(0xFFFFFFFFull).found);
+
+    const wire::BusInfoReply info = client.busInfo();
+    wire::NodeStateReply state = client.nodeState(0, target.guid);
+    EXPECT_EQ(state.generation, info.generation);
+    EXPECT_EQ(state.localNodeId, info.localNodeId);
+    EXPECT_EQ(state.resourceManagerId, info.resourceManagerId);
+    EXPECT_EQ(state.nodeId, nodeIdOf(2));
+    EXPECT_EQ(state.speed, static_cast<UInt8>(Speed::S400));
+    EXPECT_FALSE(state.heldByOtherClient);
+    EXPECT_EQ(state.resetStatus, static_cast<IOReturn>(0xE0008014));
+
+    platform::Clock::advanceUs(5000);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+        m_network->controller(0).bus().setPresent(target.guid, false);
+    }
+    client.resetBus();
+    state = client.nodeState(0, target.guid);
+    EXPECT_EQ(state.generation, info.generation + 1);
+    EXPECT_EQ(state.nodeId, 0xFFFF) << "the node left";
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+        EXPECT_EQ(state.resetTimeUs, m_network->controller(0).bus().lastResetUs());
+    }
+    EXPECT_THROW(client.nodeState(7, target.guid), ClientError) << "no such controller";
 }
 
 // A pseudo address space: a node's write lands in it and reaches the client that mapped it; a client that

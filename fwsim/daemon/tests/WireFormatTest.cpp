@@ -120,11 +120,40 @@ TEST(WireMessages, EveryRecordSurvivesTheRoundTrip) {
     EXPECT_EQ(callBack.memory[1].address, 0xFFFFFFFEu);
     EXPECT_EQ(callBack.memory[1].bytes, (std::vector<UInt8>{3, 4}));
 
+    AsyncReportEvent report{3, 0x7001, 0x7002, kIOReturnSuccess, {4, 0, 0, 0}, 1, {{0x1000, {0x90, 0x3C, 0x40}}}};
+    const auto reportBack = decode<AsyncReportEvent>(encode(report));
+    EXPECT_EQ(reportBack.reference, 1u);
+    ASSERT_EQ(reportBack.memory.size(), 1u);
+    EXPECT_EQ(reportBack.memory[0].bytes, report.memory[0].bytes);
+
     const auto info = decode<BusInfoReply>(encode(BusInfoReply{4, 0xFFC0, 0xFFC2, {1, 2, 3}}));
     EXPECT_EQ(info.selfIds, (std::vector<UInt32>{1, 2, 3}));
     EXPECT_EQ(info.resourceManagerId, 0xFFC2);
     EXPECT_EQ(decode<ErrorReply>(encode(ErrorReply{kIOReturnBadArgument, "why"})).text, "why");
     EXPECT_EQ(decode<Hello>(encode(Hello{"patchbay"})).client, "patchbay");
+
+    const auto target = decode<FireWireTargetReply>(encode(FireWireTargetReply{true, 2, true, 0x4C7E1500000000B1ull, true}));
+    EXPECT_EQ(target.controller, 2u);
+    EXPECT_EQ(target.guid, 0x4C7E1500000000B1ull);
+    EXPECT_TRUE(target.hasNode && target.localNode);
+    EXPECT_EQ(decode<FireWireTargetQuery>(encode(FireWireTargetQuery{0x1234})).entry, 0x1234u);
+    const auto asked = decode<NodeStateRequest>(encode(NodeStateRequest{1, 0x4C7E1500000000B2ull}));
+    EXPECT_EQ(asked.controller, 1u);
+    EXPECT_EQ(asked.guid, 0x4C7E1500000000B2ull);
+    const auto state = decode<NodeStateReply>(
+        encode(NodeStateReply{7, 0xFFC0, 0xFFC2, 0xFFC1, 3, true, 0x123456789Aull, static_cast<IOReturn>(0xE0008014)}));
+    EXPECT_EQ(state.generation, 7u);
+    EXPECT_EQ(state.nodeId, 0xFFC1);
+    EXPECT_EQ(state.speed, 3);
+    EXPECT_TRUE(state.heldByOtherClient);
+    EXPECT_EQ(state.resetTimeUs, 0x123456789Aull);
+    EXPECT_EQ(state.resetStatus, static_cast<IOReturn>(0xE0008014));
+}
+
+std::vector<UInt8> nodeStateWithSpeed(UInt8 speed) {
+    auto bytes = encode(NodeStateReply{});
+    bytes[10] = speed;  // after generation, local, resource manager and node ids
+    return bytes;
 }
 
 struct BadPayload {
@@ -160,6 +189,13 @@ std::vector<UInt8> callWithMemory(std::vector<MemoryRegion> regions) {
     return bytes;
 }
 
+// That many regions of that size, one after the other from 0x1000.
+std::vector<MemoryRegion> regions(UInt32 count, UInt32 size) {
+    std::vector<MemoryRegion> out;
+    for (UInt32 i = 0; i < count; ++i) out.push_back({0x1000 + i * (size + 0x10), std::vector<UInt8>(size, 1)});
+    return out;
+}
+
 class WirePayloadRefusal : public testing::TestWithParam<BadPayload> {};
 
 TEST_P(WirePayloadRefusal, IsRefusedNamingTheFault) {
@@ -192,9 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "beyond 32 bits"},
         BadPayload{"MemoryRegionsOverlap", MessageType::ServiceCall,
                    callWithMemory({{0x1000, std::vector<UInt8>(16)}, {0x100F, {1}}}), "overlap"},
-        BadPayload{"TooManyMemoryRegions", MessageType::ServiceCall,
-                   callWithMemory({{0x10, {1}}, {0x20, {1}}, {0x30, {1}}, {0x40, {1}}, {0x50, {1}}}), "memory regions"},
+        BadPayload{"TooManyMemoryRegions", MessageType::ServiceCall, callWithMemory(regions(kMaxMemoryRegions + 1, 1)),
+                   "memory regions"},
+        BadPayload{"MoreMemoryThanOneCallCarries", MessageType::ServiceCall,
+                   callWithMemory(regions(kMaxMemoryBytes / kMaxRecordBytes + 1, kMaxRecordBytes)), "more memory"},
         BadPayload{"SubscribeWithPayload", MessageType::Subscribe, {0}, "no payload"},
+        BadPayload{"SpeedBeyondS800", MessageType::NodeStateAnswer, nodeStateWithSpeed(4), "speed"},
+        BadPayload{"TargetFlagNotZeroOrOne", MessageType::FireWireTargetAnswer,
+                   {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "flag"},
+        BadPayload{"NodeStateCutShort", MessageType::NodeState, {0, 0, 0, 0, 1, 2, 3}, "ends early"},
         BadPayload{"TrailingByteAfterAValidRecord", MessageType::ServiceClose,
                    withTail(encode(ServiceCloseRequest{1}), {0}), "left over"}),
     [](const testing::TestParamInfo<BadPayload>& param) { return std::string(param.param.name); });

@@ -3,23 +3,8 @@
 // each. ProgramStudioTest starts it with the environment it tries.
 #include <cstdio>
 
-#include "CFNumber.h"
-#include "CFString.h"
 #include "IOKitLib.h"
-
-namespace {
-
-unsigned long long guidOf(io_object_t entry) {
-    CFTypeRef value = IORegistryEntryCreateCFProperty(entry, CFSTR("GUID"), nullptr, 0);
-    SInt64 guid = 0;
-    if (value != nullptr) {
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &guid);
-        CFRelease(value);
-    }
-    return static_cast<unsigned long long>(guid);
-}
-
-}  // namespace
+#include "ProbeSupport.h"
 
 int main() {
     io_iterator_t iterator = IO_OBJECT_NULL;

@@ -1,0 +1,252 @@
+#include "RemoteLink.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "IOObjectTable.h"
+
+namespace iokitsim {
+
+namespace {
+
+constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
+// How long the reader waits on the socket before it looks again whether the link is going: the wake pipe ends
+// the wait at once, so this only bounds a wake that got lost.
+constexpr int kReaderWaitMs = 1000;
+
+std::string clientName() {
+    std::string name = program_invocation_short_name ? program_invocation_short_name : "";
+    if (name.empty()) name = "program";
+    return name.substr(0, fwsim::wire::kMaxNameLength);
+}
+
+// The key an event is listened to by: its entry, space or connection; resets have none.
+UInt64 keyOf(const fwsim::daemon::SimClient::Event& event) {
+    return std::visit(
+        [](const auto& e) -> UInt64 {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, fwsim::wire::InterestEventMessage>)
+                return e.entry;
+            else if constexpr (std::is_same_v<T, fwsim::wire::PseudoSpaceWriteEvent>)
+                return e.space;
+            else if constexpr (std::is_same_v<T, fwsim::wire::AsyncReportEvent>)
+                return e.connection;
+            else
+                return 0;
+        },
+        event);
+}
+
+}  // namespace
+
+RemoteLink* RemoteLink::instance() {
+    static RemoteLink* const link = []() -> RemoteLink* {
+        const char* path = std::getenv(kSocketVariable);
+        if (path == nullptr || *path == '\0') return nullptr;
+        // The link's listeners reach the handle table: made first, it is destroyed after the link, whose
+        // destructor stops the reader thread, so no listener runs once the table is gone.
+        ObjectTable::instance();
+        static RemoteLink process(path);
+        return &process;
+    }();
+    return link;
+}
+
+RemoteLink::RemoteLink(const std::string& socketPath) {
+    try {
+        auto client = std::make_unique<fwsim::daemon::SimClient>(socketPath, clientName());
+        client->keepEventsInArrivalOrder();
+        client->subscribe();
+        m_client = std::move(client);
+    } catch (const std::exception& error) {
+        sayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: ") + error.what() + "\n");
+        return;
+    }
+    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        m_client.reset();
+        sayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: pipe: ") +
+                                  std::strerror(errno) + "\n");
+        return;
+    }
+    m_reader = std::thread(&RemoteLink::readerLoop, this);
+}
+
+RemoteLink::~RemoteLink() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    if (m_wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
+    }
+    if (m_reader.joinable()) m_reader.join();
+    for (int fd : m_wake)
+        if (fd >= 0) close(fd);
+}
+
+bool RemoteLink::connected() const {
+    std::lock_guard lock(m_mutex);
+    return m_client != nullptr;
+}
+
+void RemoteLink::readerLoop() {
+    int socket;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_client) return;
+        socket = m_client->socket();
+    }
+    for (;;) {
+        pollfd fds[2] = {{socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        const int ready = poll(fds, 2, kReaderWaitMs);
+        const int pollError = ready < 0 ? errno : 0;
+        std::vector<Event> events;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping || !m_client) return;
+            if (ready < 0 && pollError != EINTR) {
+                lose(std::string("poll: ") + std::strerror(pollError));
+                return;
+            }
+            // Whatever woke the wait, a request may have read the bytes meanwhile: draining never blocks.
+            if (ready > 0 && fds[0].revents != 0) collectLocked(events);
+        }
+        dispatch(std::move(events));
+    }
+}
+
+void RemoteLink::collectLocked(std::vector<Event>& events) {
+    if (!m_client) return;
+    std::string failure;
+    try {
+        m_client->pumpAvailable();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    std::vector<Event> kept = m_client->takeEvents();
+    events.insert(events.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    if (!failure.empty()) lose(failure);
+}
+
+void RemoteLink::noteFailure(const std::string& why) {
+    if (m_client && m_client->broken()) lose(why);
+}
+
+void RemoteLink::lose(const std::string& why) {
+    if (!m_client) return;
+    m_client.reset();
+    sayOnStartupStandardError("IOKit: the simulated FireWire network is gone: " + why + "\n");
+    if (m_wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
+    }
+}
+
+std::size_t RemoteLink::addListener(Listener listener) {
+    std::lock_guard lock(m_listenersMutex);
+    const std::size_t id = m_nextListener++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+std::size_t RemoteLink::addResetListener(std::function<void(const fwsim::wire::ResetEvent&)> listener) {
+    using T = fwsim::wire::ResetEvent;
+    return addListener({Event(std::in_place_type<T>).index(), 0,
+                        [listener = std::move(listener)](const Event& e) { listener(std::get<T>(e)); }});
+}
+
+std::size_t RemoteLink::addInterestListener(UInt64 entry, std::function<void(UInt32 messageType)> listener) {
+    using T = fwsim::wire::InterestEventMessage;
+    return addListener({Event(std::in_place_type<T>).index(), entry,
+                        [listener = std::move(listener)](const Event& e) { listener(std::get<T>(e).messageType); }});
+}
+
+std::size_t RemoteLink::addSpaceWriteListener(UInt32 space,
+                                              std::function<void(const fwsim::wire::PseudoSpaceWriteEvent&)> listener) {
+    using T = fwsim::wire::PseudoSpaceWriteEvent;
+    return addListener({Event(std::in_place_type<T>).index(), space,
+                        [listener = std::move(listener)](const Event& e) { listener(std::get<T>(e)); }});
+}
+
+std::size_t RemoteLink::addReportListener(UInt32 connection,
+                                          std::function<void(const fwsim::wire::AsyncReportEvent&)> listener) {
+    using T = fwsim::wire::AsyncReportEvent;
+    return addListener({Event(std::in_place_type<T>).index(), connection,
+                        [listener = std::move(listener)](const Event& e) { listener(std::get<T>(e)); }});
+}
+
+void RemoteLink::removeListener(std::size_t id) {
+    // Waits for a dispatch in progress on another thread, so the listener is not running when this returns.
+    std::lock_guard dispatching(m_dispatchMutex);
+    std::lock_guard lock(m_listenersMutex);
+    m_listeners.erase(id);
+}
+
+void RemoteLink::dispatch(std::vector<Event> events) {
+    // The events still to run on this thread, while it runs listeners of this link.
+    thread_local std::deque<Event>* t_queue = nullptr;
+    thread_local const RemoteLink* t_owner = nullptr;
+    if (events.empty()) return;
+    if (t_owner == this && t_queue) {
+        t_queue->insert(t_queue->end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+        return;
+    }
+    std::lock_guard dispatching(m_dispatchMutex);
+    std::deque<Event> queue(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+    std::deque<Event>* const outerQueue = t_queue;
+    const RemoteLink* const outerOwner = t_owner;
+    t_queue = &queue;
+    t_owner = this;
+    struct Restore {
+        std::deque<Event>*& queue;
+        const RemoteLink*& owner;
+        std::deque<Event>* oldQueue;
+        const RemoteLink* oldOwner;
+        ~Restore() {
+            queue = oldQueue;
+            owner = oldOwner;
+        }
+    } restore{t_queue, t_owner, outerQueue, outerOwner};
+    while (!queue.empty()) {
+        const Event event = std::move(queue.front());
+        queue.pop_front();
+        const UInt64 key = keyOf(event);
+        std::vector<std::size_t> ids;
+        {
+            std::lock_guard lock(m_listenersMutex);
+            for (const auto& [id, listener] : m_listeners)
+                if (listener.kind == event.index() && listener.key == key) ids.push_back(id);
+        }
+        for (std::size_t id : ids) {
+            // A listener run before may have removed this one.
+            std::function<void(const Event&)> run;
+            {
+                std::lock_guard lock(m_listenersMutex);
+                auto it = m_listeners.find(id);
+                if (it == m_listeners.end()) continue;
+                run = it->second.run;
+            }
+            run(event);
+        }
+    }
+}
+
+IOReturn RemoteLink::watchEntry(UInt64 entry) {
+    return call([&](fwsim::daemon::SimClient& client) {
+        if (m_watched.count(entry) != 0) return;
+        client.addInterest(entry);
+        m_watched.insert(entry);
+    });
+}
+
+}  // namespace iokitsim

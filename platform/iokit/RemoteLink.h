@@ -1,0 +1,121 @@
+// Internal to the IOKit stand-in: the process's connection to the simulator daemon when TARN_SIM_SOCKET names
+// its socket. Several programs then share one simulated network, as every process of a Mac shares the kernel's
+// FireWire bus: the stand-in asks the daemon what it would ask the in-process network, and the daemon's events
+// (bus resets, messages posted on entries, what devices write into pseudo spaces, user clients' reports) reach
+// listeners that post them to run loops, as the in-process network's observers do.
+//
+// One socket carries requests and events. Requests run one at a time under the link's lock; a reader thread
+// waits on the socket outside the lock, then drains what arrived without blocking and dispatches the events
+// after releasing it. Events that arrive while a request waits for its answer are kept and dispatched when the
+// request is done, in arrival order.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MacErrors.h"
+#include "fwsim/daemon/SimClient.h"
+
+namespace iokitsim {
+
+class RemoteLink {
+public:
+    // The process's link when TARN_SIM_SOCKET is set (non-empty), else null. Connects on first use; a daemon that
+    // cannot be reached leaves the process without FireWire (every later call answers kIOReturnNoDevice, the
+    // registry has no entries) and says why once on standard error.
+    static RemoteLink* instance();
+
+    // A link to the daemon at that socket, for the process's instance and for tests.
+    explicit RemoteLink(const std::string& socketPath);
+    ~RemoteLink();
+    RemoteLink(const RemoteLink&) = delete;
+    RemoteLink& operator=(const RemoteLink&) = delete;
+
+    bool connected() const;
+
+    // Runs f(SimClient&) under the link's lock; kIOReturnSuccess when it returned, a ClientError's status when it
+    // threw one (a malformed answer is kIOReturnIPCError), kIOReturnNoDevice when the link is down. A broken
+    // connection marks the link disconnected. Events met while answering are dispatched after the lock is
+    // released.
+    template <class F>
+    IOReturn call(F&& f) {
+        std::vector<Event> events;
+        IOReturn status = kIOReturnSuccess;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_client) return kIOReturnNoDevice;
+            try {
+                f(*m_client);
+            } catch (const fwsim::daemon::ClientError& error) {
+                status = error.status();
+                noteFailure(error.what());
+            } catch (const fwsim::wire::WireError& error) {
+                status = kIOReturnIPCError;
+                lose(error.what());
+            }
+            collectLocked(events);
+        }
+        dispatch(std::move(events));
+        return status;
+    }
+
+    // Listeners run on the link's reader thread (or the requesting thread), never under the link's lock; they
+    // post to run loops themselves. Each add returns an id for removeListener; once removeListener returns, the
+    // listener neither runs nor is running (unless it removes itself from inside its own run).
+    std::size_t addResetListener(std::function<void(const fwsim::wire::ResetEvent&)> listener);
+    std::size_t addInterestListener(UInt64 entry, std::function<void(UInt32 messageType)> listener);
+    std::size_t addSpaceWriteListener(UInt32 space,
+                                      std::function<void(const fwsim::wire::PseudoSpaceWriteEvent&)> listener);
+    std::size_t addReportListener(UInt32 connection,
+                                  std::function<void(const fwsim::wire::AsyncReportEvent&)> listener);
+    void removeListener(std::size_t id);
+
+    // Asks the daemon for the messages posted on the entry, once for the link's life: every interest of the
+    // process in the entry listens to the one stream, so none hears a message twice.
+    IOReturn watchEntry(UInt64 entry);
+
+private:
+    using Event = fwsim::daemon::SimClient::Event;
+    struct Listener {
+        std::size_t kind;  // the index of the event's type in Event
+        UInt64 key = 0;    // the entry, space or connection it listens to (resets: none)
+        std::function<void(const Event&)> run;
+    };
+
+    void readerLoop();
+    std::size_t addListener(Listener listener);
+    // Under m_mutex: takes the events the client kept, draining what the socket holds first.
+    void collectLocked(std::vector<Event>& events);
+    // Runs the events' listeners in order. Events met by a request that a listener makes are run after the
+    // ones already taken, not inside them.
+    void dispatch(std::vector<Event> events);
+    // Under m_mutex: after a failed request, drops the connection when it can no longer be used.
+    void noteFailure(const std::string& why);
+    // Under m_mutex: drops the connection and says why once.
+    void lose(const std::string& why);
+
+    mutable std::mutex m_mutex;
+    std::unique_ptr<fwsim::daemon::SimClient> m_client;  // null once the link is down
+    std::set<UInt64> m_watched;                           // entries whose messages the daemon sends
+    int m_wake[2] = {-1, -1};  // wakes the reader thread when the link goes
+    bool m_stopping = false;
+    std::thread m_reader;
+
+    std::recursive_mutex m_dispatchMutex;  // held while listeners run: removal waits for a running listener
+    std::mutex m_listenersMutex;
+    std::map<std::size_t, Listener> m_listeners;
+    std::size_t m_nextListener = 1;
+};
+
+// Says a line on the standard error the program was started with (IOStudio.cpp keeps it), so a person learns
+// why there is no FireWire even when the standard streams were sent elsewhere since.
+void sayOnStartupStandardError(const std::string& line);
+
+}  // namespace iokitsim
