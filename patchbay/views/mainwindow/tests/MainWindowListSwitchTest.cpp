@@ -89,6 +89,11 @@ TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsThe
     EXPECT_EQ(PortFrame(clock), PortFrame(window->GetMultiPanelView()));
     EXPECT_EQ(Panel(kMIDIPanel)->GetPaneID(), kMIDIPanel);
     EXPECT_EQ(window->GetMultiPanelView()->GetPanelCount(), 3);
+    // The panel on show gets its hit-test map at the next idle time; showing another form edits nothing.
+    window->SpendTime(EventRecord{});
+    EXPECT_EQ(Panel(kMIDIPanel)->Count("SetConnectionsMap 1"), 1);
+    EXPECT_EQ(Panel(kAudioPanel)->Count("SetConnectionsMap 1"), 0);
+    EXPECT_FALSE(document->IsModified());
     // The new graphic panels were given the node lists and their cables.
     EXPECT_EQ(Panel(kAudioPanel)->Count("SetNodeList"), 1);
     EXPECT_EQ(Panel(kMIDIPanel)->Count("SetConnectionList"), 1);
