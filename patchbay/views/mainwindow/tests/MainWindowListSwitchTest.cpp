@@ -5,51 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "Answerer.h"
 #include "CCustomList.h"
 #include "CListPanels.h"
 #include "CNodeManager.h"
 #include "LControl.h"
 #include "LMultiPanelView.h"
 #include "MainWindowTestSupport.h"
-#include "ModelBuilder.h"
-#include "PatchbayMessages.h"
-#include "TarnCommandTarget.h"
-#include "TarnResources.h"
 
 namespace mainwind_test {
 namespace {
 
-// Three devices (GUIDs 1 to 3), each with two audio and two MIDI plugs each way.
-class ListSwitchTest : public MainWindowTest {
+// The three racks of the model fixture, shown in the panels.
+class ListSwitchTest : public ModelWindowTest {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
-        platform::answerer::reset();
-        TarnForgetResources();
-        RegisterPatchbayMessages();
-        const std::vector<patchbay_test::PlugDesc> two(2);
-        std::vector<patchbay_test::NodeDesc> devices;
-        for (std::uint64_t guid = 1; guid <= 3; ++guid) {
-            devices.push_back({.guid = guid, .nickname = "Rack " + std::to_string(guid), .audioIn = two,
-                               .audioOut = two, .midiIn = two, .midiOut = two, .clockIn = {{}}, .clockOut = {{}}});
-        }
-        patchbay_test::GiveTree(manager, {devices});
-        previous = TarnSetCommandSender(
-            [this](std::int32_t command, void* param) { window->ProcessCommand(command, param); });
-        window->GetNodeManager()->SetAppMgr(&manager);
-        window->SetTarnAppMgrPtr(&manager);
-        window->realHandlers = true;
+        ModelWindowTest::SetUp();
         window->RefreshContents();
-    }
-    void TearDown() override {
-        TarnSetCommandSender(previous);
-        window->GetNodeManager()->SetAppMgr(nullptr);
-        window->SetTarnAppMgrPtr(nullptr);
-        MainWindowTest::TearDown();
-        manager.ReleaseEnablerCtrl();
-        platform::answerer::reset();
-        TarnForgetResources();
     }
 
     LControl* Control(PaneIDT id) { return dynamic_cast<LControl*>(window->FindPaneByID(id)); }
@@ -75,9 +46,6 @@ protected:
         pane->CalcPortFrameRect(frame);
         return {frame.left, frame.top, frame.right, frame.bottom};
     }
-
-    CTarnAppMgr manager;
-    TarnCommandSender previous;
 };
 
 TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsTheShownKind) {
@@ -121,6 +89,11 @@ TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsThe
     EXPECT_EQ(PortFrame(clock), PortFrame(window->GetMultiPanelView()));
     EXPECT_EQ(Panel(kMIDIPanel)->GetPaneID(), kMIDIPanel);
     EXPECT_EQ(window->GetMultiPanelView()->GetPanelCount(), 3);
+    // The panel on show gets its hit-test map at the next idle time; showing another form edits nothing.
+    window->SpendTime(EventRecord{});
+    EXPECT_EQ(Panel(kMIDIPanel)->Count("SetConnectionsMap 1"), 1);
+    EXPECT_EQ(Panel(kAudioPanel)->Count("SetConnectionsMap 1"), 0);
+    EXPECT_FALSE(document->IsModified());
     // The new graphic panels were given the node lists and their cables.
     EXPECT_EQ(Panel(kAudioPanel)->Count("SetNodeList"), 1);
     EXPECT_EQ(Panel(kMIDIPanel)->Count("SetConnectionList"), 1);
