@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,7 +155,10 @@ TEST_F(RemoteStudioTest, WhatOneProgramMakesThroughTheStreamDeviceAnotherReads) 
     std::vector<std::string> made;
     ASSERT_EQ(maker.finish(made), 0) << maker.errors();
     EXPECT_EQ(made, std::vector<std::string>{"created"});
-    EXPECT_EQ(m_studio.network->controller(0).streamDevice().audioDevices().size(), 1u);
+    {
+        std::lock_guard lock(m_studio.network->mutex());  // the daemon's thread changes it
+        EXPECT_EQ(m_studio.network->controller(0).streamDevice().audioDevices().size(), 1u);
+    }
 
     Probe reader(m_studio.socket, {"read"});
     std::vector<std::string> read;
@@ -193,6 +197,7 @@ TEST_F(RemoteStudioTest, AKilledProgramsConnectionIsClosed) {
 
     holder.killHard();
     EXPECT_EQ(callOpen(manager, connection), kIOReturnSuccess);
+    std::lock_guard lock(m_studio.network->mutex());  // the daemon's thread changes it
     EXPECT_TRUE(m_studio.network->controller(0).streamDevice().isOpen());
 }
 
