@@ -408,16 +408,21 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
         }
         auto* dialog = dynamic_cast<CAudioAttrDlog*>(target);
         if (dialog == nullptr) return;
-        Str255 nickname{};
-        const std::string text = "Main Rack";
-        nickname[0] = static_cast<unsigned char>(text.size());
-        text.copy(reinterpret_cast<char*>(nickname + 1), text.size());
-        dialog->FindPaneByID(CAudioAttrDlog::kNickname)->SetDescriptor(nickname);
+        // The nickname typed over the old one: a click into the field, the old text deleted, the new one keyed.
+        LPane* field = dialog->FindPaneByID(CAudioAttrDlog::kNickname);
+        ClickOn(dialog, field);
+        Str255 old{};
+        field->GetDescriptor(old);
+        LCommander* typing = LCommander::GetTarget();
+        if (typing == nullptr) return;
+        for (int i = 0; i <= old[0]; ++i) typing->ProcessKeyPress(pptest::KeyEvent(char_Backspace));
+        for (char c : std::string("Main Rack")) typing->ProcessKeyPress(pptest::KeyEvent(static_cast<UInt8>(c)));
         platform::answerer::queue(platform::Answer::colourOf({0xA0A0, 0x3030, 0x6060}));
-        if (LControl* choose = ControlSending(dialog, CAudioAttrDlog::msg_ChooseColour)) {
-            choose->SimulateHotSpotClick(kControlButtonPart);
-        }
-        if (LControl* ok = ControlSending(dialog, msg_OK)) ok->SimulateHotSpotClick(kControlButtonPart);
+        LControl* choose = ControlSending(dialog, CAudioAttrDlog::msg_ChooseColour);
+        LControl* ok = ControlSending(dialog, msg_OK);
+        if (choose == nullptr || ok == nullptr) return;
+        ClickOn(dialog, choose);
+        ClickOn(dialog, ok);
         answered = true;
     });
     boxes = Boxes(Graphic(kAudioPanel));

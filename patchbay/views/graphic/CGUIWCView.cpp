@@ -49,6 +49,11 @@ void CGUIWCView::AttributeChanged(CTarnBaseNode* node) {
 void CGUIWCView::SetNodeList(std::vector<strNodeInfo>* list) {
     for (CPlugSelectorWind* selector : {m_pInputSelector, m_pOutputSelector}) {
         if (selector == nullptr || selector->GetNode() == nullptr) continue;
+        // A hidden selector forgets its adapter unread: after a merge even the node it wraps may be gone.
+        if (!selector->IsVisible()) {
+            selector->SetNode(nullptr, selector == m_pInputSelector);
+            continue;
+        }
         CTarnAudioNode* device = AudioOf(selector->GetNode());
         CTarnBaseNode* replacement = nullptr;
         for (std::size_t i = 0; list != nullptr && device != nullptr && i < list->size(); ++i) {

@@ -112,9 +112,7 @@ void CRoutaMainWind::SetMPPrivateProp(IMPPrivateProp* prop, bool restore) {
     }
     if (m_pNodeManager != nullptr) m_pNodeManager->SetAppMgr(manager);
     if (restore) RestoreWindowSize();
-    UpdateConnectionList();
-    UpdateNODEINFOList();
-    UpdateConnectionsMap();
+    RebuildPanels();
 }
 
 void CRoutaMainWind::SetTarnAppMgrPtr(CTarnAppMgr* manager) {
@@ -220,9 +218,7 @@ void CRoutaMainWind::SpendTime(const EventRecord&) {
 
 void CRoutaMainWind::UpdateJobConnection() {
     if (m_pNodeManager != nullptr) m_pNodeManager->RebuildConnection();
-    UpdateConnectionList();
-    UpdateNODEINFOList();
-    UpdateConnectionsMap();
+    RebuildPanels();
 }
 
 void CRoutaMainWind::UpdateJobDisconnect() {

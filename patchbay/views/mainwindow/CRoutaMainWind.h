@@ -140,6 +140,10 @@ public:
     virtual void UpdateNODEINFOList();
     virtual void UpdateConnectionList();
     virtual void RefreshContents();
+    // The cables, node lists and (at the next idle time) hit-test map of every panel, rebuilt together. While it
+    // runs the panels only invalidate: one rebuilt part must not be drawn with the other still the old one.
+    void RebuildPanels();
+    bool IsRebuildingPanels() const { return m_rebuildingPanels; }
     virtual void UpdateConnectionsMap();
     virtual void UpdateNodeView(std::vector<CTarnBaseNode*>* nodes);
     virtual void RefreshError();
@@ -243,6 +247,7 @@ private:
     CProgressCtrl m_progress;
     UInt8 m_mapPending = 0;
     bool m_listPanels = false;
+    bool m_rebuildingPanels = false;
     // A position set by a thread other than the GUI thread waits here for the GUI thread's next timer run.
     std::atomic<SInt64> m_progressFromThread{kNoProgressFromThread};
     static constexpr SInt64 kNoProgressFromThread = -1;

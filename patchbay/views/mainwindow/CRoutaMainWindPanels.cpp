@@ -116,10 +116,7 @@ void CRoutaMainWind::ShowListPanels(bool lists) {
         if (list->GetOutputList() != nullptr) LCommander::SwitchTarget(list->GetOutputList());
     }
     EnablePanelControls();
-    UpdateConnectionList();
-    UpdateNODEINFOList();
-    UpdateConnectionsMap();
-    Refresh();
+    RebuildPanels();
 }
 
 LView* CRoutaMainWind::MakePanelForm(SInt16 panel, bool lists) {

@@ -49,10 +49,25 @@ SInt16 Narrow(SInt32 value) { return static_cast<SInt16>(value); }
 // --- panels ---
 
 void CRoutaMainWind::RefreshContents() {
-    UpdateConnectionList();
-    UpdateNODEINFOList();
-    UpdateConnectionsMap();
+    RebuildPanels();
     RefreshConnectedPlugLists();
+}
+
+void CRoutaMainWind::RebuildPanels() {
+    // The new cables arrive while the boxes still show the old nodes, which a merge may have freed: what the
+    // panels would draw at once is drawn at the next update instead, when both are new.
+    const bool outer = !m_rebuildingPanels;
+    m_rebuildingPanels = true;
+    try {
+        UpdateConnectionList();
+        UpdateNODEINFOList();
+    } catch (...) {
+        if (outer) m_rebuildingPanels = false;
+        throw;
+    }
+    if (outer) m_rebuildingPanels = false;
+    UpdateConnectionsMap();
+    Refresh();
 }
 
 void CRoutaMainWind::UpdateConnectionList() {

@@ -28,7 +28,11 @@ public:
     void RefreshError() override { Note("RefreshError"); }
     void AttributeChanged(CTarnBaseNode*) override { Note("AttributeChanged node"); }
     void AttributeChanged(CTarnBasePlug*) override { Note("AttributeChanged plug"); }
-    void SetConnectionList(std::vector<CConnection*>*) override { Note("SetConnectionList"); }
+    // Noted with "rebuilding" while the window rebuilds cables and boxes together (no drawing at once then).
+    void SetConnectionList(std::vector<CConnection*>*) override {
+        const bool rebuilding = GetMainWindow() != nullptr && GetMainWindow()->IsRebuildingPanels();
+        Note(rebuilding ? "SetConnectionList rebuilding" : "SetConnectionList");
+    }
     void SetConnectionsMap(CConnectionMap* map) override {
         Note(map != nullptr ? "SetConnectionsMap 1" : "SetConnectionsMap 0");
     }
