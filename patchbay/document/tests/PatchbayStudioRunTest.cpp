@@ -282,7 +282,10 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
         // Every box shows a button for each of its plugs at the cable ends, in the box's plug strip whichever
         // strip the box sits in (the right and bottom strips' boxes are drawn 15 pixels in from their records).
         // Along the strip the last of a densely packed side may reach one pixel past the box's end.
-        for (const auto& [guid, box] : Boxes(Graphic(panel))) {
+        for (const auto& entry : Boxes(Graphic(panel))) {
+            // Named copies: a lambda may not capture a structured binding.
+            const auto& guid = entry.first;
+            CNodeView* const box = entry.second;
             const strNodeInfo& info = box->GetNodeInfo();
             const bool column = info.area == 0 || info.area == 3 || info.area == 4;
             Rect frame;
