@@ -467,6 +467,9 @@ protected:
     // Gives back the bandwidth the last start recorded taking, when the bus is still in the generation it was
     // taken in, and forgets it.
     OSStatus ReleaseHeldBandwidth();
+    // At a claim after a bus reset: a running transmitter takes the bandwidth its start recorded again in the new
+    // generation, or is stopped when the resource manager has no more for it.
+    OSStatus TakeTransmitBandwidthAgain();
     OSStatus StopReceiving();
     OSStatus StopTransmitting(UInt32 generation);
     // The common steps of the three phase modes once the delay d (ticks) is known.

@@ -193,6 +193,29 @@ OSStatus CHB7Transporter::ReleaseHeldBandwidth() {
     return result.status;
 }
 
+// A bus reset gives back every allocation, while the firmware goes on transmitting: like the computer's own
+// output, the transmitter takes its bandwidth again in the new generation, and one that cannot have it back is
+// stopped rather than left transmitting on bandwidth nobody holds.
+OSStatus CHB7Transporter::TakeTransmitBandwidthAgain() {
+    if (!m_outputRunning || m_heldBandwidthGeneration == VelmorTarn::kNoGeneration) return noErr;
+    UInt32 now = 0;
+    if (OSStatus status = m_bus->GetBusGeneration(&now); status != noErr) return status;
+    if (now == m_heldBandwidthGeneration) return noErr;
+    UInt32 units[kMaxOutputStreams] = {};
+    for (UInt32 id = 0; id < kMaxOutputStreams; ++id) units[id] = std::exchange(m_heldBandwidth[id], 0);
+    m_heldBandwidthGeneration = now;
+    for (UInt32 id = kMaxOutputStreams; id-- > 0;) {
+        if (units[id] == 0) continue;
+        if (OSStatus status = m_bus->AllocateBandwidth(units[id], now); status != noErr) {
+            TarnTrace("CHB7Transporter::TakeTransmitBandwidthAgain - no bandwidth after the reset, stopping\n");
+            Stop(false);
+            return status;
+        }
+        m_heldBandwidth[id] = units[id];
+    }
+    return noErr;
+}
+
 OSStatus CHB7Transporter::Stop(bool input) {
     UInt32 generation = 0;
     if (OSStatus status = m_bus->GetBusGeneration(&generation); status != noErr) return status;
