@@ -360,6 +360,12 @@ void CTarnDevice::start(bool isDst) {
     // The computer makes its streams on demand, so every start must reach its transporter.
     if (!running || canCreatePlugsOnDemand()) {
         const OSStatus status = m_transporter->Start(isDst);
+        if (status != noErr) {
+            // A start that fails leaves the direction stopped (a transporter gives back what its start took): a
+            // flag left set would make the next disconnection start it again for the connections left, and fail
+            // that disconnection with this start's failure.
+            (isDst ? m_dstRunning : m_srcRunning) = 0;
+        }
         if (status == kIOReturnNoBandwidth) raise<VelmorTarn::ETarnDeviceNoResources>();
         raiseOnStatus(status);
     }

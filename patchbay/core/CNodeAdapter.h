@@ -26,9 +26,16 @@ public:
     std::uint32_t GetStatus() const { return Device().GetStatus(); }
 
     // The audio node owning the wrapped word-clock node; null without one.
-    CTarnAudioNode* GetAudioNode() const { return m_pWClkNode != nullptr ? m_pWClkNode->GetOwner() : nullptr; }
+    CTarnAudioNode* GetAudioNode() const {
+        if (m_pAudioNode != nullptr) return m_pAudioNode;
+        return m_pWClkNode != nullptr ? m_pWClkNode->GetOwner() : nullptr;
+    }
 
     CTarnWClkNode* m_pWClkNode = nullptr;
+    // The owner as it was when the node manager made the adapter. A panel still holds its adapters for a moment
+    // after a merge has freed the nodes they wrap, while it matches its boxes to the new list by device; that
+    // matching compares this pointer and reads nothing through it.
+    CTarnAudioNode* m_pAudioNode = nullptr;
 
 private:
     const CTarnBaseNode& Device() const {

@@ -333,6 +333,7 @@ void CNodeManager::FillNodeList(EDataType type, std::vector<strNodeInfo>& list) 
         if (type == kWClkData) {
             auto* adapter = new CNodeAdapter;
             adapter->m_pWClkNode = device.GetAudioNode()->GetWClkNode();
+            adapter->m_pAudioNode = device.GetAudioNode();
             info.node = adapter;
             if (outputs == 0) inKind = kOneSidedPlugPoint;
             if (inputs == 0) outKind = kOneSidedPlugPoint;

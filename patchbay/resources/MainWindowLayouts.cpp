@@ -74,10 +74,8 @@ void BuildMainWindow(PPobLayout& l) {
     l.CmdBevelButton(At(kMainMIDISelector, 92, kButtonTop, 80, kButtonHeight), cmd_RoutaShowMIDI, "MIDI");
     l.CmdBevelButton(At(kMainWordClockSelector, 176, kButtonTop, 100, kButtonHeight), cmd_RoutaShowWordClock,
                      "Word Clock");
-    SPaneInfo listSwitch = At(kMainListSwitch, 288, kButtonTop + 2, 70, 18);
-    // The list panels come with their own step; until then the switch stays off.
-    listSwitch.enabled = false;
-    l.CheckBox(listSwitch, 0, 0, "Lists");
+    // The switch tells the window its value under its own pane id.
+    l.CheckBox(At(kMainListSwitch, 288, kButtonTop + 2, 70, 18), kMainListSwitch, 0, "Lists");
     SPaneInfo title = At(kMainTitleCaption, 370, kButtonTop + 4, 330, 16);
     title.bindings = {false, false, true, false};
     l.Caption(title, "untitled");

@@ -2,8 +2,8 @@
 //
 // Above the panels runs one bar: the panel selectors 1015-1017 (command buttons posting 'SAdo', 'SMid', 'SWcl'),
 // control 1018, a "Lists" check box that switches the audio and MIDI panels between their graphic and list
-// presentations (no list exists for word clock, so 'SWcl' is disabled while it is on; the switch stays disabled
-// until the list panels are built), the window's title
+// presentations (no list exists for word clock: 'SWcl' and its selector are disabled while the switch is on, and
+// the switch is disabled while the word-clock panel shows), the window's title
 // (caption 1026) and command button 1012, "Apply". Each panel is a layout of its own holding only its connection
 // view, whose pane id is the panel's number.
 #pragma once

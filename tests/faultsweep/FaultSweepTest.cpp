@@ -116,12 +116,8 @@ struct KnownGap {
     const char* fault;
     UInt32 invariants;
 };
-const std::vector<KnownGap> kKnownGaps = {
-    // A register that reads 0 leaves the transporter's model differing from the device: a ZK16 or WV9 whose
-    // start such a read cuts short is counted stopped while its firmware transmits.
-    {"ZK16", "ReadsZero", kHeldTransmit},
-    {"WV9", "ReadsZero", kHeldTransmit},
-};
+// Empty while every family holds every invariant; a gap found later is listed here, with what it shows.
+const std::vector<KnownGap> kKnownGaps = {};
 
 UInt32 knownGaps(const char* family, const char* fault) {
     UInt32 gaps = 0;

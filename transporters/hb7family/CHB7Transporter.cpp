@@ -72,6 +72,7 @@ OSStatus CHB7Transporter::SetEnablerAddress() {
             return status;
         }
         if (!valid) InitTableMarkCorruption();
+        TakeTransmitBandwidthAgain();
     } else {
         result = Initialize();
         if (result != noErr) {

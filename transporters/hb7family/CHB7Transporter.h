@@ -395,6 +395,13 @@ protected:
     UInt32 m_bandwidthRequest[hb7::kMaxOutputStreams] = {};
     UInt32 m_channelRequest[hb7::kMaxOutputStreams] = {VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel,
         VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel};
+    // The bandwidth each transmit stream's start took at the resource manager, in the bus generation it was taken
+    // in: a stop gives back exactly that, and nothing once a bus reset has given it back. Until a start of this
+    // transporter records any, a firmware found transmitting (started in an earlier session) counts as holding
+    // what its requests say, in the generation it is stopped in.
+    UInt32 m_heldBandwidth[hb7::kMaxOutputStreams] = {};
+    UInt32 m_heldBandwidthGeneration = VelmorTarn::kNoGeneration;
+    bool m_heldBandwidthRecorded = false;
     UInt32 m_defaultOverhead = 352;
     UInt32 m_outputOverhead[hb7::kMaxOutputStreams] = {};
     UInt32 m_outputMaxBlocks[hb7::kMaxOutputStreams] = {};
@@ -456,8 +463,13 @@ protected:
     virtual void BeforeSYTSynchChannelWrite(UInt32) {}
     OSStatus StartTransmitting(UInt32 generation);
     OSStatus ConfirmTransmitting(UInt32 generation);
-    void AbandonTransmitting(UInt32 generation);
-    void ReleaseTransmitResources(UInt32 first, UInt32 generation);
+    void AbandonTransmitting();
+    // Gives back the bandwidth the last start recorded taking, when the bus is still in the generation it was
+    // taken in, and forgets it.
+    OSStatus ReleaseHeldBandwidth();
+    // At a claim after a bus reset: a running transmitter takes the bandwidth its start recorded again in the new
+    // generation, or is stopped when the resource manager has no more for it.
+    OSStatus TakeTransmitBandwidthAgain();
     OSStatus StopReceiving();
     OSStatus StopTransmitting(UInt32 generation);
     // The common steps of the three phase modes once the delay d (ticks) is known.

@@ -2,6 +2,10 @@
 // the chips themselves. Transmitting is the firmware's: the transporter asks for each stream's bandwidth in the
 // Tarn space, allocates it at the bus's isochronous resource manager, and sets TX control to 1. Both directions
 // are recorded in the init table so the device resumes them after power-up.
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "C1394Bus.h"
 #include "CHB7.h"
 #include "CHB7TrInitTable.h"
@@ -82,8 +86,7 @@ OSStatus CHB7Transporter::Start(bool input) {
         result.take(InitTableUpdate());
         // A start that reports a failure is taken back whole, or its bandwidth would stay taken with no caller
         // knowing of it.
-        if (transmitting == noErr && result.status != noErr && m_numOutputStreams != 0)
-            AbandonTransmitting(generation);
+        if (transmitting == noErr && result.status != noErr && m_numOutputStreams != 0) AbandonTransmitting();
         return result.status;
     }
     result.take(InitTableUpdate());
@@ -91,7 +94,7 @@ OSStatus CHB7Transporter::Start(bool input) {
 }
 
 // Asks for every stream's bandwidth, highest id first, then takes it at the resource manager in the same order,
-// then tells the firmware to transmit. A failure gives back what this call took.
+// recording what it took, then tells the firmware to transmit. A failure gives back what this call took.
 OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
     const UInt32 count = m_numOutputStreams;
     for (UInt32 id = count; id-- > 0;) {
@@ -109,28 +112,34 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
         m_outputRunning = true;
     }
 
+    // A start never finds bandwidth of its own still taken (a stop or a failed start gave it back), unless a
+    // TX control that read stopped let it start a firmware that transmits: what that one took goes back first.
+    ReleaseHeldBandwidth();
+    m_heldBandwidthRecorded = true;
+    m_heldBandwidthGeneration = generation;
     for (UInt32 id = count; id-- > 0;) {
         UInt32 bandwidth = 0;
         OSStatus status = GetTARNBandwidthRequest(id, &bandwidth, true);
         if (status == noErr) status = m_bus->AllocateBandwidth(bandwidth, generation);
         if (status != noErr) {
-            ReleaseTransmitResources(id + 1, generation);
+            ReleaseHeldBandwidth();
             // The firmware was never told to transmit: a memo left set would make every later start answer
             // "running" at once, and the device would never transmit again.
             m_outputRunning = false;
             return status;
         }
+        m_heldBandwidth[id] = bandwidth;
     }
     if (count == 0) return noErr;
 
     OSStatus status = SetTARNTxControlRegister(kTxStart);
     if (status != noErr) {
-        ReleaseTransmitResources(0, generation);
+        ReleaseHeldBandwidth();
         m_outputRunning = false;
         return status;
     }
     if (status = ConfirmTransmitting(generation); status != noErr) {
-        AbandonTransmitting(generation);
+        AbandonTransmitting();
         return status;
     }
     for (UInt32 id = count; id-- > 0;) m_initTable->Start(false, id);
@@ -152,31 +161,59 @@ OSStatus CHB7Transporter::ConfirmTransmitting(UInt32 generation) {
 // After a start that told the firmware to transmit and then failed: the firmware is told to stop, then the
 // requests are withdrawn and their bandwidth given back. A firmware that cannot be told to stop (it does not
 // answer, or a bus reset has made it wait for a new claim) may go on transmitting: the transmitter then counts as
-// running and keeps its requests, so that the next stop tells it again and gives back what the requests hold,
-// once; giving them back now would leave it transmitting on bandwidth nobody holds.
-void CHB7Transporter::AbandonTransmitting(UInt32 generation) {
-    UInt32 held[kMaxOutputStreams] = {};
-    for (UInt32 id = 0; id < m_numOutputStreams; ++id) GetTARNBandwidthRequest(id, &held[id], true);
+// running and keeps its requests and its recorded bandwidth, so that the next stop tells it again and gives the
+// bandwidth back, once; giving it back now would leave it transmitting on bandwidth nobody holds.
+void CHB7Transporter::AbandonTransmitting() {
     if (SetTARNTxControlRegister(kTxStop) != noErr) {
         m_outputRunning = true;
         return;
     }
     for (UInt32 id = 0; id < m_numOutputStreams; ++id) {
-        if (held[id] == 0) continue;
-        SetTARNBandwidthRequest(id, 0);
-        m_bus->ReleaseBandwidth(held[id], generation);
+        UInt32 requested = 0;
+        if (GetTARNBandwidthRequest(id, &requested, true) == noErr && requested != 0) SetTARNBandwidthRequest(id, 0);
     }
+    ReleaseHeldBandwidth();
     m_outputRunning = false;
 }
 
-// Gives back the bandwidth of every transmit stream from `first` up, as far as its request can be read. The
-// channels stay: the enabler took them and gives them back itself, so releasing them here would leave it listing
-// channels the resource manager shows as free, which any other client may then take while the device transmits.
-void CHB7Transporter::ReleaseTransmitResources(UInt32 first, UInt32 generation) {
-    for (UInt32 id = first; id < m_numOutputStreams; ++id) {
-        UInt32 bandwidth = 0;
-        if (GetTARNBandwidthRequest(id, &bandwidth, true) == noErr) m_bus->ReleaseBandwidth(bandwidth, generation);
+// Only the bandwidth goes back. The channels stay: the enabler took them and gives them back itself, so releasing
+// them here would leave it listing channels the resource manager shows as free, which any other client may then
+// take while the device transmits. After a bus reset the resource manager's registers start again from their
+// initial values: giving back there would count bandwidth twice or free another client's.
+OSStatus CHB7Transporter::ReleaseHeldBandwidth() {
+    const UInt32 generation = std::exchange(m_heldBandwidthGeneration, VelmorTarn::kNoGeneration);
+    UInt32 held[kMaxOutputStreams] = {};
+    for (UInt32 id = 0; id < kMaxOutputStreams; ++id) held[id] = std::exchange(m_heldBandwidth[id], 0);
+    UInt32 now = VelmorTarn::kNoGeneration;
+    if (generation == VelmorTarn::kNoGeneration || m_bus->GetBusGeneration(&now) != noErr || now != generation)
+        return noErr;
+    FirstFailure result;
+    for (UInt32 id = kMaxOutputStreams; id-- > 0;)
+        if (held[id] != 0) result.take(m_bus->ReleaseBandwidth(held[id], generation));
+    return result.status;
+}
+
+// A bus reset gives back every allocation, while the firmware goes on transmitting: like the computer's own
+// output, the transmitter takes its bandwidth again in the new generation, and one that cannot have it back is
+// stopped rather than left transmitting on bandwidth nobody holds.
+OSStatus CHB7Transporter::TakeTransmitBandwidthAgain() {
+    if (!m_outputRunning || m_heldBandwidthGeneration == VelmorTarn::kNoGeneration) return noErr;
+    UInt32 now = 0;
+    if (OSStatus status = m_bus->GetBusGeneration(&now); status != noErr) return status;
+    if (now == m_heldBandwidthGeneration) return noErr;
+    UInt32 units[kMaxOutputStreams] = {};
+    for (UInt32 id = 0; id < kMaxOutputStreams; ++id) units[id] = std::exchange(m_heldBandwidth[id], 0);
+    m_heldBandwidthGeneration = now;
+    for (UInt32 id = kMaxOutputStreams; id-- > 0;) {
+        if (units[id] == 0) continue;
+        if (OSStatus status = m_bus->AllocateBandwidth(units[id], now); status != noErr) {
+            TarnTrace("CHB7Transporter::TakeTransmitBandwidthAgain - no bandwidth after the reset, stopping\n");
+            Stop(false);
+            return status;
+        }
+        m_heldBandwidth[id] = units[id];
     }
+    return noErr;
 }
 
 OSStatus CHB7Transporter::Stop(bool input) {
@@ -208,29 +245,28 @@ OSStatus CHB7Transporter::StopReceiving() {
     return noErr;
 }
 
-// Withdraws the requests, tells the firmware to stop and gives back exactly the bandwidth the requests held. A
-// device found not transmitting has nothing to give back: its start failed and withdrew what it took.
+// Withdraws the requests, tells the firmware to stop and gives back exactly the bandwidth the start took. The
+// firmware is told to stop whatever its TX control reads: the transmitter runs by this transporter's start, and a
+// read that answers "stopped" for a firmware that transmits would leave it on the air with nothing held for it.
 OSStatus CHB7Transporter::StopTransmitting(UInt32 generation) {
-    UInt32 held[kMaxOutputStreams] = {};
+    UInt32 requested[kMaxOutputStreams] = {};
     for (UInt32 id = m_numOutputStreams; id-- > 0;) {
         UInt32 channel = kNoIsochChannel;
-        if (OSStatus status = GetTARNBandwidthRequest(id, &held[id], true); status != noErr) return status;
+        if (OSStatus status = GetTARNBandwidthRequest(id, &requested[id], true); status != noErr) return status;
         if (OSStatus status = GetTARNChannelRequest(id, &channel, true); status != noErr) return status;
-        if (held[id] != 0) {
+        if (requested[id] != 0) {
             if (OSStatus status = SetTARNBandwidthRequest(id, 0); status != noErr) return status;
         }
     }
-    UInt8 state = 0;
-    if (OSStatus status = GetTARNTxControlRegister(&state); status != noErr) return status;
-    if ((state & kTxActiveBit) == 0) {
-        m_outputRunning = false;
-        return noErr;
+    if (!m_heldBandwidthRecorded) {
+        std::copy(std::begin(requested), std::end(requested), std::begin(m_heldBandwidth));
+        m_heldBandwidthGeneration = generation;
+        m_heldBandwidthRecorded = true;
     }
     if (OSStatus status = SetTARNTxControlRegister(kTxStop); status != noErr) return status;
     FirstFailure result;
     for (UInt32 id = m_numOutputStreams; id-- > 0;) result.take(m_initTable->Stop(false, id));
-    for (UInt32 id = m_numOutputStreams; id-- > 0;)
-        if (held[id] != 0) result.take(m_bus->ReleaseBandwidth(held[id], generation));
+    result.take(ReleaseHeldBandwidth());
     m_outputRunning = false;
     return result.status;
 }

@@ -44,10 +44,14 @@ void DocumentStudio::SetUp() {
     ASSERT_TRUE(RegisterPatchbayStrings());
     platform::answerer::reset();
     CRoutaDoc::SetProgressWait([] { std::this_thread::yield(); });
+    StartStudio();
+    application.countConnections = [] { return connections().size(); };
+}
+
+void DocumentStudio::StartStudio() {
     start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = tarn_test::kGuidA},
                                              fwsim::TestNode{.guid = tarn_test::kGuidB}));
     connectStudio();
-    application.countConnections = [] { return connections().size(); };
 }
 
 void DocumentStudio::TearDown() {

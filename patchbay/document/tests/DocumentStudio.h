@@ -45,6 +45,8 @@ class DocumentStudio : public tarn_test::WrapNetworkFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The network each case starts on; by default the computer and devices A and B, A feeding B.
+    virtual void StartStudio();
 
     CRoutaDoc* Open(FSSpec* file = nullptr, bool asTemplate = false, bool resetNetwork = false);
     RecordingMainWindow* Window() const { return LastMainWindow(); }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CGUIConnectionView.h"
+#include "CRoutaMainWind.h"
 #include "CableColours.h"
 #include "LWindow.h"
 #include "QDPen.h"
@@ -83,7 +84,11 @@ void CGUIConnectionView::SetConnectionsMap(CConnectionMap* map) {
 
 void CGUIConnectionView::RefreshCables() {
     LWindow* window = GetContainingWindow();
-    if (window == nullptr || mSuperView == nullptr) return;
+    // A hidden panel's cables are not on screen, and drawing its region would draw the panel on show, whose
+    // cables may be the ones being replaced; a panel is drawn whole when it is shown. While the main window
+    // rebuilds its panels the boxes may still show freed nodes: the window redraws once all is new.
+    if (window == nullptr || mSuperView == nullptr || !IsVisible()) return;
+    if (GetMainWindow() != nullptr && GetMainWindow()->IsRebuildingPanels()) return;
     // The centre area is in the panel's image; the super view draws a region of the port.
     const Rect& area = m_CenterArea;
     RgnHandle region = NewRgn();

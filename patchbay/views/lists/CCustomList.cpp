@@ -10,6 +10,16 @@
 #include "QDShapes.h"
 #include "UDrawingState.h"
 
+namespace {
+
+// The frame a list shows while it has the keyboard lies over the list; a click there is the list's.
+class CListFocusBox : public LFocusBox {
+public:
+    bool IsHitBy(SInt32, SInt32) override { return false; }
+};
+
+}  // namespace
+
 CCustomList::CCustomList(const SPaneInfo& paneInfo, const SViewInfo& viewInfo) : LOutlineTable(paneInfo, viewInfo) {}
 
 CCustomList::CCustomList(LStream* stream) : LOutlineTable(stream) {}
@@ -18,7 +28,7 @@ CCustomList::~CCustomList() = default;
 
 void CCustomList::FinishCreateSelf() {
     LOutlineTable::FinishCreateSelf();
-    mFocusBox = new LFocusBox;
+    mFocusBox = new CListFocusBox;
     mFocusBox->Hide();
     mFocusBox->AttachPane(this);
 }

@@ -188,6 +188,7 @@ void CListPanelView::SetNodeList(std::vector<strNodeInfo>* nodes) {
                                 std::pair{m_inputHeader, m_inputList}}) {
         SuitableCol(last, header, list, static_cast<SInt16>(header->GetColWidth(last)));
     }
+    FitColumnsOnce();
     SetSelectedItem(m_outputList, *m_connectionRecords, outputs);
     SetSelectedItem(m_inputList, *m_inputRecords, inputs);
 }
@@ -330,6 +331,50 @@ void CListPanelView::ListenToMessage(MessageT message, void* param) {
         return;
     }
     CListConnectionView::ListenToMessage(message, param);
+    switch (message) {
+        case msg_OutputResized:
+        case msg_PeerResized:
+        case msg_InputResized:
+        case msg_OutputDivider:
+        case msg_PeerDivider:
+        case msg_InputDivider:
+        case msg_ColumnsChanged: AlignSortButtons(); break;
+        default: break;
+    }
+}
+
+void CListPanelView::FitColumnsOnce() {
+    if (m_columnsFitted || m_connectionRecords->empty()) return;
+    m_columnsFitted = true;
+    for (auto [header, list] : {std::pair{m_outputHeader, m_outputList}, std::pair{m_peerHeader, m_peerList},
+                                std::pair{m_inputHeader, m_inputList}}) {
+        for (UInt32 column = 1; column <= m_traits.columns; ++column) {
+            SuitableCol(column, header, list, static_cast<SInt16>(header->GetColWidth(column)));
+        }
+    }
+    AlignSortButtons();
+}
+
+void CListPanelView::AlignSortButtons() {
+    const struct {
+        CTableHeader* header;
+        PaneIDT first;
+    } sides[] = {{m_outputHeader, m_traits.connectionFirst},
+                 {m_peerHeader, m_traits.connectionFirst + static_cast<PaneIDT>(m_traits.columns)},
+                 {m_inputHeader, m_traits.inputFirst}};
+    for (const auto& side : sides) {
+        SPoint32 at;
+        side.header->GetFrameLocation(at);
+        SInt32 left = at.h + kSortBoxInset;
+        for (UInt32 column = 1; column <= m_traits.columns; ++column) {
+            if (LPane* button = FindPaneByID(side.first + static_cast<PaneIDT>(column) - 1)) {
+                SPoint32 now;
+                button->GetFrameLocation(now);
+                if (now.h != left) button->MoveBy(left - now.h, 0, true);
+            }
+            left += side.header->GetColWidth(column);
+        }
+    }
 }
 
 CListAudioView::CListAudioView(LStream* stream) : CListPanelView(stream, AudioTraits()) {}

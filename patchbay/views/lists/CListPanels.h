@@ -42,6 +42,11 @@ public:
     bool SelectedSameInterface() override;
     void ListenToMessage(MessageT message, void* param) override;
 
+    // The first rows shown fit every column to its widest text (never narrower than the layout drew it); later
+    // rebuilds keep the widths the user chose.
+    void FitColumnsOnce();
+    // Each sort box over the left of its column.
+    void AlignSortButtons();
     void ConnectionSort(PaneIDT button);
     void InputSort(PaneIDT button);
     bool GetConnectionSortOrder() const { return m_connectionSortOrder; }
@@ -62,7 +67,11 @@ private:
     CTarnBasePlug* OutPlug(CTarnBaseNode* node, std::uint32_t index) const;
     CTarnBasePlug* InPlug(CTarnBaseNode* node, std::uint32_t index) const;
 
+    // Where a sort box sits inside its column.
+    static constexpr SInt32 kSortBoxInset = 2;
+
     Traits m_traits;
+    bool m_columnsFitted = false;
 };
 
 class CListAudioView : public CListPanelView {

@@ -36,9 +36,11 @@ SPaneInfo At(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height, b
 
 // A column header with its captions; the last caption is the filler. The drag line runs down over the list.
 void Header(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 listHeight,
-            const std::vector<std::pair<std::string, SInt16>>& columns) {
+            const std::vector<std::pair<std::string, SInt16>>& columns, SBooleanRect bindings = {}) {
     LStream& s = l.Object(CTableHeader::class_ID);
-    WritePaneInfo(s, At(id, left, top, width, 18));
+    SPaneInfo pane = At(id, left, top, width, 18);
+    pane.bindings = bindings;
+    WritePaneInfo(s, pane);
     WriteViewInfo(s, SViewInfo{});
     s << SInt32{-1} << SInt16{0} << listHeight << SInt16{0};
     l.BeginSubs();
@@ -113,9 +115,12 @@ void BuildResourceInfoRow(PPobLayout& l) {
     l.EndSubs();
 }
 
-void CustomList(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
+void CustomList(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height,
+                SBooleanRect bindings) {
     LStream& s = l.Object(CCustomList::class_ID);
-    WritePaneInfo(s, At(id, left, top, width, height));
+    SPaneInfo pane = At(id, left, top, width, height);
+    pane.bindings = bindings;
+    WritePaneInfo(s, pane);
     WriteViewInfo(s, SViewInfo{});
 }
 
@@ -143,29 +148,32 @@ constexpr SInt16 kListPanelWidth = 640;
 constexpr SInt16 kListPanelHeight = 420;
 constexpr SInt16 kHalfWidth = 310;
 constexpr SInt16 kListHeight = 150;
+constexpr SInt16 kSortBoxWidth = 16;
 
-// One list area: a sort button over each column, then the header and the list.
+// One list area: a sort box over each column (the panel keeps each over its column as widths change; the header
+// names the columns), then the header and the list, both growing with the area.
 void ListArea(PPobLayout& l, PaneIDT area, SInt32 left, SInt32 top, const ListPanelShape& shape, PaneIDT firstButton,
               PaneIDT header, PaneIDT list, SInt16 width) {
     l.View(At(area, left, top, width, 200));
     l.BeginSubs();
     SInt32 at = 0;
     PaneIDT button = firstButton;
-    for (const auto& [title, columnWidth] : shape.columns) {
-        l.CheckBox(At(button, at, 2, columnWidth, 18), static_cast<MessageT>(button), 0, title);
-        at += columnWidth;
+    for (const auto& column : shape.columns) {
+        l.CheckBox(At(button, at + 2, 2, kSortBoxWidth, 18), static_cast<MessageT>(button), 0, "");
+        at += column.second;
         ++button;
     }
-    Header(l, header, 0, 24, width, kListHeight, shape.columns);
-    CustomList(l, list, 0, 42, width, kListHeight);
+    Header(l, header, 0, 24, width, kListHeight, shape.columns, SBooleanRect{true, true, true, false});
+    CustomList(l, list, 0, 42, width, kListHeight, SBooleanRect{true, true, true, true});
     l.EndSubs();
 }
 
 // The direction toggle of a list with its two arrows, both disabled until a sort button is on.
-void Direction(PPobLayout& l, SInt32 left, SInt32 top, MessageT toggle, PaneIDT forward, PaneIDT reversed) {
-    l.StdButton(At(static_cast<PaneIDT>(toggle), left, top, 52, 20), toggle, "Order");
-    l.Caption(At(forward, left + 56, top + 2, 14, 16, true, false), "v");
-    l.Caption(At(reversed, left + 56, top + 2, 14, 16, false, false), "^");
+void Direction(PPobLayout& l, SInt32 left, SInt32 top, MessageT toggle, const char* title, PaneIDT forward,
+               PaneIDT reversed) {
+    l.StdButton(At(static_cast<PaneIDT>(toggle), left, top, 150, 20), toggle, title);
+    l.Caption(At(forward, left + 156, top + 2, 14, 16, true, false), "v");
+    l.Caption(At(reversed, left + 156, top + 2, 14, 16, false, false), "^");
 }
 
 void BuildListPanel(PPobLayout& l, const ListPanelShape& shape) {
@@ -181,12 +189,17 @@ void BuildListPanel(PPobLayout& l, const ListPanelShape& shape) {
     l.ScrollerView(At(View::kConnectionScroller, 2 * kHalfWidth, 42, 16, kListHeight), SViewInfo{}, -1, -1, 0, 0,
                    PaneIDT_Undefined);
     ListArea(l, 402, 0, 200, shape, 302, View::kInputHeader, View::kInputList, kHalfWidth);
-    Direction(l, 2 * kHalfWidth - 80, 180, shape.connectionToggle, shape.connectionForward, shape.connectionReversed);
-    Direction(l, kHalfWidth + 20, 226, shape.inputToggle, shape.inputForward, shape.inputReversed);
-    l.View(At(405, kListPanelWidth - 200, kListPanelHeight - 30, 200, 30));
+    // The free corner right of the input list: both direction toggles, then Connect and Disconnect; it keeps to
+    // the panel's bottom right.
+    constexpr SInt16 kCornerWidth = 200;
+    constexpr SInt16 kCornerHeight = 100;
+    l.View(At(405, kListPanelWidth - kCornerWidth - 10, kListPanelHeight - kCornerHeight, kCornerWidth, kCornerHeight));
     l.BeginSubs();
-    l.StdButton(At(View::kConnectButton, 0, 4, 90, 22, true, false), View::msg_Connect, "Connect");
-    l.StdButton(At(View::kDisconnectButton, 100, 4, 90, 22, true, false), View::msg_Disconnect, "Disconnect");
+    Direction(l, 0, 4, shape.connectionToggle, "Connections order", shape.connectionForward,
+              shape.connectionReversed);
+    Direction(l, 0, 30, shape.inputToggle, "Inputs order", shape.inputForward, shape.inputReversed);
+    l.StdButton(At(View::kConnectButton, 0, 70, 90, 22, true, false), View::msg_Connect, "Connect");
+    l.StdButton(At(View::kDisconnectButton, 100, 70, 90, 22, true, false), View::msg_Disconnect, "Disconnect");
     l.EndSubs();
     l.EndSubs();
 }

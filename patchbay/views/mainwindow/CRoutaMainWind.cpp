@@ -80,17 +80,10 @@ void CRoutaMainWind::FinishCreateSelf() {
     m_pMultiPanelView = dynamic_cast<LMultiPanelView*>(FindPaneByID(kMainMultiPanelView));
     if (m_pMultiPanelView != nullptr) {
         m_pMultiPanelView->CreateAllPanels();
-        CConnectionView** views[] = {&m_pAudioView, &m_pMIDIView, &m_pWClkView};
-        for (SInt16 panel = kAudioPanel; panel <= kWordClockPanel; ++panel) {
-            LView* holder = m_pMultiPanelView->GetPanel(static_cast<UInt16>(panel));
-            auto* view = holder != nullptr ? dynamic_cast<CConnectionView*>(holder->FindPaneByID(panel)) : nullptr;
-            *views[panel - 1] = view;
-            if (view == nullptr) continue;
-            view->SetMainWindow(this);
-            if (auto* broadcaster = dynamic_cast<LBroadcaster*>(view)) broadcaster->AddListener(this);
-        }
+        AttachPanels();
     }
     UReanimator::LinkListenerToControls(this, this, static_cast<ResIDT>(GetPaneID()));
+    EnablePanelControls();
     if (IsMacOSX()) {
         if (LPane* caption = FindPaneByID(kMainTitleCaption)) caption->MoveBy(0, kCaptionLift, false);
     }
@@ -119,9 +112,7 @@ void CRoutaMainWind::SetMPPrivateProp(IMPPrivateProp* prop, bool restore) {
     }
     if (m_pNodeManager != nullptr) m_pNodeManager->SetAppMgr(manager);
     if (restore) RestoreWindowSize();
-    UpdateConnectionList();
-    UpdateNODEINFOList();
-    UpdateConnectionsMap();
+    RebuildPanels();
 }
 
 void CRoutaMainWind::SetTarnAppMgrPtr(CTarnAppMgr* manager) {
@@ -186,6 +177,7 @@ bool CRoutaMainWind::IsEnableTimer() { return m_timerEnabled != 0; }
 void CRoutaMainWind::SwitchViewControl(short panel) {
     if (CToolTipWindow::sToolTipWin != nullptr) CToolTipWindow::sToolTipWin->DoClose();
     if (m_pMultiPanelView != nullptr) m_pMultiPanelView->SwitchToPanel(static_cast<UInt16>(panel), false);
+    EnablePanelControls();
     UpdateConnectionsMap();
 }
 
@@ -226,9 +218,7 @@ void CRoutaMainWind::SpendTime(const EventRecord&) {
 
 void CRoutaMainWind::UpdateJobConnection() {
     if (m_pNodeManager != nullptr) m_pNodeManager->RebuildConnection();
-    UpdateConnectionList();
-    UpdateNODEINFOList();
-    UpdateConnectionsMap();
+    RebuildPanels();
 }
 
 void CRoutaMainWind::UpdateJobDisconnect() {

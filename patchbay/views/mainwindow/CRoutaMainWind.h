@@ -132,10 +132,18 @@ public:
     virtual void SetOneMaster(SSetOneMasterParam* params);
     virtual bool CheckAttrDialog();
     virtual void SwitchViewControl(short panel);
+    // Control 1018: the audio and MIDI panels shown as lists (true) or graphic panels (false), the panel kind on
+    // show kept. Word clock has only its graphic panel.
+    void ShowListPanels(bool lists);
+    bool ShowsListPanels() const { return m_listPanels; }
     virtual LPane* GetPane(long id);
     virtual void UpdateNODEINFOList();
     virtual void UpdateConnectionList();
     virtual void RefreshContents();
+    // The cables, node lists and (at the next idle time) hit-test map of every panel, rebuilt together. While it
+    // runs the panels only invalidate: one rebuilt part must not be drawn with the other still the old one.
+    void RebuildPanels();
+    bool IsRebuildingPanels() const { return m_rebuildingPanels; }
     virtual void UpdateConnectionsMap();
     virtual void UpdateNodeView(std::vector<CTarnBaseNode*>* nodes);
     virtual void RefreshError();
@@ -203,6 +211,13 @@ private:
     // Moves the bar to a position another thread left for the GUI thread.
     void TakeProgressFromOtherThread();
     void DeleteLists();
+    // Finds the connection view of each panel and hooks it to the window.
+    void AttachPanels();
+    // The list switch only where a list form exists; the word-clock selector only while the switch is off.
+    void EnablePanelControls();
+    // A new audio or MIDI panel in the graphic or list form (the multi-panel view hides it when it takes it in);
+    // throws when its layout makes none.
+    LView* MakePanelForm(SInt16 panel, bool lists);
 
     CTarnAppMgr* m_pAppMgr = nullptr;
     CNodeManager* m_pNodeManager = nullptr;
@@ -231,6 +246,8 @@ private:
     UInt8 m_dialogRunning = 0;
     CProgressCtrl m_progress;
     UInt8 m_mapPending = 0;
+    bool m_listPanels = false;
+    bool m_rebuildingPanels = false;
     // A position set by a thread other than the GUI thread waits here for the GUI thread's next timer run.
     std::atomic<SInt64> m_progressFromThread{kNoProgressFromThread};
     static constexpr SInt64 kNoProgressFromThread = -1;

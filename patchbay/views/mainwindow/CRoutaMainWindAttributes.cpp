@@ -139,9 +139,7 @@ void CRoutaMainWind::ChangeNodeAttribute(SChangeNodeAttrParam* params) {
         if (changed) {
             m_pNodeManager->RebuildConnection();
             CloseAllSelectorWind();
-            UpdateConnectionList();
-            UpdateNODEINFOList();
-            UpdateConnectionsMap();
+            RebuildPanels();
             SetModified();
         }
     }

@@ -165,6 +165,9 @@ void CRoutaMainWind::ListenToMessage(MessageT message, void* param) {
         case msg_RoutaOpen: ProcessCommand(msg_RoutaOpen, nullptr); break;
         case msg_BroadcasterDied: ForgetConnectedPlugListWindow(param); break;
         case msg_RoutaPlugListClosing: PlugListClosing(param); break;
+        case kMainListSwitch:
+            if (param != nullptr) ShowListPanels(*static_cast<SInt32*>(param) == 1);
+            break;
         case msg_RoutaSelectNode: {
             if (m_pAppMgr == nullptr || param == nullptr) break;
             const auto* record = static_cast<const SSelectNodeMessage*>(param);

@@ -1,6 +1,7 @@
 // The main window's panels brought up to date with the model, its size and position kept in the document, the
 // progress window, the connected-plug list windows, dragging, drawing set-up and the window's end.
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -48,16 +49,33 @@ SInt16 Narrow(SInt32 value) { return static_cast<SInt16>(value); }
 // --- panels ---
 
 void CRoutaMainWind::RefreshContents() {
-    UpdateConnectionList();
-    UpdateNODEINFOList();
-    UpdateConnectionsMap();
+    RebuildPanels();
     RefreshConnectedPlugLists();
 }
 
+void CRoutaMainWind::RebuildPanels() {
+    // The new cables arrive while the boxes still show the old nodes, which a merge may have freed: what the
+    // panels would draw at once is drawn at the next update instead, when both are new.
+    const bool outer = !m_rebuildingPanels;
+    m_rebuildingPanels = true;
+    try {
+        UpdateConnectionList();
+        UpdateNODEINFOList();
+    } catch (...) {
+        if (outer) m_rebuildingPanels = false;
+        throw;
+    }
+    if (outer) m_rebuildingPanels = false;
+    UpdateConnectionsMap();
+    Refresh();
+}
+
 void CRoutaMainWind::UpdateConnectionList() {
-    delete m_pAudioConnections;
-    delete m_pMIDIConnections;
-    delete m_pWClkConnections;
+    // The old lists go only once every panel holds its new one: a panel given its list may draw at once, and the
+    // drawing reaches the panel on show, which must not meet a list already freed.
+    const std::unique_ptr<std::vector<CConnection*>> oldAudio(m_pAudioConnections);
+    const std::unique_ptr<std::vector<CConnection*>> oldMIDI(m_pMIDIConnections);
+    const std::unique_ptr<std::vector<CConnection*>> oldClock(m_pWClkConnections);
     m_pAudioConnections = new std::vector<CConnection*>;
     m_pMIDIConnections = new std::vector<CConnection*>;
     m_pWClkConnections = new std::vector<CConnection*>;
@@ -71,11 +89,15 @@ void CRoutaMainWind::UpdateConnectionList() {
 }
 
 void CRoutaMainWind::UpdateNODEINFOList() {
-    delete m_pAudioNodeList;
-    delete m_pMIDINodeList;
-    // The word-clock list owns the adapters its records point to.
-    CNodeManager::Delete_Vector_NodeInfo(kWClkData, m_pWClkNodeList);
-    delete m_pWClkNodeList;
+    // As with the cables, the old lists (and the word-clock list's adapters, which its boxes show) go only once
+    // every panel has rebuilt from the new ones.
+    const std::unique_ptr<std::vector<strNodeInfo>> oldAudio(m_pAudioNodeList);
+    const std::unique_ptr<std::vector<strNodeInfo>> oldMIDI(m_pMIDINodeList);
+    const std::unique_ptr<std::vector<strNodeInfo>> oldClock(m_pWClkNodeList);
+    struct Adapters {
+        std::vector<strNodeInfo>* list;
+        ~Adapters() { CNodeManager::Delete_Vector_NodeInfo(kWClkData, list); }
+    } oldAdapters{oldClock.get()};
     m_pAudioNodeList = new std::vector<strNodeInfo>;
     m_pMIDINodeList = new std::vector<strNodeInfo>;
     m_pWClkNodeList = new std::vector<strNodeInfo>;

@@ -238,3 +238,49 @@ TEST_F(HB7StartStopTest, ABusResetOrAFirmwareThatNeverTransmitsLeavesNothingAllo
         sim->net.faults().clear();
     }
 }
+
+// The firmware transmits, but the stop's read of TX control answers "stopped": the firmware is told to stop all
+// the same and the bandwidth the start took goes back, so the next start takes it once.
+TEST_F(HB7StartStopTest, AStopWhoseTxControlReadsStoppedStillStopsTheFirmwareAndGivesBackItsBandwidth) {
+    startTransmitters(1);
+    ASSERT_EQ(transporter->Start(false), noErr);
+    sim->net.faults().add(FaultRule::lie(0).at(tarnRegister(kTxControl)).always());
+    EXPECT_EQ(transporter->Stop(false), noErr);
+    sim->net.faults().clear();
+    EXPECT_EQ(device().txControl() & 0x01, 0);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+
+    EXPECT_EQ(transporter->Start(false), noErr);
+    EXPECT_EQ(device().txControl() & 0x01, 1);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
+}
+
+// A bus reset gives every allocation back while the firmware goes on transmitting. The claim in the new
+// generation takes the start's bandwidth again, or stops the firmware when the resource manager has no more; a
+// stop gives back what the claim took, never what the start took in the old generation, so another client's
+// bandwidth taken since stays taken.
+TEST_F(HB7StartStopTest, AClaimAfterABusResetTakesTheBandwidthAgainAndAStopGivesBackOnlyThat) {
+    const UInt32 needed = needs(0) + needs(1);
+    const struct {
+        const char* name;
+        UInt32 takenByAnother;
+        bool transmitsAfterTheClaim;
+    } cases[] = {
+        {"room for it", 100, true},
+        {"no room for it", kAllBandwidth - needed + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startTransmitters(1);
+        ASSERT_EQ(transporter->Start(false), noErr);
+        sim->net.resetBus();
+        sim->net.irm().takeBandwidth(c.takenByAnother);  // another client, in the new generation
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        EXPECT_EQ(device().txControl() & 0x01, c.transmitsAfterTheClaim ? 1 : 0);
+        EXPECT_EQ(sim->net.irm().bandwidthAvailable(),
+                  kAllBandwidth - c.takenByAnother - (c.transmitsAfterTheClaim ? needed : 0));
+        EXPECT_EQ(transporter->Stop(false), noErr);
+        EXPECT_EQ(device().txControl() & 0x01, 0);
+        EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - c.takenByAnother);
+    }
+}

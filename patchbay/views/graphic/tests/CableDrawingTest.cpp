@@ -2,12 +2,14 @@
 // gray pattern without shadows, and no cables while drop zones are shown.
 #include <gtest/gtest.h>
 
+#include <QRegion>
 #include <memory>
 #include <vector>
 
 #include "CableColours.h"
 #include "GraphicPanelTestSupport.h"
 #include "TarnAudioNode.h"
+#include "TarnQuickDrawQt.h"
 #include "WidgetTestSupport.h"
 
 namespace {
@@ -84,6 +86,19 @@ TEST_F(CableDrawingTest, SingleCableHasThreeShadowLinesBelowAndRight) {
     EXPECT_EQ(Pixel(port, 299, 261), kWhite);
     EXPECT_EQ(Pixel(port, 299, 262), kWhite);
     EXPECT_EQ(Pixel(port, 300, 263), kWhite);
+}
+
+TEST_F(CableDrawingTest, AHiddenPanelDrawsNothingWhenItsCablesChange) {
+    // Drawing a hidden panel's region would draw the panel on show instead, with whatever cables it holds.
+    panel->Hide();
+    QRegion flushed;
+    TarnQDSetFlushHandler(window->GetMacPort(), [&flushed](const QRegion& region) { flushed += region; });
+    Cable(kRightThenDown);
+    panel->SetConnectionList(&list);
+    TarnQDSetFlushHandler(window->GetMacPort(), nullptr);
+    EXPECT_TRUE(flushed.isEmpty());
+    panel->Show();
+    EXPECT_EQ(Pixel(Render(), 250, 200), kRed);
 }
 
 TEST_F(CableDrawingTest, RouteLeavingUpAndArrivingLeftHasOnlyEndStubs) {

@@ -16,6 +16,9 @@
 #include "LWindow.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
+#include "TarnNodeList.h"
+#include "TarnText.h"
+#include "TarnWClkNode.h"
 #include "TarnQuickDrawQt.h"
 #include "UQDGlobals.h"
 #include "UControlRegistry.h"
@@ -64,11 +67,19 @@ bool RenderPanel(ResIDT layout, const char* kind, const QDir& folder) {
     graphictest::LayOutSampleAreas(panel);
 
     Scene scene;
+    // Studio-like boxes: named devices at a running rate, the mixer the clock master.
     const COLORREF colours[] = {{0xD0, 0x40, 0x40}, {0x40, 0x90, 0xD0}, {0x50, 0xB0, 0x50}};
+    const char* names[] = {"Mixer", "Stage Box", "Recorder"};
+    const std::uint32_t rates[] = {48000, 48000, 44100};
     for (std::uint64_t i = 0; i < 3; ++i) {
-        scene.devices.push_back(graphictest::MakeDevice(0x100 + i, 4, 4));
-        scene.devices.back()->GetAudioNode()->SetBackColor(colours[i]);
+        scene.devices.push_back(graphictest::MakeDevice(0x100 + i, 4, 4, 1, 1));
+        CTarnNodeList& device = *scene.devices.back();
+        device.SetNickname(DupXMLstr(names[i]));
+        device.SetElementType(2);
+        device.GetAudioNode()->SetBackColor(colours[i]);
+        device.GetAudioNode()->SetCurrentFs(rates[i]);
     }
+    scene.devices[0]->GetAudioNode()->GetWClkNode()->SetMaster(true);
     CTarnAudioNode* a = scene.devices[0]->GetAudioNode();
     CTarnAudioNode* b = scene.devices[1]->GetAudioNode();
     CTarnAudioNode* c = scene.devices[2]->GetAudioNode();
@@ -81,13 +92,27 @@ bool RenderPanel(ResIDT layout, const char* kind, const QDir& folder) {
         adapters.back()->m_pWClkNode = device.GetAudioNode()->GetWClkNode();
         return adapters.back().get();
     };
+    // The plug points at each box's strip edge, where the cables end: inputs, then outputs, along the strip.
+    const auto points = [](std::int32_t fixed, std::int32_t from, std::int32_t step, bool column) {
+        std::vector<CPoint> along;
+        for (std::int32_t i = 0; i < 4; ++i) {
+            along.push_back(column ? CPoint{fixed, from + step * i} : CPoint{from + step * i, fixed});
+        }
+        return along;
+    };
     scene.records = {graphictest::Record(shown(*scene.devices[0]), 1, 200, 10),
                      graphictest::Record(shown(*scene.devices[1]), 0, 5, 160),
                      graphictest::Record(shown(*scene.devices[2]), 3, 505, 200)};
+    scene.records[0].inputPoints = points(122, 210, 10, false);
+    scene.records[0].outputPoints = points(122, 260, 10, false);
+    scene.records[1].inputPoints = points(135, 168, 8, true);
+    scene.records[1].outputPoints = points(135, 209, 8, true);
+    scene.records[2].inputPoints = points(491, 208, 8, true);
+    scene.records[2].outputPoints = points(491, 249, 8, true);
     panel->SetNodeList(&scene.records);
-    Lay(scene, a, b, {{250, 122}, {250, 180}, {135, 180}}, 1);
-    Lay(scene, b, c, {{135, 220}, {300, 220}, {300, 260}, {490, 260}}, 3);
-    Lay(scene, c, a, {{490, 230}, {420, 230}, {420, 150}, {280, 150}, {280, 122}}, 2);
+    Lay(scene, a, b, {{260, 122}, {260, 168}, {135, 168}}, 1);
+    Lay(scene, b, c, {{135, 209}, {320, 209}, {320, 208}, {491, 208}}, 3);
+    Lay(scene, c, a, {{491, 249}, {420, 249}, {420, 150}, {210, 150}, {210, 122}}, 2);
     panel->SetConnectionList(&scene.list);
     CConnectionMap map(CPoint{graphictest::kPanelWidth, graphictest::kPanelHeight}, scene.list);
     panel->SetConnectionsMap(&map);
@@ -96,7 +121,7 @@ bool RenderPanel(ResIDT layout, const char* kind, const QDir& folder) {
     // Select the middle cable with a press on it.
     EventRecord press{};
     press.what = mouseDown;
-    Point where{220, 200};
+    Point where{209, 220};
     window->PortToGlobalPoint(where);
     press.where = where;
     window->ClickInContent(press);

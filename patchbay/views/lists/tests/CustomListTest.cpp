@@ -86,6 +86,14 @@ TEST_F(CustomListTest, AClickMakesTheListTheTargetAndSelects) {
     EXPECT_TRUE(list->GetFocusBox()->IsVisible());
 }
 
+TEST_F(CustomListTest, ClicksOnAListWithTheKeyboardReachItThroughItsFocusFrame) {
+    pptest::ClickAt(window, 20, 10 + 16 + 5);
+    ASSERT_TRUE(list->GetFocusBox()->IsVisible());
+    pptest::ClickAt(window, 20, 10 + 3 * 16 + 5);
+    EXPECT_TRUE(list->CellIsSelected(STableCell(4, 1)));
+    EXPECT_FALSE(list->CellIsSelected(STableCell(2, 1)));
+}
+
 TEST_F(CustomListTest, AListInTheNoFocusStateIgnoresClicksAndIsNeverTheTarget) {
     list->SetNoFocusState(true);
     pptest::ClickAt(window, 20, 10 + 16 + 5);

@@ -24,6 +24,10 @@
 
 namespace {
 
+// The panel's size in the main window.
+constexpr SInt16 kMainPanelWidth = 800;
+constexpr SInt16 kMainPanelHeight = 664;
+
 class Top : public LCommander {
 public:
     Top() : LCommander(nullptr) {}
@@ -35,6 +39,19 @@ bool RenderPanel(ResIDT layout, bool audio, const char* name, const QDir& folder
     using namespace listtest;
     ListModel model({Device(1, "Desk", "Mixer"), Device(2, "Rack", "Interface"), Device(3, "Amp", "Monitor")});
     const char* names[] = {"Desk", "Rack", "Amp"};
+    // Studio-like devices: a vendor, a running rate (the rack at 44.1 kHz), IEC 60958 and raw-audio plugs.
+    const std::uint32_t rates[] = {48000, 44100, 96000};
+    for (std::size_t n = 0; n < 3; ++n) {
+        model.At(n)->SetVendorName(patchbay_test::Text("Velmor"));
+        model.Audio(n)->SetVendorName(patchbay_test::Text("Velmor"));
+        model.MIDI(n)->SetVendorName(patchbay_test::Text("Velmor"));
+        model.Audio(n)->SetCurrentFs(rates[n]);
+        for (std::uint32_t p = 0; p < 2; ++p) {
+            const std::uint32_t format = p == 0 ? model.nodes.GetIEC60958DataCode() : model.nodes.GetRawAudioDataCode();
+            model.AudioIn(n, p)->SetDataType(format);
+            model.AudioOut(n, p)->SetDataType(format);
+        }
+    }
     for (std::size_t n = 0; n < 3; ++n) {
         for (std::uint32_t p = 0; p < 2; ++p) {
             const std::string suffix = std::string(names[n]) + " " + std::to_string(p + 1);
@@ -60,7 +77,7 @@ bool RenderPanel(ResIDT layout, bool audio, const char* name, const QDir& folder
     Top top;
     SWindowInfo info;
     info.title = name;
-    info.bounds = {60, 60, 60 + 420, 60 + 640};
+    info.bounds = {60, 60, 60 + kMainPanelHeight, 60 + kMainPanelWidth};
     auto* window = new LWindow(info, &top);
     auto* panel = UReanimator::CreateView<Panel>(layout, window, window);
     if (panel == nullptr) {
@@ -68,6 +85,8 @@ bool RenderPanel(ResIDT layout, bool audio, const char* name, const QDir& folder
         return false;
     }
     window->Show();
+    // The size the panel has in the main window.
+    panel->ResizeFrameBy(kMainPanelWidth - 640, kMainPanelHeight - 420, false);
     panel->SetNodeManager(&model.nodes);
     panel->SetNodeList(&nodes);
     panel->GetOutputList()->SelectCell(STableCell(1, 1));

@@ -39,47 +39,9 @@ Records RecordsOf(const CTarnPlugCommon* plug) {
 
 std::string Message(int index) { return PatchbayMessageTexts().at(static_cast<std::size_t>(index - 1)); }
 
-// Three devices (GUIDs 1 to 3) of two audio and MIDI plugs each way and one word-clock plug each way, every one able
-// to be word-clock master or slave at any rate; the model's jobs go to the window as the running program sends them.
-class MainWindowEdits : public MainWindowTest {
+// The window's own handlers over the three racks of the model fixture.
+class MainWindowEdits : public ModelWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        platform::answerer::reset();
-        TarnForgetResources();
-        RegisterPatchbayMessages();
-        const std::vector<patchbay_test::PlugDesc> two(2);
-        std::vector<patchbay_test::NodeDesc> devices;
-        for (std::uint64_t guid = 1; guid <= 3; ++guid) {
-            devices.push_back({.guid = guid, .nickname = "Rack " + std::to_string(guid), .audioIn = two, .audioOut = two, .midiIn = two, .midiOut = two,
-                               .clockIn = {{}}, .clockOut = {{}}});
-        }
-        patchbay_test::GiveTree(manager, {devices});
-        for (std::uint64_t guid = 1; guid <= 3; ++guid) {
-            Node(guid)->SetMasterFs(0xFFFFFFFFu);
-            Node(guid)->SetSlaveFs(0xFFFFFFFFu);
-            Node(guid)->SetCurrentFs(48000);
-        }
-        previous = TarnSetCommandSender([this](std::int32_t command, void* param) {
-            if (command == kTarnJobCommand) jobs.push_back(static_cast<TarnJobRecord*>(param)->job);
-            window->ProcessCommand(command, param);
-        });
-        window->GetNodeManager()->SetAppMgr(&manager);
-        window->SetTarnAppMgrPtr(&manager);
-        window->realHandlers = true;
-        window->calls.clear();
-    }
-    void TearDown() override {
-        TarnSetCommandSender(previous);
-        window->GetNodeManager()->SetAppMgr(nullptr);
-        window->SetTarnAppMgrPtr(nullptr);
-        MainWindowTest::TearDown();
-        manager.ReleaseEnablerCtrl();
-        platform::answerer::reset();
-        TarnForgetResources();
-    }
-
-    CTarnAudioNode* Node(std::uint64_t guid) { return manager.SearchAudioNode(guid); }
     CTarnAudioPlug* Out(std::uint64_t guid, std::uint32_t i) { return Node(guid)->GetAudioOut(i); }
     CTarnAudioPlug* In(std::uint64_t guid, std::uint32_t i) { return Node(guid)->GetAudioIn(i); }
     CTarnWClkPlug* ClockOut(std::uint64_t guid) { return Node(guid)->GetWClkNode()->GetWClkOut(0); }
@@ -96,10 +58,6 @@ protected:
         jobs.clear();
         window->calls.clear();
     }
-
-    CTarnAppMgr manager;
-    TarnCommandSender previous;
-    std::vector<std::uint32_t> jobs;
 };
 
 TEST_F(MainWindowEdits, ConnectingAnInputTakesItFromItsOldSourceFirst) {

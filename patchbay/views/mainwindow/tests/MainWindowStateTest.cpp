@@ -131,6 +131,14 @@ TEST_P(RestoreSizeTest, FitsTheStoredSizeAndPositionToTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screen, RestoreSizeTest, ::testing::ValuesIn(kSizeCases),
                          [](const ::testing::TestParamInfo<SizeCase>& p) { return p.param.name; });
 
+TEST_F(MainWindowTest, ARefreshHandsOverCablesAndBoxesAsOneRebuild) {
+    window->RefreshContents();
+    for (SInt16 p = kAudioPanel; p <= kWordClockPanel; ++p) {
+        EXPECT_EQ(Panel(p)->Count("SetConnectionList rebuilding"), 1) << p;
+    }
+    EXPECT_FALSE(window->IsRebuildingPanels());
+}
+
 TEST_F(MainWindowTest, StoredSizeWithAZeroComponentIsIgnoredButTheStandardSizeIsSet) {
     Rect before;
     window->GetGlobalBounds(before);

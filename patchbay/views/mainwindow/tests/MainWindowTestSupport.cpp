@@ -1,12 +1,19 @@
 #include "MainWindowTestSupport.h"
 
+#include "Answerer.h"
 #include "AttributeDialogLayouts.h"
+#include "CNodeManager.h"
 #include "CRoutaGUI.h"
 #include "LMultiPanelView.h"
+#include "ListLayouts.h"
 #include "MainWindowLayouts.h"
+#include "ModelBuilder.h"
 #include "PatchbayDialogs.h"
+#include "PatchbayMessages.h"
 #include "PatchbayResourceIds.h"
 #include "PlatformClock.h"
+#include "TarnAudioNode.h"
+#include "TarnResources.h"
 #include "URegistrar.h"
 
 namespace mainwind_test {
@@ -42,6 +49,7 @@ void MainWindowTest::SetUp() {
     RegisterPatchbayDialogs();
     RegisterAttributeDialogLayouts();
     RegisterMainWindowLayouts();
+    RegisterListLayouts();
     CRoutaGUI::Initialize();
     TRegistrar<RecordingPanel>::Register(kAudioPanelClass);
     TRegistrar<RecordingPanel>::Register(kMIDIPanelClass);
@@ -80,6 +88,43 @@ std::pair<bool, UInt16> MainWindowTest::Status(CommandT command) {
     Str255 name = {0};
     window->FindCommandStatus(command, enabled, usesMark, mark, name);
     return {enabled, usesMark ? mark : UInt16{0}};
+}
+
+void ModelWindowTest::SetUp() {
+    MainWindowTest::SetUp();
+    platform::answerer::reset();
+    TarnForgetResources();
+    RegisterPatchbayMessages();
+    const std::vector<patchbay_test::PlugDesc> two(2);
+    std::vector<patchbay_test::NodeDesc> devices;
+    for (std::uint64_t guid = 1; guid <= 3; ++guid) {
+        devices.push_back({.guid = guid, .nickname = "Rack " + std::to_string(guid), .audioIn = two, .audioOut = two,
+                           .midiIn = two, .midiOut = two, .clockIn = {{}}, .clockOut = {{}}});
+    }
+    patchbay_test::GiveTree(manager, {devices});
+    for (std::uint64_t guid = 1; guid <= 3; ++guid) {
+        Node(guid)->SetMasterFs(0xFFFFFFFFu);
+        Node(guid)->SetSlaveFs(0xFFFFFFFFu);
+        Node(guid)->SetCurrentFs(48000);
+    }
+    previous = TarnSetCommandSender([this](std::int32_t command, void* param) {
+        if (command == kTarnJobCommand) jobs.push_back(static_cast<TarnJobRecord*>(param)->job);
+        window->ProcessCommand(command, param);
+    });
+    window->GetNodeManager()->SetAppMgr(&manager);
+    window->SetTarnAppMgrPtr(&manager);
+    window->realHandlers = true;
+    window->calls.clear();
+}
+
+void ModelWindowTest::TearDown() {
+    TarnSetCommandSender(previous);
+    window->GetNodeManager()->SetAppMgr(nullptr);
+    window->SetTarnAppMgrPtr(nullptr);
+    MainWindowTest::TearDown();
+    manager.ReleaseEnablerCtrl();
+    platform::answerer::reset();
+    TarnForgetResources();
 }
 
 }  // namespace mainwind_test

@@ -11,6 +11,8 @@
 #include "PPTestSupport.h"
 #include "RecordingDocument.h"
 #include "StDialogHandler.h"
+#include "TarnAppMgr.h"
+#include "TarnCommandTarget.h"
 
 namespace mainwind_test {
 
@@ -26,7 +28,11 @@ public:
     void RefreshError() override { Note("RefreshError"); }
     void AttributeChanged(CTarnBaseNode*) override { Note("AttributeChanged node"); }
     void AttributeChanged(CTarnBasePlug*) override { Note("AttributeChanged plug"); }
-    void SetConnectionList(std::vector<CConnection*>*) override { Note("SetConnectionList"); }
+    // Noted with "rebuilding" while the window rebuilds cables and boxes together (no drawing at once then).
+    void SetConnectionList(std::vector<CConnection*>*) override {
+        const bool rebuilding = GetMainWindow() != nullptr && GetMainWindow()->IsRebuildingPanels();
+        Note(rebuilding ? "SetConnectionList rebuilding" : "SetConnectionList");
+    }
     void SetConnectionsMap(CConnectionMap* map) override {
         Note(map != nullptr ? "SetConnectionsMap 1" : "SetConnectionsMap 0");
     }
@@ -188,6 +194,22 @@ protected:
     CRoutaDoc* document = nullptr;
     RecordingMainWind* window = nullptr;
     RecordingProp prop;
+};
+
+// The window over a model built in code: three devices (GUIDs 1 to 3, "Rack 1" to "Rack 3") of two audio and MIDI
+// plugs each way and one word-clock plug each way, every one able to be word-clock master or slave at any rate; the
+// model's jobs go to the window as the running program sends them, and are noted. The window's handlers are its
+// own.
+class ModelWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CTarnAudioNode* Node(std::uint64_t guid) { return manager.SearchAudioNode(guid); }
+
+    CTarnAppMgr manager;
+    TarnCommandSender previous;
+    std::vector<std::uint32_t> jobs;
 };
 
 }  // namespace mainwind_test

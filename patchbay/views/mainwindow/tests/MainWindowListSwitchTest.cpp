@@ -1,0 +1,141 @@
+// The list switch (control 1018) over a model built in code: the audio and MIDI panels become lists and back,
+// the panel on show stays the one on show, the lists show the model's rows, and their commands reach the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCustomList.h"
+#include "CListPanels.h"
+#include "CNodeManager.h"
+#include "LControl.h"
+#include "LMultiPanelView.h"
+#include "MainWindowTestSupport.h"
+
+namespace mainwind_test {
+namespace {
+
+// The three racks of the model fixture, shown in the panels.
+class ListSwitchTest : public ModelWindowTest {
+protected:
+    void SetUp() override {
+        ModelWindowTest::SetUp();
+        window->RefreshContents();
+    }
+
+    LControl* Control(PaneIDT id) { return dynamic_cast<LControl*>(window->FindPaneByID(id)); }
+    void Lists(bool on) { Control(kMainListSwitch)->SetValue(on ? 1 : 0); }
+    template <class View>
+    View* ViewOf(SInt16 panel) {
+        return dynamic_cast<View*>(window->GetConnectionView(panel));
+    }
+    static TableIndexT Rows(CCustomList* list) {
+        TableIndexT rows = 0;
+        TableIndexT columns = 0;
+        list->GetTableSize(rows, columns);
+        return rows;
+    }
+    static std::string Text(CCustomList* list, TableIndexT row, TableIndexT column) {
+        SOutlineDrawContents contents;
+        list->FindItemForRow(row)->GetDrawContents(STableCell(row, column), contents);
+        return std::string(reinterpret_cast<const char*>(contents.outTextString + 1), contents.outTextString[0]);
+    }
+    LView* Shown() { return window->GetMultiPanelView()->GetCurrentPanel(); }
+    static std::vector<SInt16> PortFrame(const LPane* pane) {
+        Rect frame{};
+        pane->CalcPortFrameRect(frame);
+        return {frame.left, frame.top, frame.right, frame.bottom};
+    }
+};
+
+TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsTheShownKind) {
+    RecordingPanel* clock = Panel(kWordClockPanel);
+    ASSERT_NE(Panel(kAudioPanel), nullptr);
+    Lists(true);
+    EXPECT_TRUE(window->ShowsListPanels());
+    auto* audio = ViewOf<CListAudioView>(kAudioPanel);
+    auto* midi = ViewOf<CListMIDIView>(kMIDIPanel);
+    ASSERT_NE(audio, nullptr);
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(Panel(kWordClockPanel), clock);
+    EXPECT_EQ(audio->GetPaneID(), kAudioPanel);
+    EXPECT_EQ(midi->GetPaneID(), kMIDIPanel);
+    EXPECT_EQ(window->FindPaneByID(kAudioPanel), audio);
+    // The list fills the panel and is the one on show, its output list taking the keyboard.
+    EXPECT_EQ(Shown(), audio);
+    EXPECT_TRUE(audio->IsVisibleSelf());
+    EXPECT_FALSE(midi->IsVisibleSelf());
+    EXPECT_EQ(PortFrame(audio), PortFrame(window->GetMultiPanelView()));
+    EXPECT_EQ(PortFrame(clock), PortFrame(window->GetMultiPanelView()));
+    // The list's areas lie within it: the input list's bottom is the panel's less the layout's margin.
+    EXPECT_LE(PortFrame(audio->GetInputList())[3], PortFrame(audio)[3]);
+    EXPECT_GE(PortFrame(audio->GetOutputList())[1], PortFrame(audio)[1]);
+    EXPECT_EQ(LCommander::GetTarget(), audio->GetOutputList());
+    // The model's rows: two outputs and two inputs of each device, no connection yet.
+    ASSERT_EQ(Rows(audio->GetOutputList()), 6u);
+    EXPECT_EQ(Rows(audio->GetInputList()), 6u);
+    EXPECT_EQ(Rows(midi->GetOutputList()), 6u);
+    EXPECT_EQ(Text(audio->GetPeerList(), 1, 2), "----");
+    // The MIDI panel shown: switching back keeps it shown, now graphic again.
+    window->ProcessCommand(cmd_RoutaShowMIDI, nullptr);
+    EXPECT_EQ(Shown(), midi);
+    Lists(false);
+    EXPECT_FALSE(window->ShowsListPanels());
+    ASSERT_NE(Panel(kAudioPanel), nullptr);
+    ASSERT_NE(Panel(kMIDIPanel), nullptr);
+    EXPECT_EQ(Panel(kWordClockPanel), clock);
+    EXPECT_EQ(Shown(), Panel(kMIDIPanel));
+    EXPECT_EQ(PortFrame(Panel(kMIDIPanel)), PortFrame(window->GetMultiPanelView()));
+    EXPECT_EQ(PortFrame(clock), PortFrame(window->GetMultiPanelView()));
+    EXPECT_EQ(Panel(kMIDIPanel)->GetPaneID(), kMIDIPanel);
+    EXPECT_EQ(window->GetMultiPanelView()->GetPanelCount(), 3);
+    // The panel on show gets its hit-test map at the next idle time; showing another form edits nothing.
+    window->SpendTime(EventRecord{});
+    EXPECT_EQ(Panel(kMIDIPanel)->Count("SetConnectionsMap 1"), 1);
+    EXPECT_EQ(Panel(kAudioPanel)->Count("SetConnectionsMap 1"), 0);
+    EXPECT_FALSE(document->IsModified());
+    // The new graphic panels were given the node lists and their cables.
+    EXPECT_EQ(Panel(kAudioPanel)->Count("SetNodeList"), 1);
+    EXPECT_EQ(Panel(kMIDIPanel)->Count("SetConnectionList"), 1);
+    EXPECT_EQ(Panel(kAudioPanel)->areas, 6);
+}
+
+TEST_F(ListSwitchTest, WordClockHasNoListFormSoTheSwitchAndItsSelectorExcludeEachOther) {
+    Lists(true);
+    EXPECT_FALSE(Control(kMainWordClockSelector)->IsEnabled());
+    EXPECT_FALSE(Status(cmd_RoutaShowWordClock).first);
+    Lists(false);
+    EXPECT_TRUE(Control(kMainWordClockSelector)->IsEnabled());
+    window->ProcessCommand(cmd_RoutaShowWordClock, nullptr);
+    EXPECT_FALSE(Control(kMainListSwitch)->IsEnabled());
+    window->ProcessCommand(cmd_RoutaShowAudio, nullptr);
+    EXPECT_TRUE(Control(kMainListSwitch)->IsEnabled());
+}
+
+TEST_F(ListSwitchTest, TheListsConnectAndDisconnectThroughTheWindowAndShowTheResult) {
+    Lists(true);
+    auto* audio = ViewOf<CListAudioView>(kAudioPanel);
+    ASSERT_NE(audio, nullptr);
+    // Rack 1's first output to Rack 2's first input.
+    audio->GetOutputList()->SelectCell(STableCell(1, 1));
+    audio->GetInputList()->SelectCell(STableCell(3, 1));
+    ASSERT_TRUE(audio->FindPaneByID(CListConnectionView::kConnectButton)->IsEnabled());
+    audio->ListenToMessage(CListConnectionView::msg_Connect, nullptr);
+    CTarnAudioNode* rack1 = manager.SearchAudioNode(1);
+    ASSERT_EQ(rack1->GetAudioOut(0)->GetNumberOfConnection(), 1u);
+    EXPECT_EQ(rack1->GetAudioOut(0)->GetConnectionPoint(0)->Guid(), 2u);
+    EXPECT_TRUE(document->IsModified());
+    // The window rebuilt the list: the connection's row names its peer.
+    audio = ViewOf<CListAudioView>(kAudioPanel);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(Text(audio->GetPeerList(), 1, 2), "Rack 2");
+    audio->GetOutputList()->UnselectAllCells();
+    audio->GetOutputList()->SelectCell(STableCell(1, 1));
+    ASSERT_TRUE(audio->FindPaneByID(CListConnectionView::kDisconnectButton)->IsEnabled());
+    audio->ListenToMessage(CListConnectionView::msg_Disconnect, nullptr);
+    EXPECT_EQ(rack1->GetAudioOut(0)->GetNumberOfConnection(), 0u);
+    EXPECT_EQ(Text(audio->GetPeerList(), 1, 2), "----");
+}
+
+}  // namespace
+}  // namespace mainwind_test
