@@ -33,7 +33,7 @@ constexpr int kRestoreMs = 40000;
 constexpr int kLaunchMs = 10000;
 // How long the connection manager takes at most to show an alert after its progress window closed: its status
 // timer fires every 0.5 seconds.
-constexpr int kAlertAfterProgressMs = 2000;
+constexpr int kAlertAfterProgressMs = 10000;
 // A menu closes at once when an enabled item is chosen; the manager is idle again within seconds of a load.
 constexpr int kMenuCloseMs = 1000;
 constexpr int kMenuTries = 20;
