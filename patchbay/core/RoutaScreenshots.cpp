@@ -3,11 +3,8 @@
 // dialog, the main window and its progress window.
 #include <cstdio>
 
-#include <QApplication>
 #include <QDir>
-#include <QPixmap>
 
-#include "Answerer.h"
 #include "CConnectedPlugListWindow.h"
 #include "CResourceInfoDialog.h"
 #include "CRoutaDialogs.h"
@@ -21,35 +18,17 @@
 #include "PatchbayMessages.h"
 #include "PatchbayResourceIds.h"
 #include "RoutaResources.h"
+#include "ScreenshotProgram.h"
 #include "Script.h"
 #include "TarnAudioNode.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
-#include "UQDGlobals.h"
-#include "detail/WindowWidget.h"
 
 namespace {
 
-bool Save(LWindow* window, const QDir& out, const char* name) {
-    window->UpdatePort();
-    QCoreApplication::processEvents();
-    const bool saved = window->GetWidget()->grab().save(out.filePath(QString::fromLatin1(name)));
-    if (!saved) std::fprintf(stderr, "routa_screenshots: %s could not be written\n", name);
-    return saved;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: routa_screenshots <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    platform::answerer::setMode(platform::answerer::Mode::Scripted);
-    UQDGlobals::InitializeToolbox();
-    if (!RegisterRoutaResources()) return 1;
+bool Render(const QDir& out) {
+    using patchbay_test::SaveWindow;
+    if (!RegisterRoutaResources()) return false;
     CRoutaGUI::Initialize();
     URegistrar::RegisterClass(CSplashDlg::class_ID, &TRegistrar<CSplashDlg>::CreateFromStream);
     LApplication top;
@@ -59,9 +38,9 @@ int main(int argc, char** argv) {
     splash->Show();
     splash->OnAnimation(108 + 48 + 36 + 28 + 21 + 10);
     splash->OnAnimation(108 + 48 + 36 + 28 + 21 + 28 + 12);
-    written &= Save(splash, out, "Splash-halfway.png");
+    written &= SaveWindow(splash, out, "Splash-halfway.png");
     for (UInt32 t = 0; splash->GetStep() < kSplashSteps - 1; t += 50) splash->OnAnimation(t);
-    written &= Save(splash, out, "Splash-end.png");
+    written &= SaveWindow(splash, out, "Splash-end.png");
     delete splash;
 
     auto* about = dynamic_cast<CRoutaAboutBox*>(
@@ -70,7 +49,7 @@ int main(int argc, char** argv) {
     Str255 build = {6, 13, '(', '1', '2', '0', ')'};
     about->SetVersionString(version, build);
     about->Show();
-    written &= Save(about, out, "AboutBox.png");
+    written &= SaveWindow(about, out, "AboutBox.png");
     delete about;
 
     auto* message = dynamic_cast<CRoutaMessageBox*>(LWindow::CreateWindow(PPob_MessageDialog, &top));
@@ -80,13 +59,13 @@ int main(int argc, char** argv) {
     sample.copy(reinterpret_cast<char*>(text + 1), sample.size());
     message->SetMessageString(text);
     message->Show();
-    written &= Save(message, out, "MessageBox.png");
+    written &= SaveWindow(message, out, "MessageBox.png");
     delete message;
 
     LWindow* confirm =
         LWindow::CreateWindow(static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).CONFIRM_SAVE_ID), &top);
     confirm->Show();
-    written &= Save(confirm, out, "ConfirmBox.png");
+    written &= SaveWindow(confirm, out, "ConfirmBox.png");
     delete confirm;
     // A device whose two inputs are shown as the plugs its outputs feed.
     CTarnNodeList rack;
@@ -108,7 +87,7 @@ int main(int argc, char** argv) {
     connected->SetTitle();
     connected->UpdateList(fed, connected->GetOutList());
     connected->Show();
-    written &= Save(connected, out, "ConnectedPlugList.png");
+    written &= SaveWindow(connected, out, "ConnectedPlugList.png");
     delete connected;
 
     // The main window as it opens on an untitled document, and the progress of an exchange 40% done.
@@ -116,10 +95,10 @@ int main(int argc, char** argv) {
     Str255 untitled = {8, 'u', 'n', 't', 'i', 't', 'l', 'e', 'd'};
     main->SetDescriptor(untitled);
     main->Show();
-    written &= Save(main, out, "MainWindow.png");
+    written &= SaveWindow(main, out, "MainWindow.png");
     main->ShowProgressBarWindow(1000);
     main->GetProgressCtrl()->SetPos(400);
-    written &= Save(main->GetProgressBarWind(), out, "ProgressWindow.png");
+    written &= SaveWindow(main->GetProgressBarWind(), out, "ProgressWindow.png");
     main->HideProgressBarWindow();
     delete main;
     auto* bandwidth = dynamic_cast<CResourceInfoDialog*>(LWindow::CreateWindow(
@@ -128,7 +107,11 @@ int main(int argc, char** argv) {
     strResourceInfo secondBus{1, 0, 12.0f};
     bandwidth->SetPercentage({&firstBus, &secondBus});
     bandwidth->Show();
-    written &= Save(bandwidth, out, "ResourceInfo.png");
+    written &= SaveWindow(bandwidth, out, "ResourceInfo.png");
     delete bandwidth;
-    return written ? 0 : 1;
+    return written;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return patchbay_test::RunScreenshots(argc, argv, "routa_screenshots", Render); }

@@ -6,11 +6,8 @@
 #include <memory>
 #include <string>
 
-#include <QApplication>
 #include <QDir>
-#include <QPixmap>
 
-#include "Answerer.h"
 #include "AttributeDialogLayouts.h"
 #include "CAudioAttrDlog.h"
 #include "CFBundle.h"
@@ -25,12 +22,12 @@
 #include "ModelBuilder.h"
 #include "PatchbayMessages.h"
 #include "PatchbayResourceIds.h"
+#include "ScreenshotProgram.h"
 #include "StDialogHandler.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 #include "TarnNodeList.h"
 #include "UQDGlobals.h"
-#include "detail/WindowWidget.h"
 
 using namespace patchbay_test;
 
@@ -40,14 +37,6 @@ constexpr char kPatchbayApp[] = "/Applications/Tarn Tools/TarnRouta.app";
 constexpr std::uint64_t kQD4 = 0x4C7E1500000000D4ULL;
 constexpr std::uint64_t kRJ6 = 0x4C7E1500000000E6ULL;
 constexpr std::uint64_t kWV9 = 0x4C7E1500000000F9ULL;
-
-bool Save(LWindow* window, const QDir& out, const char* name) {
-    window->UpdatePort();
-    QCoreApplication::processEvents();
-    const bool saved = window->GetWidget()->grab().save(out.filePath(QString::fromLatin1(name)));
-    if (!saved) std::fprintf(stderr, "patchbay_dialogs_screenshots: %s could not be written\n", name);
-    return saved;
-}
 
 void NamePlugs(CTarnBasePlug* plug, const std::string& name, const std::string& nickname) {
     plug->SetPlugName(Text(name));
@@ -107,18 +96,8 @@ Dialog* Open(std::unique_ptr<StDialogHandler>& handler, ResIDT layout, LCommande
     return dynamic_cast<Dialog*>(handler->GetDialog());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: patchbay_dialogs_screenshots <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    platform::answerer::setMode(platform::answerer::Mode::Scripted);
-    UQDGlobals::InitializeToolbox();
-    if (!RegisterPatchbayMessages()) return 1;
+bool Render(const QDir& out) {
+    if (!RegisterPatchbayMessages()) return false;
     CRoutaGUI::Initialize();
     RegisterAttributeDialogLayouts();
     CFURLRef app = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(kPatchbayApp),
@@ -128,7 +107,7 @@ int main(int argc, char** argv) {
     CFPropertyListRef table = nullptr;
     if (!CTarnAppMgr::LoadDeviceListTable(CFSTR("Device"), CFSTR("plist"), &table) || table == nullptr) {
         std::fprintf(stderr, "patchbay_dialogs_screenshots: the bundle's device table could not be read\n");
-        return 1;
+        return false;
     }
     const auto devices = static_cast<CFArrayRef>(table);
     LApplication top;
@@ -143,34 +122,38 @@ int main(int argc, char** argv) {
 
     if (auto* audio = Open<CAudioAttrDlog>(handler, ids.PPob_AudioAttributesDlg, &top)) {
         audio->SetData(qd4, &manager, devices);
-        written &= Save(audio, out, "AudioAttributes-QD4.png");
+        written &= patchbay_test::SaveWindow(audio, out, "AudioAttributes-QD4.png");
     }
     if (auto* midi = Open<CMIDIAttrDlog>(handler, ids.PPob_MIDIAttributesDlg, &top)) {
         midi->SetData(NodeListAt(manager, 2)->GetMIDINode(), &manager);
-        written &= Save(midi, out, "MIDIAttributes-WV9.png");
+        written &= patchbay_test::SaveWindow(midi, out, "MIDIAttributes-WV9.png");
     }
     if (auto* input = Open<CInputPlugDlog>(handler, ids.PPob_AudioInputDlg, &top)) {
         input->SetData(qd4->GetAudioIn(0), true);
-        written &= Save(input, out, "AudioInputPlug-QD4.png");
+        written &= patchbay_test::SaveWindow(input, out, "AudioInputPlug-QD4.png");
     }
     if (auto* output = Open<COutputPlugDlog>(handler, ids.PPob_AudioOutputDlg, &top)) {
         output->SetData(qd4->GetAudioOut(0), true);
-        written &= Save(output, out, "AudioOutputPlug-QD4.png");
+        written &= patchbay_test::SaveWindow(output, out, "AudioOutputPlug-QD4.png");
     }
     if (auto* midiInput = Open<CInputPlugDlog>(handler, ids.PPob_MIDIInputDlg, &top)) {
         midiInput->SetData(NodeListAt(manager, 2)->GetMIDINode()->GetMIDIIn(0), false);
-        written &= Save(midiInput, out, "MIDIInputPlug-WV9.png");
+        written &= patchbay_test::SaveWindow(midiInput, out, "MIDIInputPlug-WV9.png");
     }
     if (auto* midiOutput = Open<COutputPlugDlog>(handler, ids.PPob_MIDIOutputDlg, &top)) {
         midiOutput->SetData(NodeListAt(manager, 2)->GetMIDINode()->GetMIDIOut(1), false);
-        written &= Save(midiOutput, out, "MIDIOutputPlug-WV9.png");
+        written &= patchbay_test::SaveWindow(midiOutput, out, "MIDIOutputPlug-WV9.png");
     }
     if (auto* addition = Open<CNodeAdditionDlog>(handler, ids.PPob_NodeAdditionDlg, &top)) {
         addition->SetData(devices);
         addition->SetColor(nodes.GetNewColor(true));
-        written &= Save(addition, out, "NodeAddition.png");
+        written &= patchbay_test::SaveWindow(addition, out, "NodeAddition.png");
     }
     handler.reset();
     CFRelease(table);
-    return written ? 0 : 1;
+    return written;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return patchbay_test::RunScreenshots(argc, argv, "patchbay_dialogs_screenshots", Render); }

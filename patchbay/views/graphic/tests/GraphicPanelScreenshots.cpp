@@ -4,24 +4,22 @@
 #include <memory>
 #include <vector>
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 
-#include "Answerer.h"
-#include "Display.h"
 #include "CNodeAdapter.h"
 #include "CRoutaGUI.h"
 #include "GraphicPanelSample.h"
 #include "LWindow.h"
+#include "ScreenshotProgram.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 #include "TarnNodeList.h"
+#include "TarnQuickDrawQt.h"
 #include "TarnText.h"
 #include "TarnWClkNode.h"
-#include "TarnQuickDrawQt.h"
-#include "UQDGlobals.h"
 #include "UControlRegistry.h"
+#include "UQDGlobals.h"
 #include "UReanimator.h"
 
 namespace {
@@ -140,26 +138,16 @@ bool RenderPanel(ResIDT layout, const char* kind, const QDir& folder) {
     return saved;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (!platform::HasDisplay()) {
-        std::fprintf(stderr, "patchbay_graphic_panels: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
-        return platform::kNoDisplayExitStatus;
-    }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: patchbay_graphic_panels <folder>\n");
-        return 2;
-    }
-    QApplication qt(argc, argv);
-    UQDGlobals::InitializeToolbox();
-    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+bool Render(const QDir& folder) {
     UControlRegistry::RegisterClasses();
     CRoutaGUI::Initialize();
     if (!graphictest::RegisterSampleResources()) std::fprintf(stderr, "patchbay_graphic_panels: some resources are missing\n");
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
     bool saved = RenderPanel(graphictest::kAudioPanelLayout, "audio", folder);
     saved = RenderPanel(graphictest::kMIDIPanelLayout, "midi", folder) && saved;
     saved = RenderPanel(graphictest::kWordClockPanelLayout, "word_clock", folder) && saved;
-    return saved ? 0 : 1;
+    return saved;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return patchbay_test::RunScreenshots(argc, argv, "patchbay_graphic_panels", Render); }

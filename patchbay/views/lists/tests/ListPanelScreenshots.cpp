@@ -4,19 +4,17 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QDir>
 
-#include "Answerer.h"
-#include "CListPanels.h"
 #include "CCustomList.h"
+#include "CListPanels.h"
 #include "CRoutaGUI.h"
-#include "Display.h"
 #include "LControl.h"
-#include "LWindow.h"
 #include "ListModel.h"
+#include "LWindow.h"
 #include "PatchbayResourceIds.h"
 #include "RoutaResources.h"
+#include "ScreenshotProgram.h"
 #include "TarnQuickDrawQt.h"
 #include "UControlRegistry.h"
 #include "UQDGlobals.h"
@@ -100,26 +98,16 @@ bool RenderPanel(ResIDT layout, bool audio, const char* name, const QDir& folder
     return saved;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (!platform::HasDisplay()) {
-        std::fprintf(stderr, "patchbay_list_panels: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
-        return platform::kNoDisplayExitStatus;
-    }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: patchbay_list_panels <folder>\n");
-        return 2;
-    }
-    QApplication qt(argc, argv);
-    UQDGlobals::InitializeToolbox();
-    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+bool Render(const QDir& folder) {
     UControlRegistry::RegisterClasses();
     CRoutaGUI::Initialize();
     if (!RegisterRoutaResources()) std::fprintf(stderr, "patchbay_list_panels: some resources are missing\n");
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
     const PatchbayResourceIds& ids = PatchbayResources();
     bool saved = RenderPanel<CListAudioView>(ids.PPob_mListAudioView, true, "audio_list", folder);
     saved = RenderPanel<CListMIDIView>(ids.PPob_mListMIDIView, false, "midi_list", folder) && saved;
-    return saved ? 0 : 1;
+    return saved;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return patchbay_test::RunScreenshots(argc, argv, "patchbay_list_panels", Render); }

@@ -1,29 +1,23 @@
 // Renders the main window on a studio-like model for the screenshots target: the audio, MIDI and word-clock
 // panels as boxes and cables, then the audio and MIDI panels as lists (control 1018 on).
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QDir>
-#include <QPixmap>
 
-#include "Answerer.h"
 #include "CNodeManager.h"
 #include "CRoutaGUI.h"
 #include "CRoutaMainWind.h"
-#include "Display.h"
 #include "LApplication.h"
 #include "LPeriodical.h"
 #include "ModelBuilder.h"
 #include "RoutaResources.h"
+#include "ScreenshotProgram.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
 #include "TarnWClkNode.h"
-#include "UQDGlobals.h"
-#include "detail/WindowWidget.h"
 
 namespace {
 
@@ -70,34 +64,17 @@ void Name(Plug* plug, const char* side, std::uint32_t index) {
     plug->SetPlugName(patchbay_test::Text(std::string(side) + " " + std::to_string(index + 1)));
 }
 
+// The window after an idle turn, so the panel on show has its hit map and draws as a person sees it.
 bool Save(LWindow* window, const QDir& out, const char* name) {
     EventRecord idle{};
     LPeriodical::DevoteTimeToIdlers(idle);
     window->Refresh();
-    window->UpdatePort();
-    QCoreApplication::processEvents();
-    const bool saved = window->GetWidget()->grab().save(out.filePath(QString::fromLatin1(name)));
-    if (!saved) std::fprintf(stderr, "patchbay_main_window: %s could not be written\n", name);
-    return saved;
+    return patchbay_test::SaveWindow(window, out, name);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (!platform::HasDisplay()) {
-        std::fprintf(stderr, "patchbay_main_window: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
-        return platform::kNoDisplayExitStatus;
-    }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: patchbay_main_window <folder>\n");
-        return 2;
-    }
-    QApplication qt(argc, argv);
-    platform::answerer::setMode(platform::answerer::Mode::Scripted);
-    UQDGlobals::InitializeToolbox();
-    if (!RegisterRoutaResources()) return 1;
+bool Render(const QDir& out) {
+    if (!RegisterRoutaResources()) return false;
     CRoutaGUI::Initialize();
-    const QDir out(QString::fromLocal8Bit(argv[1]));
     LApplication top;
 
     CTarnAppMgr manager;
@@ -155,5 +132,9 @@ int main(int argc, char** argv) {
     window->GetNodeManager()->SetAppMgr(nullptr);
     window->SetTarnAppMgrPtr(nullptr);
     delete window;
-    return written ? 0 : 1;
+    return written;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return patchbay_test::RunScreenshots(argc, argv, "patchbay_main_window", Render); }

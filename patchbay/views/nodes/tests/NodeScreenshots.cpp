@@ -2,11 +2,8 @@
 // each kind in each strip, absent, present, disabled and highlighted for a drop, and both selectors.
 #include <cstdio>
 
-#include <QApplication>
 #include <QDir>
-#include <QPixmap>
 
-#include "Answerer.h"
 #include "CAudioNode.h"
 #include "CConnection.h"
 #include "CMIDINode.h"
@@ -20,24 +17,16 @@
 #include "NodeViewResources.h"
 #include "PatchbayMessages.h"
 #include "PlugSelectorIds.h"
+#include "ScreenshotProgram.h"
 #include "UQDGlobals.h"
 #include "UReanimator.h"
 #include "URegistrar.h"
-#include "detail/WindowWidget.h"
 
 using namespace nodeview;
 using patchbay_test::NodeDesc;
 using patchbay_test::PlugDesc;
 
 namespace {
-
-bool Save(LWindow* window, const QDir& out, const char* name) {
-    window->UpdatePort();
-    QCoreApplication::processEvents();
-    const bool saved = window->GetWidget()->grab().save(out.filePath(QString::fromLatin1(name)));
-    if (!saved) std::fprintf(stderr, "patchbay_nodes_screenshots: %s could not be written\n", name);
-    return saved;
-}
 
 // A box whose node the model would report disabled (the model itself keeps no such state).
 class DisabledAudioNode : public CAudioNode {
@@ -82,18 +71,8 @@ Box* Place(LView* panel, LCommander* commander, const strNodeInfo& record, std::
     return box;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: patchbay_nodes_screenshots <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    platform::answerer::setMode(platform::answerer::Mode::Scripted);
-    UQDGlobals::InitializeToolbox();
-    if (!RegisterPatchbayMessages() || !RegisterNodeViewResources()) return 1;
+bool Render(const QDir& out) {
+    if (!RegisterPatchbayMessages() || !RegisterNodeViewResources()) return false;
     RegisterNodeViewLayouts();
     CRoutaGUI::Initialize();
     LApplication top;
@@ -172,7 +151,7 @@ int main(int argc, char** argv) {
     Place<CWCNode>(&panel, &boxes, Record(&clockMixer, kAreaRight, {600, 110}, 1, 0), &none);
     Place<CWCNode>(&panel, &boxes, Record(&clockIO, kAreaRight, {600, 210}, 1, 1), &none);
     boxes.Show();
-    written &= Save(&boxes, out, "NodeBoxes.png");
+    written &= patchbay_test::SaveWindow(&boxes, out, "NodeBoxes.png");
 
     auto* input = dynamic_cast<CPlugSelectorWind*>(LWindow::CreateWindow(plugselector::PPob_PlugSelector, &top));
     auto* output = dynamic_cast<CPlugSelectorWind*>(LWindow::CreateWindow(plugselector::PPob_PlugSelector, &top));
@@ -185,14 +164,18 @@ int main(int argc, char** argv) {
     input->SetPosition(CPoint{100, 100});
     input->SetShowHide(true);
     input->GetTable()->SelectCell(STableCell(1, 1));
-    written &= Save(input, out, "InputPlugSelector.png");
+    written &= patchbay_test::SaveWindow(input, out, "InputPlugSelector.png");
     output->SetNode(synth->GetAudioNode(), false);
     output->CreatePlugSelectList(nullptr, &cables);
     output->SetPosition(CPoint{300, 100});
     output->SetShowHide(true);
     output->GetTable()->SelectCell(STableCell(4, 1));
-    written &= Save(output, out, "OutputPlugSelector.png");
+    written &= patchbay_test::SaveWindow(output, out, "OutputPlugSelector.png");
     delete input;
     delete output;
-    return written ? 0 : 1;
+    return written;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return patchbay_test::RunScreenshots(argc, argv, "patchbay_nodes_screenshots", Render); }
