@@ -15,6 +15,7 @@
 #include "BusFixture.h"
 #include "CTarnAsync.h"
 #include "ClockMover.h"
+#include "RootResetWork.h"
 #include "fwsim/devices/asyncport/AsyncPortModel.h"
 
 namespace tarnasync::test {
@@ -74,11 +75,16 @@ protected:
         if (root != nullptr) root->Release();
     }
     fwsim::AsyncPortRegion& region(UInt32 n) { return net->asyncPort(1).port(n); }
-    // A reset of the simulated bus, handled by the bus's worker until its notifications have run.
+    // A reset of the simulated bus, handled by the bus's worker until its notifications have run and by the root's
+    // worker until its device list is updated. The root's update must be over before the test goes on: one still
+    // running when the next reset comes waits that reset out in short waits of its own, and in virtual time each
+    // of them moves the clock, ahead of the test and faster than the bus's worker can settle and announce the
+    // reset; a port's reconnect delay then runs out before the reset that should have restarted it is heard of.
     void resetBus() {
         net->resetBus();
         catchUp();
         advanceMs(kFirstTryMs + kRetryMs);
+        ASSERT_TRUE(CTarnAsyncTestAccess::WaitForResetWork(*root)) << "the root's reset work did not end";
     }
     // The commands ("CReq", "DCRq") of the control packets the computer wrote to port n, in order.
     std::vector<std::string> commands(UInt32 n = 0) {

@@ -9,22 +9,9 @@
 
 #include "BusFixture.h"
 #include "CTarnAsync.h"
+#include "RootResetWork.h"
 #include "fwsim/bus/SelfId.h"
 #include "fwsim/devices/asyncport/AsyncPortLayout.h"
-
-namespace tarnasync {
-struct CTarnAsyncTestAccess {
-    // Waits (a generous real-time limit) until the root's worker has done the reset work queued so far.
-    static bool WaitForResetWork(CTarnAsync& root) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!root.m_busResetThread.IsIdle()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-};
-}  // namespace tarnasync
 
 using namespace tarnasync;
 using namespace tarnasync::test;
