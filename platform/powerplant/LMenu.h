@@ -79,10 +79,11 @@ private:
     std::vector<std::unique_ptr<LMenu>> mOwned;
 };
 
-// The current bar's menus as a person sees them: a Qt menu bar across the top of the screen, as high as the
-// Mac's menu bar (no window pane moves). Made again by each call; an empty or missing bar shows nothing. Before
-// a menu opens the application updates the items' states; choosing an item, or its command key with Ctrl,
-// sends its command to the current target.
+// The current bar's menus as a person sees them, with the system Help menu when it has items: a Qt menu bar
+// across the top of the screen, as high as the Mac's menu bar (no window pane moves). Made again by each call;
+// an empty or missing bar shows nothing. Before a menu opens the application updates the items' states;
+// choosing an item, or its command key with Ctrl, sends its command to the current target (a Help menu item
+// sends no command of its own, only its choice).
 void TarnShowMenuBar();
 // Brings the shown items' enabled states, marks and texts up to the Menu Manager's.
 void TarnRefreshMenuBar();

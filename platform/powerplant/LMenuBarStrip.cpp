@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <vector>
+
 #include "Alerts.h"
 #include "LApplication.h"
 #include "LMenu.h"
@@ -43,16 +45,39 @@ void UpdateFromTargets() {
     TarnRefreshMenuBar();
 }
 
+bool ItemEnabled(MenuID menuID, SInt16 item) {
+    const MenuRef menu = GetMenuHandle(menuID);
+    return menu != nullptr && IsMenuItemEnabled(menu, 0) && IsMenuItemEnabled(menu, static_cast<MenuItemIndex>(item));
+}
+
 void Choose(MenuID menuID, SInt16 item) {
     // A command key can arrive while the shown states are stale: the choice counts only if the item is enabled now.
     UpdateFromTargets();
-    LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
-    const LMenu* menu = bar != nullptr ? bar->FetchMenu(menuID) : nullptr;
-    if (menu == nullptr || !IsMenuItemEnabled(menu->GetMacMenuH(), 0) ||
-        !IsMenuItemEnabled(menu->GetMacMenuH(), static_cast<MenuItemIndex>(item))) {
+    if (!ItemEnabled(menuID, item)) {
+        return;
+    }
+    if (menuID == kHMHelpMenuID) {
+        // The system Help menu's items carry no commands: the target knows them by the choice alone.
+        SInt32 choice = ChoiceOf(menuID, item);
+        if (LCommander* target = LCommander::GetTarget()) {
+            target->ProcessCommand(cmd_Nothing, &choice);
+        }
         return;
     }
     LMenuBar::SendMenuChoice(ChoiceOf(menuID, item));
+}
+
+// The menus shown: the bar's, then the system Help menu when it has items.
+std::vector<MenuRef> ShownMenus(const LMenuBar& bar) {
+    std::vector<MenuRef> menus;
+    for (const LMenu* menu : bar.GetMenus()) {
+        menus.push_back(menu->GetMacMenuH());
+    }
+    const MenuRef help = GetMenuHandle(kHMHelpMenuID);
+    if (help != nullptr && CountMenuItems(help) > 0) {
+        menus.push_back(help);
+    }
+    return menus;
 }
 
 }  // namespace
@@ -68,13 +93,12 @@ void TarnShowMenuBar() {
     strip->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     strip->setAttribute(Qt::WA_DeleteOnClose);
     strip->setNativeMenuBar(false);
-    for (LMenu* menu : bar->GetMenus()) {
-        const MenuRef mac = menu->GetMacMenuH();
+    for (const MenuRef mac : ShownMenus(*bar)) {
+        const MenuID menuID = GetMenuID(mac);
         Str255 title;
         QMenu* shown = strip->addMenu(Text(GetMenuTitle(mac, title)));
-        shown->setObjectName(QStringLiteral("menu%1").arg(menu->GetMenuID()));
-        const MenuID menuID = menu->GetMenuID();
-        for (SInt16 item = 1; item <= menu->CountItems(); ++item) {
+        shown->setObjectName(QStringLiteral("menu%1").arg(menuID));
+        for (SInt16 item = 1; item <= static_cast<SInt16>(CountMenuItems(mac)); ++item) {
             Str255 text;
             GetMenuItemText(mac, static_cast<MenuItemIndex>(item), text);
             if (text[0] == 1 && text[1] == '-') {
@@ -102,8 +126,7 @@ void TarnShowMenuBar() {
 }
 
 void TarnRefreshMenuBar() {
-    LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
-    if (g_strip == nullptr || bar == nullptr) {
+    if (g_strip == nullptr) {
         return;
     }
     for (QAction* title : g_strip->actions()) {
@@ -115,8 +138,8 @@ void TarnRefreshMenuBar() {
                 continue;
             }
             const auto choice = static_cast<UInt32>(action->data().toInt());
-            if (const LMenu* menu = bar->FetchMenu(static_cast<MenuID>(choice >> 16))) {
-                RefreshItem(action, menu->GetMacMenuH(), static_cast<MenuItemIndex>(choice & 0xFFFF));
+            if (const MenuRef menu = GetMenuHandle(static_cast<MenuID>(choice >> 16))) {
+                RefreshItem(action, menu, static_cast<MenuItemIndex>(choice & 0xFFFF));
             }
         }
     }

@@ -130,6 +130,26 @@ TEST_F(MenuBarTest, ChoosingAnItemSendsItsCommandWithTheChoiceAndQuitEndsTheAppl
     EXPECT_EQ(app.GetState(), programState_Quitting);
 }
 
+TEST_F(MenuBarTest, TheSystemHelpMenuFollowsAndItsItemsSendTheirChoiceWithoutACommand) {
+    MenuRef help = nullptr;
+    ASSERT_EQ(HMGetHelpMenu(&help, nullptr), noErr);
+    const unsigned char manual[] = {6, 'M', 'a', 'n', 'u', 'a', 'l'};
+    AppendMenu(help, manual);
+    MenuApp app;
+    app.MakeMenuBar();
+    TarnShowMenuBar();
+    QMenuBar* bar = ShownBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 3);
+    EXPECT_EQ(bar->actions().at(2)->text(), QStringLiteral("Help"));
+    const SInt16 item = static_cast<SInt16>(CountMenuItems(help));
+    MenuAt(bar, 2)->actions().at(item - 1)->trigger();
+    while (CountMenuItems(help) > 0) DeleteMenuItem(help, 1);  // the Help menu outlives the test
+    ASSERT_EQ(app.obeyed.size(), 1u);
+    EXPECT_EQ(app.obeyed[0].first, cmd_Nothing);
+    EXPECT_EQ(app.obeyed[0].second, static_cast<SInt32>((UInt32{0xBF96} << 16) | static_cast<UInt16>(item)));
+}
+
 TEST_F(MenuBarTest, AnItemDisabledSinceItWasShownSendsNothing) {
     MenuApp app;
     app.saveEnabled = true;
