@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -45,14 +44,7 @@ public:
     bool saveEnabled = false;
 };
 
-QMenuBar* ShownBar() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QStringLiteral("menuBar") && widget->isVisible()) {
-            return qobject_cast<QMenuBar*>(widget);
-        }
-    }
-    return nullptr;
-}
+using pptest::ShownMenuBar;
 
 QMenu* MenuAt(QMenuBar* bar, int index) { return bar->actions().at(index)->menu(); }
 
@@ -77,7 +69,7 @@ TEST_F(MenuBarTest, ShowsTheMenusOfTheMenuBarResourceWithTheirItemsAndCommandKey
     MenuApp app;
     app.MakeMenuBar();
     TarnShowMenuBar();
-    QMenuBar* bar = ShownBar();
+    QMenuBar* bar = ShownMenuBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->geometry().topLeft(), QPoint(0, 0));
     ASSERT_EQ(bar->actions().size(), 2);
@@ -98,7 +90,7 @@ TEST_F(MenuBarTest, ItemStatesComeFromTheTargetChainBeforeAMenuOpens) {
     MenuApp app;
     app.MakeMenuBar();
     TarnShowMenuBar();
-    QMenuBar* bar = ShownBar();
+    QMenuBar* bar = ShownMenuBar();
     ASSERT_NE(bar, nullptr);
     emit MenuAt(bar, 0)->aboutToShow();
     emit MenuAt(bar, 1)->aboutToShow();
@@ -117,7 +109,7 @@ TEST_F(MenuBarTest, ChoosingAnItemSendsItsCommandWithTheChoiceAndQuitEndsTheAppl
     MenuApp app;
     app.MakeMenuBar();
     TarnShowMenuBar();
-    QMenuBar* bar = ShownBar();
+    QMenuBar* bar = ShownMenuBar();
     ASSERT_NE(bar, nullptr);
     MenuAt(bar, 1)->actions()[0]->trigger();
     ASSERT_EQ(app.obeyed.size(), 1u);
@@ -138,7 +130,7 @@ TEST_F(MenuBarTest, TheSystemHelpMenuFollowsAndItsItemsSendTheirChoiceWithoutACo
     MenuApp app;
     app.MakeMenuBar();
     TarnShowMenuBar();
-    QMenuBar* bar = ShownBar();
+    QMenuBar* bar = ShownMenuBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->actions().size(), 3);
     EXPECT_EQ(bar->actions().at(2)->text(), QStringLiteral("Help"));
@@ -155,7 +147,7 @@ TEST_F(MenuBarTest, AnItemDisabledSinceItWasShownSendsNothing) {
     app.saveEnabled = true;
     app.MakeMenuBar();
     TarnShowMenuBar();
-    QMenuBar* bar = ShownBar();
+    QMenuBar* bar = ShownMenuBar();
     ASSERT_NE(bar, nullptr);
     emit MenuAt(bar, 0)->aboutToShow();
     QAction* save = MenuAt(bar, 0)->actions()[1];
@@ -173,7 +165,7 @@ TEST_F(MenuBarTest, AMissingOrDamagedMenuBarResourceShowsNoBar) {
         app.MakeMenuBar();
         TarnShowMenuBar();
         EXPECT_TRUE(LMenuBar::GetCurrentMenuBar()->GetMenus().empty());
-        EXPECT_EQ(ShownBar(), nullptr);
+        EXPECT_EQ(ShownMenuBar(), nullptr);
     }
     {
         const char damaged[] = {0, 3, 1, 44};  // three menus, one id
@@ -182,7 +174,7 @@ TEST_F(MenuBarTest, AMissingOrDamagedMenuBarResourceShowsNoBar) {
         app.MakeMenuBar();
         TarnShowMenuBar();
         EXPECT_TRUE(LMenuBar::GetCurrentMenuBar()->GetMenus().empty());
-        EXPECT_EQ(ShownBar(), nullptr);
+        EXPECT_EQ(ShownMenuBar(), nullptr);
     }
 }
 
