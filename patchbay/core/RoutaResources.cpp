@@ -10,9 +10,13 @@
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayPictures.h"
+#include "RoutaMenus.h"
 
 bool RegisterRoutaResources() {
-    if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures()) return false;
+    if (!RegisterPatchbayMessages() || !RegisterPatchbayStrings() || !RegisterPatchbayPictures() ||
+        !RegisterRoutaMenus()) {
+        return false;
+    }
     RegisterPatchbayDialogs();
     RegisterMainWindowLayouts();
     if (!RegisterNodeViewResources()) std::fprintf(stderr, "some pictures of the patchbay's node boxes are missing\n");

@@ -1,9 +1,13 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
 // at its end, the about box, the message box, the confirm box, the connected-plug list window, the bandwidth
-// dialog, the main window and its progress window.
+// dialog, the main window and its progress window, and the menu bar with its File menu open.
+#include <algorithm>
 #include <cstdio>
 
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 
 #include "CConnectedPlugListWindow.h"
 #include "CResourceInfoDialog.h"
@@ -13,6 +17,7 @@
 #include "CRoutaMainWind.h"
 #include "CSplashDlg.h"
 #include "LApplication.h"
+#include "LMenu.h"
 #include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
@@ -25,6 +30,39 @@
 #include "TarnPlug.h"
 
 namespace {
+
+// The left part of the menu bar with one menu open below its title, as a person sees it while choosing.
+bool SaveMenuBar(const QDir& out, const QString& title, const char* name) {
+    TarnShowMenuBar();
+    QMenuBar* bar = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("menuBar") && widget->isVisible()) bar = qobject_cast<QMenuBar*>(widget);
+    QAction* open = nullptr;
+    for (QAction* action : bar != nullptr ? bar->actions() : QList<QAction*>())
+        if (action->text() == title) open = action;
+    if (open == nullptr || open->menu() == nullptr) {
+        std::fprintf(stderr, "routa_screenshots: no menu bar with a menu \"%s\"\n", qPrintable(title));
+        return false;
+    }
+    QMenu* menu = open->menu();
+    emit menu->aboutToShow();
+    bar->setActiveAction(open);
+    QCoreApplication::processEvents();
+    const QPixmap menuImage = menu->grab();
+    const QRect titleRect = bar->actionGeometry(open);
+    const int width = std::max(titleRect.left() + menuImage.width(), 360);
+    QPixmap shot(width + 8, bar->height() + menuImage.height() + 8);
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.drawPixmap(0, 0, bar->grab(QRect(0, 0, shot.width(), bar->height())));
+    painter.drawPixmap(titleRect.left(), bar->height(), menuImage);
+    painter.end();
+    menu->hide();
+    TarnHideMenuBar();
+    const bool saved = shot.save(out.filePath(QString::fromLatin1(name)));
+    if (!saved) std::fprintf(stderr, "routa_screenshots: %s could not be written\n", name);
+    return saved;
+}
 
 bool Render(const QDir& out) {
     using patchbay_test::SaveWindow;
@@ -100,6 +138,11 @@ bool Render(const QDir& out) {
     main->GetProgressCtrl()->SetPos(400);
     written &= SaveWindow(main->GetProgressBarWind(), out, "ProgressWindow.png");
     main->HideProgressBarWindow();
+    // The menus as the main window's commands leave them.
+    top.MakeMenuBar();
+    LCommander::SwitchTarget(main);
+    written &= SaveMenuBar(out, QStringLiteral("File"), "MenuBar-File.png");
+    LCommander::SwitchTarget(&top);
     delete main;
     auto* bandwidth = dynamic_cast<CResourceInfoDialog*>(LWindow::CreateWindow(
         static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_RESOUCE_INFO_ID), &top));

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "Answerer.h"
 #include "AppleEvents.h"
 #include "CRoutaApp.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
+#include "LMenu.h"
 #include "ItCMS.h"
 #include "Menus.h"
 #include "PPTestSupport.h"
@@ -24,6 +28,8 @@
 #include "PatchbayPictures.h"
 #include "PatchbayResourceIds.h"
 #include "RecordingRoutaDoc.h"
+#include "RoutaCommandRecords.h"
+#include "RoutaMenus.h"
 #include "Script.h"
 #include "SimulatedStudioFixture.h"
 #include "TarnCarbonTesting.h"
@@ -412,6 +418,96 @@ TEST_F(RoutaManual, TheMenuBarGivesTheHelpMenuTheManualItem) {
     Str255 text = {0};
     GetMenuItemText(help, CountMenuItems(help), text);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), kPatchbayManualItemText);
+}
+
+// --- the menu bar ---
+
+class RoutaMenuBar : public RoutaApp {
+protected:
+    void SetUp() override {
+        RoutaApp::SetUp();
+        ASSERT_TRUE(RegisterRoutaMenus());
+        StartOnEvenStudio();
+        app->MakeMenuBar();
+        TarnShowMenuBar();
+        bar = pptest::ShownMenuBar();
+        ASSERT_NE(bar, nullptr);
+    }
+    void TearDown() override {
+        TarnHideMenuBar();
+        RoutaApp::TearDown();
+    }
+    // The shown item of the menu's title and the item's text; null when there is none.
+    QAction* Item(const QString& menu, const QString& item) const {
+        for (QAction* title : bar->actions()) {
+            if (title->text() != menu || title->menu() == nullptr) continue;
+            emit title->menu()->aboutToShow();
+            for (QAction* action : title->menu()->actions())
+                if (action->text() == item) return action;
+        }
+        return nullptr;
+    }
+    QMenuBar* bar = nullptr;
+};
+
+TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkAndViewMenusWithTheirCommands) {
+    QStringList titles;
+    for (QAction* title : bar->actions()) titles << title->text();
+    EXPECT_EQ(titles, (QStringList{"TarnRouta", "File", "Network", "View", "Help"}));
+    struct Case {
+        ResIDT menu;
+        SInt16 item;
+        const char* text;
+        CommandT command;
+        const char* keys;
+    };
+    const LMenuBar* menus = LMenuBar::GetCurrentMenuBar();
+    for (const Case& c : {Case{MENU_Application, 1, "About TarnRouta…", cmd_About, ""},
+                          Case{MENU_File, 1, "Open…", cmd_Open, "Ctrl+O"},
+                          Case{MENU_File, 2, "Open Template…", cmd_OpenAsTemplate, ""},
+                          Case{MENU_File, 4, "Close", cmd_Close, "Ctrl+W"},
+                          Case{MENU_File, 5, "Save", cmd_Save, "Ctrl+S"},
+                          Case{MENU_File, 6, "Save As…", cmd_SaveAs, ""},
+                          Case{MENU_File, 7, "Save As Template…", cmd_TemplateSave, ""},
+                          Case{MENU_File, 9, "Quit", cmd_Quit, "Ctrl+Q"},
+                          Case{MENU_Network, 1, "Reload", cmd_RoutaReload, ""},
+                          Case{MENU_Network, 2, "Apply", cmd_RoutaApply, ""},
+                          Case{MENU_View, 1, "Audio", cmd_RoutaShowAudio, ""},
+                          Case{MENU_View, 2, "MIDI", cmd_RoutaShowMIDI, ""},
+                          Case{MENU_View, 3, "Word Clock", cmd_RoutaShowWordClock, ""}}) {
+        EXPECT_EQ(menus->FindCommand(c.menu, c.item), c.command) << c.text;
+        const QMenu* shown = bar->findChild<QMenu*>(QStringLiteral("menu%1").arg(c.menu));
+        ASSERT_NE(shown, nullptr) << c.text;
+        const QAction* action = shown->actions().value(c.item - 1);
+        ASSERT_NE(action, nullptr) << c.text;
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.text;
+    }
+}
+
+TEST_F(RoutaMenuBar, TheSplashDisablesTheMenusAndQuitFromTheFileMenuEndsTheProgram) {
+    ASSERT_NE(Item("File", "Quit"), nullptr);
+    LCommander::SwitchTarget(app->GetSplash());  // the splash is the front window
+    EXPECT_FALSE(Item("File", "Quit")->isEnabled());
+    EXPECT_FALSE(Item("File", "Open…")->isEnabled());
+    EndSplashAndIdle();
+    ASSERT_EQ(MadeDocuments().size(), 1u);
+    EXPECT_TRUE(Item("File", "Open…")->isEnabled());
+    EXPECT_TRUE(Item("File", "Open Template…")->isEnabled());
+    QAction* quit = Item("File", "Quit");
+    ASSERT_TRUE(quit->isEnabled());
+    quit->trigger();
+    EXPECT_EQ(app->GetState(), programState_Quitting);
+    EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+TEST_F(RoutaMenuBar, TheManualItemOfTheHelpMenuOpensTheManual) {
+    QAction* manual = Item("Help", QString::fromStdString(kPatchbayManualItemText));
+    ASSERT_NE(manual, nullptr);
+    EndSplashAndIdle();
+    TarnForgetSentAppleEvents();
+    manual->trigger();
+    EXPECT_EQ(TarnSysBeepCount(), 1u) << "no manual is installed: the program beeps";
 }
 
 }  // namespace

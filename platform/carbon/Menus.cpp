@@ -160,6 +160,12 @@ MenuID GetMenuID(MenuRef menu) {
     return valid(menu) ? menu->id : MenuID{0};
 }
 
+StringPtr GetMenuTitle(MenuRef menu, Str255 title) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    toPascal(valid(menu) ? menu->title : std::string(), title);
+    return title;
+}
+
 void AppendMenu(MenuRef menu, ConstStr255Param data) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     if (!valid(menu)) return;
@@ -232,6 +238,12 @@ void GetItemMark(MenuRef theMenu, MenuItemIndex item, UInt16* markChar) {
     *markChar = i == nullptr ? UInt16{noMark} : i->mark;
 }
 
+void GetItemCmd(MenuRef theMenu, MenuItemIndex item, SInt16* cmdChar) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    const OpaqueMenuRef::Item* i = itemOf(theMenu, item);
+    *cmdChar = i == nullptr ? SInt16{0} : static_cast<SInt16>(static_cast<unsigned char>(i->commandKey));
+}
+
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem) {
     platform::Question question;
     MenuID id = 0;
@@ -272,7 +284,8 @@ OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIn
 }
 
 // Built in the resource's own layout, so GetMenu reads registered menus and menus from elsewhere alike.
-bool TarnRegisterMenu(SInt16 id, const std::string& title, const std::vector<std::string>& items) {
+bool TarnRegisterMenu(SInt16 id, const std::string& title, const std::vector<std::string>& items,
+                      const std::string& commandKeys) {
     std::vector<char> bytes(kMenuHeaderBytes, 0);
     bytes[0] = static_cast<char>(static_cast<UInt16>(id) >> 8);
     bytes[1] = static_cast<char>(id & 0xFF);
@@ -281,9 +294,11 @@ bool TarnRegisterMenu(SInt16 id, const std::string& title, const std::vector<std
         if (items[i] != "-") enableFlags |= 1u << (i + 1);
     for (int k = 0; k < 4; ++k) bytes[10 + static_cast<std::size_t>(k)] = static_cast<char>(enableFlags >> (24 - 8 * k));
     if (!carbonsim::appendMacRomanPascal(title, bytes)) return false;
-    for (const std::string& item : items) {
-        if (!carbonsim::appendMacRomanPascal(item, bytes)) return false;
-        bytes.insert(bytes.end(), 4, 0);  // icon, key, mark, style
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!carbonsim::appendMacRomanPascal(items[i], bytes)) return false;
+        const char key = i < commandKeys.size() && commandKeys[i] != ' ' ? commandKeys[i] : '\0';
+        const char tail[4] = {0, key, 0, 0};  // icon, key, mark, style
+        bytes.insert(bytes.end(), tail, tail + 4);
     }
     bytes.push_back(0);
     TarnRegisterResource(kMenuType, id, bytes.data(), bytes.size());

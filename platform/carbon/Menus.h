@@ -32,6 +32,8 @@ void DeleteMenu(MenuID menuID);
 // The inserted menu of that id, or null.
 MenuRef GetMenuHandle(MenuID menuID);
 MenuID GetMenuID(MenuRef menu);
+// The menu's title as a Pascal string (empty for an unknown menu).
+StringPtr GetMenuTitle(MenuRef menu, Str255 title);
 
 // Appends the items of a definition: items are separated by ';' or return; "(-" is a separator line; a '('
 // disables the item, "!c" marks it with c, "/c" gives it the command key c; '<' and '^' take one character.
@@ -47,6 +49,8 @@ Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
 void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked);
 void SetItemMark(MenuRef theMenu, MenuItemIndex item, UInt16 markChar);
 void GetItemMark(MenuRef theMenu, MenuItemIndex item, UInt16* markChar);
+// The item's command key (0 when it has none).
+void GetItemCmd(MenuRef theMenu, MenuItemIndex item, SInt16* cmdChar);
 
 // Asks which item: the menu id in the high 16 bits and the item in the low 16 bits, 0 when nothing (or a
 // disabled item or separator) was chosen. top and left are global coordinates.

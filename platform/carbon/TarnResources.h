@@ -20,8 +20,10 @@ void TarnRegisterResource(ResType type, SInt16 id, const void* bytes, std::size_
 bool TarnRegisterStringList(SInt16 id, const std::vector<std::string>& items);
 // 'STR ': one Pascal string.
 bool TarnRegisterString(SInt16 id, const std::string& text);
-// 'MENU': a menu with its title and items (UTF-8; "-" is a separator line), every item enabled.
-bool TarnRegisterMenu(SInt16 id, const std::string& title, const std::vector<std::string>& items);
+// 'MENU': a menu with its title and items (UTF-8; "-" is a separator line), every item enabled. commandKeys holds
+// each item's command key in item order (a space or nothing past its end: none).
+bool TarnRegisterMenu(SInt16 id, const std::string& title, const std::vector<std::string>& items,
+                      const std::string& commandKeys = {});
 // The bytes of a file compiled in with the Qt resource system (":/patchbay/pict128.png"), registered as
 // type/id; false when there is no such file.
 bool TarnRegisterResourceFile(ResType type, SInt16 id, const std::string& qrcPath);

@@ -23,7 +23,7 @@ LApplication::~LApplication() {
 
 void LApplication::MakeMenuBar() {
     if (mMenuBar == nullptr) {
-        mMenuBar = new LMenuBar;
+        mMenuBar = new LMenuBar(MBAR_Initial);
     }
 }
 
@@ -31,6 +31,7 @@ void LApplication::Run() {
     // Notifications and CF timers of the main run loop arrive while the program waits in Qt's loop.
     TarnCFRunLoopServiceFromQt();
     MakeMenuBar();
+    TarnShowMenuBar();
     StartUp();
     if (mState == programState_StartingUp) {
         mState = programState_ProcessingEvents;
@@ -87,6 +88,7 @@ void LApplication::UpdateMenus() {
             }
         }
     }
+    TarnRefreshMenuBar();
 }
 
 bool LApplication::ObeyCommand(CommandT command, void*) {

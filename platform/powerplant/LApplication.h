@@ -18,6 +18,9 @@ enum EProgramState : SInt16 {
 
 class LMenuBar;
 
+// The menu bar resource an application starts with.
+inline constexpr ResIDT MBAR_Initial = 128;
+
 class LApplication : public LCommander {
 public:
     static LApplication* sApplication;
@@ -30,6 +33,7 @@ public:
     EProgramState GetState() const { return mState; }
     void SetState(EProgramState state) { mState = state; }
 
+    // The menu bar of 'MBAR' MBAR_Initial (empty without one); Run shows it.
     virtual void MakeMenuBar();
     virtual void StartUp() {}
     virtual void ShowAboutBox() {}

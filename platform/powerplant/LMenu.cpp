@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "LCommander.h"
 #include "QDText.h"
+#include "TarnResources.h"
 
 namespace {
 
@@ -115,11 +117,61 @@ void LMenu::SetCommand(SInt16 item, CommandT command) {
 
 LMenuBar::LMenuBar() { sMenuBar = this; }
 
+namespace {
+
+constexpr ResType kMenuBarType = 0x4D424152;  // 'MBAR'
+
+}  // namespace
+
+LMenuBar::LMenuBar(ResIDT mbarID) : LMenuBar() {
+    const std::vector<char>* bytes = TarnFindResource(kMenuBarType, mbarID);
+    if (bytes == nullptr || bytes->size() < 2) {
+        return;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
+    const std::size_t count = static_cast<std::size_t>((b[0] << 8) | b[1]);
+    if (bytes->size() < 2 + 2 * count) {
+        return;  // damaged: no half a bar
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto id = static_cast<ResIDT>((b[2 + 2 * i] << 8) | b[3 + 2 * i]);
+        mOwned.push_back(std::make_unique<LMenu>(id));
+        InstallMenu(mOwned.back().get(), 0);
+    }
+}
+
+void LMenuBar::RegisterMenuBar(ResIDT mbarID, const std::vector<ResIDT>& menuIDs) {
+    std::vector<char> bytes;
+    const auto put = [&bytes](UInt16 value) {
+        bytes.push_back(static_cast<char>(value >> 8));
+        bytes.push_back(static_cast<char>(value & 0xFF));
+    };
+    put(static_cast<UInt16>(menuIDs.size()));
+    for (ResIDT id : menuIDs) {
+        put(static_cast<UInt16>(id));
+    }
+    TarnRegisterResource(kMenuBarType, mbarID, bytes.data(), bytes.size());
+}
+
+bool LMenuBar::SendMenuChoice(SInt32 choice) {
+    const auto menuID = static_cast<MenuID>(static_cast<UInt32>(choice) >> 16);
+    const auto item = static_cast<SInt16>(choice & 0xFFFF);
+    const CommandT command = sMenuBar != nullptr ? sMenuBar->FindCommand(menuID, item) : cmd_Nothing;
+    LCommander* target = LCommander::GetTarget();
+    if (command == cmd_Nothing || target == nullptr) {
+        return false;
+    }
+    LCommander::sUpdateCommandStatus = true;
+    target->ProcessCommand(command, &choice);
+    return true;
+}
+
 LMenuBar::~LMenuBar() {
     for (LMenu* menu : std::vector<LMenu*>(mMenus)) {
         RemoveMenu(menu);
     }
     if (sMenuBar == this) {
+        TarnHideMenuBar();
         sMenuBar = nullptr;
     }
 }

@@ -2,6 +2,7 @@
 // sends to the target. The menu bar knows every installed menu and finds the command of a menu choice.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,19 @@ private:
 class LMenuBar {
 public:
     LMenuBar();
+    // The menus the 'MBAR' resource lists (a big-endian count, then each 'MENU' id), made from their resources,
+    // installed in that order and owned by the bar; an empty bar when the resource is missing or damaged.
+    explicit LMenuBar(ResIDT mbarID);
     ~LMenuBar();
     LMenuBar(const LMenuBar&) = delete;
     LMenuBar& operator=(const LMenuBar&) = delete;
 
     static LMenuBar* GetCurrentMenuBar() { return sMenuBar; }
+    // Registers an 'MBAR' resource listing the menus in order.
+    static void RegisterMenuBar(ResIDT mbarID, const std::vector<ResIDT>& menuIDs);
+    // Sends the command of a menu choice (menu id in the high 16 bits, item in the low) to the current target,
+    // with the choice as its parameter; false when the choice has no command or there is no target.
+    static bool SendMenuChoice(SInt32 choice);
 
     // Puts the menu in the menu list (beforeID -1: among the pop-up menus); the bar does not own it.
     void InstallMenu(LMenu* menu, MenuID beforeID);
@@ -67,7 +76,19 @@ public:
 private:
     static LMenuBar* sMenuBar;
     std::vector<LMenu*> mMenus;
+    std::vector<std::unique_ptr<LMenu>> mOwned;
 };
+
+// The current bar's menus as a person sees them, with the system Help menu when it has items: a Qt menu bar
+// across the top of the screen, as high as the Mac's menu bar (no window pane moves). Made again by each call;
+// an empty or missing bar shows nothing. Before a menu opens the application updates the items' states;
+// choosing an item, or its command key with Ctrl, sends its command to the current target (a Help menu item
+// sends no command of its own, only its choice).
+void TarnShowMenuBar();
+// Brings the shown items' enabled states, marks and texts up to the Menu Manager's.
+void TarnRefreshMenuBar();
+// Takes the shown bar away.
+void TarnHideMenuBar();
 
 // Which menu the person is tracking; the Menu Manager answers at once, so there never is one: -5620.
 enum : OSStatus { menuNotTrackingErr = -5620 };

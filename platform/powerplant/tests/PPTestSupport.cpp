@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 
 #include "detail/WindowWidget.h"
@@ -105,6 +106,15 @@ EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
     return event;
 }
 
+
+QMenuBar* ShownMenuBar() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("menuBar") && widget->isVisible()) {
+            return qobject_cast<QMenuBar*>(widget);
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace pptest
 

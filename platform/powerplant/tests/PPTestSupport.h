@@ -6,6 +6,8 @@
 #include "LWindow.h"
 #include "SampleWindow.h"
 
+class QMenuBar;
+
 namespace pptest {
 
 void EnsureApplication();
@@ -34,6 +36,8 @@ void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers = 0);
 void PostClick(LWindow* window, SInt16 h, SInt16 v);
 void PostKey(LWindow* window, int qtKey, const char* text = "");
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
+// The application's menu bar as shown (TarnShowMenuBar), or null when none shows.
+QMenuBar* ShownMenuBar();
 using ppsample::PaneInfo;
 
 }  // namespace pptest

@@ -1,0 +1,58 @@
+#include "RoutaMenus.h"
+
+#include <string>
+#include <vector>
+
+#include "CRoutaApp.h"
+#include "CRoutaDoc.h"
+#include "LApplication.h"
+#include "LMenu.h"
+#include "RoutaCommandRecords.h"
+#include "TarnResources.h"
+
+namespace {
+
+struct MenuItem {
+    const char* text;
+    CommandT command;
+    char key;  // ' ': none
+};
+
+bool RegisterMenu(ResIDT id, const char* title, const std::vector<MenuItem>& items) {
+    std::vector<std::string> texts;
+    std::vector<CommandT> commands;
+    std::string keys;
+    for (const MenuItem& item : items) {
+        texts.emplace_back(item.text);
+        commands.push_back(item.command);
+        keys += item.key;
+    }
+    LMenu::RegisterCommands(id, commands);
+    return TarnRegisterMenu(id, title, texts, keys);
+}
+
+}  // namespace
+
+static_assert(MBAR_Standard == MBAR_Initial, "the application starts with the patchbay's standard bar");
+
+bool RegisterRoutaMenus() {
+    const bool registered =
+        RegisterMenu(MENU_Application, "TarnRouta", {{"About TarnRouta…", cmd_About, ' '}}) &&
+        RegisterMenu(MENU_File, "File",
+                     {{"Open…", cmd_Open, 'O'},
+                      {"Open Template…", cmd_OpenAsTemplate, ' '},
+                      {"-", cmd_Nothing, ' '},
+                      {"Close", cmd_Close, 'W'},
+                      {"Save", cmd_Save, 'S'},
+                      {"Save As…", cmd_SaveAs, ' '},
+                      {"Save As Template…", cmd_TemplateSave, ' '},
+                      {"-", cmd_Nothing, ' '},
+                      {"Quit", cmd_Quit, 'Q'}}) &&
+        RegisterMenu(MENU_Network, "Network", {{"Reload", cmd_RoutaReload, ' '}, {"Apply", cmd_RoutaApply, ' '}}) &&
+        RegisterMenu(MENU_View, "View",
+                     {{"Audio", cmd_RoutaShowAudio, ' '},
+                      {"MIDI", cmd_RoutaShowMIDI, ' '},
+                      {"Word Clock", cmd_RoutaShowWordClock, ' '}});
+    if (registered) LMenuBar::RegisterMenuBar(MBAR_Standard, {MENU_Application, MENU_File, MENU_Network, MENU_View});
+    return registered;
+}
