@@ -211,6 +211,14 @@ void CPCTransporter::decrementFWALocalRefCount() {
 OSStatus CPCTransporter::Start(bool input) {
     TarnTrace("CPCTransporter::Start(%s)\n", direction(input));
     if (m_audioDevice == nullptr && m_midiDevice == nullptr) return 0;
+    // The audio and MIDI devices carry both directions: running them for an input also transmits every output
+    // stream. An output that could not take its channels back after a bus reset still has its streams on the
+    // lost channels, which another client may hold now, so the input waits (stopped) for the output's next
+    // start, which takes the channels again and starts both.
+    if (input && !outputChannelsHeld()) {
+        TarnTrace("Start() input waits: an output stream's channel is not held in this bus generation\n");
+        return Stop(true);
+    }
     OSStatus status = 0;
     if (!input) {
         status = m_resourceTrackers->checkResource();
@@ -245,6 +253,16 @@ OSStatus CPCTransporter::Start(bool input) {
         m_midiRunning = true;
     }
     return status;
+}
+
+bool CPCTransporter::outputChannelsHeld() {
+    UInt32 generation = 0;
+    if (m_bus->GetBusGeneration(&generation) != 0) return false;
+    for (const auto& [id, stream] : streams(false)) {
+        const BusResourceTracker* tracker = stream->tracker();
+        if (tracker == nullptr || !tracker->isAllocated() || tracker->generation() != generation) return false;
+    }
+    return true;
 }
 
 OSStatus CPCTransporter::Stop(bool input) {

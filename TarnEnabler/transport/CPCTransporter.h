@@ -125,6 +125,8 @@ private:
     void removeEmptyParents(bool input, UInt32 isochID, UInt32 seqType, UInt32 sequence);
     // Destroys an output stream whose sub-sequences are all placeholders.
     void removePlaceholderOnlyStream(UInt32 isochID);
+    // Whether every output stream's channel is held at the resource manager in the current bus generation.
+    bool outputChannelsHeld();
 
     StreamMap m_isochMap[2];
     std::unique_ptr<BusResourceTrackerContainer> m_resourceTrackers;

@@ -135,6 +135,39 @@ TEST_F(PCTransporterTest, InputStartStartsTheDevicesButTakesNoBusResources) {
     EXPECT_EQ(channel, 12u);
 }
 
+// The audio device carries both directions, so running it for an input transmits the output streams too: after a
+// reset that left the output's channel to another client, an input start must not run the output on it.
+TEST_F(PCTransporterTest, AnInputStartWaitsWhileAnOutputHasNotTakenItsChannelBack) {
+    const MadeStream out = outputAudio("Out 1");
+    inputAudio("In 1", 3, 12);
+    ASSERT_EQ(transporter->Start(false), 0);
+    const auto& device = kernel().audioDevices().begin()->second;
+    ASSERT_TRUE(device.running);
+
+    net.resetBus();
+    for (UInt8 channel = 0; channel < 64; ++channel) irm().takeChannel(channel);
+    EXPECT_NE(transporter->Start(false), 0);
+    EXPECT_FALSE(device.running);
+    EXPECT_EQ(transporter->Start(true), 0);
+    EXPECT_FALSE(device.running) << "the output would transmit on channel " << out.channel;
+    EXPECT_EQ(irm().bandwidthAvailable(), 4915u);
+
+    // Running, the input is stopped by the next start that finds the output's channel not held.
+    net.resetBus();
+    ASSERT_EQ(transporter->Start(false), 0);
+    ASSERT_TRUE(device.running);
+    net.resetBus();
+    EXPECT_EQ(transporter->Start(true), 0);
+    EXPECT_FALSE(device.running);
+
+    // Once the output holds its channel again, both directions run.
+    ASSERT_EQ(transporter->Start(false), 0);
+    EXPECT_TRUE(device.running);
+    EXPECT_FALSE(irm().channelFree(static_cast<UInt8>(out.channel)));
+    EXPECT_EQ(transporter->Start(true), 0);
+    EXPECT_TRUE(device.running);
+}
+
 TEST_F(PCTransporterTest, TheSamplePeriodFollowsTheOutputStreamsRate) {
     const MadeStream at48 = outputAudio("Out 48k");
     UInt32 period = 0;
