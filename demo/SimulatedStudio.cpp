@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "HostPath.h"
-#include "TestTransporter.h"
 #include "TestTransporters.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Transaction.h"
@@ -15,18 +14,6 @@
 namespace demo {
 
 namespace {
-
-// A device sends each output stream on the channel it was last set to; the simulated test devices start with
-// none, so they are given the channels a studio's devices would have been set up with: 0x10 + 2 x the low byte
-// of the GUID for the first stream, the next ones after it.
-void giveTestDevicesTheirChannels() {
-    tarn_test::TestTransporters::script(tarn_test::kAnyNode, [](tarn_test::CTestTransporter& transporter) {
-        const UInt32 first = 0x10 + 2 * static_cast<UInt32>(transporter.guid() & 0xFF);
-        for (UInt32 stream = 0; stream < 2; ++stream) {
-            transporter.script().stream(false, stream).channel = first + stream;
-        }
-    });
-}
 
 // The variable that points every program of a session at the simulator daemon's socket.
 constexpr char kDaemonSocketVariable[] = "TARN_SIM_SOCKET";
@@ -66,7 +53,6 @@ SimulatedStudio::SimulatedStudio(const std::string& scenarioFile) {
         m_network = std::move(load.network);
         m_network->activate();
     }
-    giveTestDevicesTheirChannels();
 }
 
 SimulatedStudio::~SimulatedStudio() { tarn_test::TestTransporters::reset(); }

@@ -10,7 +10,6 @@ inline void scriptEightChannelDevices() {
     TestTransporters::script(kAnyNode, [](CTestTransporter& t) {
         t.script().removeLastStream(false);
         t.script().removeLastStream(true);
-        t.script().stream(false, 0).channel = 0x10 + 2 * static_cast<UInt32>(t.guid() & 0xFF);
         t.script().halProperties["audioOutputChanMask"] = "AAAAAAAA";
         t.script().halProperties["selOutputChanMask"] = "AA------";
         t.script().halProperties["outputConnectionOrder"] = "A";

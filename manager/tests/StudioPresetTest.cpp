@@ -16,8 +16,6 @@
 #include "ITarnDevice.h"
 #include "SimulatedStudioFixture.h"
 #include "TestMainBundle.h"
-#include "TestTransporter.h"
-#include "TestTransporters.h"
 
 namespace {
 
@@ -26,11 +24,6 @@ protected:
     StudioPresetTest() {
         installStagedBundles("/Applications/Tarn Tools");
         installStagedBundles("/Library/Application Support/Tarn/Manager");
-        // The studio's test devices send on the channels a studio would have set them up with.
-        tarn_test::TestTransporters::script(tarn_test::kAnyNode, [](tarn_test::CTestTransporter& transporter) {
-            const UInt32 first = 0x10 + 2 * static_cast<UInt32>(transporter.guid() & 0xFF);
-            for (UInt32 stream = 0; stream < 2; ++stream) transporter.script().stream(false, stream).channel = first + stream;
-        });
     }
 
     // The devices as the core lists them: the computer's own device with model id 0 only.

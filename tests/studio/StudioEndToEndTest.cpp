@@ -31,9 +31,6 @@ namespace {
 constexpr int kStartMs = 20000;
 constexpr int kRestoreMs = 40000;
 constexpr int kLaunchMs = 10000;
-// How long the connection manager takes at most to show an alert after its progress window closed: its status
-// timer fires every 0.5 seconds.
-constexpr int kAlertAfterProgressMs = 10000;
 // A menu closes at once when an enabled item is chosen; the manager is idle again within seconds of a load.
 constexpr int kMenuCloseMs = 1000;
 constexpr int kMenuTries = 20;
@@ -57,9 +54,6 @@ const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/
 constexpr const char* kManagerTitle = "Tarn Connection Manager";
 constexpr int kProgressWidth = 380;
 constexpr int kProgressHeight = 90;
-// The buttons of a two-button alert panel sit at its bottom right: "No" left of the default "Yes".
-constexpr int kNoButtonFromRight = 138;
-constexpr int kButtonRowFromBottom = 23;
 // Where a click opens the menu application's first menu on its menu bar.
 constexpr int kFirstMenuX = 12;
 
@@ -269,22 +263,23 @@ TEST_F(StudioEndToEnd, ManagerRestoresTheStudioThenLaunchesThePatchbayAndTheMenu
         << "the connection manager never showed its progress window";
     ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(m_manager->pid(), isProgress).has_value(); }, kRestoreMs))
         << "the configuration load never ended";
-    const auto isAlert = [&](const XWindow& w) { return w.title == kManagerTitle && !isProgress(w); };
-    m_x->waitUntil([&] { return windowOf(m_manager->pid(), isAlert).has_value(); }, kAlertAfterProgressMs);
-    if (const std::optional<XWindow> alert = windowOf(m_manager->pid(), isAlert)) {
-        m_x->waitUntil([&] { return m_x->painted(*alert); }, kLaunchMs);
-    }
+    // A load that succeeded keeps the preset and the device it was restored from in the preferences; a refused
+    // one leaves them unset and shows an alert instead.
+    const std::string preferences = m_home + "/.config/Tarn/TarnManager.ini";
+    EXPECT_TRUE(waitForFileChange(
+        m_home + "/.config/Tarn",
+        [&] {
+            const std::string written = readFile(preferences);
+            return written.find("PresetName=") != std::string::npos &&
+                   written.find("RestoreGUID=") != std::string::npos;
+        },
+        kRestoreMs))
+        << "the connection manager kept no restored preset: " << readFile(preferences);
+    EXPECT_GT(patchCount(readFile(m_handOff)), 0u) << "the restored configuration holds no connection";
     screenshot("1-TarnManager-restored");
-    if (const std::optional<XWindow> alert = windowOf(m_manager->pid(), isAlert)) {
-        // Known gap: the studio's test devices get their stream channels only from the demo and the tests, which
-        // script their transporter in the same process; a program started on its own finds them without, and the
-        // enabler refuses the preset (1011). The run goes on without the restored configuration.
-        std::printf("[  KNOWN GAP ] the connection manager's restore was refused (alert on screen; see "
-                    "1-TarnManager-restored.png): the test devices run without stream channels\n");
-        m_x->click(alert->x + alert->width - kNoButtonFromRight, alert->y + alert->height - kButtonRowFromBottom);
-        ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(m_manager->pid(), isAlert).has_value(); }, kLaunchMs))
-            << "the alert panel did not go";
-    }
+    const auto isAlert = [&](const XWindow& w) { return w.title == kManagerTitle && !isProgress(w); };
+    EXPECT_FALSE(windowOf(m_manager->pid(), isAlert).has_value())
+        << "the connection manager showed an alert after the restore (see 1-TarnManager-restored.png)";
 
     // "Open TarnCoupla": the manager gives the network up and launches the menu application, which lists the
     // studio's devices.

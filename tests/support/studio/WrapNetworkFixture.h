@@ -33,14 +33,6 @@ using Connection = std::tuple<UInt64, std::string, UInt64, std::string, UInt32>;
 
 class WrapNetworkFixture : public SimulatedStudioFixture {
 protected:
-    WrapNetworkFixture() {
-        // A device sends each output stream on a channel of its own.
-        TestTransporters::script(kAnyNode, [](CTestTransporter& t) {
-            for (UInt32 stream = 0; stream < 2; ++stream) {
-                t.script().stream(false, stream).channel = 0x10 + 2 * static_cast<UInt32>(t.guid() & 0xFF) + stream;
-            }
-        });
-    }
     ~WrapNetworkFixture() override { stop(); }
 
     // The network, then the library's service over it.

@@ -33,6 +33,7 @@ CTestTransporter::CTestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, 
             m_script.setSequences(input, s, kAudio, kAudioSequences);
             m_script.setSequences(input, s, kMIDI, 1);
             m_script.sequence(input, s, kMIDI, 0).number = kAudioSequences;
+            if (!input) m_script.stream(input, s).channel = setUpChannel(m_guid, s);
         }
     }
     m_script.halProperties = {

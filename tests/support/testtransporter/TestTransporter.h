@@ -5,11 +5,13 @@
 // The script is a FakeTransporter (see FakeTransporter.h, ScriptedTransporter.h): every stream, sequence and HAL
 // property operation is handed to it, logged there and fails when it was told to. By default it is a plausible
 // audio device: two output and two input streams, each carrying sequence types 0 (audio: 8 sequences, numbers
-// 0-7) and 1 (MIDI: 1 sequence, number 8), at 48000 Hz; HAL properties "selInputChanMask" and "selOutputChanMask" with all 16
-// channels selected ("XXXXXXXXXXXXXXXX"), "IsWordClockMaster" "Off", "ActualSFC" the rate of the first output
-// stream (decimal; "Error" when the node is not under this computer's control; a script entry of that name
-// answers instead), "WordClockMaster" and "RecoverDefParams" write-only. Every successful set raises the
-// transporter's subject except "RecoverDefParams".
+// 0-7) and 1 (MIDI: 1 sequence, number 8), at 48000 Hz, the output streams sending on the channels the device
+// was set up with (setUpChannel: a device keeps its settings, so a program started on its own finds them too; a
+// script that wants a device without a channel sets kNoChannel); HAL properties "selInputChanMask" and
+// "selOutputChanMask" with all 16 channels selected ("XXXXXXXXXXXXXXXX"), "IsWordClockMaster" "Off", "ActualSFC"
+// the rate of the first output stream (decimal; "Error" when the node is not under this computer's control; a
+// script entry of that name answers instead), "WordClockMaster" and "RecoverDefParams" write-only. Every
+// successful set raises the transporter's subject except "RecoverDefParams".
 #pragma once
 
 #include <string>
@@ -29,6 +31,12 @@ public:
     ~CTestTransporter() override;
 
     VelmorTarn::Subject* subject() const { return m_subject; }
+    // The channel a test node's output stream sends on as the device arrives: 0x10 + 2 x the low byte of its
+    // GUID for the first stream, the next ones after it, as a studio's devices would have been set up.
+    static UInt32 setUpChannel(UInt64 guid, UInt32 stream) {
+        return 0x10 + 2 * static_cast<UInt32>(guid & 0xFF) + stream;
+    }
+
     // The GUID read at construction (0 when it could not be read).
     UInt64 guid() const { return m_guid; }
     // Puts the parameter generation where a test needs it (UpdateParameterGeneration counts from there).

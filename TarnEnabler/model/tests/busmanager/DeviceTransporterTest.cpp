@@ -30,13 +30,18 @@ std::vector<UInt8> everyChannelBut(std::vector<UInt8> spared) {
 
 class DeviceTransporter : public BusManagerFixture {
 protected:
-    // The low device's output streams want these channels (0xFFFFFFFF: none); the high device's first output
-    // stream wants channel 30.
+    // The low device's output streams want these channels (0xFFFFFFFF, or a stream not listed: none); the high
+    // device's first output stream wants channel 30, its second none.
     void startWithOutputChannels(std::vector<UInt32> channels) {
         TestTransporters::script(kGuidLow, [channels](CTestTransporter& t) {
-            for (UInt32 s = 0; s < channels.size(); ++s) t.script().stream(false, s).channel = channels[s];
+            for (UInt32 s = 0; s < t.script().streamCount(false); ++s) {
+                t.script().stream(false, s).channel = s < channels.size() ? channels[s] : tarn_test::kNoChannel;
+            }
         });
-        TestTransporters::script(kGuidHigh, [](CTestTransporter& t) { t.script().stream(false, 0).channel = 30; });
+        TestTransporters::script(kGuidHigh, [](CTestTransporter& t) {
+            t.script().stream(false, 0).channel = 30;
+            t.script().stream(false, 1).channel = tarn_test::kNoChannel;
+        });
         start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}, TestNode{.guid = kGuidHigh}));
         script(kGuidLow).clearLog();
     }

@@ -47,23 +47,14 @@ class ServiceNetworkFixture : public SimulatedStudioFixture {
 protected:
     ServiceNetworkFixture() {
         m_service = VelmorTarn::createtCMS();
-        giveOutputsChannels();
     }
     ~ServiceNetworkFixture() override {
         deleteBusManagers();
         VelmorTarn::releaseCMS();
     }
 
-    // A device sends each output stream on the channel it was set to last; a test node's first one is
-    // 0x10 + the low byte of its GUID, the next ones follow.
-    static void giveOutputsChannels() {
-        TestTransporters::script(kAnyNode, [](CTestTransporter& t) {
-            for (UInt32 stream = 0; stream < 2; ++stream) {
-                t.script().stream(false, stream).channel = channelOf(t.guid()) + stream;
-            }
-        });
-    }
-    static UInt32 channelOf(UInt64 guid) { return 0x10 + 2 * static_cast<UInt32>(guid & 0xFF); }
+    // The channel a test node's first output stream sends on as it arrives; the next ones follow.
+    static UInt32 channelOf(UInt64 guid) { return CTestTransporter::setUpChannel(guid, 0); }
 
     // The network, then the service's bus manager over it.
     void start(fwsim::SimNetwork network) {
@@ -98,7 +89,6 @@ protected:
         closeNetwork();
         TestTransporters::reset();
         m_service = VelmorTarn::createtCMS();
-        giveOutputsChannels();
     }
 
     VelmorTarn::ItCMS& service() { return *m_service; }

@@ -71,6 +71,26 @@ TEST_F(TestTransporterTest, ByDefaultItIsAnAudioDeviceOfTwoStreamsEachWay) {
     EXPECT_EQ(sequences, 9u);
 }
 
+// A device arrives set up, so a program started on its own finds the studio's channels: 0x10 + 2 x the low byte
+// of the GUID for the first output stream, the next one after it; the inputs listen on none.
+TEST_F(TestTransporterTest, ItsOutputStreamsArriveOnTheChannelsTheDeviceWasSetUpWith) {
+    start(TestNode{.guid = 0x4C7E150000000005ull}, TestNode{.guid = 0x4C7E150000000006ull});
+    TestTransporters::script(0x4C7E150000000006ull,
+                             [](CTestTransporter& t) { t.script().stream(false, 1).channel = tarn_test::kNoChannel; });
+    TransporterPtr setUp = create(1);
+    TransporterPtr scripted = create(2);
+    const auto channel = [](TransporterPtr& t, bool input, UInt32 stream) {
+        UInt32 value = 0;
+        EXPECT_EQ(t->GetIsochChannel(input, stream, &value), noErr);
+        return value;
+    };
+    EXPECT_EQ(channel(setUp, false, 0), 0x1Au);
+    EXPECT_EQ(channel(setUp, false, 1), 0x1Bu);
+    EXPECT_EQ(channel(scripted, false, 0), 0x1Cu);
+    EXPECT_EQ(channel(scripted, false, 1), tarn_test::kNoChannel);  // a script still takes a channel away
+    for (UInt32 s = 0; s < 2; ++s) EXPECT_EQ(channel(setUp, true, s), tarn_test::kNoChannel);
+}
+
 TEST_F(TestTransporterTest, ItsHALPropertiesAreTheOnesTheEnablerUses) {
     CTestTransporter* t = startWithTestNode();
     EXPECT_EQ(property("selInputChanMask"), "XXXXXXXXXXXXXXXX");
