@@ -204,21 +204,10 @@ protected:
             const auto at = std::find(ids.begin(), ids.end(), plug->getPlugID());
             return static_cast<std::uint32_t>(at - ids.begin());
         };
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager()->getDeviceList(devices, true);
-        for (VelmorTarn::ITarnDevice* source : devices) {
-            std::vector<VelmorTarn::ITarnPlug*> plugs;
-            source->getPlugs(plugs);
-            for (VelmorTarn::ITarnPlug* output : plugs) {
-                if (output->isDestination()) continue;
-                std::vector<VelmorTarn::ITarnPlug*> peers;
-                output->getConnections(peers);
-                for (VelmorTarn::ITarnPlug* input : peers) {
-                    links.emplace(source->getGUID(), indexOf(output), input->getParentDevice()->getGUID(),
-                                  indexOf(input), output->getPlugType());
-                }
-            }
-        }
+        eachConnection([&](VelmorTarn::ITarnDevice* source, VelmorTarn::ITarnPlug* output, VelmorTarn::ITarnPlug* input) {
+            links.emplace(source->getGUID(), indexOf(output), input->getParentDevice()->getGUID(), indexOf(input),
+                          output->getPlugType());
+        });
         return links;
     }
     bool Linked(CTarnAudioPlug* out, CTarnAudioPlug* in) const {

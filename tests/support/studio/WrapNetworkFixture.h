@@ -76,9 +76,9 @@ protected:
         plug(device(kGuidA), kOut, VelmorTarn::kPlugTypeWordClock)
             ->connect(plug(device(kGuidB), kIn, VelmorTarn::kPlugTypeWordClock), false);
     }
-    // Every connection of the bus, from its source's side.
-    static std::set<Connection> connections() {
-        std::set<Connection> found;
+    // Calls visit(source device, output plug, input plug) for every connection of the bus, from its source's side.
+    template <typename Visit>
+    static void eachConnection(Visit&& visit) {
         std::vector<VelmorTarn::ITarnDevice*> devices;
         busManager()->getDeviceList(devices, true);
         for (VelmorTarn::ITarnDevice* source : devices) {
@@ -88,13 +88,18 @@ protected:
                 if (output->isDestination()) continue;
                 std::vector<VelmorTarn::ITarnPlug*> peers;
                 output->getConnections(peers);
-                for (VelmorTarn::ITarnPlug* input : peers) {
-                    found.emplace(source->getGUID(), output->getUniqueStreamEndpointId(),
-                                  input->getParentDevice()->getGUID(), input->getUniqueStreamEndpointId(),
-                                  output->getPlugType());
-                }
+                for (VelmorTarn::ITarnPlug* input : peers) visit(source, output, input);
             }
         }
+    }
+    // Every connection of the bus, by device GUIDs and stream endpoint ids.
+    static std::set<Connection> connections() {
+        std::set<Connection> found;
+        eachConnection([&found](VelmorTarn::ITarnDevice* source, VelmorTarn::ITarnPlug* output,
+                                VelmorTarn::ITarnPlug* input) {
+            found.emplace(source->getGUID(), output->getUniqueStreamEndpointId(), input->getParentDevice()->getGUID(),
+                          input->getUniqueStreamEndpointId(), output->getPlugType());
+        });
         return found;
     }
 
