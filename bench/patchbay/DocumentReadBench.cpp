@@ -25,19 +25,8 @@
 #include "TarnConfigurationRead.h"
 #include "TarnFileMgr.h"
 
-namespace {
-
-using patchbay_bench::EnablerSaveOfStudio;
-using patchbay_bench::kStudioSizes;
-
-// The version the document reads the enabler's hand-off files with; documents open with 0.
-constexpr std::uint32_t kReadBackVersion = 110;
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+// The work measured, named for the instruction counts of patchbay-instructions.sh.
+namespace patchbay_bench {
 
 // What the enabler does with a configuration file: the whole text, then its reader.
 bool EnablerRead(const std::string& path) {
@@ -68,6 +57,21 @@ bool PatchbayRead(const std::string& path, std::uint32_t version, bool open) {
         manager.SetConnectPlugUUIDData();
     }
     return true;
+}
+
+}  // namespace patchbay_bench
+
+namespace {
+
+using namespace patchbay_bench;
+
+// The version the document reads the enabler's hand-off files with; documents open with 0.
+constexpr std::uint32_t kReadBackVersion = 110;
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 void Compare(benchmark::State& state, std::uint32_t version, bool open) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kComputerElement = 0;
 // The computer always shows this many plugs each way.
 constexpr std::uint32_t kComputerAudioPlugs = 32;
 constexpr std::uint32_t kComputerMIDIPlugs = 16;

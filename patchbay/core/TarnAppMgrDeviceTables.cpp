@@ -13,8 +13,6 @@ namespace {
 // The most plugs of one kind a node shows.
 constexpr std::uint32_t kMaxAudioPlugs = 32;
 constexpr std::uint32_t kMaxMIDIPlugs = 16;
-// The computer's node is matched by its module name, every other node by its model ID.
-constexpr std::uint32_t kComputerElement = 0;
 // A MIDI output stream carries eight sub-sequences per sequence.
 constexpr std::uint32_t kMIDISubsequences = 8;
 constexpr std::uint32_t kAudioDataType = 64;
