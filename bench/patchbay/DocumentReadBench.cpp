@@ -29,7 +29,7 @@
 namespace patchbay_bench {
 
 // What the enabler does with a configuration file: the whole text, then its reader.
-bool EnablerRead(const std::string& path) {
+[[gnu::noinline]] bool EnablerRead(const std::string& path) {
     QString text;
     Loader loader(QString::fromStdString(path));
     if (!loader.load(text)) return false;
@@ -41,7 +41,7 @@ bool EnablerRead(const std::string& path) {
 
 // The patchbay's reader into a fresh model held by a document's manager, with the connection records resolved
 // when the document opens the file as its own.
-bool PatchbayRead(const std::string& path, std::uint32_t version, bool open) {
+[[gnu::noinline]] bool PatchbayRead(const std::string& path, std::uint32_t version, bool open) {
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
                                                            static_cast<CFIndex>(path.size()), false);
     CTarnAppMgr manager;

@@ -45,10 +45,10 @@
 // The work measured, named for the instruction counts of patchbay-instructions.sh.
 namespace patchbay_bench {
 
-void RebuildHitMap(CRoutaMainWind* window) { window->UpdateConnectionsMap2(); }
+[[gnu::noinline]] void RebuildHitMap(CRoutaMainWind* window) { window->UpdateConnectionsMap2(); }
 
 // A press at a port point of the window and its release, as a person's click arrives.
-void ClickPanel(LWindow* window, Point port) {
+[[gnu::noinline]] void Press(LWindow* window, Point port) {
     Point global = port;
     window->PortToGlobalPoint(global);
     TarnPPQueueMouse(global, false);
@@ -60,8 +60,9 @@ void ClickPanel(LWindow* window, Point port) {
     window->HandleClick(event, 3);
 }
 
-// The same click where it only sets the scene up, outside what is counted.
-void Prepare(LWindow* window, Point port) { ClickPanel(window, port); }
+// The click counted, and the same click where it only sets the scene up.
+[[gnu::noinline]] void ClickPanel(LWindow* window, Point port) { Press(window, port); }
+[[gnu::noinline]] void Prepare(LWindow* window, Point port) { Press(window, port); }
 
 }  // namespace patchbay_bench
 
@@ -250,7 +251,7 @@ void BM_HitMapRebuild(benchmark::State& state) {
     // The map's memory: the heap it holds once built.
     window->UpdateConnectionsMap();
     const std::size_t without = HeapBytes();
-    RebuildHitMap(window);
+    window->UpdateConnectionsMap2();
     const std::size_t with = HeapBytes();
     double seconds = 0;
     const long faultsBefore = MinorFaults();

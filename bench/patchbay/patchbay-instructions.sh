@@ -82,8 +82,8 @@ for part in "${parts[@]}"; do
     readback) documents readback BM_ReadBack ;;
     hitmap) scaled hitmap BM_HitMapRebuild 'patchbay_bench::RebuildHitMap' node ;;
     click)
-        scaled click-cable BM_ClickOnCable 'patchbay_bench::ClickAt' click
-        scaled click-empty BM_ClickOnEmptyPlace 'patchbay_bench::ClickAt' click
+        scaled click-cable BM_ClickOnCable 'patchbay_bench::ClickPanel' click
+        scaled click-empty BM_ClickOnEmptyPlace 'patchbay_bench::ClickPanel' click
         ;;
     *) echo "unknown part $part (open, readback, hitmap, click)" >&2; exit 2 ;;
     esac
