@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QRegion>
 
 #include "Answerer.h"
 #include "BenchFigures.h"
@@ -39,6 +41,7 @@
 #include "TarnNodeList.h"
 #include "QDRects.h"
 #include "TarnQuickDraw.h"
+#include "TarnQuickDrawQt.h"
 #include "UMouseTracking.h"
 #include "UQDGlobals.h"
 
@@ -72,6 +75,14 @@ using namespace patchbay_bench;
 
 // The strips the spread layout deals devices to, in turn: left, top, bottom, right.
 constexpr std::int32_t kStrips = 4;
+// A click redraws what its change of selection changes: the drawing of one or two cables, whatever their length.
+// The clicks measured are chosen, among the cables nearest the middle of the window, for redrawing about these
+// many pixels at every size (one cable for a click on an empty place, two for a click from one cable to another),
+// so that the figures compare like with like and show what the size of the studio adds to a click.
+constexpr double kEmptyClickRedraws = 3000;
+constexpr double kCableClickRedraws = 6000;
+// The cables nearest the middle that the choice looks at.
+constexpr std::size_t kCandidateCables = 10;
 
 double ThreadCpuSeconds() {
     timespec now{};
@@ -169,7 +180,9 @@ public:
             }
         }
         std::vector<std::pair<CConnection*, CPoint>> points;
-        for (const auto& [d, point] : byDistance) points.push_back(point);
+        for (const auto& [d, point] : byDistance) {
+            if (points.size() < kCandidateCables) points.push_back(point);
+        }
         return points;
     }
 
@@ -269,12 +282,44 @@ void BM_HitMapRebuild(benchmark::State& state) {
     ReportScaled(state, "rebuild/node", seconds / runs / studio.Nodes());
 }
 
+// The pixels a click at `at` redraws after a click at `before`.
+double Redrawn(PanelStudio& studio, CPoint before, CPoint at) {
+    LWindow* window = studio.Window();
+    Prepare(window, studio.PortOf(before));
+    QRegion redrawn;
+    TarnQDSetFlushHandler(window->GetMacPort(), [&redrawn](const QRegion& region) { redrawn += region; });
+    Prepare(window, studio.PortOf(at));
+    TarnQDSetFlushHandler(window->GetMacPort(), nullptr);
+    double pixels = 0;
+    for (const QRect& r : redrawn) pixels += static_cast<double>(r.width()) * r.height();
+    return pixels;
+}
+
+// Of the clicks from each `before` to each `at` (other than itself), the one redrawing nearest `pixels`.
+std::pair<CPoint, CPoint> ClickRedrawing(PanelStudio& studio, const std::vector<CPoint>& befores,
+                                         const std::vector<CPoint>& ats, double pixels) {
+    std::pair<CPoint, CPoint> best{befores.front(), ats.front()};
+    double bestMiss = -1;
+    for (const CPoint before : befores) {
+        for (const CPoint at : ats) {
+            if (at == before) continue;
+            const double miss = std::abs(Redrawn(studio, before, at) - pixels);
+            if (bestMiss < 0 || miss < bestMiss) {
+                bestMiss = miss;
+                best = {before, at};
+            }
+        }
+    }
+    return best;
+}
+
 // Clicks at `at` after setting the scene up with a click at `before` each time, so every counted click changes
 // the selection.
 void MeasureClicks(benchmark::State& state, PanelStudio& studio, CPoint before, CPoint at, const std::string& name) {
     LWindow* window = studio.Window();
     const Point setup = studio.PortOf(before);
     const Point click = studio.PortOf(at);
+    state.counters["redrawn_kpx"] = Redrawn(studio, before, at) / 1000.0;
     double seconds = 0;
     for (auto _ : state) {
         Prepare(window, setup);
@@ -295,12 +340,14 @@ void BM_ClickOnCable(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto points = studio.CablePoints();
+    std::vector<CPoint> points;
+    for (const auto& [cable, point] : studio.CablePoints()) points.push_back(point);
     if (points.size() < 2) {
         state.SkipWithError("fewer than two cables in view");
         return;
     }
-    MeasureClicks(state, studio, points[1].second, points[0].second, "click on cable");
+    const auto [before, at] = ClickRedrawing(studio, points, points, kCableClickRedraws);
+    MeasureClicks(state, studio, before, at, "click on cable");
 }
 
 void BM_ClickOnEmptyPlace(benchmark::State& state) {
@@ -310,13 +357,15 @@ void BM_ClickOnEmptyPlace(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto points = studio.CablePoints();
+    std::vector<CPoint> points;
+    for (const auto& [cable, point] : studio.CablePoints()) points.push_back(point);
     CPoint empty;
     if (points.empty() || !studio.EmptyPoint(empty)) {
         state.SkipWithError("no cable or no empty place in view");
         return;
     }
-    MeasureClicks(state, studio, points[0].second, empty, "click on empty");
+    const auto [before, at] = ClickRedrawing(studio, points, {empty}, kEmptyClickRedraws);
+    MeasureClicks(state, studio, before, at, "click on empty");
 }
 
 void Sizes(benchmark::internal::Benchmark* bench) {
