@@ -6,16 +6,18 @@
 #   readback  the same for the patchbay's read-back after Apply or Update
 #   hitmap    one rebuild of the audio panel's hit map in the spread layout, per node, against the smallest studio
 #   click     one click on a cable and one on an empty place of the audio panel, against the smallest studio
+#   startup   TarnRouta's start-up without its splash (the first idle time: the service, the checks, the first
+#             document from the live network), per device, against the smallest studio
 # Each line gives the figures and the ratio; a cost that follows what it handles keeps the "vs 8" ratios near 1.
 #
-# usage: bench/patchbay/patchbay-instructions.sh [build folder] [open|readback|hitmap|click ...]
-#        (default: build, all four; needs valgrind)
+# usage: bench/patchbay/patchbay-instructions.sh [build folder] [open|readback|hitmap|click|startup ...]
+#        (default: build, all five; needs valgrind)
 set -euo pipefail
 
 build=${1:-build}
 shift || true
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(open readback hitmap click)
+[ ${#parts[@]} -gt 0 ] || parts=(open readback hitmap click startup)
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -57,9 +59,9 @@ documents() {
     done
 }
 
-# Per-unit instructions of one function over the sizes, against the smallest size's.
+# Per-unit instructions of one function of benchmark program $5 over the sizes, against the smallest size's.
 scaled() {
-    local bench="$build/bench/patchbay/patchbay_panel_bench" name=$1 benchmark=$2 function=$3 unit=$4
+    local name=$1 benchmark=$2 function=$3 unit=$4 bench="$build/bench/patchbay/${5:-patchbay_panel_bench}"
     [ -x "$bench" ] || { echo "no $bench: build the project first" >&2; exit 2; }
     printf '%-9s %8s %16s %16s %10s\n' "$name" devices Ir "Ir/$unit" "vs 8"
     local first=""
@@ -68,7 +70,7 @@ scaled() {
         local total per
         total=$(inclusive "$out" "$function")
         per=$(awk -v n="$runs" -v t="${total:-0}" -v d="$devices" -v u="$unit" 'BEGIN {
-            print (u == "node" ? t / n / (d + 1) : t / n) }')
+            print (u == "node" ? t / n / (d + 1) : u == "device" ? t / n / d : t / n) }')
         [ -n "$first" ] || first=$per
         awk -v d="$devices" -v n="$runs" -v t="${total:-0}" -v p="$per" -v f="$first" -v name="$name" 'BEGIN {
             printf "%-9s %8d %16.0f %16.0f %10.2f\n", name, d, t / n, p, p / f
@@ -85,6 +87,7 @@ for part in "${parts[@]}"; do
         scaled click-cable BM_ClickOnCable 'patchbay_bench::ClickPanel' click
         scaled click-empty BM_ClickOnEmptyPlace 'patchbay_bench::ClickPanel' click
         ;;
-    *) echo "unknown part $part (open, readback, hitmap, click)" >&2; exit 2 ;;
+    startup) scaled startup BM_StartUpWithoutTheSplash 'patchbay_bench::FirstIdle' device patchbay_startup_bench ;;
+    *) echo "unknown part $part (open, readback, hitmap, click, startup)" >&2; exit 2 ;;
     esac
 done

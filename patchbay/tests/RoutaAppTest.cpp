@@ -180,16 +180,27 @@ TEST_F(RoutaApp, TheLastFrameIsTheLastPictureUnblended) {
     EXPECT_NE(halfway, first.convertToFormat(QImage::Format_RGB32));
 }
 
-TEST_F(RoutaApp, AClickEndsTheSplashAndTheFirstDocumentFollowsAtTheNextIdle) {
+// Nothing waits for the splash: the first idle time runs the checks and makes the first document while the
+// splash fades on in front of it; once the splash ends (here at a click), the document's window takes the front
+// again at the next idle time.
+TEST_F(RoutaApp, TheFirstDocumentFollowsTheChecksWhileTheSplashFadesInFront) {
     StartOnEvenStudio();
     Idle();
-    EXPECT_TRUE(MadeDocuments().empty()) << "no document while the splash shows";
+    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"", false, false}}));
+    EXPECT_FALSE(app->IsStartingUp());
+    EXPECT_FALSE(app->IsIdling());
+    ASSERT_NE(app->GetSplash(), nullptr);
+    EXPECT_TRUE(app->GetSplash()->IsFront());
+    EXPECT_EQ(LCommander::GetTarget(), app->GetSplash());
+    Ticks(60);
+    app->GetSplash()->SpendTime(EventRecord{});
+    EXPECT_EQ(app->GetSplash()->GetStep(), 1) << "the splash fades on";
     pptest::ClickAt(app->GetSplash(), 20, 20);
     EXPECT_EQ(app->GetSplash(), nullptr);
-    EXPECT_FALSE(app->IsStartingUp());
+    EXPECT_TRUE(app->IsIdling());
     Idle();
-    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"", false, false}}));
     EXPECT_FALSE(app->IsIdling());
+    EXPECT_EQ(MadeDocuments().size(), 1u);
 }
 
 TEST_F(RoutaApp, OKOrCancelFromTheSplashCloseItLikeAClick) {
