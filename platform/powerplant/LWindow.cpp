@@ -4,6 +4,7 @@
 #include <map>
 
 #include "LException.h"
+#include "LScrollerView.h"
 #include "LStream.h"
 #include "QDPorts.h"
 #include "QDRects.h"
@@ -371,6 +372,14 @@ void LWindow::HandleMouseMoved(const EventRecord& event) {
         pane->MouseEnter(port, event);
         pane->AdjustMouse(port, event, nullptr);
     }
+}
+
+bool LWindow::HandleMouseWheel(const EventRecord& event, SInt32 deltaH, SInt32 deltaV) {
+    Point port = event.where;
+    GlobalToPortPoint(port);
+    LPane* pane = FindDeepSubPaneContaining(port.h, port.v);
+    LScrollerView* scroller = LScrollerView::FindWheelScroller(pane != nullptr ? pane : this);
+    return scroller != nullptr && scroller->WheelScroll(deltaH, deltaV);
 }
 
 void LWindow::EstablishPort() { SetPort(GetMacPort()); }

@@ -106,6 +106,9 @@ public:
     // window without bringing it to the front) while the mouse drags it.
     virtual void ClickInDrag(const EventRecord& event);
     void HandleMouseMoved(const EventRecord& event);
+    // A turn of the mouse wheel at the event's place (eighths of a degree, 120 a notch): the scroller of the
+    // pane under the mouse moves its view; false when none could.
+    bool HandleMouseWheel(const EventRecord& event, SInt32 deltaH, SInt32 deltaV);
     // Set while a periodical mouse tracker tells panes that the mouse entered, stays within or left them; mouse
     // moves over a window then only adjust the cursor, so that each pane hears of the mouse once.
     static bool sPanesTrackedElsewhere;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "LCommander.h"
 #include "LWindow.h"
@@ -78,6 +79,28 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
     TarnPPMouseMoved(globalPoint(event), down);
     if (mOwner != nullptr && !down) {
         mOwner->HandleMouseMoved(mouseEvent(nullEvent, event, false));
+    }
+}
+
+void WindowWidget::wheelEvent(QWheelEvent* event) {
+    if (mOwner == nullptr) {
+        return;
+    }
+    EventRecord record{};
+    record.what = nullEvent;
+    record.when = TickCount();
+    const QPoint p = event->globalPosition().toPoint();
+    record.where = Point{Clamp16(p.y()), Clamp16(p.x())};
+    record.modifiers = MacModifiers(event->modifiers(), false);
+    QPoint delta = event->angleDelta();
+    // Shift turns a plain wheel sideways, as desktop programs do.
+    if ((event->modifiers() & Qt::ShiftModifier) != 0 && delta.x() == 0) {
+        delta = QPoint(delta.y(), 0);
+    }
+    if (mOwner->HandleMouseWheel(record, delta.x(), delta.y())) {
+        event->accept();
+    } else {
+        event->ignore();
     }
 }
 
