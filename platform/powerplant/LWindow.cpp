@@ -156,7 +156,10 @@ void LWindow::RestackLayers() {
     for (int layer = 1; layer <= 2; ++layer) {
         std::vector<LWindow*> above;
         for (const auto& [ref, window] : windows()) {
-            if (window->Layer() == layer && window->IsVisible()) above.push_back(window);
+            // A tool tip shows in front when it opens and is no window of a layer to keep there.
+            if (window->Layer() == layer && window->IsVisible() && !window->HasAttribute(windAttr_Help)) {
+                above.push_back(window);
+            }
         }
         // Keep their present order: the one nearest the front goes up last.
         std::sort(above.begin(), above.end(), [](const LWindow* a, const LWindow* b) {

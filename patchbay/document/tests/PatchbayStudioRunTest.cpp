@@ -68,12 +68,13 @@ Point Centre(const LPane* pane) {
     return Point{static_cast<SInt16>((frame.top + frame.bottom) / 2), static_cast<SInt16>((frame.left + frame.right) / 2)};
 }
 
-// A single click at a port point, counted as the window's events count a single press. A window behind others
-// takes a first click to come to the front, as a person sees it.
+// A single click at a port point, counted as the window's events count a single press. A window behind others of
+// its layer takes a first click to come to the front, as a person sees it (floating windows never stand in the
+// way of a document's click).
 void Click(LWindow* window, Point at, EventModifiers modifiers = 0) {
     // A click nothing tracked leaves its release queued; every click starts from the mouse it makes itself.
     TarnPPForgetQueuedMouse();
-    if (!window->IsFront()) {
+    if (!window->IsSelectedInLayer()) {
         LPane::sClickCount = 1;
         pptest::ClickAt(window, at.h, at.v);
         TarnPPForgetQueuedMouse();
@@ -427,7 +428,8 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     // The word clock the audio link needs, in the word-clock panel: A's output to B's input, A the master.
     ClickOn(window, window->FindPaneByID(kMainWordClockSelector));
     CGUIConnectionView* clock = Graphic(kWordClockPanel);
-    ASSERT_EQ(window->GetMultiPanelView()->GetCurrentPanel(), clock);
+    // The word-clock panel shows: its scroller around the connection view.
+    ASSERT_EQ(window->GetMultiPanelView()->GetCurrentPanel(), clock->GetSuperView());
     Idle();
     // Only a master offers its clock: A is made one first, by its box's master button.
     boxes = Boxes(clock);

@@ -107,6 +107,15 @@ EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
 }
 
 
+QMenuBar* ProgramMenuBar() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QStringLiteral("menuBar")) {
+            return qobject_cast<QMenuBar*>(widget);
+        }
+    }
+    return nullptr;
+}
+
 QMenuBar* ShownMenuBar() {
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->objectName() == QStringLiteral("menuBar") && widget->isVisible()) {
