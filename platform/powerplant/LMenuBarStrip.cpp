@@ -184,7 +184,9 @@ void TarnHideMenuBar() {
         host->SetMenuBarHeight(0);
     }
     if (g_strip != nullptr) {
-        // Deleted later: the strip may be in the middle of one of its own menus' signals.
+        // Deleted later: the strip may be in the middle of one of its own menus' signals. Until then it is no
+        // longer the program's bar.
+        g_strip->setObjectName(QString());
         g_strip->hide();
         g_strip->deleteLater();
         g_strip = nullptr;
