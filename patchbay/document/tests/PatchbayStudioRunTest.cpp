@@ -23,6 +23,8 @@
 #include "LEditText.h"
 #include "LMultiPanelView.h"
 #include "LPeriodical.h"
+#include "LScrollBar.h"
+#include "LScrollerView.h"
 #include "NodeViewIds.h"
 #include "PPTestSupport.h"
 #include "PlugSelectorIds.h"
@@ -463,6 +465,67 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     Str255 name{};
     boxes[tarn_test::kGuidA]->FindPaneByID(nodeview::kNameCaption)->GetDescriptor(name);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Main Rack");
+}
+
+// The whole studio is within reach: each panel's scroller has bars as long as the panel's image overhangs its
+// frame, and turning the wheel over the panel brings every device's box into sight, on every panel.
+TEST_F(PatchbayStudioRun, TheWheelBringsEveryBoxOfEveryPanelIntoSight) {
+    // A window far smaller than the studio's layout.
+    window->ResizeWindowTo(480, 360);
+    constexpr SInt32 kNotch = 120;
+    for (SInt16 panel = kAudioPanel; panel <= kWordClockPanel; ++panel) {
+        window->SwitchViewControl(panel);
+        CGUIConnectionView* view = Graphic(panel);
+        ASSERT_NE(view, nullptr) << panel;
+        auto* scroller = dynamic_cast<LScrollerView*>(view->GetSuperView());
+        ASSERT_NE(scroller, nullptr) << panel;
+        ASSERT_EQ(scroller->GetScrollingView(), view) << panel;
+        SDimension32 image;
+        view->GetImageSize(image);
+        SDimension16 frame;
+        view->GetFrameSize(frame);
+        ASSERT_GT(image.height, frame.height) << panel;
+        EXPECT_EQ(scroller->GetVerticalBar()->GetMaxValue(), image.height - frame.height) << panel;
+        view->ScrollImageTo(0, 0, false);
+        Rect shown;
+        view->CalcPortFrameRect(shown);
+        const Point over{static_cast<SInt16>((shown.top + shown.bottom) / 2), static_cast<SInt16>(shown.left + 40)};
+        const auto turn = [&](SInt32 dh, SInt32 dv) {
+            EventRecord wheel{};
+            wheel.where = over;
+            window->PortToGlobalPoint(wheel.where);
+            return window->HandleMouseWheel(wheel, dh, dv);
+        };
+        // A box is in sight when its title is: its top-left corner and the 40 x 20 pixels after it.
+        std::set<std::uint64_t> seen;
+        const auto look = [&] {
+            for (const auto& [guid, box] : Boxes(view)) {
+                Rect at;
+                box->CalcPortFrameRect(at);
+                if (at.top >= shown.top && at.top + 20 <= shown.bottom && at.left >= shown.left &&
+                    at.left + 40 <= shown.right) {
+                    seen.insert(guid);
+                }
+            }
+        };
+        // Down the whole image, then one step right and up again, across the whole image.
+        bool down = true;
+        for (int column = 0; column < 100; ++column) {
+            look();
+            for (int step = 0; step < 200 && turn(0, down ? -kNotch : kNotch); ++step) look();
+            down = !down;
+            if (!turn(-kNotch, 0)) break;
+        }
+        EXPECT_EQ(seen.size(), Boxes(view).size()) << panel;
+        // The wheel stops at the image's ends, and the bars follow it.
+        view->ScrollImageTo(0, 0, false);
+        while (turn(0, -kNotch)) {
+        }
+        SPoint32 at;
+        view->GetScrollPosition(at);
+        EXPECT_EQ(at.v, image.height - frame.height) << panel;
+        EXPECT_EQ(scroller->GetVerticalBar()->GetValue(), at.v) << panel;
+    }
 }
 
 }  // namespace
