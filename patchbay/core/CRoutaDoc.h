@@ -117,6 +117,10 @@ private:
     int Merge(MergeKind kind, bool asTemplate, int timeout);
     // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.
     void RunMergeJob(MergeKind kind, bool renamePlugs);
+    // Whether the document's streams fit the bus once the live network's are released; false after message 40.
+    bool BandwidthFits();
+    // What the live network's streams take of the bus, from its last read-back; 0 when there is none.
+    std::uint32_t LiveStreamBandwidth();
     // Reads a read-back file into the file manager and posts the merge job; false (after message) when it
     // cannot be read.
     bool ReadBack(FSSpec& file, short message, std::uint32_t job);

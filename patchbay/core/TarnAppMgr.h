@@ -127,8 +127,11 @@ public:
     static bool LoadDeviceListTable(CFStringRef name, CFStringRef type, CFPropertyListRef* list);
     // False when a bus holds more node lists than the limit allows (one fewer while adding).
     bool chkNodeNum(bool adding);
-    // False after message 40 when the model's streams would not fit the bus; the arguments are not used.
-    bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char);
+    // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
+    // read, with what released gives back first; the first two arguments are not used.
+    bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
+    // The allocation units the model's connected streams would take, at the speed the live network allows.
+    std::uint32_t BandwidthNeeded();
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
     // The first master word-clock node whose outputs feed another; null when none.
