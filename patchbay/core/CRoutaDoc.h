@@ -128,11 +128,11 @@ private:
     void StartProgress(std::uint32_t state);
     void StopProgress();
     void OpenSaveSheet(UInt32 asTemplate);
+    // The sheet's chosen file written as a configuration (0) or a template; false when nothing was written.
+    bool SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate);
     // The file the document is bound to (the window's proxy), or none.
     void SetProxy(const FSSpec* fileSpec);
     void SetTitleFromFile(const std::string& name);
-    // The pre-apply checks of the model, both of them.
-    bool PreApplyChecksPass();
     void PostJob(std::uint32_t job);
     // Writes the document into an open stream and commits it; see the write family.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,

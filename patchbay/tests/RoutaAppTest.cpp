@@ -50,12 +50,9 @@ constexpr UInt64 kBandwidthAvailable = 0xFFFFF0000220ull;
 const char* const kToolsFolder = "/Applications/Tarn Tools";
 const char* const kAppBundle = "/Applications/Tarn Tools/TarnRouta.app";
 
-FSSpec SpecNamed(const char* name) {
-    FSSpec record{};
-    record.name[0] = static_cast<unsigned char>(std::strlen(name));
-    std::memcpy(record.name + 1, name, record.name[0]);
-    return record;
-}
+// The smallest file that reads as a configuration: the root element and nothing in it.
+constexpr const char* kEmptyConfiguration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnConfiguration schemaVersion=\"1\"/>\n";
 
 class RoutaApp : public tarn_test::SimulatedStudioFixture {
 protected:
@@ -108,6 +105,16 @@ protected:
         return texts;
     }
     static std::string Message(short n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
+    // A file of the system root with that text, and its record.
+    FSSpec FileNamed(const char* name, const std::string& text = kEmptyConfiguration) {
+        writeFile(std::string("/") + name, text);
+        FSRef ref;
+        FSSpec record{};
+        const std::string path = root() + "/" + name;
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+        EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &record, nullptr), noErr);
+        return record;
+    }
 
     CRoutaApp* app = nullptr;
 };
@@ -235,8 +242,8 @@ TEST_F(RoutaApp, AFrameworkExceptionShowsTheOSErrorAlert) {
 
 TEST_F(RoutaApp, AFileOpenedDuringTheSplashBecomesTheFirstDocumentTheLastOneWins) {
     StartOnEvenStudio();
-    FSSpec first = SpecNamed("first.tnc");
-    FSSpec second = SpecNamed("second.tnc");
+    FSSpec first = FileNamed("first.tnc");
+    FSSpec second = FileNamed("second.tnc");
     app->OpenDocument(&first);
     app->OpenDocument(&second);
     EXPECT_TRUE(MadeDocuments().empty());
@@ -248,7 +255,7 @@ TEST_F(RoutaApp, OpenAsTemplatePassesTheFlagOnlyWhileItsChooserRuns) {
     StartOnEvenStudio();
     EndSplashAndIdle();
     const std::string file = root() + "/studio.tnc";
-    writeFile("/studio.tnc", "<x/>");
+    writeFile("/studio.tnc", kEmptyConfiguration);
     struct Case {
         const char* name;
         bool chosen;
@@ -259,17 +266,56 @@ TEST_F(RoutaApp, OpenAsTemplatePassesTheFlagOnlyWhileItsChooserRuns) {
         if (c.chosen) platform::answerer::queue(platform::Answer::file(file));
         EXPECT_TRUE(app->ObeyCommand(cmd_OpenAsTemplate, nullptr)) << c.name;
         EXPECT_EQ(MadeDocuments(), c.made) << c.name;
-        FSSpec later = SpecNamed("later.tnc");
+        FSSpec later = FileNamed("later.tnc");
         app->OpenDocument(&later);
         EXPECT_FALSE(MadeDocuments().back().openAsTemplate) << c.name << ": the flag is cleared afterwards";
     }
+}
+
+TEST_F(RoutaApp, AFileThatCannotBeTheDocumentIsRefusedByNameAndTheOpenDocumentStays) {
+    StartOnEvenStudio();
+    EndSplashAndIdle();
+    LDocument* open = CRoutaDoc::FindDocument();
+    ASSERT_NE(open, nullptr);
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"notes.txt", "one line of text\n",
+         "The file \"notes.txt\" could not be opened: it is not a TarnRouta configuration or template."},
+        {"empty.tnc", "", "The file \"empty.tnc\" could not be opened: it is empty."},
+        {"other.xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"/>",
+         "The file \"other.xml\" could not be opened: it is not a TarnRouta configuration or template."},
+    };
+    for (const Case& c : cases) {
+        platform::answerer::reset();
+        FileNamed(c.name, c.text);
+        // As a person opens it: File > Open, then the file in the chooser.
+        platform::answerer::queue(platform::Answer::file(root() + "/" + c.name));
+        EXPECT_TRUE(app->ObeyCommand(cmd_Open, nullptr)) << c.name;
+        EXPECT_EQ(Alerts().back(), c.alert) << c.name;
+        EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution) << c.name;
+        EXPECT_EQ(CRoutaDoc::FindDocument(), open) << c.name;
+        EXPECT_EQ(MadeDocuments().size(), 1u) << c.name;
+    }
+    // Nothing chosen: the document stays as well.
+    platform::answerer::reset();
+    EXPECT_TRUE(app->ObeyCommand(cmd_Open, nullptr));
+    EXPECT_EQ(CRoutaDoc::FindDocument(), open);
+    // A configuration takes its place.
+    FSSpec good = FileNamed("good.tnc");
+    app->OpenDocument(&good);
+    EXPECT_EQ(MadeDocuments().back(), (MadeDocument{"good.tnc", false, false}));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1u);
 }
 
 TEST_F(RoutaApp, NoFileOpensWhileAnAttributeDialogIsOpen) {
     StartOnEvenStudio();
     EndSplashAndIdle();
     routa_test::SetAttributeDialogOpen(true);
-    FSSpec file = SpecNamed("other.tnc");
+    FSSpec file = FileNamed("other.tnc");
     app->OpenDocument(&file);
     EXPECT_EQ(MadeDocuments().size(), 1u);
     EXPECT_EQ(TarnSysBeepCount(), 1u);
@@ -499,6 +545,24 @@ TEST_F(RoutaMenuBar, TheSplashDisablesTheMenusAndQuitFromTheFileMenuEndsTheProgr
     quit->trigger();
     EXPECT_EQ(app->GetState(), programState_Quitting);
     EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+TEST_F(RoutaMenuBar, QuitAsksAboutAModifiedDocumentAndCancelKeepsTheProgramRunning) {
+    EndSplashAndIdle();
+    LDocument* document = CRoutaDoc::FindDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified(true);
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::button(2));  // Cancel
+    Item("File", "Quit")->trigger();
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked()[0].text, "Save the changes to \"untitled\" before quitting?");
+    EXPECT_NE(app->GetState(), programState_Quitting);
+    EXPECT_EQ(CRoutaDoc::FindDocument(), document);
+    // Don't Save: the program quits.
+    platform::answerer::queue(platform::Answer::button(1));
+    Item("File", "Quit")->trigger();
+    EXPECT_EQ(app->GetState(), programState_Quitting);
 }
 
 TEST_F(RoutaMenuBar, TheManualItemOfTheHelpMenuOpensTheManual) {
