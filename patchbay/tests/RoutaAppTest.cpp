@@ -496,10 +496,10 @@ protected:
     QMenuBar* bar = nullptr;
 };
 
-TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkAndViewMenusWithTheirCommands) {
+TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkViewAndDeviceMenusWithTheirCommands) {
     QStringList titles;
     for (QAction* title : bar->actions()) titles << title->text();
-    EXPECT_EQ(titles, (QStringList{"TarnRouta", "File", "Network", "View", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"TarnRouta", "File", "Network", "View", "Device", "Help"}));
     struct Case {
         ResIDT menu;
         SInt16 item;
@@ -509,18 +509,22 @@ TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkAndViewMenusWithTheirCo
     };
     const LMenuBar* menus = LMenuBar::GetCurrentMenuBar();
     for (const Case& c : {Case{MENU_Application, 1, "About TarnRouta…", cmd_About, ""},
-                          Case{MENU_File, 1, "Open…", cmd_Open, "Ctrl+O"},
-                          Case{MENU_File, 2, "Open Template…", cmd_OpenAsTemplate, ""},
-                          Case{MENU_File, 4, "Close", cmd_Close, "Ctrl+W"},
-                          Case{MENU_File, 5, "Save", cmd_Save, "Ctrl+S"},
-                          Case{MENU_File, 6, "Save As…", cmd_SaveAs, ""},
-                          Case{MENU_File, 7, "Save As Template…", cmd_TemplateSave, ""},
-                          Case{MENU_File, 9, "Quit", cmd_Quit, "Ctrl+Q"},
+                          Case{MENU_File, 1, "New", cmd_New, "Ctrl+N"},
+                          Case{MENU_File, 2, "Open…", cmd_Open, "Ctrl+O"},
+                          Case{MENU_File, 3, "Open Template…", cmd_OpenAsTemplate, ""},
+                          Case{MENU_File, 5, "Close", cmd_Close, "Ctrl+W"},
+                          Case{MENU_File, 6, "Save", cmd_Save, "Ctrl+S"},
+                          Case{MENU_File, 7, "Save As…", cmd_SaveAs, ""},
+                          Case{MENU_File, 8, "Save As Template…", cmd_TemplateSave, ""},
+                          Case{MENU_File, 10, "Quit", cmd_Quit, "Ctrl+Q"},
                           Case{MENU_Network, 1, "Reload", cmd_RoutaReload, ""},
                           Case{MENU_Network, 2, "Apply", cmd_RoutaApply, ""},
                           Case{MENU_View, 1, "Audio", cmd_RoutaShowAudio, ""},
                           Case{MENU_View, 2, "MIDI", cmd_RoutaShowMIDI, ""},
-                          Case{MENU_View, 3, "Word Clock", cmd_RoutaShowWordClock, ""}}) {
+                          Case{MENU_View, 3, "Word Clock", cmd_RoutaShowWordClock, ""},
+                          Case{MENU_Device, 1, "Add Device…", FOUR_CHAR_CODE("Adnd"), ""},
+                          Case{MENU_Device, 2, "Connected Plugs…", FOUR_CHAR_CODE("SLst"), ""},
+                          Case{MENU_Device, 3, "Make Only Master", FOUR_CHAR_CODE("Mstr"), ""}}) {
         EXPECT_EQ(menus->FindCommand(c.menu, c.item), c.command) << c.text;
         const QMenu* shown = bar->findChild<QMenu*>(QStringLiteral("menu%1").arg(c.menu));
         ASSERT_NE(shown, nullptr) << c.text;
@@ -529,6 +533,47 @@ TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkAndViewMenusWithTheirCo
         EXPECT_EQ(action->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.text;
     }
+}
+
+// The target a chosen device box would be: it enables the commands it is given and records what it obeys.
+class DeviceTarget : public LCommander {
+public:
+    DeviceTarget(LCommander* super, std::vector<CommandT> enabled) : LCommander(super), mEnabled(std::move(enabled)) {}
+    bool ObeyCommand(CommandT command, void*) override {
+        obeyed.push_back(command);
+        return true;
+    }
+    void FindCommandStatus(CommandT command, bool& enabled, bool&, UInt16&, Str255) override {
+        enabled = std::find(mEnabled.begin(), mEnabled.end(), command) != mEnabled.end();
+    }
+    std::vector<CommandT> obeyed;
+
+private:
+    std::vector<CommandT> mEnabled;
+};
+
+TEST_F(RoutaMenuBar, TheDeviceItemsTakeTheirStatesFromTheTargetAndSendItTheirCommands) {
+    EndSplashAndIdle();
+    const CommandT addDevice = FOUR_CHAR_CODE("Adnd");
+    const CommandT plugList = FOUR_CHAR_CODE("SLst");
+    const CommandT onlyMaster = FOUR_CHAR_CODE("Mstr");
+    DeviceTarget target(app, {addDevice, onlyMaster});
+    LCommander::SwitchTarget(&target);
+    EXPECT_TRUE(Item("Device", "Add Device…")->isEnabled());
+    EXPECT_FALSE(Item("Device", "Connected Plugs…")->isEnabled());
+    EXPECT_TRUE(Item("Device", "Make Only Master")->isEnabled());
+    Item("Device", "Add Device…")->trigger();
+    Item("Device", "Make Only Master")->trigger();
+    EXPECT_EQ(target.obeyed, (std::vector<CommandT>{addDevice, onlyMaster}));
+    EXPECT_EQ(std::count(target.obeyed.begin(), target.obeyed.end(), plugList), 0);
+    LCommander::SwitchTarget(app);
+}
+
+TEST_F(RoutaMenuBar, NewFromTheFileMenuReplacesTheDocumentByTheLiveNetworkUnconnected) {
+    EndSplashAndIdle();
+    Item("File", "New")->trigger();
+    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"", false, false}, {"", false, true}}));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1);
 }
 
 TEST_F(RoutaMenuBar, TheSplashDisablesTheMenusAndQuitFromTheFileMenuEndsTheProgram) {
