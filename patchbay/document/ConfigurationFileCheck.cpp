@@ -4,11 +4,10 @@
 
 #include <cstdio>
 
+#include "CExXMLTrees.h"
 #include "CFURL.h"
-#include "CLoadACXMLData.h"
-#include "TarnFileMgr.h"
+#include "CFXMLParser.h"
 #include "TarnMessageBox.h"
-#include "XMLTarnDocInfo.h"
 
 namespace {
 
@@ -24,18 +23,19 @@ constexpr short kMsgFileUnreadable = 88;
 
 std::string NameOf(const FSSpec& file) { return std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]); }
 
-// Reads the file with the document's reader into a tree of its own, which goes again at once.
-bool ReadsAsConfiguration(const FSRef& ref) {
+// What the document's reader asks of a file before it reads anything: that it parses as XML and holds a
+// configuration root. Past that the reader takes whatever the file holds, so this is all that can fail; it costs
+// the parse alone, a small part of reading the devices out of the tree.
+bool ParsesAsConfiguration(const FSRef& ref) {
     CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref);
     if (url == nullptr) return false;
-    CTarnFileMgr scratch;
-    XMLTarnDocInfo info;
-    info.fileMgr = &scratch;
-    CLoadACXMLData reader;
-    const bool read = reader.LoadACXMLData(url, nullptr, &info, 0) == 0;
+    CFXMLTreeRef document =
+        CFXMLTreeCreateWithDataFromURL(nullptr, url, kCFXMLParserNoOptions, kCFXMLNodeCurrentVersion);
     CFRelease(url);
-    scratch.ReleaseTarnIFList();
-    return read;
+    if (document == nullptr) return false;
+    const bool rooted = CExXMLTrees(document).GetRoot() != nullptr;
+    CFRelease(document);
+    return rooted;
 }
 
 void Replace(std::string& text, const std::string& placeholder, const std::string& by) {
@@ -61,7 +61,7 @@ std::string ConfigurationFileProblem(const FSSpec& file) {
         return TarnMessageText(kMsgFileUnreadable);
     }
     if (status.st_size == 0) return TarnMessageText(kMsgFileEmpty);
-    if (!ReadsAsConfiguration(ref)) return TarnMessageText(kMsgNotAConfiguration);
+    if (!ParsesAsConfiguration(ref)) return TarnMessageText(kMsgNotAConfiguration);
     return {};
 }
 
