@@ -195,8 +195,14 @@ void CRoutaDoc::Apply(int) {
         case kLoadRateMismatch:
             AfxMessageBox(kMsgRateMismatch, kCaution, 0);
             break;
-        default:
-            AfxMessageBox(kMsgLoadFailed, kCaution, 0);
+        default: {
+            // The enabler's own words say which device failed and how, when it knows; they follow on a line of
+            // their own.
+            std::string text = TarnMessageText(kMsgLoadFailed);
+            const std::string reason(errorText, strnlen(errorText, sizeof errorText));
+            if (!reason.empty()) text += "\r" + reason;
+            TarnMessageBox(text, kCaution);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The document against what the network can take and whether it is still there: Apply refuses a document the
-// bus cannot carry before it disconnects anything, a network that has gone is said so and the document kept,
+// bus cannot carry before it disconnects anything, a failed load says what the enabler found, a network that has
+// gone is said so and the document kept,
 // and a document that goes switches off the LEDs it lit, though the next document was made first.
 #include <algorithm>
 #include <filesystem>
@@ -56,6 +57,16 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentTheBusCannotCarryBeforeDisconnecting
     EXPECT_EQ(Count(application.commands, FOUR_CHAR_CODE("GtBW")), 1u);
     // The document keeps what the user made.
     EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}, {kGuidB, 0, kGuidA, 0}}));
+}
+
+TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAfterTheGenericText) {
+    CRoutaDoc* document = Open();
+    script(kGuidB).fail("Start", ioErr);
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r"
+                                                  "Unabled to communicate with device."}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
 }
 
 TEST_F(DocumentStudio, WhenTheNetworkHasGoneReloadAndApplySaySoAndKeepTheDocument) {
