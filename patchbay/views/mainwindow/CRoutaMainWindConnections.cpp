@@ -308,8 +308,12 @@ void CRoutaMainWind::DispNodeError(CTarnBaseNode* node) {
     // An adapter answers for its device only through its own type.
     auto* adapter = dynamic_cast<CNodeAdapter*>(node);
     const std::uint32_t errors = adapter != nullptr ? adapter->IsErrorNode() : node->IsErrorNode();
+    // Each alert names the device, as every alert about one does.
+    CTarnBaseNode* device = adapter != nullptr && adapter->GetAudioNode() != nullptr ? adapter->GetAudioNode() : node;
     for (short bit = 0; bit < 4; ++bit) {
-        if ((errors & (1u << bit)) != 0) ShowMessage(static_cast<short>(kMsgNodeErrorBit0 + bit));
+        if ((errors & (1u << bit)) != 0) {
+            CTarnAppMgr::ReportWithNodeName(static_cast<short>(kMsgNodeErrorBit0 + bit), device, kNote);
+        }
     }
 }
 
