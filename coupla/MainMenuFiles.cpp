@@ -108,6 +108,8 @@ void MainMenu::reportLoadFailure(const QString& path, std::exception& failure, c
     QString message = tr("Failed to load the configuration from file path:") + QLatin1Char('\n') + path +
                       QLatin1Char('\n') + QString::fromStdString(VelmorTarn::translateException(failure));
     if (!why.isEmpty()) message += QLatin1Char('\n') + why;
+    // What the window says, for whoever reads the trace after the window is gone.
+    std::cout << "MainMenu::loadConfiguration(): " << message.toStdString() << std::endl;
     showWarning(tr("Load configuration failed"), message);
 }
 
