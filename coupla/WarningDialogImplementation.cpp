@@ -27,6 +27,8 @@ WarningDialogImplementation::WarningDialogImplementation(const QString& caption)
     // The application has no main window: a warning closing last must not end it.
     m_dialog->setAttribute(Qt::WA_QuitOnClose, false);
     connect(m_dialog->closeButton, &QPushButton::clicked, this, &WarningDialogImplementation::close);
+    // Closed from its title bar, the window goes as it does by its button.
+    connect(m_dialog, &QDialog::rejected, this, &WarningDialogImplementation::close);
     m_dialog->setWindowTitle(caption);
     if (!openWindows().empty()) {
         const WarningsDialog* last = openWindows().back()->dialog();
