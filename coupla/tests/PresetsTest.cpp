@@ -20,11 +20,11 @@ class Presets : public MainMenuFixture {
 protected:
     Presets() {
         for (const char* name : {"Studio A", "band", "Zeta", "live.mix"}) {
-            writeFile(kPresetFolder + "/" + name + ".tnx", std::string("<template name=\"") + name + "\"/>");
+            writeFile(kPresetFolder + "/" + name + ".tnx", configurationText(name));
             writeFile(kPresetFolder + "/" + name + ".html", std::string("<p>About ") + name + "</p>");
         }
         writeFile(kPresetFolder + "/notes.txt", "not a preset");
-        writeFile(kPresetFolder + "/old.tnc", "<configuration/>");
+        writeFile(kPresetFolder + "/old.tnc", configurationText("configuration"));
         makeFolder(kPresetFolder + "/pack.tnx");
     }
     std::vector<std::string> titles() const {
@@ -68,7 +68,7 @@ TEST_F(Presets, AreListedOnceByNameIgnoringCaseWithTheirTitles) {
     EXPECT_EQ(mainMenu->presetMap().size(), 5u);
     EXPECT_EQ(mainMenu->presetMap().count("live.mix.tnx"), 1u);
     // A preset added while the application runs waits for the next start.
-    writeFile(kPresetFolder + "/added.tnx", "<template/>");
+    writeFile(kPresetFolder + "/added.tnx", configurationText("template"));
     emit mainMenu->fileMenu()->aboutToShow();
     EXPECT_EQ(titles().size(), 5u);
 }
@@ -86,7 +86,7 @@ TEST_F(Presets, LoadingOneAppliesItAsATemplateAndLeavesTheFileDialogsAlone) {
     loadPreset("Studio A", presetDocument("0", ""));
     EXPECT_EQ(entriesStartingWith(log, {"service disconnectAll", "service setConfiguration"}),
               (CallLog{"service disconnectAll", "service setConfiguration 101"}));
-    EXPECT_EQ(service.configuration, "<template name=\"Studio A\"/>");
+    EXPECT_EQ(service.configuration, configurationText("Studio A"));
     platform::answerer::queue(platform::Answer::cancelled());
     mainMenu->fileMenu()->actions().at(3)->trigger();
     EXPECT_EQ(platform::answerer::asked().back().folder, home() + "/Tarn");

@@ -1,6 +1,9 @@
 #include "CRoutaApp.h"
 
+#include <string>
+
 #include "Alerts.h"
+#include "ConfigurationFileCheck.h"
 #include "CRoutaDoc.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
@@ -137,7 +140,12 @@ bool CRoutaApp::ObeyCommand(CommandT command, void* param) {
             if (CloseOpenDocument()) SendAECreateDocument();
             return true;
         case cmd_Open:
-            if (CloseOpenDocument()) ChooseDocument();
+            // The open document goes only once a file is chosen and can take its place (OpenDocument).
+            ChooseDocument();
+            return true;
+        case cmd_Quit:
+            // The menu's Quit, as the system's quit event: a modified document is always asked about.
+            DoQuit(kAEAsk);
             return true;
         case cmd_CheckBandwidth:
             ChkDefaultBandWidth();
@@ -224,12 +232,19 @@ void CRoutaApp::OpenDocument(FSSpec* file) {
         same->MakeCurrent();
         return;
     }
-    if (auto* open = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument())) {
-        if (open->CheckAttrDialog()) {
-            SysBeep(9);
-            AfxMessageBox(kAttributeDialogOpenMessage, kNoteStyle, 0);
-            return;
-        }
+    auto* open = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument());
+    if (open != nullptr && open->CheckAttrDialog()) {
+        SysBeep(9);
+        AfxMessageBox(kAttributeDialogOpenMessage, kNoteStyle, 0);
+        return;
+    }
+    // A file that cannot become the document is refused while the open document is still there, untouched.
+    const std::string problem = ConfigurationFileProblem(*file);
+    if (!problem.empty()) {
+        ConfigurationFileAlert(*file, problem);
+        return;
+    }
+    if (open != nullptr) {
         open->AttemptClose(true);
         if (CRoutaDoc::FindDocument() != nullptr) return;
     }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "StudioProcesses.h"
 #include "XServer.h"
@@ -41,6 +42,10 @@ constexpr std::uint32_t kKeyRight = 0xff53;
 constexpr std::uint32_t kKeyDown = 0xff54;
 constexpr std::uint32_t kKeyReturn = 0xff0d;
 constexpr std::uint32_t kKeyEscape = 0xff1b;
+constexpr std::uint32_t kKeyEnd = 0xff57;
+constexpr std::uint32_t kKeyBackSpace = 0xff08;
+// Longer than any file name the run types.
+constexpr int kLongestProposedName = 16;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
 const std::string kTools = kStage + "/Applications/Tarn Tools";
@@ -154,6 +159,14 @@ protected:
                                 {"TARN_SIM_SCENARIO", ""}});
     }
 
+    // The windows on screen, one a line, for the message of a failed wait.
+    std::string windowList() {
+        std::ostringstream list;
+        for (const XWindow& w : m_x->visibleWindows())
+            list << w.pid << " \"" << w.title << "\" " << w.width << "x" << w.height << "+" << w.x << "+" << w.y << "\n";
+        return list.str();
+    }
+
     void screenshot(const std::string& name) {
         // What was on screen, beside the picture, for a reader of a failed run.
         std::ofstream windows(m_artifacts + "/" + name + ".windows.txt");
@@ -220,6 +233,107 @@ protected:
             [&](const XWindow& w) { return w.pid == coupla.pid() && w.id != menuBar.id && w.x > help.x; }, kLaunchMs);
         if (devices.id != 0) m_x->waitUntil([&] { return m_x->painted(devices); }, kLaunchMs);
         return devices;
+    }
+
+    // A person loads two files that the network cannot take through the menu application's File menu: a text that
+    // is not a configuration, and the studio's own configuration with one device's GUID changed. Each is refused
+    // before the network is touched, with a window that names the file and says why (the menu application's trace
+    // keeps what the window said), and the hand-off file stays as the menu application wrote it. The menu
+    // application runs on a system root of its own, the stage's but for the application properties: the File
+    // menu on and the trace kept.
+    void refuseFilesInTheMenuApplication(const std::set<std::string>& studio) {
+        // The staged system with the File menu on and the programs' trace kept: a root of its own whose folders are
+        // the stage's, but for the application properties.
+        const std::string root = m_folder.path() + "/root";
+        const std::string tarn = "/Library/Application Support/Tarn";
+        fs::create_directories(root + tarn + "/AppConfig");
+        for (const char* top : {"/Applications", "/System"}) fs::create_directory_symlink(kStage + top, root + top);
+        for (const fs::directory_entry& entry : fs::directory_iterator(kStage + tarn)) {
+            if (entry.path().filename() != "AppConfig")
+                fs::create_directory_symlink(entry.path(), root + tarn + "/" + entry.path().filename().string());
+        }
+        std::ofstream(root + tarn + "/AppConfig/ApplicationProperties.tnp")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ApplicationProperties>\n"
+               " <PersistenceEnabled>1</PersistenceEnabled>\n <EnableConsoleDebugOutput>1</EnableConsoleDebugOutput>\n"
+               " <FileOperationsEnabled>1</FileOperationsEnabled>\n</ApplicationProperties>\n";
+        std::vector<std::string> environment = programEnvironment();
+        for (std::string& variable : environment)
+            if (variable.rfind("TARN_SYSTEM_ROOT=", 0) == 0) variable = "TARN_SYSTEM_ROOT=" + root;
+
+        // It restores the last configuration and writes the hand-off file from the network it then has.
+        const fs::file_time_type before = modified(m_handOff);
+        Process coupla({kCoupla}, environment, log("TarnCoupla-files"));
+        const XWindow menuBar = m_x->waitForWindow(
+            [&](const XWindow& w) { return w.pid == coupla.pid() && w.title == "TarnCoupla"; }, kStartMs);
+        ASSERT_NE(menuBar.id, 0u) << "the menu application's menu bar never showed";
+        ASSERT_TRUE(waitForFileChange(
+            m_home + "/Tarn", [&] { return modified(m_handOff) > before && handOffGuids(m_handOff) == studio; },
+            kRestoreMs))
+            << "the menu application's network is not the studio";
+        const std::string handOff = readFile(m_handOff);
+
+        // The studio's configuration naming a device that is not on the bus.
+        const std::string moved = *std::next(studio.begin());
+        std::string movedText = handOff;
+        for (std::size_t at = movedText.find("\"" + moved + "\""); at != std::string::npos;
+             at = movedText.find("\"" + moved + "\"", at + 1))
+            movedText.replace(at + 1, moved.size(), "4c7e1500deadbeef");
+        std::ofstream(m_home + "/Tarn/notes.tnc") << "These are my notes, not a configuration.\n";
+        std::ofstream(m_home + "/Tarn/moved.tnc") << movedText;
+
+        struct Refused {
+            const char* file;
+            std::vector<std::string> said;  // what the window says, beside the file's path
+        };
+        const Refused refused[] = {
+            {"notes.tnc", {"File operation failed.", "The file cannot be used: it is not well-formed XML"}},
+            {"moved.tnc",
+             {"Devices in template or saved state not available whilst restoring.", "Not on the network: ",
+              "(GUID 4c7e1500deadbeef)."}},
+        };
+        for (const Refused& file : refused) {
+            SCOPED_TRACE(file.file);
+            // File > "Load configuration...", the file's name typed into the dialog, which opens in HOME/Tarn.
+            m_x->click(menuBar.x + kFirstMenuX, menuBar.y + menuBar.height / 2);
+            ASSERT_NE(m_x->waitForWindow([&](const XWindow& w) { return w.pid == coupla.pid() && w.id != menuBar.id; },
+                                         kLaunchMs)
+                          .id,
+                      0u)
+                << "the File menu did not open";
+            m_x->typeKey(kKeyDown);
+            m_x->typeKey(kKeyReturn);
+            const XWindow dialog = m_x->waitForWindow(
+                [&](const XWindow& w) { return w.pid == coupla.pid() && w.title == "Load configuration"; }, kLaunchMs);
+            ASSERT_NE(dialog.id, 0u) << "the file dialog did not open";
+            ASSERT_TRUE(m_x->waitUntil([&] { return m_x->painted(dialog); }, kLaunchMs));
+            // Keys go to the window under the pointer: a click on the dialog's margin puts it there.
+            m_x->click(dialog.x + 2, dialog.y + dialog.height - 2);
+            // The dialog proposes the file chosen last: its name goes first.
+            m_x->typeKey(kKeyEnd);
+            for (int i = 0; i < kLongestProposedName; ++i) m_x->typeKey(kKeyBackSpace);
+            for (const char c : std::string(file.file)) m_x->typeKey(static_cast<unsigned char>(c));
+            m_x->typeKey(kKeyReturn);
+            const auto isFailure = [&](const XWindow& w) {
+                return w.pid == coupla.pid() && w.title == "Load configuration failed";
+            };
+            const XWindow failure = m_x->waitForWindow(isFailure, kLaunchMs);
+            ASSERT_NE(failure.id, 0u) << "no load-failure window for " << file.file << ":\n" << windowList();
+            const std::string path = m_home + "/Tarn/" + file.file;
+            ASSERT_TRUE(m_x->waitUntil(
+                [&] { return readFile(log("TarnCoupla-files")).find("file path:\n" + path) != std::string::npos; }, kLaunchMs))
+                << "the menu application's trace does not name " << path;
+            const std::string trace = readFile(log("TarnCoupla-files"));
+            const std::string said = trace.substr(trace.rfind("file path:\n" + path));
+            for (const std::string& words : file.said) EXPECT_NE(said.find(words), std::string::npos) << words << "\n" << said;
+            EXPECT_EQ(readFile(m_handOff), handOff) << "the refused load changed the network";
+            screenshot(std::string("5-TarnCoupla-refused-") + file.file);
+            // Closed as a person closes it, before the next file.
+            m_x->askToClose(failure);
+            ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla.pid(), isFailure).has_value(); }, kLaunchMs));
+        }
+
+        m_x->askToClose(menuBar);
+        EXPECT_EQ(coupla.waitForExit(kLaunchMs), 0);
     }
 
     TempFolder m_folder;
@@ -355,6 +469,10 @@ TEST_F(StudioEndToEnd, ManagerRestoresTheStudioThenLaunchesThePatchbayAndTheMenu
     }
 
     m_manager->stop(kLaunchMs);
+
+    // The menu application on the same studio, with files it must refuse.
+    refuseFilesInTheMenuApplication(studio);
+
     daemon.stop(kLaunchMs);
     EXPECT_EQ(daemon.readLine(kLaunchMs), "tarn-simd: stopped");
 }
