@@ -69,13 +69,13 @@ private:
 TEST_F(PersonPass, WithoutPeriodicalsAPassSleepsUntilARunLoopTimerIsDue) {
     ASSERT_FALSE(TarnPPHasPeriodicals());
     bool fired = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
     CFRunLoopTimerContext context{0, &fired, nullptr, nullptr, nullptr};
     CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
         nullptr, CFAbsoluteTimeGetCurrent() + 0.03, 0, 0, 0,
         [](CFRunLoopTimerRef, void* info) { *static_cast<bool*>(info) = true; }, &context);
     CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopDefaultMode);
-    QElapsedTimer elapsed;
-    elapsed.start();
     int passes = 0;
     while (!fired && elapsed.elapsed() < 5000) {
         TarnPPEventPass();
@@ -128,7 +128,8 @@ TEST_F(PersonPass, APeriodicalGetsANullEventWhenNoEventComes) {
     QElapsedTimer elapsed;
     elapsed.start();
     TarnPPEventPass();
-    EXPECT_GE(elapsed.elapsed(), kTarnPPNullEventIntervalMs);
+    // A coarse Qt timer may fire up to 5 % early.
+    EXPECT_GE(elapsed.elapsed(), kTarnPPNullEventIntervalMs * 95 / 100);
     EXPECT_EQ(periodical.calls, 1);
 }
 
