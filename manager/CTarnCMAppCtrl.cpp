@@ -342,8 +342,7 @@ bool CTarnCMAppCtrl::validateMenuItem(NSMenuItem* item) {
     if (item == m_SamplingRateChangeMenu && !core->CheckOnlineTargetDevice()) enabled = false;
     if ((item == m_StatusAutoConnectOn || item == m_StatusAutoConnectOff) && core->busy()) enabled = false;
     core->m_otherApp = isCouplaOn() ? 2 : isRoutaOn() ? 1 : 0;
-    // The status menu is a Qt menu asked for at once, with no Carbon menu behind it to close.
-    core->SetMenuRef(nullptr);
+    core->SetMenuRef(m_StatusBarMenu->carbonMenu());
     if (core->m_deterWindow != nullptr || core->m_confirmWindow != nullptr) return false;
     return enabled;
 }
