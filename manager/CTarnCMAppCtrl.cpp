@@ -88,7 +88,9 @@ void CTarnCMAppCtrl::loadMainNib() {
 
     m_StatusBarMenu = std::make_unique<NSMenu>("TarnManager");
     NSMenu& status = *m_StatusBarMenu;
-    m_StatusAutoConnectOn = item(status, "Automatic Connection On", automatic);
+    // The switch is also how a person takes the network back after TarnRouta or TarnCoupla, which the manager
+    // switches it off to launch: the item says so.
+    m_StatusAutoConnectOn = item(status, "Automatic Connection On (take the network back)", automatic);
     m_StatusAutoConnectOff = item(status, "Automatic Connection Off", automatic);
     separator(status);
     m_SamplingRateChangeMenu = item(status, "Change Sampling Rate...", [this](NSMenuItem* sender) { openFSWindow(sender); });

@@ -250,7 +250,8 @@ TEST_F(ControllerTest, TheDebugItemsNeverReachTheMenu) {
     EXPECT_EQ(menu.indexOfItem(controller->m_debug_separator), -1);
     std::vector<std::string> titles;
     for (int i = 0; i < menu.numberOfItems(); ++i) titles.push_back(menu.itemAtIndex(i)->title());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Automatic Connection On", "Automatic Connection Off", "",
+    EXPECT_EQ(titles, (std::vector<std::string>{"Automatic Connection On (take the network back)",
+                                                "Automatic Connection Off", "",
                                                 "Change Sampling Rate...", "", "Open TarnRouta", "Open TarnCoupla",
                                                 "", "Quit Tarn Connection Manager"}));
 }
