@@ -21,6 +21,7 @@
 #include "CTarnCMDeterWindow.h"
 #include "CTarnCMFSWindow.h"
 #include "CTarnPreference.h"
+#include "ETarnException.h"
 #include "LocalizedText.h"
 #include "NSApplication.h"
 #include "NSImage.h"
@@ -126,6 +127,33 @@ TEST_F(StudioControllerTest, FirstStartAsksRestoresTheFittingPresetAndChangesThe
     run(2.0);
     EXPECT_FALSE(core.alertPending());
     EXPECT_EQ(NSApp->terminateCount(), 0);
+    NSApp->setDelegate(nullptr);
+}
+
+// The core attaches its bus-reset handler to the computer's node at start-up: detaching another interface is refused
+// with the enabler's 1008 and leaves it attached; detaching its own turns the notifications off.
+TEST_F(StudioControllerTest, TheBusResetHandlerDetachesOnlyFromItsOwnInterface) {
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    CTarnCMAppCtrl controller;
+    NSApp->setDelegate(&controller);
+    controller.awakeFromNib();
+    ASSERT_NE(controller.core(), nullptr);
+    CTarnCMApp::BusResetDoneCallBackSubject& subject = controller.core()->m_busResetDoneSubject;
+    const IOFireWireLibDeviceRef own = subject.m_ref;
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE((*own)->NotificationIsOn(own));
+    int elsewhere = 0;
+    try {
+        subject.unSetDeviceObject(reinterpret_cast<IOFireWireLibDeviceRef>(&elsewhere));
+        ADD_FAILURE() << "detaching another interface was not refused";
+    } catch (ETarnCode code) {
+        EXPECT_EQ(code, 1008);
+    }
+    EXPECT_EQ(subject.m_ref, own);
+    EXPECT_TRUE((*own)->NotificationIsOn(own));
+    subject.unSetDeviceObject(own);
+    EXPECT_EQ(subject.m_ref, nullptr);
+    EXPECT_FALSE((*own)->NotificationIsOn(own));
     NSApp->setDelegate(nullptr);
 }
 
