@@ -430,7 +430,8 @@ protected:
         StartOnEvenStudio();
         app->MakeMenuBar();
         TarnShowMenuBar();
-        bar = pptest::ShownMenuBar();
+        // The bar waits for the main window, which shows once the splash is gone.
+        bar = pptest::ProgramMenuBar();
         ASSERT_NE(bar, nullptr);
     }
     void TearDown() override {

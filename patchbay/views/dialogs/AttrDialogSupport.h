@@ -78,6 +78,9 @@ void HidePane(LView* dialog, PaneIDT id);
 void CloseKeepingDialog(LWindow* dialog);
 void EnablePane(LView* dialog, PaneIDT id);
 void DisablePane(LView* dialog, PaneIDT id);
+// A rate capability's check box: marked and enabled when the model has the capability, unmarked and dimmed
+// when not, so that a dimmed box never reads as a capability.
+void ShowRateCapability(LView* dialog, PaneIDT id, bool capable);
 
 // A model text that may be null, as a string.
 std::string Text(const char* text);

@@ -286,11 +286,7 @@ void CRoutaMainWind::MoveNode(SMoveNodeParam* params) {
     if (m_pNodeManager == nullptr || params == nullptr) return;
     ThrowIfFailed(m_pNodeManager->MoveNode(Resolve(params->node), params->area, params->slot));
     SetModified();
-    // Moving never takes the command button away; it only offers it once the studio has a real node.
-    if (GetRoutaDoc() != nullptr && m_pAppMgr != nullptr && m_pAppMgr->ChkEnabledNode() &&
-        !m_pAppMgr->ChkNodeTemplete()) {
-        if (auto* button = dynamic_cast<LControl*>(FindPaneByID(kMainCommandButton))) button->Enable();
-    }
+    OfferCommandButton();
     RefreshContents();
 }
 
