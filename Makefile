@@ -44,8 +44,10 @@ demo: configure
 	$(BUILD)/demo/tarn_demo
 
 # The connection manager and the programs it launches on one simulated studio, served by the simulator daemon
-# (README, "The suite on one studio"). Needs a display.
-studio: build
+# (README, "The suite on one studio"). Needs a display, which is checked before anything is built.
+studio:
+	@tools/studio.sh --check-display
+	$(MAKE) build
 	tools/studio.sh $(BUILD)
 
 # Every window and dialog of the programs as PNG files in $(BUILD)/screenshots.

@@ -1,6 +1,6 @@
 // The menu bar of the menu application, which has no main window: File (configuration and template files, the
-// presets), an empty Debug menu, Help (Preferences, About) and the Devices menu. One second after it is built it
-// restores the network's last known state.
+// presets, Quit), an empty Debug menu, Help (Preferences, About) and the Devices menu. One second after it is built
+// it restores the network's last known state.
 #pragma once
 
 #include <exception>
@@ -61,6 +61,7 @@ public:
     About* about() const { return m_about; }
     QTextBrowser* descriptionWindow() const { return m_presetDescription; }
     QTimer* restoreTimer() { return &m_restoreTimer; }
+    QAction* quitAction() const { return m_quitAction; }
     const std::map<QString, int>& presetMap() const { return m_presetMap; }
     const QString& templateExtension() const { return m_templateExtension; }
 
@@ -89,6 +90,8 @@ private:
     void reportLoadFailure(const QString& path, std::exception& failure, const QString& why);
     // A file of the preset folder, as a path on this system.
     QString presetPath(const QString& file) const;
+    // Quit, as the platform places it.
+    void addQuit();
 
     CTarnBusContainer* m_busContainer;
     QMenuBar* m_menuBar = nullptr;
@@ -114,5 +117,6 @@ private:
     About* m_about = nullptr;
     VelmorTarn::ItCMS* m_cms;
     QAction* m_helpAction = nullptr;
+    QAction* m_quitAction = nullptr;
     QTimer m_restoreTimer;
 };

@@ -49,7 +49,11 @@ WarningDialogImplementation* WarningDialogImplementation::createWarningDialog(co
     return new WarningDialogImplementation(caption);
 }
 
-void WarningDialogImplementation::addMessage(const QString& text) { m_dialog->messageLabel->setText(text); }
+void WarningDialogImplementation::addMessage(const QString& text) {
+    m_dialog->messageLabel->setText(text);
+    // What the person is told, for a run that keeps a journal of it.
+    platform::Tell(m_dialog->windowTitle().toStdString(), text.toStdString());
+}
 
 int WarningDialogImplementation::exec() {
     platform::Question question;

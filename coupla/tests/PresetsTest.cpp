@@ -1,5 +1,8 @@
 // The presets of a temporary preset folder: how they are listed, loading one as a template, the check mark and
 // the disabled "Load" of the preset the live configuration came from, and the one description window.
+#include <algorithm>
+#include <filesystem>
+
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -77,7 +80,8 @@ TEST_F(Presets, AMissingFolderGivesAnEmptySubmenu) {
     std::filesystem::remove_all(hostPath(kPresetFolder));
     build();
     EXPECT_TRUE(titles().empty());
-    EXPECT_EQ(entriesOf(mainMenu->fileMenu()).back(), "Preset configurations");
+    const std::vector<std::string> file = entriesOf(mainMenu->fileMenu());
+    EXPECT_NE(std::find(file.begin(), file.end(), "Preset configurations"), file.end());
 }
 
 TEST_F(Presets, LoadingOneAppliesItAsATemplateAndLeavesTheFileDialogsAlone) {
