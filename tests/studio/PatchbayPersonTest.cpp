@@ -5,6 +5,8 @@
 // studio: the note that the patchbay leaves devices out acknowledged; the panel scrolled to its end and the last
 // box clicked; two devices connected through the plug selectors (a box's OUT, a plug, another box's IN, a plug)
 // and saved; Apply refused before the network is touched, naming the device whose word clock is not connected.
+// On the built-in studio, after the rename, the device made the only word-clock master from the Device menu (the
+// enabler loads no configuration without a word-clock master) and Apply: the network read back names it anew.
 //
 // After each step the run checks what the files say: the saved documents, the network the patchbay read
 // ("$HOME/Tarn/updatetemp.tnc"), the enabler's read-back ("cmsave.tnc"), and what the patchbay told the person
@@ -49,6 +51,13 @@ constexpr std::uint32_t kKeyReturn = 0xff0d;
 constexpr std::uint32_t kKeyControl = 0xffe3;
 constexpr std::uint32_t kKeyEnd = 0xff57;
 constexpr std::uint32_t kKeyBackSpace = 0xff08;
+constexpr std::uint32_t kKeyAlt = 0xffe9;
+constexpr std::uint32_t kKeyRight = 0xff53;
+constexpr std::uint32_t kKeyDown = 0xff54;
+// The menu bar's menus, counted from 0: the application's, File, Network, View, Device; the Device menu's items:
+// Add Device..., Connected Plugs..., Make Only Master.
+constexpr int kDeviceMenu = 4;
+constexpr int kMakeOnlyMaster = 2;
 // Longer than any device's name.
 constexpr int kLongestNickname = 32;
 
@@ -159,6 +168,7 @@ protected:
     }
 
     // A message box of the patchbay: titled with its name, and smaller than its splash.
+    static bool isWorking(const XWindow& w) { return w.title == "Working"; }
     static bool isNote(const XWindow& w) { return w.title == "TarnRouta" && !w.popup && w.height < kSplashHeight; }
 
     // The main window as it is now (it may have moved or changed size).
@@ -210,6 +220,21 @@ protected:
     // A window of the patchbay other than its main window and popups: a dialog, a selector, a list window.
     std::function<bool(const XWindow&)> otherThanMain() {
         return [id = m_main.id](const XWindow& w) { return w.id != id && !w.popup && w.title != "TarnRouta"; };
+    }
+
+    // Chooses an item of the main window's menu bar with the keys, as a person does on Linux: Alt alone takes the
+    // bar to its first menu, Right moves to the menu at `menu`, Down opens it with its first item selected, Down
+    // moves to the item at `item` (both counted from 0) and Return chooses it. True once the menu closed.
+    bool chooseMenuItem(int menu, int item) {
+        const auto isPopup = [&](const XWindow& w) { return w.pid == m_routa->pid() && w.popup; };
+        if (!activate(mainWindow())) return false;
+        m_x->typeKey(kKeyAlt);
+        for (int i = 0; i < menu; ++i) m_x->typeKey(kKeyRight);
+        m_x->typeKey(kKeyDown);
+        if (m_x->waitForWindow(isPopup, kWindowMs).id == 0) return false;
+        for (int i = 0; i < item; ++i) m_x->typeKey(kKeyDown);
+        m_x->typeKey(kKeyReturn);
+        return m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isPopup).has_value(); }, kWindowMs);
     }
 
     // Types a path into the file dialog that has the keyboard, replacing what it proposes, and takes it.
@@ -395,6 +420,23 @@ TEST_F(PatchbayPerson, WorksTheBuiltInStudio) {
     const Configuration saved = Configuration::of(first);
     EXPECT_EQ(saved.nicknames.count(renamed) != 0 ? saved.nicknames.at(renamed) : "", "booth");
     screenshot("04-renamed-saved");
+
+    // The renamed device, still the chosen box, made the word-clock master from the Device menu: the enabler loads
+    // no configuration without one. Apply: the network read back names the device "booth", and the "Working"
+    // window goes away when it is done.
+    ASSERT_TRUE(chooseMenuItem(kDeviceMenu, kMakeOnlyMaster)) << windowList();
+    screenshot("05-made-master");
+    const fs::file_time_type before = modified(m_handOff);
+    clickIn(mainWindow().width - kApplyFromRight, chromeHeight() + kApplyY);
+    const bool applied = handOffSays(before, [&](const Configuration& network) {
+        return network.nicknames.count(renamed) != 0 && network.nicknames.at(renamed) == "booth";
+    }, kApplyMs);
+    screenshot("06-applied");
+    ASSERT_TRUE(applied) << "the network read back after Apply does not name " << renamed << " \"booth\":\n"
+                         << readFile(m_journal) << windowList();
+    EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isWorking); }, kWindowMs))
+        << "the Working window stays:\n" << windowList();
+    EXPECT_EQ(failuresToldBy(m_routa->pid()), std::vector<std::string>{});
 }
 
 TEST_F(PatchbayPerson, WorksTheLargeStudio) {
