@@ -160,6 +160,10 @@ EKeyStatus LEditText::DefaultKeyFilter(TEHandle, UInt16 keyMessage, UInt16& ioCh
 
 bool LEditText::HandleKeyPress(const EventRecord& keyEvent) {
     UInt16 character = static_cast<UInt16>(keyEvent.message & charCodeMask);
+    // Command-A selects the whole text, as in every text field on Linux, also where no Edit menu offers Select All.
+    if ((keyEvent.modifiers & cmdKey) != 0 && (character == 'a' || character == 'A')) {
+        return ObeyCommand(cmd_SelectAll, nullptr);
+    }
     EKeyStatus status = keyStatus_PassUp;
     if ((keyEvent.modifiers & cmdKey) == 0) {
         status = (mKeyFilter != nullptr ? mKeyFilter : &DefaultKeyFilter)(

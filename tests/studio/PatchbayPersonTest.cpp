@@ -49,8 +49,7 @@ constexpr int kWheelSettleMs = 1000;
 // X11 keysyms.
 constexpr std::uint32_t kKeyReturn = 0xff0d;
 constexpr std::uint32_t kKeyControl = 0xffe3;
-constexpr std::uint32_t kKeyEnd = 0xff57;
-constexpr std::uint32_t kKeyBackSpace = 0xff08;
+constexpr std::uint32_t kKeyEscape = 0xff1b;
 constexpr std::uint32_t kKeyAlt = 0xffe9;
 constexpr std::uint32_t kKeyRight = 0xff53;
 constexpr std::uint32_t kKeyDown = 0xff54;
@@ -58,8 +57,6 @@ constexpr std::uint32_t kKeyDown = 0xff54;
 // Add Device..., Connected Plugs..., Make Only Master.
 constexpr int kDeviceMenu = 4;
 constexpr int kMakeOnlyMaster = 2;
-// Longer than any device's name.
-constexpr int kLongestNickname = 32;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
 const std::string kRouta = kStage + "/Applications/Tarn Tools/TarnRouta.app/Contents/MacOS/TarnRouta";
@@ -309,9 +306,15 @@ protected:
                 EXPECT_TRUE(dialog.has_value()) << "no attribute dialog for the box at " << box.left << ","
                                                 << box.top << " (" << std::hex << box.colour << ")";
                 if (!dialog) continue;
-                if (clicked.empty()) screenshot(step + "-attribute-dialog");
+                // The first dialog is closed with Escape, as a person closes a dialog without changing anything.
+                if (clicked.empty()) {
+                    screenshot(step + "-attribute-dialog");
+                    activate(*dialog);
+                    m_x->typeKey(kKeyEscape);
+                    EXPECT_TRUE(gone(*dialog)) << "Escape did not close the attribute dialog";
+                }
                 clicked.insert(box.colour);
-                closeAttributeDialog(*dialog, kCancelFromRight);
+                if (!gone(*dialog)) closeAttributeDialog(*dialog, kCancelFromRight);
             }
             if (!turnWheel(1)) break;
         }
@@ -410,9 +413,8 @@ TEST_F(PatchbayPerson, WorksTheBuiltInStudio) {
     m_x->click(dialog->x + kNicknameX, dialog->y + dialog->height - kAudioAttributesHeight + kNicknameY);
     ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == dialog->id; }, kWindowMs))
         << "the attribute dialog did not take the keyboard";
-    // The name the field shows taken away as a person does it (End, then Backspace), the new one typed.
-    m_x->typeKey(kKeyEnd);
-    for (int i = 0; i < kLongestNickname; ++i) m_x->typeKey(kKeyBackSpace);
+    // The name the field shows selected whole with Ctrl+A and replaced by the new one typed.
+    m_x->pressKeys({kKeyControl, 'a'});
     m_x->typeText("booth");
     screenshot("04-nickname-typed");
     ASSERT_TRUE(closeAttributeDialog(*dialog, kOKFromRight)) << "OK did not close the attribute dialog";

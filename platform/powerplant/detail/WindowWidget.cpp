@@ -305,6 +305,11 @@ UInt32 MacKeyMessage(int qtKey, const QString& text) {
     }
     if (text.size() == 1) {
         const char16_t c = text.at(0).unicode();
+        // With Control (our command key) held, Qt's text for a letter is the ASCII control character; a command
+        // key's event carries the letter itself.
+        if (c < 0x20 && qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
+            return static_cast<UInt32>('a' + (qtKey - Qt::Key_A));
+        }
         if (c >= 0x20 && c < 0x7F) {
             return c;
         }

@@ -134,6 +134,15 @@ TEST_F(ControlsTest, DefaultFilterPassesCommandKeysAndReturnUp) {
     EXPECT_EQ(field.GetText(), "abcd");
 }
 
+TEST_F(ControlsTest, CommandASelectsTheWholeTextSoThatTypingReplacesIt) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "Tarn Test Node A", 31);
+    LCommander::SwitchTarget(&field);
+    field.SetSelection(5, 5);
+    EXPECT_TRUE(field.ProcessKeyPress(pptest::KeyEvent('a', cmdKey)));
+    EXPECT_TRUE(field.ProcessKeyPress(pptest::KeyEvent('b')));
+    EXPECT_EQ(field.GetText(), "b");
+}
+
 TEST_F(ControlsTest, PasteAndClearGoThroughActionsAndKeepTheMaximum) {
     LEditText field(In(7, 10, 10, 150, 22), window, "ab", 5, kTextMessage);
     Ear ear;

@@ -132,6 +132,8 @@ TEST_F(PPTest, ClipboardAndKeysCarryMacRomanBytes) {
     EXPECT_EQ(detail::MacKeyMessage(0, QString::fromUtf8("\xC3\xA9")), 0x8Eu);
     EXPECT_EQ(detail::MacKeyMessage(0, QString::fromUtf8("\xE2\x86\x92")), 0u);  // an arrow: no Mac Roman byte
     EXPECT_EQ(detail::MacKeyMessage(Qt::Key_Delete, QString()), 127u | (0x75u << 8));
+    // Control-A: Qt's text is the control character, the command key's event carries the letter.
+    EXPECT_EQ(detail::MacKeyMessage(Qt::Key_A, QString(QChar(1))), static_cast<UInt32>('a'));
 }
 
 }  // namespace

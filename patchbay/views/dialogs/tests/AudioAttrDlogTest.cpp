@@ -2,6 +2,8 @@
 // written for the test.
 #include <gtest/gtest.h>
 
+#include <Qt>
+
 #include "Answerer.h"
 #include "AttrDialogSupport.h"
 #include "CAudioAttrDlog.h"
@@ -179,6 +181,21 @@ TEST_F(AudioAttrDlogTest, CancelEndsTheLoopWithCancel) {
     EXPECT_EQ(ClickAndRun(*handler, msg_Cancel), msg_Cancel);
     EXPECT_FALSE(dialog->IsVisible());
     EXPECT_EQ(NodeListAt(manager, 0)->GetNickname(), std::string("Stage box"));
+}
+
+// Escape in the dialog is its Cancel button, also while the nickname field has the keyboard.
+TEST_F(AudioAttrDlogTest, EscapeInTheNicknameFieldCancels) {
+    D* dialog = Open(Build({}));
+    ASSERT_NE(dialog, nullptr);
+    Rect frame;
+    dialog->FindPaneByID(D::kNickname)->CalcPortFrameRect(frame);
+    pptest::PostClick(dialog, static_cast<SInt16>(frame.left + 5), static_cast<SInt16>(frame.top + 5));
+    handler->DoDialog();
+    ASSERT_EQ(LCommander::GetTarget(), dynamic_cast<LCommander*>(dialog->FindPaneByID(D::kNickname)));
+    pptest::PostKey(dialog, Qt::Key_Escape);
+    MessageT message = msg_Nothing;
+    for (int pass = 0; pass < 4 && message == msg_Nothing; ++pass) message = handler->DoDialog();
+    EXPECT_EQ(message, msg_Cancel);
 }
 
 TEST_F(AudioAttrDlogTest, TableCountsAboveThirtyTwoAreCutAndTheMaximumStoredInTheNode) {
