@@ -402,9 +402,24 @@ TEST_F(PatchbayPerson, WorksTheBuiltInStudio) {
     for (std::uint32_t colour : clicked) reached.insert(byColour.at(colour));
     EXPECT_EQ(reached, m_studio) << "boxes not reached: " << m_studio.size() - reached.size();
 
-    // A device renamed in its attribute dialog: Apply gives the device the name.
+    // The computer's own box: its attribute dialog, for the streaming driver, opens too; Escape closes it.
     scrollToTop();
-    const std::vector<NodeBox> devices = deviceBoxes(byColour, "0");
+    for (const NodeBox& box : nodeBoxes()) {
+        if (byColour.count(box.colour) == 0 || byColour.at(box.colour) != "0") continue;
+        clickIn(box.iconX(), box.iconY());
+        const std::optional<XWindow> computerDialog =
+            newWindow([id = m_main.id](const XWindow& w) { return w.id != id && !w.popup; });
+        screenshot("03-computer-attribute-dialog");
+        ASSERT_TRUE(computerDialog.has_value()) << "no attribute dialog for the computer's box:\n" << windowList();
+        activate(*computerDialog);
+        m_x->typeKey(kKeyEscape);
+        EXPECT_TRUE(gone(*computerDialog)) << "Escape did not close the computer's attribute dialog";
+    }
+
+    // A device renamed in its attribute dialog: Apply gives the device the name.
+    // The panel is drawn again where the dialog was once the dialog has gone.
+    std::vector<NodeBox> devices;
+    m_x->waitUntil([&] { return !(devices = deviceBoxes(byColour, "0")).empty(); }, kWindowMs);
     ASSERT_FALSE(devices.empty()) << "no device in view at the panel's top";
     const std::string renamed = byColour.at(devices[0].colour);
     clickIn(devices[0].iconX(), devices[0].iconY());

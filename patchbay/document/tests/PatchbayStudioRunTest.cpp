@@ -427,6 +427,26 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     EXPECT_STREQ(deviceA->GetNickname(), "Main Rack");
     EXPECT_EQ(deviceA->GetBackColor(), colour);
 
+    // The computer's own box opens the same dialog, for the streaming driver; Cancel closes it.
+    bool computerDialog = false;
+    QTimer::singleShot(0, [&] {
+        LCommander* target = LCommander::GetTarget();
+        while (target != nullptr && dynamic_cast<CAudioAttrDlog*>(target) == nullptr) {
+            target = target->GetSuperCommander();
+        }
+        auto* dialog = dynamic_cast<CAudioAttrDlog*>(target);
+        if (dialog == nullptr) return;
+        computerDialog = true;
+        if (LControl* cancel = ControlSending(dialog, msg_Cancel)) ClickOn(dialog, cancel);
+    });
+    CNodeView* computer = nullptr;
+    for (const auto& [guid, view] : Boxes(Graphic(kAudioPanel))) {
+        if (manager.SearchAudioNode(guid)->GetOwner()->GetPCNode() != nullptr) computer = view;
+    }
+    ASSERT_NE(computer, nullptr);
+    ClickOn(window, computer->FindPaneByID(nodeview::kAttributeArea));
+    EXPECT_TRUE(computerDialog) << "no attribute dialog for the computer's box";
+
     // The word clock the audio link needs, in the word-clock panel: A's output to B's input, A the master.
     ClickOn(window, window->FindPaneByID(kMainWordClockSelector));
     CGUIConnectionView* clock = Graphic(kWordClockPanel);
