@@ -6,7 +6,8 @@
 // box clicked; two devices connected through the plug selectors (a box's OUT, a plug, another box's IN, a plug)
 // and saved; Apply refused before the network is touched, naming the device whose word clock is not connected.
 // On the built-in studio, after the rename, the device made the only word-clock master from the Device menu (the
-// enabler loads no configuration without a word-clock master) and Apply: the network read back names it anew.
+// enabler loads no configuration without a word-clock master) and Apply: the network read back names it anew;
+// then a text file and an empty file opened with Ctrl+O, each refused by a message naming it, the document kept.
 //
 // After each step the run checks what the files say: the saved documents, the network the patchbay read
 // ("$HOME/Tarn/updatetemp.tnc"), the enabler's read-back ("cmsave.tnc"), and what the patchbay told the person
@@ -454,6 +455,28 @@ TEST_F(PatchbayPerson, WorksTheBuiltInStudio) {
     EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isWorking); }, kWindowMs))
         << "the Working window stays:\n" << windowList();
     EXPECT_EQ(failuresToldBy(m_routa->pid()), std::vector<std::string>{});
+
+    // A text file and an empty file opened with Ctrl+O: each refused with a message that names it, which Return
+    // acknowledges; the document stays open.
+    for (const char* name : {"notes.tnc", "empty.tnc"}) {
+        const std::string path = m_home + "/" + name;
+        std::ofstream(path) << (std::string(name) == "notes.tnc" ? "Session notes: mics on 1-4.\n" : "");
+        activate(mainWindow());
+        m_x->pressKeys({kKeyControl, 'o'});
+        const std::optional<XWindow> opener = newWindow(otherThanMain());
+        ASSERT_TRUE(opener.has_value()) << "Ctrl+O opened no file dialog:\n" << windowList();
+        typePath(*opener, path);
+        ASSERT_TRUE(m_x->waitUntil([&] { return saidByRouta(name); }, kWindowMs))
+            << name << " was not named:\n" << readFile(m_journal) << windowList();
+        screenshot(std::string("07-refused-") + name);
+        if (const std::optional<XWindow> note = newWindow(isNote)) {
+            activate(*note);
+            m_x->typeKey(kKeyReturn);
+            gone(*note);
+        }
+        EXPECT_TRUE(windowOf(m_routa->pid(), [&](const XWindow& w) { return w.id == m_main.id; }).has_value())
+            << "the document closed after " << name;
+    }
 }
 
 TEST_F(PatchbayPerson, WorksTheLargeStudio) {
