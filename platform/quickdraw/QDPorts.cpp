@@ -108,6 +108,10 @@ QRegion PixelClip(const OpaqueGrafPtr& port) {
     return LocalToPixels(port, port.clip) & QRegion(port.image.rect());
 }
 
+QRect PixelClipBounds(const OpaqueGrafPtr& port) {
+    return port.clip.boundingRect().translated(-port.origin.h, -port.origin.v) & port.image.rect();
+}
+
 QRgb ToQRgb(const RGBColor& colour) {
     return qRgb(colour.red >> 8, colour.green >> 8, colour.blue >> 8);
 }

@@ -9,8 +9,15 @@ using namespace platform::qd;
 
 namespace {
 
-void Put(OpaqueGrafPtr& port, Coverage coverage, const Pattern& pattern, SInt16 mode) {
+// Keeps the pixels drawing in port may touch. Shapes are made within the clip's bounds, so a clip of one rect
+// (as most are) leaves them whole, which takes no region arithmetic to tell.
+void ClipToPort(Coverage& coverage, const OpaqueGrafPtr& port) {
+    if (port.clip.rectCount() == 1 && PixelClipBounds(port).contains(coverage.box())) return;
     coverage.clipTo(PixelClip(port));
+}
+
+void Put(OpaqueGrafPtr& port, Coverage coverage, const Pattern& pattern, SInt16 mode) {
+    ClipToPort(coverage, port);
     Source source;
     source.pattern = pattern;
     Transfer(port, coverage, source, mode);
@@ -35,14 +42,14 @@ void Fill(Coverage coverage, const Pattern* pattern) {
 void InvertCovered(Coverage coverage) {
     OpaqueGrafPtr* port = CurrentPort();
     if (port == nullptr) return;
-    coverage.clipTo(PixelClip(*port));
+    ClipToPort(coverage, *port);
     Invert(*port, coverage);
 }
 
 // The pixels drawing in the current port may touch.
 QRect Limit() {
     const OpaqueGrafPtr* port = CurrentPort();
-    return port != nullptr ? PixelClip(*port).boundingRect() : QRect();
+    return port != nullptr ? PixelClipBounds(*port) : QRect();
 }
 
 // The pixels of a rect given in the current port's local coordinates (an empty rect covers none).

@@ -22,10 +22,6 @@ Coverage::Coverage(QRect box) : m_box(box.isValid() ? box : QRect()) {
     }
 }
 
-bool Coverage::test(int x, int y) const {
-    return m_box.contains(x, y) && m_bits[Index(m_box, x, y)] != 0;
-}
-
 void Coverage::set(int x, int y) {
     if (m_box.contains(x, y)) m_bits[Index(m_box, x, y)] = 1;
 }

@@ -57,6 +57,8 @@ QRect PixelRect(const OpaqueGrafPtr& port, const Rect& local);
 QPoint PixelPoint(const OpaqueGrafPtr& port, Point local);
 // The pixels drawing may touch: the clip region moved to pixels, within the image.
 QRegion PixelClip(const OpaqueGrafPtr& port);
+// Rect bounds holding every pixel of PixelClip, without building the region: asked for every shape drawn.
+QRect PixelClipBounds(const OpaqueGrafPtr& port);
 // A region given in local coordinates of port, moved to its pixels.
 QRegion LocalToPixels(const OpaqueGrafPtr& port, const QRegion& local);
 
