@@ -106,7 +106,7 @@ protected:
         std::ofstream out(gOut.filePath(QString::fromStdString(name + ".txt")).toStdString());
         std::size_t boxes = 0;
         if (auto* view = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kAudioPanel))) {
-            for (LPane* pane : view->GetSubPanes()) boxes += dynamic_cast<CNodeView*>(pane) != nullptr ? 1 : 0;
+            for (LPane* pane : view->GetSubPanes()) if (dynamic_cast<CNodeView*>(pane) != nullptr) ++boxes;
         }
         std::size_t devices = 0;
         for (LDocument* document : LDocument::sDocumentList) {
