@@ -143,10 +143,6 @@ bool CRoutaApp::ObeyCommand(CommandT command, void* param) {
             // The open document goes only once a file is chosen and can take its place (OpenDocument).
             ChooseDocument();
             return true;
-        case cmd_Quit:
-            // The menu's Quit, as the system's quit event: a modified document is always asked about.
-            DoQuit(kAEAsk);
-            return true;
         case cmd_CheckBandwidth:
             ChkDefaultBandWidth();
             return true;

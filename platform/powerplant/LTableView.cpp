@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "LCommander.h"
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
 #include "LTableStorage.h"
@@ -351,13 +350,9 @@ void LTableView::UnselectAllCells() {
     }
 }
 
-bool LTableView::IsHiliteActive() const {
-    if (!IsActive()) {
-        return false;
-    }
-    const auto* commander = dynamic_cast<const LCommander*>(this);
-    return commander == nullptr || commander->IsOnDuty();
-}
+// A table in the active window fills its selection whether or not it has the keyboard (a list that never takes
+// it, beside one that does, shows its rows selected all the same); the focus box tells which one has the keys.
+bool LTableView::IsHiliteActive() const { return IsActive(); }
 
 // Every highlight is drawn over freshly drawn cells (DrawSelf), so a change is a redraw of the cell; a table
 // with its own highlighting draws the change itself at once.

@@ -86,7 +86,7 @@ public:
     virtual void HiliteCell(const STableCell& cell, bool hilite);
     // The selected cells' rectangles in local coordinates (empty when nothing selected shows).
     virtual void GetHiliteRgn(RgnHandle region) const;
-    // Whether the selection shows as active: the table is active and, when it is a commander, on duty.
+    // Whether the selection shows as active (filled): the table is active, that is its window is.
     bool IsHiliteActive() const;
 
     // Clicks. A press with delaySelect set (a drag may follow) on a cell that is already selected keeps the
