@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 
+#include "StudioFixture.h"
 #include "StudioHandOff.h"
 #include "StudioProcesses.h"
 #include "XServer.h"
@@ -88,123 +89,9 @@ std::set<std::string> studioGuids() {
     return matches(readFile(kStudioScenario), std::regex("\"guid\"\\s*:\\s*\"0[xX]([0-9A-Fa-f]+)\""));
 }
 
-fs::file_time_type modified(const std::string& file) {
-    std::error_code ec;
-    const fs::file_time_type when = fs::last_write_time(file, ec);
-    return ec ? fs::file_time_type::min() : when;
-}
-
-class TempFolder {
-public:
-    TempFolder() {
-        char name[] = "/tmp/tarn-studio-test-XXXXXX";
-        if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_path = name;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-class StudioEndToEnd : public ::testing::Test {
+class StudioEndToEnd : public StudioFixture {
 protected:
-    void SetUp() override {
-        if (Xvfb::program().empty()) GTEST_SKIP() << "Xvfb is not installed (`make deps` installs it): no run under X";
-        becomeSubreaper();
-        m_artifacts = TARN_STUDIO_ARTIFACTS;
-        std::error_code ec;
-        fs::remove_all(m_artifacts, ec);
-        fs::create_directories(m_artifacts);
-        m_journal = m_artifacts + "/alerts.log";
-        m_home = m_folder.path() + "/home";
-        m_runtime = m_folder.path() + "/run";
-        fs::create_directories(m_home + "/.config/Tarn");
-        fs::create_directory(m_runtime);
-        chmod(m_runtime.c_str(), 0700);
-        m_handOff = m_home + "/Tarn/cmsave.tnc";
-        // On a real X server Qt talks to D-Bus, and libdbus keeps memory to the end that the leak sanitizer of a
-        // sanitizer build would report as the programs' own when they exit.
-        m_leakSuppressions = m_folder.path() + "/lsan.supp";
-        std::ofstream(m_leakSuppressions) << "leak:libdbus-1.so\n";
-        m_xvfb.emplace(log("Xvfb"), kStartMs);
-        m_x.emplace(m_xvfb->display());
-    }
-
-    std::string log(const std::string& program) const { return m_artifacts + "/" + program + ".log"; }
-
-    // The environment of a program a person starts in this studio session.
-    std::vector<std::string> programEnvironment() const {
-        const char* leakOptions = std::getenv("LSAN_OPTIONS");
-        const std::string suppressions = "suppressions=" + m_leakSuppressions;
-        return environmentWith({{"DISPLAY", m_xvfb->display()},
-                                {"LSAN_OPTIONS", leakOptions != nullptr && *leakOptions != '\0'
-                                                     ? std::string(leakOptions) + ":" + suppressions
-                                                     : suppressions},
-                                {"QT_QPA_PLATFORM", "xcb"},
-                                {"HOME", m_home},
-                                {"XDG_RUNTIME_DIR", m_runtime},
-                                {"TARN_SYSTEM_ROOT", kStage},
-                                {"TARN_SIM_SOCKET", m_runtime + "/simd.sock"},
-                                {"TARN_SIM_SCENARIO", ""},
-                                {"TARN_ALERT_JOURNAL", m_journal}});
-    }
-
-    // The windows on screen, one a line, for the message of a failed wait.
-    std::string windowList() {
-        std::ostringstream list;
-        for (const XWindow& w : m_x->visibleWindows())
-            list << w.pid << " \"" << w.title << "\" " << w.width << "x" << w.height << "+" << w.x << "+" << w.y << "\n";
-        return list.str();
-    }
-
-    void screenshot(const std::string& name) {
-        // What was on screen, beside the picture, for a reader of a failed run.
-        std::ofstream windows(m_artifacts + "/" + name + ".windows.txt");
-        for (const XWindow& w : m_x->visibleWindows()) {
-            windows << w.pid << " \"" << w.title << "\" " << w.width << "x" << w.height << "+" << w.x << "+" << w.y << "\n";
-        }
-        Process shot({TARN_XSHOT_PROGRAM, m_artifacts + "/" + name + ".png"}, programEnvironment(), log("tarn-xshot"));
-        EXPECT_EQ(shot.waitForExit(kStartMs), 0) << "no screenshot " << name << " (see " << log("tarn-xshot") << ")";
-    }
-
-    std::optional<XWindow> windowOf(pid_t pid, const std::function<bool(const XWindow&)>& match) {
-        for (const XWindow& window : m_x->visibleWindows()) {
-            if (window.pid == pid && match(window)) return window;
-        }
-        return std::nullopt;
-    }
-
-    // What the programs told the person so far, one line each, from the given program's process.
-    std::vector<std::string> toldBy(pid_t pid) const {
-        std::vector<std::string> lines;
-        std::istringstream journal(readFile(m_journal));
-        const std::string tag = "[" + std::to_string(pid) + "] ";
-        for (std::string line; std::getline(journal, line);) {
-            if (line.find(tag) != std::string::npos) lines.push_back(line.substr(line.find(tag) + tag.size()));
-        }
-        return lines;
-    }
-    bool told(pid_t pid, const std::string& text) const {
-        for (const std::string& line : toldBy(pid)) {
-            if (line == text) return true;
-        }
-        return false;
-    }
-    // A failure a program reported ("... failed", "cannot ..."), for steps in which nothing may fail.
-    std::vector<std::string> failuresToldBy(pid_t pid) const {
-        std::vector<std::string> failures;
-        for (const std::string& line : toldBy(pid)) {
-            if (line.find("failed") != std::string::npos || line.find("cannot") != std::string::npos) {
-                failures.push_back(line);
-            }
-        }
-        return failures;
-    }
+    StudioEndToEnd() : StudioFixture(TARN_STUDIO_ARTIFACTS) {}
 
     // The program the connection manager launched, once it runs as this process's child.
     std::optional<Process> launched(const std::string& executable, int boundMs) {
@@ -256,19 +143,6 @@ protected:
         m_x->typeText(item);
         m_x->typeKey(kKeyReturn);
         return m_x->waitUntil([&] { return !windowOf(coupla.pid(), isPopup).has_value(); }, kLaunchMs);
-    }
-
-    // Makes a window the one that has the keyboard, as a person's click on it does; true once it has it.
-    bool activate(const XWindow& window) {
-        m_x->click(window.x + window.width - 4, window.y + window.height / 2);
-        return m_x->waitUntil([&] { return m_x->focus() == window.id; }, kLaunchMs);
-    }
-
-    // Waits until the hand-off file is written again and says what `done` looks for.
-    bool handOffSays(fs::file_time_type after, const std::function<bool(const Configuration&)>& done, int boundMs) {
-        return waitForFileChange(
-            m_home + "/Tarn",
-            [&] { return modified(m_handOff) > after && done(Configuration::of(m_handOff)); }, boundMs);
     }
 
     // A person loads two files that the network cannot take through the menu application's File menu: a text that
@@ -371,15 +245,6 @@ protected:
         EXPECT_EQ(coupla.waitForExit(kLaunchMs), 0);
     }
 
-    TempFolder m_folder;
-    std::string m_artifacts;
-    std::string m_journal;
-    std::string m_home;
-    std::string m_runtime;
-    std::string m_handOff;
-    std::string m_leakSuppressions;
-    std::optional<Xvfb> m_xvfb;
-    std::optional<XClient> m_x;
     std::optional<Process> m_manager;
     XWindow m_statusItem;
 };

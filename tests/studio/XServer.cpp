@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -313,10 +314,64 @@ void XClient::fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y) {
     }
 }
 
+XImage XClient::capture(const XWindow& window) {
+    XImage picture;
+    // What the screen shows where the window lies, as a person sees it: the root's pixels (a window's own are
+    // refused while any part of it is covered).
+    auto image = own(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<std::int16_t>(window.x),
+                      static_cast<std::int16_t>(window.y), static_cast<std::uint16_t>(window.width),
+                      static_cast<std::uint16_t>(window.height), ~0u),
+        nullptr));
+    // Depth 24 comes as 32 bits a pixel, blue first.
+    const std::size_t count = static_cast<std::size_t>(window.width) * static_cast<std::size_t>(window.height);
+    if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < count * 4) return picture;
+    const std::uint8_t* bytes = xcb_get_image_data(image.get());
+    picture.width = window.width;
+    picture.height = window.height;
+    picture.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        picture.pixels[i] = static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16 |
+                            static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8 | bytes[4 * i];
+    }
+    return picture;
+}
+
 void XClient::click(int x, int y) {
     fakeInput(kMotionNotify, 0, x, y);
     fakeInput(kButtonPress, 1, 0, 0);
     fakeInput(kButtonRelease, 1, 0, 0);
+}
+
+void XClient::clickWith(const std::vector<std::uint32_t>& keysyms, int x, int y) {
+    std::vector<std::uint8_t> codes;
+    for (std::uint32_t keysym : keysyms) codes.push_back(keycodeOf(keysym));
+    for (std::uint8_t code : codes) fakeInput(kKeyPress, code, 0, 0);
+    click(x, y);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) fakeInput(kKeyRelease, *code, 0, 0);
+}
+
+void XClient::drag(int fromX, int fromY, int toX, int toY) {
+    constexpr int kStepPixels = 8;
+    fakeInput(kMotionNotify, 0, fromX, fromY);
+    fakeInput(kButtonPress, 1, 0, 0);
+    const int steps = std::max(std::abs(toX - fromX), std::abs(toY - fromY)) / kStepPixels + 1;
+    for (int i = 1; i <= steps; ++i) {
+        fakeInput(kMotionNotify, 0, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+    }
+    fakeInput(kButtonRelease, 1, 0, 0);
+}
+
+void XClient::wheel(int x, int y, int steps) {
+    constexpr std::uint8_t kWheelUp = 4;
+    constexpr std::uint8_t kWheelDown = 5;
+    fakeInput(kMotionNotify, 0, x, y);
+    const std::uint8_t button = steps > 0 ? kWheelDown : kWheelUp;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        fakeInput(kButtonPress, button, 0, 0);
+        fakeInput(kButtonRelease, button, 0, 0);
+    }
 }
 
 std::uint32_t XClient::focus() {

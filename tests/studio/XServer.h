@@ -47,6 +47,17 @@ struct XWindow {
     bool popup = false;  // override-redirect: a menu or a popup list, which no window manager places
 };
 
+// What a window shows: a colour 0xRRGGBB per pixel, row by row.
+struct XImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
+};
+
 class XClient {
 public:
     // Connects to the display; throws std::runtime_error.
@@ -71,8 +82,17 @@ public:
     // that comes and goes between two looks is still seen, as the X server announces every one.
     bool wasShown(int width, int height);
 
+    // What the window shows now; an empty image when the X server has none for it.
+    XImage capture(const XWindow& window);
+
     // A click of the first button at a point of the screen: move, press, release.
     void click(int x, int y);
+    // The same with keys held down around it (0xffe3 Control): a Control-click.
+    void clickWith(const std::vector<std::uint32_t>& keysyms, int x, int y);
+    // A drag in steps, as a hand moves: press at the start, moves of a few pixels each, release at the end.
+    void drag(int fromX, int fromY, int toX, int toY);
+    // Turns the mouse wheel over a point: positive steps scroll down (button 5), negative ones up (button 4).
+    void wheel(int x, int y, int steps);
     // The window that has the keyboard (the X server's input focus); 0 for none.
     std::uint32_t focus();
     // A press and release of the key that makes the keysym (X11 keysym numbers: 0xff54 Down, 0xff0d Return).

@@ -1,0 +1,111 @@
+#include "PatchbayScreen.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+namespace studiotest {
+
+namespace {
+
+// A body is at least as large as the smallest node-box layout less its plug strip, and mostly its own colour
+// (its captions, icon and buttons lie on it).
+constexpr int kSmallestBody = 60;
+constexpr int kLeastFillPercent = 50;
+// Colours that are no node's: the panel's white, black text and frames, and greys (scroll bars, shadows).
+bool nodeColour(std::uint32_t c) {
+    const int r = static_cast<int>(c >> 16 & 0xff);
+    const int g = static_cast<int>(c >> 8 & 0xff);
+    const int b = static_cast<int>(c & 0xff);
+    return std::max({r, g, b}) - std::min({r, g, b}) > 24;
+}
+
+struct Region {
+    std::uint32_t colour = 0;
+    int left = INT_MAX;
+    int top = INT_MAX;
+    int right = -1;
+    int bottom = -1;
+    long pixels = 0;
+};
+
+}  // namespace
+
+std::vector<NodeBox> nodeBoxesIn(const XImage& window, int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, window.width);
+    bottom = std::min(bottom, window.height);
+    std::vector<NodeBox> boxes;
+    if (right <= left || bottom <= top) return boxes;
+    const int w = right - left;
+    const int h = bottom - top;
+    std::vector<char> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const auto index = [&](int x, int y) { return static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
+                                                  static_cast<std::size_t>(x - left); };
+    std::vector<std::pair<int, int>> stack;
+    std::vector<Region> regions;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (seen[index(x, y)] != 0 || !nodeColour(window.at(x, y))) continue;
+            Region region;
+            region.colour = window.at(x, y);
+            stack.assign(1, {x, y});
+            seen[index(x, y)] = 1;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                ++region.pixels;
+                region.left = std::min(region.left, px);
+                region.top = std::min(region.top, py);
+                region.right = std::max(region.right, px + 1);
+                region.bottom = std::max(region.bottom, py + 1);
+                const std::pair<int, int> next[] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+                for (const auto& [nx, ny] : next) {
+                    if (nx < left || ny < top || nx >= right || ny >= bottom || seen[index(nx, ny)] != 0) continue;
+                    if (window.at(nx, ny) != region.colour) continue;
+                    seen[index(nx, ny)] = 1;
+                    stack.push_back({nx, ny});
+                }
+            }
+            regions.push_back(region);
+        }
+    }
+    std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.pixels > b.pixels; });
+    for (const Region& r : regions) {
+        const long area = static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+        if (r.right - r.left < kSmallestBody || r.bottom - r.top < kSmallestBody) continue;
+        if (r.pixels * 100 < area * kLeastFillPercent) continue;
+        // A body cut by the panel's edge is not wholly in view.
+        if (r.left == left || r.top == top || r.right == right || r.bottom == bottom) continue;
+        boxes.push_back(NodeBox{r.colour, r.left, r.top, r.right, r.bottom});
+    }
+    return boxes;
+}
+
+bool cablePoint(const XImage& window, std::uint32_t colour, const std::vector<NodeBox>& boxes, int left, int top,
+                int right, int bottom, int& x, int& y) {
+    // Plug marks and frames stay within a few pixels of their box.
+    constexpr int kMargin = 24;
+    long best = -1;
+    for (int py = std::max(top, 0); py < std::min(bottom, window.height); ++py) {
+        for (int px = std::max(left, 0); px < std::min(right, window.width); ++px) {
+            if (window.at(px, py) != colour) continue;
+            long nearest = LONG_MAX;
+            for (const NodeBox& b : boxes) {
+                const int dx = std::max({b.left - kMargin - px, 0, px - (b.right + kMargin)});
+                const int dy = std::max({b.top - kMargin - py, 0, py - (b.bottom + kMargin)});
+                nearest = std::min(nearest, static_cast<long>(dx) * dx + static_cast<long>(dy) * dy);
+            }
+            if (nearest > 0 && nearest > best) {
+                best = nearest;
+                x = px;
+                y = py;
+            }
+        }
+    }
+    return best > 0;
+}
+
+}  // namespace studiotest
