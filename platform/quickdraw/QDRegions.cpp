@@ -76,16 +76,8 @@ Boolean PtInRgn(Point point, RgnHandle region) {
     return RegionOf(region).contains(QPoint(point.h, point.v));
 }
 
-Boolean RectInRgn(const Rect* r, RgnHandle region) {
-    return r != nullptr && RegionOf(region).intersects(ToQRect(r->left, r->top, r->right, r->bottom));
-}
-
 Boolean EmptyRgn(RgnHandle region) {
     return RegionOf(region).isEmpty();
-}
-
-Boolean EqualRgn(RgnHandle a, RgnHandle b) {
-    return RegionOf(a) == RegionOf(b);
 }
 
 Rect* GetRegionBounds(RgnHandle region, Rect* bounds) {
