@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoRun.h"
+#include "fwsim/scenario/LargeStudio.h"
 
 namespace demo_test {
 namespace {
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 const char kSaved[] = "Saved the live configuration to ";
 const char kApplied[] = "Applied ";
 const char kEqual[] = "The restored network is the patched one.";
+const char kRenamed[] =
+    "Not every plug keeps its name: the restore names the computer's streams after the device plugs they serve:\n";
 const char kTraceKept[] = "the enabler's trace of this run is kept in ";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -78,6 +81,10 @@ TEST_F(DemoRunTest, TwoRunsWithOneHomeEachSaveRestoreAndLeaveOnlyThePair) {
         EXPECT_TRUE(contains(demo.out, "Applied the saved configuration again."));
         EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
         EXPECT_FALSE(contains(demo.out, "differs"));
+        // The names the patch gives the computer's streams do not survive the restore, and the report says so.
+        EXPECT_TRUE(
+            contains(demo.out, kRenamed + std::string("  Computer out 1 is named \"Audio In1\", not \"Synth\"\n")))
+            << demo.out;
         EXPECT_TRUE(leftInTmp().empty());
     }
     std::vector<std::string> inHome;
@@ -198,6 +205,19 @@ TEST_F(DemoRunTest, AStudioWithTheComputerAt800MbitPerSecondSavesAndRestores) {
     EXPECT_TRUE(contains(demo.out, "Disconnected everything: 0 connections left."));
     EXPECT_TRUE(contains(demo.out, kEqual));
     EXPECT_TRUE(leftInTmp().empty());
+}
+
+// The generated 62-device studio, as people and the other programs' runs use it: its patch fits the bus, and
+// the saved configuration restores it.
+TEST_F(DemoRunTest, TheGeneratedLargestStudioIsPatchedSavedAndRestored) {
+    const std::string scenario = m_base + "/large-studio.json";
+    std::ofstream(scenario) << fwsim::largeStudioScenario(fwsim::kLargeStudioMaxDevices);
+    const DemoRun demo = run(call({"--scenario", scenario}));
+    EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    EXPECT_EQ(demo.err, "");
+    EXPECT_TRUE(contains(demo.out, "  Devices (63):")) << demo.out;
+    EXPECT_TRUE(contains(demo.out, "  Connections (197),")) << demo.out;
+    EXPECT_TRUE(contains(demo.out, kEqual));
 }
 
 TEST_F(DemoRunTest, DevicesThatNoPlugInRecognisesAreListedAndTheRunSaysSo) {

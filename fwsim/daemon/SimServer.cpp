@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "PlatformClock.h"
 #include "fwsim/daemon/Messages.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr std::size_t kMaxClients = 64;
 // A client that lets this much of its answers pile up unread is dropped rather than let grow the daemon.
 constexpr std::size_t kMaxPendingOutput = 4 * 1024 * 1024;
-// How often, in real time, the buses' due events run while nothing else happens.
-constexpr int kRealTimeTickMs = 5;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -319,7 +318,7 @@ void SimServer::serve() {
         for (auto& client : m_clients) {
             fds.push_back({client->fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)), 0});
         }
-        const int ready = poll(fds.data(), fds.size(), m_options.virtualTime ? -1 : kRealTimeTickMs);
+        const int ready = poll(fds.data(), fds.size(), msUntilNextEvent());
         if (ready < 0 && errno != EINTR) {
             say(errnoText("poll failed"));
             return;
@@ -347,6 +346,22 @@ void SimServer::serve() {
 void SimServer::runDueEvents() {
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
     for (std::size_t i = 0; i < m_network.controllerCount(); ++i) m_network.controller(i).bus().runDueEvents();
+}
+
+// How long the daemon may sleep: in real time until the buses' next due event, with none until a client or a
+// signal wakes it; on virtual time only clients move the clock, so only they can make an event due.
+int SimServer::msUntilNextEvent() {
+    if (m_options.virtualTime) return -1;
+    std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
+    UInt64 next = ~UInt64{0};
+    for (std::size_t i = 0; i < m_network.controllerCount(); ++i)
+        next = std::min(next, m_network.controller(i).bus().events().nextDueUs());
+    if (next == ~UInt64{0}) return -1;
+    const UInt64 now = platform::Clock::nowUs();
+    if (next <= now) return 0;
+    // Rounded up, so that the wait does not end before the event is due.
+    constexpr UInt64 kLongestWaitMs = std::numeric_limits<int>::max();
+    return static_cast<int>(std::min((next - now + 999) / 1000, kLongestWaitMs));
 }
 
 void SimServer::accept() {

@@ -94,6 +94,7 @@ private:
     void drop(Client& client, const std::string& why);
     void closeConnections(Client& client);
     void runDueEvents();
+    int msUntilNextEvent();
     void say(const std::string& line) const;
 
     Network& m_network;

@@ -76,6 +76,10 @@ Boolean PtInRgn(Point point, RgnHandle region) {
     return RegionOf(region).contains(QPoint(point.h, point.v));
 }
 
+Boolean RectInRgn(const Rect* r, RgnHandle region) {
+    return r != nullptr && RegionOf(region).intersects(ToQRect(r->left, r->top, r->right, r->bottom));
+}
+
 Boolean EmptyRgn(RgnHandle region) {
     return RegionOf(region).isEmpty();
 }

@@ -16,5 +16,6 @@ void SectRgn(RgnHandle a, RgnHandle b, RgnHandle result);
 void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle result);
 void XorRgn(RgnHandle a, RgnHandle b, RgnHandle result);
 Boolean PtInRgn(Point point, RgnHandle region);
+Boolean RectInRgn(const Rect* r, RgnHandle region);
 Boolean EmptyRgn(RgnHandle region);
 Rect* GetRegionBounds(RgnHandle region, Rect* bounds);
