@@ -34,6 +34,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, WithoutADisplay,
                          ::testing::Values(Program{"TarnCoupla", TARN_COUPLA_PROGRAM},
                                            Program{"TarnRouta", TARN_ROUTA_PROGRAM},
                                            Program{"TarnManager", TARN_MANAGER_PROGRAM}),
-                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Program>& p) { return std::string(p.param.name); });
 
 }  // namespace
