@@ -16,6 +16,7 @@
 #include "CTarnCMFSWindow.h"
 #include "CTarnCMPBWindow.h"
 #include "CTarnPreference.h"
+#include "DeviceListing.h"
 #include "DialogNib.h"
 #include "CarbonEvents.h"
 #include "ETarnException.h"
@@ -418,20 +419,7 @@ void CTarnCMApp::SaveConfiguration() {
 void CTarnCMApp::DevicePopulate() {
     if (m_busContainer != nullptr) {
         try {
-            std::vector<VelmorTarn::ITarnDevice*> devices;
-            m_busContainer->getAllDevices(devices);
-            m_devices.clear();
-            for (VelmorTarn::ITarnDevice* device : devices) {
-                DeviceInfo info;
-                if (!device->isStreamingDriver()) {
-                    const TransporterModelID id = device->getHALID();
-                    info.vendorID = id.vendorID;
-                    info.modelID = id.modelID;
-                    info.model = device->getNameString(VelmorTarn::kNameStringModel);
-                    info.guid = device->getGUID();
-                }
-                m_devices.push_back(info);
-            }
+            m_devices = listDevices(*m_busContainer);
             if (m_docCtrl != nullptr) m_docCtrl->ComplementDeviceInfo(&m_devices);
         } catch (...) {
             // A device that went away mid-listing: the list is taken again at the next bus change.
