@@ -81,7 +81,7 @@ void CTarnAppMgr::SetRealDataFromEnabler(CTarnNodeList* node) {
         }
         if (found != guid) return TarnVisitNext::Device;
         node->SetStatus(1);
-        const TransporterModelID ids = wrap_device_getHALID(device);
+        const WrapModelID ids = wrap_device_getHALID(device);
         WriteDecimal(*node, &CTarnNodeList::GetVendorID, &CTarnNodeList::SetVendorID, ids.vendorID);
         WriteDecimal(*node, &CTarnNodeList::GetModelID, &CTarnNodeList::SetModelID, ids.modelID);
         if (audio != nullptr) audio->SetModuleID(ids.modelID);

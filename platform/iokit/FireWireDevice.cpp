@@ -562,8 +562,6 @@ IOCFPlugInInterface** createRemoteFireWireDevicePlugIn(io_service_t service, fws
                       });
 }
 
-std::shared_ptr<DeviceCore> coreOf(IOFireWireLibDeviceRef self) { return self ? objectOf(self)->core : nullptr; }
-
 fwsim::Controller* controllerOf(const DeviceCore& core) {
     if (core.remote) return nullptr;
     fwsim::Network* net = activeNetwork();

@@ -44,7 +44,6 @@ IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::En
 // The same for an entry of the simulator daemon's network, reached through the process's link; null when the
 // entry is no FireWire node or the daemon cannot be asked.
 IOCFPlugInInterface** createRemoteFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry);
-std::shared_ptr<DeviceCore> coreOf(IOFireWireLibDeviceRef self);
 
 // What the device interface, its commands and its spaces ask of the device's bus, wherever that bus is: the
 // network of this process while it is the active one, or the daemon's through the link. Each answers

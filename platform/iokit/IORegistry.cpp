@@ -101,18 +101,6 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
     return IO_OBJECT_NULL;
 }
 
-void IOIteratorReset(io_iterator_t iterator) {
-    const std::optional<Record> record = ObjectTable::instance().find(iterator);
-    if (!record || record->kind != Kind::Iterator) return;
-    std::lock_guard lock(record->iterator->mutex);
-    record->iterator->next = 0;
-}
-
-Boolean IOIteratorIsValid(io_iterator_t iterator) {
-    const std::optional<Record> record = ObjectTable::instance().find(iterator);
-    return record && record->kind == Kind::Iterator;
-}
-
 CFMutableDictionaryRef IOServiceMatching(const char* name) {
     if (name == nullptr) return nullptr;
     CFMutableDictionaryRef matching =
@@ -204,8 +192,6 @@ kern_return_t IORegistryCreateIterator(mach_port_t masterPort, const char* plane
     IOObjectRelease(root);
     return status;
 }
-
-kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name) { return IOObjectGetClass(entry, name); }
 
 CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key, CFAllocatorRef, IOOptionBits) {
     const RegistrySource registry = RegistrySource::current();

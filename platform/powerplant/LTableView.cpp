@@ -184,25 +184,6 @@ bool LTableView::GetNextCell(STableCell& cell) const {
     return IsValidCell(cell);
 }
 
-bool LTableView::GetPreviousCell(STableCell& cell) const {
-    if (mRows == 0 || mCols == 0) {
-        return false;
-    }
-    if (!IsValidCell(cell)) {
-        cell.SetCell(mRows, mCols);
-        return true;
-    }
-    if (cell.col > 1) {
-        --cell.col;
-    } else if (cell.row > 1) {
-        --cell.row;
-        cell.col = mCols;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 UInt16 LTableView::GetColWidth(TableIndexT col) const {
     return mTableGeometry != nullptr ? mTableGeometry->GetColWidth(col) : 0;
 }
@@ -299,14 +280,6 @@ void LTableView::AdjustImageSize(bool refresh) {
     UInt32 height = 0;
     mTableGeometry->GetTableDimensions(width, height);
     ResizeImageTo(static_cast<SInt32>(width), static_cast<SInt32>(height), refresh);
-}
-
-void LTableView::SetDeferAdjustment(bool defer) {
-    const bool wasDeferred = mDeferAdjustment;
-    mDeferAdjustment = defer;
-    if (wasDeferred && !defer) {
-        AdjustImageSize(true);
-    }
 }
 
 bool LTableView::CellIsSelected(const STableCell& cell) const {

@@ -116,12 +116,6 @@ QRgb ToQRgb(const RGBColor& colour) {
     return qRgb(colour.red >> 8, colour.green >> 8, colour.blue >> 8);
 }
 
-RGBColor FromQRgb(QRgb rgb) {
-    constexpr int kWiden = 257;
-    return RGBColor{static_cast<UInt16>(qRed(rgb) * kWiden), static_cast<UInt16>(qGreen(rgb) * kWiden),
-                    static_cast<UInt16>(qBlue(rgb) * kWiden)};
-}
-
 QRect WideOpenRect() {
     constexpr int kMin = std::numeric_limits<SInt16>::min();
     constexpr int kMax = std::numeric_limits<SInt16>::max();

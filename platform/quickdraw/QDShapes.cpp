@@ -132,16 +132,6 @@ void PaintOval(const Rect* r) {
     WithPen(OvalCoverage(Limit(), Pixels(r)));
 }
 
-void EraseOval(const Rect* r) {
-    Erase(OvalCoverage(Limit(), Pixels(r)));
-}
-
-void FrameArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
-    if (!PenDraws()) return;
-    const QRect box = Pixels(r);
-    WithPen(ArcCoverage(FrameOvalCoverage(Limit(), box, PenWidth(), PenHeight()), box, startAngle, arcAngle));
-}
-
 void PaintArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
     const QRect box = Pixels(r);
     WithPen(ArcCoverage(OvalCoverage(Limit(), box), box, startAngle, arcAngle));
@@ -151,20 +141,8 @@ void FrameRgn(RgnHandle region) {
     if (PenDraws()) WithPen(FrameRegionCoverage(Limit(), RegionPixels(region), PenWidth(), PenHeight()));
 }
 
-void PaintRgn(RgnHandle region) {
-    WithPen(RegionCoverage(Limit(), RegionPixels(region)));
-}
-
-void EraseRgn(RgnHandle region) {
-    Erase(RegionCoverage(Limit(), RegionPixels(region)));
-}
-
 void InvertRgn(RgnHandle region) {
     InvertCovered(RegionCoverage(Limit(), RegionPixels(region)));
-}
-
-void FillRgn(RgnHandle region, const Pattern* pattern) {
-    Fill(RegionCoverage(Limit(), RegionPixels(region)), pattern);
 }
 
 void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRegion) {

@@ -62,9 +62,8 @@ QRect PixelClipBounds(const OpaqueGrafPtr& port);
 // A region given in local coordinates of port, moved to its pixels.
 QRegion LocalToPixels(const OpaqueGrafPtr& port, const QRegion& local);
 
-// Colours: a 16-bit component becomes its high byte; an 8-bit one comes back as c * 257.
+// Colours: a 16-bit component becomes its high byte.
 QRgb ToQRgb(const RGBColor& colour);
-RGBColor FromQRgb(QRgb rgb);
 
 // The whole 16-bit coordinate plane: a wide-open clip.
 QRect WideOpenRect();
