@@ -285,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostReport{"NoAudioIn", 0, 16, 4, 4, Sent::Whole, true},
         HostReport{"NoAudioOut", 8, 0, 4, 4, Sent::Whole, true},
         HostReport{"NoMIDI", 8, 16, 0, 0, Sent::Whole, true},
-        // Beyond the LQ6's FIFOs, all of a 7-bit count, and a byte with its top bit set (-1 as a signed byte).
+        // Beyond the LQ6's 32 channels, as many as the LQ6 has but more than the board, all of a 7-bit count, and a
+        // byte with its top bit set (-1 as a signed byte).
         HostReport{"AudioIn33", 33, 16, 4, 4, Sent::Whole, false},
         HostReport{"AudioOut32", 8, 32, 4, 4, Sent::Whole, false},
         HostReport{"All127", 127, 127, 127, 127, Sent::Whole, false},
