@@ -160,7 +160,9 @@ wire::BusInfoReply SimClient::busInfo(UInt32 controller) {
             .payload);
 }
 
-void SimClient::subscribe() { request(wire::MessageType::Subscribe, {}, wire::MessageType::Done); }
+void SimClient::subscribe() {
+    request(wire::MessageType::Subscribe, wire::encode(wire::NoPayload{}), wire::MessageType::Done);
+}
 
 wire::ServiceOpenedReply SimClient::openService(wire::ServiceKind service, UInt32 type, UInt32 controller) {
     return wire::decode<wire::ServiceOpenedReply>(
@@ -363,11 +365,11 @@ wire::FireWireTargetReply SimClient::fireWireTarget(UInt64 entry) {
                                                        .payload);
 }
 
-wire::NodeStateReply SimClient::nodeState(UInt32 controller, UInt64 guid) {
-    return wire::decode<wire::NodeStateReply>(request(wire::MessageType::NodeState,
-                                                      wire::encode(wire::NodeStateRequest{controller, guid}),
-                                                      wire::MessageType::NodeStateAnswer)
-                                                  .payload);
+wire::BusView SimClient::busView(UInt32 controller) {
+    return wire::decode<wire::BusView>(request(wire::MessageType::BusView,
+                                               wire::encode(wire::ControllerRequest{controller}),
+                                               wire::MessageType::BusViewAnswer)
+                                           .payload);
 }
 
 }  // namespace fwsim::daemon

@@ -58,9 +58,10 @@ public:
     wire::PseudoSpaceMappedReply mapPseudoSpace(UInt32 length, UInt32 controller = 0);
     void unmapPseudoSpace(UInt32 space);
 
-    // What a FireWire device interface asks: the bus and node behind an entry, and where that node is now.
+    // What a FireWire device interface asks: the bus and node behind an entry, and how the bus stands now (the
+    // reset events bring it too).
     wire::FireWireTargetReply fireWireTarget(UInt64 entry);
-    wire::NodeStateReply nodeState(UInt32 controller, UInt64 guid);
+    wire::BusView busView(UInt32 controller = 0);
 
     // An unasked message of the daemon.
     using Event = std::variant<wire::ResetEvent, wire::AsyncReportEvent, wire::InterestEventMessage,

@@ -134,6 +134,15 @@ void RemoteLink::collectLocked(std::vector<Event>& events) {
         failure = error.what();
     }
     std::vector<Event> kept = m_client->takeEvents();
+    // The views are renewed before anyone hears of the resets, so a reset handler sees the new generation. A view
+    // asked for meanwhile may be newer than an event that came before its answer: generations only go up.
+    for (const Event& event : kept) {
+        const auto* reset = std::get_if<fwsim::wire::ResetEvent>(&event);
+        if (reset == nullptr) continue;
+        const auto known = m_views.find(reset->controller);
+        if (known == m_views.end() || reset->view.generation > known->second.generation)
+            m_views[reset->controller] = reset->view;
+    }
     events.insert(events.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     if (!failure.empty()) lose(failure);
 }
@@ -239,6 +248,34 @@ void RemoteLink::dispatch(std::vector<Event> events) {
             run(event);
         }
     }
+}
+
+IOReturn RemoteLink::busView(UInt32 controller, fwsim::wire::BusView& view, bool fresh) {
+    std::vector<Event> events;
+    IOReturn status = kIOReturnSuccess;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_client) return kIOReturnNoDevice;
+        collectLocked(events);
+        const auto kept = m_views.find(controller);
+        if (!fresh && kept != m_views.end()) {
+            view = kept->second;
+        } else {
+            try {
+                view = m_client->busView(controller);
+                m_views[controller] = view;
+            } catch (const fwsim::daemon::ClientError& error) {
+                status = error.status();
+                noteFailure(error.what());
+            } catch (const fwsim::wire::WireError& error) {
+                status = kIOReturnIPCError;
+                lose(error.what());
+            }
+            collectLocked(events);
+        }
+    }
+    dispatch(std::move(events));
+    return status;
 }
 
 IOReturn RemoteLink::watchEntry(UInt64 entry) {

@@ -77,6 +77,10 @@ public:
                                   std::function<void(const fwsim::wire::AsyncReportEvent&)> listener);
     void removeListener(std::size_t id);
 
+    // How a controller's bus stands: the look the last reset event brought (the socket is drained first, without
+    // waiting, so an event already sent is in), asked of the daemon only the first time or when `fresh`.
+    IOReturn busView(UInt32 controller, fwsim::wire::BusView& view, bool fresh = false);
+
     // Asks the daemon for the messages posted on the entry, once for the link's life: every interest of the
     // process in the entry listens to the one stream, so none hears a message twice.
     IOReturn watchEntry(UInt64 entry);
@@ -104,6 +108,7 @@ private:
     mutable std::mutex m_mutex;
     std::unique_ptr<fwsim::daemon::SimClient> m_client;  // null once the link is down
     std::set<UInt64> m_watched;                           // entries whose messages the daemon sends
+    std::map<UInt32, fwsim::wire::BusView> m_views;       // by controller, renewed by each reset event
     int m_wake[2] = {-1, -1};  // wakes the reader thread when the link goes
     bool m_stopping = false;
     std::thread m_reader;

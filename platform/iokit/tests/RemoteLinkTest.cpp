@@ -55,7 +55,7 @@ TEST_F(RemoteLinkTest, AnswersRequestsAndHandsEventsToTheirListenersOnly) {
     Inbox<UInt32> resets;
     Inbox<UInt32> watched;
     Inbox<UInt32> other;
-    link.addResetListener([&](const fwsim::wire::ResetEvent& event) { resets.put(event.generation); });
+    link.addResetListener([&](const fwsim::wire::ResetEvent& event) { resets.put(event.view.generation); });
     link.addInterestListener(devices[0], [&](UInt32 message) { watched.put(message); });
     link.addInterestListener(devices[1], [&](UInt32 message) { other.put(message); });
     ASSERT_EQ(link.call([&](SimClient& client) { client.addInterest(devices[0]); }), kIOReturnSuccess);
@@ -84,9 +84,9 @@ TEST_F(RemoteLinkTest, ARefusalIsAStatusAndARemovedListenerHearsNothingMore) {
 
     Inbox<UInt32> kept;
     Inbox<UInt32> removed;
-    link.addResetListener([&](const fwsim::wire::ResetEvent& event) { kept.put(event.generation); });
+    link.addResetListener([&](const fwsim::wire::ResetEvent& event) { kept.put(event.view.generation); });
     const std::size_t id =
-        link.addResetListener([&](const fwsim::wire::ResetEvent& event) { removed.put(event.generation); });
+        link.addResetListener([&](const fwsim::wire::ResetEvent& event) { removed.put(event.view.generation); });
     link.removeListener(id);
     SimClient manager(m_studio.socket, "manager");
     manager.resetBus();
