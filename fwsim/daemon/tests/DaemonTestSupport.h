@@ -33,6 +33,7 @@ public:
     ServerThread(fwsim::Network& network, fwsim::daemon::ServerOptions options);
     ~ServerThread();
     const std::string& startError() const { return m_startError; }
+    fwsim::daemon::SimServer::Traffic traffic() const { return m_server.traffic(); }
 
 private:
     fwsim::daemon::SimServer m_server;
