@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoRun.h"
+#include "fwsim/scenario/LargeStudio.h"
 
 namespace demo_test {
 namespace {
@@ -198,6 +199,19 @@ TEST_F(DemoRunTest, AStudioWithTheComputerAt800MbitPerSecondSavesAndRestores) {
     EXPECT_TRUE(contains(demo.out, "Disconnected everything: 0 connections left."));
     EXPECT_TRUE(contains(demo.out, kEqual));
     EXPECT_TRUE(leftInTmp().empty());
+}
+
+// The generated 62-device studio, as people and the other programs' runs use it: its patch fits the bus, and
+// the saved configuration restores it.
+TEST_F(DemoRunTest, TheGeneratedLargestStudioIsPatchedSavedAndRestored) {
+    const std::string scenario = m_base + "/large-studio.json";
+    std::ofstream(scenario) << fwsim::largeStudioScenario(fwsim::kLargeStudioMaxDevices);
+    const DemoRun demo = run(call({"--scenario", scenario}));
+    EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    EXPECT_EQ(demo.err, "");
+    EXPECT_TRUE(contains(demo.out, "  Devices (63):")) << demo.out;
+    EXPECT_TRUE(contains(demo.out, "  Connections (197),")) << demo.out;
+    EXPECT_TRUE(contains(demo.out, kEqual));
 }
 
 TEST_F(DemoRunTest, DevicesThatNoPlugInRecognisesAreListedAndTheRunSaysSo) {
