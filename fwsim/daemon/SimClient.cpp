@@ -82,9 +82,9 @@ void SimClient::fail(IOReturn status, const std::string& why) {
     throw ClientError(status, why);
 }
 
-void SimClient::pumpAvailable() {
+void SimClient::pumpAvailable(bool readSocket) {
     UInt8 buffer[16384];
-    for (;;) {
+    while (readSocket) {
         const ssize_t n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             m_decoder.feed(buffer, static_cast<std::size_t>(n));

@@ -89,10 +89,10 @@ public:
     // The next message of any type (events included), or throws when none came within the bound.
     wire::Message receive();
 
-    // Reads what the socket holds now, without waiting, and keeps the events among the whole frames received
-    // (bytes an answer brought along included). A frame that is not an event, a refused stream or a closed
-    // connection throws ClientError.
-    void pumpAvailable();
+    // Reads what the socket holds now (unless `readSocket` is false), without waiting, and keeps the events among
+    // the whole frames received (bytes an answer brought along included). A frame that is not an event, a refused
+    // stream or a closed connection throws ClientError.
+    void pumpAvailable(bool readSocket = true);
     // The socket, for a caller that waits for events on it (poll) before pumping.
     int socket() const { return m_fd; }
     // Whether the connection can no longer be used: it closed, timed out or carried something that is not a frame

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -22,6 +23,9 @@ constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
 // How long the reader waits on the socket before it looks again whether the link is going: the wake pipe ends
 // the wait at once, so this only bounds a wake that got lost.
 constexpr int kReaderWaitMs = 1000;
+// How long requests must have stopped before the reader waits on the socket again. Events that come meanwhile
+// wait at most this long, unless a request brings them first.
+constexpr auto kReaderPause = std::chrono::milliseconds(2);
 
 std::string clientName() {
     std::string name = program_invocation_short_name ? program_invocation_short_name : "";
@@ -85,6 +89,7 @@ RemoteLink::~RemoteLink() {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
+    m_stop.notify_all();
     if (m_wake[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
@@ -106,7 +111,14 @@ void RemoteLink::readerLoop() {
         if (!m_client) return;
         socket = m_client->socket();
     }
+    UInt64 seen = m_requests.load();
     for (;;) {
+        // Requests made lately: their answers would wake this thread for nothing, so it waits for a pause.
+        for (UInt64 now = m_requests.load(); now != seen; now = m_requests.load()) {
+            seen = now;
+            std::unique_lock lock(m_mutex);
+            if (m_stop.wait_for(lock, kReaderPause, [this] { return m_stopping; })) return;
+        }
         pollfd fds[2] = {{socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         const int ready = poll(fds, 2, kReaderWaitMs);
         const int pollError = ready < 0 ? errno : 0;
@@ -125,11 +137,11 @@ void RemoteLink::readerLoop() {
     }
 }
 
-void RemoteLink::collectLocked(std::vector<Event>& events) {
+void RemoteLink::collectLocked(std::vector<Event>& events, bool drain) {
     if (!m_client) return;
     std::string failure;
     try {
-        m_client->pumpAvailable();
+        m_client->pumpAvailable(drain);
     } catch (const std::exception& error) {
         failure = error.what();
     }

@@ -7,9 +7,12 @@
 // One socket carries requests and events. Requests run one at a time under the link's lock; a reader thread
 // waits on the socket outside the lock, then drains what arrived without blocking and dispatches the events
 // after releasing it. Events that arrive while a request waits for its answer are kept and dispatched when the
-// request is done, in arrival order.
+// request is done, in arrival order. While requests follow one another the reader keeps off the socket, so an
+// answer wakes only the thread that waits for it: the requests bring the events along meanwhile.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -48,6 +51,7 @@ public:
     IOReturn call(F&& f) {
         std::vector<Event> events;
         IOReturn status = kIOReturnSuccess;
+        ++m_requests;
         {
             std::lock_guard lock(m_mutex);
             if (!m_client) return kIOReturnNoDevice;
@@ -60,7 +64,8 @@ public:
                 status = kIOReturnIPCError;
                 lose(error.what());
             }
-            collectLocked(events);
+            // What the answer brought along; the socket itself is left to the reader.
+            collectLocked(events, false);
         }
         dispatch(std::move(events));
         return status;
@@ -95,8 +100,8 @@ private:
 
     void readerLoop();
     std::size_t addListener(Listener listener);
-    // Under m_mutex: takes the events the client kept, draining what the socket holds first.
-    void collectLocked(std::vector<Event>& events);
+    // Under m_mutex: takes the events the client kept, draining what the socket holds first when `drain`.
+    void collectLocked(std::vector<Event>& events, bool drain = true);
     // Runs the events' listeners in order. Events met by a request that a listener makes are run after the
     // ones already taken, not inside them.
     void dispatch(std::vector<Event> events);
@@ -111,6 +116,8 @@ private:
     std::map<UInt32, fwsim::wire::BusView> m_views;       // by controller, renewed by each reset event
     int m_wake[2] = {-1, -1};  // wakes the reader thread when the link goes
     bool m_stopping = false;
+    std::condition_variable m_stop;  // wakes the reader's pause between requests when the link goes
+    std::atomic<UInt64> m_requests{0};  // requests made so far
     std::thread m_reader;
 
     std::recursive_mutex m_dispatchMutex;  // held while listeners run: removal waits for a running listener
