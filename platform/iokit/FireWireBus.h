@@ -16,6 +16,8 @@
 
 namespace iokitsim {
 
+class RemoteLink;
+
 // One look at the bus from the computer's node, and where the node with that GUID stands on it.
 struct BusView {
     UInt32 generation = 0;
@@ -88,6 +90,6 @@ public:
 // The bus of a controller of this process's network, while that network is the active one.
 std::shared_ptr<FireWireBus> localFireWireBus(fwsim::Network& network, std::size_t controller);
 // The bus of a controller of the daemon's network, through the process's link.
-std::shared_ptr<FireWireBus> remoteFireWireBus(UInt32 controller);
+std::shared_ptr<FireWireBus> remoteFireWireBus(RemoteLink& link, UInt32 controller);
 
 }  // namespace iokitsim

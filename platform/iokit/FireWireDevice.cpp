@@ -7,9 +7,9 @@
 #include <utility>
 #include <map>
 
+#include "Backend.h"
 #include "IOKitInternal.h"
 #include "PlatformClock.h"
-#include "RemoteLink.h"
 #include "TarnRunLoopPost.h"
 
 namespace iokitsim {
@@ -515,22 +515,9 @@ IOCFPlugInInterface** makeDevice(io_service_t service, fwsim::EntryId entry, std
 
 }  // namespace
 
-IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry, fwsim::Network& network) {
-    const std::optional<fwsim::Network::FireWireTarget> target = network.fireWireTarget(entry);
-    if (!target || !target->nodeGuid) return nullptr;
-    return makeDevice(service, entry, localFireWireBus(network, target->controller->index()), *target->nodeGuid,
-                      network.registry().conformsTo(entry, "IOFireWireLocalNode"));
-}
-
-IOCFPlugInInterface** createRemoteFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry) {
-    RemoteLink* link = RemoteLink::instance();
-    if (link == nullptr) return nullptr;
-    fwsim::wire::FireWireTargetReply target;
-    if (link->call([&](fwsim::daemon::SimClient& client) { target = client.fireWireTarget(entry); }) !=
-            kIOReturnSuccess ||
-        !target.found || !target.hasNode)
-        return nullptr;
-    return makeDevice(service, entry, remoteFireWireBus(target.controller), target.guid, target.localNode);
+IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry,
+                                                 const FireWireNode& node) {
+    return makeDevice(service, entry, node.bus, node.guid, node.localNode);
 }
 
 std::shared_ptr<DeviceCore> coreOf(IOFireWireLibDeviceRef self) { return self ? objectOf(self)->core : nullptr; }

@@ -16,6 +16,8 @@
 
 namespace iokitsim {
 
+struct FireWireNode;
+
 // The state that queued callbacks and the device's commands and spaces reach; it outlives the interface while
 // anything still refers to it, and `alive` says whether the interface still exists.
 struct DeviceCore {
@@ -38,10 +40,9 @@ struct DeviceCore {
     std::size_t resetObserver = 0;  // the bus's reset watch
 };
 
-IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry, fwsim::Network& network);
-// The same for an entry of the simulator daemon's network, reached through the process's link; null when the
-// entry is no FireWire node or the daemon cannot be asked.
-IOCFPlugInInterface** createRemoteFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry);
+// The device interface of the FireWire node behind the service's entry, on that node's bus.
+IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry,
+                                                 const FireWireNode& node);
 std::shared_ptr<DeviceCore> coreOf(IOFireWireLibDeviceRef self);
 
 // Where a transaction of the device goes: device 0 addresses the node id in the address, any other device object

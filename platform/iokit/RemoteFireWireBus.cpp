@@ -15,21 +15,16 @@ using fwsim::daemon::SimClient;
 
 class RemoteFireWireBus : public FireWireBus, public std::enable_shared_from_this<RemoteFireWireBus> {
 public:
-    explicit RemoteFireWireBus(UInt32 controller) : m_controller(controller) {}
+    RemoteFireWireBus(RemoteLink& link, UInt32 controller) : m_link(link), m_controller(controller) {}
 
     // Opens held by the devices of the daemon's network, apart from those of any network of this process.
     UInt64 openScope() const override { return ~UInt64{0}; }
 
-    bool reachable() const override {
-        RemoteLink* link = RemoteLink::instance();
-        return link != nullptr && link->connected();
-    }
+    bool reachable() const override { return m_link.connected(); }
 
     IOReturn view(UInt64 guid, BusView& out, bool fresh) override {
-        RemoteLink* link = RemoteLink::instance();
-        if (link == nullptr) return kIOReturnNoDevice;
         fwsim::wire::BusView bus;
-        if (const IOReturn status = link->busView(m_controller, bus, fresh); status != kIOReturnSuccess) return status;
+        if (const IOReturn status = m_link.busView(m_controller, bus, fresh); status != kIOReturnSuccess) return status;
         out = BusView{};
         out.generation = bus.generation;
         out.localNodeId = bus.localNodeId;
@@ -47,10 +42,9 @@ public:
 
     IOReturn guidOf(io_object_t device, UInt64& guid) override {
         const fwsim::EntryId entry = ObjectTable::instance().entryOf(device);
-        RemoteLink* link = RemoteLink::instance();
-        if (entry == fwsim::kNoEntry || link == nullptr) return kIOReturnNoDevice;
+        if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
         fwsim::wire::FireWireTargetReply target;
-        const IOReturn status = link->call([&](SimClient& client) { target = client.fireWireTarget(entry); });
+        const IOReturn status = m_link.call([&](SimClient& client) { target = client.fireWireTarget(entry); });
         if (status != kIOReturnSuccess) return status;
         if (!target.found) return kIOReturnNoDevice;
         if (!target.hasNode || target.controller != m_controller) return kIOReturnBadArgument;
@@ -59,8 +53,6 @@ public:
     }
 
     IOReturn execute(const Destination& to, fwsim::Request request, fwsim::Response& response) override {
-        RemoteLink* link = RemoteLink::instance();
-        if (link == nullptr) return kIOReturnNoDevice;
         // No node takes a block beyond max_rec 14, and the message could not carry it.
         if (request.data.size() > fwsim::wire::kMaxBlockBytes || request.length > fwsim::wire::kMaxBlockBytes) {
             response = fwsim::Response::failure(kIOFireWireTypeError);
@@ -71,7 +63,7 @@ public:
         out.guid = to.guid;
         out.destination = to.toNode ? fwsim::wire::kNoNode : to.nodeId;
         fwsim::wire::TransactionReply reply;
-        const IOReturn status = link->call([&](SimClient& client) { reply = client.transaction(out); });
+        const IOReturn status = m_link.call([&](SimClient& client) { reply = client.transaction(out); });
         if (status != kIOReturnSuccess) return status;
         // The daemon answers a node-relative transaction to a node that left with kIOReturnNoDevice, as a bus of
         // this process does before the transaction.
@@ -92,36 +84,30 @@ public:
     }
 
     IOReturn reset() override {
-        RemoteLink* link = RemoteLink::instance();
-        if (link == nullptr) return kIOReturnNoDevice;
-        return link->call([&](SimClient& client) { client.resetBus(m_controller); });
+        return m_link.call([&](SimClient& client) { client.resetBus(m_controller); });
     }
 
     std::size_t watchResets(std::function<void()> onReset) override {
-        RemoteLink* link = RemoteLink::instance();
-        if (link == nullptr) return 0;
-        return link->addResetListener(
+        return m_link.addResetListener(
             [controller = m_controller, onReset = std::move(onReset)](const fwsim::wire::ResetEvent& event) {
                 if (event.controller == controller) onReset();
             });
     }
 
     void unwatchResets(std::size_t id) override {
-        if (RemoteLink* link = RemoteLink::instance()) link->removeListener(id);
+        m_link.removeListener(id);
     }
 
     IOReturn mapSpace(UInt32 length, UInt8* store, SpaceWriteListener listener, SpaceMapping& out) override {
-        RemoteLink* link = RemoteLink::instance();
-        if (link == nullptr) return kIOReturnNoDevice;
         fwsim::wire::PseudoSpaceMappedReply mapped;
         const IOReturn status =
-            link->call([&](SimClient& client) { mapped = client.mapPseudoSpace(length, m_controller); });
+            m_link.call([&](SimClient& client) { mapped = client.mapPseudoSpace(length, m_controller); });
         if (status != kIOReturnSuccess) return status;
         if (mapped.status != kIOReturnSuccess) return mapped.status;
         out.number = mapped.space;
         out.offset = mapped.offset;
         // What nodes write lands in the store before the listener runs, as on a bus of this process.
-        out.listener = link->addSpaceWriteListener(
+        out.listener = m_link.addSpaceWriteListener(
             mapped.space, [store, length, nodeId = mapped.nodeId,
                            listener = std::move(listener)](const fwsim::wire::PseudoSpaceWriteEvent& write) {
                 if (UInt64{write.at} + write.bytes.size() > length) return;
@@ -132,10 +118,8 @@ public:
     }
 
     void unmapSpace(const SpaceMapping& mapping) override {
-        RemoteLink* link = RemoteLink::instance();
-        if (link == nullptr) return;
-        link->removeListener(mapping.listener);
-        link->call([&](SimClient& client) { client.unmapPseudoSpace(mapping.number); });
+        m_link.removeListener(mapping.listener);
+        m_link.call([&](SimClient& client) { client.unmapPseudoSpace(mapping.number); });
     }
 
 private:
@@ -161,13 +145,14 @@ private:
         fwsim::Request m_request;
     };
 
+    RemoteLink& m_link;
     UInt32 m_controller;
 };
 
 }  // namespace
 
-std::shared_ptr<FireWireBus> remoteFireWireBus(UInt32 controller) {
-    return std::make_shared<RemoteFireWireBus>(controller);
+std::shared_ptr<FireWireBus> remoteFireWireBus(RemoteLink& link, UInt32 controller) {
+    return std::make_shared<RemoteFireWireBus>(link, controller);
 }
 
 }  // namespace iokitsim
