@@ -18,7 +18,7 @@ namespace fwsim::daemon {
 
 using wire::MessageType;
 
-wire::BusView busViewOf(Controller& controller) {
+wire::BusView busViewOf(Controller& controller, UInt64 resets) {
     Bus& bus = controller.bus();
     Node& computer = controller.computerNode();
     wire::BusView view;
@@ -27,6 +27,7 @@ wire::BusView busViewOf(Controller& controller) {
     if (const auto irm = bus.resourceManagerId()) view.resourceManagerId = nodeIdOf(*irm);
     view.resetTimeUs = bus.lastResetUs();
     view.resetStatus = bus.resetStatus();
+    view.resets = resets;
     for (Node* node : bus.nodes()) {
         if (view.nodes.size() == wire::kMaxBusNodes) break;
         view.nodes.push_back(wire::NodeView{
@@ -126,7 +127,7 @@ public:
         if (controller == nullptr) return;
         // The resets that are due by now have happened, whether or not a transaction went out since.
         controller->bus().runDueEvents();
-        c.answer(MessageType::BusViewAnswer, wire::encode(busViewOf(*controller)));
+        c.answer(MessageType::BusViewAnswer, wire::encode(busViewOf(*controller, c.server.m_resets)));
     }
 
     static void subscribe(const Context& c, wire::NoPayload) {

@@ -1,7 +1,7 @@
 #include "fwsim/daemon/SimClient.h"
 
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,14 +12,17 @@
 
 namespace fwsim::daemon {
 
-SimClient::SimClient(const std::string& socketPath, const std::string& name, int timeoutMs) : m_timeoutMs(timeoutMs) {
+SimClient::SimClient(const std::string& socketPath, const std::string& name, int timeoutMs) {
     sockaddr_un address{};
     if (socketPath.size() >= sizeof address.sun_path) throw ClientError(kIOReturnBadArgument, "socket path too long");
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) throw ClientError(kIOReturnIPCError, std::string("socket: ") + std::strerror(errno));
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // A receive waits at most the bound: a round trip is then one send and one receive, with no poll between.
+    const timeval bound{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound) != 0 ||
+        connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const std::string why = std::strerror(errno);
         close(m_fd);
         m_fd = -1;
@@ -29,6 +32,7 @@ SimClient::SimClient(const std::string& socketPath, const std::string& name, int
         const wire::Message answer =
             request(wire::MessageType::Hello, wire::encode(wire::Hello{name}), wire::MessageType::Welcome);
         m_welcome = wire::decode<wire::Welcome>(answer.payload);
+        m_resetCount = std::make_unique<ResetCountReader>(resetCountPath(socketPath));
     } catch (...) {
         close(m_fd);
         m_fd = -1;
@@ -61,18 +65,13 @@ void SimClient::sendRaw(const std::vector<UInt8>& bytes) {
 }
 
 void SimClient::readSome() {
-    pollfd fd{m_fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&fd, 1, m_timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    // A late answer would come to the next request: after a timeout the connection is of no further use.
-    if (ready == 0) fail(kIOReturnTimeout, "the simulator daemon did not answer");
     UInt8 buffer[16384];
     ssize_t n;
     do {
         n = recv(m_fd, buffer, sizeof buffer, 0);
     } while (n < 0 && errno == EINTR);
+    // A late answer would come to the next request: after a timeout the connection is of no further use.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) fail(kIOReturnTimeout, "the simulator daemon did not answer");
     if (n <= 0) fail(kIOReturnIPCError, "the simulator daemon closed the connection");
     m_decoder.feed(buffer, static_cast<std::size_t>(n));
 }

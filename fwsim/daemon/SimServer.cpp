@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "fwsim/daemon/Messages.h"
+#include "fwsim/daemon/ResetCountFile.h"
 #include "fwsim/daemon/ResourceLedger.h"
 #include "fwsim/daemon/ServerLimits.h"
 #include "fwsim/daemon/detail/ServerClient.h"
@@ -115,19 +116,21 @@ std::string SimServer::start() {
     }
     if (chmod(path.c_str(), 0600) != 0 || listen(m_listen, 16) != 0) return errnoText("cannot listen on " + path);
 
+    // Without the file clients still work, asking their socket where they would read the count.
+    m_resetCount = std::make_unique<ResetCountWriter>();
+    if (std::string why = m_resetCount->open(resetCountPath(path)); !why.empty()) say(why);
+
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
     for (std::size_t i = 0; i < m_network.controllerCount(); ++i) {
-        m_resetObservers.push_back(m_network.controller(i).bus().addResetObserver([this, i](const ResetReport& report) {
-            (void)report;
-            bool anyone = false;
-            for (auto& client : m_clients) anyone = anyone || (client->subscribed && !client->gone);
-            if (!anyone) return;
+        m_resetObservers.push_back(m_network.controller(i).bus().addResetObserver([this, i](const ResetReport&) {
+            const UInt64 count = ++m_resets;
             // The new view goes with the event: a client knows the new generation and node ids without asking.
             const std::vector<UInt8> event =
-                wire::encode(wire::ResetEvent{static_cast<UInt32>(i), busViewOf(m_network.controller(i))});
+                wire::encode(wire::ResetEvent{static_cast<UInt32>(i), busViewOf(m_network.controller(i), count)});
             for (auto& client : m_clients) {
                 if (client->subscribed && !client->gone) send(*client, wire::MessageType::ResetEvent, 0, event);
             }
+            m_resetCount->publish(count);
         }));
     }
     return {};
@@ -236,9 +239,17 @@ void SimServer::readFrom(Client& client) {
             return drop(client, "sent a bad frame: " + client.decoder.error());
         }
         ++m_framesIn;
+        ++m_framesInByType[static_cast<UInt16>(message.type)];
         handle(client, message);
         if (client.gone) return;
     }
+}
+
+SimServer::Traffic SimServer::traffic() const {
+    Traffic now{m_framesIn.load(), m_framesOut.load(), {}};
+    for (std::size_t type = 0; type < now.receivedByType.size(); ++type)
+        now.receivedByType[type] = m_framesInByType[type].load();
+    return now;
 }
 
 void SimServer::handle(Client& client, const wire::Message& message) {

@@ -24,12 +24,16 @@
 // The registry is read through it as well: matching by class, class chains, parents and children in a plane,
 // properties, and the messages posted on an entry for clients that asked for them.
 //
+// Every reset's view carries the count of resets so far, which the daemon also shares through a file beside the
+// socket (ResetCountFile.h), so a client that keeps the view knows without asking whether it is the latest.
+//
 // One thread serves everything, under the network's lock. In real time it lets the buses' due events run
 // every few milliseconds; on virtual time only AdvanceTime moves the clock.
 #pragma once
 
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -55,6 +59,7 @@ std::string defaultSocketPath();
 constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
 
 class ResourceLedger;
+class ResetCountWriter;
 
 class SimServer {
 public:
@@ -76,8 +81,9 @@ public:
     struct Traffic {
         UInt64 received = 0;
         UInt64 sent = 0;
+        std::array<UInt64, wire::kLastType + 1> receivedByType{};  // requests by message type
     };
-    Traffic traffic() const { return {m_framesIn.load(), m_framesOut.load()}; }
+    Traffic traffic() const;
 
 private:
     struct Connection;
@@ -118,8 +124,11 @@ private:
     std::vector<std::size_t> m_resetObservers;
     std::shared_ptr<ReportSink> m_sink;
     std::unique_ptr<ResourceLedger> m_ledger;
+    UInt64 m_resets = 0;  // bus resets of every controller since the start
+    std::unique_ptr<ResetCountWriter> m_resetCount;
     std::atomic<UInt64> m_framesIn{0};
     std::atomic<UInt64> m_framesOut{0};
+    std::array<std::atomic<UInt64>, wire::kLastType + 1> m_framesInByType{};
 };
 
 }  // namespace fwsim::daemon

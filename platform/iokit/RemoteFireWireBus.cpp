@@ -23,21 +23,23 @@ public:
     bool reachable() const override { return m_link.connected(); }
 
     IOReturn view(UInt64 guid, BusView& out, bool fresh) override {
-        fwsim::wire::BusView bus;
-        if (const IOReturn status = m_link.busView(m_controller, bus, fresh); status != kIOReturnSuccess) return status;
-        out = BusView{};
-        out.generation = bus.generation;
-        out.localNodeId = bus.localNodeId;
-        if (bus.resourceManagerId != fwsim::wire::kNoNode) out.resourceManagerId = bus.resourceManagerId;
-        for (const fwsim::wire::NodeView& node : bus.nodes) {
-            if (node.guid != guid) continue;
-            if (node.nodeId != fwsim::wire::kNoNode) out.nodeId = node.nodeId;
-            out.speed = static_cast<IOFWSpeed>(node.speed);
-            out.heldByOtherClient = node.heldByOtherClient;
-        }
-        out.resetTimeUs = bus.resetTimeUs;
-        out.resetStatus = bus.resetStatus;
-        return kIOReturnSuccess;
+        return m_link.busView(
+            m_controller,
+            [&](const fwsim::wire::BusView& bus) {
+                out = BusView{};
+                out.generation = bus.generation;
+                out.localNodeId = bus.localNodeId;
+                if (bus.resourceManagerId != fwsim::wire::kNoNode) out.resourceManagerId = bus.resourceManagerId;
+                for (const fwsim::wire::NodeView& node : bus.nodes) {
+                    if (node.guid != guid) continue;
+                    if (node.nodeId != fwsim::wire::kNoNode) out.nodeId = node.nodeId;
+                    out.speed = static_cast<IOFWSpeed>(node.speed);
+                    out.heldByOtherClient = node.heldByOtherClient;
+                }
+                out.resetTimeUs = bus.resetTimeUs;
+                out.resetStatus = bus.resetStatus;
+            },
+            fresh);
     }
 
     IOReturn guidOf(io_object_t device, UInt64& guid) override {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <type_traits>
 #include <utility>
@@ -86,7 +87,7 @@ RemoteLink::RemoteLink(const std::string& socketPath) {
 
 RemoteLink::~RemoteLink() {
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_pauseMutex);
         m_stopping = true;
     }
     m_stop.notify_all();
@@ -116,16 +117,17 @@ void RemoteLink::readerLoop() {
         // Requests made lately: their answers would wake this thread for nothing, so it waits for a pause.
         for (UInt64 now = m_requests.load(); now != seen; now = m_requests.load()) {
             seen = now;
-            std::unique_lock lock(m_mutex);
+            std::unique_lock lock(m_pauseMutex);
             if (m_stop.wait_for(lock, kReaderPause, [this] { return m_stopping; })) return;
         }
         pollfd fds[2] = {{socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         const int ready = poll(fds, 2, kReaderWaitMs);
         const int pollError = ready < 0 ? errno : 0;
+        if (ready > 0 && fds[1].revents != 0) return;  // the link is going
         std::vector<Event> events;
         {
             std::lock_guard lock(m_mutex);
-            if (m_stopping || !m_client) return;
+            if (!m_client) return;
             if (ready < 0 && pollError != EINTR) {
                 lose(std::string("poll: ") + std::strerror(pollError));
                 return;
@@ -151,6 +153,7 @@ void RemoteLink::collectLocked(std::vector<Event>& events, bool drain) {
     for (const Event& event : kept) {
         const auto* reset = std::get_if<fwsim::wire::ResetEvent>(&event);
         if (reset == nullptr) continue;
+        m_resetsHeard = std::max(m_resetsHeard, reset->view.resets);
         const auto known = m_views.find(reset->controller);
         if (known == m_views.end() || reset->view.generation > known->second.generation)
             m_views[reset->controller] = reset->view;
@@ -262,32 +265,44 @@ void RemoteLink::dispatch(std::vector<Event> events) {
     }
 }
 
-IOReturn RemoteLink::busView(UInt32 controller, fwsim::wire::BusView& view, bool fresh) {
+IOReturn RemoteLink::busView(UInt32 controller, const std::function<void(const fwsim::wire::BusView&)>& look,
+                             bool fresh) {
     std::vector<Event> events;
     IOReturn status = kIOReturnSuccess;
     {
         std::lock_guard lock(m_mutex);
+        // A reset the daemon made since the kept view: its event is on the socket.
+        const std::optional<UInt64> announced = m_client ? m_client->resetsAnnounced() : std::nullopt;
+        if (m_client && (!announced || *announced > m_resetsHeard)) collectLocked(events);
         if (!m_client) return kIOReturnNoDevice;
-        collectLocked(events);
         const auto kept = m_views.find(controller);
         if (!fresh && kept != m_views.end()) {
-            view = kept->second;
+            look(kept->second);
         } else {
-            try {
-                view = m_client->busView(controller);
-                m_views[controller] = view;
-            } catch (const fwsim::daemon::ClientError& error) {
-                status = error.status();
-                noteFailure(error.what());
-            } catch (const fwsim::wire::WireError& error) {
-                status = kIOReturnIPCError;
-                lose(error.what());
-            }
-            collectLocked(events);
+            status = askView(controller, events, look);
         }
     }
     dispatch(std::move(events));
     return status;
+}
+
+IOReturn RemoteLink::askView(UInt32 controller, std::vector<Event>& events,
+                             const std::function<void(const fwsim::wire::BusView&)>& look) {
+    ++m_requests;
+    try {
+        fwsim::wire::BusView view = m_client->busView(controller);
+        // What the answer brought along comes first: a reset event before it is older than the answer.
+        collectLocked(events, false);
+        m_resetsHeard = std::max(m_resetsHeard, view.resets);
+        look(m_views[controller] = std::move(view));
+        return kIOReturnSuccess;
+    } catch (const fwsim::daemon::ClientError& error) {
+        noteFailure(error.what());
+        return error.status();
+    } catch (const fwsim::wire::WireError& error) {
+        lose(error.what());
+        return kIOReturnIPCError;
+    }
 }
 
 IOReturn RemoteLink::watchEntry(UInt64 entry) {

@@ -41,8 +41,9 @@ struct SimServer::Client {
     std::size_t spaceBytes = 0;  // the spaces' stores together
 };
 
-// How the controller's bus stands now, as a program's device interface sees it (ServerRequests.cpp).
-wire::BusView busViewOf(Controller& controller);
+// How the controller's bus stands now, as a program's device interface sees it, after `resets` bus resets
+// (ServerRequests.cpp).
+wire::BusView busViewOf(Controller& controller, UInt64 resets);
 
 // The request handlers, one per request type, and the table that picks them (ServerRequests.cpp).
 struct SimServer::Requests {

@@ -8,6 +8,7 @@
 #include "PlatformClock.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
+#include "fwsim/daemon/ResetCountFile.h"
 #include "fwsim/kernel/KernelService.h"
 #include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/registry/Registry.h"
@@ -341,6 +342,8 @@ TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheBusViewFollowsResetsAndLeaves) 
     EXPECT_EQ(view.nodes[2].nodeId, nodeIdOf(2));
     EXPECT_EQ(view.nodes[2].speed, static_cast<UInt8>(Speed::S400));
     EXPECT_FALSE(view.nodes[2].heldByOtherClient);
+    EXPECT_EQ(view.resets, 0u) << "the power-on resets came before the daemon";
+    EXPECT_EQ(client.resetsAnnounced(), std::optional<UInt64>(0));
 
     client.subscribe();
     platform::Clock::advanceUs(5000);
@@ -357,6 +360,9 @@ TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheBusViewFollowsResetsAndLeaves) 
     EXPECT_EQ(view.nodes.size(), 2u) << "the node left";
     EXPECT_EQ(events[0].view.generation, view.generation);
     EXPECT_EQ(events[0].view.nodes.size(), view.nodes.size());
+    EXPECT_EQ(events[0].view.resets, 1u);
+    EXPECT_EQ(view.resets, 1u);
+    EXPECT_EQ(client.resetsAnnounced(), std::optional<UInt64>(1)) << "the count beside the socket, read without asking";
     {
         std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
         EXPECT_EQ(view.resetTimeUs, m_network->controller(0).bus().lastResetUs());
@@ -481,6 +487,24 @@ TEST_F(SimServerTest, TheSocketIsClosedToOthersAndASecondServerIsRefused) {
     SimServer second(*m_network, optionsFor(m_socket));
     EXPECT_NE(second.start().find("another tarn-simd already serves"), std::string::npos);
     SimClient stillServed(m_socket, "menu");
+}
+
+// The count of resets shared beside the socket is the owner's alone and goes with the daemon; a client without it
+// still works, only without the shortcut.
+TEST_F(SimServerTest, TheResetCountBesideTheSocketIsTheOwnersAloneAndGoesWithTheDaemon) {
+    const std::string count = resetCountPath(m_socket);
+    struct stat info {};
+    ASSERT_EQ(stat(count.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    m_server.reset();
+    EXPECT_NE(stat(count.c_str(), &info), 0) << "gone with the daemon";
+
+    m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
+    ASSERT_EQ(stat(count.c_str(), &info), 0) << "made again by the next daemon";
+    ASSERT_EQ(unlink(count.c_str()), 0);
+    SimClient withoutCount(m_socket, "menu");
+    EXPECT_EQ(withoutCount.resetsAnnounced(), std::nullopt);
+    EXPECT_EQ(withoutCount.busView().generation, withoutCount.busInfo().generation);
 }
 
 TEST(SimServerFolder, AFolderOpenToOthersOrALinkIsRefused) {

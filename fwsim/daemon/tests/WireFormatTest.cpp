@@ -170,7 +170,7 @@ TEST(WireMessages, EveryRecordSurvivesTheRoundTrip) {
     EXPECT_EQ(target.guid, 0x4C7E1500000000B1ull);
     EXPECT_TRUE(target.hasNode && target.localNode);
     EXPECT_EQ(decode<FireWireTargetQuery>(encode(FireWireTargetQuery{0x1234})).entry, 0x1234u);
-    BusView view{7, 0xFFC0, 0xFFC2, 0x123456789Aull, static_cast<IOReturn>(0xE0008014), {}};
+    BusView view{7, 0xFFC0, 0xFFC2, 0x123456789Aull, static_cast<IOReturn>(0xE0008014), 41, {}};
     view.nodes = {{0x4C7E1500000000B1ull, 0xFFC1, 3, true}, {0x4C7E1500000000B2ull, kNoNode, 0, false}};
     const auto event = decode<ResetEvent>(encode(ResetEvent{1, view}));
     EXPECT_EQ(event.controller, 1u);
@@ -178,6 +178,7 @@ TEST(WireMessages, EveryRecordSurvivesTheRoundTrip) {
     EXPECT_EQ(event.view.resourceManagerId, 0xFFC2);
     EXPECT_EQ(event.view.resetTimeUs, 0x123456789Aull);
     EXPECT_EQ(event.view.resetStatus, static_cast<IOReturn>(0xE0008014));
+    EXPECT_EQ(event.view.resets, 41u);
     ASSERT_EQ(event.view.nodes.size(), 2u);
     EXPECT_EQ(event.view.nodes[0].nodeId, 0xFFC1);
     EXPECT_EQ(event.view.nodes[0].speed, 3);
@@ -286,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPayload{"SubscribeWithPayload", MessageType::Subscribe, {0}, "left over"},
         BadPayload{"SpeedBeyondS800", MessageType::BusViewAnswer, busViewWithSpeed(4), "speed"},
         BadPayload{"MoreNodesThanABusKnows", MessageType::ResetEvent,
-                   PayloadWriter().u32(0).u32(1).u16(0).u16(0).u64(0).u32(0).u32(kMaxBusNodes + 1).take(), "limit"},
+                   PayloadWriter().u32(0).u32(1).u16(0).u16(0).u64(0).u32(0).u64(0).u32(kMaxBusNodes + 1).take(),
+                   "limit"},
         BadPayload{"TargetFlagNotZeroOrOne", MessageType::FireWireTargetAnswer,
                    {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "flag"},
         BadPayload{"BusViewCutShort", MessageType::BusView, {0, 0, 3}, "ends early"},

@@ -1,12 +1,14 @@
 // The link to the simulator daemon, made in the test's process against a server on a thread of the test: what
 // it answers, which events reach which listeners, and what a daemon that is missing or goes away leaves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
 
 #include "DaemonTestSupport.h"
 #include "RemoteLink.h"
+#include "fwsim/daemon/ResetCountFile.h"
 
 using namespace daemontest;
 using fwsim::daemon::SimClient;
@@ -105,6 +107,32 @@ TEST_F(RemoteLinkTest, ADaemonThatGoesAwayLeavesTheLinkDown) {
     EXPECT_EQ(link.call([&](SimClient&) { ran = true; }), kIOReturnNoDevice);
     EXPECT_FALSE(ran);
 }
+
+// A reset another program makes shows in the kept bus view at the next look, with no request asking about the
+// bus: at once when the daemon shares its count of resets, and by reading the socket first when it does not.
+class RemoteLinkViews : public RemoteLinkTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RemoteLinkViews, AResetByAnotherProgramShowsAtTheNextLook) {
+    const bool sharedCount = GetParam();
+    if (!sharedCount) {
+        ASSERT_EQ(unlink(fwsim::daemon::resetCountPath(m_studio.socket).c_str()), 0);
+    }
+    RemoteLink link(m_studio.socket);
+    UInt32 first = 0;
+    ASSERT_EQ(link.busView(0, [&](const fwsim::wire::BusView& view) { first = view.generation; }), kIOReturnSuccess);
+
+    SimClient manager(m_studio.socket, "manager");
+    manager.resetBus();  // answered once the link's event is on its socket
+    const auto quiet = m_studio.server->traffic();
+    UInt32 renewed = 0;
+    ASSERT_EQ(link.busView(0, [&](const fwsim::wire::BusView& view) { renewed = view.generation; }), kIOReturnSuccess);
+    EXPECT_EQ(renewed, first + 1);
+    EXPECT_EQ(m_studio.server->traffic().received, quiet.received) << "nothing asked about the bus";
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RemoteLinkViews, testing::Bool(), [](const testing::TestParamInfo<bool>& param) {
+    return std::string(param.param ? "WithTheSharedCountOfResets" : "WithoutIt");
+});
 
 TEST(RemoteLinkAlone, NoDaemonAtTheSocketMeansNoFireWire) {
     TempFolder folder;
