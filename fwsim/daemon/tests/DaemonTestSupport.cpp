@@ -1,8 +1,10 @@
 #include "DaemonTestSupport.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -57,6 +59,15 @@ ServedStudio::ServedStudio()
 ServerThread::ServerThread(Network& network, daemon::ServerOptions options) : m_server(network, std::move(options)) {
     m_startError = m_server.start();
     if (m_startError.empty()) m_thread = std::thread([this] { m_server.serve(); });
+}
+
+double ServerThread::cpuSeconds() {
+    clockid_t clock;
+    timespec used{};
+    if (!m_thread.joinable() || pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &used) != 0)
+        return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
 }
 
 ServerThread::~ServerThread() {

@@ -34,6 +34,8 @@ public:
     ~ServerThread();
     const std::string& startError() const { return m_startError; }
     fwsim::daemon::SimServer::Traffic traffic() const { return m_server.traffic(); }
+    // The CPU time the server's thread has used so far (0 when it did not start).
+    double cpuSeconds();
 
 private:
     fwsim::daemon::SimServer m_server;
