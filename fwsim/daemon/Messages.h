@@ -136,7 +136,7 @@ struct BusView {
     UInt16 resourceManagerId = kNoNode;
     UInt64 resetTimeUs = 0;
     IOReturn resetStatus = 0;
-    UInt64 resets = 0;  // the daemon's count of bus resets when the view was taken (ResetCountFile.h)
+    UInt64 resets = 0;  // the daemon's count of bus resets when the view was taken (DaemonCounts.h)
     std::vector<NodeView> nodes;
     template <class F> void fields(F& f) {
         f(generation); f(localNodeId); f(resourceManagerId); f(resetTimeUs); f(resetStatus); f(resets);

@@ -32,7 +32,6 @@ SimClient::SimClient(const std::string& socketPath, const std::string& name, int
         const wire::Message answer =
             request(wire::MessageType::Hello, wire::encode(wire::Hello{name}), wire::MessageType::Welcome);
         m_welcome = wire::decode<wire::Welcome>(answer.payload);
-        m_resetCount = std::make_unique<ResetCountReader>(resetCountPath(socketPath));
     } catch (...) {
         close(m_fd);
         m_fd = -1;

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -13,7 +12,6 @@
 
 #include "MacErrors.h"
 #include "fwsim/daemon/Messages.h"
-#include "fwsim/daemon/ResetCountFile.h"
 
 namespace fwsim::daemon {
 
@@ -97,9 +95,6 @@ public:
     void pumpAvailable(bool readSocket = true);
     // The socket, for a caller that waits for events on it (poll) before pumping.
     int socket() const { return m_fd; }
-    // The daemon's count of bus resets so far, read without a system call (ResetCountFile.h); none when the daemon
-    // shares no count, so every look at a kept bus view must read the socket first.
-    std::optional<UInt64> resetsAnnounced() const { return m_resetCount ? m_resetCount->count() : std::nullopt; }
     // Whether the connection can no longer be used: it closed, timed out or carried something that is not a frame
     // of this protocol. A refusal the daemon answered (an Error) leaves it usable.
     bool broken() const { return m_broken; }
@@ -122,7 +117,6 @@ private:
     bool m_inArrivalOrder = false;
     std::vector<Event> m_ordered;
     wire::Welcome m_welcome;
-    std::unique_ptr<ResetCountReader> m_resetCount;
 };
 
 }  // namespace fwsim::daemon

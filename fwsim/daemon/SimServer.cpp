@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "fwsim/daemon/Messages.h"
-#include "fwsim/daemon/ResetCountFile.h"
+#include "fwsim/daemon/DaemonCounts.h"
 #include "fwsim/daemon/ResourceLedger.h"
 #include "fwsim/daemon/ServerLimits.h"
 #include "fwsim/daemon/detail/ServerClient.h"
@@ -69,6 +69,7 @@ SimServer::~SimServer() {
             close(client->fd);
         }
         m_clients.clear();
+        if (m_counts) m_network.registry().setChangeObserver(nullptr);
         for (std::size_t i = 0; i < m_resetObservers.size(); ++i) {
             m_network.controller(i).bus().removeResetObserver(m_resetObservers[i]);
         }
@@ -116,11 +117,14 @@ std::string SimServer::start() {
     }
     if (chmod(path.c_str(), 0600) != 0 || listen(m_listen, 16) != 0) return errnoText("cannot listen on " + path);
 
-    // Without the file clients still work, asking their socket where they would read the count.
-    m_resetCount = std::make_unique<ResetCountWriter>();
-    if (std::string why = m_resetCount->open(resetCountPath(path)); !why.empty()) say(why);
+    // Without the file clients still work, asking where they would read the counts.
+    m_counts = std::make_unique<DaemonCountsWriter>();
+    if (std::string why = m_counts->open(daemonCountsPath(path)); !why.empty()) say(why);
 
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
+    m_network.registry().setChangeObserver([counts = m_counts.get()](UInt64 changes) {
+        counts->publishRegistryChanges(changes);
+    });
     for (std::size_t i = 0; i < m_network.controllerCount(); ++i) {
         m_resetObservers.push_back(m_network.controller(i).bus().addResetObserver([this, i](const ResetReport&) {
             const UInt64 count = ++m_resets;
@@ -130,7 +134,7 @@ std::string SimServer::start() {
             for (auto& client : m_clients) {
                 if (client->subscribed && !client->gone) send(*client, wire::MessageType::ResetEvent, 0, event);
             }
-            m_resetCount->publish(count);
+            m_counts->publishResets(count);
         }));
     }
     return {};

@@ -24,8 +24,9 @@
 // The registry is read through it as well: matching by class, class chains, parents and children in a plane,
 // properties, and the messages posted on an entry for clients that asked for them.
 //
-// Every reset's view carries the count of resets so far, which the daemon also shares through a file beside the
-// socket (ResetCountFile.h), so a client that keeps the view knows without asking whether it is the latest.
+// Every reset's view carries the count of resets so far, which the daemon shares through a file beside the socket
+// with the count of changes to its registry (DaemonCounts.h), so a client that keeps the view or the registry's
+// answers knows without asking whether they are the latest.
 //
 // One thread serves everything, under the network's lock. In real time it lets the buses' due events run
 // every few milliseconds; on virtual time only AdvanceTime moves the clock.
@@ -59,7 +60,7 @@ std::string defaultSocketPath();
 constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
 
 class ResourceLedger;
-class ResetCountWriter;
+class DaemonCountsWriter;
 
 class SimServer {
 public:
@@ -125,7 +126,7 @@ private:
     std::shared_ptr<ReportSink> m_sink;
     std::unique_ptr<ResourceLedger> m_ledger;
     UInt64 m_resets = 0;  // bus resets of every controller since the start
-    std::unique_ptr<ResetCountWriter> m_resetCount;
+    std::unique_ptr<DaemonCountsWriter> m_counts;
     std::atomic<UInt64> m_framesIn{0};
     std::atomic<UInt64> m_framesOut{0};
     std::array<std::atomic<UInt64>, wire::kLastType + 1> m_framesInByType{};

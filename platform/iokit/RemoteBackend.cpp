@@ -1,10 +1,13 @@
 // The kernel of a program on the shared studio: the simulator daemon's registry, services and buses, through the
 // process's link. The daemon names no root and sends no matching events; what the program needs of them is made
-// here from what it does answer.
+// here from what it does answer. Its answers about the registry are kept while the registry does not change.
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <utility>
 
 #include "Backend.h"
+#include "KeptAnswers.h"
 #include "RemoteLink.h"
 
 namespace iokitsim {
@@ -71,15 +74,13 @@ public:
     }
 
     fwsim::EntryId parent(fwsim::EntryId entry, const std::string& plane) const override {
-        std::vector<UInt64> up;
-        m_link.call([&](SimClient& client) { up = client.parent(entry, plane); });
-        return up.empty() ? fwsim::kNoEntry : up.front();
+        const auto up = ask(m_parents, {entry, plane}, [&](SimClient& client) { return client.parent(entry, plane); });
+        return !up || up->empty() ? fwsim::kNoEntry : up->front();
     }
 
     std::vector<fwsim::EntryId> children(fwsim::EntryId entry, const std::string& plane) const override {
-        std::vector<UInt64> below;
-        m_link.call([&](SimClient& client) { below = client.children(entry, plane); });
-        return below;
+        return ask(m_children, {entry, plane}, [&](SimClient& client) { return client.children(entry, plane); })
+            .value_or(std::vector<fwsim::EntryId>{});
     }
 
     std::vector<fwsim::EntryId> descendants(fwsim::EntryId entry, const std::string& plane) const override {
@@ -93,31 +94,28 @@ public:
     }
 
     std::vector<fwsim::EntryId> matching(const std::string& name) const override {
-        std::vector<UInt64> found;
-        m_link.call([&](SimClient& client) { found = client.matching(name); });
-        return found;
+        return ask(m_matching, name, [&](SimClient& client) { return client.matching(name); })
+            .value_or(std::vector<fwsim::EntryId>{});
     }
 
     std::optional<fwsim::Property> property(fwsim::EntryId entry, const std::string& name) const override {
-        fwsim::wire::RegistryPropertyReply reply;
-        if (m_link.call([&](SimClient& client) { reply = client.property(entry, name); }) != kIOReturnSuccess ||
-            !reply.found)
-            return std::nullopt;
+        std::optional<fwsim::wire::RegistryPropertyReply> reply =
+            ask(m_properties, {entry, name}, [&](SimClient& client) { return client.property(entry, name); });
+        if (!reply || !reply->found) return std::nullopt;
         fwsim::Property property;
-        property.kind = static_cast<fwsim::Property::Kind>(reply.kind);
-        property.number = reply.number;
-        property.bits = reply.bits;
-        property.data = std::move(reply.data);
-        property.text = std::move(reply.text);
+        property.kind = static_cast<fwsim::Property::Kind>(reply->kind);
+        property.number = reply->number;
+        property.bits = reply->bits;
+        property.data = std::move(reply->data);
+        property.text = std::move(reply->text);
         return property;
     }
 
     std::optional<FireWireNode> fireWireNode(fwsim::EntryId entry) const override {
-        fwsim::wire::FireWireTargetReply target;
-        if (m_link.call([&](SimClient& client) { target = client.fireWireTarget(entry); }) != kIOReturnSuccess ||
-            !target.found || !target.hasNode)
-            return std::nullopt;
-        return FireWireNode{remoteFireWireBus(m_link, target.controller), target.guid, target.localNode};
+        const std::optional<fwsim::wire::FireWireTargetReply> target =
+            ask(m_targets, entry, [&](SimClient& client) { return client.fireWireTarget(entry); });
+        if (!target || !target->found || !target->hasNode) return std::nullopt;
+        return FireWireNode{remoteFireWireBus(m_link, target->controller), target->guid, target->localNode};
     }
 
     IOReturn openConnection(fwsim::EntryId entry, UInt32 type, std::unique_ptr<ServiceConnection>& out) const override {
@@ -155,11 +153,30 @@ public:
 
 private:
     std::vector<std::string> classChain(fwsim::EntryId entry) const {
-        std::vector<std::string> chain;
-        if (entry != fwsim::kNoEntry) m_link.call([&](SimClient& client) { chain = client.classChain(entry); });
-        return chain;
+        if (entry == fwsim::kNoEntry) return {};
+        return ask(m_classChains, entry, [&](SimClient& client) { return client.classChain(entry); })
+            .value_or(std::vector<std::string>{});
     }
 
+    // The answer kept in `answers` while the registry has not changed, else the daemon's (none when it did not
+    // answer).
+    template <class Key, class Value, class Request>
+    std::optional<Value> ask(KeptAnswers<Key, Value>& answers, const Key& key, Request&& request) const {
+        return answers.get(m_link.registryChanges(), key, [&]() -> std::optional<Value> {
+            Value value{};
+            if (m_link.call([&](SimClient& client) { value = request(client); }) != kIOReturnSuccess)
+                return std::nullopt;
+            return value;
+        });
+    }
+
+    using EntryAndName = std::pair<fwsim::EntryId, std::string>;
+    mutable KeptAnswers<fwsim::EntryId, std::vector<std::string>> m_classChains;
+    mutable KeptAnswers<EntryAndName, std::vector<fwsim::EntryId>> m_parents;
+    mutable KeptAnswers<EntryAndName, std::vector<fwsim::EntryId>> m_children;
+    mutable KeptAnswers<std::string, std::vector<fwsim::EntryId>> m_matching;
+    mutable KeptAnswers<EntryAndName, fwsim::wire::RegistryPropertyReply> m_properties;
+    mutable KeptAnswers<fwsim::EntryId, fwsim::wire::FireWireTargetReply> m_targets;
     RemoteLink& m_link;
     mutable std::atomic<fwsim::EntryId> m_root{fwsim::kNoEntry};
 };

@@ -72,6 +72,7 @@ RemoteLink::RemoteLink(const std::string& socketPath) {
         client->keepEventsInArrivalOrder();
         client->subscribe();
         m_client = std::move(client);
+        m_counts = std::make_unique<fwsim::daemon::DaemonCountsReader>(fwsim::daemon::daemonCountsPath(socketPath));
     } catch (const std::exception& error) {
         sayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: ") + error.what() + "\n");
         return;
@@ -272,7 +273,7 @@ IOReturn RemoteLink::busView(UInt32 controller, const std::function<void(const f
     {
         std::lock_guard lock(m_mutex);
         // A reset the daemon made since the kept view: its event is on the socket.
-        const std::optional<UInt64> announced = m_client ? m_client->resetsAnnounced() : std::nullopt;
+        const std::optional<UInt64> announced = m_counts ? m_counts->resets() : std::nullopt;
         if (m_client && (!announced || *announced > m_resetsHeard)) collectLocked(events);
         if (!m_client) return kIOReturnNoDevice;
         const auto kept = m_views.find(controller);

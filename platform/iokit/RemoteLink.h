@@ -19,12 +19,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "MacErrors.h"
+#include "fwsim/daemon/DaemonCounts.h"
 #include "fwsim/daemon/SimClient.h"
 
 namespace iokitsim {
@@ -89,6 +91,11 @@ public:
     IOReturn busView(UInt32 controller, const std::function<void(const fwsim::wire::BusView&)>& look,
                      bool fresh = false);
 
+    // The daemon's count of changes to its registry, read without a system call (DaemonCounts.h): an answer of the
+    // registry taken while the count stood at c still holds while it stands at c. None when the daemon shares no
+    // count, so every answer must be asked for.
+    std::optional<UInt64> registryChanges() const { return m_counts ? m_counts->registryChanges() : std::nullopt; }
+
     // Asks the daemon for the messages posted on the entry, once for the link's life: every interest of the
     // process in the entry listens to the one stream, so none hears a message twice.
     IOReturn watchEntry(UInt64 entry);
@@ -118,6 +125,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::unique_ptr<fwsim::daemon::SimClient> m_client;  // null once the link is down
+    std::unique_ptr<fwsim::daemon::DaemonCountsReader> m_counts;  // the daemon's shared counts, made with the link
     std::set<UInt64> m_watched;                           // entries whose messages the daemon sends
     std::map<UInt32, fwsim::wire::BusView> m_views;       // by controller, renewed by each reset event
     UInt64 m_resetsHeard = 0;                             // the daemon's count of resets in the newest view

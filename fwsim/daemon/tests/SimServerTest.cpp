@@ -8,7 +8,7 @@
 #include "PlatformClock.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
-#include "fwsim/daemon/ResetCountFile.h"
+#include "fwsim/daemon/DaemonCounts.h"
 #include "fwsim/kernel/KernelService.h"
 #include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/registry/Registry.h"
@@ -343,7 +343,10 @@ TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheBusViewFollowsResetsAndLeaves) 
     EXPECT_EQ(view.nodes[2].speed, static_cast<UInt8>(Speed::S400));
     EXPECT_FALSE(view.nodes[2].heldByOtherClient);
     EXPECT_EQ(view.resets, 0u) << "the power-on resets came before the daemon";
-    EXPECT_EQ(client.resetsAnnounced(), std::optional<UInt64>(0));
+    const DaemonCountsReader counts(daemonCountsPath(m_socket));
+    EXPECT_EQ(counts.resets(), std::optional<UInt64>(0));
+    const std::optional<UInt64> changesBefore = counts.registryChanges();
+    ASSERT_TRUE(changesBefore.has_value());
 
     client.subscribe();
     platform::Clock::advanceUs(5000);
@@ -362,7 +365,8 @@ TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheBusViewFollowsResetsAndLeaves) 
     EXPECT_EQ(events[0].view.nodes.size(), view.nodes.size());
     EXPECT_EQ(events[0].view.resets, 1u);
     EXPECT_EQ(view.resets, 1u);
-    EXPECT_EQ(client.resetsAnnounced(), std::optional<UInt64>(1)) << "the count beside the socket, read without asking";
+    EXPECT_EQ(counts.resets(), std::optional<UInt64>(1)) << "the count beside the socket, read without asking";
+    EXPECT_GT(counts.registryChanges(), changesBefore) << "the node's entry went";
     {
         std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
         EXPECT_EQ(view.resetTimeUs, m_network->controller(0).bus().lastResetUs());
@@ -489,22 +493,21 @@ TEST_F(SimServerTest, TheSocketIsClosedToOthersAndASecondServerIsRefused) {
     SimClient stillServed(m_socket, "menu");
 }
 
-// The count of resets shared beside the socket is the owner's alone and goes with the daemon; a client without it
-// still works, only without the shortcut.
-TEST_F(SimServerTest, TheResetCountBesideTheSocketIsTheOwnersAloneAndGoesWithTheDaemon) {
-    const std::string count = resetCountPath(m_socket);
+// The counts shared beside the socket are the owner's alone and go with the daemon, which marks them ended first.
+TEST_F(SimServerTest, TheCountsBesideTheSocketAreTheOwnersAloneAndGoWithTheDaemon) {
+    const std::string counts = daemonCountsPath(m_socket);
     struct stat info {};
-    ASSERT_EQ(stat(count.c_str(), &info), 0);
+    ASSERT_EQ(stat(counts.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const DaemonCountsReader mapped(counts);
+    ASSERT_NE(mapped.resets(), std::nullopt);
     m_server.reset();
-    EXPECT_NE(stat(count.c_str(), &info), 0) << "gone with the daemon";
-
+    EXPECT_NE(stat(counts.c_str(), &info), 0) << "gone with the daemon";
+    EXPECT_EQ(mapped.resets(), std::optional<UInt64>(kDaemonEnded)) << "a client that still maps it learns the end";
+    EXPECT_EQ(mapped.registryChanges(), std::optional<UInt64>(kDaemonEnded));
+    EXPECT_EQ(DaemonCountsReader(counts).resets(), std::nullopt);
     m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
-    ASSERT_EQ(stat(count.c_str(), &info), 0) << "made again by the next daemon";
-    ASSERT_EQ(unlink(count.c_str()), 0);
-    SimClient withoutCount(m_socket, "menu");
-    EXPECT_EQ(withoutCount.resetsAnnounced(), std::nullopt);
-    EXPECT_EQ(withoutCount.busView().generation, withoutCount.busInfo().generation);
+    EXPECT_EQ(DaemonCountsReader(counts).resets(), std::optional<UInt64>(0)) << "made again by the next daemon";
 }
 
 TEST(SimServerFolder, AFolderOpenToOthersOrALinkIsRefused) {

@@ -199,6 +199,43 @@ TEST_F(RemoteIOKit, ANodeThatLeavesAndComesBackIsTerminatedThenPublished) {
     IOObjectRelease(terminate);
 }
 
+// Walking the registry asks the daemon each thing once while its registry stands still (the daemon shares its
+// count of changes beside the socket); a change to it makes the next look ask again and find the new answer.
+TEST_F(RemoteIOKit, TheRegistrysAnswersAreKeptUntilItChanges) {
+    const auto look = [] {
+        std::vector<SInt64> marks;
+        for (io_service_t node : iokittest::services("IOFireWireDevice")) {
+            EXPECT_TRUE(IOObjectConformsTo(node, "IOService"));
+            SInt64 mark = -1;
+            if (CFTypeRef value = IORegistryEntryCreateCFProperty(node, CFSTR("Tarn Test Mark"), nullptr, 0)) {
+                CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &mark);
+                CFRelease(value);
+            }
+            marks.push_back(mark);
+            IOObjectRelease(node);
+        }
+        return marks;
+    };
+    const auto requests = [] { return studio().server->traffic().received; };
+
+    const UInt64 first = requests();
+    EXPECT_EQ(look(), (std::vector<SInt64>{-1, -1}));
+    EXPECT_GT(requests(), first) << "the first look asks";
+    const UInt64 second = requests();
+    EXPECT_EQ(look(), (std::vector<SInt64>{-1, -1}));
+    EXPECT_EQ(requests(), second) << "the same look again asks nothing";
+
+    {
+        std::lock_guard lock(studio().network->mutex());
+        fwsim::Registry& registry = studio().network->registry();
+        for (fwsim::EntryId entry : registry.matching("IOFireWireDevice"))
+            registry.setProperty(entry, "Tarn Test Mark", fwsim::Property::ofNumber(7, 64));
+    }
+    const UInt64 changed = requests();
+    EXPECT_EQ(look(), (std::vector<SInt64>{7, 7})) << "the change is seen at once";
+    EXPECT_GT(requests(), changed);
+}
+
 // One socket round trip per transaction: the look at the bus that addressing and generations need is kept from
 // the reset events, so a quadlet read is exactly one request and one answer, the getters ask nothing, and after
 // another program's reset the next transaction carries the new generation without a request of its own.

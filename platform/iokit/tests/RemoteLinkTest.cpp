@@ -8,7 +8,7 @@
 
 #include "DaemonTestSupport.h"
 #include "RemoteLink.h"
-#include "fwsim/daemon/ResetCountFile.h"
+#include "fwsim/daemon/DaemonCounts.h"
 
 using namespace daemontest;
 using fwsim::daemon::SimClient;
@@ -115,7 +115,7 @@ class RemoteLinkViews : public RemoteLinkTest, public testing::WithParamInterfac
 TEST_P(RemoteLinkViews, AResetByAnotherProgramShowsAtTheNextLook) {
     const bool sharedCount = GetParam();
     if (!sharedCount) {
-        ASSERT_EQ(unlink(fwsim::daemon::resetCountPath(m_studio.socket).c_str()), 0);
+        ASSERT_EQ(unlink(fwsim::daemon::daemonCountsPath(m_studio.socket).c_str()), 0);
     }
     RemoteLink link(m_studio.socket);
     UInt32 first = 0;
