@@ -44,8 +44,10 @@ demo: configure
 	$(BUILD)/demo/tarn_demo
 
 # The connection manager and the programs it launches on one simulated studio, served by the simulator daemon
-# (README, "The suite on one studio"). Needs a display.
-studio: build
+# (README, "The suite on one studio"). Needs a display, which is checked before anything is built.
+studio:
+	@tools/studio.sh --check-display
+	$(MAKE) build
 	tools/studio.sh $(BUILD)
 
 # Every window and dialog of the programs as PNG files in $(BUILD)/screenshots.
@@ -59,8 +61,9 @@ asan: deps
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The thread sanitizer over the tests whose threads hand work to each other (TSAN_TESTS, a ctest name pattern):
-# the connection manager's core and its loading worker by default.
-TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|StudioCoreTest)\.
+# the connection manager's core, its controller and its loading worker on fakes and on a simulated studio by
+# default.
+TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch))\.
 tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS)

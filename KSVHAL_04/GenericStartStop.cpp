@@ -50,6 +50,13 @@ OSStatus CGenericTransporter::StartOutputStream(UInt32 id, UInt32 generation) {
     port->GetIsochChannel(&channel);
 
     if (!running) {
+        // A port that does not run holds nothing, unless a start that did not take (the port answered that it ran
+        // already) left its bandwidth recorded: that goes back first, or a second allocation would replace the
+        // only record of the first.
+        if (held != 0) {
+            if (OSStatus status = m_bus->ReleaseBandwidth(held, generation); status != noErr) return status;
+            if (OSStatus status = port->SetOutputBandwidth(0, this); status != noErr) return status;
+        }
         if (channel == VelmorTarn::kNoIsochChannel) {
             if (OSStatus status = GetTARNChannelRequest(id, &channel); status != noErr) return status;
         }

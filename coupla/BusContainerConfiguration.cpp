@@ -2,7 +2,11 @@
 // preset state published to the property dialogs.
 #include <exception>
 #include <string>
+#include <vector>
 
+#include <QStringList>
+
+#include "ApplicableConfiguration.h"
 #include "CTarnBusContainer.h"
 #include "CouplaProperties.h"
 #include "ETarnException.h"
@@ -10,7 +14,6 @@
 #include "IApplicationProperties.h"
 #include "ITarnBusManager.h"
 #include "ItCMS.h"
-#include "Loader.h"
 #include "Saver.h"
 #include "TarnTrace.h"
 
@@ -24,6 +27,28 @@ const std::string kNoPreset = "0";
 constexpr bool kKeepPlaceholders = false;
 // The service's last restore flag: this application always passes it set.
 constexpr bool kLastRestoreFlag = true;
+
+// The enabler's code of one of its failures.
+template <class Failure>
+ETarnCode codeOf() {
+    Failure failure;
+    return VelmorTarn::OSStatusOfETarnException(failure);
+}
+
+// How a device the file names reads to a person: its model, the name the user gave it when that says more, and
+// its GUID, which tells two devices of one model apart.
+QString deviceText(const VelmorTarn::ConfigurationDevice& device) {
+    QString text = QString::fromStdString(device.model.empty() ? std::string("Device") : device.model);
+    if (!device.nickname.empty() && device.nickname != device.model)
+        text += QStringLiteral(" \"%1\"").arg(QString::fromStdString(device.nickname));
+    return text + QStringLiteral(" (GUID %1)").arg(device.guid, 16, 16, QLatin1Char('0'));
+}
+
+QString missingText(const std::vector<VelmorTarn::ConfigurationDevice>& missing) {
+    QStringList names;
+    for (const VelmorTarn::ConfigurationDevice& device : missing) names << deviceText(device);
+    return QStringLiteral("Not on the network: %1.").arg(names.join(QStringLiteral(", ")));
+}
 
 // Marks a load for the device items, which treat state changes during a load differently, however it ends.
 class LoadingScope {
@@ -70,10 +95,15 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
     {
         LoadingScope loading(m_loading);
         withdrawingPresetOnFailure([&] {
-            // A file that cannot be read must not reach the service, which disconnects everything first.
-            const QString text = readConfigurationFile(path);
-            // The enabler reads configurations as UTF-8: names outside ASCII must arrive as such.
-            m_cms->setConfiguration(text.toStdString(), isTemplate, kKeepPlaceholders, kLastRestoreFlag);
+            // A file that cannot be applied must not reach the service, which disconnects everything first.
+            std::string text;
+            std::string why;
+            if (!VelmorTarn::readApplicableConfiguration(path, text, why)) {
+                TarnTrace("CTarnBusContainer::loadConfiguration: %s: %s\n", path.toLocal8Bit().constData(),
+                          why.c_str());
+                throw VelmorTarn::ETarnFileOperationException();
+            }
+            m_cms->setConfiguration(text, isTemplate, kKeepPlaceholders, kLastRestoreFlag);
             setMetadata();
             if (isPresetLoaded()) presetValid();
         });
@@ -81,11 +111,26 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
     SaveConfigurationForExtensions();
 }
 
-QString CTarnBusContainer::readConfigurationFile(const QString& path) {
-    Loader loader(path);
-    QString text;
-    if (!loader.load(text)) throw VelmorTarn::ETarnFileOperationException();
-    return text;
+std::optional<CTarnBusContainer::LoadRefusal> CTarnBusContainer::refusalOf(const QString& path, bool isTemplate) {
+    std::string text;
+    std::string why;
+    if (!VelmorTarn::readApplicableConfiguration(path, text, why)) {
+        return LoadRefusal{codeOf<VelmorTarn::ETarnFileOperationException>(),
+                           QStringLiteral("The file cannot be used: %1.").arg(QString::fromStdString(why))};
+    }
+    // This application keeps no placeholders: a device the file names that is not on the bus fails the load.
+    if (m_busManagers.empty()) return std::nullopt;
+    const auto missing = VelmorTarn::missingDevices(text, m_busManagers.front(), isTemplate);
+    if (missing.empty()) return std::nullopt;
+    return LoadRefusal{codeOf<VelmorTarn::ETarnRestoreNotAllDevicesFound>(), missingText(missing)};
+}
+
+QString CTarnBusContainer::missingDevicesOf(const QString& path, bool isTemplate) {
+    std::string text;
+    std::string why;
+    if (m_busManagers.empty() || !VelmorTarn::readApplicableConfiguration(path, text, why)) return {};
+    const auto missing = VelmorTarn::missingDevices(text, m_busManagers.front(), isTemplate);
+    return missing.empty() ? QString() : missingText(missing);
 }
 
 bool CTarnBusContainer::saveConfiguration(const QString& path) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,18 @@ public:
     void loadConfiguration(const QString& path, bool isTemplate);
     // False, after a trace, when the live configuration could not be written to the file.
     bool saveConfiguration(const QString& path);
-    // The text of a configuration or template file; a file that cannot be read (missing, a folder, not UTF-8)
-    // fails with ETarnFileOperationException.
-    static QString readConfigurationFile(const QString& path);
+    // Why a configuration or template file cannot be loaded onto the network as it is now: the enabler's code the
+    // load would end with (1021 for a file the service refuses: unreadable, not UTF-8, holding a NUL character, not
+    // a configuration, values no network takes; 1019 for devices it names that are not on the bus) and the reason
+    // in words a person can act on. None when the file can be loaded.
+    struct LoadRefusal {
+        ETarnCode code;
+        QString why;
+    };
+    std::optional<LoadRefusal> refusalOf(const QString& path, bool isTemplate);
+    // For a load that failed with 1019 all the same (the bus changed meanwhile): the file's devices that are not
+    // on the bus now, as refusalOf names them; empty when it cannot tell.
+    QString missingDevicesOf(const QString& path, bool isTemplate);
     // The hand-off file holds the live configuration, or nothing when it cannot be written.
     void SaveConfigurationForExtensions();
     // The hand-off file ends empty; a failure is only traced.

@@ -107,9 +107,12 @@ QAction* ConnectionMenuDeviceListItem::propertiesEntry() const {
 }
 
 QString ConnectionMenuDeviceListItem::label() {
-    QString text = QString::fromStdString(m_device->getNameString(kModelName));
+    const std::string modelName = m_device->getNameString(kModelName);
+    QString text = QString::fromStdString(modelName);
     const std::string userName = m_device->getNameString(kUserName);
-    if (!userName.empty()) text += " (" + QString::fromStdString(userName) + ")";
+    // A device nobody has named reports its model name as its name: that is no user's name, and "QD4 (QD4)" would
+    // read as a fault.
+    if (!userName.empty() && userName != modelName) text += " (" + QString::fromStdString(userName) + ")";
     return text;
 }
 

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTextBrowser>
 
 #include "About.h"
@@ -25,6 +27,8 @@ const char kUserTarnFolder[] = "/Tarn";
 // The restore waits until the event loop runs and the bus has settled after start-up.
 constexpr int kRestoreDelayMs = 1000;
 constexpr QSize kDescriptionWindowSize(600, 600);
+// Quit's key on Linux desktops (Qt's standard key for it, which a platform without a desktop theme leaves unset).
+const QKeySequence kQuitKey(Qt::CTRL | Qt::Key_Q);
 
 // The user's Tarn folder; without HOME there is none, and the dialogs start in their own folder.
 QString userTarnFolder() {
@@ -107,6 +111,7 @@ MainMenu::MainMenu(CTarnBusContainer* busContainer, VelmorTarn::ItCMS* cms)
     m_fileMenu->addSeparator();
     menuids::insertSubmenu(m_fileMenu, QStringLiteral("Preset configurations"), m_presetMenu);
     populatePresets();
+    addQuit();
 
     connect(m_loadConfigAction, &QAction::triggered, this, [this] { runGuarded([this] { loadConfig(); }); });
     connect(m_loadTemplateAction, &QAction::triggered, this, [this] { runGuarded([this] { loadTemplate(); }); });
@@ -150,3 +155,19 @@ MainMenu::~MainMenu() {
 }
 
 void MainMenu::forceBusRecache() { m_busContainer->forceBusRecache(); }
+
+void MainMenu::addQuit() {
+    // Where Linux programs keep it: last in the File menu, with the platform's key (Ctrl+Q). Without the File menu
+    // the key still quits, from the menu bar window.
+    m_quitAction = namedAction(tr("Quit"), m_menuBar);
+    m_quitAction->setShortcut(kQuitKey);
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_quitAction);
+    if (!CouplaProperties::c_bFileOperationsEnabled) {
+        auto* key = new QShortcut(kQuitKey, m_menuBar);
+        connect(key, &QShortcut::activated, m_quitAction, &QAction::trigger);
+    }
+    // The event loop ends; the application then takes everything down as it does when its menu bar is closed.
+    connect(m_quitAction, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+}

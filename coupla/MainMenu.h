@@ -1,8 +1,9 @@
 // The menu bar of the menu application, which has no main window: File (configuration and template files, the
-// presets), an empty Debug menu, Help (Preferences, About) and the Devices menu. One second after it is built it
-// restores the network's last known state.
+// presets, Quit), an empty Debug menu, Help (Preferences, About) and the Devices menu. One second after it is built
+// it restores the network's last known state.
 #pragma once
 
+#include <exception>
 #include <map>
 
 #include <QObject>
@@ -41,8 +42,10 @@ public:
     // One modal file dialog, asked through the platform's answerer: open when open is true, else save. True when
     // a file was chosen; the answer lands in result, and its folder and name are remembered for the next dialog.
     bool showFileDlg(bool open, const QString& filter, const QString& name, const QString& caption, QString& result);
-    // Loads a configuration or template file onto the network; a failure shows the load-failure window. A status
-    // code without an exception class leaves it.
+    // Loads a configuration or template file onto the network; a failure shows the load-failure window, with why
+    // the file failed when that can be told. A file that cannot be applied (the service would refuse it, or
+    // devices it names are not on the bus) is refused before the network is touched. A status code without an
+    // exception class leaves it.
     bool doLoad(const QString& path, bool isTemplate);
     // Saves the live network, adding ".tnc" to a path without it; a failure shows the save-failure window.
     void doSave(const QString& path);
@@ -58,6 +61,7 @@ public:
     About* about() const { return m_about; }
     QTextBrowser* descriptionWindow() const { return m_presetDescription; }
     QTimer* restoreTimer() { return &m_restoreTimer; }
+    QAction* quitAction() const { return m_quitAction; }
     const std::map<QString, int>& presetMap() const { return m_presetMap; }
     const QString& templateExtension() const { return m_templateExtension; }
 
@@ -82,8 +86,12 @@ private:
                      void (MainMenu::*then)(const QString&));
     void loadChosenConfiguration(const QString& path);
     void loadChosenTemplate(const QString& path);
+    // The load-failure window for the file at path: the path, the failure's text and, when not empty, why.
+    void reportLoadFailure(const QString& path, std::exception& failure, const QString& why);
     // A file of the preset folder, as a path on this system.
     QString presetPath(const QString& file) const;
+    // Quit, as the platform places it.
+    void addQuit();
 
     CTarnBusContainer* m_busContainer;
     QMenuBar* m_menuBar = nullptr;
@@ -109,5 +117,6 @@ private:
     About* m_about = nullptr;
     VelmorTarn::ItCMS* m_cms;
     QAction* m_helpAction = nullptr;
+    QAction* m_quitAction = nullptr;
     QTimer m_restoreTimer;
 };

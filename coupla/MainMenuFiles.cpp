@@ -2,10 +2,12 @@
 // share, and the restore of the last known state one second after start.
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "Answerer.h"
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
+#include "ETarnException.h"
 #include "EnablerExceptions.h"
 #include "ErrorTexts.h"
 #include "ItCMS.h"
@@ -72,10 +74,17 @@ void MainMenu::saveConfig() {
 }
 
 bool MainMenu::doLoad(const QString& path, bool isTemplate) {
+    // Loading disconnects the whole network first: a file that cannot be applied must not get that far.
+    if (const std::optional<CTarnBusContainer::LoadRefusal> refusal = m_busContainer->refusalOf(path, isTemplate)) {
+        try {
+            VelmorTarn::throwETarnExceptionByOSStatus(refusal->code, nullptr);
+        } catch (std::exception& e) {
+            reportLoadFailure(path, e, refusal->why);
+        }
+        return false;
+    }
     try {
         try {
-            // Loading disconnects the whole network first: a file that cannot be read must not get that far.
-            CTarnBusContainer::readConfigurationFile(path);
             m_cms->disconnectAll();
             m_connectionMenu->forceDeviceMenuUpdate();
             m_busContainer->loadConfiguration(path, isTemplate);
@@ -85,14 +94,23 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
             VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
         }
     } catch (std::exception& e) {
-        std::cout << "MainMenu::loadConfiguration(): failed - " << e.what() << std::endl;
-        showWarning(tr("Load configuration failed"),
-                    tr("Failed to load the configuration from file path:") + QLatin1Char('\n') + path +
-                        QLatin1Char('\n') + QString::fromStdString(VelmorTarn::translateException(e)));
+        // The bus can change between the check and the load.
+        const bool devicesMissing = dynamic_cast<VelmorTarn::ETarnRestoreNotAllDevicesFound*>(&e) != nullptr;
+        reportLoadFailure(path, e, devicesMissing ? m_busContainer->missingDevicesOf(path, isTemplate) : QString());
         return false;
     }
     emit loadedConfiguration();
     return true;
+}
+
+void MainMenu::reportLoadFailure(const QString& path, std::exception& failure, const QString& why) {
+    std::cout << "MainMenu::loadConfiguration(): failed - " << failure.what() << std::endl;
+    QString message = tr("Failed to load the configuration from file path:") + QLatin1Char('\n') + path +
+                      QLatin1Char('\n') + QString::fromStdString(VelmorTarn::translateException(failure));
+    if (!why.isEmpty()) message += QLatin1Char('\n') + why;
+    // What the window says, for whoever reads the trace after the window is gone.
+    std::cout << "MainMenu::loadConfiguration(): " << message.toStdString() << std::endl;
+    showWarning(tr("Load configuration failed"), message);
 }
 
 void MainMenu::doSave(const QString& path) {

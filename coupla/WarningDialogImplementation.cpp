@@ -1,28 +1,59 @@
 #include "WarningDialogImplementation.h"
 
+#include <vector>
+
+#include <QPoint>
 #include <QWidget>
 
 #include "Answerer.h"
 #include "WarningsDialog.h"
+
+namespace {
+
+// A window opened while others are open lands this far below and right of the last one, so that every caption
+// stays readable and none hides another whole.
+constexpr int kCascadeStep = 28;
+
+// The open warning windows, oldest first.
+std::vector<WarningDialogImplementation*>& openWindows() {
+    static std::vector<WarningDialogImplementation*> windows;
+    return windows;
+}
+
+}  // namespace
 
 WarningDialogImplementation::WarningDialogImplementation(const QString& caption)
     : QObject(nullptr), m_hiddenParent(new QWidget), m_dialog(new WarningsDialog(m_hiddenParent)) {
     // The application has no main window: a warning closing last must not end it.
     m_dialog->setAttribute(Qt::WA_QuitOnClose, false);
     connect(m_dialog->closeButton, &QPushButton::clicked, this, &WarningDialogImplementation::close);
+    // Closed from its title bar, the window goes as it does by its button.
+    connect(m_dialog, &QDialog::rejected, this, &WarningDialogImplementation::close);
     m_dialog->setWindowTitle(caption);
+    if (!openWindows().empty()) {
+        const WarningsDialog* last = openWindows().back()->dialog();
+        m_dialog->move(last->pos() + QPoint(kCascadeStep, kCascadeStep));
+    }
+    openWindows().push_back(this);
     m_dialog->show();
     m_dialog->closeButton->setFocusPolicy(Qt::StrongFocus);
     m_dialog->closeButton->setFocus();
 }
 
-WarningDialogImplementation::~WarningDialogImplementation() { delete m_hiddenParent; }
+WarningDialogImplementation::~WarningDialogImplementation() {
+    std::erase(openWindows(), this);
+    delete m_hiddenParent;
+}
 
 WarningDialogImplementation* WarningDialogImplementation::createWarningDialog(const QString& caption) {
     return new WarningDialogImplementation(caption);
 }
 
-void WarningDialogImplementation::addMessage(const QString& text) { m_dialog->messageLabel->setText(text); }
+void WarningDialogImplementation::addMessage(const QString& text) {
+    m_dialog->messageLabel->setText(text);
+    // What the person is told, for a run that keeps a journal of it.
+    platform::Tell(m_dialog->windowTitle().toStdString(), text.toStdString());
+}
 
 int WarningDialogImplementation::exec() {
     platform::Question question;

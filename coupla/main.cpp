@@ -6,6 +6,8 @@
 #include "Answerer.h"
 #include "CouplaMain.h"
 #include "Display.h"
+#include "EnglishTexts.h"
+#include "MenuTypeSelect.h"
 #include "TarnRunLoopQtBridge.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +16,10 @@ int main(int argc, char** argv) {
         return platform::kNoDisplayExitStatus;
     }
     QApplication application(argc, argv);
+    EnglishTexts english;
+    QApplication::installTranslator(&english);
+    // A person picks menu items by typing their first letters, as on the Mac.
+    platform::EnableMenuTypeSelect(&application);
     platform::answerer::setMode(platform::answerer::Mode::Person);
     // Bus changes arrive on the main thread's run loop; it runs inside Qt's loop from now on.
     TarnCFRunLoopServiceFromQt();

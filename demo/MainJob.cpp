@@ -164,6 +164,15 @@ private:
         const std::vector<std::string> differences = restored.differencesFrom(patched);
         if (differences.empty()) {
             std::fprintf(m_out, "\nThe restored network is the patched one.\n");
+            // The enabler names the computer's streams after the device plugs they serve when it restores them, so
+            // the names the patch gave them are not kept; the report says so rather than pass it over.
+            const std::vector<std::string> renamed = restored.namesDifferingFrom(patched);
+            if (!renamed.empty()) {
+                std::fprintf(m_out,
+                             "Not every plug keeps its name: the restore names the computer's streams after the device "
+                             "plugs they serve:\n");
+                for (const std::string& line : renamed) std::fprintf(m_out, "  %s\n", line.c_str());
+            }
         } else {
             std::fprintf(m_out, "\nThe restored network differs from the patched one:\n");
             for (const std::string& difference : differences) std::fprintf(m_out, "  %s\n", difference.c_str());

@@ -200,4 +200,22 @@ std::vector<std::string> NetworkSummary::differencesFrom(const NetworkSummary& o
     return differences;
 }
 
+std::vector<std::string> NetworkSummary::namesDifferingFrom(const NetworkSummary& other) const {
+    std::vector<std::string> lines;
+    const auto compare = [&lines](const PlugEnd& mine, const PlugEnd& theirs) {
+        if (mine.name == theirs.name) return;
+        std::string line = mine.device + " " + (mine.input ? "in " : "out ") + std::to_string(mine.number) +
+                           " is named \"" + mine.name + "\", not \"" + theirs.name + "\"";
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+    };
+    for (const ConnectionLine& c : connections) {
+        for (const ConnectionLine& o : other.connections) {
+            if (c.source.key() != o.source.key() || c.destination.key() != o.destination.key()) continue;
+            compare(c.source, o.source);
+            compare(c.destination, o.destination);
+        }
+    }
+    return lines;
+}
+
 }  // namespace demo

@@ -70,6 +70,9 @@ struct NetworkSummary {
     // What differs from another snapshot, one line each; empty when the devices, their plugs, the connections,
     // the clock master and the rate are the same.
     std::vector<std::string> differencesFrom(const NetworkSummary& other) const;
+    // The ends of connections both snapshots have whose plugs are named otherwise here, one line each
+    // ("Computer out 1 is named "Audio In1", not "Synth""); empty when every name is the same.
+    std::vector<std::string> namesDifferingFrom(const NetworkSummary& other) const;
 };
 
 }  // namespace demo

@@ -2,6 +2,7 @@
 
 #include "LocalizedText.h"
 #include "NSPanel.h"
+#include "TarnCMExceptions.h"
 
 const char* const kAlertPanelWindowTitle = "Tarn Connection Manager";
 
@@ -38,6 +39,15 @@ constexpr AlertRow kAlertRows[] = {
 // A kind without rows of its own.
 constexpr AlertRow kOtherKind = {0, kAnyCode, "String.Unknown", TitleArguments::None, false};
 
+// Codes whose cause the panel names, whatever the kind: the title says what failed, the message why.
+struct CauseRow {
+    int code;
+    const char* messageKey;
+};
+constexpr CauseRow kCauses[] = {
+    {kNetworkHeldElsewhere, "String.Network.Held"},
+};
+
 }  // namespace
 
 AlertPanelChoice chooseAlertPanel(int kind, int code) {
@@ -48,9 +58,12 @@ AlertPanelChoice chooseAlertPanel(int kind, int code) {
             break;
         }
     }
-    AlertPanelChoice choice{chosen->titleKey, chosen->arguments, {}};
+    AlertPanelChoice choice{chosen->titleKey, chosen->arguments, {}, {}};
     if (chosen->yesNo) choice.buttonKeys = {"String.Yes", "String.No"};
     else choice.buttonKeys = {"String.OK"};
+    for (const CauseRow& cause : kCauses) {
+        if (cause.code == code) choice.messageKey = cause.messageKey;
+    }
     return choice;
 }
 
@@ -69,7 +82,8 @@ NSPanel* createAlertPanel(int kind, int code, const std::string& presetName) {
     const AlertPanelChoice choice = chooseAlertPanel(kind, code);
     const std::string first = localizedString(choice.buttonKeys[0]);
     const std::string second = choice.buttonKeys.size() > 1 ? localizedString(choice.buttonKeys[1]) : std::string();
-    NSPanel* panel = NSGetAlertPanel(alertPanelTitle(choice, presetName), "", first, second, "");
+    const std::string message = choice.messageKey.empty() ? std::string() : localizedString(choice.messageKey);
+    NSPanel* panel = NSGetAlertPanel(alertPanelTitle(choice, presetName), message, first, second, "");
     panel->setFloatingPanel(true);
     panel->setTitle(kAlertPanelWindowTitle);
     panel->center();

@@ -1,5 +1,5 @@
-// Which alert panel a (kind, code) pair left by the core gets: its title key, what fills the title's format and
-// its buttons, all localisation keys.
+// Which alert panel a (kind, code) pair left by the core gets: its title key, what fills the title's format, its
+// buttons and, for a code whose cause the person can act on, a message that names it; all localisation keys.
 #pragma once
 
 #include <string>
@@ -24,6 +24,7 @@ struct AlertPanelChoice {
     std::string titleKey;
     TitleArguments arguments;
     std::vector<std::string> buttonKeys;  // first, second
+    std::string messageKey;               // empty: the panel has no message
 };
 
 AlertPanelChoice chooseAlertPanel(int kind, int code);
@@ -34,6 +35,7 @@ std::string alertPanelTitle(const AlertPanelChoice& choice, const std::string& p
 // The window title of every alert panel of the application.
 extern const char* const kAlertPanelWindowTitle;  // "Tarn Connection Manager"
 
-// A non-modal panel for the alert: localised title, empty message, localised buttons, floating, titled and
-// centred, not yet shown; the caller connects the buttons and releases it with NSReleaseAlertPanel.
+// A non-modal panel for the alert: localised title, the localised message when the choice has one, localised
+// buttons, floating, titled and centred, not yet shown; the caller connects the buttons and releases it with
+// NSReleaseAlertPanel.
 NSPanel* createAlertPanel(int kind, int code, const std::string& presetName);

@@ -1,5 +1,6 @@
 #include "CTarnAlertPanel.h"
 
+#include "CTarnPreference.h"
 #include "LocalizedText.h"
 #include "NSApplication.h"
 #include "NSPanel.h"
@@ -49,4 +50,4 @@ int CTarnAlertPanel::myAlertPanel(int kind, const std::string& titleKey, const s
     }
 }
 
-void CTarnAlertPanel::exit() { NSApp->terminate(nullptr); }
+void CTarnAlertPanel::exit() { quitApp(); }

@@ -17,7 +17,7 @@ public:
                      const std::string& messageKey, const std::string& messageInsert, const std::string& defaultKey,
                      const std::string& alternateKey, const std::string& otherKey);
 
-    // Ends the application (the non-modal panel's first button).
+    // Ends the application because it cannot work (the non-modal panel's first button).
     void exit();
 
     // The non-modal panel on screen, if any.

@@ -349,16 +349,23 @@ void CTarnCMApp::CreateBusContainer(bool loadLast) {
             throw std::runtime_error("no timer");
         }
         SetThemeCursor(kThemeArrowCursor);
+    } catch (const ETarnNetworkHeldException&) {
+        failCreation(kNetworkHeldElsewhere);  // the alert says why: the person can quit the other program
     } catch (...) {
-        m_state->busy = false;
-        DeleteBusContainer();
-        {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            m_state->alertKind = m_userStart ? 1 : 2;
-        }
-        m_state->alertPending = true;
-        SetThemeCursor(kThemeArrowCursor);
+        failCreation(0);
     }
+}
+
+void CTarnCMApp::failCreation(int code) {
+    m_state->busy = false;
+    DeleteBusContainer();
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->alertKind = m_userStart ? 1 : 2;
+        if (code != 0) m_state->alertCode = code;  // otherwise the code stays as it was
+    }
+    m_state->alertPending = true;
+    SetThemeCursor(kThemeArrowCursor);
 }
 
 void CTarnCMApp::loadLastConfiguration(EventLoopTimerRef timer, void* core) {
@@ -726,6 +733,7 @@ void CTarnCMApp::progressIdle(EventLoopTimerRef, void* core) {
         } else if (count > 999) {
             self->CloseProgressWindow();
             if (self->m_fsWindow != nullptr) {
+                self->reportRateChange();
                 if (self->m_closeFSWindow) self->CloseFSWindow();
                 else self->m_fsWindow->SucceedSampleRateChange();
             }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@
 #include "IEEE1394Objects.h"
 #include "IOFireWireLib.h"
 #include "Menus.h"
+#include "SampleRateNote.h"
 #include "Subject.h"
 
 class CTarnCMBusContainer;
@@ -120,6 +122,11 @@ public:
     static const EventTypeSpec kCommands[2];
     void OpenFSWindow();
     void CloseFSWindow();
+    // What the sample-rate window says of a rate: the devices a change to it leaves out (the preset the matcher
+    // picks for it has no place for them); empty when none, or when no preset fits.
+    std::string rateNote(unsigned long rate);
+    // A rate change has been applied: the devices it left out, as the window's note names them, are told.
+    void reportRateChange();
     void SetSampleRate(unsigned long rate, bool unused);
     static OSStatus fsWindowEventHandler(EventHandlerCallRef call, EventRef event, void* core);
     // False when the notice is not to be shown (or could not be).
@@ -185,9 +192,13 @@ public:
     std::string m_presetName;
     MenuRef m_menu = nullptr;
     UInt32 m_loadStartTicks = 0;
+    // The rates the network's devices run at, by GUID, as the sample-rate window last opened on them.
+    std::map<UInt64, std::vector<UInt32>> m_networkRates;
 
 private:
     void closeMenu();
+    // A bus container could not be made: the alert of a failed start, with the code when the cause is known.
+    void failCreation(int code);
     // The matcher's answer for the devices present (the seam's in tests); the rate window's being open counts.
     bool matchConfiguration(bool usePreferences, bool& showProgress);
     // Deletes the three dialog windows and their handlers, starting nothing.

@@ -88,7 +88,9 @@ void CTarnCMAppCtrl::loadMainNib() {
 
     m_StatusBarMenu = std::make_unique<NSMenu>("TarnManager");
     NSMenu& status = *m_StatusBarMenu;
-    m_StatusAutoConnectOn = item(status, "Automatic Connection On", automatic);
+    // The switch is also how a person takes the network back after TarnRouta or TarnCoupla, which the manager
+    // switches it off to launch: the item says so.
+    m_StatusAutoConnectOn = item(status, "Automatic Connection On (take the network back)", automatic);
     m_StatusAutoConnectOff = item(status, "Automatic Connection Off", automatic);
     separator(status);
     m_SamplingRateChangeMenu = item(status, "Change Sampling Rate...", [this](NSMenuItem* sender) { openFSWindow(sender); });
@@ -342,8 +344,7 @@ bool CTarnCMAppCtrl::validateMenuItem(NSMenuItem* item) {
     if (item == m_SamplingRateChangeMenu && !core->CheckOnlineTargetDevice()) enabled = false;
     if ((item == m_StatusAutoConnectOn || item == m_StatusAutoConnectOff) && core->busy()) enabled = false;
     core->m_otherApp = isCouplaOn() ? 2 : isRoutaOn() ? 1 : 0;
-    // The status menu is a Qt menu asked for at once, with no Carbon menu behind it to close.
-    core->SetMenuRef(nullptr);
+    core->SetMenuRef(m_StatusBarMenu->carbonMenu());
     if (core->m_deterWindow != nullptr || core->m_confirmWindow != nullptr) return false;
     return enabled;
 }

@@ -4,20 +4,26 @@
 #include <stdexcept>
 #include <string>
 
+#include "Answerer.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMBusContainer.h"
 #include "CTarnCMConfirmWindow.h"
 #include "CTarnCMDeterWindow.h"
+#include "CTarnCMDocCtrl.h"
 #include "CTarnCMFSWindow.h"
 #include "CTarnCMPBWindow.h"
 #include "CTarnPreference.h"
 #include "DialogNib.h"
+#include "SampleRateNote.h"
 #include "TarnCMExceptions.h"
 
 const EventTypeSpec CTarnCMApp::kCommands[2] = {{kEventClassWindow, kEventWindowClose},
                                                 {kEventClassCommand, kEventCommandProcess}};
 
 namespace {
+
+// The sample-rate window's title, as the interface file gives it.
+constexpr const char* kRateWindowTitle = "Sampling Rate";
 
 // Removes the handler and deletes the window, leaving both pointers null.
 template <class Window>
@@ -77,6 +83,10 @@ void CTarnCMApp::OpenFSWindow() {
         m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
         m_closeFSWindow = false;
         m_fsWindow->SetSampleRate(m_sampleRate);
+        // The devices' rates, taken now, while no load runs: the note on each rate the person picks.
+        m_networkRates.clear();
+        if (m_busContainer != nullptr) m_networkRates = deviceRatesOf(*m_busContainer);
+        m_fsWindow->SetNote(rateNote(m_fsWindow->selectedSampleRate()));
         install(m_fsWindow, fsWindowEventHandler, this, &m_fsHandler);
         if (!IsWindowVisible(m_fsWindow->window())) ShowWindow(m_fsWindow->window());
         return;
@@ -99,6 +109,26 @@ void CTarnCMApp::OpenFSWindow() {
 
 void CTarnCMApp::CloseFSWindow() {
     dispose(m_fsWindow, m_fsHandler);
+}
+
+std::string CTarnCMApp::rateNote(unsigned long rate) {
+    if (m_docCtrl == nullptr) return {};
+    // The matcher's own answer for the rate window, on copies: the preset a change to that rate would load.
+    unsigned long chosenRate = rate;
+    std::string path = m_configPath;
+    std::string guid = m_restoreGUID;
+    std::string name = m_presetName;
+    bool showProgress = true;
+    if (!m_docCtrl->GetConfigurationInfo(m_devices, chosenRate, path, guid, name, false, true, showProgress)) return {};
+    const CTarnCMDoc* preset = m_docCtrl->documentAt(path);
+    return preset != nullptr ? leftOutNote(rate, devicesLeftOut(m_devices, *preset, m_networkRates)) : std::string();
+}
+
+void CTarnCMApp::reportRateChange() {
+    // The window's note names the devices the new rate left out; said again as the change's report, for a run that
+    // keeps a journal of what the person was told.
+    const std::string note = rateNote(m_sampleRate);
+    if (!note.empty()) platform::Tell(kRateWindowTitle, note);
 }
 
 void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
@@ -151,6 +181,7 @@ OSStatus CTarnCMApp::fsWindowEventHandler(EventHandlerCallRef call, EventRef eve
         return noErr;
     case kHICommandPopupChanged:
         window->CheckApplyButtonEnable();
+        window->SetNote(self->rateNote(window->selectedSampleRate()));
         return noErr;
     default:
         return CallNextEventHandler(call, event);

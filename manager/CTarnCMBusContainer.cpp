@@ -12,12 +12,26 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "IOKitLib.h"
 #include "ItCMS.h"
 #include "Saver.h"
+#include "TarnCMExceptions.h"
 
 namespace {
 
 const std::string g_strDisableChanSelectionControls = "DisableChanSelectionControls";
+
+// The enabler's code of a computer whose stream device is missing or does not open.
+constexpr ETarnCode kStreamingDriverError = 1015;
+
+// Whether the computer has the kernel's stream device at all.
+bool streamDeviceInstalled() {
+    const io_service_t service =
+        IOServiceGetMatchingService(kIOMasterPortDefault, IOServiceMatching("Velmor1394StreamDevice"));
+    if (service == IO_OBJECT_NULL) return false;
+    IOObjectRelease(service);
+    return true;
+}
 
 // The model name of the computer's MIDI device as the MIDI driver publishes it.
 constexpr const char* kNetworkMIDIModel = "Tarn Network";
@@ -76,7 +90,14 @@ CTarnCMBusContainer::CTarnCMBusContainer() {
     m_cms = VelmorTarn::createtCMS();
     try {
         m_plugInManager = new CPlugInManager("Tarn/HAL", IID_IHALFactory);
-        m_cms->enumerateAndCreateBusManagers(m_plugInManager, m_busManagers);
+        try {
+            m_cms->enumerateAndCreateBusManagers(m_plugInManager, m_busManagers);
+        } catch (ETarnCode code) {
+            // The computer's stream device is there but would not open: it serves one program at a time, and
+            // another has it.
+            if (code == kStreamingDriverError && streamDeviceInstalled()) throw ETarnNetworkHeldException();
+            throw;
+        }
         // Without a bus there is nothing to manage; the core treats this like any failed start.
         if (m_busManagers.empty()) VelmorTarn::raise<VelmorTarn::ETarnCantOpen>();
         for (VelmorTarn::ITarnBusManager* busManager : m_busManagers)

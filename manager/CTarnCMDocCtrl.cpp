@@ -229,3 +229,10 @@ bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsig
     }
     return false;
 }
+
+const CTarnCMDoc* CTarnCMDocCtrl::documentAt(const std::string& path) const {
+    for (const CTarnCMDoc* doc : m_docs) {
+        if (doc->m_path == path) return doc;
+    }
+    return nullptr;
+}

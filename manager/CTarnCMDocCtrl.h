@@ -35,6 +35,9 @@ public:
                               std::string& guid, std::string& name, bool usePreferences, bool rateWindowOpen,
                               bool& showProgress);
 
+    // The preset read from that file; null for none.
+    const CTarnCMDoc* documentAt(const std::string& path) const;
+
     std::string m_presetFolder;
     std::vector<CTarnCMDoc*> m_docs;
     std::vector<DeviceInfo> m_deviceTable;

@@ -13,6 +13,7 @@ CTarnCMFSWindow::CTarnCMFSWindow(IBNibRef nib, CFStringRef name) : m_window(crea
     try {
         m_popup = dialogControl(m_window, kPopupButtonControlID);
         m_apply = dialogControl(m_window, kApplyButtonControlID);
+        m_note = dialogControl(m_window, kNoteControlID);
     } catch (...) {
         DisposeWindow(m_window);
         throw;
@@ -41,8 +42,18 @@ void CTarnCMFSWindow::SetSampleRate(unsigned long rate) {
 
 unsigned long CTarnCMFSWindow::GetSelectedSampleRate() {
     m_appliedIndex = 0;
+    return selectedSampleRate();
+}
+
+unsigned long CTarnCMFSWindow::selectedSampleRate() const {
     const int item = selectedItem();
     return item >= 1 && item <= m_numSampleRates ? m_sampleRates[item - 1] : m_sampleRates[kDefaultItem - 1];
+}
+
+void CTarnCMFSWindow::SetNote(const std::string& note) {
+    m_noteText = note;
+    SetControlData(m_note, kControlEntireControl, kControlStaticTextTextTag, static_cast<Size>(note.size()),
+                   note.data());
 }
 
 bool CTarnCMFSWindow::CheckSampleRateChange() const {

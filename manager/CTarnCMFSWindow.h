@@ -1,6 +1,9 @@
-// The sample-rate window: a popup of the four rates the presets come in and Apply, OK and Cancel. It remembers
-// which rate was applied last, so that Apply is offered only for another one. Main thread only.
+// The sample-rate window: a popup of the four rates the presets come in, a note on the chosen rate, and Apply, OK
+// and Cancel. It remembers which rate was applied last, so that Apply is offered only for another one. Main thread
+// only.
 #pragma once
+
+#include <string>
 
 #include "CarbonNibs.h"
 
@@ -23,6 +26,11 @@ public:
     void CheckApplyButtonEnable();
     // The selected rate is now the applied one.
     void SucceedSampleRateChange();
+    // The selected rate, without taking anything as applied.
+    unsigned long selectedSampleRate() const;
+    // The text under the popup: what the chosen rate means for the network (empty: nothing to say).
+    void SetNote(const std::string& note);
+    const std::string& note() const { return m_noteText; }
 
     WindowRef window() const { return m_window; }
     int appliedIndex() const { return m_appliedIndex; }
@@ -36,5 +44,7 @@ private:
     WindowRef m_window = nullptr;
     ControlRef m_popup = nullptr;
     ControlRef m_apply = nullptr;
+    ControlRef m_note = nullptr;
+    std::string m_noteText;
     int m_appliedIndex = 0;  // 1-based popup item, 0 for none
 };

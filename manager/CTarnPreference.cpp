@@ -178,6 +178,8 @@ void savePreference() {
 
 void quitApp() {
     NSAutoreleasePool pool;
+    // The application ends because it cannot work: whoever started it learns so from the exit status.
+    NSApp->setExitStatus(kCannotWorkExitStatus);
     // The caller (the core acknowledging an alert) goes on once this returns, and termination deletes the core:
     // the application ends on the next turn of the main run loop instead.
     NSTimer::scheduledTimerWithTimeInterval(0, [](NSTimer*) { NSApp->terminate(nullptr); }, false);

@@ -77,7 +77,9 @@ void setConfirmCheckToPreference(int value);
 bool getDeterCheckFromPreference();
 bool getConfirmCheckFromPreference();
 void savePreference();
-// Terminates the application.
+// The exit status of the application when it ends because it cannot work with the network.
+constexpr int kCannotWorkExitStatus = 1;
+// Terminates the application because it cannot work (the exit status above), on the next turn of the run loop.
 void quitApp();
 // Brings the application to the front, ignoring other applications.
 void activateApp();

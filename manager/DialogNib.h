@@ -10,6 +10,7 @@
 // Control signatures (id number 0) and command ids of the interface file.
 constexpr OSType kPopupButtonControlID = 0x70706274;  // 'ppbt'
 constexpr OSType kApplyButtonControlID = 0x61707079;  // 'appy'
+constexpr OSType kNoteControlID = 0x6E6F7465;         // 'note': the sample-rate window's note on the chosen rate
 constexpr OSType kCheckBoxID = 0x6368636B;            // 'chck'
 constexpr OSType kIconID = 0x69636F6E;                // 'icon'
 constexpr OSType kRadioID0 = 0x72646930;              // 'rdi0'

@@ -18,6 +18,15 @@ public:
     const char* getDescription() const override;
 };
 
+// Code 1026: the bus container could not be made because another program holds the network: the computer's stream
+// device, which serves one program at a time, is there but would not open for the enabler (its 1015 while it made
+// the bus manager); the other program is another connection manager, or a program of the system started by hand.
+class ETarnNetworkHeldException : public VelmorTarn::ETarnException {
+public:
+    const char* getDescription() const override;
+};
+constexpr int kNetworkHeldElsewhere = 1026;
+
 // The result code of an exception, with its text for the user in `message`: the class's description and code for
 // the enabler's and the application's exceptions, else 1001 and "Unknown error (<what>).".
 int translateException(std::exception& e, std::string& message);

@@ -8,6 +8,10 @@ const char* ETarnFSOtherAppException::getDescription() const {
     return "Sampling rate cannot be changed because connection was modified with other application.";
 }
 
+const char* ETarnNetworkHeldException::getDescription() const {
+    return "The FireWire network is held by another program.";
+}
+
 namespace {
 
 // The application's own classes; the enabler's classes have the enabler's codes (1002 to 1022: the sample-rate
@@ -25,6 +29,7 @@ bool isA(const std::exception& e) {
 constexpr CodeRow kApplicationCodes[] = {
     {isA<ETarnFSNoConnectException>, 1023},
     {isA<ETarnFSOtherAppException>, 1025},
+    {isA<ETarnNetworkHeldException>, kNetworkHeldElsewhere},
 };
 
 }  // namespace

@@ -5,9 +5,55 @@
 # Connection Manager" in its status menu) or Ctrl-C stops the daemon and removes the folder.
 #
 #   tools/studio.sh [BUILD]        BUILD: the build folder (default: build), already built (`make studio` does that)
+#   tools/studio.sh --check-display   only says whether there is a display to run on (exit 2 when not)
+#   tools/studio.sh --prepare-home [BUILD]   only gives a new user the studio's last configuration (below)
 #
 # TARN_SIM_SCENARIO names another studio for the daemon, as for every program.
 set -euo pipefail
+
+has_display() {
+  [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]
+}
+
+check_display() {
+  if ! has_display; then
+    echo "studio: no display (set DISPLAY, e.g. after 'Xvfb :1 &' with DISPLAY=:1)" >&2
+    exit 2
+  fi
+}
+
+# The menu application restores the enabler's last configuration when it starts ("PersistenceEnabled" is "1" in
+# the staged application properties), after starting from a clean network. A new user of the built-in studio has no
+# last configuration yet: they get the studio's 48 kHz preset, the network the connection manager restores for a
+# new user (its sample rate starts at 48000), so that "Open TarnCoupla" brings the studio back as the manager had it.
+# A user who has one keeps it; so does a studio of one's own (TARN_SIM_SCENARIO).
+prepare_home() {
+  local folder preset
+  [ -n "${HOME:-}" ] && [ -z "${TARN_SIM_SCENARIO:-}" ] || return 0
+  folder="$HOME/Tarn"
+  preset="$stage/Library/Application Support/Tarn/Presets/Studio 48000.tnx"
+  [ -f "$preset" ] || return 0
+  if [ ! -e "$folder/mainsave.tnc" ] && [ ! -e "$folder/backupsave.tnc" ]; then
+    mkdir -p "$folder"
+    cp "$preset" "$folder/mainsave.tnc"
+    cp "$preset" "$folder/backupsave.tnc"
+    echo "studio: a new user: the menu application starts from the studio's 48 kHz preset ($folder/mainsave.tnc)"
+  fi
+}
+
+case "${1:-}" in
+  --check-display)
+    check_display
+    exit 0
+    ;;
+  --prepare-home)
+    shift
+    mode=prepare-home
+    ;;
+  *)
+    mode=run
+    ;;
+esac
 
 build=${1:-build}
 if [ ! -d "$build/stage" ]; then
@@ -16,6 +62,10 @@ if [ ! -d "$build/stage" ]; then
 fi
 # Absolute, since the programs the connection manager launches inherit it.
 stage=$(cd "$build/stage" && pwd)
+if [ "$mode" = prepare-home ]; then
+  prepare_home
+  exit 0
+fi
 simd="$build/fwsim/daemon/tarn-simd"
 manager="$stage/Applications/Tarn Tools/TarnManager.app/Contents/MacOS/TarnManager"
 # The daemon says where it serves once it does; it has that long to build the studio and open the socket.
@@ -27,10 +77,8 @@ for program in "$simd" "$manager"; do
     exit 2
   fi
 done
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "studio: no display (set DISPLAY, e.g. after 'Xvfb :1 &' with DISPLAY=:1)" >&2
-  exit 2
-fi
+check_display
+prepare_home
 
 # mktemp makes the folder the user's own, mode 0700, as the daemon requires of its socket's folder.
 folder=$(mktemp -d "${TMPDIR:-/tmp}/tarn-studio-XXXXXX")

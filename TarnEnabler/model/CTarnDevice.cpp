@@ -377,6 +377,7 @@ void CTarnDevice::stop(bool isDst) {
     requireTransporter();
     if (!m_unavailable && m_transporter->Stop(isDst) != noErr) {
         m_unavailable = 1;
+        if (!isDst) m_outputStopOwed = true;
         raise<VelmorTarn::ETarnCommsException>();
     }
     if (!isDst && !m_unavailable) m_outputInDoubt = 0;

@@ -144,6 +144,9 @@ protected:
     // Set while the device cannot be driven (its Stop failed, its defaults are being recovered, or it left the
     // bus): start does nothing and stop only clears the running flag.
     UInt32 m_unavailable = 0;
+    // Set when the device did not answer a stop of its output: the output may still transmit on what its start
+    // took. A later stop tells it again (CTarnTransporter::stop).
+    bool m_outputStopOwed = false;
     // Set when the output's bus speed could not be set: the device stops a running output around that change,
     // and one that failed may have left it half stopped while it still reports running. The next output start
     // stops it as a whole first.

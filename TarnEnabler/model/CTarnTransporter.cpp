@@ -104,6 +104,7 @@ void CTarnTransporter::abandonOutput() {
     m_srcRunning = 0;
     if (m_unavailable == 0 && m_transporter->Stop(false) != noErr) {
         m_unavailable = 1;
+        m_outputStopOwed = true;
         return;
     }
     UInt32 generation = 0;
@@ -118,12 +119,29 @@ void CTarnTransporter::abandonOutput() {
 void CTarnTransporter::stop(bool isDst) {
     TarnTrace("CTarnTransporter::stop  (%s)\n", traceName().c_str());
     requireTransporter();
+    if (!isDst && m_outputStopOwed) stopOutputLeftRunning();
     const bool release = !isDst && m_isochChannelsAllocated != 0 && m_srcConnectionCount == 0 &&
                          m_unavailable == 0 && m_autoAllocateIsochChannels != 0;
     // The channels go back once the output has stopped: a device that cannot be stopped goes on transmitting
     // on them, so they stay held until it is taken back after a reset.
     CTarnDevice::stop(isDst);
     if (release) deallocateIsochChannels();
+}
+
+void CTarnTransporter::stopOutputLeftRunning() {
+    // Only once nothing uses the output.
+    if (m_srcConnectionCount != 0) return;
+    if (m_transporter->Stop(false) != noErr) return;
+    TarnTrace("CTarnTransporter::stop() the output left running by a stop that failed has stopped\n");
+    m_outputStopOwed = false;
+    m_srcRunning = 0;
+    UInt32 generation = 0;
+    if (m_isochChannelsAllocated == 0 || m_bus->GetBusGeneration(&generation) != noErr) return;
+    try {
+        releaseHeldChannels(generation);
+    } catch (...) {
+        TarnTrace("CTarnTransporter::stop() could not give the output's channels back\n");
+    }
 }
 
 void CTarnTransporter::getStreamingDriverIsochIDs(std::vector<UInt32>& ids) {

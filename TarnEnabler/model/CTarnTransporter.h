@@ -64,6 +64,10 @@ private:
     void forgetHeldChannels();
     // After a failed output start: the output stopped, the channels held in this generation given back.
     void abandonOutput();
+    // An output that did not answer a stop (after a failed start, a failed connection or a disconnection) is told
+    // to stop again once nothing uses it; when it answers, what its start took goes back at once rather than at
+    // the next bus reset.
+    void stopOutputLeftRunning();
     // The node's output channels as it reports them now, taken to be held (a device found streaming).
     void adoptRunningChannels();
 

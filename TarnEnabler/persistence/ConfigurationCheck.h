@@ -7,11 +7,15 @@
 // - no two plugs share a unique stream endpoint id, by which the patches name them.
 #pragma once
 
+#include <optional>
+#include <string>
+
 class TarnConfigurationRead;
 
 namespace ConfigurationCheck {
 
-// Raises 1021 (the configuration cannot be applied), with a trace line naming the first fault found.
-void requireApplicable(TarnConfigurationRead* configuration);
+// The first fault found, in words a person can act on; none when the configuration can be applied.
+std::optional<std::string> firstFault(TarnConfigurationRead* configuration);
+
 
 }  // namespace ConfigurationCheck

@@ -34,6 +34,13 @@ bool modelIdIsShared(UInt32 modelID) {
 
 bool isStreamingDriver(VelmorTarn::ITarnDevice* device) { return device != nullptr && device->isStreamingDriver(); }
 
+bool canStandIn(const TransporterModelID& wanted, const std::string& wantedModel, VelmorTarn::ITarnDevice* live) {
+    const TransporterModelID offered = live->getHALID();
+    if (wanted.vendorID != offered.vendorID || wanted.modelID != offered.modelID) return false;
+    if (!modelIdIsShared(wanted.modelID)) return true;
+    return wantedModel == live->getNameString(VelmorTarn::kNameStringModel);
+}
+
 }  // namespace
 
 Restorer::Restorer() = default;
@@ -105,12 +112,12 @@ bool Restorer::PlugsMatch::operator()(VelmorTarn::ITarnPlug* live) const {
 }
 
 bool Restorer::CanSubstituteDevice::operator()(VelmorTarn::ITarnDevice* live) const {
-    const TransporterModelID wanted = m_placeholder->getHALID();
-    const TransporterModelID offered = live->getHALID();
-    if (wanted.vendorID != offered.vendorID || wanted.modelID != offered.modelID) return false;
-    if (!modelIdIsShared(wanted.modelID)) return true;
-    return m_placeholder->getNameString(VelmorTarn::kNameStringModel) ==
-           live->getNameString(VelmorTarn::kNameStringModel);
+    return canStandIn(m_placeholder->getHALID(), m_placeholder->getNameString(VelmorTarn::kNameStringModel), live);
+}
+
+bool Restorer::CanSubstituteReadDevice::operator()(VelmorTarn::ITarnDevice* live) const {
+    // A placeholder takes its model ids and model name from the read device as they are.
+    return canStandIn(TransporterModelID{m_read->m_vendorID, m_read->m_modelID}, m_read->m_model, live);
 }
 
 bool Restorer::CanSubstitutePlug::operator()(VelmorTarn::ITarnPlug* live) const {

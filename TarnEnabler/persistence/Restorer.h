@@ -63,6 +63,11 @@ public:
         VelmorTarn::ITarnDevice* m_placeholder;
         bool operator()(VelmorTarn::ITarnDevice* live) const;
     };
+    // The same rule for a device of the file that has no placeholder.
+    struct CanSubstituteReadDevice {
+        TarnDeviceRead* m_read;
+        bool operator()(VelmorTarn::ITarnDevice* live) const;
+    };
     // A live plug of the substitute takes over a placeholder plug: clock plugs by direction, device plugs by HAL
     // id, computer plugs by direction and type.
     struct CanSubstitutePlug {
@@ -78,6 +83,11 @@ public:
 
     // The first bus of the file onto the first bus manager; nothing happens without both. Null does nothing.
     void restore(TarnConfigurationRead* configuration, std::vector<VelmorTarn::ITarnBusManager*>& busManagers);
+
+    // The devices of the bus that a restore onto the bus manager would find missing, in the file's order: paired
+    // as findMatchingDevices and findSubstituteDevices pair them, without changing the network or the file.
+    static std::vector<TarnDeviceRead*> missingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
+                                                       bool substitute);
 
     // --- Device phase ---
 

@@ -117,6 +117,33 @@ void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBus
     }
 }
 
+std::vector<TarnDeviceRead*> Restorer::missingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
+                                                      bool substitute) {
+    std::vector<TarnDeviceRead*> missing;
+    if (bus == nullptr || busManager == nullptr) return missing;
+    std::vector<VelmorTarn::ITarnDevice*> unmatched;
+    busManager->getDeviceList(unmatched, false);
+    std::vector<TarnDeviceRead*> reads;
+    bus->getDevices(reads);
+    for (TarnDeviceRead* read : reads) {
+        const auto found = std::find_if(unmatched.begin(), unmatched.end(), DevicesMatch{read});
+        if (found != unmatched.end()) {
+            unmatched.erase(found);
+        } else {
+            missing.push_back(read);
+        }
+    }
+    if (!substitute) return missing;
+    // As findSubstituteDevices: from the last missing device to the first.
+    for (std::size_t i = missing.size(); i-- > 0;) {
+        const auto found = std::find_if(unmatched.begin(), unmatched.end(), CanSubstituteReadDevice{missing[i]});
+        if (found == unmatched.end()) continue;
+        unmatched.erase(found);
+        missing.erase(missing.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return missing;
+}
+
 void Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live) {
     live->stop(kInput);
     live->stop(kOutput);

@@ -21,11 +21,14 @@ Loader::~Loader() {
 }
 
 bool Loader::load(QString& out) {
-    if (!m_isOpen || m_file.fileName().isEmpty()) return false;
-    if (m_file.size() - m_file.pos() > kMaxLoadBytes) return false;
+    m_failure = Failure::None;
+    if (!m_isOpen || m_file.fileName().isEmpty()) m_failure = Failure::CannotOpen;
+    else if (m_file.size() - m_file.pos() > kMaxLoadBytes) m_failure = Failure::TooLarge;
+    if (m_failure != Failure::None) return false;
     const QByteArray bytes = m_file.readAll();
-    if (m_file.error() != QFileDevice::NoError) return false;
-    return decodeUtf8(bytes, out);
+    if (m_file.error() != QFileDevice::NoError) m_failure = Failure::Unreadable;
+    else if (!decodeUtf8(bytes, out)) m_failure = Failure::NotUtf8;
+    return m_failure == Failure::None;
 }
 
 bool Loader::decodeUtf8(const QByteArray& bytes, QString& out) {

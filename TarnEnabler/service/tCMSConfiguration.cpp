@@ -5,6 +5,8 @@
 // before anything changes, and a restore that fails, or that a bus reset overtook, leaves every device
 // disconnected, at the rates they had, with no plug or stream of the computer made for it, and reports why.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +16,7 @@
 #include <QString>
 
 #include "CFRunLoop.h"
-#include "ConfigurationCheck.h"
+#include "ConfigurationIntake.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "Loader.h"
@@ -40,13 +42,18 @@ bool busGeneration(const std::vector<VelmorTarn::ITarnBusManager*>& busManagers,
     return writable != nullptr && writable->getBusGeneration(generation) == noErr;
 }
 
-// Reads a file of the last-configuration pair; false when it is missing, empty or not a configuration.
+// Reads a file of the last-configuration pair; false when it is missing, or when it holds nothing that can be
+// applied, as a text given to setConfiguration.
 bool readConfigurationFile(const QString& path, Reader& reader) {
     try {
         Loader loader(path);
         QString text;
-        if (!loader.load(text) || text.trimmed().isEmpty()) return false;
-        return reader.read(text);
+        if (!loader.load(text)) return false;
+        if (const std::optional<std::string> fault = ConfigurationIntake::read(text.toStdString(), reader)) {
+            TarnTrace("tCMS::loadLastConfiguration(): %s: %s\n", qPrintable(path), fault->c_str());
+            return false;
+        }
+        return true;
     } catch (...) {
         return false;
     }
@@ -89,25 +96,17 @@ QString tCMS::configurationText() {
 }
 
 void tCMS::setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders, bool) {
-    // Read first: a text that is not a configuration must not cost the user the network as it is. Bytes that
-    // are not UTF-8 are refused as a file holding them is, rather than read with replacement characters.
-    QString text;
-    if (!Loader::decodeUtf8(QByteArray::fromStdString(configuration), text)) {
-        TarnTrace("tCMS::setConfiguration(): not a configuration: the text is not UTF-8\n");
-        raise<VelmorTarn::ETarnFileOperationException>();
-    }
+    // Read and checked whole first: a text that is not a configuration, or one the restorer could apply only part
+    // of, must not cost the user the network as it is.
     Reader reader;
-    if (!reader.read(text)) {
-        TarnTrace("tCMS::setConfiguration(): not a configuration: %s\n",
-                  reader.getErrorMessage().toStdString().c_str());
+    if (const std::optional<std::string> fault = ConfigurationIntake::read(configuration, reader)) {
+        TarnTrace("tCMS::setConfiguration(): the configuration cannot be applied: %s\n", fault->c_str());
         raise<VelmorTarn::ETarnFileOperationException>();
     }
     applyConfiguration(reader, substitute, keepPlaceholders);
 }
 
 void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders) {
-    // A configuration the restorer could apply only part of is refused while the network is still as it was.
-    ConfigurationCheck::requireApplicable(reader.getConfiguration());
     disconnectAll();
     RestoreUndo undo(m_busManagers);
     UInt32 generationBefore = 0;

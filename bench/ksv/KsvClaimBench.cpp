@@ -136,18 +136,25 @@ template <class Operation, class Minimum, class Undo>
 void measure(benchmark::State& state, KsvBench& bench, Operation&& operation, Minimum&& minimumOf, Undo&& undo) {
     UInt64 minimum = 0;
     double cpuSeconds = 0;
+    // After an error the timer must be neither paused nor resumed again: the run ends there.
     for (auto _ : state) {
         const double before = threadCpuSeconds();
-        if (operation() != noErr) state.SkipWithError("the operation failed");
+        if (operation() != noErr) {
+            state.SkipWithError("the operation failed");
+            break;
+        }
         cpuSeconds += threadCpuSeconds() - before;
         state.PauseTiming();
         bench.count();
         minimum += minimumOf();
-        if (undo() != noErr) state.SkipWithError("the way back failed");
+        if (undo() != noErr) {
+            state.SkipWithError("the way back failed");
+            break;
+        }
         bench.forget();
         state.ResumeTiming();
     }
-    report(state, bench.byKind, minimum, cpuSeconds);
+    if (!state.error_occurred()) report(state, bench.byKind, minimum, cpuSeconds);
 }
 
 void BM_KsvClaim(benchmark::State& state) {
@@ -163,7 +170,7 @@ void BM_KsvUpdateSpaces(benchmark::State& state) {
     const fwsim::KsvDevice device{.currentPlugLayout = static_cast<UInt32>(state.range(0))};
     KsvBench bench(device);
     CGenericTransporter& t = *bench.transporter;
-    if (t.SetEnablerAddress() != noErr) state.SkipWithError("the claim failed");
+    if (t.SetEnablerAddress() != noErr) return state.SkipWithError("the claim failed");
     bench.forget();
     measure(
         state, bench, [&] { return t.UpdateSpaces(); }, [&] { return spacesMinimum(device, bench.net.ksv(1)); },
@@ -174,7 +181,7 @@ void BM_KsvRateChange48To96(benchmark::State& state) {
     const fwsim::KsvDevice device{};
     KsvBench bench(device);
     CGenericTransporter& t = *bench.transporter;
-    if (t.SetEnablerAddress() != noErr) state.SkipWithError("the claim failed");
+    if (t.SetEnablerAddress() != noErr) return state.SkipWithError("the claim failed");
     bench.forget();
     // The rate, the layout register and the new layout's whole init entry table.
     measure(

@@ -45,6 +45,8 @@ struct Studio {
         TarnMIDIServerUnloadDrivers();
         TarnMIDIReset();
     }
+    // The driver published the kernel's device: without its bundle (not built, or not staged) nothing did.
+    bool published() const { return destination != 0 && source != 0; }
     fwsim::SimNetwork net = fwsim::SimNetwork::withComputerAnd();
     fwsim::MIDIDeviceService* kernel = nullptr;
     MIDIEndpointRef destination = 0;
@@ -67,24 +69,37 @@ void report(benchmark::State& state, std::size_t bytesPerIteration) {
     state.counters["x_wire_rate"] = benchmark::Counter(bytes / kWireBytesPerSecond, benchmark::Counter::kIsRate);
 }
 
+// A benchmark that cannot run says why and ends: the timer must not be resumed after an error.
+bool skippedWithoutDriver(benchmark::State& state, const Studio& studio) {
+    if (studio.published()) return false;
+    state.SkipWithError("the MIDI driver published no device: is its bundle staged under "
+                        "\"/Library/Audio/MIDI Drivers\" in " TARN_BENCH_STAGE_DIR "?");
+    return true;
+}
+
 void BM_InputBytesArriveAsPackets(benchmark::State& state) {
     Studio studio;
+    if (skippedWithoutDriver(state, studio)) return;
     const std::vector<UInt8> bytes = noteBytes();
     for (auto _ : state) {
         studio.kernel->injectInput(kInputRef, bytes);
         TarnMIDIServerFlushIO();
         state.PauseTiming();
-        if (TarnMIDIServerReceived().size() != static_cast<std::size_t>(2 * kNotes))
-            state.SkipWithError("not every note arrived");
+        const bool arrived = TarnMIDIServerReceived().size() == static_cast<std::size_t>(2 * kNotes);
         TarnMIDIServerClearReceived();
+        if (!arrived) {
+            state.SkipWithError("not every note arrived");
+            break;
+        }
         state.ResumeTiming();
     }
-    report(state, bytes.size());
+    if (!state.error_occurred()) report(state, bytes.size());
 }
 BENCHMARK(BM_InputBytesArriveAsPackets)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SentPacketsReachTheOutputPlug(benchmark::State& state) {
     Studio studio;
+    if (skippedWithoutDriver(state, studio)) return;
     const std::vector<UInt8> bytes = noteBytes();
     std::vector<Byte> storage(kPacketsPerList * sizeof(MIDIPacket));
     auto* list = reinterpret_cast<MIDIPacketList*>(storage.data());
@@ -97,12 +112,15 @@ void BM_SentPacketsReachTheOutputPlug(benchmark::State& state) {
         }
         TarnMIDIServerFlushIO();
         state.PauseTiming();
-        if (studio.kernel->outputBytes(kOutputRef).size() != bytes.size())
-            state.SkipWithError("not every byte was written");
+        const bool written = studio.kernel->outputBytes(kOutputRef).size() == bytes.size();
         studio.kernel->clearWrites();
+        if (!written) {
+            state.SkipWithError("not every byte was written");
+            break;
+        }
         state.ResumeTiming();
     }
-    report(state, bytes.size());
+    if (!state.error_occurred()) report(state, bytes.size());
 }
 BENCHMARK(BM_SentPacketsReachTheOutputPlug)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 

@@ -27,7 +27,7 @@ protected:
         deviceA->connectedOverride = true;
         deviceA->connected = true;
         bus0->metadata.add(kPresetDocument, CTarnBusContainer::c_applicationID);
-        container().loadConfiguration(QString::fromStdString(file("duo.tnx", "<template/>")), true);
+        container().loadConfiguration(QString::fromStdString(file("duo.tnx", configurationText("template"))), true);
     }
     FakeDevice* deviceB = nullptr;
 };
@@ -38,10 +38,10 @@ TEST_F(Configurations, AMultiDeviceTemplateHandsTheTextOnAndLocksTheChannelContr
     loadPresetOfA();
     EXPECT_EQ(entriesStartingWith(log, {"service setConfiguration", "property"}),
               (CallLog{"service setConfiguration 101", "property DisableChanSelectionControls=1"}));
-    EXPECT_EQ(service.configuration, "<template/>");
+    EXPECT_EQ(service.configuration, configurationText("template"));
     EXPECT_TRUE(container().isPresetLoaded());
     // The hand-off file holds what the network now is.
-    EXPECT_EQ(handOffText(), "<template/>");
+    EXPECT_EQ(handOffText(), configurationText("template"));
 }
 
 TEST_F(Configurations, DisconnectingADeviceOfThePresetWithdrawsIt) {
@@ -85,7 +85,7 @@ TEST_F(Configurations, AnUnreadableFileFailsBeforeTheServiceIsAsked) {
 }
 
 TEST_F(Configurations, NamesOutsideASCIIReachTheServiceAsUTF8) {
-    const std::string text = "<Configuration name=\"M\xC3\xBCller \xE6\x97\xA5\"/>";
+    const std::string text = configurationText("M\xC3\xBCller \xE6\x97\xA5");
     container().loadConfiguration(QString::fromStdString(file("utf8.tnc", text)), false);
     EXPECT_EQ(service.configuration, text);
 }
@@ -96,7 +96,7 @@ TEST_F(Configurations, LoadingIsSetExactlyWhileALoadRunsAlsoWhenItFails) {
     CouplaProperties::c_bPersistenceEnabled = true;
     container();
     CouplaProperties::c_bPersistenceEnabled = true;
-    const QString path = QString::fromStdString(file("a.tnc", "<a/>"));
+    const QString path = QString::fromStdString(file("a.tnc", configurationText("a")));
 
     container().loadConfiguration(path, false);
     EXPECT_TRUE(loadingInside);

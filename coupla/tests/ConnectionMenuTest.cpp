@@ -35,9 +35,12 @@ TEST_F(DevicesMenu, ListsEachDeviceOnceByItsLabelAndLeavesTheHiddenModelOut) {
     hidden.modelID = ConnectionMenu::c_hiddenModelID;
     FakeDevice& mixer = bus1->addDevice("Mixer", 0x7);
     mixer.userName = "Stage Left";
+    // A device nobody named reports its model name as its name: it is listed by its model name alone.
+    FakeDevice& unnamed = bus1->addDevice("QD4", 0x8);
+    unnamed.userName = "QD4";
     attach();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"A", "Mixer (Stage Left)", "-", "Disconnect all"}));
-    EXPECT_EQ(menu->items().size(), 2u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"A", "Mixer (Stage Left)", "QD4", "-", "Disconnect all"}));
+    EXPECT_EQ(menu->items().size(), 3u);
     // A bus change that removes the device brings "<No Devices>" back; one that returns it takes it away.
     bus0->devices.clear();
     bus1->devices.clear();

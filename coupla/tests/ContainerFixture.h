@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,12 @@
 #include "TarnTestEnvironment.h"
 
 namespace tarn_test {
+
+// A configuration file's text that the enabler's reader takes (a network without devices), told apart by its name:
+// the menu application checks a file with that reader before it lets the service have it.
+inline std::string configurationText(const std::string& name) {
+    return "<TarnConfiguration schemaVersion=\"1\" name=\"" + name + "\"/>";
+}
 
 inline constexpr UInt64 kGuidA = 0xA;
 inline constexpr UInt64 kGuidB = 0xB;

@@ -107,7 +107,7 @@ TEST_F(StateChange, ADisconnectedDeviceOnlyGetsItsLabelAndMenusRefreshed) {
 TEST_F(StateChange, WhileAConfigurationLoadsOnlyTheMapsAreRefreshed) {
     item(kGuidA).connectDevice();
     const std::string path = home() + "/setup.tnc";
-    std::ofstream(path) << "<configuration/>";
+    std::ofstream(path) << configurationText("configuration");
     service.onLoad = [&] {
         deviceA->userName = "Desk";
         deviceA->halProperties["selOutputChanMask"] = "AA";

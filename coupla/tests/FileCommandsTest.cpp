@@ -134,13 +134,13 @@ TEST_F(FileCommands, TheExtensionTestIsCaseSensitive) {
 TEST_F(FileCommands, AfterATemplateLoadsTheConfigurationDialogOpensInItsFolderWithoutAName) {
     std::filesystem::create_directories(home() + "/templates");
     const std::string path = home() + "/templates/a.tnx";
-    std::ofstream(path) << "<template/>";
+    std::ofstream(path) << configurationText("template");
     int loaded = 0;
     QObject::connect(mainMenu.get(), &MainMenu::loadedConfiguration, [&loaded] { ++loaded; });
     startLogging();
     choose(loadTemplateItem(), path);
     EXPECT_EQ(networkCalls(), (CallLog{"service disconnectAll", "service setConfiguration 101", "service getConfiguration"}));
-    EXPECT_EQ(service.configuration, "<template/>");
+    EXPECT_EQ(service.configuration, configurationText("template"));
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(warnings().empty());
 
@@ -152,14 +152,14 @@ TEST_F(FileCommands, AfterATemplateLoadsTheConfigurationDialogOpensInItsFolderWi
 }
 
 TEST_F(FileCommands, AConfigurationLoadsWithoutSubstitution) {
-    const std::string path = file("studio.tnc", "<studio/>");
+    const std::string path = file("studio.tnc", configurationText("studio"));
     startLogging();
     choose(loadConfigItem(), path);
     EXPECT_EQ(networkCalls(), (CallLog{"service disconnectAll", "service setConfiguration 001", "service getConfiguration"}));
 }
 
 TEST_F(FileCommands, AFailedLoadShowsThePathAndTheClassTextAndPutsNothingBack) {
-    const std::string path = file("broken.tnc", "<studio/>");
+    const std::string path = file("broken.tnc", configurationText("studio"));
     service.setConfigurationFailure = 1019;
     int loaded = 0;
     QObject::connect(mainMenu.get(), &MainMenu::loadedConfiguration, [&loaded] { ++loaded; });
@@ -181,14 +181,17 @@ TEST_F(FileCommands, AFileThatCannotBeReadIsReportedWithoutTouchingTheNetwork) {
         startLogging();
         choose(loadConfigItem(), path);
         EXPECT_EQ(networkCalls(), CallLog{}) << path;
-        EXPECT_EQ(warnings(), (std::vector<Warning>{{"Load configuration failed",
-                                                     loadFailure(path, VelmorTarn::ETarnFileOperationException())}}));
+        EXPECT_EQ(warnings(),
+                  (std::vector<Warning>{{"Load configuration failed",
+                                         loadFailure(path, VelmorTarn::ETarnFileOperationException()) +
+                                             "\nThe file cannot be used: it cannot be opened (it is missing, a "
+                                             "folder, or not readable)."}}));
         closeWarnings();
     }
 }
 
 TEST_F(FileCommands, ALoadFailingWithACodeOutsideTheEnablersEndsTheApplication) {
-    const std::string path = file("odd.tnc", "<studio/>");
+    const std::string path = file("odd.tnc", configurationText("studio"));
     service.setConfigurationFailure = 1001;
     choose(loadConfigItem(), path);
     EXPECT_TRUE(warnings().empty());

@@ -3,10 +3,13 @@
 #include <optional>
 
 #include <QTextBrowser>
+#include <QCoreApplication>
+#include <QShortcut>
 #include <QTimer>
 
 #include "About.h"
 #include "ConnectionMenu.h"
+#include "EnglishTexts.h"
 #include "MainMenuFixture.h"
 #include "Preferences.h"
 
@@ -34,7 +37,8 @@ TEST_P(MenuBarSwitches, ShowFileAndDebugOnlyForExactlyOne) {
     // The File menu is filled either way; without the switch no menu shows it.
     EXPECT_EQ(entriesOf(mainMenu->fileMenu()),
               (std::vector<std::string>{"Load configuration...\tCtrl+L", "Save configuration...\tCtrl+S", "-",
-                                        "Load Template...\tCtrl+T", "-", "Preset configurations"}));
+                                        "Load Template...\tCtrl+T", "-", "Preset configurations", "-",
+                                        "Quit\tCtrl+Q"}));
     EXPECT_EQ(entriesOf(mainMenu->helpMenu()), (std::vector<std::string>{"Preferences...", "About."}));
     EXPECT_TRUE(mainMenu->debugMenu()->actions().isEmpty());
 }
@@ -67,6 +71,49 @@ TEST_F(MainMenuFixture, TheMenusAndActionsCarryTheirNamesAndCouplaHelpIsInNoMenu
     EXPECT_EQ(mainMenu->about()->parent(), mainMenu->debugMenu());
     EXPECT_EQ(mainMenu->descriptionWindow()->size(), QSize(600, 600));
     EXPECT_FALSE(mainMenu->descriptionWindow()->isVisible());
+}
+
+// Quit is where a Linux program keeps it, with the platform's key; with or without the File menu it ends the event
+// loop, after which the application takes itself down as when its menu bar closes.
+class QuitWithFileOperations : public MainMenuFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QuitWithFileOperations, EndsTheEventLoopFromTheFileMenuOrItsKey) {
+    const bool fileMenu = std::string(GetParam()) == "1";
+    service.properties.values["FileOperationsEnabled"] = GetParam();
+    build();
+    QAction* quit = mainMenu->quitAction();
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(quit->menuRole(), QAction::QuitRole);
+    auto* key = mainMenu->menuBar()->findChild<QShortcut*>();
+    // Without the File menu in the menu bar, the menu bar window's key does it.
+    EXPECT_EQ(key != nullptr, !fileMenu);
+    QTimer::singleShot(0, [quit, key] {
+        if (key != nullptr) emit key->activated();
+        else quit->trigger();
+    });
+    QTimer guard;  // a bound, so that a Quit that fails fails the test rather than waits
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, QuitWithFileOperations, ::testing::Values("1", "0"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param) == "1" ? "FileMenu" : "NoFileMenu";
+                         });
+
+// The program reads its texts in English: "About." (the system's text) reads as "About TarnCoupla", the action
+// still named after its text; every other text stays the system's own.
+TEST_F(MainMenuFixture, InEnglishAboutReadsNaturallyAndTheOtherTextsStay) {
+    EnglishTexts english;
+    QCoreApplication::installTranslator(&english);
+    build();
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(entriesOf(mainMenu->helpMenu()), (std::vector<std::string>{"Preferences...", "About TarnCoupla"}));
+    EXPECT_NE(mainMenu->menuBar()->findChild<QAction*>("About TarnCoupla", Qt::FindDirectChildrenOnly), nullptr);
+    EXPECT_EQ(menuTitles(), (std::vector<std::string>{"&File", "Help", "&Devices"}));
 }
 
 TEST_F(MainMenuFixture, TheDevicesMenuIsAttachedToTheContainer) {

@@ -1,5 +1,8 @@
 // The presets of a temporary preset folder: how they are listed, loading one as a template, the check mark and
 // the disabled "Load" of the preset the live configuration came from, and the one description window.
+#include <algorithm>
+#include <filesystem>
+
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -20,11 +23,11 @@ class Presets : public MainMenuFixture {
 protected:
     Presets() {
         for (const char* name : {"Studio A", "band", "Zeta", "live.mix"}) {
-            writeFile(kPresetFolder + "/" + name + ".tnx", std::string("<template name=\"") + name + "\"/>");
+            writeFile(kPresetFolder + "/" + name + ".tnx", configurationText(name));
             writeFile(kPresetFolder + "/" + name + ".html", std::string("<p>About ") + name + "</p>");
         }
         writeFile(kPresetFolder + "/notes.txt", "not a preset");
-        writeFile(kPresetFolder + "/old.tnc", "<configuration/>");
+        writeFile(kPresetFolder + "/old.tnc", configurationText("configuration"));
         makeFolder(kPresetFolder + "/pack.tnx");
     }
     std::vector<std::string> titles() const {
@@ -68,7 +71,7 @@ TEST_F(Presets, AreListedOnceByNameIgnoringCaseWithTheirTitles) {
     EXPECT_EQ(mainMenu->presetMap().size(), 5u);
     EXPECT_EQ(mainMenu->presetMap().count("live.mix.tnx"), 1u);
     // A preset added while the application runs waits for the next start.
-    writeFile(kPresetFolder + "/added.tnx", "<template/>");
+    writeFile(kPresetFolder + "/added.tnx", configurationText("template"));
     emit mainMenu->fileMenu()->aboutToShow();
     EXPECT_EQ(titles().size(), 5u);
 }
@@ -77,7 +80,8 @@ TEST_F(Presets, AMissingFolderGivesAnEmptySubmenu) {
     std::filesystem::remove_all(hostPath(kPresetFolder));
     build();
     EXPECT_TRUE(titles().empty());
-    EXPECT_EQ(entriesOf(mainMenu->fileMenu()).back(), "Preset configurations");
+    const std::vector<std::string> file = entriesOf(mainMenu->fileMenu());
+    EXPECT_NE(std::find(file.begin(), file.end(), "Preset configurations"), file.end());
 }
 
 TEST_F(Presets, LoadingOneAppliesItAsATemplateAndLeavesTheFileDialogsAlone) {
@@ -86,7 +90,7 @@ TEST_F(Presets, LoadingOneAppliesItAsATemplateAndLeavesTheFileDialogsAlone) {
     loadPreset("Studio A", presetDocument("0", ""));
     EXPECT_EQ(entriesStartingWith(log, {"service disconnectAll", "service setConfiguration"}),
               (CallLog{"service disconnectAll", "service setConfiguration 101"}));
-    EXPECT_EQ(service.configuration, "<template name=\"Studio A\"/>");
+    EXPECT_EQ(service.configuration, configurationText("Studio A"));
     platform::answerer::queue(platform::Answer::cancelled());
     mainMenu->fileMenu()->actions().at(3)->trigger();
     EXPECT_EQ(platform::answerer::asked().back().folder, home() + "/Tarn");

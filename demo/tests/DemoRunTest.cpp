@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 const char kSaved[] = "Saved the live configuration to ";
 const char kApplied[] = "Applied ";
 const char kEqual[] = "The restored network is the patched one.";
+const char kRenamed[] =
+    "Not every plug keeps its name: the restore names the computer's streams after the device plugs they serve:\n";
 const char kTraceKept[] = "the enabler's trace of this run is kept in ";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -79,6 +81,10 @@ TEST_F(DemoRunTest, TwoRunsWithOneHomeEachSaveRestoreAndLeaveOnlyThePair) {
         EXPECT_TRUE(contains(demo.out, "Applied the saved configuration again."));
         EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
         EXPECT_FALSE(contains(demo.out, "differs"));
+        // The names the patch gives the computer's streams do not survive the restore, and the report says so.
+        EXPECT_TRUE(
+            contains(demo.out, kRenamed + std::string("  Computer out 1 is named \"Audio In1\", not \"Synth\"\n")))
+            << demo.out;
         EXPECT_TRUE(leftInTmp().empty());
     }
     std::vector<std::string> inHome;

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
+#include "PlatformClock.h"
 #include "fwsim/daemon/Messages.h"
 #include "fwsim/daemon/DaemonCounts.h"
 #include "fwsim/daemon/ResourceLedger.h"
@@ -23,9 +25,6 @@
 namespace fwsim::daemon {
 
 namespace {
-
-// How often, in real time, the buses' due events run while nothing else happens.
-constexpr int kRealTimeTickMs = 5;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -155,7 +154,7 @@ void SimServer::serve() {
         for (auto& client : m_clients) {
             fds.push_back({client->fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)), 0});
         }
-        const int ready = poll(fds.data(), fds.size(), m_options.virtualTime ? -1 : kRealTimeTickMs);
+        const int ready = poll(fds.data(), fds.size(), msUntilNextEvent());
         if (ready < 0 && errno != EINTR) {
             say(errnoText("poll failed"));
             return;
@@ -183,6 +182,22 @@ void SimServer::serve() {
 void SimServer::runDueEvents() {
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
     for (std::size_t i = 0; i < m_network.controllerCount(); ++i) m_network.controller(i).bus().runDueEvents();
+}
+
+// How long the daemon may sleep: in real time until the buses' next due event, with none until a client or a
+// signal wakes it; on virtual time only clients move the clock, so only they can make an event due.
+int SimServer::msUntilNextEvent() {
+    if (m_options.virtualTime) return -1;
+    std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
+    UInt64 next = ~UInt64{0};
+    for (std::size_t i = 0; i < m_network.controllerCount(); ++i)
+        next = std::min(next, m_network.controller(i).bus().events().nextDueUs());
+    if (next == ~UInt64{0}) return -1;
+    const UInt64 now = platform::Clock::nowUs();
+    if (next <= now) return 0;
+    // Rounded up, so that the wait does not end before the event is due.
+    constexpr UInt64 kLongestWaitMs = std::numeric_limits<int>::max();
+    return static_cast<int>(std::min((next - now + 999) / 1000, kLongestWaitMs));
 }
 
 void SimServer::accept() {

@@ -28,8 +28,8 @@
 // with the count of changes to its registry (DaemonCounts.h), so a client that keeps the view or the registry's
 // answers knows without asking whether they are the latest.
 //
-// One thread serves everything, under the network's lock. In real time it lets the buses' due events run
-// every few milliseconds; on virtual time only AdvanceTime moves the clock.
+// One thread serves everything, under the network's lock. In real time it sleeps until the buses' next due
+// event (or a client) and runs it; on virtual time only AdvanceTime moves the clock.
 #pragma once
 
 #include <sys/types.h>
@@ -111,6 +111,7 @@ private:
     // resources; says which it gave back ("" when none).
     std::string release(Client& client);
     void runDueEvents();
+    int msUntilNextEvent();
     void say(const std::string& line) const;
 
     Network& m_network;

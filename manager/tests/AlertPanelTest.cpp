@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "AlertPanelChoice.h"
+#include "CFRunLoop.h"
 #include "Answerer.h"
 #include "CTarnAlertPanel.h"
+#include "CTarnPreference.h"
 #include "LocalizedText.h"
 #include "ManagerTestEnvironment.h"
 #include "NSApplication.h"
 #include "NSPanel.h"
+#include "PlatformClock.h"
 
 namespace {
 
@@ -19,38 +22,51 @@ struct AlertCase {
     int code;
     const char* titleKey;
     std::vector<std::string> buttonKeys;
-    const char* title;  // as the staged string table gives it, the preset being "Studio 48000"
+    const char* title;    // as the staged string table gives it, the preset being "Studio 48000"
+    const char* message;  // the same; empty for none
 };
 
 const std::vector<std::string> kOK = {"String.OK"};
 const std::vector<std::string> kYesNo = {"String.Yes", "String.No"};
+const char* const kHeld =
+    "Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit that "
+    "program first.";
 
 TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
     const AlertCase cases[] = {
-        {4, 1001, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?"},
-        {4, 1005, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?"},
+        {4, 1001, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?",
+         ""},
+        {4, 1005, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?",
+         ""},
         {6, 1005, "String.Bandwidth.Failed", kOK,
-         "The sample rate could not be changed: the FireWire bus has too little bandwidth."},
-        {6, 1024, "String.without.Device.Failed", kOK, "The sample rate cannot be changed while no device is connected."},
+         "The sample rate could not be changed: the FireWire bus has too little bandwidth.", ""},
+        {6, 1024, "String.without.Device.Failed", kOK,
+         "The sample rate cannot be changed while no device is connected.", ""},
         {6, 1025, "String.with.Other.App.Failed", kOK,
-         "The sample rate cannot be changed because another application changed the connections."},
+         "The sample rate cannot be changed because another application changed the connections.", ""},
         {6, 1022, "String.after.Chang.SR.Failed", kOK,
-         "The devices could not be connected at the new sample rate. The previous rate is restored."},
+         "The devices could not be connected at the new sample rate. The previous rate is restored.", ""},
         {6, 1, "String.after.Chang.SR.Failed", kOK,
-         "The devices could not be connected at the new sample rate. The previous rate is restored."},
-        {8, 1023, "String.without.Device.Failed", kOK, "The sample rate cannot be changed while no device is connected."},
-        {9, 1, "String.SR.Restore.Failed", kOK, "The previous sample rate could not be restored."},
-        {2, 1027, "String.App.Coupla.Failed", kOK, "TarnCoupla cannot be started while TarnRouta is running."},
-        {2, 1028, "String.App.Routa.Failed", kOK, "TarnRouta cannot be started while TarnCoupla is running."},
+         "The devices could not be connected at the new sample rate. The previous rate is restored.", ""},
+        {8, 1023, "String.without.Device.Failed", kOK,
+         "The sample rate cannot be changed while no device is connected.", ""},
+        {9, 1, "String.SR.Restore.Failed", kOK, "The previous sample rate could not be restored.", ""},
+        {2, 1027, "String.App.Coupla.Failed", kOK, "TarnCoupla cannot be started while TarnRouta is running.", ""},
+        {2, 1028, "String.App.Routa.Failed", kOK, "TarnRouta cannot be started while TarnCoupla is running.", ""},
         {2, 1029, "String.App.CM.Failed", kOK,
-         "Automatic connection cannot be switched on while TarnRouta is running. Quit TarnRouta first."},
+         "Automatic connection cannot be switched on while TarnRouta is running. Quit TarnRouta first.", ""},
         {2, 1030, "String.App.CM.Failed", kOK,
-         "Automatic connection cannot be switched on while TarnCoupla is running. Quit TarnCoupla first."},
-        {2, 1, "String.Unknown", kOK, "An unexpected error occurred."},
-        {2, 1001, "String.AppEnd", kOK, "Tarn Connection Manager cannot work with the FireWire network and will quit."},
-        {1, 1, "String.Unknown", kOK, "An unexpected error occurred."},
-        {0, 0, "String.Unknown", kOK, "An unexpected error occurred."},
-        {7, 1024, "String.Unknown", kOK, "An unexpected error occurred."},
+         "Automatic connection cannot be switched on while TarnCoupla is running. Quit TarnCoupla first.", ""},
+        {2, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
+        {2, 1001, "String.AppEnd", kOK, "Tarn Connection Manager cannot work with the FireWire network and will quit.",
+         ""},
+        // Another program holds the network: the title says what failed, the message why, whatever the kind.
+        {2, 1026, "String.AppEnd", kOK, "Tarn Connection Manager cannot work with the FireWire network and will quit.",
+         kHeld},
+        {1, 1026, "String.Unknown", kOK, "An unexpected error occurred.", kHeld},
+        {1, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
+        {0, 0, "String.Unknown", kOK, "An unexpected error occurred.", ""},
+        {7, 1024, "String.Unknown", kOK, "An unexpected error occurred.", ""},
     };
     for (const AlertCase& c : cases) {
         const AlertPanelChoice choice = chooseAlertPanel(c.kind, c.code);
@@ -59,7 +75,7 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
 
         NSPanel* panel = createAlertPanel(c.kind, c.code, "Studio 48000");
         EXPECT_EQ(panel->headline(), c.title) << c.kind << "/" << c.code;
-        EXPECT_EQ(panel->message(), "");
+        EXPECT_EQ(panel->message(), c.message) << c.kind << "/" << c.code;
         EXPECT_EQ(panel->title(), "Tarn Connection Manager");
         EXPECT_TRUE(panel->isFloatingPanel());
         EXPECT_FALSE(panel->isVisible());  // the controller shows it once its buttons are connected
@@ -108,8 +124,11 @@ TEST_F(AlertPanelTest, TheEndPanelIsNonModalAndItsButtonEndsTheApplication) {
     ASSERT_EQ(panel->buttons().size(), 1u);
     EXPECT_EQ(panel->buttons()[0]->title(), "OK");
     EXPECT_EQ(app->terminateCount(), 0);
+    platform::VirtualTimeScope virtualTime;
     panel->buttons()[0]->performClick();
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);  // it ends on the next turn of the run loop
     EXPECT_EQ(app->terminateCount(), 1);
+    EXPECT_EQ(app->exitStatus(), kCannotWorkExitStatus);  // it could not work: whoever started it learns so
     app->reset();
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "AlertPanelChoice.h"
+#include "Answerer.h"
 #include "CTarnAlertPanel.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
@@ -100,6 +103,7 @@ protected:
         NSMenu& menu = *controller->m_StatusBarMenu;
         return menu.performActionForItemAtIndex(menu.indexOfItem(item));
     }
+    int menuIndex(NSMenuItem* item) const { return controller->m_StatusBarMenu->indexOfItem(item); }
     void press(int button) {
         ASSERT_NE(controller->alertPanel(), nullptr);
         ASSERT_GT(controller->alertPanel()->buttons().size(), static_cast<std::size_t>(button));
@@ -233,7 +237,9 @@ TEST_F(ControllerTest, WithoutACoreOnlyTheEndPanelRemains) {
         EXPECT_FALSE(controller->validateMenuItem(controller->m_StatusBarMenu->itemAtIndex(i))) << i;
     }
     panel->buttons()[0]->performClick();
+    SeamCore::run(0.01);
     EXPECT_EQ(NSApp->terminateCount(), 1);
+    EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);
 }
 
 TEST_F(ControllerTest, TheDebugItemsNeverReachTheMenu) {
@@ -244,7 +250,8 @@ TEST_F(ControllerTest, TheDebugItemsNeverReachTheMenu) {
     EXPECT_EQ(menu.indexOfItem(controller->m_debug_separator), -1);
     std::vector<std::string> titles;
     for (int i = 0; i < menu.numberOfItems(); ++i) titles.push_back(menu.itemAtIndex(i)->title());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Automatic Connection On", "Automatic Connection Off", "",
+    EXPECT_EQ(titles, (std::vector<std::string>{"Automatic Connection On (take the network back)",
+                                                "Automatic Connection Off", "",
                                                 "Change Sampling Rate...", "", "Open TarnRouta", "Open TarnCoupla",
                                                 "", "Quit Tarn Connection Manager"}));
 }
@@ -372,6 +379,49 @@ TEST_F(ControllerTest, ValidationRecordsWhichOtherProgramRuns) {
     }
 }
 
+// ---- Closing the status menu ----
+
+// Validation hands the core the status menu's Carbon menu, which the core closes whenever the bus changes, a load
+// starts or a device is reset; a menu the person opened then closes without running anything.
+TEST_F(ControllerTest, TheCoreClosesTheStatusMenuAPersonHasOpen) {
+    preferences("NO", "NO", "YES");
+    start();
+    tick();
+    NSMenu& menu = *controller->m_StatusBarMenu;
+    menu.update();
+    EXPECT_EQ(core().m_menu, menu.carbonMenu());
+    platform::answerer::setMode(platform::answerer::Mode::Person);
+    bool changed = false;
+    QTimer::singleShot(0, [this, &changed] {
+        core().BusChangeEvent(1.0);
+        changed = true;
+    });
+    QTimer guard;  // a bound for a menu that failed to close, so that the test fails rather than waits
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    });
+    guard.start(5000);
+    const bool chosen = menu.popUp(10, 10);
+    const bool closedInTime = guard.isActive();
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(closedInTime);
+    EXPECT_FALSE(chosen);
+}
+
+TEST_F(ControllerTest, AStatusMenuOpenedWhileALoadRunsClosesAtOnceAndNoChoiceReachesTheCore) {
+    preferences("NO", "NO", "YES");
+    start();
+    tick();
+    core().loadState().loading = true;
+    platform::answerer::queue(platform::Answer::button(menuIndex(controller->m_launch_Coupla)));
+    EXPECT_FALSE(controller->m_StatusBarMenu->popUp());
+    EXPECT_TRUE(platform::answerer::asked().empty());  // never shown
+    EXPECT_EQ(core().m_launchRequest, 0);
+    core().loadState().loading = false;
+}
+
 // ---- The status image ----
 
 TEST_F(ControllerTest, TheImageBlinksExactlyWhileBusy) {
@@ -456,6 +506,15 @@ TEST_F(ControllerTest, AlertsComeOneAtATimeAndTheirButtonsAnswerTheCore) {
     EXPECT_EQ(processEnds, 0);
 }
 
+TEST_F(ControllerTest, QuitFromTheStatusMenuEndsWithoutAFailure) {
+    preferences("NO", "NO", "YES");
+    start();
+    tick();
+    EXPECT_TRUE(choose(controller->m_quit));
+    EXPECT_EQ(NSApp->terminateCount(), 1);
+    EXPECT_EQ(NSApp->exitStatus(), 0);
+}
+
 TEST_F(ControllerTest, AnAcknowledgedEndAlertQuitsWhenNoWorkerWasStarted) {
     preferences("NO", "NO", "YES");
     start();
@@ -472,6 +531,7 @@ TEST_F(ControllerTest, AnAcknowledgedEndAlertQuitsWhenNoWorkerWasStarted) {
     EXPECT_EQ(NSApp->terminateCount(), 0);  // on the next turn of the run loop
     SeamCore::run(0.01);
     EXPECT_EQ(NSApp->terminateCount(), 1);
+    EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);
     EXPECT_EQ(controller->core(), nullptr);  // termination deleted it
     EXPECT_EQ(controller->timer(), nullptr);
     EXPECT_EQ(saved("Version"), "1.0.0");

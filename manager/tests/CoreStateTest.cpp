@@ -453,10 +453,16 @@ TEST_F(CoreTest, DestructorWaitsOutAWorkerThatEndsWithinTheTimeOut) {
     container = nullptr;
 }
 
-TEST_F(CoreTest, DestructorDetachesFromNothingQuietly) {
-    // Start-up never attached the bus-reset handler: tearing down must not throw.
-    core.reset();
-    SUCCEED();
+TEST_F(CoreTest, ACoreThatNeverStartedDetachesNothingWhateverIsNamedAndEndsQuietly) {
+    // Start-up never attached the bus-reset handler: detaching finds nothing to undo, whichever interface is named,
+    // and tearing the core down throws nothing.
+    CTarnCMApp::BusResetDoneCallBackSubject& subject = core->m_busResetDoneSubject;
+    ASSERT_EQ(subject.m_ref, nullptr);
+    int elsewhere = 0;
+    EXPECT_NO_THROW(subject.unSetDeviceObject(nullptr));
+    EXPECT_NO_THROW(subject.unSetDeviceObject(reinterpret_cast<IOFireWireLibDeviceRef>(&elsewhere)));
+    EXPECT_EQ(subject.m_ref, nullptr);
+    EXPECT_NO_THROW(core.reset());
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QWidget>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,8 @@
 #include "CTarnCMDeterWindow.h"
 #include "CTarnCMFSWindow.h"
 #include "CTarnPreference.h"
+#include "ETarnException.h"
+#include "LocalizedText.h"
 #include "NSApplication.h"
 #include "NSImage.h"
 #include "NSPanel.h"
@@ -121,6 +127,115 @@ TEST_F(StudioControllerTest, FirstStartAsksRestoresTheFittingPresetAndChangesThe
     run(2.0);
     EXPECT_FALSE(core.alertPending());
     EXPECT_EQ(NSApp->terminateCount(), 0);
+    NSApp->setDelegate(nullptr);
+}
+
+// The core attaches its bus-reset handler to the computer's node at start-up: detaching another interface is refused
+// with the enabler's 1008 and leaves it attached; detaching its own turns the notifications off.
+TEST_F(StudioControllerTest, TheBusResetHandlerDetachesOnlyFromItsOwnInterface) {
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    CTarnCMAppCtrl controller;
+    NSApp->setDelegate(&controller);
+    controller.awakeFromNib();
+    ASSERT_NE(controller.core(), nullptr);
+    CTarnCMApp::BusResetDoneCallBackSubject& subject = controller.core()->m_busResetDoneSubject;
+    const IOFireWireLibDeviceRef own = subject.m_ref;
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE((*own)->NotificationIsOn(own));
+    int elsewhere = 0;
+    try {
+        subject.unSetDeviceObject(reinterpret_cast<IOFireWireLibDeviceRef>(&elsewhere));
+        ADD_FAILURE() << "detaching another interface was not refused";
+    } catch (ETarnCode code) {
+        EXPECT_EQ(code, 1008);
+    }
+    EXPECT_EQ(subject.m_ref, own);
+    EXPECT_TRUE((*own)->NotificationIsOn(own));
+    subject.unSetDeviceObject(own);
+    EXPECT_EQ(subject.m_ref, nullptr);
+    EXPECT_FALSE((*own)->NotificationIsOn(own));
+    NSApp->setDelegate(nullptr);
+}
+
+// A rate the VTR08 cannot run at: the sample-rate window names it as soon as the rate is picked, the change leaves
+// it out (the preset at that rate has no place for it), and the change's report names it again.
+TEST_F(StudioControllerTest, ARateADeviceCannotRunAtNamesTheDeviceItLeavesOut) {
+    const std::string journal = home() + "/alerts.log";
+    setenv("TARN_ALERT_JOURNAL", journal.c_str(), 1);
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject("YES", "AutoStart");
+    defaults->setObject("YES", "DeterCheck");
+    defaults->setObject("YES", "ConfirmCheck");
+    CTarnPreference::resetSharedPreference();
+    CTarnCMAppCtrl controller;
+    NSApp->setDelegate(&controller);
+    controller.awakeFromNib();
+    ASSERT_NE(controller.core(), nullptr);
+    CTarnCMApp& core = *controller.core();
+    run(2.6);  // the start and the first load
+    ASSERT_TRUE(core.waitForWorker());
+    run(6.0);
+    ASSERT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode();
+
+    NSMenu& menu = *controller.m_StatusBarMenu;
+    ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_SamplingRateChangeMenu)));
+    ASSERT_NE(core.m_fsWindow, nullptr);
+    WindowRef rate = core.m_fsWindow->window();
+    auto* popup = TarnNibWidget(rate)->findChild<QComboBox*>("ppbt");
+    auto* note = TarnNibWidget(rate)->findChild<QLabel*>("note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text().toStdString(), "");  // 48 kHz: every device runs at it
+    const std::string leftOut = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    for (int item : {3, 1, 3}) {
+        popup->setCurrentIndex(item);
+        emit popup->activated(item);
+        EXPECT_EQ(note->text().toStdString(), item == 3 ? leftOut : "") << item;
+    }
+    click(rate, "appy");
+    run(1.1);
+    ASSERT_TRUE(core.waitForWorker());
+    run(6.0);
+    EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.errorMessage();
+    ASSERT_NE(core.m_fsWindow, nullptr);
+    EXPECT_EQ(core.m_fsWindow->appliedIndex(), 4);
+    EXPECT_EQ(note->text().toStdString(), leftOut);
+    unsetenv("TARN_ALERT_JOURNAL");
+    std::ifstream in(journal);
+    const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(told.find("Sampling Rate: " + leftOut), std::string::npos) << told;
+    click(rate, "ok");
+    NSApp->setDelegate(nullptr);
+}
+
+// A second connection manager on a studio another program holds (the computer's stream device is open there): the
+// automatic start cannot make its bus container; the alert says why, and acknowledging it ends the application
+// with a failure status.
+TEST_F(StudioControllerTest, AStartOnANetworkAnotherProgramHoldsSaysSoAndEndsWithAFailure) {
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    // Another client of the network (here a bus container of its own) has the computer's stream device open.
+    CTarnCMBusContainer holder;
+    ASSERT_TRUE(net().streamDevice().isOpen());
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject("YES", "AutoStart");
+    defaults->setObject("YES", "DeterCheck");
+    defaults->setObject("YES", "ConfirmCheck");
+    CTarnPreference::resetSharedPreference();
+    CTarnCMAppCtrl controller;
+    NSApp->setDelegate(&controller);
+    controller.awakeFromNib();
+    ASSERT_NE(controller.core(), nullptr);
+
+    run(1.1);  // the start, its failure, and the alert on the next tick
+    EXPECT_EQ(controller.core()->m_busContainer, nullptr);
+    NSPanel* panel = controller.alertPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
+    EXPECT_EQ(panel->message(), localizedString("String.Network.Held"));
+    panel->buttons()[0]->performClick();
+    run(0.1);
+    EXPECT_EQ(NSApp->terminateCount(), 1);
+    EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);
     NSApp->setDelegate(nullptr);
 }
 

@@ -1,32 +1,21 @@
-// A per-pixel map of a connection panel naming the cable under each pixel, so a click finds its cable at once.
+// The hit-test map of a connection panel: which cable is under a point, so a click finds its cable at once.
+// Cables are marked two pixels thick along their straight segments; a later cable wins a pixel over an earlier
+// one, and a point with no cable of its own takes the first cable just above, below, left or right of it.
+//
+// The marks are kept as runs along grid lines, not as pixels: each segment is two runs (its line and the next),
+// resolved once per build into disjoint runs per line that name the winning cable. Memory and the build follow
+// the cables' segments, whatever the panel's size; a lookup is a few binary searches.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "CConnection.h"
-#include "MacTypes.h"
+#include "TarnValueTypes.h"
 
 class CConnectionMap {
 public:
-    // The cells, one cable pointer per pixel, row-major, in one block of temporary memory.
-    class COneBlockMap {
-    public:
-        COneBlockMap() = default;
-        ~COneBlockMap();
-        COneBlockMap(const COneBlockMap&) = delete;
-        COneBlockMap& operator=(const COneBlockMap&) = delete;
-
-        // Throws std::bad_alloc when no block is to be had; the new cells are all empty.
-        void Resize(std::uint32_t rows, std::uint32_t columns);
-        CConnection** operator[](std::uint32_t row);
-        CConnection* const* operator[](std::uint32_t row) const;
-
-        CConnection** m_pBase = nullptr;
-        std::uint32_t m_nRowBytes = 0;
-        Handle m_hBlock = nullptr;
-    };
-
     CConnectionMap(CPoint size, const std::vector<CConnection*>& cables);
     ~CConnectionMap() = default;
     CConnectionMap(const CConnectionMap&) = delete;
@@ -34,12 +23,30 @@ public:
 
     // The cable at the point, else the first one just above, below, left or right of it; null off the panel.
     CConnection* GetConnection(const CPoint& point) const;
+    // Marks the cables on a panel of that size afresh, keeping the memory of the last build.
     void BuildConnectionMap(CPoint size, const std::vector<CConnection*>& cables);
 
-private:
-    void Mark(std::int64_t x, std::int64_t y, CConnection* cable);
+    // One mark along a grid line: cells from..to (both included) of row `line` (of column `line` for vertical
+    // marks), and the cable's index in the build's list.
+    struct Run {
+        std::int32_t line;
+        std::int32_t from;
+        std::int32_t to;
+        std::uint32_t cable;
+    };
 
-    COneBlockMap m_Map;
+private:
+    // The index of the cable marked at (x, y) inside the panel, or -1.
+    std::int64_t CableAt(std::int32_t x, std::int32_t y) const;
+
+    std::vector<CConnection*> m_cables;
+    std::vector<Run> m_rows;     // horizontal marks, disjoint and sorted by row, then column
+    std::vector<Run> m_columns;  // vertical marks, disjoint and sorted by column, then row
+    // The build's working memory, kept for the next build: the raw marks and the sweep's boundaries and cables.
+    std::vector<Run> m_rawRows;
+    std::vector<Run> m_rawColumns;
+    std::vector<std::int64_t> m_bounds;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> m_active;
     std::uint32_t m_nWidth = 0;
     std::uint32_t m_nHeight = 0;
 };

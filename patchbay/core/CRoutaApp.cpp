@@ -1,6 +1,9 @@
 #include "CRoutaApp.h"
 
+#include <string>
+
 #include "Alerts.h"
+#include "ConfigurationFileCheck.h"
 #include "CRoutaDoc.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
@@ -72,13 +75,17 @@ void CRoutaApp::Splash() {
         m_splash->SetApplication(this);
         m_splash->Show();
     }
-    // Without a splash nothing would ever end the start-up, so the first document follows the checks at once.
-    m_startUp = m_splash != nullptr;
+    // Until the first document is made, a file the desktop hands over waits to become it.
+    m_startUp = true;
     StartIdling();
 }
 
 void CRoutaApp::SplashEnded(CSplashDlg* splash) {
-    if (m_splash == splash) m_splash = nullptr;
+    if (m_splash != splash) return;
+    m_splash = nullptr;
+    // It faded in front of the first document's window, which takes the front again at the next idle time (not
+    // from inside the splash's destruction).
+    if (m_firstDocumentMade) StartIdling();
 }
 
 void CRoutaApp::SpendTime(const EventRecord&) {
@@ -94,18 +101,30 @@ void CRoutaApp::SpendTime(const EventRecord&) {
         }
         m_checksDone = true;
     }
-    if (!m_startUp) {
-        StopIdling();
-        m_startUp = true;
-        if (CRoutaDoc::FindDocument() == nullptr) {
-            if (m_openPending) {
-                new CRoutaDoc(this, &m_pendingFile, m_openAsTemplate, false);
-            } else {
-                ObeyCommand(cmd_InitialDocument, nullptr);
-            }
-        }
-        m_startUp = false;
+    StopIdling();
+    if (m_firstDocumentMade) {
+        BringDocumentToFront();
+        return;
     }
+    // The first document follows the checks at once: nothing waits for the splash, which goes on fading in front
+    // of the document's window until it ends by itself or at a click.
+    m_firstDocumentMade = true;
+    m_startUp = true;
+    if (CRoutaDoc::FindDocument() == nullptr) {
+        if (m_openPending) {
+            new CRoutaDoc(this, &m_pendingFile, m_openAsTemplate, false);
+        } else {
+            ObeyCommand(cmd_InitialDocument, nullptr);
+        }
+    }
+    m_startUp = false;
+    if (m_splash != nullptr) m_splash->Select();
+}
+
+void CRoutaApp::BringDocumentToFront() {
+    auto* document = dynamic_cast<LSingleDoc*>(CRoutaDoc::FindDocument());
+    LWindow* window = document != nullptr ? document->GetWindow() : nullptr;
+    if (window != nullptr && window->IsVisible()) window->Select();
 }
 
 bool CRoutaApp::CloseOpenDocument() {
@@ -121,7 +140,12 @@ bool CRoutaApp::ObeyCommand(CommandT command, void* param) {
             if (CloseOpenDocument()) SendAECreateDocument();
             return true;
         case cmd_Open:
-            if (CloseOpenDocument()) ChooseDocument();
+            // The open document goes only once a file is chosen and can take its place (OpenDocument).
+            ChooseDocument();
+            return true;
+        case cmd_Quit:
+            // The menu's Quit, as the system's quit event: a modified document is always asked about.
+            DoQuit(kAEAsk);
             return true;
         case cmd_CheckBandwidth:
             ChkDefaultBandWidth();
@@ -208,17 +232,24 @@ void CRoutaApp::OpenDocument(FSSpec* file) {
         same->MakeCurrent();
         return;
     }
-    if (auto* open = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument())) {
-        if (open->CheckAttrDialog()) {
-            SysBeep(9);
-            AfxMessageBox(kAttributeDialogOpenMessage, kNoteStyle, 0);
-            return;
-        }
+    auto* open = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument());
+    if (open != nullptr && open->CheckAttrDialog()) {
+        SysBeep(9);
+        AfxMessageBox(kAttributeDialogOpenMessage, kNoteStyle, 0);
+        return;
+    }
+    // A file that cannot become the document is refused while the open document is still there, untouched.
+    const std::string problem = ConfigurationFileProblem(*file);
+    if (!problem.empty()) {
+        ConfigurationFileAlert(*file, problem);
+        return;
+    }
+    if (open != nullptr) {
         open->AttemptClose(true);
         if (CRoutaDoc::FindDocument() != nullptr) return;
     }
     if (m_startUp) {
-        // The first document is made once the splash has gone; a later file replaces an earlier one.
+        // The first document is made once the start-up checks are done; a later file replaces an earlier one.
         m_pendingFile = *file;
         m_openPending = true;
         return;

@@ -1,6 +1,7 @@
 // TarnRouta's application object. It shows the splash, starts the wrapper library's service, reads the bus's
 // free isochronous bandwidth, refuses to run when a device is reached more slowly than it can run, and then
-// opens the first document: the live network, or a file the desktop handed over while the splash showed. It
+// opens the first document at once, the splash fading on in front of it: the live network, or a file the desktop
+// handed over before. It
 // serves the application's commands: new, open, open as template, the manual, and the bandwidth commands the
 // document and its manager send up the chain of command.
 #pragma once
@@ -55,6 +56,8 @@ public:
 private:
     // Closes the open patchbay document, asking first; false when it stays open.
     bool CloseOpenDocument();
+    // Makes the open document's window the front one again.
+    void BringDocumentToFront();
 
     bool m_openAsTemplate = false;
     bool m_startUp = false;
@@ -62,5 +65,6 @@ private:
     FSSpec m_pendingFile = {};
     UInt32 m_bandWidth = kWholeBusBandwidth;
     bool m_checksDone = false;
+    bool m_firstDocumentMade = false;
     CSplashDlg* m_splash = nullptr;
 };

@@ -117,6 +117,10 @@ private:
     int Merge(MergeKind kind, bool asTemplate, int timeout);
     // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.
     void RunMergeJob(MergeKind kind, bool renamePlugs);
+    // Whether the document's streams fit the bus once the live network's are released; false after message 40.
+    bool BandwidthFits();
+    // What the live network's streams take of the bus, from its last read-back; 0 when there is none.
+    std::uint32_t LiveStreamBandwidth();
     // Reads a read-back file into the file manager and posts the merge job; false (after message) when it
     // cannot be read.
     bool ReadBack(FSSpec& file, short message, std::uint32_t job);
@@ -124,11 +128,11 @@ private:
     void StartProgress(std::uint32_t state);
     void StopProgress();
     void OpenSaveSheet(UInt32 asTemplate);
+    // The sheet's chosen file written as a configuration (0) or a template; false when nothing was written.
+    bool SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate);
     // The file the document is bound to (the window's proxy), or none.
     void SetProxy(const FSSpec* fileSpec);
     void SetTitleFromFile(const std::string& name);
-    // The pre-apply checks of the model, both of them.
-    bool PreApplyChecksPass();
     void PostJob(std::uint32_t job);
     // Writes the document into an open stream and commits it; see the write family.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,

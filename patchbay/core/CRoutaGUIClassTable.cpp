@@ -28,6 +28,7 @@
 #include "LPicture.h"
 #include "LPlaceHolder.h"
 #include "LRadioGroup.h"
+#include "LScrollerView.h"
 #include "LScrollerView3IDs.h"
 #include "LTabGroup.h"
 #include "LView.h"
@@ -55,7 +56,7 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Row<LRadioGroup>(LRadioGroup::class_ID),                     // 9
     Row<LTabGroup>(LTabGroup::class_ID),                         // 10
     Row<LCaption>(LCaption::class_ID),                           // 11
-    NotBuilt(FOUR_CHAR_CODE("scrl")),                            // 12
+    Row<LScroller>(LScroller::class_ID),                         // 12
     Row<LPicture>(LPicture::class_ID),                           // 13
     Row<LPaintAttachment>(LPaintAttachment::class_ID),           // 14
     Row<LCicnButton>(LCicnButton::class_ID),                     // 15
@@ -74,9 +75,9 @@ constexpr RoutaClassRow kRoutaClasses[kRoutaClassRowCount] = {
     Row<CRoutaAboutBox>(CRoutaAboutBox::class_ID),               // 28
     Row<CRoutaConfirmBox>(CRoutaConfirmBox::class_ID),           // 29
     Row<CCustomList>(CCustomList::class_ID),                     // 30
-    Row<CGUIMIDIView>(CGUIMIDIView::class_ID),                   // 33
     Row<CAudioAttrDlog>(CAudioAttrDlog::class_ID),               // 31
     Row<CMIDIAttrDlog>(CMIDIAttrDlog::class_ID),                 // 32
+    Row<CGUIMIDIView>(CGUIMIDIView::class_ID),                   // 33
     Row<CInputPlugDlog>(CInputPlugDlog::class_ID),               // 34
     Row<COutputPlugDlog>(COutputPlugDlog::class_ID),             // 35
     Row<CListAudioView>(CListAudioView::class_ID),               // 36

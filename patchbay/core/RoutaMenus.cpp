@@ -7,6 +7,7 @@
 #include "CRoutaDoc.h"
 #include "LApplication.h"
 #include "LMenu.h"
+#include "NodeViewIds.h"
 #include "RoutaCommandRecords.h"
 #include "TarnResources.h"
 
@@ -39,7 +40,8 @@ bool RegisterRoutaMenus() {
     const bool registered =
         RegisterMenu(MENU_Application, "TarnRouta", {{"About TarnRouta…", cmd_About, ' '}}) &&
         RegisterMenu(MENU_File, "File",
-                     {{"Open…", cmd_Open, 'O'},
+                     {{"New", cmd_New, 'N'},
+                      {"Open…", cmd_Open, 'O'},
                       {"Open Template…", cmd_OpenAsTemplate, ' '},
                       {"-", cmd_Nothing, ' '},
                       {"Close", cmd_Close, 'W'},
@@ -52,7 +54,14 @@ bool RegisterRoutaMenus() {
         RegisterMenu(MENU_View, "View",
                      {{"Audio", cmd_RoutaShowAudio, ' '},
                       {"MIDI", cmd_RoutaShowMIDI, ' '},
-                      {"Word Clock", cmd_RoutaShowWordClock, ' '}});
-    if (registered) LMenuBar::RegisterMenuBar(MBAR_Standard, {MENU_Application, MENU_File, MENU_Network, MENU_View});
+                      {"Word Clock", cmd_RoutaShowWordClock, ' '}}) &&
+        // What the chosen device box offers besides its own buttons; the box is the target that enables them.
+        RegisterMenu(MENU_Device, "Device",
+                     {{"Add Device…", cmd_RoutaAddNode, ' '},
+                      {"Connected Plugs…", cmd_RoutaShowPlugList, ' '},
+                      {"Make Only Master", nodeview::cmd_Master, ' '}});
+    if (registered) {
+        LMenuBar::RegisterMenuBar(MBAR_Standard, {MENU_Application, MENU_File, MENU_Network, MENU_View, MENU_Device});
+    }
     return registered;
 }

@@ -8,6 +8,7 @@ inline constexpr ResIDT MENU_Application = 128;
 inline constexpr ResIDT MENU_File = 129;
 inline constexpr ResIDT MENU_Network = 130;
 inline constexpr ResIDT MENU_View = 131;
+inline constexpr ResIDT MENU_Device = 132;
 
 // False when a menu's text cannot be kept in Mac Roman.
 bool RegisterRoutaMenus();

@@ -1,6 +1,6 @@
 // Renders the patchbay's windows to PNG files in the folder given as the only argument: the splash half-way and
 // at its end, the about box, the message box, the confirm box, the connected-plug list window, the bandwidth
-// dialog, the main window and its progress window, and the menu bar with its File menu open.
+// dialog, the main window and its progress window, and the menu bar with its File and Device menus open.
 #include <algorithm>
 #include <cstdio>
 
@@ -142,6 +142,7 @@ bool Render(const QDir& out) {
     top.MakeMenuBar();
     LCommander::SwitchTarget(main);
     written &= SaveMenuBar(out, QStringLiteral("File"), "MenuBar-File.png");
+    written &= SaveMenuBar(out, QStringLiteral("Device"), "MenuBar-Device.png");
     LCommander::SwitchTarget(&top);
     delete main;
     auto* bandwidth = dynamic_cast<CResourceInfoDialog*>(LWindow::CreateWindow(

@@ -7,12 +7,15 @@
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 
-CTarnAppMgr::CTarnAppMgr() : m_progress(new CProgressCtrl*(nullptr)) { a_idMap.clear(); }
+namespace {
+constexpr std::uint16_t kNoteStyle = 64;
+}  // namespace
+
+CTarnAppMgr::CTarnAppMgr() : m_progress(new CProgressCtrl*(nullptr)) {}
 
 // The tree goes with the manager when the document has not released it already.
 CTarnAppMgr::~CTarnAppMgr() {
     SetIdentifyLED(0);
-    a_idMap.clear();
     DeleteClkMasMgr();
     delete m_progress;
 }
@@ -59,23 +62,24 @@ void CTarnAppMgr::InitErrStatusParam() {
 }
 
 void CTarnAppMgr::ReportErrorWidthModuleName(short message, CTarnBaseNode* node) {
-    Str255 text = {0};
-    GetIndString(text, PatchbayResources().STR_LanguageType, message);
-    std::string message_text(reinterpret_cast<const char*>(text + 1), text[0]);
+    ReportWithNodeName(message, node, kNoteStyle);
+}
+
+void CTarnAppMgr::ReportWithNodeName(short message, CTarnBaseNode* node, std::uint16_t style) {
+    std::string text = TarnMessageText(message);
     if (node != nullptr) {
-        message_text += '\r';
-        if (const char* module = node->GetModuleName()) message_text += module;
+        // On a line of its own: the module name, then " : " and the nickname when it has one; a node without a
+        // module name goes by its nickname alone.
+        const char* module = node->GetModuleName();
         const char* nickname = node->GetNickname();
-        if (nickname != nullptr && *nickname != '\0') {
-            message_text += " : ";
-            message_text += nickname;
-        }
+        const bool hasModule = module != nullptr && *module != '\0';
+        const bool hasNickname = nickname != nullptr && *nickname != '\0';
+        text += '\r';
+        if (hasModule) text += module;
+        if (hasModule && hasNickname) text += " : ";
+        if (hasNickname) text += nickname;
     }
-    // An alert message holds 255 bytes at most.
-    if (message_text.size() > 255) message_text.resize(255);
-    Str255 shown = {static_cast<unsigned char>(message_text.size())};
-    std::memcpy(shown + 1, message_text.data(), message_text.size());
-    AfxMessageBox(shown, 64, 0);
+    TarnMessageBox(text, style);
 }
 
 bool CTarnAppMgr::SelectNode(std::uint64_t guid, std::vector<CTarnBaseNode*>* changed) {

@@ -57,8 +57,6 @@ struct IdentifyProfile {
     std::uint32_t offTimeHigh = 0;
     bool on = false;
 };
-// Shared by every manager of the process, by device GUID.
-extern std::map<std::uint64_t, IdentifyProfile> a_idMap;
 
 class CTarnAppMgr {
 public:
@@ -89,6 +87,8 @@ public:
 
     // Reports message with the node's module name and nickname as a note alert.
     void ReportErrorWidthModuleName(short message, CTarnBaseNode* node);
+    // The same with the alert of an MFC style (0x30 caution, 0x10 stop).
+    static void ReportWithNodeName(short message, CTarnBaseNode* node, std::uint16_t style);
     // Two strings of the message list as ^0 and ^1 of dialog 'PPob' 20001, run modally under the target until OK.
     void ShowMessageBox(short first, short second);
     void InitErrStatusParam();
@@ -127,8 +127,11 @@ public:
     static bool LoadDeviceListTable(CFStringRef name, CFStringRef type, CFPropertyListRef* list);
     // False when a bus holds more node lists than the limit allows (one fewer while adding).
     bool chkNodeNum(bool adding);
-    // False after message 40 when the model's streams would not fit the bus; the arguments are not used.
-    bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char);
+    // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
+    // read, with what released gives back first; the first two arguments are not used.
+    bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
+    // The allocation units the model's connected streams would take, at the speed the live network allows.
+    std::uint32_t BandwidthNeeded();
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
     // The first master word-clock node whose outputs feed another; null when none.
@@ -370,4 +373,7 @@ private:
     CProgressCtrl** m_progress;
     std::uint64_t m_addedNodes = 0;
     bool m_plugRenaming = true;
+    // The LEDs this manager's document switched on, by device GUID. Each manager keeps its own: a new document
+    // is made before the old one goes, and the old one must still switch off what it lit.
+    std::map<std::uint64_t, IdentifyProfile> m_idMap;
 };

@@ -10,15 +10,12 @@
 #include "TarnConnectionSaverEx.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
+#include "TarnNodePlugCounts.h"
 #include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
 namespace {
 
-constexpr std::uint32_t kComputerElement = 0;
-// The computer always shows this many plugs each way.
-constexpr std::uint32_t kComputerAudioPlugs = 32;
-constexpr std::uint32_t kComputerMIDIPlugs = 16;
 // A HAL property value fits this buffer, its terminator included.
 constexpr std::uint32_t kPropertySize = 256;
 // The error check waits this long after a scan of the network.
@@ -114,10 +111,10 @@ void CTarnAppMgr::SetPropatylistData(bool fromDevices, bool renamePlugs) {
             list->SetOwner(bus);
             CTarnAudioNode* audio = list->GetAudioNode();
             if (list->GetElementType() == kComputerElement && audio != nullptr) {
-                GetAudioPlugInfo(audio, 0, 0, true, kComputerAudioPlugs, 1);
-                GetAudioPlugInfo(audio, 0, 0, false, kComputerAudioPlugs, 1);
-                GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, true, kComputerMIDIPlugs);
-                GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, false, kComputerMIDIPlugs);
+                GetAudioPlugInfo(audio, 0, 0, true, kTarnNodePlugs.audio, 1);
+                GetAudioPlugInfo(audio, 0, 0, false, kTarnNodePlugs.audio, 1);
+                GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, true, kTarnNodePlugs.midi);
+                GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, false, kTarnNodePlugs.midi);
                 GetWClkPlugInfo(audio, 0, 0, true, 1);
                 GetWClkPlugInfo(audio, 0, 0, false, 1);
             }

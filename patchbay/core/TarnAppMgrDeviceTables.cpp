@@ -7,16 +7,10 @@
 
 #include "TarnAppMgr.h"
 #include "TarnBundleTables.h"
+#include "TarnNodePlugCounts.h"
 
 namespace {
 
-// The most plugs of one kind a node shows.
-constexpr std::uint32_t kMaxAudioPlugs = 32;
-constexpr std::uint32_t kMaxMIDIPlugs = 16;
-// The computer's node is matched by its module name, every other node by its model ID.
-constexpr std::uint32_t kComputerElement = 0;
-// A MIDI output stream carries eight sub-sequences per sequence.
-constexpr std::uint32_t kMIDISubsequences = 8;
 constexpr std::uint32_t kAudioDataType = 64;
 constexpr std::uint32_t kMIDIDataType = 128;
 
@@ -80,12 +74,12 @@ void FillPlug(Plug& plug, int index, CFDictionaryRef plugTable, const char* side
     if (audio) {
         plug.SetSequence(k);
         plug.SetSubSequence(0);
-    } else if (input || k < kMIDISubsequences) {
+    } else if (input || k < kTarnNodePlugs.midiSubSequences) {
         plug.SetSequence(0);
         plug.SetSubSequence(k);
     } else {
         plug.SetSequence(1);
-        plug.SetSubSequence(k - kMIDISubsequences);
+        plug.SetSubSequence(k - kTarnNodePlugs.midiSubSequences);
     }
     plug.SetConnectionPoint(nullptr);
     plug.SetNumberOfConnection(0);
@@ -164,13 +158,13 @@ void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropa
         auto capped = [](std::optional<std::uint32_t> value, std::uint32_t most, std::uint32_t& field) {
             if (value) field = std::min(*value, most);
         };
-        capped(TarnPlistDecimal(entry, "MIDIIn"), kMaxMIDIPlugs, out->midiIn);
-        capped(TarnPlistDecimal(entry, "MIDIOut"), kMaxMIDIPlugs, out->midiOut);
+        capped(TarnPlistDecimal(entry, "MIDIIn"), kTarnNodePlugs.midi, out->midiIn);
+        capped(TarnPlistDecimal(entry, "MIDIOut"), kTarnNodePlugs.midi, out->midiOut);
         if (const auto mask = TarnPlistDecimal(entry, "MasterFS")) out->masterFs = *mask;
         if (const auto mask = TarnPlistDecimal(entry, "SlaveFS")) out->slaveFs = *mask;
         CFDictionaryRef atRate = TarnPlistDictionary(entry, rate.c_str());
-        capped(TarnPlistDecimal(atRate, "AudioIn"), kMaxAudioPlugs, out->audioIn);
-        capped(TarnPlistDecimal(atRate, "AudioOut"), kMaxAudioPlugs, out->audioOut);
+        capped(TarnPlistDecimal(atRate, "AudioIn"), kTarnNodePlugs.audio, out->audioIn);
+        capped(TarnPlistDecimal(atRate, "AudioOut"), kTarnNodePlugs.audio, out->audioOut);
     });
 }
 
@@ -199,15 +193,15 @@ void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlug
             return value ? std::min(*value, most) : present;
         };
         if (audio != nullptr) {
-            audio->SetMaxOutPlugNum(count(TarnPlistDecimal(atRate, "AudioOut"), kMaxAudioPlugs, audio->GetMaxOutPlugNum()));
-            GetAudioPlugInfo(audio, 0, 0, true, count(TarnPlistDecimal(atRate, "AudioIn"), kMaxAudioPlugs, audio->GetInPlugNum()), 0);
+            audio->SetMaxOutPlugNum(count(TarnPlistDecimal(atRate, "AudioOut"), kTarnNodePlugs.audio, audio->GetMaxOutPlugNum()));
+            GetAudioPlugInfo(audio, 0, 0, true, count(TarnPlistDecimal(atRate, "AudioIn"), kTarnNodePlugs.audio, audio->GetInPlugNum()), 0);
             GetAudioPlugInfo(audio, 0, 0, false, audio->GetMaxOutPlugNum(), 0);
             GetWClkPlugInfo(audio, 0, 0, true, 1);
             GetWClkPlugInfo(audio, 0, 0, false, 1);
         }
         if (midi != nullptr) {
-            GetMIDIPlugInfo(midi, 0, 0, true, count(TarnPlistDecimal(entry, "MIDIIn"), kMaxMIDIPlugs, midi->GetInPlugNum()));
-            GetMIDIPlugInfo(midi, 0, 0, false, count(TarnPlistDecimal(entry, "MIDIOut"), kMaxMIDIPlugs, midi->GetOutPlugNum()));
+            GetMIDIPlugInfo(midi, 0, 0, true, count(TarnPlistDecimal(entry, "MIDIIn"), kTarnNodePlugs.midi, midi->GetInPlugNum()));
+            GetMIDIPlugInfo(midi, 0, 0, false, count(TarnPlistDecimal(entry, "MIDIOut"), kTarnNodePlugs.midi, midi->GetOutPlugNum()));
         }
     });
     // A new node still in the left column goes to the area of its category.

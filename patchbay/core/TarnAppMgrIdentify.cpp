@@ -7,8 +7,6 @@
 #include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
-std::map<std::uint64_t, IdentifyProfile> a_idMap;
-
 namespace {
 
 constexpr std::uint32_t kIdentifyTicks = 300;
@@ -26,7 +24,7 @@ void ForEachDeviceWithGuid(std::uint64_t guid, const std::function<bool(WrapHand
 
 int CTarnAppMgr::Identify(CTarnBaseNode* node, bool on) {
     if (node == nullptr) return 0;
-    IdentifyProfile& profile = a_idMap[node->GetGuid()];
+    IdentifyProfile& profile = m_idMap[node->GetGuid()];
     if (!on) {
         profile.on = false;
         return 0;
@@ -42,7 +40,7 @@ int CTarnAppMgr::Identify(CTarnBaseNode* node, bool on) {
 }
 
 int CTarnAppMgr::SetIdentifyLED(unsigned long all) {
-    for (auto& [guid, profile] : a_idMap) {
+    for (auto& [guid, profile] : m_idMap) {
         const bool idle = profile.offTimeLow == 0 && profile.offTimeHigh == 0;
         const bool due = !idle && profile.offTimeHigh == 0 && profile.offTimeLow < TickCount() && !profile.on;
         if (all != 0 && !due) continue;

@@ -108,7 +108,10 @@ int CTarnAppMgr::Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool ke
     ClearReplacementMarks(*dst);
     const Rule second = kind == MergeKind::Connections ? Rule::Position : Rule::Model;
     const bool withKeep = keep && kind != MergeKind::Connections;
-    // Sources whose data went to a document node: their plugs are gone, so they take no part in what follows.
+    // Sources whose data went to a document node. Their plugs have moved there, so they take no part in what
+    // follows: in the keep pass such a source would match a document node of its model (the one it just filled,
+    // which that pass does not know as marked) and hand it its empty plug arrays, losing the node's plugs and
+    // connections; and it is not appended a second time.
     std::set<const CTarnNodeList*> matched;
 
     auto process = [&](CTarnNodeList& s) {

@@ -90,12 +90,8 @@ bool CTarnAppMgr::chkNodeNum(bool adding) {
     });
 }
 
-bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char) {
-    const bool slow = S200WarningChecker();
-    std::uint32_t available = kFullBandwidth;
-    TarnSendToTarget(kTarnGetBandwidthCommand, &available);
-
-    std::uint32_t speed = slow ? kSlowSpeed : kFastSpeed;
+std::uint32_t CTarnAppMgr::BandwidthNeeded() {
+    std::uint32_t speed = S200WarningChecker() ? kSlowSpeed : kFastSpeed;
     TarnVisitBuses(*this, [&speed](CTarnInterfaceList&, CTarnBusList& bus) {
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             if (IsModel(*list, kS200ModelID) && list->GetAudioNode() != nullptr &&
@@ -110,12 +106,21 @@ bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned cha
     const std::uint32_t perQuadlet = speed == kSlowSpeed ? 8 : 4;
 
     const TarnRoutaLimits limits = TarnLoadRoutaLimits();
+    std::uint32_t needed = 0;
     TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            available -= StreamCost(*list, limits, perQuadlet);
+            needed += StreamCost(*list, limits, perQuadlet);
         }
         return false;
     });
+    return needed;
+}
+
+bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released) {
+    std::uint32_t available = kFullBandwidth;
+    TarnSendToTarget(kTarnGetBandwidthCommand, &available);
+    available += released;
+    available -= BandwidthNeeded();
     if (static_cast<std::int32_t>(available) >= 0) return true;
     AfxMessageBox(kBandwidthShortMessage, kCautionStyle, 0);
     return false;

@@ -12,8 +12,6 @@ constexpr char kComputerModule[] = "Streaming Driver";
 // The GUID text of a template node (14 digits, not 16); read as hexadecimal it gives the first template's GUID.
 constexpr char kTemplateGuidText[] = "ffffffffffffff";
 constexpr char kComputerGuidText[] = "0";
-constexpr std::uint32_t kTransporterElement = 2;
-constexpr std::uint32_t kComputerElement = 0;
 // The enabler's metadata creator identifier: the record holds the device's channel selection for it.
 constexpr char kNilUUID[] = "00000000-0000-0000-0000-000000000000";
 constexpr char kCreatorUUID[] = "6e634d65-49c2-44a0-8538-846f873d7894";

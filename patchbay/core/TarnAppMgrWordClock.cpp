@@ -6,6 +6,7 @@
 #include "TarnModelWalk.h"
 
 namespace {
+constexpr UInt16 kCautionStyle = 0x30;
 // The master search tries the rates in this order.
 constexpr std::uint32_t kRates[] = {32000, 44100, 48000, 88200, 96000, 192000};
 }  // namespace
@@ -58,20 +59,25 @@ int CTarnAppMgr::SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long r
 
 int CTarnAppMgr::CheckBeforeBeingReflected(unsigned char) {
     auto connected = [](const auto* plug) { return plug != nullptr && plug->GetNumberOfConnection() > 0; };
-    const bool failed = TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+    CTarnAudioNode* failing = nullptr;
+    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            const CTarnAudioNode* audio = list->GetAudioNode();
+            CTarnAudioNode* audio = list->GetAudioNode();
             if (audio == nullptr) continue;
             bool carriesAudio = false;
             for (std::uint32_t i = 0; i < audio->GetInPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioIn(i));
             for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioOut(i));
             const CTarnWClkPlug* in = audio->GetWClkNode()->GetWClkIn(0);
             const CTarnWClkPlug* out = audio->GetWClkNode()->GetWClkOut(0);
-            if (carriesAudio && in != nullptr && out != nullptr && !connected(in) && !connected(out)) return true;
+            if (carriesAudio && in != nullptr && out != nullptr && !connected(in) && !connected(out)) {
+                failing = audio;
+                return true;
+            }
         }
         return false;
     });
-    if (!failed) return 1;
-    AfxMessageBox(static_cast<short>(84), 48, 0);
+    if (failing == nullptr) return 1;
+    // The user has to find the device among many: the alert names it.
+    ReportWithNodeName(84, failing, kCautionStyle);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "TarnConnectionSaverEx.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "TarnAppMgr.h"
@@ -28,18 +29,9 @@ CTarnConnectionSaverEx::~CTarnConnectionSaverEx() {
 }
 
 void CTarnConnectionSaverEx::SortConnectionPair() {
-    if (m_count < 2) return;
+    // Records of one peer keep the order they were saved in.
     auto key = [](const Pair& p) { return std::pair{p.record.guidHigh, p.record.guidLow}; };
-    bool swapped = true;
-    for (std::uint32_t pass = 0; swapped && pass < m_count - 1; ++pass) {
-        swapped = false;
-        for (std::uint32_t i = 0; i + 1 < m_count; ++i) {
-            if (key(m_pairs[i + 1]) < key(m_pairs[i])) {
-                std::swap(m_pairs[i], m_pairs[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    std::stable_sort(m_pairs, m_pairs + m_count, [&key](const Pair& a, const Pair& b) { return key(a) < key(b); });
 }
 
 void CTarnConnectionSaverEx::Reconnect() {

@@ -1,5 +1,8 @@
 #include "TarnMessageBox.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "UDesktopServices.h"
@@ -50,4 +53,18 @@ short AfxMessageBoxConfirm(short index, UInt16 style, long) {
     Str255 text = {0};
     GetIndString(text, PatchbayResources().STR_LanguageType, index);
     return ShowAlert(text, style, kCancel);
+}
+
+std::string TarnMessageText(short index) {
+    Str255 text = {0};
+    GetIndString(text, PatchbayResources().STR_LanguageType, index);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void TarnMessageBox(const std::string& text, UInt16 style) {
+    Str255 shown;
+    const std::size_t length = std::min<std::size_t>(text.size(), 255);
+    shown[0] = static_cast<unsigned char>(length);
+    std::memcpy(shown + 1, text.data(), length);
+    AfxMessageBox(shown, style, 0);
 }

@@ -3,6 +3,8 @@
 // message list. The application, the document and its manager all report through these.
 #pragma once
 
+#include <string>
+
 #include "CarbonTypes.h"
 #include "Alerts.h"
 
@@ -16,3 +18,8 @@ void AfxMessageBox(short index, UInt16 style, long help);
 void AfxMessageBox(ConstStr255Param text, UInt16 style, long help);
 // Message index with OK and Cancel; the item hit (1 OK, 2 Cancel).
 short AfxMessageBoxConfirm(short index, UInt16 style, long help);
+
+// Message index of the list as text (empty when the list has none).
+std::string TarnMessageText(short index);
+// A text put together from messages and names, cut to the 255 bytes an alert holds.
+void TarnMessageBox(const std::string& text, UInt16 style);

@@ -13,6 +13,13 @@
 
 class CTarnBusList;
 
+// How a configuration file describes a device, kept as its node list's element type.
+enum ETarnElementType : std::uint32_t {
+    kComputerElement = 0,     // "TarnPC": the computer's own streaming driver
+    kChipDeviceElement = 1,   // "TarnWrenlet": a chip-based device; read, written back as a transporter device
+    kTransporterElement = 2,  // "TarnTransporter": a device its transporter drives
+};
+
 class CTarnNodeList {
 public:
     CTarnNodeList();

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "TarnBundleTables.h"
+#include "TarnNodePlugCounts.h"
 #include "TarnWrap.h"
 
 namespace {
 
 constexpr const char* kStreamingDriverModel = "Streaming Driver";
-// The most MIDI plugs and audio plugs or channels a node holds per direction.
-constexpr std::uint32_t kMaxMIDIPlugs = 16;
-constexpr std::uint32_t kMaxAudio = 32;
 constexpr const char* kRateKeys[] = {"32000", "44100", "48000", "88200", "96000", "192000"};
 
 std::uint32_t Limited(const std::optional<std::uint32_t>& value, std::uint32_t limit) {
@@ -35,8 +33,8 @@ SNodeAdditionParam TarnStreamNodeRecord(CFArrayRef deviceTable, COLORREF colour)
         if (auto vendor = TarnPlistText(entry, "vendor")) record.vendorName = *vendor;
         if (auto id = TarnPlistText(entry, "vendorID")) record.vendorID = *id;
         record.icon = TarnPlistText(entry, "nodeType").value_or("") == "PC" ? 1 : 0;
-        if (auto in = TarnPlistDecimal(entry, "MIDIIn")) record.midiIns = Limited(in, kMaxMIDIPlugs);
-        if (auto out = TarnPlistDecimal(entry, "MIDIOut")) record.midiOuts = Limited(out, kMaxMIDIPlugs);
+        if (auto in = TarnPlistDecimal(entry, "MIDIIn")) record.midiIns = Limited(in, kTarnNodePlugs.midi);
+        if (auto out = TarnPlistDecimal(entry, "MIDIOut")) record.midiOuts = Limited(out, kTarnNodePlugs.midi);
         if (auto rates = TarnPlistDecimal(entry, "MasterFS")) record.masterRates = *rates;
         if (auto rates = TarnPlistDecimal(entry, "SlaveFS")) record.slaveRates = *rates;
         for (const char* key : kRateKeys) {
@@ -46,8 +44,8 @@ SNodeAdditionParam TarnStreamNodeRecord(CFArrayRef deviceTable, COLORREF colour)
             WrapGetSampleRate(&current);
             if (std::to_string(current) != key) continue;
             record.currentRate = current;
-            const std::uint32_t in = Limited(TarnPlistDecimal(rate, "AudioIn"), kMaxAudio);
-            const std::uint32_t out = Limited(TarnPlistDecimal(rate, "AudioOut"), kMaxAudio);
+            const std::uint32_t in = Limited(TarnPlistDecimal(rate, "AudioIn"), kTarnNodePlugs.audio);
+            const std::uint32_t out = Limited(TarnPlistDecimal(rate, "AudioOut"), kTarnNodePlugs.audio);
             record.audioIns = in;
             record.audioInChannels = in;
             record.audioOuts = out;

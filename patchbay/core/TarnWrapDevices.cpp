@@ -1,5 +1,12 @@
 #include "TarnWrapDevices.h"
 
+#include <array>
+
+namespace {
+// One interface is enough to tell.
+constexpr UInt32 kInterfaceRoom = 4;
+}  // namespace
+
 void TarnVisitWrapDevices(const std::function<TarnVisitNext(WrapHandle device)>& visit) {
     std::uint32_t buses = 0;
     WrapGetNumBuses(&buses);
@@ -15,4 +22,15 @@ void TarnVisitWrapDevices(const std::function<TarnVisitNext(WrapHandle device)>&
             if (next == TarnVisitNext::Bus) break;
         }
     }
+}
+
+bool TarnNetworkAvailable() {
+    WrapHandle root = nullptr;
+    wrap_C1394_Create(&root);
+    if (root == nullptr) return false;
+    std::array<IEEE1394InterfaceObject*, kInterfaceRoom> interfaces{};
+    UInt32 count = 0;
+    const bool any = wrap_GetInterfaceOIDList(root, kInterfaceRoom, interfaces.data(), &count) == 0 && count > 0;
+    wrap_C1394_Delete(root);
+    return any;
 }

@@ -9,3 +9,7 @@
 enum class TarnVisitNext { Device, Bus, Stop };
 
 void TarnVisitWrapDevices(const std::function<TarnVisitNext(WrapHandle device)>& visit);
+
+// Whether the computer has a FireWire interface to reach the network through: false once the network has gone
+// (its controller removed, or the simulated studio's daemon ended), when every exchange with it fails.
+bool TarnNetworkAvailable();

@@ -9,6 +9,7 @@
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
 #include "CRoutaApp.h"
+#include "ConfigurationFileCheck.h"
 #include "CWaitCursor.h"
 #include "DocumentFiles.h"
 #include "LApplication.h"
@@ -29,9 +30,11 @@ constexpr UInt16 kNote = 0;
 constexpr ExceptionCode kNoMainWindow = FOUR_CHAR_CODE("nilP");
 constexpr ExceptionCode kOutOfMemory32k = FOUR_CHAR_CODE("32k ");
 
-// Messages of the patchbay's message list.
-constexpr short kMsgCannotOpen = 8;
+// Messages of the patchbay's message list: too many devices, and why a file cannot be opened.
 constexpr short kMsgTooManyDevices = 70;
+constexpr short kMsgNotAConfiguration = 87;
+constexpr short kMsgFileUnreadable = 88;
+constexpr short kMsgOutOfMemory = 90;
 
 // Time-outs the model's reads take (its operations do not read them).
 constexpr int kDetectProgress = 5000;
@@ -129,13 +132,9 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         OSErr status = FSpMakeFSRef(&file, &ref);
         MyFFile2 reading2(ref);
         if (status == noErr) status = reading2.OpenDataFork(fsRdPerm);
-        if (status != noErr) {
-            FileOpenAlert(status, file);
-            return false;
-        }
-        if (reading->OpenDataFork(fsRdPerm) != noErr || reading->GetStream() == nullptr ||
-            reading2.GetStream() == nullptr) {
-            AfxMessageBox(kMsgCannotOpen, kNote, 0);
+        if (status == noErr && reading->OpenDataFork(fsRdPerm) != noErr) status = kOpenReadFailed;
+        if (status != noErr || reading->GetStream() == nullptr || reading2.GetStream() == nullptr) {
+            ConfigurationFileAlert(file, TarnMessageText(kMsgFileUnreadable));
             return false;
         }
         const std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
@@ -148,7 +147,10 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         const int loaded = url != nullptr ? reader.LoadACXMLData(url, &m_manager, &info, 0) : 1;
         if (url != nullptr) CFRelease(url);
         if (loaded != 0) {
-            AfxMessageBox(kMsgCannotOpen, kNote, 0);
+            // The reader only says no; the check says why.
+            std::string problem = ConfigurationFileProblem(file);
+            if (problem.empty()) problem = TarnMessageText(kMsgNotAConfiguration);
+            ConfigurationFileAlert(file, problem);
             return false;
         }
         if (info.windowX >= 0 && info.windowY >= 0) SetWindowPos(CPoint{info.windowX, info.windowY});
@@ -173,11 +175,11 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         return true;
     } catch (const std::bad_alloc&) {
         // Out of memory: nothing was adopted, so the document takes the live network instead.
-        AfxMessageBox(kMsgCannotOpen, kNote, 0);
+        ConfigurationFileAlert(file, TarnMessageText(kMsgOutOfMemory));
         return false;
     } catch (const LException& e) {
         if (e.GetErrorCode() != kOutOfMemory32k) throw;
-        AfxMessageBox(kMsgCannotOpen, kNote, 0);
+        ConfigurationFileAlert(file, TarnMessageText(kMsgOutOfMemory));
         return false;
     }
 }
@@ -203,10 +205,6 @@ void CRoutaDoc::SetModified(bool modified) {
     IsModified();
 }
 
-bool CRoutaDoc::PreApplyChecksPass() {
-    return m_manager.CheckBeforeBeingReflected(false) != 0 && m_manager.CheckBeforeBeingReflectedMulti(false) != 0;
-}
-
 void CRoutaDoc::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) {
     switch (command) {
         case cmd_Save:
@@ -230,18 +228,11 @@ void CRoutaDoc::FindCommandStatus(CommandT command, bool& enabled, bool& usesMar
     }
 }
 
+// Saving writes the model as it is: a document the network would refuse (audio without a word clock) is work
+// in progress the user must be able to keep. Only Apply runs the network's checks.
 bool CRoutaDoc::ObeyCommand(CommandT command, void* param) {
-    switch (command) {
-        case cmd_Save:
-        case cmd_SaveAs:
-            if (!PreApplyChecksPass()) return true;
-            return LSingleDoc::ObeyCommand(command, param);
-        case cmd_TemplateSave:
-            if (!PreApplyChecksPass()) return true;
-            return TmplFileSaveCmd();
-        default:
-            return LSingleDoc::ObeyCommand(command, param);
-    }
+    if (command == cmd_TemplateSave) return TmplFileSaveCmd();
+    return LSingleDoc::ObeyCommand(command, param);
 }
 
 SInt16 CRoutaDoc::AskSaveChanges(bool quitting) {
@@ -250,9 +241,7 @@ SInt16 CRoutaDoc::AskSaveChanges(bool quitting) {
     GetMyDescriptor(name, 3);
     Str255 application = {0};
     GetIndString(application, 200, 1);
-    const SInt16 answer = UNavServicesDialogs::AskSaveChanges(name, application, quitting);
-    if (answer == answer_Save && !PreApplyChecksPass()) return answer_Cancel;
-    return answer;
+    return UNavServicesDialogs::AskSaveChanges(name, application, quitting);
 }
 
 bool CRoutaDoc::AttemptQuitSelf(SInt32 saveOption) {

@@ -15,8 +15,10 @@
 #include "Resources.h"
 #include "PatchbayResourceIds.h"
 #include "RoutaDocWindow.h"
+#include "TarnFileMgr.h"
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
+#include "TarnWrapDevices.h"
 #include "XMLTarnDocInfo.h"
 
 namespace {
@@ -34,6 +36,7 @@ constexpr short kMsgNoResources = 40;
 constexpr short kMsgTooManyDevices = 70;
 constexpr short kMsgUpdateUnreadable = 77;
 constexpr short kMsgApplyUnreadable = 78;
+constexpr short kMsgNetworkGone = 89;
 
 // Load codes of the wrapper that the patchbay tells apart.
 constexpr SInt16 kLoadNoResources = 5;
@@ -50,22 +53,10 @@ constexpr int kDisconnectTimeout = 5000;
 // with some delay, so the check runs three times.
 constexpr EventTimerInterval kPortNameChecks[] = {1.0, 3.0, 7.0};
 
-// The name shown when the wrapper's message does not quote the device.
-constexpr const char* kUnknownDevice = "(Unknown)";
-
-std::string MessageText(short index) {
-    Str255 text = {0};
-    GetIndString(text, PatchbayResources().STR_LanguageType, index);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
-void ShowText(const std::string& text, UInt16 style) {
-    Str255 pascal;
-    const std::size_t n = std::min<std::size_t>(text.size(), 255);
-    pascal[0] = static_cast<UInt8>(n);
-    std::memcpy(pascal + 1, text.data(), n);
-    AfxMessageBox(pascal, style, 0);
-}
+// The name shown when the wrapper's message does not quote the device, quotes an empty name or the enabler's
+// own name for a device it could not name.
+constexpr const char* kUnknownDevice = "unknown device";
+constexpr const char* kEnablersUnknownDevice = "(Unknown)";
 
 // The port-name timers stay installed after they fired (the timer cannot go away inside its own callback); each
 // new Apply removes those that fired before.
@@ -124,6 +115,11 @@ void CRoutaDoc::Apply(int) {
     if (m_manager.CheckBeforeBeingReflected(true) == 0 || m_manager.CheckBeforeBeingReflectedMulti(true) == 0) {
         return;
     }
+    // Without a network nothing can be applied; the document stays as it is.
+    if (!TarnNetworkAvailable()) {
+        AfxMessageBox(kMsgNetworkGone, kCaution, 0);
+        return;
+    }
     const bool synced = SyncGUID();
     if (mWindow != nullptr) RoutaDocAttach(mWindow, this, false);
     if (!synced) {
@@ -161,6 +157,12 @@ void CRoutaDoc::Apply(int) {
         return;
     }
 
+    // Nothing is disconnected for a document whose streams would not fit the bus.
+    if (!BandwidthFits()) {
+        StopProgress();
+        return;
+    }
+
     // The wrapper copies at most 255 characters and a NUL.
     char errorText[256] = {0};
     WrapDisconnectAll();
@@ -175,6 +177,10 @@ void CRoutaDoc::Apply(int) {
         return;
     }
     StopProgress();
+    if (!TarnNetworkAvailable()) {
+        AfxMessageBox(kMsgNetworkGone, kCaution, 0);
+        return;
+    }
     switch (code) {
         case kLoadNoResources:
             AfxMessageBox(kMsgNoResources, kCaution, 0);
@@ -189,13 +195,55 @@ void CRoutaDoc::Apply(int) {
         case kLoadRateMismatch:
             AfxMessageBox(kMsgRateMismatch, kCaution, 0);
             break;
-        default:
-            AfxMessageBox(kMsgLoadFailed, kCaution, 0);
+        default: {
+            // The enabler's own words say which device failed and how, when it knows; they follow on a line of
+            // their own.
+            std::string text = TarnMessageText(kMsgLoadFailed);
+            const std::string reason(errorText, strnlen(errorText, sizeof errorText));
+            if (!reason.empty()) text += "\r" + reason;
+            TarnMessageBox(text, kCaution);
+        }
     }
+}
+
+bool CRoutaDoc::BandwidthFits() {
+    // The bus's free bandwidth now, with what the live network's own streams hold (Apply releases those before
+    // it loads), against what the document's streams would take.
+    if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_CheckBandwidth, nullptr);
+    return m_manager.CheckBandWidthBeforeBeingReflected(0, 0, LiveStreamBandwidth());
+}
+
+std::uint32_t CRoutaDoc::LiveStreamBandwidth() {
+    // The live network as the last read-back wrote it, estimated as the document is.
+    HandOffFolder folder;
+    if (LocateHandOffFolder(folder) != noErr) return 0;
+    FSSpec readBack{};
+    Str255 name;
+    name[0] = static_cast<UInt8>(std::strlen(kUpdateFileName));
+    std::memcpy(name + 1, kUpdateFileName, name[0]);
+    if (FSMakeFSSpec(folder.volume, folder.dirID, name, &readBack) != noErr) return 0;
+    CTarnAppMgr live;
+    CTarnFileMgr files;
+    XMLTarnDocInfo info;
+    info.fileMgr = &files;
+    CLoadACXMLData reader;
+    if (reader.LoadACXMLData(&readBack, &live, &info, kReadBackVersion) != 0) return 0;
+    live.SetInterfaceList(files.GetNumberOfInterface(), files.DetachInterfaceList());
+    // Its nodes take their models' plugs as the document's did, so that like is weighed against like.
+    live.SetConnectPlugUUIDData();
+    live.SetPropatylistData(true, false);
+    const std::uint32_t units = live.BandwidthNeeded();
+    live.ReleaseEnablerCtrl();
+    return units;
 }
 
 void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
     if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+    // What the enabler still holds of a network that has gone is no read-back: the document stays as it is.
+    if (!TarnNetworkAvailable()) {
+        AfxMessageBox(kMsgNetworkGone, kCaution, 0);
+        return;
+    }
     StartProgress(kProgressUpdating);
 
     HandOffFolder folder;
@@ -215,7 +263,12 @@ void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
     const std::string path = status == noErr ? HandOffPath(update) : std::string();
     if (path.empty() || !WrapSaveConfiguration(path.c_str())) {
         StopProgress();
-        AfxMessageBox(kMsgSaveFailed, kNote, 0);
+        // A network that has gone is said so; the document keeps its model either way.
+        if (TarnNetworkAvailable()) {
+            AfxMessageBox(kMsgSaveFailed, kNote, 0);
+        } else {
+            AfxMessageBox(kMsgNetworkGone, kCaution, 0);
+        }
         return;
     }
     m_manager.DisconnectAllNodes(true, true, kDisconnectTimeout);
@@ -393,5 +446,8 @@ void CRoutaDoc::TarnRestoreDeviceClockStateWrong(unsigned char (&text)[256]) {
         const std::size_t close = message.find('\'', open + 1);
         if (close != std::string::npos) device = message.substr(open + 1, close - open - 1);
     }
-    ShowText(MessageText(kMsgClockStateWrong) + device + " )\r" + MessageText(kMsgCheckClock), kCaution);
+    if (device.empty() || device == kEnablersUnknownDevice) device = kUnknownDevice;
+    // The device's name closes the first sentence in parentheses; the advice follows on a line of its own.
+    TarnMessageBox(TarnMessageText(kMsgClockStateWrong) + " (" + device + ")\r" + TarnMessageText(kMsgCheckClock),
+                   kCaution);
 }

@@ -46,6 +46,19 @@ std::string WithExtension(const std::string& name, const char* wanted, const cha
     return name + wanted;
 }
 
+// Clears the manager's first-synchronisation flag for a save through the sheet and sets it again however the
+// save ends.
+class StPlugRenamingOff {
+public:
+    explicit StPlugRenamingOff(CTarnAppMgr& manager) : mManager(manager) { mManager.SetPlugRenaming(false); }
+    ~StPlugRenamingOff() { mManager.SetPlugRenaming(true); }
+    StPlugRenamingOff(const StPlugRenamingOff&) = delete;
+    StPlugRenamingOff& operator=(const StPlugRenamingOff&) = delete;
+
+private:
+    CTarnAppMgr& mManager;
+};
+
 }  // namespace
 
 void CRoutaDoc::DoSave() {
@@ -119,39 +132,35 @@ bool CRoutaDoc::SheetsSaveAs(FSSpec* fileSpec, UInt8, FSRef* ref, UInt32 asTempl
 }
 
 void CRoutaDoc::DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32) {
-    MyFFile2 file(ref);
-    FSpCreateResFile(&fileSpec, kRoutaCreator, kConfigurationFileType, kSystemScript);
-    const SInt16 status = file.OpenDataFork(fsWrPerm);
-    if (status != noErr) {
-        FileOpenAlertFSRef(status, &ref);
-        return;
-    }
-    m_manager.SetPlugRenaming(false);
-    SyncGUID();
-    const bool saved = DoSave(&file, 0);
-    m_manager.SetPlugRenaming(true);
-    file.CloseDataFork();
-    if (!saved) return;
-    m_sheetSaved = true;
+    if (!SaveChosenFile(fileSpec, ref, 0)) return;
     SetTitleFromFile(routa_files::NameOf(ref));
     SetSpecified(true);
     SetProxy(&fileSpec);
     IsModified();
 }
 
-void CRoutaDoc::DoAESaveTmpl(FSSpec& fileSpec, FSRef& ref, UInt32) {
+// A template save leaves the title, the specified state and the file binding as they were.
+void CRoutaDoc::DoAESaveTmpl(FSSpec& fileSpec, FSRef& ref, UInt32) { SaveChosenFile(fileSpec, ref, 1); }
+
+bool CRoutaDoc::SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate) {
     MyFFile2 file(ref);
-    FSpCreateResFile(&fileSpec, kRoutaCreator, kTemplateFileType, kSystemScript);
-    const SInt16 status = file.OpenDataFork(fsRdWrPerm);
+    FSpCreateResFile(&fileSpec, kRoutaCreator, asTemplate != 0 ? kTemplateFileType : kConfigurationFileType,
+                     kSystemScript);
+    const SInt16 status = file.OpenDataFork(asTemplate != 0 ? fsRdWrPerm : fsWrPerm);
     if (status != noErr) {
         FileOpenAlertFSRef(status, &ref);
-        return;
+        return false;
     }
-    m_manager.SetPlugRenaming(false);
-    SyncGUID();
-    m_sheetSaved = DoSave(&file, 1);
-    m_manager.SetPlugRenaming(true);
+    bool saved = false;
+    {
+        // The live network is read back by GUID first, without giving its plugs their default names.
+        StPlugRenamingOff renaming(m_manager);
+        SyncGUID();
+        saved = DoSave(&file, asTemplate);
+    }
     file.CloseDataFork();
+    m_sheetSaved = saved;
+    return saved;
 }
 
 bool CRoutaDoc::WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,

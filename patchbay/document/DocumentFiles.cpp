@@ -19,23 +19,6 @@ namespace {
 // Paths handed to stdio are at most the Mac's 1024 bytes.
 constexpr std::size_t kMaxPath = 1024;
 
-// Alert style of the file alerts: caution.
-constexpr UInt16 kCaution = 0x30;
-
-std::string MessageText(short index) {
-    Str255 text = {0};
-    GetIndString(text, PatchbayResources().STR_LanguageType, index);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
-void ShowCaution(const std::string& text) {
-    Str255 pascal;
-    const std::size_t length = std::min<std::size_t>(text.size(), 255);
-    pascal[0] = static_cast<UInt8>(length);
-    std::memcpy(pascal + 1, text.data(), length);
-    AfxMessageBox(pascal, kCaution, 0);
-}
-
 }  // namespace
 
 std::string PathOf(const FSRef& ref) {
@@ -157,8 +140,12 @@ OSErr MyFFile2::CommitDataFork() { return mFork.Commit(); }
 
 namespace {
 
+// Alert style of the file alerts: caution.
+constexpr UInt16 kCaution = 0x30;
+
+void ShowCaution(const std::string& text) { TarnMessageBox(text, kCaution); }
+
 void ShowFileOpenAlert(long code, const std::string& name) {
-    using routa_files::ShowCaution;
     switch (code) {
         case wrPermErr:
             ShowCaution("Routa Error.(write permissions error)");
@@ -166,7 +153,7 @@ void ShowFileOpenAlert(long code, const std::string& name) {
         case wPrErr:
         case fLckdErr:
         case vLckdErr:
-            ShowCaution(routa_files::MessageText(65) + " " + name + " " + routa_files::MessageText(66));
+            ShowCaution(TarnMessageText(65) + " " + name + " " + TarnMessageText(66));
             return;
         case kOpenReadFailed:
         case kOpenWriteFailed:

@@ -23,6 +23,8 @@ constexpr SInt16 kBarHeight = 36;
 constexpr SInt16 kButtonHeight = 22;
 constexpr SInt16 kButtonTop = 7;
 constexpr SInt16 kPanelHeight = kWindowHeight - kBarHeight;
+// A panel's scroll bars are 16 pixels thick and overlap the view's edge by one, as the Mac's do.
+constexpr SInt16 kBarOverlap = 15;
 
 SPaneInfo At(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
     SPaneInfo info;
@@ -40,20 +42,25 @@ SPaneInfo Filling(PaneIDT id, SInt32 top, SInt16 width, SInt16 height) {
     return info;
 }
 
-// A panel is its connection view alone, pane id = panel number. Until the panel's class is registered the
-// panel is an empty view with that id, so the window opens without it.
+// A panel is a scroller around its connection view (pane id = panel number): the view's image is as large as the
+// node manager lays the studio out, and the bars along the right and bottom edges reach all of it. Until the
+// panel's class is registered the panel is an empty view with that id, so the window opens without it.
 void BuildPanel(PPobLayout& l, PaneIDT id, ClassIDT viewClass) {
     const SPaneInfo pane = Filling(id, 0, kWindowWidth, kPanelHeight);
     if (!URegistrar::IsRegistered(viewClass)) {
         l.View(pane);
         return;
     }
+    l.ScrollerView(Filling(kPanelScrollerBase + id, 0, kWindowWidth, kPanelHeight), SViewInfo{}, 0, kBarOverlap, 0,
+                   kBarOverlap, id);
+    l.BeginSubs();
     LStream& s = l.Object(viewClass);
-    WritePaneInfo(s, pane);
+    WritePaneInfo(s, Filling(id, 0, kWindowWidth - kBarOverlap, kPanelHeight - kBarOverlap));
     WriteViewInfo(s, SViewInfo{});
     // The graphic panel's border strips 10 (left), 11 (top), 12 (bottom), 13 (right): SetAreaInfo places them.
     l.BeginSubs();
     for (PaneIDT strip = 10; strip <= 13; ++strip) l.Pane(At(strip, 0, 0, 1, 1));
+    l.EndSubs();
     l.EndSubs();
 }
 

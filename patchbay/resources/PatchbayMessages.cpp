@@ -26,7 +26,7 @@ const std::map<int, std::string>& Texts() {
         {30, "The audio connections could not be made."},
         {31, "The MIDI connections could not be made."},
         {32, "The word clock connections could not be made."},
-        {33, "The word clock state of a device is wrong:"},
+        {33, "The word clock state of a device is wrong"},
         {38, "The number of plugs of the device could not be changed."},
         {39, "The sample rates of the devices do not match."},
         {40, "There is not enough isochronous bandwidth on the bus for these connections."},
@@ -46,6 +46,12 @@ const std::map<int, std::string>& Texts() {
         {77, "The updated configuration could not be read back."},
         {78, "The applied configuration could not be read back from the Tarn folder."},
         {84, "A device carries audio but its word clock is not connected."},
+        {85, "The file \"^0\" could not be opened: ^1"},
+        {86, "it is empty."},
+        {87, "it is not a TarnRouta configuration or template."},
+        {88, "it cannot be read."},
+        {89, "The FireWire network is no longer available. The document is kept as it is."},
+        {90, "there is not enough memory to read it."},
     };
     return texts;
 }

@@ -2,6 +2,7 @@
 // with their answers posted to them, the error alerts, and the resources the program registers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,26 +81,43 @@ protected:
     LCommander owner{nullptr};
 };
 
-TEST_F(GuiServicesTest, ClassesAreRegisteredInTheTablesOrderAndOnlyOnce) {
-    // A family row registers what its function registers, in its order.
-    std::vector<ClassIDT> expected;
-    for (const RoutaClassRow& row : RoutaClassTable()) {
-        if (row.creator != nullptr) expected.push_back(row.classID);
-        if (row.registerFamily != nullptr) {
-            URegistrar::TarnForgetRegistrationLog();
-            row.registerFamily();
-            const std::vector<ClassIDT> family = URegistrar::TarnRegistrationLog();
-            expected.insert(expected.end(), family.begin(), family.end());
-        }
+// The class ids as their four characters, so that a difference reads as one.
+std::vector<std::string> Codes(const std::vector<ClassIDT>& ids) {
+    std::vector<std::string> codes;
+    for (ClassIDT id : ids) {
+        codes.push_back({static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
+                         static_cast<char>(id)});
     }
+    return codes;
+}
+
+TEST_F(GuiServicesTest, EveryLayoutClassIsRegisteredInItsPlaceAndOnlyOnce) {
+    // The framework's controls register as one family in their place.
+    URegistrar::TarnForgetRegistrationLog();
+    UControlRegistry::RegisterClasses();
+    const std::vector<std::string> controls = Codes(URegistrar::TarnRegistrationLog());
+    ASSERT_FALSE(controls.empty());
+    // Printouts ('prnt') and the undoer ('undo') are left out: the patchbay neither prints nor undoes.
+    std::vector<std::string> expected{"pane", "wind", "plac", "ksca", "cers", "view", "radg",
+                                      "tabg", "capt", "scrl", "pict", "pnta", "cicn", "offv"};
+    expected.insert(expected.end(), controls.begin(), controls.end());
+    for (const char* code : {"SclV", "TbHd", "ClWt", "MPVx", "TPic", "CPAt", "TrnC", "CICN",
+                             // the bandwidth information dialog and its views
+                             "RsrI", "rsrG", "brda", "clrS", "PnTb", "cLVw",
+                             // the connected-plug list window
+                             "CnWn", "CnLs",
+                             "Abut", "Cdlg", "LCtl", "AatD", "MatD", "GMvw", "IPdg", "OPdg", "LAvw", "LMvw", "GAvw",
+                             "GWvw", "PSwd", "PSTb", "PrBW", "SBTe", "ColV", "3DEc", "Msbx", "NadD"}) {
+        expected.emplace_back(code);
+    }
+
     URegistrar::TarnForgetRegistrationLog();
     CRoutaGUI::RegisterClasses();
-    EXPECT_EQ(URegistrar::TarnRegistrationLog(), expected);
-    for (ClassIDT id : {CRoutaAboutBox::class_ID, CRoutaConfirmBox::class_ID, CRoutaMessageBox::class_ID}) {
-        EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
+    const std::vector<std::string> registered = Codes(URegistrar::TarnRegistrationLog());
+    for (std::size_t i = 0; i < std::max(registered.size(), expected.size()); ++i) {
+        EXPECT_EQ(i < registered.size() ? registered[i] : "(none)", i < expected.size() ? expected[i] : "(none)")
+            << "registration " << i + 1;
     }
-    EXPECT_EQ(RoutaClassTable()[27].classID, CRoutaAboutBox::class_ID);
-    EXPECT_EQ(RoutaClassTable()[45].classID, CRoutaMessageBox::class_ID);
 
     URegistrar::TarnForgetRegistrationLog();
     CRoutaGUI::Initialize();

@@ -1,6 +1,8 @@
 // Identify LEDs and the computer's streaming driver, through the wrapper library on a simulated studio.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Answerer.h"
 #include "ModelBuilder.h"
 #include "PatchbayMessages.h"
@@ -60,6 +62,22 @@ TEST_F(PatchbayIdentify, AHeldLEDStaysOnUntilEverythingIsSwitchedOff) {
     manager.SetIdentifyLED(0);
     EXPECT_EQ(Seen(kGuidA), kOnOff);
     EXPECT_EQ(Seen(kGuidB), kOnOff);
+}
+
+TEST_F(PatchbayIdentify, AnLEDLitByADocumentGoesOffWithItThoughTheNextDocumentCameFirst) {
+    // A new document's manager is made before the old document goes; the old one still knows what it lit.
+    auto old = std::make_unique<CTarnAppMgr>();
+    GiveTree(*old, {{{.guid = kGuidA}, {.guid = kGuidB}}});
+    old->Identify(old->SearchAudioNode(kGuidA), true);
+    auto next = std::make_unique<CTarnAppMgr>();
+    EXPECT_EQ(Seen(kGuidA), kOn);
+    old->ReleaseEnablerCtrl();
+    old.reset();
+    EXPECT_EQ(Seen(kGuidA), kOnOff);
+    // The new document has nothing of the old one's to switch off.
+    next->SetIdentifyLED(0);
+    EXPECT_EQ(Seen(kGuidA), kOnOff);
+    EXPECT_TRUE(Seen(kGuidB).empty());
 }
 
 TEST_F(PatchbayIdentify, TheComputersStreamingDriverIsKnownByItsGuid) {

@@ -82,6 +82,31 @@ TEST_F(PatchbayMerge, WithKeepATemplateMatchedByModelKeepsItsNodeTakesTheLivePlu
     EXPECT_EQ(document.GetInterfaceList(0)->GetBusList(0)->GetNumberOfDevice(), 2u);
 }
 
+TEST_F(PatchbayMerge, WithKeepANodeMatchedByGuidLeavesTheOtherNodesOfItsModelAlone) {
+    // Two desks of one model in the document; the live network has the first.
+    GiveTree(document, {{{.guid = 0, .module = "Mac"},
+                         {.guid = 7, .module = "Desk", .audioIn = {{}}},
+                         {.guid = 9, .module = "Desk", .audioIn = {{}, {}}}}});
+    GiveTree(readBack, {{{.guid = 0, .module = "Mac"}, {.guid = 7, .module = "Desk", .audioIn = {{}, {}, {}}}}});
+    MakeComputer(At(readBack, 0));
+    At(document, 1).GetAudioNode()->SetNodeID(212);
+    At(document, 2).GetAudioNode()->SetNodeID(212);
+    At(readBack, 1).GetAudioNode()->SetNodeID(212);
+    At(document, 2).GetAudioNode()->GetAudioIn(1)->SetNickname(Text("Bass"));
+
+    EXPECT_EQ(Merge(&CTarnAppMgr::ReplaceNodeInfo, true), 0);
+    // The matched desk has the live plugs; its source, its plugs gone, took no further part.
+    EXPECT_EQ(At(document, 1).GetAudioNode()->GetInPlugNum(), 3u);
+    EXPECT_FALSE(At(document, 1).IsReplaceNode());
+    // The other desk keeps its own plugs and is nobody's replacement.
+    CTarnAudioNode* other = At(document, 2).GetAudioNode();
+    EXPECT_EQ(other->GetInPlugNum(), 2u);
+    EXPECT_STREQ(other->GetAudioIn(1)->GetNickname(), "Bass");
+    EXPECT_FALSE(At(document, 2).IsReplaceNode());
+    EXPECT_EQ(other->GetReplacedID(), kTarnUnsetID);
+    EXPECT_EQ(document.GetInterfaceList(0)->GetBusList(0)->GetNumberOfDevice(), 3u);
+}
+
 TEST_F(PatchbayMerge, AZK16TemplateMatchesALiveCardWhoseNameItBegins) {
     struct Case {
         const char* name;

@@ -50,12 +50,9 @@ constexpr UInt64 kBandwidthAvailable = 0xFFFFF0000220ull;
 const char* const kToolsFolder = "/Applications/Tarn Tools";
 const char* const kAppBundle = "/Applications/Tarn Tools/TarnRouta.app";
 
-FSSpec SpecNamed(const char* name) {
-    FSSpec record{};
-    record.name[0] = static_cast<unsigned char>(std::strlen(name));
-    std::memcpy(record.name + 1, name, record.name[0]);
-    return record;
-}
+// The smallest file that reads as a configuration: the root element and nothing in it.
+constexpr const char* kEmptyConfiguration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnConfiguration schemaVersion=\"1\"/>\n";
 
 class RoutaApp : public tarn_test::SimulatedStudioFixture {
 protected:
@@ -108,6 +105,16 @@ protected:
         return texts;
     }
     static std::string Message(short n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
+    // A file of the system root with that text, and its record.
+    FSSpec FileNamed(const char* name, const std::string& text = kEmptyConfiguration) {
+        writeFile(std::string("/") + name, text);
+        FSRef ref;
+        FSSpec record{};
+        const std::string path = root() + "/" + name;
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+        EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &record, nullptr), noErr);
+        return record;
+    }
 
     CRoutaApp* app = nullptr;
 };
@@ -180,16 +187,27 @@ TEST_F(RoutaApp, TheLastFrameIsTheLastPictureUnblended) {
     EXPECT_NE(halfway, first.convertToFormat(QImage::Format_RGB32));
 }
 
-TEST_F(RoutaApp, AClickEndsTheSplashAndTheFirstDocumentFollowsAtTheNextIdle) {
+// Nothing waits for the splash: the first idle time runs the checks and makes the first document while the
+// splash fades on in front of it; once the splash ends (here at a click), the document's window takes the front
+// again at the next idle time.
+TEST_F(RoutaApp, TheFirstDocumentFollowsTheChecksWhileTheSplashFadesInFront) {
     StartOnEvenStudio();
     Idle();
-    EXPECT_TRUE(MadeDocuments().empty()) << "no document while the splash shows";
+    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"", false, false}}));
+    EXPECT_FALSE(app->IsStartingUp());
+    EXPECT_FALSE(app->IsIdling());
+    ASSERT_NE(app->GetSplash(), nullptr);
+    EXPECT_TRUE(app->GetSplash()->IsFront());
+    EXPECT_EQ(LCommander::GetTarget(), app->GetSplash());
+    Ticks(60);
+    app->GetSplash()->SpendTime(EventRecord{});
+    EXPECT_EQ(app->GetSplash()->GetStep(), 1) << "the splash fades on";
     pptest::ClickAt(app->GetSplash(), 20, 20);
     EXPECT_EQ(app->GetSplash(), nullptr);
-    EXPECT_FALSE(app->IsStartingUp());
+    EXPECT_TRUE(app->IsIdling());
     Idle();
-    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"", false, false}}));
     EXPECT_FALSE(app->IsIdling());
+    EXPECT_EQ(MadeDocuments().size(), 1u);
 }
 
 TEST_F(RoutaApp, OKOrCancelFromTheSplashCloseItLikeAClick) {
@@ -235,8 +253,8 @@ TEST_F(RoutaApp, AFrameworkExceptionShowsTheOSErrorAlert) {
 
 TEST_F(RoutaApp, AFileOpenedDuringTheSplashBecomesTheFirstDocumentTheLastOneWins) {
     StartOnEvenStudio();
-    FSSpec first = SpecNamed("first.tnc");
-    FSSpec second = SpecNamed("second.tnc");
+    FSSpec first = FileNamed("first.tnc");
+    FSSpec second = FileNamed("second.tnc");
     app->OpenDocument(&first);
     app->OpenDocument(&second);
     EXPECT_TRUE(MadeDocuments().empty());
@@ -248,7 +266,7 @@ TEST_F(RoutaApp, OpenAsTemplatePassesTheFlagOnlyWhileItsChooserRuns) {
     StartOnEvenStudio();
     EndSplashAndIdle();
     const std::string file = root() + "/studio.tnc";
-    writeFile("/studio.tnc", "<x/>");
+    writeFile("/studio.tnc", kEmptyConfiguration);
     struct Case {
         const char* name;
         bool chosen;
@@ -259,17 +277,56 @@ TEST_F(RoutaApp, OpenAsTemplatePassesTheFlagOnlyWhileItsChooserRuns) {
         if (c.chosen) platform::answerer::queue(platform::Answer::file(file));
         EXPECT_TRUE(app->ObeyCommand(cmd_OpenAsTemplate, nullptr)) << c.name;
         EXPECT_EQ(MadeDocuments(), c.made) << c.name;
-        FSSpec later = SpecNamed("later.tnc");
+        FSSpec later = FileNamed("later.tnc");
         app->OpenDocument(&later);
         EXPECT_FALSE(MadeDocuments().back().openAsTemplate) << c.name << ": the flag is cleared afterwards";
     }
+}
+
+TEST_F(RoutaApp, AFileThatCannotBeTheDocumentIsRefusedByNameAndTheOpenDocumentStays) {
+    StartOnEvenStudio();
+    EndSplashAndIdle();
+    LDocument* open = CRoutaDoc::FindDocument();
+    ASSERT_NE(open, nullptr);
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"notes.txt", "one line of text\n",
+         "The file \"notes.txt\" could not be opened: it is not a TarnRouta configuration or template."},
+        {"empty.tnc", "", "The file \"empty.tnc\" could not be opened: it is empty."},
+        {"other.xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"/>",
+         "The file \"other.xml\" could not be opened: it is not a TarnRouta configuration or template."},
+    };
+    for (const Case& c : cases) {
+        platform::answerer::reset();
+        FileNamed(c.name, c.text);
+        // As a person opens it: File > Open, then the file in the chooser.
+        platform::answerer::queue(platform::Answer::file(root() + "/" + c.name));
+        EXPECT_TRUE(app->ObeyCommand(cmd_Open, nullptr)) << c.name;
+        EXPECT_EQ(Alerts().back(), c.alert) << c.name;
+        EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution) << c.name;
+        EXPECT_EQ(CRoutaDoc::FindDocument(), open) << c.name;
+        EXPECT_EQ(MadeDocuments().size(), 1u) << c.name;
+    }
+    // Nothing chosen: the document stays as well.
+    platform::answerer::reset();
+    EXPECT_TRUE(app->ObeyCommand(cmd_Open, nullptr));
+    EXPECT_EQ(CRoutaDoc::FindDocument(), open);
+    // A configuration takes its place.
+    FSSpec good = FileNamed("good.tnc");
+    app->OpenDocument(&good);
+    EXPECT_EQ(MadeDocuments().back(), (MadeDocument{"good.tnc", false, false}));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1u);
 }
 
 TEST_F(RoutaApp, NoFileOpensWhileAnAttributeDialogIsOpen) {
     StartOnEvenStudio();
     EndSplashAndIdle();
     routa_test::SetAttributeDialogOpen(true);
-    FSSpec file = SpecNamed("other.tnc");
+    FSSpec file = FileNamed("other.tnc");
     app->OpenDocument(&file);
     EXPECT_EQ(MadeDocuments().size(), 1u);
     EXPECT_EQ(TarnSysBeepCount(), 1u);
@@ -430,7 +487,8 @@ protected:
         StartOnEvenStudio();
         app->MakeMenuBar();
         TarnShowMenuBar();
-        bar = pptest::ShownMenuBar();
+        // The bar waits for the main window, which shows once the splash is gone.
+        bar = pptest::ProgramMenuBar();
         ASSERT_NE(bar, nullptr);
     }
     void TearDown() override {
@@ -450,10 +508,10 @@ protected:
     QMenuBar* bar = nullptr;
 };
 
-TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkAndViewMenusWithTheirCommands) {
+TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkViewAndDeviceMenusWithTheirCommands) {
     QStringList titles;
     for (QAction* title : bar->actions()) titles << title->text();
-    EXPECT_EQ(titles, (QStringList{"TarnRouta", "File", "Network", "View", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"TarnRouta", "File", "Network", "View", "Device", "Help"}));
     struct Case {
         ResIDT menu;
         SInt16 item;
@@ -463,18 +521,22 @@ TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkAndViewMenusWithTheirCo
     };
     const LMenuBar* menus = LMenuBar::GetCurrentMenuBar();
     for (const Case& c : {Case{MENU_Application, 1, "About TarnRouta…", cmd_About, ""},
-                          Case{MENU_File, 1, "Open…", cmd_Open, "Ctrl+O"},
-                          Case{MENU_File, 2, "Open Template…", cmd_OpenAsTemplate, ""},
-                          Case{MENU_File, 4, "Close", cmd_Close, "Ctrl+W"},
-                          Case{MENU_File, 5, "Save", cmd_Save, "Ctrl+S"},
-                          Case{MENU_File, 6, "Save As…", cmd_SaveAs, ""},
-                          Case{MENU_File, 7, "Save As Template…", cmd_TemplateSave, ""},
-                          Case{MENU_File, 9, "Quit", cmd_Quit, "Ctrl+Q"},
+                          Case{MENU_File, 1, "New", cmd_New, "Ctrl+N"},
+                          Case{MENU_File, 2, "Open…", cmd_Open, "Ctrl+O"},
+                          Case{MENU_File, 3, "Open Template…", cmd_OpenAsTemplate, ""},
+                          Case{MENU_File, 5, "Close", cmd_Close, "Ctrl+W"},
+                          Case{MENU_File, 6, "Save", cmd_Save, "Ctrl+S"},
+                          Case{MENU_File, 7, "Save As…", cmd_SaveAs, ""},
+                          Case{MENU_File, 8, "Save As Template…", cmd_TemplateSave, ""},
+                          Case{MENU_File, 10, "Quit", cmd_Quit, "Ctrl+Q"},
                           Case{MENU_Network, 1, "Reload", cmd_RoutaReload, ""},
                           Case{MENU_Network, 2, "Apply", cmd_RoutaApply, ""},
                           Case{MENU_View, 1, "Audio", cmd_RoutaShowAudio, ""},
                           Case{MENU_View, 2, "MIDI", cmd_RoutaShowMIDI, ""},
-                          Case{MENU_View, 3, "Word Clock", cmd_RoutaShowWordClock, ""}}) {
+                          Case{MENU_View, 3, "Word Clock", cmd_RoutaShowWordClock, ""},
+                          Case{MENU_Device, 1, "Add Device…", FOUR_CHAR_CODE("Adnd"), ""},
+                          Case{MENU_Device, 2, "Connected Plugs…", FOUR_CHAR_CODE("SLst"), ""},
+                          Case{MENU_Device, 3, "Make Only Master", FOUR_CHAR_CODE("Mstr"), ""}}) {
         EXPECT_EQ(menus->FindCommand(c.menu, c.item), c.command) << c.text;
         const QMenu* shown = bar->findChild<QMenu*>(QStringLiteral("menu%1").arg(c.menu));
         ASSERT_NE(shown, nullptr) << c.text;
@@ -483,6 +545,47 @@ TEST_F(RoutaMenuBar, TheBarListsTheApplicationFileNetworkAndViewMenusWithTheirCo
         EXPECT_EQ(action->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.text;
     }
+}
+
+// The target a chosen device box would be: it enables the commands it is given and records what it obeys.
+class DeviceTarget : public LCommander {
+public:
+    DeviceTarget(LCommander* super, std::vector<CommandT> enabled) : LCommander(super), mEnabled(std::move(enabled)) {}
+    bool ObeyCommand(CommandT command, void*) override {
+        obeyed.push_back(command);
+        return true;
+    }
+    void FindCommandStatus(CommandT command, bool& enabled, bool&, UInt16&, Str255) override {
+        enabled = std::find(mEnabled.begin(), mEnabled.end(), command) != mEnabled.end();
+    }
+    std::vector<CommandT> obeyed;
+
+private:
+    std::vector<CommandT> mEnabled;
+};
+
+TEST_F(RoutaMenuBar, TheDeviceItemsTakeTheirStatesFromTheTargetAndSendItTheirCommands) {
+    EndSplashAndIdle();
+    const CommandT addDevice = FOUR_CHAR_CODE("Adnd");
+    const CommandT plugList = FOUR_CHAR_CODE("SLst");
+    const CommandT onlyMaster = FOUR_CHAR_CODE("Mstr");
+    DeviceTarget target(app, {addDevice, onlyMaster});
+    LCommander::SwitchTarget(&target);
+    EXPECT_TRUE(Item("Device", "Add Device…")->isEnabled());
+    EXPECT_FALSE(Item("Device", "Connected Plugs…")->isEnabled());
+    EXPECT_TRUE(Item("Device", "Make Only Master")->isEnabled());
+    Item("Device", "Add Device…")->trigger();
+    Item("Device", "Make Only Master")->trigger();
+    EXPECT_EQ(target.obeyed, (std::vector<CommandT>{addDevice, onlyMaster}));
+    EXPECT_EQ(std::count(target.obeyed.begin(), target.obeyed.end(), plugList), 0);
+    LCommander::SwitchTarget(app);
+}
+
+TEST_F(RoutaMenuBar, NewFromTheFileMenuReplacesTheDocumentByTheLiveNetworkUnconnected) {
+    EndSplashAndIdle();
+    Item("File", "New")->trigger();
+    EXPECT_EQ(MadeDocuments(), (std::vector<MadeDocument>{{"", false, false}, {"", false, true}}));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1);
 }
 
 TEST_F(RoutaMenuBar, TheSplashDisablesTheMenusAndQuitFromTheFileMenuEndsTheProgram) {
@@ -499,6 +602,24 @@ TEST_F(RoutaMenuBar, TheSplashDisablesTheMenusAndQuitFromTheFileMenuEndsTheProgr
     quit->trigger();
     EXPECT_EQ(app->GetState(), programState_Quitting);
     EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+TEST_F(RoutaMenuBar, QuitAsksAboutAModifiedDocumentAndCancelKeepsTheProgramRunning) {
+    EndSplashAndIdle();
+    LDocument* document = CRoutaDoc::FindDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified(true);
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::button(2));  // Cancel
+    Item("File", "Quit")->trigger();
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked()[0].text, "Save the changes to \"untitled\" before quitting?");
+    EXPECT_NE(app->GetState(), programState_Quitting);
+    EXPECT_EQ(CRoutaDoc::FindDocument(), document);
+    // Don't Save: the program quits.
+    platform::answerer::queue(platform::Answer::button(1));
+    Item("File", "Quit")->trigger();
+    EXPECT_EQ(app->GetState(), programState_Quitting);
 }
 
 TEST_F(RoutaMenuBar, TheManualItemOfTheHelpMenuOpensTheManual) {

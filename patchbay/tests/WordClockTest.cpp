@@ -95,7 +95,8 @@ TEST_F(PatchbayWordClock, ANodeCarryingAudioNeedsAConnectedWordClockBeforeApply)
     AddRecord(*Node().GetAudioIn(0), 2, 0);
     EXPECT_EQ(manager.CheckBeforeBeingReflected(0), 0);
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
-    EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[83]);
+    // The alert names the device, so that it can be found among many.
+    EXPECT_EQ(platform::answerer::asked()[0].text, "A device carries audio but its word clock is not connected.\rRack");
     EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
     for (bool input : {true, false}) {
         platform::answerer::reset();

@@ -1,5 +1,6 @@
 #include "Answerer.h"
 
+#include "Journal.h"
 #include "PersonAnswers.h"
 
 #include <deque>
@@ -23,6 +24,10 @@ Script& script() {
 }  // namespace
 
 Answer Ask(const Question& question) {
+    if (question.kind == QuestionKind::Alert) {
+        detail::journal(question.caption,
+                        question.detail.empty() ? question.text : question.text + "\n" + question.detail);
+    }
     Script& s = script();
     {
         std::lock_guard<std::mutex> hold(s.lock);
@@ -37,6 +42,12 @@ Answer Ask(const Question& question) {
     // A person's answer runs a nested event loop: never under the lock, so a question asked from inside it works.
     return detail::askPerson(question);
 }
+
+void DismissMenu(const void* menu) {
+    if (menu != nullptr) detail::dismissPersonMenu(menu);
+}
+
+void Tell(const std::string& caption, const std::string& text) { detail::journal(caption, text); }
 
 namespace answerer {
 

@@ -48,6 +48,7 @@ struct Question {
     std::string name;                  // file dialogs: the proposed name
     std::vector<std::string> filters;  // file dialogs: "Configurations (*.tnc)"
     RGB16 colour;                      // the colour dialog's starting colour
+    const void* menu = nullptr;        // menus: the menu being tracked, which DismissMenu closes
 };
 
 struct Answer {
@@ -65,6 +66,18 @@ struct Answer {
 // programs that render screenshots): the next queued answer, or, with none queued, the question's cancel choice (-1
 // when it has none). Person: a Qt dialog or menu, which runs a nested event loop until the person answers.
 Answer Ask(const Question& question);
+
+// Closes the person's menu asked for `menu` (Question::menu), when one is open: its Ask answers that nothing was
+// chosen. Nothing happens when none is open (a scripted answer never leaves one open). Any thread.
+void DismissMenu(const void* menu);
+
+// Something a program shows the person without asking (a warning window, a non-modal alert panel, a note in a
+// window): a line in the journal, like every Alert question asked.
+void Tell(const std::string& caption, const std::string& text);
+
+// The journal of what a program put before the person: when the environment variable TARN_ALERT_JOURNAL names a
+// file, each Alert question asked and each Tell appends one line to it, "<program>[<process id>] <caption>: <text>"
+// (line breaks in the texts as " / "), so a run of the real programs can be checked afterwards for what each said.
 
 namespace answerer {
 

@@ -7,11 +7,41 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <mutex>
+
+#include "MenuTypeSelect.h"
+
 namespace platform::detail {
 namespace {
+
+// The person's menus open now, by the key their question named, so that DismissMenu can close one.
+std::mutex g_openMenusMutex;
+std::map<const void*, QPointer<QMenu>> g_openMenus;
+
+// Keeps a menu findable by its key while it is open.
+class OpenMenu {
+public:
+    OpenMenu(const void* key, QMenu* menu) : m_key(key) {
+        if (m_key == nullptr) return;
+        std::lock_guard<std::mutex> lock(g_openMenusMutex);
+        g_openMenus[m_key] = menu;
+    }
+    ~OpenMenu() {
+        if (m_key == nullptr) return;
+        std::lock_guard<std::mutex> lock(g_openMenusMutex);
+        g_openMenus.erase(m_key);
+    }
+    OpenMenu(const OpenMenu&) = delete;
+    OpenMenu& operator=(const OpenMenu&) = delete;
+
+private:
+    const void* m_key;
+};
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -57,6 +87,8 @@ Answer askMenu(const Question& q) {
     if (q.defaultChoice >= 0 && static_cast<std::size_t>(q.defaultChoice) < actions.size())
         under = actions[std::size_t(q.defaultChoice)];
     const QPoint where = (q.x > 0 || q.y > 0) ? QPoint(q.x, q.y) : QCursor::pos();
+    EnableMenuTypeSelect(&menu);
+    const OpenMenu open(q.menu, &menu);
     QAction* chosen = menu.exec(where, under);
     for (std::size_t i = 0; i < actions.size(); ++i)
         if (chosen == actions[i]) return Answer::button(static_cast<int>(i));
@@ -90,6 +122,21 @@ Answer askColour(const Question& q) {
 }
 
 }  // namespace
+
+void dismissPersonMenu(const void* key) {
+    QPointer<QMenu> menu;
+    {
+        std::lock_guard<std::mutex> lock(g_openMenusMutex);
+        const auto found = g_openMenus.find(key);
+        if (found != g_openMenus.end()) menu = found->second;
+    }
+    // On the menu's own thread: closing it there ends its exec() with nothing chosen.
+    if (menu) {
+        QMetaObject::invokeMethod(menu, [menu] {
+            if (menu) menu->close();
+        });
+    }
+}
 
 Answer askPerson(const Question& q) {
     switch (q.kind) {

@@ -6,5 +6,7 @@
 namespace platform::detail {
 
 Answer askPerson(const Question& question);
+// Closes the menu open for that key, if any (Question::menu).
+void dismissPersonMenu(const void* menu);
 
 }  // namespace platform::detail

@@ -1,6 +1,7 @@
 #include "NSApplication.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QWidget>
 
 NSApplication* NSApplication::sharedApplication() {
@@ -11,7 +12,10 @@ NSApplication* NSApplication::sharedApplication() {
 void NSApplication::terminate(void*) {
     ++m_terminations;
     if (m_delegate != nullptr) m_delegate->applicationWillTerminate();
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::exit(0);
+    // Only a running loop is ended: Qt would otherwise end every loop started later at once (a menu's, a dialog's).
+    if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(m_exitStatus);
+    }
 }
 
 void NSApplication::activateIgnoringOtherApps(bool) {
@@ -52,4 +56,5 @@ void NSApplication::reset() {
     m_active = false;
     m_hidden = false;
     m_terminations = 0;
+    m_exitStatus = 0;
 }

@@ -17,9 +17,22 @@ void NSMenuItem::perform() {
     if (m_action) m_action(this);
 }
 
-NSMenu::NSMenu(std::string title) : m_title(std::move(title)) {}
+namespace {
 
-NSMenu::~NSMenu() = default;
+// A Carbon menu of that title (a Pascal string holds at most 255 bytes).
+MenuRef newCarbonMenu(const std::string& title) {
+    Str255 pascal;
+    const std::size_t length = std::min<std::size_t>(title.size(), 255);
+    pascal[0] = static_cast<unsigned char>(length);
+    std::copy_n(title.data(), length, pascal + 1);
+    return NewMenu(0, pascal);
+}
+
+}  // namespace
+
+NSMenu::NSMenu(std::string title) : m_title(std::move(title)), m_carbonMenu(newCarbonMenu(m_title)) {}
+
+NSMenu::~NSMenu() { DisposeMenu(m_carbonMenu); }
 
 NSMenuItem* NSMenu::addItem(std::unique_ptr<NSMenuItem> item) { return insertItem(std::move(item), numberOfItems()); }
 
@@ -71,7 +84,9 @@ bool NSMenu::performActionForItemAtIndex(int index) {
 }
 
 bool NSMenu::popUp(int x, int y) {
+    const TarnMenuTracking tracking(m_carbonMenu);
     update();
+    if (tracking.cancelled()) return false;  // closed while it was being validated: never shown
     platform::Question question;
     question.kind = platform::QuestionKind::Menu;
     question.caption = m_title;
@@ -81,9 +96,8 @@ bool NSMenu::popUp(int x, int y) {
         question.choices.push_back(platform::Choice{item->title(), item->isEnabled(), item->state() == NSOnState,
                                                     item->isSeparatorItem()});
     }
+    question.menu = m_carbonMenu;
     const platform::Answer answer = platform::Ask(question);
-    NSMenuItem* chosen = itemAtIndex(answer.choice);
-    if (chosen == nullptr || chosen->isSeparatorItem() || !chosen->isEnabled()) return false;
-    chosen->perform();
-    return true;
+    if (tracking.cancelled() || answer.choice < 0) return false;
+    return performActionForItemAtIndex(answer.choice);
 }

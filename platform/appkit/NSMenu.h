@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Menus.h"
+
 enum NSCellStateValue : int { NSMixedState = -1, NSOffState = 0, NSOnState = 1 };
 
 class NSMenuItem;
@@ -79,11 +81,17 @@ public:
     // Validates and, when the item is enabled, runs its action. False when it was not run.
     bool performActionForItemAtIndex(int index);
     // Shows the menu (through the answerer: a person picks from a Qt menu, a test queues the pick) and runs the
-    // chosen item; false when nothing was chosen.
+    // chosen item, validated again as it is chosen; false when nothing was chosen. CancelMenuTracking on the
+    // Carbon menu while this runs (from validation, or from a timer while the menu is open) closes the menu and
+    // chooses nothing.
     bool popUp(int x = 0, int y = 0);
+
+    // The Carbon menu underneath, as AppKit keeps one for every menu: what CancelMenuTracking closes.
+    MenuRef carbonMenu() const { return m_carbonMenu; }
 
 private:
     std::string m_title;
+    MenuRef m_carbonMenu;
     std::vector<std::unique_ptr<NSMenuItem>> m_items;
     std::vector<std::unique_ptr<NSMenuItem>> m_removed;  // kept so that outlets to removed items stay valid
     bool m_autoenables = true;

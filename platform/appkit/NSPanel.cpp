@@ -120,6 +120,9 @@ void NSPanel::center() {
 }
 
 void NSPanel::orderFront() {
+    // What the person is told, once per panel, in the journal of a run (the panel asks nothing of the answerer).
+    if (!m_told) platform::Tell(title(), message().empty() ? headline() : headline() + "\n" + message());
+    m_told = true;
     m_window->show();
     m_window->raise();
 }

@@ -63,6 +63,7 @@ private:
     std::unique_ptr<QDialog> m_window;
     std::vector<std::unique_ptr<NSButton>> m_buttons;
     bool m_floating = false;
+    bool m_told = false;
 };
 
 // A new non-modal alert panel, not yet shown. Empty button titles leave those buttons out; an empty default title

@@ -26,6 +26,8 @@ struct OpaqueMenuRef {
     std::string title;
     bool enabled = true;
     std::vector<Item> items;
+    int tracking = 0;      // trackings under way (TarnMenuTracking)
+    UInt32 cancels = 0;    // CancelMenuTracking calls that found it tracked
 };
 
 namespace {
@@ -245,6 +247,7 @@ void GetItemCmd(MenuRef theMenu, MenuItemIndex item, SInt16* cmdChar) {
 }
 
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem) {
+    const TarnMenuTracking tracking(menu);
     platform::Question question;
     MenuID id = 0;
     {
@@ -261,14 +264,42 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popU
     question.defaultChoice = popUpItem > 0 ? popUpItem - 1 : -1;
     question.x = left;
     question.y = top;
+    question.menu = menu;
     const int chosen = platform::Ask(question).choice;  // asked without the lock: a person's menu runs a loop
+    if (tracking.cancelled()) return 0;
     if (chosen < 0 || chosen >= static_cast<int>(question.choices.size())) return 0;
     const platform::Choice& choice = question.choices[static_cast<std::size_t>(chosen)];
     if (!choice.enabled || choice.separator) return 0;
     return static_cast<SInt32>((static_cast<UInt32>(static_cast<UInt16>(id)) << 16) | static_cast<UInt32>(chosen + 1));
 }
 
-OSStatus CancelMenuTracking(MenuRef, Boolean, UInt32) { return noErr; }
+OSStatus CancelMenuTracking(MenuRef inRootMenu, Boolean, UInt32) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        if (!valid(inRootMenu)) return paramErr;
+        if (inRootMenu->tracking == 0) return noErr;
+        ++inRootMenu->cancels;
+    }
+    platform::DismissMenu(inRootMenu);  // without the lock: the menu's loop may be on another turn of this thread
+    return noErr;
+}
+
+TarnMenuTracking::TarnMenuTracking(MenuRef menu) : m_menu(menu), m_cancelsBefore(0) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!valid(m_menu)) return;
+    ++m_menu->tracking;
+    m_cancelsBefore = m_menu->cancels;
+}
+
+TarnMenuTracking::~TarnMenuTracking() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (valid(m_menu)) --m_menu->tracking;
+}
+
+bool TarnMenuTracking::cancelled() const {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return valid(m_menu) && m_menu->cancels != m_cancelsBefore;
+}
 
 OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIndex) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);

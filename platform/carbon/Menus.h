@@ -55,8 +55,26 @@ void GetItemCmd(MenuRef theMenu, MenuItemIndex item, SInt16* cmdChar);
 // Asks which item: the menu id in the high 16 bits and the item in the low 16 bits, 0 when nothing (or a
 // disabled item or separator) was chosen. top and left are global coordinates.
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem);
-// Menus are asked about at once, so there is never a menu being tracked to close.
+// Closes the menu while it is tracked (validated and shown to a person): its tracking chooses nothing. A menu
+// not being tracked is left as it is. noErr either way; paramErr for a menu that does not exist.
 OSStatus CancelMenuTracking(MenuRef inRootMenu, Boolean inImmediate, UInt32 inDismissalReason);
+
+// Stand-in extension: the tracking of one menu, from its validation to the person's choice, for those that show a
+// menu themselves (AppKit's menus, which are Carbon menus underneath). CancelMenuTracking during its life
+// dismisses the menu and marks the tracking cancelled.
+class TarnMenuTracking {
+public:
+    explicit TarnMenuTracking(MenuRef menu);
+    ~TarnMenuTracking();
+    TarnMenuTracking(const TarnMenuTracking&) = delete;
+    TarnMenuTracking& operator=(const TarnMenuTracking&) = delete;
+
+    bool cancelled() const;
+
+private:
+    MenuRef m_menu;
+    UInt32 m_cancelsBefore;
+};
 
 // The system Help menu (made on first use, with no items of its own) and the index its program items start at.
 OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIndex);

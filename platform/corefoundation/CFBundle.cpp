@@ -155,13 +155,23 @@ namespace {
 std::mutex g_mainMutex;
 std::string g_mainBundlePath;  // a Mac path; empty: the executable's bundle
 
+// A path with its symbolic links resolved as far as it exists; the path itself when that fails.
+std::string realPath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? path : resolved.string();
+}
+
 // The Mac path of the ".app" folder holding the executable at this host path, or empty.
 std::string applicationBundlePath(const std::string& exe) {
     const std::string marker = ".app/Contents/MacOS/";
     const std::size_t at = exe.rfind(marker);
     if (at == std::string::npos) return {};
-    const std::string folder = exe.substr(0, at + 4);
-    std::string root = platform::SystemRoot();
+    // Both sides with their links resolved: the kernel names a running executable by its real path, while the
+    // root may be given through a link or relative to the working folder.
+    const std::string folder = realPath(exe.substr(0, at + 4));
+    std::string root = realPath(platform::SystemRoot());
     while (!root.empty() && root.back() == '/') root.pop_back();
     if (root.empty() || folder.compare(0, root.size() + 1, root + "/") != 0) return {};
     return folder.substr(root.size());

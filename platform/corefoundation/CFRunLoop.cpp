@@ -18,6 +18,7 @@
 #include "CFRuntime.h"
 #include "PlatformClock.h"
 #include "TarnRunLoopClock.h"
+#include "TarnRunLoopDue.h"
 
 // One lock guards every loop, source and timer of the process: membership, signalled and valid flags, stop and
 // wake requests. A single lock keeps signalling from any thread free of lock-order questions; the work done under
@@ -31,6 +32,8 @@ struct __CFRunLoop final : cfsim::CFObject {
     std::vector<CFRunLoopTimerRef> timers;    // retained
     bool stopRequested = false;
     bool wakeRequested = false;
+    // Told when the loop becomes due, for a loop serviced from another event loop (TarnRunLoopDue.h).
+    TarnCFRunLoopDueCallBack dueCallBack = nullptr;
     // Following the clock (virtual time): the loop waits for others to move the clock. What a test needs to
     // know whether it has caught up: whether it runs, the mode it last ran in, and whether it waits in it, until
     // when.
@@ -117,6 +120,29 @@ public:
 
 private:
     std::vector<Ref> m_refs;
+};
+
+// Due callbacks noted under the lock and made when this goes, after the lock scope it is declared before. Each
+// call holds a reference to its loop, which another thread may otherwise give up meanwhile.
+class DueCalls {
+public:
+    DueCalls() = default;
+    DueCalls(const DueCalls&) = delete;
+    DueCalls& operator=(const DueCalls&) = delete;
+    ~DueCalls() {
+        for (const auto& [rl, callback] : m_calls) {
+            callback(rl);
+            CFRelease(rl);
+        }
+    }
+    void noteLocked(CFRunLoopRef rl) {
+        if (rl->dueCallBack == nullptr) return;
+        CFRetain(rl);
+        m_calls.emplace_back(rl, rl->dueCallBack);
+    }
+
+private:
+    std::vector<std::pair<CFRunLoopRef, TarnCFRunLoopDueCallBack>> m_calls;
 };
 
 // Mode names. An item added in the common modes runs in the default mode (the only common mode here).
@@ -403,16 +429,20 @@ void CFRunLoopRun() {
 
 void CFRunLoopStop(CFRunLoopRef rl) {
     if (rl == nullptr) return;
+    DueCalls due;
     std::lock_guard lock(g_lock);
     rl->stopRequested = true;
     rl->wake.notify_all();
+    due.noteLocked(rl);
 }
 
 void CFRunLoopWakeUp(CFRunLoopRef rl) {
     if (rl == nullptr) return;
+    DueCalls due;
     std::lock_guard lock(g_lock);
     rl->wakeRequested = true;
     rl->wake.notify_all();
+    due.noteLocked(rl);
 }
 
 CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef, CFIndex order, CFRunLoopSourceContext* context) {
@@ -427,10 +457,14 @@ void CFRunLoopSourceGetContext(CFRunLoopSourceRef source, CFRunLoopSourceContext
 
 void CFRunLoopSourceSignal(CFRunLoopSourceRef source) {
     if (source == nullptr) return;
+    DueCalls due;
     std::lock_guard lock(g_lock);
     if (!source->valid) return;
     source->signalled = true;
-    for (CFRunLoopRef rl : source->loops) rl->wake.notify_all();
+    for (CFRunLoopRef rl : source->loops) {
+        rl->wake.notify_all();
+        due.noteLocked(rl);
+    }
 }
 
 void cfsim::clearRunLoopSourceSignal(CFRunLoopSourceRef source) {
@@ -469,20 +503,23 @@ Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source) {
 void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
     if (rl == nullptr || source == nullptr) return;
     {
+        DueCalls due;
         std::lock_guard lock(g_lock);
         if (!source->valid) return;
+        if (source->signalled) {
+            rl->wake.notify_all();
+            due.noteLocked(rl);
+        }
         if (holds(rl->sources, source)) {
             // Another mode of a loop that holds it already: the source is scheduled once per loop.
             std::vector<std::string>& modes = rl->sourceModes[source];
             if (!holds(modes, modeName(mode))) modes.push_back(modeName(mode));
-            if (source->signalled) rl->wake.notify_all();
             return;
         }
         CFRetain(source);
         rl->sources.push_back(source);
         rl->sourceModes[source] = {modeName(mode)};
         source->loops.push_back(rl);
-        if (source->signalled) rl->wake.notify_all();
     }
     if (source->context.schedule != nullptr) source->context.schedule(source->context.info, rl, mode);
 }
@@ -523,11 +560,13 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, 
 
 void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {
     if (rl == nullptr || timer == nullptr) return;
+    DueCalls due;
     std::lock_guard lock(g_lock);
     if (!timer->valid) return;
     if (timer->loop == rl) {
         if (!holds(timer->modes, modeName(mode))) timer->modes.push_back(modeName(mode));
         rl->wake.notify_all();
+        due.noteLocked(rl);
         return;
     }
     if (timer->loop != nullptr) return;
@@ -536,6 +575,16 @@ void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode m
     timer->modes = {modeName(mode)};
     rl->timers.push_back(timer);
     rl->wake.notify_all();  // the loop may be waiting for a later time
+    due.noteLocked(rl);
+}
+
+Boolean TarnCFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFRunLoopMode mode, CFAbsoluteTime* date) {
+    if (rl == nullptr || date == nullptr) return false;
+    std::lock_guard lock(g_lock);
+    const std::int64_t next = nextTimerUsLocked(*rl, modeName(mode));
+    if (next == INT64_MAX) return false;
+    *date = static_cast<double>(next) / 1e6;
+    return true;
 }
 
 void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {
@@ -570,6 +619,12 @@ Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
     if (timer == nullptr) return false;
     std::lock_guard lock(g_lock);
     return timer->valid;
+}
+
+void TarnCFRunLoopSetDueCallBack(CFRunLoopRef rl, TarnCFRunLoopDueCallBack callback) {
+    if (rl == nullptr) return;
+    std::lock_guard lock(g_lock);
+    rl->dueCallBack = callback;
 }
 
 void TarnCFRunLoopSetFollowsClock(CFRunLoopRef rl, Boolean follows) {

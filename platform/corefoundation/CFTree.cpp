@@ -29,9 +29,8 @@ CFTreeRef CFTreeGetNextSibling(CFTreeRef tree) {
     const __CFTree* t = cfsim::as<__CFTree>(tree);
     if (t == nullptr || t->parent == nullptr) return nullptr;
     const std::vector<__CFTree*>& siblings = t->parent->children;
-    for (std::size_t i = 0; i + 1 < siblings.size(); ++i)
-        if (siblings[i] == t) return siblings[i + 1];
-    return nullptr;
+    const std::size_t next = t->indexInParent + 1;
+    return next < siblings.size() ? siblings[next] : nullptr;
 }
 
 CFTreeRef CFTreeGetParent(CFTreeRef tree) {
@@ -45,5 +44,6 @@ void CFTreeAppendChild(CFTreeRef tree, CFTreeRef newChild) {
     if (t == nullptr || child == nullptr || child->parent != nullptr || child == t) return;
     CFRetain(child);
     child->parent = t;
+    child->indexInParent = t->children.size();
     t->children.push_back(child);
 }

@@ -16,6 +16,8 @@ struct __CFTree : cfsim::CFObject {
     CFTypeRef content;                // retained
     __CFTree* parent = nullptr;       // not retained
     std::vector<__CFTree*> children;  // each retained
+    // Where this tree stands among its parent's children, so that a walk over siblings is one step each.
+    std::size_t indexInParent = 0;
 };
 
 struct __CFXMLNode : cfsim::CFObject {

@@ -28,8 +28,12 @@ protected:
 
 class LBorderAttachment : public LPaintAttachment {
 public:
+    static constexpr ClassIDT class_ID = 0x62726461;  // 'brda'
+
     LBorderAttachment(const PenState* pen, const RGBColor* fore, const RGBColor* back, bool executeHost = true)
         : LPaintAttachment(pen, fore, back, executeHost) {}
+    // From a layout: the same data as the paint attachment's.
+    explicit LBorderAttachment(LStream* stream) : LPaintAttachment(stream) {}
 
 protected:
     void ExecuteSelf(MessageT message, void* param) override;

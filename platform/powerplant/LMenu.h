@@ -80,8 +80,10 @@ private:
 };
 
 // The current bar's menus as a person sees them, with the system Help menu when it has items: a Qt menu bar
-// across the top of the screen, as high as the Mac's menu bar (no window pane moves). Made again by each call;
-// an empty or missing bar shows nothing. Before a menu opens the application updates the items' states;
+// inside the program's main window, below its title bar (no pane of the window moves), as Linux programs show
+// their menus. The main window is the first regular, resizable window shown (a document window); until one is
+// shown the bar waits, and when it goes the next one shown takes the bar. Made again by each call; an empty or
+// missing bar shows nothing. Before a menu opens the application updates the items' states;
 // choosing an item, or its command key with Ctrl, sends its command to the current target (a Help menu item
 // sends no command of its own, only its choice).
 void TarnShowMenuBar();
@@ -89,6 +91,12 @@ void TarnShowMenuBar();
 void TarnRefreshMenuBar();
 // Takes the shown bar away.
 void TarnHideMenuBar();
+class LWindow;
+// Called by every window shown and every window going away: the bar goes to the main window.
+void TarnOfferMenuBarHost(LWindow* window);
+void TarnMenuBarHostGone(LWindow* window);
+// The window holding the bar, or null.
+LWindow* TarnMenuBarHost();
 
 // Which menu the person is tracking; the Menu Manager answers at once, so there never is one: -5620.
 enum : OSStatus { menuNotTrackingErr = -5620 };

@@ -1,23 +1,39 @@
-// The menu bar a person sees: one Qt menu bar, a frameless top-level strip across the top of the screen where
-// the Mac keeps its menu bar, so windows and their panes keep their global coordinates.
+// The menu bar a person sees: one Qt menu bar inside the program's main window, below its title bar, as Linux
+// programs show their menus; the window's title area grows by the bar's height, so its panes keep their place.
 #include <QAction>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScreen>
 
 #include <vector>
 
 #include "Alerts.h"
 #include "LApplication.h"
 #include "LMenu.h"
+#include "LWindow.h"
 #include "QDScreen.h"
+#include "detail/WindowWidget.h"
 
 namespace {
 
 QPointer<QMenuBar> g_strip;
+LWindow* g_host = nullptr;
+
+// A document window: regular (not floating, modal or a tool tip) and resizable.
+bool CanHost(const LWindow* window) {
+    return window != nullptr && window->HasAttribute(windAttr_Regular) && window->HasAttribute(windAttr_Resizable) &&
+           window->Layer() == 0 && window->GetWidget() != nullptr;
+}
+
+void Attach(LWindow* window) {
+    if (g_strip == nullptr || !CanHost(window)) return;
+    g_host = window;
+    window->GetWidget()->HoldMenuBar(g_strip);
+    window->SetMenuBarHeight(static_cast<SInt16>(g_strip->sizeHint().height()));
+    g_strip->show();
+}
 
 // The item's choice (menu id in the high 16 bits, item in the low), as PopUpMenuSelect answers.
 SInt32 ChoiceOf(MenuID menuID, SInt16 item) {
@@ -90,8 +106,6 @@ void TarnShowMenuBar() {
     }
     auto* strip = new QMenuBar;
     strip->setObjectName(QStringLiteral("menuBar"));
-    strip->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    strip->setAttribute(Qt::WA_DeleteOnClose);
     strip->setNativeMenuBar(false);
     for (const MenuRef mac : ShownMenus(*bar)) {
         const MenuID menuID = GetMenuID(mac);
@@ -117,13 +131,30 @@ void TarnShowMenuBar() {
         }
         QObject::connect(shown, &QMenu::aboutToShow, [] { UpdateFromTargets(); });
     }
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const int width = screen != nullptr ? screen->geometry().width() : 1024;
-    strip->setGeometry(0, 0, width, GetMBarHeight() > 0 ? GetMBarHeight() : strip->sizeHint().height());
     g_strip = strip;
     TarnRefreshMenuBar();
-    strip->show();
+    // The bar goes to the main window when it is already shown, else to the first one shown.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* shown = dynamic_cast<detail::WindowWidget*>(widget);
+        if (g_host == nullptr && shown != nullptr && shown->isVisible()) Attach(shown->Owner());
+    }
 }
+
+void TarnOfferMenuBarHost(LWindow* window) {
+    if (g_host == nullptr) Attach(window);
+}
+
+void TarnMenuBarHostGone(LWindow* window) {
+    if (window != g_host) return;
+    g_host = nullptr;
+    // The bar outlives the window's widget, which is deleted later.
+    if (g_strip != nullptr) {
+        g_strip->hide();
+        g_strip->setParent(nullptr);
+    }
+}
+
+LWindow* TarnMenuBarHost() { return g_host; }
 
 void TarnRefreshMenuBar() {
     if (g_strip == nullptr) {
@@ -146,8 +177,16 @@ void TarnRefreshMenuBar() {
 }
 
 void TarnHideMenuBar() {
+    if (g_host != nullptr) {
+        LWindow* host = g_host;
+        g_host = nullptr;
+        host->GetWidget()->HoldMenuBar(nullptr);
+        host->SetMenuBarHeight(0);
+    }
     if (g_strip != nullptr) {
-        // Deleted later: the strip may be in the middle of one of its own menus' signals.
+        // Deleted later: the strip may be in the middle of one of its own menus' signals. Until then it is no
+        // longer the program's bar.
+        g_strip->setObjectName(QString());
         g_strip->hide();
         g_strip->deleteLater();
         g_strip = nullptr;

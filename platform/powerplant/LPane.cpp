@@ -318,7 +318,14 @@ void LPane::RefreshRect(const Rect& portRect) {
 }
 
 void LPane::Draw(RgnHandle updateRegion) {
-    if (!IsVisible() || EmptyRect(&mRevealedRect) || !FocusDraw()) {
+    if (!IsVisible() || EmptyRect(&mRevealedRect)) {
+        return;
+    }
+    // A region that misses the pane leaves nothing of it to draw.
+    if (updateRegion != nullptr && !detail::Meets(mRevealedRect, updateRegion)) {
+        return;
+    }
+    if (!FocusDraw()) {
         return;
     }
     if (updateRegion != nullptr) {

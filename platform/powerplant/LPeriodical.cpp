@@ -61,3 +61,5 @@ bool LPeriodical::IsRepeating() const { return listed(repeaters(), this); }
 void LPeriodical::DevoteTimeToIdlers(const EventRecord& event) { devote(idlers(), event); }
 
 void LPeriodical::DevoteTimeToRepeaters(const EventRecord& event) { devote(repeaters(), event); }
+
+bool TarnPPHasPeriodicals() { return !idlers().empty() || !repeaters().empty(); }

@@ -23,3 +23,6 @@ public:
     static void DevoteTimeToIdlers(const EventRecord& event);
     static void DevoteTimeToRepeaters(const EventRecord& event);
 };
+
+// Whether any idler or repeater is installed: the event loop then hands out null events when no event comes.
+bool TarnPPHasPeriodicals();

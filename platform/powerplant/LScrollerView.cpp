@@ -1,6 +1,7 @@
 #include "LScrollerView.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "LScrollBar.h"
 #include "LStream.h"
@@ -15,6 +16,26 @@ constexpr PaneIDT kHorizontalBarID = -3;
 constexpr PaneIDT kVerticalBarID = -4;
 
 SInt32 unitsUp(SInt32 pixels, SInt32 unit) { return unit <= 0 ? 0 : (pixels + unit - 1) / unit; }
+
+// A wheel notch is 120 eighths of a degree and moves three lines, as desktop programs do; a line is one scroll
+// unit, but at least a row of text, so that views scrolling by the pixel still move visibly.
+constexpr SInt32 kWheelNotch = 120;
+constexpr SInt32 kLinesPerNotch = 3;
+constexpr SInt32 kMinimumLinePixels = 16;
+
+SInt32 WheelPixels(SInt32 delta, SInt32 unit) {
+    const SInt32 u = std::max<SInt32>(unit, 1);
+    const SInt32 line = u * unitsUp(kMinimumLinePixels, u);
+    return -delta * kLinesPerNotch * line / kWheelNotch;
+}
+
+// Every scroller of the pane tree under view, outermost first.
+void CollectScrollers(LPane* pane, std::vector<LScrollerView*>& into) {
+    if (auto* scroller = dynamic_cast<LScrollerView*>(pane)) into.push_back(scroller);
+    if (auto* view = dynamic_cast<LView*>(pane)) {
+        for (LPane* sub : view->GetSubPanes()) CollectScrollers(sub, into);
+    }
+}
 
 }  // namespace
 
@@ -114,6 +135,38 @@ void LScrollerView::AdjustScrollBars() {
     };
     adjust(mVerticalBar, image.height, frame.height, position.v, unit.v);
     adjust(mHorizontalBar, image.width, frame.width, position.h, unit.h);
+}
+
+bool LScrollerView::WheelScroll(SInt32 deltaH, SInt32 deltaV) {
+    if (mScrollingView == nullptr) {
+        return false;
+    }
+    SPoint32 unit;
+    mScrollingView->GetScrollUnit(unit);
+    // A bar left out of the scroller means the view does not scroll that way.
+    const SInt32 dh = mHorizontalBar != nullptr ? WheelPixels(deltaH, unit.h) : 0;
+    const SInt32 dv = mVerticalBar != nullptr ? WheelPixels(deltaV, unit.v) : 0;
+    if ((dh == 0 && dv == 0) || !mScrollingView->ScrollPinnedImageBy(dh, dv, true)) {
+        return false;
+    }
+    AdjustScrollBars();
+    return true;
+}
+
+LScrollerView* LScrollerView::FindWheelScroller(LPane* pane) {
+    std::vector<LScrollerView*> scrollers;
+    LPane* top = pane;
+    while (top != nullptr && top->GetSuperView() != nullptr) top = top->GetSuperView();
+    CollectScrollers(top, scrollers);
+    for (LPane* at = pane; at != nullptr; at = at->GetSuperView()) {
+        if (auto* scroller = dynamic_cast<LScrollerView*>(at); scroller != nullptr && scroller->mScrollingView != nullptr) {
+            return scroller;
+        }
+        for (LScrollerView* scroller : scrollers) {
+            if (scroller->mScrollingView == at) return scroller;
+        }
+    }
+    return nullptr;
 }
 
 void LScrollerView::ScrollBy(LScrollBar* bar, SInt32 units) {

@@ -30,6 +30,12 @@ public:
     LScrollBar* GetVerticalBar() const { return mVerticalBar; }
     // Ranges and values of the bars from the scrolling view.
     virtual void AdjustScrollBars();
+    // A person's mouse wheel over the scrolling view: eighths of a degree as Qt counts them (120 a notch; a
+    // positive turn moves the view's contents down and right); false when the view could not move that way.
+    virtual bool WheelScroll(SInt32 deltaH, SInt32 deltaV);
+    // The scroller that a wheel turned over this pane moves: the innermost scroller around it, or the one that
+    // scrolls it or a view around it from elsewhere; null when none does.
+    static LScrollerView* FindWheelScroller(LPane* pane);
 
     void ListenToMessage(MessageT message, void* param) override;
     void SubImageChanged(LView* subView) override;

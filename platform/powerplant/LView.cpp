@@ -4,8 +4,10 @@
 
 #include "LStream.h"
 #include "QDRects.h"
+#include "QDRegions.h"
 #include "QDShapes.h"
 #include "UPPobFormat.h"
+#include "detail/Geometry.h"
 
 LView::LView() = default;
 
@@ -213,6 +215,10 @@ bool LView::FocusDraw(LPane* subPane) { return LPane::FocusDraw(subPane); }
 
 void LView::Draw(RgnHandle updateRegion) {
     if (!IsVisible() || EmptyRect(&mRevealedRect)) {
+        return;
+    }
+    // Sub panes show only inside the view's revealed rect: a region that misses it has nothing for any of them.
+    if (updateRegion != nullptr && !detail::Meets(mRevealedRect, updateRegion)) {
         return;
     }
     LPane::Draw(updateRegion);

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "LException.h"
+#include "LMenu.h"
+#include "LScrollerView.h"
 #include "LStream.h"
 #include "QDPorts.h"
 #include "QDRects.h"
@@ -12,6 +14,7 @@
 #include "QDShapes.h"
 #include "QDWindows.h"
 #include "TarnQuickDrawQt.h"
+#include "UMouseTracking.h"
 #include "UReanimator.h"
 #include "detail/Geometry.h"
 #include "detail/WindowWidget.h"
@@ -23,7 +26,6 @@ std::map<WindowRef, LWindow*>& windows() {
     return table;
 }
 
-constexpr SInt16 kTitleBarHeight = 22;
 constexpr SInt16 kFrameWidth = 1;
 
 }  // namespace
@@ -55,7 +57,7 @@ void LWindow::InitWindow(const SWindowInfo& info) {
     mVisible = false;
     mActive = false;
     const bool help = HasAttribute(windAttr_Help);
-    mMacWindow = TarnQDNewWindow(&info.bounds, help ? 0 : kTitleBarHeight, help ? 0 : kFrameWidth,
+    mMacWindow = TarnQDNewWindow(&info.bounds, help ? 0 : LWindow::kTitleBarHeight, help ? 0 : kFrameWidth,
                                  HasAttribute(windAttr_CloseBox), HasAttribute(windAttr_Resizable));
     if (mMacWindow == nullptr) {
         throw LException(-50, "window bounds are empty or too large");
@@ -68,6 +70,7 @@ void LWindow::InitWindow(const SWindowInfo& info) {
 }
 
 LWindow::~LWindow() {
+    TarnMenuBarHostGone(this);
     // Panes and subcommanders go while the port still exists.
     DeleteAllSubPanes();
     if (mWidget != nullptr) {
@@ -120,6 +123,8 @@ void LWindow::Show() {
     if (mWidget != nullptr) {
         mWidget->show();
     }
+    TarnOfferMenuBarHost(this);
+    RestackLayers();
 }
 
 void LWindow::Hide() {
@@ -139,12 +144,41 @@ void LWindow::Hide() {
     }
 }
 
+int LWindow::Layer() const {
+    if (HasAttribute(windAttr_Modal)) {
+        return 2;
+    }
+    return HasAttribute(windAttr_Floating) || HasAttribute(windAttr_Help) ? 1 : 0;
+}
+
+void LWindow::RestackLayers() {
+    // The window list runs front to back; the layers above the regular one are brought up from their back.
+    for (int layer = 1; layer <= 2; ++layer) {
+        std::vector<LWindow*> above;
+        for (const auto& [ref, window] : windows()) {
+            // A tool tip shows in front when it opens and is no window of a layer to keep there.
+            if (window->Layer() == layer && window->IsVisible() && !window->HasAttribute(windAttr_Help)) {
+                above.push_back(window);
+            }
+        }
+        // Keep their present order: the one nearest the front goes up last.
+        std::sort(above.begin(), above.end(), [](const LWindow* a, const LWindow* b) {
+            return TarnQDWindowDepth(a->mMacWindow) > TarnQDWindowDepth(b->mMacWindow);
+        });
+        for (LWindow* window : above) {
+            TarnQDBringToFront(window->mMacWindow);
+            if (window->mWidget != nullptr) window->mWidget->raise();
+        }
+    }
+}
+
 void LWindow::Select() {
     TarnQDBringToFront(mMacWindow);
     if (mWidget != nullptr) {
         mWidget->raise();
         mWidget->activateWindow();
     }
+    RestackLayers();
     for (const auto& [ref, window] : windows()) {
         if (window != this && window->IsActive() && !window->HasAttribute(windAttr_Floating)) {
             window->Deactivate();
@@ -157,6 +191,18 @@ void LWindow::Select() {
 }
 
 bool LWindow::IsFront() const { return FrontWindow() == mMacWindow; }
+
+bool LWindow::IsSelectedInLayer() const {
+    // Floating windows are all active together: a click in any of them is theirs at once.
+    if (Layer() == 1) return true;
+    const int depth = TarnQDWindowDepth(mMacWindow);
+    for (const auto& [ref, window] : windows()) {
+        if (window == this || !window->IsVisible() || window->HasAttribute(windAttr_Help)) continue;
+        const bool counts = Layer() == 0 ? window->Layer() == 0 : window->Layer() >= Layer();
+        if (counts && TarnQDWindowDepth(ref) < depth) return false;
+    }
+    return true;
+}
 
 void LWindow::Activate() {
     if (!mActive) {
@@ -275,7 +321,8 @@ void LWindow::AdjustUserBounds(Rect& bounds) const {
     const SInt32 height = std::clamp<SInt32>(bounds.bottom - bounds.top, mMinimum.height, mMaximum.height);
     BitMap screenBits;
     const Rect screen = GetQDGlobalsScreenBits(&screenBits)->bounds;
-    const SInt32 topLimit = screen.top + GetMBarHeight() + (HasAttribute(windAttr_Help) ? 0 : kTitleBarHeight);
+    const SInt32 topLimit = screen.top + GetMBarHeight() + TarnQDWindowTitleBarHeight(mMacWindow) +
+                            TarnQDWindowFrameWidth(mMacWindow);
     SInt32 top = std::max<SInt32>(bounds.top, topLimit);
     SInt32 left = bounds.left;
     const SInt32 w = std::min<SInt32>(width, screen.right - screen.left);
@@ -309,12 +356,18 @@ void LWindow::DoClose() { delete this; }
 void LWindow::HandleClick(const EventRecord& event, SInt16 part) {
     switch (part) {
         case inContent:
-        case inGrow:
-            if (!IsFront() && !HasAttribute(windAttr_GetSelectClick)) {
+            if (!IsSelectedInLayer() && !HasAttribute(windAttr_GetSelectClick)) {
                 Select();
                 return;
             }
             ClickInContent(event);
+            break;
+        case inGrow:
+            if (!IsSelectedInLayer() && !HasAttribute(windAttr_GetSelectClick)) {
+                Select();
+                return;
+            }
+            ClickInGrow(event);
             break;
         case inDrag:
             ClickInDrag(event);
@@ -328,7 +381,7 @@ void LWindow::HandleClick(const EventRecord& event, SInt16 part) {
 }
 
 void LWindow::ClickInContent(const EventRecord& event) {
-    if (!IsFront() && !HasAttribute(windAttr_Help)) {
+    if (!IsSelectedInLayer() && !HasAttribute(windAttr_Help)) {
         Select();
     }
     SMouseDownEvent down{event, event.where, false};
@@ -337,9 +390,50 @@ void LWindow::ClickInContent(const EventRecord& event) {
 }
 
 void LWindow::ClickInDrag(const EventRecord& event) {
-    if ((event.modifiers & cmdKey) == 0 && !IsFront()) {
+    if ((event.modifiers & cmdKey) == 0 && !IsSelectedInLayer()) {
         Select();
     }
+    // The window follows the mouse: each position moves it by what the mouse moved since the press.
+    Rect start;
+    GetGlobalBounds(start);
+    const Point pressed = event.where;
+    while (StillDown()) {
+        Point now;
+        GetGlobalMouse(&now);
+        MoveWindowTo(detail::Clamp16(start.left + now.h - pressed.h), detail::Clamp16(start.top + now.v - pressed.v));
+    }
+}
+
+void LWindow::ClickInGrow(const EventRecord& event) {
+    if (!HasAttribute(windAttr_Resizable)) {
+        ClickInContent(event);
+        return;
+    }
+    Rect start;
+    GetGlobalBounds(start);
+    const Point pressed = event.where;
+    while (StillDown()) {
+        Point now;
+        GetGlobalMouse(&now);
+        Rect bounds = {start.top, start.left, detail::Clamp16(start.bottom + now.v - pressed.v),
+                       detail::Clamp16(start.right + now.h - pressed.h)};
+        AdjustUserBounds(bounds);
+        DoSetBounds(bounds);
+    }
+}
+
+void LWindow::SetMenuBarHeight(SInt16 height) {
+    mMenuBarHeight = std::max<SInt16>(height, 0);
+    TarnQDSetWindowTitleBarHeight(mMacWindow, static_cast<SInt16>(kTitleBarHeight + mMenuBarHeight));
+    // The taller title area must not leave the screen.
+    Rect bounds;
+    GetGlobalBounds(bounds);
+    Rect kept = bounds;
+    AdjustUserBounds(kept);
+    if (kept.top != bounds.top) {
+        MoveWindowBy(0, detail::Clamp16(kept.top - bounds.top));
+    }
+    SyncWidget();
 }
 
 bool LWindow::sPanesTrackedElsewhere = false;
@@ -371,6 +465,14 @@ void LWindow::HandleMouseMoved(const EventRecord& event) {
         pane->MouseEnter(port, event);
         pane->AdjustMouse(port, event, nullptr);
     }
+}
+
+bool LWindow::HandleMouseWheel(const EventRecord& event, SInt32 deltaH, SInt32 deltaV) {
+    Point port = event.where;
+    GlobalToPortPoint(port);
+    LPane* pane = FindDeepSubPaneContaining(port.h, port.v);
+    LScrollerView* scroller = LScrollerView::FindWheelScroller(pane != nullptr ? pane : this);
+    return scroller != nullptr && scroller->WheelScroll(deltaH, deltaV);
 }
 
 void LWindow::EstablishPort() { SetPort(GetMacPort()); }
@@ -416,6 +518,10 @@ void LWindow::UpdatePort() {
     ClipRect(&all);
     QDFlushPortBuffer(GetMacPort(), nullptr);
     SetPort(savedPort);
+    // Drawn outside an update (a progress bar while the program is busy): the screen shows it at once.
+    if (mWidget != nullptr) {
+        mWidget->ShowPortNow();
+    }
 }
 
 void LWindow::GlobalToPortPoint(Point& point) const {
@@ -459,5 +565,10 @@ void LWindow::SyncWidget() {
     mWidget->setWindowTitle(QString::fromLatin1(mTitle.c_str()) + QStringLiteral("[*]"));
     mWidget->setWindowModified(mModified);
     mWidget->setWindowFilePath(QString::fromStdString(mProxyPath));
-    mWidget->setGeometry(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    // The widget shows the whole window: its frame and title area (drawn by the widget), then the content.
+    const SInt16 frame = TarnQDWindowFrameWidth(mMacWindow);
+    const SInt16 title = TarnQDWindowTitleBarHeight(mMacWindow);
+    mWidget->SetContentOffset(frame, static_cast<SInt16>(frame + title));
+    mWidget->setGeometry(bounds.left - frame, bounds.top - title - frame, bounds.right - bounds.left + 2 * frame,
+                         bounds.bottom - bounds.top + title + 2 * frame);
 }

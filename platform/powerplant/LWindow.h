@@ -103,9 +103,18 @@ public:
     virtual void HandleClick(const EventRecord& event, SInt16 part);
     virtual void ClickInContent(const EventRecord& event);
     // A press in the title bar: brings the window to the front (unless the command key is down, which moves a
-    // window without bringing it to the front) while the mouse drags it.
+    // window without bringing it to the front), then the window follows the mouse until the button is released.
     virtual void ClickInDrag(const EventRecord& event);
+    // A press in the grow box of a resizable window: its size follows the mouse until the button is released.
+    virtual void ClickInGrow(const EventRecord& event);
+    // Whether a click in the window is its own at once, rather than selecting it first: a regular window with
+    // no regular window before it (floating windows always lie above regular ones and never take their
+    // selection), every floating window (they are active together), a modal window with no modal one before it.
+    bool IsSelectedInLayer() const;
     void HandleMouseMoved(const EventRecord& event);
+    // A turn of the mouse wheel at the event's place (eighths of a degree, 120 a notch): the scroller of the
+    // pane under the mouse moves its view; false when none could.
+    bool HandleMouseWheel(const EventRecord& event, SInt32 deltaH, SInt32 deltaV);
     // Set while a periodical mouse tracker tells panes that the mouse entered, stays within or left them; mouse
     // moves over a window then only adjust the cursor, so that each pane hears of the mouse once.
     static bool sPanesTrackedElsewhere;
@@ -126,6 +135,14 @@ public:
 
     // The Qt widget that shows the window (the stand-in's own extension).
     detail::WindowWidget* GetWidget() const { return mWidget; }
+    // The stand-in's own: the height of the program's menu bar when this window holds it below its title bar
+    // (0: it holds none). The title area grows by as much and the window moves down when it would leave the
+    // screen.
+    void SetMenuBarHeight(SInt16 height);
+    SInt16 GetMenuBarHeight() const { return mMenuBarHeight; }
+    // Height of the title bar proper, and the windows' layers (0 regular, 1 floating, 2 modal) bottom to top.
+    static constexpr SInt16 kTitleBarHeight = 22;
+    int Layer() const;
 
 protected:
     void FinishCreateSelf() override {}
@@ -137,6 +154,9 @@ protected:
 private:
     void InitWindow(const SWindowInfo& info);
     void SyncWidget();
+    // Brings the floating, then the modal windows back above the regular ones, on the screen and in the
+    // window list, keeping their own order.
+    static void RestackLayers();
 
     WindowRef mMacWindow = nullptr;
     detail::WindowWidget* mWidget = nullptr;
@@ -146,6 +166,7 @@ private:
     SDimension16 mMaximum = {32767, 32767};
     SDimension16 mStandardSize = {0, 0};
     std::string mProxyPath;
+    SInt16 mMenuBarHeight = 0;
     bool mModified = false;
     bool mUpdatePending = true;
     RGBColor mForeColor = {0, 0, 0};

@@ -13,8 +13,8 @@ namespace {
 
 // Without a display to ask: a common laptop screen.
 constexpr Rect kFallbackScreen{0, 0, 768, 1024};
-// The Mac menu bar's height; the window code keeps title bars below it.
-constexpr SInt16 kDefaultMenuBarHeight = 22;
+// No band of the screen belongs to a menu bar: on Linux a program's menu bar lies inside its main window.
+constexpr SInt16 kDefaultMenuBarHeight = 0;
 constexpr SInt16 kDirectDevice = 2;
 
 struct Screen {

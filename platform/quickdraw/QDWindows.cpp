@@ -162,6 +162,33 @@ void TarnQDShowWindow(WindowRef window, Boolean visible) {
     if (OpaqueWindowPtr* w = Live(window)) w->visible = visible != 0;
 }
 
+int TarnQDWindowDepth(WindowRef window) {
+    const auto it = Find(window);
+    return it == Windows().end() ? -1 : static_cast<int>(it - Windows().begin());
+}
+
+void TarnQDSetWindowTitleBarHeight(WindowRef window, SInt16 titleBarHeight) {
+    if (OpaqueWindowPtr* w = Live(window)) w->titleBarHeight = std::max<SInt16>(titleBarHeight, 0);
+}
+
+SInt16 TarnQDWindowTitleBarHeight(WindowRef window) {
+    const OpaqueWindowPtr* w = Live(window);
+    return w != nullptr ? w->titleBarHeight : 0;
+}
+
+SInt16 TarnQDWindowFrameWidth(WindowRef window) {
+    const OpaqueWindowPtr* w = Live(window);
+    return w != nullptr ? w->frameWidth : 0;
+}
+
+WindowPartCode TarnQDFindWindowPart(WindowRef window, Point globalPoint) {
+    const OpaqueWindowPtr* w = Live(window);
+    if (w == nullptr) return inDesk;
+    const Rect structure = Structure(*w);
+    if (!PtInRect(globalPoint, &structure)) return inDesk;
+    return PartOf(*w, globalPoint);
+}
+
 void TarnQDBringToFront(WindowRef window) {
     const auto it = Find(window);
     if (it != Windows().end()) std::rotate(Windows().begin(), it, it + 1);

@@ -3,6 +3,7 @@
 // its resource files); tests register their own and forget them afterwards.
 #pragma once
 
+#include "QDScreen.h"
 #include "QuickDrawTypes.h"
 
 // Artwork by id: an image file, usually one compiled in with the Qt resource system (":/..."). The image is read
@@ -28,7 +29,8 @@ using TarnQDResourceSource = const void* (*)(OSType type, SInt16 id, UInt32* byt
 void TarnQDSetResourceSource(TarnQDResourceSource source);
 
 // The main screen's bounds (global coordinates) and the menu-bar height. Until set, the bounds are those of the
-// display Qt reports (1024 x 768 without one) and the menu bar is 22 pixels high.
+// display Qt reports (1024 x 768 without one) and the screen has no menu bar: on Linux a program's menu bar lies
+// inside its main window (part of that window's title area), never across other programs' windows.
 void TarnQDSetScreen(const Rect* bounds, SInt16 menuBarHeight);
 
 // Windows for the window layer. A window has a port the size of its content, placed at content (global
@@ -44,6 +46,15 @@ void TarnQDSetWindowContent(WindowRef window, const Rect* content);
 void TarnQDShowWindow(WindowRef window, Boolean visible);
 // Puts the window in front of the others.
 void TarnQDBringToFront(WindowRef window);
+// The window's place in the front-to-back order (0 the front-most, shown or not; -1 for no window).
+int TarnQDWindowDepth(WindowRef window);
+// The title area's height: the title bar, and below it the menu bar when the window holds the program's one.
+void TarnQDSetWindowTitleBarHeight(WindowRef window, SInt16 titleBarHeight);
+SInt16 TarnQDWindowTitleBarHeight(WindowRef window);
+SInt16 TarnQDWindowFrameWidth(WindowRef window);
+// The part of this window under a global point (as FindWindow answers for the window in front there), whether or
+// not another window covers it; inDesk outside the window.
+WindowPartCode TarnQDFindWindowPart(WindowRef window, Point globalPoint);
 
 // The cursor last set: the theme cursor it stands for (kThemeArrowCursor, kThemeWatchCursor, ...) or -1 for a
 // cursor of the program's own, and the id of that cursor (0 when it is not one of the program's).

@@ -8,8 +8,10 @@
 //   - a connection that is listed transmits;
 //   - once the device answers again and the bus resets, it is listed with the plugs of the clean run, its output
 //     connects to its input again and transmits;
-//   - with everything disconnected and one more reset, the resource manager's registers are back to their values
-//     after a reset.
+//   - with everything disconnected the resource manager's registers are back to their initial values, before one
+//     more reset and after it.
+// A second pass replays the same indices and, once the device answers again, has the service disconnect
+// everything at once: the resource manager then holds nothing for the device, without waiting for a bus reset.
 #pragma once
 
 #include <cstdlib>

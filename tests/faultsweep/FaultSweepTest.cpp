@@ -27,6 +27,8 @@ namespace {
 constexpr UInt32 kCIStride = 3;
 // Busy and timeout answers go on for longer than any retry loop of a transporter, so the operation fails.
 constexpr UInt32 kBusyAnswers = 8;
+// Long enough to fail a start and the stop that takes the start back as well.
+constexpr UInt32 kLongBusyAnswers = 20;
 constexpr UInt32 kTimeouts = 3;
 constexpr UInt32 kLowestChannelWithoutOne = 64;
 
@@ -88,6 +90,7 @@ const Family kFamilies[] = {
 
 const FaultCase kFaults[] = {
     {"Busy", [] { return FaultRule::busy().repeat(kBusyAnswers); }},
+    {"LongBusy", [] { return FaultRule::busy().repeat(kLongBusyAnswers); }},
     {"Timeout", [] { return FaultRule::timeout().repeat(kTimeouts); }},
     {"BusReset", [] { return FaultRule::busReset(); }},
     {"Leave", [] { return FaultRule::leave(); }},
@@ -224,6 +227,21 @@ protected:
             }
         }
     }
+    // The service disconnects everything, as an application does before it loads or when it ends.
+    void disconnectAllThroughTheService() {
+        if (m_busManagers.empty()) return;
+        try {
+            m_service->disconnectAll();
+        } catch (ETarnCode) {
+        }
+    }
+    // With nothing connected the resource manager holds nothing for the device, whether or not a bus reset has
+    // given everything back since.
+    void expectResourcesGivenBack(const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(channelsAvailable(), ~UInt64{0});
+        EXPECT_EQ(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth);
+    }
     bool listsAConnection() {
         VelmorTarn::ITarnPlug* out = firstAudio(kOut);
         if (out == nullptr) return false;
@@ -314,10 +332,21 @@ protected:
         expectResourcesMatchTheDevice("connected again");
 
         disconnectEverything();
+        expectResourcesGivenBack("disconnected, before a reset");
         net().resetBus();
         pump();
-        EXPECT_EQ(channelsAvailable(), ~UInt64{0});
-        EXPECT_EQ(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth);
+        expectResourcesGivenBack("disconnected, after a reset");
+    }
+
+    // The fault, then the device answers again and the service disconnects everything: what the start took is
+    // given back at once, not only at the next bus reset.
+    void runDisconnectCase(const FaultRule& rule) {
+        restart(rule);
+        connectToItself();
+        clearFaults();
+        pump();
+        disconnectAllThroughTheService();
+        expectResourcesGivenBack("everything disconnected after the fault");
     }
 
     int m_knownGapsSeen = 0;
@@ -350,6 +379,19 @@ TEST_P(FaultSweep, EveryTransactionOfAClaimAndStart) {
                                         << index << " of " << count);
         FaultRule rule = GetParam().fault->rule();
         runCase(rule.after(index), cleanPlugs);
+        if (HasFailure()) return;
+    }
+}
+
+TEST_P(FaultSweep, EveryTransactionOfAClaimAndStartThenEverythingDisconnected) {
+    std::map<std::pair<bool, UInt32>, std::size_t> cleanPlugs;
+    const UInt32 count = cleanRun(&cleanPlugs);
+    ASSERT_GT(count, 0u);
+    for (UInt32 index : sweptIndices(count, kCIStride)) {
+        SCOPED_TRACE(testing::Message() << family().name << ": " << GetParam().fault->name << " at transaction "
+                                        << index << " of " << count << ", then disconnected");
+        FaultRule rule = GetParam().fault->rule();
+        runDisconnectCase(rule.after(index));
         if (HasFailure()) return;
     }
 }

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,7 @@ std::vector<XWindow> XClient::visibleWindows() {
         window.y = geometry->y;
         window.width = geometry->width;
         window.height = geometry->height;
+        window.popup = attributes->override_redirect != 0;
         window.title = textProperty(id, netWmName, utf8);
         if (window.title.empty()) window.title = textProperty(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
         auto pid = own(xcb_get_property_reply(
@@ -317,6 +319,11 @@ void XClient::click(int x, int y) {
     fakeInput(kButtonRelease, 1, 0, 0);
 }
 
+std::uint32_t XClient::focus() {
+    auto reply = own(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return reply ? reply->focus : 0u;
+}
+
 std::uint8_t XClient::keycodeOf(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const std::uint8_t first = setup->min_keycode;
@@ -338,6 +345,26 @@ void XClient::typeKey(std::uint32_t keysym) {
     const std::uint8_t code = keycodeOf(keysym);
     fakeInput(kKeyPress, code, 0, 0);
     fakeInput(kKeyRelease, code, 0, 0);
+}
+
+void XClient::pressKeys(const std::vector<std::uint32_t>& keysyms) {
+    std::vector<std::uint8_t> codes;
+    for (std::uint32_t keysym : keysyms) codes.push_back(keycodeOf(keysym));
+    for (std::uint8_t code : codes) fakeInput(kKeyPress, code, 0, 0);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) fakeInput(kKeyRelease, *code, 0, 0);
+}
+
+void XClient::typeText(const std::string& text) {
+    // Latin-1 keysyms are the characters themselves; a capital is its small letter's key with Shift.
+    constexpr std::uint32_t kShift = 0xffe1;
+    for (const char c : text) {
+        const auto keysym = static_cast<std::uint32_t>(static_cast<unsigned char>(c));
+        if (std::isupper(static_cast<unsigned char>(c)) != 0) {
+            pressKeys({kShift, static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)))});
+        } else {
+            typeKey(keysym);
+        }
+    }
 }
 
 void XClient::askToClose(const XWindow& window) {

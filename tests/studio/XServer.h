@@ -44,6 +44,7 @@ struct XWindow {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool popup = false;  // override-redirect: a menu or a popup list, which no window manager places
 };
 
 class XClient {
@@ -72,8 +73,15 @@ public:
 
     // A click of the first button at a point of the screen: move, press, release.
     void click(int x, int y);
+    // The window that has the keyboard (the X server's input focus); 0 for none.
+    std::uint32_t focus();
     // A press and release of the key that makes the keysym (X11 keysym numbers: 0xff54 Down, 0xff0d Return).
     void typeKey(std::uint32_t keysym);
+    // A chord: the keys pressed in order and released in reverse (0xffe9 Alt, 0xffe3 Control, then the key).
+    void pressKeys(const std::vector<std::uint32_t>& keysyms);
+    // Types the text as a person does, one key per character (Shift for capitals): letters, digits, space and the
+    // punctuation a key makes without Shift.
+    void typeText(const std::string& text);
     // Asks the window's program to close it, as a window manager's close button does (WM_DELETE_WINDOW).
     void askToClose(const XWindow& window);
 

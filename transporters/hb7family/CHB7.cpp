@@ -16,14 +16,17 @@ constexpr UInt8 kEnableBit = 7;
 }  // namespace
 
 CHB7::CHB7(CHB7Transporter* owner) : m_owner(owner), m_registers(owner, owner->GetAddressCoreHB7(), kCount) {
-    RaiseOnFailure(ReadAgain());
+    RaiseOnFailure(RegisterCacheRefresh());
+    RaiseOnFailure(IsRunning(true, &m_rxRunning, false));
+    RaiseOnFailure(IsRunning(false, &m_txRunning, false));
 }
 
 OSStatus CHB7::ReadAgain() {
     if (OSStatus status = RegisterCacheRefresh(); status != noErr) return status;
+    // The block just read holds every enable bit: the running states come from it, not from the chip again.
     bool receiving = false, transmitting = false;
-    if (OSStatus status = IsRunning(true, &receiving, false); status != noErr) return status;
-    return IsRunning(false, &transmitting, false);
+    if (OSStatus status = ReadRunning(true, &receiving, true); status != noErr) return status;
+    return ReadRunning(false, &transmitting, true);
 }
 
 OSStatus CHB7::RegisterCacheRefresh() { return m_registers.Refresh(); }
@@ -33,24 +36,33 @@ OSStatus CHB7::SetRegisterData(UInt32 offset, UInt8 value) { return m_registers.
 // --- Running state ---
 
 OSStatus CHB7::IsRunning(bool input, bool* running, bool cached) {
-    bool cascade = false;
-    if (OSStatus status = GetCascadeBit(&cascade, true); status != noErr) return status;
     if (cached) {
+        bool cascade = false;
+        if (OSStatus status = GetCascadeBit(&cascade, true); status != noErr) return status;
         *running = input ? m_rxRunning : m_txRunning;
         return noErr;
     }
+    return ReadRunning(input, running, false);
+}
+
+OSStatus CHB7::ReadRunning(bool input, bool* running, bool cachedRegisters) {
+    bool cascade = false;
+    if (OSStatus status = GetCascadeBit(&cascade, true); status != noErr) return status;
     if (!input) {
-        if (OSStatus status = m_registers.GetFlag(kTxEnable, kEnableBit, running, false); status != noErr) return status;
+        if (OSStatus status = m_registers.GetFlag(kTxEnable, kEnableBit, running, cachedRegisters); status != noErr)
+            return status;
         m_txRunning = *running;
         return noErr;
     }
     bool receiving = false;
     for (UInt32 m = 0; m < kMIDIFifos && !receiving; ++m)
-        if (OSStatus status = m_registers.GetFlag(kMIDIFifoControl + kFifoStride * m, kEnableBit, &receiving, false);
+        if (OSStatus status =
+                m_registers.GetFlag(kMIDIFifoControl + kFifoStride * m, kEnableBit, &receiving, cachedRegisters);
             status != noErr)
             return status;
     for (UInt32 f = 0; f < kAudioFifos && !receiving && !cascade; ++f)
-        if (OSStatus status = m_registers.GetFlag(kAudioFifoControl + kFifoStride * f, kEnableBit, &receiving, false);
+        if (OSStatus status =
+                m_registers.GetFlag(kAudioFifoControl + kFifoStride * f, kEnableBit, &receiving, cachedRegisters);
             status != noErr)
             return status;
     m_rxRunning = receiving;

@@ -38,8 +38,8 @@ public:
     OSStatus RxAudioFifoGetSequenceNumber(UInt32 fifo, UInt32* number, bool cached) override;
     OSStatus RxAudioFifoSetSequenceNumber(UInt32 fifo, UInt32 number) override;
 
-    // Reads the chip again as the constructor does: the register cache and the running states. On a failure the
-    // model keeps what it held.
+    // Reads the chip again for a claim after a bus reset: the register cache in one block, and the running states
+    // from that block. On a failure the model keeps what it held.
     OSStatus ReadAgain();
 
     // Raw access.
@@ -129,6 +129,8 @@ public:
     void DumpRegisters();
 
 private:
+    // The running state from the enable bits, read from the chip or, right after a refresh, from the cache.
+    OSStatus ReadRunning(bool input, bool* running, bool cachedRegisters);
     // The receive audio stream's FIFO (ids 8-15).
     OSStatus AudioStreamFifo(UInt32 id, UInt32* fifo);
     // -50 unless the sequence index is below the stream's count of that type.

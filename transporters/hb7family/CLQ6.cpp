@@ -22,14 +22,17 @@ UInt32 FifoReg(UInt32 base, UInt32 fifo) { return base + kFifoStride * fifo; }
 
 CLQ6::CLQ6(CHB7Transporter* owner, UInt32 index)
     : m_owner(owner), m_index(index), m_registers(owner, owner->GetAddressCoreLQ6(index), kCount) {
-    RaiseOnFailure(ReadAgain());
+    RaiseOnFailure(RefreshRegisterCache());
+    RaiseOnFailure(IsRunning(true, &m_rxRunning, false));
+    RaiseOnFailure(IsRunning(false, &m_txRunning, false));
 }
 
 OSStatus CLQ6::ReadAgain() {
     if (OSStatus status = RefreshRegisterCache(); status != noErr) return status;
+    // The block just read holds every enable bit: the running states come from it, not from the chip again.
     bool receiving = false, transmitting = false;
-    if (OSStatus status = IsRunning(true, &receiving, false); status != noErr) return status;
-    return IsRunning(false, &transmitting, false);
+    if (OSStatus status = ReadRunning(true, &receiving, true); status != noErr) return status;
+    return ReadRunning(false, &transmitting, true);
 }
 
 OSStatus CLQ6::RefreshRegisterCache() { return m_registers.Refresh(); }
@@ -43,14 +46,19 @@ OSStatus CLQ6::IsRunning(bool input, bool* running, bool cached) {
         *running = input ? m_rxRunning : m_txRunning;
         return noErr;
     }
+    return ReadRunning(input, running, false);
+}
+
+OSStatus CLQ6::ReadRunning(bool input, bool* running, bool cachedRegisters) {
     if (!input) {
-        if (OSStatus status = m_registers.GetFlag(kTxEnable, kEnableBit, running, false); status != noErr) return status;
+        if (OSStatus status = m_registers.GetFlag(kTxEnable, kEnableBit, running, cachedRegisters); status != noErr)
+            return status;
         m_txRunning = *running;
         return noErr;
     }
     bool receiving = false;
     for (UInt32 f = 0; f < kFifos && !receiving; ++f)
-        if (OSStatus status = m_registers.GetFlag(FifoReg(kFifoControl, f), kEnableBit, &receiving, false);
+        if (OSStatus status = m_registers.GetFlag(FifoReg(kFifoControl, f), kEnableBit, &receiving, cachedRegisters);
             status != noErr)
             return status;
     m_rxRunning = receiving;

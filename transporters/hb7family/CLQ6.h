@@ -38,8 +38,8 @@ public:
 
     UInt32 GetIndex() const { return m_index; }
 
-    // Reads the chip again as the constructor does: the register cache and the running states. On a failure the
-    // model keeps what it held.
+    // Reads the chip again for a claim after a bus reset: the register cache in one block, and the running states
+    // from that block. On a failure the model keeps what it held.
     OSStatus ReadAgain();
 
     // Raw access.
@@ -139,6 +139,8 @@ public:
     void DumpRegisters();
 
 private:
+    // The running state from the enable bits, read from the chip or, right after a refresh, from the cache.
+    OSStatus ReadRunning(bool input, bool* running, bool cachedRegisters);
     OSStatus StreamFifo(UInt32 id, UInt32* fifo);
     OSStatus CheckSequence(bool input, UInt32 id, UInt32 seqType, UInt32 seq);
     OSStatus SetFifoFDF(UInt32 fifo, bool rate, UInt32 value);

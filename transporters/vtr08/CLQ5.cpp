@@ -47,7 +47,11 @@ UInt32 CLQ5::DecodeBitSize(UInt8 code) {
 }
 
 CLQ5::CLQ5(CVTR08Transporter* owner) : m_owner(owner) {
-    if (ReadAgain() != noErr) VelmorTarn::raise<VelmorTarn::ETarnPluginException>();
+    bool running = false;
+    if (RegisterCacheRefresh() != noErr || IsRunning(true, &running, false) != noErr ||
+        IsRunning(false, &running, false) != noErr) {
+        VelmorTarn::raise<VelmorTarn::ETarnPluginException>();
+    }
     // The firmware streams reliably only in blocking mode (empty packets when a cycle has no data block).
     UInt8 control = 0;
     OSStatus status = GetRegisterData(kOutputControl, &control, false);
@@ -57,10 +61,11 @@ CLQ5::CLQ5(CVTR08Transporter* owner) : m_owner(owner) {
 }
 
 OSStatus CLQ5::ReadAgain() {
-    bool running = false;
     if (OSStatus status = RegisterCacheRefresh(); status != noErr) return status;
-    if (OSStatus status = IsRunning(true, &running, false); status != noErr) return status;
-    return IsRunning(false, &running, false);
+    // The block just read holds every enable bit: the running states come from it, not from the chip again.
+    bool running = false;
+    if (OSStatus status = ReadRunning(true, &running, true); status != noErr) return status;
+    return ReadRunning(false, &running, true);
 }
 
 OSStatus CLQ5::GetRegisterData(UInt32 reg, UInt8* value, bool cached) {
@@ -124,16 +129,21 @@ OSStatus CLQ5::IsRunning(bool input, bool* running, bool cached) {
         *running = input ? m_inputRunning : m_outputRunning;
         return noErr;
     }
+    return ReadRunning(input, running, false);
+}
+
+OSStatus CLQ5::ReadRunning(bool input, bool* running, bool cachedRegisters) {
     bool found = false;
     if (!input) {
         UInt8 control = 0;
-        if (OSStatus status = GetRegisterData(kOutputControl, &control, false); status != noErr) return status;
+        if (OSStatus status = GetRegisterData(kOutputControl, &control, cachedRegisters); status != noErr)
+            return status;
         found = (control & kEnableBit) != 0;
         m_outputRunning = found;
     } else {
         for (UInt32 block : kStartOrder) {
             UInt8 control = 0;
-            if (OSStatus status = GetRegisterData(block + kBlockControl, &control, false); status != noErr)
+            if (OSStatus status = GetRegisterData(block + kBlockControl, &control, cachedRegisters); status != noErr)
                 return status;
             if ((control & kEnableBit) != 0) {
                 found = true;

@@ -32,7 +32,8 @@ public:
     OSStatus GetReceiveDelayOffsetRegisterData(UInt32 index, UInt8* value, bool cached);
     OSStatus SetReceiveDelayOffsetRegisterData(UInt32 index, UInt8 value);
     OSStatus RegisterCacheRefresh();
-    // Reads the chip again as the constructor does: the register cache and the running states.
+    // Reads the chip again for a claim after a bus reset: the register cache and the receive delays in one block
+    // each, and the running states from those blocks.
     OSStatus ReadAgain();
 
     OSStatus IsRunning(bool input, bool* running, bool cached);
@@ -103,6 +104,8 @@ public:
     OSStatus RegisterDump();
 
 private:
+    // The running state from the enable bits, read from the chip or, right after a refresh, from the cache.
+    OSStatus ReadRunning(bool input, bool* running, bool cachedRegisters);
     // A bit field of a register: the cached byte with only the field's bits replaced.
     OSStatus GetField(UInt32 reg, UInt8 mask, UInt8 shift, UInt8* value, bool cached);
     OSStatus SetField(UInt32 reg, UInt8 mask, UInt8 shift, UInt8 value);

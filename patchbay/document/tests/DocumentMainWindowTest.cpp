@@ -70,7 +70,7 @@ TEST_F(DocumentMainWindow, TheWindowsApplyAndReloadReachTheNetwork) {
     ASSERT_TRUE(Alerts().empty()) << Alerts().front();
     ASSERT_EQ(connections().size(), 2u);
     for (const auto& c : connections()) EXPECT_EQ(std::get<0>(c), kGuidB);
-    EXPECT_EQ(application.commands, (std::vector<CommandT>{FOUR_CHAR_CODE("CkBW")}));
+    EXPECT_EQ(application.commands, (std::vector<CommandT>{FOUR_CHAR_CODE("CkBW"), FOUR_CHAR_CODE("CkBW")}));
     // Reload reads the network back into the model through the update job.
     CTarnAppMgr& manager = document->GetManager();
     manager.DisconnectAllNodes(true, true, 0);

@@ -163,13 +163,29 @@ TEST_F(DocumentFiles, AFileWithTheTemplateExtensionInCapitalsOpensAsAnUntitledTe
     EXPECT_EQ(Title(*document), "untitled");
 }
 
-TEST_F(DocumentFiles, AFileThatDoesNotParseGivesMessage8AndTheLiveNetwork) {
-    FSSpec fileSpec = FileIn("Broken.tnc", "<TarnConfiguration><IEEE1394Network>");
-    CRoutaDoc* document = Open(&fileSpec);
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(8)}));
-    EXPECT_FALSE(document->IsSpecified());
-    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
-    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}}));
+TEST_F(DocumentFiles, AFileThatCannotBeReadIsNamedWithTheReasonAndTheLiveNetworkFollows) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"Broken.tnc", "<TarnConfiguration><IEEE1394Network>",
+         "The file \"Broken.tnc\" could not be opened: it is not a TarnRouta configuration or template."},
+        {"notes.txt", "one line of text\n",
+         "The file \"notes.txt\" could not be opened: it is not a TarnRouta configuration or template."},
+        {"Empty.tnc", "", "The file \"Empty.tnc\" could not be opened: it is empty."},
+    };
+    for (const Case& c : cases) {
+        platform::answerer::reset();
+        FSSpec fileSpec = FileIn(c.name, c.text);
+        CRoutaDoc* document = Open(&fileSpec);
+        EXPECT_EQ(Alerts(), (std::vector<std::string>{c.alert})) << c.name;
+        EXPECT_EQ(platform::answerer::asked().front().icon, platform::AlertIcon::Caution) << c.name;
+        EXPECT_FALSE(document->IsSpecified()) << c.name;
+        EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB})) << c.name;
+        EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}})) << c.name;
+    }
 }
 
 TEST_F(DocumentFiles, SaveCommandsFollowTheModel) {
@@ -293,17 +309,29 @@ TEST_F(DocumentFiles, ASaveInPlaceRewritesTheFileAndCleansTheDocument) {
     EXPECT_FALSE(document->IsModified());
 }
 
-TEST_F(DocumentFiles, SavingStopsWhenAPreApplyCheckFails) {
+TEST_F(DocumentFiles, SavingKeepsADocumentThatApplysChecksWouldRefuse) {
     CRoutaDoc* document = Open(nullptr, false, true);
     CTarnAppMgr& manager = document->GetManager();
+    // Audio without a word-clock link: Apply refuses it, a save keeps it as the work in progress it is.
     ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kGuidB)->GetAudioOut(0),
                                    manager.SearchAudioNode(kGuidA)->GetAudioIn(0)),
               0);
+    document->SetModified(true);
     platform::answerer::reset();
-    EXPECT_TRUE(document->ObeyCommand(cmd_SaveAs, nullptr));
-    EXPECT_TRUE(document->ObeyCommand(cmd_TemplateSave, nullptr));
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(84), Message(84)}));
-    EXPECT_TRUE(ProposedNames().empty());
+    SaveAs(*document, "Draft.tnx", true);
+    SaveAs(*document, "Draft.tnc");
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(ProposedNames(), (std::vector<std::string>{"untitled.tnx", "untitled.tnc"}));
+    EXPECT_FALSE(document->IsModified());
+    // Quitting after a change asks, and the answer Save saves.
+    document->SetModified(true);
+    platform::answerer::queue(platform::Answer::button(0));
+    EXPECT_TRUE(application.AttemptQuit(kAEAsk));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"Save the changes to \"Draft.tnc\" before quitting?"}));
+
+    FSSpec saved = SpecOf(home() + "/Draft.tnc");
+    CRoutaDoc* reopened = Open(&saved);
+    EXPECT_EQ(AudioLinks(*reopened), (std::set<ModelLink>{{kGuidB, 0, kGuidA, 0}}));
 }
 
 }  // namespace

@@ -20,11 +20,13 @@ std::string ReadText(const std::string& path) {
 
 std::string Message(int n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
 
-bool RecordingApplication::ObeyCommand(CommandT command, void*) {
+bool RecordingApplication::ObeyCommand(CommandT command, void* param) {
     commands.push_back(command);
     if (command == FOUR_CHAR_CODE("CkBW")) {
         connectionsAtBandwidthCheck.push_back(countConnections ? countConnections() : 0);
+        if (measureBandwidth) bandwidth = measureBandwidth();
     }
+    if (command == FOUR_CHAR_CODE("GtBW") && param != nullptr) *static_cast<std::uint32_t*>(param) = bandwidth;
     if (command == cmd_Quit) quitting = AttemptQuit(kAEAsk);
     return true;
 }
@@ -46,6 +48,7 @@ void DocumentStudio::SetUp() {
     CRoutaDoc::SetProgressWait([] { std::this_thread::yield(); });
     StartStudio();
     application.countConnections = [] { return connections().size(); };
+    application.measureBandwidth = [this] { return net().irm().bandwidthAvailable(); };
 }
 
 void DocumentStudio::StartStudio() {

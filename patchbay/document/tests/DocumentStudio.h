@@ -30,6 +30,9 @@ public:
     std::function<std::size_t()> countConnections;
     // How many connections the network had when the bandwidth was measured.
     std::vector<std::size_t> connectionsAtBandwidthCheck;
+    // What measuring the bus's free bandwidth finds ('CkBW'); the last finding answers 'GtBW' (4915 before one).
+    std::function<std::uint32_t()> measureBandwidth;
+    std::uint32_t bandwidth = 4915;
     bool quitting = false;
 };
 

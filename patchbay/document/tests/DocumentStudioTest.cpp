@@ -60,8 +60,9 @@ TEST_F(DocumentStudio, ApplyLoadsTheDocumentAfterDisconnectingAndMergesTheReadBa
     // The enabler loaded "applytemp.tnc" (no template nodes) after everything was disconnected.
     EXPECT_NE(ReadText(home() + "/Tarn/applytemp.tnc").find("<"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnx"));
-    EXPECT_EQ(application.commands, (std::vector<CommandT>{FOUR_CHAR_CODE("CkBW")}));
-    EXPECT_EQ(application.connectionsAtBandwidthCheck, (std::vector<std::size_t>{0}));
+    // The bus was measured before anything was disconnected (the bandwidth check), and again after.
+    EXPECT_EQ(application.commands, (std::vector<CommandT>{FOUR_CHAR_CODE("CkBW"), FOUR_CHAR_CODE("CkBW")}));
+    EXPECT_EQ(application.connectionsAtBandwidthCheck, (std::vector<std::size_t>{2, 0}));
     // The network now shows exactly the model's links.
     std::set<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>> live;
     for (const auto& c : connections()) live.emplace(std::get<0>(c), std::get<2>(c), std::get<4>(c));
@@ -241,27 +242,34 @@ TEST_F(DocumentStudio, ANetworkWithMoreDevicesThanAllowedIsKeptWithANote) {
 struct ClockCase {
     const char* name;
     const char* wrapperText;
-    const char* device;
+    const char* firstLine;
 };
 
 class ClockStateAlert : public DocumentStudio, public ::testing::WithParamInterface<ClockCase> {};
 
-TEST_P(ClockStateAlert, NamesTheDeviceBetweenTheFirstTwoQuotes) {
+TEST_P(ClockStateAlert, NamesTheDeviceBetweenTheFirstTwoQuotesInASentence) {
     CRoutaDoc* document = Open();
     platform::answerer::reset();
     unsigned char text[256] = {0};
     std::strncpy(reinterpret_cast<char*>(text), GetParam().wrapperText, 255);
     document->TarnRestoreDeviceClockStateWrong(text);
-    ASSERT_EQ(Alerts(), (std::vector<std::string>{Message(33) + GetParam().device + " )\r" + Message(19)}));
+    ASSERT_EQ(Alerts(), (std::vector<std::string>{std::string(GetParam().firstLine) +
+                                                   "\rCheck the device's clock settings and try again."}));
     EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ClockStateAlert,
-    ::testing::Values(ClockCase{"Quoted", "The clock state of 'QD4 Studio' is wrong ('x')", "QD4 Studio"},
-                      ClockCase{"EmptyName", "Clock state of '' is wrong", ""},
-                      ClockCase{"OneQuote", "Clock state of 'QD4 is wrong", "(Unknown)"},
-                      ClockCase{"NoQuote", "Clock state is wrong", "(Unknown)"}),
+    ::testing::Values(ClockCase{"Quoted", "The clock state of 'QD4 Studio' is wrong ('x')",
+                                "The word clock state of a device is wrong (QD4 Studio)"},
+                      ClockCase{"EmptyName", "Clock state of '' is wrong",
+                                "The word clock state of a device is wrong (unknown device)"},
+                      ClockCase{"EnablersUnknown", "Device '(Unknown)'\n Failed to set this node as a wordclock slave.",
+                                "The word clock state of a device is wrong (unknown device)"},
+                      ClockCase{"OneQuote", "Clock state of 'QD4 is wrong",
+                                "The word clock state of a device is wrong (unknown device)"},
+                      ClockCase{"NoQuote", "Clock state is wrong",
+                                "The word clock state of a device is wrong (unknown device)"}),
     [](const ::testing::TestParamInfo<ClockCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DocumentStudio, ApplyStopsWhenAPreApplyCheckFails) {
@@ -273,7 +281,8 @@ TEST_F(DocumentStudio, ApplyStopsWhenAPreApplyCheckFails) {
               0);
     platform::answerer::reset();
     document->Apply(1000);
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(84)}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"A device carries audio but its word clock is not connected.\r"
+                                                  "Tarn Test Node : Tarn Test Node"}));
     EXPECT_TRUE(application.commands.empty());
     EXPECT_EQ(connections().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));

@@ -23,6 +23,8 @@
 #include "LEditText.h"
 #include "LMultiPanelView.h"
 #include "LPeriodical.h"
+#include "LScrollBar.h"
+#include "LScrollerView.h"
 #include "NodeViewIds.h"
 #include "PPTestSupport.h"
 #include "PlugSelectorIds.h"
@@ -68,12 +70,13 @@ Point Centre(const LPane* pane) {
     return Point{static_cast<SInt16>((frame.top + frame.bottom) / 2), static_cast<SInt16>((frame.left + frame.right) / 2)};
 }
 
-// A single click at a port point, counted as the window's events count a single press. A window behind others
-// takes a first click to come to the front, as a person sees it.
+// A single click at a port point, counted as the window's events count a single press. A window behind others of
+// its layer takes a first click to come to the front, as a person sees it (floating windows never stand in the
+// way of a document's click).
 void Click(LWindow* window, Point at, EventModifiers modifiers = 0) {
     // A click nothing tracked leaves its release queued; every click starts from the mouse it makes itself.
     TarnPPForgetQueuedMouse();
-    if (!window->IsFront()) {
+    if (!window->IsSelectedInLayer()) {
         LPane::sClickCount = 1;
         pptest::ClickAt(window, at.h, at.v);
         TarnPPForgetQueuedMouse();
@@ -427,7 +430,8 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     // The word clock the audio link needs, in the word-clock panel: A's output to B's input, A the master.
     ClickOn(window, window->FindPaneByID(kMainWordClockSelector));
     CGUIConnectionView* clock = Graphic(kWordClockPanel);
-    ASSERT_EQ(window->GetMultiPanelView()->GetCurrentPanel(), clock);
+    // The word-clock panel shows: its scroller around the connection view.
+    ASSERT_EQ(window->GetMultiPanelView()->GetCurrentPanel(), clock->GetSuperView());
     Idle();
     // Only a master offers its clock: A is made one first, by its box's master button.
     boxes = Boxes(clock);
@@ -461,6 +465,67 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     Str255 name{};
     boxes[tarn_test::kGuidA]->FindPaneByID(nodeview::kNameCaption)->GetDescriptor(name);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Main Rack");
+}
+
+// The whole studio is within reach: each panel's scroller has bars as long as the panel's image overhangs its
+// frame, and turning the wheel over the panel brings every device's box into sight, on every panel.
+TEST_F(PatchbayStudioRun, TheWheelBringsEveryBoxOfEveryPanelIntoSight) {
+    // A window far smaller than the studio's layout.
+    window->ResizeWindowTo(480, 360);
+    constexpr SInt32 kNotch = 120;
+    for (SInt16 panel = kAudioPanel; panel <= kWordClockPanel; ++panel) {
+        window->SwitchViewControl(panel);
+        CGUIConnectionView* view = Graphic(panel);
+        ASSERT_NE(view, nullptr) << panel;
+        auto* scroller = dynamic_cast<LScrollerView*>(view->GetSuperView());
+        ASSERT_NE(scroller, nullptr) << panel;
+        ASSERT_EQ(scroller->GetScrollingView(), view) << panel;
+        SDimension32 image;
+        view->GetImageSize(image);
+        SDimension16 frame;
+        view->GetFrameSize(frame);
+        ASSERT_GT(image.height, frame.height) << panel;
+        EXPECT_EQ(scroller->GetVerticalBar()->GetMaxValue(), image.height - frame.height) << panel;
+        view->ScrollImageTo(0, 0, false);
+        Rect shown;
+        view->CalcPortFrameRect(shown);
+        const Point over{static_cast<SInt16>((shown.top + shown.bottom) / 2), static_cast<SInt16>(shown.left + 40)};
+        const auto turn = [&](SInt32 dh, SInt32 dv) {
+            EventRecord wheel{};
+            wheel.where = over;
+            window->PortToGlobalPoint(wheel.where);
+            return window->HandleMouseWheel(wheel, dh, dv);
+        };
+        // A box is in sight when its title is: its top-left corner and the 40 x 20 pixels after it.
+        std::set<std::uint64_t> seen;
+        const auto look = [&] {
+            for (const auto& [guid, box] : Boxes(view)) {
+                Rect at;
+                box->CalcPortFrameRect(at);
+                if (at.top >= shown.top && at.top + 20 <= shown.bottom && at.left >= shown.left &&
+                    at.left + 40 <= shown.right) {
+                    seen.insert(guid);
+                }
+            }
+        };
+        // Down the whole image, then one step right and up again, across the whole image.
+        bool down = true;
+        for (int column = 0; column < 100; ++column) {
+            look();
+            for (int step = 0; step < 200 && turn(0, down ? -kNotch : kNotch); ++step) look();
+            down = !down;
+            if (!turn(-kNotch, 0)) break;
+        }
+        EXPECT_EQ(seen.size(), Boxes(view).size()) << panel;
+        // The wheel stops at the image's ends, and the bars follow it.
+        view->ScrollImageTo(0, 0, false);
+        while (turn(0, -kNotch)) {
+        }
+        SPoint32 at;
+        view->GetScrollPosition(at);
+        EXPECT_EQ(at.v, image.height - frame.height) << panel;
+        EXPECT_EQ(scroller->GetVerticalBar()->GetValue(), at.v) << panel;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,16 @@ CFXMLTreeRef CExXMLTrees::FindChildElement(CFXMLTreeRef parent, CFStringRef name
     return nullptr;
 }
 
+CFXMLTreeRef CExXMLTrees::FindNextSiblingElement(CFXMLTreeRef element, CFStringRef name) {
+    const ConsumedName consumed(name);
+    if (element == nullptr || name == nullptr) return nullptr;
+    for (CFXMLTreeRef sibling = CFTreeGetNextSibling(element); sibling != nullptr;
+         sibling = CFTreeGetNextSibling(sibling)) {
+        if (IsElementNamed(sibling, name)) return sibling;
+    }
+    return nullptr;
+}
+
 CFStringRef CExXMLTrees::GetAttr(CFXMLTreeRef element, CFStringRef name) {
     const ConsumedName consumed(name);
     if (element == nullptr) element = m_root;

@@ -19,6 +19,9 @@ public:
     // null. With a null name: a new tree parsed from the first CDATA child's text (the caller releases it), or
     // null.
     CFXMLTreeRef FindChildElement(CFXMLTreeRef parent, CFStringRef name, int index);
+    // The next sibling element of that name after element, or null: with FindChildElement(parent, name, 0) it
+    // walks one parent's children of a name in one pass, where asking by index starts over for every child.
+    CFXMLTreeRef FindNextSiblingElement(CFXMLTreeRef element, CFStringRef name);
     // The value of element's (null: the root's) attribute of that name, owned by the tree, or null.
     CFStringRef GetAttr(CFXMLTreeRef element, CFStringRef name);
     // The text of element's first CDATA child, or null.

@@ -12,9 +12,6 @@
 #include "TarnAppMgr.h"
 #include "TarnFileMgr.h"
 
-std::uint64_t apparentGUID = 0;
-
-using config_reader::Name;
 using config_reader::OwnedTree;
 
 namespace {
@@ -32,33 +29,24 @@ std::uint32_t FileVersion(const char* text) {
 
 }  // namespace
 
-CLoadACXMLData::CLoadACXMLData() { apparentGUID = 0; }
+CLoadACXMLData::CLoadACXMLData() = default;
 
-CFXMLTreeRef CLoadACXMLData::Child(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name, int index) {
-    if (parent == nullptr) return nullptr;
-    return m_trees->FindChildElement(parent, Name(kw[name]), index);
+// The keyword table names the same words as the lookups, which hold them as CF strings for the whole load.
+CFXMLTreeRef CLoadACXMLData::Child(ConfigKeywordTable&, CFXMLTreeRef parent, EConfigKeyword name) {
+    return m_lookups->First(parent, name);
 }
 
-int CLoadACXMLData::CountChildren(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name) {
-    int count = 0;
-    while (Child(kw, parent, name, count) != nullptr) ++count;
-    return count;
+CFXMLTreeRef CLoadACXMLData::Next(ConfigKeywordTable&, CFXMLTreeRef element, EConfigKeyword name) {
+    return m_lookups->Next(element, name);
 }
 
-bool CLoadACXMLData::Attr(ConfigKeywordTable& kw, CFXMLTreeRef element, EConfigKeyword name, char (&out)[256],
+int CLoadACXMLData::CountChildren(ConfigKeywordTable&, CFXMLTreeRef parent, EConfigKeyword name) {
+    return m_lookups->Count(parent, name);
+}
+
+bool CLoadACXMLData::Attr(ConfigKeywordTable&, CFXMLTreeRef element, EConfigKeyword name, char (&out)[256],
                           bool lower) {
-    out[0] = '\0';
-    if (element == nullptr) return false;
-    CFStringRef value = m_trees->GetAttr(element, Name(kw[name]));
-    if (value == nullptr) return false;
-    if (lower) {
-        CFStringRef lowered = StrToLower(value);
-        ConfigTextFromString(lowered, out);
-        if (lowered != nullptr) CFRelease(lowered);
-    } else {
-        ConfigTextFromString(value, out);
-    }
-    return true;
+    return m_lookups->Attr(element, name, out, lower);
 }
 
 const MetadataInfo& CLoadACXMLData::ReadMetadataRecord(ConfigKeywordTable& kw, CFXMLTreeRef metadata,
@@ -104,18 +92,22 @@ int CLoadACXMLData::LoadACXMLData(CFURLRef url, CTarnAppMgr* appMgr, XMLTarnDocI
 
     ConfigKeywordTable kw{};
     InitSymTab(kw);
+    config_reader::TreeLookups lookups(trees, kw);
     m_trees = &trees;
+    m_lookups = &lookups;
     CFXMLTreeRef root = trees.GetRoot();
     const int networks = CountChildren(kw, root, kKwIEEE1394Network);
     auto* interfaces = new CTarnInterfaceList[static_cast<std::size_t>(networks)];
     CFXMLTreeRef hals = Child(kw, root, kKwHALs);
     CFXMLTreeRef connections = Child(kw, root, kKwConnections);
+    config_reader::ReadIndex index(lookups, hals, connections);
+    m_index = &index;
     if (docInfo->fileMgr != nullptr) {
         docInfo->fileMgr->SetInterfaceList(interfaces);
         docInfo->fileMgr->SetNumberOfInterface(static_cast<std::uint32_t>(networks));
     }
-    for (int i = 0; i < networks; ++i) {
-        CFXMLTreeRef network = Child(kw, root, kKwIEEE1394Network, i);
+    CFXMLTreeRef network = Child(kw, root, kKwIEEE1394Network);
+    for (int i = 0; i < networks; ++i, network = Next(kw, network, kKwIEEE1394Network)) {
         char generation[256];
         if (Attr(kw, network, kKwBusConfigGeneration, generation)) {
             interfaces[i].SetBusConfigGeneration(DupXMLstr(generation, interfaces[i].GetBusConfigGeneration()));
@@ -124,6 +116,8 @@ int CLoadACXMLData::LoadACXMLData(CFURLRef url, CTarnAppMgr* appMgr, XMLTarnDocI
         ProcInterface(kw, network, hals, connections, static_cast<std::uint32_t>(i), &interfaces[i], docInfo);
     }
     if (docInfo->fileMgr == nullptr) delete[] interfaces;
+    m_index = nullptr;
+    m_lookups = nullptr;
     m_trees = nullptr;
     ReleaseSymTab();
     return 0;
@@ -136,10 +130,10 @@ int CLoadACXMLData::ProcInterface(ConfigKeywordTable& kw, CFXMLTreeRef network, 
     const int count = CountChildren(kw, network, kKwIEEE1394Bus);
     auto* buses = new CTarnBusList[static_cast<std::size_t>(count)];
     interface->SetParameter(static_cast<std::uint32_t>(count), buses);
-    for (int j = 0; j < count; ++j) {
+    CFXMLTreeRef busElement = Child(kw, network, kKwIEEE1394Bus);
+    for (int j = 0; j < count; ++j, busElement = Next(kw, busElement, kKwIEEE1394Bus)) {
         CTarnBusList* bus = &buses[j];
         bus->SetOwner(interface);
-        CFXMLTreeRef busElement = Child(kw, network, kKwIEEE1394Bus, j);
         char text[256];
         if (Attr(kw, busElement, kKwVirtualBusID, text, true))
             bus->SetVirtualBusUUID(DupXMLstr(text, bus->GetVirtualBusUUID()));
@@ -161,9 +155,8 @@ int CLoadACXMLData::ProcBus(ConfigKeywordTable& kw, CFXMLTreeRef busElement, CFX
                             CFXMLTreeRef connections, std::uint32_t interfaceIndex, std::uint32_t busIndex,
                             CTarnBusList* bus, XMLTarnDocInfo* docInfo) {
     CTarnNodeList* previous = nullptr;
-    for (int k = 0;; ++k) {
-        CFXMLTreeRef device = Child(kw, busElement, kKwIEEE1394Device, k);
-        if (device == nullptr) break;
+    CFXMLTreeRef device = Child(kw, busElement, kKwIEEE1394Device);
+    for (int k = 0; device != nullptr; ++k, device = Next(kw, device, kKwIEEE1394Device)) {
         auto* list = new CTarnNodeList;
         if (bus->IsRootNode()) {
             bus->SetRootNode(list);
@@ -194,14 +187,13 @@ void CLoadACXMLData::ProcBusMetaData(ConfigKeywordTable& kw, CFXMLTreeRef contai
     const int count = CountChildren(kw, container, kKwMetadata);
     if (count == 0) return;
     auto* records = new MetadataInfo[static_cast<std::size_t>(count)];
-    for (int i = 0; i < count; ++i) {
-        CFXMLTreeRef metadata = Child(kw, container, kKwMetadata, i);
+    CFXMLTreeRef metadata = Child(kw, container, kKwMetadata);
+    for (int i = 0; i < count; ++i, metadata = Next(kw, metadata, kKwMetadata)) {
         const MetadataInfo& record = ReadMetadataRecord(kw, metadata, records[i]);
         if (std::strcmp(record.creatorID, kPatchbayCreatorID) != 0) continue;
 
         const OwnedTree content(m_trees->FindChildElement(metadata, nullptr, 0));
-        CFXMLTreeRef tarnRouta =
-            content ? m_trees->FindChildElement(content.get(), Name(kw[kKwTarnRouta]), 0) : nullptr;
+        CFXMLTreeRef tarnRouta = content ? Child(kw, content.get(), kKwTarnRouta) : nullptr;
         if (tarnRouta == nullptr) continue;
         char value[256];
         if (Attr(kw, Child(kw, tarnRouta, kKwFile), kKwVersion, value)) m_fileVersion = FileVersion(value);

@@ -19,9 +19,10 @@ class CTarnNodeList;
 class CTarnPlugCommon;
 struct MetadataInfo;
 struct FSSpec;
-
-// The number of template devices read so far in the current load: each gets the template GUID minus it.
-extern std::uint64_t apparentGUID;
+namespace config_reader {
+class ReadIndex;
+class TreeLookups;
+}  // namespace config_reader
 
 // The keyword table of one load: interned names by index.
 using ConfigKeywordTable = const char* [kKeywordCount];
@@ -42,6 +43,8 @@ public:
                       std::uint32_t defaultVersion);
 
     std::uint32_t GetFileVersion() const { return m_fileVersion; }
+    // The number of template devices read so far: each gets the template GUID minus the count before it.
+    std::uint64_t GetApparentGUID() const { return m_apparentGUID; }
 
 private:
     // The format's levels, each with the keyword table first.
@@ -63,27 +66,27 @@ private:
     // The plug's stream sequence (MIDI: sequence x 8 + sub-sequence), 0 when its description is not found.
     std::uint32_t GetPlugSequencefromHALElement(ConfigKeywordTable& kw, const char* linkID,
                                                 CFXMLTreeRef halTransporter);
-    // The first child of that name whose attribute (lower-cased) equals value, or the last such with last.
-    CFXMLTreeRef ChildWithID(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name, EConfigKeyword attr,
-                             const char* value, bool last = false);
     // The "implements" of the link's "NodeApplicationPlug" (the first or the last of several); false when none.
     bool FindImplements(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter, bool last,
                         char (&implements)[256]);
-    // The "NodeControlPlug" whose id is implements, or null.
-    CFXMLTreeRef FindControlPlugFor(ConfigKeywordTable& kw, const char* implements, CFXMLTreeRef halTransporter);
     // The "NodeControlPlug" describing the plug linked by linkID, or null.
     CFXMLTreeRef FindControlPlug(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
 
     // Fills record from one "Metadata" element: its identifiers lower-cased, its CDATA as it is.
     const MetadataInfo& ReadMetadataRecord(ConfigKeywordTable& kw, CFXMLTreeRef metadata, MetadataInfo& record);
 
-    // Lookups by keyword.
-    CFXMLTreeRef Child(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name, int index = 0);
+    // Lookups by keyword: the first child of a name, the next sibling of the same name, the attribute as a model
+    // text (cut at 255 bytes), lower-cased on request (false when absent).
+    CFXMLTreeRef Child(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name);
+    CFXMLTreeRef Next(ConfigKeywordTable& kw, CFXMLTreeRef element, EConfigKeyword name);
     int CountChildren(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name);
-    // The attribute as a model text (cut at 255 bytes), lower-cased on request; false when absent.
     bool Attr(ConfigKeywordTable& kw, CFXMLTreeRef element, EConfigKeyword name, char (&out)[256], bool lower = false);
 
+    // Of one load.
     CExXMLTrees* m_trees = nullptr;
+    config_reader::TreeLookups* m_lookups = nullptr;
+    config_reader::ReadIndex* m_index = nullptr;
     CTarnAppMgr* m_appMgr = nullptr;
     std::uint32_t m_fileVersion = 0;
+    std::uint64_t m_apparentGUID = 0;
 };

@@ -12,7 +12,6 @@
 #include "TarnAppMgr.h"
 #include "TarnWrap.h"
 
-using config_reader::Name;
 using config_reader::OwnedTree;
 
 namespace {
@@ -60,8 +59,8 @@ void CLoadACXMLData::ProcNodeMetaData(ConfigKeywordTable& kw, CFXMLTreeRef conta
     auto* records = new MetadataInfo[static_cast<std::size_t>(count)];
     CTarnAudioNode* audio = list->GetAudioNode();
     CTarnMIDINode* midi = list->GetMIDINode();
-    for (int i = 0; i < count; ++i) {
-        CFXMLTreeRef metadata = Child(kw, container, kKwMetadata, i);
+    CFXMLTreeRef metadata = Child(kw, container, kKwMetadata);
+    for (int i = 0; i < count; ++i, metadata = Next(kw, metadata, kKwMetadata)) {
         const MetadataInfo& record = ReadMetadataRecord(kw, metadata, records[i]);
         const bool service = Same(record.creatorID, kServiceCreatorID);
         if (!service && !Same(record.creatorID, kPatchbayCreatorID)) continue;
@@ -69,7 +68,7 @@ void CLoadACXMLData::ProcNodeMetaData(ConfigKeywordTable& kw, CFXMLTreeRef conta
         const OwnedTree content(m_trees->FindChildElement(metadata, nullptr, 0));
         if (!content) continue;
         if (service) {
-            CFXMLTreeRef tcms = m_trees->FindChildElement(content.get(), Name(kw[kKwTCMS]), 0);
+            CFXMLTreeRef tcms = Child(kw, content.get(), kKwTCMS);
             CFXMLTreeRef selected = Child(kw, Child(kw, tcms, kKwDevice), kKwSelOutputChannels);
             CFStringRef text = selected != nullptr ? m_trees->OneCharDataEle(selected) : nullptr;
             if (text == nullptr) continue;
@@ -84,7 +83,7 @@ void CLoadACXMLData::ProcNodeMetaData(ConfigKeywordTable& kw, CFXMLTreeRef conta
             }
             continue;
         }
-        CFXMLTreeRef tarnRouta = m_trees->FindChildElement(content.get(), Name(kw[kKwTarnRouta]), 0);
+        CFXMLTreeRef tarnRouta = Child(kw, content.get(), kKwTarnRouta);
         if (tarnRouta == nullptr) continue;
         char x[256];
         char y[256];
@@ -131,23 +130,24 @@ struct PlugEntry {
 int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLTreeRef tarnDevice, CFXMLTreeRef hals,
                              CFXMLTreeRef connections, CTarnNodeList* list, std::uint32_t,
                              XMLTarnDocInfo* docInfo) {
-    // 1. The element type and the transporter id.
+    // 1. The element type and the transporter id. A device described by none of the three elements keeps the
+    // computer's type when its model named the streaming driver, else a transporter device's.
     CFXMLTreeRef typeElement = nullptr;
-    std::uint32_t elementType = list->GetPCNode() != nullptr ? 0 : 2;
+    std::uint32_t elementType = list->GetPCNode() != nullptr ? kComputerElement : kTransporterElement;
     char transporter[256] = {};
     bool hasTransporter = false;
     if ((typeElement = Child(kw, tarnDevice, kKwTarnPC)) != nullptr) {
-        elementType = 0;
+        elementType = kComputerElement;
         hasTransporter = Attr(kw, typeElement, kKwAssociatedPCTransporter, transporter, true);
     } else if ((typeElement = Child(kw, tarnDevice, kKwTarnWrenlet)) != nullptr) {
-        elementType = 1;
+        elementType = kChipDeviceElement;
         hasTransporter = Attr(kw, typeElement, kKwAssociatedDeviceTransporter, transporter, true);
     } else if ((typeElement = Child(kw, tarnDevice, kKwTarnTransporter)) != nullptr) {
-        elementType = 2;
+        elementType = kTransporterElement;
         hasTransporter = Attr(kw, typeElement, kKwAssociatedDeviceTransporter, transporter, true);
     }
     list->SetElementType(elementType);
-    const bool computer = elementType == 0;
+    const bool computer = elementType == kComputerElement;
 
     // 2. Identity texts.
     char guidText[256];
@@ -185,9 +185,9 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     std::uint64_t guid = hasGuid ? std::strtoull(guidText, nullptr, 16) : 0;
     if (hasGuid && Same(guidText, kw[kKwTemplateGUID])) {
         docInfo->templateFlag = 1;
-        guid -= apparentGUID;
-        ++apparentGUID;
-        if (m_appMgr != nullptr) m_appMgr->SetAddedNodeCount(apparentGUID);
+        guid -= m_apparentGUID;
+        ++m_apparentGUID;
+        if (m_appMgr != nullptr) m_appMgr->SetAddedNodeCount(m_apparentGUID);
     }
 
     // 7. The HAL description and the sample rate.
@@ -196,7 +196,7 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     CFXMLTreeRef halTransporter = nullptr;
     if (hals != nullptr && hasTransporter) {
         list->SetTransporterUUID(DupXMLstr(transporter, list->GetTransporterUUID()));
-        halTransporter = ChildWithID(kw, hals, kKwTransporter, kKwHalID, transporter);
+        halTransporter = m_index->Transporter(transporter);
         CFXMLTreeRef profile = Child(kw, Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController),
                                      kKwNodeControlPlugProfile);
         if (profile != nullptr) {
@@ -233,9 +233,8 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     // 10. First pass: each plug's link, type and direction, counted per type and direction.
     std::vector<PlugEntry> plugs;
     std::uint32_t counts[3][2] = {};
-    for (int i = 0; typeElement != nullptr; ++i) {
-        CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug, i);
-        if (element == nullptr) break;
+    for (CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug); element != nullptr;
+         element = Next(kw, element, kKwTarnDevicePlug)) {
         PlugEntry entry;
         entry.element = element;
         CFXMLTreeRef link = Child(kw, element, computer ? kKwTarnPCPlug : kKwTarnTransporterPlug);
@@ -336,7 +335,7 @@ std::uint8_t CLoadACXMLData::ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugE
     }
     plug->SetPlugID(slot);
 
-    const bool computer = elementType == 0;
+    const bool computer = elementType == kComputerElement;
     char linkID[256];
     CFXMLTreeRef link = Child(kw, plugElement, computer ? kKwTarnPCPlug : kKwTarnTransporterPlug);
     if (Attr(kw, link, computer ? kKwDriverPlugID : kKwNodeAppPlugID, linkID, true)) {
@@ -346,7 +345,7 @@ std::uint8_t CLoadACXMLData::ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugE
         // Of several descriptions of one link the last counts here.
         if (FindImplements(kw, linkID, halTransporter, true, implements)) {
             plug->SetImplementsUUID(DupXMLstr(implements, plug->GetImplementsUUID()));
-            control = FindControlPlugFor(kw, implements, halTransporter);
+            control = m_index->ControlPlug(halTransporter, implements);
         }
         if (control != nullptr) {
             char mux[256];
@@ -358,8 +357,7 @@ std::uint8_t CLoadACXMLData::ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugE
             if (Attr(kw, control, kKwSubSequence, text)) plug->SetSubSequence(Unsigned(text));
             if (Attr(kw, control, kKwDataType, text)) plug->SetDataType(Unsigned(text));
             if (Attr(kw, control, kKwSequence, text)) plug->SetSequence(Unsigned(text));
-            CFXMLTreeRef controller = Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController);
-            CFXMLTreeRef muxPlug = hasMux ? ChildWithID(kw, controller, kKwMUXPlug, kKwId, mux) : nullptr;
+            CFXMLTreeRef muxPlug = hasMux ? m_index->MuxPlug(halTransporter, mux) : nullptr;
             if (Attr(kw, muxPlug, kKwIsochID, text)) plug->SetIsochID(Unsigned(text));
         }
     }
@@ -368,73 +366,39 @@ std::uint8_t CLoadACXMLData::ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugE
     return ProcConnection(kw, connections, plug);
 }
 
-std::uint8_t CLoadACXMLData::ProcConnection(ConfigKeywordTable& kw, CFXMLTreeRef connections, CTarnPlugCommon* plug) {
+std::uint8_t CLoadACXMLData::ProcConnection(ConfigKeywordTable&, CFXMLTreeRef connections, CTarnPlugCommon* plug) {
     const char* own = plug->GetUniqueUUID();
     if (own == nullptr || *own == '\0' || connections == nullptr) return 1;
-    // A patch from the plug to itself counts, and is recorded, twice.
-    std::vector<std::string> peers;
-    for (int i = 0;; ++i) {
-        CFXMLTreeRef patch = Child(kw, connections, kKwPatch, i);
-        if (patch == nullptr) break;
-        char source[256];
-        char destination[256];
-        const bool hasSource = Attr(kw, patch, kKwSrcEndPointLocator, source, true);
-        const bool hasDestination = Attr(kw, patch, kKwDestEndPointLocator, destination, true);
-        // A patch with an end missing or empty connects nothing.
-        if (!hasSource || !hasDestination || source[0] == '\0' || destination[0] == '\0') continue;
-        if (Same(source, own)) peers.emplace_back(destination);
-        if (Same(destination, own)) peers.emplace_back(source);
-    }
-    if (peers.empty()) return 1;
-    auto* records = new tag_TarnConnectInfo[peers.size()];
-    for (std::size_t i = 0; i < peers.size(); ++i) TarnCopyRecordText(records[i].plugUniqueUUID, peers[i].c_str());
+    // The patches of the file's "Connections" by endpoint, in file order; a patch from the plug to itself
+    // counts, and is recorded, twice.
+    const std::vector<std::string>* peers = m_index->PeersOf(own);
+    if (peers == nullptr || peers->empty()) return 1;
+    auto* records = new tag_TarnConnectInfo[peers->size()];
+    for (std::size_t i = 0; i < peers->size(); ++i) TarnCopyRecordText(records[i].plugUniqueUUID, (*peers)[i].c_str());
     plug->SetConnectionPoint(records);
-    plug->SetNumberOfConnection(static_cast<std::uint32_t>(peers.size()));
+    plug->SetNumberOfConnection(static_cast<std::uint32_t>(peers->size()));
     return 1;
-}
-
-CFXMLTreeRef CLoadACXMLData::ChildWithID(ConfigKeywordTable& kw, CFXMLTreeRef parent, EConfigKeyword name,
-                                         EConfigKeyword attr, const char* value, bool last) {
-    CFXMLTreeRef found = nullptr;
-    for (int i = 0; parent != nullptr; ++i) {
-        CFXMLTreeRef child = Child(kw, parent, name, i);
-        if (child == nullptr) break;
-        char id[256];
-        if (!Attr(kw, child, attr, id, true) || !Same(id, value)) continue;
-        found = child;
-        if (!last) break;
-    }
-    return found;
 }
 
 bool CLoadACXMLData::FindImplements(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter,
                                     bool last, char (&implements)[256]) {
-    CFXMLTreeRef application = Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeApplication);
-    return Attr(kw, ChildWithID(kw, application, kKwNodeApplicationPlug, kKwId, linkID, last), kKwImplements,
-                implements, true);
-}
-
-CFXMLTreeRef CLoadACXMLData::FindControlPlugFor(ConfigKeywordTable& kw, const char* implements,
-                                                CFXMLTreeRef halTransporter) {
-    CFXMLTreeRef controller = Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController);
-    return ChildWithID(kw, Child(kw, controller, kKwNodeControlPlugProfile), kKwNodeControlPlug, kKwId, implements);
+    return Attr(kw, m_index->ApplicationPlug(halTransporter, linkID, last), kKwImplements, implements, true);
 }
 
 CFXMLTreeRef CLoadACXMLData::FindControlPlug(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter) {
     char implements[256];
     if (!FindImplements(kw, linkID, halTransporter, false, implements)) return nullptr;
-    return FindControlPlugFor(kw, implements, halTransporter);
+    return m_index->ControlPlug(halTransporter, implements);
 }
 
 CFStringRef CLoadACXMLData::GetPlugTypefromHALElement(ConfigKeywordTable& kw, const char* linkID,
                                                       CFXMLTreeRef halTransporter) {
     char dataType[256];
     if (!Attr(kw, FindControlPlug(kw, linkID, halTransporter), kKwDataType, dataType)) return nullptr;
-    const char* type = nullptr;
-    if (Same(dataType, kw[kKwValue0]) || Same(dataType, kw[kKwValue64])) type = kw[kKwAudio];
-    else if (Same(dataType, kw[kKwValue128])) type = kw[kKwMidi];
-    else if (Same(dataType, kw[kKwValue4096])) type = kw[kKwClock];
-    return type != nullptr ? Name(type) : nullptr;
+    if (Same(dataType, kw[kKwValue0]) || Same(dataType, kw[kKwValue64])) return m_lookups->Name(kKwAudio);
+    if (Same(dataType, kw[kKwValue128])) return m_lookups->Name(kKwMidi);
+    if (Same(dataType, kw[kKwValue4096])) return m_lookups->Name(kKwClock);
+    return nullptr;
 }
 
 std::uint32_t CLoadACXMLData::GetPlugSequencefromHALElement(ConfigKeywordTable& kw, const char* linkID,

@@ -1,18 +1,21 @@
-// Shared by the two halves of the configuration reader.
+// Shared by the two halves of the configuration reader: the keyword lookups of one load and the indexes that
+// let each plug find its descriptions and patches without walking the file again.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "CFString.h"
 #include "CFXMLNode.h"
+#include "ConfigKeywords.h"
+
+class CExXMLTrees;
 
 namespace config_reader {
-
-// A fresh name for one lookup, which consumes it.
-inline CFStringRef Name(const char* keyword) {
-    return CFStringCreateWithCString(nullptr, keyword, kCFStringEncodingMacRoman);
-}
 
 // A tree the caller owns (a parsed file or metadata content), released at the end of its scope.
 struct TreeRelease {
@@ -21,5 +24,68 @@ struct TreeRelease {
     }
 };
 using OwnedTree = std::unique_ptr<std::remove_pointer_t<CFXMLTreeRef>, TreeRelease>;
+
+// The accessor's lookups by keyword for one load. The keyword names are made once as CF strings; each lookup
+// hands the accessor a reference of its own to consume.
+class TreeLookups {
+public:
+    TreeLookups(CExXMLTrees& trees, const char* const (&keywords)[kKeywordCount]);
+    ~TreeLookups();
+    TreeLookups(const TreeLookups&) = delete;
+    TreeLookups& operator=(const TreeLookups&) = delete;
+
+    CExXMLTrees& Trees() const { return m_trees; }
+    // A new reference to the keyword's name (the caller or a consuming lookup releases it).
+    CFStringRef Name(EConfigKeyword keyword) const;
+    // The parent's first child element of that name (null parent: none), and the next one after element: a walk
+    // over one parent's children of one name visits each child once.
+    CFXMLTreeRef First(CFXMLTreeRef parent, EConfigKeyword name) const;
+    CFXMLTreeRef Next(CFXMLTreeRef element, EConfigKeyword name) const;
+    int Count(CFXMLTreeRef parent, EConfigKeyword name) const;
+    // The attribute as a model text (cut at 255 bytes), lower-cased on request; false when absent.
+    bool Attr(CFXMLTreeRef element, EConfigKeyword name, char (&out)[256], bool lower = false) const;
+
+private:
+    CExXMLTrees& m_trees;
+    CFStringRef m_names[kKeywordCount] = {};
+};
+
+// What the reader looks up per plug, each built at its first use from one walk over its part of the file: the
+// HAL transporter of a transporter id, a transporter's plug descriptions by id, and the patches by endpoint.
+// Every key is the attribute's model text, lower-cased, and every answer is the one the walk in file order
+// would give (the first match, or the last where the reader takes the last).
+class ReadIndex {
+public:
+    ReadIndex(const TreeLookups& lookups, CFXMLTreeRef hals, CFXMLTreeRef connections);
+    ~ReadIndex();
+    ReadIndex(const ReadIndex&) = delete;
+    ReadIndex& operator=(const ReadIndex&) = delete;
+
+    // The first "Transporter" of "HALs" whose "halID" is the id, or null.
+    CFXMLTreeRef Transporter(const char* halID);
+    // Of the transporter's "NodeApplicationPlug" elements whose "id" is linkID, the first or the last; null when
+    // none (or no transporter).
+    CFXMLTreeRef ApplicationPlug(CFXMLTreeRef transporter, const char* linkID, bool last);
+    // The first "NodeControlPlug" of its first profile whose "id" is implements, or null.
+    CFXMLTreeRef ControlPlug(CFXMLTreeRef transporter, const char* implements);
+    // The first "MUXPlug" of its "NodeController" whose "id" is mux, or null.
+    CFXMLTreeRef MuxPlug(CFXMLTreeRef transporter, const char* mux);
+    // The peers of an endpoint in patch order: a patch's destination where the endpoint is its source, its source
+    // where the endpoint is its destination (a patch from the endpoint to itself twice); null when none.
+    const std::vector<std::string>* PeersOf(const char* endpoint);
+
+private:
+    struct Plugs;
+    const Plugs& PlugsOf(CFXMLTreeRef transporter);
+
+    const TreeLookups& m_lookups;
+    CFXMLTreeRef m_hals;
+    CFXMLTreeRef m_connections;
+    bool m_transportersBuilt = false;
+    std::map<std::string, CFXMLTreeRef> m_transporters;
+    std::map<CFXMLTreeRef, std::unique_ptr<Plugs>> m_plugs;
+    bool m_patchesBuilt = false;
+    std::map<std::string, std::vector<std::string>> m_peers;
+};
 
 }  // namespace config_reader

@@ -104,6 +104,17 @@ void DisablePane(LView* dialog, PaneIDT id) {
     if (LPane* pane = dialog->FindPaneByID(id)) pane->Disable();
 }
 
+void ShowRateCapability(LView* dialog, PaneIDT id, bool capable) {
+    LPane* pane = dialog->FindPaneByID(id);
+    if (pane == nullptr) return;
+    pane->SetValue(capable ? 1 : 0);
+    if (capable) {
+        pane->Enable();
+    } else {
+        pane->Disable();
+    }
+}
+
 std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
 bool IsComputerNode(const CTarnBaseNode* node) {

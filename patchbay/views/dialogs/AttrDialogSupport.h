@@ -9,6 +9,7 @@
 
 #include "PPTypes.h"
 #include "QuickDrawTypes.h"
+#include "TarnNodePlugCounts.h"
 #include "TarnValueTypes.h"
 
 class CTarnAudioNode;
@@ -53,8 +54,8 @@ inline constexpr std::uint32_t kChannelCountEntries = 64;
 std::string ChannelCountText(std::uint32_t entry);
 
 // Audio plug counts the dialogs take from the device table, and MIDI plug counts.
-inline constexpr std::uint32_t kMaxAudioChannels = 32;
-inline constexpr std::uint32_t kMaxMIDIPlugs = 16;
+inline constexpr std::uint32_t kMaxAudioChannels = kTarnNodePlugs.audio;
+inline constexpr std::uint32_t kMaxMIDIPlugs = kTarnNodePlugs.midi;
 
 // Model IDs of the two cards whose output count is fixed by the table rather than chosen.
 bool HasFixedOutputCount(const char* modelID);
@@ -78,6 +79,9 @@ void HidePane(LView* dialog, PaneIDT id);
 void CloseKeepingDialog(LWindow* dialog);
 void EnablePane(LView* dialog, PaneIDT id);
 void DisablePane(LView* dialog, PaneIDT id);
+// A rate capability's check box: marked and enabled when the model has the capability, unmarked and dimmed
+// when not, so that a dimmed box never reads as a capability.
+void ShowRateCapability(LView* dialog, PaneIDT id, bool capable);
 
 // A model text that may be null, as a string.
 std::string Text(const char* text);

@@ -85,16 +85,16 @@ void ColourRow(PPobLayout& l, PaneIDT colourView, SInt32 left, SInt32 top) {
 }
 
 // Two rows of check marks, one per rate, for the rates at which the model leads (top) and follows the word
-// clock; the dialog enables those that apply.
+// clock; all start unmarked and dimmed, and the dialog marks and enables those that apply.
 void RateCapabilities(PPobLayout& l, SInt32 top) {
     Label(l, top, "Master at:");
     Label(l, top + 24, "Slave at:");
     for (std::size_t i = 0; i < attrdialog::kRates.size(); ++i) {
         const auto left = static_cast<SInt32>(136 + 82 * i);
         const auto index = static_cast<PaneIDT>(i);
-        l.CheckBox(At(CAudioAttrDlog::kFirstMasterRate + index, left, top, 80, 18, false), 0, 1,
+        l.CheckBox(At(CAudioAttrDlog::kFirstMasterRate + index, left, top, 80, 18, false), 0, 0,
                    attrdialog::kRates[i].label);
-        l.CheckBox(At(CAudioAttrDlog::kFirstSlaveRate + index, left, top + 24, 80, 18, false), 0, 1,
+        l.CheckBox(At(CAudioAttrDlog::kFirstSlaveRate + index, left, top + 24, 80, 18, false), 0, 0,
                    attrdialog::kRates[i].label);
     }
 }

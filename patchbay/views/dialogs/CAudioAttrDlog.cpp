@@ -58,7 +58,8 @@ void CAudioAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneT
 void CAudioAttrDlog::SetSamplingRate(std::uint32_t mask, bool master) {
     const PaneIDT first = master ? kFirstMasterRate : kFirstSlaveRate;
     for (std::uint32_t i = 0; i < kRates.size(); ++i) {
-        if ((mask & (1u << i)) != 0) EnablePane(this, first + static_cast<PaneIDT>(i));
+        // A rate the node lacks keeps the layout's unmarked, dimmed box.
+        if ((mask & (1u << i)) != 0) ShowRateCapability(this, first + static_cast<PaneIDT>(i), true);
     }
 }
 

@@ -93,9 +93,8 @@ void CNodeAdditionDlog::SetColor(COLORREF colour) {
 
 void CNodeAdditionDlog::SetSamplingRate(std::uint32_t mask, bool master) {
     const PaneIDT first = master ? kFirstMasterRate : kFirstSlaveRate;
-    for (std::uint32_t i = 0; i < kRates.size(); ++i) DisablePane(this, first + static_cast<PaneIDT>(i));
     for (std::uint32_t i = 0; i < kRates.size(); ++i) {
-        if ((mask & (1u << i)) != 0) EnablePane(this, first + static_cast<PaneIDT>(i));
+        ShowRateCapability(this, first + static_cast<PaneIDT>(i), (mask & (1u << i)) != 0);
     }
 }
 

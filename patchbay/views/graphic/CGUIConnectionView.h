@@ -49,6 +49,9 @@ public:
     void SetConnectionsMap(CConnectionMap* map) override;
     void SetAreaInfo(ENodeAreaType area, const Rect& r) override;
     void RefreshCables() override;
+    // Redraws at once only what a change of the selected cable changes: both cables' drawing within the centre
+    // area.
+    void RefreshSelectedCable(const CConnection* before, const CConnection* after);
     void WindowMoved(short dh, short dv) override;
     bool CloseAllSelectorWind() override;
     void RefresNodes(std::vector<CTarnBaseNode*>* nodes) override;
@@ -158,6 +161,9 @@ protected:
     CNodeDragAndDrop* m_pLastRightDrop = nullptr;
 
 private:
+    // Local bounds of what the drawing in progress may change: cable lines wholly outside them are not drawn.
+    Rect m_CableClip = {-32768, -32768, 32767, 32767};
+
     void InitConnectionView();
     std::vector<LPane*>& Areas(ENodeAreaType area) const;
     std::vector<CNodeDragAndDrop*>& Drops(ENodeAreaType area) const;
@@ -168,4 +174,6 @@ private:
     CPoint ImageToLocal() const;
     std::vector<CPoint> LocalRoute(const CConnection* cable) const;
     CPoint PortToImage(Point port) const;
+    // Draws the port rects (of the panel's frame) at once, when the panel is on show and not being rebuilt.
+    void RedrawAtOnce(const std::vector<Rect>& portRects);
 };

@@ -1,13 +1,16 @@
 // Cables: polylines with a three-line drop shadow, group cables two pixels wide, the selected one on top in the
 // gray pattern. Shadows of all cables go down before any cable so that no shadow crosses a cable.
+#include <algorithm>
 #include <vector>
 
 #include "CGUIConnectionView.h"
 #include "CRoutaMainWind.h"
 #include "CableColours.h"
+#include "CableInk.h"
 #include "LWindow.h"
 #include "QDPen.h"
 #include "QDPorts.h"
+#include "QDRects.h"
 #include "QDRegions.h"
 #include "QDShapes.h"
 #include "UDrawingState.h"
@@ -15,6 +18,7 @@
 namespace {
 
 using namespace cablecolours;
+using namespace cableink;
 
 RGBColor Widened(COLORREF c) {
     return RGBColor{static_cast<UInt16>(c.red * 257), static_cast<UInt16>(c.green * 257),
@@ -23,19 +27,13 @@ RGBColor Widened(COLORREF c) {
 
 SInt16 Q(std::int32_t v) { return static_cast<SInt16>(v); }
 
-void Line(std::int32_t h0, std::int32_t v0, std::int32_t h1, std::int32_t v1) {
-    MoveTo(Q(h0), Q(v0));
-    LineTo(Q(h1), Q(v1));
-}
-
 void Fore(const RGBColor& colour) { RGBForeColor(&colour); }
 
-// The whole route moved by (offset, offset), in the current pen.
-void DrawRoute(const std::vector<CPoint>& route, std::int32_t offset) {
-    MoveTo(Q(route.front().x + offset), Q(route.front().y + offset));
-    for (std::size_t i = 1; i < route.size(); ++i) LineTo(Q(route[i].x + offset), Q(route[i].y + offset));
+// The centre area of the panel's image as a rect of the port.
+Rect CentreInPort(const Rect& area, const SPoint32& imageLocation) {
+    return Rect{Q(area.top + imageLocation.v), Q(area.left + imageLocation.h), Q(area.bottom + imageLocation.v),
+                Q(area.right + imageLocation.h)};
 }
-
 
 // One shadow line of a cable: the route shifted by (d, d), how far its end stubs reach back, and its colours.
 struct ShadowStyle {
@@ -82,28 +80,91 @@ void CGUIConnectionView::SetConnectionsMap(CConnectionMap* map) {
     m_pSelectedCable = nullptr;
 }
 
-void CGUIConnectionView::RefreshCables() {
+void CGUIConnectionView::RedrawAtOnce(const std::vector<Rect>& portRects) {
     LWindow* window = GetContainingWindow();
     // A hidden panel's cables are not on screen, and drawing its region would draw the panel on show, whose
     // cables may be the ones being replaced; a panel is drawn whole when it is shown. While the main window
     // rebuilds its panels the boxes may still show freed nodes: the window redraws once all is new.
     if (window == nullptr || mSuperView == nullptr || !IsVisible()) return;
     if (GetMainWindow() != nullptr && GetMainWindow()->IsRebuildingPanels()) return;
-    // The centre area is in the panel's image; the super view draws a region of the port.
-    const Rect& area = m_CenterArea;
-    RgnHandle region = NewRgn();
-    auto h = [this](SInt32 x) { return static_cast<SInt16>(x + mImageLocation.h); };
-    auto v = [this](SInt32 y) { return static_cast<SInt16>(y + mImageLocation.v); };
-    SetRectRgn(region, h(area.left), v(area.top), h(area.right), v(area.bottom));
-    mSuperView->Draw(region);
-    QDFlushPortBuffer(window->GetMacPort(), region);
-    DisposeRgn(region);
+    // Each rect, where the panel shows, drawn as an update of it would be: erased to the window's background
+    // first, so that what no longer belongs there (the last selection's gray, the shadows of the cable now
+    // selected) goes, then everything in it drawn again. Rect by rect, each drawing is clipped to a rect, so it
+    // costs the rect's pixels however far the cables through it reach.
+    RgnHandle all = NewRgn();
+    RgnHandle part = NewRgn();
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    for (const Rect& r : Disjoint(portRects)) {
+        Rect shown;
+        if (!SectRect(&r, &mRevealedRect, &shown)) continue;
+        RectRgn(part, &shown);
+        UnionRgn(all, part, all);
+        window->EstablishPort();
+        SetOrigin(0, 0);
+        ClipRect(&shown);
+        window->ApplyForeAndBackColors();
+        EraseRect(&shown);
+        window->Draw(part);
+    }
+    window->EstablishPort();
+    SetOrigin(0, 0);
+    const Rect revealed = window->GetRevealedRect();
+    ClipRect(&revealed);
+    SetPort(saved);
+    if (!EmptyRgn(all)) QDFlushPortBuffer(window->GetMacPort(), all);
+    DisposeRgn(part);
+    DisposeRgn(all);
+}
+
+void CGUIConnectionView::RefreshCables() {
+    // The centre area is in the panel's image; the window draws rects of the port.
+    RedrawAtOnce({CentreInPort(m_CenterArea, mImageLocation)});
+}
+
+void CGUIConnectionView::RefreshSelectedCable(const CConnection* before, const CConnection* after) {
+    // Only the two cables' drawing changes (the one losing the selection gets its shadows back, the other loses
+    // them and is drawn gray), and only within the centre area, as a refresh of the cables would draw it.
+    std::vector<Rect> ink;
+    const CPoint toPort{mImageLocation.h, mImageLocation.v};
+    for (const CConnection* cable : {before, after}) {
+        if (cable != nullptr) AddRouteInk(ink, cable->m_Points, toPort);
+    }
+    const Rect centre = CentreInPort(m_CenterArea, mImageLocation);
+    std::vector<Rect> rects;
+    for (const Rect& r : ink) {
+        Rect inCentre;
+        if (SectRect(&r, &centre, &inCentre)) rects.push_back(inCentre);
+    }
+    if (!rects.empty()) RedrawAtOnce(rects);
 }
 
 void CGUIConnectionView::DrawSelf() {
     if (m_pConnectionList == nullptr || m_bDropAreaShown) return;
     StColorPenState saved;
-    const std::vector<CConnection*>& cables = *m_pConnectionList;
+    // Only the cables whose drawing meets the part being drawn: a redraw of a small region costs what the region
+    // holds, not what the panel holds. The passes keep the list's order among them.
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    Rect bounds;
+    GetRegionBounds(clip, &bounds);
+    const CPoint toLocal = ImageToLocal();
+    const auto shows = [&](const CConnection* cable) {
+        return cable != nullptr && RouteInkMeets(cable->m_Points, toLocal, clip, bounds);
+    };
+    std::vector<CConnection*> cables;
+    for (CConnection* cable : *m_pConnectionList) {
+        if (shows(cable)) cables.push_back(cable);
+    }
+    const bool selectedShows = shows(m_pSelectedCable);
+    DisposeRgn(clip);
+    // The cables' lines, in local coordinates, are drawn only where they may meet the clip, for this draw.
+    struct Bounded {
+        Rect& clip;
+        const Rect before;
+        ~Bounded() { clip = before; }
+    } bounded{m_CableClip, m_CableClip};
+    m_CableClip = bounds;
     // Passes 1-6 lay the shadows from the lightest and widest up; pass 7 the cables; the selected one comes last.
     struct Pass {
         int group;  // 1 group cables, 0 single cables, -1 both
@@ -122,7 +183,7 @@ void CGUIConnectionView::DrawSelf() {
             }
         }
     }
-    if (m_pSelectedCable != nullptr) DrawCable(m_pSelectedCable, true);
+    if (selectedShows) DrawCable(m_pSelectedCable, true);
 }
 
 void CGUIConnectionView::DrawCable(CConnection* cable, bool selected) {
@@ -140,7 +201,7 @@ void CGUIConnectionView::DrawCable(CConnection* cable, bool selected) {
         PenSize(2, 2);
     }
     Fore(IsDisableNodesPlug(cable) ? kDisableCable : Widened(cable->GetCableColor()));
-    DrawRoute(route, o);
+    ClippedLines(m_CableClip).Route(route, o);
 }
 
 void CGUIConnectionView::DrawCableShadow1(CConnection* cable) { DrawShadow(cable, 1); }
@@ -154,8 +215,9 @@ void CGUIConnectionView::DrawShadow(CConnection* cable, int which) {
     const bool group = cable->IsGroupConnection();
     const ShadowStyle style = StyleOf(which, group);
     const std::int32_t d = style.d;
+    ClippedLines pen(m_CableClip);
     Fore(style.line);
-    DrawRoute(route, d);
+    pen.Route(route, d);
 
     // The stubs join the shifted line to the cable's own ends, where the cable leaves downward or rightward from
     // its start and arrives upward or leftward at its end (the shadow lies below and right of the cable).
@@ -169,33 +231,33 @@ void CGUIConnectionView::DrawShadow(CConnection* cable, int which) {
     const bool endLeft = last.x < before.x;
     if (which != 2) {
         Fore(style.stub);
-        if (startDown) Line(p0.x + d, p0.y + d, p0.x + d, p0.y);
-        if (startRight) Line(p0.x + d, p0.y + d, p0.x, p0.y + d);
-        if (endUp) Line(last.x + d, last.y + d, last.x + d, last.y + style.endReach);
-        if (endLeft) Line(last.x + d, last.y + d, last.x + style.endReach, last.y + d);
+        if (startDown) pen.Line(p0.x + d, p0.y + d, p0.x + d, p0.y);
+        if (startRight) pen.Line(p0.x + d, p0.y + d, p0.x, p0.y + d);
+        if (endUp) pen.Line(last.x + d, last.y + d, last.x + d, last.y + style.endReach);
+        if (endLeft) pen.Line(last.x + d, last.y + d, last.x + style.endReach, last.y + d);
         return;
     }
     // The middle shadow's stubs end in a darker tip; each stub is drawn in the colour of the moment, which the
     // tip before it leaves at shadow2.
     if (startDown) {
-        Line(p0.x + d, p0.y + d, p0.x + d, p0.y);
+        pen.Line(p0.x + d, p0.y + d, p0.x + d, p0.y);
         Fore(kShadow2);
-        Line(p0.x + d, p0.y, p0.x + d, p0.y);
+        pen.Line(p0.x + d, p0.y, p0.x + d, p0.y);
     }
     if (startRight) {
-        Line(p0.x + d, p0.y + d, p0.x, p0.y + d);
+        pen.Line(p0.x + d, p0.y + d, p0.x, p0.y + d);
         Fore(kShadow2);
-        Line(p0.x, p0.y + d, p0.x, p0.y + d);
+        pen.Line(p0.x, p0.y + d, p0.x, p0.y + d);
     }
     if (!group) Fore(kShadow4);
     if (endLeft) {
-        Line(last.x + d, last.y + d, last.x + style.endReach, last.y + d);
+        pen.Line(last.x + d, last.y + d, last.x + style.endReach, last.y + d);
         Fore(kShadow2);
-        LineTo(Q(last.x + 1), Q(last.y + d));
+        pen.LineTo(last.x + 1, last.y + d);
     }
     if (endUp) {
-        Line(last.x + d, last.y + d, last.x + d, last.y + style.endReach);
+        pen.Line(last.x + d, last.y + d, last.x + d, last.y + style.endReach);
         Fore(kShadow2);
-        LineTo(Q(last.x + d), Q(last.y + 1));
+        pen.LineTo(last.x + d, last.y + 1);
     }
 }

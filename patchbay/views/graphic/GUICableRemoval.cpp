@@ -79,8 +79,9 @@ void CGUIConnectionView::ClickSelf(const SMouseDownEvent& event) {
     // The press point comes in port coordinates; the map is laid over the panel's image.
     CConnection* hit = m_pConnectionsMap->GetConnection(PortToImage(event.whereLocal));
     if (hit != m_pSelectedCable) {
+        CConnection* before = m_pSelectedCable;
         m_pSelectedCable = hit;
-        RefreshCables();
+        RefreshSelectedCable(before, hit);
     }
     if (m_pSelectedCable == nullptr || (event.macEvent.modifiers & controlKey) == 0) return;
 

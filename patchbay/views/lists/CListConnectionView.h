@@ -35,6 +35,8 @@ public:
     static constexpr PaneIDT kPeerList = 201;
     static constexpr PaneIDT kInputList = 301;
     static constexpr PaneIDT kConnectionScroller = 404;
+    // The input list's own scroller (its vertical bar), inside area 402.
+    static constexpr PaneIDT kInputScroller = 406;
     static constexpr PaneIDT kConnectButton = 500;
     static constexpr PaneIDT kDisconnectButton = 501;
     static constexpr MessageT msg_Connect = FOUR_CHAR_CODE("ConL");

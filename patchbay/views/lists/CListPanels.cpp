@@ -153,11 +153,11 @@ void CListPanelView::CreateListView(std::vector<CBasePlugInfo>* records, CCustom
         list->InsertItem(item, nullptr, after, true, true);
         after = item;
     }
-    if (list == m_outputList) {
-        if (auto* scroller = dynamic_cast<LScrollerView*>(FindPaneByID(kConnectionScroller))) {
-            list->SetScroller(scroller);
-            scroller->InstallView(list);
-        }
+    // The connection list scrolls by the bar between its halves, the input list by its own.
+    const PaneIDT scrollerID = list == m_outputList ? kConnectionScroller : list == m_inputList ? kInputScroller : 0;
+    if (auto* scroller = scrollerID != 0 ? dynamic_cast<LScrollerView*>(FindPaneByID(scrollerID)) : nullptr) {
+        list->SetScroller(scroller);
+        scroller->InstallView(list);
     }
     list->SetSuppressScrollBroadcast(false);
     list->Refresh();

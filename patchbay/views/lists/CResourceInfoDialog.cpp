@@ -6,6 +6,7 @@
 #include <string>
 
 #include "LCaption.h"
+#include "LDrawingAttachments.h"
 #include "LException.h"
 #include "QDColorTables.h"
 #include "QDPen.h"
@@ -194,6 +195,7 @@ void CResourceInfoDialog::ListenToMessage(MessageT message, void* param) {
 void RegisterResourceInfoClass() {
     URegistrar::RegisterClass(CResourceInfoDialog::class_ID, &TRegistrar<CResourceInfoDialog>::CreateFromStream);
     URegistrar::RegisterClass(CResourceInfoGraph::class_ID, &TRegistrar<CResourceInfoGraph>::CreateFromStream);
+    URegistrar::RegisterClass(LBorderAttachment::class_ID, &TRegistrar<LBorderAttachment>::CreateFromStream);
     URegistrar::RegisterClass(CColorSquare::class_ID, &TRegistrar<CColorSquare>::CreateFromStream);
     URegistrar::RegisterClass(CPaneTable::class_ID, &TRegistrar<CPaneTable>::CreateFromStream);
     URegistrar::RegisterClass(CColorListView::class_ID, &TRegistrar<CColorListView>::CreateFromStream);

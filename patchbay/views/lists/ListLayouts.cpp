@@ -134,13 +134,13 @@ struct ListPanelShape {
 
 ListPanelShape AudioShape() {
     return {CListAudioView::class_ID,
-            {{"W.Clock", 52}, {"Module", 72}, {"Plug", 64}, {"Vendor", 60}, {"Format", 52}},
+            {{"W.Clock", 52}, {"Module", 100}, {"Plug", 68}, {"Vendor", 60}, {"Format", 52}},
             FOUR_CHAR_CODE("AuCs"), FOUR_CHAR_CODE("AuIs"), 309, 310, 308, 311};
 }
 
 ListPanelShape MIDIShape() {
     return {CListMIDIView::class_ID,
-            {{"Module", 80}, {"Plug", 80}, {"Vendor", 80}, {"Format", 60}},
+            {{"Module", 110}, {"Plug", 80}, {"Vendor", 60}, {"Format", 60}},
             FOUR_CHAR_CODE("MiCs"), FOUR_CHAR_CODE("MiIs"), 308, 309, 307, 310};
 }
 
@@ -151,9 +151,10 @@ constexpr SInt16 kListHeight = 150;
 constexpr SInt16 kSortBoxWidth = 16;
 
 // One list area: a sort box over each column (the panel keeps each over its column as widths change; the header
-// names the columns), then the header and the list, both growing with the area.
+// names the columns), then the header and the list, both growing with the area. A list with a scroller of its
+// own has its vertical bar along its right edge.
 void ListArea(PPobLayout& l, PaneIDT area, SInt32 left, SInt32 top, const ListPanelShape& shape, PaneIDT firstButton,
-              PaneIDT header, PaneIDT list, SInt16 width) {
+              PaneIDT header, PaneIDT list, SInt16 width, PaneIDT scroller = 0) {
     l.View(At(area, left, top, width, 200));
     l.BeginSubs();
     SInt32 at = 0;
@@ -164,7 +165,13 @@ void ListArea(PPobLayout& l, PaneIDT area, SInt32 left, SInt32 top, const ListPa
         ++button;
     }
     Header(l, header, 0, 24, width, kListHeight, shape.columns, SBooleanRect{true, true, true, false});
-    CustomList(l, list, 0, 42, width, kListHeight, SBooleanRect{true, true, true, true});
+    const SInt16 listWidth = scroller != 0 ? static_cast<SInt16>(width - kSortBoxWidth) : width;
+    CustomList(l, list, 0, 42, listWidth, kListHeight, SBooleanRect{true, true, true, true});
+    if (scroller != 0) {
+        SPaneInfo bar = At(scroller, listWidth, 42, kSortBoxWidth, kListHeight);
+        bar.bindings = SBooleanRect{false, true, true, true};
+        l.ScrollerView(bar, SViewInfo{}, -1, -1, 0, 0, PaneIDT_Undefined);
+    }
     l.EndSubs();
 }
 
@@ -188,7 +195,7 @@ void BuildListPanel(PPobLayout& l, const ListPanelShape& shape) {
              kHalfWidth);
     l.ScrollerView(At(View::kConnectionScroller, 2 * kHalfWidth, 42, 16, kListHeight), SViewInfo{}, -1, -1, 0, 0,
                    PaneIDT_Undefined);
-    ListArea(l, 402, 0, 200, shape, 302, View::kInputHeader, View::kInputList, kHalfWidth);
+    ListArea(l, 402, 0, 200, shape, 302, View::kInputHeader, View::kInputList, kHalfWidth, View::kInputScroller);
     // The free corner right of the input list: both direction toggles, then Connect and Disconnect; it keeps to
     // the panel's bottom right.
     constexpr SInt16 kCornerWidth = 200;

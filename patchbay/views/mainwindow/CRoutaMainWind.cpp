@@ -16,8 +16,10 @@
 #include "IMPPrivateProp.h"
 #include "LCaption.h"
 #include "LException.h"
+#include "LControl.h"
 #include "LMultiPanelView.h"
 #include "PatchbayResourceIds.h"
+#include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
 #include "UReanimator.h"
 #include "URegistrar.h"
@@ -99,6 +101,17 @@ CRoutaDoc* CRoutaMainWind::GetRoutaDoc() const {
 
 void CRoutaMainWind::SetModified() {
     if (CRoutaDoc* doc = GetRoutaDoc()) doc->SetModified(true);
+    // An edit is what Apply is for: the button offers it as a node move does.
+    OfferCommandButton();
+}
+
+void CRoutaMainWind::OfferCommandButton() {
+    // The button is never taken away here; it is offered once the studio has a real node and no template node.
+    if (GetRoutaDoc() == nullptr || m_pAppMgr == nullptr || !m_pAppMgr->ChkEnabledNode() ||
+        m_pAppMgr->ChkNodeTemplete()) {
+        return;
+    }
+    if (auto* button = dynamic_cast<LControl*>(FindPaneByID(kMainCommandButton))) button->Enable();
 }
 
 void CRoutaMainWind::SetMPPrivateProp(IMPPrivateProp* prop, bool restore) {

@@ -95,6 +95,9 @@ public:
     virtual void DisposeNode(SDisposeNodeParam* params);
     virtual void ReplaceNode(SReplaceNodeParam* params);
     virtual void MoveNode(SMoveNodeParam* params);
+    // Enables the Apply button (1012) when the document's studio has a real node and no template node; never
+    // disables it.
+    void OfferCommandButton();
     virtual void IdentifyNode(SIdentifyNodeParam* params);
     virtual void ChangeNodeAttribute(SChangeNodeAttrParam* params);
     virtual void ChangePlugAttribute(SChangePlugAttrParam* params);

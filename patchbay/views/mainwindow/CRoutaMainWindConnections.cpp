@@ -286,11 +286,7 @@ void CRoutaMainWind::MoveNode(SMoveNodeParam* params) {
     if (m_pNodeManager == nullptr || params == nullptr) return;
     ThrowIfFailed(m_pNodeManager->MoveNode(Resolve(params->node), params->area, params->slot));
     SetModified();
-    // Moving never takes the command button away; it only offers it once the studio has a real node.
-    if (GetRoutaDoc() != nullptr && m_pAppMgr != nullptr && m_pAppMgr->ChkEnabledNode() &&
-        !m_pAppMgr->ChkNodeTemplete()) {
-        if (auto* button = dynamic_cast<LControl*>(FindPaneByID(kMainCommandButton))) button->Enable();
-    }
+    OfferCommandButton();
     RefreshContents();
 }
 
@@ -312,8 +308,12 @@ void CRoutaMainWind::DispNodeError(CTarnBaseNode* node) {
     // An adapter answers for its device only through its own type.
     auto* adapter = dynamic_cast<CNodeAdapter*>(node);
     const std::uint32_t errors = adapter != nullptr ? adapter->IsErrorNode() : node->IsErrorNode();
+    // Each alert names the device, as every alert about one does.
+    CTarnBaseNode* device = adapter != nullptr && adapter->GetAudioNode() != nullptr ? adapter->GetAudioNode() : node;
     for (short bit = 0; bit < 4; ++bit) {
-        if ((errors & (1u << bit)) != 0) ShowMessage(static_cast<short>(kMsgNodeErrorBit0 + bit));
+        if ((errors & (1u << bit)) != 0) {
+            CTarnAppMgr::ReportWithNodeName(static_cast<short>(kMsgNodeErrorBit0 + bit), device, kNote);
+        }
     }
 }
 

@@ -67,11 +67,15 @@ CSelectorTable::CSelectorTable(LStream* stream) : CPaneTable(stream) {
 }
 
 void CSelectorTable::ClickSelf(const SMouseDownEvent& event) {
-    // A number button handles its own click; the row is not selected by it.
+    // The plug's number is what a person points at to pick a plug: a click on it selects its row like a click
+    // anywhere else on the row. Only a second click on the number (a double click) is the button's, which asks
+    // for the plug's attribute dialog.
     LPane* hit = FindDeepSubPaneContaining(event.whereLocal.h, event.whereLocal.v);
-    if (hit != nullptr && hit->GetPaneID() == kRowNumberButton) return;
+    if (hit != nullptr && hit->GetPaneID() == kRowNumberButton && IsNumberDoubleClick()) return;
     LTableView::ClickSelf(event);
 }
+
+bool CSelectorTable::IsNumberDoubleClick() { return LPane::sClickCount >= 2; }
 
 void CSelectorTable::HiliteCellActively(const STableCell& cell, bool hilite) {
     if (cell.row == 0) return;
@@ -385,7 +389,8 @@ void CPlugSelectorWind::ListenToMessage(MessageT message, void*) {
         BroadcastMessage(msg_PlugSelected, this);
         return;
     }
-    if (message != msg_NumberButton || mNode == nullptr) return;
+    // A single click on a number picked the row (CSelectorTable::ClickSelf); the dialog takes a double click.
+    if (message != msg_NumberButton || mNode == nullptr || !CSelectorTable::IsNumberDoubleClick()) return;
     const short index = GetClickedPlugNum();
     if (index < 0) return;
     const auto i = static_cast<std::uint32_t>(index);

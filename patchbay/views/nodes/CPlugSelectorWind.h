@@ -24,6 +24,9 @@ public:
 
     void HiliteSelection(bool active, bool hilite) override;
     void HiliteCell(const STableCell& cell, bool hilite) override;
+    // Whether the press being handled is the second of a double click: the one that a row's number button
+    // takes for the plug's attribute dialog.
+    static bool IsNumberDoubleClick();
 
 protected:
     void ClickSelf(const SMouseDownEvent& event) override;

@@ -1,6 +1,12 @@
 #include "Answerer.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -60,6 +66,45 @@ TEST_F(Answers, ResetForgetsQueuedAnswersAndQuestions) {
     EXPECT_EQ(answerer::pending(), 0u);
     EXPECT_TRUE(answerer::asked().empty());
     EXPECT_EQ(answerer::mode(), answerer::Mode::Scripted);
+}
+
+// A run of the real programs is checked afterwards through the journal: every alert asked and every text told, one
+// line each, named by program and process; menus and file dialogs are no part of it.
+TEST_F(Answers, AlertsAndToldTextsGoToTheJournalOneLineEach) {
+    char folder[] = "/tmp/tarn-journal-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string journal = std::string(folder) + "/alerts.log";
+    setenv("TARN_ALERT_JOURNAL", journal.c_str(), 1);
+    Question alert = saveChanges();
+    alert.detail = "Your changes will be lost.";
+    Ask(alert);
+    Question menu;
+    menu.kind = QuestionKind::Menu;
+    menu.choices = {{"Connect"}};
+    Ask(menu);
+    platform::Tell("Load configuration failed", "Failed to load the configuration from file path:\n/tmp/a.tnc");
+    unsetenv("TARN_ALERT_JOURNAL");
+    platform::Tell("Not journaled", "without the variable");
+
+    std::ifstream in(journal);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string who = std::string(program_invocation_short_name) + "[" + std::to_string(getpid()) + "] ";
+    EXPECT_EQ(text, who + "Patchbay: Save changes to \"Studio\"? / Your changes will be lost.\n" + who +
+                        "Load configuration failed: Failed to load the configuration from file path: / /tmp/a.tnc\n");
+    unlink(journal.c_str());
+    rmdir(folder);
+}
+
+TEST_F(Answers, DismissingAMenuThatIsNotOpenChangesNothing) {
+    int key = 0;
+    platform::DismissMenu(&key);
+    platform::DismissMenu(nullptr);
+    answerer::queue(Answer::button(0));
+    Question menu;
+    menu.kind = QuestionKind::Menu;
+    menu.menu = &key;
+    menu.choices = {{"Connect"}};
+    EXPECT_EQ(Ask(menu).choice, 0);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -140,6 +143,15 @@ TEST(Application, TerminateTellsTheDelegateAndHideHidesTheWindowsUntilActivation
     app->terminate(nullptr);
     EXPECT_EQ(delegate.told, 1);
     EXPECT_EQ(app->terminateCount(), 1);
+    // Without a running loop there is nothing to end, and a loop started later still runs.
+    bool ran = false;
+    QEventLoop later;
+    QTimer::singleShot(0, [&ran, &later] {
+        ran = true;
+        later.exit(7);
+    });
+    EXPECT_EQ(later.exec(), 7);
+    EXPECT_TRUE(ran);
 
     QDialog window;
     window.show();
@@ -154,6 +166,18 @@ TEST(Application, TerminateTellsTheDelegateAndHideHidesTheWindowsUntilActivation
     EXPECT_TRUE(app->isActive());
     EXPECT_TRUE(window.isVisible());
     app->reset();
+}
+
+TEST(Application, TerminateEndsTheRunningLoopWithTheExitStatus) {
+    NSApplication* app = NSApplication::sharedApplication();
+    app->reset();
+    for (int status : {0, 1}) {
+        app->setExitStatus(status);
+        QTimer::singleShot(0, [app] { app->terminate(nullptr); });
+        EXPECT_EQ(QCoreApplication::exec(), status);  // the program's own loop, as its main runs it
+    }
+    app->reset();
+    EXPECT_EQ(app->exitStatus(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CFBundle.h"
 #include "CFString.h"
+#include "HostPath.h"
 #include "NSBundle.h"
 #include "TarnTestEnvironment.h"
 #include "TestMainBundle.h"
@@ -86,6 +89,30 @@ TEST_F(BundleTest, AnExecutableNamesItsApplicationBundleOnlyInsideOneUnderTheRoo
         EXPECT_STREQ(text, c.expected);
         CFRelease(path);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel names a running executable by its real path; a root named through a link (a build folder reached
+// through one) still holds it, and so does a root named by its real path for an executable started through a link.
+TEST_F(BundleTest, AnExecutableIsFoundUnderARootNamedThroughALink) {
+    const std::string link = home() + "/root-link";
+    std::filesystem::create_directory_symlink(root(), link);
+    const std::string inBundle = "/Applications/Tarn Tools/TarnRouta.app/Contents/MacOS/TarnRouta";
+    struct Case { std::string root; std::string executable; };
+    const Case cases[] = {{link, root() + inBundle}, {root(), link + inBundle}, {link + "/", link + inBundle}};
+    for (const Case& c : cases) {
+        platform::SetSystemRoot(c.root);
+        CFStringRef path = TarnCFBundleCopyApplicationPathOfExecutable(c.executable.c_str());
+        ASSERT_NE(path, nullptr) << c.root << " " << c.executable;
+        char text[1024];
+        ASSERT_TRUE(CFStringGetCString(path, text, sizeof text, kCFStringEncodingUTF8));
+        EXPECT_STREQ(text, "/Applications/Tarn Tools/TarnRouta.app") << c.root;
+        CFRelease(path);
+    }
+    platform::SetSystemRoot(root());
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "Answerer.h"
+#include "Menus.h"
 #include "NSImage.h"
 #include "NSMenu.h"
 #include "NSStatusBar.h"
@@ -98,6 +101,59 @@ TEST_F(StatusItemTest, AClickValidatesTheMenuShowsItAndRunsThePick) {
     platform::answerer::queue(platform::Answer::button(2));
     m_item->popUpStatusItemMenu(&menu);
     EXPECT_EQ(ran, std::vector<std::string>{"Quit"});
+}
+
+// What closes a menu while it is open: CancelMenuTracking on its Carbon menu, from its own validation (it is then
+// never shown) or from a timer while a person has it open (it closes, and nothing runs).
+class Cancels : public NSMenuValidation {
+public:
+    explicit Cancels(NSMenu& menu) : m_menu(menu) {}
+    bool validateMenuItem(NSMenuItem*) override {
+        CancelMenuTracking(m_menu.carbonMenu(), false, 1);
+        return true;
+    }
+
+private:
+    NSMenu& m_menu;
+};
+
+TEST_F(StatusItemTest, AMenuClosedWhileItIsValidatedIsNeverShown) {
+    NSMenu menu("Status");
+    Cancels target(menu);
+    int ran = 0;
+    menu.addItem(std::make_unique<NSMenuItem>("Open TarnCoupla", [&ran](NSMenuItem*) { ++ran; }))->setTarget(&target);
+    platform::answerer::queue(platform::Answer::button(0));
+    EXPECT_FALSE(menu.popUp());
+    EXPECT_TRUE(platform::answerer::asked().empty());
+    EXPECT_EQ(ran, 0);
+    // Outside a tracking the same call closes nothing: the item can still be chosen.
+    EXPECT_EQ(CancelMenuTracking(menu.carbonMenu(), false, 1), noErr);
+    EXPECT_TRUE(menu.performActionForItemAtIndex(0));
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(StatusItemTest, ClosingTheCarbonMenuClosesThePersonsOpenMenuAndRunsNothing) {
+    NSMenu menu("Status");
+    int ran = 0;
+    menu.addItem(std::make_unique<NSMenuItem>("Open TarnCoupla", [&ran](NSMenuItem*) { ++ran; }));
+    m_item->setMenu(&menu);
+    platform::answerer::setMode(platform::answerer::Mode::Person);
+    // While the menu is open (its loop runs the timer): the program closes it, as the manager does on a bus change.
+    QTimer::singleShot(0, [&menu] { CancelMenuTracking(menu.carbonMenu(), false, 1); });
+    // A bound for a menu that failed to close, so that the test fails rather than waits for a person.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    });
+    guard.start(5000);
+    const bool chosen = menu.popUp(10, 10);
+    const bool closedInTime = guard.isActive();
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    EXPECT_TRUE(closedInTime);
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST(Menu, RemovedItemsLeaveTheMenuButStayValid) {

@@ -111,4 +111,22 @@ TEST_F(Menus, HelpMenuTakesTheProgramsItems) {
     EXPECT_EQ(itemText(help, 1), "TarnRouta Manual");
 }
 
+TEST_F(Menus, CancelMenuTrackingClosesOnlyAMenuBeingTracked) {
+    const unsigned char title[] = {6, 'S', 't', 'a', 't', 'u', 's'};
+    MenuRef menu = NewMenu(1, title);
+    EXPECT_EQ(CancelMenuTracking(menu, false, 1), noErr);  // not tracked: nothing to close
+    {
+        const TarnMenuTracking tracking(menu);
+        EXPECT_FALSE(tracking.cancelled());
+        EXPECT_EQ(CancelMenuTracking(menu, false, 1), noErr);
+        EXPECT_TRUE(tracking.cancelled());
+    }
+    const TarnMenuTracking later(menu);
+    EXPECT_FALSE(later.cancelled());  // a cancel belongs to the tracking it came in
+    DisposeMenu(menu);
+    EXPECT_EQ(CancelMenuTracking(menu, false, 1), paramErr);
+    EXPECT_EQ(CancelMenuTracking(nullptr, false, 1), paramErr);
+    EXPECT_FALSE(later.cancelled());
+}
+
 }  // namespace

@@ -208,6 +208,54 @@ TEST(CFXMLTree, ReadsFromAFileURLAndRefusesAMissingFile) {
     CFRelease(url);
 }
 
+// A tree of text nodes named by their text, for the sibling walk.
+CFXMLTreeRef textTree(const char* text) {
+    CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    CFXMLNodeRef node = CFXMLNodeCreate(nullptr, kCFXMLNodeTypeText, string, nullptr, kCFXMLNodeCurrentVersion);
+    CFRelease(string);
+    CFXMLTreeRef tree = CFXMLTreeCreateWithNode(nullptr, node);
+    CFRelease(node);
+    return tree;
+}
+
+// The texts met walking from the first child by next siblings.
+std::vector<std::string> siblingWalk(CFTreeRef parent) {
+    std::vector<std::string> texts;
+    for (CFTreeRef child = CFTreeGetFirstChild(parent); child != nullptr; child = CFTreeGetNextSibling(child))
+        texts.push_back(nameOf(child));
+    return texts;
+}
+
+// Each child knows its place: the walk by next siblings meets every child once, in order, for children appended
+// one by one and for a parsed document, and ends at the last; a tree without a parent has no sibling, and a
+// child already placed under another parent keeps its place.
+TEST(CFTree, NextSiblingWalksEveryChildOnceInOrder) {
+    CFXMLTreeRef parent = textTree("parent");
+    EXPECT_EQ(CFTreeGetNextSibling(parent), nullptr);
+    for (const char* text : {"a", "b", "c", "d"}) {
+        CFXMLTreeRef child = textTree(text);
+        CFTreeAppendChild(parent, child);
+        CFRelease(child);
+    }
+    EXPECT_EQ(siblingWalk(parent), (std::vector<std::string>{"a", "b", "c", "d"}));
+    CFTreeRef last = CFTreeGetChildAtIndex(parent, 3);
+    EXPECT_EQ(CFTreeGetNextSibling(last), nullptr);
+    EXPECT_EQ(CFTreeGetNextSibling(CFTreeGetChildAtIndex(parent, 1)), CFTreeGetChildAtIndex(parent, 2));
+
+    CFXMLTreeRef other = textTree("other");
+    CFTreeAppendChild(other, CFTreeGetChildAtIndex(parent, 0));  // has a parent: stays where it is
+    EXPECT_EQ(CFTreeGetChildCount(other), 0);
+    EXPECT_EQ(siblingWalk(parent), (std::vector<std::string>{"a", "b", "c", "d"}));
+    CFRelease(other);
+    CFRelease(parent);
+
+    CFXMLTreeRef document = parse("<r><p/><q>t</q><!--c--><p/></r>");
+    ASSERT_NE(document, nullptr);
+    CFTreeRef root = childElement(document, "r");
+    EXPECT_EQ(siblingWalk(root), (std::vector<std::string>{"p", "q", "c", "p"}));
+    CFRelease(document);
+}
+
 TEST(CFXMLTree, BuiltTreeWritesItsNodes) {
     CFXMLElementInfo info{nullptr, nullptr, true, {}};
     CFXMLNodeRef node = CFXMLNodeCreate(nullptr, kCFXMLNodeTypeElement, CFSTR("HALs"), &info, kCFXMLNodeCurrentVersion);

@@ -3,7 +3,14 @@
 #include "TarnRunLoopQtBridge.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +39,157 @@ TEST(RunLoopQtBridge, WorkPostedToTheMainRunLoopRunsInsideQtsLoop) {
     EXPECT_EQ(delivered, 1);
     CFRunLoopRemoveSource(CFRunLoopGetMain(), source, kCFRunLoopDefaultMode);
     CFRelease(source);
+}
+
+// A Qt application with the bridge and a post source on the main run loop, settled: what the start-up made due
+// has had its turn.
+class BridgedLoop : public ::testing::Test {
+protected:
+    BridgedLoop() : m_app(m_argc, m_argv), source(TarnRunLoopPostSourceCreate()) {
+        TarnCFRunLoopServiceFromQt();
+        CFRunLoopAddSource(CFRunLoopGetMain(), source, kCFRunLoopDefaultMode);
+        QCoreApplication::processEvents();
+    }
+    ~BridgedLoop() override {
+        for (CFRunLoopTimerRef timer : m_timers) {
+            CFRunLoopTimerInvalidate(timer);
+            CFRelease(timer);
+        }
+        CFRunLoopRemoveSource(CFRunLoopGetMain(), source, kCFRunLoopDefaultMode);
+        CFRelease(source);
+    }
+
+    QTimer& bridgeTimer() { return *m_app.findChild<QTimer*>("TarnCFRunLoopBridge"); }
+
+    // A CF timer on the main loop in the default mode that counts its firings.
+    void addTimer(double inSeconds, double interval, int* fired) {
+        CFRunLoopTimerContext context{0, fired, nullptr, nullptr, nullptr};
+        CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+            nullptr, CFAbsoluteTimeGetCurrent() + inSeconds, interval, 0, 0,
+            [](CFRunLoopTimerRef, void* info) { ++*static_cast<int*>(info); }, &context);
+        CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopDefaultMode);
+        m_timers.push_back(timer);
+    }
+
+    // Runs Qt's loop until `done` holds (or a bound that only a broken bridge reaches); its real time in ms.
+    qint64 runQtUntil(const std::function<bool()>& done) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done() && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return elapsed.elapsed();
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[8] = "bridge";
+    char* m_argv[2] = {m_name, nullptr};
+    QCoreApplication m_app;
+    std::vector<CFRunLoopTimerRef> m_timers;
+
+protected:
+    CFRunLoopSourceRef source;
+};
+
+// Whatever makes the run loop due, from this thread or another one, is handled at the very next turn of Qt's
+// loop: no timer of the bridge had to come round first.
+TEST_F(BridgedLoop, AWakeUpOrASignalledSourceGetsTheNextTurnOfQtsLoop) {
+    int performed = 0;
+    const struct {
+        const char* name;
+        std::function<void()> makeDue;
+        int performs;
+    } cases[] = {
+        {"a wake-up", [] { CFRunLoopWakeUp(CFRunLoopGetMain()); }, 0},
+        {"a post on this thread", [&] { TarnRunLoopSourcePost(source, [&] { ++performed; }); }, 1},
+        {"a post from another thread",
+         [&] { std::thread([&] { TarnRunLoopSourcePost(source, [&] { ++performed; }); }).join(); }, 1},
+        {"three posts at once, one turn",
+         [&] {
+             for (int i = 0; i < 3; ++i) TarnRunLoopSourcePost(source, [&] { ++performed; });
+         },
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        performed = 0;
+        const unsigned long long before = TarnCFRunLoopQtBridgeTurns();
+        c.makeDue();
+        EXPECT_FALSE(bridgeTimer().isActive());
+        QCoreApplication::processEvents();  // one turn of Qt's loop, which waits for nothing
+        EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + 1);
+        EXPECT_EQ(performed, c.performs);
+    }
+}
+
+// A Qt loop that sleeps is woken by a post from another thread, as the simulated kernel delivers bus changes.
+TEST_F(BridgedLoop, APostFromAnotherThreadWakesASleepingQtLoop) {
+    bool performed = false;
+    const unsigned long long before = TarnCFRunLoopQtBridgeTurns();
+    std::thread worker([&] { TarnRunLoopSourcePost(source, [&] { performed = true; }); });
+    runQtUntil([&] { return performed; });
+    worker.join();
+    EXPECT_TRUE(performed);
+    EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + 1);
+}
+
+// The bridge's one single-shot timer is armed at the next CF timer's fire date and gives the run loop exactly one
+// turn there; a repeating CF timer gets it armed again for its next date.
+TEST_F(BridgedLoop, ACFTimerFiresAtItsFireDateThroughTheBridgesSingleShotTimer) {
+    constexpr double kFireInSeconds = 0.04;
+    constexpr double kIntervalSeconds = 0.03;
+    int fired = 0;
+    QElapsedTimer sinceAdded;
+    sinceAdded.start();
+    addTimer(kFireInSeconds, kIntervalSeconds, &fired);
+    QCoreApplication::processEvents();  // the timer's addition has its turn, which arms the bridge's timer
+    QTimer& timer = bridgeTimer();
+    EXPECT_TRUE(timer.isSingleShot());
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.timerType(), Qt::PreciseTimer);
+    EXPECT_LE(timer.remainingTime(), 40);
+
+    const unsigned long long before = TarnCFRunLoopQtBridgeTurns();
+    runQtUntil([&] { return fired == 1; });
+    EXPECT_GE(sinceAdded.elapsed(), 40);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + 1);
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_LE(timer.remainingTime(), 30);
+
+    runQtUntil([&] { return fired == 2; });
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + 2);
+}
+
+// With nothing signalled and no CF timer, nothing is armed and a turn of Qt's loop gives the run loop none.
+TEST_F(BridgedLoop, NothingWakesWhenNothingIsDue) {
+    int fired = 0;
+    addTimer(0, 0, &fired);  // a one-shot timer that is due at once, and then gone
+    runQtUntil([&] { return fired == 1; });
+    ASSERT_EQ(fired, 1);
+    EXPECT_FALSE(bridgeTimer().isActive());
+    const unsigned long long before = TarnCFRunLoopQtBridgeTurns();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before);
+    EXPECT_FALSE(bridgeTimer().isActive());
+}
+
+// A callout that runs a nested Qt loop (a modal dialog) does not get the default mode run again from inside it;
+// what was posted meanwhile runs once it has returned, in the same turn.
+TEST_F(BridgedLoop, WorkPostedDuringANestedQtLoopRunsAfterTheCalloutReturns) {
+    std::vector<std::string> order;
+    TarnRunLoopSourcePost(source, [&] {
+        order.push_back("dialog opens");
+        TarnRunLoopSourcePost(source, [&] { order.push_back("posted meanwhile"); });
+        QEventLoop dialog;
+        QTimer::singleShot(20, &dialog, &QEventLoop::quit);
+        dialog.exec();
+        order.push_back("dialog closed");
+    });
+    const unsigned long long before = TarnCFRunLoopQtBridgeTurns();
+    runQtUntil([&] { return order.size() == 3; });
+    EXPECT_EQ(order, (std::vector<std::string>{"dialog opens", "dialog closed", "posted meanwhile"}));
+    EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + 2);
 }
 
 }  // namespace

@@ -37,7 +37,10 @@ void LineEditHost::Sync(bool visible) {
     mSyncing = true;
     Rect frame;
     mField->CalcPortFrameRect(frame);
-    mEdit->setGeometry(frame.left + 2, frame.top + 2, frame.right - frame.left - 4, frame.bottom - frame.top - 4);
+    // The port starts inside the window's frame and title area.
+    const QPoint content = window->GetWidget()->ContentOffset();
+    mEdit->setGeometry(content.x() + frame.left + 2, content.y() + frame.top + 2, frame.right - frame.left - 4,
+                       frame.bottom - frame.top - 4);
     mEdit->setEchoMode(mField->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
     const std::string text = mField->GetText();
     const QString shown = FromMacRoman(text);

@@ -1,14 +1,18 @@
 #include "detail/WindowWidget.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMenuBar>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "LCommander.h"
 #include "LWindow.h"
 #include "QDScreen.h"
 #include "QDWindows.h"
+#include "TarnQuickDraw.h"
 #include "TarnQuickDrawQt.h"
 #include "UMouseTracking.h"
 #include "detail/Geometry.h"
@@ -33,12 +37,114 @@ EventRecord mouseEvent(EventKind what, const QMouseEvent* event, bool down) {
     return record;
 }
 
+// The title bar as the Mac drew it: light gray, ridged while the window is active, the title centred in bold
+// and the close box at its left end.
+constexpr QRgb kFrameColour = 0xFF000000;
+constexpr QRgb kTitleActive = 0xFFDDDDDD;
+constexpr QRgb kTitleInactive = 0xFFEEEEEE;
+constexpr QRgb kRidgeLight = 0xFFFFFFFF;
+constexpr QRgb kRidgeDark = 0xFF999999;
+constexpr QRgb kTitleTextActive = 0xFF000000;
+constexpr QRgb kTitleTextInactive = 0xFF888888;
+constexpr int kRidgeCount = 6;
+constexpr int kRidgeSpacing = 2;
+constexpr int kCloseBoxInset = 8;
+constexpr int kCloseBoxSize = 11;
+constexpr int kTitleGap = 8;
+constexpr int kTitlePointSize = 9;
+
 }  // namespace
 
 WindowWidget::WindowWidget(LWindow* owner) : QWidget(nullptr), mOwner(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    ApplyWindowKind();
+}
+
+void WindowWidget::ApplyWindowKind() {
+    Qt::WindowFlags flags = Qt::FramelessWindowHint;
+    if (mOwner != nullptr && mOwner->HasAttribute(windAttr_Help)) {
+        flags |= Qt::ToolTip;
+    } else if (mOwner != nullptr && mOwner->HasAttribute(windAttr_Modal)) {
+        flags |= Qt::Dialog;
+        setWindowModality(Qt::ApplicationModal);
+    } else if (mOwner != nullptr && mOwner->HasAttribute(windAttr_Floating)) {
+        flags |= Qt::Tool;
+    } else {
+        flags |= Qt::Window;
+    }
+    setWindowFlags(flags);
+}
+
+void WindowWidget::SetContentOffset(int left, int top) {
+    mContentOffset = QPoint(left, top);
+    if (mMenuBar != nullptr && mOwner != nullptr) {
+        mMenuBar->setGeometry(left, top - mOwner->GetMenuBarHeight(), width() - 2 * left, mOwner->GetMenuBarHeight());
+    }
+    update();
+}
+
+void WindowWidget::HoldMenuBar(QMenuBar* bar) {
+    if (mMenuBar != nullptr && mMenuBar != bar) {
+        mMenuBar->hide();
+        mMenuBar->setParent(nullptr);
+    }
+    mMenuBar = bar;
+    if (bar != nullptr) {
+        bar->setParent(this);
+    }
+}
+
+void WindowWidget::PaintFrame(QPainter& painter) {
+    const QPoint content = mContentOffset;
+    if (content.x() <= 0 && content.y() <= 0) {
+        return;
+    }
+    const int frame = content.x();
+    const int titleHeight = LWindow::kTitleBarHeight;
+    const bool active = mOwner->IsActive();
+    painter.fillRect(rect(), QColor::fromRgba(kFrameColour));
+    const QRect title(frame, frame, width() - 2 * frame, titleHeight - 1);
+    painter.fillRect(title, QColor::fromRgba(active ? kTitleActive : kTitleInactive));
+    painter.setPen(QColor::fromRgba(kFrameColour));
+    painter.drawLine(title.left(), title.bottom() + 1, title.right(), title.bottom() + 1);
+
+    QString text = windowTitle();
+    text.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+    QFont font = painter.font();
+    font.setPointSize(kTitlePointSize);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int textWidth = std::min(metrics.horizontalAdvance(text), title.width() - 4 * kTitleGap);
+    const QRect textRect(title.center().x() - textWidth / 2, title.top(), textWidth, title.height());
+
+    if (active) {
+        // Ridges left and right of the title, as far as the close box.
+        const int ridgesTop = title.top() + (title.height() - kRidgeCount * kRidgeSpacing) / 2;
+        const int left = title.left() + kCloseBoxInset + kCloseBoxSize + kTitleGap / 2;
+        for (int i = 0; i < kRidgeCount; ++i) {
+            const int y = ridgesTop + i * kRidgeSpacing;
+            for (const auto& [from, to] : {std::pair{left, textRect.left() - kTitleGap},
+                                           std::pair{textRect.right() + kTitleGap, title.right() - kTitleGap}}) {
+                if (to <= from) continue;
+                painter.setPen(QColor::fromRgba(kRidgeLight));
+                painter.drawLine(from, y, to, y);
+                painter.setPen(QColor::fromRgba(kRidgeDark));
+                painter.drawLine(from, y + 1, to, y + 1);
+            }
+        }
+        if (mOwner->HasAttribute(windAttr_CloseBox)) {
+            const QRect box(title.left() + kCloseBoxInset, title.top() + (title.height() - kCloseBoxSize) / 2,
+                            kCloseBoxSize, kCloseBoxSize);
+            painter.fillRect(box, QColor::fromRgba(kTitleActive));
+            painter.setPen(QColor::fromRgba(kFrameColour));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+        }
+    }
+    painter.setPen(QColor::fromRgba(active ? kTitleTextActive : kTitleTextInactive));
+    painter.drawText(textRect, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, textWidth));
 }
 
 void WindowWidget::Forget() {
@@ -47,13 +153,22 @@ void WindowWidget::Forget() {
     deleteLater();
 }
 
+void WindowWidget::ShowPortNow() {
+    if (!mPainting && isVisible()) {
+        repaint();
+    }
+}
+
 void WindowWidget::paintEvent(QPaintEvent*) {
     if (mOwner == nullptr) {
         return;
     }
+    mPainting = true;
     mOwner->UpdatePort();
+    mPainting = false;
     QPainter painter(this);
-    painter.drawImage(0, 0, TarnQDPortImage(mOwner->GetMacPort()));
+    PaintFrame(painter);
+    painter.drawImage(mContentOffset, TarnQDPortImage(mOwner->GetMacPort()));
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
@@ -63,8 +178,10 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
     EventRecord record = mouseEvent(mouseDown, event, true);
     TarnPPMouseMoved(record.where, true);
     NoteClick(record);
-    // The press reached this widget, so it is in this window's content (the title bar is the desktop's).
-    mOwner->HandleClick(record, inContent);
+    // The press reached this widget, so it is in this window: its content, grow box, title bar or close box.
+    WindowPartCode part = TarnQDFindWindowPart(mOwner->GetMacWindow(), record.where);
+    if (part == inDesk) part = inContent;
+    mOwner->HandleClick(record, part);
 }
 
 void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
@@ -78,6 +195,28 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
     TarnPPMouseMoved(globalPoint(event), down);
     if (mOwner != nullptr && !down) {
         mOwner->HandleMouseMoved(mouseEvent(nullEvent, event, false));
+    }
+}
+
+void WindowWidget::wheelEvent(QWheelEvent* event) {
+    if (mOwner == nullptr) {
+        return;
+    }
+    EventRecord record{};
+    record.what = nullEvent;
+    record.when = TickCount();
+    const QPoint p = event->globalPosition().toPoint();
+    record.where = Point{Clamp16(p.y()), Clamp16(p.x())};
+    record.modifiers = MacModifiers(event->modifiers(), false);
+    QPoint delta = event->angleDelta();
+    // Shift turns a plain wheel sideways, as desktop programs do.
+    if ((event->modifiers() & Qt::ShiftModifier) != 0 && delta.x() == 0) {
+        delta = QPoint(delta.y(), 0);
+    }
+    if (mOwner->HandleMouseWheel(record, delta.x(), delta.y())) {
+        event->accept();
+    } else {
+        event->ignore();
     }
 }
 
@@ -101,10 +240,17 @@ void WindowWidget::resizeEvent(QResizeEvent*) {
     if (mOwner == nullptr) {
         return;
     }
+    // A size the desktop gave the widget (a window manager's maximise) becomes the window's content size.
     Rect bounds;
     mOwner->GetGlobalBounds(bounds);
-    if (bounds.right - bounds.left != width() || bounds.bottom - bounds.top != height()) {
-        mOwner->ResizeWindowTo(Clamp16(width()), Clamp16(height()));
+    const int contentWidth = width() - 2 * mContentOffset.x();
+    const int contentHeight = height() - mContentOffset.y() - mContentOffset.x();
+    if (bounds.right - bounds.left != contentWidth || bounds.bottom - bounds.top != contentHeight) {
+        mOwner->ResizeWindowTo(Clamp16(contentWidth), Clamp16(contentHeight));
+    }
+    if (mMenuBar != nullptr) {
+        mMenuBar->setGeometry(mContentOffset.x(), mContentOffset.y() - mOwner->GetMenuBarHeight(),
+                              width() - 2 * mContentOffset.x(), mOwner->GetMenuBarHeight());
     }
 }
 

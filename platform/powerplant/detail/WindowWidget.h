@@ -1,12 +1,16 @@
-// The Qt side of a window: a top-level widget that shows the window's port and turns Qt's mouse and key events
-// into Mac events for the pane tree.
+// The Qt side of a window: a frameless top-level widget that draws the window's frame and title bar itself, as
+// the Mac draws them (the same with or without a desktop's window manager), shows the window's port inside them
+// and turns Qt's mouse and key events into Mac events for the pane tree. Presses in the title bar and the grow
+// box move and size the window through the window's own operations.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "PPTypes.h"
 
 class LWindow;
+class QMenuBar;
 
 namespace detail {
 
@@ -16,20 +20,36 @@ public:
     // The window goes first; the widget is deleted later, outside any event it may be handling.
     void Forget();
     LWindow* Owner() const { return mOwner; }
+    // Where the port's content starts inside the widget: after the frame and the title area.
+    void SetContentOffset(int left, int top);
+    QPoint ContentOffset() const { return mContentOffset; }
+    // Holds the program's menu bar below the title bar (null: gives it up).
+    void HoldMenuBar(QMenuBar* bar);
+    // Flags and modality from the window's kind: a floating window is a tool window, a modal one a dialog
+    // that blocks the program's other windows while shown.
+    void ApplyWindowKind();
+    // Paints the port at once when the widget is on screen and not painting already.
+    void ShowPortNow();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void PaintFrame(QPainter& painter);
+
     LWindow* mOwner;
+    QPoint mContentOffset;
+    QPointer<QMenuBar> mMenuBar;
+    bool mPainting = false;
 };
 
 // Mac modifiers of Qt's: control 0x1000, shift 0x0200, command (Qt's control) 0x0100, option (alt) 0x0800.

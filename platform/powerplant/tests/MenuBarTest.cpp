@@ -9,6 +9,12 @@
 
 #include "LApplication.h"
 #include "LMenu.h"
+#include "LWindow.h"
+#include "QDRects.h"
+#include "QDRegions.h"
+#include "QDScreen.h"
+#include "QDWindows.h"
+#include "detail/WindowWidget.h"
 #include "PPTestSupport.h"
 #include "TarnResources.h"
 
@@ -48,6 +54,25 @@ using pptest::ShownMenuBar;
 
 QMenu* MenuAt(QMenuBar* bar, int index) { return bar->actions().at(index)->menu(); }
 
+// A document window: regular and resizable, its content at (100, 100), shown.
+LWindow* ShowDocumentWindow(UInt32 extra = windAttr_Resizable) {
+    SWindowInfo info;
+    info.bounds = {100, 100, 400, 500};
+    info.attributes = windAttr_Regular | windAttr_CloseBox | windAttr_Targetable | extra;
+    auto* window = new LWindow(info, nullptr);
+    window->Show();
+    return window;
+}
+
+Rect RegionBounds(LWindow* window, WindowRegionCode which) {
+    RgnHandle region = NewRgn();
+    GetWindowRegion(window->GetMacWindow(), which, region);
+    Rect bounds;
+    GetRegionBounds(region, &bounds);
+    DisposeRgn(region);
+    return bounds;
+}
+
 class MenuBarTest : public PPTest {
 protected:
     void SetUp() override {
@@ -57,12 +82,15 @@ protected:
         LMenu::RegisterCommands(kFileMenu, {cmd_Open, cmd_Save, cmd_Nothing, cmd_Quit});
         LMenu::RegisterCommands(kViewMenu, {cmd_Marked});
         LMenuBar::RegisterMenuBar(MBAR_Initial, {kFileMenu, kViewMenu});
+        document = ShowDocumentWindow();
     }
     void TearDown() override {
         TarnHideMenuBar();
+        delete document;
         TarnForgetResources();
         PPTest::TearDown();
     }
+    LWindow* document = nullptr;
 };
 
 TEST_F(MenuBarTest, ShowsTheMenusOfTheMenuBarResourceWithTheirItemsAndCommandKeys) {
@@ -71,7 +99,6 @@ TEST_F(MenuBarTest, ShowsTheMenusOfTheMenuBarResourceWithTheirItemsAndCommandKey
     TarnShowMenuBar();
     QMenuBar* bar = ShownMenuBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->geometry().topLeft(), QPoint(0, 0));
     ASSERT_EQ(bar->actions().size(), 2);
     EXPECT_EQ(bar->actions().at(0)->text(), QStringLiteral("File"));
     EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("View"));
@@ -84,6 +111,64 @@ TEST_F(MenuBarTest, ShowsTheMenusOfTheMenuBarResourceWithTheirItemsAndCommandKey
     EXPECT_EQ(file[3]->text(), QStringLiteral("Quit"));
     EXPECT_EQ(file[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_EQ(LMenuBar::GetCurrentMenuBar()->FindCommand(kFileMenu, 4), cmd_Quit);
+}
+
+// On Linux the bar is the main window's, below its title bar: no band of the screen is kept for it, so it
+// covers no other program's windows, and the window's panes keep their place.
+TEST_F(MenuBarTest, TheBarLiesInsideTheDocumentWindowBelowItsTitleBar) {
+    const Rect contentBefore = RegionBounds(document, kWindowContentRgn);
+    const Rect structureBefore = RegionBounds(document, kWindowStructureRgn);
+    MenuApp app;
+    app.MakeMenuBar();
+    TarnShowMenuBar();
+    QMenuBar* bar = ShownMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->window(), document->GetWidget());
+    EXPECT_EQ(TarnMenuBarHost(), document);
+    const int height = document->GetMenuBarHeight();
+    ASSERT_GT(height, 0);
+    const QPoint content = document->GetWidget()->ContentOffset();
+    EXPECT_EQ(bar->geometry(), QRect(content.x(), content.y() - height, document->GetWidget()->width() - 2 * content.x(),
+                                     height));
+    EXPECT_EQ(content.y(), 1 + LWindow::kTitleBarHeight + height);
+    // The content stays where it was; the title area grew upwards by the bar.
+    const Rect contentAfter = RegionBounds(document, kWindowContentRgn);
+    const Rect structureAfter = RegionBounds(document, kWindowStructureRgn);
+    EXPECT_TRUE(EqualRect(&contentAfter, &contentBefore));
+    EXPECT_EQ(structureAfter.top, structureBefore.top - height);
+    WindowRef under = nullptr;
+    EXPECT_EQ(FindWindow(Point{static_cast<SInt16>(structureAfter.top + 2), 300}, &under), inDrag);
+    EXPECT_EQ(under, document->GetMacWindow());
+
+    TarnHideMenuBar();
+    EXPECT_EQ(document->GetMenuBarHeight(), 0);
+    const Rect structureHidden = RegionBounds(document, kWindowStructureRgn);
+    EXPECT_TRUE(EqualRect(&structureHidden, &structureBefore));
+}
+
+// Floating windows and windows a person cannot resize are no document windows: the bar waits for one, and
+// moves to the next one shown when its window goes.
+TEST_F(MenuBarTest, TheBarWaitsForADocumentWindowAndMovesOnWhenItGoes) {
+    delete document;
+    document = nullptr;
+    MenuApp app;
+    app.MakeMenuBar();
+    TarnShowMenuBar();
+    EXPECT_EQ(ShownMenuBar(), nullptr);
+    LWindow* plain = ShowDocumentWindow(0);
+    LWindow* floating = ShowDocumentWindow(windAttr_Resizable | windAttr_Floating);
+    EXPECT_EQ(ShownMenuBar(), nullptr);
+    EXPECT_EQ(TarnMenuBarHost(), nullptr);
+    LWindow* first = ShowDocumentWindow();
+    ASSERT_NE(ShownMenuBar(), nullptr);
+    EXPECT_EQ(ShownMenuBar()->window(), first->GetWidget());
+    delete first;
+    EXPECT_EQ(ShownMenuBar(), nullptr);
+    document = ShowDocumentWindow();
+    ASSERT_NE(ShownMenuBar(), nullptr);
+    EXPECT_EQ(ShownMenuBar()->window(), document->GetWidget());
+    delete floating;
+    delete plain;
 }
 
 TEST_F(MenuBarTest, ItemStatesComeFromTheTargetChainBeforeAMenuOpens) {

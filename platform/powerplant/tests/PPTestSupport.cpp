@@ -85,7 +85,7 @@ void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers) {
 void PostClick(LWindow* window, SInt16 h, SInt16 v) {
     Point global{v, h};
     window->PortToGlobalPoint(global);
-    const QPointF local(h, v);
+    const QPointF local(QPointF(h, v) + window->GetWidget()->ContentOffset());
     const QPointF screen(global.h, global.v);
     QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonPress, local, screen,
                                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
@@ -107,8 +107,17 @@ EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
 }
 
 
+QMenuBar* ProgramMenuBar() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QStringLiteral("menuBar")) {
+            return qobject_cast<QMenuBar*>(widget);
+        }
+    }
+    return nullptr;
+}
+
 QMenuBar* ShownMenuBar() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->objectName() == QStringLiteral("menuBar") && widget->isVisible()) {
             return qobject_cast<QMenuBar*>(widget);
         }

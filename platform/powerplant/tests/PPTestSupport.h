@@ -38,6 +38,8 @@ void PostKey(LWindow* window, int qtKey, const char* text = "");
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
 // The application's menu bar as shown (TarnShowMenuBar), or null when none shows.
 QMenuBar* ShownMenuBar();
+// The program's menu bar, shown or waiting for its main window; null when there is none.
+QMenuBar* ProgramMenuBar();
 using ppsample::PaneInfo;
 
 }  // namespace pptest

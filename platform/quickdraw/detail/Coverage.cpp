@@ -159,6 +159,12 @@ Coverage LineCoverage(const QRect& limit, QPoint from, QPoint to, int penWidth, 
                           .adjusted(0, 0, penWidth - 1, penHeight - 1) &
                       limit;
     Coverage c(box);
+    // A horizontal or vertical line sweeps the pen over exactly the box: filled at once, so a long line clipped
+    // to a small part costs that part.
+    if (from.x() == to.x() || from.y() == to.y()) {
+        c.fill(box);
+        return c;
+    }
     // Bresenham over the pen's top-left corner; both end points are drawn.
     int x = from.x();
     int y = from.y();

@@ -1,8 +1,11 @@
 // Claiming and examining simulated HB7/LQ6 devices: board variants, LQ6 chips and their presence bytes, the
 // version text, failures while the chip models are built, the firmware reboot, and the device in scenarios.
 #include <algorithm>
+#include <vector>
 
 #include "HB7Fixture.h"
+#include "HB7RegisterMap.h"
+#include "LQ6RegisterMap.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
 using namespace fwsim;
@@ -191,4 +194,69 @@ TEST_F(HB7DeviceTest, AClaimAfterABusResetThatCannotReadTheChipsFailsAndTheNextB
     ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
     EXPECT_NE(transporter->GetHB7(), nullptr);
     EXPECT_TRUE(chipCachesMatchTheDevice(*transporter, device()));
+}
+
+// After a bus reset the claim keeps the model and reads each chip once, in one block, taking the running states
+// from that block: nothing is read twice. Whatever runs on the device is what the model then says runs.
+TEST_F(HB7DeviceTest, AClaimAfterABusResetReadsEachChipInOneBlockAndTakesTheRunningStatesFromIt) {
+    namespace hb7reg = hb7::reg;
+    namespace lq6reg = lq6::reg;
+    constexpr UInt8 kEnable = 0x80;
+    const struct {
+        const char* name;
+        std::vector<UInt32> hb7Enabled;  // registers whose enable bit the device shows set
+        std::vector<UInt32> lq6Enabled;
+        bool hb7Transmits, hb7Receives, lq6Transmits, lq6Receives;
+    } cases[] = {
+        {"nothing runs", {}, {}, false, false, false, false},
+        {"the HB7 transmits", {hb7reg::kTxEnable}, {}, true, false, false, false},
+        {"an HB7 MIDI FIFO receives", {hb7reg::kMIDIFifoControl + 3 * hb7reg::kFifoStride}, {}, false, true, false,
+         false},
+        {"the LQ6 transmits", {}, {lq6reg::kTxEnable}, false, false, true, false},
+        {"an LQ6 FIFO receives", {}, {lq6reg::kFifoControl + 31 * lq6reg::kFifoStride}, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        auto enable = [](UInt8 value, bool on) { return static_cast<UInt8>(on ? value | kEnable : value & ~kEnable); };
+        device().setHB7Register(hb7reg::kTxEnable, enable(device().hb7Register(hb7reg::kTxEnable), false));
+        for (UInt32 f = 0; f < hb7reg::kMIDIFifos; ++f) {
+            const UInt32 r = hb7reg::kMIDIFifoControl + f * hb7reg::kFifoStride;
+            device().setHB7Register(r, enable(device().hb7Register(r), false));
+        }
+        for (UInt32 f = 0; f < hb7reg::kAudioFifos; ++f) {
+            const UInt32 r = hb7reg::kAudioFifoControl + f * hb7reg::kFifoStride;
+            device().setHB7Register(r, enable(device().hb7Register(r), false));
+        }
+        device().setLQ6Register(0, lq6reg::kTxEnable, enable(device().lq6Register(0, lq6reg::kTxEnable), false));
+        for (UInt32 f = 0; f < lq6reg::kFifos; ++f) {
+            const UInt32 r = lq6reg::kFifoControl + f * lq6reg::kFifoStride;
+            device().setLQ6Register(0, r, enable(device().lq6Register(0, r), false));
+        }
+        for (UInt32 r : c.hb7Enabled) device().setHB7Register(r, enable(device().hb7Register(r), true));
+        for (UInt32 r : c.lq6Enabled) device().setLQ6Register(0, r, enable(device().lq6Register(0, r), true));
+
+        sim->net.resetBus();
+        node().clearLog();
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        ASSERT_EQ(log().size(), 6u);
+        EXPECT_EQ(log()[0].kind, TxKind::Lock64);  // the enabler address
+        EXPECT_EQ(std::vector(log().begin() + 1, log().end()),
+                  (TransactionLog{
+                      readBlock(bootAddress(kBootHALArea + 40), 4),  // the owner generation
+                      readBlock(bootAddress(kBootHALArea), 4),       // the area's format, as a generation is set
+                      readBlock(hb7Register(0), 256),
+                      readBlock(lq6Register(0, 0), 512),
+                      fwsim::traffic::readQuadlet(bootAddress(kBootInitTableValidity)),
+                  }));
+        bool running = false;
+        ASSERT_EQ(transporter->GetHB7()->IsRunning(false, &running, true), noErr);
+        EXPECT_EQ(running, c.hb7Transmits);
+        ASSERT_EQ(transporter->GetHB7()->IsRunning(true, &running, true), noErr);
+        EXPECT_EQ(running, c.hb7Receives);
+        ASSERT_EQ(transporter->GetLQ6(0)->IsRunning(false, &running, true), noErr);
+        EXPECT_EQ(running, c.lq6Transmits);
+        ASSERT_EQ(transporter->GetLQ6(0)->IsRunning(true, &running, true), noErr);
+        EXPECT_EQ(running, c.lq6Receives);
+    }
 }

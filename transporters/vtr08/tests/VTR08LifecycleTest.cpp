@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "CLQ5.h"
+#include "LQ5RegisterMap.h"
 #include "VTR08Fixture.h"
 
 using namespace fwsim;
@@ -216,4 +218,44 @@ TEST_F(VTR08Lifecycle, AClaimAfterABusResetThatCannotReadTheLQ5FailsAndTheNextBu
     EXPECT_EQ(sequences, clean);
     // Built anew: the init table is read again, which a kept model does not do.
     EXPECT_GT(log().size(), 20u);
+}
+
+// After a bus reset the claim keeps the model and reads the LQ5 once, its registers and its receive delays in a
+// block each, taking the running states from the registers it has just read: nothing is read twice.
+TEST_F(VTR08Lifecycle, AClaimAfterABusResetReadsTheLQ5OnceAndTakesTheRunningStatesFromIt) {
+    constexpr UInt32 kMIDIBlock = 0xD0, kAudioBlock8 = 0xC0;
+    const struct {
+        const char* name;
+        std::vector<UInt32> enabled;  // control registers whose enable bit the chip shows set
+        bool transmits, receives;
+    } cases[] = {
+        {"nothing runs", {}, false, false},
+        {"the output runs", {lq5::kOutputControl}, true, false},
+        {"the MIDI block receives", {kMIDIBlock + lq5::kBlockControl}, false, true},
+        {"audio block 8 receives", {kAudioBlock8 + lq5::kBlockControl}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        auto enable = [&](UInt32 r, bool on) {
+            const UInt8 value = device().lq5Register(r);
+            device().setLQ5Register(r, static_cast<UInt8>(on ? value | lq5::kEnableBit : value & ~lq5::kEnableBit));
+        };
+        enable(lq5::kOutputControl, false);
+        for (UInt32 block = 0x50; block <= kMIDIBlock; block += 0x10) enable(block + lq5::kBlockControl, false);
+        for (UInt32 r : c.enabled) enable(r, true);
+
+        sim->net.resetBus();
+        node().clearLog();
+        ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        ASSERT_EQ(log().size(), 3u);
+        EXPECT_EQ(log()[0].kind, TxKind::Lock64);  // the enabler address
+        EXPECT_EQ(log()[1], traffic::readBlock(vtr08::lq5Address(0), vtr08::kLQ5Registers));
+        EXPECT_EQ(log()[2], traffic::readBlock(vtr08::kRxDelayOffset, vtr08::kRxDelayOffsetBytes));
+        bool running = false;
+        ASSERT_EQ(transporter->LQ5()->IsRunning(false, &running, true), noErr);
+        EXPECT_EQ(running, c.transmits);
+        ASSERT_EQ(transporter->LQ5()->IsRunning(true, &running, true), noErr);
+        EXPECT_EQ(running, c.receives);
+    }
 }

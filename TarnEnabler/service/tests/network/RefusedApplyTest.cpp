@@ -1,6 +1,6 @@
 // Configurations the restorer could apply only in part are refused with 1021 before anything of the network
 // changes: rates no stream can carry, a computer plug without a rate, devices at different rates, two plugs
-// under one endpoint id. After each refusal the network is as it was and the user can patch by hand. Patches
+// under one endpoint id, a NUL character anywhere in the text. After each refusal the network is as it was and the user can patch by hand. Patches
 // that name no plug or run the wrong way are skipped, each with a trace line.
 #include <string>
 #include <vector>
@@ -84,6 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedFile{"MixedRates",
                       [](const std::string& text) {
                           return replaced(text, "SampleRate=\"48000\"", "SampleRate=\"96000\"", false);
+                      }},
+        // XML has no NUL character: a text cut at one could read as another configuration than the file holds.
+        MalformedFile{"ANulCharacterAfterTheDocument",
+                      [](const std::string& text) { return text + std::string("\0<!-- more -->", 14); }},
+        MalformedFile{"ANulCharacterInAName",
+                      [](const std::string& text) {
+                          return replaced(text, "nickName=\"", std::string("nickName=\"\0", 11), false);
                       }},
         MalformedFile{"TwoPlugsWithOneEndpointId",
                       [](const std::string& text) {

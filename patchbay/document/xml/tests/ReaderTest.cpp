@@ -243,7 +243,7 @@ TEST_F(Reader, TemplateDevicesCountDownFromTheTemplateGUID) {
     EXPECT_EQ(Device(3)->GetAudioNode()->GetGuid(), 72057594037927933ull);
     EXPECT_STREQ(Device(3)->GetGuidStr(), "ffffffffffffff");
     EXPECT_EQ(manager.GetAddedNodeCount(), 3u);
-    EXPECT_EQ(apparentGUID, 3u);
+    EXPECT_EQ(reader.GetApparentGUID(), 3u);
 }
 
 TEST_F(Reader, IdentityTextsAndIDs) {
@@ -305,6 +305,38 @@ TEST_F(Reader, PatchesConnectBothEndsByLowerCasedIds) {
     ASSERT_EQ(in->GetNumberOfConnection(), 1u);
     EXPECT_STREQ(in->GetConnectionPoint(0)->plugUniqueUUID, "{u-o}");
     EXPECT_TRUE(in->GetDirection());
+}
+
+// Where a file describes one id twice, the reader takes what a walk in file order finds: the first "Transporter"
+// of a transporter id, the last "NodeApplicationPlug" of a link for the plug's own ids but the first for its type
+// and sequence, the first "NodeControlPlug" and "MUXPlug" of an id.
+TEST_F(Reader, DescriptionsGivenTwiceResolveAsAWalkInFileOrder) {
+    DeviceSpec device{.plugs = {{.link = "a"}}};
+    const std::string hals =
+        "<HALs>\n"
+        "<Transporter halID=\"{T-1}\"><DeviceTransporter><NodeApplication>"
+        "<NodeApplicationPlug implements=\"{i-first}\" id=\"A\"/>"
+        "<NodeApplicationPlug implements=\"{i-other}\" id=\"b\"/>"
+        "<NodeApplicationPlug implements=\"{i-last}\" id=\"a\"/>"
+        "</NodeApplication><NodeController><NodeControlPlugProfile profileSampleRate=\"48000\">"
+        "<NodeControlPlug MUXPlugID=\"{m-1}\" dataType=\"128\" sequence=\"1\" subSequence=\"2\" id=\"{i-first}\"/>"
+        "<NodeControlPlug MUXPlugID=\"{m-2}\" dataType=\"0\" sequence=\"5\" id=\"{i-last}\"/>"
+        "<NodeControlPlug MUXPlugID=\"{m-9}\" dataType=\"0\" sequence=\"9\" id=\"{i-last}\"/>"
+        "</NodeControlPlugProfile>"
+        "<MUXPlug isochID=\"4\" id=\"{m-2}\"/><MUXPlug isochID=\"7\" id=\"{M-2}\"/>"
+        "</NodeController></DeviceTransporter></Transporter>\n"
+        "<Transporter halID=\"{t-1}\"><DeviceTransporter/></Transporter>\n"
+        "</HALs>\n";
+    ASSERT_EQ(Load(ConfigXml(NetworkXml(BusXml({device})) + hals + ConnectionsXml({}))), 0);
+    // The first description makes the plug a MIDI output (data type 128) with sequence 1 x 8 + 2 ...
+    ASSERT_EQ(Device(0)->GetMIDINode()->GetOutPlugNum(), 1u);
+    EXPECT_EQ(Device(0)->GetAudioNode()->GetOutPlugNum(), 0u);
+    CTarnMIDIPlug* plug = Device(0)->GetMIDINode()->GetMIDIOut(0);
+    // ... while its own ids come from the last, whose first control plug and first MUX plug of that id count.
+    EXPECT_STREQ(plug->GetImplementsUUID(), "{i-last}");
+    EXPECT_STREQ(plug->GetMuxPlugUUID(), "{m-2}");
+    EXPECT_EQ(plug->GetSequence(), 5u);
+    EXPECT_EQ(plug->GetIsochID(), 4u);
 }
 
 struct ZK16Case {

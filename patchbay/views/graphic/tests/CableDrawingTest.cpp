@@ -165,6 +165,44 @@ TEST_F(CableDrawingTest, SelectedCableIsDrawnLastInGrayWithoutShadows) {
     EXPECT_NE(Pixel(port, 252, 201), kShadow4);
 }
 
+// A click that changes the selection redraws at once only the two cables' drawing, and the port then holds the
+// pixels a whole draw of the panel gives: where the cables cross, where their shadows lie under one another, and
+// none of a cable far from both is touched.
+TEST_F(CableDrawingTest, ChangingTheSelectionRedrawsOnlyItsCablesAsAWholeDrawWould) {
+    CConnection* bent = Cable(kRightThenDown);
+    CConnection* crossing = Cable({{250, 150}, {250, 250}});
+    Cable({{150, 300}, {150, 340}, {260, 340}}, 2);
+    CConnection* far = Cable({{400, 140}, {480, 140}});
+    panel->SetConnectionList(&list);
+    CConnectionMap map(CPoint{graphictest::kPanelWidth, graphictest::kPanelHeight}, list);
+    panel->SetConnectionsMap(&map);
+    Render();
+    struct Step {
+        Point at;
+        CConnection* selects;
+    };
+    const Step steps[] = {{{200, 220}, bent}, {{170, 250}, crossing}, {{300, 420}, nullptr}, {{200, 220}, bent}};
+    for (const Step& step : steps) {
+        QRegion flushed;
+        TarnQDSetFlushHandler(window->GetMacPort(), [&flushed](const QRegion& region) { flushed += region; });
+        pptest::ClickAt(window, step.at.h, step.at.v);
+        TarnQDSetFlushHandler(window->GetMacPort(), nullptr);
+        ASSERT_EQ(panel->GetSelectedCable(), step.selects);
+        const QImage redrawn = TarnQDPortImage(window->GetMacPort()).copy();
+        EXPECT_FALSE(flushed.isEmpty());
+        EXPECT_FALSE(flushed.intersects(QRect(400, 140, 81, 1))) << "the far cable was redrawn";
+        EXPECT_LT(flushed.boundingRect().width() * flushed.boundingRect().height(), 360 * 220);
+        const QImage whole = Render();
+        int differing = 0;
+        for (int v = 0; v < whole.height(); ++v) {
+            for (int h = 0; h < whole.width(); ++h) differing += Pixel(redrawn, h, v) != Pixel(whole, h, v) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << "after the click at " << step.at.h << "," << step.at.v;
+    }
+    EXPECT_EQ(Pixel(Render(), 440, 140), kRed);
+    EXPECT_EQ(map.GetConnection({440, 140}), far);
+}
+
 TEST_F(CableDrawingTest, CablesScrollWithThePanelsImage) {
     CConnection* cable = Cable(kRightThenDown);
     panel->SetConnectionList(&list);

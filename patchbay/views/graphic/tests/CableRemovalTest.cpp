@@ -57,15 +57,16 @@ protected:
     CConnection* group = nullptr;
 };
 
-TEST_F(CableRemovalTest, ClickBesideEveryCableClearsTheSelectionAndRedrawsOnlyTheCentre) {
+TEST_F(CableRemovalTest, ClickBesideEveryCableClearsTheSelectionAndRedrawsOnlyThatCable) {
     Select(single);
     QRegion flushed;
     TarnQDSetFlushHandler(window->GetMacPort(), [&flushed](const QRegion& region) { flushed += region; });
     pptest::ClickAt(window, 300, 250, controlKey);
     TarnQDSetFlushHandler(window->GetMacPort(), nullptr);
     EXPECT_EQ(panel->GetSelectedCable(), nullptr);
-    // The centre area is (140, 130) to (500, 350).
-    EXPECT_EQ(flushed, QRegion(140, 130, 360, 220));
+    // Only the cable that lost the selection, along y = 200 from x = 150 to 450, with the reach of its pens and
+    // shadows (3 pixels before, 6 after), inside the centre area (140, 130) to (500, 350).
+    EXPECT_EQ(flushed, QRegion(147, 197, 309, 9));
     // A control-click beside the cables opens no menu and posts nothing.
     EXPECT_TRUE(answerer::asked().empty());
     EXPECT_TRUE(recorder->posted.empty());

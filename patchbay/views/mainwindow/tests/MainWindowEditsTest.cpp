@@ -217,7 +217,8 @@ TEST_F(MainWindowEdits, NodeErrorsShowOneMessagePerBitInOrder) {
     Node(2)->SetSeqStatusAll(true, 0x5);  // bits 0 and 2
     CTarnBaseNode* node = Node(2);
     window->ProcessCommand(cmd_RoutaNodeError, &node);
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(20), Message(22)}));
+    // Each names the device.
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(20) + "\rRack 2", Message(22) + "\rRack 2"}));
     platform::answerer::reset();
     Node(2)->SetSeqStatusAll(true, 0);
     window->ProcessCommand(cmd_RoutaNodeError, &node);

@@ -66,7 +66,8 @@ TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsThe
     EXPECT_TRUE(audio->IsVisibleSelf());
     EXPECT_FALSE(midi->IsVisibleSelf());
     EXPECT_EQ(PortFrame(audio), PortFrame(window->GetMultiPanelView()));
-    EXPECT_EQ(PortFrame(clock), PortFrame(window->GetMultiPanelView()));
+    // A graphic panel is its scroller, filling the panel, around the connection view.
+    EXPECT_EQ(PortFrame(clock->GetSuperView()), PortFrame(window->GetMultiPanelView()));
     // The list's areas lie within it: the input list's bottom is the panel's less the layout's margin.
     EXPECT_LE(PortFrame(audio->GetInputList())[3], PortFrame(audio)[3]);
     EXPECT_GE(PortFrame(audio->GetOutputList())[1], PortFrame(audio)[1]);
@@ -84,9 +85,9 @@ TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsThe
     ASSERT_NE(Panel(kAudioPanel), nullptr);
     ASSERT_NE(Panel(kMIDIPanel), nullptr);
     EXPECT_EQ(Panel(kWordClockPanel), clock);
-    EXPECT_EQ(Shown(), Panel(kMIDIPanel));
-    EXPECT_EQ(PortFrame(Panel(kMIDIPanel)), PortFrame(window->GetMultiPanelView()));
-    EXPECT_EQ(PortFrame(clock), PortFrame(window->GetMultiPanelView()));
+    EXPECT_EQ(Shown(), Panel(kMIDIPanel)->GetSuperView());
+    EXPECT_EQ(PortFrame(Panel(kMIDIPanel)->GetSuperView()), PortFrame(window->GetMultiPanelView()));
+    EXPECT_EQ(PortFrame(clock->GetSuperView()), PortFrame(window->GetMultiPanelView()));
     EXPECT_EQ(Panel(kMIDIPanel)->GetPaneID(), kMIDIPanel);
     EXPECT_EQ(window->GetMultiPanelView()->GetPanelCount(), 3);
     // The panel on show gets its hit-test map at the next idle time; showing another form edits nothing.

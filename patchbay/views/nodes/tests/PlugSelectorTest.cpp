@@ -63,6 +63,13 @@ protected:
                         static_cast<SInt16>((frame.top + frame.bottom) / 2));
     }
 
+    // The second press of a double click on a pane (the window counts presses close in time and place).
+    static void DoubleClickOn(CPlugSelectorWind* selector, LPane* pane) {
+        LPane::sClickCount = 2;
+        ClickOn(selector, pane);
+        LPane::sClickCount = 1;
+    }
+
     RecordingListener heard;
     CPlugSelectorWind* input = nullptr;
     CPlugSelectorWind* output = nullptr;
@@ -190,21 +197,38 @@ TEST_F(PlugSelector, ARowClickSelectsAndReportsTheSelector) {
     EXPECT_FALSE(input->IsVisible());
 }
 
-TEST_F(PlugSelector, TheNumberButtonOfAnAudioOutputRowAsksForThatPlug) {
+// The number is what a person points at to pick a plug: one click on it picks the row, as a click anywhere on the
+// row does; only a double click asks for the plug's dialog.
+TEST_F(PlugSelector, AClickOnARowsNumberPicksThePlug) {
     auto dev = MakeDevice({.guid = 1, .audioOut = Plugs(3)});
     Open(output, dev->GetAudioNode());
     ClickOn(output, RowPane(output, 3, kRowNumberButton));
-    ASSERT_EQ(heard.Messages(), std::vector<MessageT>{msg_AudioOutputPlug});
-    EXPECT_EQ(heard.heard[0].param, dev->GetAudioNode()->GetAudioOut(2));
-    EXPECT_FALSE(output->IsPlugClicked());  // the row was not selected by it
+    EXPECT_EQ(heard.Messages(), std::vector<MessageT>{msg_PlugSelected});
+    EXPECT_TRUE(output->IsPlugClicked());
+    std::vector<CTarnBasePlug*> plugs;
+    UInt32 first = 0;
+    ASSERT_TRUE(output->GetSelectedPlugList(plugs, &first));
+    EXPECT_EQ(plugs, std::vector<CTarnBasePlug*>{dev->GetAudioNode()->GetAudioOut(2)});
 }
 
-TEST_F(PlugSelector, TheNumberButtonOfAWordClockRowDoesNothing) {
+TEST_F(PlugSelector, ADoubleClickOnTheNumberOfAnAudioOutputRowAsksForThatPlug) {
+    auto dev = MakeDevice({.guid = 1, .audioOut = Plugs(3)});
+    Open(output, dev->GetAudioNode());
+    ClickOn(output, RowPane(output, 3, kRowNumberButton));
+    heard.heard.clear();
+    DoubleClickOn(output, RowPane(output, 3, kRowNumberButton));
+    ASSERT_EQ(heard.Messages(), std::vector<MessageT>{msg_AudioOutputPlug});
+    EXPECT_EQ(heard.heard[0].param, dev->GetAudioNode()->GetAudioOut(2));
+}
+
+TEST_F(PlugSelector, ADoubleClickOnTheNumberOfAWordClockRowAsksForNothing) {
     auto dev = MakeDevice({.guid = 1, .clockOut = Plugs(2)});
     CNodeAdapter adapter;
     adapter.m_pWClkNode = dev->GetAudioNode()->GetWClkNode();
     Open(output, &adapter);
     ClickOn(output, RowPane(output, 2, kRowNumberButton));
+    heard.heard.clear();
+    DoubleClickOn(output, RowPane(output, 2, kRowNumberButton));
     EXPECT_TRUE(heard.heard.empty());
 }
 

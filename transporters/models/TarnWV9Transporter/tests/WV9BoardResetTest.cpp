@@ -195,3 +195,42 @@ TEST_F(WV9BoardReset, ABoardThatDoesNotComeBackEndsTheRestartWithAnError) {
     EXPECT_EQ(device.setupRestarts(), 1u);
     EXPECT_EQ(device.userRestarts(), 0u);
 }
+
+namespace {
+
+// Host reports whose counts no WV9 board has (more audio channels than the LQ6 carries, more MIDI lines than the
+// board has), each with a new identity that would rewrite the image.
+struct ImpossibleReport {
+    const char* name;
+    UInt8 audioIn, audioOut, midiIn, midiOut;
+};
+
+class WV9ImpossibleReports : public WV9BoardReset, public ::testing::WithParamInterface<ImpossibleReport> {};
+
+}  // namespace
+
+// Refused before anything is written: the board's image is not touched, the flash is not asked for, and the board
+// does not restart.
+TEST_P(WV9ImpossibleReports, WriteNothingAndDoNotRestartTheBoard) {
+    WV9Host host = newIdentity();
+    host.audioIn = GetParam().audioIn;
+    host.audioOut = GetParam().audioOut;
+    host.midiIn = GetParam().midiIn;
+    host.midiOut = GetParam().midiOut;
+    startWithHost(true, host);
+    const std::vector<UInt8> image = board().romImage();
+    receiveHostPacket();
+    EXPECT_EQ(imageWrites(node()), TransactionLog{});
+    for (const LoggedTransaction& t : node().log()) EXPECT_NE(t.offset, kFlash) << "the flash access was asked for";
+    EXPECT_EQ(board().romImage(), image);
+    EXPECT_EQ(board().setupRestarts(), 0u);
+    EXPECT_FALSE(transporter->IsSerialConfigured());
+    EXPECT_EQ(transporter->GetHostCounts(), wv9::kDefaultCounts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, WV9ImpossibleReports,
+    ::testing::Values(ImpossibleReport{"AudioIn33", 33, 16, 4, 4}, ImpossibleReport{"AudioOut33", 8, 33, 4, 4},
+                      ImpossibleReport{"AudioBoth33", 33, 33, 4, 4}, ImpossibleReport{"MIDIIn5", 8, 16, 5, 4},
+                      ImpossibleReport{"MIDIOut5", 8, 16, 4, 5}, ImpossibleReport{"All127", 127, 127, 127, 127}),
+    [](const ::testing::TestParamInfo<ImpossibleReport>& param) { return std::string(param.param.name); });

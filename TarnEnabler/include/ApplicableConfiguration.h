@@ -1,0 +1,41 @@
+// Whether a person's configuration file can be applied to the network, judged before anything of the network
+// changes. The service takes every text it is given the same way and refuses what fails here before it
+// disconnects anything; an application that disconnects or changes the network itself before it hands a file to
+// the service checks the file here first, so that a file that cannot be applied leaves the network as it was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "MacTypes.h"
+
+namespace VelmorTarn {
+
+class ITarnBusManager;
+
+// Reads the whole file at path. True with its text when the service can apply it; false otherwise, with why as a
+// clause a person can read ("it is empty", "it is not UTF-8 text", "it holds a NUL character at byte 12, which
+// no configuration has", "it is not well-formed XML: ...", "the device 4c7e150000000001 has the sample rate 12,
+// which no stream can carry", ...).
+bool readApplicableConfiguration(const QString& path, std::string& text, std::string& why);
+
+// The same for a text already read.
+bool isApplicableConfiguration(const std::string& text, std::string& why);
+
+// A device that a configuration names, as the file names it.
+struct ConfigurationDevice {
+    UInt64 guid = 0;
+    std::string model;     // the model name the file gives
+    std::string nickname;  // the name the user gave it, as the file gives it
+    bool operator==(const ConfigurationDevice&) const = default;
+};
+
+// The devices of the configuration's first bus that the bus manager cannot supply, paired as a restore pairs
+// them: the file's computer with the streaming driver, every other device by GUID, and with substitute a spare
+// live device of the same model for a device that is missing. Empty when nothing is missing, when the text is not
+// a configuration or when there is no bus manager.
+std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBusManager* busManager, bool substitute);
+
+}  // namespace VelmorTarn

@@ -1,0 +1,66 @@
+#include "ApplicableConfiguration.h"
+
+#include "ConfigurationIntake.h"
+#include "Loader.h"
+#include "Reader.h"
+#include "Restorer.h"
+#include "TarnBusManagerRead.h"
+#include "TarnConfigurationRead.h"
+#include "TarnDeviceRead.h"
+#include "TarnNetworkRead.h"
+
+namespace {
+
+std::string loadFailure(Loader::Failure failure) {
+    switch (failure) {
+        case Loader::Failure::CannotOpen: return "it cannot be opened (it is missing, a folder, or not readable)";
+        case Loader::Failure::TooLarge: return "it is larger than any configuration";
+        case Loader::Failure::Unreadable: return "it cannot be read";
+        case Loader::Failure::NotUtf8: return "it is not UTF-8 text";
+        case Loader::Failure::None: break;
+    }
+    return "it cannot be read";
+}
+
+}  // namespace
+
+namespace VelmorTarn {
+
+bool readApplicableConfiguration(const QString& path, std::string& text, std::string& why) {
+    Loader loader(path);
+    QString decoded;
+    if (!loader.load(decoded)) {
+        why = loadFailure(loader.failure());
+        return false;
+    }
+    // The enabler reads configurations as UTF-8: names outside ASCII must arrive as such.
+    std::string bytes = decoded.toStdString();
+    if (!isApplicableConfiguration(bytes, why)) return false;
+    text = std::move(bytes);
+    return true;
+}
+
+bool isApplicableConfiguration(const std::string& text, std::string& why) {
+    Reader reader;
+    if (const std::optional<std::string> fault = ConfigurationIntake::read(text, reader)) {
+        why = *fault;
+        return false;
+    }
+    return true;
+}
+
+std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBusManager* busManager, bool substitute) {
+    std::vector<ConfigurationDevice> missing;
+    Reader reader;
+    if (busManager == nullptr || ConfigurationIntake::read(text, reader)) return missing;
+    TarnConfigurationRead* configuration = reader.getConfiguration();
+    std::vector<TarnBusManagerRead*> buses;
+    if (configuration->m_network != nullptr) configuration->m_network->getBusManagers(buses);
+    // A restore applies the file's first bus alone.
+    if (buses.empty()) return missing;
+    for (TarnDeviceRead* read : Restorer::missingDevices(buses.front(), busManager, substitute))
+        missing.push_back({read->m_guid, read->m_model, read->m_nickname});
+    return missing;
+}
+
+}  // namespace VelmorTarn

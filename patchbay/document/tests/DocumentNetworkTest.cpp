@@ -1,0 +1,97 @@
+// The document against what the network can take and whether it is still there: Apply refuses a document the
+// bus cannot carry before it disconnects anything, a failed load says what the enabler found, a network that has
+// gone is said so and the document kept,
+// and a document that goes switches off the LEDs it lit, though the next document was made first.
+#include <algorithm>
+#include <filesystem>
+
+#include "DocumentStudio.h"
+#include "PatchbayMessages.h"
+
+namespace document_test {
+namespace {
+
+using tarn_test::kGuidA;
+using tarn_test::kGuidB;
+
+const std::set<ModelLink> kStudioLinks = {{kGuidA, 0, kGuidB, 0}};
+const std::string kNetworkGone = "The FireWire network is no longer available. The document is kept as it is.";
+
+std::size_t Count(const std::vector<CommandT>& commands, CommandT command) {
+    return static_cast<std::size_t>(std::count(commands.begin(), commands.end(), command));
+}
+
+TEST_F(DocumentStudio, ApplyRefusesADocumentTheBusCannotCarryBeforeDisconnectingAnything) {
+    CRoutaDoc* document = Open();
+    CRoutaDoc::SetPortNameCheck([] {});
+    // The person works in the document's window: the application answers what the bus has free.
+    LCommander::SwitchTarget(document->GetWindow());
+    // Another client of the bus holds all but one unit of what the studio's streams leave free.
+    net().irm().setPreallocated({}, net().irm().bandwidthAvailable() - 1);
+    ASSERT_EQ(net().irm().bandwidthAvailable(), 1u);
+
+    // The network as it is fits: its own streams give back what they hold before the load.
+    document->Apply(1000);
+    EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+    EXPECT_EQ(connections().size(), 2u);
+    const std::uint32_t free = net().irm().bandwidthAvailable();
+
+    // B sending to A as well needs a stream the bus has no room for.
+    CTarnAppMgr& manager = document->GetManager();
+    ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kGuidB)->GetAudioOut(0),
+                                   manager.SearchAudioNode(kGuidA)->GetAudioIn(0)),
+              0);
+    const auto before = connections();
+    application.commands.clear();
+    application.connectionsAtBandwidthCheck.clear();
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{
+                            "There is not enough isochronous bandwidth on the bus for these connections."}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+    // Nothing was disconnected or loaded: the bus holds what it held.
+    EXPECT_EQ(connections(), before);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), free);
+    EXPECT_EQ(application.connectionsAtBandwidthCheck, (std::vector<std::size_t>{2}));
+    EXPECT_EQ(Count(application.commands, FOUR_CHAR_CODE("CkBW")), 1u);
+    EXPECT_EQ(Count(application.commands, FOUR_CHAR_CODE("GtBW")), 1u);
+    // The document keeps what the user made.
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}, {kGuidB, 0, kGuidA, 0}}));
+}
+
+TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAfterTheGenericText) {
+    CRoutaDoc* document = Open();
+    script(kGuidB).fail("Start", ioErr);
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r"
+                                                  "Unabled to communicate with device."}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+}
+
+TEST_F(DocumentStudio, WhenTheNetworkHasGoneReloadAndApplySaySoAndKeepTheDocument) {
+    CRoutaDoc* document = Open();
+    closeNetwork();
+    platform::answerer::reset();
+    document->Update(500, false, false);
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{kNetworkGone, kNetworkGone}));
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    EXPECT_EQ(AudioLinks(*document), kStudioLinks);
+    EXPECT_EQ(ClockLinks(*document), kStudioLinks);
+}
+
+TEST_F(DocumentStudio, ADocumentThatGoesSwitchesOffTheLEDsItLitThoughTheNextCameFirst) {
+    CRoutaDoc* first = Open();
+    script(kGuidA).clearLog();
+    first->GetManager().Identify(first->GetManager().SearchAudioNode(kGuidA), true);
+    EXPECT_EQ(script(kGuidA).log({"SetHALProperty"}), (std::vector<std::string>{"SetHALProperty(Identify=On)"}));
+    // The next document replaces it at once, well within the five seconds the LED stays on.
+    Open(nullptr, false, true);
+    EXPECT_EQ(script(kGuidA).log({"SetHALProperty"}),
+              (std::vector<std::string>{"SetHALProperty(Identify=On)", "SetHALProperty(Identify=Off)"}));
+}
+
+}  // namespace
+}  // namespace document_test

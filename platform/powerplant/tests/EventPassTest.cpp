@@ -1,0 +1,136 @@
+// One pass of the event loop with a person at the screen: it sleeps until something is due (a window event, a
+// notification or timer of the main run loop), and hands out null events only while periodicals need time.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Answerer.h"
+#include "CFRunLoop.h"
+#include "LPeriodical.h"
+#include "PPTestSupport.h"
+#include "TarnRunLoopQtBridge.h"
+#include "UEventPass.h"
+
+namespace {
+
+class CountingPeriodical : public LPeriodical {
+public:
+    void SpendTime(const EventRecord&) override { ++calls; }
+    int calls = 0;
+};
+
+// A person's session for one test: passes wait for events. The bridge services the main run loop in Qt's loop,
+// as the programs start it.
+class PersonPass : public pptest::PPTest {
+protected:
+    void SetUp() override {
+        PPTest::SetUp();
+        platform::answerer::setMode(platform::answerer::Mode::Person);
+        TarnCFRunLoopServiceFromQt();
+        QCoreApplication::processEvents();
+        // A pass that a broken loop would never end is ended by this, and the test fails on its time.
+        m_bound = std::make_unique<QTimer>();
+        m_bound->setSingleShot(true);
+        m_bound->start(5000);
+    }
+    void TearDown() override {
+        m_bound.reset();
+        // The other tests of this program pump the run loop themselves: the bridge ends with its timer.
+        delete QCoreApplication::instance()->findChild<QTimer*>("TarnCFRunLoopBridge");
+        PPTest::TearDown();
+    }
+
+    // The state of the pass's null-event timer while the pass waits, seen from an event handled inside it.
+    struct NullEventTimer {
+        bool exists = false;
+        bool active = false;
+        int interval = 0;
+    };
+    NullEventTimer passWithAnEvent() {
+        NullEventTimer seen;
+        QTimer::singleShot(0, QCoreApplication::instance(), [&seen] {
+            if (auto* t = QCoreApplication::instance()->findChild<QTimer*>("TarnPPNullEventTimer")) {
+                seen = {true, t->isActive(), t->interval()};
+            }
+        });
+        TarnPPEventPass();
+        return seen;
+    }
+
+private:
+    std::unique_ptr<QTimer> m_bound;
+};
+
+// With no periodical installed, a pass sleeps until the run loop's timer is due: no timer of its own wakes it.
+TEST_F(PersonPass, WithoutPeriodicalsAPassSleepsUntilARunLoopTimerIsDue) {
+    ASSERT_FALSE(TarnPPHasPeriodicals());
+    bool fired = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    CFRunLoopTimerContext context{0, &fired, nullptr, nullptr, nullptr};
+    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+        nullptr, CFAbsoluteTimeGetCurrent() + 0.03, 0, 0, 0,
+        [](CFRunLoopTimerRef, void* info) { *static_cast<bool*>(info) = true; }, &context);
+    CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopDefaultMode);
+    int passes = 0;
+    while (!fired && elapsed.elapsed() < 5000) {
+        TarnPPEventPass();
+        ++passes;
+    }
+    EXPECT_TRUE(fired);
+    EXPECT_GE(elapsed.elapsed(), 30);
+    // One pass for the timer's addition (it arms the bridge), one for the timer.
+    EXPECT_LE(passes, 2);
+    EXPECT_FALSE(passWithAnEvent().active);
+    CFRunLoopTimerInvalidate(timer);
+    CFRelease(timer);
+}
+
+// While an idler or a repeater is installed the pass waits at most a null event's interval; once none is, it
+// waits for events alone.
+TEST_F(PersonPass, ANullEventTimerRunsOnlyWhilePeriodicalsAreInstalled) {
+    CountingPeriodical periodical;
+    const struct {
+        const char* name;
+        void (LPeriodical::*start)();
+        bool armed;
+    } cases[] = {
+        {"an idler", &LPeriodical::StartIdling, true},
+        {"a repeater", &LPeriodical::StartRepeating, true},
+        {"none", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        periodical.StopIdling();
+        periodical.StopRepeating();
+        if (c.start != nullptr) (periodical.*c.start)();
+        periodical.calls = 0;
+        const NullEventTimer seen = passWithAnEvent();
+        EXPECT_EQ(seen.active, c.armed);
+        if (c.armed) {
+            EXPECT_EQ(seen.interval, kTarnPPNullEventIntervalMs);
+        }
+        EXPECT_EQ(periodical.calls, c.armed ? 1 : 0);
+        // Stopped once the pass is over: it never wakes a program between passes.
+        auto* timer = QCoreApplication::instance()->findChild<QTimer*>("TarnPPNullEventTimer");
+        EXPECT_TRUE(timer == nullptr || !timer->isActive());
+    }
+}
+
+// With a periodical and nothing else to do, the pass ends at the null event's interval and gives it time.
+TEST_F(PersonPass, APeriodicalGetsANullEventWhenNoEventComes) {
+    CountingPeriodical periodical;
+    periodical.StartRepeating();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    TarnPPEventPass();
+    // A coarse Qt timer may fire up to 5 % early.
+    EXPECT_GE(elapsed.elapsed(), kTarnPPNullEventIntervalMs * 95 / 100);
+    EXPECT_EQ(periodical.calls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Windows as a person meets them: floating windows stay above documents and never swallow a document's click,
+// each window draws its own frame and title bar, is moved by its title bar and sized by its grow box.
+#include "LWindow.h"
+#include "PPTestSupport.h"
+#include "QDWindows.h"
+#include "TarnQuickDraw.h"
+#include "UMouseTracking.h"
+#include "detail/WindowWidget.h"
+
+namespace {
+
+using pptest::PPTest;
+
+// A pane that counts the clicks it gets.
+class CountingPane : public LPane {
+public:
+    explicit CountingPane(const SPaneInfo& info) : LPane(info) {}
+    void ClickSelf(const SMouseDownEvent&) override { ++clicks; }
+    int clicks = 0;
+};
+
+LWindow* MakeWindowOf(UInt32 attributes, Rect bounds) {
+    SWindowInfo info;
+    info.title = "Window";
+    info.bounds = bounds;
+    info.attributes = attributes;
+    auto* window = new LWindow(info, nullptr);
+    window->Show();
+    window->Select();
+    return window;
+}
+
+class WindowLayersTest : public PPTest {};
+
+TEST_F(WindowLayersTest, AFloatingWindowStaysAboveTheDocumentAfterAClickInIt) {
+    LWindow* document = MakeWindowOf(windAttr_Regular | windAttr_Targetable, {100, 100, 400, 500});
+    SPaneInfo info = pptest::PaneInfo(1, 10, 10, 100, 100);
+    info.superView = document;
+    auto* pane = new CountingPane(info);
+    LWindow* selector = MakeWindowOf(windAttr_Floating, {120, 120, 220, 220});
+    ASSERT_EQ(FrontWindow(), selector->GetMacWindow());
+    EXPECT_TRUE(document->IsSelectedInLayer());
+    // The click is the document's at once, and the selector stays in front of it.
+    pptest::ClickAt(document, 50, 50);
+    EXPECT_EQ(pane->clicks, 1);
+    EXPECT_EQ(FrontWindow(), selector->GetMacWindow());
+    // A second document in front takes the first one's selection; a click then only selects.
+    LWindow* other = MakeWindowOf(windAttr_Regular | windAttr_Targetable, {300, 300, 400, 400});
+    EXPECT_EQ(FrontWindow(), selector->GetMacWindow());
+    EXPECT_FALSE(document->IsSelectedInLayer());
+    pptest::ClickAt(document, 50, 50);
+    EXPECT_EQ(pane->clicks, 1);
+    EXPECT_TRUE(document->IsSelectedInLayer());
+    EXPECT_EQ(FrontWindow(), selector->GetMacWindow());
+    delete other;
+    delete selector;
+    delete document;
+}
+
+TEST_F(WindowLayersTest, AWindowIsFramedByItsOwnTitleBarAndModalOnesBlockTheProgram) {
+    LWindow* dialog = MakeWindowOf(windAttr_Modal | windAttr_Targetable, {200, 200, 300, 400});
+    detail::WindowWidget* widget = dialog->GetWidget();
+    EXPECT_TRUE(widget->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(widget->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(widget->ContentOffset(), QPoint(1, 1 + LWindow::kTitleBarHeight));
+    EXPECT_EQ(widget->geometry(), QRect(199, 200 - 1 - LWindow::kTitleBarHeight, 202, 100 + 2 + LWindow::kTitleBarHeight));
+    EXPECT_EQ(TarnQDFindWindowPart(dialog->GetMacWindow(), Point{190, 300}), inDrag);
+    EXPECT_EQ(TarnQDFindWindowPart(dialog->GetMacWindow(), Point{250, 300}), inContent);
+    delete dialog;
+}
+
+TEST_F(WindowLayersTest, TheTitleBarMovesTheWindowAndTheGrowBoxSizesIt) {
+    LWindow* window =
+        MakeWindowOf(windAttr_Regular | windAttr_Targetable | windAttr_Resizable, {200, 200, 400, 500});
+    // A press in the title bar, the mouse moved by (30, 40), the release.
+    const Point press{190, 300};
+    TarnPPQueueMouse(Point{210, 320}, true);
+    TarnPPQueueMouse(Point{230, 330}, true);
+    TarnPPQueueMouse(Point{230, 330}, false);
+    EventRecord down{};
+    down.what = mouseDown;
+    down.where = press;
+    window->HandleClick(down, TarnQDFindWindowPart(window->GetMacWindow(), press));
+    Rect bounds;
+    window->GetGlobalBounds(bounds);
+    EXPECT_EQ(bounds.left, 230);
+    EXPECT_EQ(bounds.top, 240);
+    // The grow box: its bottom-right corner follows the mouse.
+    const Point corner{static_cast<SInt16>(bounds.bottom - 5), static_cast<SInt16>(bounds.right - 5)};
+    ASSERT_EQ(TarnQDFindWindowPart(window->GetMacWindow(), corner), inGrow);
+    TarnPPQueueMouse(Point{static_cast<SInt16>(corner.v + 50), static_cast<SInt16>(corner.h + 20)}, true);
+    TarnPPQueueMouse(Point{static_cast<SInt16>(corner.v + 50), static_cast<SInt16>(corner.h + 20)}, false);
+    down.where = corner;
+    window->HandleClick(down, inGrow);
+    Rect grown;
+    window->GetGlobalBounds(grown);
+    EXPECT_EQ(grown.right - grown.left, bounds.right - bounds.left + 20);
+    EXPECT_EQ(grown.bottom - grown.top, bounds.bottom - bounds.top + 50);
+    delete window;
+}
+
+}  // namespace
