@@ -308,9 +308,13 @@ protected:
             << "the menu application's network is not the studio";
         const std::string handOff = readFile(m_handOff);
 
-        // The studio's configuration naming a device that is not on the bus.
-        const std::string moved = *std::next(studio.begin());
-        std::string movedText = handOff;
+        // The menu application's own last configuration naming a device that is not on the bus. (The hand-off file
+        // will not do: it shows the idle devices at their own rates, and mixed rates are refused before the
+        // devices are looked for.)
+        const std::string lastConfiguration = m_home + "/Tarn/mainsave.tnc";
+        const std::string moved = Configuration::of(lastConfiguration).deviceOfModel("QD4");
+        ASSERT_FALSE(moved.empty()) << "the last configuration holds no QD4";
+        std::string movedText = readFile(lastConfiguration);
         for (std::size_t at = movedText.find("\"" + moved + "\""); at != std::string::npos;
              at = movedText.find("\"" + moved + "\"", at + 1))
             movedText.replace(at + 1, moved.size(), "4c7e1500deadbeef");
