@@ -69,11 +69,13 @@ tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-# Every target under clang with the libFuzzer targets and the sanitizers, held to the same warnings as the gcc
-# build. It only builds: the fuzz targets' seeds run as ordinary tests in `make test`.
+# The programs, libraries and plug-ins under clang with the libFuzzer targets and the sanitizers, held to the same
+# warnings as the gcc build. It only builds, and leaves the tests and benchmarks to the gcc build: the fuzz targets'
+# seeds run as ordinary tests in `make test`.
 fuzz-build: fuzz-deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTARN_FUZZ=ON -DTARN_SANITIZE=ON
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTARN_FUZZ=ON -DTARN_SANITIZE=ON \
+	  -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 clean:
