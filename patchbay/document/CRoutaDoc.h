@@ -1,6 +1,7 @@
 // The patchbay's one document: the network model the user edits, opened from and saved to configuration (".tnc")
 // and template (".tnx") files, applied to the live network through the wrapper library and read back from it.
-// Its window is the patchbay's main window, which reaches the document back through IMPPrivateProp.
+// Its window is the patchbay's main window, made by the window maker the program sets; the window reaches the
+// document back through IMPPrivateProp and IRoutaWindowDoc.
 #pragma once
 
 #include <atomic>
@@ -10,18 +11,18 @@
 #include "CarbonTimers.h"
 #include "Files.h"
 #include "IMPPrivateProp.h"
+#include "IRoutaWindowDoc.h"
 #include "LDocument.h"
+#include "RoutaAppCommands.h"
 #include "TarnAppMgr.h"
 #include "TarnFileMgr.h"
 
 class CNavSaveDialog;
+class IRoutaDocWindow;
 class MyFFile;
 class MyFFile2;
 
-// The template save, a command of the document (the template open is the application's, 'TFop').
-inline constexpr CommandT cmd_TemplateSave = FOUR_CHAR_CODE("TFsv");
-
-class CRoutaDoc : public LSingleDoc, public IMPPrivateProp {
+class CRoutaDoc : public LSingleDoc, public IMPPrivateProp, public IRoutaWindowDoc {
 public:
     // With a file (null: the live network), opened as a template or not; without a file, resetNetwork gives the
     // live devices unconnected. A new document replaces every other.
@@ -31,7 +32,7 @@ public:
     // The first open document, or null.
     static LDocument* FindDocument();
     // True while one of the window's attribute dialogs runs.
-    bool CheckAttrDialog();
+    bool CheckAttrDialog() override;
 
     bool ObeyCommand(CommandT command, void* param) override;
     void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;
@@ -51,9 +52,9 @@ public:
     virtual bool DoSave(MyFFile2* file, UInt32 asTemplate);
     virtual bool DoSave(MyFFile* file, UInt32 asTemplate);
     virtual bool DoApplySave(MyFFile* file, UInt32 asTemplate, UInt8 extension);
-    virtual void TimerJob(SInt32 elapsedMs);
-    virtual void Apply(int);
-    virtual void Update(int, UInt8 fromApply, UInt8 newDocument);
+    void TimerJob(SInt32 elapsedMs) override;
+    void Apply(int code) override;
+    void Update(int code, UInt8 fromApply, UInt8 newDocument) override;
     virtual void NameNewDoc() {}
     virtual bool OpenFile(FSSpec& file, bool asTemplate);
     virtual void OpenUpdateFile(FSSpec& file, bool, UInt32 job);
@@ -73,11 +74,11 @@ public:
     SInt32 SetWindowSize(CSize size) override;
 
     // The merge jobs the window runs for the document.
-    virtual void UpdateObjects();
-    virtual void ApplyObjects();
-    virtual void SyncObjects();
-    virtual void NewObjects();
-    virtual void AutoLoadObjects();
+    void UpdateObjects() override;
+    void ApplyObjects() override;
+    void SyncObjects() override;
+    void NewObjects() override;
+    void AutoLoadObjects() override;
 
     // Re-reads the live network and merges it by GUID; false when the network could not be read back.
     bool SyncGUID();
@@ -99,12 +100,16 @@ public:
     static void midiPortNamesCheckTimer(EventLoopTimerRef timer, CRoutaDoc* document);
 
     // The save sheet: open, and whether it was opened by a quit that it must resume.
-    bool IsSaveSheetOpen() const { return m_saveSheet != 0; }
+    bool IsSaveSheetOpen() const override { return m_saveSheet != 0; }
     void SaveSheetClosed() { m_saveSheet = 0; }
     bool TakeQuitAfterSave();
     std::uint32_t GetTemplateFlag() const { return m_template; }
     CTarnAppMgr& GetManager() { return m_manager; }
 
+    // What makes the document's window: the program's main window, a test's recording window. Without a maker a
+    // document cannot be made (it throws).
+    using WindowMaker = LWindow* (*)();
+    static void SetWindowMaker(WindowMaker maker);
     // How the progress thread waits one tick between steps (tests make it not wait for real).
     using ProgressWait = void (*)();
     static void SetProgressWait(ProgressWait wait);
@@ -134,6 +139,8 @@ private:
     void SetProxy(const FSSpec* fileSpec);
     void SetTitleFromFile(const std::string& name);
     void PostJob(std::uint32_t job);
+    // The document's window as the document holds it; null without a window.
+    IRoutaDocWindow* DocWindow() const;
     // Writes the document into an open stream and commits it; see the write family.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
                        UInt8 extension);
