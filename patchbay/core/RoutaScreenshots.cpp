@@ -35,8 +35,10 @@ namespace {
 bool SaveMenuBar(const QDir& out, const QString& title, const char* name) {
     TarnShowMenuBar();
     QMenuBar* bar = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("menuBar") && widget->isVisible()) bar = qobject_cast<QMenuBar*>(widget);
+    // The bar waits for the main window it lives in, which this program does not show: drawn on its own.
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QStringLiteral("menuBar")) bar = qobject_cast<QMenuBar*>(widget);
+    if (bar != nullptr) bar->adjustSize();
     QAction* open = nullptr;
     for (QAction* action : bar != nullptr ? bar->actions() : QList<QAction*>())
         if (action->text() == title) open = action;

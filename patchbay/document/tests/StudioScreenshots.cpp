@@ -24,6 +24,7 @@
 #include "CRoutaGUI.h"
 #include "CRoutaMainWind.h"
 #include "DocumentStudio.h"
+#include "RoutaProgramParts.h"
 #include "Display.h"
 #include "LControl.h"
 #include "LPeriodical.h"
@@ -51,6 +52,8 @@ protected:
         DocumentStudio::SetUp();
         ASSERT_TRUE(RegisterRoutaResources());
         CRoutaGUI::Initialize();
+        // The real main window, not the fixture's recording one.
+        UseRoutaMainWindow();
         CRoutaDoc::SetPortNameCheck([] {});
     }
     CRoutaMainWind* OpenWindow() {

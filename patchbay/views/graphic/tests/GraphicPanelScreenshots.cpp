@@ -51,8 +51,7 @@ CConnection* Lay(Scene& scene, CTarnAudioNode* from, CTarnAudioNode* to, std::ve
 }
 
 bool Save(LWindow* window, const QDir& folder, const char* name) {
-    return tarn_shots::Save(folder, QString::fromLatin1(name), TarnQDPortImage(window->GetMacPort()),
-                            window->GetWidget()->size());
+    return tarn_shots::SaveWidget(folder, QString::fromLatin1(name), window->GetWidget());
 }
 
 bool RenderPanel(ResIDT layout, const char* kind, const QDir& folder) {
