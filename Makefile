@@ -61,9 +61,10 @@ asan: deps
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The thread sanitizer over the tests whose threads hand work to each other (TSAN_TESTS, a ctest name pattern):
-# the connection manager's core, its controller and its loading worker on fakes and on a simulated studio by
-# default.
-TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch))\.
+# the connection manager's core, its controller, its loading worker on fakes and on a simulated studio, the rate
+# window's reloads through that worker and the preferences it shares with the main thread; the WV9 transporter's
+# polling and receive threads on the simulated board, by default.
+TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp))\.
 tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS)

@@ -75,6 +75,11 @@ WrapHandle wrap_device_getPlugforPlugID(WrapHandle handle, UInt32 plugID) {
 
 void wrap_device_getGUID(WrapHandle handle, UInt64* guid) { *guid = as<ITarnDevice>(handle)->getGUID(); }
 
+WrapModelID wrap_device_getHALID(WrapHandle handle) {
+    const TransporterModelID id = as<ITarnDevice>(handle)->getHALID();
+    return WrapModelID{id.vendorID, id.modelID};
+}
+
 UInt16 wrap_device_getNodeID(WrapHandle handle, UInt32* generation) {
     return as<ITarnDevice>(handle)->getNodeID(generation);
 }

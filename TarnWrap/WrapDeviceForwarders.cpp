@@ -49,7 +49,6 @@ using VelmorTarn::ITarnPlug;
     X(UInt32, isConnected, (WrapHandle handle), ())                                                                 \
     X(std::vector<char>, getHALPropertyList, (WrapHandle handle), ())                                               \
     X(UInt32, setHALProperty, (WrapHandle handle, const char* name, const char* value), (name, value))              \
-    X(TransporterModelID, getHALID, (WrapHandle handle), ())                                                        \
     X(void, setBusSpeed, (WrapHandle handle, UInt32 speed), (speed))                                                \
     X(std::vector<UInt32>, getSampleRates, (WrapHandle handle), ())                                                 \
     X(void, setSampleRate, (WrapHandle handle, UInt32 rate), (rate))                                                \

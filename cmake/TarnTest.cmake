@@ -1,12 +1,13 @@
-# tarn_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One GoogleTest executable per call, registered with ctest test by test; LABELS go on every test it registers.
+# tarn_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [LOCKS <resources...>])
+# One GoogleTest executable per call, registered with ctest test by test; LABELS go on every test it registers, and
+# LOCKS name what its tests may not share with another test at the same time (ctest's RESOURCE_LOCK).
 # A parameterised case is registered under the name its suite's name generator gives it, never with its value
 # printed into the name: a printed value can hold addresses and raw bytes that change from build to build.
 function(tarn_add_test)
   if(NOT TARN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
@@ -14,8 +15,12 @@ function(tarn_add_test)
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")
   endif()
+  set(locks)
+  if(T_LOCKS)
+    set(locks RESOURCE_LOCK "${T_LOCKS}")
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}" ${labels})
+    PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}" ${labels} ${locks})
 endfunction()
 
 # tarn_add_gui_test(NAME <name> SOURCES <files...> LIBS <targets...>)

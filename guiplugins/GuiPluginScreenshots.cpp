@@ -14,6 +14,7 @@
 #include "VTR08ControlPanel.h"
 #include "WV9PropertiesPlugin.h"
 #include "WarningDialog.h"
+#include "WindowShots.h"
 #include "ZK16PropertiesPlugin.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool render(const QDir& out, const char* file, const char* name, unsigned maximu
                                                                              form.outputChannels, 0, step);
     form.deviceName->setText(name);
     form.show();
-    return form.grab().save(out.filePath(file));
+    return tarn_shots::SaveWidget(out, file, &form);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
                                                                                   form.outputChannels, 0, true);
         form.deviceName->setText("RJ6");
         form.show();
-        written &= form.grab().save(out.filePath("RJ6PropertiesDialog.png"));
+        written &= tarn_shots::SaveWidget(out, "RJ6PropertiesDialog.png", &form);
     }
     written &= render<zk16::PropertiesDialog>(out, "ZK16PropertiesDialog.png", "ZK16-Tarn", 16, 8);
     written &= render<vtr08::ControlPanel>(out, "VTR08ControlPanel.png", "VTR-08", 8, 2);
@@ -61,6 +62,6 @@ int main(int argc, char** argv) {
     confirmation.setWindowTitle("Factory Set warning");
     confirmation.setText("Factory Set requires Coupla to quit.\nContinue?");
     confirmation.show();
-    written &= confirmation.grab().save(out.filePath("FactorySetWarning.png"));
+    written &= tarn_shots::SaveWidget(out, "FactorySetWarning.png", &confirmation);
     return written ? 0 : 1;
 }

@@ -5,17 +5,9 @@
 #include <string>
 #include <vector>
 
-class NSPanel;
+#include "AlertKind.h"
 
-// The kinds of alert the core raises.
-enum AlertKind : int {
-    kAlertUserStartFailed = 1,   // a start the user asked for failed
-    kAlertApplicationEnds = 2,   // acknowledging ends the application
-    kAlertConnectionFailed = 4,  // loading failed; Yes tries again
-    kAlertRateChangeFailed = 6,
-    kAlertNotConnected = 8,
-    kAlertRateRestoreFailed = 9,
-};
+class NSPanel;
 
 // What fills the title's format.
 enum class TitleArguments { None, PresetName, Routa, Coupla };

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "AlertKind.h"
 #include "C1394.h"
 #include "C1394Bus.h"
 #include "C1394Interface.h"
@@ -15,12 +16,14 @@
 #include "CTarnCMFSWindow.h"
 #include "CTarnCMPBWindow.h"
 #include "CTarnPreference.h"
+#include "DeviceListing.h"
 #include "DialogNib.h"
 #include "CarbonEvents.h"
 #include "ETarnException.h"
 #include "IOCFPlugIn.h"
 #include "IOKitLib.h"
 #include "ITarnDevice.h"
+#include "NextAction.h"
 #include "PlatformClock.h"
 #include "QDCursors.h"
 #include "TarnCMExceptions.h"
@@ -231,7 +234,7 @@ void CTarnCMApp::setAlert(int kind, int code) {
 
 void CTarnCMApp::setAlertDefaults(int kind, int code) {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    if (m_state->alertKind == 0) m_state->alertKind = kind;
+    if (m_state->alertKind == kAlertNone) m_state->alertKind = kind;
     if (m_state->alertCode == 0) m_state->alertCode = code;
 }
 
@@ -291,21 +294,21 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
         std::lock_guard<std::mutex> lock(self->m_state->mutex);
         workerRunning = self->m_state->workerRunning;
     }
-    if ((self->m_pbWindow == nullptr || self->m_nextAction == 3) && !self->m_state->loading && !workerRunning &&
-        !self->m_state->alertPending) {
+    if ((self->m_pbWindow == nullptr || self->m_nextAction == kNextReloadAtRate) && !self->m_state->loading &&
+        !workerRunning && !self->m_state->alertPending) {
         if (--self->m_busChangeCount > 0) return;
         self->m_busChangeCount = 0;
         self->DevicePopulate();
         switch (self->m_nextAction) {
-        case 2:
+        case kNextDeleteContainer:
             self->DeleteBusContainer();
             break;
-        case 1:
+        case kNextRecreateContainer:
             self->DeleteBusContainer();
             self->CreateBusContainer(false);
             if (self->m_state->reconnect) self->BusChangeEvent(1.0);
             break;
-        case 3:
+        case kNextReloadAtRate:
             self->SaveConfiguration();
             self->LoadOneConfiguration(true, self->m_closeFSWindow, false, false);
             break;
@@ -329,14 +332,14 @@ void CTarnCMApp::CTarnStartSelect(bool start, bool byUser) {
         CreateBusContainer(true);
         return;
     }
-    m_nextAction = 2;
+    m_nextAction = kNextDeleteContainer;
     m_state->reconnect = false;
     BusChangeEvent(1.0);
 }
 
 void CTarnCMApp::CreateBusContainer(bool loadLast) {
     m_state->busy = true;
-    m_nextAction = 0;
+    m_nextAction = kNextLoad;
     if (m_busContainer != nullptr) return;
     try {
         closeMenu();
@@ -361,7 +364,7 @@ void CTarnCMApp::failCreation(int code) {
     DeleteBusContainer();
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->alertKind = m_userStart ? 1 : 2;
+        m_state->alertKind = m_userStart ? kAlertUserStartFailed : kAlertApplicationEnds;
         if (code != 0) m_state->alertCode = code;  // otherwise the code stays as it was
     }
     m_state->alertPending = true;
@@ -416,20 +419,7 @@ void CTarnCMApp::SaveConfiguration() {
 void CTarnCMApp::DevicePopulate() {
     if (m_busContainer != nullptr) {
         try {
-            std::vector<VelmorTarn::ITarnDevice*> devices;
-            m_busContainer->getAllDevices(devices);
-            m_devices.clear();
-            for (VelmorTarn::ITarnDevice* device : devices) {
-                DeviceInfo info;
-                if (!device->isStreamingDriver()) {
-                    const TransporterModelID id = device->getHALID();
-                    info.vendorID = id.vendorID;
-                    info.modelID = id.modelID;
-                    info.model = device->getNameString(VelmorTarn::kNameStringModel);
-                    info.guid = device->getGUID();
-                }
-                m_devices.push_back(info);
-            }
+            m_devices = listDevices(*m_busContainer);
             if (m_docCtrl != nullptr) m_docCtrl->ComplementDeviceInfo(&m_devices);
         } catch (...) {
             // A device that went away mid-listing: the list is taken again at the next bus change.
@@ -465,29 +455,29 @@ void CTarnCMApp::CloseAlertDialog(int button) {
     m_state->alertPending = false;
     m_state->restoringRate = false;
     switch (alertKind()) {
-    case 4:
-        m_nextAction = 1;
+    case kAlertConnectionFailed:
+        m_nextAction = kNextRecreateContainer;
         m_state->reconnect = button == 1;
         BusChangeEvent(1.0);
         break;
-    case 6:
-        m_nextAction = 1;
+    case kAlertRateChangeFailed:
+        m_nextAction = kNextRecreateContainer;
         m_state->reconnect = true;
         m_state->restoringRate = true;
         m_sampleRate = getSampleRateFromPreference();
         BusChangeEvent(1.0);
         break;
-    case 9:
-        m_nextAction = 0;
+    case kAlertRateRestoreFailed:
+        m_nextAction = kNextLoad;
         break;
-    case 2:
+    case kAlertApplicationEnds:
         if (!m_workerHandle) quitApp();
         break;
     default:
         break;
     }
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->alertKind = 0;
+    m_state->alertKind = kAlertNone;
 }
 
 // ---- Loading ----
@@ -536,9 +526,9 @@ void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp:
                 std::lock_guard<std::mutex> lock(state.mutex);
                 state.alertCode = code;
                 if (!message.empty()) state.errorMessage = message;
-                state.alertKind = job.rateWindowOpen ? 6 : 4;
+                state.alertKind = job.rateWindowOpen ? kAlertRateChangeFailed : kAlertConnectionFailed;
                 if (!job.onMainThread && state.restoringRate) {
-                    state.alertKind = 9;
+                    state.alertKind = kAlertRateRestoreFailed;
                     state.alertCode = 1;
                 }
             }
@@ -583,20 +573,20 @@ void CTarnCMApp::failLoad(bool clearPath) {
     m_state->busy = false;
     if (m_fsWindow != nullptr) {
         if (m_closeFSWindow) CloseFSWindow();
-        setAlertDefaults(6, 1);
+        setAlertDefaults(kAlertRateChangeFailed, 1);
     } else {
-        setAlertDefaults(4, 1);
+        setAlertDefaults(kAlertConnectionFailed, 1);
     }
     m_state->loading = false;
     m_state->alertPending = true;
 }
 
 void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, bool usePreferences, bool) {
-    m_nextAction = 0;
+    m_nextAction = kNextLoad;
     m_closeFSWindow = closeFSWindow;
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->alertKind = 1;
+        m_state->alertKind = kAlertUserStartFailed;
     }
     m_state->loading = true;
     bool outShow = showProgress;
@@ -608,9 +598,9 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
         if (!m_busContainer->isConnected() && m_fsWindow != nullptr) {
             if (m_closeFSWindow) CloseFSWindow();
             if (m_state->restoringRate) {
-                setAlert(9, 1);
+                setAlert(kAlertRateRestoreFailed, 1);
             } else {
-                setAlert(6, 1022);
+                setAlert(kAlertRateChangeFailed, 1022);
             }
             failLoad(outShow);
             return;
@@ -649,13 +639,13 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
         m_state->loading = false;
         m_state->busy = false;
         if (!m_state->reconnect) {
-            setAlert(0, 0);
+            setAlert(kAlertNone, 0);
             return;
         }
         if (m_state->restoringRate) {
-            setAlert(9, 1);
+            setAlert(kAlertRateRestoreFailed, 1);
         } else {
-            setAlert(4, 1001);
+            setAlert(kAlertConnectionFailed, 1001);
             m_state->reconnect = false;
         }
         failLoad(outShow);
@@ -686,7 +676,7 @@ void CTarnCMApp::StartLoadConfigurationIdle(bool showWindow) {
         m_progressTimer = nullptr;
         delete m_pbWindow;
         m_pbWindow = nullptr;
-        setAlert(1, 1);
+        setAlert(kAlertUserStartFailed, 1);
         m_state->alertPending = true;
         m_state->busy = false;
     }
@@ -770,7 +760,7 @@ bool CTarnCMApp::chkTimeOut() {
     }
     EndProgress(true);
     if (!running) return false;
-    setAlert(2, 1);
+    setAlert(kAlertApplicationEnds, 1);
     m_state->alertPending = true;
     m_state->loading = false;
     return true;

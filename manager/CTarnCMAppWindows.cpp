@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "AlertKind.h"
 #include "Answerer.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMBusContainer.h"
@@ -14,6 +15,7 @@
 #include "CTarnCMPBWindow.h"
 #include "CTarnPreference.h"
 #include "DialogNib.h"
+#include "NextAction.h"
 #include "SampleRateNote.h"
 #include "TarnCMExceptions.h"
 
@@ -92,10 +94,10 @@ void CTarnCMApp::OpenFSWindow() {
         return;
     } catch (std::exception& e) {
         code = translateException(e, message);
-        kind = code == 1023 ? 8 : 6;
+        kind = code == 1023 ? kAlertNotConnected : kAlertRateChangeFailed;
     } catch (...) {
         code = 1;
-        kind = 6;
+        kind = kAlertRateChangeFailed;
     }
     dispose(m_fsWindow, m_fsHandler);
     {
@@ -137,7 +139,7 @@ void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
     bool showProgress = true;
     const bool found = matchConfiguration(false, showProgress);
     if (found && m_busContainer != nullptr && m_busContainer->isConnected()) {
-        m_nextAction = 3;
+        m_nextAction = kNextReloadAtRate;
         m_presetName.clear();
         StartLoadConfigurationIdle(true);
         if (m_pbWindow != nullptr) m_pbWindow->ProgressIdle(1);
@@ -146,7 +148,7 @@ void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
     }
     {
         std::lock_guard<std::mutex> lock(loadState().mutex);
-        loadState().alertKind = 6;
+        loadState().alertKind = kAlertRateChangeFailed;
         loadState().alertCode = 1024;
     }
     loadState().alertPending = true;
@@ -203,7 +205,7 @@ bool CTarnCMApp::OpenDeterWindow() {
         return true;
     } catch (...) {
         dispose(m_deterWindow, m_deterHandler);
-        setAlert(1, 1);
+        setAlert(kAlertUserStartFailed, 1);
         loadState().alertPending = true;
         return false;
     }
@@ -239,7 +241,7 @@ bool CTarnCMApp::OpenConfirmWindow() {
         return true;
     } catch (...) {
         dispose(m_confirmWindow, m_confirmHandler);
-        setAlert(1, 1);
+        setAlert(kAlertUserStartFailed, 1);
         loadState().alertPending = true;
         return false;
     }

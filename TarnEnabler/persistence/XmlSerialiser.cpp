@@ -8,6 +8,8 @@
 #include <QDomNamedNodeMap>
 #include <QDomProcessingInstruction>
 
+#include "TarnXMLEscapeQt.h"
+
 namespace XmlSerialiser {
 
 namespace {
@@ -29,36 +31,6 @@ bool isXmlText(QStringView text, QString& error) {
         }
     }
     return true;
-}
-
-// The markup characters, escaped in character data and in attribute values alike; in attribute values the
-// white space characters too, which a parser would otherwise normalise to spaces.
-QLatin1StringView escapeOf(char16_t c, bool inAttribute) {
-    switch (c) {
-        case u'<': return QLatin1StringView("&lt;");
-        case u'>': return QLatin1StringView("&gt;");
-        case u'&': return QLatin1StringView("&amp;");
-        case u'"': return QLatin1StringView("&quot;");
-        case u'\t': return inAttribute ? QLatin1StringView("&#9;") : QLatin1StringView();
-        case u'\n': return inAttribute ? QLatin1StringView("&#10;") : QLatin1StringView();
-        case u'\r': return inAttribute ? QLatin1StringView("&#13;") : QLatin1StringView();
-        default: return QLatin1StringView();
-    }
-}
-
-// Appends the text to out with its markup characters escaped; runs without any are appended whole.
-void appendEscaped(QString& out, QStringView text, bool inAttribute) {
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c > u'>') continue;
-        const QLatin1StringView escape = escapeOf(c, inAttribute);
-        if (escape.isEmpty()) continue;
-        out.append(text.sliced(run, i - run));
-        out.append(escape);
-        run = i + 1;
-    }
-    out.append(text.sliced(run));
 }
 
 // Writes the tree straight into the text, in the layout of Qt's stream writer (one line per element and one
@@ -159,7 +131,7 @@ private:
     bool writeAttribute(const QString& name, const QString& value) {
         if (!isXmlText(value, m_error)) return false;
         m_out.append(u' ').append(name).append(QLatin1StringView("=\""));
-        appendEscaped(m_out, value, true);
+        TarnXMLAppendEscaped(m_out, value, TarnXMLPlace::Attribute);
         m_out.append(u'"');
         return true;
     }
@@ -176,18 +148,17 @@ private:
         if (keepsCarriageReturns) {
             qsizetype from = 0;
             for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', from)) {
-                appendEscaped(m_out, QStringView(text).sliced(from, at - from), false);
+                TarnXMLAppendEscaped(m_out, QStringView(text).sliced(from, at - from), TarnXMLPlace::Text);
                 m_out.append(QLatin1StringView("&#13;"));
                 from = at + 1;
             }
-            appendEscaped(m_out, QStringView(text).sliced(from), false);
+            TarnXMLAppendEscaped(m_out, QStringView(text).sliced(from), TarnXMLPlace::Text);
         } else if (asCDATA) {
-            // "]]>" would end the section: it is split across two sections.
-            QString copy = text;
-            copy.replace(QLatin1StringView("]]>"), QLatin1StringView("]]]]><![CDATA[>"));
-            m_out.append(QLatin1StringView("<![CDATA[")).append(copy).append(QLatin1StringView("]]>"));
+            m_out.append(QLatin1StringView("<![CDATA["));
+            TarnXMLAppendCDATA(m_out, text);
+            m_out.append(QLatin1StringView("]]>"));
         } else {
-            appendEscaped(m_out, text, false);
+            TarnXMLAppendEscaped(m_out, text, TarnXMLPlace::Text);
         }
         return true;
     }

@@ -24,6 +24,13 @@ typedef struct WrapPlugConnectionList {
     WrapPlugConnection* entries;
 } WrapPlugConnectionList;
 
+/* The vendor and model id pair that names a device's plug-in bundles (its unit directory's keys 0x38 and
+ * 0x39); all ones for the computer's own device. */
+typedef struct WrapModelID {
+    uint32_t vendorID;
+    uint32_t modelID;
+} WrapModelID;
+
 /* 1 for the enabler's status codes that device operations answer in place of an id or value (4097-4614). */
 TARN_WRAP_EXPORT uint32_t wrap_IsTARNError(int32_t code);
 
@@ -76,6 +83,7 @@ TARN_WRAP_EXPORT void wrap_device_deleteDynamicPlug(WrapHandle device, bool isDs
 TARN_WRAP_EXPORT void wrap_device_start(WrapHandle device, bool isDst);
 TARN_WRAP_EXPORT void wrap_device_stop(WrapHandle device, bool isDst);
 TARN_WRAP_EXPORT uint32_t wrap_device_isConnected(WrapHandle device);
+TARN_WRAP_EXPORT WrapModelID wrap_device_getHALID(WrapHandle device);
 /* 1 with the value and its terminating zero in value (cut to capacity - 1 characters); 0 when the device has no
  * such property or the read failed, value untouched. */
 TARN_WRAP_EXPORT uint32_t wrap_device_getHALProperty(WrapHandle device, const char* name, char* value,
@@ -142,8 +150,6 @@ TARN_WRAP_EXPORT void wrap_plug_setPlugHALID(WrapHandle plug, const char* id);
 #include <string>
 #include <vector>
 
-#include "TransporterModelID.h"
-
 namespace VelmorTarn {
 class ITarnPlug;
 }
@@ -157,7 +163,6 @@ extern "C" {
 TARN_WRAP_EXPORT std::ostream& wrap_bus_debug(WrapHandle bus, std::ostream& out);
 TARN_WRAP_EXPORT void wrap_device_enumerateNameStrings(WrapHandle device, std::map<unsigned int, std::string>& names);
 TARN_WRAP_EXPORT std::vector<char> wrap_device_getHALPropertyList(WrapHandle device);
-TARN_WRAP_EXPORT TransporterModelID wrap_device_getHALID(WrapHandle device);
 TARN_WRAP_EXPORT std::vector<uint32_t> wrap_device_getSampleRates(WrapHandle device);
 TARN_WRAP_EXPORT void wrap_device_getPlugs(WrapHandle device, std::vector<VelmorTarn::ITarnPlug*>& plugs);
 }

@@ -3,5 +3,6 @@
 
 uint32_t tarnWrapCHeaderCheck(void) {
     WrapPlugConnectionList list = {0, 0, 0};
-    return wrap_IsTARNError(4097) + list.count;
+    WrapModelID ids = {0, 0};
+    return wrap_IsTARNError(4097) + list.count + ids.modelID;
 }

@@ -105,6 +105,9 @@ TEST_F(WrapForwarders, PlainForwardersReachTheModel) {
     UInt64 guid = 0;
     wrap_device_getGUID(device(kGuidB), &guid);
     EXPECT_EQ(guid, kGuidB);
+    const WrapModelID ids = wrap_device_getHALID(device(kGuidB));
+    EXPECT_EQ(ids.vendorID, device(kGuidB)->getHALID().vendorID);
+    EXPECT_EQ(ids.modelID, device(kGuidB)->getHALID().modelID);
     UInt32 speed = 0;
     EXPECT_EQ(wrap_device_getMaxBusSpeed(device(kGuidA), &speed), 1u);
     EXPECT_EQ(speed, device(kGuidA)->getMaxBusSpeed());

@@ -1,14 +1,16 @@
 // The audio panel of the main window on the enabler's saves of patched studios of 8, 16, 32 and 62 devices in
 // the spread layout (the devices dealt in turn to the left, top, bottom and right strips, so the panel grows both
 // ways): the rebuild of its hit map after an edit, and a click on a cable or on an empty place of the panel.
-// Each line prints the CPU time per node or per click, the map's memory and the page faults of a rebuild, and
-// the ratio to the smallest studio measured in the same run. patchbay-instructions.sh counts the instructions of
+// Each line prints the CPU time per node or per click, the map's memory and the page faults of a rebuild, the
+// pixels a click redraws and the cables drawn again in them, and the ratio to the smallest studio measured in the
+// same run. patchbay-instructions.sh counts the instructions of
 // the same work under callgrind.
 //   ./patchbay_panel_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,7 @@
 #include "CNodeManager.h"
 #include "CRoutaGUI.h"
 #include "CRoutaMainWind.h"
+#include "CableInk.h"
 #include "LApplication.h"
 #include "LPeriodical.h"
 #include "RoutaResources.h"
@@ -282,17 +285,42 @@ void BM_HitMapRebuild(benchmark::State& state) {
     ReportScaled(state, "rebuild/node", seconds / runs / studio.Nodes());
 }
 
-// The pixels a click at `at` redraws after a click at `before`.
-double Redrawn(PanelStudio& studio, CPoint before, CPoint at) {
+// The region of the window's port a click at `at` redraws after a click at `before`.
+QRegion RedrawnRegion(PanelStudio& studio, CPoint before, CPoint at) {
     LWindow* window = studio.Window();
     Prepare(window, studio.PortOf(before));
     QRegion redrawn;
     TarnQDSetFlushHandler(window->GetMacPort(), [&redrawn](const QRegion& region) { redrawn += region; });
     Prepare(window, studio.PortOf(at));
     TarnQDSetFlushHandler(window->GetMacPort(), nullptr);
+    return redrawn;
+}
+
+double Pixels(const QRegion& region) {
     double pixels = 0;
-    for (const QRect& r : redrawn) pixels += static_cast<double>(r.width()) * r.height();
+    for (const QRect& r : region) pixels += static_cast<double>(r.width()) * r.height();
     return pixels;
+}
+
+// The pixels a click at `at` redraws after a click at `before`.
+double Redrawn(PanelStudio& studio, CPoint before, CPoint at) { return Pixels(RedrawnRegion(studio, before, at)); }
+
+// The cables whose drawing meets the region, the clicked ones included: each is drawn again there, so a region
+// of the same size costs more where more cables cross it.
+double CablesThrough(PanelStudio& studio, const QRegion& region) {
+    SPoint32 location;
+    studio.Panel()->GetImageLocation(location);
+    const CPoint toPort{location.h, location.v};
+    double count = 0;
+    for (const CConnection* cable : *studio.Panel()->GetConnectionList()) {
+        std::vector<Rect> ink;
+        cableink::AddRouteInk(ink, cable->m_Points, toPort);
+        const bool meets = std::any_of(ink.begin(), ink.end(), [&](const Rect& r) {
+            return region.intersects(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+        });
+        if (meets) ++count;
+    }
+    return count;
 }
 
 // Of the clicks from each `before` to each `at` (other than itself), the one redrawing nearest `pixels`.
@@ -319,7 +347,9 @@ void MeasureClicks(benchmark::State& state, PanelStudio& studio, CPoint before, 
     LWindow* window = studio.Window();
     const Point setup = studio.PortOf(before);
     const Point click = studio.PortOf(at);
-    state.counters["redrawn_kpx"] = Redrawn(studio, before, at) / 1000.0;
+    const QRegion redrawn = RedrawnRegion(studio, before, at);
+    state.counters["redrawn_kpx"] = Pixels(redrawn) / 1000.0;
+    state.counters["cables_redrawn"] = CablesThrough(studio, redrawn);
     double seconds = 0;
     for (auto _ : state) {
         Prepare(window, setup);

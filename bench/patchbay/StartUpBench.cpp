@@ -15,6 +15,8 @@
 #include <memory>
 
 #include <QApplication>
+#include <QString>
+#include <QtGlobal>
 
 #include "Answerer.h"
 #include "BenchFigures.h"
@@ -95,11 +97,19 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_StartUpWithoutTheSplash)->Apply(Sizes);
 
+// The offscreen platform says at every window brought to the front that it cannot raise it; the figures share
+// standard error, so that note is left out and every other message kept.
+void KeepMessagesButRaise(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && message.contains(QStringLiteral("does not support raise()"))) return;
+    std::cerr << message.toStdString() << '\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The windows draw offscreen; the device-limit alert is answered as a person would, with its one button.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qInstallMessageHandler(KeepMessagesButRaise);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     QApplication qt(argc, argv);

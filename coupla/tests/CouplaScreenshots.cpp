@@ -20,16 +20,18 @@
 #include "Preferences.h"
 #include "WarningDialogImplementation.h"
 #include "WarningsDialog.h"
+#include "WindowShots.h"
 
 namespace {
 
 // The device whose property dialog the menu bar's rendering opens: the QD4.
 constexpr std::uint32_t kQD4ModelID = 0xD4;
 
-QPixmap grabMenu(QMenu* menu) {
+// The menu at the size it opens with.
+QMenu* sized(QMenu* menu) {
     menu->ensurePolished();
     menu->adjustSize();
-    return menu->grab();
+    return menu;
 }
 
 // The menu bar with each menu, the Preferences form filled from the studio and the description window.
@@ -37,14 +39,14 @@ bool renderMainMenu(MainMenu& mainMenu, const QDir& out) {
     bool written = true;
     QMenuBar* bar = mainMenu.menuBar();
     bar->adjustSize();
-    written &= bar->grab().save(out.filePath("MenuBar.png"));
+    written &= tarn_shots::SaveWidget(out, "MenuBar.png", bar);
     mainMenu.setUpFileMenuItems();
-    written &= grabMenu(mainMenu.fileMenu()).save(out.filePath("FileMenu.png"));
-    written &= grabMenu(mainMenu.helpMenu()).save(out.filePath("HelpMenu.png"));
-    written &= grabMenu(mainMenu.debugMenu()).save(out.filePath("DebugMenu.png"));
-    written &= grabMenu(mainMenu.connectionMenu()->devicesMenu()).save(out.filePath("MenuBarDevicesMenu.png"));
+    written &= tarn_shots::SaveWidget(out, "FileMenu.png", sized(mainMenu.fileMenu()));
+    written &= tarn_shots::SaveWidget(out, "HelpMenu.png", sized(mainMenu.helpMenu()));
+    written &= tarn_shots::SaveWidget(out, "DebugMenu.png", sized(mainMenu.debugMenu()));
+    written &= tarn_shots::SaveWidget(out, "MenuBarDevicesMenu.png", sized(mainMenu.connectionMenu()->devicesMenu()));
     mainMenu.preferences()->show();
-    written &= mainMenu.preferences()->grab().save(out.filePath("Preferences.png"));
+    written &= tarn_shots::SaveWidget(out, "Preferences.png", mainMenu.preferences());
     // A device's Properties opened from the Devices menu, with the Preferences open beside it.
     for (const auto& [guid, item] : mainMenu.connectionMenu()->items()) {
         if (item->device()->getHALID().modelID != kQD4ModelID) continue;
@@ -52,13 +54,13 @@ bool renderMainMenu(MainMenu& mainMenu, const QDir& out) {
         item->propertiesEntry()->trigger();
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->windowTitle() == item->label() + " Properties")
-                written &= window->grab().save(out.filePath("DevicePropertiesFromMenu.png"));
+                written &= tarn_shots::SaveWidget(out, "DevicePropertiesFromMenu.png", window);
     }
     QTextBrowser* description = mainMenu.descriptionWindow();
     description->setHtml("<h2>Two-room studio</h2><p>Connects the control room's interface and the live room's "
                          "converters to the computer at 48 kHz, the interface as word-clock master.</p>");
     description->show();
-    written &= description->grab().save(out.filePath("PresetDescription.png"));
+    written &= tarn_shots::SaveWidget(out, "PresetDescription.png", description);
     return written;
 }
 
@@ -74,11 +76,11 @@ bool renderDevicesMenu(const QDir& out) {
             ConnectionMenu menu;
             menu.setMenuBar(&bar, nullptr);
             menu.setCTarnBusContainer(&container, cms);
-            written &= grabMenu(menu.devicesMenu()).save(out.filePath("DevicesMenu.png"));
+            written &= tarn_shots::SaveWidget(out, "DevicesMenu.png", sized(menu.devicesMenu()));
             if (!menu.items().empty()) {
                 ConnectionMenuDeviceListItem* item = menu.items().begin()->second;
                 emit item->deviceMenu()->aboutToShow();
-                written &= grabMenu(item->deviceMenu()).save(out.filePath("DeviceSubmenu.png"));
+                written &= tarn_shots::SaveWidget(out, "DeviceSubmenu.png", sized(item->deviceMenu()));
             }
         }
         // The main menu on a second container of the same service.
@@ -111,15 +113,15 @@ int main(int argc, char** argv) {
     WarningDialogImplementation warning("Errors connecting device VTR-08");
     warning.addMessage("Device 'VTR-08'\n Failed to set this node as a wordclock slave.\n Check the wordclock "
                        "setting on the Tarn device.");
-    written &= warning.dialog()->grab().save(out.filePath("WarningsDialog.png"));
+    written &= tarn_shots::SaveWidget(out, "WarningsDialog.png", warning.dialog());
 
     About about;
     about.show();
-    written &= about.grab().save(out.filePath("About.png"));
+    written &= tarn_shots::SaveWidget(out, "About.png", &about);
 
     WarningDialogImplementation clock("Clock Warning");
     clock.addMessage("Configure device 'VTR-08 (Stage Left)' to use Tarn AutoSlave mode.");
-    written &= clock.dialog()->grab().save(out.filePath("ClockWarning.png"));
+    written &= tarn_shots::SaveWidget(out, "ClockWarning.png", clock.dialog());
 
     written &= renderDevicesMenu(out);
     return written ? 0 : 1;

@@ -1,6 +1,8 @@
 // The demo on the simulator daemon's network (TARN_SIM_SOCKET set), as when the whole suite shares one studio:
 // it reports what it reports on a network of its own, and the daemon's bus is the one it worked on.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,9 +80,13 @@ TEST_F(DemoDaemonTest, OnTheDaemonsStudioTheReportIsTheOneOfItsOwnNetworkAndTheD
     EXPECT_EQ(own.exitCode, 0) << own.out << own.err;
     EXPECT_EQ(shared.exitCode, own.exitCode) << shared.out << shared.err;
     EXPECT_EQ(replaceAll(shared.out, m_base + "/home-daemon", "HOME"), replaceAll(own.out, m_base + "/home-own", "HOME"));
-    // The restored connections hold their bandwidth at the daemon's resource manager until the bus resets.
-    EXPECT_LT(irmQuadlet(observer, fwsim::kBandwidthAvailableOffset), bandwidthBefore);
+    // The restored connections held bandwidth at the daemon's resource manager; when the demo ended the daemon
+    // gave it back, as the kernel gives back what a closed file held, and said so.
+    EXPECT_EQ(irmQuadlet(observer, fwsim::kBandwidthAvailableOffset), bandwidthBefore);
     daemon.stop(kStopBoundMs);
+    std::ifstream logFile(m_base + "/tarn-simd.log");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find(" bandwidth units"), std::string::npos) << log;
 }
 
 }  // namespace

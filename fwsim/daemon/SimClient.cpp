@@ -1,7 +1,7 @@
 #include "fwsim/daemon/SimClient.h"
 
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,14 +12,17 @@
 
 namespace fwsim::daemon {
 
-SimClient::SimClient(const std::string& socketPath, const std::string& name, int timeoutMs) : m_timeoutMs(timeoutMs) {
+SimClient::SimClient(const std::string& socketPath, const std::string& name, int timeoutMs) {
     sockaddr_un address{};
     if (socketPath.size() >= sizeof address.sun_path) throw ClientError(kIOReturnBadArgument, "socket path too long");
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) throw ClientError(kIOReturnIPCError, std::string("socket: ") + std::strerror(errno));
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // A receive waits at most the bound: a round trip is then one send and one receive, with no poll between.
+    const timeval bound{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound) != 0 ||
+        connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const std::string why = std::strerror(errno);
         close(m_fd);
         m_fd = -1;
@@ -61,18 +64,13 @@ void SimClient::sendRaw(const std::vector<UInt8>& bytes) {
 }
 
 void SimClient::readSome() {
-    pollfd fd{m_fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&fd, 1, m_timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    // A late answer would come to the next request: after a timeout the connection is of no further use.
-    if (ready == 0) fail(kIOReturnTimeout, "the simulator daemon did not answer");
     UInt8 buffer[16384];
     ssize_t n;
     do {
         n = recv(m_fd, buffer, sizeof buffer, 0);
     } while (n < 0 && errno == EINTR);
+    // A late answer would come to the next request: after a timeout the connection is of no further use.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) fail(kIOReturnTimeout, "the simulator daemon did not answer");
     if (n <= 0) fail(kIOReturnIPCError, "the simulator daemon closed the connection");
     m_decoder.feed(buffer, static_cast<std::size_t>(n));
 }
@@ -82,9 +80,9 @@ void SimClient::fail(IOReturn status, const std::string& why) {
     throw ClientError(status, why);
 }
 
-void SimClient::pumpAvailable() {
+void SimClient::pumpAvailable(bool readSocket) {
     UInt8 buffer[16384];
-    for (;;) {
+    while (readSocket) {
         const ssize_t n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             m_decoder.feed(buffer, static_cast<std::size_t>(n));
@@ -160,7 +158,9 @@ wire::BusInfoReply SimClient::busInfo(UInt32 controller) {
             .payload);
 }
 
-void SimClient::subscribe() { request(wire::MessageType::Subscribe, {}, wire::MessageType::Done); }
+void SimClient::subscribe() {
+    request(wire::MessageType::Subscribe, wire::encode(wire::NoPayload{}), wire::MessageType::Done);
+}
 
 wire::ServiceOpenedReply SimClient::openService(wire::ServiceKind service, UInt32 type, UInt32 controller) {
     return wire::decode<wire::ServiceOpenedReply>(
@@ -363,11 +363,11 @@ wire::FireWireTargetReply SimClient::fireWireTarget(UInt64 entry) {
                                                        .payload);
 }
 
-wire::NodeStateReply SimClient::nodeState(UInt32 controller, UInt64 guid) {
-    return wire::decode<wire::NodeStateReply>(request(wire::MessageType::NodeState,
-                                                      wire::encode(wire::NodeStateRequest{controller, guid}),
-                                                      wire::MessageType::NodeStateAnswer)
-                                                  .payload);
+wire::BusView SimClient::busView(UInt32 controller) {
+    return wire::decode<wire::BusView>(request(wire::MessageType::BusView,
+                                               wire::encode(wire::ControllerRequest{controller}),
+                                               wire::MessageType::BusViewAnswer)
+                                           .payload);
 }
 
 }  // namespace fwsim::daemon

@@ -58,9 +58,10 @@ public:
     wire::PseudoSpaceMappedReply mapPseudoSpace(UInt32 length, UInt32 controller = 0);
     void unmapPseudoSpace(UInt32 space);
 
-    // What a FireWire device interface asks: the bus and node behind an entry, and where that node is now.
+    // What a FireWire device interface asks: the bus and node behind an entry, and how the bus stands now (the
+    // reset events bring it too).
     wire::FireWireTargetReply fireWireTarget(UInt64 entry);
-    wire::NodeStateReply nodeState(UInt32 controller, UInt64 guid);
+    wire::BusView busView(UInt32 controller = 0);
 
     // An unasked message of the daemon.
     using Event = std::variant<wire::ResetEvent, wire::AsyncReportEvent, wire::InterestEventMessage,
@@ -88,10 +89,10 @@ public:
     // The next message of any type (events included), or throws when none came within the bound.
     wire::Message receive();
 
-    // Reads what the socket holds now, without waiting, and keeps the events among the whole frames received
-    // (bytes an answer brought along included). A frame that is not an event, a refused stream or a closed
-    // connection throws ClientError.
-    void pumpAvailable();
+    // Reads what the socket holds now (unless `readSocket` is false), without waiting, and keeps the events among
+    // the whole frames received (bytes an answer brought along included). A frame that is not an event, a refused
+    // stream or a closed connection throws ClientError.
+    void pumpAvailable(bool readSocket = true);
     // The socket, for a caller that waits for events on it (poll) before pumping.
     int socket() const { return m_fd; }
     // Whether the connection can no longer be used: it closed, timed out or carried something that is not a frame
@@ -106,7 +107,6 @@ private:
     bool waitUntil(const std::function<bool()>& ready);
 
     int m_fd = -1;
-    int m_timeoutMs;
     bool m_broken = false;
     UInt32 m_nextId = 1;
     wire::FrameDecoder m_decoder;

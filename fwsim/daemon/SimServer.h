@@ -6,26 +6,36 @@
 // allowed one; any other peer gets an Error and is closed. A lock file beside the socket, held for the
 // daemon's life, makes a second daemon on the same socket refuse to start.
 //
-// What a client may do (Messages.h): say Hello first; run transactions from the computer's node; reset a bus
-// and read its generation, node ids and self-IDs; subscribe to reset events; open user clients of a
-// controller's stream device or asynchronous receiver (or of any registry entry's kernel service), call them
-// (with the memory their records name), map pseudo address spaces in the computer's node (what nodes write into
-// them comes to the client that mapped them), give
-// them a notification port for their asynchronous reports, and close them (each client reaches only its
-// own connections; the services' own rules, such as the stream device's one opener at a time, hold across
-// clients); move virtual time on when the daemon runs on it. A client that goes away, however it ends, has
-// its user clients closed, as the kernel closes a dead process's connections; the isochronous resources it
-// held go at the next bus reset, since only live owners take theirs again.
+// What a client may do (Messages.h; each request's handler in ServerRequests.cpp): say Hello first; run
+// transactions from the computer's node; reset a bus and read its generation, node ids and self-IDs; subscribe to
+// reset events, which carry the bus's new view; open user clients of a controller's stream device or
+// asynchronous receiver (or of any registry entry's kernel service), call them (with the memory their records
+// name), map pseudo address spaces in the computer's node (what nodes write into them comes to the client that
+// mapped them), give them a notification port for their asynchronous reports, and close them (each client
+// reaches only its own connections; the services' own rules, such as the stream device's one opener at a time,
+// hold across clients); move virtual time on when the daemon runs on it. What one client may hold is bounded
+// (ServerLimits.h): a request beyond a bound is refused with an Error saying which, and nothing is taken.
+//
+// A client that goes away, however it ends, has its user clients closed and its spaces unmapped, as the kernel
+// closes a dead process's connections, and the isochronous channels and bandwidth it took in the bus's present
+// generation given back at the resource manager, as the Linux FireWire core gives back a closed file's
+// (ResourceLedger.h).
 //
 // The registry is read through it as well: matching by class, class chains, parents and children in a plane,
 // properties, and the messages posted on an entry for clients that asked for them.
 //
-// One thread serves everything, under the network's lock. In real time it lets the buses' due events run
-// every few milliseconds; on virtual time only AdvanceTime moves the clock.
+// Every reset's view carries the count of resets so far, which the daemon shares through a file beside the socket
+// with the count of changes to its registry (DaemonCounts.h), so a client that keeps the view or the registry's
+// answers knows without asking whether they are the latest.
+//
+// One thread serves everything, under the network's lock. In real time it sleeps until the buses' next due
+// event (or a client) and runs it; on virtual time only AdvanceTime moves the clock.
 #pragma once
 
 #include <sys/types.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,8 +59,8 @@ struct ServerOptions {
 std::string defaultSocketPath();
 constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
 
-class SocketReporter;
-class SocketSpaceSink;
+class ResourceLedger;
+class DaemonCountsWriter;
 
 class SimServer {
 public:
@@ -68,12 +78,19 @@ public:
 
     std::size_t clientCount() const { return m_clients.size(); }
 
+    // Frames received from and sent to clients since the start: what a client's work costs on the socket.
+    struct Traffic {
+        UInt64 received = 0;
+        UInt64 sent = 0;
+        std::array<UInt64, wire::kLastType + 1> receivedByType{};  // requests by message type
+    };
+    Traffic traffic() const;
+
 private:
-    friend class SocketReporter;
-    friend class SocketSpaceSink;
     struct Connection;
     struct PseudoSpace;
     struct Client;
+    struct Requests;  // the request handlers and their table (ServerRequests.cpp)
     // What the reporters of this server's user clients reach it through; emptied when the server goes, since a
     // kernel service may keep a reporter longer than the connection that gave it.
     struct ReportSink {
@@ -86,13 +103,13 @@ private:
     void accept();
     void readFrom(Client& client);
     void handle(Client& client, const wire::Message& message);
-    void answer(Client& client, const wire::Message& request);
     void send(Client& client, wire::MessageType type, UInt32 id, std::vector<UInt8> payload);
     void sendError(Client& client, UInt32 id, IOReturn status, const std::string& text);
-    void sendEntries(Client& client, UInt32 id, const std::vector<EntryId>& entries);
     void flush(Client& client);
     void drop(Client& client, const std::string& why);
-    void closeConnections(Client& client);
+    // Closes the client's connections, unmaps its spaces, ends its interests and gives back its isochronous
+    // resources; says which it gave back ("" when none).
+    std::string release(Client& client);
     void runDueEvents();
     int msUntilNextEvent();
     void say(const std::string& line) const;
@@ -108,6 +125,12 @@ private:
     std::vector<std::unique_ptr<Client>> m_clients;
     std::vector<std::size_t> m_resetObservers;
     std::shared_ptr<ReportSink> m_sink;
+    std::unique_ptr<ResourceLedger> m_ledger;
+    UInt64 m_resets = 0;  // bus resets of every controller since the start
+    std::unique_ptr<DaemonCountsWriter> m_counts;
+    std::atomic<UInt64> m_framesIn{0};
+    std::atomic<UInt64> m_framesOut{0};
+    std::array<std::atomic<UInt64>, wire::kLastType + 1> m_framesInByType{};
 };
 
 }  // namespace fwsim::daemon

@@ -25,49 +25,6 @@ UInt32 get32(const UInt8* at) {
 
 }  // namespace
 
-const char* messageTypeName(MessageType type) {
-    switch (type) {
-    case MessageType::Hello: return "Hello";
-    case MessageType::Welcome: return "Welcome";
-    case MessageType::Error: return "Error";
-    case MessageType::Transaction: return "Transaction";
-    case MessageType::TransactionAnswer: return "TransactionAnswer";
-    case MessageType::BusReset: return "BusReset";
-    case MessageType::BusInfo: return "BusInfo";
-    case MessageType::BusInfoAnswer: return "BusInfoAnswer";
-    case MessageType::Subscribe: return "Subscribe";
-    case MessageType::ResetEvent: return "ResetEvent";
-    case MessageType::ServiceOpen: return "ServiceOpen";
-    case MessageType::ServiceOpened: return "ServiceOpened";
-    case MessageType::ServiceCall: return "ServiceCall";
-    case MessageType::ServiceAnswer: return "ServiceAnswer";
-    case MessageType::ServiceClose: return "ServiceClose";
-    case MessageType::AdvanceTime: return "AdvanceTime";
-    case MessageType::Done: return "Done";
-    case MessageType::ServicePort: return "ServicePort";
-    case MessageType::AsyncReport: return "AsyncReport";
-    case MessageType::RegistryMatching: return "RegistryMatching";
-    case MessageType::RegistryEntries: return "RegistryEntries";
-    case MessageType::RegistryClassChain: return "RegistryClassChain";
-    case MessageType::RegistryTexts: return "RegistryTexts";
-    case MessageType::RegistryParent: return "RegistryParent";
-    case MessageType::RegistryChildren: return "RegistryChildren";
-    case MessageType::RegistryProperty: return "RegistryProperty";
-    case MessageType::RegistryPropertyAnswer: return "RegistryPropertyAnswer";
-    case MessageType::RegistryInterest: return "RegistryInterest";
-    case MessageType::InterestEvent: return "InterestEvent";
-    case MessageType::PseudoSpaceMap: return "PseudoSpaceMap";
-    case MessageType::PseudoSpaceMapped: return "PseudoSpaceMapped";
-    case MessageType::PseudoSpaceUnmap: return "PseudoSpaceUnmap";
-    case MessageType::PseudoSpaceWrite: return "PseudoSpaceWrite";
-    case MessageType::FireWireTarget: return "FireWireTarget";
-    case MessageType::FireWireTargetAnswer: return "FireWireTargetAnswer";
-    case MessageType::NodeState: return "NodeState";
-    case MessageType::NodeStateAnswer: return "NodeStateAnswer";
-    }
-    return "unknown";
-}
-
 std::vector<UInt8> encodeFrame(const Message& message) {
     if (message.payload.size() > kMaxPayload) {
         throw WireError(std::string("a ") + messageTypeName(message.type) + " payload of " +

@@ -25,7 +25,7 @@
 namespace fwsim::wire {
 
 constexpr UInt8 kMagic[4] = {'T', 'S', 'I', 'M'};
-constexpr UInt16 kProtocolVersion = 1;
+constexpr UInt16 kProtocolVersion = 2;
 constexpr std::size_t kHeaderSize = 16;
 // Large enough for the largest block transaction (max_rec 14: 32,768 bytes) with its fields.
 constexpr UInt32 kMaxPayload = 40 * 1024;
@@ -67,12 +67,13 @@ enum class MessageType : UInt16 {
     // What a program's FireWire device interface asks of the bus behind a registry entry.
     FireWireTarget,     // the controller and node GUID behind a registry entry
     FireWireTargetAnswer,
-    NodeState,          // a bus's generation, node ids, reset time, and where a node is on it, in one look
-    NodeStateAnswer,
+    BusView,            // a bus's generation, node ids, reset time and nodes, in one look
+    BusViewAnswer,
 };
 constexpr UInt16 kFirstType = static_cast<UInt16>(MessageType::Hello);
-constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::NodeStateAnswer);
+constexpr UInt16 kLastType = static_cast<UInt16>(MessageType::BusViewAnswer);
 
+// The name of a message type (its row in Messages.cpp), "unknown" for a number that is none.
 const char* messageTypeName(MessageType type);
 
 struct Message {

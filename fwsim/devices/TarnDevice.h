@@ -3,6 +3,7 @@
 // address, the input-port address, the WV9's serial-port data address).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "fwsim/bus/AddressSpace.h"
@@ -17,6 +18,19 @@ inline constexpr UInt32 kTarnUnitVersion = 0xFFFFFF;
 
 // A free claim register: the node-id bits all ones, the offset zero. Each device's register map names it too.
 inline constexpr UInt64 kFreeAddress = 0xFFFF'0000'0000'0000ull;
+
+// Every Tarn device answers an address map of eight big-endian quadlets here: the offset (from the map's base) and
+// the size of its boot-parameter, core, Tarn and application spaces, in that order. Each device's register map
+// gives its four rows, in kSpaces.
+inline constexpr UInt64 kAddressMapBase = 0xFFFF'E000'0000ull;
+inline constexpr UInt32 kAddressMapBytes = 32;
+
+struct SpaceRow {
+    const char* name;
+    UInt32 offset;  // from kAddressMapBase
+    UInt32 size;
+};
+inline constexpr std::size_t kBootSpace = 0, kCoreSpace = 1, kTarnSpace = 2, kAppSpace = 3;
 
 struct TarnDeviceRomFields {
     UInt64 guid = 0;

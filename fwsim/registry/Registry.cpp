@@ -56,6 +56,7 @@ EntryId Registry::add(std::vector<std::string> classChain, EntryId serviceParent
         e.parents[plane] = parent;
         m_entries[parent].children[plane].push_back(id);
     }
+    changed();
     return id;
 }
 
@@ -78,6 +79,7 @@ void Registry::remove(EntryId id) {
     notifyMatching(id, MatchEvent::Terminate);
     m_terminated[id] = std::move(it->second.properties);
     m_entries.erase(id);
+    changed();
 }
 
 bool Registry::exists(EntryId id) const {
@@ -153,7 +155,9 @@ std::vector<EntryId> Registry::matching(const std::string& name) const {
 void Registry::setProperty(EntryId id, const std::string& name, Property value) {
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(id);
-    if (it != m_entries.end()) it->second.properties[name] = std::move(value);
+    if (it == m_entries.end()) return;
+    it->second.properties[name] = std::move(value);
+    changed();
 }
 
 std::optional<Property> Registry::property(EntryId id, const std::string& name) const {
@@ -175,7 +179,9 @@ std::optional<Property> Registry::property(EntryId id, const std::string& name) 
 void Registry::attachKernelService(EntryId id, std::shared_ptr<KernelService> service) {
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(id);
-    if (it != m_entries.end()) it->second.kernel = std::move(service);
+    if (it == m_entries.end()) return;
+    it->second.kernel = std::move(service);
+    changed();
 }
 
 std::shared_ptr<KernelService> Registry::kernelService(EntryId id) const {
@@ -198,6 +204,9 @@ void Registry::removeInterest(std::size_t id) {
 
 void Registry::postMessage(EntryId id, UInt32 messageType) {
     std::lock_guard lock(m_mutex);
+    // A message says a change is under way (a node suspended, leaving or back): whoever hears it and then looks
+    // must find the registry counted as changed.
+    changed();
     std::vector<InterestHandler> handlers;
     for (const auto& [key, interest] : m_interests)
         if (interest.entry == id) handlers.push_back(interest.handler);
@@ -217,7 +226,20 @@ void Registry::removeMatchingListener(std::size_t id) {
 
 void Registry::registerService(EntryId id) {
     std::lock_guard lock(m_mutex);
-    if (m_entries.count(id)) notifyMatching(id, MatchEvent::Publish);
+    if (!m_entries.count(id)) return;
+    changed();
+    notifyMatching(id, MatchEvent::Publish);
+}
+
+void Registry::setChangeObserver(std::function<void(UInt64 changes)> observer) {
+    std::lock_guard lock(m_mutex);
+    m_changeObserver = std::move(observer);
+    if (m_changeObserver) m_changeObserver(m_changes);
+}
+
+void Registry::changed() {
+    ++m_changes;
+    if (m_changeObserver) m_changeObserver(m_changes);
 }
 
 bool Registry::wasTerminated(EntryId id) const {

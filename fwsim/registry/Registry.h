@@ -88,6 +88,11 @@ public:
     // still answers them; it no longer exists() and sits in no plane.
     bool wasTerminated(EntryId entry) const;
 
+    // Called after every change to what the registry answers (an entry added, removed or registered, a property
+    // or kernel service set) and before each message posted on an entry reaches its interests, under the
+    // network's lock, with the count of changes so far; must only note it. Null ends it.
+    void setChangeObserver(std::function<void(UInt64 changes)> observer);
+
 private:
     struct Entry {
         std::vector<std::string> classChain;
@@ -119,6 +124,10 @@ private:
     std::map<EntryId, std::map<std::string, Property>> m_terminated;  // last properties of terminated entries
 
     void notifyMatching(EntryId id, MatchEvent event);
+    void changed();
+
+    UInt64 m_changes = 0;
+    std::function<void(UInt64)> m_changeObserver;
 };
 
 }  // namespace fwsim

@@ -12,7 +12,7 @@ using namespace fwsim;
 using namespace fwsim::traffic;
 
 namespace {
-const UInt64 kApp = testnode::kAddressMapBase + testnode::kSpaces[testnode::kAppSpace].offset;
+const UInt64 kApp = fwsim::kAddressMapBase + testnode::kSpaces[fwsim::kAppSpace].offset;
 }
 
 TEST(Faults, AScriptedBusyAnswerComesTheScriptedNumberOfTimesThenTheRealAnswer) {
@@ -53,7 +53,7 @@ TEST(Faults, TimeoutsWaitOnThePlatformClockSoThousandsOfSimulatedMillisecondsTak
 TEST(Faults, AShortTransferMovesOnlyPartOfTheBlockAndReportsSuccess) {
     SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
     net.faults().add(FaultRule::shortTransfer(4).onKind(TxKind::ReadBlock));
-    const Response read = net.fromComputer(Request::readBlock(nodeIdOf(1), testnode::kAddressMapBase, 32));
+    const Response read = net.fromComputer(Request::readBlock(nodeIdOf(1), fwsim::kAddressMapBase, 32));
     EXPECT_EQ(read.status, kIOReturnSuccess);
     EXPECT_EQ(read.data.size(), 4u);
     EXPECT_EQ(read.transferred, 4u);

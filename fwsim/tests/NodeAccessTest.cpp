@@ -8,7 +8,7 @@ using namespace fwsim;
 
 namespace {
 
-const UInt64 kApp = testnode::kAddressMapBase + testnode::kSpaces[testnode::kAppSpace].offset;
+const UInt64 kApp = fwsim::kAddressMapBase + testnode::kSpaces[fwsim::kAppSpace].offset;
 const UInt64 kEnabler = testnode::tarnRegister(testnode::kEnablerAddress);
 
 struct BadRequest {
@@ -36,7 +36,7 @@ TEST(NodeAccess, BadRequestsGetAddressOrTypeErrorsAndAreLogged) {
         {"write to a claim register", Request::writeBlock(to, kEnabler, std::vector<UInt8>(8, 0)),
          kIOFireWireTypeError},
         {"32-bit lock on a claim register", Request::lock32(to, kEnabler, 0xFFFF0000, 0), kIOFireWireTypeError},
-        {"write to the address map", Request::writeQuadlet(to, testnode::kAddressMapBase, 0), kIOFireWireTypeError},
+        {"write to the address map", Request::writeQuadlet(to, fwsim::kAddressMapBase, 0), kIOFireWireTypeError},
     };
     for (const BadRequest& c : cases) {
         net.node(1).clearLog();

@@ -21,7 +21,7 @@ TEST(VTR08Device, ScenarioParametersChooseTheModelFirmwareAndBootSpace) {
     EXPECT_EQ(d.model, 11u);
     EXPECT_EQ(d.version, "V2.3");
     EXPECT_EQ(d.bootSize, 768u);
-    const Response map = net.fromComputer(Request::readQuadlet(nodeIdOf(1), vtr08::kAddressMapBase + 4).inGeneration(net.bus().generation()));
+    const Response map = net.fromComputer(Request::readQuadlet(nodeIdOf(1), fwsim::kAddressMapBase + 4).inGeneration(net.bus().generation()));
     EXPECT_EQ(map.quadlet, 768u);
 }
 

@@ -1,6 +1,7 @@
 // Renders the connection manager's status item with its menu, its four windows and an alert panel to PNG files in
 // the folder given as the only argument. It runs as the staged application (its bundle, string table and
 // interface file), without a network: the core is made but not started.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "NSMenu.h"
 #include "NSPanel.h"
 #include "NSStatusBar.h"
+#include "WindowShots.h"
 
 namespace {
 
@@ -38,8 +40,9 @@ void runAsTheApplication() {
     CFRelease(url);
 }
 
-// The status menu as a person sees it: validated, with its check marks, under the status item.
-QImage statusItemWithMenu(CTarnCMAppCtrl& controller) {
+// The status menu as a person sees it: validated, with its check marks, under the status item; written with the
+// size of the two windows together.
+bool saveStatusItemWithMenu(CTarnCMAppCtrl& controller, const QDir& out, const char* name) {
     NSMenu& menu = *controller.m_StatusBarMenu;
     menu.update();
     QMenu shown;
@@ -59,18 +62,21 @@ QImage statusItemWithMenu(CTarnCMAppCtrl& controller) {
     const QPixmap menuImage = shown.grab();
     QWidget* status = controller.statusItem()->statusWindow();
     const QPixmap statusImage = status != nullptr ? status->grab() : QPixmap();
-    QImage out(std::max(menuImage.width(), statusImage.width()), statusImage.height() + menuImage.height(),
-               QImage::Format_ARGB32);
-    out.fill(QColor(236, 236, 236));
-    QPainter painter(&out);
+    const QSize statusSize = status != nullptr ? status->size() : QSize(0, 0);
+    const QSize windows(std::max(shown.width(), statusSize.width()), statusSize.height() + shown.height());
+    QImage image(std::max(menuImage.width(), statusImage.width()), statusImage.height() + menuImage.height(),
+                 QImage::Format_ARGB32);
+    image.fill(QColor(236, 236, 236));
+    QPainter painter(&image);
     painter.drawPixmap(0, 0, statusImage);
     painter.drawPixmap(0, statusImage.height(), menuImage);
-    return out;
+    painter.end();
+    return tarn_shots::Save(out, name, image, windows);
 }
 
 bool save(QWidget* widget, const QDir& out, const char* name) {
     widget->show();
-    return widget->grab().save(out.filePath(name));
+    return tarn_shots::SaveWidget(out, name, widget);
 }
 
 }  // namespace
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
         controller.autoConnect(true);
         controller.statusItem()->setImage(controller.connectedImage());
         controller.core()->m_devices.resize(2);
-        written &= statusItemWithMenu(controller).save(out.filePath("StatusMenu.png"));
+        written &= saveStatusItemWithMenu(controller, out, "StatusMenu.png");
 
         CTarnCMApp& core = *controller.core();
         core.m_sampleRate = 48000;

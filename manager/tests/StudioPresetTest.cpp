@@ -12,6 +12,7 @@
 #include "CarbonNibs.h"
 #include "CTarnCMDocCtrl.h"
 #include "DeviceInfo.h"
+#include "DeviceListing.h"
 #include "ETarnException.h"
 #include "ITarnDevice.h"
 #include "SimulatedStudioFixture.h"
@@ -26,25 +27,6 @@ protected:
         installStagedBundles("/Library/Application Support/Tarn/Manager");
     }
 
-    // The devices as the core lists them: the computer's own device with model id 0 only.
-    static std::vector<DeviceInfo> devicesOf(CTarnCMBusContainer& container) {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        container.getAllDevices(devices);
-        std::vector<DeviceInfo> infos;
-        for (VelmorTarn::ITarnDevice* device : devices) {
-            DeviceInfo info;
-            if (!device->isStreamingDriver()) {
-                const TransporterModelID id = device->getHALID();
-                info.vendorID = id.vendorID;
-                info.modelID = id.modelID;
-                info.model = device->getNameString(VelmorTarn::kNameStringModel);
-                info.guid = device->getGUID();
-            }
-            infos.push_back(info);
-        }
-        return infos;
-    }
-
     TestMainBundle m_application{"/Applications/Tarn Tools/TarnManager.app"};
 };
 
@@ -53,7 +35,7 @@ TEST_F(StudioPresetTest, TheMatcherPicksAnInstalledPresetAndTheServiceAppliesIt)
     CTarnCMBusContainer container;
     CTarnCMDocCtrl docs;
     ASSERT_TRUE(docs.InitTarnCMDocCtrl());
-    std::vector<DeviceInfo> devices = devicesOf(container);
+    std::vector<DeviceInfo> devices = listDevices(container);
     ASSERT_EQ(devices.size(), 9u);
     docs.ComplementDeviceInfo(&devices);
     ASSERT_EQ(devices.size(), 9u);

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CConnection.h"
@@ -68,6 +70,10 @@ public:
 
     void SetAppMgr(CTarnAppMgr* manager);
     CTarnAppMgr* GetAppMgr() const { return m_pAppMgr; }
+    // What shows the user that an edit takes a moment: called as an edit starts, what it returns lives until the
+    // edit ends. The model knows no cursor: its window gives the watch cursor; without one an edit shows nothing.
+    using BusyIndicator = std::function<std::shared_ptr<void>()>;
+    void SetBusyIndicator(BusyIndicator indicator) { m_busyIndicator = std::move(indicator); }
 
     void GetArea(EDataType type, ENodeAreaType area, CPoint& origin, CPoint& size) const;
     void ChkAreaCnt();
@@ -180,9 +186,12 @@ private:
     void RebuildCables(EDataType type, std::vector<strNodeInfo>* list);
     void ComputeLanes(EDataType type);
     void AppendConnectedPlugs(CTarnBaseNode* node, bool audio, bool input, std::vector<CTarnBasePlug*>& plugs) const;
+    // The busy indication for one edit; null without an indicator.
+    std::shared_ptr<void> ShowBusy() const { return m_busyIndicator ? m_busyIndicator() : nullptr; }
 
     std::uint32_t m_nInterfaceNum = 0;
     CTarnAppMgr* m_pAppMgr = nullptr;
+    BusyIndicator m_busyIndicator;
     std::vector<CConnection*> m_AudioConnections;
     std::vector<CConnection*> m_MIDIConnections;
     std::vector<CConnection*> m_WClkConnections;

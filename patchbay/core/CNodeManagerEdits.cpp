@@ -1,11 +1,11 @@
 // The node manager's edits from the panels: connect, disconnect, move, remove and replace nodes, word-clock master.
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "CNodeAdapter.h"
 #include "CNodeManager.h"
 #include "CNodeManagerWalk.h"
-#include "CWaitCursor.h"
 #include "TarnMIDINode.h"
 
 using namespace tarn_node_layout;
@@ -63,7 +63,7 @@ int ForSelectedPairs(const CConnection* cable, std::uint32_t index, Remove&& rem
 
 int CNodeManager::Connect(std::vector<CTarnBasePlug*>& inputs, std::vector<CTarnBasePlug*>& outputs) {
     if (m_pAppMgr == nullptr) return 0;
-    const CWaitCursor busy;
+    const std::shared_ptr<void> busy = ShowBusy();
     // Every pair is tried; the first failure is what the user must hear about, not only the last pair's result.
     int first = 0;
     for (std::size_t i = 0; i < inputs.size() && i < outputs.size(); ++i) {
@@ -80,7 +80,7 @@ int CNodeManager::Connect(std::vector<CTarnBasePlug*>& inputs, std::vector<CTarn
 
 int CNodeManager::WClkConnect(std::vector<CTarnWClkPlug*>& inputs, std::vector<CTarnWClkPlug*>& outputs) {
     if (m_pAppMgr == nullptr) return 0;
-    const CWaitCursor busy;
+    const std::shared_ptr<void> busy = ShowBusy();
     int first = 0;
     for (std::size_t i = 0; i < inputs.size() && i < outputs.size(); ++i) {
         const int result = m_pAppMgr->WClkConnect(outputs[i], inputs[i]);
@@ -93,7 +93,7 @@ int CNodeManager::Disconnect(CTarnBasePlug* output, CTarnBasePlug* input) { retu
 
 int CNodeManager::PlaneDisconnect(CTarnBasePlug* input, CTarnBasePlug* output) {
     if (m_pAppMgr == nullptr || output == nullptr || input == nullptr) return 0;
-    const CWaitCursor busy;
+    const std::shared_ptr<void> busy = ShowBusy();
     int result = 0;
     if (auto* audioOut = dynamic_cast<CTarnAudioPlug*>(output)) {
         result = m_pAppMgr->AudioDisconnect(audioOut, dynamic_cast<CTarnAudioPlug*>(input), true, true);
@@ -121,7 +121,7 @@ int CNodeManager::WClkDisconnect(CTarnWClkPlug* output, CTarnWClkPlug* input) {
 
 int CNodeManager::PlaneWClkDisconnect(CTarnWClkPlug* input, CTarnWClkPlug* output) {
     if (m_pAppMgr == nullptr) return 0;
-    const CWaitCursor busy;
+    const std::shared_ptr<void> busy = ShowBusy();
     return m_pAppMgr->WClkDisconnect(output, input, true);
 }
 
@@ -178,7 +178,7 @@ int CNodeManager::DisposeNode(CTarnBaseNode* node) {
 }
 
 int CNodeManager::ReplaceNode(CTarnBaseNode* replacement, CTarnBaseNode* replaced) {
-    const CWaitCursor busy;
+    const std::shared_ptr<void> busy = ShowBusy();
     CTarnBaseNode* newNode = DeviceNode(replacement);
     CTarnBaseNode* oldNode = DeviceNode(replaced);
     CTarnNodeList* newDevice = DeviceOf(newNode);

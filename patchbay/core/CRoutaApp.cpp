@@ -3,11 +3,12 @@
 #include <string>
 
 #include "Alerts.h"
-#include "ConfigurationFileCheck.h"
-#include "CRoutaDoc.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
+#include "ConfigurationFileCheck.h"
+#include "IRoutaWindowDoc.h"
 #include "CarbonSound.h"
+#include "LDocument.h"
 #include "LMenu.h"
 #include "LWindow.h"
 #include "Menus.h"
@@ -43,6 +44,17 @@ public:
 private:
     bool& mFlag;
 };
+
+// The first open document, or null.
+LDocument* FirstDocument() {
+    return LDocument::sDocumentList.GetCount() > 0 ? *LDocument::sDocumentList.begin() : nullptr;
+}
+
+// The first open document when it is a patchbay document, else null.
+LDocument* PatchbayDocument() {
+    LDocument* document = FirstDocument();
+    return dynamic_cast<IRoutaWindowDoc*>(document) != nullptr ? document : nullptr;
+}
 
 }  // namespace
 
@@ -110,9 +122,9 @@ void CRoutaApp::SpendTime(const EventRecord&) {
     // of the document's window until it ends by itself or at a click.
     m_firstDocumentMade = true;
     m_startUp = true;
-    if (CRoutaDoc::FindDocument() == nullptr) {
+    if (FirstDocument() == nullptr) {
         if (m_openPending) {
-            new CRoutaDoc(this, &m_pendingFile, m_openAsTemplate, false);
+            MakeDocument(&m_pendingFile, m_openAsTemplate, false);
         } else {
             ObeyCommand(cmd_InitialDocument, nullptr);
         }
@@ -122,16 +134,16 @@ void CRoutaApp::SpendTime(const EventRecord&) {
 }
 
 void CRoutaApp::BringDocumentToFront() {
-    auto* document = dynamic_cast<LSingleDoc*>(CRoutaDoc::FindDocument());
+    auto* document = dynamic_cast<LSingleDoc*>(FirstDocument());
     LWindow* window = document != nullptr ? document->GetWindow() : nullptr;
     if (window != nullptr && window->IsVisible()) window->Select();
 }
 
 bool CRoutaApp::CloseOpenDocument() {
-    auto* document = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument());
+    LDocument* document = PatchbayDocument();
     if (document == nullptr) return true;
     document->AttemptClose(true);
-    return CRoutaDoc::FindDocument() == nullptr;
+    return FirstDocument() == nullptr;
 }
 
 bool CRoutaApp::ObeyCommand(CommandT command, void* param) {
@@ -143,10 +155,6 @@ bool CRoutaApp::ObeyCommand(CommandT command, void* param) {
             // The open document goes only once a file is chosen and can take its place (OpenDocument).
             ChooseDocument();
             return true;
-        case cmd_Quit:
-            // The menu's Quit, as the system's quit event: a modified document is always asked about.
-            DoQuit(kAEAsk);
-            return true;
         case cmd_CheckBandwidth:
             ChkDefaultBandWidth();
             return true;
@@ -157,7 +165,7 @@ bool CRoutaApp::ObeyCommand(CommandT command, void* param) {
             OpenManual();
             return true;
         case cmd_InitialDocument:
-            new CRoutaDoc(this, nullptr, false, false);
+            MakeDocument(nullptr, false, false);
             return true;
         case cmd_OpenAsTemplate: {
             m_openAsTemplate = true;
@@ -213,7 +221,11 @@ void CRoutaApp::MakeMenuBar() {
     SetMenuItemText(help, CountMenuItems(help), text != nullptr ? *text : kManualItemFallback);
 }
 
-LModelObject* CRoutaApp::MakeNewDocument() { return new CRoutaDoc(this, nullptr, false, true); }
+LSingleDoc* CRoutaApp::MakeDocument(FSSpec* file, bool openAsTemplate, bool resetNetwork) {
+    return m_documentMaker != nullptr ? m_documentMaker(this, file, openAsTemplate, resetNetwork) : nullptr;
+}
+
+LModelObject* CRoutaApp::MakeNewDocument() { return MakeDocument(nullptr, false, true); }
 
 void CRoutaApp::ChooseDocument() {
     LFileChooser chooser;
@@ -232,8 +244,8 @@ void CRoutaApp::OpenDocument(FSSpec* file) {
         same->MakeCurrent();
         return;
     }
-    auto* open = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument());
-    if (open != nullptr && open->CheckAttrDialog()) {
+    LDocument* open = PatchbayDocument();
+    if (open != nullptr && dynamic_cast<IRoutaWindowDoc*>(open)->CheckAttrDialog()) {
         SysBeep(9);
         AfxMessageBox(kAttributeDialogOpenMessage, kNoteStyle, 0);
         return;
@@ -246,7 +258,7 @@ void CRoutaApp::OpenDocument(FSSpec* file) {
     }
     if (open != nullptr) {
         open->AttemptClose(true);
-        if (CRoutaDoc::FindDocument() != nullptr) return;
+        if (FirstDocument() != nullptr) return;
     }
     if (m_startUp) {
         // The first document is made once the start-up checks are done; a later file replaces an earlier one.
@@ -254,5 +266,5 @@ void CRoutaApp::OpenDocument(FSSpec* file) {
         m_openPending = true;
         return;
     }
-    new CRoutaDoc(this, file, m_openAsTemplate, false);
+    MakeDocument(file, m_openAsTemplate, false);
 }

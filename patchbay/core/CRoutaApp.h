@@ -9,16 +9,10 @@
 #include "Files.h"
 #include "LApplication.h"
 #include "LPeriodical.h"
-#include "TarnCommandTarget.h"
+#include "RoutaAppCommands.h"
 
 class CSplashDlg;
-
-// Commands of the application.
-inline constexpr CommandT cmd_CheckBandwidth = FOUR_CHAR_CODE("CkBW");
-inline constexpr CommandT cmd_GetBandwidth = kTarnGetBandwidthCommand;  // 'GtBW', sent by the model too
-inline constexpr CommandT cmd_Manual = FOUR_CHAR_CODE("Help");
-inline constexpr CommandT cmd_InitialDocument = FOUR_CHAR_CODE("IDoc");
-inline constexpr CommandT cmd_OpenAsTemplate = FOUR_CHAR_CODE("TFop");
+class LSingleDoc;
 
 // IEEE 1394: 4915 bandwidth-allocation units are the whole bus's isochronous time.
 inline constexpr UInt32 kWholeBusBandwidth = 4915;
@@ -50,6 +44,11 @@ public:
     // The splash tells the application it is going, so that only a live splash is ever deleted.
     void SplashEnded(CSplashDlg* splash);
 
+    // What makes the application's documents: the program's patchbay document, a test's recording document.
+    // Without a maker no document is made.
+    using DocumentMaker = LSingleDoc* (*)(LCommander* super, FSSpec* file, bool openAsTemplate, bool resetNetwork);
+    void SetDocumentMaker(DocumentMaker maker) { m_documentMaker = maker; }
+
     bool IsStartingUp() const { return m_startUp; }
     CSplashDlg* GetSplash() const { return m_splash; }
 
@@ -58,6 +57,8 @@ private:
     bool CloseOpenDocument();
     // Makes the open document's window the front one again.
     void BringDocumentToFront();
+    // A new document through the maker; null without one.
+    LSingleDoc* MakeDocument(FSSpec* file, bool openAsTemplate, bool resetNetwork);
 
     bool m_openAsTemplate = false;
     bool m_startUp = false;
@@ -67,4 +68,5 @@ private:
     bool m_checksDone = false;
     bool m_firstDocumentMade = false;
     CSplashDlg* m_splash = nullptr;
+    DocumentMaker m_documentMaker = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "Answerer.h"
 #include "CRoutaApp.h"
 #include "Display.h"
+#include "RoutaProgramParts.h"
 #include "RoutaResources.h"
 #include "UQDGlobals.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     }
 
     CRoutaApp application;
+    JoinRoutaParts(application);
     application.Run();
     return 0;
 }

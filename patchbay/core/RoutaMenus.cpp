@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "CRoutaApp.h"
-#include "CRoutaDoc.h"
 #include "LApplication.h"
 #include "LMenu.h"
 #include "NodeViewIds.h"

@@ -35,8 +35,10 @@ namespace {
 bool SaveMenuBar(const QDir& out, const QString& title, const char* name) {
     TarnShowMenuBar();
     QMenuBar* bar = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("menuBar") && widget->isVisible()) bar = qobject_cast<QMenuBar*>(widget);
+    // The bar waits for the main window it lives in, which this program does not show: drawn on its own.
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QStringLiteral("menuBar")) bar = qobject_cast<QMenuBar*>(widget);
+    if (bar != nullptr) bar->adjustSize();
     QAction* open = nullptr;
     for (QAction* action : bar != nullptr ? bar->actions() : QList<QAction*>())
         if (action->text() == title) open = action;
@@ -50,8 +52,10 @@ bool SaveMenuBar(const QDir& out, const QString& title, const char* name) {
     QCoreApplication::processEvents();
     const QPixmap menuImage = menu->grab();
     const QRect titleRect = bar->actionGeometry(open);
-    const int width = std::max(titleRect.left() + menuImage.width(), 360);
-    QPixmap shot(width + 8, bar->height() + menuImage.height() + 8);
+    const int width = std::max(titleRect.left() + menu->width(), 360);
+    // The strip's left part and the open menu below it, with a margin.
+    const QSize shown(width + 8, bar->height() + menu->height() + 8);
+    QPixmap shot(std::max(titleRect.left() + menuImage.width(), 360) + 8, bar->height() + menuImage.height() + 8);
     shot.fill(Qt::white);
     QPainter painter(&shot);
     painter.drawPixmap(0, 0, bar->grab(QRect(0, 0, shot.width(), bar->height())));
@@ -59,9 +63,7 @@ bool SaveMenuBar(const QDir& out, const QString& title, const char* name) {
     painter.end();
     menu->hide();
     TarnHideMenuBar();
-    const bool saved = shot.save(out.filePath(QString::fromLatin1(name)));
-    if (!saved) std::fprintf(stderr, "routa_screenshots: %s could not be written\n", name);
-    return saved;
+    return tarn_shots::Save(out, QString::fromLatin1(name), shot.toImage(), shown);
 }
 
 bool Render(const QDir& out) {

@@ -22,6 +22,9 @@ constexpr std::uint32_t kPropertySize = 256;
 constexpr long kErrorCheckDelayMs = 3000;
 constexpr int kBusGenerationChanged = -4163;
 constexpr int kSpeedMismatch = -4164;
+// The transporters give their device's firmware version as name string 6; the enabler's own enumeration of name
+// strings has no version, and a device whose transporter has none answers with a failure.
+constexpr std::uint32_t kVersionNameString = 6;
 
 // A HAL property of a device; nothing when it cannot be read.
 std::optional<std::string> Property(WrapHandle device, const char* name) {
@@ -37,6 +40,28 @@ void WriteDecimal(CTarnNodeList& list, char* (CTarnNodeList::*get)() const, void
                   std::uint32_t value) {
     if ((list.*get)() == nullptr) (list.*set)(DupXMLstr(nullptr));
     TarnFormatText((list.*get)(), kTarnTextSize, "%u", value);
+}
+
+// The device's version text, without the control characters some transporters keep in it (a length byte);
+// empty when its transporter keeps none or the enabler cannot ask it.
+std::string VersionText(WrapHandle device) {
+    const char* text = nullptr;
+    try {
+        text = wrap_device_getNameString(device, kVersionNameString);
+    } catch (long) {
+        return {};
+    }
+    std::string version;
+    for (const char* c = text; c != nullptr && *c != 0; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x20) version.push_back(*c);
+    }
+    return version;
+}
+
+// Writes the device's version into a node's text, into the buffer it has or a new one.
+void WriteVersion(CTarnBaseNode* node, const std::string& version) {
+    if (node == nullptr) return;
+    node->SetVersion(DupXMLstr(version.c_str(), node->GetVersion()));
 }
 
 }  // namespace
@@ -56,11 +81,14 @@ void CTarnAppMgr::SetRealDataFromEnabler(CTarnNodeList* node) {
         }
         if (found != guid) return TarnVisitNext::Device;
         node->SetStatus(1);
-        const TransporterModelID ids = wrap_device_getHALID(device);
+        const WrapModelID ids = wrap_device_getHALID(device);
         WriteDecimal(*node, &CTarnNodeList::GetVendorID, &CTarnNodeList::SetVendorID, ids.vendorID);
         WriteDecimal(*node, &CTarnNodeList::GetModelID, &CTarnNodeList::SetModelID, ids.modelID);
         if (audio != nullptr) audio->SetModuleID(ids.modelID);
         if (node->GetMIDINode() != nullptr) node->GetMIDINode()->SetModuleID(ids.modelID);
+        const std::string version = VersionText(device);
+        WriteVersion(audio, version);
+        WriteVersion(node->GetMIDINode(), version);
         const std::optional<std::string> master = Property(device, "IsWordClockMaster");
         if (audio != nullptr) {
             if (!master || master->find("Off") != std::string::npos) audio->GetWClkNode()->SetMaster2(-1);

@@ -9,6 +9,7 @@ struct TarnNodePlugCounts {
     std::uint32_t audio;             // audio plugs (channels) each way
     std::uint32_t midi;              // MIDI plugs each way
     std::uint32_t midiSubSequences;  // MIDI plugs one stream sequence carries
+    std::uint32_t wordClock;         // word-clock plugs each way
 };
 
-inline constexpr TarnNodePlugCounts kTarnNodePlugs{32, 16, 8};
+inline constexpr TarnNodePlugCounts kTarnNodePlugs{32, 16, 8, 1};

@@ -4,7 +4,7 @@
 
 namespace {
 // One interface is enough to tell.
-constexpr UInt32 kInterfaceRoom = 4;
+constexpr std::uint32_t kInterfaceRoom = 4;
 }  // namespace
 
 void TarnVisitWrapDevices(const std::function<TarnVisitNext(WrapHandle device)>& visit) {
@@ -29,7 +29,7 @@ bool TarnNetworkAvailable() {
     wrap_C1394_Create(&root);
     if (root == nullptr) return false;
     std::array<IEEE1394InterfaceObject*, kInterfaceRoom> interfaces{};
-    UInt32 count = 0;
+    std::uint32_t count = 0;
     const bool any = wrap_GetInterfaceOIDList(root, kInterfaceRoom, interfaces.data(), &count) == 0 && count > 0;
     wrap_C1394_Delete(root);
     return any;

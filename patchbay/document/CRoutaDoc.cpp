@@ -8,7 +8,6 @@
 
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
-#include "CRoutaApp.h"
 #include "ConfigurationFileCheck.h"
 #include "CWaitCursor.h"
 #include "DocumentFiles.h"
@@ -16,7 +15,8 @@
 #include "LException.h"
 #include "LWindow.h"
 #include "Resources.h"
-#include "RoutaDocWindow.h"
+#include "IRoutaDocWindow.h"
+#include "RoutaCommandRecords.h"
 #include "TarnMessageBox.h"
 #include "UNavServicesDialogs.h"
 #include "XMLTarnDocInfo.h"
@@ -53,10 +53,14 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
     return true;
 }
 
+CRoutaDoc::WindowMaker sWindowMaker = nullptr;
+
 }  // namespace
 
 // Defined with the exchanges.
 void RemovePortNameChecks();
+
+void CRoutaDoc::SetWindowMaker(WindowMaker maker) { sWindowMaker = maker; }
 
 CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool resetNetwork) : LSingleDoc(super) {
     // One document at a time: the others go without being asked to save (the application asked before).
@@ -64,11 +68,11 @@ CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool 
         LDocument* other = nullptr;
         if (sDocumentList.FetchItemAt(i, other) && other != this) delete other;
     }
-    LWindow* window = RoutaDocMainWindow();
-    if (window == nullptr) throw LException(kNoMainWindow);
-    window->SetSuperCommander(this);
-    RoutaDocGiveModel(window, &m_manager);
-    mWindow = window;
+    LWindow* made = sWindowMaker != nullptr ? sWindowMaker() : nullptr;
+    if (made == nullptr) throw LException(kNoMainWindow);
+    made->SetSuperCommander(this);
+    mWindow = made;
+    if (IRoutaDocWindow* window = DocWindow()) window->SetTarnAppMgrPtr(&m_manager);
 
     bool opened = false;
     if (file != nullptr) {
@@ -82,15 +86,15 @@ CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool 
             GetAllTarnInfo(kDetectProgress);
             m_manager.DisconnectAllNodes(false, true, kDisconnectTimeout);
             m_manager.GetIsochCHAll();
-            RoutaDocStreamNodeAddition(mWindow);
+            if (IRoutaDocWindow* window = DocWindow()) window->StreamNodeAddition();
             Update(kUpdateTimeout, false, true);
         } else {
             GetAllTarnInfo(0);
-            RoutaDocStreamNodeAddition(mWindow);
+            if (IRoutaDocWindow* window = DocWindow()) window->StreamNodeAddition();
             Update(kUpdateTimeout, false, false);
         }
         SetProxy(nullptr);
-        RoutaDocAttach(mWindow, this, true);
+        if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, true);
     }
     IsModified();
     mWindow->Show();
@@ -122,7 +126,12 @@ LDocument* CRoutaDoc::FindDocument() {
     return sDocumentList.GetCount() > 0 ? *sDocumentList.begin() : nullptr;
 }
 
-bool CRoutaDoc::CheckAttrDialog() { return mWindow != nullptr && RoutaDocAttrDialogOpen(mWindow); }
+bool CRoutaDoc::CheckAttrDialog() {
+    IRoutaDocWindow* window = DocWindow();
+    return window != nullptr && window->CheckAttrDialog();
+}
+
+IRoutaDocWindow* CRoutaDoc::DocWindow() const { return dynamic_cast<IRoutaDocWindow*>(mWindow); }
 
 bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
     SetFile(nullptr);
@@ -171,7 +180,7 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         m_manager.SetInterfaceList(count, m_fileMgr.DetachInterfaceList());
         m_manager.SetConnectPlugUUIDData();
         m_manager.SetPropatylistData(true, !asTemplate);
-        if (mWindow != nullptr) RoutaDocAttach(mWindow, this, true);
+        if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, true);
         return true;
     } catch (const std::bad_alloc&) {
         // Out of memory: nothing was adopted, so the document takes the live network instead.
@@ -299,7 +308,7 @@ void CRoutaDoc::SetTitleFromFile(const std::string& name) {
 }
 
 void CRoutaDoc::PostJob(std::uint32_t job) {
-    if (mWindow != nullptr) RoutaDocPostJob(mWindow, job);
+    if (IRoutaDocWindow* window = DocWindow()) window->PostJob(job);
 }
 
 SInt32 CRoutaDoc::QueryInterface(char*, void**) { return 0; }

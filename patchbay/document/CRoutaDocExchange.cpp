@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "CLoadACXMLData.h"
-#include "CRoutaApp.h"
 #include "CRoutaDoc.h"
 #include "CWaitCursor.h"
 #include "DocumentFiles.h"
@@ -14,7 +13,8 @@
 #include "ProgressSteps.h"
 #include "Resources.h"
 #include "PatchbayResourceIds.h"
-#include "RoutaDocWindow.h"
+#include "IRoutaDocWindow.h"
+#include "RoutaCommandRecords.h"
 #include "TarnFileMgr.h"
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
@@ -121,7 +121,7 @@ void CRoutaDoc::Apply(int) {
         return;
     }
     const bool synced = SyncGUID();
-    if (mWindow != nullptr) RoutaDocAttach(mWindow, this, false);
+    if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, false);
     if (!synced) {
         // The hand-off folder cannot be used: the same alert as when Apply finds it so.
         AfxMessageBox(kMsgApplyUnreadable, kCaution, 0);
@@ -238,7 +238,7 @@ std::uint32_t CRoutaDoc::LiveStreamBandwidth() {
 }
 
 void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
-    if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+    if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
     // What the enabler still holds of a network that has gone is no read-back: the document stays as it is.
     if (!TarnNetworkAvailable()) {
         AfxMessageBox(kMsgNetworkGone, kCaution, 0);
@@ -311,7 +311,7 @@ bool CRoutaDoc::ReadBack(FSSpec& file, short message, std::uint32_t job) {
         return false;
     }
     // The window keeps its geometry: what the enabler's file says of it is not the user's.
-    if (mWindow != nullptr) RoutaDocStoreGeometry(mWindow);
+    if (IRoutaDocWindow* window = DocWindow()) window->StoreGeometry();
     reading.CloseDataFork();
     reading2.CloseDataFork();
     m_template = 0;
@@ -426,11 +426,11 @@ void CRoutaDoc::StopProgress() {
 
 void* CRoutaDoc::threadRoutine(void* document) {
     auto* self = static_cast<CRoutaDoc*>(document);
-    LWindow* window = self->mWindow;
+    IRoutaDocWindow* window = self->DocWindow();
     RunProgress(
         self->m_progressState,
         [window](std::uint32_t position) {
-            if (window != nullptr) RoutaDocShowProgress(window, position);
+            if (window != nullptr) window->SetPosProgressBarWinddow(position);
         },
         [] { sProgressWait(); });
     return nullptr;

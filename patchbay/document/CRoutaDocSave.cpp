@@ -10,7 +10,7 @@
 #include "DocumentFiles.h"
 #include "LApplication.h"
 #include "LWindow.h"
-#include "RoutaDocWindow.h"
+#include "IRoutaDocWindow.h"
 #include "XMLTarnDocInfo.h"
 
 namespace {
@@ -166,7 +166,7 @@ bool CRoutaDoc::SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate) 
 bool CRoutaDoc::WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
                               UInt8 extension) {
     std::rewind(stream);
-    if (mWindow != nullptr) RoutaDocStoreGeometry(mWindow);
+    if (IRoutaDocWindow* window = DocWindow()) window->StoreGeometry();
     CSaveACXMLData writer;
     XMLTarnDocInfo info;
     m_manager.GetIsochCHAll();
@@ -190,11 +190,11 @@ bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
     if (file != nullptr && file->GetStream() != nullptr) {
         FSSpec fileSpec;
         file->GetSpecifier(fileSpec);
-        if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+        if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
         const std::string name(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
         saved = WriteDocument(file->GetStream(), asTemplate, StrippedName(name), true, 0) &&
                 file->CommitDataFork() == noErr;
-        if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+        if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
         if (saved) {
             m_manager.SetPlugRenaming(true);
             if (asTemplate == 0) SetModified(false);
@@ -209,7 +209,7 @@ bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
 bool CRoutaDoc::DoSave(MyFFile2* file, UInt32 asTemplate) {
     bool saved = false;
     if (file != nullptr && file->GetStream() != nullptr) {
-        if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+        if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
         CFStringRef name = file->CreateFileStrigRef(nullptr);
         char text[256] = {0};
         if (name != nullptr) {
@@ -218,7 +218,7 @@ bool CRoutaDoc::DoSave(MyFFile2* file, UInt32 asTemplate) {
         }
         saved = WriteDocument(file->GetStream(), asTemplate, StrippedName(text), true, 0) &&
                 file->CommitDataFork() == noErr;
-        if (mWindow != nullptr) RoutaDocSetSaveTarget(mWindow, 0);
+        if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
         if (saved) {
             m_manager.SetPlugRenaming(true);
             if (asTemplate == 0) SetModified(false);

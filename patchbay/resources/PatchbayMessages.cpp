@@ -41,7 +41,7 @@ const std::map<int, std::string>& Texts() {
         {65, "The file could not be saved because it is locked or in use:"},
         {66, "Save it under another name or in another folder."},
         {69, "No more devices can be added to this network."},
-        {70, "The network has more devices than the patchbay can show; some are left out."},
+        {70, "The network has more devices than the patchbay is made for. All of them are shown, but no device can be added."},
         {72, "The FireWire bus speed does not match the speed of the devices."},
         {77, "The updated configuration could not be read back."},
         {78, "The applied configuration could not be read back from the Tarn folder."},

@@ -1,11 +1,13 @@
 // Edits from the connection panels over model trees built in code: moves, connects, disconnects, replaces, masters.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Answerer.h"
 #include "CNodeManager.h"
+#include "CWaitCursor.h"
 #include "ModelBuilder.h"
 #include "TarnMIDINode.h"
 #include "TarnNodeList.h"
@@ -34,6 +36,8 @@ protected:
         GiveTree(manager, {devices});
         for (std::size_t i = 0; i < positions.size(); ++i) At(i)->GetAudioNode()->SetPosition(positions[i]);
         nodes.SetAppMgr(&manager);
+        // The watch cursor, as the main window gives it.
+        nodes.SetBusyIndicator([] { return std::make_shared<CWaitCursor>(); });
     }
     CTarnNodeList* At(std::size_t index) const { return NodeListAt(manager, index); }
     CTarnAudioPlug* Out(std::size_t device, std::uint32_t i) const { return At(device)->GetAudioNode()->GetAudioOut(i); }

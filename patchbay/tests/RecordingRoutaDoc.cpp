@@ -7,6 +7,31 @@ namespace {
 bool gAttributeDialogOpen = false;
 }  // namespace
 
+RecordingRoutaDoc::RecordingRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool resetNetwork)
+    : LSingleDoc(super) {
+    while (LDocument::sDocumentList.GetCount() > 1) {
+        for (LDocument* other : LDocument::sDocumentList) {
+            if (other != this) {
+                delete other;
+                break;
+            }
+        }
+    }
+    MadeDocuments().push_back(
+        {file != nullptr ? std::string(reinterpret_cast<const char*>(file->name + 1), file->name[0]) : std::string(),
+         openAsTemplate, resetNetwork});
+}
+
+bool RecordingRoutaDoc::CheckAttrDialog() { return AttributeDialogOpen(); }
+
+LSingleDoc* MakeRecordingDocument(LCommander* super, FSSpec* file, bool openAsTemplate, bool resetNetwork) {
+    return new RecordingRoutaDoc(super, file, openAsTemplate, resetNetwork);
+}
+
+LDocument* FindDocument() {
+    return LDocument::sDocumentList.GetCount() > 0 ? *LDocument::sDocumentList.begin() : nullptr;
+}
+
 std::vector<MadeDocument>& MadeDocuments() {
     static std::vector<MadeDocument> made;
     return made;
@@ -22,36 +47,3 @@ void ForgetDocuments() {
 }
 
 }  // namespace routa_test
-
-CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool resetNetwork) : LSingleDoc(super) {
-    // A new document replaces the others, as the patchbay's does.
-    while (LDocument::sDocumentList.GetCount() > 1) {
-        for (LDocument* other : LDocument::sDocumentList) {
-            if (other != this) {
-                delete other;
-                break;
-            }
-        }
-    }
-    routa_test::MadeDocuments().push_back(
-        {file != nullptr ? std::string(reinterpret_cast<const char*>(file->name + 1), file->name[0]) : std::string(),
-         openAsTemplate, resetNetwork});
-}
-
-CRoutaDoc::~CRoutaDoc() = default;
-
-LDocument* CRoutaDoc::FindDocument() {
-    return LDocument::sDocumentList.GetCount() > 0 ? *LDocument::sDocumentList.begin() : nullptr;
-}
-
-bool CRoutaDoc::CheckAttrDialog() { return routa_test::AttributeDialogOpen(); }
-
-// The main window's forwarding reaches nothing here.
-void CRoutaDoc::TimerJob(SInt32) {}
-void CRoutaDoc::Apply(int) {}
-void CRoutaDoc::Update(int, unsigned char, unsigned char) {}
-void CRoutaDoc::UpdateObjects() {}
-void CRoutaDoc::ApplyObjects() {}
-void CRoutaDoc::SyncObjects() {}
-void CRoutaDoc::NewObjects() {}
-void CRoutaDoc::AutoLoadObjects() {}

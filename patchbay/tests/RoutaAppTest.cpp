@@ -81,11 +81,17 @@ protected:
         platform::answerer::reset();
     }
 
+    // The application, making recording documents.
+    static CRoutaApp* NewApp() {
+        auto* made = new CRoutaApp;
+        made->SetDocumentMaker(&routa_test::MakeRecordingDocument);
+        return made;
+    }
     // The application on a studio of devices that all run at the computer's speed.
     void StartOnEvenStudio() {
         startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
                                                         fwsim::TestNode{.guid = kGuidB}));
-        app = new CRoutaApp;
+        app = NewApp();
     }
     void Idle() { app->SpendTime(EventRecord{}); }
     static void Ticks(std::uint64_t n) { platform::Clock::advanceUs(n * kTickUs); }
@@ -286,7 +292,7 @@ TEST_F(RoutaApp, OpenAsTemplatePassesTheFlagOnlyWhileItsChooserRuns) {
 TEST_F(RoutaApp, AFileThatCannotBeTheDocumentIsRefusedByNameAndTheOpenDocumentStays) {
     StartOnEvenStudio();
     EndSplashAndIdle();
-    LDocument* open = CRoutaDoc::FindDocument();
+    LDocument* open = routa_test::FindDocument();
     ASSERT_NE(open, nullptr);
     struct Case {
         const char* name;
@@ -308,13 +314,13 @@ TEST_F(RoutaApp, AFileThatCannotBeTheDocumentIsRefusedByNameAndTheOpenDocumentSt
         EXPECT_TRUE(app->ObeyCommand(cmd_Open, nullptr)) << c.name;
         EXPECT_EQ(Alerts().back(), c.alert) << c.name;
         EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution) << c.name;
-        EXPECT_EQ(CRoutaDoc::FindDocument(), open) << c.name;
+        EXPECT_EQ(routa_test::FindDocument(), open) << c.name;
         EXPECT_EQ(MadeDocuments().size(), 1u) << c.name;
     }
     // Nothing chosen: the document stays as well.
     platform::answerer::reset();
     EXPECT_TRUE(app->ObeyCommand(cmd_Open, nullptr));
-    EXPECT_EQ(CRoutaDoc::FindDocument(), open);
+    EXPECT_EQ(routa_test::FindDocument(), open);
     // A configuration takes its place.
     FSSpec good = FileNamed("good.tnc");
     app->OpenDocument(&good);
@@ -347,7 +353,7 @@ TEST_F(RoutaApp, ADeviceReachedMoreSlowlyThanItRunsEndsTheProgramBeforeAnyDocume
     startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
                                                     fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200},
                                                     fwsim::TestNode{.guid = kGuidC}));
-    app = new CRoutaApp;
+    app = NewApp();
     Idle();
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72)}));
     EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
@@ -361,7 +367,7 @@ TEST_F(RoutaApp, TheSpeedCheckAfterTheSplashEndedDeletesNoSplash) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
                                                     fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200},
                                                     fwsim::TestNode{.guid = kGuidC}));
-    app = new CRoutaApp;
+    app = NewApp();
     pptest::ClickAt(app->GetSplash(), 20, 20);
     Idle();
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72)}));
@@ -372,7 +378,7 @@ TEST_F(RoutaApp, TheSpeedCheckAfterTheSplashEndedDeletesNoSplash) {
 TEST_F(RoutaApp, TheBandwidthIsTheIRMsFreeUnitsReadAgainOnRequest) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}));
     net().irm().setPreallocated({}, 500);
-    app = new CRoutaApp;
+    app = NewApp();
     EXPECT_EQ(Bandwidth(), 4915u) << "the whole bus before any reading";
     Idle();
     EXPECT_EQ(Bandwidth(), 4915u - 500u);
@@ -383,7 +389,7 @@ TEST_F(RoutaApp, TheBandwidthIsTheIRMsFreeUnitsReadAgainOnRequest) {
 
 TEST_F(RoutaApp, AFailedBandwidthReadingKeepsTheLastValue) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}));
-    app = new CRoutaApp;
+    app = NewApp();
     Idle();
     ASSERT_EQ(Bandwidth(), 4915u);
     net().irm().takeBandwidth(1000);
@@ -606,7 +612,7 @@ TEST_F(RoutaMenuBar, TheSplashDisablesTheMenusAndQuitFromTheFileMenuEndsTheProgr
 
 TEST_F(RoutaMenuBar, QuitAsksAboutAModifiedDocumentAndCancelKeepsTheProgramRunning) {
     EndSplashAndIdle();
-    LDocument* document = CRoutaDoc::FindDocument();
+    LDocument* document = routa_test::FindDocument();
     ASSERT_NE(document, nullptr);
     document->SetModified(true);
     platform::answerer::reset();
@@ -615,7 +621,7 @@ TEST_F(RoutaMenuBar, QuitAsksAboutAModifiedDocumentAndCancelKeepsTheProgramRunni
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
     EXPECT_EQ(platform::answerer::asked()[0].text, "Save the changes to \"untitled\" before quitting?");
     EXPECT_NE(app->GetState(), programState_Quitting);
-    EXPECT_EQ(CRoutaDoc::FindDocument(), document);
+    EXPECT_EQ(routa_test::FindDocument(), document);
     // Don't Save: the program quits.
     platform::answerer::queue(platform::Answer::button(1));
     Item("File", "Quit")->trigger();

@@ -7,12 +7,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPixmap>
 
 #include "Answerer.h"
 #include "Display.h"
 #include "LWindow.h"
 #include "UQDGlobals.h"
+#include "WindowShots.h"
 #include "detail/WindowWidget.h"
 
 namespace patchbay_test {
@@ -38,9 +38,7 @@ inline int RunScreenshots(int argc, char** argv, const char* program, const std:
 inline bool SaveWindow(LWindow* window, const QDir& folder, const QString& name) {
     window->UpdatePort();
     QCoreApplication::processEvents();
-    const bool saved = window->GetWidget()->grab().save(folder.filePath(name));
-    if (!saved) std::fprintf(stderr, "%s could not be written\n", qPrintable(folder.filePath(name)));
-    return saved;
+    return tarn_shots::SaveWidget(folder, name, window->GetWidget());
 }
 
 }  // namespace patchbay_test

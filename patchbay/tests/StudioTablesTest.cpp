@@ -137,24 +137,30 @@ TEST_F(PatchbayStudioTables, KeepingTheDocumentsNicknameNamesTheDevice) {
     manager.ReleaseEnablerCtrl();
 }
 
-TEST_F(PatchbayStudioTables, NodesTakeTheirPresenceIdsAndClockStateFromTheLiveDevices) {
-    constexpr std::uint64_t kQD4 = 0x4C7E1500000000D4ull, kZK16 = 0x4C7E150000120001ull, kGone = 0x4C7E15000000FFFFull;
+TEST_F(PatchbayStudioTables, NodesTakeTheirPresenceIdsVersionAndClockStateFromTheLiveDevices) {
+    constexpr std::uint64_t kQD4 = 0x4C7E1500000000D4ull, kZK16 = 0x4C7E150000120001ull, kGone = 0x4C7E15000000FFFFull,
+                            kVTR08 = 0x7A30080000000001ull;
     CTarnAppMgr manager;
     GiveTree(manager, {{{.guid = 0, .elementType = 0}, {.guid = kQD4}, {.guid = tarn_test::kGuidA}, {.guid = kGone},
-                        {.guid = kZK16, .module = "ZK16-Tarn"}}});
+                        {.guid = kZK16, .module = "ZK16-Tarn"}, {.guid = kVTR08}}});
     struct Case {
         const char* name;
         std::uint64_t guid;
         std::uint32_t status;
         const char* modelID;
         std::int32_t reportedMaster;
+        const char* version;  // the device's firmware version text as the attribute dialog shows it
     };
+    // The HB7 family's version text is read as the device holds it; the VTR08's block is read backwards and its
+    // length byte is not shown; the test node's transporter keeps no version, and a device that is not there
+    // keeps the empty text it had.
     const Case cases[] = {
-        {"Computer", 0, 1, nullptr, 0},
-        {"QD4", kQD4, 1, "212", 1},
-        {"TestNode", tarn_test::kGuidA, 1, "61695", -1},
-        {"Gone", kGone, 0, nullptr, 0},
-        {"ZK16", kZK16, 1, "1179648", 1},
+        {"Computer", 0, 1, nullptr, 0, ""},
+        {"QD4", kQD4, 1, "212", 1, "QD4 1.0"},
+        {"TestNode", tarn_test::kGuidA, 1, "61695", -1, ""},
+        {"Gone", kGone, 0, nullptr, 0, ""},
+        {"ZK16", kZK16, 1, "1179648", 1, "ZK16 1.0"},
+        {"VTR08", kVTR08, 1, nullptr, -1, "0.1V"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +174,10 @@ TEST_F(PatchbayStudioTables, NodesTakeTheirPresenceIdsAndClockStateFromTheLiveDe
             EXPECT_EQ(list.GetAudioNode()->GetModuleID(), std::stoull(c.modelID));
         }
         EXPECT_EQ(list.GetAudioNode()->GetWClkNode()->IsMasterNode2(), c.reportedMaster);
+        const char* audioVersion = list.GetAudioNode()->GetVersion();
+        const char* midiVersion = list.GetMIDINode()->GetVersion();
+        EXPECT_STREQ(audioVersion != nullptr ? audioVersion : "", c.version);
+        EXPECT_STREQ(midiVersion != nullptr ? midiVersion : "", c.version);
     }
     // The card says "Others": its mode follows, whatever the document had.
     CTarnNodeList& card = *manager.SearchAudioNode(kZK16)->GetOwner();

@@ -26,8 +26,6 @@ enum : UInt16 { kWindowDefaultPosition = 0, kWindowAlertPositionMainScreen = 0x3
 using DialogRef = struct OpaqueDialogPtr*;
 using ModalFilterProcPtr = Boolean (*)(DialogRef dialog, EventRecord* event, DialogItemIndex* itemHit);
 using ModalFilterUPP = ModalFilterProcPtr;
-inline ModalFilterUPP NewModalFilterUPP(ModalFilterProcPtr proc) { return proc; }
-inline void DisposeModalFilterUPP(ModalFilterUPP) {}
 
 // Button texts: null for no button, this value for the standard text ("OK", "Cancel", "Don't Save").
 inline const ConstStringPtr kAlertDefaultOKText = reinterpret_cast<ConstStringPtr>(-1);

@@ -178,11 +178,6 @@ OSErr AEPutPtr(AEDescList* theAEDescList, SInt32 index, DescType typeCode, const
     return err;
 }
 
-OSErr AEPutDesc(AEDescList* theAEDescList, SInt32 index, const AEDesc* theAEDesc) {
-    if (theAEDesc == nullptr) return status(paramErr);
-    return putItem(theAEDescList, index, 0, *theAEDesc);
-}
-
 OSErr AEGetNthDesc(const AEDescList* theAEDescList, SInt32 index, DescType desiredType, AEKeyword* theAEKeyword,
                    AEDesc* result) {
     const Storage* s = storageOf(theAEDescList);

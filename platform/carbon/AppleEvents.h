@@ -72,7 +72,6 @@ OSErr AECreateList(const void* factoringPtr, Size factoredSize, Boolean isRecord
 OSErr AECountItems(const AEDescList* theAEDescList, SInt32* theCount);
 // Puts the bytes as item index (from 1; 0 appends).
 OSErr AEPutPtr(AEDescList* theAEDescList, SInt32 index, DescType typeCode, const void* dataPtr, Size dataSize);
-OSErr AEPutDesc(AEDescList* theAEDescList, SInt32 index, const AEDesc* theAEDesc);
 // Item index (from 1). The desired type must be the item's own or typeWildCard (no coercions here).
 OSErr AEGetNthPtr(const AEDescList* theAEDescList, SInt32 index, DescType desiredType, AEKeyword* theAEKeyword,
                   DescType* typeCode, void* dataPtr, Size maximumSize, Size* actualSize);

@@ -11,7 +11,6 @@ void BlockMove(const void* src, void* dst, Size count);
 // keeps the Mac's call shapes. Calls on a null handle or one that is not a live block of this heap do nothing and
 // set MemError (nilHandleErr, memWZErr); sizes below 0 are paramErr.
 Handle NewHandle(Size byteCount);
-Handle NewHandleClear(Size byteCount);
 // The temporary heap is the same heap here; resultCode receives MemError.
 Handle TempNewHandle(Size byteCount, OSErr* resultCode);
 void DisposeHandle(Handle h);

@@ -411,16 +411,6 @@ OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
     return noErr;
 }
 
-OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* title) {
-    if (title == nullptr) return paramErr;
-    *title = nullptr;
-    NibWindow* w = Live(window);
-    if (w == nullptr) return paramErr;
-    const QByteArray text = w->widget->windowTitle().toUtf8();
-    *title = CFStringCreateWithCString(nullptr, text.constData(), kCFStringEncodingUTF8);
-    return noErr;
-}
-
 OSStatus HIWindowChangeClass(WindowRef window, WindowClass windowClass) {
     NibWindow* w = Live(window);
     if (w == nullptr) return paramErr;

@@ -69,8 +69,6 @@ void DisposeControl(ControlRef control);
 using WindowClass = UInt32;
 enum : WindowClass { kDocumentWindowClass = 6, kUtilityWindowClass = 8, kMovableModalWindowClass = 4 };
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
-// A new CFString (the caller releases it); null for a window that does not exist.
-OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* title);
 OSStatus HIWindowChangeClass(WindowRef window, WindowClass windowClass);
 OSStatus GetWindowClass(WindowRef window, WindowClass* windowClass);
 
@@ -134,7 +132,6 @@ struct HICommand {
 };
 
 inline EventHandlerUPP NewEventHandlerUPP(EventHandlerProcPtr proc) { return proc; }
-inline void DisposeEventHandlerUPP(EventHandlerUPP) {}
 // paramErr for a window that does not exist, a null handler or no event types.
 OSStatus InstallWindowEventHandler(WindowRef window, EventHandlerUPP handler, ItemCount numTypes,
                                    const EventTypeSpec* list, void* userData, EventHandlerRef* outRef);

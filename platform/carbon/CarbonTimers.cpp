@@ -40,8 +40,6 @@ EventLoopRef GetCurrentEventLoop() { return reinterpret_cast<EventLoopRef>(CFRun
 
 EventLoopRef GetMainEventLoop() { return reinterpret_cast<EventLoopRef>(CFRunLoopGetMain()); }
 
-CFTypeRef GetCFRunLoopFromEventLoop(EventLoopRef loop) { return loop; }
-
 OSStatus InstallEventLoopTimer(EventLoopRef inEventLoop, EventTimerInterval inFireDelay, EventTimerInterval inInterval,
                                EventLoopTimerUPP inTimerProc, void* inTimerData, EventLoopTimerRef* outTimer) {
     if (inEventLoop == nullptr || inTimerProc == nullptr || outTimer == nullptr) return paramErr;

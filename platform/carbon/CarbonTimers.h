@@ -19,12 +19,9 @@ constexpr EventTimerInterval kEventDurationForever = -1.0;
 using EventLoopTimerProcPtr = void (*)(EventLoopTimerRef timer, void* userData);
 using EventLoopTimerUPP = EventLoopTimerProcPtr;
 inline EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr proc) { return proc; }
-inline void DisposeEventLoopTimerUPP(EventLoopTimerUPP) {}
 
 EventLoopRef GetCurrentEventLoop();
 EventLoopRef GetMainEventLoop();
-// The event loop's run loop.
-CFTypeRef GetCFRunLoopFromEventLoop(EventLoopRef loop);
 
 // Fires after fireDelay seconds (kEventDurationForever: not until SetEventLoopTimerNextFireTime), then every
 // interval seconds (0: once). The timer stays installed until removed;

@@ -412,12 +412,6 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, 
     return newSpec != nullptr ? makeSpec(path, newSpec) : OSErr{noErr};
 }
 
-OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount, const UniChar*, UInt32) {
-    std::string path;
-    if (!pathOfRef(ref, path)) return status(paramErr);
-    return exists(path) ? OSErr{noErr} : status(fnfErr);
-}
-
 void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode) {
     std::string path;
     if (pathOfSpec(spec, path) != noErr) return;

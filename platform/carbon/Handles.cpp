@@ -77,8 +77,6 @@ Handle NewHandle(Size byteCount) {
     return carbonsim::newBlock(std::vector<char>(static_cast<std::size_t>(byteCount), 0));
 }
 
-Handle NewHandleClear(Size byteCount) { return NewHandle(byteCount); }
-
 Handle TempNewHandle(Size byteCount, OSErr* resultCode) {
     Handle h = NewHandle(byteCount);
     if (resultCode != nullptr) *resultCode = t_memError;

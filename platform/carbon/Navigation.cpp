@@ -249,10 +249,6 @@ OSStatus NavDialogSetSaveFileName(NavDialogRef inPutFileDialog, CFStringRef inFi
     return noErr;
 }
 
-CFStringRef NavDialogGetSaveFileName(NavDialogRef inPutFileDialog) {
-    return inPutFileDialog != nullptr && live(inPutFileDialog) ? inPutFileDialog->saveFileName : nullptr;
-}
-
 OSStatus NavCustomControl(NavDialogRef inDialog, NavCustomControlMessage inSelector, void*) {
     if (inDialog == nullptr || !live(inDialog)) return paramErr;
     if (inSelector != kNavCtlTerminate && inSelector != kNavCtlCancel) return paramErr;

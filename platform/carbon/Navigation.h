@@ -123,8 +123,6 @@ NavUserAction NavDialogGetUserAction(NavDialogRef inDialog);
 OSStatus NavDialogGetReply(NavDialogRef inDialog, NavReplyRecord* outReply);
 OSStatus NavDisposeReply(NavReplyRecord* inReply);
 OSStatus NavDialogSetSaveFileName(NavDialogRef inPutFileDialog, CFStringRef inFileName);
-// Owned by the dialog.
-CFStringRef NavDialogGetSaveFileName(NavDialogRef inPutFileDialog);
 // kNavCtlTerminate and kNavCtlCancel end a dialog that is running (its callback gets kNavCBTerminate);
 // other messages are not offered (paramErr).
 OSStatus NavCustomControl(NavDialogRef inDialog, NavCustomControlMessage inSelector, void* ioParms);

@@ -128,8 +128,6 @@ __CFBundle::~__CFBundle() {
     CFRelease(info);
 }
 
-CFTypeID CFBundleGetTypeID() { return cfsim::kBundleTypeID; }
-
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
     __CFBundle* bundle = cfsim::findOrCreateBundle(bundleURL);
     if (bundle != nullptr) CFRetain(bundle);

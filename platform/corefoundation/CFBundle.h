@@ -14,8 +14,6 @@ extern const CFStringRef kCFBundleNameKey;        // "CFBundleName"
 extern const CFStringRef kCFBundleVersionKey;     // "CFBundleVersion"
 extern const CFStringRef kCFBundleIdentifierKey;  // "CFBundleIdentifier"
 
-CFTypeID CFBundleGetTypeID();
-
 // Reads the bundle's Info.plist; does not load its executable. Null when the folder or its Info.plist is
 // missing, or the Info.plist is not a well-formed property list with a dictionary at its root. The result is
 // retained for the caller.

@@ -131,11 +131,6 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
     }
 }
 
-CFNumberType CFNumberGetType(CFNumberRef number) {
-    const __CFNumber* n = cfsim::as<__CFNumber>(number);
-    return n != nullptr && n->isFloat ? kCFNumberFloat64Type : kCFNumberSInt64Type;
-}
-
 Boolean CFNumberIsFloatType(CFNumberRef number) {
     const __CFNumber* n = cfsim::as<__CFNumber>(number);
     return n != nullptr && n->isFloat;

@@ -30,8 +30,6 @@ CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const
 // Stores the value converted to theType; false when the conversion loses information (the converted value is
 // stored all the same) or the type is unknown.
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
-// kCFNumberSInt64Type or kCFNumberFloat64Type: the form the number is kept in.
-CFNumberType CFNumberGetType(CFNumberRef number);
 Boolean CFNumberIsFloatType(CFNumberRef number);
 
 extern const CFBooleanRef kCFBooleanTrue;

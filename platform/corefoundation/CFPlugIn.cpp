@@ -160,8 +160,6 @@ CFPlugInRef CFPlugInCreate(CFAllocatorRef, CFURLRef plugInURL) {
     return static_cast<CFPlugInRef>(const_cast<void*>(CFRetain(bundle)));
 }
 
-CFBundleRef CFPlugInGetBundle(CFPlugInRef plugIn) { return plugIn; }
-
 CFArrayRef CFPlugInFindFactoriesForPlugInTypeInPlugIn(CFUUIDRef typeUUID, CFPlugInRef plugIn) {
     const __CFBundle* bundle = cfsim::as<__CFBundle>(plugIn);
     if (bundle == nullptr || cfsim::as<__CFUUID>(typeUUID) == nullptr) return nullptr;

@@ -24,7 +24,6 @@ using CFPlugInFactoryFunction = void* (*)(CFAllocatorRef allocator, CFUUIDRef ty
 // factory, an executable name that is not a plain file name) or the executable does not load. Creating the same
 // folder again returns the same plug-in, retained once more.
 CFPlugInRef CFPlugInCreate(CFAllocatorRef allocator, CFURLRef plugInURL);
-CFBundleRef CFPlugInGetBundle(CFPlugInRef plugIn);
 
 // The factory UUIDs that the plug-in lists for the type, in Info.plist order (the caller releases the array);
 // null when it lists none.

@@ -31,8 +31,6 @@ constexpr CFIndex kMaxStreamedPropertyListBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
-CFTypeID CFReadStreamGetTypeID() { return cfsim::kReadStreamTypeID; }
-
 CFReadStreamRef CFReadStreamCreateWithFile(CFAllocatorRef, CFURLRef fileURL) {
     const std::string path = cfsim::urlPath(fileURL);
     return path.empty() ? nullptr : new __CFReadStream(platform::HostFilePath(path));

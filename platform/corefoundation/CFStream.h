@@ -17,8 +17,6 @@ enum CFStreamStatus : CFIndex {
     kCFStreamStatusError = 7,
 };
 
-CFTypeID CFReadStreamGetTypeID();
-
 // A stream on the file the URL names (a path on this host); null for a URL that is not a file URL.
 CFReadStreamRef CFReadStreamCreateWithFile(CFAllocatorRef allocator, CFURLRef fileURL);
 // False, with the status kCFStreamStatusError, when the file cannot be opened or the stream was opened before.

@@ -10,8 +10,6 @@ __CFTree::~__CFTree() {
     if (content != nullptr) CFRelease(content);
 }
 
-CFTypeID CFTreeGetTypeID() { return cfsim::kTreeTypeID; }
-
 CFIndex CFTreeGetChildCount(CFTreeRef tree) {
     const __CFTree* t = cfsim::as<__CFTree>(tree);
     return t == nullptr ? 0 : static_cast<CFIndex>(t->children.size());

@@ -7,8 +7,6 @@
 
 using CFTreeRef = struct __CFTree*;
 
-CFTypeID CFTreeGetTypeID();
-
 CFIndex CFTreeGetChildCount(CFTreeRef tree);
 // Null for an index out of range.
 CFTreeRef CFTreeGetChildAtIndex(CFTreeRef tree, CFIndex index);

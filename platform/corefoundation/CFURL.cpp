@@ -33,8 +33,6 @@ std::string urlPath(CFURLRef url) {
 
 }  // namespace cfsim
 
-CFTypeID CFURLGetTypeID() { return cfsim::kURLTypeID; }
-
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath, CFURLPathStyle pathStyle,
                                        Boolean isDirectory) {
     if (pathStyle != kCFURLPOSIXPathStyle || cfsim::as<__CFString>(filePath) == nullptr) return nullptr;

@@ -13,8 +13,6 @@ enum CFURLPathStyle : CFIndex {
     kCFURLWindowsPathStyle = 2,
 };
 
-CFTypeID CFURLGetTypeID();
-
 // POSIX paths only: another style, a null or an empty path gives null. Repeated and trailing slashes are dropped.
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath, CFURLPathStyle pathStyle,
                                        Boolean isDirectory);

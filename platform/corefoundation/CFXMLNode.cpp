@@ -23,8 +23,6 @@ __CFXMLNode::~__CFXMLNode() {
     release(instruction.dataString);
 }
 
-CFTypeID CFXMLNodeGetTypeID() { return cfsim::kXMLNodeTypeID; }
-
 CFXMLNodeRef CFXMLNodeCreate(CFAllocatorRef, CFXMLNodeTypeCode xmlType, CFStringRef dataString,
                              const void* additionalInfoPtr, CFIndex version) {
     if (version != kCFXMLNodeCurrentVersion) return nullptr;
@@ -81,11 +79,6 @@ const void* CFXMLNodeGetInfoPtr(CFXMLNodeRef node) {
     default:
         return nullptr;
     }
-}
-
-CFIndex CFXMLNodeGetVersion(CFXMLNodeRef node) {
-    if (cfsim::as<__CFXMLNode>(node) == nullptr) return 0;
-    return kCFXMLNodeCurrentVersion;
 }
 
 CFXMLTreeRef CFXMLTreeCreateWithNode(CFAllocatorRef, CFXMLNodeRef node) {

@@ -53,8 +53,6 @@ struct CFXMLProcessingInstructionInfo {
     CFStringRef dataString;
 };
 
-CFTypeID CFXMLNodeGetTypeID();
-
 // A new node. The string is the element's or instruction's name, the text of text, CDATA, whitespace and comment
 // nodes, and the entity's name for a reference; the document's is null. infoPtr points to the record of the
 // type above (element, document, processing instruction) or is null; the node keeps copies of what it holds.
@@ -66,7 +64,6 @@ CFXMLNodeTypeCode CFXMLNodeGetTypeCode(CFXMLNodeRef node);
 CFStringRef CFXMLNodeGetString(CFXMLNodeRef node);
 // The node's info record (owned by the node), or null for types without one.
 const void* CFXMLNodeGetInfoPtr(CFXMLNodeRef node);
-CFIndex CFXMLNodeGetVersion(CFXMLNodeRef node);
 
 // A one-node tree carrying the node (retained).
 CFXMLTreeRef CFXMLTreeCreateWithNode(CFAllocatorRef allocator, CFXMLNodeRef node);

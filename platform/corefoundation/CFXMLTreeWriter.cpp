@@ -7,27 +7,9 @@
 #include "CFValuesInternal.h"
 #include "CFXMLInternal.h"
 #include "CFXMLParser.h"
+#include "TarnXMLEscapeQt.h"
 
 namespace {
-
-QString escaped(const QString& text, bool attribute) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'&') {
-            out += QStringLiteral("&amp;");
-        } else if (c == u'<') {
-            out += QStringLiteral("&lt;");
-        } else if (c == u'>' && !attribute) {
-            out += QStringLiteral("&gt;");
-        } else if (c == u'"' && attribute) {
-            out += QStringLiteral("&quot;");
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 class TreeWriter {
 public:
@@ -42,18 +24,16 @@ public:
         case kCFXMLNodeTypeElement:
             return writeElement(tree, *node, text, depth);
         case kCFXMLNodeTypeText:
-            m_out += escaped(text, false);
+            TarnXMLAppendEscaped(m_out, text, TarnXMLPlace::Text);
             return true;
         case kCFXMLNodeTypeWhitespace:
             m_out += text;
             return true;
-        case kCFXMLNodeTypeCDATASection: {
-            // "]]>" cannot stand inside one section: it ends one and starts the next.
-            QString body = text;
-            body.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
-            m_out += QStringLiteral("<![CDATA[") + body + QStringLiteral("]]>");
+        case kCFXMLNodeTypeCDATASection:
+            m_out += QStringLiteral("<![CDATA[");
+            TarnXMLAppendCDATA(m_out, text);
+            m_out += QStringLiteral("]]>");
             return true;
-        }
         case kCFXMLNodeTypeComment:
             m_out += QStringLiteral("<!--") + text + QStringLiteral("-->");
             return true;
@@ -86,7 +66,9 @@ private:
         for (CFIndex i = 0; i < CFArrayGetCount(order); ++i) {
             const auto key = static_cast<CFStringRef>(CFArrayGetValueAtIndex(order, i));
             const auto value = static_cast<CFStringRef>(CFDictionaryGetValue(node.element.attributes, key));
-            m_out += QStringLiteral(" ") + cfsim::text(key) + QStringLiteral("=\"") + escaped(cfsim::text(value), true) + QStringLiteral("\"");
+            m_out += QStringLiteral(" ") + cfsim::text(key) + QStringLiteral("=\"");
+            TarnXMLAppendEscaped(m_out, cfsim::text(value), TarnXMLPlace::Attribute);
+            m_out += QStringLiteral("\"");
         }
         if (tree->children.empty() && node.element.isEmpty) {
             m_out += QStringLiteral("/>");

@@ -72,15 +72,6 @@ MIDIObjectRef childAt(MIDIObjectRef ref, ItemCount index, ObjectKind parentKind,
     return items != nullptr && index < items->size() ? (*items)[index] : 0;
 }
 
-OSStatus parentOf(MIDIObjectRef ref, bool (*isChild)(ObjectKind), MIDIObjectRef* parent) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    const MIDIObject* object = find(r, ref);
-    if (object == nullptr || !isChild(object->kind)) return kMIDIObjectNotFound;
-    *parent = object->parent;
-    return noErr;
-}
-
 void erase(Registry& r, MIDIObjectRef ref) {
     MIDIObject* object = find(r, ref);
     if (object == nullptr) return;
@@ -148,15 +139,6 @@ ItemCount MIDIEntityGetNumberOfDestinations(MIDIEntityRef entity) {
 }
 MIDIEndpointRef MIDIEntityGetDestination(MIDIEntityRef entity, ItemCount index) {
     return childAt(entity, index, ObjectKind::Entity, &MIDIObject::destinations);
-}
-
-OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* entity) {
-    return parentOf(endpoint, [](ObjectKind k) { return k == ObjectKind::Source || k == ObjectKind::Destination; },
-                    entity);
-}
-
-OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device) {
-    return parentOf(entity, [](ObjectKind k) { return k == ObjectKind::Entity; }, device);
 }
 
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef ref, CFStringRef key, CFStringRef* value) {

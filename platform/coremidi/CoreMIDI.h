@@ -63,8 +63,6 @@ ItemCount MIDIEntityGetNumberOfSources(MIDIEntityRef entity);
 MIDIEndpointRef MIDIEntityGetSource(MIDIEntityRef entity, ItemCount index);
 ItemCount MIDIEntityGetNumberOfDestinations(MIDIEntityRef entity);
 MIDIEndpointRef MIDIEntityGetDestination(MIDIEntityRef entity, ItemCount index);
-OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* entity);
-OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device);
 
 // A new string the caller releases.
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef object, CFStringRef key, CFStringRef* value);

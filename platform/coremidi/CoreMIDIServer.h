@@ -41,7 +41,6 @@ struct MIDIDriverInterface {
 MIDIDeviceListRef MIDIGetDriverDeviceList(MIDIDriverRef driver);
 ItemCount MIDIDeviceListGetNumberOfDevices(MIDIDeviceListRef devList);
 MIDIDeviceRef MIDIDeviceListGetDevice(MIDIDeviceListRef devList, ItemCount index);
-OSStatus MIDIDeviceListAddDevice(MIDIDeviceListRef devList, MIDIDeviceRef device);
 OSStatus MIDIDeviceListDispose(MIDIDeviceListRef devList);
 
 // The run loop of the server's driver I/O thread, where drivers put their I/O completions.

@@ -184,17 +184,6 @@ MIDIDeviceRef MIDIDeviceListGetDevice(MIDIDeviceListRef devList, ItemCount index
     return list && list->kind == ObjectKind::DeviceList && index < list->listed.size() ? list->listed[index] : 0;
 }
 
-OSStatus MIDIDeviceListAddDevice(MIDIDeviceListRef devList, MIDIDeviceRef device) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    MIDIObject* list = find(r, devList);
-    const MIDIObject* added = find(r, device);
-    if (!list || list->kind != ObjectKind::DeviceList || !added || added->kind != ObjectKind::Device)
-        return kMIDIObjectNotFound;
-    list->listed.push_back(device);
-    return noErr;
-}
-
 OSStatus MIDIDeviceListDispose(MIDIDeviceListRef devList) {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
@@ -211,12 +200,6 @@ UInt32 TarnMIDIServerLoadDrivers() {
     if (d.loaded.empty())
         for (const std::string& bundle : driverBundles())
             for (MIDIDriverRef driver : instantiate(bundle)) d.loaded.push_back(LoadedDriver{driver, false});
-    return static_cast<UInt32>(d.loaded.size());
-}
-
-UInt32 TarnMIDIServerDriverCount() {
-    Drivers& d = drivers();
-    std::lock_guard hold(d.lock);
     return static_cast<UInt32>(d.loaded.size());
 }
 

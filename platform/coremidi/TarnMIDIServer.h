@@ -28,7 +28,6 @@ OSStatus TarnMIDIServerStart();
 void TarnMIDIServerStop();
 // Stops the drivers that run and lets every driver go (its last reference); the bundles stay loaded.
 void TarnMIDIServerUnloadDrivers();
-UInt32 TarnMIDIServerDriverCount();
 
 // Sends the list to a destination as a client would: the driver of the destination's device gets it with the
 // destination's two reference constants. kMIDIUnknownEndpoint when the destination has no loaded driver.

@@ -2,14 +2,14 @@
 // interface's dispatcher runs in its run loop. A bus reset in between fails a fail-on-reset command of the old
 // generation with 0xE0008014; Cancel withdraws a pending one, after which no completion comes. On the daemon's
 // network the transaction goes out when the completion runs, with the generation the command carries, so a reset
-// in between fails it there the same way; a Cancel after the answer changes nothing.
+// in between fails it there the same way; a Cancel after the answer changes nothing. Where the transaction waits
+// is the bus's affair (FireWireBus.h).
 #include <cstring>
 #include <functional>
 #include <optional>
 
 #include "FireWireDevice.h"
 #include "IOKitInternal.h"
-#include "fwsim/bus/Bus.h"
 
 namespace iokitsim {
 
@@ -32,8 +32,8 @@ struct CommandState {
     void* refCon = nullptr;
 
     bool pending = false;
-    UInt64 pendingId = 0;
-    fwsim::Request held;  // what a command on the daemon's network sends when its completion runs
+    UInt64 pendingId = 0;  // which submission the queued completion is for
+    std::unique_ptr<PendingTransaction> transaction;
     IOReturn status = kIOReturnNotReady;
     UInt32 transferred = 0;
     bool lockCompleted = false;
@@ -54,43 +54,12 @@ CommandState& stateOf(IOFireWireLibCommandRef self) { return *objectOf(self)->st
 
 bool isLock(fwsim::TxKind kind) { return kind == fwsim::TxKind::Lock32 || kind == fwsim::TxKind::Lock64; }
 
-// Where a submitted transaction waits for its completion: on the bus of this process's network, which keeps it
-// pending; for the daemon's network, in the command until the completion sends it.
-std::atomic<UInt64> g_nextHeld{1};
-
-UInt64 hold(CommandState& s, const fwsim::Request& request) {
-    if (s.device->remote) {
-        s.held = request;
-        return g_nextHeld.fetch_add(1);
-    }
-    fwsim::Controller* controller = controllerOf(*s.device);
-    return controller ? controller->bus().submit(request) : 0;  // 0: never answered
-}
-
-// The answer of a held transaction, or none when it was withdrawn or never answered.
-std::optional<fwsim::Response> runHeld(CommandState& s, const std::function<void(fwsim::Request&)>& follow) {
-    if (!s.device->remote) {
-        fwsim::Controller* controller = controllerOf(*s.device);
-        if (controller == nullptr) return std::nullopt;
-        return controller->bus().complete(s.pendingId, follow);
-    }
-    fwsim::Request request = s.held;
-    follow(request);
-    fwsim::Response response;
-    const IOReturn status = execute(*s.device, request, response);
-    if (status != kIOReturnSuccess) return fwsim::Response::failure(status);
-    return response;
-}
-
-// False when the bus cannot take the transaction back (a stalled one).
-bool unhold(CommandState& s) {
-    fwsim::Controller* controller = controllerOf(*s.device);
-    return controller == nullptr || controller->bus().cancel(s.pendingId);
-}
+std::atomic<UInt64> g_nextSubmission{1};
 
 void withdraw(CommandState& state) {
     if (!state.pending) return;
-    unhold(state);
+    if (state.transaction) state.transaction->withdraw();
+    state.transaction.reset();
     state.pending = false;
 }
 
@@ -182,13 +151,10 @@ void complete(const std::weak_ptr<CommandState>& weak, UInt64 id) {
     IOReturn status = kIOReturnSuccess;
     {
         std::lock_guard lock(s->mutex);
-        if (!s->alive || !s->pending || s->pendingId != id) return;
-        // A node-relative command follows its node to the node id it has now.
-        const auto follow = [&](fwsim::Request& request) {
-            if (s->deviceObject != IO_OBJECT_NULL) address(*s->device, s->deviceObject, s->target, request);
-        };
-        const std::optional<fwsim::Response> response = runHeld(*s, follow);
+        if (!s->alive || !s->pending || s->pendingId != id || !s->transaction) return;
+        const std::optional<fwsim::Response> response = s->transaction->run();
         if (!response) return;  // withdrawn, or never answered
+        s->transaction.reset();
         s->pending = false;
         status = response->status;
         if (status == kIOReturnSuccess) {
@@ -216,7 +182,7 @@ IOReturn submit(IOFireWireLibCommandRef self) {
     std::lock_guard lock(s->mutex);
     if (s->pending) return kIOReturnBusy;
     if (!s->device->alive || !s->device->open) return kIOReturnNotOpen;
-    if (!busReachable(*s->device)) return kIOReturnNoDevice;
+    if (!s->device->bus->reachable()) return kIOReturnNoDevice;
 
     fwsim::Request request;
     request.kind = s->kind;
@@ -233,12 +199,16 @@ IOReturn submit(IOFireWireLibCommandRef self) {
             request.replacement = s->replacement;
             break;
     }
-    const IOReturn addressed = address(*s->device, s->deviceObject, s->target, request);
-    if (addressed != kIOReturnSuccess) return addressed;
+    Destination to;
+    if (const IOReturn addressed = destinationOf(*s->device, s->deviceObject, s->target, to);
+        addressed != kIOReturnSuccess)
+        return addressed;
+    request.offset = offsetOf(s->target);
     request.failOnReset = s->failOnReset;
     request.generation = s->generation;
-
-    s->pendingId = hold(*s, request);
+    if (const IOReturn held = s->device->bus->submit(to, std::move(request), s->transaction); held != kIOReturnSuccess)
+        return held;
+    s->pendingId = g_nextSubmission.fetch_add(1);
     s->pending = true;
     s->status = kIOReturnBusy;
     s->transferred = 0;
@@ -264,7 +234,8 @@ IOReturn cancel(IOFireWireLibCommandRef self, IOReturn reason) {
     CommandState& s = stateOf(self);
     std::lock_guard lock(s.mutex);
     if (!s.pending) return kIOReturnSuccess;
-    if (!unhold(s)) return kIOReturnBusy;
+    if (s.transaction && !s.transaction->withdraw()) return kIOReturnBusy;
+    s.transaction.reset();
     s.pending = false;
     s.status = reason;
     return kIOReturnSuccess;

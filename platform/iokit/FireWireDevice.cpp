@@ -7,12 +7,10 @@
 #include <utility>
 #include <map>
 
+#include "Backend.h"
 #include "IOKitInternal.h"
 #include "PlatformClock.h"
-#include "RemoteLink.h"
 #include "TarnRunLoopPost.h"
-#include "fwsim/bus/Bus.h"
-#include "fwsim/daemon/TransactionWire.h"
 
 namespace iokitsim {
 
@@ -76,11 +74,7 @@ void destroy(DeviceObject* object) {
         core.dispatcher = nullptr;
         core.dispatcherLoop = nullptr;
     }
-    if (core.remote) {
-        if (RemoteLink* link = RemoteLink::instance()) link->removeListener(core.resetObserver);
-    } else if (fwsim::Controller* controller = controllerOf(core)) {
-        controller->bus().removeResetObserver(core.resetObserver);
-    }
+    core.bus->unwatchResets(core.resetObserver);
     core.self = nullptr;
     delete object;
 }
@@ -122,11 +116,12 @@ io_object_t getDevice(IOFireWireLibDeviceRef self) { return coreRef(self).servic
 IOReturn open(IOFireWireLibDeviceRef self) {
     DeviceCore& core = coreRef(self);
     if (core.open) return kIOReturnSuccess;
+    // Whether another bus client holds the node is asked of the bus itself, not of a look kept since a reset.
     BusView view;
-    if (const IOReturn status = viewBus(core, core.nodeGuid, view); status != kIOReturnSuccess) return status;
+    if (const IOReturn status = core.bus->view(core.nodeGuid, view, true); status != kIOReturnSuccess) return status;
     if (!core.sharedOpen) {
         std::lock_guard lock(g_openMutex);
-        UInt32& opens = g_opens[{core.networkSerial, core.entry}];
+        UInt32& opens = g_opens[{core.bus->openScope(), core.entry}];
         if (opens > 0 || view.heldByOtherClient) return kIOReturnExclusiveAccess;
         ++opens;
     }
@@ -140,7 +135,7 @@ void close(IOFireWireLibDeviceRef self) {
     core.open = false;
     if (core.sharedOpen) return;
     std::lock_guard lock(g_openMutex);
-    auto it = g_opens.find({core.networkSerial, core.entry});
+    auto it = g_opens.find({core.bus->openScope(), core.entry});
     if (it != g_opens.end() && --it->second == 0) g_opens.erase(it);
 }
 
@@ -214,11 +209,13 @@ IOReturn transact(IOFireWireLibDeviceRef self, io_object_t device, const FWAddre
     DeviceCore& core = coreRef(self);
     if (addr == nullptr) return kIOReturnBadArgument;
     if (!core.open) return kIOReturnNotOpen;
-    const IOReturn addressed = address(core, device, *addr, request);
-    if (addressed != kIOReturnSuccess) return addressed;
+    Destination to;
+    if (const IOReturn addressed = destinationOf(core, device, *addr, to); addressed != kIOReturnSuccess)
+        return addressed;
+    request.offset = offsetOf(*addr);
     request.failOnReset = failOnReset != 0;
     request.generation = generation;
-    const IOReturn status = execute(core, request, response);
+    const IOReturn status = core.bus->execute(to, std::move(request), response);
     return status != kIOReturnSuccess ? status : response.status;
 }
 
@@ -289,13 +286,13 @@ IOReturn compareSwap64(IOFireWireLibDeviceRef self, io_object_t device, const FW
 IOReturn busReset(IOFireWireLibDeviceRef self) {
     DeviceCore& core = coreRef(self);
     if (!core.open) return kIOReturnNotOpen;
-    return resetBus(core);
+    return core.bus->reset();
 }
 
 // One look at the device's bus, for the getters below.
 IOReturn view(IOFireWireLibDeviceRef self, BusView& out) {
     const DeviceCore& core = coreRef(self);
-    return viewBus(core, core.nodeGuid, out);
+    return core.bus->view(core.nodeGuid, out);
 }
 
 IOReturn getBusGeneration(IOFireWireLibDeviceRef self, UInt32* generation) {
@@ -351,7 +348,7 @@ IOReturn getIRMNodeID(IOFireWireLibDeviceRef self, UInt32 checkGeneration, UInt1
 
 IOReturn getBusCycleTime(IOFireWireLibDeviceRef self, UInt32* outBusTime, UInt32* outCycleTime) {
     if (outBusTime == nullptr || outCycleTime == nullptr) return kIOReturnBadArgument;
-    if (!busReachable(coreRef(self))) return kIOReturnNoDevice;
+    if (!coreRef(self).bus->reachable()) return kIOReturnNoDevice;
     // IEEE 1394 cycle timer: 8000 cycles of 125 us per second, 3072 ticks of the 24.576 MHz clock per cycle.
     const std::uint64_t us = platform::Clock::nowUs();
     const std::uint64_t seconds = us / 1'000'000;
@@ -497,207 +494,44 @@ FWClientCommandID newCommandID() {
 
 namespace {
 
-// The node behind a new device object, wherever its bus is.
-struct Target {
-    bool remote = false;
-    UInt64 networkSerial = 0;
-    std::size_t controllerIndex = 0;
-    UInt64 nodeGuid = 0;
-    bool sharedOpen = false;
-};
-
-IOCFPlugInInterface** makeDevice(io_service_t service, fwsim::EntryId entry, const Target& target,
-                                 const std::function<std::size_t(std::function<void()>)>& watchResets) {
+IOCFPlugInInterface** makeDevice(io_service_t service, fwsim::EntryId entry, std::shared_ptr<FireWireBus> bus,
+                                 UInt64 nodeGuid, bool sharedOpen) {
     auto* object = new DeviceObject;
     object->plugIn = {&kPlugInTable, object};
     object->device = {&kDeviceTable, object};
     object->core = std::make_shared<DeviceCore>();
     DeviceCore& core = *object->core;
-    core.remote = target.remote;
-    core.networkSerial = target.networkSerial;
-    core.controllerIndex = target.controllerIndex;
-    core.nodeGuid = target.nodeGuid;
+    core.bus = std::move(bus);
+    core.nodeGuid = nodeGuid;
     core.entry = entry;
     core.service = service;
-    core.sharedOpen = target.sharedOpen;
+    core.sharedOpen = sharedOpen;
     core.self = reinterpret_cast<IOFireWireLibDeviceRef>(&object->device);
     core.dispatcher = TarnRunLoopPostSourceCreate();
     std::weak_ptr<DeviceCore> weak = object->core;
-    core.resetObserver = watchResets([weak] { onBusReset(weak); });
+    core.resetObserver = core.bus->watchResets([weak] { onBusReset(weak); });
     return reinterpret_cast<IOCFPlugInInterface**>(&object->plugIn);
 }
 
-// Opens held by the devices of the daemon's network, apart from those of any network of this process.
-constexpr UInt64 kRemoteNetwork = ~UInt64{0};
-
 }  // namespace
 
-IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry, fwsim::Network& network) {
-    const std::optional<fwsim::Network::FireWireTarget> target = network.fireWireTarget(entry);
-    if (!target || !target->nodeGuid) return nullptr;
-    fwsim::Bus& bus = target->controller->bus();
-    return makeDevice(service, entry,
-                      Target{false, network.serial(), target->controller->index(), *target->nodeGuid,
-                             network.registry().conformsTo(entry, "IOFireWireLocalNode")},
-                      [&bus](std::function<void()> reset) {
-                          return bus.addResetObserver([reset = std::move(reset)](const fwsim::ResetReport&) { reset(); });
-                      });
+IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry,
+                                                 const FireWireNode& node) {
+    return makeDevice(service, entry, node.bus, node.guid, node.localNode);
 }
 
-IOCFPlugInInterface** createRemoteFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry) {
-    RemoteLink* link = RemoteLink::instance();
-    if (link == nullptr) return nullptr;
-    fwsim::wire::FireWireTargetReply target;
-    if (link->call([&](fwsim::daemon::SimClient& client) { target = client.fireWireTarget(entry); }) !=
-            kIOReturnSuccess ||
-        !target.found || !target.hasNode)
-        return nullptr;
-    const UInt32 controller = target.controller;
-    return makeDevice(service, entry, Target{true, kRemoteNetwork, controller, target.guid, target.localNode},
-                      [link, controller](std::function<void()> reset) {
-                          return link->addResetListener(
-                              [controller, reset = std::move(reset)](const fwsim::wire::ResetEvent& event) {
-                                  if (event.controller == controller) reset();
-                              });
-                      });
-}
 
-std::shared_ptr<DeviceCore> coreOf(IOFireWireLibDeviceRef self) { return self ? objectOf(self)->core : nullptr; }
-
-fwsim::Controller* controllerOf(const DeviceCore& core) {
-    if (core.remote) return nullptr;
-    fwsim::Network* net = activeNetwork();
-    if (net == nullptr || net->serial() != core.networkSerial || core.controllerIndex >= net->controllerCount())
-        return nullptr;
-    return &net->controller(core.controllerIndex);
-}
-
-bool busReachable(const DeviceCore& core) {
-    if (!core.remote) return controllerOf(core) != nullptr;
-    RemoteLink* link = RemoteLink::instance();
-    return link != nullptr && link->connected();
-}
-
-IOReturn viewBus(const DeviceCore& core, UInt64 guid, BusView& view) {
-    if (core.remote) {
-        RemoteLink* link = RemoteLink::instance();
-        if (link == nullptr) return kIOReturnNoDevice;
-        fwsim::wire::NodeStateReply state;
-        const IOReturn status = link->call([&](fwsim::daemon::SimClient& client) {
-            state = client.nodeState(static_cast<UInt32>(core.controllerIndex), guid);
-        });
-        if (status != kIOReturnSuccess) return status;
-        view.generation = state.generation;
-        view.localNodeId = state.localNodeId;
-        view.resourceManagerId = state.resourceManagerId == 0xFFFF ? std::nullopt : std::optional(state.resourceManagerId);
-        view.nodeId = state.nodeId == 0xFFFF ? std::nullopt : std::optional(state.nodeId);
-        view.speed = static_cast<IOFWSpeed>(state.speed);
-        view.heldByOtherClient = state.heldByOtherClient;
-        view.resetTimeUs = state.resetTimeUs;
-        view.resetStatus = state.resetStatus;
-        return kIOReturnSuccess;
-    }
-    fwsim::Controller* controller = controllerOf(core);
-    if (controller == nullptr) return kIOReturnNoDevice;
-    fwsim::Bus& bus = controller->bus();
-    std::lock_guard lock(bus.mutex());
-    // The resets that are due by now have happened, whether or not a transaction went out since.
-    bus.runDueEvents();
-    fwsim::Node& computer = controller->computerNode();
-    view.generation = bus.generation();
-    view.localNodeId = computer.nodeId();
-    if (const std::optional<UInt8> irm = bus.resourceManagerId()) view.resourceManagerId = fwsim::nodeIdOf(*irm);
-    if (fwsim::Node* node = bus.nodeByGuid(guid)) {
-        view.nodeId = node->nodeId();
-        view.speed = static_cast<IOFWSpeed>(bus.pathSpeed(computer.physicalId(), node->physicalId()));
-    }
-    if (fwsim::Node* known = bus.anyNodeByGuid(guid)) view.heldByOtherClient = known->heldByOtherClient();
-    view.resetTimeUs = bus.lastResetUs();
-    view.resetStatus = bus.resetStatus();
-    return kIOReturnSuccess;
-}
-
-IOReturn execute(const DeviceCore& core, const fwsim::Request& request, fwsim::Response& response) {
-    if (!core.remote) {
-        fwsim::Controller* controller = controllerOf(core);
-        if (controller == nullptr) return kIOReturnNoDevice;
-        response = controller->bus().execute(request);
-        return kIOReturnSuccess;
-    }
-    RemoteLink* link = RemoteLink::instance();
-    if (link == nullptr) return kIOReturnNoDevice;
-    // No node takes a block beyond max_rec 14, and the message could not carry it.
-    if (request.data.size() > fwsim::wire::kMaxBlockBytes || request.length > fwsim::wire::kMaxBlockBytes) {
-        response = fwsim::Response::failure(kIOFireWireTypeError);
-        return kIOReturnSuccess;
-    }
-    const fwsim::wire::TransactionRequest out = fwsim::wire::toWire(request, static_cast<UInt32>(core.controllerIndex));
-    fwsim::wire::TransactionReply reply;
-    const IOReturn status = link->call([&](fwsim::daemon::SimClient& client) { reply = client.transaction(out); });
-    if (status != kIOReturnSuccess) return status;
-    response = fwsim::wire::fromWire(std::move(reply));
-    return kIOReturnSuccess;
-}
-
-IOReturn resetBus(const DeviceCore& core) {
-    if (!core.remote) {
-        fwsim::Controller* controller = controllerOf(core);
-        if (controller == nullptr) return kIOReturnNoDevice;
-        controller->bus().reset();
-        return kIOReturnSuccess;
-    }
-    RemoteLink* link = RemoteLink::instance();
-    if (link == nullptr) return kIOReturnNoDevice;
-    return link->call(
-        [&](fwsim::daemon::SimClient& client) { client.resetBus(static_cast<UInt32>(core.controllerIndex)); });
-}
-
-// The GUID of the node a device object stands for.
-IOReturn guidOfDevice(const DeviceCore& core, io_object_t device, UInt64& guid) {
-    if (core.remote) {
-        // The device's own service is known; another one is asked for.
-        if (device == core.service) {
-            guid = core.nodeGuid;
-            return kIOReturnSuccess;
-        }
-        const fwsim::EntryId entry = ObjectTable::instance().entryOf(device);
-        RemoteLink* link = RemoteLink::instance();
-        if (entry == fwsim::kNoEntry || link == nullptr) return kIOReturnNoDevice;
-        fwsim::wire::FireWireTargetReply target;
-        const IOReturn status =
-            link->call([&](fwsim::daemon::SimClient& client) { target = client.fireWireTarget(entry); });
-        if (status != kIOReturnSuccess) return status;
-        if (!target.found) return kIOReturnNoDevice;
-        if (!target.hasNode || target.controller != core.controllerIndex) return kIOReturnBadArgument;
-        guid = target.guid;
-        return kIOReturnSuccess;
-    }
-    fwsim::Network* net = nullptr;
-    const fwsim::EntryId entry = liveEntry(device, &net);
-    if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
-    fwsim::Controller* controller = controllerOf(core);
-    if (controller == nullptr) return kIOReturnNoDevice;
-    const std::optional<UInt64> found = controller->guidOf(entry);
-    if (!found) return kIOReturnBadArgument;
-    guid = *found;
-    return kIOReturnSuccess;
-}
-
-IOReturn address(const DeviceCore& core, io_object_t device, const FWAddress& addr, fwsim::Request& request) {
-    UInt64 guid = 0;
-    if (device != IO_OBJECT_NULL) {
-        if (const IOReturn status = guidOfDevice(core, device, guid); status != kIOReturnSuccess) return status;
-    }
-    BusView view;
-    if (const IOReturn status = viewBus(core, guid, view); status != kIOReturnSuccess) return status;
-    request.source = view.localNodeId;
-    request.offset = (UInt64{addr.addressHi} << 32) | addr.addressLo;
+IOReturn destinationOf(const DeviceCore& core, io_object_t device, const FWAddress& addr, Destination& to) {
     if (device == IO_OBJECT_NULL) {
-        request.destination = addr.nodeID;
+        to = Destination{false, 0, addr.nodeID};
         return kIOReturnSuccess;
     }
-    if (!view.nodeId) return kIOReturnNoDevice;
-    request.destination = *view.nodeId;
+    // The device's own service is known; another one is asked for.
+    UInt64 guid = core.nodeGuid;
+    if (device != core.service) {
+        if (const IOReturn status = core.bus->guidOf(device, guid); status != kIOReturnSuccess) return status;
+    }
+    to = Destination{true, guid, 0};
     return kIOReturnSuccess;
 }
 

@@ -9,21 +9,21 @@
 #include <mutex>
 #include <optional>
 
+#include "FireWireBus.h"
 #include "IOFireWireLib.h"
 #include "fwsim/bus/Transaction.h"
 #include "fwsim/network/Network.h"
 
 namespace iokitsim {
 
+struct FireWireNode;
+
 // The state that queued callbacks and the device's commands and spaces reach; it outlives the interface while
 // anything still refers to it, and `alive` says whether the interface still exists.
 struct DeviceCore {
     std::mutex mutex;
     std::atomic<bool> alive{true};
-    // The bus is on the simulator daemon's network (RemoteLink), not on a network of this process.
-    bool remote = false;
-    UInt64 networkSerial = 0;
-    std::size_t controllerIndex = 0;
+    std::shared_ptr<FireWireBus> bus;  // chosen once: this process's network or the daemon's
     UInt64 nodeGuid = 0;
     fwsim::EntryId entry = fwsim::kNoEntry;
     bool sharedOpen = false;  // the computer's own node: any number of clients may open it
@@ -37,39 +37,18 @@ struct DeviceCore {
     const void* refCon = nullptr;
     CFRunLoopSourceRef dispatcher = nullptr;  // a post source; in a run loop once added
     CFRunLoopRef dispatcherLoop = nullptr;
-    std::size_t resetObserver = 0;  // the bus's reset observer, or the link's reset listener
+    std::size_t resetObserver = 0;  // the bus's reset watch
 };
 
-IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry, fwsim::Network& network);
-// The same for an entry of the simulator daemon's network, reached through the process's link; null when the
-// entry is no FireWire node or the daemon cannot be asked.
-IOCFPlugInInterface** createRemoteFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry);
-std::shared_ptr<DeviceCore> coreOf(IOFireWireLibDeviceRef self);
+// The device interface of the FireWire node behind the service's entry, on that node's bus.
+IOCFPlugInInterface** createFireWireDevicePlugIn(io_service_t service, fwsim::EntryId entry,
+                                                 const FireWireNode& node);
 
-// What the device interface, its commands and its spaces ask of the device's bus, wherever that bus is: the
-// network of this process while it is the active one, or the daemon's through the link. Each answers
-// kIOReturnNoDevice when the bus cannot be reached.
-
-// One look at the bus from the computer's node, and where the node with that GUID stands on it.
-struct BusView {
-    UInt32 generation = 0;
-    UInt16 localNodeId = 0;
-    std::optional<UInt16> resourceManagerId;
-    std::optional<UInt16> nodeId;  // the node's, while it is on the bus
-    IOFWSpeed speed = kFWSpeed100MBit;
-    bool heldByOtherClient = false;
-    std::uint64_t resetTimeUs = 0;  // the last reset, on the bus's clock
-    IOReturn resetStatus = kIOReturnSuccess;
-};
-IOReturn viewBus(const DeviceCore& core, UInt64 guid, BusView& view);
-IOReturn execute(const DeviceCore& core, const fwsim::Request& request, fwsim::Response& response);
-IOReturn resetBus(const DeviceCore& core);
-bool busReachable(const DeviceCore& core);
-// The controller of the device's network, while that network is the active one; null for a remote bus.
-fwsim::Controller* controllerOf(const DeviceCore& core);
-// Fills source, destination and offset: device 0 addresses the node id in the address, any other device the
-// current node of that service. kIOReturnNoDevice when the node is not on the bus.
-IOReturn address(const DeviceCore& core, io_object_t device, const FWAddress& addr, fwsim::Request& request);
+// Where a transaction of the device goes: device 0 addresses the node id in the address, any other device object
+// the node of that service wherever it is when the transaction runs.
+IOReturn destinationOf(const DeviceCore& core, io_object_t device, const FWAddress& addr, Destination& to);
+// The 48-bit offset an address names.
+inline UInt64 offsetOf(const FWAddress& addr) { return (UInt64{addr.addressHi} << 32) | addr.addressLo; }
 // Queues work on the device's callback dispatcher.
 void postToDispatcher(DeviceCore& core, std::function<void()> work);
 FWClientCommandID newCommandID();

@@ -9,9 +9,6 @@
 
 #include "FireWireDevice.h"
 #include "IOKitInternal.h"
-#include "RemoteLink.h"
-#include "fwsim/daemon/Messages.h"
-#include "fwsim/network/ComputerModel.h"
 
 namespace iokitsim {
 
@@ -27,11 +24,8 @@ struct SpaceState {
     void* refCon = nullptr;
     IOFireWirePseudoAddressSpaceWriteHandler writer = nullptr;
     bool notificationOn = false;
-    UInt64 offset = 0;
+    SpaceMapping mapping;
     IOFireWireLibPseudoAddressSpaceRef self = nullptr;
-    // On the daemon's network: its number for the space, and the link's listener for what lands in it.
-    UInt32 remoteSpace = 0;
-    std::size_t listener = 0;
 };
 
 // Bytes landed in the store: the write handler runs on the dispatcher with the packet, while notification is on.
@@ -64,24 +58,6 @@ struct SpaceObject {
     std::shared_ptr<SpaceState> state;
 };
 
-// What the simulated computer node calls after bytes landed in the store.
-class Sink : public fwsim::PseudoSpaceSink {
-public:
-    explicit Sink(std::weak_ptr<SpaceState> state) : m_state(std::move(state)) {}
-    void written(fwsim::NodeId source, UInt64 address, UInt32 length) override {
-        std::shared_ptr<SpaceState> s = m_state.lock();
-        if (!s || !s->alive) return;
-        const UInt64 at = address - s->offset;
-        std::vector<UInt8> packet(s->store + at, s->store + at + length);
-        fwsim::Controller* controller = controllerOf(*s->device);
-        if (controller) address |= UInt64{controller->computerNode().nodeId()} << 48;
-        announce(s, std::move(packet), source, address);
-    }
-
-private:
-    std::weak_ptr<SpaceState> m_state;
-};
-
 SpaceObject* objectOf(void* self) { return static_cast<SpaceObject::Map*>(self)->object; }
 SpaceState& stateOf(IOFireWireLibPseudoAddressSpaceRef self) { return *objectOf(self)->state; }
 
@@ -93,14 +69,7 @@ ULONG release(void* self) {
     if (left == 0) {
         SpaceState& s = *object->state;
         s.alive = false;
-        if (s.device->remote) {
-            if (RemoteLink* link = RemoteLink::instance()) {
-                link->removeListener(s.listener);
-                link->call([&](fwsim::daemon::SimClient& client) { client.unmapPseudoSpace(s.remoteSpace); });
-            }
-        } else if (fwsim::Controller* controller = controllerOf(*s.device)) {
-            controller->computer().unmapPseudoSpace(s.offset);
-        }
+        s.device->bus->unmapSpace(s.mapping);
         delete object;
     }
     return left;
@@ -145,9 +114,9 @@ void getFWAddress(IOFireWireLibPseudoAddressSpaceRef self, FWAddress* out) {
     SpaceState& s = stateOf(self);
     if (out == nullptr) return;
     BusView view;
-    out->nodeID = viewBus(*s.device, 0, view) == kIOReturnSuccess ? view.localNodeId : 0;
-    out->addressHi = static_cast<UInt16>(s.offset >> 32);
-    out->addressLo = static_cast<UInt32>(s.offset);
+    out->nodeID = s.device->bus->view(0, view) == kIOReturnSuccess ? view.localNodeId : 0;
+    out->addressHi = static_cast<UInt16>(s.mapping.offset >> 32);
+    out->addressLo = static_cast<UInt32>(s.mapping.offset);
 }
 
 void* getBuffer(IOFireWireLibPseudoAddressSpaceRef self) { return stateOf(self).store; }
@@ -162,38 +131,8 @@ const IOFireWirePseudoAddressSpaceInterface_t kSpaceTable = {
 
 }  // namespace
 
-namespace {
-
-// Maps the space in the daemon's network and lets what nodes write into it land in the store; false when the
-// daemon refused it or cannot be asked.
-bool mapRemote(const std::shared_ptr<SpaceState>& state) {
-    RemoteLink* link = RemoteLink::instance();
-    if (link == nullptr) return false;
-    SpaceState& s = *state;
-    fwsim::wire::PseudoSpaceMappedReply mapped;
-    const IOReturn status = link->call([&](fwsim::daemon::SimClient& client) {
-        mapped = client.mapPseudoSpace(s.length, static_cast<UInt32>(s.device->controllerIndex));
-    });
-    if (status != kIOReturnSuccess || mapped.status != kIOReturnSuccess) return false;
-    s.remoteSpace = mapped.space;
-    s.offset = mapped.offset;
-    const UInt64 node = UInt64{mapped.nodeId} << 48;
-    std::weak_ptr<SpaceState> weak = state;
-    s.listener = link->addSpaceWriteListener(mapped.space, [weak, node](const fwsim::wire::PseudoSpaceWriteEvent& write) {
-        std::shared_ptr<SpaceState> st = weak.lock();
-        if (!st || !st->alive || UInt64{write.at} + write.bytes.size() > st->length) return;
-        std::copy(write.bytes.begin(), write.bytes.end(), st->store + write.at);
-        announce(st, write.bytes, write.source, node | (st->offset + write.at));
-    });
-    return true;
-}
-
-}  // namespace
-
 IOFireWireLibPseudoAddressSpaceRef createPseudoSpace(const std::shared_ptr<DeviceCore>& core, UInt32 length,
                                                      void* refCon, void* backingStore) {
-    fwsim::Controller* controller = controllerOf(*core);
-    if (controller == nullptr && !core->remote) return nullptr;
     auto* object = new SpaceObject;
     object->map = {&kSpaceTable, object};
     object->state = std::make_shared<SpaceState>();
@@ -208,13 +147,16 @@ IOFireWireLibPseudoAddressSpaceRef createPseudoSpace(const std::shared_ptr<Devic
         s.store = s.ownStore.data();
     }
     s.self = reinterpret_cast<IOFireWireLibPseudoAddressSpaceRef>(&object->map);
-    if (core->remote) {
-        if (!mapRemote(object->state)) {
-            delete object;
-            return nullptr;
-        }
-    } else {
-        s.offset = controller->computer().mapPseudoSpace(length, s.store, std::make_shared<Sink>(object->state));
+    std::weak_ptr<SpaceState> weak = object->state;
+    const auto landed = [weak](fwsim::NodeId source, UInt32 at, UInt32 size, UInt16 localNodeId) {
+        std::shared_ptr<SpaceState> st = weak.lock();
+        if (!st || !st->alive || UInt64{at} + size > st->length) return;
+        std::vector<UInt8> packet(st->store + at, st->store + at + size);
+        announce(st, std::move(packet), source, (UInt64{localNodeId} << 48) | (st->mapping.offset + at));
+    };
+    if (core->bus->mapSpace(length, s.store, landed, s.mapping) != kIOReturnSuccess) {
+        delete object;
+        return nullptr;
     }
     return s.self;
 }

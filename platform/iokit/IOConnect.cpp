@@ -1,21 +1,20 @@
-// User-client connections: IOServiceOpen opens a client of the entry's kernel service; every IOConnectMethod*
-// call goes through the one dispatcher, which runs it on the service and records it in the service's call log.
-// Records that carry 32-bit pointers reach the caller's memory through buffers mapped on the connection. On the
-// shared studio (RemoteLink.h) the service is the daemon's: a call carries the connection's mapped buffers and
-// brings them back as the service left them, and reports come over the link.
+// User-client connections: IOServiceOpen opens a client of the entry's kernel service, wherever the backend has
+// it (ServiceConnection.h); every IOConnectMethod* call goes through the one dispatcher, which hands it to the
+// connection. Records that carry 32-bit pointers reach the caller's memory through buffers mapped on the
+// connection, and the service's reports run the caller's callbacks on the notification port's run loop.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 
+#include "Backend.h"
 #include "IOKitInternal.h"
 #include "IOKitLib.h"
-#include "RegistrySource.h"
-#include "RemoteLink.h"
 #include "TarnIOKit.h"
 #include "TarnRunLoopPost.h"
-#include "fwsim/kernel/KernelService.h"
 
 using namespace iokitsim;
 
@@ -29,22 +28,14 @@ constexpr UInt32 kUserAddressGap = 0x100;
 // References to caller pointers count from here, apart from buffer addresses.
 constexpr UInt32 kFirstReference = 0x7000'0001;
 
-class PortReporter;
-
 }  // namespace
 
 namespace iokitsim {
 
-struct ConnectionState : fwsim::UserMemory {
+struct ConnectionState {
     std::mutex mutex;
-    UInt64 networkSerial = 0;
-    std::shared_ptr<fwsim::KernelService> service;
-    std::unique_ptr<fwsim::UserClient> client;
-    struct Buffer {
-        UInt8* bytes;
-        UInt32 size;
-    };
-    std::map<UInt32, Buffer> buffers;  // by user address
+    std::unique_ptr<ServiceConnection> far;  // the service's side
+    MappedBuffers buffers;
     UInt32 nextAddress = kFirstUserAddress;
     struct Reference {
         const void* pointer = nullptr;
@@ -56,63 +47,38 @@ struct ConnectionState : fwsim::UserMemory {
     std::map<UInt32, Reference> references;
     UInt32 nextReference = kFirstReference;
     bool closed = false;
-
-    // A connection of the simulator daemon's service: its number there and the listener of its reports, which
-    // finds the port of a report by the port's reference. The listener runs on the link's thread and takes
-    // portsMutex only, never `mutex`, which is held while the listener is removed.
-    bool remote = false;
-    UInt32 remoteConnection = 0;
-    std::size_t reportListener = 0;
-    std::mutex portsMutex;
-    std::map<UInt32, std::shared_ptr<PortReporter>> ports;
-
-    const Buffer* holding(UInt32 address, UInt32 size, UInt32& offset) const {
-        auto it = buffers.upper_bound(address);
-        if (it == buffers.begin()) return nullptr;
-        --it;
-        offset = address - it->first;
-        if (offset > it->second.size || size > it->second.size - offset) return nullptr;
-        return &it->second;
-    }
-    bool read(UInt32 address, UInt32 size, std::vector<UInt8>& out) const override {
-        UInt32 offset = 0;
-        const Buffer* b = holding(address, size, offset);
-        if (!b) return false;
-        out.assign(b->bytes + offset, b->bytes + offset + size);
-        return true;
-    }
-    bool write(UInt32 address, const UInt8* data, UInt32 size) override {
-        UInt32 offset = 0;
-        const Buffer* b = holding(address, size, offset);
-        if (!b) return false;
-        std::memcpy(b->bytes + offset, data, size);
-        return true;
-    }
 };
+
+const MappedBuffers::Buffer* MappedBuffers::holding(UInt32 address, UInt32 size, UInt32& offset) const {
+    auto it = byAddress.upper_bound(address);
+    if (it == byAddress.begin()) return nullptr;
+    --it;
+    offset = address - it->first;
+    if (offset > it->second.size || size > it->second.size - offset) return nullptr;
+    return &it->second;
+}
+
+bool MappedBuffers::read(UInt32 address, UInt32 size, std::vector<UInt8>& out) const {
+    UInt32 offset = 0;
+    const Buffer* b = holding(address, size, offset);
+    if (!b) return false;
+    out.assign(b->bytes + offset, b->bytes + offset + size);
+    return true;
+}
+
+bool MappedBuffers::write(UInt32 address, const UInt8* data, UInt32 size) {
+    UInt32 offset = 0;
+    const Buffer* b = holding(address, size, offset);
+    if (!b) return false;
+    std::memcpy(b->bytes + offset, data, size);
+    return true;
+}
 
 void endConnection(ConnectionState& state) {
     std::lock_guard lock(state.mutex);
     if (state.closed) return;
     state.closed = true;
-    if (state.remote) {
-        if (RemoteLink* link = RemoteLink::instance()) {
-            if (state.reportListener != 0) link->removeListener(state.reportListener);
-            link->call([&](fwsim::daemon::SimClient& client) { client.closeService(state.remoteConnection); });
-        }
-        return;
-    }
-    if (!state.client) return;
-    // The client's service lives on with the connection even when its network is gone.
-    fwsim::Network* net = activeNetwork();
-    if (net && net->serial() == state.networkSerial) {
-        std::lock_guard networkLock(net->mutex());
-        state.client->clientClose();
-        state.client.reset();
-    } else {
-        state.client->clientClose();
-        state.client.reset();
-    }
-    state.service.reset();
+    state.far->close();
 }
 
 }  // namespace iokitsim
@@ -138,7 +104,7 @@ UInt32 mapReference(io_connect_t connect, ConnectionState::Reference reference) 
 // Delivers a kernel service's reports on a notification port. The references are resolved when the report runs
 // on the port's run loop, outside the network's lock; a report for a closed connection or an unknown callback
 // is dropped.
-class PortReporter : public fwsim::AsyncReporter {
+class PortReporter : public ReportPort {
 public:
     PortReporter(std::weak_ptr<ConnectionState> connection, CFRunLoopSourceRef source)
         : m_connection(std::move(connection)), m_source(source) {}
@@ -146,13 +112,8 @@ public:
     PortReporter(const PortReporter&) = delete;
     PortReporter& operator=(const PortReporter&) = delete;
 
-    void report(UInt32 callback, UInt32 refcon, IOReturn result, const std::vector<UInt32>& args) override {
-        deliver(callback, refcon, result, args, {});
-    }
-
-    // A report with the caller's memory the service wrote meanwhile, which lands before the callback runs.
     void deliver(UInt32 callback, UInt32 refcon, IOReturn result, const std::vector<UInt32>& args,
-                 std::vector<fwsim::wire::MemoryRegion> memory) {
+                 std::vector<WrittenBytes> memory) override {
         std::weak_ptr<ConnectionState> connection = m_connection;
         TarnRunLoopSourcePost(m_source, [connection, callback, refcon, result, args, memory = std::move(memory)] {
             std::shared_ptr<ConnectionState> state = connection.lock();
@@ -163,8 +124,8 @@ public:
                 std::lock_guard lock(state->mutex);
                 if (state->closed) return;
                 // Only what is still mapped, whole, is written: an unmapped buffer's bytes have nowhere to go.
-                for (const fwsim::wire::MemoryRegion& region : memory)
-                    state->write(region.address, region.bytes.data(), static_cast<UInt32>(region.bytes.size()));
+                for (const WrittenBytes& region : memory)
+                    state->buffers.write(region.address, region.bytes.data(), static_cast<UInt32>(region.bytes.size()));
                 auto f = state->references.find(callback);
                 if (f == state->references.end() || !f->second.isCallback()) return;
                 function = f->second;
@@ -207,78 +168,17 @@ void giveResults(const std::vector<UInt32>& scalars, const std::vector<UInt8>& r
     }
 }
 
-// One call of a daemon's service, under the connection's lock. Every mapped buffer goes with it, since the record
-// may name any of them, and what the service changed in them comes back.
-kern_return_t remoteCall(ConnectionState& state, UInt32 selector, TarnIOCallKind kind, const UInt32* scalarsIn,
-                         IOItemCount scalarInCount, const void* structIn, IOByteCount structInSize,
-                         UInt32* scalarsOut, IOItemCount scalarOutCount, void* structOut, IOByteCount* structOutSize) {
-    RemoteLink* link = RemoteLink::instance();
-    if (link == nullptr) return kIOReturnNoDevice;
-    const IOByteCount capacity = structOutSize ? *structOutSize : 0;
-    if (structInSize > fwsim::wire::kMaxRecordBytes) return kIOReturnBadArgument;
-    fwsim::wire::ServiceCallRequest request;
-    request.connection = state.remoteConnection;
-    request.selector = selector;
-    request.kind = static_cast<UInt8>(kind);
-    request.scalarsIn.assign(scalarsIn, scalarsIn + scalarInCount);
-    const auto* in = static_cast<const UInt8*>(structIn);
-    request.structIn.assign(in, in + structInSize);
-    request.scalarsOutCount = scalarOutCount;
-    // The daemon answers no larger record; asking for less keeps the call within the protocol's bounds.
-    request.structOutCapacity = std::min<IOByteCount>(capacity, fwsim::wire::kMaxRecordBytes);
-    std::size_t bytes = 0;
-    for (const auto& [address, buffer] : state.buffers) {
-        bytes += buffer.size;
-        if (request.memory.size() == fwsim::wire::kMaxMemoryRegions || buffer.size > fwsim::wire::kMaxRecordBytes ||
-            bytes > fwsim::wire::kMaxMemoryBytes)
-            return kIOReturnNoResources;
-        request.memory.push_back({address, std::vector<UInt8>(buffer.bytes, buffer.bytes + buffer.size)});
-    }
-    fwsim::wire::ServiceCallReply reply;
-    const IOReturn status = link->call([&](fwsim::daemon::SimClient& client) { reply = client.call(request); });
-    if (status != kIOReturnSuccess) return status;
-    // Bytes the service changed land in the buffers, even when the call failed, as the kernel's writes do.
-    for (const fwsim::wire::MemoryRegion& region : reply.memory) {
-        for (const fwsim::wire::MemoryRegion& sent : request.memory) {
-            if (sent.address == region.address && sent.bytes.size() == region.bytes.size() && sent.bytes != region.bytes)
-                state.write(region.address, region.bytes.data(), static_cast<UInt32>(region.bytes.size()));
-        }
-    }
-    if (reply.status != kIOReturnSuccess) return reply.status;
-    giveResults(reply.scalarsOut, reply.structOut, scalarsOut, scalarOutCount, structOut, structOutSize);
-    return KERN_SUCCESS;
-}
-
 }  // namespace
 
 kern_return_t IOServiceOpen(io_service_t service, task_port_t, UInt32 type, io_connect_t* connect) {
     if (connect) *connect = IO_OBJECT_NULL;
     if (connect == nullptr) return kIOReturnBadArgument;
-    const RegistrySource registry = RegistrySource::current();
-    const fwsim::EntryId entry = registry.live(service);
+    const std::shared_ptr<Backend> backend = Backend::current();
+    const fwsim::EntryId entry = backend->live(service);
     if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
     auto state = std::make_shared<ConnectionState>();
-    if (RemoteLink* link = registry.link()) {
-        fwsim::wire::ServiceOpenedReply opened;
-        const IOReturn status =
-            link->call([&](fwsim::daemon::SimClient& client) { opened = client.openServiceOfEntry(entry, type); });
-        // The daemon refuses an entry without a kernel service as a missing device: the entry is there, so that
-        // is an entry that cannot be opened, as in this process.
-        if (status == kIOReturnNoDevice && link->connected()) return kIOReturnUnsupported;
-        if (status != kIOReturnSuccess) return status;
-        if (opened.status != kIOReturnSuccess) return opened.status;
-        state->remote = true;
-        state->remoteConnection = opened.connection;
-    } else {
-        fwsim::Network* net = registry.network();
-        std::shared_ptr<fwsim::KernelService> kernel = net->registry().kernelService(entry);
-        if (!kernel) return kIOReturnUnsupported;
-        state->networkSerial = net->serial();
-        state->service = kernel;
-        std::lock_guard lock(net->mutex());
-        const IOReturn status = kernel->newUserClient(type, state->client);
-        if (status != kIOReturnSuccess) return status;
-    }
+    if (const IOReturn status = backend->openConnection(entry, type, state->far); status != kIOReturnSuccess)
+        return status;
     Record record;
     record.kind = Kind::Connection;
     record.connection = std::move(state);
@@ -300,39 +200,8 @@ kern_return_t IOConnectSetNotificationPort(io_connect_t connect, UInt32 type, ma
     if (source == nullptr) return kIOReturnBadArgument;
     auto reporter = std::make_shared<PortReporter>(state, source);
     std::lock_guard lock(state->mutex);
-    if (state->remote) {
-        RemoteLink* link = RemoteLink::instance();
-        if (state->closed || !link) return kIOReturnNoDevice;
-        {
-            std::lock_guard ports(state->portsMutex);
-            state->ports[reference] = reporter;
-        }
-        if (state->reportListener == 0) {
-            std::weak_ptr<ConnectionState> weak = state;
-            state->reportListener =
-                link->addReportListener(state->remoteConnection, [weak](const fwsim::wire::AsyncReportEvent& event) {
-                    std::shared_ptr<ConnectionState> connection = weak.lock();
-                    if (!connection) return;
-                    std::shared_ptr<PortReporter> target;
-                    {
-                        std::lock_guard ports(connection->portsMutex);
-                        auto found = connection->ports.find(event.reference);
-                        if (found == connection->ports.end()) return;
-                        target = found->second;
-                    }
-                    target->deliver(event.callback, event.refcon, event.result, event.args, event.memory);
-                });
-        }
-        IOReturn portStatus = kIOReturnSuccess;
-        const IOReturn status = link->call([&](fwsim::daemon::SimClient& client) {
-            portStatus = client.setNotificationPort(state->remoteConnection, type, reference);
-        });
-        return status != kIOReturnSuccess ? status : portStatus;
-    }
-    fwsim::Network* net = activeNetwork();
-    if (state->closed || !state->client || !net || net->serial() != state->networkSerial) return kIOReturnNoDevice;
-    std::lock_guard networkLock(net->mutex());
-    return state->client->setReferencedNotificationPort(type, reference, std::move(reporter));
+    if (state->closed) return kIOReturnNoDevice;
+    return state->far->setNotificationPort(type, reference, std::move(reporter));
 }
 
 UInt32 TarnIOConnectMapReference(io_connect_t connect, const void* pointer) {
@@ -369,7 +238,7 @@ UInt32 TarnIOConnectMapBuffer(io_connect_t connect, void* buffer, UInt32 size) {
     std::lock_guard lock(state->mutex);
     if (state->closed) return 0;
     const UInt32 address = state->nextAddress;
-    state->buffers[address] = ConnectionState::Buffer{static_cast<UInt8*>(buffer), size};
+    state->buffers.byAddress[address] = MappedBuffers::Buffer{static_cast<UInt8*>(buffer), size};
     state->nextAddress += ((size + 0xF) & ~0xFu) + kUserAddressGap;
     return address;
 }
@@ -378,7 +247,7 @@ void TarnIOConnectUnmapBuffer(io_connect_t connect, UInt32 address) {
     std::shared_ptr<ConnectionState> state = connectionOf(connect);
     if (!state) return;
     std::lock_guard lock(state->mutex);
-    state->buffers.erase(address);
+    state->buffers.byAddress.erase(address);
 }
 
 kern_return_t TarnIOConnectCall(io_connect_t connect, UInt32 selector, TarnIOCallKind kind, const UInt32* scalarsIn,
@@ -393,15 +262,6 @@ kern_return_t TarnIOConnectCall(io_connect_t connect, UInt32 selector, TarnIOCal
     const IOByteCount capacity = structOutSize ? *structOutSize : 0;
     if (capacity && !structOut) return kIOReturnBadArgument;
 
-    std::lock_guard lock(state->mutex);
-    if (state->remote) {
-        if (state->closed) return kIOReturnNoDevice;
-        return remoteCall(*state, selector, kind, scalarsIn, scalarInCount, structIn, structInSize, scalarsOut,
-                          scalarOutCount, structOut, structOutSize);
-    }
-    fwsim::Network* net = activeNetwork();
-    if (state->closed || !state->client || !net || net->serial() != state->networkSerial) return kIOReturnNoDevice;
-
     fwsim::KernelCall call;
     call.selector = selector;
     call.kind = static_cast<fwsim::CallKind>(kind);
@@ -411,9 +271,9 @@ kern_return_t TarnIOConnectCall(io_connect_t connect, UInt32 selector, TarnIOCal
     call.scalarsOutCount = scalarOutCount;
     call.structOutCapacity = capacity;
     {
-        std::lock_guard networkLock(net->mutex());
-        state->service->dispatch(*state->client, call, *state);
-        state->service->record(call);
+        std::lock_guard lock(state->mutex);
+        if (state->closed) return kIOReturnNoDevice;
+        if (const IOReturn status = state->far->call(call, state->buffers); status != kIOReturnSuccess) return status;
     }
     if (call.status != kIOReturnSuccess) return call.status;
     giveResults(call.scalarsOut, call.structOut, scalarsOut, scalarOutCount, structOut, structOutSize);

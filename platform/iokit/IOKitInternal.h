@@ -6,8 +6,8 @@
 
 namespace iokitsim {
 
-// Stops a notification's deliveries and removes its interest from the registry.
-void endNotification(const NotificationState& state);
+// Stops a notification's deliveries and ends what it listens to.
+void endNotification(NotificationState& state);
 // Closes a user-client connection.
 void endConnection(ConnectionState& state);
 // Ends whatever a handle's last release gave back.

@@ -23,8 +23,6 @@ Boolean IOObjectConformsTo(io_object_t object, const char* className);
 
 // --- Iterators. IOIteratorNext hands out each object with one reference the caller releases; 0 at the end.
 io_object_t IOIteratorNext(io_iterator_t iterator);
-void IOIteratorReset(io_iterator_t iterator);
-Boolean IOIteratorIsValid(io_iterator_t iterator);
 
 // --- Matching. IOServiceMatching makes a dictionary {"IOProviderClass": name}; IOServiceGetMatchingServices
 // consumes one reference of it and iterates the services of that class in registry order.
@@ -43,7 +41,6 @@ kern_return_t IORegistryEntryCreateIterator(io_registry_entry_t entry, const cha
                                             io_iterator_t* iterator);
 kern_return_t IORegistryCreateIterator(mach_port_t masterPort, const char* plane, IOOptionBits options,
                                        io_iterator_t* iterator);
-kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name);
 
 // --- Properties: numbers come back as CFNumber, byte strings as CFData, texts as CFString (the caller
 // releases); null when the entry has no such property.

@@ -7,11 +7,10 @@
 #include <map>
 #include <mutex>
 
-#include "IOKitInternal.h"
 #include "CFString.h"
+#include "IOKitInternal.h"
 #include "IOKitLib.h"
-#include "RegistrySource.h"
-#include "RemoteLink.h"
+#include "Backend.h"
 #include "TarnRunLoopPost.h"
 
 using namespace iokitsim;
@@ -40,18 +39,12 @@ CFRunLoopSourceRef copyNotificationPortSource(mach_port_t port) {
     return it->second->source;
 }
 
-void endNotification(const NotificationState& state) {
+NotificationState::NotificationState() = default;
+NotificationState::~NotificationState() = default;
+
+void endNotification(NotificationState& state) {
     *state.alive = false;
-    if (state.remote) {
-        if (RemoteLink* link = RemoteLink::instance()) link->removeListener(state.interestId);
-        return;
-    }
-    fwsim::Network* net = activeNetwork();
-    if (!net || net->serial() != state.networkSerial) return;
-    if (state.matching)
-        net->registry().removeMatchingListener(state.interestId);
-    else
-        net->registry().removeInterest(state.interestId);
+    state.watch.reset();
 }
 
 }  // namespace iokitsim
@@ -93,8 +86,8 @@ kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort,
     if (notifyPort == nullptr || callback == nullptr || notification == nullptr || interestType == nullptr)
         return kIOReturnBadArgument;
     if (std::strcmp(interestType, kIOGeneralInterest) != 0) return kIOReturnUnsupported;
-    const RegistrySource registry = RegistrySource::current();
-    const fwsim::EntryId entry = registry.live(service);
+    const std::shared_ptr<Backend> backend = Backend::current();
+    const fwsim::EntryId entry = backend->live(service);
     if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
 
     auto alive = std::make_shared<std::atomic<bool>>(true);
@@ -108,25 +101,13 @@ kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort,
                                   if (*alive) callback(refCon, service, messageType, nullptr);
                               });
     };
-    std::size_t interest = 0;
-    if (RemoteLink* link = registry.link()) {
-        // The listener comes first, so no message posted once the daemon has the interest is missed.
-        interest = link->addInterestListener(entry, deliver);
-        if (const IOReturn status = link->watchEntry(entry); status != kIOReturnSuccess) {
-            link->removeListener(interest);
-            return status;
-        }
-    } else {
-        interest = registry.network()->registry().addInterest(
-            entry, [deliver](fwsim::EntryId, UInt32 messageType) { deliver(messageType); });
-    }
+    auto state = std::make_shared<NotificationState>();
+    state->alive = alive;
+    if (const IOReturn status = backend->watchEntry(entry, deliver, state->watch); status != kIOReturnSuccess)
+        return status;
     Record record;
     record.kind = Kind::Notification;
-    record.notification = std::make_shared<NotificationState>();
-    record.notification->networkSerial = registry.network() ? registry.network()->serial() : 0;
-    record.notification->remote = registry.link() != nullptr;
-    record.notification->interestId = interest;
-    record.notification->alive = alive;
+    record.notification = std::move(state);
     *notification = ObjectTable::instance().add(std::move(record));
     return KERN_SUCCESS;
 }
@@ -150,12 +131,12 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort,
         event = fwsim::Registry::MatchEvent::Terminate;
     else
         return kIOReturnUnsupported;
-    const RegistrySource registry = RegistrySource::current();
-    if (!registry) return kIOReturnNoDevice;
+    const std::shared_ptr<Backend> backend = Backend::current();
+    if (!backend->present()) return kIOReturnNoDevice;
 
     auto iterator = std::make_shared<IteratorState>();
     iterator->keepsTerminated = event == fwsim::Registry::MatchEvent::Terminate;
-    const std::vector<fwsim::EntryId> present = registry.matching(className);
+    const std::vector<fwsim::EntryId> present = backend->matching(className);
     // A publish notification starts with the services already there; draining them arms it.
     if (event == fwsim::Registry::MatchEvent::Publish) iterator->items = present;
     auto alive = std::make_shared<std::atomic<bool>>(true);
@@ -163,9 +144,6 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort,
     record.kind = Kind::Iterator;
     record.iterator = iterator;
     record.notification = std::make_shared<NotificationState>();
-    record.notification->networkSerial = registry.network() ? registry.network()->serial() : 0;
-    record.notification->matching = true;
-    record.notification->remote = registry.link() != nullptr;
     record.notification->alive = alive;
     std::shared_ptr<NotificationState> state = record.notification;
     const io_iterator_t handle = ObjectTable::instance().add(std::move(record));
@@ -186,23 +164,11 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort,
                                   if (*alive) callback(refCon, handle);
                               });
     };
-    if (RemoteLink* link = registry.link()) {
-        // The daemon sends no matching events: services come and go with bus resets, so each reset matches
-        // the class again and hands on what appeared (publish) or went (terminate) since the last look.
-        auto known = std::make_shared<std::vector<fwsim::EntryId>>(present);
-        const bool publish = event == fwsim::Registry::MatchEvent::Publish;
-        const std::string name = className;
-        state->interestId = link->addResetListener([known, publish, name, alive, deliver](const auto&) {
-            if (!*alive) return;
-            std::vector<fwsim::EntryId> now = RegistrySource::current().matching(name);
-            const std::vector<fwsim::EntryId>& from = publish ? now : *known;
-            const std::vector<fwsim::EntryId>& against = publish ? *known : now;
-            for (fwsim::EntryId entry : from)
-                if (std::find(against.begin(), against.end(), entry) == against.end()) deliver(entry);
-            *known = std::move(now);  // listeners of the link run one at a time
-        });
-    } else {
-        state->interestId = registry.network()->registry().addMatchingListener(className, event, deliver);
+    if (const IOReturn status = backend->watchMatches(className, event, present, deliver, state->watch);
+        status != kIOReturnSuccess) {
+        std::optional<Record> made = ObjectTable::instance().remove(handle);
+        if (made) endRecord(*made);
+        return status;
     }
     *notification = handle;
     return KERN_SUCCESS;

@@ -28,11 +28,12 @@ struct IteratorState {
     bool armed = false;
 };
 
+class Watch;
+
 struct NotificationState {
-    UInt64 networkSerial = 0;
-    std::size_t interestId = 0;
-    bool matching = false;  // interestId names a matching listener
-    bool remote = false;    // interestId names a listener of the link to the simulator daemon
+    NotificationState();
+    ~NotificationState();
+    std::unique_ptr<Watch> watch;               // what it listens to, on the backend's side (Backend.h)
     std::shared_ptr<std::atomic<bool>> alive;  // deliveries already queued check it
 };
 

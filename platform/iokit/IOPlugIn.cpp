@@ -2,10 +2,10 @@
 #include <map>
 #include <mutex>
 
+#include "Backend.h"
 #include "FireWireDevice.h"
 #include "IOKitInternal.h"
 #include "IOPlugInBundles.h"
-#include "RegistrySource.h"
 #include "TarnIOKit.h"
 
 using namespace iokitsim;
@@ -51,8 +51,8 @@ kern_return_t IOCreatePlugInInterfaceForService(io_service_t service, CFUUIDRef 
     if (theScore) *theScore = 0;
     if (pluginType == nullptr || interfaceType == nullptr || theInterface == nullptr) return kIOReturnBadArgument;
     if (!(CFUUIDGetUUIDBytes(interfaceType) == kIOCFPlugInInterfaceUUIDBytes)) return kIOReturnUnsupported;
-    const RegistrySource registry = RegistrySource::current();
-    const fwsim::EntryId entry = registry.live(service);
+    const std::shared_ptr<Backend> backend = Backend::current();
+    const fwsim::EntryId entry = backend->live(service);
     if (entry == fwsim::kNoEntry) return kIOReturnNoDevice;
 
     const CFUUIDBytes type = CFUUIDGetUUIDBytes(pluginType);
@@ -70,10 +70,10 @@ kern_return_t IOCreatePlugInInterfaceForService(io_service_t service, CFUUIDRef 
         *theInterface = made;
         return KERN_SUCCESS;
     }
-    if (type == kFireWireNodeType && registry.conformsTo(entry, "IOFireWireNub")) {
-        *theInterface = registry.network() ? createFireWireDevicePlugIn(service, entry, *registry.network())
-                                           : createRemoteFireWireDevicePlugIn(service, entry);
-        if (*theInterface == nullptr) return kIOReturnNoMemory;
+    if (type == kFireWireNodeType && backend->conformsTo(entry, "IOFireWireNub")) {
+        const std::optional<FireWireNode> node = backend->fireWireNode(entry);
+        if (!node) return kIOReturnNoMemory;
+        *theInterface = createFireWireDevicePlugIn(service, entry, *node);
         return KERN_SUCCESS;
     }
     return kIOReturnUnsupported;

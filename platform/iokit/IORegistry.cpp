@@ -1,12 +1,12 @@
-// Registry objects, iterators, matching and properties over the simulated registry (RegistrySource.h).
+// Registry objects, iterators, matching and properties over the simulated registry (Backend.h).
 #include <cstring>
 
+#include "Backend.h"
 #include "CFData.h"
 #include "CFNumber.h"
 #include "CFString.h"
 #include "IOKitInternal.h"
 #include "IOKitLib.h"
-#include "RegistrySource.h"
 
 using namespace iokitsim;
 
@@ -57,10 +57,10 @@ UInt32 IOObjectGetRetainCount(io_object_t object) { return ObjectTable::instance
 Boolean IOObjectIsEqualTo(io_object_t object, io_object_t anObject) { return object == anObject; }
 
 kern_return_t IOObjectGetClass(io_object_t object, io_name_t className) {
-    const RegistrySource registry = RegistrySource::current();
-    const fwsim::EntryId entry = registry.live(object);
+    const std::shared_ptr<Backend> registry = Backend::current();
+    const fwsim::EntryId entry = registry->live(object);
     if (entry == fwsim::kNoEntry || className == nullptr) return kIOReturnBadArgument;
-    const std::string name = registry.className(entry);
+    const std::string name = registry->className(entry);
     // Gone between the two questions (only the daemon's registry can change in between).
     if (name.empty()) return kIOReturnBadArgument;
     copyName(name, className);
@@ -68,16 +68,16 @@ kern_return_t IOObjectGetClass(io_object_t object, io_name_t className) {
 }
 
 Boolean IOObjectConformsTo(io_object_t object, const char* className) {
-    const RegistrySource registry = RegistrySource::current();
+    const std::shared_ptr<Backend> registry = Backend::current();
     const fwsim::EntryId entry = ObjectTable::instance().entryOf(object);
-    return registry && entry != fwsim::kNoEntry && className && registry.conformsTo(entry, className);
+    return entry != fwsim::kNoEntry && className && registry->conformsTo(entry, className);
 }
 
 io_object_t IOIteratorNext(io_iterator_t iterator) {
     const std::optional<Record> record = ObjectTable::instance().find(iterator);
     if (!record || record->kind != Kind::Iterator) return IO_OBJECT_NULL;
     IteratorState& state = *record->iterator;
-    const RegistrySource registry = RegistrySource::current();
+    const std::shared_ptr<Backend> registry = Backend::current();
     // Entries terminated since the iterator was made are skipped, except by a terminate notification. The
     // registry is asked outside the iterator's lock, which a matching notification takes under the registry's.
     for (;;) {
@@ -95,22 +95,10 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
             }
             entry = state.items[state.next++];
         }
-        if (registry && (registry.exists(entry) || (state.keepsTerminated && registry.wasTerminated(entry))))
+        if (registry->exists(entry) || (state.keepsTerminated && registry->wasTerminated(entry)))
             return ObjectTable::instance().entryHandle(entry, true);
     }
     return IO_OBJECT_NULL;
-}
-
-void IOIteratorReset(io_iterator_t iterator) {
-    const std::optional<Record> record = ObjectTable::instance().find(iterator);
-    if (!record || record->kind != Kind::Iterator) return;
-    std::lock_guard lock(record->iterator->mutex);
-    record->iterator->next = 0;
-}
-
-Boolean IOIteratorIsValid(io_iterator_t iterator) {
-    const std::optional<Record> record = ObjectTable::instance().find(iterator);
-    return record && record->kind == Kind::Iterator;
 }
 
 CFMutableDictionaryRef IOServiceMatching(const char* name) {
@@ -135,8 +123,8 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t, CFDictionaryRef matching
                        CFStringGetCString(value, className, sizeof className, kCFStringEncodingUTF8);
     CFRelease(matching);
     if (!named) return kIOReturnBadArgument;
-    const RegistrySource registry = RegistrySource::current();
-    *existing = newIterator(registry ? registry.matching(className) : std::vector<fwsim::EntryId>{});
+    const std::shared_ptr<Backend> registry = Backend::current();
+    *existing = newIterator(registry->matching(className));
     return KERN_SUCCESS;
 }
 
@@ -149,7 +137,7 @@ io_service_t IOServiceGetMatchingService(mach_port_t masterPort, CFDictionaryRef
 }
 
 io_registry_entry_t IORegistryGetRootEntry(mach_port_t) {
-    const fwsim::EntryId root = RegistrySource::current().root();
+    const fwsim::EntryId root = Backend::current()->root();
     return root != fwsim::kNoEntry ? ObjectTable::instance().entryHandle(root, true) : IO_OBJECT_NULL;
 }
 
@@ -159,11 +147,11 @@ kern_return_t IORegistryEntryGetChildIterator(io_registry_entry_t entry, const c
 
 kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char* plane,
                                             io_registry_entry_t* parent) {
-    const RegistrySource registry = RegistrySource::current();
-    const fwsim::EntryId id = registry.live(entry);
+    const std::shared_ptr<Backend> registry = Backend::current();
+    const fwsim::EntryId id = registry->live(entry);
     if (parent) *parent = IO_OBJECT_NULL;
-    if (id == fwsim::kNoEntry || parent == nullptr || !registry.isPlane(plane)) return kIOReturnBadArgument;
-    const fwsim::EntryId up = registry.parent(id, plane);
+    if (id == fwsim::kNoEntry || parent == nullptr || !registry->isPlane(plane)) return kIOReturnBadArgument;
+    const fwsim::EntryId up = registry->parent(id, plane);
     if (up == fwsim::kNoEntry) return kIOReturnNoDevice;
     *parent = ObjectTable::instance().entryHandle(up, true);
     return KERN_SUCCESS;
@@ -171,23 +159,23 @@ kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const cha
 
 kern_return_t IORegistryEntryCreateIterator(io_registry_entry_t entry, const char* plane, IOOptionBits options,
                                             io_iterator_t* iterator) {
-    const RegistrySource registry = RegistrySource::current();
-    const fwsim::EntryId id = registry.live(entry);
+    const std::shared_ptr<Backend> registry = Backend::current();
+    const fwsim::EntryId id = registry->live(entry);
     if (iterator) *iterator = IO_OBJECT_NULL;
-    if (id == fwsim::kNoEntry || iterator == nullptr || !registry.isPlane(plane)) return kIOReturnBadArgument;
+    if (id == fwsim::kNoEntry || iterator == nullptr || !registry->isPlane(plane)) return kIOReturnBadArgument;
     // Nodes that were due to leave or join by now have done so, whether or not a transaction went out since, as
     // a kernel's registry shows them.
-    registry.runDueEvents();
+    registry->runDueEvents();
     std::vector<fwsim::EntryId> items;
     if (options & kIORegistryIterateParents) {
-        for (fwsim::EntryId up = registry.parent(id, plane); up != fwsim::kNoEntry; up = registry.parent(up, plane)) {
+        for (fwsim::EntryId up = registry->parent(id, plane); up != fwsim::kNoEntry; up = registry->parent(up, plane)) {
             items.push_back(up);
             if (!(options & kIORegistryIterateRecursively)) break;
         }
     } else if (options & kIORegistryIterateRecursively) {
-        items = registry.descendants(id, plane);
+        items = registry->descendants(id, plane);
     } else {
-        items = registry.children(id, plane);
+        items = registry->children(id, plane);
     }
     *iterator = newIterator(std::move(items));
     return KERN_SUCCESS;
@@ -205,20 +193,18 @@ kern_return_t IORegistryCreateIterator(mach_port_t masterPort, const char* plane
     return status;
 }
 
-kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name) { return IOObjectGetClass(entry, name); }
-
 CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key, CFAllocatorRef, IOOptionBits) {
-    const RegistrySource registry = RegistrySource::current();
-    fwsim::EntryId id = registry.live(entry);
+    const std::shared_ptr<Backend> registry = Backend::current();
+    fwsim::EntryId id = registry->live(entry);
     // A terminated service still answers its last properties to whoever holds it.
-    if (id == fwsim::kNoEntry && registry) {
+    if (id == fwsim::kNoEntry) {
         const fwsim::EntryId gone = ObjectTable::instance().entryOf(entry);
-        if (gone != fwsim::kNoEntry && registry.wasTerminated(gone)) id = gone;
+        if (gone != fwsim::kNoEntry && registry->wasTerminated(gone)) id = gone;
     }
     char name[256] = {};
     if (id == fwsim::kNoEntry || key == nullptr || !CFStringGetCString(key, name, sizeof name, kCFStringEncodingUTF8))
         return nullptr;
-    const std::optional<fwsim::Property> property = registry.property(id, name);
+    const std::optional<fwsim::Property> property = registry->property(id, name);
     if (!property) return nullptr;
     switch (property->kind) {
         case fwsim::Property::Kind::Number: {

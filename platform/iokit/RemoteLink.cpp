@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <type_traits>
 #include <utility>
@@ -22,6 +24,9 @@ constexpr char kSocketVariable[] = "TARN_SIM_SOCKET";
 // How long the reader waits on the socket before it looks again whether the link is going: the wake pipe ends
 // the wait at once, so this only bounds a wake that got lost.
 constexpr int kReaderWaitMs = 1000;
+// How long requests must have stopped before the reader waits on the socket again. Events that come meanwhile
+// wait at most this long, unless a request brings them first.
+constexpr auto kReaderPause = std::chrono::milliseconds(2);
 
 std::string clientName() {
     std::string name = program_invocation_short_name ? program_invocation_short_name : "";
@@ -67,6 +72,7 @@ RemoteLink::RemoteLink(const std::string& socketPath) {
         client->keepEventsInArrivalOrder();
         client->subscribe();
         m_client = std::move(client);
+        m_counts = std::make_unique<fwsim::daemon::DaemonCountsReader>(fwsim::daemon::daemonCountsPath(socketPath));
     } catch (const std::exception& error) {
         sayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: ") + error.what() + "\n");
         return;
@@ -82,9 +88,10 @@ RemoteLink::RemoteLink(const std::string& socketPath) {
 
 RemoteLink::~RemoteLink() {
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_pauseMutex);
         m_stopping = true;
     }
+    m_stop.notify_all();
     if (m_wake[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
@@ -106,14 +113,22 @@ void RemoteLink::readerLoop() {
         if (!m_client) return;
         socket = m_client->socket();
     }
+    UInt64 seen = m_requests.load();
     for (;;) {
+        // Requests made lately: their answers would wake this thread for nothing, so it waits for a pause.
+        for (UInt64 now = m_requests.load(); now != seen; now = m_requests.load()) {
+            seen = now;
+            std::unique_lock lock(m_pauseMutex);
+            if (m_stop.wait_for(lock, kReaderPause, [this] { return m_stopping; })) return;
+        }
         pollfd fds[2] = {{socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         const int ready = poll(fds, 2, kReaderWaitMs);
         const int pollError = ready < 0 ? errno : 0;
+        if (ready > 0 && fds[1].revents != 0) return;  // the link is going
         std::vector<Event> events;
         {
             std::lock_guard lock(m_mutex);
-            if (m_stopping || !m_client) return;
+            if (!m_client) return;
             if (ready < 0 && pollError != EINTR) {
                 lose(std::string("poll: ") + std::strerror(pollError));
                 return;
@@ -125,15 +140,25 @@ void RemoteLink::readerLoop() {
     }
 }
 
-void RemoteLink::collectLocked(std::vector<Event>& events) {
+void RemoteLink::collectLocked(std::vector<Event>& events, bool drain) {
     if (!m_client) return;
     std::string failure;
     try {
-        m_client->pumpAvailable();
+        m_client->pumpAvailable(drain);
     } catch (const std::exception& error) {
         failure = error.what();
     }
     std::vector<Event> kept = m_client->takeEvents();
+    // The views are renewed before anyone hears of the resets, so a reset handler sees the new generation. A view
+    // asked for meanwhile may be newer than an event that came before its answer: generations only go up.
+    for (const Event& event : kept) {
+        const auto* reset = std::get_if<fwsim::wire::ResetEvent>(&event);
+        if (reset == nullptr) continue;
+        m_resetsHeard = std::max(m_resetsHeard, reset->view.resets);
+        const auto known = m_views.find(reset->controller);
+        if (known == m_views.end() || reset->view.generation > known->second.generation)
+            m_views[reset->controller] = reset->view;
+    }
     events.insert(events.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     if (!failure.empty()) lose(failure);
 }
@@ -238,6 +263,46 @@ void RemoteLink::dispatch(std::vector<Event> events) {
             }
             run(event);
         }
+    }
+}
+
+IOReturn RemoteLink::busView(UInt32 controller, const std::function<void(const fwsim::wire::BusView&)>& look,
+                             bool fresh) {
+    std::vector<Event> events;
+    IOReturn status = kIOReturnSuccess;
+    {
+        std::lock_guard lock(m_mutex);
+        // A reset the daemon made since the kept view: its event is on the socket.
+        const std::optional<UInt64> announced = m_counts ? m_counts->resets() : std::nullopt;
+        if (m_client && (!announced || *announced > m_resetsHeard)) collectLocked(events);
+        if (!m_client) return kIOReturnNoDevice;
+        const auto kept = m_views.find(controller);
+        if (!fresh && kept != m_views.end()) {
+            look(kept->second);
+        } else {
+            status = askView(controller, events, look);
+        }
+    }
+    dispatch(std::move(events));
+    return status;
+}
+
+IOReturn RemoteLink::askView(UInt32 controller, std::vector<Event>& events,
+                             const std::function<void(const fwsim::wire::BusView&)>& look) {
+    ++m_requests;
+    try {
+        fwsim::wire::BusView view = m_client->busView(controller);
+        // What the answer brought along comes first: a reset event before it is older than the answer.
+        collectLocked(events, false);
+        m_resetsHeard = std::max(m_resetsHeard, view.resets);
+        look(m_views[controller] = std::move(view));
+        return kIOReturnSuccess;
+    } catch (const fwsim::daemon::ClientError& error) {
+        noteFailure(error.what());
+        return error.status();
+    } catch (const fwsim::wire::WireError& error) {
+        lose(error.what());
+        return kIOReturnIPCError;
     }
 }
 

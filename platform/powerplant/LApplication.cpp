@@ -97,7 +97,7 @@ bool LApplication::ObeyCommand(CommandT command, void*) {
             ShowAboutBox();
             return true;
         case cmd_Quit:
-            DoQuit(0);
+            DoQuit(kAEAsk);
             return true;
         default:
             return false;

@@ -37,7 +37,8 @@ public:
     virtual void MakeMenuBar();
     virtual void StartUp() {}
     virtual void ShowAboutBox() {}
-    virtual void DoQuit(SInt32 saveOption = 0);
+    // Quit asks about each modified document unless told otherwise, as the system's quit event does.
+    virtual void DoQuit(SInt32 saveOption = kAEAsk);
     // A framework exception that escaped an event; the default does nothing more.
     virtual void CatchException(const LException& exception);
     // Sets each installed menu item's enabled state and mark from the target's FindCommandStatus.

@@ -49,7 +49,3 @@ LListener::~LListener() {
         broadcaster->ForgetListener(this);
     }
 }
-
-bool LListener::HasBroadcaster(const LBroadcaster* broadcaster) const {
-    return std::find(mBroadcasters.begin(), mBroadcasters.end(), broadcaster) != mBroadcasters.end();
-}

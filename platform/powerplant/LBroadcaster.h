@@ -44,7 +44,6 @@ public:
     void StartListening() { mIsListening = true; }
     void StopListening() { mIsListening = false; }
     bool IsListening() const { return mIsListening; }
-    bool HasBroadcaster(const LBroadcaster* broadcaster) const;
 
 private:
     friend class LBroadcaster;

@@ -8,6 +8,9 @@
 
 class LAction;
 
+// Save options of quitting (AttemptQuit): ask, save without asking, do not save.
+enum : SInt32 { kAEAsk = 0x61736B20, kAEYes = 0x79657320, kAENo = 0x6E6F2020 };
+
 class LCommander {
 public:
     static LCommander* sTarget;

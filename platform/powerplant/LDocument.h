@@ -13,9 +13,6 @@ struct FSSpec;
 class LFile;
 class LWindow;
 
-// Save options of quitting: ask, save without asking, do not save.
-enum : SInt32 { kAEAsk = 0x61736B20, kAEYes = 0x79657320, kAENo = 0x6E6F2020 };
-
 class LDocument : public LCommander, public LModelObject {
 public:
     static TArray<LDocument*> sDocumentList;

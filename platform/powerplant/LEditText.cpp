@@ -100,11 +100,6 @@ void LEditText::SetSelection(SInt16 start, SInt16 end) {
     SyncHost();
 }
 
-void LEditText::SetPassword(bool password) {
-    mPassword = password;
-    TextChanged();
-}
-
 bool LEditText::TooManyCharacters(SInt32 count) const {
     const SInt32 length = static_cast<SInt32>(mTE.text.size());
     return length - (mTE.selEnd - mTE.selStart) + count > mMaxChars;

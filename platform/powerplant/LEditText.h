@@ -60,7 +60,6 @@ public:
     SInt16 GetMaxChars() const { return mMaxChars; }
     void SetMaxChars(SInt16 maxChars) { mMaxChars = maxChars; }
     bool IsPassword() const { return mPassword; }
-    void SetPassword(bool password);
 
     // True when adding count characters (less the selection they replace) would pass the maximum.
     virtual bool TooManyCharacters(SInt32 count) const;

@@ -32,8 +32,4 @@ private:
     std::string mMessage;
 };
 
-// Throws when the pointer is null ('nilP'), when the error is not 0.
-void ThrowIfNil_(const void* pointer);
-void ThrowIfOSErr_(OSErr err);
-void ThrowIfOSStatus_(OSStatus status);
 void Throw_(ExceptionCode code);

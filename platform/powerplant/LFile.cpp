@@ -26,11 +26,6 @@ LFile::~LFile() {
     }
 }
 
-void LFile::SetSpecifier(const FSSpec& spec) {
-    CloseDataFork();
-    mSpec = spec;
-}
-
 bool LFile::UsesSpecifier(const FSSpec& spec) const {
     return spec.vRefNum == mSpec.vRefNum && spec.parID == mSpec.parID &&
            std::memcmp(spec.name, mSpec.name, static_cast<std::size_t>(mSpec.name[0]) + 1) == 0;
@@ -78,7 +73,5 @@ SInt16 LFile::CloseDataFork() {
     mDataForkRefNum = 0;
     return result;
 }
-
-SInt16 LFile::OpenResourceFork(SInt16) { throw LException(-39, "no resource forks here"); }
 
 void LFile::CloseResourceFork() { mResourceForkRefNum = 0; }

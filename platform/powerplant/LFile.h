@@ -18,7 +18,6 @@ public:
     virtual ~LFile();
 
     void GetSpecifier(FSSpec& spec) const { spec = mSpec; }
-    void SetSpecifier(const FSSpec& spec);
     bool UsesSpecifier(const FSSpec& spec) const;
 
     // Opens the data fork and answers a reference number (not 0); throws LException with the File Manager's
@@ -26,7 +25,6 @@ public:
     // contents; writing starts at the beginning.
     virtual SInt16 OpenDataFork(SInt16 permission);
     virtual SInt16 CloseDataFork();
-    virtual SInt16 OpenResourceFork(SInt16 permission);
     virtual void CloseResourceFork();
     SInt16 GetDataForkRefNum() const { return mDataForkRefNum; }
     // The open data fork's stream (null while closed).

@@ -90,13 +90,6 @@ void LMenu::RemoveItem(SInt16 item) {
     mCommands.erase(mCommands.begin() + (item - 1));
 }
 
-void LMenu::RemoveCommand(CommandT command) {
-    const SInt16 item = IndexFromCommand(command);
-    if (item > 0) {
-        RemoveItem(item);
-    }
-}
-
 SInt16 LMenu::CountItems() const { return static_cast<SInt16>(CountMenuItems(mMenu)); }
 
 CommandT LMenu::CommandFromIndex(SInt16 item) const {
@@ -107,12 +100,6 @@ CommandT LMenu::CommandFromIndex(SInt16 item) const {
 SInt16 LMenu::IndexFromCommand(CommandT command) const {
     const auto found = std::find(mCommands.begin(), mCommands.end(), command);
     return found == mCommands.end() ? 0 : static_cast<SInt16>(found - mCommands.begin() + 1);
-}
-
-void LMenu::SetCommand(SInt16 item, CommandT command) {
-    if (item >= 1 && item <= static_cast<SInt16>(mCommands.size())) {
-        mCommands[static_cast<std::size_t>(item - 1)] = command;
-    }
 }
 
 LMenuBar::LMenuBar() { sMenuBar = this; }

@@ -34,12 +34,10 @@ public:
     // Inserts an item (a menu definition, or the text as it is when literal) after item afterItem (0: first).
     void InsertCommand(ConstStr255Param text, CommandT command, SInt16 afterItem, bool literal = false);
     void RemoveItem(SInt16 item);
-    void RemoveCommand(CommandT command);
     SInt16 CountItems() const;
     // The item's command (0 when it has none or there is no such item), and the first item of a command.
     CommandT CommandFromIndex(SInt16 item) const;
     SInt16 IndexFromCommand(CommandT command) const;
-    void SetCommand(SInt16 item, CommandT command);
 
 private:
     MenuRef mMenu = nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "LCommander.h"
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
 #include "LTableStorage.h"
@@ -185,25 +184,6 @@ bool LTableView::GetNextCell(STableCell& cell) const {
     return IsValidCell(cell);
 }
 
-bool LTableView::GetPreviousCell(STableCell& cell) const {
-    if (mRows == 0 || mCols == 0) {
-        return false;
-    }
-    if (!IsValidCell(cell)) {
-        cell.SetCell(mRows, mCols);
-        return true;
-    }
-    if (cell.col > 1) {
-        --cell.col;
-    } else if (cell.row > 1) {
-        --cell.row;
-        cell.col = mCols;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 UInt16 LTableView::GetColWidth(TableIndexT col) const {
     return mTableGeometry != nullptr ? mTableGeometry->GetColWidth(col) : 0;
 }
@@ -302,14 +282,6 @@ void LTableView::AdjustImageSize(bool refresh) {
     ResizeImageTo(static_cast<SInt32>(width), static_cast<SInt32>(height), refresh);
 }
 
-void LTableView::SetDeferAdjustment(bool defer) {
-    const bool wasDeferred = mDeferAdjustment;
-    mDeferAdjustment = defer;
-    if (wasDeferred && !defer) {
-        AdjustImageSize(true);
-    }
-}
-
 bool LTableView::CellIsSelected(const STableCell& cell) const {
     return mTableSelector != nullptr && mTableSelector->CellIsSelected(cell);
 }
@@ -351,13 +323,9 @@ void LTableView::UnselectAllCells() {
     }
 }
 
-bool LTableView::IsHiliteActive() const {
-    if (!IsActive()) {
-        return false;
-    }
-    const auto* commander = dynamic_cast<const LCommander*>(this);
-    return commander == nullptr || commander->IsOnDuty();
-}
+// A table in the active window fills its selection whether or not it has the keyboard (a list that never takes
+// it, beside one that does, shows its rows selected all the same); the focus box tells which one has the keys.
+bool LTableView::IsHiliteActive() const { return IsActive(); }
 
 // Every highlight is drawn over freshly drawn cells (DrawSelf), so a change is a redraw of the cell; a table
 // with its own highlighting draws the change itself at once.

@@ -48,7 +48,6 @@ public:
     bool IsValidCell(const STableCell& cell) const { return IsValidRow(cell.row) && IsValidCol(cell.col); }
     // The next cell in row order (left to right, then down); from (0, 0) the first. False after the last.
     bool GetNextCell(STableCell& cell) const;
-    bool GetPreviousCell(STableCell& cell) const;
 
     // Geometry.
     UInt16 GetColWidth(TableIndexT col) const;
@@ -65,8 +64,6 @@ public:
     virtual void ScrollCellIntoFrame(const STableCell& cell);
     // Sets the image to the table's size.
     virtual void AdjustImageSize(bool refresh);
-    // While deferred, inserting and removing do not resize the image; ending it resizes once.
-    void SetDeferAdjustment(bool defer);
 
     // Selection, through the selector (a table without one selects nothing).
     bool CellIsSelected(const STableCell& cell) const;
@@ -86,7 +83,7 @@ public:
     virtual void HiliteCell(const STableCell& cell, bool hilite);
     // The selected cells' rectangles in local coordinates (empty when nothing selected shows).
     virtual void GetHiliteRgn(RgnHandle region) const;
-    // Whether the selection shows as active: the table is active and, when it is a commander, on duty.
+    // Whether the selection shows as active (filled): the table is active, that is its window is.
     bool IsHiliteActive() const;
 
     // Clicks. A press with delaySelect set (a drag may follow) on a cell that is already selected keeps the
@@ -120,7 +117,7 @@ protected:
     LTableSelector* mTableSelector = nullptr;
     LTableStorage* mTableStorage = nullptr;
     bool mCustomHilite = false;
-    bool mDeferAdjustment = false;
+    bool mDeferAdjustment = false;  // while set, inserting and removing do not resize the image
     bool mUseDragSelect = false;
 
 private:

@@ -492,8 +492,6 @@ void LWindow::InvalPortRect(const Rect& portRect) {
     }
 }
 
-void LWindow::ValidPortRect(const Rect&) {}
-
 void LWindow::Refresh() { InvalPortRect(mRevealedRect); }
 
 void LWindow::UpdatePort() {

@@ -123,7 +123,6 @@ public:
     virtual void EstablishPort();
     void UpdatePort() override;
     void InvalPortRect(const Rect& portRect);
-    void ValidPortRect(const Rect& portRect);
     bool NeedsUpdate() const { return mUpdatePending; }
     void Refresh() override;
     void GlobalToPortPoint(Point& point) const;

@@ -132,10 +132,6 @@ void PPobLayout::MultiPanelView(const SPaneInfo& pane, const std::vector<ResIDT>
     s << initial;
 }
 
-void PPobLayout::Attachment(ClassIDT classID, MessageT message, bool executeHost) {
-    Object(classID) << message << executeHost;
-}
-
 void PPobLayout::CicnButton(const SPaneInfo& pane, MessageT valueMessage, ResIDT normalID, ResIDT pushedID) {
     Control(classID_CicnButton, pane, valueMessage, 0, 0, 1, "");
     mCurrent << normalID << pushedID;

@@ -61,8 +61,6 @@ public:
                       SInt16 horizBarRightIndent, SInt16 vertBarTopIndent, SInt16 vertBarBottomIndent,
                       PaneIDT scrollingViewID, bool liveScrolling = true, SInt16 barThickness = 16,
                       ClassIDT classID = 0x73636C76 /* 'sclv' */);
-    // An attachment of a class with no data beyond the message and the execute-host flag.
-    void Attachment(ClassIDT classID, MessageT message, bool executeHost);
 
 private:
     void Flush();

@@ -16,8 +16,6 @@ Boolean passEvery(DialogRef, EventRecord*, DialogItemIndex*) { return false; }
 void UCursor::SetArrow() { InitCursor(); }
 void UCursor::SetWatch() { SetThemeCursor(kThemeWatchCursor); }
 void UCursor::SetCross() { SetThemeCursor(kThemeCrossCursor); }
-void UCursor::SetIBeam() { SetThemeCursor(kThemeIBeamCursor); }
-void UCursor::SetPlus() { SetThemeCursor(kThemePlusCursor); }
 
 void UCursor::SetCursorID(SInt16 id) {
     if (CursHandle cursor = GetCursor(id)) {

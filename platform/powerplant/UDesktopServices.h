@@ -10,8 +10,6 @@ public:
     static void SetArrow();
     static void SetWatch();
     static void SetCross();
-    static void SetIBeam();
-    static void SetPlus();
     // A cursor by id (system ids 1-4 or the program's); the arrow when there is none.
     static void SetCursorID(SInt16 id);
     static void Set(SInt16 id) { SetCursorID(id); }

@@ -66,8 +66,6 @@ void UReanimator::RegisterListenerList(ResIDT id, const std::vector<PaneIDT>& pa
     listenerLists()[id] = paneIDs;
 }
 
-bool UReanimator::HasLayout(ResIDT id) { return findLocalised(layouts(), id) != layouts().end(); }
-
 LPane* UReanimator::ReadObjects(ResIDT id, LView* super, LCommander* commander) {
     const auto found = findLocalised(layouts(), id);
     if (found == layouts().end()) {

@@ -20,7 +20,6 @@ public:
     // A second registration of an id replaces the first; null forgets it.
     static void RegisterLayout(ResIDT id, PPobBuilderFunc builder);
     static void RegisterListenerList(ResIDT id, const std::vector<PaneIDT>& paneIDs);
-    static bool HasLayout(ResIDT id);
 
     // Makes the objects of layout id inside super (null: a top-level object such as a window), their
     // commanders under commander, finishes them and returns the first object made. Ids of 10000 and more that

@@ -39,8 +39,6 @@ SCreatedObject URegistrar::CreateObject(ClassIDT id, LStream* stream) {
     return found->second(stream);
 }
 
-void URegistrar::DisposeClassTable() { table().clear(); }
-
 const std::vector<ClassIDT>& URegistrar::TarnRegistrationLog() { return registrationLog(); }
 
 void URegistrar::TarnForgetRegistrationLog() { registrationLog().clear(); }

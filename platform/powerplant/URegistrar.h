@@ -29,7 +29,6 @@ public:
     static bool IsRegistered(ClassIDT id);
     // Throws LException(paramErr, -50) for an unknown class id.
     static SCreatedObject CreateObject(ClassIDT id, LStream* stream);
-    static void DisposeClassTable();
 
     // Stand-in extension for tests: the ids given a creator since the log was last forgotten, in order.
     static const std::vector<ClassIDT>& TarnRegistrationLog();

@@ -54,10 +54,6 @@ void DisposeCIcon(CIconHandle icon) {
     delete icon;
 }
 
-void PlotCIcon(const Rect* r, CIconHandle icon) {
-    if (r != nullptr && icon != nullptr && *icon != nullptr) DrawImageInto(ImageOf(icon), *r);
-}
-
 OSErr PlotCIconHandle(const Rect* r, IconAlignmentType alignment, IconTransformType, CIconHandle icon) {
     if (r == nullptr || icon == nullptr || *icon == nullptr) return paramErr;
     const QImage& image = ImageOf(icon);

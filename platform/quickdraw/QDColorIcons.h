@@ -13,8 +13,6 @@ using CIconHandle = CIcon**;
 // DisposeCIcon.
 CIconHandle GetCIcon(SInt16 id);
 void DisposeCIcon(CIconHandle icon);
-// Draws the icon stretched to r.
-void PlotCIcon(const Rect* r, CIconHandle icon);
 // kAlignNone stretches the icon to r; kAlignAbsoluteCenter draws it at its own size centred in r (scaled down to
 // fit when larger). Every transform draws as kTransformNone. paramErr for a null icon or rect.
 OSErr PlotCIconHandle(const Rect* r, IconAlignmentType alignment, IconTransformType transform, CIconHandle icon);

@@ -26,10 +26,6 @@ void LMGetHiliteRGB(RGBColor* colour) {
     if (colour != nullptr) *colour = gHiliteRGB;
 }
 
-void LMSetHiliteRGB(const RGBColor* colour) {
-    if (colour != nullptr) gHiliteRGB = *colour;
-}
-
 namespace platform::qd {
 
 bool ConsumeHighlight() {

@@ -8,4 +8,3 @@
 UInt8 LMGetHiliteMode();
 void LMSetHiliteMode(UInt8 value);
 void LMGetHiliteRGB(RGBColor* colour);
-void LMSetHiliteRGB(const RGBColor* colour);

@@ -47,10 +47,6 @@ Boolean LockPixels(PixMapHandle pixMap) {
 
 void UnlockPixels(PixMapHandle) {}
 
-Ptr GetPixBaseAddr(PixMapHandle pixMap) {
-    return pixMap != nullptr && *pixMap != nullptr ? (*pixMap)->baseAddr : nullptr;
-}
-
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
               RgnHandle maskRegion) {
     OpaqueGrafPtr* src = PortOfBitMap(srcBits);

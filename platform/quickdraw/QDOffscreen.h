@@ -16,7 +16,6 @@ PixMapHandle GetGWorldPixMap(GWorldPtr world);
 // Pixels never move here: locking always succeeds.
 Boolean LockPixels(PixMapHandle pixMap);
 void UnlockPixels(PixMapHandle pixMap);
-Ptr GetPixBaseAddr(PixMapHandle pixMap);
 
 // Copies srcRect of one port's pixels (srcBits from GetPortBitMapForCopyBits or a GWorld's PixMap) to dstRect of
 // another's, scaling when the sizes differ, in mode (0..3 as their boolean meaning, 32 blend by the OpColor,

@@ -108,14 +108,12 @@ QRegion PixelClip(const OpaqueGrafPtr& port) {
     return LocalToPixels(port, port.clip) & QRegion(port.image.rect());
 }
 
-QRgb ToQRgb(const RGBColor& colour) {
-    return qRgb(colour.red >> 8, colour.green >> 8, colour.blue >> 8);
+QRect PixelClipBounds(const OpaqueGrafPtr& port) {
+    return port.clip.boundingRect().translated(-port.origin.h, -port.origin.v) & port.image.rect();
 }
 
-RGBColor FromQRgb(QRgb rgb) {
-    constexpr int kWiden = 257;
-    return RGBColor{static_cast<UInt16>(qRed(rgb) * kWiden), static_cast<UInt16>(qGreen(rgb) * kWiden),
-                    static_cast<UInt16>(qBlue(rgb) * kWiden)};
+QRgb ToQRgb(const RGBColor& colour) {
+    return qRgb(colour.red >> 8, colour.green >> 8, colour.blue >> 8);
 }
 
 QRect WideOpenRect() {

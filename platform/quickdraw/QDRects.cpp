@@ -10,10 +10,6 @@ SInt16 Narrow(int value) {
 
 }  // namespace
 
-void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
-    if (r != nullptr) *r = Rect{top, left, bottom, right};
-}
-
 void OffsetRect(Rect* r, SInt16 dh, SInt16 dv) {
     if (r == nullptr) return;
     *r = Rect{Narrow(r->top + dv), Narrow(r->left + dh), Narrow(r->bottom + dv), Narrow(r->right + dh)};
@@ -57,12 +53,4 @@ Boolean EqualRect(const Rect* a, const Rect* b) {
 
 Boolean EmptyRect(const Rect* r) {
     return r->right <= r->left || r->bottom <= r->top;
-}
-
-void SetPt(Point* point, SInt16 h, SInt16 v) {
-    if (point != nullptr) *point = Point{v, h};
-}
-
-Boolean EqualPt(Point a, Point b) {
-    return a.h == b.h && a.v == b.v;
 }

@@ -4,7 +4,6 @@
 
 #include "QuickDrawTypes.h"
 
-void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
 void OffsetRect(Rect* r, SInt16 dh, SInt16 dv);
 void InsetRect(Rect* r, SInt16 dh, SInt16 dv);
 // The common part of a and b in result; false (and an empty result) when they do not meet.
@@ -13,5 +12,3 @@ void UnionRect(const Rect* a, const Rect* b, Rect* result);
 Boolean PtInRect(Point point, const Rect* r);
 Boolean EqualRect(const Rect* a, const Rect* b);
 Boolean EmptyRect(const Rect* r);
-void SetPt(Point* point, SInt16 h, SInt16 v);
-Boolean EqualPt(Point a, Point b);

@@ -84,10 +84,6 @@ Boolean EmptyRgn(RgnHandle region) {
     return RegionOf(region).isEmpty();
 }
 
-Boolean EqualRgn(RgnHandle a, RgnHandle b) {
-    return RegionOf(a) == RegionOf(b);
-}
-
 Rect* GetRegionBounds(RgnHandle region, Rect* bounds) {
     if (bounds == nullptr) return bounds;
     const QRect box = RegionOf(region).boundingRect();

@@ -18,5 +18,4 @@ void XorRgn(RgnHandle a, RgnHandle b, RgnHandle result);
 Boolean PtInRgn(Point point, RgnHandle region);
 Boolean RectInRgn(const Rect* r, RgnHandle region);
 Boolean EmptyRgn(RgnHandle region);
-Boolean EqualRgn(RgnHandle a, RgnHandle b);
 Rect* GetRegionBounds(RgnHandle region, Rect* bounds);

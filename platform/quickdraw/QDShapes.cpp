@@ -9,8 +9,15 @@ using namespace platform::qd;
 
 namespace {
 
-void Put(OpaqueGrafPtr& port, Coverage coverage, const Pattern& pattern, SInt16 mode) {
+// Keeps the pixels drawing in port may touch. Shapes are made within the clip's bounds, so a clip of one rect
+// (as most are) leaves them whole, which takes no region arithmetic to tell.
+void ClipToPort(Coverage& coverage, const OpaqueGrafPtr& port) {
+    if (port.clip.rectCount() == 1 && PixelClipBounds(port).contains(coverage.box())) return;
     coverage.clipTo(PixelClip(port));
+}
+
+void Put(OpaqueGrafPtr& port, Coverage coverage, const Pattern& pattern, SInt16 mode) {
+    ClipToPort(coverage, port);
     Source source;
     source.pattern = pattern;
     Transfer(port, coverage, source, mode);
@@ -35,14 +42,14 @@ void Fill(Coverage coverage, const Pattern* pattern) {
 void InvertCovered(Coverage coverage) {
     OpaqueGrafPtr* port = CurrentPort();
     if (port == nullptr) return;
-    coverage.clipTo(PixelClip(*port));
+    ClipToPort(coverage, *port);
     Invert(*port, coverage);
 }
 
 // The pixels drawing in the current port may touch.
 QRect Limit() {
     const OpaqueGrafPtr* port = CurrentPort();
-    return port != nullptr ? PixelClip(*port).boundingRect() : QRect();
+    return port != nullptr ? PixelClipBounds(*port) : QRect();
 }
 
 // The pixels of a rect given in the current port's local coordinates (an empty rect covers none).
@@ -125,16 +132,6 @@ void PaintOval(const Rect* r) {
     WithPen(OvalCoverage(Limit(), Pixels(r)));
 }
 
-void EraseOval(const Rect* r) {
-    Erase(OvalCoverage(Limit(), Pixels(r)));
-}
-
-void FrameArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
-    if (!PenDraws()) return;
-    const QRect box = Pixels(r);
-    WithPen(ArcCoverage(FrameOvalCoverage(Limit(), box, PenWidth(), PenHeight()), box, startAngle, arcAngle));
-}
-
 void PaintArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
     const QRect box = Pixels(r);
     WithPen(ArcCoverage(OvalCoverage(Limit(), box), box, startAngle, arcAngle));
@@ -144,20 +141,8 @@ void FrameRgn(RgnHandle region) {
     if (PenDraws()) WithPen(FrameRegionCoverage(Limit(), RegionPixels(region), PenWidth(), PenHeight()));
 }
 
-void PaintRgn(RgnHandle region) {
-    WithPen(RegionCoverage(Limit(), RegionPixels(region)));
-}
-
-void EraseRgn(RgnHandle region) {
-    Erase(RegionCoverage(Limit(), RegionPixels(region)));
-}
-
 void InvertRgn(RgnHandle region) {
     InvertCovered(RegionCoverage(Limit(), RegionPixels(region)));
-}
-
-void FillRgn(RgnHandle region, const Pattern* pattern) {
-    Fill(RegionCoverage(Limit(), RegionPixels(region)), pattern);
 }
 
 void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRegion) {

@@ -20,18 +20,13 @@ void FillRect(const Rect* r, const Pattern* pattern);
 // The oval inscribed in r.
 void FrameOval(const Rect* r);
 void PaintOval(const Rect* r);
-void EraseOval(const Rect* r);
 
 // The wedge of the oval in r from startAngle over arcAngle degrees; angles count clockwise from 12 o'clock and
 // are measured against r (45 degrees points at its top-right corner); a negative arcAngle goes anticlockwise.
-void FrameArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
 void PaintArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
 
 void FrameRgn(RgnHandle region);
-void PaintRgn(RgnHandle region);
-void EraseRgn(RgnHandle region);
 void InvertRgn(RgnHandle region);
-void FillRgn(RgnHandle region, const Pattern* pattern);
 
 // Moves the pixels inside r (and the clip region) by (dh, dv); what the move uncovers is erased and, when
 // updateRegion is not null, returned in it (local coordinates).

@@ -115,10 +115,6 @@ void TextMode(SInt16 mode) {
     if (OpaqueGrafPtr* port = CurrentPort()) port->txMode = mode;
 }
 
-void GetFNum(ConstStr255Param, SInt16* font) {
-    if (font != nullptr) *font = applFont;
-}
-
 void GetFontInfo(FontInfo* info) {
     if (info == nullptr) return;
     *info = FontInfo{0, 0, 0, 0};
@@ -137,22 +133,12 @@ SInt16 TextWidth(const void* text, SInt16 firstByte, SInt16 byteCount) {
     return Width(BufferText(text, firstByte, byteCount));
 }
 
-SInt16 CharWidth(SInt16 character) {
-    const char byte = static_cast<char>(character);
-    return Width(Decode(&byte, 1));
-}
-
 void DrawString(ConstStr255Param text) {
     Draw(PascalText(text));
 }
 
 void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount) {
     Draw(BufferText(text, firstByte, byteCount));
-}
-
-void DrawChar(SInt16 character) {
-    const char byte = static_cast<char>(character);
-    Draw(Decode(&byte, 1));
 }
 
 SInt16 CharacterByteType(Ptr, SInt16, ScriptCode) {

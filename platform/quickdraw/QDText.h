@@ -16,17 +16,13 @@ void TextFont(SInt16 font);
 void TextSize(SInt16 size);
 void TextFace(Style face);
 void TextMode(SInt16 mode);
-// The font number of a font name: every name is the application font here.
-void GetFNum(ConstStr255Param name, SInt16* font);
 void GetFontInfo(FontInfo* info);
 
 SInt16 StringWidth(ConstStr255Param text);
 SInt16 TextWidth(const void* text, SInt16 firstByte, SInt16 byteCount);
-SInt16 CharWidth(SInt16 character);
 
 void DrawString(ConstStr255Param text);
 void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount);
-void DrawChar(SInt16 character);
 
 // Mac OS Roman has only single-byte characters: always smSingleByte.
 SInt16 CharacterByteType(Ptr textBuffer, SInt16 textOffset, ScriptCode script);

@@ -28,12 +28,6 @@ OSErr TarnQDRegisterColorIcon(SInt16 id, const char* imagePath) {
     return RegisterPath(ArtKind::colorIcon, id, imagePath);
 }
 
-OSErr TarnQDRegisterCursor(SInt16 id, const char* imagePath, Point hotSpot) {
-    const OSErr result = RegisterPath(ArtKind::cursor, id, imagePath);
-    if (result == noErr) RegisterHotSpot(id, hotSpot);
-    return result;
-}
-
 OSErr TarnQDRegisterColorTable(SInt16 id, const RGBColor* colours, SInt16 count) {
     if (colours == nullptr || count <= 0) return paramErr;
     RegisterColorTable(id, std::vector<RGBColor>(colours, colours + count));

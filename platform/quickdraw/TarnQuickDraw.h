@@ -11,9 +11,6 @@
 // replaces the first. paramErr for a null path.
 OSErr TarnQDRegisterPicture(SInt16 id, const char* imagePath);
 OSErr TarnQDRegisterColorIcon(SInt16 id, const char* imagePath);
-// A cursor image (16 x 16 pixels; dark opaque pixels are the cursor's black, other opaque pixels its white) and
-// its hot spot.
-OSErr TarnQDRegisterCursor(SInt16 id, const char* imagePath, Point hotSpot);
 // A 'clut' table: count colours, entry i having the value i. paramErr for no colours.
 OSErr TarnQDRegisterColorTable(SInt16 id, const RGBColor* colours, SInt16 count);
 // Forgets every registration.

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "CLQ.h"
 #include "ChipRegisterFile.h"
+#include "LQChipOperations.h"
 
 class CHB7Transporter;
 
@@ -19,22 +19,7 @@ public:
     CLQ6(CHB7Transporter* owner, UInt32 index);
     ~CLQ6() override = default;
 
-    OSStatus GetRxAudioOutFifoTable(UInt32* table) override;
-    OSStatus GetRxAudioOutFifoNumber(UInt32 stream, UInt32* fifo) override;
-    OSStatus SetRxAudioOutFifoNumber(UInt32 stream, UInt32 fifo) override;
-    UInt32 RxAudioFifoGetNumClients(UInt32 fifo) override;
-    UInt32 RxAudioFifoFindBySequence(UInt32 channel, UInt32 sequence) override;
-    UInt32 RxAudioFifoFindAvailable() override;
-    OSStatus RxAudioFifoGetIsochChannel(UInt32 fifo, UInt32* channel, bool cached) override;
-    OSStatus RxAudioFifoSetIsochChannel(UInt32 fifo, UInt32 channel) override;
-    OSStatus RxAudioFifoGetEventType(UInt32 fifo, UInt32* type, bool cached) override;
-    OSStatus RxAudioFifoSetEventType(UInt32 fifo, UInt32 type) override;
-    OSStatus RxAudioFifoGetSFC(UInt32 fifo, UInt32* sfc, bool cached) override;
-    OSStatus RxAudioFifoSetSFC(UInt32 fifo, UInt32 sfc) override;
-    OSStatus RxAudioFifoGetSequenceDataType(UInt32 fifo, UInt32* type, bool cached) override;
-    OSStatus RxAudioFifoSetSequenceDataType(UInt32 fifo, UInt32 type) override;
-    OSStatus RxAudioFifoGetSequenceNumber(UInt32 fifo, UInt32* number, bool cached) override;
-    OSStatus RxAudioFifoSetSequenceNumber(UInt32 fifo, UInt32 number) override;
+    LQ_CHIP_FIFO_ACCESSORS;
 
     UInt32 GetIndex() const { return m_index; }
 
@@ -47,47 +32,10 @@ public:
     OSStatus GetRegisterData(UInt32 offset, UInt8* value, bool cached);
     OSStatus SetRegisterData(UInt32 offset, UInt8 value);
 
-    // Streams.
-    OSStatus GetIsochChannel(bool input, UInt32 id, UInt32* channel, bool cached);
-    OSStatus SetIsochChannel(bool input, UInt32 id, UInt32 channel);
-    OSStatus GetEventType(bool input, UInt32 id, UInt32* type, bool cached);
-    OSStatus SetEventType(bool input, UInt32 id, UInt32 type);
-    OSStatus GetSFC(bool input, UInt32 id, UInt32* sfc, bool cached);
-    OSStatus SetSFC(bool input, UInt32 id, UInt32 sfc);
-    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32 sfc, UInt32* max);
-    OSStatus GetMaxSequences(bool input, UInt32 id, UInt32 seqType, UInt32* max);
-    OSStatus GetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32* count, bool cached);
-    OSStatus SetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count);
-    OSStatus GetMaxSequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32* max);
+    // Streams, sequences, lists and transmit settings.
+    LQ_CHIP_STREAM_OPERATIONS;
 
-    // Sequences and subsequences.
-    OSStatus GetSequenceDataType(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* type, bool cached);
-    OSStatus SetSequenceDataType(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 type);
-    OSStatus GetSequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* number, bool cached);
-    OSStatus SetSequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 number);
-    OSStatus GetMaxSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* max);
-    OSStatus GetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32* count);
-    OSStatus SetNumSubsequences(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 count);
-    OSStatus GetSubsequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32* number,
-                                  bool cached);
-    OSStatus SetSubsequenceNumber(bool input, UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32 number);
-
-    // Lists.
-    OSStatus GetSequenceTypeList(bool input, UInt32 id, std::vector<UInt32>& types);
-    OSStatus GetSequenceDataTypeList(bool input, UInt32 id, UInt32 seqType, UInt32 seq, std::vector<UInt32>& types);
-    OSStatus GetSFCList(bool input, UInt32 id, std::vector<UInt32>& rates);
-    OSStatus GetEventTypeList(bool input, UInt32 id, std::vector<UInt32>& types);
-
-    // Transmit and clock settings.
-    OSStatus GetSYTSynchChannel(UInt32* channel, bool cached);
-    OSStatus SetSYTSynchChannel(UInt32 channel);
-    OSStatus GetOutputSpeed(UInt32* speed, bool cached);
-    OSStatus SetOutputSpeed(UInt32 speed);
-    OSStatus GetTransferDelay(UInt16* delay, bool cached);
-    OSStatus SetTransferDelay(UInt16 delay);
-    OSStatus GetBlockingMode(bool* blocking, bool cached);
-    OSStatus SetBlockingMode(bool blocking);
-    OSStatus GetEnableFlag(bool input, bool* enabled, bool cached);
+    // The LQ6's own clock settings.
     OSStatus GetBitClock(bool side, bool* value, bool cached);
     OSStatus SetBitClock(bool side, bool value);
     OSStatus GetSYTCopy(bool* value, bool cached);

@@ -20,7 +20,7 @@ namespace traffic = fwsim::traffic;
 namespace testnode = fwsim::testnode;
 
 constexpr UInt64 kRomBase = 0xFFFF'F000'0400ull;
-const UInt64 kAppSpace = testnode::kAddressMapBase + testnode::kSpaces[testnode::kAppSpace].offset;
+const UInt64 kAppSpace = fwsim::kAddressMapBase + testnode::kSpaces[fwsim::kAppSpace].offset;
 
 struct Completion {
     C1394Command* command;

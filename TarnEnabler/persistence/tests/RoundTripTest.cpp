@@ -56,7 +56,7 @@ Info info(const char* dataType, const char* creator, const char* cls) {
 }
 
 // Two buses: a word-clock master feeding the computer and a second device, every plug type in both directions,
-// names with markup and non-ASCII text, and metadata of every shape on buses, devices and plugs.
+// names with markup, non-ASCII text, tabs and line breaks, and metadata of every shape on buses, devices and plugs.
 class RoundTrip : public ::testing::Test {
 protected:
     RoundTrip() {
@@ -73,7 +73,7 @@ protected:
         FakeDevice& qd4 = first.addDevice(0x0001F2FFFE00ABCDull);
         qd4.names = {{VelmorTarn::kNameStringVendor, "Velmor"},
                      {VelmorTarn::kNameStringModel, "QD4"},
-                     {VelmorTarn::kNameStringNickName, "B\xc3\xbchne links"}};
+                     {VelmorTarn::kNameStringNickName, "B\xc3\xbchne links\tRack 2\nrow\r3"}};
         qd4.halID = {0x4c7e15, 0xf00007};
         qd4.properties["IsWordClockMaster"] = "On";
         qd4.properties["ActualSFC"] = "96000";

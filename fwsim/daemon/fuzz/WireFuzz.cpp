@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "fwsim/daemon/Messages.h"
@@ -14,54 +15,11 @@ using namespace fwsim::wire;
 
 namespace {
 
-template <typename T>
-void roundTrip(const std::vector<UInt8>& payload) {
-    const T value = decode<T>(payload);
-    if (encode(value) != payload) std::abort();
-}
-
 void check(const Message& message) {
+    // The decoder hands out no type it should have refused.
+    if (std::strcmp(messageTypeName(message.type), "unknown") == 0) std::abort();
     try {
-        switch (message.type) {
-        case MessageType::Hello: return roundTrip<Hello>(message.payload);
-        case MessageType::Welcome: return roundTrip<Welcome>(message.payload);
-        case MessageType::Error: return roundTrip<ErrorReply>(message.payload);
-        case MessageType::Transaction: return roundTrip<TransactionRequest>(message.payload);
-        case MessageType::TransactionAnswer: return roundTrip<TransactionReply>(message.payload);
-        case MessageType::BusReset:
-        case MessageType::BusInfo: return roundTrip<ControllerRequest>(message.payload);
-        case MessageType::BusInfoAnswer: return roundTrip<BusInfoReply>(message.payload);
-        case MessageType::Subscribe: return checkPayload(message.type, message.payload);
-        case MessageType::ResetEvent: return roundTrip<ResetEvent>(message.payload);
-        case MessageType::ServiceOpen: return roundTrip<ServiceOpenRequest>(message.payload);
-        case MessageType::ServiceOpened: return roundTrip<ServiceOpenedReply>(message.payload);
-        case MessageType::ServiceCall: return roundTrip<ServiceCallRequest>(message.payload);
-        case MessageType::ServiceAnswer: return roundTrip<ServiceCallReply>(message.payload);
-        case MessageType::ServiceClose: return roundTrip<ServiceCloseRequest>(message.payload);
-        case MessageType::AdvanceTime: return roundTrip<AdvanceTimeRequest>(message.payload);
-        case MessageType::Done: return roundTrip<DoneReply>(message.payload);
-        case MessageType::ServicePort: return roundTrip<ServicePortRequest>(message.payload);
-        case MessageType::AsyncReport: return roundTrip<AsyncReportEvent>(message.payload);
-        case MessageType::RegistryMatching: return roundTrip<RegistryNameQuery>(message.payload);
-        case MessageType::RegistryEntries: return roundTrip<RegistryEntriesReply>(message.payload);
-        case MessageType::RegistryClassChain:
-        case MessageType::RegistryParent:
-        case MessageType::RegistryChildren:
-        case MessageType::RegistryProperty:
-        case MessageType::RegistryInterest: return roundTrip<RegistryEntryQuery>(message.payload);
-        case MessageType::RegistryTexts: return roundTrip<RegistryTextsReply>(message.payload);
-        case MessageType::RegistryPropertyAnswer: return roundTrip<RegistryPropertyReply>(message.payload);
-        case MessageType::InterestEvent: return roundTrip<InterestEventMessage>(message.payload);
-        case MessageType::PseudoSpaceMap: return roundTrip<PseudoSpaceMapRequest>(message.payload);
-        case MessageType::PseudoSpaceMapped: return roundTrip<PseudoSpaceMappedReply>(message.payload);
-        case MessageType::PseudoSpaceUnmap: return roundTrip<PseudoSpaceUnmapRequest>(message.payload);
-        case MessageType::PseudoSpaceWrite: return roundTrip<PseudoSpaceWriteEvent>(message.payload);
-        case MessageType::FireWireTarget: return roundTrip<FireWireTargetQuery>(message.payload);
-        case MessageType::FireWireTargetAnswer: return roundTrip<FireWireTargetReply>(message.payload);
-        case MessageType::NodeState: return roundTrip<NodeStateRequest>(message.payload);
-        case MessageType::NodeStateAnswer: return roundTrip<NodeStateReply>(message.payload);
-        }
-        std::abort();  // the decoder handed out a type it should have refused
+        if (!payloadRoundTrips(message.type, message.payload)) std::abort();
     } catch (const WireError&) {
     }
 }

@@ -174,7 +174,10 @@ TEST_F(DaemonProcessTest, AScenarioThatCannotBeUsedStopsTheDaemonWithTheReason) 
     EXPECT_NE(err.find("the scenario named by TARN_SIM_SCENARIO was refused: "), std::string::npos) << err;
 }
 
-// A client process that takes the stream device and channel 7, says so on `ready`, then waits to be killed.
+constexpr UInt32 kHolderBandwidth = 320;
+
+// A client process that takes the stream device, channel 7 and some bandwidth, says so on `ready`, then waits to
+// be killed.
 pid_t startHolder(const std::string& socket, int ready) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -182,7 +185,8 @@ pid_t startHolder(const std::string& socket, int ready) {
     try {
         SimClient client(socket, "holder");
         UInt32 connection = 0;
-        if (openStreamDevice(client, connection) == kIOReturnSuccess && allocateChannel(client, 7) == kIOReturnSuccess) {
+        if (openStreamDevice(client, connection) == kIOReturnSuccess && allocateChannel(client, 7) == kIOReturnSuccess &&
+            allocateBandwidth(client, kHolderBandwidth) == kIOReturnSuccess) {
             result = 'r';
         }
         [[maybe_unused]] const ssize_t n = write(ready, &result, 1);
@@ -204,7 +208,9 @@ struct Reaper {
     }
 };
 
-TEST_F(DaemonProcessTest, AKilledClientLosesItsConnectionsAtOnceAndItsChannelsAtTheNextReset) {
+// As the Linux FireWire core gives back the isochronous resources of a file that is closed, the daemon gives
+// back at the resource manager what a client that goes away took, at once: the registers do not wait for a reset.
+TEST_F(DaemonProcessTest, AKilledClientLosesItsConnectionsChannelsAndBandwidthAtOnce) {
     Daemon daemon(m_socket, m_scenario);
     ASSERT_NE(daemon.startLine().find("serving"), std::string::npos);
 
@@ -223,22 +229,21 @@ TEST_F(DaemonProcessTest, AKilledClientLosesItsConnectionsAtOnceAndItsChannelsAt
     survivor.subscribe();
     ASSERT_EQ(allocateChannel(survivor, 9), kIOReturnSuccess);
     EXPECT_EQ(channelsHi(survivor), ~(channelMask(7) | channelMask(9)));
+    EXPECT_EQ(bandwidthAvailable(survivor), IsochResourceManager::kInitialBandwidth - kHolderBandwidth);
     UInt32 connection = 0;
     EXPECT_EQ(openStreamDevice(survivor, connection), kIOReturnExclusiveAccess);
+    const UInt32 generation = survivor.busInfo().generation;
 
     ASSERT_EQ(kill(holder, SIGKILL), 0);
     ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
     reaper.pid = -1;
     // Its connection went with it: the stream device opens for the survivor.
     EXPECT_EQ(callOpen(survivor, connection), kIOReturnSuccess);
-    // Until a reset, the register still shows the dead client's channel, as the bus would.
-    EXPECT_EQ(channelsHi(survivor), ~(channelMask(7) | channelMask(9)));
-
-    survivor.resetBus();
-    ASSERT_TRUE(survivor.waitForResetEvent());
-    // The survivor takes its channel again after the reset; nobody takes channel 7.
-    ASSERT_EQ(allocateChannel(survivor, 9), kIOReturnSuccess);
+    // Its channel and bandwidth are back in the registers, in the same generation; the survivor's stay taken.
     EXPECT_EQ(channelsHi(survivor), ~channelMask(9));
+    EXPECT_EQ(bandwidthAvailable(survivor), IsochResourceManager::kInitialBandwidth);
+    EXPECT_EQ(survivor.busInfo().generation, generation) << "given back without a reset";
+    EXPECT_TRUE(survivor.takeResetEvents().empty());
 }
 
 }  // namespace

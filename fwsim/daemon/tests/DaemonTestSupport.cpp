@@ -1,8 +1,10 @@
 #include "DaemonTestSupport.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -59,6 +61,15 @@ ServerThread::ServerThread(Network& network, daemon::ServerOptions options) : m_
     if (m_startError.empty()) m_thread = std::thread([this] { m_server.serve(); });
 }
 
+double ServerThread::cpuSeconds() {
+    clockid_t clock;
+    timespec used{};
+    if (!m_thread.joinable() || pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &used) != 0)
+        return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
 ServerThread::~ServerThread() {
     m_server.stop();
     if (m_thread.joinable()) m_thread.join();
@@ -72,31 +83,45 @@ UInt16 resourceManager(daemon::SimClient& client) {
     return info.resourceManagerId;
 }
 
-}  // namespace
-
-UInt32 channelsHi(daemon::SimClient& client) {
+UInt32 readRegister(daemon::SimClient& client, UInt64 offset) {
     wire::TransactionRequest read;
     read.kind = static_cast<UInt8>(TxKind::ReadQuadlet);
     read.destination = resourceManager(client);
-    read.offset = kChannelsAvailableHiOffset;
+    read.offset = offset;
     const wire::TransactionReply reply = client.transaction(read);
-    if (reply.status != kIOReturnSuccess) throw std::runtime_error("CHANNELS_AVAILABLE_HI cannot be read");
+    if (reply.status != kIOReturnSuccess) throw std::runtime_error("a resource register cannot be read");
     return reply.quadlet;
 }
 
-IOReturn allocateChannel(daemon::SimClient& client, UInt8 channel) {
-    const UInt32 before = channelsHi(client);
+// One compare-and-swap of a resource register from the value read before it, as a bus client makes it.
+IOReturn swapRegister(daemon::SimClient& client, UInt64 offset, UInt32 (*change)(UInt32 value, UInt32 by), UInt32 by) {
+    const UInt32 before = readRegister(client, offset);
     wire::TransactionRequest lock;
     lock.kind = static_cast<UInt8>(TxKind::Lock32);
     lock.destination = resourceManager(client);
-    lock.offset = kChannelsAvailableHiOffset;
+    lock.offset = offset;
     lock.generation = client.busInfo().generation;
     lock.failOnReset = true;
     lock.expected = before;
-    lock.replacement = before & ~(0x80000000u >> channel);
+    lock.replacement = change(before, by);
     const wire::TransactionReply reply = client.transaction(lock);
     if (reply.status != kIOReturnSuccess) return reply.status;
     return reply.old == before ? kIOReturnSuccess : kIOReturnCannotLock;
+}
+
+}  // namespace
+
+UInt32 channelsHi(daemon::SimClient& client) { return readRegister(client, kChannelsAvailableHiOffset); }
+
+UInt32 bandwidthAvailable(daemon::SimClient& client) { return readRegister(client, kBandwidthAvailableOffset); }
+
+IOReturn allocateChannel(daemon::SimClient& client, UInt8 channel) {
+    return swapRegister(
+        client, kChannelsAvailableHiOffset, [](UInt32 value, UInt32 c) { return value & ~(0x80000000u >> c); }, channel);
+}
+
+IOReturn allocateBandwidth(daemon::SimClient& client, UInt32 units) {
+    return swapRegister(client, kBandwidthAvailableOffset, [](UInt32 value, UInt32 n) { return value - n; }, units);
 }
 
 IOReturn callOpen(daemon::SimClient& client, UInt32 connection) {

@@ -33,6 +33,9 @@ public:
     ServerThread(fwsim::Network& network, fwsim::daemon::ServerOptions options);
     ~ServerThread();
     const std::string& startError() const { return m_startError; }
+    fwsim::daemon::SimServer::Traffic traffic() const { return m_server.traffic(); }
+    // The CPU time the server's thread has used so far (0 when it did not start).
+    double cpuSeconds();
 
 private:
     fwsim::daemon::SimServer m_server;
@@ -56,6 +59,10 @@ struct ServedStudio {
 UInt32 channelsHi(fwsim::daemon::SimClient& client);
 // Takes the channel (0-31) with a compare-and-swap at the resource manager, as a bus client does; the status.
 IOReturn allocateChannel(fwsim::daemon::SimClient& client, UInt8 channel);
+// BANDWIDTH_AVAILABLE as the isochronous resource manager has it.
+UInt32 bandwidthAvailable(fwsim::daemon::SimClient& client);
+// Takes that many bandwidth units with a compare-and-swap at the resource manager; the status.
+IOReturn allocateBandwidth(fwsim::daemon::SimClient& client, UInt32 units);
 // Opens the stream device and calls its open selector; the selector's status (the connection in `connection`).
 IOReturn openStreamDevice(fwsim::daemon::SimClient& client, UInt32& connection);
 IOReturn callOpen(fwsim::daemon::SimClient& client, UInt32 connection);

@@ -8,6 +8,7 @@
 #include "PlatformClock.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
+#include "fwsim/daemon/DaemonCounts.h"
 #include "fwsim/kernel/KernelService.h"
 #include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/registry/Registry.h"
@@ -57,8 +58,8 @@ TEST_F(SimServerTest, TwoClientsShareTheResourceRegistersAndSeeTheSameReset) {
     const auto seenByFirst = first.takeResetEvents();
     ASSERT_EQ(seenBySecond.size(), 1u);
     ASSERT_EQ(seenByFirst.size(), 1u);
-    EXPECT_EQ(seenBySecond[0].generation, before + 1);
-    EXPECT_EQ(seenByFirst[0].generation, before + 1);
+    EXPECT_EQ(seenBySecond[0].view.generation, before + 1);
+    EXPECT_EQ(seenByFirst[0].view.generation, before + 1);
     EXPECT_EQ(second.busInfo().generation, before + 1);
     // The registers are back at their initial values until the owners take their channels again.
     EXPECT_EQ(channelsHi(second), IsochResourceManager::kAllChannelsFree);
@@ -310,9 +311,9 @@ TEST_F(SimServerTest, TheRegistryIsReadAndWatchedThroughTheDaemon) {
     EXPECT_THROW(resetter.openServiceOfEntry(devices[0]), ClientError) << "a node has no kernel service";
 }
 
-// What a device interface asks before it addresses a node: the bus and node behind an entry, then where that node
-// stands on its bus now, in one look.
-TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheNodeStateFollowsResetsAndLeaves) {
+// What a device interface asks before it addresses a node: the bus and node behind an entry, then how the bus
+// stands, in one look; a reset event brings the new look unasked.
+TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheBusViewFollowsResetsAndLeaves) {
     SimClient client(m_socket, "patchbay");
     const std::vector<UInt64> devices = client.matching("IOFireWireDevice");
     ASSERT_EQ(devices.size(), 2u);
@@ -331,29 +332,47 @@ TEST_F(SimServerTest, AnEntryLeadsToItsNodeAndTheNodeStateFollowsResetsAndLeaves
     EXPECT_FALSE(client.fireWireTarget(0xFFFFFFFFull).found);
 
     const wire::BusInfoReply info = client.busInfo();
-    wire::NodeStateReply state = client.nodeState(0, target.guid);
-    EXPECT_EQ(state.generation, info.generation);
-    EXPECT_EQ(state.localNodeId, info.localNodeId);
-    EXPECT_EQ(state.resourceManagerId, info.resourceManagerId);
-    EXPECT_EQ(state.nodeId, nodeIdOf(2));
-    EXPECT_EQ(state.speed, static_cast<UInt8>(Speed::S400));
-    EXPECT_FALSE(state.heldByOtherClient);
-    EXPECT_EQ(state.resetStatus, static_cast<IOReturn>(0xE0008014));
+    wire::BusView view = client.busView();
+    EXPECT_EQ(view.generation, info.generation);
+    EXPECT_EQ(view.localNodeId, info.localNodeId);
+    EXPECT_EQ(view.resourceManagerId, info.resourceManagerId);
+    EXPECT_EQ(view.resetStatus, static_cast<IOReturn>(0xE0008014));
+    ASSERT_EQ(view.nodes.size(), 3u);  // the computer and the two test nodes
+    EXPECT_EQ(view.nodes[2].guid, target.guid);
+    EXPECT_EQ(view.nodes[2].nodeId, nodeIdOf(2));
+    EXPECT_EQ(view.nodes[2].speed, static_cast<UInt8>(Speed::S400));
+    EXPECT_FALSE(view.nodes[2].heldByOtherClient);
+    EXPECT_EQ(view.resets, 0u) << "the power-on resets came before the daemon";
+    const DaemonCountsReader counts(daemonCountsPath(m_socket));
+    EXPECT_EQ(counts.resets(), std::optional<UInt64>(0));
+    const std::optional<UInt64> changesBefore = counts.registryChanges();
+    ASSERT_TRUE(changesBefore.has_value());
 
+    client.subscribe();
     platform::Clock::advanceUs(5000);
     {
         std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
         m_network->controller(0).bus().setPresent(target.guid, false);
     }
     client.resetBus();
-    state = client.nodeState(0, target.guid);
-    EXPECT_EQ(state.generation, info.generation + 1);
-    EXPECT_EQ(state.nodeId, 0xFFFF) << "the node left";
+    ASSERT_TRUE(client.waitForResetEvent());
+    const auto events = client.takeResetEvents();
+    ASSERT_EQ(events.size(), 1u);
+    view = client.busView();
+    EXPECT_EQ(view.generation, info.generation + 1);
+    EXPECT_EQ(view.nodes.size(), 2u) << "the node left";
+    EXPECT_EQ(events[0].view.generation, view.generation);
+    EXPECT_EQ(events[0].view.nodes.size(), view.nodes.size());
+    EXPECT_EQ(events[0].view.resets, 1u);
+    EXPECT_EQ(view.resets, 1u);
+    EXPECT_EQ(counts.resets(), std::optional<UInt64>(1)) << "the count beside the socket, read without asking";
+    EXPECT_GT(counts.registryChanges(), changesBefore) << "the node's entry went";
     {
         std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
-        EXPECT_EQ(state.resetTimeUs, m_network->controller(0).bus().lastResetUs());
+        EXPECT_EQ(view.resetTimeUs, m_network->controller(0).bus().lastResetUs());
+        EXPECT_EQ(events[0].view.resetTimeUs, view.resetTimeUs);
     }
-    EXPECT_THROW(client.nodeState(7, target.guid), ClientError) << "no such controller";
+    EXPECT_THROW(client.busView(7), ClientError) << "no such controller";
 }
 
 // A pseudo address space: a node's write lands in it and reaches the client that mapped it; a client that
@@ -472,6 +491,23 @@ TEST_F(SimServerTest, TheSocketIsClosedToOthersAndASecondServerIsRefused) {
     SimServer second(*m_network, optionsFor(m_socket));
     EXPECT_NE(second.start().find("another tarn-simd already serves"), std::string::npos);
     SimClient stillServed(m_socket, "menu");
+}
+
+// The counts shared beside the socket are the owner's alone and go with the daemon, which marks them ended first.
+TEST_F(SimServerTest, TheCountsBesideTheSocketAreTheOwnersAloneAndGoWithTheDaemon) {
+    const std::string counts = daemonCountsPath(m_socket);
+    struct stat info {};
+    ASSERT_EQ(stat(counts.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const DaemonCountsReader mapped(counts);
+    ASSERT_NE(mapped.resets(), std::nullopt);
+    m_server.reset();
+    EXPECT_NE(stat(counts.c_str(), &info), 0) << "gone with the daemon";
+    EXPECT_EQ(mapped.resets(), std::optional<UInt64>(kDaemonEnded)) << "a client that still maps it learns the end";
+    EXPECT_EQ(mapped.registryChanges(), std::optional<UInt64>(kDaemonEnded));
+    EXPECT_EQ(DaemonCountsReader(counts).resets(), std::nullopt);
+    m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
+    EXPECT_EQ(DaemonCountsReader(counts).resets(), std::optional<UInt64>(0)) << "made again by the next daemon";
 }
 
 TEST(SimServerFolder, AFolderOpenToOthersOrALinkIsRefused) {

@@ -28,7 +28,9 @@ TEST(WireFrame, HeaderIsLittleEndianWithMagicVersionTypeIdAndLength) {
 TEST(WireFrame, FramesSplitAnywhereComeOutWholeAndInOrder) {
     std::vector<UInt8> stream;
     for (UInt32 id = 1; id <= 3; ++id) {
-        const auto frame = encodeFrame(Message{MessageType::ResetEvent, id, encode(ResetEvent{0, id + 10})});
+        ResetEvent reset;
+        reset.view.generation = id + 10;
+        const auto frame = encodeFrame(Message{MessageType::ResetEvent, id, encode(reset)});
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{17}, stream.size()}) {
@@ -38,7 +40,7 @@ TEST(WireFrame, FramesSplitAnywhereComeOutWholeAndInOrder) {
             decoder.feed(stream.data() + at, std::min(chunk, stream.size() - at));
             Message message;
             while (decoder.next(message) == FrameDecoder::State::Ready) {
-                generations.push_back(decode<ResetEvent>(message.payload).generation);
+                generations.push_back(decode<ResetEvent>(message.payload).view.generation);
             }
         }
         EXPECT_EQ(generations, (std::vector<UInt32>{11, 12, 13})) << "chunks of " << chunk;
@@ -69,7 +71,7 @@ TEST_P(WireFrameRefusal, IsRefusedWithAReasonAndStaysRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, WireFrameRefusal,
     testing::Values(BadHeader{"BadMagicSeenEarly", {'T', 'X'}, "bad magic"},
-                    BadHeader{"WrongVersion", header(2, 1, 1, 0), "protocol version 2 is not supported"},
+                    BadHeader{"WrongVersion", header(kProtocolVersion + 1, 1, 1, 0), "is not supported (this side speaks"},
                     BadHeader{"VersionZero", header(0, 1, 1, 0), "protocol version 0"},
                     BadHeader{"TypeZero", header(kProtocolVersion, 0, 1, 0), "unknown message type 0"},
                     BadHeader{"TypeBeyondTheLast", header(kProtocolVersion, kLastType + 1, 1, 0), "unknown message type"},
@@ -85,6 +87,37 @@ TEST(WireFrame, AnIncompleteFrameWaitsForMore) {
     EXPECT_EQ(decoder.next(message), FrameDecoder::State::NeedMore);
     decoder.feed(frame.data() + frame.size() - 1, 1);
     EXPECT_EQ(decoder.next(message), FrameDecoder::State::Ready);
+}
+
+// The writer visits the same field list as the reader, so a record the reader would refuse is not written.
+TEST(WireMessages, ARecordBeyondItsFieldsBoundsIsNotEncoded) {
+    TransactionRequest wide;
+    wide.offset = 1ull << 48;
+    EXPECT_THROW(encode(wide), WireError);
+    TransactionRequest kind;
+    kind.kind = kLastTxKind + 1;
+    EXPECT_THROW(encode(kind), WireError);
+    PseudoSpaceMapRequest empty;
+    empty.length = 0;
+    EXPECT_THROW(encode(empty), WireError);
+    BusView crowded;
+    crowded.nodes.resize(kMaxBusNodes + 1);
+    EXPECT_THROW(encode(crowded), WireError);
+    ServiceCallRequest overlapping;
+    overlapping.memory = {{0x1000, std::vector<UInt8>(kMaxRecordBytes)}, {0x2000, std::vector<UInt8>(kMaxRecordBytes)},
+                          {0x3000, std::vector<UInt8>(kMaxRecordBytes)}, {0x4000, std::vector<UInt8>(kMaxRecordBytes)},
+                          {0x5000, {1}}};
+    EXPECT_THROW(encode(overlapping), WireError) << "more memory than one call carries";
+}
+
+// Every message type has an example payload written from its field list, and it decodes as its type's record.
+TEST(WireMessages, EveryTypesExamplePayloadDecodesAndEncodesBackTheSame) {
+    for (UInt16 type = kFirstType; type <= kLastType; ++type) {
+        const auto messageType = static_cast<MessageType>(type);
+        const std::vector<UInt8> example = examplePayload(messageType);
+        EXPECT_TRUE(payloadRoundTrips(messageType, example)) << messageTypeName(messageType);
+    }
+    EXPECT_STREQ(messageTypeName(static_cast<MessageType>(kLastType + 1)), "unknown");
 }
 
 TEST(WireFrame, AnOversizedPayloadIsNotEncoded) {
@@ -137,22 +170,34 @@ TEST(WireMessages, EveryRecordSurvivesTheRoundTrip) {
     EXPECT_EQ(target.guid, 0x4C7E1500000000B1ull);
     EXPECT_TRUE(target.hasNode && target.localNode);
     EXPECT_EQ(decode<FireWireTargetQuery>(encode(FireWireTargetQuery{0x1234})).entry, 0x1234u);
-    const auto asked = decode<NodeStateRequest>(encode(NodeStateRequest{1, 0x4C7E1500000000B2ull}));
-    EXPECT_EQ(asked.controller, 1u);
-    EXPECT_EQ(asked.guid, 0x4C7E1500000000B2ull);
-    const auto state = decode<NodeStateReply>(
-        encode(NodeStateReply{7, 0xFFC0, 0xFFC2, 0xFFC1, 3, true, 0x123456789Aull, static_cast<IOReturn>(0xE0008014)}));
-    EXPECT_EQ(state.generation, 7u);
-    EXPECT_EQ(state.nodeId, 0xFFC1);
-    EXPECT_EQ(state.speed, 3);
-    EXPECT_TRUE(state.heldByOtherClient);
-    EXPECT_EQ(state.resetTimeUs, 0x123456789Aull);
-    EXPECT_EQ(state.resetStatus, static_cast<IOReturn>(0xE0008014));
+    BusView view{7, 0xFFC0, 0xFFC2, 0x123456789Aull, static_cast<IOReturn>(0xE0008014), 41, {}};
+    view.nodes = {{0x4C7E1500000000B1ull, 0xFFC1, 3, true}, {0x4C7E1500000000B2ull, kNoNode, 0, false}};
+    const auto event = decode<ResetEvent>(encode(ResetEvent{1, view}));
+    EXPECT_EQ(event.controller, 1u);
+    EXPECT_EQ(event.view.generation, 7u);
+    EXPECT_EQ(event.view.resourceManagerId, 0xFFC2);
+    EXPECT_EQ(event.view.resetTimeUs, 0x123456789Aull);
+    EXPECT_EQ(event.view.resetStatus, static_cast<IOReturn>(0xE0008014));
+    EXPECT_EQ(event.view.resets, 41u);
+    ASSERT_EQ(event.view.nodes.size(), 2u);
+    EXPECT_EQ(event.view.nodes[0].nodeId, 0xFFC1);
+    EXPECT_EQ(event.view.nodes[0].speed, 3);
+    EXPECT_TRUE(event.view.nodes[0].heldByOtherClient);
+    EXPECT_EQ(event.view.nodes[1].nodeId, kNoNode);
+
+    TransactionRequest toNode;
+    toNode.toNode = true;
+    toNode.guid = 0x4C7E1500000000B2ull;
+    const auto routed = decode<TransactionRequest>(encode(toNode));
+    EXPECT_TRUE(routed.toNode);
+    EXPECT_EQ(routed.guid, toNode.guid);
 }
 
-std::vector<UInt8> nodeStateWithSpeed(UInt8 speed) {
-    auto bytes = encode(NodeStateReply{});
-    bytes[10] = speed;  // after generation, local, resource manager and node ids
+std::vector<UInt8> busViewWithSpeed(UInt8 speed) {
+    BusView view;
+    view.nodes = {NodeView{}};
+    auto bytes = encode(view);
+    bytes[bytes.size() - 2] = speed;  // the node's speed, before its last flag
     return bytes;
 }
 
@@ -168,12 +213,20 @@ std::vector<UInt8> withTail(std::vector<UInt8> bytes, std::initializer_list<UInt
     return bytes;
 }
 
+// A transaction with those fields as they lie in the payload, whatever the encoder would allow.
 std::vector<UInt8> transactionWith(UInt8 kind, UInt64 offset, UInt32 readLength) {
-    TransactionRequest tx;
-    tx.offset = offset;
-    tx.length = readLength;
-    auto bytes = encode(tx);
-    bytes[4] = kind;
+    return PayloadWriter()
+        .u32(0).u8(kind).u16(0).u8(0).u64(0)  // controller, kind, destination, to a node by GUID, the GUID
+        .u64(offset).u32(0).u8(0).u32(0)      // offset, generation, fail on reset, quadlet
+        .bytes({}, kMaxBlockBytes).u32(readLength).u64(0).u64(0)
+        .take();
+}
+
+// A call asking for more scalars back than a call may carry (the encoder would refuse to write it).
+std::vector<UInt8> callAskingFor(UInt32 scalars) {
+    auto bytes = encode(ServiceCallRequest{});
+    const std::size_t at = 4 + 4 + 1 + 4 + 4;  // connection, selector, kind, the empty scalar and record counts
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<UInt8>(scalars >> (8 * i));
     return bytes;
 }
 
@@ -221,8 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPayload{"ReadBeyondTheBlockLimit", MessageType::Transaction, transactionWith(1, 0, kMaxBlockBytes + 1),
                    "beyond"},
         BadPayload{"UnknownService", MessageType::ServiceOpen, {0, 0, 0, 0, 2, 0, 0, 0, 0}, "service"},
-        BadPayload{"AnswerBeyondTheLimits", MessageType::ServiceCall,
-                   encode(ServiceCallRequest{1, 0, 0, {}, {}, kMaxScalars + 1, 0, {}}), "limits"},
+        BadPayload{"AnswerBeyondTheLimits", MessageType::ServiceCall, callAskingFor(kMaxScalars + 1), "beyond"},
         BadPayload{"MemoryAtAddressZero", MessageType::ServiceCall, callWithMemory({{0, {1}}}), "at 0"},
         BadPayload{"MemoryBeyond32Bits", MessageType::ServiceCall, callWithMemory({{0xFFFFFFFF, {1, 2}}}),
                    "beyond 32 bits"},
@@ -232,11 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "memory regions"},
         BadPayload{"MoreMemoryThanOneCallCarries", MessageType::ServiceCall,
                    callWithMemory(regions(kMaxMemoryBytes / kMaxRecordBytes + 1, kMaxRecordBytes)), "more memory"},
-        BadPayload{"SubscribeWithPayload", MessageType::Subscribe, {0}, "no payload"},
-        BadPayload{"SpeedBeyondS800", MessageType::NodeStateAnswer, nodeStateWithSpeed(4), "speed"},
+        BadPayload{"SubscribeWithPayload", MessageType::Subscribe, {0}, "left over"},
+        BadPayload{"SpeedBeyondS800", MessageType::BusViewAnswer, busViewWithSpeed(4), "speed"},
+        BadPayload{"MoreNodesThanABusKnows", MessageType::ResetEvent,
+                   PayloadWriter().u32(0).u32(1).u16(0).u16(0).u64(0).u32(0).u64(0).u32(kMaxBusNodes + 1).take(),
+                   "limit"},
         BadPayload{"TargetFlagNotZeroOrOne", MessageType::FireWireTargetAnswer,
                    {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "flag"},
-        BadPayload{"NodeStateCutShort", MessageType::NodeState, {0, 0, 0, 0, 1, 2, 3}, "ends early"},
+        BadPayload{"BusViewCutShort", MessageType::BusView, {0, 0, 3}, "ends early"},
         BadPayload{"TrailingByteAfterAValidRecord", MessageType::ServiceClose,
                    withTail(encode(ServiceCloseRequest{1}), {0}), "left over"}),
     [](const testing::TestParamInfo<BadPayload>& param) { return std::string(param.param.name); });

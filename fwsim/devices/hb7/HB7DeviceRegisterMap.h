@@ -7,15 +7,6 @@
 
 namespace fwsim::hb7dev {
 
-constexpr UInt64 kAddressMapBase = 0xFFFF'E000'0000ull;
-constexpr UInt32 kAddressMapBytes = 32;
-
-struct SpaceRow {
-    const char* name;
-    UInt32 offset;  // from kAddressMapBase
-    UInt32 size;
-};
-
 // In address-map order. The boot parameters end with the 1280-byte init table at +0x300; the core space reaches
 // the external SRAM at +0x8100000 (only the windows below are backed). The init table addresses the Tarn space,
 // like each chip's register window, by the address bits above 16, so the space starts on a 64 KiB boundary.
@@ -25,7 +16,6 @@ constexpr SpaceRow kSpaces[4] = {
     {"Tarn", 0x0001'0000, 0x0000'0200},
     {"application", 0x0000'2000, 0x0000'1000},
 };
-constexpr std::size_t kBootSpace = 0, kCoreSpace = 1, kTarnSpace = 2, kAppSpace = 3;
 
 // Boot parameters.
 constexpr UInt32 kBootTransporterMode = 0x000;  // 16-bit copy of the Tarn-space mode

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "fwsim/bus/Bus.h"
 #include "fwsim/bus/Node.h"
@@ -161,7 +162,8 @@ void WV9Board::receiveFromComputer(UInt8 byte) {
 void WV9Board::answerHost() {
     const UInt64 to = static_cast<ClaimRegister&>(*m_serialAddress).value();
     if ((to >> 48) == 0xFFFF || m_program != Program::User) return;
-    m_bus->execute(Request::writeBlock(static_cast<NodeId>(to >> 48), to & kOffsetMask, m_host.configurationPacket())
+    std::vector<UInt8> packet = m_host.packetAsSent.empty() ? m_host.configurationPacket() : m_host.packetAsSent;
+    m_bus->execute(Request::writeBlock(static_cast<NodeId>(to >> 48), to & kOffsetMask, std::move(packet))
                        .from(m_node->nodeId()));
 }
 

@@ -23,6 +23,9 @@ struct WV9Host {
     UInt8 midiIn = 4;
     UInt8 midiOut = 4;
     UInt8 sfcMask = 0x0F;  // bit 0 44100, bit 1 48000, bit 2 88200, bit 3 96000 Hz
+    // When not empty, the bytes the board writes in place of configurationPacket(): a packet cut short on its
+    // way, or one made by hand.
+    std::vector<UInt8> packetAsSent;
     // How long after the request byte the board writes the host's packet to the computer.
     UInt32 answerMs = 1;
 

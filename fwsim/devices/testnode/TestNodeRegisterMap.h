@@ -8,15 +8,6 @@
 
 namespace fwsim::testnode {
 
-constexpr UInt64 kAddressMapBase = 0xFFFF'E000'0000ull;
-constexpr UInt32 kAddressMapBytes = 32;
-
-struct SpaceRow {
-    const char* name;
-    UInt32 offset;  // from kAddressMapBase
-    UInt32 size;
-};
-
 // In address-map order: boot parameters, core, Tarn, application. The core space is large because its version
 // register sits near its end; only its start and that register are backed.
 constexpr SpaceRow kSpaces[4] = {
@@ -25,7 +16,6 @@ constexpr SpaceRow kSpaces[4] = {
     {"Tarn", 0x0000'1000, 0x0000'0200},
     {"application", 0x0000'2000, 0x0000'1000},
 };
-constexpr std::size_t kBootSpace = 0, kCoreSpace = 1, kTarnSpace = 2, kAppSpace = 3;
 
 constexpr UInt32 kCoreBackedBytes = 0x100;
 constexpr UInt32 kCoreVersion = 0x00C0'FFC0;  // from the core space

@@ -14,15 +14,6 @@ namespace fwsim::vtr08 {
 constexpr UInt32 kVendorId = 0x7A3008;
 constexpr UInt32 kTransporterModel = 0x000008;
 
-constexpr UInt64 kAddressMapBase = 0xFFFF'E000'0000ull;
-constexpr UInt32 kAddressMapBytes = 32;
-
-struct SpaceRow {
-    const char* name;
-    UInt32 offset;  // from kAddressMapBase
-    UInt32 size;
-};
-
 // In address-map order. The core and Tarn spaces start on 64 KB boundaries: the init-table image addresses its
 // blocks by the upper 24 bits of a register's address and the records by the lower 24, and the firmware takes
 // a block base whose low 16 bits are 0. The boot-parameter size is the description's (bootSize).
@@ -32,7 +23,6 @@ constexpr SpaceRow kSpaces[4] = {
     {"Tarn", 0x0002'0000, 0x0000'0200},
     {"application", 0x0003'0000, 0x0000'1000},
 };
-constexpr std::size_t kBootSpace = 0, kCoreSpace = 1, kTarnSpace = 2, kAppSpace = 3;
 
 // Boot-parameter space: the 64-byte HAL EEPROM area and the init-table image, whose first byte is its validity
 // flag (0x00 valid, 0xFF invalid).

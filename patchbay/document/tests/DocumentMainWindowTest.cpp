@@ -4,6 +4,7 @@
 
 #include "CConnectionView.h"
 #include "CRoutaGUI.h"
+#include "RoutaProgramParts.h"
 #include "CRoutaMainWind.h"
 #include "DocumentStudio.h"
 #include "URegistrar.h"
@@ -35,8 +36,9 @@ class DocumentMainWindow : public DocumentStudio {
 protected:
     void SetUp() override {
         DocumentStudio::SetUp();
-        // The GUI services, as the program has them before its first document.
+        // The GUI services, as the program has them before its first document, and the program's main window.
         CRoutaGUI::Initialize();
+        UseRoutaMainWindow();
         RegisterPatchbayDialogs();
         RegisterMainWindowLayouts();
         TRegistrar<QuietPanel>::Register(kAudioPanelClass);

@@ -46,6 +46,7 @@ void DocumentStudio::SetUp() {
     ASSERT_TRUE(RegisterPatchbayStrings());
     platform::answerer::reset();
     CRoutaDoc::SetProgressWait([] { std::this_thread::yield(); });
+    CRoutaDoc::SetWindowMaker(&MakeRecordingMainWindow);
     StartStudio();
     application.countConnections = [] { return connections().size(); };
     application.measureBandwidth = [this] { return net().irm().bandwidthAvailable(); };
@@ -61,6 +62,7 @@ void DocumentStudio::TearDown() {
     while (LDocument::sDocumentList.GetCount() > 0) delete *LDocument::sDocumentList.begin();
     CRoutaDoc::SetProgressWait(nullptr);
     CRoutaDoc::SetPortNameCheck(nullptr);
+    CRoutaDoc::SetWindowMaker(nullptr);
     platform::answerer::reset();
     bundle.reset();
 }

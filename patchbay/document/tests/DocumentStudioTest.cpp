@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DocumentStudio.h"
+#include "LException.h"
 #include "PatchbayMessages.h"
 #include "PlatformClock.h"
 #include "CFRunLoop.h"
@@ -48,6 +49,13 @@ TEST_F(DocumentStudio, ANewDocumentReplacesTheOpenOne) {
     CRoutaDoc* second = Open(nullptr, false, true);
     EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1u);
     EXPECT_EQ(CRoutaDoc::FindDocument(), second);
+}
+
+TEST_F(DocumentStudio, WithoutAWindowMakerNoDocumentIsMadeAndTheNetworkIsUntouched) {
+    CRoutaDoc::SetWindowMaker(nullptr);
+    EXPECT_THROW(Open(nullptr, false, true), LException);
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0u);
+    EXPECT_EQ(connections().size(), 2u);
 }
 
 TEST_F(DocumentStudio, ApplyLoadsTheDocumentAfterDisconnectingAndMergesTheReadBack) {

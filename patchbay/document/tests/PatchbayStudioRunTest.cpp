@@ -17,6 +17,7 @@
 #include "CNodeAdapter.h"
 #include "CNodeView.h"
 #include "CRoutaGUI.h"
+#include "RoutaProgramParts.h"
 #include "CRoutaMainWind.h"
 #include "DocumentStudio.h"
 #include "LControl.h"
@@ -118,6 +119,7 @@ protected:
         DocumentStudio::SetUp();
         ASSERT_TRUE(RegisterRoutaResources());
         CRoutaGUI::Initialize();
+        UseRoutaMainWindow();
         CRoutaDoc::SetPortNameCheck([] {});
         document = Open();
         window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());

@@ -1,7 +1,8 @@
 #include "RecordingMainWindow.h"
 
-#include "CRoutaDoc.h"
-#include "RoutaDocWindow.h"
+#include "IRoutaWindowDoc.h"
+#include "RoutaCommandRecords.h"
+#include "TarnAppMgr.h"
 #include "TarnBundleTables.h"
 #include "TarnStreamNodeRecord.h"
 
@@ -16,8 +17,6 @@ SWindowInfo MainWindowInfo() {
     info.bounds = {60, 40, 780, 840};
     return info;
 }
-
-RecordingMainWindow* Recording(LWindow* window) { return static_cast<RecordingMainWindow*>(window); }
 
 }  // namespace
 
@@ -35,60 +34,51 @@ std::vector<std::uint32_t> RecordingMainWindow::Jobs() const {
     return jobs;
 }
 
-RecordingMainWindow* LastMainWindow() { return gLast; }
-
-}  // namespace document_test
-
-using document_test::RecordingMainWindow;
-
-LWindow* RoutaDocMainWindow() { return new RecordingMainWindow; }
-
-void RoutaDocGiveModel(LWindow* window, CTarnAppMgr* manager) {
-    document_test::Recording(window)->model = manager;
-    document_test::Recording(window)->calls.push_back("model");
+void RecordingMainWindow::SetTarnAppMgrPtr(CTarnAppMgr* manager) {
+    model = manager;
+    calls.push_back("model");
 }
 
-void RoutaDocAttach(LWindow* window, IMPPrivateProp* document, bool restoreSize) {
-    document_test::Recording(window)->document = document;
-    document_test::Recording(window)->calls.push_back(restoreSize ? "attach(restore)" : "attach");
+void RecordingMainWindow::SetMPPrivateProp(IMPPrivateProp* attached, bool restoreSize) {
+    document = attached;
+    calls.push_back(restoreSize ? "attach(restore)" : "attach");
 }
 
-bool RoutaDocAttrDialogOpen(LWindow* window) { return document_test::Recording(window)->attributeDialogOpen; }
-
-// As the main window does it: the computer's node from the device table, added to the model.
-void RoutaDocStreamNodeAddition(LWindow* window) {
-    RecordingMainWindow* self = document_test::Recording(window);
-    self->calls.push_back("stream");
+void RecordingMainWindow::StreamNodeAddition() {
+    calls.push_back("stream");
     TarnBundleTable table("Device");
-    if (!table.Loaded() || self->model == nullptr) return;
+    if (!table.Loaded() || model == nullptr) return;
     SNodeAdditionParam record = TarnStreamNodeRecord(table.Array(), COLORREF{});
-    self->model->NodeAddition(&record);
-    self->model->SetPropatylistData(true, true);
+    model->NodeAddition(&record);
+    model->SetPropatylistData(true, true);
 }
 
-void RoutaDocSetSaveTarget(LWindow* window, std::uint64_t guid) {
-    document_test::Recording(window)->calls.push_back("target " + std::to_string(guid));
+bool RecordingMainWindow::SetSaveTarget(std::uint64_t guid) {
+    calls.push_back("target " + std::to_string(guid));
+    return false;
 }
 
-void RoutaDocShowProgress(LWindow* window, std::uint32_t position) {
-    document_test::Recording(window)->lastProgress = position;
-    ++document_test::Recording(window)->progressShown;
+void RecordingMainWindow::SetPosProgressBarWinddow(UInt32 position) {
+    lastProgress = position;
+    ++progressShown;
 }
 
-void RoutaDocPostJob(LWindow* window, std::uint32_t job) {
-    RecordingMainWindow* self = document_test::Recording(window);
-    self->calls.push_back("job " + std::to_string(job));
-    // The main window's job table.
-    auto* document = dynamic_cast<CRoutaDoc*>(self->GetSuperCommander());
-    if (document == nullptr) return;
+void RecordingMainWindow::PostJob(std::uint32_t job) {
+    calls.push_back("job " + std::to_string(job));
+    auto* owner = dynamic_cast<IRoutaWindowDoc*>(GetSuperCommander());
+    if (owner == nullptr) return;
     switch (job) {
-        case kJobUpdateObjects: document->UpdateObjects(); break;
-        case kJobApplyObjects: document->ApplyObjects(); break;
-        case kJobSyncObjects: document->SyncObjects(); break;
-        case kJobNewObjects: document->NewObjects(); break;
-        case kJobAutoLoadObjects: document->AutoLoadObjects(); break;
+        case kJobUpdateObjects: owner->UpdateObjects(); break;
+        case kJobApplyObjects: owner->ApplyObjects(); break;
+        case kJobSyncObjects: owner->SyncObjects(); break;
+        case kJobNewObjects: owner->NewObjects(); break;
+        case kJobAutoLoadObjects: owner->AutoLoadObjects(); break;
         default: break;
     }
 }
 
-void RoutaDocStoreGeometry(LWindow* window) { document_test::Recording(window)->calls.push_back("geometry"); }
+RecordingMainWindow* LastMainWindow() { return gLast; }
+
+LWindow* MakeRecordingMainWindow() { return new RecordingMainWindow; }
+
+}  // namespace document_test

@@ -7,17 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "IRoutaDocWindow.h"
 #include "LWindow.h"
-
-class CTarnAppMgr;
-class IMPPrivateProp;
 
 namespace document_test {
 
-class RecordingMainWindow : public LWindow {
+class RecordingMainWindow : public LWindow, public IRoutaDocWindow {
 public:
     RecordingMainWindow();
     ~RecordingMainWindow() override;
+
+    void SetTarnAppMgrPtr(CTarnAppMgr* manager) override;
+    void SetMPPrivateProp(IMPPrivateProp* document, bool restoreSize) override;
+    bool CheckAttrDialog() override { return attributeDialogOpen; }
+    // As the main window does it: the computer's node from the device table, added to the model.
+    void StreamNodeAddition() override;
+    bool SetSaveTarget(std::uint64_t guid) override;
+    void SetPosProgressBarWinddow(UInt32 position) override;
+    // Noted, and the merge jobs run on the document as the main window's job table runs them.
+    void PostJob(std::uint32_t job) override;
+    void StoreGeometry() override { calls.push_back("geometry"); }
 
     // What the document asked, in order: "model", "attach(restore)", "attach", "stream", "target 0", "job 4",
     // "geometry".
@@ -35,5 +44,7 @@ public:
 
 // The window the last document got (null once it went with its document).
 RecordingMainWindow* LastMainWindow();
+// The document's window maker over recording windows.
+LWindow* MakeRecordingMainWindow();
 
 }  // namespace document_test

@@ -10,22 +10,17 @@
 #include "ConfigMetadataIds.h"
 #include "ConfigXMLText.h"
 #include "TarnAppMgr.h"
+#include "TarnNodePlugCounts.h"
 #include "TarnWrap.h"
 
 using config_reader::OwnedTree;
 
 namespace {
 
-// The computer's plug arrays have these sizes whatever a file holds.
-constexpr std::uint32_t kComputerAudioPlugs = 32;
-constexpr std::uint32_t kComputerMIDIPlugs = 16;
-constexpr std::uint32_t kComputerWClkPlugs = 1;
 // The rate a device is assumed to run at before the network's rate is known.
 constexpr std::uint32_t kDefaultSampleRate = 48000;
 // From this file version on the computer's plugs are placed by their stream sequence.
 constexpr std::uint32_t kSequencePlacementVersion = 110;
-// A MIDI stream sequence counts eight sub-sequences.
-constexpr std::uint32_t kMIDISubSequences = 8;
 // The base a computer's MIDI output sequence is counted from when it has no audio outputs.
 constexpr std::int64_t kComputerMIDIBase = 16;
 
@@ -256,8 +251,9 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
         plugs.push_back(entry);
     }
 
-    // 11. The arrays: the computer's have fixed sizes, every other device's hold what the file describes.
-    const std::uint32_t fixed[3] = {kComputerAudioPlugs, kComputerMIDIPlugs, kComputerWClkPlugs};
+    // 11. The arrays: the computer's have the node's full sizes whatever the file holds, every other device's
+    // hold what the file describes.
+    const std::uint32_t fixed[3] = {kTarnNodePlugs.audio, kTarnNodePlugs.midi, kTarnNodePlugs.wordClock};
     std::uint32_t sizes[3][2];
     for (int t = 0; t < 3; ++t) {
         for (int d = 0; d < 2; ++d) sizes[t][d] = computer ? fixed[t] : counts[t][d];
@@ -288,8 +284,9 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
         if (bySequence) {
             slot = sequence;
             if (entry.type == kTypeMIDI && !input) {
+                const std::int64_t perSequence = kTarnNodePlugs.midiSubSequences;
                 if (highestAudioOut < 0) slot = sequence - kComputerMIDIBase;
-                else if (sequence > highestAudioOut + 1) slot = sequence - kMIDISubSequences * (highestAudioOut + 1);
+                else if (sequence > highestAudioOut + 1) slot = sequence - perSequence * (highestAudioOut + 1);
             }
         }
         // A slot the file's sequence puts outside the arrays (or a plug past their end) has no place.
@@ -410,7 +407,7 @@ std::uint32_t CLoadACXMLData::GetPlugSequencefromHALElement(ConfigKeywordTable& 
     char dataType[256];
     if (Attr(kw, control, kKwDataType, dataType) && Same(dataType, kw[kKwValue128])) {
         const std::uint32_t sub = Attr(kw, control, kKwSubSequence, text) ? Unsigned(text) : 0;
-        return sequence * kMIDISubSequences + sub;
+        return sequence * kTarnNodePlugs.midiSubSequences + sub;
     }
     return sequence;
 }

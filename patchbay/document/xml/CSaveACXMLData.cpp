@@ -9,8 +9,6 @@
 #include "TarnAppMgr.h"
 #include "TarnPlugKinds.h"
 
-std::uint8_t sExtensionSave = 0;
-
 namespace {
 
 // The vocabulary's fixed attribute values on the root.
@@ -83,7 +81,7 @@ namespace {
 
 std::string AttrText(const std::vector<CSaveACXMLData::Attr>& attrs) {
     std::string out;
-    for (const auto& a : attrs) out += std::string(" ") + a.name + "=\"" + a.value + "\"";
+    for (const auto& a : attrs) out += std::string(" ") + a.name + "=\"" + ConfigAttrText(a.value.c_str()) + "\"";
     return out;
 }
 
@@ -117,7 +115,7 @@ int CSaveACXMLData::SaveACXMLData(std::FILE* stream, CTarnAppMgr* appMgr, const 
     m_docInfo = docInfo != nullptr ? docInfo : &kNoInfo;
     m_template = m_docInfo->templateFlag;
     m_failed = false;
-    sExtensionSave = extension;
+    m_extension = extension;
 
     fmt("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
     StartTag("TarnConfiguration", {{"xmlns", kNamespace},
@@ -138,16 +136,16 @@ int CSaveACXMLData::SaveACXMLData(std::FILE* stream, CTarnAppMgr* appMgr, const 
 }
 
 void CSaveACXMLData::SaveInterfaceInfo(CTarnInterfaceList* interface) {
-    StartTag("IEEE1394Network", {{"busConfigGeneration", ConfigAttrText(interface->GetBusConfigGeneration())}});
+    StartTag("IEEE1394Network", {{"busConfigGeneration", interface->GetBusConfigGeneration()}});
     ForEachBus(interface, [&](CTarnBusList* bus) { SaveBusInfo(bus); });
     EndTag("IEEE1394Network");
 }
 
 void CSaveACXMLData::SaveBusInfo(CTarnBusList* bus) {
-    StartTag("IEEE1394Bus", {{"virtualBusID", ConfigAttrText(bus->GetVirtualBusUUID())},
-                             {"deviceGeneration", ConfigAttrText(bus->GetDeviceGeneration())},
-                             {"busID", ConfigAttrText(bus->GetBusUUID())},
-                             {"busName", ConfigAttrText(bus->GetBusName())}});
+    StartTag("IEEE1394Bus", {{"virtualBusID", bus->GetVirtualBusUUID()},
+                             {"deviceGeneration", bus->GetDeviceGeneration()},
+                             {"busID", bus->GetBusUUID()},
+                             {"busName", bus->GetBusName()}});
     SaveBusMetadata(bus);
     ForEachDevice(bus, [&](CTarnNodeList* list) {
         if (Complete(list)) SaveNodeInfo(list);
@@ -162,9 +160,9 @@ void CSaveACXMLData::SaveBusMetadata(CTarnBusList* bus) {
     for (std::uint32_t i = 0; i < bus->GetNumberOfMetadata(); ++i) {
         const MetadataInfo* record = bus->GetMetadata(i);
         if (record == nullptr || !Equal(record->creatorID, kAutoConnectCreatorID)) continue;
-        MetadataLine({{"dataTypeID", ConfigAttrText(record->dataTypeID)},
-                      {"classID", ConfigAttrText(record->classID)},
-                      {"creatorID", ConfigAttrText(record->creatorID)}},
+        MetadataLine({{"dataTypeID", record->dataTypeID},
+                      {"classID", record->classID},
+                      {"creatorID", record->creatorID}},
                      CouplaContent(multidevice));
         autoConnectWritten = true;
     }
@@ -188,15 +186,15 @@ void CSaveACXMLData::SaveBusMetadata(CTarnBusList* bus) {
 void CSaveACXMLData::SaveNodeInfo(CTarnNodeList* list) {
     const char* model = Equal(list->GetModelID(), kSubModuleModelID) ? list->GetSubModuleName() : list->GetModuleName();
     StartTag("IEEE1394Device",
-             {{"vendorID", ConfigAttrText(list->GetVendorID())},
-              {"nickName", ConfigAttrText(list->GetNickname())},
-              {"model", ConfigAttrText(model)},
-              {"modelID", ConfigAttrText(list->GetModelID())},
-              {"GUID", ConfigAttrText(m_template == 1 ? kTemplateGUIDText : list->GetGuidStr())},
-              {"vendor", ConfigAttrText(list->GetVendorName())}});
+             {{"vendorID", list->GetVendorID()},
+              {"nickName", list->GetNickname()},
+              {"model", model},
+              {"modelID", list->GetModelID()},
+              {"GUID", m_template == 1 ? kTemplateGUIDText : list->GetGuidStr()},
+              {"vendor", list->GetVendorName()}});
     StartTag("PHY");
     EmptyTag("Port",
-             {{"connectorType", ConfigAttrText(list->GetPortConType())}, {"id", ConfigAttrText(list->GetPortID())}});
+             {{"connectorType", list->GetPortConType()}, {"id", list->GetPortID()}});
     EndTag("PHY");
     StartTag("TarnDevice");
     SaveNodeMetadata(list);
@@ -223,9 +221,9 @@ void CSaveACXMLData::SaveNodeMetadata(CTarnNodeList* list) {
             }
             content += "</selOutputChannels></Device></tCMS>";
         }
-        MetadataLine({{"dataTypeID", ConfigAttrText(record->dataTypeID)},
-                      {"classID", ConfigAttrText(record->classID)},
-                      {"creatorID", ConfigAttrText(record->creatorID)}},
+        MetadataLine({{"dataTypeID", record->dataTypeID},
+                      {"classID", record->classID},
+                      {"creatorID", record->creatorID}},
                      content);
     }
     if (m_docInfo->ownMetadata != 0) {
@@ -248,8 +246,8 @@ void CSaveACXMLData::SavePlugInfo(CTarnNodeList* list) {
     const bool computer = IsComputer(list);
     const char* element = computer ? "TarnPC" : "TarnTransporter";
     StartTag(element, {{computer ? "associatedPCTransporter" : "associatedDeviceTransporter",
-                        ConfigAttrText(list->GetTransporterUUID())}});
-    const bool extension = computer && sExtensionSave != 0;
+                        list->GetTransporterUUID()}});
+    const bool extension = computer && m_extension != 0;
     std::vector<CTarnMIDIPlug*> midi[2];
     if (extension) {
         midi[0] = CollectComputerMIDIPlugs(list, false);
@@ -270,13 +268,13 @@ void CSaveACXMLData::SavePlugInfo(CTarnNodeList* list) {
 }
 
 void CSaveACXMLData::SaveDevicePlug(const CTarnPlugCommon& plug, bool computer) {
-    StartTag("TarnDevicePlug", {{"uniqueStreamEndpointID", ConfigAttrText(plug.GetUniqueUUID())},
-                                {"plugName", ConfigAttrText(plug.GetPlugName())},
-                                {"plugType", ConfigAttrText(plug.GetPlugType())},
-                                {"direction", ConfigAttrText(plug.GetPlugDirection())}});
+    StartTag("TarnDevicePlug", {{"uniqueStreamEndpointID", plug.GetUniqueUUID()},
+                                {"plugName", plug.GetPlugName()},
+                                {"plugType", plug.GetPlugType()},
+                                {"direction", plug.GetPlugDirection()}});
     fmt("<MetadataContainer/>\n");
-    if (computer) EmptyTag("TarnPCPlug", {{"driverPlugID", ConfigAttrText(plug.GetSubUUID())}});
-    else EmptyTag("TarnTransporterPlug", {{"nodeAppPlugID", ConfigAttrText(plug.GetSubUUID())}});
+    if (computer) EmptyTag("TarnPCPlug", {{"driverPlugID", plug.GetSubUUID()}});
+    else EmptyTag("TarnTransporterPlug", {{"nodeAppPlugID", plug.GetSubUUID()}});
     EndTag("TarnDevicePlug");
 }
 
@@ -317,7 +315,7 @@ void CSaveACXMLData::SaveHALsInfo(CTarnInterfaceList* interface) {
     StartTag("HALs");
     ForEachBus(interface, [&](CTarnBusList* bus) {
         ForEachDevice(bus, [&](CTarnNodeList* list) {
-            StartTag("Transporter", {{"halID", ConfigAttrText(list->GetTransporterUUID())}});
+            StartTag("Transporter", {{"halID", list->GetTransporterUUID()}});
             StartTag("DeviceTransporter");
             SaveHALsNodeAppInfo(list);
             SaveHALsNodeCtrlInfo(list);
@@ -336,7 +334,7 @@ void CSaveACXMLData::SaveHALsNodeAppInfo(CTarnNodeList* list) {
 
 void CSaveACXMLData::SaveHALsPlugAppInfo(const CTarnPlugCommon& plug) {
     EmptyTag("NodeApplicationPlug",
-             {{"implements", ConfigAttrText(plug.GetImplementsUUID())}, {"id", ConfigAttrText(plug.GetSubUUID())}});
+             {{"implements", plug.GetImplementsUUID()}, {"id", plug.GetSubUUID()}});
 }
 
 void CSaveACXMLData::SaveHALsNodeCtrlInfo(CTarnNodeList* list) {
@@ -351,16 +349,16 @@ void CSaveACXMLData::SaveHALsNodeCtrlInfo(CTarnNodeList* list) {
 }
 
 void CSaveACXMLData::SaveHALsPlugCtrlInfo(const CTarnPlugCommon& plug) {
-    EmptyTag("NodeControlPlug", {{"MUXPlugID", ConfigAttrText(plug.GetMuxPlugUUID())},
-                                 {"dataTypeCapabilities", ConfigAttrText(plug.GetDataTypeCapabilities())},
+    EmptyTag("NodeControlPlug", {{"MUXPlugID", plug.GetMuxPlugUUID()},
+                                 {"dataTypeCapabilities", plug.GetDataTypeCapabilities()},
                                  {"subSequence", Num(plug.GetSubSequence())},
                                  {"dataType", Num(plug.GetDataType())},
                                  {"sequence", Num(plug.GetSequence())},
-                                 {"id", ConfigAttrText(plug.GetImplementsUUID())}});
+                                 {"id", plug.GetImplementsUUID()}});
 }
 
 void CSaveACXMLData::SaveHALsMUXPlugInfo(const CTarnPlugCommon& plug) {
-    EmptyTag("MUXPlug", {{"isochID", Num(plug.GetIsochID())}, {"id", ConfigAttrText(plug.GetMuxPlugUUID())}});
+    EmptyTag("MUXPlug", {{"isochID", Num(plug.GetIsochID())}, {"id", plug.GetMuxPlugUUID()}});
 }
 
 void CSaveACXMLData::SaveConnectionsInfo(CTarnInterfaceList* interface) {
@@ -383,7 +381,7 @@ void CSaveACXMLData::SaveConnectionPlugInfo(const CTarnPlugCommon& plug) {
     for (std::uint32_t r = 0; r < plug.GetNumberOfConnection(); ++r) {
         const tag_TarnConnectInfo* record = plug.GetConnectionPoint(r);
         if (record == nullptr) continue;
-        EmptyTag("Patch", {{"srcEndPointLocator", ConfigAttrText(plug.GetUniqueUUID())},
-                           {"destEndPointLocator", ConfigAttrText(record->plugUniqueUUID)}});
+        EmptyTag("Patch", {{"srcEndPointLocator", plug.GetUniqueUUID()},
+                           {"destEndPointLocator", record->plugUniqueUUID}});
     }
 }

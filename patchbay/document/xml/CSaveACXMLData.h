@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "XMLTarnDocInfo.h"
@@ -16,10 +17,6 @@ class CTarnNodeList;
 class CTarnPlugCommon;
 class CTarnMIDIPlug;
 struct tag_TarnConnectInfo;
-
-// Set from the extension argument of each save: the computer's MIDI plugs are then written only where they
-// meet another device.
-extern std::uint8_t sExtensionSave;
 
 class CSaveACXMLData {
 public:
@@ -38,8 +35,12 @@ public:
     // Indentation, then the formatted text.
     void fmt(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // One attribute of a start tag: name and value, the value escaped for the file.
+    // One attribute of a start tag: its name and its value as the model holds it (null: empty), escaped when
+    // the tag is written.
     struct Attr {
+        Attr(const char* attributeName, const char* modelText)
+            : name(attributeName), value(modelText != nullptr ? modelText : "") {}
+        Attr(const char* attributeName, std::string text) : name(attributeName), value(std::move(text)) {}
         const char* name;
         std::string value;
     };
@@ -77,5 +78,8 @@ private:
     std::uint32_t m_template = 0;
     std::FILE* m_stream = nullptr;
     const XMLTarnDocInfo* m_docInfo = nullptr;
+    // The extension argument of this save: the computer's MIDI plugs are then written only where they meet
+    // another device.
+    std::uint8_t m_extension = 0;
     bool m_failed = false;
 };

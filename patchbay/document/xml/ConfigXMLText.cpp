@@ -1,7 +1,10 @@
 #include "ConfigXMLText.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "TarnXMLEscape.h"
 
 namespace {
 
@@ -25,36 +28,34 @@ char Printable(char c) {
     return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') ? ' ' : c;
 }
 
+// The model text in UTF-8, the characters XML cannot carry made spaces.
+std::string XMLTextOf(const char* macRoman) {
+    std::string text = MacRomanToUTF8(macRoman);
+    for (char& c : text) c = Printable(c);
+    return text;
+}
+
+auto AppendRunTo(std::string& out) {
+    return [&out](const char* run, std::size_t count) { out.append(run, count); };
+}
+
+auto AppendTextTo(std::string& out) {
+    return [&out](std::string_view text) { out.append(text); };
+}
+
 }  // namespace
 
 std::string ConfigAttrText(const char* macRoman) {
+    const std::string text = XMLTextOf(macRoman);
     std::string out;
-    for (char c : MacRomanToUTF8(macRoman)) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            // Line ends in an attribute value are normalised to spaces by every reader unless written as
-            // references.
-            case '\n': out += "&#10;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += Printable(c);
-        }
-    }
+    TarnXMLEscape(text.data(), text.size(), TarnXMLPlace::Attribute, AppendRunTo(out), AppendTextTo(out));
     return out;
 }
 
 std::string ConfigCDATAText(const char* macRoman) {
+    const std::string text = XMLTextOf(macRoman);
     std::string out;
-    for (char c : MacRomanToUTF8(macRoman)) {
-        out += Printable(c);
-        // Ends this section after "]]" and opens another before the ">".
-        if (c == '>' && out.size() >= 3 && out.compare(out.size() - 3, 3, "]]>") == 0) {
-            out.replace(out.size() - 1, 1, "]]><![CDATA[>");
-        }
-    }
+    TarnXMLCDATA(text.data(), text.size(), AppendRunTo(out), AppendTextTo(out));
     return out;
 }
 

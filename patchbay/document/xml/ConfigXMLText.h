@@ -7,7 +7,7 @@
 
 #include "CFString.h"
 
-// The model text (null: empty) as the UTF-8 content of a double-quoted attribute value.
+// The model text (null: empty) as the UTF-8 content of a double-quoted attribute value, escaped.
 std::string ConfigAttrText(const char* macRoman);
 // The model text as the UTF-8 content of a CDATA section: "]]>" is split across two sections.
 std::string ConfigCDATAText(const char* macRoman);

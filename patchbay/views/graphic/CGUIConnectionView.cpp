@@ -155,8 +155,9 @@ CNodeView* CGUIConnectionView::MakeNodeView(const strNodeInfo& info, ClassCreato
     URegistrar::RegisterClass(FOUR_CHAR_CODE("CNod"), creator);
     auto* view = dynamic_cast<CNodeView*>(UReanimator::CreateView(layout, this, this));
     if (view == nullptr) return nullptr;
-    view->AddListener(this);
+    // The main window hears the box first, then the panel.
     view->SetMainWindow(GetMainWindow());
+    view->AddListener(this);
     CPoint p = info.position;
     if (info.area == 3) p.x -= kOuterStripShift;
     if (info.area == 2) p.y -= kOuterStripShift;

@@ -1,19 +1,19 @@
 // The main window's life, its timer, the forwarding to the document and the jobs.
 #include "CRoutaMainWind.h"
 
-#include <typeinfo>
+#include <memory>
 
 #include "CConnectionMap.h"
 #include "CConnectionView.h"
 #include "CNodeManager.h"
 #include "CProgressBarWind.h"
-#include "CRoutaDoc.h"
-#include "CRoutaGUI.h"
 #include "CToolTip.h"
+#include "CWaitCursor.h"
 #include "CarbonEvents.h"
 #include "CarbonSound.h"
 #include "Gestalt.h"
 #include "IMPPrivateProp.h"
+#include "IRoutaWindowDoc.h"
 #include "LCaption.h"
 #include "LException.h"
 #include "LControl.h"
@@ -48,7 +48,6 @@ CRoutaMainWind* CRoutaMainWind::sMainWind = nullptr;
 
 CRoutaMainWind* CRoutaMainWind::Instance() {
     if (sMainWind != nullptr) return sMainWind;
-    CRoutaGUI::Initialize();
     URegistrar::RegisterClass(class_ID, &CRoutaMainWind::CreateFromStream);
     LWindow* window = LWindow::CreateWindow(PatchbayResources().PPob_TarnPbMainWind, LCommander::sTopCommander);
     auto* made = dynamic_cast<CRoutaMainWind*>(window);
@@ -69,6 +68,7 @@ CRoutaMainWind::CRoutaMainWind(LStream* stream)
     // The controls the window hears are listed under its layout's number.
     SetPaneID(static_cast<PaneIDT>(PatchbayResources().PPob_TarnPbMainWind));
     m_pNodeManager = new CNodeManager;
+    m_pNodeManager->SetBusyIndicator([] { return std::make_shared<CWaitCursor>(); });
     m_timerTask.SetUserData(this);
     m_timerTask.Install(GetCurrentEventLoop(), 0, kTimerInterval);
     m_lastTick = TickCount();
@@ -93,14 +93,10 @@ void CRoutaMainWind::FinishCreateSelf() {
 
 // --- the document ---
 
-CRoutaDoc* CRoutaMainWind::GetRoutaDoc() const {
-    LCommander* super = GetSuperCommander();
-    if (super == nullptr || typeid(*super) != typeid(CRoutaDoc)) return nullptr;
-    return static_cast<CRoutaDoc*>(super);
-}
+IRoutaWindowDoc* CRoutaMainWind::GetRoutaDoc() const { return dynamic_cast<IRoutaWindowDoc*>(GetSuperCommander()); }
 
 void CRoutaMainWind::SetModified() {
-    if (CRoutaDoc* doc = GetRoutaDoc()) doc->SetModified(true);
+    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->SetModified(true);
     // An edit is what Apply is for: the button offers it as a node move does.
     OfferCommandButton();
 }
@@ -138,13 +134,13 @@ bool CRoutaMainWind::CheckAttrDialog() { return m_dialogRunning != 0; }
 void CRoutaMainWind::Update(int code) {
     if (m_pNodeManager == nullptr) return;
     if (CloseAllSelectorWind()) Draw(nullptr);
-    if (CRoutaDoc* doc = GetRoutaDoc()) doc->Update(code, false, false);
+    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->Update(code, false, false);
     Reload();
     SetModified();
 }
 
 void CRoutaMainWind::Apply(int code) {
-    if (CRoutaDoc* doc = GetRoutaDoc()) doc->Apply(code);
+    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->Apply(code);
 }
 
 void CRoutaMainWind::Reload() {
@@ -166,7 +162,7 @@ void CRoutaMainWind::TimerCallback(LTimerTask* task) {
     // The GUI thread moves the bar to what the document's progress thread left.
     window->TakeProgressFromOtherThread();
     if (window->GetSuperCommander() == nullptr || window->m_timerEnabled == 0) return;
-    CRoutaDoc* doc = window->GetRoutaDoc();
+    IRoutaWindowDoc* doc = window->GetRoutaDoc();
     if (doc == nullptr) return;
     const UInt32 now = TickCount();
     doc->TimerJob(static_cast<SInt32>((now - window->m_lastTick) * kMsPerHundredTicks / kTicksPerHundredMs));
@@ -229,6 +225,16 @@ void CRoutaMainWind::SpendTime(const EventRecord&) {
 
 // --- jobs ---
 
+void CRoutaMainWind::PostJob(std::uint32_t job) {
+    SRoutaJob record{job, 0};
+    ProcessCommand(cmd_RoutaJob, &record);
+}
+
+void CRoutaMainWind::StoreGeometry() {
+    SRoutaJob record{0, 0};
+    ProcessCommand(cmd_RoutaSaveWindowSize, &record);
+}
+
 void CRoutaMainWind::UpdateJobConnection() {
     if (m_pNodeManager != nullptr) m_pNodeManager->RebuildConnection();
     RebuildPanels();
@@ -264,22 +270,22 @@ void CRoutaMainWind::UpdateJobSetWClkForceUpdate() {
 
 void CRoutaMainWind::UpdateJobUpdateObjects() {
     UpdateJobConnection();
-    if (CRoutaDoc* doc = GetRoutaDoc()) doc->UpdateObjects();
+    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->UpdateObjects();
 }
 
 void CRoutaMainWind::UpdateJobApplyObjects() {
     UpdateJobConnection();
-    if (CRoutaDoc* doc = GetRoutaDoc()) doc->ApplyObjects();
+    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->ApplyObjects();
 }
 
 void CRoutaMainWind::UpdateJobSyncObjects() {
-    if (CRoutaDoc* doc = GetRoutaDoc()) doc->SyncObjects();
+    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->SyncObjects();
 }
 
 void CRoutaMainWind::NewJobSyncObjects() {
-    if (CRoutaDoc* doc = GetRoutaDoc()) doc->NewObjects();
+    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->NewObjects();
 }
 
 void CRoutaMainWind::AutoLoadJobSyncObjects() {
-    if (CRoutaDoc* doc = GetRoutaDoc()) doc->AutoLoadObjects();
+    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->AutoLoadObjects();
 }

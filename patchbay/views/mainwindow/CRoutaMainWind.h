@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CProgressCtrl.h"
+#include "IRoutaDocWindow.h"
 #include "LBroadcaster.h"
 #include "LPeriodical.h"
 #include "LTimerTask.h"
@@ -27,7 +28,6 @@ class CConnectionMap;
 class CConnectionView;
 class CNodeManager;
 class CProgressBarWind;
-class CRoutaDoc;
 class CTarnAppMgr;
 class CTarnAudioNode;
 class CTarnBaseNode;
@@ -35,6 +35,7 @@ class CTarnWClkPlug;
 class StDialogHandler;
 class CTarnBasePlug;
 class IMPPrivateProp;
+class IRoutaWindowDoc;
 class LMultiPanelView;
 class LPane;
 class LStream;
@@ -58,11 +59,16 @@ inline constexpr SInt16 kAudioPanel = 1;
 inline constexpr SInt16 kMIDIPanel = 2;
 inline constexpr SInt16 kWordClockPanel = 3;
 
-class CRoutaMainWind : public LWindow, public LListener, public LPeriodical, public CProgressTarget {
+class CRoutaMainWind : public LWindow,
+                       public LListener,
+                       public LPeriodical,
+                       public CProgressTarget,
+                       public IRoutaDocWindow {
 public:
     static constexpr ClassIDT class_ID = FOUR_CHAR_CODE("PtBM");
 
     // The one main window, made from its layout on first use; throws 'nilP' when the layout does not make one.
+    // The classes the layout names are registered first (the GUI services' Initialize).
     static CRoutaMainWind* Instance();
     static SCreatedObject CreateFromStream(LStream* stream);
 
@@ -80,7 +86,7 @@ public:
     void SpendTime(const EventRecord& event) override;
 
     // The window's own operations, in this order.
-    virtual void SetMPPrivateProp(IMPPrivateProp* prop, bool restore);
+    void SetMPPrivateProp(IMPPrivateProp* prop, bool restore) override;
     virtual CTarnBaseNode* GetCurrentNode();
     virtual void RestoreWindowSize();
     virtual void SaveWindowSize();
@@ -128,12 +134,12 @@ public:
     virtual void UpdateJobSyncObjects();
     virtual void NewJobSyncObjects();
     virtual void AutoLoadJobSyncObjects();
-    virtual void SetTarnAppMgrPtr(CTarnAppMgr* manager);
+    void SetTarnAppMgrPtr(CTarnAppMgr* manager) override;
     virtual void PauseTimer();
     virtual void ResumeTimer();
     virtual bool IsEnableTimer();
     virtual void SetOneMaster(SSetOneMasterParam* params);
-    virtual bool CheckAttrDialog();
+    bool CheckAttrDialog() override;
     virtual void SwitchViewControl(short panel);
     // Control 1018: the audio and MIDI panels shown as lists (true) or graphic panels (false), the panel kind on
     // show kept. Word clock has only its graphic panel.
@@ -162,12 +168,15 @@ public:
 
     void TimerCallback(LTimerTask* task);
     // The visible panel's save target (0 clears); its answer, false when no panel is visible.
-    bool SetSaveTarget(std::uint64_t guid);
+    bool SetSaveTarget(std::uint64_t guid) override;
     void UpdateConnectionsMap2();
     void CloseConnectedPlugListWindow();
     void NodeAdditionCmd();
     void NodeAddition(SNodeAdditionParam* params);
-    void StreamNodeAddition();
+    void StreamNodeAddition() override;
+    // Runs the job as the command 10205 the model posts; stores the geometry as the command 10206.
+    void PostJob(std::uint32_t job) override;
+    void StoreGeometry() override;
 
     // What the document, the dialogs and the views read.
     CNodeManager* GetNodeManager() const { return m_pNodeManager; }
@@ -209,8 +218,8 @@ private:
     void PlugListClosing(void* window);
     void RefreshConnectedPlugLists();
     void DeleteConnectedPlugListWindows();
-    // The document, when the super commander is exactly the patchbay's document; null otherwise.
-    CRoutaDoc* GetRoutaDoc() const;
+    // The document, when the super commander is a patchbay document; null otherwise.
+    IRoutaWindowDoc* GetRoutaDoc() const;
     // Moves the bar to a position another thread left for the GUI thread.
     void TakeProgressFromOtherThread();
     void DeleteLists();

@@ -7,7 +7,6 @@
 
 #include "CNodeAdapter.h"
 #include "CNodeManager.h"
-#include "CRoutaDoc.h"
 #include "CRoutaMainWind.h"
 #include "CWaitCursor.h"
 #include "LControl.h"

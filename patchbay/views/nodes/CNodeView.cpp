@@ -15,6 +15,7 @@
 #include "LMenu.h"
 #include "LString.h"
 #include "Menus.h"
+#include "CRoutaMainWind.h"
 #include "NodeMainWindow.h"
 #include "NodeViewIds.h"
 #include "PatchbayResourceIds.h"
@@ -110,7 +111,12 @@ void CNodeView::FinishCreateSelf() {
         attachment->SetPenPattern(BlackPattern());
         shadow->AddAttachment(attachment);
     }
-    if (LListener* main = NodeMainWindowListener()) AddListener(main);
+}
+
+void CNodeView::SetMainWindow(CRoutaMainWind* window) {
+    if (mMainWindow != nullptr) RemoveListener(mMainWindow);
+    mMainWindow = window;
+    if (window != nullptr) AddListener(window);
 }
 
 // ---- the node ----

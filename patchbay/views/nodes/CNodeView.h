@@ -45,7 +45,8 @@ public:
     virtual ResIDT GetErrorPict();
     virtual std::uint32_t GetStatus();
     virtual std::uint32_t GetElementType();
-    virtual void SetMainWindow(CRoutaMainWind* window) { mMainWindow = window; }
+    // The main window that built the box's panel: it hears everything the box says.
+    virtual void SetMainWindow(CRoutaMainWind* window);
     virtual bool IsGrayoutNode();
 
     // The plug buttons and group bars.

@@ -1,17 +1,7 @@
 #include "NodeMainWindow.h"
 
-#include "CRoutaDoc.h"
 #include "CRoutaMainWind.h"
-
-LListener* NodeMainWindowListener() {
-    // The main window is made first of all the patchbay's windows; a box made without it (a test's, a
-    // screenshot's) simply has no main window to tell.
-    try {
-        return CRoutaMainWind::Instance();
-    } catch (...) {
-        return nullptr;
-    }
-}
+#include "IRoutaWindowDoc.h"
 
 void NodeMainWindowPauseTimer(CRoutaMainWind* window) {
     if (window != nullptr) window->PauseTimer();
@@ -23,6 +13,7 @@ void NodeMainWindowResumeTimer(CRoutaMainWind* window) {
 
 bool NodeMainWindowSaveSheetOpen(CRoutaMainWind* window) {
     // The window's document is its super commander when it is the patchbay's own.
-    const auto* document = window != nullptr ? dynamic_cast<const CRoutaDoc*>(window->GetSuperCommander()) : nullptr;
+    if (window == nullptr) return false;
+    const auto* document = dynamic_cast<const IRoutaWindowDoc*>(window->GetSuperCommander());
     return document != nullptr && document->IsSaveSheetOpen();
 }

@@ -125,6 +125,26 @@ TEST(CFXMLTree, WriterEscapesWhatXMLCannotCarryAsIs) {
     CFRelease(tree);
 }
 
+// What a parser normalises or ends on: line breaks and tabs in an attribute (attribute-value normalisation),
+// "]]>" inside a CDATA section, and each markup character in every place.
+TEST(CFXMLTree, LineBreaksTabsAndSectionEndsSurviveAWriteAndARead) {
+    CFXMLTreeRef tree = parse("<a q=\"one&#10;two&#13;&#9;three &gt;&quot;\">x&#9;&gt;\"y\"<![CDATA[keep ]]]]>"
+                              "<![CDATA[> this]]></a>");
+    ASSERT_NE(tree, nullptr);
+    const std::vector<std::string> attributes{"q=one\ntwo\r\tthree >\""};
+    ASSERT_EQ(attributesOf(childElement(tree, "a")), attributes);
+    const std::string text = written(tree);
+    EXPECT_EQ(text, "<a q=\"one&#10;two&#13;&#9;three &gt;&quot;\">x\t&gt;&quot;y&quot;<![CDATA[keep ]]]]>"
+                    "<![CDATA[> this]]></a>");
+
+    CFXMLTreeRef again = parse(text);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(attributesOf(childElement(again, "a")), attributes);
+    EXPECT_EQ(written(again), text);
+    CFRelease(again);
+    CFRelease(tree);
+}
+
 struct MalformedCase {
     const char* name;
     std::string xml;

@@ -156,7 +156,7 @@ TEST(IOFireWireLibDevice, BlockTransfersMoveBusBytesAndObeyMaxRec) {
     const io_object_t node = nodeService(1);
     UInt8 bytes[32] = {};
     UInt32 size = 16;
-    const FWAddress map = at(0, testnode::kAddressMapBase);
+    const FWAddress map = at(0, fwsim::kAddressMapBase);
     ASSERT_EQ(device->Read(*device, node, &map, bytes, &size, false, 0), kIOReturnSuccess);
     EXPECT_EQ(size, 16u);
     EXPECT_EQ(bytes[0], 0x00);
@@ -166,7 +166,7 @@ TEST(IOFireWireLibDevice, BlockTransfersMoveBusBytesAndObeyMaxRec) {
 
     const UInt8 data[4] = {0x12, 0x34, 0x56, 0x78};
     UInt32 written = 4;
-    const FWAddress app = at(0, testnode::kAddressMapBase + testnode::kSpaces[testnode::kAppSpace].offset);
+    const FWAddress app = at(0, fwsim::kAddressMapBase + testnode::kSpaces[fwsim::kAppSpace].offset);
     ASSERT_EQ(device->Write(*device, node, &app, data, &written, false, 0), kIOReturnSuccess);
     UInt32 value = 0;
     ASSERT_EQ(device->ReadQuadlet(*device, node, &app, &value, false, 0), kIOReturnSuccess);

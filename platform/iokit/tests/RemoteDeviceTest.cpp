@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DaemonTestSupport.h"
+#include "fwsim/bus/Irm.h"
 #include "DeviceReadout.h"
 #include "IOKitTestSupport.h"
 #include "PlatformClock.h"
@@ -184,7 +185,10 @@ TEST_F(RemoteDevice, AProgramReadsAndLocksThroughTheDaemonWhatAProgramOnItsOwnNe
     EXPECT_FALSE(remoteTraffic.empty());
 }
 
-TEST_F(RemoteDevice, AChannelTakenThroughOneProgramIsSeenByTheNextAndAResetReachesAnotherProgramsHandlers) {
+// A program's channel is its own while it runs (SimServerTest shows two clients sharing the registers); when the
+// program ends, the daemon gives it back at the resource manager, so the next program finds it free without a
+// reset.
+TEST_F(RemoteDevice, AChannelTakenThroughAProgramIsGivenBackWhenItEndsAndAResetReachesAnotherProgramsHandlers) {
     UInt32 generation = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
@@ -197,7 +201,7 @@ TEST_F(RemoteDevice, AChannelTakenThroughOneProgramIsSeenByTheNextAndAResetReach
     ASSERT_TRUE(taker.succeeded());
 
     Program reader(m_socket, {"channels", guidText(kRight)});
-    EXPECT_EQ(reader.line(), "channels 00000000 " + hex(~channelMask(5), 8));
+    EXPECT_EQ(reader.line(), "channels 00000000 " + hex(IsochResourceManager::kAllChannelsFree, 8));
     ASSERT_TRUE(reader.succeeded());
 
     Program waiter(m_socket, {"wait-reset", guidText(kRight)});

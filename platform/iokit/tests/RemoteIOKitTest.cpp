@@ -14,6 +14,7 @@
 #include "CFString.h"
 #include "DaemonTestSupport.h"
 #include "IOKitLib.h"
+#include "IOKitTestSupport.h"
 #include "TarnIOKit.h"
 #include "fwsim/bus/Bus.h"
 #include "fwsim/kernel/MIDIDeviceService.h"
@@ -196,6 +197,84 @@ TEST_F(RemoteIOKit, ANodeThatLeavesAndComesBackIsTerminatedThenPublished) {
     EXPECT_EQ(published.guids, std::vector<UInt64>{kLeavingGuid});
     IOObjectRelease(publish);
     IOObjectRelease(terminate);
+}
+
+// Walking the registry asks the daemon each thing once while its registry stands still (the daemon shares its
+// count of changes beside the socket); a change to it makes the next look ask again and find the new answer.
+TEST_F(RemoteIOKit, TheRegistrysAnswersAreKeptUntilItChanges) {
+    const auto look = [] {
+        std::vector<SInt64> marks;
+        for (io_service_t node : iokittest::services("IOFireWireDevice")) {
+            EXPECT_TRUE(IOObjectConformsTo(node, "IOService"));
+            SInt64 mark = -1;
+            if (CFTypeRef value = IORegistryEntryCreateCFProperty(node, CFSTR("Tarn Test Mark"), nullptr, 0)) {
+                CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &mark);
+                CFRelease(value);
+            }
+            marks.push_back(mark);
+            IOObjectRelease(node);
+        }
+        return marks;
+    };
+    const auto requests = [] { return studio().server->traffic().received; };
+
+    const UInt64 first = requests();
+    EXPECT_EQ(look(), (std::vector<SInt64>{-1, -1}));
+    EXPECT_GT(requests(), first) << "the first look asks";
+    const UInt64 second = requests();
+    EXPECT_EQ(look(), (std::vector<SInt64>{-1, -1}));
+    EXPECT_EQ(requests(), second) << "the same look again asks nothing";
+
+    {
+        std::lock_guard lock(studio().network->mutex());
+        fwsim::Registry& registry = studio().network->registry();
+        for (fwsim::EntryId entry : registry.matching("IOFireWireDevice"))
+            registry.setProperty(entry, "Tarn Test Mark", fwsim::Property::ofNumber(7, 64));
+    }
+    const UInt64 changed = requests();
+    EXPECT_EQ(look(), (std::vector<SInt64>{7, 7})) << "the change is seen at once";
+    EXPECT_GT(requests(), changed);
+}
+
+// One socket round trip per transaction: the look at the bus that addressing and generations need is kept from
+// the reset events, so a quadlet read is exactly one request and one answer, the getters ask nothing, and after
+// another program's reset the next transaction carries the new generation without a request of its own.
+TEST_F(RemoteIOKit, AQuadletReadIsOneRequestAndOneAnswerAndAResetRenewsTheKeptView) {
+    const std::vector<io_service_t> nodes = iokittest::services("IOFireWireDevice");
+    ASSERT_FALSE(nodes.empty());
+    iokittest::Device device(nodes.front());
+    ASSERT_EQ(device->Open(*device), kIOReturnSuccess);
+    UInt32 generation = 0;
+    UInt16 nodeId = 0;
+    ASSERT_EQ(device->GetGenerationAndNodeID(*device, &generation, &nodeId), kIOReturnSuccess);
+    const FWAddress rom = iokittest::at(nodeId, 0xFFFF'F000'0400ull);
+    UInt32 quadlet = 0;
+
+    const fwsim::daemon::SimServer::Traffic before = studio().server->traffic();
+    ASSERT_EQ(device->ReadQuadlet(*device, nodes.front(), &rom, &quadlet, true, generation), kIOReturnSuccess);
+    IOFWSpeed speed = kFWSpeed100MBit;
+    EXPECT_EQ(device->GetSpeedToNode(*device, generation, &speed), kIOReturnSuccess);
+    const fwsim::daemon::SimServer::Traffic after = studio().server->traffic();
+    EXPECT_EQ(after.received - before.received, 1u) << "requests on the socket";
+    EXPECT_EQ(after.sent - before.sent, 1u) << "answers on the socket";
+    EXPECT_EQ(quadlet >> 24, 0x04u) << "the ROM's bus-information length";
+
+    {
+        fwsim::daemon::SimClient other(studio().folder.path() + "/simd.sock", "other program");
+        other.resetBus();
+    }
+    const fwsim::daemon::SimServer::Traffic quiet = studio().server->traffic();
+    UInt32 renewed = 0;
+    ASSERT_EQ(device->GetGenerationAndNodeID(*device, &renewed, &nodeId), kIOReturnSuccess);
+    EXPECT_EQ(renewed, generation + 1);
+    EXPECT_EQ(device->ReadQuadlet(*device, nodes.front(), &rom, &quadlet, true, renewed), kIOReturnSuccess);
+    EXPECT_EQ(device->ReadQuadlet(*device, nodes.front(), &rom, &quadlet, true, generation),
+              static_cast<IOReturn>(0xE0008014))
+        << "the old generation is refused after the reset";
+    const fwsim::daemon::SimServer::Traffic end = studio().server->traffic();
+    EXPECT_EQ(end.received - quiet.received, 2u) << "the two reads, and nothing asked about the bus";
+    device->Close(*device);
+    for (io_service_t node : nodes) IOObjectRelease(node);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The link to the simulator daemon, made in the test's process against a server on a thread of the test: what
 // it answers, which events reach which listeners, and what a daemon that is missing or goes away leaves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
 
 #include "DaemonTestSupport.h"
 #include "RemoteLink.h"
+#include "fwsim/daemon/DaemonCounts.h"
 
 using namespace daemontest;
 using fwsim::daemon::SimClient;
@@ -55,7 +57,7 @@ TEST_F(RemoteLinkTest, AnswersRequestsAndHandsEventsToTheirListenersOnly) {
     Inbox<UInt32> resets;
     Inbox<UInt32> watched;
     Inbox<UInt32> other;
-    link.addResetListener([&](const fwsim::wire::ResetEvent& event) { resets.put(event.generation); });
+    link.addResetListener([&](const fwsim::wire::ResetEvent& event) { resets.put(event.view.generation); });
     link.addInterestListener(devices[0], [&](UInt32 message) { watched.put(message); });
     link.addInterestListener(devices[1], [&](UInt32 message) { other.put(message); });
     ASSERT_EQ(link.call([&](SimClient& client) { client.addInterest(devices[0]); }), kIOReturnSuccess);
@@ -84,9 +86,9 @@ TEST_F(RemoteLinkTest, ARefusalIsAStatusAndARemovedListenerHearsNothingMore) {
 
     Inbox<UInt32> kept;
     Inbox<UInt32> removed;
-    link.addResetListener([&](const fwsim::wire::ResetEvent& event) { kept.put(event.generation); });
+    link.addResetListener([&](const fwsim::wire::ResetEvent& event) { kept.put(event.view.generation); });
     const std::size_t id =
-        link.addResetListener([&](const fwsim::wire::ResetEvent& event) { removed.put(event.generation); });
+        link.addResetListener([&](const fwsim::wire::ResetEvent& event) { removed.put(event.view.generation); });
     link.removeListener(id);
     SimClient manager(m_studio.socket, "manager");
     manager.resetBus();
@@ -105,6 +107,32 @@ TEST_F(RemoteLinkTest, ADaemonThatGoesAwayLeavesTheLinkDown) {
     EXPECT_EQ(link.call([&](SimClient&) { ran = true; }), kIOReturnNoDevice);
     EXPECT_FALSE(ran);
 }
+
+// A reset another program makes shows in the kept bus view at the next look, with no request asking about the
+// bus: at once when the daemon shares its count of resets, and by reading the socket first when it does not.
+class RemoteLinkViews : public RemoteLinkTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RemoteLinkViews, AResetByAnotherProgramShowsAtTheNextLook) {
+    const bool sharedCount = GetParam();
+    if (!sharedCount) {
+        ASSERT_EQ(unlink(fwsim::daemon::daemonCountsPath(m_studio.socket).c_str()), 0);
+    }
+    RemoteLink link(m_studio.socket);
+    UInt32 first = 0;
+    ASSERT_EQ(link.busView(0, [&](const fwsim::wire::BusView& view) { first = view.generation; }), kIOReturnSuccess);
+
+    SimClient manager(m_studio.socket, "manager");
+    manager.resetBus();  // answered once the link's event is on its socket
+    const auto quiet = m_studio.server->traffic();
+    UInt32 renewed = 0;
+    ASSERT_EQ(link.busView(0, [&](const fwsim::wire::BusView& view) { renewed = view.generation; }), kIOReturnSuccess);
+    EXPECT_EQ(renewed, first + 1);
+    EXPECT_EQ(m_studio.server->traffic().received, quiet.received) << "nothing asked about the bus";
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RemoteLinkViews, testing::Bool(), [](const testing::TestParamInfo<bool>& param) {
+    return std::string(param.param ? "WithTheSharedCountOfResets" : "WithoutIt");
+});
 
 TEST(RemoteLinkAlone, NoDaemonAtTheSocketMeansNoFireWire) {
     TempFolder folder;

@@ -1,12 +1,15 @@
 #include "detail/WindowWidget.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "LCommander.h"
 #include "LWindow.h"
@@ -117,7 +120,9 @@ void WindowWidget::PaintFrame(QPainter& painter) {
     font.setBold(true);
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    const int textWidth = std::min(metrics.horizontalAdvance(text), title.width() - 4 * kTitleGap);
+    // The advance is rounded to whole pixels while eliding measures in fractions: one pixel more keeps a title
+    // that fits from losing its last letters ("Worki..." for "Working").
+    const int textWidth = std::min(metrics.horizontalAdvance(text) + 1, title.width() - 4 * kTitleGap);
     const QRect textRect(title.center().x() - textWidth / 2, title.top(), textWidth, title.height());
 
     if (active) {
@@ -154,8 +159,26 @@ void WindowWidget::Forget() {
 }
 
 void WindowWidget::ShowPortNow() {
-    if (!mPainting && isVisible()) {
-        repaint();
+    if (mPainting || !isVisible()) {
+        return;
+    }
+    WaitUntilOnScreen();
+    repaint();
+}
+
+// A window shown a moment ago is on screen only once the display server has said so (its expose); a program that
+// draws into it and then stays busy (a progress window before a long exchange) would leave an empty frame until it
+// is done. Only the window system's own events are taken meanwhile; a person's input waits for the event loop.
+void WindowWidget::WaitUntilOnScreen() {
+    QWindow* handle = windowHandle();
+    if (handle == nullptr || handle->isExposed()) {
+        return;
+    }
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(kOnScreenWaitMs);
+    while (!handle->isExposed() && deadline.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -28,7 +28,8 @@ public:
     // Flags and modality from the window's kind: a floating window is a tool window, a modal one a dialog
     // that blocks the program's other windows while shown.
     void ApplyWindowKind();
-    // Paints the port at once when the widget is on screen and not painting already.
+    // Paints the port at once when the widget is shown and not painting already, waiting (briefly) for a window
+    // just shown to be on screen first.
     void ShowPortNow();
 
 protected:
@@ -45,6 +46,10 @@ protected:
 
 private:
     void PaintFrame(QPainter& painter);
+    void WaitUntilOnScreen();
+
+    // How long a window just shown may take to come on screen before it is painted anyway.
+    static constexpr int kOnScreenWaitMs = 500;
 
     LWindow* mOwner;
     QPoint mContentOffset;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Answerer.h"
+#include "LApplication.h"
 #include "LDocument.h"
 #include "LException.h"
 #include "LFile.h"
@@ -83,6 +84,25 @@ TEST_F(PPTest, QuittingAsksEachModifiedDocumentAndStopsAtCancel) {
     EXPECT_EQ(LDocument::sDocumentList[1], second);
     // Not saving on quit: nobody is asked.
     EXPECT_TRUE(top.AttemptQuit(kAENo));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0);
+    EXPECT_EQ(platform::answerer::asked().size(), 2u);
+}
+
+// The Quit command asks each modified document as the system's quit event does: it never saves one unasked.
+TEST_F(PPTest, TheQuitCommandAsksAboutAModifiedDocumentBeforeQuitting) {
+    LApplication application;
+    int saves = 0;
+    auto* doc = new TestDoc(&application, true, &saves);
+    doc->SetModified(true);
+    platform::answerer::queue(platform::Answer::button(2));  // cancel: the program goes on
+    application.ObeyCommand(cmd_Quit, nullptr);
+    EXPECT_NE(application.GetState(), programState_Quitting);
+    EXPECT_EQ(saves, 0);
+    ASSERT_EQ(LDocument::sDocumentList.GetCount(), 1);
+    platform::answerer::queue(platform::Answer::button(1));  // don't save: it quits without writing
+    application.ObeyCommand(cmd_Quit, nullptr);
+    EXPECT_EQ(application.GetState(), programState_Quitting);
+    EXPECT_EQ(saves, 0);
     EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0);
     EXPECT_EQ(platform::answerer::asked().size(), 2u);
 }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPixmap>
 
 #include "Answerer.h"
 #include "Display.h"
@@ -13,6 +12,7 @@
 #include "SampleWindow.h"
 #include "QuitOnCloseApp.h"
 #include "UQDGlobals.h"
+#include "WindowShots.h"
 #include "detail/WindowWidget.h"
 
 int main(int argc, char** argv) {
@@ -28,13 +28,12 @@ int main(int argc, char** argv) {
         platform::answerer::setMode(platform::answerer::Mode::Scripted);
         LWindow* window = ppsample::MakeSampleWindow(&app);
         QCoreApplication::processEvents();
-        const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("sample_window.png"));
-        bool saved = window->GetWidget()->grab().save(path);
+        const QDir folder(QString::fromLocal8Bit(argv[1]));
+        bool saved = tarn_shots::SaveWidget(folder, QStringLiteral("sample_window.png"), window->GetWidget());
         delete window;
         LWindow* list = ppsample::MakeSampleListWindow(&app);
         QCoreApplication::processEvents();
-        const QString listPath = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("sample_list_window.png"));
-        saved = list->GetWidget()->grab().save(listPath) && saved;
+        saved = tarn_shots::SaveWidget(folder, QStringLiteral("sample_list_window.png"), list->GetWidget()) && saved;
         delete list;
         return saved ? 0 : 1;
     }

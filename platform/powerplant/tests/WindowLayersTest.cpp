@@ -7,6 +7,8 @@
 #include "UMouseTracking.h"
 #include "detail/WindowWidget.h"
 
+#include <QWindow>
+
 namespace {
 
 using pptest::PPTest;
@@ -96,6 +98,26 @@ TEST_F(WindowLayersTest, TheTitleBarMovesTheWindowAndTheGrowBoxSizesIt) {
     window->GetGlobalBounds(grown);
     EXPECT_EQ(grown.right - grown.left, bounds.right - bounds.left + 20);
     EXPECT_EQ(grown.bottom - grown.top, bounds.bottom - bounds.top + 50);
+    delete window;
+}
+
+}  // namespace
+
+namespace {
+
+// A progress window is shown and drawn just before the program goes busy: it must be on screen by then, not when
+// the event loop next runs.
+TEST_F(PPTest, AWindowDrawnRightAfterShowingIsOnScreenBeforeTheProgramGoesOn) {
+    SWindowInfo info;
+    info.title = "Working";
+    info.bounds = {300, 312, 360, 712};
+    info.attributes = windAttr_Floating;
+    auto* window = new LWindow(info, nullptr);
+    window->Show();
+    window->Refresh();
+    window->UpdatePort();
+    ASSERT_NE(window->GetWidget()->windowHandle(), nullptr);
+    EXPECT_TRUE(window->GetWidget()->windowHandle()->isExposed());
     delete window;
 }
 

@@ -22,10 +22,6 @@ Coverage::Coverage(QRect box) : m_box(box.isValid() ? box : QRect()) {
     }
 }
 
-bool Coverage::test(int x, int y) const {
-    return m_box.contains(x, y) && m_bits[Index(m_box, x, y)] != 0;
-}
-
 void Coverage::set(int x, int y) {
     if (m_box.contains(x, y)) m_bits[Index(m_box, x, y)] = 1;
 }
@@ -131,9 +127,18 @@ Coverage ArcCoverage(Coverage shape, QRect r, int startAngle, int arcAngle) {
 }
 
 Coverage FrameRectCoverage(const QRect& limit, QRect r, int penWidth, int penHeight) {
-    Coverage c = RectCoverage(limit, r);
     const QRect inner = r.adjusted(penWidth, penHeight, -penWidth, -penHeight);
-    if (inner.isValid()) c.subtract(RectCoverage(limit, inner));
+    if (!inner.isValid()) return RectCoverage(limit, r);
+    // The four sides, within the box they span inside limit: a frame around a small drawn part costs the sides
+    // that reach it, not the rect.
+    const QRect sides[] = {QRect(r.left(), r.top(), r.width(), penHeight) & limit,
+                           QRect(r.left(), inner.bottom() + 1, r.width(), penHeight) & limit,
+                           QRect(r.left(), inner.top(), penWidth, inner.height()) & limit,
+                           QRect(inner.right() + 1, inner.top(), penWidth, inner.height()) & limit};
+    QRect box;
+    for (const QRect& side : sides) box |= side;
+    Coverage c(box);
+    for (const QRect& side : sides) c.fill(side);
     return c;
 }
 

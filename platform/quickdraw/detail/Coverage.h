@@ -19,7 +19,12 @@ public:
     explicit Coverage(QRect box);
 
     const QRect& box() const { return m_box; }
-    bool test(int x, int y) const;
+    // Asked once per pixel of every transfer: compared by hand, which QRect::contains is not.
+    bool test(int x, int y) const {
+        return x >= m_box.left() && x <= m_box.right() && y >= m_box.top() && y <= m_box.bottom() &&
+               m_bits[static_cast<std::size_t>(y - m_box.top()) * static_cast<std::size_t>(m_box.width()) +
+                      static_cast<std::size_t>(x - m_box.left())] != 0;
+    }
     void set(int x, int y);
     void clear(int x, int y);
     void fill(QRect r);

@@ -57,12 +57,13 @@ QRect PixelRect(const OpaqueGrafPtr& port, const Rect& local);
 QPoint PixelPoint(const OpaqueGrafPtr& port, Point local);
 // The pixels drawing may touch: the clip region moved to pixels, within the image.
 QRegion PixelClip(const OpaqueGrafPtr& port);
+// Rect bounds holding every pixel of PixelClip, without building the region: asked for every shape drawn.
+QRect PixelClipBounds(const OpaqueGrafPtr& port);
 // A region given in local coordinates of port, moved to its pixels.
 QRegion LocalToPixels(const OpaqueGrafPtr& port, const QRegion& local);
 
-// Colours: a 16-bit component becomes its high byte; an 8-bit one comes back as c * 257.
+// Colours: a 16-bit component becomes its high byte.
 QRgb ToQRgb(const RGBColor& colour);
-RGBColor FromQRgb(QRgb rgb);
 
 // The whole 16-bit coordinate plane: a wide-open clip.
 QRect WideOpenRect();

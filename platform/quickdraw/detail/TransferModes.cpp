@@ -4,6 +4,7 @@
 // component, which gives the same result wherever the source is black or white.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "detail/Highlight.h"
 #include "detail/Transfer.h"
@@ -157,8 +158,12 @@ void Run(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, co
          const OpaqueGrafPtr& colours) {
     const Context c = ContextOf(colours);
     const QRect box = coverage.box() & port.image.rect();
+    if (box.isEmpty()) return;
+    // The image's rows found once (each scanLine call would ask whether the image is shared).
+    uchar* const bits = port.image.bits();
+    const auto bytesPerLine = static_cast<std::size_t>(port.image.bytesPerLine());
     for (int y = box.top(); y <= box.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(port.image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * bytesPerLine);
         for (int x = box.left(); x <= box.right(); ++x) {
             if (!coverage.test(x, y)) continue;
             QRgb& d = line[x];

@@ -84,6 +84,27 @@ TEST(Shapes, FrameRectDrawsInsideTheRectWithThePenSize) {
     EXPECT_EQ(port.pixel(5, 6), kWhite) << "the pen is 1 high";
 }
 
+// Under a clip a frame draws exactly its pixels inside the clip: clips in its hole, across one side, across a
+// corner and around it all, with a pen wider than high.
+TEST(Shapes, FrameRectUnderAClipDrawsItsPixelsInsideTheClip) {
+    const Rect frame{3, 4, 17, 15};  // top, left, bottom, right
+    const Rect clips[] = {{7, 8, 12, 11}, {5, 1, 10, 7}, {12, 12, 20, 20}, {0, 0, 20, 20}};
+    for (const Rect& clip : clips) {
+        TestPort port(20, 20);
+        PenSize(3, 2);
+        ClipRect(&clip);
+        FrameRect(&frame);
+        for (int v = 0; v < 20; ++v) {
+            for (int h = 0; h < 20; ++h) {
+                const bool inFrame = h >= 4 && h < 15 && v >= 3 && v < 17 && !(h >= 7 && h < 12 && v >= 5 && v < 15);
+                const bool inClip = h >= clip.left && h < clip.right && v >= clip.top && v < clip.bottom;
+                EXPECT_EQ(port.pixel(h, v), inFrame && inClip ? kBlack : kWhite)
+                    << h << "," << v << " under the clip from " << clip.left << "," << clip.top;
+            }
+        }
+    }
+}
+
 TEST(Shapes, LineToSweepsThePenDownAndRightOfTheLine) {
     TestPort port(16, 10);
     PenSize(3, 3);

@@ -27,6 +27,17 @@ constexpr UInt64 kUsPerMs = 1000;
 
 bool IsFree(UInt64 address) { return (address >> 48) == 0xFFFF; }
 
+// Why a valid packet is not a report the board's host can make, or null when it is one.
+const char* ImpossibleReport(const CSerialPacket& packet, const wv9::SHostConfiguration& host,
+                             wv9::EHostFields taken) {
+    if (!packet.IsValid()) return nullptr;  // takes nothing
+    if (!packet.IsWhole()) return "the packet arrived shorter than its byte count";
+    if (taken >= wv9::EHostFields::kPlugCounts &&
+        !wv9::FitsTheBoard({host.numAudioIn, host.numAudioOut, host.numMIDIIn, host.numMIDIOut}))
+        return "channel counts the board cannot carry";
+    return nullptr;
+}
+
 }  // namespace
 
 // --- Threads ---
@@ -257,13 +268,13 @@ void CTarnWV9Transporter::SerialRxBody(UInt32 length, const UInt8* data) {
     TarnTrace("%s", wv9::FormatPacketDump(length, data).c_str());
     wv9::SHostConfiguration host = GetHostConfiguration();
     const wv9::EHostFields taken = wv9::ApplyHostPacket(packet, host);
-    // Counts the board cannot carry make the whole report suspect: none of it is taken, the host's identity does
-    // not reach the configuration ROM and the board is not restarted.
-    if (taken >= wv9::EHostFields::kPlugCounts &&
-        !wv9::FitsTheBoard({host.numAudioIn, host.numAudioOut, host.numMIDIIn, host.numMIDIOut})) {
-        TarnTrace("CTarnWV9Transporter::SerialRxBody() refused a report of %u/%u:%u/%u channels\n",
+    // A report the board's host cannot make (counts beyond the board, a packet cut short) is suspect as a whole:
+    // none of it is taken, the host's identity does not reach the configuration ROM and the board is not
+    // restarted.
+    if (const char* why = ImpossibleReport(packet, host, taken)) {
+        TarnTrace("CTarnWV9Transporter::SerialRxBody() refused the host's report of %u/%u:%u/%u channels: %s\n",
                   unsigned{host.numAudioIn}, unsigned{host.numAudioOut}, unsigned{host.numMIDIIn},
-                  unsigned{host.numMIDIOut});
+                  unsigned{host.numMIDIOut}, why);
         return;
     }
     TakeHostFields(host, taken);

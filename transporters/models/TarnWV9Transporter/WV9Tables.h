@@ -6,8 +6,6 @@
 #include "HostConfiguration.h"
 #include "HB7DefaultTables.h"
 #include "HB7PlugIds.h"
-#include "HB7StreamCounts.h"
-#include "LQ6RegisterMap.h"
 #include "MacTypes.h"
 
 namespace wv9 {
@@ -32,18 +30,20 @@ struct HostCounts {
 };
 // The counts the host configuration starts from (HostConfiguration.h).
 constexpr HostCounts kDefaultCounts = {kDefaultNumAudioIn, kDefaultNumAudioOut, kDefaultNumMIDIIn, kDefaultNumMIDIOut};
-// What a host may report: as many audio channels as the LQ6 has receive FIFOs and transmit sequences, and the
-// four MIDI lines each way that the identifiers below cover. A report beyond them is refused; every plug within
-// them has a fixed identifier (the last audio input, stream 4 + 31, is key 35).
-constexpr HostCounts kLargestCounts = {static_cast<UInt8>(hb7::kInputStreamsPerLQ6),
-                                       static_cast<UInt8>(lq6::reg::kTxSequences), 4, 4};
+// The board's fixed maxima, answered whatever the host reports.
+constexpr UInt32 kMaxTxAudio = 16;
+constexpr UInt32 kMaxRxAudio = 8;
+// MIDI ports each way: the lines the MIDI identifiers below cover.
+constexpr UInt8 kMaxMIDIPorts = 4;
+// What a host may report: up to the board's fixed audio maxima and its MIDI ports each way; fewer, none
+// included, are the host's choice. A report beyond them (a count byte with its top bit set among them: that is a
+// framing byte, never a count) is not one the board's host can make and is refused whole.
+constexpr HostCounts kLargestCounts = {static_cast<UInt8>(kMaxRxAudio), static_cast<UInt8>(kMaxTxAudio),
+                                       kMaxMIDIPorts, kMaxMIDIPorts};
 constexpr bool FitsTheBoard(const HostCounts& counts) {
     return counts.audioIn <= kLargestCounts.audioIn && counts.audioOut <= kLargestCounts.audioOut &&
            counts.midiIn <= kLargestCounts.midiIn && counts.midiOut <= kLargestCounts.midiOut;
 }
-// The board's fixed maxima, answered whatever the host reports.
-constexpr UInt32 kMaxTxAudio = 16;
-constexpr UInt32 kMaxRxAudio = 8;
 
 // The host's sample-rate mask: bit n stands for kRates[n].
 constexpr UInt32 kRates[] = {44100, 48000, 88200, 96000};

@@ -14,7 +14,7 @@ namespace {
 constexpr UInt64 kROMBase = 0xFFFFF0000400ull;
 constexpr UInt64 kFree = 0xFFFF000000000000ull;
 constexpr UInt64 kEnablerRegister =
-    testnode::kAddressMapBase + testnode::kSpaces[testnode::kTarnSpace].offset + testnode::kEnablerAddress;
+    fwsim::kAddressMapBase + testnode::kSpaces[fwsim::kTarnSpace].offset + testnode::kEnablerAddress;
 constexpr UInt64 kBandwidth = kBandwidthAvailableOffset;
 constexpr UInt64 kChannelsHi = kChannelsAvailableHiOffset;
 
@@ -44,7 +44,7 @@ protected:
     TransactionLog enumerationOf(Node& node, UInt64 claimed) {
         const auto romBytes = static_cast<UInt32>(node.configRom().size() * 4);
         return TransactionLog{traffic::readBlock(kROMBase, 20), traffic::readBlock(kROMBase + 20, romBytes - 20),
-                              traffic::readBlock(testnode::kAddressMapBase, testnode::kAddressMapBytes),
+                              traffic::readBlock(fwsim::kAddressMapBase, fwsim::kAddressMapBytes),
                               traffic::lock64(kEnablerRegister, kFree, claimed)};
     }
     // What the computer sent the node, without the topology snapshot's BUS_MANAGER_ID read that the resource

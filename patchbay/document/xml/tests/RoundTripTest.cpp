@@ -198,6 +198,23 @@ TEST_F(RoundTrip, EscapedAndMacRomanTextsReadBackUnchanged) {
     EXPECT_STREQ(bus->GetRootNode()->GetNextNode()->GetNickname(), "Desk \"A\" <1> & \x8E");
 }
 
+// A value that a parser would normalise or end on: tabs and line breaks in an attribute, "]]>" in an attribute
+// and inside the computer's service metadata, which goes out as two CDATA sections.
+TEST_F(RoundTrip, TabsLineBreaksAndSectionEndsReadBackUnchanged) {
+    CTarnBusList* bus = manager.GetInterfaceList(0)->GetBusList(0);
+    CTarnNodeList* computer = bus->GetRootNode();
+    computer->GetNextNode()->SetNickname(Text("Desk\tleft\rrow\n2 ]]> end"));
+    std::strcpy(computer->GetMetadata(0)->data, "<tCMS>a]]>b\tc\rd</tCMS>");
+    const std::string text = Save(&manager, info, 0);
+    EXPECT_NE(text.find("nickName=\"Desk&#9;left&#13;row&#10;2 ]]&gt; end\""), std::string::npos);
+    EXPECT_NE(text.find("<![CDATA[<tCMS>a]]]]><![CDATA[>b\tc\rd</tCMS>]]>"), std::string::npos);
+
+    CTarnAppMgr second;
+    ReadInto(text, second, folder);
+    CTarnNodeList* readComputer = second.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
+    EXPECT_STREQ(readComputer->GetNextNode()->GetNickname(), "Desk\tleft\rrow\n2 ]]> end");
+}
+
 TEST_F(RoundTrip, ConnectionsComeBackAsModelRecords) {
     CTarnAppMgr second;
     ReadInto(Save(&manager, info, 0), second, folder);

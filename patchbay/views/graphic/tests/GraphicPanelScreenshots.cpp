@@ -51,7 +51,7 @@ CConnection* Lay(Scene& scene, CTarnAudioNode* from, CTarnAudioNode* to, std::ve
 }
 
 bool Save(LWindow* window, const QDir& folder, const char* name) {
-    return TarnQDPortImage(window->GetMacPort()).save(folder.filePath(QString::fromLatin1(name)));
+    return tarn_shots::SaveWidget(folder, QString::fromLatin1(name), window->GetWidget());
 }
 
 bool RenderPanel(ResIDT layout, const char* kind, const QDir& folder) {

@@ -92,8 +92,7 @@ bool RenderPanel(ResIDT layout, bool audio, const char* name, const QDir& folder
     if (auto* sort = dynamic_cast<LControl*>(panel->FindPaneByID(audio ? 602 : 601))) sort->SetValue(1);
     window->Refresh();
     window->UpdatePort();
-    const bool saved =
-        TarnQDPortImage(window->GetMacPort()).save(folder.filePath(QString::fromLatin1(name) + ".png"));
+    const bool saved = tarn_shots::SaveWidget(folder, QString::fromLatin1(name) + ".png", window->GetWidget());
     delete window;
     return saved;
 }

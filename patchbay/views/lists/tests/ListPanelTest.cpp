@@ -15,6 +15,7 @@
 #include "PPTestSupport.h"
 #include "PatchbayResourceIds.h"
 #include "RoutaCommandRecords.h"
+#include "TarnQuickDrawQt.h"
 #include "UReanimator.h"
 #include "URegistrar.h"
 
@@ -158,6 +159,38 @@ TEST_F(AudioListTest, TheTwoHalvesOfTheConnectionListKeepTheSameSelection) {
     panel->GetOutputList()->UnselectCell(STableCell(4, 1));
     EXPECT_EQ(Selected(panel->GetPeerList()), (std::vector<TableIndexT>{2}));
     EXPECT_EQ(Selected(panel->GetOutputList()), (std::vector<TableIndexT>{2}));
+}
+
+// The share of a row's pixels (in the port) that are not the list's white: a filled highlight covers most of it,
+// an outline or the text of an unselected row very little.
+double FilledShare(CCustomList* list, TableIndexT row, const QImage& port) {
+    Rect cell;
+    if (!list->GetLocalCellRect(STableCell(row, 1), cell)) return 0;
+    Point topLeft = {cell.top, cell.left};
+    list->LocalToPortPoint(topLeft);
+    int filled = 0;
+    int all = 0;
+    for (int v = topLeft.v + 1; v < topLeft.v + (cell.bottom - cell.top) - 1; ++v) {
+        for (int h = topLeft.h + 1; h < topLeft.h + (cell.right - cell.left) - 1; ++h) {
+            ++all;
+            if ((port.pixel(h, v) & 0xFFFFFF) != 0xFFFFFF) ++filled;
+        }
+    }
+    return all > 0 ? static_cast<double>(filled) / all : 0;
+}
+
+// A selected row is filled in both halves of the connection list while the window is active, although the peer
+// half never takes the keyboard; an unselected row stays white.
+TEST_F(AudioListTest, ASelectedRowIsFilledInBothHalvesOfTheConnectionList) {
+    Select(panel->GetOutputList(), {2});
+    ASSERT_FALSE(panel->GetPeerList()->IsOnDuty());
+    window->Refresh();
+    window->UpdatePort();
+    const QImage& port = TarnQDPortImage(window->GetMacPort());
+    for (CCustomList* list : {panel->GetOutputList(), panel->GetPeerList()}) {
+        EXPECT_GT(FilledShare(list, 2, port), 0.8);
+        EXPECT_LT(FilledShare(list, 3, port), 0.5);
+    }
 }
 
 TEST_F(AudioListTest, DisconnectPostsOneCommandPerConnectionLowestRowFirst) {

@@ -55,7 +55,7 @@ void MainWindowTest::SetUp() {
     TRegistrar<RecordingPanel>::Register(kMIDIPanelClass);
     TRegistrar<RecordingPanel>::Register(kWordClockPanelClass);
     TRegistrar<RecordingMainWind>::Register(CRoutaMainWind::class_ID);
-    document = new CRoutaDoc(nullptr, nullptr, false, false);
+    document = new RecordingDocument(nullptr);
     window = dynamic_cast<RecordingMainWind*>(
         LWindow::CreateWindow(static_cast<ResIDT>(PatchbayResources().PPob_TarnPbMainWind), document));
     ASSERT_NE(window, nullptr);

@@ -191,7 +191,7 @@ protected:
     // What FindCommandStatus answers: enabled, and the mark (0 when none is used).
     std::pair<bool, UInt16> Status(CommandT command);
 
-    CRoutaDoc* document = nullptr;
+    RecordingDocument* document = nullptr;
     RecordingMainWind* window = nullptr;
     RecordingProp prop;
 };

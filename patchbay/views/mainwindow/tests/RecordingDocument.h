@@ -5,13 +5,33 @@
 #include <string>
 #include <vector>
 
-#include "CRoutaDoc.h"
 #include "IMPPrivateProp.h"
+#include "IRoutaWindowDoc.h"
+#include "LDocument.h"
 
 namespace mainwind_test {
 
-// "TimerJob 50", "Update 1000", "Apply 1000", "UpdateObjects", "SetModified 1", ...
+// "TimerJob 50", "Update 1000", "Apply 1000", "UpdateObjects", ...
 std::vector<std::string>& DocumentCalls();
+
+// A plain PowerPlant document that notes in DocumentCalls what the window forwards to it.
+class RecordingDocument : public LSingleDoc, public IRoutaWindowDoc {
+public:
+    explicit RecordingDocument(LCommander* super) : LSingleDoc(super) {}
+
+    void SetModified(bool modified) override { LSingleDoc::SetModified(modified); }
+    bool AskSaveAs(FSSpec&, bool) override { return false; }
+    bool CheckAttrDialog() override { return false; }
+    bool IsSaveSheetOpen() const override { return false; }
+    void TimerJob(SInt32 elapsedMs) override;
+    void Apply(int code) override;
+    void Update(int code, UInt8 fromApply, UInt8 newDocument) override;
+    void UpdateObjects() override;
+    void ApplyObjects() override;
+    void SyncObjects() override;
+    void NewObjects() override;
+    void AutoLoadObjects() override;
+};
 
 // The document interface: stored geometry and the model manager it hands out; AddRef and Release counted.
 class RecordingProp : public IMPPrivateProp {

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPixmap>
 
 #include "Answerer.h"
 #include "CToolTip.h"
@@ -14,6 +13,7 @@
 #include "QuitOnCloseApp.h"
 #include "UQDGlobals.h"
 #include "WidgetSampleWindow.h"
+#include "WindowShots.h"
 #include "detail/WindowWidget.h"
 
 int main(int argc, char** argv) {
@@ -30,11 +30,11 @@ int main(int argc, char** argv) {
         LWindow* window = widgetsample::MakeSampleWindow(&app);
         QCoreApplication::processEvents();
         const QDir folder(QString::fromLocal8Bit(argv[1]));
-        bool saved = window->GetWidget()->grab().save(folder.filePath(QStringLiteral("widgets_window.png")));
+        bool saved = tarn_shots::SaveWidget(folder, QStringLiteral("widgets_window.png"), window->GetWidget());
         widgetsample::OpenNodeTip(window);
         QCoreApplication::processEvents();
         if (CToolTipWindow* tip = CToolTipWindow::sToolTipWin) {
-            saved = tip->GetWidget()->grab().save(folder.filePath(QStringLiteral("widgets_tool_tip.png"))) && saved;
+            saved = tarn_shots::SaveWidget(folder, QStringLiteral("widgets_tool_tip.png"), tip->GetWidget()) && saved;
             tip->DoClose();
         }
         delete window;

@@ -15,6 +15,8 @@ CSerialPacket::CSerialPacket(UInt32 length, const UInt8* data)
     if (m_valid) m_n = std::min<UInt32>(m_data[kScanCountAt], m_length - kFieldsAt);
 }
 
+bool CSerialPacket::IsWhole() const { return IsValid() && m_data[kScanCountAt] <= m_length - kFieldsAt; }
+
 bool CSerialPacket::Find(UInt8 tag, UInt8* buffer, UInt32 size, bool zeroEnds) const {
     const UInt8* fields = m_data + kFieldsAt;
     UInt32 position = 0;

@@ -11,6 +11,9 @@ public:
     CSerialPacket(UInt32 length, const UInt8* data);
 
     bool IsValid() const { return m_valid != 0; }
+    // Whether the field area, as many bytes as byte 1 counts, arrived: a packet that claims more was cut short on
+    // its way, whatever fields the bytes that arrived still hold.
+    bool IsWhole() const;
 
     // The value after the first byte equal to `tag` (at any position) of which `size` bytes could be copied
     // before a 0xF7 or the end of the scan. A value cut short counts as not found, but the bytes it copied stay

@@ -3,6 +3,7 @@
 // identity; an identical one writes nothing; the entry-address and flash-access rules of the boot program; and
 // a restart that cannot go on.
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -198,39 +199,100 @@ TEST_F(WV9BoardReset, ABoardThatDoesNotComeBackEndsTheRestartWithAnError) {
 
 namespace {
 
-// Host reports whose counts no WV9 board has (more audio channels than the LQ6 carries, more MIDI lines than the
-// board has), each with a new identity that would rewrite the image.
-struct ImpossibleReport {
-    const char* name;
-    UInt8 audioIn, audioOut, midiIn, midiOut;
+// How a report reaches the computer.
+enum class Sent {
+    Whole,
+    EndByteLost,        // the closing 0xF7 lost; the fields byte 1 counts all arrived
+    CutInTheCounts,     // the last bytes lost from within the channel counts on
+    ClaimsMoreThanSent  // every field arrived, but byte 1 counts more bytes than did
 };
 
-class WV9ImpossibleReports : public WV9BoardReset, public ::testing::WithParamInterface<ImpossibleReport> {};
+// One report of a host with a new identity, which would rewrite the image: its counts, how it arrives, and
+// whether the board can have it.
+struct HostReport {
+    const char* name;
+    UInt8 audioIn, audioOut, midiIn, midiOut;
+    Sent sent;
+    bool possible;
+};
+
+std::vector<UInt8> packetAsSent(const WV9Host& host, Sent sent) {
+    std::vector<UInt8> packet = host.configurationPacket();
+    switch (sent) {
+        case Sent::Whole: return {};
+        case Sent::EndByteLost: packet.pop_back(); break;
+        // 0xF7, the rate mask and its tag, and the last two counts.
+        case Sent::CutInTheCounts: packet.resize(packet.size() - 5); break;
+        case Sent::ClaimsMoreThanSent: packet[1] = static_cast<UInt8>(packet[1] + 8); break;
+    }
+    return packet;
+}
+
+void PrintTo(const HostReport& report, std::ostream* os) { *os << report.name; }
+
+class WV9HostReports : public WV9BoardReset, public ::testing::WithParamInterface<HostReport> {};
 
 }  // namespace
 
-// Refused before anything is written: the board's image is not touched, the flash is not asked for, and the board
-// does not restart.
-TEST_P(WV9ImpossibleReports, WriteNothingAndDoNotRestartTheBoard) {
+// A report the board can have takes its counts, rewrites the image and restarts the board. Any other is refused
+// before anything is written: the image is not touched, the flash access is not asked for, the board does not
+// restart and the counts stay.
+TEST_P(WV9HostReports, OnlyAReportTheBoardCanHaveRewritesTheImageAndRestartsTheBoard) {
+    const HostReport& report = GetParam();
     WV9Host host = newIdentity();
-    host.audioIn = GetParam().audioIn;
-    host.audioOut = GetParam().audioOut;
-    host.midiIn = GetParam().midiIn;
-    host.midiOut = GetParam().midiOut;
+    host.audioIn = report.audioIn;
+    host.audioOut = report.audioOut;
+    host.midiIn = report.midiIn;
+    host.midiOut = report.midiOut;
+    host.packetAsSent = packetAsSent(host, report.sent);
     startWithHost(true, host);
-    const std::vector<UInt8> image = board().romImage();
+    Node& wv9 = node();
+    WV9Board& device = board();
+    const std::vector<UInt8> image = device.romImage();
     receiveHostPacket();
-    EXPECT_EQ(imageWrites(node()), TransactionLog{});
-    for (const LoggedTransaction& t : node().log()) EXPECT_NE(t.offset, kFlash) << "the flash access was asked for";
-    EXPECT_EQ(board().romImage(), image);
-    EXPECT_EQ(board().setupRestarts(), 0u);
-    EXPECT_FALSE(transporter->IsSerialConfigured());
-    EXPECT_EQ(transporter->GetHostCounts(), wv9::kDefaultCounts);
+    bool flashAsked = false;
+    for (const LoggedTransaction& t : wv9.log()) flashAsked = flashAsked || t.offset == kFlash;
+    if (report.possible) {
+        EXPECT_FALSE(imageWrites(wv9).empty());
+        EXPECT_NE(device.romImage(), image);
+        EXPECT_TRUE(flashAsked);
+        EXPECT_EQ(device.setupRestarts(), 1u);
+        EXPECT_EQ(device.userRestarts(), 1u);
+        EXPECT_TRUE(transporter->IsSerialConfigured());
+        EXPECT_EQ(transporter->GetHostCounts(),
+                  (wv9::HostCounts{report.audioIn, report.audioOut, report.midiIn, report.midiOut}));
+    } else {
+        EXPECT_EQ(imageWrites(wv9), TransactionLog{});
+        EXPECT_EQ(device.romImage(), image);
+        EXPECT_FALSE(flashAsked) << "the flash access was asked for";
+        EXPECT_EQ(device.setupRestarts(), 0u);
+        EXPECT_FALSE(transporter->IsSerialConfigured());
+        EXPECT_EQ(transporter->GetHostCounts(), wv9::kDefaultCounts);
+        EXPECT_EQ(transporter->GetHostConfiguration().moduleID, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Counts, WV9ImpossibleReports,
-    ::testing::Values(ImpossibleReport{"AudioIn33", 33, 16, 4, 4}, ImpossibleReport{"AudioOut33", 8, 33, 4, 4},
-                      ImpossibleReport{"AudioBoth33", 33, 33, 4, 4}, ImpossibleReport{"MIDIIn5", 8, 16, 5, 4},
-                      ImpossibleReport{"MIDIOut5", 8, 16, 4, 5}, ImpossibleReport{"All127", 127, 127, 127, 127}),
-    [](const ::testing::TestParamInfo<ImpossibleReport>& param) { return std::string(param.param.name); });
+    Counts, WV9HostReports,
+    ::testing::Values(
+        // Each count at the board's maximum (8 in, 16 out, 4 MIDI ports each way), one over, and none.
+        HostReport{"AtTheMaxima", 8, 16, 4, 4, Sent::Whole, true},
+        HostReport{"FewerChannels", 2, 6, 1, 2, Sent::Whole, true},
+        HostReport{"AudioIn9", 9, 16, 4, 4, Sent::Whole, false},
+        HostReport{"AudioOut17", 8, 17, 4, 4, Sent::Whole, false},
+        HostReport{"MIDIIn5", 8, 16, 5, 4, Sent::Whole, false},
+        HostReport{"MIDIOut5", 8, 16, 4, 5, Sent::Whole, false},
+        HostReport{"NoAudioIn", 0, 16, 4, 4, Sent::Whole, true},
+        HostReport{"NoAudioOut", 8, 0, 4, 4, Sent::Whole, true},
+        HostReport{"NoMIDI", 8, 16, 0, 0, Sent::Whole, true},
+        // Beyond the LQ6's 32 channels, as many as the LQ6 has but more than the board, all of a 7-bit count, and a
+        // byte with its top bit set (-1 as a signed byte).
+        HostReport{"AudioIn33", 33, 16, 4, 4, Sent::Whole, false},
+        HostReport{"AudioOut32", 8, 32, 4, 4, Sent::Whole, false},
+        HostReport{"All127", 127, 127, 127, 127, Sent::Whole, false},
+        HostReport{"AudioInMinus1", 0xFF, 16, 4, 4, Sent::Whole, false},
+        // Cut short on the way.
+        HostReport{"EndByteLost", 2, 6, 1, 2, Sent::EndByteLost, true},
+        HostReport{"CutInTheCounts", 2, 6, 1, 2, Sent::CutInTheCounts, false},
+        HostReport{"ClaimsMoreThanSent", 2, 6, 1, 2, Sent::ClaimsMoreThanSent, false}),
+    [](const ::testing::TestParamInfo<HostReport>& param) { return std::string(param.param.name); });

@@ -92,8 +92,9 @@ TEST_F(WV9Fixture, TheHostsCountsReshapeTheStreamsAndRaiseTheSubjectOnce) {
 TEST_F(WV9Fixture, CountsBeyondTheBoardAreRefusedAndTheLargestAreTaken) {
     start();
     const UInt32 events = subject.eventCount();
-    const wv9::HostCounts refused[] = {
-        {33, 16, 4, 4}, {8, 33, 4, 4}, {8, 16, 5, 4}, {8, 16, 4, 5}, {127, 127, 127, 127}};
+    // One over each of the board's maxima (8 audio in, 16 audio out, 4 MIDI ports each way), and far beyond.
+    const wv9::HostCounts refused[] = {{9, 16, 4, 4},  {8, 17, 4, 4}, {8, 16, 5, 4},        {8, 16, 4, 5},
+                                       {33, 16, 4, 4}, {8, 32, 4, 4}, {127, 127, 127, 127}, {255, 16, 4, 4}};
     for (const wv9::HostCounts& counts : refused) {
         EXPECT_EQ(transporter->ApplyHostCounts(counts), -50);
         EXPECT_EQ(transporter->GetHostCounts(), wv9::kDefaultCounts);
@@ -101,11 +102,13 @@ TEST_F(WV9Fixture, CountsBeyondTheBoardAreRefusedAndTheLargestAreTaken) {
     EXPECT_EQ(subject.eventCount(), events);
     EXPECT_EQ(transporter->GetNumInputStreams(), 12u);
     EXPECT_TRUE(node().log().empty());
-    // The largest layout is taken: 4 MIDI inputs and 32 audio inputs on the LQ6's 32 FIFOs.
-    ASSERT_EQ(transporter->ApplyHostCounts({32, 32, 4, 4}), noErr);
-    EXPECT_EQ(transporter->GetNumInputStreams(), 36u);
-    EXPECT_EQ(maxSequences(kIn, 35, kAudio), 1u);
-    EXPECT_EQ(maxSequences(kOut, 1, kAudio), 32u);
+    // The largest layout is taken after a smaller one: 4 MIDI inputs, then 8 audio inputs on the LQ6.
+    ASSERT_EQ(transporter->ApplyHostCounts({2, 6, 1, 2}), noErr);
+    ASSERT_EQ(transporter->ApplyHostCounts(wv9::kLargestCounts), noErr);
+    EXPECT_EQ(transporter->GetHostCounts(), (wv9::HostCounts{8, 16, 4, 4}));
+    EXPECT_EQ(transporter->GetNumInputStreams(), 12u);
+    EXPECT_EQ(maxSequences(kIn, 11, kAudio), 1u);
+    EXPECT_EQ(maxSequences(kOut, 1, kAudio), 16u);
 }
 
 // A later claim builds the device model with the counts the host reported.

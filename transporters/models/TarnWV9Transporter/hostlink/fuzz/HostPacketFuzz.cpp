@@ -1,5 +1,6 @@
 // libFuzzer target for the host packet path: the input is one write into the serial space. The write handler's
-// decision, then the packet's fields as the receive thread takes them, and a lookup for the last byte as a tag.
+// decision, whether the packet arrived whole, then the packet's fields as the receive thread takes them, and a
+// lookup for the last byte as a tag.
 // Whatever the host sends, the scan stays inside the bytes received and the texts inside their buffers; the
 // sanitizers watch the reads.
 #include <cstddef>
@@ -20,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<UInt8[]> packet(new UInt8[rx.length == 0 ? 1 : rx.length]);
     std::memcpy(packet.get(), rx.data, rx.length);
     const CSerialPacket view(rx.length, packet.get());
+
+    // A packet the transporter takes as whole holds every byte its count claims.
+    if (view.IsWhole() && rx.length < wv9::kFieldsAt + packet[wv9::kScanCountAt]) std::abort();
 
     wv9::SHostConfiguration host;
     wv9::ApplyHostPacket(view, host);

@@ -31,12 +31,22 @@ SHostConfiguration Before() {
     return host;
 }
 
-// Parses a packet from a buffer of exactly its length, so a read past the bytes received is caught by the
-// sanitizers.
+// A view over a copy of exactly the packet's length, so that a read past the bytes received is caught by the
+// sanitizers; the copy goes with the view.
+struct ExactPacket {
+    explicit ExactPacket(const Bytes& packet)
+        : bytes(Copy(packet)), view(static_cast<UInt32>(packet.size()), bytes.get()) {}
+    static std::unique_ptr<UInt8[]> Copy(const Bytes& packet) {
+        std::unique_ptr<UInt8[]> exact(new UInt8[packet.size() == 0 ? 1 : packet.size()]);
+        if (!packet.empty()) std::memcpy(exact.get(), packet.data(), packet.size());
+        return exact;
+    }
+    std::unique_ptr<UInt8[]> bytes;
+    CSerialPacket view;
+};
+
 EHostFields Apply(const Bytes& packet, SHostConfiguration& host) {
-    std::unique_ptr<UInt8[]> exact(new UInt8[packet.size() == 0 ? 1 : packet.size()]);
-    if (!packet.empty()) std::memcpy(exact.get(), packet.data(), packet.size());
-    return wv9::ApplyHostPacket(CSerialPacket(static_cast<UInt32>(packet.size()), exact.get()), host);
+    return wv9::ApplyHostPacket(ExactPacket(packet).view, host);
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -132,28 +142,32 @@ TEST(HostPacket, ModuleIDBytesCarryTheTopBitsInTheirFirstByte) {
     }
 }
 
+// Whole: the field area byte 1 counts arrived; the transporter refuses a valid packet that is not.
 TEST(HostPacket, MalformedPacketsChangeNothingBeyondWhatTheyCarry) {
     struct Case {
         const char* what;
         Bytes packet;
         EHostFields taken;
         std::string version;
+        bool whole;
     } cases[] = {
-        {"empty", {}, EHostFields::kNone, "0.9"},
-        {"start and count only", {0xF0, 0x05}, EHostFields::kNone, "0.9"},
-        {"no start byte", {0xF1, 0x06, 0x80, 'V', '1', 0x00, 0xF7}, EHostFields::kNone, "0.9"},
-        {"end right after the count", {0xF0, 0x06, 0xF7, 0x80, 'V', '1', 0x00}, EHostFields::kNone, "0.9"},
-        {"count of zero", {0xF0, 0x00, 0x80, 'V', '1', 0x00, 0xF7}, EHostFields::kNone, "0.9"},
+        {"empty", {}, EHostFields::kNone, "0.9", false},
+        {"start and count only", {0xF0, 0x05}, EHostFields::kNone, "0.9", false},
+        {"no start byte", {0xF1, 0x06, 0x80, 'V', '1', 0x00, 0xF7}, EHostFields::kNone, "0.9", false},
+        {"end right after the count", {0xF0, 0x06, 0xF7, 0x80, 'V', '1', 0x00}, EHostFields::kNone, "0.9", false},
+        {"count of zero", {0xF0, 0x00, 0x80, 'V', '1', 0x00, 0xF7}, EHostFields::kNone, "0.9", true},
         // The count claims far more than arrived: the scan ends with the bytes received.
-        {"count past the bytes received", {0xF0, 0x7F, 0x80, 'V', '3'}, EHostFields::kNone, "V39"},
-        {"count past a complete field", {0xF0, 0xFF, 0x80, 'V', '3', 0x00}, EHostFields::kVersion, "V3"},
+        {"count past the bytes received", {0xF0, 0x7F, 0x80, 'V', '3'}, EHostFields::kNone, "V39", false},
+        {"count past a complete field", {0xF0, 0xFF, 0x80, 'V', '3', 0x00}, EHostFields::kVersion, "V3", false},
+        {"count one past the bytes received", {0xF0, 0x05, 0x80, 'V', '3', 0x00}, EHostFields::kVersion, "V3", false},
         // A version cut short by the end byte counts as missing, but keeps what it copied.
-        {"version cut by the end", {0xF0, 0x08, 0x80, 'A', 'B', 0xF7, 0x81, 1, 2, 3, 4}, EHostFields::kNone, "AB9"},
+        {"version cut by the end", {0xF0, 0x08, 0x80, 'A', 'B', 0xF7, 0x81, 1, 2, 3, 4}, EHostFields::kNone, "AB9",
+         true},
         // The count ends the scan before the version's zero byte.
-        {"version cut by the count", {0xF0, 0x03, 0x80, 'X', 'Y', 0x00, 0xF7}, EHostFields::kNone, "XY9"},
+        {"version cut by the count", {0xF0, 0x03, 0x80, 'X', 'Y', 0x00, 0xF7}, EHostFields::kNone, "XY9", true},
         // A value cut short moves the scan past its end byte, where a later field is still found.
         {"second version after a cut one", {0xF0, 0x0A, 0x80, 'A', 0xF7, 0x80, 'B', 'C', 0x00, 0xF7},
-         EHostFields::kVersion, "BC"},
+         EHostFields::kVersion, "BC", false},
     };
     for (const Case& c : cases) {
         SHostConfiguration host = Before();
@@ -161,6 +175,7 @@ TEST(HostPacket, MalformedPacketsChangeNothingBeyondWhatTheyCarry) {
         EXPECT_EQ(std::string(host.version), c.version) << c.what;
         EXPECT_EQ(host.moduleID, 0x0A0B0Cu) << c.what;
         EXPECT_EQ(host.numAudioIn, 3) << c.what;
+        EXPECT_EQ(ExactPacket(c.packet).view.IsWhole(), c.whole) << c.what;
     }
 }
 

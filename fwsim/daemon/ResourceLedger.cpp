@@ -1,0 +1,137 @@
+#include "fwsim/daemon/ResourceLedger.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "fwsim/bus/Bus.h"
+#include "fwsim/bus/FwAddress.h"
+#include "fwsim/bus/Irm.h"
+#include "fwsim/network/Controller.h"
+
+namespace fwsim::daemon {
+
+namespace {
+
+// Giving back is a compare-and-swap at a register another client may swap at meanwhile: each lost swap means the
+// other one got through, so a few tries are enough; past them the resource stays taken until the next reset.
+constexpr int kGiveBackTries = 8;
+
+// The channels of one CHANNELS_AVAILABLE register (HI: 0-31, LO: 32-63) as bits of the ledger (bit n: channel n).
+UInt64 channelsOf(UInt32 registerBits, UInt64 offset) {
+    UInt64 out = 0;
+    const UInt8 first = offset == kChannelsAvailableHiOffset ? 0 : 32;
+    for (UInt8 c = 0; c < 32; ++c)
+        if ((registerBits & channelMask(c)) != 0) out |= UInt64{1} << (first + c);
+    return out;
+}
+
+// The ledger's bits of the channels one register holds.
+UInt64 registerChannels(UInt64 offset) {
+    return offset == kChannelsAvailableHiOffset ? 0x0000'0000'FFFF'FFFFull : 0xFFFF'FFFF'0000'0000ull;
+}
+
+UInt32 registerBitsOf(UInt64 channels, UInt64 offset) {
+    UInt32 out = 0;
+    const UInt8 first = offset == kChannelsAvailableHiOffset ? 0 : 32;
+    for (UInt8 c = 0; c < 32; ++c)
+        if ((channels & (UInt64{1} << (first + c))) != 0) out |= channelMask(c);
+    return out;
+}
+
+// Read, change, swap, compare, as every bus client changes a resource register; false when it did not get
+// through (a reset, or other clients' swaps every time).
+bool changeRegister(Bus& bus, NodeId from, NodeId manager, UInt64 offset, UInt32 generation,
+                    const std::function<UInt32(UInt32)>& change) {
+    for (int attempt = 0; attempt < kGiveBackTries; ++attempt) {
+        const Response read = bus.execute(Request::readQuadlet(manager, offset).from(from).inGeneration(generation));
+        if (read.status != kIOReturnSuccess) return false;
+        const UInt32 wanted = change(read.quadlet);
+        if (wanted == read.quadlet) return true;
+        const Response swapped =
+            bus.execute(Request::lock32(manager, offset, read.quadlet, wanted).from(from).inGeneration(generation));
+        if (swapped.status != kIOReturnSuccess) return false;
+        if (swapped.old == read.quadlet) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ResourceLedger::Holding& ResourceLedger::current(UInt32 client, std::size_t controller, UInt32 generation) {
+    Holding& held = m_holdings[{client, controller}];
+    if (held.generation != generation) held = Holding{generation, 0, 0};
+    return held;
+}
+
+void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& request, const Response& response) {
+    if (request.kind != TxKind::Lock32 || response.status != kIOReturnSuccess || response.old != request.expected)
+        return;
+    if (request.offset != kBandwidthAvailableOffset && request.offset != kChannelsAvailableHiOffset &&
+        request.offset != kChannelsAvailableLoOffset)
+        return;
+    Bus& bus = m_network.controller(controller).bus();
+    const std::optional<UInt8> manager = bus.resourceManagerId();
+    if (!manager || nodeIdOf(*manager) != request.destination) return;
+    const UInt32 generation = bus.generation();
+    const auto old = static_cast<UInt32>(request.expected);
+    const auto now = static_cast<UInt32>(request.replacement);
+    Holding& held = current(client, controller, generation);
+    if (request.offset == kBandwidthAvailableOffset) {
+        if (now < old) {
+            held.bandwidth += old - now;
+        } else {
+            held.bandwidth -= std::min(held.bandwidth, now - old);
+        }
+        return;
+    }
+    held.channels |= channelsOf(old & ~now, request.offset);
+    // A channel given back is held by nobody, whoever gives it back.
+    const UInt64 freed = channelsOf(now & ~old, request.offset);
+    if (freed == 0) return;
+    for (auto& [key, other] : m_holdings)
+        if (key.second == controller && other.generation == generation) other.channels &= ~freed;
+}
+
+std::string ResourceLedger::giveBack(UInt32 client) {
+    std::string given;
+    for (auto it = m_holdings.begin(); it != m_holdings.end();) {
+        if (it->first.first != client) {
+            ++it;
+            continue;
+        }
+        const std::size_t controller = it->first.second;
+        const Holding held = it->second;
+        it = m_holdings.erase(it);
+        if (controller >= m_network.controllerCount()) continue;
+        Bus& bus = m_network.controller(controller).bus();
+        const std::optional<UInt8> manager = bus.resourceManagerId();
+        Node* local = bus.localNode();
+        if (!manager || local == nullptr || held.generation != bus.generation()) continue;
+        const NodeId to = nodeIdOf(*manager);
+        for (const UInt64 offset : {kChannelsAvailableHiOffset, kChannelsAvailableLoOffset}) {
+            const UInt32 bits = registerBitsOf(held.channels, offset);
+            if (bits == 0 || !changeRegister(bus, local->nodeId(), to, offset, held.generation,
+                                             [bits](UInt32 value) { return value | bits; }))
+                continue;
+            for (UInt8 channel = 0; channel < 64; ++channel)
+                if ((held.channels & registerChannels(offset) & (UInt64{1} << channel)) != 0)
+                    given += (given.empty() ? "channel " : ", channel ") + std::to_string(channel);
+        }
+        const UInt32 units = held.bandwidth;
+        if (units != 0 &&
+            changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation, [units](UInt32 value) {
+                return std::min<UInt32>(value + units, IsochResourceManager::kInitialBandwidth);
+            }))
+            given += (given.empty() ? "" : ", ") + std::to_string(units) + " bandwidth units";
+    }
+    return given;
+}
+
+ResourceLedger::Holding ResourceLedger::holding(UInt32 client, std::size_t controller) const {
+    const auto found = m_holdings.find({client, controller});
+    if (found == m_holdings.end()) return {};
+    const Bus& bus = m_network.controller(controller).bus();
+    return found->second.generation == bus.generation() ? found->second : Holding{bus.generation(), 0, 0};
+}
+
+}  // namespace fwsim::daemon

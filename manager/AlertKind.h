@@ -1,0 +1,13 @@
+// The kinds of alert the core raises (its alert kind): each selects the panel's texts and what acknowledging it
+// does. The core keeps the kind as an int beside its code; 0 is none pending.
+#pragma once
+
+enum AlertKind : int {
+    kAlertNone = 0,
+    kAlertUserStartFailed = 1,   // a start the user asked for failed
+    kAlertApplicationEnds = 2,   // acknowledging ends the application
+    kAlertConnectionFailed = 4,  // loading failed; Yes tries again
+    kAlertRateChangeFailed = 6,
+    kAlertNotConnected = 8,
+    kAlertRateRestoreFailed = 9,
+};

@@ -1,0 +1,163 @@
+// The patchbay's one document: the network model the user edits, opened from and saved to configuration (".tnc")
+// and template (".tnx") files, applied to the live network through the wrapper library and read back from it.
+// Its window is the patchbay's main window, made by the window maker the program sets; the window reaches the
+// document back through IMPPrivateProp and IRoutaWindowDoc.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "CarbonTimers.h"
+#include "Files.h"
+#include "IMPPrivateProp.h"
+#include "IRoutaWindowDoc.h"
+#include "LDocument.h"
+#include "RoutaAppCommands.h"
+#include "TarnAppMgr.h"
+#include "TarnFileMgr.h"
+
+class CNavSaveDialog;
+class IRoutaDocWindow;
+class MyFFile;
+class MyFFile2;
+
+class CRoutaDoc : public LSingleDoc, public IMPPrivateProp, public IRoutaWindowDoc {
+public:
+    // With a file (null: the live network), opened as a template or not; without a file, resetNetwork gives the
+    // live devices unconnected. A new document replaces every other.
+    CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool resetNetwork);
+    ~CRoutaDoc() override;
+
+    // The first open document, or null.
+    static LDocument* FindDocument();
+    // True while one of the window's attribute dialogs runs.
+    bool CheckAttrDialog() override;
+
+    bool ObeyCommand(CommandT command, void* param) override;
+    void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;
+    bool AttemptQuitSelf(SInt32 saveOption) override;
+    bool IsModified() override;
+    void SetModified(bool modified) override;
+    // Opens the configuration save sheet; false (the sheet answers later).
+    bool AskSaveAs(FSSpec& fileSpec, bool recordIt) override;
+    OSType GetFileType() const override;
+    SInt16 AskSaveChanges(bool quitting) override;
+    void DoSave() override;
+    void DoRevert() override {}
+
+    virtual void DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32 fileType);
+    virtual void DoAESaveTmpl(FSSpec& fileSpec, FSRef& ref, UInt32 fileType);
+    // The write family: the document into an open file. False when nothing or not all of it was written.
+    virtual bool DoSave(MyFFile2* file, UInt32 asTemplate);
+    virtual bool DoSave(MyFFile* file, UInt32 asTemplate);
+    virtual bool DoApplySave(MyFFile* file, UInt32 asTemplate, UInt8 extension);
+    void TimerJob(SInt32 elapsedMs) override;
+    void Apply(int code) override;
+    void Update(int code, UInt8 fromApply, UInt8 newDocument) override;
+    virtual void NameNewDoc() {}
+    virtual bool OpenFile(FSSpec& file, bool asTemplate);
+    virtual void OpenUpdateFile(FSSpec& file, bool, UInt32 job);
+    virtual void OpenApplyFile(FSSpec& file, bool);
+    virtual void AutoSaveAndLoad() {}
+    virtual void SetPrintFrameSize() {}
+    // Opens the template save sheet; false (the sheet answers later).
+    virtual bool TmplFileSaveCmd();
+
+    SInt32 QueryInterface(char* id, void** out) override;
+    SInt32 AddRef() override;
+    SInt32 Release() override;
+    SInt32 GetTarnAppMgrPtr(CTarnAppMgr** out) override;
+    SInt32 GetWindowPos(CPoint* out) override;
+    SInt32 SetWindowPos(CPoint pos) override;
+    SInt32 GetWindowSize(CSize* out) override;
+    SInt32 SetWindowSize(CSize size) override;
+
+    // The merge jobs the window runs for the document.
+    void UpdateObjects() override;
+    void ApplyObjects() override;
+    void SyncObjects() override;
+    void NewObjects() override;
+    void AutoLoadObjects() override;
+
+    // Re-reads the live network and merges it by GUID; false when the network could not be read back.
+    bool SyncGUID();
+    void GetAllTarnInfo(int progress);
+    int ReplaceNodeInfo2(bool asTemplate, int);
+    int ReplaceNodeInfo3(bool asTemplate, int);
+    int ReplaceNodeInfo4(bool asTemplate, int);
+    int ReplaceNodeInfo5(bool asTemplate, int);
+    int ReplaceConnectInfo(bool asTemplate, int);
+
+    // The sheet's save: the chosen file as a configuration (template 0) or as a template; true.
+    bool SheetsSaveAs(FSSpec* fileSpec, UInt8 replacing, FSRef* ref, UInt32 asTemplate);
+    // The document's name for a save (mode 0 configuration, 1 template) or as it is (any other mode), as a
+    // length-prefixed UTF-8 string.
+    unsigned char* GetMyDescriptor(unsigned char* name, UInt32 mode);
+    void TarnRestoreDeviceClockStateWrong(unsigned char (&text)[256]);
+
+    static void* threadRoutine(void* document);
+    static void midiPortNamesCheckTimer(EventLoopTimerRef timer, CRoutaDoc* document);
+
+    // The save sheet: open, and whether it was opened by a quit that it must resume.
+    bool IsSaveSheetOpen() const override { return m_saveSheet != 0; }
+    void SaveSheetClosed() { m_saveSheet = 0; }
+    bool TakeQuitAfterSave();
+    std::uint32_t GetTemplateFlag() const { return m_template; }
+    CTarnAppMgr& GetManager() { return m_manager; }
+
+    // What makes the document's window: the program's main window, a test's recording window. Without a maker a
+    // document cannot be made (it throws).
+    using WindowMaker = LWindow* (*)();
+    static void SetWindowMaker(WindowMaker maker);
+    // How the progress thread waits one tick between steps (tests make it not wait for real).
+    using ProgressWait = void (*)();
+    static void SetProgressWait(ProgressWait wait);
+    // What the post-Apply timers call: the wrapper's port-name check (tests watch when it runs).
+    using PortNameCheck = void (*)();
+    static void SetPortNameCheck(PortNameCheck check);
+
+private:
+    enum class MergeKind { Info5, Info2, Info3, Info4, Connections };
+    int Merge(MergeKind kind, bool asTemplate, int timeout);
+    // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.
+    void RunMergeJob(MergeKind kind, bool renamePlugs);
+    // Whether the document's streams fit the bus once the live network's are released; false after message 40.
+    bool BandwidthFits();
+    // What the live network's streams take of the bus, from its last read-back; 0 when there is none.
+    std::uint32_t LiveStreamBandwidth();
+    // Reads a read-back file into the file manager and posts the merge job; false (after message) when it
+    // cannot be read.
+    bool ReadBack(FSSpec& file, short message, std::uint32_t job);
+    // The progress thread: started unless running, stopped and joined.
+    void StartProgress(std::uint32_t state);
+    void StopProgress();
+    void OpenSaveSheet(UInt32 asTemplate);
+    // The sheet's chosen file written as a configuration (0) or a template; false when nothing was written.
+    bool SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate);
+    // The file the document is bound to (the window's proxy), or none.
+    void SetProxy(const FSSpec* fileSpec);
+    void SetTitleFromFile(const std::string& name);
+    void PostJob(std::uint32_t job);
+    // The document's window as the document holds it; null without a window.
+    IRoutaDocWindow* DocWindow() const;
+    // Writes the document into an open stream and commits it; see the write family.
+    bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
+                       UInt8 extension);
+
+    UInt8 m_saveSheet = 0;
+    CTarnAppMgr m_manager;
+    CTarnFileMgr m_fileMgr;
+    std::uint32_t m_template = 0;
+    CNavSaveDialog* m_saveDialog = nullptr;
+    CPoint m_windowPos{0, 0};
+    CSize m_windowSize{800, 720};
+    std::thread m_progressThread;
+    std::atomic<std::uint32_t> m_progressState{0};
+    // Set when a quit opened the save sheet, so that its save resumes the quit.
+    bool m_quitAfterSave = false;
+    // Whether the last sheet wrote its file.
+    bool m_sheetSaved = false;
+    bool m_hasProxy = false;
+    FSSpec m_proxy{};
+};
