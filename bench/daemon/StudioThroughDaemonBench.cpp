@@ -6,8 +6,9 @@
 //
 // Each iteration runs the step on both sides one after the other, so a loaded machine weighs on both alike; the
 // line per step gives each side's wall time and CPU time (the worker process's, and the daemon thread's for the
-// shared side), the frames the step put on the socket, and the ratio of the wall times. The goals are printed
-// with the ratios at the end.
+// shared side), the frames the step put on the socket, what the nodes saw of it through the daemon (by address
+// area, access and device family: TransactionMix.h) and the ratio of the wall times. The goals are printed with
+// the ratios at the end, with the time each request adds against what the goal leaves for one.
 //
 //   build/bench/daemon/daemon_studio_bench [--benchmark_filter=Apply]
 #include <benchmark/benchmark.h>
