@@ -202,10 +202,10 @@ void CRoutaDoc::TimerJob(SInt32 elapsedMs) {
 
 OSType CRoutaDoc::GetFileType() const { return FOUR_CHAR_CODE("TEXT"); }
 
-// The window's mark says what Quit and Close will ask about: changes not yet saved. An untitled document that
-// nobody changed holds only what the network holds, and nothing asks to save it, so it shows no mark.
+// The window is marked while the document has changes not yet saved or has no file yet: an untitled document
+// is marked until it is saved as a configuration.
 bool CRoutaDoc::IsModified() {
-    if (mWindow != nullptr) mWindow->SetModifiedMark(mIsModified);
+    if (mWindow != nullptr) mWindow->SetModifiedMark(mIsModified || !mIsSpecified);
     return mIsModified;
 }
 

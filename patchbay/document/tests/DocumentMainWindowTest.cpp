@@ -62,13 +62,15 @@ std::string ShownTitle(LWindow& window) {
     return handle != nullptr ? handle->title().toStdString() : "(no system window)";
 }
 
-TEST_F(DocumentMainWindow, TheTitleIsMarkedExactlyWhileTheDocumentHasUnsavedChanges) {
+// The mark shows unsaved changes and a document without a file; a document saved as a configuration loses it
+// until the next edit.
+TEST_F(DocumentMainWindow, TheTitleIsMarkedWhileTheDocumentHasUnsavedChangesOrNoFile) {
     CRoutaDoc* document = Open(nullptr, false, true);
     CRoutaMainWind* window = MainWindow(*document);
     ASSERT_NE(window, nullptr);
-    // New: the network as it is, nothing to save.
+    // New: the network as it is, nothing changed, but no file yet.
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(ShownTitle(*window), "untitled");
+    EXPECT_EQ(ShownTitle(*window), "untitled*");
     // A cable made in the window, with the plugs the model has now (an edit may rebuild them).
     const auto connect = [&] {
         CTarnAppMgr& manager = document->GetManager();
