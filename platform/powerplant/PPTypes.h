@@ -51,6 +51,17 @@ struct SPaneInfo {
     LView* superView = nullptr;
 };
 
+// A pane's info with its id and its frame in the super view's image; every other field keeps its default.
+inline SPaneInfo PaneInfoAt(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
+    SPaneInfo info;
+    info.paneID = id;
+    info.left = left;
+    info.top = top;
+    info.width = width;
+    info.height = height;
+    return info;
+}
+
 struct SViewInfo {
     SDimension32 imageSize = {0, 0};
     SPoint32 scrollPos = {0, 0};

@@ -9,24 +9,14 @@
 
 namespace {
 
-SPaneInfo At(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
-    SPaneInfo info;
-    info.paneID = id;
-    info.left = left;
-    info.top = top;
-    info.width = width;
-    info.height = height;
-    return info;
-}
-
 // Two lines of text filled from ParamText and an OK button ending the dialog with 900. The default button is
 // left to the caller.
 void BuildTwoStringDialog(PPobLayout& l) {
     l.Window(LDialogBox::class_ID, "", Rect{120, 160, 230, 560}, windAttr_Modal | windAttr_Targetable);
     l.BeginSubs();
-    l.Caption(At(kTwoStringFirstText, 20, 16, 360, 16), "^0");
-    l.Caption(At(kTwoStringSecondText, 20, 40, 360, 16), "^1");
-    l.StdButton(At(kTwoStringOKButton, 310, 74, 70, 24), msg_OK, "OK");
+    l.Caption(PaneInfoAt(kTwoStringFirstText, 20, 16, 360, 16), "^0");
+    l.Caption(PaneInfoAt(kTwoStringSecondText, 20, 40, 360, 16), "^1");
+    l.StdButton(PaneInfoAt(kTwoStringOKButton, 310, 74, 70, 24), msg_OK, "OK");
     l.EndSubs();
 }
 
@@ -34,8 +24,8 @@ void BuildTwoStringDialog(PPobLayout& l) {
 void BuildMessageDialog(PPobLayout& l) {
     l.Window(CRoutaMessageBox::class_ID, "", Rect{140, 200, 260, 600}, windAttr_Modal | windAttr_Targetable);
     l.BeginSubs();
-    l.Caption(At(kMessageBoxTextPane, 20, 20, 360, 40), "");
-    l.StdButton(At(msg_OK, 310, 84, 70, 24), msg_OK, "OK", true);
+    l.Caption(PaneInfoAt(kMessageBoxTextPane, 20, 20, 360, 40), "");
+    l.StdButton(PaneInfoAt(msg_OK, 310, 84, 70, 24), msg_OK, "OK", true);
     l.EndSubs();
 }
 
@@ -43,10 +33,10 @@ void BuildMessageDialog(PPobLayout& l) {
 void BuildConfirmDialog(PPobLayout& l) {
     l.Window(CRoutaConfirmBox::class_ID, "", Rect{140, 200, 250, 600}, windAttr_Modal | windAttr_Targetable);
     l.BeginSubs();
-    l.Caption(At(kConfirmQuestionText, 20, 20, 360, 16), "The configuration has changed and was not saved.");
-    l.Caption(At(kConfirmQuestionText + 1, 20, 40, 360, 16), "Go on and lose the changes?");
-    l.StdButton(At(msg_Cancel, 210, 74, 80, 24), msg_Cancel, "Cancel");
-    l.StdButton(At(msg_OK, 300, 74, 80, 24), msg_OK, "OK", true);
+    l.Caption(PaneInfoAt(kConfirmQuestionText, 20, 20, 360, 16), "The configuration has changed and was not saved.");
+    l.Caption(PaneInfoAt(kConfirmQuestionText + 1, 20, 40, 360, 16), "Go on and lose the changes?");
+    l.StdButton(PaneInfoAt(msg_Cancel, 210, 74, 80, 24), msg_Cancel, "Cancel");
+    l.StdButton(PaneInfoAt(msg_OK, 300, 74, 80, 24), msg_OK, "OK", true);
     l.EndSubs();
 }
 
@@ -55,11 +45,11 @@ void BuildAboutDialog(PPobLayout& l) {
     l.Window(CRoutaAboutBox::class_ID, "About TarnRouta", Rect{120, 260, 290, 600},
              windAttr_Modal | windAttr_Targetable);
     l.BeginSubs();
-    l.Caption(At(kAboutNameText, 20, 20, 300, 16), "TarnRouta");
-    l.Caption(At(kAboutVersionText, 20, 44, 300, 16), "Version ^0");
-    l.Caption(At(kAboutBuildText, 20, 64, 300, 16), "^1");
-    l.Caption(At(kAboutNameText + 1, 20, 92, 300, 16), "The patchbay of the Tarn FireWire studio.");
-    l.StdButton(At(kAboutOKButton, 250, 130, 70, 24), msg_OK, "OK");
+    l.Caption(PaneInfoAt(kAboutNameText, 20, 20, 300, 16), "TarnRouta");
+    l.Caption(PaneInfoAt(kAboutVersionText, 20, 44, 300, 16), "Version ^0");
+    l.Caption(PaneInfoAt(kAboutBuildText, 20, 64, 300, 16), "^1");
+    l.Caption(PaneInfoAt(kAboutNameText + 1, 20, 92, 300, 16), "The patchbay of the Tarn FireWire studio.");
+    l.StdButton(PaneInfoAt(kAboutOKButton, 250, 130, 70, 24), msg_OK, "OK");
     l.EndSubs();
 }
 

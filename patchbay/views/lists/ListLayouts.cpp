@@ -23,12 +23,7 @@ using Wnd = CConnectedPlugListWindow;
 
 SPaneInfo At(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height, bool visible = true,
              bool enabled = true) {
-    SPaneInfo info;
-    info.paneID = id;
-    info.left = left;
-    info.top = top;
-    info.width = width;
-    info.height = height;
+    SPaneInfo info = PaneInfoAt(id, left, top, width, height);
     info.visible = visible;
     info.enabled = enabled;
     return info;

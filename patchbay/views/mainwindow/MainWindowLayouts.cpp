@@ -26,18 +26,8 @@ constexpr SInt16 kPanelHeight = kWindowHeight - kBarHeight;
 // A panel's scroll bars are 16 pixels thick and overlap the view's edge by one, as the Mac's do.
 constexpr SInt16 kBarOverlap = 15;
 
-SPaneInfo At(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
-    SPaneInfo info;
-    info.paneID = id;
-    info.left = left;
-    info.top = top;
-    info.width = width;
-    info.height = height;
-    return info;
-}
-
 SPaneInfo Filling(PaneIDT id, SInt32 top, SInt16 width, SInt16 height) {
-    SPaneInfo info = At(id, 0, top, width, height);
+    SPaneInfo info = PaneInfoAt(id, 0, top, width, height);
     info.bindings = {true, true, true, true};
     return info;
 }
@@ -59,7 +49,7 @@ void BuildPanel(PPobLayout& l, PaneIDT id, ClassIDT viewClass) {
     WriteViewInfo(s, SViewInfo{});
     // The graphic panel's border strips 10 (left), 11 (top), 12 (bottom), 13 (right): SetAreaInfo places them.
     l.BeginSubs();
-    for (PaneIDT strip = 10; strip <= 13; ++strip) l.Pane(At(strip, 0, 0, 1, 1));
+    for (PaneIDT strip = 10; strip <= 13; ++strip) l.Pane(PaneInfoAt(strip, 0, 0, 1, 1));
     l.EndSubs();
     l.EndSubs();
 }
@@ -76,17 +66,17 @@ void BuildMainWindow(PPobLayout& l) {
              SDimension16{480, 320});
     l.BeginSubs();
     // The audio panel shows first, so its selector starts on.
-    l.Control(LCmdBevelButton::class_ID, At(kMainAudioSelector, 8, kButtonTop, 80, kButtonHeight), cmd_RoutaShowAudio,
-              1, 0, 1, "Audio");
-    l.CmdBevelButton(At(kMainMIDISelector, 92, kButtonTop, 80, kButtonHeight), cmd_RoutaShowMIDI, "MIDI");
-    l.CmdBevelButton(At(kMainWordClockSelector, 176, kButtonTop, 100, kButtonHeight), cmd_RoutaShowWordClock,
+    l.Control(LCmdBevelButton::class_ID, PaneInfoAt(kMainAudioSelector, 8, kButtonTop, 80, kButtonHeight),
+              cmd_RoutaShowAudio, 1, 0, 1, "Audio");
+    l.CmdBevelButton(PaneInfoAt(kMainMIDISelector, 92, kButtonTop, 80, kButtonHeight), cmd_RoutaShowMIDI, "MIDI");
+    l.CmdBevelButton(PaneInfoAt(kMainWordClockSelector, 176, kButtonTop, 100, kButtonHeight), cmd_RoutaShowWordClock,
                      "Word Clock");
     // The switch tells the window its value under its own pane id.
-    l.CheckBox(At(kMainListSwitch, 288, kButtonTop + 2, 70, 18), kMainListSwitch, 0, "Lists");
-    SPaneInfo title = At(kMainTitleCaption, 370, kButtonTop + 4, 330, 16);
+    l.CheckBox(PaneInfoAt(kMainListSwitch, 288, kButtonTop + 2, 70, 18), kMainListSwitch, 0, "Lists");
+    SPaneInfo title = PaneInfoAt(kMainTitleCaption, 370, kButtonTop + 4, 330, 16);
     title.bindings = {false, false, true, false};
     l.Caption(title, "untitled");
-    SPaneInfo apply = At(kMainCommandButton, kWindowWidth - 88, kButtonTop, 80, kButtonHeight);
+    SPaneInfo apply = PaneInfoAt(kMainCommandButton, kWindowWidth - 88, kButtonTop, 80, kButtonHeight);
     apply.bindings = {false, true, true, false};
     apply.enabled = false;
     l.CmdBevelButton(apply, cmd_RoutaApply, "Apply");
@@ -99,7 +89,7 @@ void BuildMainWindow(PPobLayout& l) {
 void BuildProgressWindow(PPobLayout& l) {
     l.Window(CProgressBarWind::class_ID, "Working", Rect{300, 312, 360, 712}, windAttr_Floating);
     l.BeginSubs();
-    l.ProgressBar(At(CProgressBarWind::kProgressBarPane, 20, 22, 360, 16), 0, 0, 100);
+    l.ProgressBar(PaneInfoAt(CProgressBarWind::kProgressBarPane, 20, 22, 360, 16), 0, 0, 100);
     l.EndSubs();
 }
 

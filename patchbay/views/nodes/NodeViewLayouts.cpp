@@ -45,12 +45,7 @@ constexpr NodeLayoutRow kNodeLayouts[] = {
 };
 
 SPaneInfo Info(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height, SInt32 userCon = 0) {
-    SPaneInfo info;
-    info.paneID = id;
-    info.left = left;
-    info.top = top;
-    info.width = width;
-    info.height = height;
+    SPaneInfo info = PaneInfoAt(id, left, top, width, height);
     info.userCon = userCon;
     return info;
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-using pptest::PaneInfo;
 using pptest::PPTest;
 
 constexpr MessageT kPopupMessage = static_cast<MessageT>(FOUR_CHAR_CODE("popv"));
@@ -165,9 +164,9 @@ TEST_F(ControlsTest, PasteAndClearGoThroughActionsAndKeepTheMaximum) {
     EXPECT_EQ(field.GetText(), "yb");
 }
 
-void buildPanel1(PPobLayout& l) { l.View(PaneInfo(1, 0, 0, 100, 50)); }
-void buildPanel2(PPobLayout& l) { l.View(PaneInfo(2, 0, 0, 100, 50)); }
-void buildPanel3(PPobLayout& l) { l.View(PaneInfo(3, 0, 0, 100, 50)); }
+void buildPanel1(PPobLayout& l) { l.View(PaneInfoAt(1, 0, 0, 100, 50)); }
+void buildPanel2(PPobLayout& l) { l.View(PaneInfoAt(2, 0, 0, 100, 50)); }
+void buildPanel3(PPobLayout& l) { l.View(PaneInfoAt(3, 0, 0, 100, 50)); }
 
 TEST_F(ControlsTest, MultiPanelViewShowsOnePanelAtATime) {
     UReanimator::RegisterLayout(3001, &buildPanel1);

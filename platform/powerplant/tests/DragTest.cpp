@@ -84,7 +84,7 @@ protected:
         RecordingArea::log.clear();
         source = new LPane(In(1, 10, 10, 60, 40));
         target = new LView(In(2, 150, 10, 120, 120), SViewInfo{});
-        inner = new LPane(pptest::PaneInfo(3, 20, 60, 60, 40));
+        inner = new LPane(PaneInfoAt(3, 20, 60, 60, 40));
         inner->PutInside(target);
     }
     Point Global(SInt16 h, SInt16 v) const {
@@ -163,7 +163,7 @@ TEST_F(DragTest, TheDeeperOfTwoAreasTakesTheDrop) {
 TEST_F(DragTest, DropOnAnotherWindow) {
     LWindow* other = pptest::MakeWindow(100, 100);
     other->MoveWindowTo(600, 100);
-    auto* pane = new LPane(pptest::PaneInfo(4, 0, 0, 100, 100));
+    auto* pane = new LPane(PaneInfoAt(4, 0, 0, 100, 100));
     pane->PutInside(other);
     RecordingArea area(other, pane, "other");
     Point inOther = {50, 50};

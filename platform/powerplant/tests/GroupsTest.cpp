@@ -18,7 +18,6 @@
 
 namespace {
 
-using pptest::PaneInfo;
 using pptest::PPTest;
 
 constexpr CommandT kApply = static_cast<CommandT>(FOUR_CHAR_CODE("Aply"));

@@ -23,7 +23,6 @@
 
 namespace {
 
-using pptest::PaneInfo;
 using pptest::PPTest;
 
 constexpr ResIDT kDialog = 2000;
@@ -38,25 +37,25 @@ void buildDialogLayout(PPobLayout& l) {
     s << SInt16{100} << SInt16{100} << SInt16{260} << SInt16{400} << UInt32{windAttr_Modal | windAttr_Targetable}
       << SInt16{64} << SInt16{64} << SInt16{32767} << SInt16{32767} << SInt32{msg_OK} << SInt32{msg_Cancel};
     l.BeginSubs();
-    l.Caption(PaneInfo(10, 10, 10, 200, 16), "Name:");
-    l.EditText(PaneInfo(11, 10, 30, 200, 22), static_cast<MessageT>(FOUR_CHAR_CODE("name")), "Studio A", 31);
-    l.View(PaneInfo(20, 10, 60, 280, 40));
+    l.Caption(PaneInfoAt(10, 10, 10, 200, 16), "Name:");
+    l.EditText(PaneInfoAt(11, 10, 30, 200, 22), static_cast<MessageT>(FOUR_CHAR_CODE("name")), "Studio A", 31);
+    l.View(PaneInfoAt(20, 10, 60, 280, 40));
     l.BeginSubs();
-    l.CheckBox(PaneInfo(21, 0, 0, 120, 18), kCheckMessage, 0, "Sync");
+    l.CheckBox(PaneInfoAt(21, 0, 0, 120, 18), kCheckMessage, 0, "Sync");
     l.EndSubs();
-    l.StdButton(PaneInfo(msg_Cancel, 120, 120, 70, 24), msg_Cancel, "Cancel");
-    l.StdButton(PaneInfo(msg_OK, 200, 120, 70, 24), msg_OK, "OK");
+    l.StdButton(PaneInfoAt(msg_Cancel, 120, 120, 70, 24), msg_Cancel, "Cancel");
+    l.StdButton(PaneInfoAt(msg_OK, 200, 120, 70, 24), msg_OK, "OK");
     l.EndSubs();
 }
 
 void buildPanelA(PPobLayout& l) {
-    l.View(PaneInfo(1, 0, 0, 100, 50));
+    l.View(PaneInfoAt(1, 0, 0, 100, 50));
     l.BeginSubs();
-    l.Caption(PaneInfo(101, 0, 0, 100, 16), "first");
+    l.Caption(PaneInfoAt(101, 0, 0, 100, 16), "first");
     l.EndSubs();
 }
 
-void buildPanelB(PPobLayout& l) { l.View(PaneInfo(2, 0, 0, 100, 50)); }
+void buildPanelB(PPobLayout& l) { l.View(PaneInfoAt(2, 0, 0, 100, 50)); }
 
 class Ear : public LListener {
 public:

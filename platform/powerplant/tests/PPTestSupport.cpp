@@ -53,7 +53,7 @@ void WindowTest::TearDown() {
 }
 
 SPaneInfo WindowTest::In(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) const {
-    SPaneInfo info = PaneInfo(id, left, top, width, height);
+    SPaneInfo info = PaneInfoAt(id, left, top, width, height);
     info.superView = window;
     return info;
 }

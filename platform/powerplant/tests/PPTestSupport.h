@@ -35,6 +35,5 @@ void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers = 0);
 void PostClick(LWindow* window, SInt16 h, SInt16 v);
 void PostKey(LWindow* window, int qtKey, const char* text = "");
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
-using ppsample::PaneInfo;
 
 }  // namespace pptest

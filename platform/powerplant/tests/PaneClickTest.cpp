@@ -8,7 +8,6 @@
 
 namespace {
 
-using pptest::PaneInfo;
 using pptest::PPTest;
 
 std::vector<std::string> gClicks;
@@ -62,13 +61,13 @@ protected:
         PPTest::SetUp();
         gClicks.clear();
         window = pptest::MakeWindow(200, 150);
-        SPaneInfo outer = PaneInfo(10, 10, 10, 150, 100);
+        SPaneInfo outer = PaneInfoAt(10, 10, 10, 150, 100);
         outer.superView = window;
         view = new ClickView(outer, "view");
-        SPaneInfo a = PaneInfo(1, 10, 10, 60, 40);  // in the view's image: port (20, 20)
+        SPaneInfo a = PaneInfoAt(1, 10, 10, 60, 40);  // in the view's image: port (20, 20)
         a.superView = view;
         lower = new ClickPane(a, "lower");
-        SPaneInfo b = PaneInfo(2, 30, 20, 60, 40);  // overlaps lower; made later, so on top
+        SPaneInfo b = PaneInfoAt(2, 30, 20, 60, 40);  // overlaps lower; made later, so on top
         b.superView = view;
         upper = new ClickPane(b, "upper");
     }
@@ -135,7 +134,7 @@ TEST_F(PaneClickTest, AttachmentsSeeTheClickFirstAndCanStopTheHost) {
 }
 
 TEST_F(PaneClickTest, MouseMovesEnterStayInAndLeavePanes) {
-    SPaneInfo a = PaneInfo(31, 100, 60, 20, 20);
+    SPaneInfo a = PaneInfoAt(31, 100, 60, 20, 20);
     a.superView = window;
     auto* first = new MousePane(a);
     a.paneID = 32;
@@ -158,7 +157,7 @@ TEST_F(PaneClickTest, MouseMovesEnterStayInAndLeavePanes) {
 }
 
 TEST_F(PaneClickTest, BoundEdgesFollowTheSuperView) {
-    SPaneInfo info = PaneInfo(3, 100, 50, 20, 20);
+    SPaneInfo info = PaneInfoAt(3, 100, 50, 20, 20);
     info.superView = view;
     info.bindings = {false, false, true, true};  // moves with the bottom-right corner
     auto* mover = new LPane(info);

@@ -148,15 +148,15 @@ void build(PPobLayout& l) {
     l.Window(LWindow::class_ID, "Sample list", Rect{140, 480, 380, 900},
              windAttr_Regular | windAttr_CloseBox | windAttr_Targetable);
     l.BeginSubs();
-    l.ScrollerView(PaneInfo(kListScroller, 10, 10, 200, 220), SViewInfo{}, -1, 0, 0, 0, kList);
+    l.ScrollerView(PaneInfoAt(kListScroller, 10, 10, 200, 220), SViewInfo{}, -1, 0, 0, 0, kList);
     l.BeginSubs();
     LStream& list = l.Object(DeviceList::class_ID);
-    WritePaneInfo(list, PaneInfo(kList, 1, 1, 183, 218));
+    WritePaneInfo(list, PaneInfoAt(kList, 1, 1, 183, 218));
     WriteViewInfo(list, SViewInfo{});
     l.EndSubs();
     for (PaneIDT room : {kRoomA, kRoomB}) {
         LStream& s = l.Object(Room::class_ID);
-        WritePaneInfo(s, PaneInfo(room, 230, room == kRoomA ? 10 : 130, 170, 100));
+        WritePaneInfo(s, PaneInfoAt(room, 230, room == kRoomA ? 10 : 130, 170, 100));
         WriteViewInfo(s, SViewInfo{});
     }
     l.EndSubs();
@@ -211,7 +211,7 @@ LWindow* MakeSampleListWindow(LCommander* super) {
         }
     }
     if (auto* roomA = dynamic_cast<LView*>(window->FindPaneByID(kRoomA))) {
-        SPaneInfo box = PaneInfo(kNodeBox, 40, 36, 80, 30);
+        SPaneInfo box = PaneInfoAt(kNodeBox, 40, 36, 80, 30);
         box.superView = roomA;
         new NodeBox(box);
     }

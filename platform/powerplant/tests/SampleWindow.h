@@ -14,9 +14,6 @@ constexpr PaneIDT kPopup = 13;
 constexpr PaneIDT kButton = 14;
 constexpr PaneIDT kProgress = 15;
 
-// Pane info for a visible, enabled pane at (left, top) of its super view's image.
-SPaneInfo PaneInfo(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height);
-
 // Registers the framework's classes and the window's layout.
 void RegisterSample();
 // Makes the window (shown, in front) with its content drawn into its port.

@@ -23,7 +23,7 @@ protected:
         SViewInfo image;
         image.imageSize = {400, 300};
         image.scrollUnit = {10, 10};
-        SPaneInfo content = pptest::PaneInfo(kContent, 1, 1, 134, 84);
+        SPaneInfo content = PaneInfoAt(kContent, 1, 1, 134, 84);
         content.superView = scroller;
         view = new LView(content, image);
         scroller->InstallView(view);
@@ -94,13 +94,13 @@ TEST_F(ScrollerTest, ScrollingTheViewMovesTheBars) {
 }
 
 void scrollerLayout(PPobLayout& l) {
-    l.View(pptest::PaneInfo(1, 0, 0, 300, 200));
+    l.View(PaneInfoAt(1, 0, 0, 300, 200));
     l.BeginSubs();
     SViewInfo image;
     image.imageSize = {200, 500};
-    l.ScrollerView(pptest::PaneInfo(kScroller, 0, 0, 120, 100), SViewInfo{}, -1, 0, 0, 0, kContent);
+    l.ScrollerView(PaneInfoAt(kScroller, 0, 0, 120, 100), SViewInfo{}, -1, 0, 0, 0, kContent);
     l.BeginSubs();
-    l.View(pptest::PaneInfo(kContent, 1, 1, 103, 98), image);
+    l.View(PaneInfoAt(kContent, 1, 1, 103, 98), image);
     l.EndSubs();
     l.EndSubs();
 }

@@ -238,7 +238,7 @@ TEST_F(TableTest, ScrollCellIntoFrameScrollsTheLeastThatShowsTheCell) {
 TEST_F(TableTest, HostedPanesStayInTheirCellsAndGoWithThem) {
     auto* geometry = new LTablePaneHostingGeometry(table, kColWidth, kRowHeight);
     table->SetTableGeometry(geometry);
-    auto* pane = new LPane(pptest::PaneInfo(7, 0, 0, 30, 10));
+    auto* pane = new LPane(PaneInfoAt(7, 0, 0, 30, 10));
     pane->PutInside(table);
     geometry->SetCellPane({2, 2}, pane);
     table->InsertRows(1, 0);
@@ -369,11 +369,11 @@ TEST_F(TableTest, CustomHighlightIsDrawnByTheTableForEachChangeAndEachDraw) {
 }
 
 void tableLayout(PPobLayout& l) {
-    l.View(pptest::PaneInfo(1, 0, 0, 300, 200));
+    l.View(PaneInfoAt(1, 0, 0, 300, 200));
     l.BeginSubs();
-    l.TableView(pptest::PaneInfo(2, 0, 0, 100, 100));
-    l.OutlineTable(pptest::PaneInfo(3, 100, 0, 100, 100));
-    l.ScrollerView(pptest::PaneInfo(4, 200, 0, 100, 100), SViewInfo{}, 0, 0, -1, 0, PaneIDT_Undefined, true, 16,
+    l.TableView(PaneInfoAt(2, 0, 0, 100, 100));
+    l.OutlineTable(PaneInfoAt(3, 100, 0, 100, 100));
+    l.ScrollerView(PaneInfoAt(4, 200, 0, 100, 100), SViewInfo{}, 0, 0, -1, 0, PaneIDT_Undefined, true, 16,
                    LScroller::class_ID);
     l.EndSubs();
 }

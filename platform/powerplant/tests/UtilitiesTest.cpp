@@ -84,7 +84,7 @@ TEST(LStreamTest, NumbersAreBigEndianAndReadingPastTheEndThrows) {
 
 TEST_F(PPTest, ColorEraseAndPaintAttachmentsDrawBeforeTheHost) {
     LWindow* window = pptest::MakeWindow(60, 40);
-    SPaneInfo info = pptest::PaneInfo(1, 10, 10, 20, 10);
+    SPaneInfo info = PaneInfoAt(1, 10, 10, 20, 10);
     info.superView = window;
     auto* pane = new LPane(info);
     pane->AddAttachment(new LColorEraseAttachment(RGBColor{0xFFFF, 0, 0}));
@@ -104,7 +104,7 @@ TEST_F(PPTest, ColorEraseAndPaintAttachmentsDrawBeforeTheHost) {
 
 TEST_F(PPTest, DrawingWithAnUpdateRegionDrawsOnlyInsideIt) {
     LWindow* window = pptest::MakeWindow(60, 40);
-    SPaneInfo info = pptest::PaneInfo(1, 10, 10, 40, 20);
+    SPaneInfo info = PaneInfoAt(1, 10, 10, 40, 20);
     info.superView = window;
     auto* pane = new LPane(info);
     window->UpdatePort();

@@ -36,7 +36,7 @@ class WindowLayersTest : public PPTest {};
 
 TEST_F(WindowLayersTest, AFloatingWindowStaysAboveTheDocumentAfterAClickInIt) {
     LWindow* document = MakeWindowOf(windAttr_Regular | windAttr_Targetable, {100, 100, 400, 500});
-    SPaneInfo info = pptest::PaneInfo(1, 10, 10, 100, 100);
+    SPaneInfo info = PaneInfoAt(1, 10, 10, 100, 100);
     info.superView = document;
     auto* pane = new CountingPane(info);
     LWindow* selector = MakeWindowOf(windAttr_Floating, {120, 120, 220, 220});

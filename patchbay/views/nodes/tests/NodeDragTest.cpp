@@ -20,7 +20,7 @@ class NodeDrag : public NodeTest {
 protected:
     void SetUp() override {
         NodeTest::SetUp();
-        zone = new LView(pptest::PaneInfo(10, 20, 20, 100, 60), SViewInfo{});
+        zone = new LView(PaneInfoAt(10, 20, 20, 100, 60), SViewInfo{});
         zone->PutInside(panel);
     }
     void TearDown() override {

@@ -29,7 +29,7 @@ void NodeTest::SetUp() {
     ASSERT_TRUE(RegisterNodeViewResources());
     ASSERT_TRUE(RegisterPatchbayMessages());
     window = pptest::MakeWindow(700, 500);
-    panel = new LView(pptest::PaneInfo(1, 0, 0, 700, 500), SViewInfo{{700, 500}, {0, 0}, {1, 1}, 0});
+    panel = new LView(PaneInfoAt(1, 0, 0, 700, 500), SViewInfo{{700, 500}, {0, 0}, {1, 1}, 0});
     panel->PutInside(window);
 }
 

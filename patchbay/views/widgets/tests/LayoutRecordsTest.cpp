@@ -29,7 +29,7 @@ void BuildWidgets(PPobLayout& l) {
     image.imageSize = {100, 60};
     {
         LStream& s = l.Object(CColorView::class_ID);
-        WritePaneInfo(s, pptest::PaneInfo(1, 0, 0, 100, 60));
+        WritePaneInfo(s, PaneInfoAt(1, 0, 0, 100, 60));
         WriteViewInfo(s, image);
         WriteColour(s, 0x1111, 0x2222, 0x3333);
         WriteColour(s, 0x4444, 0x5555, 0x6666);
@@ -44,28 +44,28 @@ void BuildWidgets(PPobLayout& l) {
     l.BeginSubs();
     {
         LStream& s = l.Object(CTransParentPict::class_ID);
-        WritePaneInfo(s, pptest::PaneInfo(2, 4, 4, 24, 16));
+        WritePaneInfo(s, PaneInfoAt(2, 4, 4, 24, 16));
         WriteViewInfo(s, {});
         s << ResIDT{700};
         WriteColour(s, 0xFFFF, 0, 0x0101);
     }
     {
         LStream& s = l.Object(CCicnPushButton::class_ID);
-        WritePaneInfo(s, pptest::PaneInfo(3, 40, 4, 16, 16));
+        WritePaneInfo(s, PaneInfoAt(3, 40, 4, 16, 16));
         s << MessageT{55} << SInt32{0} << SInt32{0} << SInt32{1};
         s.WritePString("");
         s << ResIDT{801} << ResIDT{802};
     }
-    l.Control(CTransparentCtrl::class_ID, pptest::PaneInfo(4, 60, 4, 16, 16), 66, 0, 0, 1, "");
+    l.Control(CTransparentCtrl::class_ID, PaneInfoAt(4, 60, 4, 16, 16), 66, 0, 0, 1, "");
     {
         LStream& s = l.Object(CClickWatcher::class_ID);
-        WritePaneInfo(s, pptest::PaneInfo(5, 0, 30, 100, 30));
+        WritePaneInfo(s, PaneInfoAt(5, 0, 30, 100, 30));
         WriteViewInfo(s, {});
     }
     l.EndSubs();
     {
         LStream& s = l.Object(CMultiPanelViewEx::class_ID);
-        WritePaneInfo(s, pptest::PaneInfo(6, 120, 0, 100, 60));
+        WritePaneInfo(s, PaneInfoAt(6, 120, 0, 100, 60));
         WriteViewInfo(s, {});
         s << MessageT{0} << SInt16{0} << SInt16{0};
     }

@@ -51,7 +51,7 @@ protected:
     // Made from layout data at (10, 10), 120 x 100, cells 120 x 20, rows x 1 cells.
     CPaneTable* MakeTable(TableIndexT rows, SInt16 hiliteFlag = 1) {
         LDataStream data;
-        SPaneInfo info = pptest::PaneInfo(1, 10, 10, 120, 100);
+        SPaneInfo info = PaneInfoAt(1, 10, 10, 120, 100);
         WritePaneInfo(data, info);
         WriteViewInfo(data, SViewInfo{});
         data << UInt32{120} << UInt32{20} << SInt32{0} << hiliteFlag << UInt32{kCellClicked};
@@ -220,7 +220,7 @@ TEST_F(PaneTableTest, FocusRingFollowsTheTargetUnlessRemoved) {
     // Inside a view, so that the ring surrounds that view.
     auto* holder = new LView(In(9, 10, 10, 140, 120), SViewInfo{});
     LDataStream data;
-    WritePaneInfo(data, pptest::PaneInfo(1, 0, 0, 120, 100));
+    WritePaneInfo(data, PaneInfoAt(1, 0, 0, 120, 100));
     WriteViewInfo(data, SViewInfo{});
     data << UInt32{120} << UInt32{20} << SInt32{0} << SInt16{1} << UInt32{0};
     data.SetMarker(0, streamFrom_Start);

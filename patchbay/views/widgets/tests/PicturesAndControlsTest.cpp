@@ -50,7 +50,7 @@ protected:
         WindowTest::TearDown();
     }
     SPaneInfo Inside(LView* super, PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) const {
-        SPaneInfo info = pptest::PaneInfo(id, left, top, width, height);
+        SPaneInfo info = PaneInfoAt(id, left, top, width, height);
         info.superView = super;
         return info;
     }
@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, TransparentCtrlTest,
                                            ResponseCase{"TrackedReleaseInside", 2, 1, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-void BuildPanel1(PPobLayout& l) { l.View(pptest::PaneInfo(1, 0, 0, 100, 50)); }
-void BuildPanel2(PPobLayout& l) { l.View(pptest::PaneInfo(2, 0, 0, 100, 50)); }
+void BuildPanel1(PPobLayout& l) { l.View(PaneInfoAt(1, 0, 0, 100, 50)); }
+void BuildPanel2(PPobLayout& l) { l.View(PaneInfoAt(2, 0, 0, 100, 50)); }
 
 TEST_F(WidgetsTest, PanelSwitcherDiscardsThePanelItLeaves) {
     UReanimator::RegisterLayout(3101, &BuildPanel1);

@@ -92,7 +92,7 @@ constexpr ResIDT kBarlessWindow = 28501;
 void BuildBarWindow(PPobLayout& l) {
     l.Window(CProgressBarWind::class_ID, "Working", Rect{100, 100, 160, 500}, windAttr_Regular);
     l.BeginSubs();
-    l.ProgressBar(pptest::PaneInfo(CProgressBarWind::kProgressBarPane, 20, 20, 360, 16), 35, 0, 100, true);
+    l.ProgressBar(PaneInfoAt(CProgressBarWind::kProgressBarPane, 20, 20, 360, 16), 35, 0, 100, true);
     l.EndSubs();
 }
 

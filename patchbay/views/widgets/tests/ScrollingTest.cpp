@@ -118,7 +118,7 @@ TEST_F(ScrollerTest, ResizingCarriesTheCompanionsToWhereTheMainViewWasPinned) {
 }
 
 TEST_F(ScrollerTest, ExpandSubPaneFitsInsideTheBorderAndTheBars) {
-    SPaneInfo info = pptest::PaneInfo(0, 20, 30, 50, 40);
+    SPaneInfo info = PaneInfoAt(0, 20, 30, 50, 40);
     info.superView = scroller;
     LPane* pane = new LPane(info);
     SPoint32 before;
@@ -138,7 +138,7 @@ TEST_F(ScrollerTest, ExpandSubPaneFitsInsideTheBorderAndTheBars) {
 LScrollerView3IDs* FromLayout(LView* superView, SInt16 horizLeft, SInt16 vertTop, PaneIDT mainID,
                               SInt32 thicknessInImageWidth = 12) {
     LDataStream data;
-    SPaneInfo info = pptest::PaneInfo(30, 5, 5, 200, 150);
+    SPaneInfo info = PaneInfoAt(30, 5, 5, 200, 150);
     WritePaneInfo(data, info);
     SViewInfo view;
     view.imageSize = {thicknessInImageWidth, 0};
@@ -158,7 +158,7 @@ TEST_F(ScrollerTest, ALayoutWithNegativeIndentsHasNoBarsAndExpandsOverTheWholeFr
     SDimension32 image;
     bare->GetImageSize(image);
     EXPECT_EQ(image.width, 1);
-    SPaneInfo info = pptest::PaneInfo(0, 30, 30, 50, 40);
+    SPaneInfo info = PaneInfoAt(0, 30, 30, 50, 40);
     info.superView = bare;
     LPane* pane = new LPane(info);
     bare->ExpandSubPane(pane, true, true);
@@ -172,7 +172,7 @@ TEST_F(ScrollerTest, ALayoutFindsItsViewsOrStaysWithoutThem) {
     LScrollerView3IDs* found = FromLayout(window, 0, 0, kMain, 0);
     EXPECT_EQ(found->GetBarThickness(), 16) << "below 2 means the standard thickness";
     const auto inside = [found](PaneIDT id, SInt16 height) {
-        SPaneInfo info = pptest::PaneInfo(id, 20, 20, 100, height);
+        SPaneInfo info = PaneInfoAt(id, 20, 20, 100, height);
         info.superView = found;
         return new LView(info, Image(400, 300));
     };

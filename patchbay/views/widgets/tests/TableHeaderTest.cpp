@@ -45,7 +45,7 @@ protected:
         header->AddListener(&ear);
     }
     CaptionControl* Caption(SInt32 left, SInt16 width, MessageT message) {
-        SPaneInfo info = pptest::PaneInfo(0, left, 0, width, 20);
+        SPaneInfo info = PaneInfoAt(0, left, 0, width, 20);
         info.superView = header;
         return new CaptionControl(info, message);
     }

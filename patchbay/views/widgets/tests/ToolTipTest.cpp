@@ -58,7 +58,7 @@ protected:
         PPTest::TearDown();
     }
     SPaneInfo Info(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height) const {
-        SPaneInfo info = pptest::PaneInfo(id, left, top, width, height);
+        SPaneInfo info = PaneInfoAt(id, left, top, width, height);
         info.superView = window;
         return info;
     }

@@ -22,12 +22,7 @@ constexpr SInt16 kPictureID = 7100;
 constexpr SInt16 kIconID = 7101;
 
 SPaneInfo Info(PaneIDT id, SInt32 left, SInt32 top, SInt16 width, SInt16 height, LView* super) {
-    SPaneInfo info;
-    info.paneID = id;
-    info.left = left;
-    info.top = top;
-    info.width = width;
-    info.height = height;
+    SPaneInfo info = PaneInfoAt(id, left, top, width, height);
     info.superView = super;
     return info;
 }
