@@ -4,7 +4,8 @@
 // cancelled; a device renamed in its attribute dialog and the document saved again. On the generated 62-device
 // studio: the note that the patchbay leaves devices out acknowledged; the panel scrolled to its end with the
 // wheel, then sideways to its right end with Shift and the wheel, and the last box clicked; two devices connected
-// through the plug selectors (a box's OUT, a plug, another box's IN, a plug) and saved; Apply refused before the network is touched, naming the device whose word clock is not connected.
+// through the plug selectors (a box's OUT, a plug, another box's IN, a plug) and saved; Apply refused before the
+// network is touched, naming the device whose word clock is not connected.
 // On the built-in studio, after the rename, the device made the only word-clock master from the Device menu (the
 // enabler loads no configuration without a word-clock master) and Apply: the network read back names it anew;
 // then a text file and an empty file opened with Ctrl+O, each refused by a message naming it, the document kept.
