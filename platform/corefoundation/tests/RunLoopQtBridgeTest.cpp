@@ -1,4 +1,5 @@
 #include "CFRunLoop.h"
+#include "PlatformClock.h"
 #include "TarnRunLoopPost.h"
 #include "TarnRunLoopQtBridge.h"
 
@@ -7,6 +8,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -133,32 +135,34 @@ TEST_F(BridgedLoop, APostFromAnotherThreadWakesASleepingQtLoop) {
 }
 
 // The bridge's one single-shot timer is armed at the next CF timer's fire date and gives the run loop exactly one
-// turn there; a repeating CF timer gets it armed again for its next date.
+// turn there; a repeating CF timer gets it armed again for its next date. Time is virtual: each fire date is
+// reached by moving the clock, and the bridge's timer is then made due by hand.
 TEST_F(BridgedLoop, ACFTimerFiresAtItsFireDateThroughTheBridgesSingleShotTimer) {
-    constexpr double kFireInSeconds = 0.04;
-    constexpr double kIntervalSeconds = 0.03;
+    platform::VirtualTimeScope virtualTime;
+    constexpr int kFireInMs = 40'000;
+    constexpr int kIntervalMs = 30'000;
     int fired = 0;
-    QElapsedTimer sinceAdded;
-    sinceAdded.start();
-    addTimer(kFireInSeconds, kIntervalSeconds, &fired);
+    addTimer(kFireInMs / 1000.0, kIntervalMs / 1000.0, &fired);
     QCoreApplication::processEvents();  // the timer's addition has its turn, which arms the bridge's timer
     QTimer& timer = bridgeTimer();
     EXPECT_TRUE(timer.isSingleShot());
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.timerType(), Qt::PreciseTimer);
-    EXPECT_LE(timer.remainingTime(), 40);
+    EXPECT_NEAR(timer.interval(), kFireInMs, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 0);
 
     const unsigned long long before = TarnCFRunLoopQtBridgeTurns();
-    runQtUntil([&] { return fired == 1; });
-    EXPECT_GE(sinceAdded.elapsed(), 40);
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + 1);
-    EXPECT_TRUE(timer.isActive());
-    EXPECT_LE(timer.remainingTime(), 30);
-
-    runQtUntil([&] { return fired == 2; });
-    EXPECT_EQ(fired, 2);
-    EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + 2);
+    for (int firing = 1; firing <= 2; ++firing) {
+        SCOPED_TRACE(firing);
+        platform::Clock::advanceUs(static_cast<std::uint64_t>(firing == 1 ? kFireInMs : kIntervalMs) * 1000);
+        timer.start(0);
+        runQtUntil([&] { return fired == firing; });
+        EXPECT_EQ(fired, firing);
+        EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + static_cast<unsigned>(firing));
+        EXPECT_TRUE(timer.isActive());
+        EXPECT_NEAR(timer.interval(), kIntervalMs, 1);
+    }
 }
 
 // With nothing signalled and no CF timer, nothing is armed and a turn of Qt's loop gives the run loop none.

@@ -1,7 +1,6 @@
 // One pass of the event loop with a person at the screen: it sleeps until something is due (a window event, a
 // notification or timer of the main run loop), and hands out null events only while periodicals need time.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "CFRunLoop.h"
 #include "LPeriodical.h"
 #include "PPTestSupport.h"
+#include "PlatformClock.h"
 #include "TarnRunLoopQtBridge.h"
 #include "UEventPass.h"
 
@@ -65,27 +65,30 @@ private:
     std::unique_ptr<QTimer> m_bound;
 };
 
-// With no periodical installed, a pass sleeps until the run loop's timer is due: no timer of its own wakes it.
+// With no periodical installed, a pass sleeps until the run loop's timer is due: the bridge's timer is armed at
+// the fire date and no timer of the pass's own wakes it. Time is virtual: the bridge's timer is made due by hand.
 TEST_F(PersonPass, WithoutPeriodicalsAPassSleepsUntilARunLoopTimerIsDue) {
     ASSERT_FALSE(TarnPPHasPeriodicals());
+    platform::VirtualTimeScope virtualTime;
     bool fired = false;
-    QElapsedTimer elapsed;
-    elapsed.start();
     CFRunLoopTimerContext context{0, &fired, nullptr, nullptr, nullptr};
     CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
-        nullptr, CFAbsoluteTimeGetCurrent() + 0.03, 0, 0, 0,
+        nullptr, CFAbsoluteTimeGetCurrent() + 30, 0, 0, 0,
         [](CFRunLoopTimerRef, void* info) { *static_cast<bool*>(info) = true; }, &context);
     CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopDefaultMode);
-    int passes = 0;
-    while (!fired && elapsed.elapsed() < 5000) {
-        TarnPPEventPass();
-        ++passes;
-    }
-    EXPECT_TRUE(fired);
-    EXPECT_GE(elapsed.elapsed(), 30);
-    // One pass for the timer's addition (it arms the bridge), one for the timer.
-    EXPECT_LE(passes, 2);
+    // One pass for the timer's addition: it arms the bridge at the fire date.
+    TarnPPEventPass();
+    auto* bridgeTimer = QCoreApplication::instance()->findChild<QTimer*>("TarnCFRunLoopBridge");
+    ASSERT_NE(bridgeTimer, nullptr);
+    EXPECT_TRUE(bridgeTimer->isActive());
+    EXPECT_NEAR(bridgeTimer->interval(), 30000, 1);
+    EXPECT_FALSE(fired);
     EXPECT_FALSE(passWithAnEvent().active);
+    // The fire date comes: the bridge's timer is what ends the next pass, and the run loop's timer fires in it.
+    platform::Clock::advanceUs(30'000'000);
+    bridgeTimer->start(0);
+    TarnPPEventPass();
+    EXPECT_TRUE(fired);
     CFRunLoopTimerInvalidate(timer);
     CFRelease(timer);
 }
@@ -121,16 +124,20 @@ TEST_F(PersonPass, ANullEventTimerRunsOnlyWhilePeriodicalsAreInstalled) {
     }
 }
 
-// With a periodical and nothing else to do, the pass ends at the null event's interval and gives it time.
+// With a periodical and nothing else to do, the pass ends at the null event's interval and gives it time. The
+// interval is shortened for the test: no event at all comes during the pass.
 TEST_F(PersonPass, APeriodicalGetsANullEventWhenNoEventComes) {
     CountingPeriodical periodical;
     periodical.StartRepeating();
-    QElapsedTimer elapsed;
-    elapsed.start();
+    passWithAnEvent();
+    auto* nullEvent = QCoreApplication::instance()->findChild<QTimer*>("TarnPPNullEventTimer");
+    ASSERT_NE(nullEvent, nullptr);
+    periodical.calls = 0;
+    nullEvent->setInterval(0);
     TarnPPEventPass();
-    // A coarse Qt timer may fire up to 5 % early.
-    EXPECT_GE(elapsed.elapsed(), kTarnPPNullEventIntervalMs * 95 / 100);
+    nullEvent->setInterval(kTarnPPNullEventIntervalMs);
     EXPECT_EQ(periodical.calls, 1);
+    EXPECT_FALSE(nullEvent->isActive());
 }
 
 }  // namespace
