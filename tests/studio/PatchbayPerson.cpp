@@ -219,8 +219,13 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
             m_x->typeKey(kKeyReturn);
         }
     }
-    return waitForFileChange(fs::path(path).parent_path().string(), [&] { return modified(path) > before; },
-                             kWindowMs);
+    // The document is written in parts: it is whole once its root element is closed.
+    const auto whole = [&] {
+        const std::string text = readFile(path);
+        return text.find("</TarnConfiguration>") != std::string::npos;
+    };
+    return waitForFileChange(fs::path(path).parent_path().string(),
+                             [&] { return modified(path) > before && whole(); }, kWindowMs);
 }
 
 std::map<std::uint32_t, std::string> PatchbayPerson::devicesByColour(const std::string& document) {
