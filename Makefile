@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 GENERATOR := Ninja
 # xvfb, the X platform plug-in and libxcb's headers: the end-to-end run of the programs under a private X server.
-PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
+PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-tools-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
 	xvfb qt6-qpa-plugins libxcb1-dev ccache
 # clang 14 and its runtimes (libFuzzer, the sanitizers) as Debian 12 ships them.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
@@ -63,8 +63,9 @@ asan: deps
 # The thread sanitizer over the tests whose threads hand work to each other (TSAN_TESTS, a ctest name pattern):
 # the connection manager's core, its controller, its loading worker on fakes and on a simulated studio, the rate
 # window's reloads through that worker and the preferences it shares with the main thread; the WV9 transporter's
-# polling and receive threads on the simulated board, by default.
-TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp))\.
+# polling and receive threads on the simulated board; the async library's threads, queues and timers; the shared
+# studio's daemon serving on its own thread and the IOKit stand-in's link to it; the MIDI driver's flow, by default.
+TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|MIDIFlow|MIDIDriver)\.
 tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS)

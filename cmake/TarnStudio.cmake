@@ -1,13 +1,15 @@
-# tarn_scenario_bundles(SCENARIO <scenario file> OUT <variable>)
+# tarn_scenario_bundles(SCENARIO <scenario file> OUT <variable> [OPTIONAL_MODELS <device model>...])
 #
 # The targets of the transporter bundles that the devices of a simulated network need, derived from its scenario
 # file: each node's device model shows unit keys 0x38/0x39 (vendor, model) in its configuration ROM, and the
 # enabler loads the bundle named "HAL-<vendor>-<model>" for it. The keys below are the ones each model shows by
 # default, with the parameters that change them; a node whose bundle no tarn_add_bundle makes stops the
-# configuration, naming the node, so a program never silently loses a device of the studio it runs on.
+# configuration, naming the node, so a program never silently loses a device of the studio it runs on. Nodes of
+# the OPTIONAL_MODELS may have none: the test node's transporter is built with the tests only, and without it the
+# enabler leaves the node out.
 # Call it after the bundles are defined.
 function(tarn_scenario_bundles)
-  cmake_parse_arguments(S "" "SCENARIO;OUT" "" ${ARGN})
+  cmake_parse_arguments(S "" "SCENARIO;OUT" "OPTIONAL_MODELS" ${ARGN})
   file(READ "${S_SCENARIO}" json)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${S_SCENARIO}")
   set(targets "")
@@ -73,6 +75,9 @@ function(tarn_scenario_bundles)
       endforeach()
       set(bundle HAL-${vendor}-${unit})
       get_property(target GLOBAL PROPERTY TARN_BUNDLE_TARGET_${bundle})
+      if(NOT target AND model IN_LIST S_OPTIONAL_MODELS)
+        continue()
+      endif()
       if(NOT target)
         message(FATAL_ERROR "${where}: its device needs the transporter bundle ${bundle}, which nothing builds")
       endif()

@@ -1,19 +1,30 @@
-// Build tool: the connection manager's installed data, made by the enabler from the built-in studio. The studio is
-// patched as the demo patches it, and the live configuration is saved once at each rate the manager offers (at a
-// rate some device cannot run, the studio without that device, so that every preset is one the enabler applies), as
-// presets ("Studio <rate>.tnx") in the manager's preset folder; the manager's property list "TarnManager.plist"
+// Build tool: the connection manager's installed data, made by the enabler from the built-in studio with product
+// code alone: the studio is the network the IOKit stand-in builds from the staged scenario, as for any program
+// started by hand, driven by the transporters staged, so a device no staged transporter drives (the simulator's
+// test devices when the tests are not built) is not in it. The studio is patched as the demo patches it, leaving
+// out what names such a device, and the live configuration is saved once at each rate the manager offers (at a
+// rate some device cannot run, the studio without that device, so that every preset is one the enabler applies),
+// as presets ("Studio <rate>.tnx") in the manager's preset folder; the manager's property list "TarnManager.plist"
 // names that folder, the application-configuration file and one row per device model of the studio.
 //
 //   tarn_manager_presets <stage folder> <output system root>
+//
+// The IOKit stand-in builds its network once per process, so the studio without a device is saved by a second
+// run of the tool on a scenario without it:
+//
+//   TARN_SIM_SCENARIO=<scenario> tarn_manager_presets --at-rate <rate> <stage folder> <output file>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -29,10 +40,10 @@
 #include "ETarnException.h"
 #include "FailureText.h"
 #include "HALPlugInInterfaces.h"
+#include "HostPath.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
-#include "SimulatedStudio.h"
 #include "PatchSection.h"
 #include "StudioPatch.h"
 
@@ -44,6 +55,12 @@ constexpr UInt32 kPresetRates[] = {44100, 48000, 88200, 96000};
 constexpr UInt32 kRowRate = 48000;
 
 constexpr const char* kPresetFolder = "/Library/Application Support/Tarn/Manager/Presets/";
+// The built-in studio, staged with the programs, and the variable that names another studio for the IOKit
+// stand-in; the simulator daemon's socket variable is left out, so that the tool always builds its own.
+constexpr const char* kStudioScenario = "/Library/Application Support/Tarn/Simulator/studio.json";
+constexpr const char* kScenarioVariable = "TARN_SIM_SCENARIO";
+constexpr const char* kDaemonSocketVariable = "TARN_SIM_SOCKET";
+constexpr const char* kAtRateOption = "--at-rate";
 constexpr const char* kPropertyList = "/Applications/Tarn Tools/TarnManager.app/Contents/Resources/TarnManager.plist";
 constexpr const char* kApplicationConfiguration = "/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp";
 
@@ -116,10 +133,29 @@ struct Pass {
     std::map<UInt32, RateResult> rates;
 };
 
-// The studio of the scenario file (the built-in one when empty), patched as the demo patches it, saved at each
-// rate. Failures are thrown as the enabler throws them.
-Pass runPass(const std::string& scenarioFile, const std::vector<UInt32>& rates) {
-    demo::SimulatedStudio studio(scenarioFile);
+// The GUIDs of the devices a plug-in recognised.
+std::set<UInt64> recognised(VelmorTarn::ITarnBusManager& busManager) {
+    std::set<UInt64> guids;
+    for (VelmorTarn::ITarnDevice* device : demo::studioDevices(busManager)) guids.insert(device->getGUID());
+    return guids;
+}
+
+// The patch without what names a device that no plug-in recognised: the product has no transporter for it.
+demo::PatchSection withoutUnrecognised(demo::PatchSection patch, const std::set<UInt64>& devices) {
+    const auto missing = [&devices](const demo::PatchEnd& end) {
+        return !end.computer && devices.count(end.guid) == 0;
+    };
+    if (patch.clockMaster != 0 && devices.count(patch.clockMaster) == 0) patch.clockMaster = 0;
+    std::erase_if(patch.connections,
+                  [&](const demo::PatchConnection& c) { return missing(c.from) || missing(c.to); });
+    return patch;
+}
+
+// The studio the IOKit stand-in built (the built-in one, or the one TARN_SIM_SCENARIO names), patched as the demo
+// patches it, saved at each rate. Failures are thrown as the enabler throws them.
+Pass runPass(const std::vector<UInt32>& rates) {
+    const char* named = std::getenv(kScenarioVariable);
+    const std::string scenarioFile = named != nullptr && *named != '\0' ? named : platform::HostPath(kStudioScenario);
     VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
     CPlugInManager plugIns("Tarn/HAL", IID_IHALFactory);
     std::vector<VelmorTarn::ITarnBusManager*> busManagers;
@@ -134,10 +170,10 @@ Pass runPass(const std::string& scenarioFile, const std::vector<UInt32>& rates) 
     service->enumerateAndCreateBusManagers(&plugIns, busManagers);
     if (busManagers.empty()) throw std::runtime_error("the studio has no bus");
     VelmorTarn::ITarnBusManager& busManager = *busManagers.front();
-    demo::patchStudio(busManager, demo::readPatchSection(studio.file()));
+    demo::patchStudio(busManager, withoutUnrecognised(demo::readPatchSection(scenarioFile), recognised(busManager)));
 
     Pass pass;
-    pass.scenarioFile = studio.file();
+    pass.scenarioFile = scenarioFile;
     std::map<std::string, bool> seen;
     for (VelmorTarn::ITarnDevice* device : demo::studioDevices(busManager)) {
         const TransporterModelID id = device->getHALID();
@@ -210,8 +246,28 @@ std::string guidList(const std::set<UInt64>& guids) {
     return text;
 }
 
-void makePresets(const std::filesystem::path& out, const std::vector<UInt32>& rates) {
-    const Pass whole = runPass("", rates);
+// The configuration at the rate of the studio the scenario file describes, made by a run of this tool on it.
+std::string configurationWithout(const std::string& stage, const std::string& scenarioFile, UInt32 rate,
+                                 const std::filesystem::path& scratch) {
+    const std::filesystem::path result = scratch / ("Studio-" + std::to_string(rate) + ".tnx");
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kScenarioVariable, QString::fromStdString(scenarioFile));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
+              {kAtRateOption, QString::number(rate), QString::fromStdString(stage), QString::fromStdString(result)});
+    if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        throw std::runtime_error("the studio without its lagging devices could not be saved at " +
+                                 std::to_string(rate) + " Hz");
+    }
+    QFile file(QString::fromStdString(result.string()));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + result.string());
+    return file.readAll().toStdString();
+}
+
+void makePresets(const std::string& stage, const std::filesystem::path& out, const std::vector<UInt32>& rates) {
+    const Pass whole = runPass(rates);
     writeFile(out / std::string(kPropertyList).substr(1), propertyList(whole.rows));
     std::filesystem::path scratch;
     for (UInt32 rate : rates) {
@@ -226,12 +282,7 @@ void makePresets(const std::filesystem::path& out, const std::vector<UInt32>& ra
                 scratch = name;
             }
             const std::string reduced = withoutDevices(whole.scenarioFile, lagging, scratch, rate);
-            const RateResult without = runPass(reduced, {rate}).rates.at(rate);
-            if (!without.lagging.empty()) {
-                throw std::runtime_error("the studio cannot run at " + std::to_string(rate) + " Hz: " +
-                                         guidList(without.lagging));
-            }
-            configuration = without.configuration;
+            configuration = configurationWithout(stage, reduced, rate, scratch);
             std::printf("tarn_manager_presets: Studio %u leaves out %s (not at %u Hz)\n", static_cast<unsigned>(rate),
                         guidList(lagging).c_str(), static_cast<unsigned>(rate));
         }
@@ -241,12 +292,22 @@ void makePresets(const std::filesystem::path& out, const std::vector<UInt32>& ra
     if (!scratch.empty()) std::filesystem::remove_all(scratch);
 }
 
-int make(const std::string& stage, const std::filesystem::path& out, const std::vector<UInt32>& rates) {
+// The second run: the studio TARN_SIM_SCENARIO names at one rate, which every device must follow.
+void saveAtRate(UInt32 rate, const std::filesystem::path& file) {
+    const RateResult result = runPass({rate}).rates.at(rate);
+    if (!result.lagging.empty()) {
+        throw std::runtime_error("the studio cannot run at " + std::to_string(rate) + " Hz: " + guidList(result.lagging));
+    }
+    writeFile(file, result.configuration);
+}
+
+// Runs the job in a system root of the tool's own over the stage; failures are said on standard error.
+int run(const std::string& stage, const std::function<void()>& job) {
     demo::DemoSystem system(stage);
     system.sendTraceToLog();
     int result = 0;
     try {
-        makePresets(out, rates);
+        job();
     } catch (ETarnCode code) {
         std::fprintf(stderr, "tarn_manager_presets: %s\n", demo::describeFailure(code, nullptr).c_str());
         result = 1;
@@ -264,12 +325,22 @@ int make(const std::string& stage, const std::filesystem::path& out, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    const bool atRate = argc == 5 && std::string(argv[1]) == kAtRateOption;
+    if (argc != 3 && !atRate) {
         std::fprintf(stderr, "usage: tarn_manager_presets <stage folder> <output system root>\n");
         return 2;
     }
+    unsetenv(kDaemonSocketVariable);
     try {
-        return make(argv[1], argv[2], std::vector<UInt32>(std::begin(kPresetRates), std::end(kPresetRates)));
+        if (atRate) {
+            const auto rate = static_cast<UInt32>(std::stoul(argv[2]));
+            return run(argv[3], [&] { saveAtRate(rate, argv[4]); });
+        }
+        unsetenv(kScenarioVariable);  // the presets are those of the built-in studio
+        const std::string stage = argv[1];
+        const std::filesystem::path out = argv[2];
+        const std::vector<UInt32> rates(std::begin(kPresetRates), std::end(kPresetRates));
+        return run(stage, [&] { makePresets(stage, out, rates); });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarn_manager_presets: %s\n", error.what());
         return 1;

@@ -6,8 +6,9 @@
 //
 // Each iteration runs the step on both sides one after the other, so a loaded machine weighs on both alike; the
 // line per step gives each side's wall time and CPU time (the worker process's, and the daemon thread's for the
-// shared side), the frames the step put on the socket, and the ratio of the wall times. The goals are printed
-// with the ratios at the end.
+// shared side), the frames the step put on the socket, what the nodes saw of it through the daemon (by address
+// area, access and device family: TransactionMix.h) and the ratio of the wall times. The goals are printed with
+// the ratios at the end, with the time each request adds against what the goal leaves for one.
 //
 //   build/bench/daemon/daemon_studio_bench [--benchmark_filter=Apply]
 #include <benchmark/benchmark.h>
@@ -23,13 +24,17 @@
 
 #include "DaemonTestSupport.h"
 #include "StudioWorker.h"
+#include "TransactionMix.h"
 #include "fwsim/bus/Bus.h"
+#include "fwsim/bus/DeviceModel.h"
+#include "fwsim/bus/Node.h"
 #include "fwsim/scenario/LargeStudio.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
 namespace {
 
 using studiobench::StudioWorker;
+using studiobench::TransactionMix;
 using studiobench::WorkerFigures;
 
 // What the shared studio should cost at most, against the same step in a program's own network.
@@ -75,21 +80,33 @@ Sides& sides() {
     return made;
 }
 
-// The transactions the nodes of the daemon's network logged since the last look.
-long takeTransactions(fwsim::Network& network) {
+// The transactions the nodes of the daemon's network logged since the last look, added to `mix` when given.
+long takeTransactions(fwsim::Network& network, TransactionMix* mix = nullptr) {
     std::lock_guard lock(network.mutex());
     long count = 0;
     for (std::size_t c = 0; c < network.controllerCount(); ++c) {
         for (fwsim::Node* node : network.controller(c).bus().nodes()) {
             count += static_cast<long>(node->log().size());
+            if (mix != nullptr) {
+                const std::string family = node->model() != nullptr ? node->model()->kind() : "computer";
+                for (const fwsim::LoggedTransaction& transaction : node->log()) mix->add(family, transaction);
+            }
             node->clearLog();
         }
     }
     return count;
 }
 
-// The ratio of each step, for the lines at the end.
-std::map<std::string, double> g_ratios;
+// What each step measured, per run, for the lines at the end.
+struct StepFigures {
+    double ratio = 0;
+    double ownMs = 0;
+    double sharedMs = 0;
+    double requests = 0;
+    double transactions = 0;
+    double romReads = 0;
+};
+std::map<std::string, StepFigures> g_steps;
 
 // A timed command with the untimed ones that prepare it and follow it (StudioWorker.h).
 struct Step {
@@ -125,6 +142,7 @@ void runStep(benchmark::State& state, const Step& step) {
     UInt64 requests = 0;
     UInt64 answers = 0;
     std::array<UInt64, fwsim::wire::kLastType + 1> byType{};
+    TransactionMix mix;
     for (auto _ : state) {
         if (!runOn(*s.inProcess, step, own, [] {}, [] {})) {
             state.SkipWithError(("on its own network: " + s.inProcess->why()).c_str());
@@ -142,7 +160,7 @@ void runStep(benchmark::State& state, const Step& step) {
             },
             [&] {
                 daemonCpu += s.server->cpuSeconds() - cpuBefore;
-                sharedTransactions += takeTransactions(*s.network);
+                sharedTransactions += takeTransactions(*s.network, &mix);
                 const auto after = s.server->traffic();
                 requests += after.received - before.received;
                 answers += after.sent - before.sent;
@@ -176,9 +194,16 @@ void runStep(benchmark::State& state, const Step& step) {
         const char* name = fwsim::wire::messageTypeName(static_cast<fwsim::wire::MessageType>(type));
         state.counters[std::string("n_") + name] = static_cast<double>(byType[type]) / runs;
     }
+    // What the nodes saw of the step through the daemon: by area and access, by device family.
+    for (const auto& [name, value] : mix.counters(runs)) state.counters[name] = value;
     const double ratio = sharedSum.wallSeconds / ownSum.wallSeconds;
     state.counters["ratio"] = ratio;
-    g_ratios[command] = ratio;
+    g_steps[command] = StepFigures{ratio,
+                                   ownSum.wallSeconds / runs * 1e3,
+                                   sharedSum.wallSeconds / runs * 1e3,
+                                   static_cast<double>(requests) / runs,
+                                   static_cast<double>(sharedTransactions) / runs,
+                                   static_cast<double>(mix.count("rom read")) / runs};
 }
 
 void BM_EnumerateLargeStudio(benchmark::State& state) { runStep(state, kEnumerate); }
@@ -196,10 +221,18 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [step, goal] : {std::pair{"enumerate", kEnumerationGoal}, std::pair{"apply", kApplyGoal}}) {
-        const auto found = g_ratios.find(step);
-        if (found == g_ratios.end()) continue;
+        const auto found = g_steps.find(step);
+        if (found == g_steps.end()) continue;
+        const StepFigures& f = found->second;
         std::printf("%s of the 62-device studio: through the daemon %.2f x in process (goal <= %.1f x)\n", step,
-                    found->second, goal);
+                    f.ratio, goal);
+        // Each request is a round trip the program waits for: what one adds to the step, against what the goal
+        // leaves for one.
+        if (f.requests > 0)
+            std::printf("  %.0f requests, %.0f of them transactions (%.0f ROM reads): %.1f us added per request, "
+                        "the goal allows %.1f us\n",
+                        f.requests, f.transactions, f.romReads, (f.sharedMs - f.ownMs) * 1e3 / f.requests,
+                        f.ownMs * (goal - 1) * 1e3 / f.requests);
     }
     benchmark::Shutdown();
     return 0;

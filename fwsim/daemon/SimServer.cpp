@@ -146,13 +146,20 @@ void SimServer::stop() {
     }
 }
 
+// The clients' state is guarded by the network's lock, as what a device does reaches a client (a write into a
+// program's space, a bus reset) from whichever thread drives the network: the daemon's own, or a test's.
 void SimServer::serve() {
+    std::vector<pollfd> fds;
     for (;;) {
-        std::vector<pollfd> fds;
+        fds.clear();
         fds.push_back({m_wake[0], POLLIN, 0});
         fds.push_back({m_listen, POLLIN, 0});
-        for (auto& client : m_clients) {
-            fds.push_back({client->fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)), 0});
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
+            for (auto& client : m_clients) {
+                fds.push_back(
+                    {client->fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)), 0});
+            }
         }
         const int ready = poll(fds.data(), fds.size(), msUntilNextEvent());
         if (ready < 0 && errno != EINTR) {
@@ -162,6 +169,7 @@ void SimServer::serve() {
         if (fds[0].revents != 0) return;
         if (!m_options.virtualTime) runDueEvents();
         if (ready <= 0) continue;
+        std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
         // Clients that hung up go first, so that what a dead process held is given back before anyone else's
         // request of this round is served, as the kernel closes a dead process's connections at once. Each
         // client gets one read per round, so no client's later requests overtake another's hang-up.

@@ -342,7 +342,9 @@ TEST_F(WindowsTest, TheQuestionsCloseBoxChangesNoPreference) {
 
 TEST_F(WindowsTest, WindowsThatCannotBeMadeRaiseAnAlert) {
     // An interface file without the definitions.
-    writeFile(std::string(kApplication) + "/Contents/Resources/Dialog.ui", "<ui version=\"4.0\"/>");
+    const std::string nib = hostPath(std::string(kApplication) + "/Contents/Resources/Dialog.nib");
+    std::filesystem::remove_all(nib);
+    std::filesystem::create_directory(nib);
     EXPECT_FALSE(core->OpenDeterWindow());
     EXPECT_EQ(core->alertKind(), 1);
     EXPECT_EQ(core->alertCode(), 1);

@@ -34,6 +34,10 @@ const PatchbayResourceIds& PatchbayResources();
 inline constexpr std::int16_t PPob_Splash = 5308;
 inline constexpr std::int16_t PPob_MessageDialog = 20000;
 inline constexpr std::int16_t PPob_TwoStringDialog = 20001;
+// Panes of the two-string dialog the model's manager shows: the OK button, then the texts that show ^0 and ^1.
+inline constexpr std::int32_t kTwoStringOKButton = 1;
+inline constexpr std::int32_t kTwoStringFirstText = 2;
+inline constexpr std::int32_t kTwoStringSecondText = 3;
 inline constexpr std::int16_t STRx_ManualNames = 5000;
 inline constexpr std::int16_t STRx_ApplicationName = 200;
 // The splash fades from the first picture to the second.

@@ -2,7 +2,6 @@
 
 #include "Alerts.h"
 #include "LDialogBox.h"
-#include "PatchbayDialogs.h"
 #include "PatchbayParamText.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"

@@ -202,6 +202,8 @@ void CRoutaDoc::TimerJob(SInt32 elapsedMs) {
 
 OSType CRoutaDoc::GetFileType() const { return FOUR_CHAR_CODE("TEXT"); }
 
+// The window is marked while the document has changes not yet saved or has no file yet: an untitled document
+// is marked until it is saved as a configuration.
 bool CRoutaDoc::IsModified() {
     if (mWindow != nullptr) mWindow->SetModifiedMark(mIsModified || !mIsSpecified);
     return mIsModified;

@@ -17,6 +17,7 @@
 #include "RoutaCommandRecords.h"
 #include "TarnFileMgr.h"
 #include "TarnMessageBox.h"
+#include "TarnModelWalk.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
 #include "XMLTarnDocInfo.h"
@@ -37,6 +38,7 @@ constexpr short kMsgTooManyDevices = 70;
 constexpr short kMsgUpdateUnreadable = 77;
 constexpr short kMsgApplyUnreadable = 78;
 constexpr short kMsgNetworkGone = 89;
+constexpr short kMsgNoClockMaster = 91;
 
 // Load codes of the wrapper that the patchbay tells apart.
 constexpr SInt16 kLoadNoResources = 5;
@@ -90,6 +92,24 @@ void InstallPortNameChecks(CRoutaDoc* document) {
     }
 }
 
+// The enabler's word-clock master is the first device whose word-clock output feeds another, and it loads no
+// configuration without one: it disconnects every device first and only then refuses, with a code the wrapper
+// cannot name. A document whose word-clock outputs all stay unconnected is refused before that, while the
+// network still runs as it did.
+bool ConnectsAWordClockOutput(const CTarnAppMgr& manager) {
+    return TarnVisitBuses(manager, [](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            const CTarnAudioNode* audio = list->GetAudioNode();
+            const CTarnWClkNode* clock = audio != nullptr ? audio->GetWClkNode() : nullptr;
+            for (std::uint32_t i = 0; clock != nullptr && i < clock->GetOutPlugNum(); ++i) {
+                const CTarnWClkPlug* out = clock->GetWClkOut(i);
+                if (out != nullptr && out->GetNumberOfConnection() > 0) return true;
+            }
+        }
+        return false;
+    });
+}
+
 }  // namespace
 
 void RemovePortNameChecks() {
@@ -113,6 +133,10 @@ void CRoutaDoc::SetPortNameCheck(PortNameCheck check) {
 
 void CRoutaDoc::Apply(int) {
     if (m_manager.CheckBeforeBeingReflected(true) == 0 || m_manager.CheckBeforeBeingReflectedMulti(true) == 0) {
+        return;
+    }
+    if (!ConnectsAWordClockOutput(m_manager)) {
+        AfxMessageBox(kMsgNoClockMaster, kCaution, 0);
         return;
     }
     // Without a network nothing can be applied; the document stays as it is.

@@ -1,8 +1,7 @@
 #include "CarbonNibs.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QDomDocument>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,12 +9,12 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
+#include <QUiLoader>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,9 +22,12 @@
 
 #include "CFDictionary.h"
 #include "CFURL.h"
+#include "HostPath.h"
 
+// An interface file is the folder "<name>.nib" in the bundle's resources, one Designer file per window.
 struct OpaqueIBNibRef {
-    QDomDocument document;
+    CFBundleRef bundle;  // retained
+    CFStringRef folder;  // "<name>.nib"
 };
 
 struct NibWindow;
@@ -132,75 +134,45 @@ std::string Utf8(CFStringRef s) {
     return buffer.data();
 }
 
-// The value of the direct <property name="..."> child of a widget element: its first child's text.
-QString Property(const QDomElement& widget, const QString& name, QDomElement* valueOut = nullptr) {
-    for (QDomElement p = widget.firstChildElement("property"); !p.isNull(); p = p.nextSiblingElement("property")) {
-        if (p.attribute("name") != name) continue;
-        const QDomElement value = p.firstChildElement();
-        if (valueOut != nullptr) *valueOut = value;
-        return value.text();
+// A control's id and command are the dynamic properties "controlSignature", "controlIDNumber" and "command" its
+// definition gives it (Designer keeps them as properties outside the widget's own set).
+void Register(NibWindow& window, QWidget* widget) {
+    if (const OSType sig = SignatureOf(widget->property("controlSignature").toString()); sig != 0) {
+        window.controls.push_back({ControlID{sig, widget->property("controlIDNumber").toInt()}, widget});
     }
-    return {};
+    const OSType command = SignatureOf(widget->property("command").toString());
+    if (command == 0) return;
+    NibWindow* owner = &window;
+    auto send = [owner, command] {
+        if (Windows().count(owner) != 0) TarnNibSendCommand(reinterpret_cast<WindowRef>(owner), command);
+    };
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) QObject::connect(button, &QAbstractButton::clicked, send);
+    if (auto* popup = qobject_cast<QComboBox*>(widget)) QObject::connect(popup, &QComboBox::activated, send);
 }
 
-QWidget* MakeWidget(const QString& cls, QWidget* parent) {
-    if (cls == "QProgressBar") return new QProgressBar(parent);
-    if (cls == "QLabel") return new QLabel(parent);
-    if (cls == "QPushButton") return new QPushButton(parent);
-    if (cls == "QCheckBox") return new QCheckBox(parent);
-    if (cls == "QRadioButton") return new QRadioButton(parent);
-    if (cls == "QComboBox") return new QComboBox(parent);
-    return new QWidget(parent);
+// The window definition file "<window>.ui" of the interface file, or an empty path.
+QString DefinitionPath(const OpaqueIBNibRef& nib, CFStringRef window) {
+    CFURLRef url = CFBundleCopyResourceURL(nib.bundle, window, CFSTR("ui"), nib.folder);
+    if (url == nullptr) return {};
+    UInt8 path[4096];
+    const bool found = CFURLGetFileSystemRepresentation(url, true, path, sizeof path);
+    CFRelease(url);
+    return found ? QString::fromUtf8(reinterpret_cast<const char*>(path)) : QString();
 }
 
-void Configure(QWidget* widget, const QDomElement& element) {
-    QDomElement value;
-    if (!Property(element, "geometry", &value).isNull() && value.tagName() == "rect") {
-        widget->setGeometry(value.firstChildElement("x").text().toInt(), value.firstChildElement("y").text().toInt(),
-                            value.firstChildElement("width").text().toInt(),
-                            value.firstChildElement("height").text().toInt());
-    }
-    const QString text = Property(element, "text");
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(text);
-        label->setWordWrap(Property(element, "wordWrap") == "true");
-    }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(text);
-        if (button->isCheckable()) button->setChecked(Property(element, "checked") == "true");
-    }
-    if (Property(element, "enabled") == "false") widget->setEnabled(false);
-    if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
-        bar->setRange(Property(element, "minimum").toInt(), Property(element, "maximum").toInt());
-        bar->setValue(bar->minimum());
-    }
-    if (auto* popup = qobject_cast<QComboBox*>(widget)) {
-        for (QDomElement item = element.firstChildElement("item"); !item.isNull();
-             item = item.nextSiblingElement("item")) {
-            popup->addItem(Property(item, "text"));
-        }
-    }
-}
-
-void Build(NibWindow& window, QWidget* parent, const QDomElement& element) {
-    for (QDomElement child = element.firstChildElement("widget"); !child.isNull();
-         child = child.nextSiblingElement("widget")) {
-        QWidget* widget = MakeWidget(child.attribute("class"), parent);
-        widget->setObjectName(child.attribute("name"));
-        Configure(widget, child);
-        if (const OSType sig = SignatureOf(Property(child, "controlSignature")); sig != 0) {
-            window.controls.push_back({ControlID{sig, Property(child, "controlIDNumber").toInt()}, widget});
-        }
-        if (const OSType command = SignatureOf(Property(child, "command")); command != 0) {
-            NibWindow* owner = &window;
-            auto send = [owner, command] {
-                if (Windows().count(owner) != 0) TarnNibSendCommand(reinterpret_cast<WindowRef>(owner), command);
-            };
-            if (auto* button = qobject_cast<QAbstractButton*>(widget)) QObject::connect(button, &QAbstractButton::clicked, send);
-            if (auto* popup = qobject_cast<QComboBox*>(widget)) QObject::connect(popup, &QComboBox::activated, send);
-        }
-        Build(window, widget, child);
-    }
+// Whether the bundle's resources hold the folder. The bundle's URL is its Mac path; the folder is looked for where
+// that path lies on this host.
+bool HasResourceFolder(CFBundleRef bundle, const std::string& folder) {
+    CFURLRef url = CFBundleCopyBundleURL(bundle);
+    if (url == nullptr) return false;
+    UInt8 path[4096];
+    const bool found = CFURLGetFileSystemRepresentation(url, true, path, sizeof path);
+    CFRelease(url);
+    if (!found) return false;
+    const std::filesystem::path resources =
+        std::filesystem::path(platform::HostPath(reinterpret_cast<const char*>(path))) / "Contents" / "Resources";
+    std::error_code error;
+    return std::filesystem::is_directory(resources / folder, error);
 }
 
 }  // namespace
@@ -208,46 +180,39 @@ void Build(NibWindow& window, QWidget* parent, const QDomElement& element) {
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IBNibRef* outNibRef) {
     if (bundle == nullptr || name == nullptr || outNibRef == nullptr) return paramErr;
     *outNibRef = nullptr;
-    CFURLRef url = CFBundleCopyResourceURL(bundle, name, CFSTR("ui"), nullptr);
-    if (url == nullptr) return fnfErr;
-    UInt8 path[4096];
-    const bool found = CFURLGetFileSystemRepresentation(url, true, path, sizeof path);
-    CFRelease(url);
-    if (!found) return fnfErr;
-    QFile file(QString::fromUtf8(reinterpret_cast<const char*>(path)));
-    auto nib = std::make_unique<OpaqueIBNibRef>();
-    if (!file.open(QIODevice::ReadOnly) || !nib->document.setContent(&file) ||
-        nib->document.documentElement().tagName() != "ui") {
-        return fnfErr;
-    }
-    *outNibRef = nib.release();
+    const std::string folder = Utf8(name) + ".nib";
+    // One name inside the resources, never a path out of them.
+    if (folder.find('/') != std::string::npos || folder.front() == '.') return fnfErr;
+    if (!HasResourceFolder(bundle, folder)) return fnfErr;
+    CFRetain(bundle);
+    *outNibRef = new OpaqueIBNibRef{
+        bundle, CFStringCreateWithCString(nullptr, folder.c_str(), kCFStringEncodingUTF8)};
     return noErr;
 }
 
 void DisposeNibReference(IBNibRef nibRef) {
+    if (nibRef == nullptr) return;
+    CFRelease(nibRef->bundle);
+    CFRelease(nibRef->folder);
     delete nibRef;
 }
 
 OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWindow) {
     if (nibRef == nullptr || name == nullptr || outWindow == nullptr) return paramErr;
     *outWindow = nullptr;
-    const QString wanted = QString::fromStdString(Utf8(name));
-    const QDomElement root = nibRef->document.documentElement();
-    for (QDomElement element = root.firstChildElement("widget"); !element.isNull();
-         element = element.nextSiblingElement("widget")) {
-        if (element.attribute("name") != wanted) continue;
-        auto window = std::make_unique<NibWindow>();
-        window->widget.reset(MakeWidget(element.attribute("class"), nullptr));
-        window->widget->setObjectName(wanted);
-        window->widget->setWindowTitle(Property(element, "windowTitle"));
-        Configure(window->widget.get(), element);
-        Build(*window, window->widget.get(), element);
-        window->widget->installEventFilter(new CloseFilter(window.get(), window->widget.get()));
-        Windows().insert(window.get());
-        *outWindow = reinterpret_cast<WindowRef>(window.release());
-        return noErr;
-    }
-    return fnfErr;
+    QFile file(DefinitionPath(*nibRef, name));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) return fnfErr;
+    QUiLoader loader;
+    std::unique_ptr<QWidget> widget(loader.load(&file));
+    if (widget == nullptr) return fnfErr;
+    auto window = std::make_unique<NibWindow>();
+    window->widget = std::move(widget);
+    window->widget->setObjectName(QString::fromStdString(Utf8(name)));
+    for (QWidget* child : window->widget->findChildren<QWidget*>()) Register(*window, child);
+    window->widget->installEventFilter(new CloseFilter(window.get(), window->widget.get()));
+    Windows().insert(window.get());
+    *outWindow = reinterpret_cast<WindowRef>(window.release());
+    return noErr;
 }
 
 void ShowWindow(WindowRef window) {

@@ -1,9 +1,9 @@
-// Windows made from interface files, and their controls found by id. An interface file "<name>.ui" in the bundle's
-// resources holds one or more window definitions in Qt Designer's XML: each top-level <widget> is a window named by
-// its "name" attribute, and a control carries its id in the string property "controlSignature" (four characters)
-// and the optional number property "controlIDNumber" (0 when absent); "checked" and "enabled" (booleans) set a
-// button's first state. Windows are Qt widgets made and used on the
-// main thread only; they are not QuickDraw ports, so only the calls below accept them.
+// Windows made from interface files, and their controls found by id. An interface file "<name>" is the folder
+// "<name>.nib" in the bundle's resources holding one Qt Designer file "<window>.ui" per window, read by Qt's form
+// loader with every property it gives. A control carries its id in the dynamic string property
+// "controlSignature" (four characters) and the optional number property "controlIDNumber" (0 when absent).
+// Windows are Qt widgets made and used on the main thread only; they are not QuickDraw ports, so only the calls
+// below accept them.
 #pragma once
 
 #include "CFBundle.h"
@@ -35,11 +35,12 @@ constexpr ControlPartCode kControlEntireControl = 0;
 constexpr ResType kControlStaticTextCFStringTag = 0x63667374;  // 'cfst'
 constexpr ResType kControlStaticTextTextTag = 0x74657874;      // 'text'
 
-// Reads "<name>.ui" from the bundle's resources. paramErr for null arguments; fnfErr when the file is missing or
-// is not a readable interface file.
+// The interface file "<name>" of the bundle's resources. paramErr for null arguments; fnfErr when its folder is
+// missing or the name is not one name inside the resources.
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IBNibRef* outNibRef);
 void DisposeNibReference(IBNibRef nibRef);
-// A new hidden window from the definition `name`; paramErr for null arguments, fnfErr without that definition.
+// A new hidden window from the definition "<name>.ui" of the interface file; paramErr for null arguments, fnfErr
+// when that file is missing or holds no readable window.
 OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWindow);
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
@@ -95,8 +96,8 @@ struct ControlButtonContentInfo {
 OSStatus CreateIconControl(WindowRef window, const Rect* bounds, const ControlButtonContentInfo* content,
                            Boolean dontTrack, ControlRef* outControl);
 
-// Carbon events of nib windows: a button, radio button or popup whose definition carries the string property
-// "command" (four characters) sends a command-process event with that command when pressed or chosen; the close
+// Carbon events of nib windows: a button, radio button or popup whose definition carries the dynamic string
+// property "command" (four characters) sends a command-process event with that command when pressed or chosen; the close
 // box sends a window-close event. Handlers run newest first; a handler passes the event on with
 // CallNextEventHandler, and at the end of the chain the standard handler hides the window on a close and answers
 // eventNotHandledErr for a command. Disposing of a window removes its handlers.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MacErrors.h"
+#include "detail/Coverage.h"
 #include "detail/Port.h"
 #include "detail/Region.h"
 
@@ -109,7 +110,7 @@ QRegion PixelClip(const OpaqueGrafPtr& port) {
 }
 
 QRect PixelClipBounds(const OpaqueGrafPtr& port) {
-    return port.clip.boundingRect().translated(-port.origin.h, -port.origin.v) & port.image.rect();
+    return Common(port.clip.boundingRect().translated(-port.origin.h, -port.origin.v), port.image.rect());
 }
 
 QRgb ToQRgb(const RGBColor& colour) {

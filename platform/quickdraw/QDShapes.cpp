@@ -9,18 +9,28 @@ using namespace platform::qd;
 
 namespace {
 
-// Keeps the pixels drawing in port may touch. Shapes are made within the clip's bounds, so a clip of one rect
-// (as most are) leaves them whole, which takes no region arithmetic to tell.
-void ClipToPort(Coverage& coverage, const OpaqueGrafPtr& port) {
-    if (port.clip.rectCount() == 1 && PixelClipBounds(port).contains(coverage.box())) return;
+// Keeps the pixels drawing in port may touch; clipBounds are the port's PixelClipBounds. Shapes are made within
+// them, so a clip of one rect (as most are) leaves them whole, which takes no region arithmetic to tell.
+void ClipToPort(Coverage& coverage, const OpaqueGrafPtr& port, const QRect& clipBounds) {
+    const QRect& box = coverage.box();
+    if (box.isEmpty()) return;
+    if (port.clip.rectCount() == 1 && Common(clipBounds, box) == box) return;
     coverage.clipTo(PixelClip(port));
 }
 
-void Put(OpaqueGrafPtr& port, Coverage coverage, const Pattern& pattern, SInt16 mode) {
-    ClipToPort(coverage, port);
+void ClipToPort(Coverage& coverage, const OpaqueGrafPtr& port) {
+    ClipToPort(coverage, port, PixelClipBounds(port));
+}
+
+void Put(OpaqueGrafPtr& port, Coverage coverage, const Pattern& pattern, SInt16 mode, const QRect& clipBounds) {
+    ClipToPort(coverage, port, clipBounds);
     Source source;
     source.pattern = pattern;
     Transfer(port, coverage, source, mode);
+}
+
+void Put(OpaqueGrafPtr& port, Coverage coverage, const Pattern& pattern, SInt16 mode) {
+    Put(port, std::move(coverage), pattern, mode, PixelClipBounds(port));
 }
 
 void WithPen(Coverage coverage) {
@@ -91,9 +101,14 @@ void LineTo(SInt16 h, SInt16 v) {
     OpaqueGrafPtr* port = CurrentPort();
     if (port == nullptr) return;
     const Point to{v, h};
-    if (PenDraws()) {
-        WithPen(LineCoverage(Limit(), PixelPoint(*port, port->pen.pnLoc), PixelPoint(*port, to), PenWidth(),
-                             PenHeight()));
+    // The port asked once: lines come by the hundred in a redraw, most of them a few pixels inside the clip.
+    const int width = port->pen.pnSize.h;
+    const int height = port->pen.pnSize.v;
+    if (width > 0 && height > 0) {
+        const QRect clipBounds = PixelClipBounds(*port);
+        Put(*port,
+            LineCoverage(clipBounds, PixelPoint(*port, port->pen.pnLoc), PixelPoint(*port, to), width, height),
+            port->pen.pnPat, ShapeMode(port->pen.pnMode), clipBounds);
     }
     port->pen.pnLoc = to;
 }

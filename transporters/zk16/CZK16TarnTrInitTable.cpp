@@ -10,7 +10,7 @@ CZK16TarnTrInitTable::CZK16TarnTrInitTable(CHB7Transporter::EModel model, UInt32
                                            UInt64 hb7Address, const UInt64* lq6Addresses, UInt64 tarnAddress,
                                            UInt32 numOutputStreams, UInt32 numInputStreamsPerLQ6,
                                            UInt32 numHB7InputStreams)
-    : CHB7TrInitTable(model, numLQ6, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
+    : CHB7WordClockTrInitTable(model, numLQ6, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
     if (numOutputStreams > numLQ6 + 1 || numInputStreamsPerLQ6 > CHB7TrDumpLQ6::kFifos ||
         numHB7InputStreams > CHB7TrDumpHB7::kInputStreams)
         VelmorTarn::raise<VelmorTarn::ETarnPlugInParamError>();
@@ -31,12 +31,6 @@ UInt32 CZK16TarnTrInitTable::RxIsochIDToLQ6Index(UInt32 id, UInt32* index, UInt3
     if (sub != nullptr) *sub = d % perChip;
     return d % perChip;
 }
-
-OSStatus CZK16TarnTrInitTable::SetWordClockMaster(bool master) {
-    return hb7::SetWordClockMaster(m_masterRecord.get(), master);
-}
-
-OSStatus CZK16TarnTrInitTable::SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }
 
 OSStatus CZK16TarnTrInitTable::SetZK16ModeRegister(UInt8 value) {
     auto* record = dynamic_cast<CZK16TarnTrDumpTARN*>(m_tarnRecord.get());

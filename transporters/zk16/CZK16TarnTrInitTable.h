@@ -3,9 +3,9 @@
 // fast-detection bits and the ZK mode register.
 #pragma once
 
-#include "CHB7TrInitTable.h"
+#include "CHB7WordClockTrInitTable.h"
 
-class CZK16TarnTrInitTable : public CHB7TrInitTable {
+class CZK16TarnTrInitTable : public CHB7WordClockTrInitTable {
 public:
     // The stream counts replace the family's: outputs, inputs per LQ6 chip and inputs on the HB7.
     CZK16TarnTrInitTable(CHB7Transporter::EModel model, UInt32 numLQ6, UInt64 outputPortAddress, UInt64 hb7Address,
@@ -14,9 +14,6 @@ public:
 
     UInt32 RxIsochIDToLQ6Index(UInt32 id, UInt32* index, UInt32* sub) const override;
 
-    // -50 when the block is not the card's own; 0 otherwise.
-    virtual OSStatus SetWordClockMaster(bool master);
-    virtual OSStatus SetDetectionFast(bool fast);
     // 1 the ZK8 mode, 2 the ZK16 mode.
     virtual OSStatus SetZK16ModeRegister(UInt8 value);
 };

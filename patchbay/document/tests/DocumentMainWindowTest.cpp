@@ -2,6 +2,8 @@
 // document's sub-commander and holds its model; the window's commands, timer and jobs reach the document.
 #include <filesystem>
 
+#include <QWindow>
+
 #include "CConnectionView.h"
 #include "CRoutaGUI.h"
 #include "RoutaProgramParts.h"
@@ -11,6 +13,8 @@
 #include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PlatformClock.h"
+#include "RoutaCommandRecords.h"
+#include "detail/WindowWidget.h"
 
 namespace document_test {
 namespace {
@@ -50,6 +54,42 @@ protected:
         return dynamic_cast<CRoutaMainWind*>(document.GetWindow());
     }
 };
+
+// The title the window's system window has: what the screen and the window list show, the modified mark
+// included.
+std::string ShownTitle(LWindow& window) {
+    QWindow* handle = window.GetWidget() != nullptr ? window.GetWidget()->windowHandle() : nullptr;
+    return handle != nullptr ? handle->title().toStdString() : "(no system window)";
+}
+
+// The mark shows unsaved changes and a document without a file; a document saved as a configuration loses it
+// until the next edit.
+TEST_F(DocumentMainWindow, TheTitleIsMarkedWhileTheDocumentHasUnsavedChangesOrNoFile) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    CRoutaMainWind* window = MainWindow(*document);
+    ASSERT_NE(window, nullptr);
+    // New: the network as it is, nothing changed, but no file yet.
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(ShownTitle(*window), "untitled*");
+    // A cable made in the window, with the plugs the model has now (an edit may rebuild them).
+    const auto connect = [&] {
+        CTarnAppMgr& manager = document->GetManager();
+        SConnectParams cable;
+        cable.outputs = {manager.SearchAudioNode(kGuidA)->GetAudioOut(0)};
+        cable.inputs = {manager.SearchAudioNode(kGuidB)->GetAudioIn(0)};
+        window->ProcessCommand(cmd_RoutaConnect, &cable);
+    };
+    connect();
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(ShownTitle(*window), "untitled*");
+    // Saved as a configuration: titled by its file, clean again.
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(ShownTitle(*window), "Studio.tnc");
+    connect();
+    EXPECT_EQ(ShownTitle(*window), "Studio.tnc*");
+}
 
 TEST_F(DocumentMainWindow, TheMainWindowIsTheDocumentsWindowAndSubCommanderWithItsModel) {
     CRoutaDoc* document = Open();

@@ -4,6 +4,7 @@
 // and a document that goes switches off the LEDs it lit, though the next document was made first.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "DocumentStudio.h"
 #include "PatchbayMessages.h"
@@ -57,6 +58,39 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentTheBusCannotCarryBeforeDisconnecting
     EXPECT_EQ(Count(application.commands, FOUR_CHAR_CODE("GtBW")), 1u);
     // The document keeps what the user made.
     EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}, {kGuidB, 0, kGuidA, 0}}));
+}
+
+// A document that connects no word-clock output leaves the enabler without a word-clock master, so it could load
+// nothing; a New document, alone or with a MIDI cable (which the audio check does not look at), is refused before
+// the hand-off file is written or anything is disconnected, and the alert says why.
+TEST_F(DocumentStudio, ApplyRefusesADocumentWithoutAWordClockMasterBeforeTouchingTheNetwork) {
+    const std::vector<std::pair<std::string, std::function<void(CTarnAppMgr&)>>> cases = {
+        {"nothing connected", [](CTarnAppMgr&) {}},
+        {"only MIDI", [](CTarnAppMgr& manager) {
+             CTarnMIDINode* a = manager.SearchMIDINode(kGuidA);
+             CTarnMIDINode* b = manager.SearchMIDINode(kGuidB);
+             ASSERT_TRUE(a != nullptr && b != nullptr && a->GetMIDIOut(0) != nullptr && b->GetMIDIIn(0) != nullptr);
+             ASSERT_EQ(manager.MIDIConnect(a->GetMIDIOut(0), b->GetMIDIIn(0)), 0);
+         }},
+    };
+    for (const auto& [name, edit] : cases) {
+        SCOPED_TRACE(name);
+        CRoutaDoc* document = Open(nullptr, false, true);
+        ASSERT_TRUE(ClockLinks(*document).empty());
+        edit(document->GetManager());
+        const auto before = connections();
+        application.commands.clear();
+        platform::answerer::reset();
+        std::filesystem::remove(home() + "/Tarn/applytemp.tnc");
+        document->Apply(1000);
+        EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(91)}));
+        EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+        // The bus holds what it held; the enabler was not asked to load anything.
+        EXPECT_EQ(connections(), before);
+        EXPECT_EQ(before.size(), 2u);
+        EXPECT_TRUE(application.commands.empty());
+        EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));
+    }
 }
 
 TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAfterTheGenericText) {

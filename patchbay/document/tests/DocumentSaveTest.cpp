@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "CRoutaApp.h"
 #include "DocumentStudio.h"
 #include "PatchbayMessages.h"
+#include "RoutaAppCommands.h"
 
 namespace document_test {
 namespace {

@@ -125,6 +125,8 @@ TEST_F(DocumentStudio, ApplyMakesAMissingHandOffFolder) {
 
 TEST_F(DocumentStudio, APlainFileNamedTarnStopsApplyWithAnAlertBeforeTheNetworkIsTouched) {
     CRoutaDoc* document = Open(nullptr, false, true);
+    // A document the enabler could load: A's word clock and audio feed B.
+    Connect(*document, kGuidA, kGuidB);
     std::filesystem::remove_all(home() + "/Tarn");
     std::ofstream(home() + "/Tarn") << "a file";
     document->Apply(1000);

@@ -163,16 +163,16 @@ protected:
 private:
     // Local bounds of what the drawing in progress may change: cable lines wholly outside them are not drawn.
     Rect m_CableClip = {-32768, -32768, 32767, 32767};
+    // While a few rects are redrawn at once: the cables that may show in them, the only ones their draws look at.
+    const std::vector<CConnection*>* m_pRedrawnCables = nullptr;
 
     void InitConnectionView();
     std::vector<LPane*>& Areas(ENodeAreaType area) const;
     std::vector<CNodeDragAndDrop*>& Drops(ENodeAreaType area) const;
     CNodeDragAndDrop*& LastDrop(ENodeAreaType area);
     void DrawShadow(CConnection* cable, int which);
-    // Where the panel's image origin lies in drawing (local) coordinates, a cable's route in them, and a port
-    // point in the image.
+    // Where the panel's image origin lies in drawing (local) coordinates, and a port point in the image.
     CPoint ImageToLocal() const;
-    std::vector<CPoint> LocalRoute(const CConnection* cable) const;
     CPoint PortToImage(Point port) const;
     // Draws the port rects (of the panel's frame) at once, when the panel is on show and not being rebuilt.
     void RedrawAtOnce(const std::vector<Rect>& portRects);

@@ -28,11 +28,20 @@ void AddRouteInk(std::vector<Rect>& rects, const std::vector<CPoint>& route, CPo
     for (std::size_t i = 1; i < route.size(); ++i) rects.push_back(InkOf(route[i - 1], route[i], shift));
 }
 
+Rect RouteInkBounds(const std::vector<CPoint>& route, CPoint shift) {
+    if (route.empty()) return Rect{0, 0, 0, 0};
+    CPoint least = route.front();
+    CPoint most = route.front();
+    for (const CPoint& p : route) {
+        least = CPoint{std::min(least.x, p.x), std::min(least.y, p.y)};
+        most = CPoint{std::max(most.x, p.x), std::max(most.y, p.y)};
+    }
+    return InkOf(least, most, shift);
+}
+
 bool RouteInkMeets(const std::vector<CPoint>& route, CPoint shift, RgnHandle region, const Rect& bounds) {
-    const auto meets = [&](const Rect& r) {
-        Rect common;
-        return SectRect(&r, &bounds, &common) && RectInRgn(&r, region);
-    };
+    if (!Meet(RouteInkBounds(route, shift), bounds)) return false;
+    const auto meets = [&](const Rect& r) { return Meet(r, bounds) && RectInRgn(&r, region); };
     if (route.size() == 1) return meets(InkOf(route.front(), route.front(), shift));
     for (std::size_t i = 1; i < route.size(); ++i) {
         if (meets(InkOf(route[i - 1], route[i], shift))) return true;
@@ -71,21 +80,29 @@ std::vector<Rect> Disjoint(const std::vector<Rect>& rects) {
     return out;
 }
 
+ClippedLines::ClippedLines(const Rect& bounds)
+    : m_bounds(bounds), m_boundsEmpty(bounds.left >= bounds.right || bounds.top >= bounds.bottom) {}
+
+ClippedLines::~ClippedLines() {
+    if (!m_penThere) ::MoveTo(Q(m_h), Q(m_v));
+}
+
 void ClippedLines::MoveTo(std::int32_t h, std::int32_t v) {
     m_h = h;
     m_v = v;
-    ::MoveTo(Q(h), Q(v));
+    m_penThere = false;
 }
 
 void ClippedLines::LineTo(std::int32_t h, std::int32_t v) {
-    const Rect box{Q(std::min(m_v, v)), Q(std::min(m_h, h)), Q(std::max(m_v, v) + kWidestPen),
-                   Q(std::max(m_h, h) + kWidestPen)};
-    Rect common;
-    if (SectRect(&box, &m_bounds, &common)) {
+    // The pixels of the line lie between its points and kWidestPen right of and below the farther ones.
+    const bool meets = !m_boundsEmpty && std::min(m_h, h) < m_bounds.right &&
+                       m_bounds.left < std::max(m_h, h) + kWidestPen && std::min(m_v, v) < m_bounds.bottom &&
+                       m_bounds.top < std::max(m_v, v) + kWidestPen;
+    if (meets) {
+        if (!m_penThere) ::MoveTo(Q(m_h), Q(m_v));
         ::LineTo(Q(h), Q(v));
-    } else {
-        ::MoveTo(Q(h), Q(v));
     }
+    m_penThere = meets;
     m_h = h;
     m_v = v;
 }
@@ -95,9 +112,10 @@ void ClippedLines::Line(std::int32_t h0, std::int32_t v0, std::int32_t h1, std::
     LineTo(h1, v1);
 }
 
-void ClippedLines::Route(const std::vector<CPoint>& route, std::int32_t offset) {
-    MoveTo(route.front().x + offset, route.front().y + offset);
-    for (std::size_t i = 1; i < route.size(); ++i) LineTo(route[i].x + offset, route[i].y + offset);
+void ClippedLines::Route(const std::vector<CPoint>& route, CPoint shift) {
+    if (route.empty()) return;
+    MoveTo(route.front().x + shift.x, route.front().y + shift.y);
+    for (std::size_t i = 1; i < route.size(); ++i) LineTo(route[i].x + shift.x, route[i].y + shift.y);
 }
 
 }  // namespace cableink

@@ -59,15 +59,6 @@ CPoint CGUIConnectionView::ImageToLocal() const {
     return CPoint{mImageLocation.h - super.h, mImageLocation.v - super.v};
 }
 
-std::vector<CPoint> CGUIConnectionView::LocalRoute(const CConnection* cable) const {
-    std::vector<CPoint> route;
-    if (cable == nullptr) return route;
-    cable->GetCablePoints(route);
-    const CPoint shift = ImageToLocal();
-    for (CPoint& p : route) p = CPoint{p.x + shift.x, p.y + shift.y};
-    return route;
-}
-
 void CGUIConnectionView::SetConnectionList(std::vector<CConnection*>* cables) {
     m_pConnectionList = cables;
     m_pSelectedCable = nullptr;
@@ -91,13 +82,34 @@ void CGUIConnectionView::RedrawAtOnce(const std::vector<Rect>& portRects) {
     // first, so that what no longer belongs there (the last selection's gray, the shadows of the cable now
     // selected) goes, then everything in it drawn again. Rect by rect, each drawing is clipped to a rect, so it
     // costs the rect's pixels however far the cables through it reach.
+    std::vector<Rect> shownRects;
+    for (const Rect& r : Disjoint(portRects)) {
+        Rect shown;
+        if (SectRect(&r, &mRevealedRect, &shown)) shownRects.push_back(shown);
+    }
+    // The cables whose drawing may meet the rects, found in one pass for all of them: each rect's draw then looks
+    // at these few rather than at every cable of the panel.
+    std::vector<CConnection*> through;
+    if (m_pConnectionList != nullptr) {
+        const CPoint toPort{mImageLocation.h, mImageLocation.v};
+        for (CConnection* cable : *m_pConnectionList) {
+            if (cable == nullptr) continue;
+            const Rect ink = RouteInkBounds(cable->m_Points, toPort);
+            if (std::any_of(shownRects.begin(), shownRects.end(), [&](const Rect& r) { return Meet(ink, r); })) {
+                through.push_back(cable);
+            }
+        }
+    }
+    struct Narrowed {
+        const std::vector<CConnection*>*& cables;
+        ~Narrowed() { cables = nullptr; }
+    } narrowed{m_pRedrawnCables};
+    m_pRedrawnCables = &through;
     RgnHandle all = NewRgn();
     RgnHandle part = NewRgn();
     GrafPtr saved = nullptr;
     GetPort(&saved);
-    for (const Rect& r : Disjoint(portRects)) {
-        Rect shown;
-        if (!SectRect(&r, &mRevealedRect, &shown)) continue;
+    for (const Rect& shown : shownRects) {
         RectRgn(part, &shown);
         UnionRgn(all, part, all);
         window->EstablishPort();
@@ -153,7 +165,7 @@ void CGUIConnectionView::DrawSelf() {
         return cable != nullptr && RouteInkMeets(cable->m_Points, toLocal, clip, bounds);
     };
     std::vector<CConnection*> cables;
-    for (CConnection* cable : *m_pConnectionList) {
+    for (CConnection* cable : m_pRedrawnCables != nullptr ? *m_pRedrawnCables : *m_pConnectionList) {
         if (shows(cable)) cables.push_back(cable);
     }
     const bool selectedShows = shows(m_pSelectedCable);
@@ -188,8 +200,7 @@ void CGUIConnectionView::DrawSelf() {
 
 void CGUIConnectionView::DrawCable(CConnection* cable, bool selected) {
     PenNormal();
-    const std::vector<CPoint> route = LocalRoute(cable);
-    if (route.empty()) return;
+    if (cable == nullptr || cable->m_Points.empty()) return;
     std::int32_t o = 0;
     if (selected) {
         Pattern gray;
@@ -201,7 +212,8 @@ void CGUIConnectionView::DrawCable(CConnection* cable, bool selected) {
         PenSize(2, 2);
     }
     Fore(IsDisableNodesPlug(cable) ? kDisableCable : Widened(cable->GetCableColor()));
-    ClippedLines(m_CableClip).Route(route, o);
+    const CPoint toLocal = ImageToLocal();
+    ClippedLines(m_CableClip).Route(cable->m_Points, CPoint{toLocal.x + o, toLocal.y + o});
 }
 
 void CGUIConnectionView::DrawCableShadow1(CConnection* cable) { DrawShadow(cable, 1); }
@@ -210,21 +222,23 @@ void CGUIConnectionView::DrawCableShadow3(CConnection* cable) { DrawShadow(cable
 
 void CGUIConnectionView::DrawShadow(CConnection* cable, int which) {
     PenNormal();
-    const std::vector<CPoint> route = LocalRoute(cable);
-    if (route.empty()) return;
+    if (cable == nullptr || cable->m_Points.empty()) return;
+    const std::vector<CPoint>& route = cable->m_Points;
     const bool group = cable->IsGroupConnection();
     const ShadowStyle style = StyleOf(which, group);
     const std::int32_t d = style.d;
+    const CPoint toLocal = ImageToLocal();
     ClippedLines pen(m_CableClip);
     Fore(style.line);
-    pen.Route(route, d);
+    pen.Route(route, CPoint{toLocal.x + d, toLocal.y + d});
 
     // The stubs join the shifted line to the cable's own ends, where the cable leaves downward or rightward from
     // its start and arrives upward or leftward at its end (the shadow lies below and right of the cable).
-    const CPoint p0 = route.front();
-    const CPoint p1 = route.size() > 1 ? route[1] : route.front();
-    const CPoint last = route.back();
-    const CPoint before = route.size() > 1 ? route[route.size() - 2] : route.back();
+    const auto local = [&](const CPoint& p) { return CPoint{p.x + toLocal.x, p.y + toLocal.y}; };
+    const CPoint p0 = local(route.front());
+    const CPoint p1 = local(route.size() > 1 ? route[1] : route.front());
+    const CPoint last = local(route.back());
+    const CPoint before = local(route.size() > 1 ? route[route.size() - 2] : route.back());
     const bool startDown = p0.y < p1.y;
     const bool startRight = p0.x < p1.x;
     const bool endUp = last.y < before.y;

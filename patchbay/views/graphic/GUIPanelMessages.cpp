@@ -6,6 +6,8 @@
 #include "CNodeDragAndDrop.h"
 #include "CNodeView.h"
 #include "CPlugSelectorWind.h"
+#include "NodeViewIds.h"
+#include "PlugSelectorIds.h"
 #include "QDPorts.h"
 #include "QDRegions.h"
 #include "QDScreen.h"
@@ -41,49 +43,49 @@ bool SameInterface(const CTarnAudioNode* a, const CTarnAudioNode* b) {
 void CGUIConnectionView::ListenToMessage(MessageT message, void* param) {
     auto* node = static_cast<CTarnBaseNode*>(param);
     switch (message) {
-        case FOUR_CHAR_CODE("AAtr"):
-        case FOUR_CHAR_CODE("MAtr"):
+        case nodeview::msg_AudioAttributes:
+        case nodeview::msg_MIDIAttributes:
             CloseAllSelectorWind();
             Post(*this, message, param);
             return;
-        case FOUR_CHAR_CODE("RmvN"):
+        case nodeview::msg_RemoveNode:
             for (CPlugSelectorWind* selector : {m_pInputSelector, m_pOutputSelector}) {
                 if (selector != nullptr && selector->IsVisible()) selector->SetShowHide(false);
             }
             Post(*this, message, param);
             return;
-        case FOUR_CHAR_CODE("DENd"):
-        case FOUR_CHAR_CODE("IdNd"):
-        case FOUR_CHAR_CODE("RplN"):
-        case FOUR_CHAR_CODE("sAiD"):
-        case FOUR_CHAR_CODE("sAoD"):
-        case FOUR_CHAR_CODE("sMiD"):
-        case FOUR_CHAR_CODE("sMoD"):
+        case nodeview::msg_NodeError:
+        case nodeview::msg_IdentifyNode:
+        case nodeview::msg_ReplaceNode:
+        case plugselector::msg_AudioInputPlug:
+        case plugselector::msg_AudioOutputPlug:
+        case plugselector::msg_MIDIInputPlug:
+        case plugselector::msg_MIDIOutputPlug:
             Post(*this, message, param);
             return;
-        case FOUR_CHAR_CODE("CNch"):
+        case nodeview::msg_TargetChanged:
             Post(*this, cmd_RoutaRefreshPlugList, nullptr);
             return;
-        case FOUR_CHAR_CODE("BMst"):
+        case nodeview::msg_BecomeMaster:
             BeMaster(node);
             return;
-        case FOUR_CHAR_CODE("Mstr"):
+        case nodeview::msg_MakeMaster:
             SetOneMaster(node);
             return;
-        case FOUR_CHAR_CODE("SIPs"):
+        case nodeview::msg_ShowInputSelector:
             OpenSelector(static_cast<CNodeView*>(param), true);
             return;
-        case FOUR_CHAR_CODE("SOPs"):
+        case nodeview::msg_ShowOutputSelector:
             OpenSelector(static_cast<CNodeView*>(param), false);
             return;
-        case FOUR_CHAR_CODE("SelP"):
+        case plugselector::msg_PlugSelected:
             ConnectSelectedPlugs();
             return;
-        case FOUR_CHAR_CODE("swDA"):
+        case nodeview::msg_DragStarts:
             m_bDropAreaShown = true;
             ShowDropArea(node);
             return;
-        case FOUR_CHAR_CODE("hiDA"):
+        case nodeview::msg_DragEnded:
             ShowDropArea(node);
             m_bDropAreaShown = false;
             return;

@@ -24,22 +24,9 @@ void CAudioNode::RefreshMaster() {
     ShowClockState(*this, audio != nullptr ? audio->GetWClkNode() : nullptr, IsDisableNode(), false);
 }
 
-void CAudioNode::ListenToMessage(MessageT message, void* param) {
-    if (ObeyAreaClick(message)) return;
-    switch (message) {
-        case msg_MasterButton:
-            break;
-        default:
-            CNodeView::ListenToMessage(message, param);
-            break;
-    }
-}
+MessageT CAudioNode::AttributesMessage() const { return msg_AudioAttributes; }
 
 bool CAudioNode::ObeyCommand(CommandT command, void* param) {
-    if (command == cmd_NodeAttributes) {
-        if (!IsDisableNode()) BroadcastMessage(msg_AudioAttributes, mNode);
-        return true;
-    }
     if (command == cmd_Master) {
         BroadcastMessage(msg_MakeMaster, mNode);
         return true;

@@ -15,10 +15,10 @@ public:
     bool IsConnected(CTarnBaseNode* node, short plug, bool isInput, std::vector<CConnection*>* cables) override;
     bool IsGroupConnected(CTarnBaseNode* node, bool isInput, short& first, short& last, short from,
                           std::vector<CConnection*>* cables) override;
-    void ListenToMessage(MessageT message, void* param) override;
     bool ObeyCommand(CommandT command, void* param) override;
     void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;
 
 protected:
     void FinishCreateSelf() override;
+    MessageT AttributesMessage() const override;
 };

@@ -17,21 +17,4 @@ void CMIDINode::SetNode(const strNodeInfo& record, std::vector<CConnection*>* ca
     CreateNodePlug(cables);
 }
 
-void CMIDINode::ListenToMessage(MessageT message, void* param) {
-    if (ObeyAreaClick(message)) return;
-    switch (message) {
-        case msg_MasterButton:
-            break;
-        default:
-            CNodeView::ListenToMessage(message, param);
-            break;
-    }
-}
-
-bool CMIDINode::ObeyCommand(CommandT command, void* param) {
-    if (command == cmd_NodeAttributes) {
-        if (!IsDisableNode()) BroadcastMessage(msg_MIDIAttributes, mNode);
-        return true;
-    }
-    return CNodeView::ObeyCommand(command, param);
-}
+MessageT CMIDINode::AttributesMessage() const { return msg_MIDIAttributes; }

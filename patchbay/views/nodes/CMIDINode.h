@@ -14,9 +14,8 @@ public:
     bool IsConnected(CTarnBaseNode* node, short plug, bool isInput, std::vector<CConnection*>* cables) override;
     bool IsGroupConnected(CTarnBaseNode* node, bool isInput, short& first, short& last, short from,
                           std::vector<CConnection*>* cables) override;
-    void ListenToMessage(MessageT message, void* param) override;
-    bool ObeyCommand(CommandT command, void* param) override;
 
 protected:
     void FinishCreateSelf() override;
+    MessageT AttributesMessage() const override;
 };

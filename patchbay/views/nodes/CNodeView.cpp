@@ -383,6 +383,9 @@ bool CNodeView::ObeyCommand(CommandT command, void* param) {
     switch (command) {
         case cmd_TabSelection:
             return IsEnabled() && open;
+        case cmd_NodeAttributes:
+            if (!IsDisableNode()) BroadcastMessage(AttributesMessage(), mNode);
+            return true;
         case cmd_DeleteNode:
             if (open) ConfirmDeleteNode();
             return true;
@@ -433,6 +436,7 @@ void CNodeView::FindCommandStatus(CommandT command, bool& enabled, bool& usesMar
 // ---- messages ----
 
 void CNodeView::ListenToMessage(MessageT message, void* param) {
+    if (ObeyAreaClick(message)) return;
     switch (message) {
         case msg_StateArea:
             if (!IsDisableNode()) {

@@ -107,9 +107,8 @@ protected:
     // The body's fill colour and the captions' text traits for the node's colour (steps shared by SetNode and
     // RefreshNode).
     void ApplyNameColourAndPictures();
-    // The plug and attribute areas' clicks become the box's commands (the kinds of box take them); false for
-    // any other message.
-    bool ObeyAreaClick(MessageT message);
+    // What the box says when its attributes are asked for: the message of its kind's attribute dialog.
+    virtual MessageT AttributesMessage() const = 0;
     // Asks for confirmation of deleting the node and tells the listeners when it is given.
     void ConfirmDeleteNode();
     // The plug buttons of one side at the record's points, their pictures from the connection test.
@@ -137,6 +136,8 @@ protected:
     CRoutaMainWind* mMainWindow = nullptr;
 
 private:
+    // The plug and attribute areas' clicks become the box's commands; false for any other message.
+    bool ObeyAreaClick(MessageT message);
     void CreateGroupBars(bool isInput, std::vector<CConnection*>* cables);
     void DragNode(SMouseDownEvent& event);
     // The press is on the body and not on one of the controls inside it.

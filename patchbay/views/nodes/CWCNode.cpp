@@ -72,7 +72,6 @@ void CWCNode::CreateNodePlug(std::vector<CConnection*>* cables) {
 }
 
 void CWCNode::ListenToMessage(MessageT message, void* param) {
-    if (ObeyAreaClick(message)) return;
     switch (message) {
         case msg_MasterButton:
             if (!IsDisableNode()) BroadcastMessage(msg_BecomeMaster, mNode);
@@ -91,13 +90,13 @@ void CWCNode::ListenToMessage(MessageT message, void* param) {
     }
 }
 
+// The word-clock side's attributes are the device's audio attributes.
+MessageT CWCNode::AttributesMessage() const { return msg_AudioAttributes; }
+
 bool CWCNode::ObeyCommand(CommandT command, void* param) {
     const CTarnWClkNode* clock = WClkNode();
     const bool open = !IsDisableNode() && mNodeInfo.area != kAreaCentre;
     switch (command) {
-        case cmd_NodeAttributes:
-            if (!IsDisableNode()) BroadcastMessage(msg_AudioAttributes, mNode);
-            return true;
         case cmd_Master:
             BroadcastMessage(msg_MakeMaster, mNode);
             return true;

@@ -36,6 +36,9 @@ public:
     const char* GetModuleName() override;
     const char* GetNickname() override;
 
+protected:
+    MessageT AttributesMessage() const override;
+
 private:
     CNodeAdapter* Adapter() const;
     CTarnWClkNode* WClkNode() const;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,46 +33,61 @@ const char* const kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 <key>CFBundleSignature</key><string>NibT</string><key>CFBundleIconFile</key><string>Nib</string></dict></plist>
 )";
 
-const char* const kDialogs = R"(<?xml version="1.0" encoding="UTF-8"?>
+// The interface file "Dialogs": one Designer file per window in the folder "Dialogs.nib". Ids and commands are
+// properties outside the widgets' own set, as Designer keeps them; every other property is the widget's.
+const char* const kFirst = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0">
- <widget class="QDialog" name="First">
-  <property name="windowTitle"><string>First window</string></property>
+ <class>First</class>
+ <widget class="QWidget" name="First">
   <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>80</height></rect></property>
+  <property name="windowTitle"><string>First window</string></property>
   <widget class="QProgressBar" name="bar">
-   <property name="controlSignature"><string>prog</string></property>
-   <property name="minimum"><number>0</number></property>
    <property name="maximum"><number>1000</number></property>
+   <property name="value"><number>0</number></property>
+   <property name="controlSignature" stdset="0"><string>prog</string></property>
   </widget>
-  <widget class="QWidget" name="group">
+  <widget class="QGroupBox" name="group">
+   <property name="title"><string>Settings</string></property>
    <widget class="QLabel" name="label">
-    <property name="controlSignature"><string>text</string></property>
     <property name="text"><string>before</string></property>
+    <property name="toolTip"><string>What the window is doing</string></property>
+    <property name="controlSignature" stdset="0"><string>text</string></property>
    </widget>
    <widget class="QCheckBox" name="check">
-    <property name="controlSignature"><string>chck</string></property>
-    <property name="controlIDNumber"><number>2</number></property>
+    <property name="controlSignature" stdset="0"><string>chck</string></property>
+    <property name="controlIDNumber" stdset="0"><number>2</number></property>
    </widget>
   </widget>
  </widget>
- <widget class="QDialog" name="Second">
+ <resources/>
+ <connections/>
+</ui>
+)";
+
+const char* const kSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Second</class>
+ <widget class="QWidget" name="Second">
   <widget class="QComboBox" name="popup">
-   <property name="controlSignature"><string>ppbt</string></property>
-   <property name="command"><string>ppbt</string></property>
+   <property name="controlSignature" stdset="0"><string>ppbt</string></property>
+   <property name="command" stdset="0"><string>ppbt</string></property>
    <item><property name="text"><string>a</string></property></item>
    <item><property name="text"><string>b</string></property></item>
   </widget>
   <widget class="QPushButton" name="ok">
-   <property name="controlSignature"><string>okbt</string></property>
-   <property name="command"><string>ok  </string></property>
+   <property name="controlSignature" stdset="0"><string>okbt</string></property>
+   <property name="command" stdset="0"><string>ok  </string></property>
   </widget>
   <widget class="QRadioButton" name="radio">
-   <property name="command"><string>rdi1</string></property>
+   <property name="command" stdset="0"><string>rdi1</string></property>
   </widget>
   <widget class="QLabel" name="place">
-   <property name="controlSignature"><string>icon</string></property>
    <property name="geometry"><rect><x>10</x><y>20</y><width>32</width><height>32</height></rect></property>
+   <property name="controlSignature" stdset="0"><string>icon</string></property>
   </widget>
  </widget>
+ <resources/>
+ <connections/>
 </ui>
 )";
 
@@ -79,8 +95,12 @@ class NibWindows : public TarnTestEnvironment {
 protected:
     NibWindows() {
         writeFile(std::string(kBundle) + "/Contents/Info.plist", kInfoPlist);
-        writeFile(std::string(kBundle) + "/Contents/Resources/Dialogs.ui", kDialogs);
-        writeFile(std::string(kBundle) + "/Contents/Resources/Broken.ui", "<ui><widget");
+        const std::string resources = std::string(kBundle) + "/Contents/Resources";
+        writeFile(resources + "/Dialogs.nib/First.ui", kFirst);
+        writeFile(resources + "/Dialogs.nib/Second.ui", kSecond);
+        writeFile(resources + "/Dialogs.nib/Cut.ui", "<ui><widget");
+        writeFile(resources + "/Dialogs.nib/Empty.ui", "<ui version=\"4.0\"/>");
+        writeFile(resources + "/Dialogs.ui", kFirst);  // a file, not an interface file's folder
         CFURLRef url = CFURLCreateFromFileSystemRepresentation(
             nullptr, reinterpret_cast<const UInt8*>(kBundle), static_cast<CFIndex>(strlen(kBundle)), true);
         m_bundle = CFBundleCreate(nullptr, url);
@@ -138,6 +158,10 @@ TEST_F(NibWindows, WindowsComeFromTheirDefinitionWithControlsFoundById) {
     EXPECT_EQ(qobject_cast<QLabel*>(TarnNibControlWidget(text))->text(), "after");
     EXPECT_EQ(SetControlData(text, kControlEntireControl, Code("xxxx"), 0, &newText), errDataNotSupported);
     EXPECT_EQ(SetControlData(bar, kControlEntireControl, kControlStaticTextTextTag, 3, "abc"), errDataNotSupported);
+
+    // Every property of the definition counts, of any widget class.
+    EXPECT_EQ(widget->findChild<QGroupBox*>("group")->title(), "Settings");
+    EXPECT_EQ(TarnNibControlWidget(text)->toolTip(), "What the window is doing");
 
     ControlID checkWrongNumber{Code("chck"), 0};
     ControlID checkID{Code("chck"), 2};
@@ -375,11 +399,21 @@ TEST_F(NibWindows, MissingOrUnreadableFilesGiveNoReference) {
     IBNibRef nib = reinterpret_cast<IBNibRef>(this);
     EXPECT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Absent"), &nib), fnfErr);
     EXPECT_EQ(nib, nullptr);
-    EXPECT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Broken"), &nib), fnfErr);
-    EXPECT_EQ(nib, nullptr);
     EXPECT_EQ(CreateNibReferenceWithCFBundle(nullptr, CFSTR("Dialogs"), &nib), paramErr);
     // A name that leaves the resources finds nothing.
     EXPECT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("../Info"), &nib), fnfErr);
+    EXPECT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR(".."), &nib), fnfErr);
+
+    ASSERT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
+    // A window whose file is missing, cut short, holds no widget, or lies outside the interface file.
+    for (CFStringRef name : {CFSTR("Third"), CFSTR("Cut"), CFSTR("Empty"), CFSTR("../Dialogs.nib/First"),
+                             CFSTR("../Dialogs")}) {
+        WindowRef window = reinterpret_cast<WindowRef>(this);
+        EXPECT_EQ(CreateWindowFromNib(nib, name, &window), fnfErr);
+        EXPECT_EQ(window, nullptr);
+    }
+    EXPECT_EQ(TarnNibWindowCount(), 0);
+    DisposeNibReference(nib);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QMouseEvent>
 
 #include "detail/WindowWidget.h"
@@ -104,25 +103,6 @@ EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
     event.message = character | (static_cast<UInt32>(keyCode) << 8);
     event.modifiers = modifiers;
     return event;
-}
-
-
-QMenuBar* ProgramMenuBar() {
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QStringLiteral("menuBar")) {
-            return qobject_cast<QMenuBar*>(widget);
-        }
-    }
-    return nullptr;
-}
-
-QMenuBar* ShownMenuBar() {
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QStringLiteral("menuBar") && widget->isVisible()) {
-            return qobject_cast<QMenuBar*>(widget);
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace pptest

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "LWindow.h"
+#include "ProgramMenuBar.h"
 #include "SampleWindow.h"
-
-class QMenuBar;
 
 namespace pptest {
 
@@ -36,10 +35,6 @@ void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers = 0);
 void PostClick(LWindow* window, SInt16 h, SInt16 v);
 void PostKey(LWindow* window, int qtKey, const char* text = "");
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
-// The application's menu bar as shown (TarnShowMenuBar), or null when none shows.
-QMenuBar* ShownMenuBar();
-// The program's menu bar, shown or waiting for its main window; null when there is none.
-QMenuBar* ProgramMenuBar();
 using ppsample::PaneInfo;
 
 }  // namespace pptest

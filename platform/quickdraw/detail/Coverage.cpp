@@ -7,46 +7,60 @@
 
 namespace platform::qd {
 
-namespace {
-
-std::size_t Index(const QRect& box, int x, int y) {
-    return static_cast<std::size_t>(y - box.top()) * static_cast<std::size_t>(box.width()) +
-           static_cast<std::size_t>(x - box.left());
-}
-
-}  // namespace
-
 Coverage::Coverage(QRect box) : m_box(box.isValid() ? box : QRect()) {
     if (m_box.isValid()) {
         m_bits.assign(static_cast<std::size_t>(m_box.width()) * static_cast<std::size_t>(m_box.height()), 0);
     }
 }
 
+Coverage Coverage::Whole(QRect box) {
+    Coverage c;
+    c.m_box = box.isValid() ? box : QRect();
+    c.m_whole = c.m_box.isValid();
+    return c;
+}
+
+void Coverage::keepBits() {
+    if (!m_whole) return;
+    m_bits.assign(static_cast<std::size_t>(m_box.width()) * static_cast<std::size_t>(m_box.height()), 1);
+    m_whole = false;
+}
+
 void Coverage::set(int x, int y) {
-    if (m_box.contains(x, y)) m_bits[Index(m_box, x, y)] = 1;
+    if (!m_whole && m_box.contains(x, y)) m_bits[index(x, y)] = 1;
 }
 
 void Coverage::clear(int x, int y) {
-    if (m_box.contains(x, y)) m_bits[Index(m_box, x, y)] = 0;
+    if (!m_box.contains(x, y)) return;
+    keepBits();
+    m_bits[index(x, y)] = 0;
 }
 
 void Coverage::fill(QRect r) {
+    if (m_whole) return;
     const QRect part = r & m_box;
     for (int y = part.top(); y <= part.bottom(); ++y) {
-        for (int x = part.left(); x <= part.right(); ++x) m_bits[Index(m_box, x, y)] = 1;
+        for (int x = part.left(); x <= part.right(); ++x) m_bits[index(x, y)] = 1;
     }
 }
 
 void Coverage::subtract(const Coverage& other) {
     const QRect part = m_box & other.m_box;
+    if (part.isEmpty()) return;
+    keepBits();
     for (int y = part.top(); y <= part.bottom(); ++y) {
         for (int x = part.left(); x <= part.right(); ++x) {
-            if (other.test(x, y)) m_bits[Index(m_box, x, y)] = 0;
+            if (other.test(x, y)) m_bits[index(x, y)] = 0;
         }
     }
 }
 
 void Coverage::clipTo(const QRegion& region) {
+    // A whole coverage under a clip of one rect stays whole: the common part of the two rects.
+    if (m_whole && region.rectCount() <= 1) {
+        *this = Whole(m_box & region.boundingRect());
+        return;
+    }
     Coverage kept(m_box & region.boundingRect());
     for (const QRect& r : region) {
         const QRect part = r & kept.m_box;
@@ -60,16 +74,16 @@ void Coverage::clipTo(const QRegion& region) {
 }
 
 bool Coverage::isEmpty() const {
+    if (m_whole) return false;
     return std::none_of(m_bits.begin(), m_bits.end(), [](std::uint8_t b) { return b != 0; });
 }
 
 Coverage RectCoverage(const QRect& limit, QRect r) {
-    Coverage c(r & limit);
-    c.fill(r);
-    return c;
+    return Coverage::Whole(r & limit);
 }
 
 Coverage RegionCoverage(const QRect& limit, const QRegion& region) {
+    if (region.rectCount() == 1) return Coverage::Whole(region.boundingRect() & limit);
     Coverage c(region.boundingRect() & limit);
     for (const QRect& r : region) c.fill(r);
     return c;
@@ -159,17 +173,14 @@ Coverage FrameRegionCoverage(const QRect& limit, const QRegion& region, int penW
 Coverage LineCoverage(const QRect& limit, QPoint from, QPoint to, int penWidth, int penHeight) {
     if (penWidth <= 0 || penHeight <= 0) return Coverage();
     // The corners by hand: QRect::normalized() of a line drawn leftward or upward would drop its end points.
-    const QRect box = QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
-                            QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))
-                          .adjusted(0, 0, penWidth - 1, penHeight - 1) &
-                      limit;
-    Coverage c(box);
-    // A horizontal or vertical line sweeps the pen over exactly the box: filled at once, so a long line clipped
+    const QRect box = Common(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                                   QPoint(std::max(from.x(), to.x()) + penWidth - 1,
+                                          std::max(from.y(), to.y()) + penHeight - 1)),
+                             limit);
+    // A horizontal or vertical line sweeps the pen over exactly the box: whole at once, so a long line clipped
     // to a small part costs that part.
-    if (from.x() == to.x() || from.y() == to.y()) {
-        c.fill(box);
-        return c;
-    }
+    if (from.x() == to.x() || from.y() == to.y()) return Coverage::Whole(box);
+    Coverage c(box);
     // Bresenham over the pen's top-left corner; both end points are drawn.
     int x = from.x();
     int y = from.y();

@@ -17,13 +17,17 @@ public:
     Coverage() = default;
     // An empty coverage whose pixels may lie within box (pixel coordinates).
     explicit Coverage(QRect box);
+    // Every pixel of box covered. Rects and straight lines, most of what is drawn, cover their whole box: they
+    // keep no bit per pixel until a pixel is taken away, so making one costs nothing per pixel.
+    static Coverage Whole(QRect box);
 
     const QRect& box() const { return m_box; }
+    // True while every pixel of the box is covered (no bits kept).
+    bool whole() const { return m_whole; }
     // Asked once per pixel of every transfer: compared by hand, which QRect::contains is not.
     bool test(int x, int y) const {
         return x >= m_box.left() && x <= m_box.right() && y >= m_box.top() && y <= m_box.bottom() &&
-               m_bits[static_cast<std::size_t>(y - m_box.top()) * static_cast<std::size_t>(m_box.width()) +
-                      static_cast<std::size_t>(x - m_box.left())] != 0;
+               (m_whole || m_bits[index(x, y)] != 0);
     }
     void set(int x, int y);
     void clear(int x, int y);
@@ -35,9 +39,28 @@ public:
     bool isEmpty() const;
 
 private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y - m_box.top()) * static_cast<std::size_t>(m_box.width()) +
+               static_cast<std::size_t>(x - m_box.left());
+    }
+    // Gives a whole coverage its bits, all set, before it loses a pixel.
+    void keepBits();
+
     QRect m_box;
+    bool m_whole = false;
     std::vector<std::uint8_t> m_bits;
 };
+
+// The pixels two rects (each empty or with its corners in order) share, inline where QRect's & is a call: asked
+// for every shape drawn, many a few pixels large.
+inline QRect Common(const QRect& a, const QRect& b) {
+    if (a.isEmpty() || b.isEmpty()) return QRect();
+    const int left = a.left() > b.left() ? a.left() : b.left();
+    const int top = a.top() > b.top() ? a.top() : b.top();
+    const int right = a.right() < b.right() ? a.right() : b.right();
+    const int bottom = a.bottom() < b.bottom() ? a.bottom() : b.bottom();
+    return left <= right && top <= bottom ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+}
 
 // Shapes in pixel coordinates (a rect's right and bottom edges are outside it, as in QuickDraw), covering only
 // pixels inside limit (the pixels drawing may touch), so that a shape far larger than the port costs no more

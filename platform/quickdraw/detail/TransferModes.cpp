@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "detail/Highlight.h"
 #include "detail/Transfer.h"
@@ -154,11 +155,71 @@ Context ContextOf(const OpaqueGrafPtr& port) {
     return Context{ToQRgb(port.fore), ToQRgb(port.back), ToQRgb(port.opColor), HighlightColour()};
 }
 
+// What a bit does to a pixel as one formula, d = ((d & keep) ^ flip) | set, for the bits that need no more than
+// that: put a colour, invert, leave alone.
+struct BitFormula {
+    QRgb keep;
+    QRgb flip;
+    QRgb set;
+};
+
+bool FormulaOf(Bit what, const ModeRow& row, const Context& c, BitFormula& formula) {
+    switch (what) {
+    case Bit::keep: formula = {0xFFFFFFFFu, 0, 0}; return true;
+    case Bit::invert: formula = {0xFFFFFFFFu, kRgbBits, kOpaque}; return true;
+    case Bit::fore:
+    case Bit::back:
+        if (row.arithmetic) return false;
+        formula = {0, 0, (what == Bit::fore ? c.fore : c.back) | kOpaque};
+        return true;
+    case Bit::hilite: return false;
+    }
+    return false;
+}
+
+// A pattern in a mode whose bits are formulas, the usual drawing: each pixel takes its bit's formula, with no
+// test where the coverage is whole. The same pixels as ApplyBit gives.
+bool RunPatternFormulas(OpaqueGrafPtr& port, const Coverage& coverage, const Pattern& pattern, const ModeRow& row,
+                        const Context& c, const QRect& box) {
+    BitFormula set{};
+    BitFormula clear{};
+    if (!FormulaOf(row.setBit, row, c, set) || !FormulaOf(row.clearBit, row, c, clear)) return false;
+    const bool bitsAlike = set.keep == clear.keep && set.flip == clear.flip && set.set == clear.set;
+    const bool whole = coverage.whole();
+    const int left = box.left();
+    const int right = box.right();
+    const auto stride = static_cast<std::size_t>(port.image.bytesPerLine()) / sizeof(QRgb);
+    QRgb* line = reinterpret_cast<QRgb*>(port.image.bits()) + static_cast<std::size_t>(box.top()) * stride;
+    // A whole box whose bits all act alike (a solid pen, the white back pattern) takes one formula throughout: a
+    // vertical line or a thin strip costs a few instructions a row.
+    const bool solid = std::all_of(std::begin(pattern.pat), std::end(pattern.pat), [](UInt8 b) { return b == 0xFFu; });
+    const bool empty = std::all_of(std::begin(pattern.pat), std::end(pattern.pat), [](UInt8 b) { return b == 0u; });
+    if (whole && (bitsAlike || solid || empty)) {
+        const BitFormula f = solid ? set : clear;
+        for (int y = box.top(); y <= box.bottom(); ++y, line += stride) {
+            for (int x = left; x <= right; ++x) line[x] = ((line[x] & f.keep) ^ f.flip) | f.set;
+        }
+        return true;
+    }
+    for (int y = box.top(); y <= box.bottom(); ++y, line += stride) {
+        const unsigned patternRow = pattern.pat[y & 7];
+        for (int x = left; x <= right; ++x) {
+            if (!whole && !coverage.test(x, y)) continue;
+            const BitFormula& f = (patternRow & (0x80u >> (x & 7))) != 0 ? set : clear;
+            line[x] = ((line[x] & f.keep) ^ f.flip) | f.set;
+        }
+    }
+    return true;
+}
+
 void Run(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, const ModeRow& row,
          const OpaqueGrafPtr& colours) {
     const Context c = ContextOf(colours);
-    const QRect box = coverage.box() & port.image.rect();
+    const QRect box = Common(coverage.box(), port.image.rect());
     if (box.isEmpty()) return;
+    if (source.kind == Source::Kind::pattern && RunPatternFormulas(port, coverage, source.pattern, row, c, box)) {
+        return;
+    }
     // The image's rows found once (each scanLine call would ask whether the image is shared).
     uchar* const bits = port.image.bits();
     const auto bytesPerLine = static_cast<std::size_t>(port.image.bytesPerLine());

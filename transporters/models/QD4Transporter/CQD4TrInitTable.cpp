@@ -31,7 +31,7 @@ void CQD4TrDumpTARN::GetImage(UInt8* out) const {
 CQD4TrInitTable::CQD4TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count, UInt64 outputPortAddress,
                                  UInt64 hb7Address, const UInt64* lq6Addresses, UInt64 tarnAddress,
                                  UInt32 txStreams, UInt32 rxPerLQ6, UInt32 hb7RxStreams, bool switchSupported)
-    : CHB7TrInitTable(model, lq6Count, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
+    : CHB7WordClockTrInitTable(model, lq6Count, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
     // The table's receive slots of an LQ6 are its receive FIFOs, all of which the transporter records whatever
     // the stream layout: the per-chip slot count stays the chip's, so ids 5 and up still reach every FIFO. The
     // QD4's 18 streams per chip are the first 18 of them.
@@ -42,10 +42,6 @@ CQD4TrInitTable::CQD4TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count,
     UseWordClockRecords();
     if (switchSupported) m_tarnRecord = std::make_unique<CQD4TrDumpTARN>(tarnAddress, txStreams);
 }
-
-OSStatus CQD4TrInitTable::SetWordClockMaster(bool master) { return hb7::SetWordClockMaster(m_masterRecord.get(), master); }
-
-OSStatus CQD4TrInitTable::SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }
 
 OSStatus CQD4TrInitTable::SetMWC_S_PollingEnable(bool enable) {
     auto* record = dynamic_cast<CQD4TrDumpTARN*>(m_tarnRecord.get());

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "CHB7TrDump.h"
-#include "CHB7TrDumpWordClock.h"
-#include "CHB7TrInitTable.h"
+#include "CHB7WordClockTrInitTable.h"
 
 using CQD4TrDumpMaster = CHB7TrDumpWordClockMaster;
 using CQD4TrDumpHB7 = CHB7TrDumpHB7MIDIPorts;
@@ -21,14 +20,12 @@ private:
     bool m_pollingEnable = true;
 };
 
-class CQD4TrInitTable : public CHB7TrInitTable {
+class CQD4TrInitTable : public CHB7WordClockTrInitTable {
 public:
     CQD4TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count, UInt64 outputPortAddress, UInt64 hb7Address,
                     const UInt64* lq6Addresses, UInt64 tarnAddress, UInt32 txStreams, UInt32 rxPerLQ6,
                     UInt32 hb7RxStreams, bool switchSupported);
 
-    // 0, or -50 when the record is not the QD4's (the Tarn record of a device without the switch).
-    virtual OSStatus SetWordClockMaster(bool master);
-    virtual OSStatus SetDetectionFast(bool fast);
+    // 0, or -50 when the Tarn record is not the QD4's (that of a device without the switch).
     virtual OSStatus SetMWC_S_PollingEnable(bool enable);
 };

@@ -6,7 +6,7 @@
 CRJ6TrInitTable::CRJ6TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count, UInt64 outputPortAddress,
                                  UInt64 hb7Address, const UInt64* lq6Addresses, UInt64 tarnAddress,
                                  UInt32 txStreams, UInt32 rxPerLQ6, UInt32 hb7RxStreams)
-    : CHB7TrInitTable(model, lq6Count, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
+    : CHB7WordClockTrInitTable(model, lq6Count, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
     // The table's receive slots of an LQ6 are its receive FIFOs, all of which the transporter records whatever
     // the stream layout: the per-chip slot count stays the chip's, so ids 1 and up still reach every FIFO. The
     // RJ6's 18 streams per chip are the first 18 of them.
@@ -16,7 +16,3 @@ CRJ6TrInitTable::CRJ6TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count,
     // base's destructor frees them.
     UseWordClockRecords();
 }
-
-OSStatus CRJ6TrInitTable::SetWordClockMaster(bool master) { return hb7::SetWordClockMaster(m_masterRecord.get(), master); }
-
-OSStatus CRJ6TrInitTable::SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }

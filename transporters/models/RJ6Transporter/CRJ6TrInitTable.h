@@ -3,19 +3,14 @@
 // Tarn record is the family's: the RJ6 has no switch byte.
 #pragma once
 
-#include "CHB7TrDumpWordClock.h"
-#include "CHB7TrInitTable.h"
+#include "CHB7WordClockTrInitTable.h"
 
 using CRJ6TrDumpMaster = CHB7TrDumpWordClockMaster;
 using CRJ6TrDumpHB7 = CHB7TrDumpHB7MIDIPorts;
 
-class CRJ6TrInitTable : public CHB7TrInitTable {
+class CRJ6TrInitTable : public CHB7WordClockTrInitTable {
 public:
     CRJ6TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count, UInt64 outputPortAddress, UInt64 hb7Address,
                     const UInt64* lq6Addresses, UInt64 tarnAddress, UInt32 txStreams, UInt32 rxPerLQ6,
                     UInt32 hb7RxStreams);
-
-    // 0, or -50 when the master record is not the RJ6's.
-    virtual OSStatus SetWordClockMaster(bool master);
-    virtual OSStatus SetDetectionFast(bool fast);
 };

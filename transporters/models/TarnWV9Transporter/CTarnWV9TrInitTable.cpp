@@ -14,7 +14,7 @@ void CTarnWV9TrDumpLQ6::GetImageSetting(UInt8* out) const {
 CTarnWV9TrInitTable::CTarnWV9TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count, UInt64 outputPortAddress,
                                          UInt64 hb7Address, const UInt64* lq6Addresses, UInt64 tarnAddress,
                                          UInt32 transmitStreams, UInt32 audioInputs, UInt32 midiInputs)
-    : CHB7TrInitTable(model, lq6Count, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
+    : CHB7WordClockTrInitTable(model, lq6Count, outputPortAddress, hb7Address, lq6Addresses, tarnAddress) {
     UseStreamCounts(transmitStreams, audioInputs, midiInputs);
     // Each record is replaced as a whole; a failing construction leaves the family's in place, and the base's
     // destructor frees them all. The word-clock HB7 record is replaced in turn by the WV9's own.

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "CHB7TrDump.h"
-#include "CHB7TrDumpWordClock.h"
-#include "CHB7TrInitTable.h"
+#include "CHB7WordClockTrInitTable.h"
 
 using CTarnWV9TrDumpMaster = CHB7TrDumpWordClockMaster;
 
@@ -22,13 +21,9 @@ public:
     void GetImageSetting(UInt8* out) const override;
 };
 
-class CTarnWV9TrInitTable : public CHB7TrInitTable {
+class CTarnWV9TrInitTable : public CHB7WordClockTrInitTable {
 public:
     CTarnWV9TrInitTable(CHB7Transporter::EModel model, UInt32 lq6Count, UInt64 outputPortAddress, UInt64 hb7Address,
                         const UInt64* lq6Addresses, UInt64 tarnAddress, UInt32 transmitStreams, UInt32 audioInputs,
                         UInt32 midiInputs);
-
-    // 0, or -50 when the master record has no word-clock bits.
-    virtual OSStatus SetWordClockMaster(bool master) { return hb7::SetWordClockMaster(m_masterRecord.get(), master); }
-    virtual OSStatus SetDetectionFast(bool fast) { return hb7::SetDetectionFast(m_masterRecord.get(), fast); }
 };

@@ -8,6 +8,10 @@
 
 #include "CableColours.h"
 #include "GraphicPanelTestSupport.h"
+#include "QDPen.h"
+#include "QDPorts.h"
+#include "QDRegions.h"
+#include "QDShapes.h"
 #include "TarnAudioNode.h"
 #include "TarnQuickDrawQt.h"
 #include "WidgetTestSupport.h"
@@ -201,6 +205,59 @@ TEST_F(CableDrawingTest, ChangingTheSelectionRedrawsOnlyItsCablesAsAWholeDrawWou
     }
     EXPECT_EQ(Pixel(Render(), 440, 140), kRed);
     EXPECT_EQ(map.GetConnection({440, 140}), far);
+}
+
+// A redraw of a small part draws each cable under a clip of that part: inside each clip of the table the port
+// then holds what a whole draw gives (the crossing, the bend, the stubs, the selected cable over the others),
+// and nothing outside the clip changes.
+TEST_F(CableDrawingTest, DrawingUnderAClipGivesTheWholeDrawsPixelsInsideItAndNothingElse) {
+    Cable(kRightThenDown);
+    Cable({{250, 150}, {250, 250}});
+    Cable({{120, 300}, {120, 380}, {260, 380}}, 2);
+    Cable(kUpThenLeft);
+    panel->SetConnectionList(&list);
+    CConnectionMap map(CPoint{graphictest::kPanelWidth, graphictest::kPanelHeight}, list);
+    panel->SetConnectionsMap(&map);
+    pptest::ClickAt(window, 250, 170);
+    ASSERT_NE(panel->GetSelectedCable(), nullptr);
+    const QImage whole = Render();
+    const RGBColor marker{0xFFFF, 0, 0xFFFF};
+    const Rect clips[] = {
+        {196, 244, 206, 258},    // where the selected cable crosses the bent one and its shadows
+        {194, 294, 266, 310},    // the bend and the vertical run with its shadows
+        {195, 195, 206, 206},    // the start stubs
+        {100, 249, 400, 252},    // a thin strip across every cable
+        {376, 118, 386, 126},    // the group cable's bend
+        {200, 250, 201, 251},    // one pixel
+        {400, 400, 420, 420},    // no cable
+        {470, 600, 490, 660},    // past the port's edge
+    };
+    for (const Rect& clip : clips) {
+        // The whole port in the marker colour: whatever the redraw leaves of it shows what it did not draw.
+        window->EstablishPort();
+        SetOrigin(0, 0);
+        const Rect all{-1000, -1000, 1000, 1000};
+        ClipRect(&all);
+        RGBForeColor(&marker);
+        PaintRect(&all);
+        ClipRect(&clip);
+        window->ApplyForeAndBackColors();
+        EraseRect(&clip);
+        RgnHandle region = NewRgn();
+        RectRgn(region, &clip);
+        window->Draw(region);
+        DisposeRgn(region);
+        const QImage part = TarnQDPortImage(window->GetMacPort()).copy();
+        int wrong = 0;
+        for (int v = 0; v < part.height(); ++v) {
+            for (int h = 0; h < part.width(); ++h) {
+                const bool inside = h >= clip.left && h < clip.right && v >= clip.top && v < clip.bottom;
+                wrong += Pixel(part, h, v) != (inside ? Pixel(whole, h, v) : 0xFF00FFu) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "under the clip " << clip.left << "," << clip.top << " - " << clip.right << ","
+                            << clip.bottom;
+    }
 }
 
 TEST_F(CableDrawingTest, CablesScrollWithThePanelsImage) {

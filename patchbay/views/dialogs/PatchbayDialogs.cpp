@@ -1,7 +1,6 @@
 #include "PatchbayDialogs.h"
 
 #include "CRoutaDialogs.h"
-#include "CSplashDlg.h"
 #include "LDialogBox.h"
 #include "PPobLayout.h"
 #include "PatchbayResourceIds.h"
@@ -64,12 +63,6 @@ void BuildAboutDialog(PPobLayout& l) {
     l.EndSubs();
 }
 
-// The splash draws its pictures itself; it has no controls.
-void BuildSplashWindow(PPobLayout& l) {
-    l.Window(CSplashDlg::class_ID, "", Rect{254, 302, 514, 722},
-             windAttr_Modal | windAttr_Targetable | windAttr_GetSelectClick | windAttr_CloseBox);
-}
-
 }  // namespace
 
 void RegisterPatchbayDialogs() {
@@ -79,6 +72,4 @@ void RegisterPatchbayDialogs() {
                                 BuildConfirmDialog);
     UReanimator::RegisterLayout(static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_ABOUT_ID),
                                 BuildAboutDialog);
-    UReanimator::RegisterLayout(PPob_Splash, BuildSplashWindow);
-    UReanimator::RegisterListenerList(PPob_Splash, {});
 }

@@ -3,11 +3,6 @@
 
 #include "PPTypes.h"
 
-// Panes of the two-string dialog: the OK button, then the texts that show ^0 and ^1.
-inline constexpr PaneIDT kTwoStringOKButton = 1;
-inline constexpr PaneIDT kTwoStringFirstText = 2;
-inline constexpr PaneIDT kTwoStringSecondText = 3;
-
 // Panes of the about box: its OK button (the default), the version line (^0) and the build line (^1).
 inline constexpr PaneIDT kAboutOKButton = 1;
 inline constexpr PaneIDT kAboutNameText = 2;
@@ -16,5 +11,5 @@ inline constexpr PaneIDT kAboutBuildText = 5;
 // The confirm box's question takes two lines; its buttons are OK (900) and Cancel (901).
 inline constexpr PaneIDT kConfirmQuestionText = 2;
 
-// The message box, the two-string box, the confirm box, the about box and the splash window.
+// The message box, the two-string box (its panes are in PatchbayResourceIds.h), the confirm box and the about box.
 void RegisterPatchbayDialogs();

@@ -67,6 +67,7 @@ protected:
         ASSERT_TRUE(RegisterPatchbayStrings());
         ASSERT_TRUE(RegisterPatchbayPictures());
         RegisterPatchbayDialogs();
+        RegisterSplashLayout();
         CRoutaGUI::Initialize();
         TarnSysBeepReset();
         TarnForgetSentAppleEvents();

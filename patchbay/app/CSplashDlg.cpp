@@ -5,6 +5,7 @@
 #include "CRoutaApp.h"
 #include "CarbonEvents.h"
 #include "CarbonTimers.h"
+#include "PPobLayout.h"
 #include "PatchbayResourceIds.h"
 #include "QDOffscreen.h"
 #include "QDPen.h"
@@ -175,4 +176,18 @@ void CSplashDlg::DrawPictureInto(GWorldPtr world, SInt16 pictureID, const Rect& 
         KillPicture(picture);
     }
     UnlockPixels(pixels);
+}
+
+namespace {
+
+void BuildSplashWindow(PPobLayout& l) {
+    l.Window(CSplashDlg::class_ID, "", Rect{254, 302, 514, 722},
+             windAttr_Modal | windAttr_Targetable | windAttr_GetSelectClick | windAttr_CloseBox);
+}
+
+}  // namespace
+
+void RegisterSplashLayout() {
+    UReanimator::RegisterLayout(PPob_Splash, BuildSplashWindow);
+    UReanimator::RegisterListenerList(PPob_Splash, {});
 }

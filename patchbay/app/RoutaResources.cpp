@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AttributeDialogLayouts.h"
+#include "CSplashDlg.h"
 #include "GraphicPanelResources.h"
 #include "ListLayouts.h"
 #include "MainWindowLayouts.h"
@@ -18,6 +19,7 @@ bool RegisterRoutaResources() {
         return false;
     }
     RegisterPatchbayDialogs();
+    RegisterSplashLayout();
     RegisterMainWindowLayouts();
     if (!RegisterNodeViewResources()) std::fprintf(stderr, "some pictures of the patchbay's node boxes are missing\n");
     RegisterNodeViewLayouts();

@@ -56,3 +56,6 @@ private:
     UInt32 m_startTick = 0;
     UInt32 m_level = 0;
 };
+
+// The splash window's layout: the window draws its pictures itself and has no controls.
+void RegisterSplashLayout();

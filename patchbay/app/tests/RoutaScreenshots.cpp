@@ -22,6 +22,7 @@
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
 #include "PatchbayResourceIds.h"
+#include "ProgramMenuBar.h"
 #include "RoutaResources.h"
 #include "ScreenshotProgram.h"
 #include "Script.h"
@@ -34,10 +35,8 @@ namespace {
 // The left part of the menu bar with one menu open below its title, as a person sees it while choosing.
 bool SaveMenuBar(const QDir& out, const QString& title, const char* name) {
     TarnShowMenuBar();
-    QMenuBar* bar = nullptr;
     // The bar waits for the main window it lives in, which this program does not show: drawn on its own.
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->objectName() == QStringLiteral("menuBar")) bar = qobject_cast<QMenuBar*>(widget);
+    QMenuBar* bar = pptest::ProgramMenuBar();
     if (bar != nullptr) bar->adjustSize();
     QAction* open = nullptr;
     for (QAction* action : bar != nullptr ? bar->actions() : QList<QAction*>())
