@@ -373,7 +373,9 @@ void LWindow::HandleClick(const EventRecord& event, SInt16 part) {
             ClickInDrag(event);
             break;
         case inGoAway:
-            AttemptClose();
+            // The close box asks through the command chain, so a window that closes otherwise (one that only
+            // hides) does so here too.
+            ProcessCommand(cmd_Close, nullptr);
             break;
         default:
             break;

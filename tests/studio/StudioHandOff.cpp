@@ -56,6 +56,10 @@ Configuration Configuration::of(const std::string& file) {
         configuration.devices.insert(guid);
         configuration.models[guid] = attribute(attributes, "model");
         configuration.nicknames[guid] = attribute(attributes, "nickName");
+        std::smatch at;
+        if (std::regex_search(content, at, std::regex("<AudioPosition x=\"(-?[0-9]+)\" y=\"(-?[0-9]+)\""))) {
+            configuration.audioPositions[guid] = at[1].str() + "," + at[2].str();
+        }
         const std::string transporter = attribute(content, "associatedDeviceTransporter");
         configuration.rates[guid] = rateOfTransporter.count(transporter) != 0 ? rateOfTransporter[transporter] : "";
         const std::regex plug("uniqueStreamEndpointID=\"([^\"]+)\"");

@@ -25,6 +25,8 @@ struct Configuration {
     // By device GUID: the sample rate its profile gives (empty for none) and the name the user gave it.
     std::map<std::string, std::string> rates;
     std::map<std::string, std::string> nicknames;
+    // By device GUID: where the patchbay's document places its box in the audio panel ("x,y"; empty for none).
+    std::map<std::string, std::string> audioPositions;
     // The GUID of the device of that model ("QD4"), empty when there is none.
     std::string deviceOfModel(const std::string& model) const;
 

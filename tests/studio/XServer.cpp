@@ -352,16 +352,20 @@ void XClient::clickWith(const std::vector<std::uint32_t>& keysyms, int x, int y)
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) fakeInput(kKeyRelease, *code, 0, 0);
 }
 
-void XClient::drag(int fromX, int fromY, int toX, int toY) {
-    constexpr int kStepPixels = 8;
-    fakeInput(kMotionNotify, 0, fromX, fromY);
+void XClient::press(int x, int y) {
+    fakeInput(kMotionNotify, 0, x, y);
     fakeInput(kButtonPress, 1, 0, 0);
+}
+
+void XClient::moveAlong(int fromX, int fromY, int toX, int toY) {
+    constexpr int kStepPixels = 8;
     const int steps = std::max(std::abs(toX - fromX), std::abs(toY - fromY)) / kStepPixels + 1;
     for (int i = 1; i <= steps; ++i) {
         fakeInput(kMotionNotify, 0, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
     }
-    fakeInput(kButtonRelease, 1, 0, 0);
 }
+
+void XClient::release() { fakeInput(kButtonRelease, 1, 0, 0); }
 
 void XClient::wheel(int x, int y, int steps) {
     constexpr std::uint8_t kWheelUp = 4;
@@ -372,6 +376,14 @@ void XClient::wheel(int x, int y, int steps) {
         fakeInput(kButtonPress, button, 0, 0);
         fakeInput(kButtonRelease, button, 0, 0);
     }
+}
+
+void XClient::wheelWith(const std::vector<std::uint32_t>& keysyms, int x, int y, int steps) {
+    std::vector<std::uint8_t> codes;
+    for (std::uint32_t keysym : keysyms) codes.push_back(keycodeOf(keysym));
+    for (std::uint8_t code : codes) fakeInput(kKeyPress, code, 0, 0);
+    wheel(x, y, steps);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) fakeInput(kKeyRelease, *code, 0, 0);
 }
 
 std::uint32_t XClient::focus() {

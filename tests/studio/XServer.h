@@ -89,10 +89,15 @@ public:
     void click(int x, int y);
     // The same with keys held down around it (0xffe3 Control): a Control-click.
     void clickWith(const std::vector<std::uint32_t>& keysyms, int x, int y);
-    // A drag in steps, as a hand moves: press at the start, moves of a few pixels each, release at the end.
-    void drag(int fromX, int fromY, int toX, int toY);
+    // A drag as a hand makes it, in parts between which the caller waits for what the program shows: the first
+    // button pressed at a point, moves of a few pixels each from there to another point, the button released.
+    void press(int x, int y);
+    void moveAlong(int fromX, int fromY, int toX, int toY);
+    void release();
     // Turns the mouse wheel over a point: positive steps scroll down (button 5), negative ones up (button 4).
     void wheel(int x, int y, int steps);
+    // The same with keys held down around it (0xffe1 Shift turns the wheel sideways in the programs).
+    void wheelWith(const std::vector<std::uint32_t>& keysyms, int x, int y, int steps);
     // The window that has the keyboard (the X server's input focus); 0 for none.
     std::uint32_t focus();
     // A press and release of the key that makes the keysym (X11 keysym numbers: 0xff54 Down, 0xff0d Return).

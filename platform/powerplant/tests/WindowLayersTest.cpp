@@ -101,6 +101,50 @@ TEST_F(WindowLayersTest, TheTitleBarMovesTheWindowAndTheGrowBoxSizesIt) {
     delete window;
 }
 
+// A window that tells when it is deleted, and that only hides when it is closed if told so, as a palette the
+// program keeps does.
+class ClosingWindow : public LWindow {
+public:
+    ClosingWindow(const SWindowInfo& info, bool hides, bool& deleted)
+        : LWindow(info, nullptr), mHides(hides), mDeleted(deleted) {}
+    ~ClosingWindow() override { mDeleted = true; }
+    bool ObeyCommand(CommandT command, void* param) override {
+        if (command != cmd_Close || !mHides) return LWindow::ObeyCommand(command, param);
+        Hide();
+        return true;
+    }
+
+private:
+    bool mHides;
+    bool& mDeleted;
+};
+
+TEST_F(WindowLayersTest, TheCloseBoxClosesAWindowAsItsCloseCommandDoes) {
+    for (const bool hides : {false, true}) {
+        SCOPED_TRACE(hides ? "a window that hides" : "a plain window");
+        SWindowInfo info;
+        info.title = "Window";
+        info.bounds = {200, 200, 300, 400};
+        info.attributes = windAttr_Regular | windAttr_CloseBox | windAttr_Targetable;
+        bool deleted = false;
+        auto* window = new ClosingWindow(info, hides, deleted);
+        window->Show();
+        window->Select();
+        // The close box lies at the title bar's left end.
+        const Point closeBox{static_cast<SInt16>(200 - LWindow::kTitleBarHeight / 2), 213};
+        ASSERT_EQ(TarnQDFindWindowPart(window->GetMacWindow(), closeBox), inGoAway);
+        EventRecord down{};
+        down.what = mouseDown;
+        down.where = closeBox;
+        window->HandleClick(down, inGoAway);
+        EXPECT_EQ(deleted, !hides);
+        if (hides) {
+            EXPECT_FALSE(window->IsVisible());
+            delete window;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
