@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -13,11 +14,11 @@ namespace {
 
 // The splash window's height; the patchbay's message boxes are lower.
 constexpr int kSplashHeight = 284;
-// A turn of the wheel that changes nothing on screen within kWheelSettleMs ends the scrolling; this many turns at
-// most.
+// The splash's width; the program takes no command while it shows.
+constexpr int kSplashWidth = 422;
+// Scrolling to an end turns the wheel this many times at most.
 constexpr int kMostWheelTurns = 400;
 constexpr int kWheelTurnsAtOnce = 5;
-constexpr int kWheelSettleMs = 1000;
 // A plug selector's first row: below a 28-pixel title, rows 16 high; the plug number's button at the left.
 constexpr int kSelectorRowX = 18;
 constexpr int kSelectorLastRowFromBottom = 9;
@@ -91,6 +92,12 @@ void PatchbayPerson::start(const std::string& scenario) {
         if (!gone(w)) break;
     }
     ASSERT_NE(m_main.id, 0u) << "the patchbay's main window never showed:\n" << windowList();
+    // While the splash shows it has the keyboard, and every command is disabled: a key sent then does nothing.
+    const auto isSplash = [](const XWindow& w) {
+        return w.title == "TarnRouta" && !w.popup && w.width == kSplashWidth && w.height == kSplashHeight;
+    };
+    ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isSplash).has_value(); }, kStartMs))
+        << "the splash stays:\n" << windowList();
     ASSERT_TRUE(waitForFileChange(
         m_home + "/Tarn", [&] { return devicesOf(Configuration::of(readBack)) == m_studio; }, kStartMs))
         << "the patchbay's network is not the studio: " << describe(Configuration::of(readBack).devices);
@@ -120,16 +127,44 @@ bool PatchbayPerson::activateMain() {
     return m_x->waitUntil([&] { return m_x->focus() == w.id; }, kWindowMs);
 }
 
-int PatchbayPerson::chromeHeight() {
+XImage PatchbayPerson::settledPicture() {
+    const auto isMenu = [](const XWindow& w) { return w.popup; };
+    m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isMenu).has_value(); }, kWindowMs);
+    // The first look only takes the picture; the next ones, each after the X server's next news or a short while,
+    // compare it with the one before.
+    XImage last = m_x->capture(mainWindow());
+    bool first = true;
+    m_x->waitUntil(
+        [&] {
+            if (std::exchange(first, false)) return false;
+            XImage now = m_x->capture(mainWindow());
+            const bool same = now.width == last.width && now.height == last.height && now.pixels == last.pixels;
+            last = std::move(now);
+            return same;
+        },
+        kWindowMs);
+    return last;
+}
+
+int PatchbayPerson::chromeHeight() { return chromeHeightIn(settledPicture()); }
+
+int PatchbayPerson::chromeHeightIn(const XImage& picture) {
     // The bar of controls begins with the first row that is white across the window (its title bar's rows are
     // striped, its menu bar grey).
-    const XImage picture = m_x->capture(mainWindow());
     for (int y = 0; y < picture.height; ++y) {
         bool white = true;
         for (int x = 1; white && x + 1 < picture.width; ++x) white = picture.at(x, y) == 0xffffff;
         if (white) return y;
     }
     return 0;
+}
+
+ScrollBarLine PatchbayPerson::scrollBar(const XImage& picture, bool sideways) {
+    // Both bars lie inside the window's frame of a pixel, along its right and bottom edges.
+    const int middle = 1 + kScrollBar / 2;
+    if (sideways) return ScrollBarLine{false, picture.height - middle, 1, picture.width - kScrollBar};
+    return ScrollBarLine{true, picture.width - middle, panelTopIn(picture),
+                         picture.height - kScrollBar};
 }
 
 ListPanel PatchbayPerson::listPanel() {
@@ -139,11 +174,12 @@ ListPanel PatchbayPerson::listPanel() {
     return ListPanel{1, top, w.width - 1, w.height - 1};
 }
 
-std::vector<NodeBox> PatchbayPerson::nodeBoxes() {
-    const XWindow w = mainWindow();
-    const XImage picture = m_x->capture(w);
+std::vector<NodeBox> PatchbayPerson::nodeBoxes() { return nodeBoxesIn(settledPicture()); }
+
+std::vector<NodeBox> PatchbayPerson::nodeBoxesIn(const XImage& picture) {
     if (picture.width == 0) return {};
-    return nodeBoxesIn(picture, 1, panelTop() + 1, w.width - kScrollBar, w.height - kScrollBar);
+    return studiotest::nodeBoxesIn(picture, 1, panelTopIn(picture) + 1, picture.width - kScrollBar,
+                                   picture.height - kScrollBar);
 }
 
 std::vector<NodeBox> PatchbayPerson::deviceBoxes(const std::map<std::uint32_t, std::string>& byColour,
@@ -216,6 +252,7 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
         typePath(*dialog, path);
         // A file that is there already is replaced when the person says so.
         if (auto replace = newWindow([&](const XWindow& w) { return isNew(w) && w.id != dialog->id; })) {
+            activate(*replace);
             m_x->typeKey(kKeyReturn);
         }
     }
@@ -246,11 +283,16 @@ std::map<std::uint32_t, std::string> PatchbayPerson::devicesByColour(const std::
 }
 
 bool PatchbayPerson::turnWheel(int steps, bool sideways) {
+    // A change of the picture alone may be a repaint while the step is still queued in the program: the thumb
+    // tells that the panel scrolled, and the next reader waits for the picture to settle.
+    const XImage before = settledPicture();
+    const ScrollBarLine bar = scrollBar(before, sideways);
+    if (thumbAgainstEnd(before, bar, steps > 0)) return false;
+    const int thumb = thumbAt(before, bar);
     const XWindow w = mainWindow();
-    const XImage picture = m_x->capture(w);
     m_x->wheelWith(sideways ? std::vector<std::uint32_t>{kKeyShift} : std::vector<std::uint32_t>{},
-                   w.x + w.width / 2, w.y + (panelTop() + w.height) / 2, steps);
-    return m_x->waitUntil([&] { return m_x->capture(mainWindow()).pixels != picture.pixels; }, kWheelSettleMs);
+                   w.x + w.width / 2, w.y + (panelTopIn(before) + w.height) / 2, steps);
+    return m_x->waitUntil([&] { return thumbAt(m_x->capture(mainWindow()), bar) != thumb; }, kWindowMs);
 }
 
 void PatchbayPerson::scrollToTop() {
@@ -280,15 +322,21 @@ std::set<std::uint32_t> PatchbayPerson::clickEveryBox(const std::string& step,
             EXPECT_TRUE(dialog.has_value()) << "no attribute dialog for the box at " << box.left << "," << box.top
                                             << " (" << std::hex << box.colour << ")";
             if (!dialog) continue;
-            // The first dialog is closed with Escape, as a person closes a dialog without changing anything.
+            // The first dialog is closed with Escape, as a person closes a dialog without changing anything; the
+            // others with Cancel.
+            bool closed = false;
             if (clicked.empty()) {
                 screenshot(step + "-attribute-dialog");
                 activate(*dialog);
                 m_x->typeKey(kKeyEscape);
-                EXPECT_TRUE(gone(*dialog)) << "Escape did not close the attribute dialog";
+                closed = gone(*dialog);
+                EXPECT_TRUE(closed) << "Escape did not close the attribute dialog";
             }
             clicked.insert(box.colour);
-            if (!gone(*dialog)) closeAttributeDialog(*dialog, kCancelFromRight);
+            if (!closed) {
+                EXPECT_TRUE(closeAttributeDialog(*dialog, kCancelFromRight))
+                    << "Cancel did not close the attribute dialog:\n" << windowList();
+            }
         }
         if (!turnWheel(1)) break;
     }

@@ -1,7 +1,7 @@
 // What the runs of the patchbay as a person works it share: the daemon and the patchbay started as a person starts
 // them, and a person's ways with the patchbay's windows under a private Xvfb (the menu bar by keys, the file
 // dialog, the wheel over a panel, a box's dialog, the plug selectors, the list panels). Every wait is on a
-// condition (a window, a file, a picture that changes); nothing sleeps.
+// condition (a window, a file, a picture that changes or settles); nothing sleeps.
 #pragma once
 
 #include <cstdint>
@@ -101,14 +101,25 @@ protected:
     // buttons, where a click changes nothing (its right edge, where the fixture's activate clicks, is the panel's
     // scroll bar).
     bool activateMain();
+    // The main window's picture once it has settled: no menu of the patchbay open over it, and two pictures in a
+    // row alike (a scroll, or a repaint where a window went, still under way changes the second). Whatever is
+    // read from the window (its boxes, where its controls are) is read from such a picture.
+    XImage settledPicture();
     // The height of the window's frame and menu bar above its bar of controls, both drawn by the program.
     int chromeHeight();
+    static int chromeHeightIn(const XImage& picture);
+    // The panel's vertical scroll bar, or its horizontal one, in a picture of the window.
+    static ScrollBarLine scrollBar(const XImage& picture, bool sideways);
     // The panel's top in the window.
     int panelTop() { return chromeHeight() + kBarHeight; }
     // The list panel in the window, as the panel's layout places its lists and buttons.
     ListPanel listPanel();
 
     std::vector<NodeBox> nodeBoxes();
+    // The panel's bounds in a picture of the window (left, top, right, bottom; its scroll bars left out), and the
+    // boxes that show whole there.
+    static int panelTopIn(const XImage& picture) { return chromeHeightIn(picture) + kBarHeight; }
+    static std::vector<NodeBox> nodeBoxesIn(const XImage& picture);
     // The boxes in view of devices other than the computer.
     std::vector<NodeBox> deviceBoxes(const std::map<std::uint32_t, std::string>& byColour, const std::string& computer);
 
@@ -136,8 +147,9 @@ protected:
     // The GUID of each colour a saved document gives its devices.
     static std::map<std::uint32_t, std::string> devicesByColour(const std::string& document);
 
-    // A turn of the wheel over the panel, sideways with Shift held; false when nothing changed on screen (the
-    // panel's end was reached).
+    // A turn of the wheel over the panel, sideways with Shift held, once the picture has settled; true once the
+    // scroll bar's thumb moved, false when it rests against the end the wheel turns to (the panel's end was
+    // reached) or did not move.
     bool turnWheel(int steps, bool sideways = false);
     void scrollToTop();
     void scrollToEnd();

@@ -47,8 +47,8 @@ class PatchbayPersonEdits : public PatchbayPerson {
 protected:
     // The panel as lists, or as boxes and cables: a click on the "Lists" switch; true once the panel changed.
     bool showLists(bool lists) {
-        const XImage before = m_x->capture(mainWindow());
-        clickIn(kListsX, chromeHeight() + kListsY);
+        const XImage before = settledPicture();
+        clickIn(kListsX, chromeHeightIn(before) + kListsY);
         return m_x->waitUntil(
             [&] {
                 return m_x->capture(mainWindow()).pixels != before.pixels && nodeBoxes().empty() == lists;
@@ -56,9 +56,9 @@ protected:
             kWindowMs);
     }
 
-    // Clicks a point of the window and waits until the window shows something else.
+    // Clicks a point of the window and waits until the window shows something else than it showed settled.
     bool clickAndSee(int x, int y) {
-        const XImage before = m_x->capture(mainWindow());
+        const XImage before = settledPicture();
         clickIn(x, y);
         return m_x->waitUntil([&] { return m_x->capture(mainWindow()).pixels != before.pixels; }, kWindowMs);
     }
@@ -192,12 +192,13 @@ TEST_F(PatchbayPersonEdits, EditsTheBuiltInStudio) {
     int cableX = 0;
     int cableY = 0;
     const XWindow w = mainWindow();
-    ASSERT_TRUE(m_x->waitUntil(
-        [&] {
-            return cablePoint(m_x->capture(mainWindow()), computer->colour, nodeBoxes(), 1, panelTop() + 1,
-                              w.width - kScrollBar, w.height - kScrollBar, cableX, cableY);
-        },
-        kWindowMs))
+    // A cable point in a settled picture, read with the boxes of the same picture.
+    const auto cableShows = [&] {
+        const XImage picture = settledPicture();
+        return cablePoint(picture, computer->colour, nodeBoxesIn(picture), 1, panelTopIn(picture) + 1,
+                          picture.width - kScrollBar, picture.height - kScrollBar, cableX, cableY);
+    };
+    ASSERT_TRUE(m_x->waitUntil(cableShows, kWindowMs))
         << "no cable in the sending device's colour";
     screenshot("06-cable");
     m_x->clickWith({kKeySuper}, w.x + cableX, w.y + cableY);
@@ -207,12 +208,7 @@ TEST_F(PatchbayPersonEdits, EditsTheBuiltInStudio) {
     m_x->typeKey(kKeyDown);
     m_x->typeKey(kKeyReturn);
     ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isPopup).has_value(); }, kWindowMs));
-    EXPECT_TRUE(m_x->waitUntil(
-        [&] {
-            return !cablePoint(m_x->capture(mainWindow()), computer->colour, nodeBoxes(), 1, panelTop() + 1,
-                               w.width - kScrollBar, w.height - kScrollBar, cableX, cableY);
-        },
-        kWindowMs))
+    EXPECT_TRUE(m_x->waitUntil([&] { return !cableShows(); }, kWindowMs))
         << "the cable is still drawn";
     screenshot("06-cable-removed");
     ASSERT_TRUE(save(reopened));

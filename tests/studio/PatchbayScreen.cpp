@@ -21,6 +21,18 @@ bool nodeColour(std::uint32_t c) {
     return std::max({r, g, b}) - std::min({r, g, b}) > 24;
 }
 
+// The scroll bar's thumb face and the frames of the thumb and the arrows.
+constexpr std::uint32_t kThumbFace = 0xaaaaaa;
+constexpr std::uint32_t kFrame = 0x000000;
+
+std::uint32_t onBar(const XImage& window, const ScrollBarLine& bar, int at) {
+    return bar.vertical ? window.at(bar.line, at) : window.at(at, bar.line);
+}
+
+bool alongBar(const XImage& window, const ScrollBarLine& bar, int at) {
+    return at >= 0 && at < (bar.vertical ? window.height : window.width);
+}
+
 struct Region {
     std::uint32_t colour = 0;
     int left = INT_MAX;
@@ -31,6 +43,24 @@ struct Region {
 };
 
 }  // namespace
+
+int thumbAt(const XImage& window, const ScrollBarLine& bar) {
+    for (int at = std::max(bar.from, 0); at < bar.to && alongBar(window, bar, at); ++at) {
+        if (onBar(window, bar, at) == kThumbFace) return at;
+    }
+    return -1;
+}
+
+bool thumbAgainstEnd(const XImage& window, const ScrollBarLine& bar, bool forward) {
+    const int first = thumbAt(window, bar);
+    if (first < 0) return true;
+    int last = first;
+    while (last + 1 < bar.to && alongBar(window, bar, last + 1) && onBar(window, bar, last + 1) == kThumbFace) ++last;
+    // Past the face lies the thumb's frame; right after it the arrow's frame when the thumb touches the arrow, the
+    // track's grey when it does not.
+    const int beyond = forward ? last + 2 : first - 2;
+    return !alongBar(window, bar, beyond) || onBar(window, bar, beyond) == kFrame;
+}
 
 std::vector<NodeBox> nodeBoxesIn(const XImage& window, int left, int top, int right, int bottom) {
     left = std::max(left, 0);

@@ -56,6 +56,22 @@ struct ListPanel {
     int buttonsY() const { return top + 401 + taller(); }
 };
 
+// A scroll bar of the panel as a picture of the window shows it: the bar runs along `line` (the column through a
+// vertical bar's middle, the row through a horizontal one's), from `from` to `to` (exclusive); an arrow box at each
+// end, the thumb between them, its grey face framed in black.
+struct ScrollBarLine {
+    bool vertical = true;
+    int line = 0;
+    int from = 0;
+    int to = 0;
+};
+
+// Where the thumb's face begins along the bar; -1 when the bar shows no thumb (there is nothing to scroll).
+int thumbAt(const XImage& window, const ScrollBarLine& bar);
+// Whether the thumb rests against the arrow at the bar's end (`forward`) or at its start, so that the wheel turned
+// that way scrolls no further; true when the bar shows no thumb.
+bool thumbAgainstEnd(const XImage& window, const ScrollBarLine& bar, bool forward);
+
 // The node boxes whose body lies wholly inside `inside` (window coordinates: left, top, right, bottom), largest
 // first when one colour makes more than one region.
 std::vector<NodeBox> nodeBoxesIn(const XImage& window, int left, int top, int right, int bottom);
