@@ -246,23 +246,29 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
         for (const XWindow& w : m_x->visibleWindows()) ids.insert(w.id);
         return ids;
     }();
-    open();
+    // The document is written in parts: it is whole once its root element is closed.
+    const auto written = [&] {
+        return modified(path) > before && readFile(path).find("</TarnConfiguration>") != std::string::npos;
+    };
     const auto isNew = [&](const XWindow& w) { return otherThanMain()(w) && shown.count(w.id) == 0; };
-    if (auto dialog = newWindow(isNew)) {
+    // A window that asks (the file dialog, then whether to replace a file that is there) or the file written at
+    // once, whichever comes first: a titled document asks nothing.
+    const auto askedOrWritten = [&](const std::function<bool(const XWindow&)>& asks) -> std::optional<XWindow> {
+        std::optional<XWindow> asking;
+        m_x->waitUntil([&] { return written() || (asking = windowOf(m_routa->pid(), asks)).has_value(); }, kWindowMs);
+        if (asking) m_x->waitUntil([&] { return m_x->painted(*asking); }, kWindowMs);
+        return asking;
+    };
+    open();
+    if (auto dialog = askedOrWritten(isNew)) {
         typePath(*dialog, path);
         // A file that is there already is replaced when the person says so.
-        if (auto replace = newWindow([&](const XWindow& w) { return isNew(w) && w.id != dialog->id; })) {
+        if (auto replace = askedOrWritten([&](const XWindow& w) { return isNew(w) && w.id != dialog->id; })) {
             activate(*replace);
             m_x->typeKey(kKeyReturn);
         }
     }
-    // The document is written in parts: it is whole once its root element is closed.
-    const auto whole = [&] {
-        const std::string text = readFile(path);
-        return text.find("</TarnConfiguration>") != std::string::npos;
-    };
-    return waitForFileChange(fs::path(path).parent_path().string(),
-                             [&] { return modified(path) > before && whole(); }, kWindowMs);
+    return waitForFileChange(fs::path(path).parent_path().string(), written, kWindowMs);
 }
 
 std::map<std::uint32_t, std::string> PatchbayPerson::devicesByColour(const std::string& document) {
