@@ -195,10 +195,14 @@ void WindowWidget::paintEvent(QPaintEvent*) {
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
-    if (mOwner == nullptr || event->button() != Qt::LeftButton) {
+    // The Mac's mouse has one button, and a click with the control key down asks for a contextual menu; here Qt's
+    // control key is the command key, so the right button makes that click, as on a Mac with a two-button mouse.
+    const bool contextual = event->button() == Qt::RightButton;
+    if (mOwner == nullptr || (event->button() != Qt::LeftButton && !contextual)) {
         return;
     }
     EventRecord record = mouseEvent(mouseDown, event, true);
+    if (contextual) record.modifiers |= controlKey;
     TarnPPMouseMoved(record.where, true);
     NoteClick(record);
     // The press reached this widget, so it is in this window: its content, grow box, title bar or close box.
@@ -214,7 +218,7 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
-    const bool down = (event->buttons() & Qt::LeftButton) != 0;
+    const bool down = (event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
     TarnPPMouseMoved(globalPoint(event), down);
     if (mOwner != nullptr && !down) {
         mOwner->HandleMouseMoved(mouseEvent(nullEvent, event, false));

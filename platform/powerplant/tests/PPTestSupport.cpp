@@ -81,15 +81,18 @@ void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers) {
     window->HandleClick(event, 3);
 }
 
-void PostClick(LWindow* window, SInt16 h, SInt16 v) {
+void PostClick(LWindow* window, SInt16 h, SInt16 v, Button button) {
     Point global{v, h};
     window->PortToGlobalPoint(global);
     const QPointF local(QPointF(h, v) + window->GetWidget()->ContentOffset());
     const QPointF screen(global.h, global.v);
-    QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonPress, local, screen,
-                                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    const Qt::MouseButton qtButton = button == Button::Right    ? Qt::RightButton
+                                     : button == Button::Middle ? Qt::MiddleButton
+                                                                : Qt::LeftButton;
+    QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonPress, local, screen, qtButton,
+                                                                     qtButton, Qt::NoModifier));
     QCoreApplication::postEvent(window->GetWidget(), new QMouseEvent(QEvent::MouseButtonRelease, local, screen,
-                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                                                                     qtButton, Qt::NoButton, Qt::NoModifier));
 }
 
 void PostKey(LWindow* window, int qtKey, const char* text) {

@@ -31,8 +31,10 @@ protected:
 LWindow* MakeWindow(SInt16 width, SInt16 height, LCommander* super = nullptr);
 // A press at the port point of the window and its release (queued, so the click's tracking ends there).
 void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers = 0);
-// The same through Qt: a press and release posted to the window's widget, handled at the next event pass.
-void PostClick(LWindow* window, SInt16 h, SInt16 v);
+// The same through Qt: a press and release posted to the window's widget, handled at the next event pass; with
+// the right button or the middle one when asked.
+enum class Button { Left, Right, Middle };
+void PostClick(LWindow* window, SInt16 h, SInt16 v, Button button = Button::Left);
 void PostKey(LWindow* window, int qtKey, const char* text = "");
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
 

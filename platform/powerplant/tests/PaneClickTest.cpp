@@ -1,5 +1,7 @@
 // Clicks go to the deepest enabled visible pane under the mouse, its attachments first; frames follow their
 // bindings when the super view grows; scrolling moves sub panes with the image.
+#include <QCoreApplication>
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,8 @@ public:
 
 protected:
     void ClickSelf(const SMouseDownEvent& event) override {
-        gClicks.push_back(mName + "@" + std::to_string(event.whereLocal.h) + "," + std::to_string(event.whereLocal.v));
+        gClicks.push_back(mName + "@" + std::to_string(event.whereLocal.h) + "," + std::to_string(event.whereLocal.v) +
+                          ((event.macEvent.modifiers & controlKey) != 0 ? " control" : ""));
     }
 
 private:
@@ -100,6 +103,25 @@ TEST_F(PaneClickTest, ClickReachesTheTopmostVisiblePaneAtTheDeepestLevel) {
     }
     EXPECT_EQ(view->FindDeepSubPaneContaining(45, 35), upper);
     EXPECT_EQ(window->FindDeepSubPaneContaining(45, 35), upper);
+}
+
+// Through Qt: the left button clicks, the right button makes the Mac's control-click (a contextual-menu click),
+// the middle button does nothing.
+TEST_F(PaneClickTest, TheRightButtonIsAControlClickAndTheMiddleOneNoClick) {
+    const struct {
+        pptest::Button button;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {pptest::Button::Left, {"lower@25,25"}},
+        {pptest::Button::Right, {"lower@25,25 control"}},
+        {pptest::Button::Middle, {}},
+    };
+    for (const auto& c : cases) {
+        gClicks.clear();
+        pptest::PostClick(window, 25, 25, c.button);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gClicks, c.expected) << static_cast<int>(c.button);
+    }
 }
 
 TEST_F(PaneClickTest, HiddenPanesLetClicksThroughDisabledOnesSwallowThem) {
