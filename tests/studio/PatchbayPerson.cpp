@@ -362,8 +362,21 @@ std::uint32_t PatchbayPerson::pickPlug(const std::string& step, std::uint32_t be
     });
     if (!selector) return 0;
     screenshot(step);
-    // The selector's rows lie at its bottom, below its title; its frame's title bar above them.
-    m_x->click(selector->x + kSelectorRowX, selector->y + selector->height - kSelectorLastRowFromBottom);
+    // The selector's rows lie at its bottom, below its title; its frame's title bar above them. A click on a
+    // selector that is not yet in front may only bring it there: a person who sees the plug not taken (its mark
+    // unchanged, the selector still there) clicks again.
+    constexpr int kAttempts = 3;
+    const auto here = [&] {
+        return windowOf(m_routa->pid(), [&](const XWindow& w) { return w.id == selector->id; }).has_value();
+    };
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const XImage unpicked = m_x->capture(*selector);
+        m_x->click(selector->x + kSelectorRowX, selector->y + selector->height - kSelectorLastRowFromBottom);
+        if (m_x->waitUntil([&] { return !here() || m_x->capture(*selector).pixels != unpicked.pixels; },
+                           kWindowMs)) {
+            break;
+        }
+    }
     return selector->id;
 }
 
