@@ -394,6 +394,13 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     EXPECT_TRUE(m_x->waitUntil([&] { return m_x->painted(document); }, kLaunchMs)) << "the patchbay drew nothing";
     screenshot("5-TarnRouta");
     const pid_t routaPid = routa->pid();
+    // While the patchbay's splash (422 x 284) shows, every command is disabled: Ctrl+Q then does nothing.
+    ASSERT_TRUE(m_x->waitUntil(
+        [&] {
+            return !windowOf(routaPid, [](const XWindow& w) { return w.width == 422 && w.height == 284; });
+        },
+        kLaunchMs))
+        << "the patchbay's splash stays:\n" << windowList();
     ASSERT_TRUE(activate(document)) << "the patchbay's window did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'q'});
     EXPECT_EQ(routa->waitForExit(kLaunchMs), 0) << "the patchbay did not quit";
