@@ -84,6 +84,10 @@ Boolean EmptyRgn(RgnHandle region) {
     return RegionOf(region).isEmpty();
 }
 
+Boolean IsRegionRectangular(RgnHandle region) {
+    return RegionOf(region).rectCount() <= 1;
+}
+
 Rect* GetRegionBounds(RgnHandle region, Rect* bounds) {
     if (bounds == nullptr) return bounds;
     const QRect box = RegionOf(region).boundingRect();

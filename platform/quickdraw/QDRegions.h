@@ -18,4 +18,6 @@ void XorRgn(RgnHandle a, RgnHandle b, RgnHandle result);
 Boolean PtInRgn(Point point, RgnHandle region);
 Boolean RectInRgn(const Rect* r, RgnHandle region);
 Boolean EmptyRgn(RgnHandle region);
+// True when the region is one rect or none: its bounds are the whole of it.
+Boolean IsRegionRectangular(RgnHandle region);
 Rect* GetRegionBounds(RgnHandle region, Rect* bounds);

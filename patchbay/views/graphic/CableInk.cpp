@@ -40,8 +40,8 @@ Rect RouteInkBounds(const std::vector<CPoint>& route, CPoint shift) {
 }
 
 bool RouteInkMeets(const std::vector<CPoint>& route, CPoint shift, RgnHandle region, const Rect& bounds) {
-    if (!Meet(RouteInkBounds(route, shift), bounds)) return false;
-    const auto meets = [&](const Rect& r) { return Meet(r, bounds) && RectInRgn(&r, region); };
+    if (region != nullptr && !Meet(RouteInkBounds(route, shift), bounds)) return false;
+    const auto meets = [&](const Rect& r) { return Meet(r, bounds) && (region == nullptr || RectInRgn(&r, region)); };
     if (route.size() == 1) return meets(InkOf(route.front(), route.front(), shift));
     for (std::size_t i = 1; i < route.size(); ++i) {
         if (meets(InkOf(route[i - 1], route[i], shift))) return true;

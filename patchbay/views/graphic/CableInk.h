@@ -29,7 +29,8 @@ void AddRouteInk(std::vector<Rect>& rects, const std::vector<CPoint>& route, CPo
 Rect RouteInkBounds(const std::vector<CPoint>& route, CPoint shift);
 
 // True when drawing the route (moved by shift into the region's coordinates) may touch the region, whose bounds
-// are given: most cables miss the bounds, which takes no region arithmetic to tell.
+// are given: most cables miss the bounds, which takes no region arithmetic to tell. A null region is the rect of
+// its bounds, which takes none at all.
 bool RouteInkMeets(const std::vector<CPoint>& route, CPoint shift, RgnHandle region, const Rect& bounds);
 
 // True when the rects share a pixel (QuickDraw sides: right and bottom outside), without a call per pair.

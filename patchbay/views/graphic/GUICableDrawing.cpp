@@ -161,8 +161,10 @@ void CGUIConnectionView::DrawSelf() {
     Rect bounds;
     GetRegionBounds(clip, &bounds);
     const CPoint toLocal = ImageToLocal();
+    // A redraw clips to one rect at a time: its bounds then tell all.
+    RgnHandle shape = IsRegionRectangular(clip) ? nullptr : clip;
     const auto shows = [&](const CConnection* cable) {
-        return cable != nullptr && RouteInkMeets(cable->m_Points, toLocal, clip, bounds);
+        return cable != nullptr && RouteInkMeets(cable->m_Points, toLocal, shape, bounds);
     };
     std::vector<CConnection*> cables;
     for (CConnection* cable : m_pRedrawnCables != nullptr ? *m_pRedrawnCables : *m_pConnectionList) {

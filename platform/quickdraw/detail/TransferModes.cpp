@@ -196,6 +196,13 @@ bool RunPatternFormulas(OpaqueGrafPtr& port, const Coverage& coverage, const Pat
     const bool empty = std::all_of(std::begin(pattern.pat), std::end(pattern.pat), [](UInt8 b) { return b == 0u; });
     if (whole && (bitsAlike || solid || empty)) {
         const BitFormula f = solid ? set : clear;
+        if (f.keep == 0 && f.flip == 0) {
+            // A colour put down: each row is a fill, a column a store a row.
+            for (int y = box.top(); y <= box.bottom(); ++y, line += stride) {
+                std::fill(line + left, line + right + 1, f.set);
+            }
+            return true;
+        }
         for (int y = box.top(); y <= box.bottom(); ++y, line += stride) {
             for (int x = left; x <= right; ++x) line[x] = ((line[x] & f.keep) ^ f.flip) | f.set;
         }

@@ -71,6 +71,22 @@ TEST(Regions, OffsetMovesAndEmptyRectsMakeEmptyRegions) {
     DisposeRgn(r);
 }
 
+TEST(Regions, OnlyARectOrNothingIsRectangular) {
+    RgnHandle r = NewRgn();
+    RgnHandle other = NewRgn();
+    EXPECT_TRUE(IsRegionRectangular(r)) << "empty";
+    SetRectRgn(r, 0, 0, 10, 10);
+    EXPECT_TRUE(IsRegionRectangular(r));
+    SetRectRgn(other, 10, 0, 20, 10);
+    UnionRgn(r, other, r);
+    EXPECT_TRUE(IsRegionRectangular(r)) << "two squares side by side make one rect";
+    SetRectRgn(other, 0, 10, 5, 20);
+    UnionRgn(r, other, r);
+    EXPECT_FALSE(IsRegionRectangular(r)) << "an L";
+    DisposeRgn(other);
+    DisposeRgn(r);
+}
+
 TEST(Regions, NullHandlesAreHarmless) {
     EXPECT_TRUE(EmptyRgn(nullptr));
     EXPECT_FALSE(PtInRgn(Point{0, 0}, nullptr));
