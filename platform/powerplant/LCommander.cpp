@@ -31,6 +31,8 @@ LCommander::~LCommander() {
         if (sTarget != nullptr) {
             sTarget->BeTarget();
         }
+        // The new target answers for the menus: a splash that disabled them all must not leave them so.
+        sUpdateCommandStatus = true;
     }
     if (mSuperCommander != nullptr) {
         mSuperCommander->RemoveSubCommander(this);

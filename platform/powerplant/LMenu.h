@@ -87,6 +87,10 @@ private:
 void TarnShowMenuBar();
 // Brings the shown items' enabled states, marks and texts up to the Menu Manager's.
 void TarnRefreshMenuBar();
+// A command key whose item showed disabled when it was pressed (Qt passes such a key on to the window): the
+// item's state is asked of the target chain now, as before a menu key is handled, and the item chosen when it is
+// enabled. False when no shown item has the key or its item is disabled, so the key goes on to the target.
+bool TarnChooseMenuKey(char key);
 // Takes the shown bar away.
 void TarnHideMenuBar();
 class LWindow;

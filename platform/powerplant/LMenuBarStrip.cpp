@@ -176,6 +176,31 @@ void TarnRefreshMenuBar() {
     }
 }
 
+bool TarnChooseMenuKey(char key) {
+    LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
+    if (g_strip == nullptr || bar == nullptr) {
+        return false;
+    }
+    const QChar wanted = QChar(key).toUpper();
+    for (const MenuRef mac : ShownMenus(*bar)) {
+        for (SInt16 item = 1; item <= static_cast<SInt16>(CountMenuItems(mac)); ++item) {
+            SInt16 itemKey = 0;
+            GetItemCmd(mac, static_cast<MenuItemIndex>(item), &itemKey);
+            if (itemKey <= ' ' || itemKey >= 0x7F || QChar(itemKey).toUpper() != wanted) {
+                continue;
+            }
+            const MenuID menuID = GetMenuID(mac);
+            UpdateFromTargets();
+            if (!ItemEnabled(menuID, item)) {
+                return false;
+            }
+            Choose(menuID, item);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TarnHideMenuBar() {
     if (g_host != nullptr) {
         LWindow* host = g_host;

@@ -403,7 +403,9 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
         << "the patchbay's splash stays:\n" << windowList();
     ASSERT_TRUE(activate(document)) << "the patchbay's window did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'q'});
-    EXPECT_EQ(routa->waitForExit(kLaunchMs), 0) << "the patchbay did not quit";
+    const int routaExit = routa->waitForExit(kLaunchMs);
+    if (routaExit != 0) screenshot("5-TarnRouta-not-quit");
+    EXPECT_EQ(routaExit, 0) << "the patchbay did not quit:\n" << windowList();
 
     // 7. The network taken back once more, a change to 96 kHz: the sample-rate window names the device the rate
     // leaves out, the change's report tells it, and the hand-off file shows the studio without it.

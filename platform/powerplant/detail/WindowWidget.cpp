@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "LCommander.h"
+#include "LMenu.h"
 #include "LWindow.h"
 #include "QDScreen.h"
 #include "QDWindows.h"
@@ -258,6 +259,10 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
     record.message = message;
     record.when = TickCount();
     record.modifiers = MacModifiers(event->modifiers(), false);
+    if (record.what == keyDown && (record.modifiers & cmdKey) != 0 &&
+        TarnChooseMenuKey(static_cast<char>(record.message & charCodeMask))) {
+        return;
+    }
     DispatchKey(record, mOwner);
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -51,6 +53,20 @@ public:
 };
 
 using pptest::ShownMenuBar;
+
+// A commander that disables every command while it is the target, as the patchbay's splash does.
+class Blocker : public LCommander {
+public:
+    explicit Blocker(LCommander* super) : LCommander(super) {}
+    void FindCommandStatus(CommandT, bool& enabled, bool&, UInt16&, Str255) override { enabled = false; }
+};
+
+// Ctrl and a letter on the window, as X delivers it (the text is the control character).
+void PressCommandKey(LWindow* window, Qt::Key letter) {
+    const QChar control(static_cast<char16_t>(letter - Qt::Key_A + 1));
+    QKeyEvent press(QEvent::KeyPress, letter, Qt::ControlModifier, QString(control));
+    QCoreApplication::sendEvent(window->GetWidget(), &press);
+}
 
 QMenu* MenuAt(QMenuBar* bar, int index) { return bar->actions().at(index)->menu(); }
 
@@ -261,6 +277,51 @@ TEST_F(MenuBarTest, AMissingOrDamagedMenuBarResourceShowsNoBar) {
         EXPECT_TRUE(LMenuBar::GetCurrentMenuBar()->GetMenus().empty());
         EXPECT_EQ(ShownMenuBar(), nullptr);
     }
+}
+
+// The splash is the target while it shows and disables every command; when it goes, the application is the
+// target and the menus must say so again, else Qt ignores the command keys of items it still shows disabled.
+TEST_F(MenuBarTest, WhenTheTargetGoesTheMenusAreRefreshedFromTheNewOne) {
+    MenuApp app;
+    app.MakeMenuBar();
+    TarnShowMenuBar();
+    QMenuBar* bar = ShownMenuBar();
+    ASSERT_NE(bar, nullptr);
+    QAction* quit = MenuAt(bar, 0)->actions()[3];
+    auto* splash = new Blocker(&app);
+    LCommander::SwitchTarget(splash);
+    app.UpdateMenus();
+    ASSERT_FALSE(quit->isEnabled());
+    delete splash;
+    EXPECT_EQ(LCommander::GetTarget(), &app);
+    ASSERT_TRUE(LCommander::GetUpdateCommandStatus()) << "the application's next event pass refreshes the menus";
+    app.UpdateMenus();
+    EXPECT_TRUE(quit->isEnabled());
+}
+
+// A command key Qt passes on to the window because its item still shows disabled is the item's when the target
+// chain enables it now; a key whose item stays disabled sends nothing.
+TEST_F(MenuBarTest, ACommandKeyOfAnItemShownDisabledIsChosenWhenItIsEnabledNow) {
+    MenuApp app;
+    app.MakeMenuBar();
+    TarnShowMenuBar();
+    QMenuBar* bar = ShownMenuBar();
+    ASSERT_NE(bar, nullptr);
+    auto* splash = new Blocker(&app);
+    LCommander::SwitchTarget(splash);
+    app.UpdateMenus();
+    ASSERT_FALSE(MenuAt(bar, 0)->actions()[3]->isEnabled());
+
+    PressCommandKey(document, Qt::Key_Q);
+    EXPECT_TRUE(app.obeyed.empty()) << "Quit is disabled while the splash is the target";
+    delete splash;
+    LCommander::SetUpdateCommandStatus(false);  // no event pass between the splash going and the key
+    PressCommandKey(document, Qt::Key_O);
+    EXPECT_TRUE(app.obeyed.empty()) << "nobody answers Open";
+    PressCommandKey(document, Qt::Key_Q);
+    ASSERT_EQ(app.obeyed.size(), 1u);
+    EXPECT_EQ(app.obeyed[0].first, cmd_Quit);
+    EXPECT_EQ(app.GetState(), programState_Quitting);
 }
 
 }  // namespace
