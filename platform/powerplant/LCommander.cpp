@@ -31,7 +31,7 @@ LCommander::~LCommander() {
         if (sTarget != nullptr) {
             sTarget->BeTarget();
         }
-        // The new target answers for the menus: a splash that disabled them all must not leave them so.
+        // The new target answers for the menu items now, as after a switch of target.
         sUpdateCommandStatus = true;
     }
     if (mSuperCommander != nullptr) {

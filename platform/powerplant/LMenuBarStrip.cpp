@@ -83,6 +83,13 @@ void Choose(MenuID menuID, SInt16 item) {
     LMenuBar::SendMenuChoice(ChoiceOf(menuID, item));
 }
 
+// The item's command key as a capital letter or sign, or a null character when it has none.
+QChar CommandKeyOf(MenuRef menu, SInt16 item) {
+    SInt16 key = 0;
+    GetItemCmd(menu, static_cast<MenuItemIndex>(item), &key);
+    return key > ' ' && key < 0x7F ? QChar(key).toUpper() : QChar();
+}
+
 // The menus shown: the bar's, then the system Help menu when it has items.
 std::vector<MenuRef> ShownMenus(const LMenuBar& bar) {
     std::vector<MenuRef> menus;
@@ -121,10 +128,8 @@ void TarnShowMenuBar() {
             }
             QAction* action = shown->addAction(Text(text));
             action->setData(ChoiceOf(menuID, item));
-            SInt16 key = 0;
-            GetItemCmd(mac, static_cast<MenuItemIndex>(item), &key);
-            if (key > ' ' && key < 0x7F) {
-                action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(QChar(key).toUpper().unicode())));
+            if (const QChar key = CommandKeyOf(mac, item); !key.isNull()) {
+                action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(key.unicode())));
                 action->setShortcutContext(Qt::ApplicationShortcut);
             }
             QObject::connect(action, &QAction::triggered, [menuID, item] { Choose(menuID, item); });
@@ -184,9 +189,7 @@ bool TarnChooseMenuKey(char key) {
     const QChar wanted = QChar(key).toUpper();
     for (const MenuRef mac : ShownMenus(*bar)) {
         for (SInt16 item = 1; item <= static_cast<SInt16>(CountMenuItems(mac)); ++item) {
-            SInt16 itemKey = 0;
-            GetItemCmd(mac, static_cast<MenuItemIndex>(item), &itemKey);
-            if (itemKey <= ' ' || itemKey >= 0x7F || QChar(itemKey).toUpper() != wanted) {
+            if (wanted.isNull() || CommandKeyOf(mac, item) != wanted) {
                 continue;
             }
             const MenuID menuID = GetMenuID(mac);
