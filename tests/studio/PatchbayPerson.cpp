@@ -28,11 +28,10 @@ constexpr int kSelectorCloseMs = 2000;
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
 const std::string kRouta = kStage + "/Applications/Tarn Tools/TarnRouta.app/Contents/MacOS/TarnRouta";
 
-}  // namespace
-
 const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/Simulator/studio.json";
-const std::string kLargeStudioScenario = TARN_LARGE_STUDIO_SCENARIO;
 
+// Every device a scenario file lists, by GUID as the configuration files write them; the computer, which the
+// documents name by GUID 0, left out.
 std::set<std::string> scenarioGuids(const std::string& file) {
     std::set<std::string> found;
     std::string text = readFile(file);
@@ -44,6 +43,7 @@ std::set<std::string> scenarioGuids(const std::string& file) {
     return found;
 }
 
+// The computer's GUID in a scenario file.
 std::string scenarioComputer(const std::string& file) {
     std::smatch match;
     const std::string text = readFile(file);
@@ -51,6 +51,10 @@ std::string scenarioComputer(const std::string& file) {
                ? guidText(match[1].str())
                : std::string();
 }
+
+}  // namespace
+
+const std::string kLargeStudioScenario = TARN_LARGE_STUDIO_SCENARIO;
 
 std::string describe(const std::set<std::string>& guids) {
     std::string text;
@@ -67,7 +71,11 @@ void PatchbayPerson::TearDown() {
     if (m_daemon) m_daemon->stop(kWindowMs);
 }
 
-void PatchbayPerson::start(const std::string& scenario) {
+void PatchbayPerson::start(const std::string& scenario, std::size_t fewestDevices) {
+    const std::string& described = scenario.empty() ? kStudioScenario : scenario;
+    m_studio = scenarioGuids(described);
+    m_computer = scenarioComputer(described);
+    ASSERT_GE(m_studio.size(), fewestDevices) << described;
     std::vector<std::string> environment = programEnvironment();
     if (!scenario.empty()) environment.push_back("TARN_SIM_SCENARIO=" + scenario);
     m_daemon.emplace(Process::withOutputPipe({TARN_SIMD_PROGRAM}, environment, log("tarn-simd")));
@@ -103,6 +111,7 @@ void PatchbayPerson::start(const std::string& scenario) {
         << "the patchbay's network is not the studio: " << describe(Configuration::of(readBack).devices);
     const bool shown = m_x->waitUntil([&] { return !nodeBoxes().empty(); }, kStartMs);
     ASSERT_TRUE(shown) << "the patchbay shows no device:\n" << windowList() << "panel top " << panelTop();
+    screenshot("01-opened");
 }
 
 bool PatchbayPerson::saidByRouta(const std::string& words) const {

@@ -69,14 +69,8 @@ inline constexpr int kButtonsY = 438;
 inline constexpr int kCloseBoxX = 14;
 inline constexpr int kCloseBoxY = 12;
 
-extern const std::string kStudioScenario;
 extern const std::string kLargeStudioScenario;
 
-// Every device a scenario file lists, by GUID as the configuration files write them; the computer, which the
-// documents name by GUID 0, left out.
-std::set<std::string> scenarioGuids(const std::string& file);
-// The computer's GUID in a scenario file.
-std::string scenarioComputer(const std::string& file);
 std::string describe(const std::set<std::string>& guids);
 
 class PatchbayPerson : public StudioFixture {
@@ -84,9 +78,10 @@ protected:
     PatchbayPerson();
     void TearDown() override;
 
-    // The daemon serving the scenario (empty: the built-in studio), then the patchbay started on it as a person
-    // starts it, until its main window shows the network it read.
-    void start(const std::string& scenario);
+    // The daemon serving the scenario (empty: the built-in studio), of at least `fewestDevices` devices (kept in
+    // m_studio and m_computer), then the patchbay started on it as a person starts it, until its main window
+    // shows the network it read; its first screenshot.
+    void start(const std::string& scenario, std::size_t fewestDevices);
 
     // Whether the patchbay told the person something with those words.
     bool saidByRouta(const std::string& words) const;

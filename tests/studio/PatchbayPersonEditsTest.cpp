@@ -85,12 +85,8 @@ protected:
 };
 
 TEST_F(PatchbayPersonEdits, EditsTheBuiltInStudio) {
-    m_studio = scenarioGuids(kStudioScenario);
-    m_computer = scenarioComputer(kStudioScenario);
-    ASSERT_GE(m_studio.size(), 8u);
-    start("");
+    start("", 8);
     if (HasFatalFailure()) return;
-    screenshot("01-opened");
     const std::string first = m_home + "/first.tnc";
     ASSERT_TRUE(save(first)) << "Ctrl+S wrote no document:\n" << windowList() << readFile(m_journal);
     const Configuration opened = Configuration::of(first);

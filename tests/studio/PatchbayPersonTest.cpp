@@ -34,12 +34,8 @@ using namespace studiotest;
 namespace {
 
 TEST_F(PatchbayPerson, WorksTheBuiltInStudio) {
-    m_studio = scenarioGuids(kStudioScenario);
-    m_computer = scenarioComputer(kStudioScenario);
-    ASSERT_GE(m_studio.size(), 8u);
-    start("");
+    start("", 8);
     if (HasFatalFailure()) return;
-    screenshot("01-opened");
 
     // The document saved at once: its devices are the studio, and it says which colour each box has.
     const std::string first = m_home + "/first.tnc";
@@ -132,12 +128,8 @@ TEST_F(PatchbayPerson, WorksTheBuiltInStudio) {
 }
 
 TEST_F(PatchbayPerson, WorksTheLargeStudio) {
-    m_studio = scenarioGuids(kLargeStudioScenario);
-    m_computer = scenarioComputer(kLargeStudioScenario);
-    ASSERT_GE(m_studio.size(), 60u) << kLargeStudioScenario;
-    start(kLargeStudioScenario);
+    start(kLargeStudioScenario, 60);
     if (HasFatalFailure()) return;
-    screenshot("01-opened");
     const std::string first = m_home + "/large.tnc";
     ASSERT_TRUE(save(first)) << "Ctrl+S wrote no document:\n" << windowList() << readFile(m_journal);
     const std::map<std::uint32_t, std::string> byColour = devicesByColour(first);
