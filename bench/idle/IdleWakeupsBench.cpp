@@ -6,7 +6,7 @@
 //
 // A wake-up is a poll-family call that could sleep ("waits/s"; "polls/s" adds the calls with a zero time-out, which
 // only look at what is ready within a wake-up); without strace, a voluntary context switch ("switches/s", counted
-// in any case). The goal is at most one wake-up a second beyond the timers the programs are specified to run: the
+// in any case). The goal is at most one wake-up a second beyond the timers the programs run by design: the
 // patchbay's main window has a timer task every 0.05 s, the connection manager a status timer every 0.5 s (the
 // menu application's clock check runs only for a device connected to the computer, and on the built-in studio
 // none is). Each line gives the figures and "x_goal", the wake-ups beyond those timers as a multiple of the goal
@@ -36,8 +36,8 @@ constexpr auto kDaemonStartBound = std::chrono::seconds(30);
 struct Program {
     const char* name;
     const char* path;
-    // Wake-ups a second the program's own specified timers make.
-    double specifiedTimersPerSecond;
+    // Wake-ups a second the program's own timers make (its main-window task, its status timer).
+    double ownTimersPerSecond;
 };
 
 const Program kManager{"TarnManager", TARN_MANAGER_PATH, 1 / 0.5};
@@ -78,13 +78,13 @@ std::optional<Figures> measureIdle(const idle::IdleProcess& process, const std::
 void report(benchmark::State& state, const Program& program, const Figures& figures) {
     const double wakeups =
         (figures.polls ? static_cast<double>(figures.polls->waiting) : figures.switches) / kIdleSeconds;
-    const double beyond = std::max(0.0, wakeups - program.specifiedTimersPerSecond);
+    const double beyond = std::max(0.0, wakeups - program.ownTimersPerSecond);
     if (figures.polls) {
         state.counters["polls/s"] = static_cast<double>(figures.polls->all) / kIdleSeconds;
         state.counters["waits/s"] = static_cast<double>(figures.polls->waiting) / kIdleSeconds;
     }
     state.counters["switches/s"] = figures.switches / kIdleSeconds;
-    state.counters["timers/s"] = program.specifiedTimersPerSecond;
+    state.counters["timers/s"] = program.ownTimersPerSecond;
     state.counters["beyond/s"] = beyond;
     state.counters["x_goal"] = beyond / kGoalWakeupsPerSecond;
     state.SetLabel(figures.polls ? "wake-ups: poll calls that wait" : "wake-ups: context switches (no strace)");
