@@ -107,8 +107,15 @@ private:
     void sendError(Client& client, UInt32 id, IOReturn status, const std::string& text);
     void flush(Client& client);
     void drop(Client& client, const std::string& why);
-    // Closes the client's connections, unmaps its spaces, ends its interests and gives back its isochronous
-    // resources; says which it gave back ("" when none).
+    // Marks the client to be dropped by the serve loop, never by the code that is delivering to it (a user
+    // client's report, a device's write into a space), which must not see its connections close under it.
+    void dropLater(Client& client, const std::string& why);
+    // Under the network's lock, in the serve loop: drops the clients marked by dropLater.
+    void dropMarked();
+    // Wakes serve() to look at its clients again (from any thread).
+    void wake();
+    // Closes the client's connections, unmaps its spaces, ends its interests and gives back the isochronous
+    // resources no device streams on; says which it gave back and left ("" when none).
     std::string release(Client& client);
     void runDueEvents();
     int msUntilNextEvent();
@@ -119,6 +126,7 @@ private:
     int m_listen = -1;
     int m_lock = -1;
     int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stopAsked{false};  // set by stop(); a wake byte alone only makes serve() look again
     UInt32 m_nextClientId = 1;
     UInt32 m_nextConnection = 1;
     UInt32 m_nextSpace = 1;
