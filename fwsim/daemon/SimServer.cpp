@@ -384,12 +384,12 @@ void SimServer::drop(Client& client, const std::string& why) {
     if (client.gone) return;
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
     const std::size_t open = client.connections.size();
-    const std::string given = release(client);
+    const std::string resources = release(client);
     close(client.fd);
     client.gone = true;
     say("client " + std::to_string(client.id) + " " + why +
         (open != 0 ? "; its " + std::to_string(open) + " connection(s) closed" : "") +
-        (given.empty() ? "" : "; gave back " + given));
+        (resources.empty() ? "" : "; " + resources));
 }
 
 }  // namespace fwsim::daemon

@@ -17,8 +17,9 @@
 // (ServerLimits.h): a request beyond a bound is refused with an Error saying which, and nothing is taken.
 //
 // A client that goes away, however it ends, has its user clients closed and its spaces unmapped, as the kernel
-// closes a dead process's connections, and the isochronous channels and bandwidth it took in the bus's present
-// generation given back at the resource manager, as the Linux FireWire core gives back a closed file's
+// closes a dead process's connections. Of the isochronous channels and bandwidth it took in the bus's present
+// generation, what its computer streams used and what it never set a device streaming on go back to the resource
+// manager at once; what devices stream on stays taken, as on a bus whose resource manager knows no programs
 // (ResourceLedger.h).
 //
 // The registry is read through it as well: matching by class, class chains, parents and children in a plane,
