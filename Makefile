@@ -65,7 +65,7 @@ asan: deps
 # window's reloads through that worker and the preferences it shares with the main thread; the WV9 transporter's
 # polling and receive threads on the simulated board; the async library's threads, queues and timers; the shared
 # studio's daemon serving on its own thread and the IOKit stand-in's link to it; the MIDI driver's flow, by default.
-TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|MIDIFlow|MIDIDriver)\.
+TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views|Patience)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|ClientResources|MIDIFlow|MIDIDriver)\.
 tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS)

@@ -40,13 +40,23 @@ CTarnTransporter::CTarnTransporter(CTarnBus* bus, IEEE1394DeviceObject* deviceOb
 }
 
 CTarnTransporter::~CTarnTransporter() {
+    // A connection outlives the program that made it: the channels the node's output still transmits on stay
+    // taken, for the next program to find the output running and take them over. Channels nothing transmits on
+    // go back (a node that left the bus or that another computer took is unavailable), or they would stay taken
+    // on the bus until the next bus reset. Asked before the node is released.
+    bool transmitting = false;
+    try {
+        if (m_unavailable != 0 || !isOpen() || m_deviceTransporter->IsRunning(false, &transmitting) != noErr)
+            transmitting = false;
+    } catch (...) {
+        transmitting = false;
+    }
     try {
         if (isOpen()) close();
     } catch (...) {
     }
-    // Channels left held would stay taken on the bus until the next bus reset.
     UInt32 generation = 0;
-    if (!m_heldChannels.empty() && m_bus->GetBusGeneration(&generation) == noErr) {
+    if (!transmitting && !m_heldChannels.empty() && m_bus->GetBusGeneration(&generation) == noErr) {
         try {
             releaseHeldChannels(generation);
         } catch (...) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -80,13 +81,20 @@ TEST_F(DemoDaemonTest, OnTheDaemonsStudioTheReportIsTheOneOfItsOwnNetworkAndTheD
     EXPECT_EQ(own.exitCode, 0) << own.out << own.err;
     EXPECT_EQ(shared.exitCode, own.exitCode) << shared.out << shared.err;
     EXPECT_EQ(replaceAll(shared.out, m_base + "/home-daemon", "HOME"), replaceAll(own.out, m_base + "/home-own", "HOME"));
-    // The restored connections held bandwidth at the daemon's resource manager; when the demo ended the daemon
-    // gave it back, as the kernel gives back what a closed file held, and said so.
-    EXPECT_EQ(irmQuadlet(observer, fwsim::kBandwidthAvailableOffset), bandwidthBefore);
+    // The restored connections held bandwidth at the daemon's resource manager. When the demo ended, the devices
+    // it had set streaming went on: the daemon left them what they stream on, and said how much; the resource
+    // manager shows exactly that taken.
+    const UInt32 bandwidthAfter = irmQuadlet(observer, fwsim::kBandwidthAvailableOffset);
     daemon.stop(kStopBoundMs);
     std::ifstream logFile(m_base + "/tarn-simd.log");
     const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find(" bandwidth units"), std::string::npos) << log;
+    const std::smatch left = [&] {
+        std::smatch match;
+        std::regex_search(log, match, std::regex("left (?:channel [0-9]+, )*([0-9]+) bandwidth units to the devices"));
+        return match;
+    }();
+    ASSERT_FALSE(left.empty()) << log;
+    EXPECT_EQ(bandwidthBefore - bandwidthAfter, std::stoul(left[1].str())) << log;
 }
 
 }  // namespace

@@ -55,21 +55,55 @@ bool changeRegister(Bus& bus, NodeId from, NodeId manager, UInt64 offset, UInt32
     return false;
 }
 
+// Where a client's write or lock programs a talker: another node's registers, outside the serial-bus CSR space
+// (the resource manager's and every node's own architecture registers, its configuration ROM).
+bool programsADevice(const Bus& bus, const Request& request) {
+    if (request.kind == TxKind::ReadQuadlet || request.kind == TxKind::ReadBlock) return false;
+    const Node* local = bus.localNode();
+    return request.offset < kCsrSpaceBase && (local == nullptr || request.destination != local->nodeId());
+}
+
+// The text of some channels and units for the daemon's log.
+std::string describe(UInt64 channels, UInt32 units) {
+    std::string text;
+    for (UInt8 channel = 0; channel < 64; ++channel)
+        if ((channels & (UInt64{1} << channel)) != 0)
+            text += (text.empty() ? "channel " : ", channel ") + std::to_string(channel);
+    if (units != 0) text += (text.empty() ? "" : ", ") + std::to_string(units) + " bandwidth units";
+    return text;
+}
+
 }  // namespace
 
 ResourceLedger::Holding& ResourceLedger::current(UInt32 client, std::size_t controller, UInt32 generation) {
     Holding& held = m_holdings[{client, controller}];
-    if (held.generation != generation) held = Holding{generation, 0, 0};
+    if (held.generation != generation) held = Holding{generation, {}, kOpen};
     return held;
 }
 
+void ResourceLedger::settle(UInt32 client, Use use) {
+    for (auto& [key, held] : m_holdings) {
+        if (key.first != client) continue;
+        Claims& open = held.by[kOpen];
+        held.by[use].channels |= std::exchange(open.channels, 0);
+        held.by[use].bandwidth += std::exchange(open.bandwidth, 0);
+        held.lastAct = use;
+    }
+}
+
+void ResourceLedger::noteKernelCall(UInt32 client) { settle(client, kComputer); }
+
 void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& request, const Response& response) {
+    Bus& bus = m_network.controller(controller).bus();
+    const bool resourceRegister = request.offset == kBandwidthAvailableOffset ||
+                                  request.offset == kChannelsAvailableHiOffset ||
+                                  request.offset == kChannelsAvailableLoOffset;
+    if (!resourceRegister) {
+        if (response.status == kIOReturnSuccess && programsADevice(bus, request)) settle(client, kDevice);
+        return;
+    }
     if (request.kind != TxKind::Lock32 || response.status != kIOReturnSuccess || response.old != request.expected)
         return;
-    if (request.offset != kBandwidthAvailableOffset && request.offset != kChannelsAvailableHiOffset &&
-        request.offset != kChannelsAvailableLoOffset)
-        return;
-    Bus& bus = m_network.controller(controller).bus();
     const std::optional<UInt8> manager = bus.resourceManagerId();
     if (!manager || nodeIdOf(*manager) != request.destination) return;
     const UInt32 generation = bus.generation();
@@ -78,22 +112,31 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
     Holding& held = current(client, controller, generation);
     if (request.offset == kBandwidthAvailableOffset) {
         if (now < old) {
-            held.bandwidth += old - now;
-        } else {
-            held.bandwidth -= std::min(held.bandwidth, now - old);
+            held.by[kOpen].bandwidth += old - now;
+            return;
+        }
+        // Units given back were held for what the client programmed last, else for anything it holds.
+        UInt32 units = now - old;
+        for (const Use use : {held.lastAct, kOpen, kComputer, kDevice}) {
+            const UInt32 taken = std::min(units, held.by[use].bandwidth);
+            held.by[use].bandwidth -= taken;
+            units -= taken;
         }
         return;
     }
-    held.channels |= channelsOf(old & ~now, request.offset);
+    held.by[kOpen].channels |= channelsOf(old & ~now, request.offset);
     // A channel given back is held by nobody, whoever gives it back.
     const UInt64 freed = channelsOf(now & ~old, request.offset);
     if (freed == 0) return;
-    for (auto& [key, other] : m_holdings)
-        if (key.second == controller && other.generation == generation) other.channels &= ~freed;
+    for (auto& [key, other] : m_holdings) {
+        if (key.second != controller || other.generation != generation) continue;
+        for (Claims& claims : other.by) claims.channels &= ~freed;
+    }
 }
 
 std::string ResourceLedger::giveBack(UInt32 client) {
     std::string given;
+    std::string left;
     for (auto it = m_holdings.begin(); it != m_holdings.end();) {
         if (it->first.first != client) {
             ++it;
@@ -108,30 +151,28 @@ std::string ResourceLedger::giveBack(UInt32 client) {
         Node* local = bus.localNode();
         if (!manager || local == nullptr || held.generation != bus.generation()) continue;
         const NodeId to = nodeIdOf(*manager);
+        const UInt64 channels = held.by[kOpen].channels | held.by[kComputer].channels;
+        const UInt32 units = held.by[kOpen].bandwidth + held.by[kComputer].bandwidth;
+        UInt64 returned = 0;
         for (const UInt64 offset : {kChannelsAvailableHiOffset, kChannelsAvailableLoOffset}) {
-            const UInt32 bits = registerBitsOf(held.channels, offset);
-            if (bits == 0 || !changeRegister(bus, local->nodeId(), to, offset, held.generation,
-                                             [bits](UInt32 value) { return value | bits; }))
-                continue;
-            for (UInt8 channel = 0; channel < 64; ++channel)
-                if ((held.channels & registerChannels(offset) & (UInt64{1} << channel)) != 0)
-                    given += (given.empty() ? "channel " : ", channel ") + std::to_string(channel);
+            const UInt32 bits = registerBitsOf(channels, offset);
+            if (bits != 0 && changeRegister(bus, local->nodeId(), to, offset, held.generation,
+                                            [bits](UInt32 value) { return value | bits; }))
+                returned |= channels & registerChannels(offset);
         }
-        const UInt32 units = held.bandwidth;
-        if (units != 0 &&
+        const bool unitsReturned =
+            units != 0 &&
             changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation, [units](UInt32 value) {
                 return std::min<UInt32>(value + units, IsochResourceManager::kInitialBandwidth);
-            }))
-            given += (given.empty() ? "" : ", ") + std::to_string(units) + " bandwidth units";
+            });
+        const std::string now = describe(returned, unitsReturned ? units : 0);
+        if (!now.empty()) given += (given.empty() ? "" : ", ") + now;
+        const std::string kept = describe(held.by[kDevice].channels, held.by[kDevice].bandwidth);
+        if (!kept.empty()) left += (left.empty() ? "" : ", ") + kept;
     }
-    return given;
-}
-
-ResourceLedger::Holding ResourceLedger::holding(UInt32 client, std::size_t controller) const {
-    const auto found = m_holdings.find({client, controller});
-    if (found == m_holdings.end()) return {};
-    const Bus& bus = m_network.controller(controller).bus();
-    return found->second.generation == bus.generation() ? found->second : Holding{bus.generation(), 0, 0};
+    std::string said = given.empty() ? "" : "gave back " + given;
+    if (!left.empty()) said += std::string(said.empty() ? "" : "; ") + "left " + left + " to the devices that stream on them";
+    return said;
 }
 
 }  // namespace fwsim::daemon

@@ -143,8 +143,12 @@ public:
         }
         std::shared_ptr<KernelService> service;
         if (in.entry != 0) {
-            service = c.network().registry().kernelService(in.entry);
-            if (!service) return c.refuse(kIOReturnNoDevice, "the entry has no kernel service");
+            // As IOServiceOpen answers: an entry that is gone is no device; one that is there without a kernel
+            // service cannot be opened.
+            Registry& registry = c.network().registry();
+            if (!registry.exists(in.entry)) return c.refuse(kIOReturnNoDevice, "there is no such registry entry");
+            service = registry.kernelService(in.entry);
+            if (!service) return c.refuse(kIOReturnUnsupported, "the entry has no kernel service");
         } else {
             Controller* controller = c.controller(in.controller);
             if (controller == nullptr) return;
@@ -176,6 +180,7 @@ public:
         call.structIn = in.structIn;
         call.scalarsOutCount = in.scalarsOutCount;
         call.structOutCapacity = in.structOutCapacity;
+        c.server.m_ledger->noteKernelCall(c.client.id);
         detail::ConnectionMemory& memory = *connection->memory;
         memory.takeIn(in.memory);
         call.status = connection->service->dispatch(*connection->client, call, memory);

@@ -12,7 +12,7 @@
 
 namespace fwsim::daemon {
 
-SimClient::SimClient(const std::string& socketPath, const std::string& name, int timeoutMs) {
+SimClient::SimClient(const std::string& socketPath, const std::string& name, int boundMs) : m_boundMs(boundMs) {
     sockaddr_un address{};
     if (socketPath.size() >= sizeof address.sun_path) throw ClientError(kIOReturnBadArgument, "socket path too long");
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -20,7 +20,7 @@ SimClient::SimClient(const std::string& socketPath, const std::string& name, int
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     // A receive waits at most the bound: a round trip is then one send and one receive, with no poll between.
-    const timeval bound{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const timeval bound{boundMs / 1000, (boundMs % 1000) * 1000};
     if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound) != 0 ||
         connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const std::string why = std::strerror(errno);
@@ -63,16 +63,26 @@ void SimClient::sendRaw(const std::vector<UInt8>& bytes) {
     }
 }
 
-void SimClient::readSome() {
+void SimClient::readSome(bool forAnswer) {
     UInt8 buffer[16384];
-    ssize_t n;
-    do {
-        n = recv(m_fd, buffer, sizeof buffer, 0);
-    } while (n < 0 && errno == EINTR);
-    // A late answer would come to the next request: after a timeout the connection is of no further use.
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) fail(kIOReturnTimeout, "the simulator daemon did not answer");
-    if (n <= 0) fail(kIOReturnIPCError, "the simulator daemon closed the connection");
-    m_decoder.feed(buffer, static_cast<std::size_t>(n));
+    int waitedMs = 0;
+    for (;;) {
+        const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            m_decoder.feed(buffer, static_cast<std::size_t>(n));
+            return;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The daemon is there (its socket is open) and has not answered yet: an answer is waited for, an
+            // event wait ends here, with nothing left outstanding.
+            if (!forAnswer) throw ClientError(kIOReturnTimeout, "the simulator daemon sent nothing");
+            waitedMs += m_boundMs;
+            if (m_waiting) m_waiting(waitedMs);
+            continue;
+        }
+        fail(kIOReturnIPCError, "the simulator daemon closed the connection");
+    }
 }
 
 void SimClient::fail(IOReturn status, const std::string& why) {
@@ -108,7 +118,9 @@ void SimClient::pumpAvailable(bool readSocket) {
     }
 }
 
-wire::Message SimClient::receive() {
+wire::Message SimClient::receive() { return next(false); }
+
+wire::Message SimClient::next(bool forAnswer) {
     wire::Message message;
     for (;;) {
         switch (m_decoder.next(message)) {
@@ -117,7 +129,7 @@ wire::Message SimClient::receive() {
         case wire::FrameDecoder::State::Refused:
             fail(kIOReturnIPCError, "the daemon's answer is refused: " + m_decoder.error());
         case wire::FrameDecoder::State::NeedMore:
-            readSome();
+            readSome(forAnswer);
             break;
         }
     }
@@ -127,7 +139,7 @@ wire::Message SimClient::request(wire::MessageType type, std::vector<UInt8> payl
     const UInt32 id = m_nextId++;
     sendRaw(wire::encodeFrame(wire::Message{type, id, std::move(payload)}));
     for (;;) {
-        wire::Message message = receive();
+        wire::Message message = next(true);
         if (keepEvent(message)) continue;
         // A refusal of the connection itself comes with id 0 before anything was answered.
         if (message.type == wire::MessageType::Error && (message.id == id || message.id == 0)) {

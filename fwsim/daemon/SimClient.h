@@ -1,6 +1,9 @@
 // A client of the simulator daemon: one connection, requests answered in order, reset events kept until taken.
-// Every wait is on the socket with a bound, never a sleep; a daemon that does not answer within the bound, a
-// broken connection or an answer that is not a frame of this protocol ends the call with ClientError.
+// Every wait is on the socket, never a sleep. A request waits for its answer as long as the daemon's socket is
+// open: one thread serves every program, so a loaded machine, another program's long exchange or a daemon that
+// was stopped answers late, not never, and a request that gave up would leave its late answer to the next one.
+// Each bound that passes meanwhile is told to the waiting observer. Waits for events end at the bound. A closed
+// connection or an answer that is not a frame of this protocol ends the call with ClientError.
 #pragma once
 
 #include <functional>
@@ -26,13 +29,19 @@ private:
 
 class SimClient {
 public:
-    // Connects and says Hello; throws ClientError with the daemon's reason when refused.
-    SimClient(const std::string& socketPath, const std::string& name, int timeoutMs = 5000);
+    // Connects and says Hello; throws ClientError with the daemon's reason when refused. `boundMs`: how long an
+    // event wait lasts, and how often a request still waiting for its answer is told to the waiting observer.
+    SimClient(const std::string& socketPath, const std::string& name, int boundMs = 5000);
     ~SimClient();
     SimClient(const SimClient&) = delete;
     SimClient& operator=(const SimClient&) = delete;
 
     const wire::Welcome& welcome() const { return m_welcome; }
+
+    // Called on the requesting thread each time a bound passes while a request waits for its answer on an open
+    // socket, with how long it has waited so far.
+    using WaitingObserver = std::function<void(int waitedMs)>;
+    void setWaitingObserver(WaitingObserver observer) { m_waiting = std::move(observer); }
 
     wire::TransactionReply transaction(const wire::TransactionRequest& request);
     void resetBus(UInt32 controller = 0);
@@ -86,7 +95,8 @@ public:
     wire::Message request(wire::MessageType type, std::vector<UInt8> payload, wire::MessageType answer);
     // Raw bytes, for tests that send what a well-behaved client never would.
     void sendRaw(const std::vector<UInt8>& bytes);
-    // The next message of any type (events included), or throws when none came within the bound.
+    // The next message of any type (events included), or throws when none came within the bound (the connection
+    // stays usable: nothing was asked).
     wire::Message receive();
 
     // Reads what the socket holds now (unless `readSocket` is false), without waiting, and keeps the events among
@@ -100,13 +110,17 @@ public:
     bool broken() const { return m_broken; }
 
 private:
-    void readSome();
+    // Reads what comes next: until the bound, or for an answer as long as the socket is open.
+    void readSome(bool forAnswer);
+    wire::Message next(bool forAnswer);
     [[noreturn]] void fail(IOReturn status, const std::string& why);
     // Keeps an event; false when the message is not one.
     bool keepEvent(const wire::Message& message);
     bool waitUntil(const std::function<bool()>& ready);
 
     int m_fd = -1;
+    int m_boundMs;
+    WaitingObserver m_waiting;
     bool m_broken = false;
     UInt32 m_nextId = 1;
     wire::FrameDecoder m_decoder;

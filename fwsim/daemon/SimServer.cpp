@@ -140,6 +140,12 @@ std::string SimServer::start() {
 }
 
 void SimServer::stop() {
+    m_stopAsked = true;
+    wake();
+}
+
+void SimServer::wake() {
+    // Async-signal-safe, as stop() runs in a signal handler. A full pipe already holds a wake.
     const char byte = 1;
     if (m_wake[1] >= 0) {
         [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
@@ -156,6 +162,9 @@ void SimServer::serve() {
         fds.push_back({m_listen, POLLIN, 0});
         {
             std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
+            // Clients marked while no round ran: a device acting from another thread overfilled one.
+            dropMarked();
+            std::erase_if(m_clients, [](const std::unique_ptr<Client>& client) { return client->gone; });
             for (auto& client : m_clients) {
                 fds.push_back(
                     {client->fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)), 0});
@@ -166,23 +175,32 @@ void SimServer::serve() {
             say(errnoText("poll failed"));
             return;
         }
-        if (fds[0].revents != 0) return;
+        if (fds[0].revents != 0) {
+            char bytes[64];
+            while (read(m_wake[0], bytes, sizeof bytes) > 0) {
+            }
+            if (m_stopAsked) return;
+        }
         if (!m_options.virtualTime) runDueEvents();
         if (ready <= 0) continue;
         std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
-        // Clients that hung up go first, so that what a dead process held is given back before anyone else's
-        // request of this round is served, as the kernel closes a dead process's connections at once. Each
-        // client gets one read per round, so no client's later requests overtake another's hang-up.
-        for (const bool hangUps : {true, false}) {
-            for (std::size_t i = 0; i < m_clients.size(); ++i) {
-                Client& client = *m_clients[i];
-                const short events = fds[i + 2].revents;
-                if (((events & (POLLHUP | POLLERR)) != 0) != hangUps) continue;
-                if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) readFrom(client);
-                if (!client.gone && (events & POLLOUT) != 0) flush(client);
-            }
+        // Clients that hung up go first and at once, their requests still unread left unserved, so that what a
+        // dead process held is given back before anyone else's request of this round is served, as the kernel
+        // closes a dead process's connections at once. Each other client gets one read per round, so no
+        // client's later requests overtake another's hang-up.
+        for (std::size_t i = 0; i < m_clients.size(); ++i) {
+            Client& client = *m_clients[i];
+            if ((fds[i + 2].revents & (POLLHUP | POLLERR)) != 0) drop(client, "went away");
+        }
+        for (std::size_t i = 0; i < m_clients.size(); ++i) {
+            Client& client = *m_clients[i];
+            const short events = fds[i + 2].revents;
+            if (client.gone || !client.dropWhy.empty()) continue;
+            if ((events & POLLIN) != 0) readFrom(client);
+            if (!client.gone && (events & POLLOUT) != 0) flush(client);
         }
         if ((fds[1].revents & POLLIN) != 0) accept();
+        dropMarked();
         std::erase_if(m_clients, [](const std::unique_ptr<Client>& client) { return client->gone; });
     }
 }
@@ -268,7 +286,7 @@ void SimServer::readFrom(Client& client) {
         ++m_framesIn;
         ++m_framesInByType[static_cast<UInt16>(message.type)];
         handle(client, message);
-        if (client.gone) return;
+        if (client.gone || !client.dropWhy.empty()) return;
     }
 }
 
@@ -281,11 +299,23 @@ SimServer::Traffic SimServer::traffic() const {
 
 void SimServer::handle(Client& client, const wire::Message& message) {
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
+    client.answered = false;
+    // A fault of the daemon while answering one request (a kernel service or a device model that throws) is that
+    // request's failure alone: refused unless it was answered already, and every client, this one too, goes on.
+    const auto failed = [&](const std::string& what) {
+        say("client " + std::to_string(client.id) + ": a " + wire::messageTypeName(message.type) +
+            " request failed: " + what);
+        if (!client.answered) sendError(client, message.id, kIOReturnInternalError, "the daemon failed: " + what);
+    };
     try {
         Requests::answer(*this, client, message);
     } catch (const wire::WireError& error) {
         // A well-framed message with a bad payload: refused, the connection goes on.
         sendError(client, message.id, kIOReturnBadArgument, error.what());
+    } catch (const std::exception& error) {
+        failed(error.what());
+    } catch (...) {
+        failed("an exception of unknown type");
     }
 }
 
@@ -296,11 +326,13 @@ void SimServer::deliver(UInt32 clientId, wire::MessageType type, std::vector<UIn
 }
 
 void SimServer::send(Client& client, wire::MessageType type, UInt32 id, std::vector<UInt8> payload) {
-    if (client.gone) return;
+    if (client.gone || !client.dropWhy.empty()) return;
+    // Events carry no id; whatever carries one answers the request being handled.
+    if (id != 0) client.answered = true;
     const std::vector<UInt8> frame = wire::encodeFrame(wire::Message{type, id, std::move(payload)});
     ++m_framesOut;
     client.output.insert(client.output.end(), frame.begin(), frame.end());
-    if (client.output.size() > kMaxPendingOutput) return drop(client, "does not read its answers");
+    if (client.output.size() > kMaxPendingOutput) return dropLater(client, "does not read its answers");
     flush(client);
 }
 
@@ -335,16 +367,29 @@ std::string SimServer::release(Client& client) {
     return m_ledger->giveBack(client.id);
 }
 
+void SimServer::dropLater(Client& client, const std::string& why) {
+    if (client.gone || !client.dropWhy.empty()) return;
+    client.dropWhy = why;
+    std::vector<UInt8>().swap(client.output);  // nothing more goes to it
+    wake();
+}
+
+void SimServer::dropMarked() {
+    for (auto& client : m_clients) {
+        if (!client->gone && !client->dropWhy.empty()) drop(*client, client->dropWhy);
+    }
+}
+
 void SimServer::drop(Client& client, const std::string& why) {
     if (client.gone) return;
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
     const std::size_t open = client.connections.size();
-    const std::string given = release(client);
+    const std::string resources = release(client);
     close(client.fd);
     client.gone = true;
     say("client " + std::to_string(client.id) + " " + why +
         (open != 0 ? "; its " + std::to_string(open) + " connection(s) closed" : "") +
-        (given.empty() ? "" : "; gave back " + given));
+        (resources.empty() ? "" : "; " + resources));
 }
 
 }  // namespace fwsim::daemon

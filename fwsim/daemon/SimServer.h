@@ -17,8 +17,9 @@
 // (ServerLimits.h): a request beyond a bound is refused with an Error saying which, and nothing is taken.
 //
 // A client that goes away, however it ends, has its user clients closed and its spaces unmapped, as the kernel
-// closes a dead process's connections, and the isochronous channels and bandwidth it took in the bus's present
-// generation given back at the resource manager, as the Linux FireWire core gives back a closed file's
+// closes a dead process's connections. Of the isochronous channels and bandwidth it took in the bus's present
+// generation, what its computer streams used and what it never set a device streaming on go back to the resource
+// manager at once; what devices stream on stays taken, as on a bus whose resource manager knows no programs
 // (ResourceLedger.h).
 //
 // The registry is read through it as well: matching by class, class chains, parents and children in a plane,
@@ -107,8 +108,15 @@ private:
     void sendError(Client& client, UInt32 id, IOReturn status, const std::string& text);
     void flush(Client& client);
     void drop(Client& client, const std::string& why);
-    // Closes the client's connections, unmaps its spaces, ends its interests and gives back its isochronous
-    // resources; says which it gave back ("" when none).
+    // Marks the client to be dropped by the serve loop, never by the code that is delivering to it (a user
+    // client's report, a device's write into a space), which must not see its connections close under it.
+    void dropLater(Client& client, const std::string& why);
+    // Under the network's lock, in the serve loop: drops the clients marked by dropLater.
+    void dropMarked();
+    // Wakes serve() to look at its clients again (from any thread).
+    void wake();
+    // Closes the client's connections, unmaps its spaces, ends its interests and gives back the isochronous
+    // resources no device streams on; says which it gave back and left ("" when none).
     std::string release(Client& client);
     void runDueEvents();
     int msUntilNextEvent();
@@ -119,6 +127,7 @@ private:
     int m_listen = -1;
     int m_lock = -1;
     int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stopAsked{false};  // set by stop(); a wake byte alone only makes serve() look again
     UInt32 m_nextClientId = 1;
     UInt32 m_nextConnection = 1;
     UInt32 m_nextSpace = 1;

@@ -66,9 +66,16 @@ RemoteLink* RemoteLink::instance() {
     return link;
 }
 
-RemoteLink::RemoteLink(const std::string& socketPath) {
+RemoteLink::RemoteLink(const std::string& socketPath) : RemoteLink(socketPath, Patience{}) {}
+
+RemoteLink::RemoteLink(const std::string& socketPath, Patience patience) {
     try {
-        auto client = std::make_unique<fwsim::daemon::SimClient>(socketPath, clientName());
+        auto client = std::make_unique<fwsim::daemon::SimClient>(socketPath, clientName(), patience.boundMs);
+        client->setWaitingObserver([bound = patience.boundMs, waiting = std::move(patience.waiting)](int waitedMs) {
+            if (waitedMs == bound)
+                sayOnStartupStandardError("IOKit: the simulated FireWire network is slow to answer; waiting for it\n");
+            if (waiting) waiting(waitedMs);
+        });
         client->keepEventsInArrivalOrder();
         client->subscribe();
         m_client = std::move(client);

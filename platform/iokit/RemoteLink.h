@@ -38,8 +38,17 @@ public:
     // registry has no entries) and says why once on standard error.
     static RemoteLink* instance();
 
+    // How long a request waits for its answer before the link says once that the daemon is slow to answer; it
+    // goes on waiting as long as the daemon's socket is open, since only a closed socket means the network is
+    // gone. `waiting` also hears of every bound that passes (on the requesting thread, under the link's lock).
+    struct Patience {
+        int boundMs = 5000;
+        std::function<void(int waitedMs)> waiting;
+    };
+
     // A link to the daemon at that socket, for the process's instance and for tests.
     explicit RemoteLink(const std::string& socketPath);
+    RemoteLink(const std::string& socketPath, Patience patience);
     ~RemoteLink();
     RemoteLink(const RemoteLink&) = delete;
     RemoteLink& operator=(const RemoteLink&) = delete;

@@ -113,10 +113,9 @@ private:
 IOReturn openRemoteConnection(RemoteLink& link, fwsim::EntryId entry, UInt32 type,
                               std::unique_ptr<ServiceConnection>& out) {
     fwsim::wire::ServiceOpenedReply opened;
+    // The daemon's refusal says what happened, as in a network of this process: an entry that is gone (no device),
+    // one without a kernel service (unsupported); a link that is down is no device either.
     const IOReturn status = link.call([&](SimClient& client) { opened = client.openServiceOfEntry(entry, type); });
-    // The daemon refuses an entry without a kernel service as a missing device: the entry is there, so that is an
-    // entry that cannot be opened, as in a network of this process.
-    if (status == kIOReturnNoDevice && link.connected()) return kIOReturnUnsupported;
     if (status != kIOReturnSuccess) return status;
     if (opened.status != kIOReturnSuccess) return opened.status;
     out = std::make_unique<RemoteServiceConnection>(link, opened.connection);

@@ -33,6 +33,8 @@ struct SimServer::Client {
     bool greeted = false;
     bool subscribed = false;
     bool gone = false;
+    std::string dropWhy;  // set when the serve loop is to drop the client, and why
+    bool answered = false;  // the request being handled has been answered
     wire::FrameDecoder decoder;
     std::vector<UInt8> output;
     std::map<UInt32, Connection> connections;

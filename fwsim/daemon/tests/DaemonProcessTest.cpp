@@ -2,10 +2,7 @@
 // a second daemon, a client killed while holding the stream device and a channel, and a clean stop on SIGTERM.
 // The daemon runs on virtual time; every wait is a poll on a pipe or socket with a bound.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,101 +12,13 @@
 #include "DaemonTestSupport.h"
 #include "fwsim/bus/Irm.h"
 
-extern char** environ;
-
 using namespace daemontest;
 using namespace fwsim;
 using namespace fwsim::daemon;
 
 namespace {
 
-constexpr int kBoundMs = 10000;
-
-// Reads what a pipe holds until `done` says enough or the pipe ends; false when the bound passed first.
-bool readUntil(int fd, std::string& text, const std::function<bool(const std::string&)>& done) {
-    while (!done(text)) {
-        pollfd wait{fd, POLLIN, 0};
-        if (poll(&wait, 1, kBoundMs) <= 0) return false;
-        char buffer[512];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return done(text);
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool endsWithLine(const std::string& text) { return !text.empty() && text.back() == '\n'; }
-
-// tarn-simd started with its standard output and error on pipes.
-class Daemon {
-public:
-    Daemon(const std::string& socket, const std::string& scenario, bool virtualTime = true) {
-        int out[2];
-        int err[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string line = *entry;
-            if (line.rfind("TARN_SIM_", 0) != 0) environment.push_back(line);
-        }
-        environment.push_back("TARN_SIM_SOCKET=" + socket);
-        environment.push_back("TARN_SIM_SCENARIO=" + scenario);
-        std::vector<char*> envp;
-        for (std::string& line : environment) envp.push_back(line.data());
-        envp.push_back(nullptr);
-        char program[] = TARN_SIMD_PROGRAM;
-        char option[] = "--virtual-time";
-        char* argv[] = {program, virtualTime ? option : nullptr, nullptr};
-        const int spawned = posix_spawn(&m_pid, program, &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        m_out = out[0];
-        m_err = err[0];
-        if (spawned != 0) throw std::runtime_error("tarn-simd cannot be started");
-    }
-
-    ~Daemon() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        close(m_out);
-        close(m_err);
-    }
-
-    // The first line on standard output, or empty when none came within the bound.
-    std::string startLine() {
-        readUntil(m_out, m_stdout, endsWithLine);
-        return m_stdout;
-    }
-
-    // Standard output and error to their end, then the exit status.
-    int waitForExit(std::string& out, std::string& err) {
-        const auto never = [](const std::string&) { return false; };
-        readUntil(m_out, m_stdout, never);
-        readUntil(m_err, m_stderr, never);
-        out = m_stdout;
-        err = m_stderr;
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    pid_t pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_err = -1;
-    std::string m_stdout;
-    std::string m_stderr;
-};
+constexpr char kProgram[] = TARN_SIMD_PROGRAM;
 
 class DaemonProcessTest : public testing::Test {
 protected:
@@ -123,11 +32,11 @@ protected:
 };
 
 TEST_F(DaemonProcessTest, NamesItsSocketRefusesASecondDaemonAndStopsCleanlyOnSigterm) {
-    Daemon daemon(m_socket, m_scenario);
+    Daemon daemon(kProgram, m_socket, m_scenario);
     const std::string line = daemon.startLine();
     EXPECT_NE(line.find("tarn-simd: serving \"Two test nodes\" on " + m_socket), std::string::npos) << line;
 
-    Daemon second(m_socket, m_scenario);
+    Daemon second(kProgram, m_socket, m_scenario);
     std::string out;
     std::string err;
     EXPECT_EQ(second.waitForExit(out, err), 1);
@@ -145,7 +54,7 @@ TEST_F(DaemonProcessTest, NamesItsSocketRefusesASecondDaemonAndStopsCleanlyOnSig
 }
 
 TEST_F(DaemonProcessTest, OnRealTimeItCannotBeDrivenAndStopsOnSigint) {
-    Daemon daemon(m_socket, m_scenario, false);
+    Daemon daemon(kProgram, m_socket, m_scenario, false);
     const std::string line = daemon.startLine();
     EXPECT_EQ(line.find("virtual time"), std::string::npos) << line;
     {
@@ -167,7 +76,7 @@ TEST_F(DaemonProcessTest, OnRealTimeItCannotBeDrivenAndStopsOnSigint) {
 
 TEST_F(DaemonProcessTest, AScenarioThatCannotBeUsedStopsTheDaemonWithTheReason) {
     std::ofstream(m_scenario) << "{ \"controllers\": [ { \"computer\": { \"guid\": \"xyz\" } } ] }";
-    Daemon daemon(m_socket, m_scenario);
+    Daemon daemon(kProgram, m_socket, m_scenario);
     std::string out;
     std::string err;
     EXPECT_EQ(daemon.waitForExit(out, err), 1);
@@ -208,10 +117,11 @@ struct Reaper {
     }
 };
 
-// As the Linux FireWire core gives back the isochronous resources of a file that is closed, the daemon gives
-// back at the resource manager what a client that goes away took, at once: the registers do not wait for a reset.
+// A client killed between taking the stream device, a channel and bandwidth and using them: its connection goes
+// with it, and the resource manager gets back at once what nothing streams on; the registers do not wait for a
+// reset.
 TEST_F(DaemonProcessTest, AKilledClientLosesItsConnectionsChannelsAndBandwidthAtOnce) {
-    Daemon daemon(m_socket, m_scenario);
+    Daemon daemon(kProgram, m_socket, m_scenario);
     ASSERT_NE(daemon.startLine().find("serving"), std::string::npos);
 
     int ready[2];

@@ -1,19 +1,33 @@
 #include "DaemonTestSupport.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
+extern char** environ;
+
 namespace daemontest {
 
 using namespace fwsim;
+
+namespace {
+
+constexpr int kPipeBoundMs = 10000;
+
+}  // namespace
 
 TempFolder::TempFolder() {
     char name[] = "/tmp/tarn-simd-test-XXXXXX";
@@ -124,6 +138,15 @@ IOReturn allocateBandwidth(daemon::SimClient& client, UInt32 units) {
     return swapRegister(client, kBandwidthAvailableOffset, [](UInt32 value, UInt32 n) { return value - n; }, units);
 }
 
+IOReturn releaseChannel(daemon::SimClient& client, UInt8 channel) {
+    return swapRegister(
+        client, kChannelsAvailableHiOffset, [](UInt32 value, UInt32 c) { return value | (0x80000000u >> c); }, channel);
+}
+
+IOReturn releaseBandwidth(daemon::SimClient& client, UInt32 units) {
+    return swapRegister(client, kBandwidthAvailableOffset, [](UInt32 value, UInt32 n) { return value + n; }, units);
+}
+
 IOReturn callOpen(daemon::SimClient& client, UInt32 connection) {
     wire::ServiceCallRequest open;
     open.connection = connection;
@@ -136,6 +159,76 @@ IOReturn openStreamDevice(daemon::SimClient& client, UInt32& connection) {
     if (opened.status != kIOReturnSuccess) return opened.status;
     connection = opened.connection;
     return callOpen(client, connection);
+}
+
+bool readUntil(int fd, std::string& text, const std::function<bool(const std::string&)>& done) {
+    while (!done(text)) {
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, kPipeBoundMs) <= 0) return false;
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return done(text);
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool endsWithLine(const std::string& text) { return !text.empty() && text.back() == '\n'; }
+
+Daemon::Daemon(const std::string& program, const std::string& socket, const std::string& scenario, bool virtualTime) {
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string line = *entry;
+        if (line.rfind("TARN_SIM_", 0) != 0) environment.push_back(line);
+    }
+    environment.push_back("TARN_SIM_SOCKET=" + socket);
+    environment.push_back("TARN_SIM_SCENARIO=" + scenario);
+    std::vector<char*> envp;
+    for (std::string& line : environment) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    std::string path = program;
+    char option[] = "--virtual-time";
+    char* argv[] = {path.data(), virtualTime ? option : nullptr, nullptr};
+    const int spawned = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    m_out = out[0];
+    m_err = err[0];
+    if (spawned != 0) throw std::runtime_error("tarn-simd cannot be started");
+}
+
+Daemon::~Daemon() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    close(m_out);
+    close(m_err);
+}
+
+std::string Daemon::startLine() {
+    readUntil(m_out, m_stdout, endsWithLine);
+    return m_stdout;
+}
+
+int Daemon::waitForExit(std::string& out, std::string& err) {
+    const auto never = [](const std::string&) { return false; };
+    readUntil(m_out, m_stdout, never);
+    readUntil(m_err, m_stderr, never);
+    out = m_stdout;
+    err = m_stderr;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace daemontest

@@ -2,6 +2,9 @@
 // and the isochronous-resource steps a bus client takes through the daemon.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,6 +48,34 @@ private:
 
 fwsim::daemon::ServerOptions optionsFor(const std::string& socketPath);
 
+// Reads what a pipe holds until `done` says enough or the pipe ends; false when the bound (10 s) passed first.
+bool readUntil(int fd, std::string& text, const std::function<bool(const std::string&)>& done);
+bool endsWithLine(const std::string& text);
+
+// The daemon program (tarn-simd at `program`) serving the scenario file on the socket, with its standard output
+// and error on pipes; killed when destroyed.
+class Daemon {
+public:
+    Daemon(const std::string& program, const std::string& socket, const std::string& scenario,
+           bool virtualTime = true);
+    ~Daemon();
+    Daemon(const Daemon&) = delete;
+    Daemon& operator=(const Daemon&) = delete;
+
+    // The first line on standard output, or empty when none came within the bound.
+    std::string startLine();
+    // Standard output and error to their end, then the exit status.
+    int waitForExit(std::string& out, std::string& err);
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::string m_stdout;
+    std::string m_stderr;
+};
+
 // The two-node network served on a socket under a temporary folder, on virtual time, while it lives.
 struct ServedStudio {
     ServedStudio();
@@ -63,6 +94,9 @@ IOReturn allocateChannel(fwsim::daemon::SimClient& client, UInt8 channel);
 UInt32 bandwidthAvailable(fwsim::daemon::SimClient& client);
 // Takes that many bandwidth units with a compare-and-swap at the resource manager; the status.
 IOReturn allocateBandwidth(fwsim::daemon::SimClient& client, UInt32 units);
+// Gives the channel (0-31), or that many units, back the same way.
+IOReturn releaseChannel(fwsim::daemon::SimClient& client, UInt8 channel);
+IOReturn releaseBandwidth(fwsim::daemon::SimClient& client, UInt32 units);
 // Opens the stream device and calls its open selector; the selector's status (the connection in `connection`).
 IOReturn openStreamDevice(fwsim::daemon::SimClient& client, UInt32& connection);
 IOReturn callOpen(fwsim::daemon::SimClient& client, UInt32 connection);

@@ -1,14 +1,29 @@
 // The server on a thread of the test, clients on the test's own thread: what several programs sharing one
 // network see, and how the server treats callers that break the protocol.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "DaemonTestSupport.h"
 #include "PlatformClock.h"
+#include "fwsim/bus/Bus.h"
 #include "fwsim/bus/FwAddress.h"
+#include "fwsim/bus/Node.h"
+#include "fwsim/bus/Transaction.h"
 #include "fwsim/bus/Irm.h"
 #include "fwsim/daemon/DaemonCounts.h"
+#include "fwsim/daemon/ServerLimits.h"
+#include "fwsim/devices/testnode/TestNodeModel.h"
+#include "fwsim/devices/testnode/TestNodeRegisterMap.h"
 #include "fwsim/kernel/KernelService.h"
 #include "fwsim/kernel/MIDIDeviceService.h"
 #include "fwsim/registry/Registry.h"
@@ -21,18 +36,53 @@ using namespace fwsim::daemon;
 
 namespace {
 
+// What the daemon said, and on which thread.
+class Journal {
+public:
+    void say(const std::string& line) {
+        std::lock_guard lock(m_mutex);
+        m_lines.push_back({line, std::this_thread::get_id()});
+        m_changed.notify_all();
+    }
+    // The thread that said a line containing `text`, once one came; none when none came within the bound.
+    std::optional<std::thread::id> waitFor(const std::string& text) {
+        std::unique_lock lock(m_mutex);
+        std::optional<std::thread::id> said;
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            for (const auto& [line, thread] : m_lines)
+                if (line.find(text) != std::string::npos) said = thread;
+            return said.has_value();
+        });
+        return said;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::pair<std::string, std::thread::id>> m_lines;
+};
+
 class SimServerTest : public testing::Test {
 protected:
     SimServerTest() : m_network(twoNodeNetwork()), m_socket(m_folder.path() + "/simd.sock") {
-        m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
+        ServerOptions options = optionsFor(m_socket);
+        options.log = [journal = m_journal](const std::string& line) { journal->say(line); };
+        m_server = std::make_unique<ServerThread>(*m_network, options);
     }
 
     void SetUp() override { ASSERT_EQ(m_server->startError(), ""); }
+
+    // The node of a test node (0 or 1) of the network.
+    Node& testNode(std::size_t index) {
+        std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+        return *m_network->controller(0).bus().nodes().at(index + 1);
+    }
 
     platform::VirtualTimeScope m_virtualTime;
     TempFolder m_folder;
     std::unique_ptr<Network> m_network;
     std::string m_socket;
+    std::shared_ptr<Journal> m_journal = std::make_shared<Journal>();
     std::unique_ptr<ServerThread> m_server;
 };
 
@@ -526,6 +576,127 @@ TEST(SimServerFolder, AFolderOpenToOthersOrALinkIsRefused) {
 
     SimServer relative(*network, optionsFor("simd.sock"));
     EXPECT_NE(relative.start().find("absolute"), std::string::npos);
+}
+
+// A client that lets what it is sent pile up past the bound is dropped by the serve loop, on the daemon's own
+// thread, never inside the code that delivers to it: here a device's writes into the client's pseudo space, made
+// from the test's thread as a device acting on its own makes them. They land until the daemon has dropped the
+// client, its space with it.
+TEST_F(SimServerTest, AClientThatDoesNotReadIsDroppedByTheServeLoopNotByTheDeliveryThatOverfillsIt) {
+    constexpr UInt32 kBlock = 2048;
+    constexpr std::size_t kMostWrites = 1'000'000;
+    SimClient bystander(m_socket, "patchbay");
+    SimClient idle(m_socket, "idle");  // never reads again
+    const wire::PseudoSpaceMappedReply mapped = idle.mapPseudoSpace(kBlock);
+    ASSERT_EQ(mapped.status, kIOReturnSuccess);
+    Bus& bus = m_network->controller(0).bus();
+    const NodeId writer = testNode(0).nodeId();
+
+    std::size_t landed = 0;
+    IOReturn status = kIOReturnSuccess;
+    for (; landed < kMostWrites; ++landed) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+            status = bus.execute(Request::writeBlock(mapped.nodeId, mapped.offset, std::vector<UInt8>(kBlock, 0x5A))
+                                     .from(writer))
+                         .status;
+        }
+        if (status != kIOReturnSuccess) break;
+        std::this_thread::yield();
+    }
+    EXPECT_GT(landed * kBlock, kMaxPendingOutput) << "dropped before what it was sent passed the bound";
+    EXPECT_NE(status, kIOReturnSuccess) << "the space outlived its client";
+    const std::optional<std::thread::id> dropper =
+        m_journal->waitFor("client " + std::to_string(idle.welcome().clientId) + " does not read its answers");
+    ASSERT_TRUE(dropper.has_value());
+    EXPECT_NE(*dropper, std::this_thread::get_id()) << "dropped inside the device's write that overfilled it";
+    EXPECT_EQ(bystander.busInfo().selfIds.size(), 3u);
+}
+
+// A kernel service whose user client throws what the test names by selector: a fault of the daemon's own code.
+class FaultyService : public KernelService {
+public:
+    std::string className() const override { return "FaultyService"; }
+    IOReturn newUserClient(UInt32, std::unique_ptr<UserClient>& client) override {
+        client = std::make_unique<Client>();
+        return kIOReturnSuccess;
+    }
+
+private:
+    struct Client : UserClient {
+        IOReturn externalMethod(KernelCall& call, UserMemory&) override {
+            switch (call.selector) {
+            case 1: throw std::runtime_error("the service lost its state");
+            case 2: throw std::bad_alloc();
+            case 3: throw 47L;
+            default: return kIOReturnSuccess;
+            }
+        }
+    };
+};
+
+// An exception from one client's request, of whatever type, fails that request alone: it is refused with the
+// reason, the daemon says so, and every program, the one that asked too, goes on with its studio.
+TEST_F(SimServerTest, AFaultWhileAnsweringOneRequestFailsThatRequestAlone) {
+    EntryId entry = kNoEntry;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+        Registry& registry = m_network->registry();
+        entry = registry.matching("IOFireWireDevice").at(0);
+        registry.attachKernelService(entry, std::make_shared<FaultyService>());
+    }
+    SimClient bystander(m_socket, "patchbay");
+    SimClient caller(m_socket, "menu");
+    const wire::ServiceOpenedReply opened = caller.openServiceOfEntry(entry);
+    ASSERT_EQ(opened.status, kIOReturnSuccess);
+    const struct {
+        UInt32 selector;
+        const char* said;
+    } kFaults[] = {{1, "the service lost its state"}, {2, "bad_alloc"}, {3, "an exception of unknown type"}};
+    for (const auto& fault : kFaults) {
+        try {
+            caller.call(scalarCall(opened.connection, fault.selector, {}));
+            ADD_FAILURE() << "selector " << fault.selector << " was answered";
+        } catch (const ClientError& error) {
+            EXPECT_EQ(error.status(), kIOReturnInternalError) << fault.said;
+            EXPECT_NE(std::string(error.what()).find(fault.said), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(m_journal->waitFor(fault.said).has_value()) << "the daemon did not say " << fault.said;
+        EXPECT_EQ(caller.call(scalarCall(opened.connection, 0, {})).status, kIOReturnSuccess);
+        EXPECT_EQ(bystander.busInfo().selfIds.size(), 3u);
+    }
+}
+
+// A client that hung up is dropped at once: what it asked and the daemon had not read yet is left unserved, and
+// what it held goes back before anything else is served. A test node's serial data out shows what was written.
+TEST_F(SimServerTest, AClientThatHungUpIsDroppedBeforeItsUnreadRequestsAreServed) {
+    auto* node = dynamic_cast<TestNodeModel*>(testNode(0).model());
+    ASSERT_NE(node, nullptr);
+    wire::TransactionRequest write;
+    write.kind = static_cast<UInt8>(TxKind::WriteQuadlet);
+    write.destination = testNode(0).nodeId();
+    write.offset = testnode::tarnRegister(testnode::kSerialDataOut);
+    write.quadlet = 0x02903C7F;
+    std::vector<UInt8> bytes = wire::encodeFrame(wire::Message{wire::MessageType::Hello, 1, wire::encode(wire::Hello{"ghost"})});
+    const std::vector<UInt8> request =
+        wire::encodeFrame(wire::Message{wire::MessageType::Transaction, 2, wire::encode(write)});
+    bytes.insert(bytes.end(), request.begin(), request.end());
+    {
+        // The daemon waits for the network while the client connects, asks and hangs up: it then finds the
+        // requests and the hang-up together.
+        std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_socket.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+    ASSERT_TRUE(m_journal->waitFor("client 1 went away").has_value());
+    std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+    EXPECT_TRUE(node->serialDataOut().empty()) << "the request of a client that hung up was served";
 }
 
 }  // namespace

@@ -181,9 +181,28 @@ TEST_F(DeviceTransporter, ADeviceFoundStreamingOnAFreeChannelAdoptsNothing) {
     EXPECT_EQ(channelsAvailable() & channelBit(6), 0u);
 }
 
-TEST_F(DeviceTransporter, DestroyingTheDeviceGivesBackTheChannelsItHolds) {
+// A connection outlives the program that made it: the channels a device's output still transmits on stay taken
+// when its bus manager goes, and the next program's bus manager finds the device streaming, holds them and gives
+// them back when it stops the output.
+TEST_F(DeviceTransporter, DestroyingTheDeviceLeavesTheChannelsItsOutputTransmitsOn) {
     startWithOutputChannels({4, 12});
     connectLowToHigh();
+    const UInt64 taken = kAllFree & ~channelBit(4) & ~channelBit(12);
+    EXPECT_EQ(channelsAvailable(), taken);
+    destroyBusManager();
+    EXPECT_EQ(channelsAvailable(), taken) << "the channels of a transmitting output went with its program";
+    // The device goes on transmitting, as the next program finds it.
+    TestTransporters::script(kGuidLow, [](CTestTransporter& t) { t.script().running[0] = true; });
+    rebuildBusManager();
+    EXPECT_EQ(low()->heldChannels(), (std::vector<UInt32>{4, 12}));
+    low()->stop(kOut);
+    EXPECT_EQ(channelsAvailable(), kAllFree);
+}
+
+TEST_F(DeviceTransporter, DestroyingTheDeviceGivesBackTheChannelsOfAnOutputThatNoLongerTransmits) {
+    startWithOutputChannels({4, 12});
+    connectLowToHigh();
+    low()->stop(kOut);  // its connection keeps the channels held
     EXPECT_NE(channelsAvailable(), kAllFree);
     destroyBusManager();
     EXPECT_EQ(channelsAvailable(), kAllFree);
