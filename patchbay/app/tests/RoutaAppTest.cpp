@@ -475,6 +475,18 @@ TEST_F(RoutaManual, NoManualOnlyBeeps) {
     EXPECT_TRUE(platform::answerer::asked().empty());
 }
 
+// Where no program opens documents the manual cannot be shown: the person is told so, and where the manual is.
+TEST_F(RoutaManual, WithoutAnOpenerThePersonIsToldWhereTheManualIs) {
+    WriteManual(1);
+    TarnSetDesktopOpenerPresent(false);
+    app->ObeyCommand(cmd_Manual, nullptr);
+    TarnSetDesktopOpenerPresent(true);
+    EXPECT_TRUE(TarnSentAppleEvents().empty());
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(92) + "\r" + Manual(1)}));
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(TarnSysBeepCount(), 0u);
+}
+
 TEST_F(RoutaManual, TheMenuBarGivesTheHelpMenuTheManualItem) {
     app->MakeMenuBar();
     MenuRef help = nullptr;
