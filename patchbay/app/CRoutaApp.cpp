@@ -107,7 +107,11 @@ void CRoutaApp::SpendTime(const EventRecord&) {
         if (S200WarningChecker()) {
             StopIdling();
             if (m_splash != nullptr) delete m_splash;
-            AfxMessageBox(kSpeedMismatchMessage, kCautionStyle, 0);
+            // The message, then each slow device on a line of its own.
+            std::string text = TarnMessageText(kSpeedMismatchMessage);
+            for (const std::string& device : m_slowDevices) text += '\r' + device;
+            TarnMessageBox(text, kCautionStyle);
+            m_refused = true;
             ObeyCommand(cmd_Quit, nullptr);
             return;
         }

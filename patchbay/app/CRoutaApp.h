@@ -6,6 +6,9 @@
 // document and its manager send up the chain of command.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Files.h"
 #include "LApplication.h"
 #include "LPeriodical.h"
@@ -16,6 +19,9 @@ class LSingleDoc;
 
 // IEEE 1394: 4915 bandwidth-allocation units are the whole bus's isochronous time.
 inline constexpr UInt32 kWholeBusBandwidth = 4915;
+// What the program ends with when it refused to run on the studio it found (a device reached more slowly than it
+// can run), so that whoever started it can tell.
+inline constexpr int kRoutaRefusedExitStatus = 1;
 
 class CRoutaApp : public LDocApplication, public LPeriodical {
 public:
@@ -39,6 +45,8 @@ public:
 
     void Splash();
     void ChkDefaultBandWidth();
+    // True when a device is reached more slowly than it can run; the names of those devices are kept for the
+    // refusal.
     bool S200WarningChecker();
     void OpenManual();
     // The splash tells the application it is going, so that only a live splash is ever deleted.
@@ -50,6 +58,8 @@ public:
     void SetDocumentMaker(DocumentMaker maker) { m_documentMaker = maker; }
 
     bool IsStartingUp() const { return m_startUp; }
+    // 0, or kRoutaRefusedExitStatus once the start-up checks refused the studio.
+    int ExitStatus() const { return m_refused ? kRoutaRefusedExitStatus : 0; }
     CSplashDlg* GetSplash() const { return m_splash; }
 
 private:
@@ -66,6 +76,9 @@ private:
     FSSpec m_pendingFile = {};
     UInt32 m_bandWidth = kWholeBusBandwidth;
     bool m_checksDone = false;
+    bool m_refused = false;
+    // The devices the last speed check found reached more slowly than they can run, as a person knows them.
+    std::vector<std::string> m_slowDevices;
     bool m_firstDocumentMade = false;
     CSplashDlg* m_splash = nullptr;
     DocumentMaker m_documentMaker = nullptr;

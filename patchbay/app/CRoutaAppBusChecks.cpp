@@ -1,11 +1,18 @@
 // The application's two looks at the bus: the free isochronous bandwidth, and devices reached more slowly than
 // they can run.
 #include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
 
 #include "CRoutaApp.h"
 #include "TarnWrap.h"
 
 namespace {
+
+// The device's name strings the wrapper hands out: its model, and the nickname its user gave it.
+constexpr UInt32 kModelNameString = 2;
+constexpr UInt32 kNicknameString = 5;
 
 // Room for the ids the lists answer; only the first interface and its first bus are looked at.
 constexpr UInt32 kInterfaceRoom = 4;
@@ -58,6 +65,35 @@ private:
     bool mBusOpen = false;
 };
 
+// One of the device's name strings; empty when the device cannot say.
+std::string NameString(WrapHandle device, UInt32 index) {
+    try {
+        const char* text = wrap_device_getNameString(device, index);
+        return text != nullptr ? text : "";
+    } catch (...) {
+        // A device that cannot be asked (its transporter fails, or it is not open) is named another way.
+        return {};
+    }
+}
+
+// The device as a person knows it: its model, then " : " and its nickname when it has one of its own, as the
+// patchbay names devices in its other messages; its GUID when it tells neither.
+std::string DeviceLabel(WrapHandle device) {
+    const std::string model = NameString(device, kModelNameString);
+    const std::string nickname = NameString(device, kNicknameString);
+    if (!nickname.empty() && nickname != model) return model.empty() ? nickname : model + " : " + nickname;
+    if (!model.empty()) return model;
+    std::uint64_t guid = 0;
+    try {
+        wrap_device_getGUID(device, &guid);
+    } catch (...) {
+        return {};
+    }
+    char text[17] = {0};
+    std::snprintf(text, sizeof text, "%016" PRIx64, guid);
+    return text;
+}
+
 }  // namespace
 
 void CRoutaApp::ChkDefaultBandWidth() {
@@ -67,7 +103,7 @@ void CRoutaApp::ChkDefaultBandWidth() {
 }
 
 bool CRoutaApp::S200WarningChecker() {
-    bool slower = false;
+    m_slowDevices.clear();
     UInt32 buses = 0;
     WrapGetNumBuses(&buses);
     for (UInt32 bus = 0; bus < buses; ++bus) {
@@ -82,9 +118,9 @@ bool CRoutaApp::S200WarningChecker() {
             UInt32 deviceSpeed = 0;
             if (wrap_device_getMaxBusSpeedToDevice(device, &pathSpeed) != 0 &&
                 wrap_device_getMaxBusSpeed(device, &deviceSpeed) != 0 && pathSpeed != deviceSpeed) {
-                slower = true;
+                m_slowDevices.push_back(DeviceLabel(device));
             }
         }
     }
-    return slower;
+    return !m_slowDevices.empty();
 }

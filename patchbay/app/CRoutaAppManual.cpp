@@ -1,4 +1,6 @@
 // The manual: a file beside the application, named for the system's language, opened by the desktop.
+#include <string>
+
 #include "AppleEvents.h"
 #include "CFBundle.h"
 #include "CRoutaApp.h"
@@ -7,6 +9,7 @@
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "Script.h"
+#include "TarnMessageBox.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ constexpr SInt16 kFrenchManual = 4;
 constexpr unsigned char kDefaultManualName[] = {6, 'M', 'a', 'n', 'u', 'a', 'l'};
 // The Finder's signature: it opens documents with their applications.
 constexpr OSType kFinderSignature = FOUR_CHAR_CODE("MACS");
+// Said when no program on the desktop opens documents, with the manual's place on a line of its own.
+constexpr short kNoOpenerMessage = 92;
+constexpr UInt16 kCautionStyle = 0x30;
+// A path on this computer fits this buffer, its terminating zero included.
+constexpr UInt32 kPathSize = 1024;
 
 SInt16 ManualIndexFor(SInt32 language) {
     switch (language) {
@@ -68,6 +76,18 @@ void ThrowIfError(OSErr error) {
     if (error != noErr) throw LException(error);
 }
 
+// The manual could not be handed to any program: the person is told, and where the manual is, to open it himself.
+void TellNoOpener(const FSSpec& manual) {
+    std::string text = TarnMessageText(kNoOpenerMessage);
+    FSRef ref{};
+    UInt8 path[kPathSize] = {0};
+    if (FSpMakeFSRef(&manual, &ref) == noErr && FSRefMakePath(&ref, path, sizeof path) == noErr) {
+        text += '\r';
+        text += reinterpret_cast<const char*>(path);
+    }
+    TarnMessageBox(text, kCautionStyle);
+}
+
 }  // namespace
 
 void CRoutaApp::OpenManual() {
@@ -90,6 +110,11 @@ void CRoutaApp::OpenManual() {
     ThrowIfError(AECreateAppleEvent(kCoreEventClass, kAEOpenDocuments, &finder, kAutoGenerateReturnID,
                                     kAnyTransactionID, &event));
     ThrowIfError(AEPutParamPtr(&event, keyDirectObject, typeFSS, &manual, sizeof manual));
-    ThrowIfError(AESend(&event, nullptr, kAENoReply | kAENeverInteract, kAENormalPriority, kAEDefaultTimeout,
-                        nullptr, nullptr));
+    const OSErr sent = AESend(&event, nullptr, kAENoReply | kAENeverInteract, kAENormalPriority, kAEDefaultTimeout,
+                              nullptr, nullptr);
+    if (sent == procNotFound) {
+        TellNoOpener(manual);
+        return;
+    }
+    ThrowIfError(sent);
 }

@@ -38,5 +38,5 @@ int main(int argc, char** argv) {
     CRoutaApp application;
     JoinRoutaParts(application);
     application.Run();
-    return 0;
+    return application.ExitStatus();
 }

@@ -127,6 +127,11 @@ public:
     static bool LoadDeviceListTable(CFStringRef name, CFStringRef type, CFPropertyListRef* list);
     // False when a bus holds more node lists than the limit allows (one fewer while adding).
     bool chkNodeNum(bool adding);
+    // Tells the person, with a note, that the network holds more devices than the patchbay is made for: once in a
+    // run of the program, the first time a document finds it; later documents of the same run say nothing.
+    static void NoteTooManyDevices();
+    // Tests: the next NoteTooManyDevices tells again, as in a new run.
+    static void ForgetTooManyDevicesNote();
     // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);

@@ -1,6 +1,7 @@
-// The checks the document and the main window run on the model before they act: how many nodes a bus holds,
-// template nodes, whether there are nodes at all, a word-clock master that feeds others, slow devices on the
-// live network and the bus bandwidth the model would need.
+// The checks the document and the main window run on the model before they act: how many nodes a bus holds (and
+// the note, once a run, when the network holds more), template nodes, whether there are nodes at all, a
+// word-clock master that feeds others, slow devices on the live network and the bus bandwidth the model would
+// need.
 #include <cstring>
 
 #include "TarnAppMgr.h"
@@ -22,7 +23,13 @@ constexpr std::uint32_t kFastSpeed = 400;
 // IEEE 1394 BANDWIDTH_AVAILABLE after a bus reset: the whole cycle's allocation units.
 constexpr std::uint32_t kFullBandwidth = 4915;
 constexpr short kBandwidthShortMessage = 40;
+constexpr short kTooManyDevicesMessage = 70;
 constexpr UInt16 kCautionStyle = 0x30;
+constexpr UInt16 kNoteStyle = 0x40;
+
+// Whether this run of the program has told the person that the network is larger than the patchbay is made for.
+// Main thread only, as every message box.
+bool sTooManyDevicesTold = false;
 
 bool HasRecords(const CTarnPlugCommon* plug) { return plug != nullptr && plug->GetNumberOfConnection() > 0; }
 
@@ -89,6 +96,14 @@ bool CTarnAppMgr::chkNodeNum(bool adding) {
         return static_cast<std::int64_t>(bus.GetNumberOfDevice()) > limit;
     });
 }
+
+void CTarnAppMgr::NoteTooManyDevices() {
+    if (sTooManyDevicesTold) return;
+    sTooManyDevicesTold = true;
+    AfxMessageBox(kTooManyDevicesMessage, kNoteStyle, 0);
+}
+
+void CTarnAppMgr::ForgetTooManyDevicesNote() { sTooManyDevicesTold = false; }
 
 std::uint32_t CTarnAppMgr::BandwidthNeeded() {
     std::uint32_t speed = S200WarningChecker() ? kSlowSpeed : kFastSpeed;

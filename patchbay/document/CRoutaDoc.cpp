@@ -23,15 +23,11 @@
 
 namespace {
 
-// Alert styles of the message boxes.
-constexpr UInt16 kNote = 0;
-
 // The exception codes a failed open ends with.
 constexpr ExceptionCode kNoMainWindow = FOUR_CHAR_CODE("nilP");
 constexpr ExceptionCode kOutOfMemory32k = FOUR_CHAR_CODE("32k ");
 
-// Messages of the patchbay's message list: too many devices, and why a file cannot be opened.
-constexpr short kMsgTooManyDevices = 70;
+// Messages of the patchbay's message list: why a file cannot be opened.
 constexpr short kMsgNotAConfiguration = 87;
 constexpr short kMsgFileUnreadable = 88;
 constexpr short kMsgOutOfMemory = 90;
@@ -78,7 +74,7 @@ CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool 
     if (file != nullptr) {
         GetAllTarnInfo(0);
         opened = OpenFile(*file, openAsTemplate);
-        if (opened && !m_manager.chkNodeNum(false)) AfxMessageBox(kMsgTooManyDevices, kNote, 0);
+        if (opened && !m_manager.chkNodeNum(false)) CTarnAppMgr::NoteTooManyDevices();
     }
     if (!opened) {
         if (resetNetwork) {

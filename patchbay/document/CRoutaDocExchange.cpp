@@ -34,7 +34,6 @@ constexpr short kMsgSaveFailed = 21;
 constexpr short kMsgClockStateWrong = 33;
 constexpr short kMsgRateMismatch = 39;
 constexpr short kMsgNoResources = 40;
-constexpr short kMsgTooManyDevices = 70;
 constexpr short kMsgUpdateUnreadable = 77;
 constexpr short kMsgApplyUnreadable = 78;
 constexpr short kMsgNetworkGone = 89;
@@ -300,7 +299,7 @@ void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
         OpenUpdateFile(update, true, newDocument != 0 ? kJobNewObjects : kJobUpdateObjects);
         if (!m_manager.chkNodeNum(false)) {
             StopProgress();
-            AfxMessageBox(kMsgTooManyDevices, kNote, 0);
+            CTarnAppMgr::NoteTooManyDevices();
         }
     } else {
         OpenApplyFile(update, true);

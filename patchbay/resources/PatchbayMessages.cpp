@@ -54,6 +54,7 @@ const std::map<int, std::string>& Texts() {
         {90, "there is not enough memory to read it."},
         {91, "No device is the word clock master: no device's word clock output is connected. Make a device the "
              "word clock master (Device > Make Only Master) and apply again. The network was not changed."},
+        {92, "The manual could not be opened: no program on this computer opens documents."},
     };
     return texts;
 }

@@ -77,7 +77,8 @@ void Tell(const std::string& caption, const std::string& text);
 
 // The journal of what a program put before the person: when the environment variable TARN_ALERT_JOURNAL names a
 // file, each Alert question asked and each Tell appends one line to it, "<program>[<process id>] <caption>: <text>"
-// (line breaks in the texts as " / "), so a run of the real programs can be checked afterwards for what each said.
+// (line breaks in the texts, a line feed or the Mac's carriage return, as " / "; an alert's detail follows its
+// message the same way), so a run of the real programs can be checked afterwards for what each said.
 
 namespace answerer {
 

@@ -11,12 +11,16 @@
 namespace platform::detail {
 namespace {
 
-// One line of the journal holds one text; its own line breaks would make two.
+// One line of the journal holds one text; its own line breaks would make two. A break is a line feed, a carriage
+// return (the Mac's, which the patchbay puts between a message and the device it names) or both together; each
+// keeps the lines apart as " / ".
 std::string oneLine(const std::string& text) {
     std::string line;
-    for (char c : text) {
-        if (c == '\n') line += " / ";
-        else if (c != '\r') line += c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (c == '\n' || c == '\r') line += " / ";
+        else line += c;
     }
     return line;
 }

@@ -25,6 +25,7 @@ using Storage = OpaqueAEDataStorageType;
 
 std::mutex g_mutex;
 std::vector<TarnSentAppleEvent> g_sent;
+bool g_openerPresent = true;
 
 OSErr status(OSStatus code) { return static_cast<OSErr>(code); }
 
@@ -249,14 +250,24 @@ OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode send
     if (const Storage* target = storageOf(&s->target)) sent.target = target->bytes;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        g_sent.push_back(sent);
+        if (!g_openerPresent) return status(procNotFound);
     }
     if (platform::answerer::mode() == platform::answerer::Mode::Person) {
-        // The desktop's opener gets each path as one argument, never through a shell.
-        for (const std::string& file : sent.files)
-            QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(file)});
+        // The desktop's opener gets each path as one argument, never through a shell. An opener that cannot be
+        // started is no program to receive the event, as a Finder that is not running.
+        for (const std::string& file : sent.files) {
+            if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(file)}))
+                return status(procNotFound);
+        }
     }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_sent.push_back(sent);
     return noErr;
+}
+
+void TarnSetDesktopOpenerPresent(bool present) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_openerPresent = present;
 }
 
 OSErr AEInteractWithUser(SInt32, NMRecPtr, AEIdleUPP) { return noErr; }

@@ -48,6 +48,7 @@ enum : AESendMode { kAENoReply = 0x00000001, kAEWaitReply = 0x00000003, kAENever
 enum : AESendPriority { kAENormalPriority = 0 };
 enum : SInt32 { kAEDefaultTimeout = -1 };
 enum : OSStatus {
+    procNotFound = -600,  // no process to receive the event: here, no program opens documents on this desktop
     errAECoercionFail = -1700,
     errAEDescNotFound = -1701,
     errAEWrongDataType = -1703,
@@ -86,6 +87,8 @@ OSErr AEPutParamDesc(AppleEvent* theAppleEvent, AEKeyword theAEKeyword, const AE
 OSErr AEGetParamPtr(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword, DescType desiredType,
                     DescType* typeCode, void* dataPtr, Size maximumSize, Size* actualSize);
 // Only "open documents" is handled (errAEEventNotHandled otherwise); a reply, when asked for, is a null descriptor.
+// procNotFound when the desktop has no opener to hand the files to (a person's run whose opener cannot be started,
+// or a test that said so with TarnSetDesktopOpenerPresent); the event is then not recorded as sent.
 OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode sendMode, AESendPriority sendPriority,
              SInt32 timeOutInTicks, AEIdleUPP idleProc, AEFilterUPP filterProc);
 // This process may always interact with the user.
@@ -102,3 +105,5 @@ struct TarnSentAppleEvent {
 };
 std::vector<TarnSentAppleEvent> TarnSentAppleEvents();
 void TarnForgetSentAppleEvents();
+// Stand-in extension for tests: whether the desktop has a program that opens documents (true at start).
+void TarnSetDesktopOpenerPresent(bool present);

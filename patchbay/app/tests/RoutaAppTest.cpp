@@ -350,18 +350,32 @@ TEST_F(RoutaApp, NewMakesADocumentThatClearsTheNetwork) {
 
 // --- the start-up checks ---
 
+// A slow device in the middle of the chain: the refusal names each device reached more slowly than it can run
+// (here the slow one and the one behind it), each on a line of its own, and the program ends with a status that
+// says it did not run.
 TEST_F(RoutaApp, ADeviceReachedMoreSlowlyThanItRunsEndsTheProgramBeforeAnyDocument) {
-    startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
-                                                    fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200},
-                                                    fwsim::TestNode{.guid = kGuidC}));
+    startNetwork(fwsim::SimNetwork::withComputerAnd(
+        fwsim::TestNode{.guid = kGuidA},
+        fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200, .modelName = "Slow Rack"},
+        fwsim::TestNode{.guid = kGuidC}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72)}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack\rTarn Test Node"}));
     EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
     EXPECT_EQ(app->GetState(), programState_Quitting);
+    EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
+    EXPECT_NE(kRoutaRefusedExitStatus, 0);
     EXPECT_EQ(app->GetSplash(), nullptr);
     EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
     EXPECT_TRUE(MadeDocuments().empty());
+}
+
+TEST_F(RoutaApp, AStudioThatRunsAtItsSpeedEndsWithZero) {
+    StartOnEvenStudio();
+    Idle();
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(MadeDocuments().size(), 1u);
+    EXPECT_EQ(app->ExitStatus(), 0);
 }
 
 TEST_F(RoutaApp, TheSpeedCheckAfterTheSplashEndedDeletesNoSplash) {
@@ -371,7 +385,8 @@ TEST_F(RoutaApp, TheSpeedCheckAfterTheSplashEndedDeletesNoSplash) {
     app = NewApp();
     pptest::ClickAt(app->GetSplash(), 20, 20);
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72)}));
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].rfind(Message(72), 0), 0u) << Alerts()[0];
     EXPECT_EQ(app->GetState(), programState_Quitting);
     EXPECT_TRUE(MadeDocuments().empty());
 }
@@ -473,6 +488,18 @@ TEST_F(RoutaManual, NoManualOnlyBeeps) {
     EXPECT_TRUE(TarnSentAppleEvents().empty());
     EXPECT_EQ(TarnSysBeepCount(), 1u);
     EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+// Where no program opens documents the manual cannot be shown: the person is told so, and where the manual is.
+TEST_F(RoutaManual, WithoutAnOpenerThePersonIsToldWhereTheManualIs) {
+    WriteManual(1);
+    TarnSetDesktopOpenerPresent(false);
+    app->ObeyCommand(cmd_Manual, nullptr);
+    TarnSetDesktopOpenerPresent(true);
+    EXPECT_TRUE(TarnSentAppleEvents().empty());
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(92) + "\r" + Manual(1)}));
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(TarnSysBeepCount(), 0u);
 }
 
 TEST_F(RoutaManual, TheMenuBarGivesTheHelpMenuTheManualItem) {

@@ -238,7 +238,10 @@ TEST_F(DocumentStudio, ApplyingTheUneditedNetworkLeavesTheEnablersDevicesAndLink
     EXPECT_EQ(DevicesOf(ReadText(after)), DevicesOf(ReadText(before)));
 }
 
-TEST_F(DocumentStudio, ANetworkWithMoreDevicesThanAllowedIsKeptWithANote) {
+// The note comes once in a run of the program: the same studio opened again (New, a file of it, Reload) keeps
+// every device and says nothing more.
+TEST_F(DocumentStudio, ANetworkWithMoreDevicesThanAllowedIsKeptWithANoteOnceARun) {
+    CTarnAppMgr::ForgetTooManyDevicesNote();
     // One bus may hold two devices: the studio has three, the computer among them.
     writeFile("/Applications/Tarn Tools/TarnRouta.app/Contents/Resources/TarnRouta.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>NUMMAXNODES</key>"
@@ -247,6 +250,16 @@ TEST_F(DocumentStudio, ANetworkWithMoreDevicesThanAllowedIsKeptWithANote) {
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(70)}));
     EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Note);
     EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+
+    const std::string saved = home() + "/studio.tnc";
+    ASSERT_TRUE(WrapSaveConfiguration(saved.c_str()));
+    FSSpec file = SpecOf(saved);
+    document = Open(&file);
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    document = Open(nullptr, false, true);
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    document->Update(500, false, false);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(70)}));
 }
 
 struct ClockCase {

@@ -477,6 +477,7 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     ClickOn(window, window->FindPaneByID(kMainCommandButton));
     EXPECT_TRUE(Alerts().empty()) << Alerts().front();
     EXPECT_EQ(Network(), shownBefore);
+    EXPECT_FALSE(window->FindPaneByID(kMainCommandButton)->IsEnabled()) << "Apply is offered with nothing to apply";
     // After the read-back the panels still show them, and the changed attributes.
     EXPECT_EQ(Shown(), shownBefore);
     CTarnAudioNode* nodeA = document->GetManager().SearchAudioNode(tarn_test::kGuidA);

@@ -276,6 +276,9 @@ void CRoutaMainWind::UpdateJobUpdateObjects() {
 void CRoutaMainWind::UpdateJobApplyObjects() {
     UpdateJobConnection();
     if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->ApplyObjects();
+    // The read-back of an Apply that succeeded: the network holds what the panels show, so the button is offered
+    // again only with the next edit. A failed Apply reads nothing back and leaves the button as it was.
+    if (auto* button = dynamic_cast<LControl*>(FindPaneByID(kMainCommandButton))) button->Disable();
 }
 
 void CRoutaMainWind::UpdateJobSyncObjects() {

@@ -102,7 +102,7 @@ public:
     virtual void ReplaceNode(SReplaceNodeParam* params);
     virtual void MoveNode(SMoveNodeParam* params);
     // Enables the Apply button (1012) when the document's studio has a real node and no template node; never
-    // disables it.
+    // disables it (the read-back of a successful Apply does, UpdateJobApplyObjects).
     void OfferCommandButton();
     virtual void IdentifyNode(SIdentifyNodeParam* params);
     virtual void ChangeNodeAttribute(SChangeNodeAttrParam* params);

@@ -83,6 +83,12 @@ TEST_F(Answers, AlertsAndToldTextsGoToTheJournalOneLineEach) {
     menu.choices = {{"Connect"}};
     Ask(menu);
     platform::Tell("Load configuration failed", "Failed to load the configuration from file path:\n/tmp/a.tnc");
+    // The Mac's line break (a carriage return), and a Windows one, keep the lines apart as well.
+    Question named;
+    named.caption = "TarnRouta";
+    named.text = "A device carries audio but its word clock is not connected.\rStreaming Driver : Tarn Driver";
+    Ask(named);
+    platform::Tell("Note", "first\r\nsecond");
     unsetenv("TARN_ALERT_JOURNAL");
     platform::Tell("Not journaled", "without the variable");
 
@@ -90,7 +96,11 @@ TEST_F(Answers, AlertsAndToldTextsGoToTheJournalOneLineEach) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string who = std::string(program_invocation_short_name) + "[" + std::to_string(getpid()) + "] ";
     EXPECT_EQ(text, who + "Patchbay: Save changes to \"Studio\"? / Your changes will be lost.\n" + who +
-                        "Load configuration failed: Failed to load the configuration from file path: / /tmp/a.tnc\n");
+                        "Load configuration failed: Failed to load the configuration from file path: / /tmp/a.tnc\n" +
+                        who +
+                        "TarnRouta: A device carries audio but its word clock is not connected. / Streaming Driver : "
+                        "Tarn Driver\n" +
+                        who + "Note: first / second\n");
     unlink(journal.c_str());
     rmdir(folder);
 }

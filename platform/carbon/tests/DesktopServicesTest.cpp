@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,20 @@ protected:
         return spec;
     }
 
+    // An "open documents" event for the file, addressed to the Finder, as the programs send it.
+    void makeOpenDocuments(const FSSpec& file, AEDesc& target, AppleEvent& event) {
+        const OSType finder = 0x4D414353;  // 'MACS'
+        ASSERT_EQ(AECreateDesc(typeApplSignature, &finder, sizeof finder, &target), noErr);
+        ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEOpenDocuments, &target, kAutoGenerateReturnID,
+                                     kAnyTransactionID, &event),
+                  noErr);
+        ASSERT_EQ(AEPutParamPtr(&event, keyDirectObject, typeFSS, &file, sizeof file), noErr);
+    }
+    static OSErr send(const AppleEvent& event) {
+        return AESend(&event, nullptr, kAENoReply | kAENeverInteract, kAENormalPriority, kAEDefaultTimeout, nullptr,
+                      nullptr);
+    }
+
     TarnTestRoot m_root;
     FSVolumeRefNum m_volume = 0;
     SInt32 m_home = 0;
@@ -44,17 +59,10 @@ protected:
 
 TEST_F(DesktopServices, OpenDocumentsToTheFinderIsRecordedWithItsFile) {
     const FSSpec manual = makeFile("Manual");
-    const OSType finder = 0x4D414353;  // 'MACS'
     AEDesc target{typeNull, nullptr};
     AppleEvent event{typeNull, nullptr};
-    ASSERT_EQ(AECreateDesc(typeApplSignature, &finder, sizeof finder, &target), noErr);
-    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEOpenDocuments, &target, kAutoGenerateReturnID, kAnyTransactionID,
-                                 &event),
-              noErr);
-    ASSERT_EQ(AEPutParamPtr(&event, keyDirectObject, typeFSS, &manual, sizeof manual), noErr);
-    EXPECT_EQ(AESend(&event, nullptr, kAENoReply | kAENeverInteract, kAENormalPriority, kAEDefaultTimeout, nullptr,
-                     nullptr),
-              noErr);
+    makeOpenDocuments(manual, target, event);
+    EXPECT_EQ(send(event), noErr);
 
     FSSpec back{};
     Size size = 0;
@@ -76,6 +84,34 @@ TEST_F(DesktopServices, OpenDocumentsToTheFinderIsRecordedWithItsFile) {
     EXPECT_EQ(sent[0].sendMode, kAENoReply | kAENeverInteract);
     EXPECT_EQ(sent[0].files, std::vector<std::string>{m_root.home() + "/Manual"});
     EXPECT_EQ(AEInteractWithUser(kAEDefaultTimeout, nullptr, nullptr), noErr);
+}
+
+// Where no program opens documents, sending them is refused as on a Mac with no Finder to receive the event, and
+// nothing is recorded as sent: a person's run whose opener cannot be started, or a test that says so.
+TEST_F(DesktopServices, OpenDocumentsWithoutAnOpenerIsRefused) {
+    AEDesc target{typeNull, nullptr};
+    AppleEvent event{typeNull, nullptr};
+    makeOpenDocuments(makeFile("Manual"), target, event);
+
+    TarnSetDesktopOpenerPresent(false);
+    EXPECT_EQ(send(event), procNotFound);
+    TarnSetDesktopOpenerPresent(true);
+    EXPECT_TRUE(TarnSentAppleEvents().empty());
+
+    // A person's desktop on which the opener cannot be found.
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", m_root.home().c_str(), 1);
+    platform::answerer::setMode(platform::answerer::Mode::Person);
+    const OSErr refused = send(event);
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(refused, procNotFound);
+    EXPECT_TRUE(TarnSentAppleEvents().empty());
+
+    EXPECT_EQ(send(event), noErr);
+    EXPECT_EQ(TarnSentAppleEvents().size(), 1u);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&target);
 }
 
 TEST_F(DesktopServices, ListsKeepTheirItemsInOrder) {

@@ -244,6 +244,26 @@ TEST_F(MainWindowEdits, MovingANodeEnablesTheCommandButtonAndNeverDisablesIt) {
     EXPECT_TRUE(button->IsEnabled());
 }
 
+// Apply is offered by an edit and taken back by the read-back of an Apply that succeeded (job 8): the network then
+// holds what the panels show. An Apply that failed reads nothing back and leaves the button offered.
+TEST_F(MainWindowEdits, ASuccessfulApplyWithdrawsTheCommandButtonUntilTheNextEdit) {
+    auto* button = dynamic_cast<LControl*>(window->FindPaneByID(kMainCommandButton));
+    ASSERT_NE(button, nullptr);
+    SMoveNodeParam move{Node(3), kTopRow, 0};
+    window->ProcessCommand(cmd_RoutaMoveNode, &move);
+    ASSERT_TRUE(button->IsEnabled());
+
+    window->ProcessCommand(cmd_RoutaApply, nullptr);
+    EXPECT_TRUE(button->IsEnabled()) << "an Apply without its read-back is no success";
+    SRoutaJob readBack{kJobApplyObjects, 0};
+    window->ProcessCommand(cmd_RoutaJob, &readBack);
+    EXPECT_FALSE(button->IsEnabled());
+
+    SConnectParams connect{{In(3, 0)}, {Out(1, 1)}};
+    window->ProcessCommand(cmd_RoutaConnect, &connect);
+    EXPECT_TRUE(button->IsEnabled());
+}
+
 TEST_F(MainWindowEdits, ARefusedReplacementIsThrownAsTheModelsResult) {
     SReplaceNodeParam params{Node(1), nullptr};
     EXPECT_THROW(window->ProcessCommand(cmd_RoutaReplaceNode, &params), unsigned long);
