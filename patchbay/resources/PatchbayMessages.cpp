@@ -54,6 +54,10 @@ const std::map<int, std::string>& Texts() {
         {90, "there is not enough memory to read it."},
         {91, "No device is the word clock master: no device's word clock output is connected. Make a device the "
              "word clock master (Device > Make Only Master) and apply again. The network was not changed."},
+        {100, "The file \"^0\" could not be saved: ^1 The document keeps its changes."},
+        {101, "the disk is full."},
+        {102, "its folder is read-only."},
+        {103, "its folder no longer exists."},
     };
     return texts;
 }
