@@ -1,11 +1,13 @@
 // Configurations saved to and loaded from files, the service's last configuration, disconnecting everything,
 // and the preset state that follows what was loaded: the preset metadata and "DisableChanSelectionControls".
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 
 #include <QString>
 
+#include "ApplicableConfiguration.h"
 #include "ETarnException.h"
 #include "IApplicationProperties.h"
 #include "ITarnBusManager.h"
@@ -101,6 +103,20 @@ int WrapLoadConfiguration(const char* path, bool isTemplate, char* message) {
     }
     state.m_bLoading = false;
     return result;
+}
+
+bool WrapCheckConfiguration(const char* path, char* why) {
+    std::string reason;
+    try {
+        std::string text;
+        if (VelmorTarn::readApplicableConfiguration(QString::fromLocal8Bit(path), text, reason)) return true;
+    } catch (const std::bad_alloc&) {
+        reason = "there is not enough memory to read it";
+    } catch (...) {
+        reason = "it cannot be read";
+    }
+    if (why != nullptr) copyWrapMessage(reason, why);
+    return false;
 }
 
 void WrapLoadLastConfiguration() {

@@ -56,6 +56,11 @@ TARN_WRAP_EXPORT uint32_t WrapGetSampleRate(uint32_t* rate);
 #define TARN_WRAP_MESSAGE_SIZE 256
 TARN_WRAP_EXPORT bool WrapSaveConfiguration(const char* path);
 TARN_WRAP_EXPORT int WrapLoadConfiguration(const char* path, bool isTemplate, char* message);
+/* Whether the file at path holds a configuration or template that a load would apply, judged as a load judges it,
+ * without touching the network. False with why, a clause a person can read ("it is empty", "it is larger than
+ * any configuration", "the device 4c7e150000000001 has the sample rate 12, which no stream can carry", ...), in
+ * the caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes; true leaves the buffer as it was. */
+TARN_WRAP_EXPORT bool WrapCheckConfiguration(const char* path, char* why);
 TARN_WRAP_EXPORT void WrapLoadLastConfiguration(void);
 TARN_WRAP_EXPORT void WrapDisconnectAll(void);
 

@@ -13,11 +13,12 @@
 
 namespace {
 
-// The 25 Wrap... functions, the 151 wrap_... forwarders and the one data item.
+// The 26 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
-    "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete", "WrapDisconnectAll",
-    "WrapDisconnectClockPlugs", "WrapDisconnectFromAll", "WrapDisconnectFromStreamingDriver", "WrapForceBusRecache",
+    "WrapCheckConfiguration", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
+    "WrapDisconnectAll", "WrapDisconnectClockPlugs", "WrapDisconnectFromAll", "WrapDisconnectFromStreamingDriver",
+    "WrapForceBusRecache",
     "WrapGetAvailableSampleRates", "WrapGetBusManager", "WrapGetClockMaster", "WrapGetDevice",
     "WrapGetDeviceFromBusNo", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetSampleRate", "WrapIsLoading",
     "WrapLoadConfiguration", "WrapLoadLastConfiguration", "WrapMidiPortNamesCheckTimer", "WrapMyExternal",

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ITarnOpaqueMetadataContainer.h"
@@ -99,6 +100,50 @@ TEST_F(WrapConfiguration, AFileThatCannotBeReadGives21AndLeavesTheNetworkAsItWas
     }
 }
 
+// The check reads a file as a load does and says why the network would not take it, in a person's words; it
+// changes nothing of the network, and a file it takes, the load takes.
+TEST_F(WrapConfiguration, AFileIsCheckedAsALoadTakesItWithoutTouchingTheNetwork) {
+    startStudio();
+    connectStudio();
+    ASSERT_TRUE(WrapSaveConfiguration(path("studio.tnc").c_str()));
+    const std::set<Connection> before = connections();
+    std::string good;
+    {
+        std::ifstream in(path("studio.tnc"), std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t rate = good.find("SampleRate=\"48000\"");
+    ASSERT_NE(rate, std::string::npos);
+    std::string absurd = good;
+    absurd.replace(rate, 18, "SampleRate=\"4294967295\"");
+    std::ofstream(path("absurd.tnc"), std::ios::binary) << absurd;
+    std::ofstream(path("empty.tnc"), std::ios::binary) << "";
+
+    struct Case {
+        std::string file;
+        const char* why;  // part of the reason
+    };
+    const Case cases[] = {
+        {path("missing.tnc"), "it cannot be opened"},
+        {path("empty.tnc"), "it is empty"},
+        {path("absurd.tnc"), "has the sample rate 4294967295, which no stream can carry"},
+    };
+    for (const Case& c : cases) {
+        char why[TARN_WRAP_MESSAGE_SIZE];
+        std::strcpy(why, "(untouched)");
+        EXPECT_FALSE(WrapCheckConfiguration(c.file.c_str(), why)) << c.file;
+        EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
+        EXPECT_EQ(connections(), before) << c.file;
+    }
+    char why[TARN_WRAP_MESSAGE_SIZE];
+    std::strcpy(why, "(untouched)");
+    EXPECT_TRUE(WrapCheckConfiguration(path("studio.tnc").c_str(), why));
+    EXPECT_STREQ(why, "(untouched)");
+    WrapDisconnectAll();
+    std::string message;
+    EXPECT_EQ(load(path("studio.tnc"), message), 0);
+    EXPECT_EQ(connections(), before);
+}
 TEST_F(WrapConfiguration, AMultidevicePresetHoldsUntilItIsDisconnectedOrAFailedLoad) {
     startStudio();
     connectStudio();

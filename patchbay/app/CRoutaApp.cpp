@@ -56,6 +56,12 @@ LDocument* PatchbayDocument() {
     return dynamic_cast<IRoutaWindowDoc*>(document) != nullptr ? document : nullptr;
 }
 
+// Whether the open document is a patchbay document with one of its attribute dialogs open.
+bool AttributeDialogOpen(LDocument* document) {
+    auto* patchbay = dynamic_cast<IRoutaWindowDoc*>(document);
+    return patchbay != nullptr && patchbay->CheckAttrDialog();
+}
+
 }  // namespace
 
 CRoutaApp::CRoutaApp() {
@@ -249,7 +255,7 @@ void CRoutaApp::OpenDocument(FSSpec* file) {
         return;
     }
     LDocument* open = PatchbayDocument();
-    if (open != nullptr && dynamic_cast<IRoutaWindowDoc*>(open)->CheckAttrDialog()) {
+    if (AttributeDialogOpen(open)) {
         SysBeep(9);
         AfxMessageBox(kAttributeDialogOpenMessage, kNoteStyle, 0);
         return;

@@ -119,21 +119,29 @@ OSStatus CNavSaveDialog::SaveAs(const NavReplyRecord& reply) {
     Size size = 0;
     OSStatus status = AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &folder, sizeof folder, &size);
     if (status != noErr) return status;
-    std::vector<UniChar> units = UTF16(UTF8(reply.saveFileName));
+    const std::string name = UTF8(reply.saveFileName);
+    std::vector<UniChar> units = UTF16(name);
     if (static_cast<CFIndex>(units.size()) > kMaxNameUnits) units.resize(kMaxNameUnits);
     FSRef file;
     status = FSMakeFSRefUnicode(&folder, static_cast<UniCharCount>(units.size()), units.data(), 0, &file);
-    if (status == noErr && reply.replacing) status = FSDeleteObject(&file);
-    else if (status == noErr) status = dupFNErr;
-    if (status == noErr || status == fnfErr) {
+    // A file being replaced stays whole until the saved text takes its place; a new one is made empty for the
+    // save to fill, and goes again when the save fails.
+    bool made = false;
+    if (status == noErr && !reply.replacing) {
+        status = dupFNErr;
+    } else if (status == fnfErr) {
         status = FSCreateFileUnicode(&folder, static_cast<UniCharCount>(units.size()), units.data(), kFSCatInfoNone,
                                      nullptr, &file, nullptr);
+        made = status == noErr;
     }
-    if (status == noErr && mSaveCallback != nullptr) {
-        mSaveCallback(mOwner, file, FOUR_CHAR_CODE("TEXT"), reply.replacing, mTemplate);
-    } else if (status != noErr) {
+    if (status != noErr) {
         // Nothing was written: the user hears why rather than taking the sheet's closing for a save.
-        FileOpenAlertFSRef(status, reply.replacing ? &file : nullptr);
+        FileOpenAlertNamed(status, name);
+        return status;
+    }
+    if (mSaveCallback != nullptr &&
+        mSaveCallback(mOwner, file, FOUR_CHAR_CODE("TEXT"), reply.replacing, mTemplate) != noErr && made) {
+        FSDeleteObject(&file);
     }
     return status;
 }
@@ -143,9 +151,14 @@ void CNavSaveDialog::NavModernEventProc(NavEventCallbackMessage selector, NavCBR
     switch (selector) {
         case kNavCBUserAction: {
             NavReplyRecord reply{};
-            if (NavDialogGetReply(parameters->context, &reply) == noErr) {
+            const OSStatus status = NavDialogGetReply(parameters->context, &reply);
+            if (status == noErr) {
                 if (parameters->userAction == kNavUserActionSaveAs) self->SaveAs(reply);
                 NavDisposeReply(&reply);
+            } else if (parameters->userAction == kNavUserActionSaveAs) {
+                // The folder chosen went away before the save: the person hears so, rather than nothing.
+                FileOpenAlertNamed(status == fnfErr ? dirNFErr : status,
+                                   UTF8(NavDialogGetSaveFileName(parameters->context)));
             }
             break;
         }
@@ -167,8 +180,8 @@ SInt32 WriteFileCallback(void* owner, FSRef ref, UInt32, UInt8 replacing, UInt32
     // A name the older record cannot hold is not saved; the user hears why.
     if (const OSErr status = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &fileSpec, nullptr); status != noErr) {
         FileOpenAlertFSRef(status, &ref);
-        return 0;
+        return status;
     }
-    static_cast<CRoutaDoc*>(owner)->SheetsSaveAs(&fileSpec, replacing, &ref, asTemplate);
-    return 0;
+    return static_cast<CRoutaDoc*>(owner)->SheetsSaveAs(&fileSpec, replacing, &ref, asTemplate) ? SInt32{noErr}
+                                                                                                 : SInt32{ioErr};
 }

@@ -8,7 +8,7 @@ class CRoutaDoc;
 
 class CNavSaveDialog {
 public:
-    // (owner, the file, a file type the document ignores, replacing, template) → 0.
+    // (owner, the file, a file type the document ignores, replacing, template) → 0 when the file was saved.
     using SaveCallback = SInt32 (*)(void* owner, FSRef ref, UInt32 fileType, UInt8 replacing, UInt32 asTemplate);
 
     CNavSaveDialog() = default;
@@ -34,5 +34,5 @@ private:
     SaveCallback mSaveCallback = nullptr;
 };
 
-// The sheet's save callback: the chosen file to the owner document's SheetsSaveAs.
+// The sheet's save callback: the chosen file to the owner document's SheetsSaveAs; 0 when it saved it.
 SInt32 WriteFileCallback(void* owner, FSRef ref, UInt32 fileType, UInt8 replacing, UInt32 asTemplate);

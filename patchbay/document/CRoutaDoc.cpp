@@ -264,6 +264,8 @@ bool CRoutaDoc::AttemptQuitSelf(SInt32 saveOption) {
         if (save) {
             if (IsSpecified()) {
                 DoSave();
+                // The save failed (and said why): the changes stay, and so does the document.
+                if (mIsModified) return false;
             } else {
                 AEInteractWithUser(kAEDefaultTimeout, nullptr, nullptr);
                 m_quitAfterSave = true;

@@ -89,7 +89,7 @@ public:
     int ReplaceNodeInfo5(bool asTemplate, int);
     int ReplaceConnectInfo(bool asTemplate, int);
 
-    // The sheet's save: the chosen file as a configuration (template 0) or as a template; true.
+    // The sheet's save: the chosen file as a configuration (template 0) or as a template; whether it was saved.
     bool SheetsSaveAs(FSSpec* fileSpec, UInt8 replacing, FSRef* ref, UInt32 asTemplate);
     // The document's name for a save (mode 0 configuration, 1 template) or as it is (any other mode), as a
     // length-prefixed UTF-8 string.
@@ -141,9 +141,13 @@ private:
     void PostJob(std::uint32_t job);
     // The document's window as the document holds it; null without a window.
     IRoutaDocWindow* DocWindow() const;
-    // Writes the document into an open stream and commits it; see the write family.
+    // Writes the document into an open stream; see the write family.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
                        UInt8 extension);
+    // A save's write (the window's save target cleared around it): noErr, or why the stream did not take it.
+    OSErr WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name);
+    // After a save's write and commit: true when it saved, and a saved configuration is clean.
+    bool SaveEnded(OSErr status, UInt32 asTemplate);
 
     UInt8 m_saveSheet = 0;
     CTarnAppMgr m_manager;

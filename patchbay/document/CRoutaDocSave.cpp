@@ -123,12 +123,13 @@ void CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
 }
 
 bool CRoutaDoc::SheetsSaveAs(FSSpec* fileSpec, UInt8, FSRef* ref, UInt32 asTemplate) {
+    m_sheetSaved = false;
     if (asTemplate == 0) {
         DoAESave(*fileSpec, *ref, FOUR_CHAR_CODE("TEXT"));
     } else {
         DoAESaveTmpl(*fileSpec, *ref, FOUR_CHAR_CODE("TEXT"));
     }
-    return true;
+    return m_sheetSaved;
 }
 
 void CRoutaDoc::DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32) {
@@ -144,8 +145,6 @@ void CRoutaDoc::DoAESaveTmpl(FSSpec& fileSpec, FSRef& ref, UInt32) { SaveChosenF
 
 bool CRoutaDoc::SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate) {
     MyFFile2 file(ref);
-    FSpCreateResFile(&fileSpec, kRoutaCreator, asTemplate != 0 ? kTemplateFileType : kConfigurationFileType,
-                     kSystemScript);
     const SInt16 status = file.OpenDataFork(asTemplate != 0 ? fsRdWrPerm : fsWrPerm);
     if (status != noErr) {
         FileOpenAlertFSRef(status, &ref);
@@ -159,6 +158,11 @@ bool CRoutaDoc::SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate) 
         saved = DoSave(&file, asTemplate);
     }
     file.CloseDataFork();
+    // The patchbay's type and creator go to the new text only: a file the save could not replace keeps its own.
+    if (saved) {
+        FSpCreateResFile(&fileSpec, kRoutaCreator, asTemplate != 0 ? kTemplateFileType : kConfigurationFileType,
+                         kSystemScript);
+    }
     m_sheetSaved = saved;
     return saved;
 }
@@ -185,22 +189,35 @@ bool CRoutaDoc::WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::s
     return writer.SaveACXMLData(stream, &m_manager, &info, extension) == 0;
 }
 
+OSErr CRoutaDoc::WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name) {
+    if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
+    OSErr status = noErr;
+    if (!WriteDocument(stream, asTemplate, StrippedName(name), true, 0)) {
+        // The writer stopped: why, when the stream knows (the disk is full), else a failed write.
+        status = routa_files::StreamFailure(stream);
+        if (status == noErr) status = kOpenWriteFailed;
+    }
+    if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
+    return status;
+}
+
+bool CRoutaDoc::SaveEnded(OSErr status, UInt32 asTemplate) {
+    if (status != noErr) return false;
+    m_manager.SetPlugRenaming(true);
+    if (asTemplate == 0) SetModified(false);
+    return true;
+}
+
 bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
     bool saved = false;
     if (file != nullptr && file->GetStream() != nullptr) {
         FSSpec fileSpec;
         file->GetSpecifier(fileSpec);
-        if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
         const std::string name(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
-        saved = WriteDocument(file->GetStream(), asTemplate, StrippedName(name), true, 0) &&
-                file->CommitDataFork() == noErr;
-        if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
-        if (saved) {
-            m_manager.SetPlugRenaming(true);
-            if (asTemplate == 0) SetModified(false);
-        } else {
-            FileOpenAlert(kOpenWriteFailed, fileSpec);
-        }
+        OSErr status = WriteSave(file->GetStream(), asTemplate, name);
+        if (status == noErr) status = file->CommitDataFork();
+        saved = SaveEnded(status, asTemplate);
+        if (!saved) FileOpenAlert(status, fileSpec);
     }
     if (mWindow != nullptr) mWindow->Activate();
     return saved;
@@ -209,22 +226,16 @@ bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
 bool CRoutaDoc::DoSave(MyFFile2* file, UInt32 asTemplate) {
     bool saved = false;
     if (file != nullptr && file->GetStream() != nullptr) {
-        if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
         CFStringRef name = file->CreateFileStrigRef(nullptr);
         char text[256] = {0};
         if (name != nullptr) {
             CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
             CFRelease(name);
         }
-        saved = WriteDocument(file->GetStream(), asTemplate, StrippedName(text), true, 0) &&
-                file->CommitDataFork() == noErr;
-        if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
-        if (saved) {
-            m_manager.SetPlugRenaming(true);
-            if (asTemplate == 0) SetModified(false);
-        } else {
-            FileOpenAlertFSRef(kOpenWriteFailed, &file->GetRef());
-        }
+        OSErr status = WriteSave(file->GetStream(), asTemplate, text);
+        if (status == noErr) status = file->CommitDataFork();
+        saved = SaveEnded(status, asTemplate);
+        if (!saved) FileOpenAlertFSRef(status, &file->GetRef());
     }
     if (mWindow != nullptr) mWindow->Activate();
     return saved;

@@ -6,7 +6,10 @@
 
 #include "Files.h"
 
-// Empty when the file reads as a configuration or a template; otherwise the reason it cannot be opened.
+// Empty when the file reads as a configuration or a template the network would take; otherwise the reason it
+// cannot be opened, as a clause with its full stop.
 std::string ConfigurationFileProblem(const FSSpec& file);
 // The caution alert naming the file and the reason.
 void ConfigurationFileAlert(const FSSpec& file, const std::string& problem);
+// A caution alert from a sentence of the patchbay's message list with ^0 for a file's name and ^1 for a reason.
+void FileReasonAlert(short sentence, const std::string& name, const std::string& reason);

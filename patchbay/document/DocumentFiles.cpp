@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ConfigurationFileCheck.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "TarnMessageBox.h"
@@ -20,6 +22,39 @@ namespace {
 constexpr std::size_t kMaxPath = 1024;
 
 }  // namespace
+
+OSErr WriteFailureOf(int error, OSErr otherwise) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return dskFulErr;
+        case EROFS:
+            return vLckdErr;
+        case EACCES:
+        case EPERM:
+            return wrPermErr;
+        case ENOENT:
+        case ENOTDIR:
+            return dirNFErr;
+        default:
+            return otherwise;
+    }
+}
+
+OSErr StreamFailure(std::FILE* stream) {
+    if (std::fflush(stream) != 0) return WriteFailureOf(errno, kOpenWriteFailed);
+    if (std::ferror(stream) == 0) {
+        return ::fsync(fileno(stream)) == 0 ? OSErr{noErr} : WriteFailureOf(errno, kOpenWriteFailed);
+    }
+    // An earlier write failed, and the stream kept no cause: the file system tells whether it is full or
+    // read-only (the part written still fills it).
+    struct statvfs volume {};
+    if (::fstatvfs(fileno(stream), &volume) == 0) {
+        if ((volume.f_flag & ST_RDONLY) != 0) return vLckdErr;
+        if (volume.f_bavail == 0) return dskFulErr;
+    }
+    return kOpenWriteFailed;
+}
 
 std::string PathOf(const FSRef& ref) {
     UInt8 path[kMaxPath];
@@ -54,7 +89,7 @@ OSErr DataFork::Open(const FSRef& ref, SInt16 permission) {
             std::string temporary = path + ".XXXXXX";
             if (temporary.size() >= kMaxPath) return failed;
             const int fd = mkstemp(temporary.data());
-            if (fd < 0) return failed;
+            if (fd < 0) return WriteFailureOf(errno, failed);
             mStream = fdopen(fd, permission == fsWrPerm ? "w" : "w+");
             if (mStream == nullptr) {
                 ::close(fd);
@@ -73,21 +108,24 @@ OSErr DataFork::Open(const FSRef& ref, SInt16 permission) {
 OSErr DataFork::Commit() {
     if (mStream == nullptr) return kOpenWriteFailed;
     if (mTemporary.empty()) return noErr;
-    const bool written = std::fflush(mStream) == 0 && std::ferror(mStream) == 0 && ::fsync(fileno(mStream)) == 0;
+    OSErr failure = StreamFailure(mStream);
     struct stat target {};
-    if (written && ::stat(mTarget.c_str(), &target) == 0) ::fchmod(fileno(mStream), target.st_mode & 07777);
+    if (failure == noErr && ::stat(mTarget.c_str(), &target) == 0) ::fchmod(fileno(mStream), target.st_mode & 07777);
     // The target's type and creator belong to the file the user sees, so they move to the new text.
     FSRef targetRef;
     FSCatalogInfo finder{};
     const bool hasFinderInfo =
         FSPathMakeRef(reinterpret_cast<const UInt8*>(mTarget.c_str()), &targetRef, nullptr) == noErr &&
         FSGetCatalogInfo(&targetRef, kFSCatInfoFinderInfo, &finder, nullptr, nullptr, nullptr) == noErr;
-    const bool closed = std::fclose(mStream) == 0;
+    if (std::fclose(mStream) != 0 && failure == noErr) failure = WriteFailureOf(errno, kOpenWriteFailed);
     mStream = nullptr;
-    if (!written || !closed || std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
+    if (failure == noErr && std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
+        failure = WriteFailureOf(errno, kOpenWriteFailed);
+    }
+    if (failure != noErr) {
         ::unlink(mTemporary.c_str());
         mTemporary.clear();
-        return kOpenWriteFailed;
+        return failure;
     }
     mTemporary.clear();
     if (hasFinderInfo && FSPathMakeRef(reinterpret_cast<const UInt8*>(mTarget.c_str()), &targetRef, nullptr) == noErr) {
@@ -116,6 +154,11 @@ MyFFile::~MyFFile() { mFork.Close(); }
 SInt16 MyFFile::OpenDataFork(SInt16 permission) {
     FSRef ref;
     const OSErr made = FSpMakeFSRef(&mSpec, &ref);
+    if (made == fnfErr) {
+        // Told apart: the file is gone, or its whole folder is.
+        FSSpec again{};
+        if (FSMakeFSSpec(mSpec.vRefNum, mSpec.parID, mSpec.name, &again) == dirNFErr) return dirNFErr;
+    }
     if (made != noErr) return made;
     return mFork.Open(ref, permission);
 }
@@ -142,6 +185,14 @@ namespace {
 
 // Alert style of the file alerts: caution.
 constexpr UInt16 kCaution = 0x30;
+// Messages of the patchbay's message list: the locked file's two halves around its name; the sentence of a save
+// that failed, with ^0 for the file's name and ^1 for the cause, and the causes.
+constexpr short kMsgLockedBefore = 65;
+constexpr short kMsgLockedAfter = 66;
+constexpr short kMsgCannotSaveFile = 93;
+constexpr short kMsgDiskFull = 94;
+constexpr short kMsgFolderReadOnly = 95;
+constexpr short kMsgFolderGone = 96;
 
 void ShowCaution(const std::string& text) { TarnMessageBox(text, kCaution); }
 
@@ -150,10 +201,18 @@ void ShowFileOpenAlert(long code, const std::string& name) {
         case wrPermErr:
             ShowCaution("Routa Error.(write permissions error)");
             return;
-        case wPrErr:
         case fLckdErr:
+            ShowCaution(TarnMessageText(kMsgLockedBefore) + " " + name + " " + TarnMessageText(kMsgLockedAfter));
+            return;
+        case dskFulErr:
+            FileReasonAlert(kMsgCannotSaveFile, name, TarnMessageText(kMsgDiskFull));
+            return;
+        case wPrErr:
         case vLckdErr:
-            ShowCaution(TarnMessageText(65) + " " + name + " " + TarnMessageText(66));
+            FileReasonAlert(kMsgCannotSaveFile, name, TarnMessageText(kMsgFolderReadOnly));
+            return;
+        case dirNFErr:
+            FileReasonAlert(kMsgCannotSaveFile, name, TarnMessageText(kMsgFolderGone));
             return;
         case kOpenReadFailed:
         case kOpenWriteFailed:
@@ -174,3 +233,5 @@ void FileOpenAlert(long code, const FSSpec& fileSpec) {
 void FileOpenAlertFSRef(long code, const FSRef* ref) {
     ShowFileOpenAlert(code, ref != nullptr ? routa_files::NameOf(*ref) : std::string());
 }
+
+void FileOpenAlertNamed(long code, const std::string& name) { ShowFileOpenAlert(code, name); }

@@ -30,12 +30,12 @@ public:
     ~DataFork() { Close(); }
 
     // Permission 1 read, 2 write, 3 read and write (both write a fresh temporary file); any other opens nothing.
-    // The File Manager's error when the file cannot be found or its catalog read, its lock status (write), or the
-    // permission's open failure.
+    // The File Manager's error when the file cannot be found or its catalog read, its lock status (write), why
+    // the temporary file cannot be made (see WriteFailureOf), or the permission's open failure.
     OSErr Open(const FSRef& ref, SInt16 permission);
     std::FILE* Stream() const { return mStream; }
     // Flushes the written text and puts it in the target's place, keeping the target's type, creator and access
-    // mode; kOpenWriteFailed when anything failed (the target is then unchanged). noErr for a read stream.
+    // mode; when anything failed, why (see WriteFailureOf), and the target is unchanged. noErr for a read stream.
     OSErr Commit();
     // Closes the stream; an uncommitted temporary file is removed. 0, or the close's failure.
     SInt16 Close();
@@ -45,6 +45,13 @@ private:
     std::string mTarget;     // the file's path
     std::string mTemporary;  // the temporary file written in its place, empty for reading
 };
+
+// Why a file could not be written, from the system's error number: dskFulErr (the disk is full), vLckdErr (the
+// disk is read-only), wrPermErr (no permission), dirNFErr (the folder is gone); otherwise the given code.
+OSErr WriteFailureOf(int error, OSErr otherwise);
+// Whether everything written to the stream reached its file: noErr, or why not (see WriteFailureOf;
+// kOpenWriteFailed when the system does not tell).
+OSErr StreamFailure(std::FILE* stream);
 
 // The object's POSIX path (empty when it has none).
 std::string PathOf(const FSRef& ref);
@@ -90,7 +97,9 @@ private:
     FSRef mRef;
 };
 
-// A caution alert for a file that could not be opened: the name (from the record, or from the catalog; none
-// for a null reference) appears for a locked or write-protected file.
+// A caution alert for a file that could not be opened or saved: the name (from the record, from the catalog, or
+// as given; none for a null reference) appears for a locked file and with the cause of a save that failed (the
+// disk is full or read-only, the folder is gone).
 void FileOpenAlert(long code, const FSSpec& fileSpec);
 void FileOpenAlertFSRef(long code, const FSRef* ref);
+void FileOpenAlertNamed(long code, const std::string& name);

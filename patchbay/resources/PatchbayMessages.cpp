@@ -55,6 +55,10 @@ const std::map<int, std::string>& Texts() {
         {91, "No device is the word clock master: no device's word clock output is connected. Make a device the "
              "word clock master (Device > Make Only Master) and apply again. The network was not changed."},
         {92, "The manual could not be opened: no program on this computer opens documents."},
+        {93, "The file \"^0\" could not be saved: ^1 The document keeps its changes."},
+        {94, "the disk is full."},
+        {95, "its folder is read-only."},
+        {96, "its folder no longer exists."},
     };
     return texts;
 }

@@ -249,6 +249,11 @@ OSStatus NavDialogSetSaveFileName(NavDialogRef inPutFileDialog, CFStringRef inFi
     return noErr;
 }
 
+CFStringRef NavDialogGetSaveFileName(NavDialogRef inPutFileDialog) {
+    if (inPutFileDialog == nullptr || !live(inPutFileDialog)) return nullptr;
+    return inPutFileDialog->saveFileName;
+}
+
 OSStatus NavCustomControl(NavDialogRef inDialog, NavCustomControlMessage inSelector, void*) {
     if (inDialog == nullptr || !live(inDialog)) return paramErr;
     if (inSelector != kNavCtlTerminate && inSelector != kNavCtlCancel) return paramErr;

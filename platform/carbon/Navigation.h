@@ -123,6 +123,8 @@ NavUserAction NavDialogGetUserAction(NavDialogRef inDialog);
 OSStatus NavDialogGetReply(NavDialogRef inDialog, NavReplyRecord* outReply);
 OSStatus NavDisposeReply(NavReplyRecord* inReply);
 OSStatus NavDialogSetSaveFileName(NavDialogRef inPutFileDialog, CFStringRef inFileName);
+// The name in a put-file dialog: the one proposed, or once answered the one chosen; not retained (null: none).
+CFStringRef NavDialogGetSaveFileName(NavDialogRef inPutFileDialog);
 // kNavCtlTerminate and kNavCtlCancel end a dialog that is running (its callback gets kNavCBTerminate);
 // other messages are not offered (paramErr).
 OSStatus NavCustomControl(NavDialogRef inDialog, NavCustomControlMessage inSelector, void* ioParms);

@@ -58,8 +58,9 @@ SInt16 LDocument::AskSaveChanges(bool quitting) {
 
 bool LDocument::SaveBeforeClosing() {
     if (mIsSpecified) {
+        // A save that failed (its document told the person why) leaves the changes unsaved: the document stays.
         DoSave();
-        return true;
+        return !IsModified();
     }
     FSSpec spec{};
     return AskSaveAs(spec, false);

@@ -35,6 +35,7 @@ public:
     // Asks about unsaved changes (when modified), saves when told to, and closes; false when cancelled.
     virtual bool AttemptClose(bool recordIt);
     virtual void Close();
+    // Saves in place; a save that succeeds leaves the document unmodified, one that fails leaves it modified.
     virtual void DoSave() {}
     virtual void DoRevert() {}
     // Asks where to save; false when cancelled.
@@ -47,7 +48,8 @@ public:
 
 protected:
     bool AttemptQuitSelf(SInt32 saveOption) override;
-    // Saves a modified document in place or, untitled, where AskSaveAs says; false when cancelled.
+    // Saves a modified document in place or, untitled, where AskSaveAs says; false when cancelled or when the
+    // document is still modified after DoSave (a save that failed).
     bool SaveBeforeClosing();
 
     bool mIsModified = false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "TarnCarbonTesting.h"
 #include "TarnQuickDrawQt.h"
 #include "TarnResources.h"
+#include "TarnWrap.h"
 #include "TestMainBundle.h"
 
 namespace {
@@ -302,10 +305,12 @@ TEST_F(RoutaApp, AFileThatCannotBeTheDocumentIsRefusedByNameAndTheOpenDocumentSt
     };
     const Case cases[] = {
         {"notes.txt", "one line of text\n",
-         "The file \"notes.txt\" could not be opened: it is not a TarnRouta configuration or template."},
+         "The file \"notes.txt\" could not be opened: it is not well-formed XML: Start tag expected. (line 1, "
+         "column 1)."},
         {"empty.tnc", "", "The file \"empty.tnc\" could not be opened: it is empty."},
         {"other.xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"/>",
-         "The file \"other.xml\" could not be opened: it is not a TarnRouta configuration or template."},
+         "The file \"other.xml\" could not be opened: it is not a configuration: the root element is plist, not "
+         "TarnConfiguration."},
     };
     for (const Case& c : cases) {
         platform::answerer::reset();
@@ -327,6 +332,67 @@ TEST_F(RoutaApp, AFileThatCannotBeTheDocumentIsRefusedByNameAndTheOpenDocumentSt
     app->OpenDocument(&good);
     EXPECT_EQ(MadeDocuments().back(), (MadeDocument{"good.tnc", false, false}));
     EXPECT_EQ(LDocument::sDocumentList.GetCount(), 1u);
+}
+
+// Every value of an attribute replaced by another.
+std::string WithEvery(std::string text, const std::string& attribute, const std::string& value) {
+    const std::string opening = attribute + "=\"";
+    for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
+        const std::size_t start = at + opening.size();
+        text.replace(start, text.find('"', start) - start, value);
+    }
+    return text;
+}
+
+// A file the network would refuse is refused for the document too, before the open document goes, with the
+// enabler's reason: sample rates no stream can carry, another schema version, NUL characters, a file larger than
+// any configuration (made here, never kept), bytes that are not UTF-8.
+TEST_F(RoutaApp, AFileTheNetworkWouldRefuseIsRefusedWithTheEnablersReasonAndTheOpenDocumentStays) {
+    StartOnEvenStudio();
+    EndSplashAndIdle();
+    LDocument* open = routa_test::FindDocument();
+    ASSERT_NE(open, nullptr);
+    const std::string saved = root() + "/studio.tnc";
+    ASSERT_TRUE(WrapSaveConfiguration(saved.c_str()));
+    std::string good;
+    {
+        std::ifstream in(saved, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(good.find("profileSampleRate=\"48000\""), std::string::npos);
+    const std::string large = "?><!--" + std::string(50u << 20, 'x') + "-->";
+    struct Case {
+        std::string text;
+        std::string why;  // part of the reason the alert gives
+    };
+    const Case cases[] = {
+        {WithEvery(good, "profileSampleRate", "4294967295"), "the sample rate 4294967295, which no stream can carry."},
+        {WithEvery(good, "profileSampleRate", "12345"), "the sample rate 12345, which no stream can carry."},
+        {WithEvery(good, "schemaVersion", "2"), "it is not a configuration: schema version 2 is not supported"},
+        {WithEvery(good, "schemaVersion", "4294967295"),
+         "it is not a configuration: schema version 4294967295 is not supported"},
+        {WithEvery(good, "schemaVersion", "-1"), "it is not a configuration: schema version -1 is not supported"},
+        {WithEvery(good, "schemaVersion", "one"), "it is not a configuration: schema version one is not supported"},
+        {good + std::string("\0<!-- more -->", 14), "it holds a NUL character at byte " + std::to_string(good.size())},
+        {good.substr(0, 100) + std::string(3, '\0') + good.substr(100), "it holds a NUL character at byte 100"},
+        {std::string(good).replace(good.find("?>"), 2, large), "it is larger than any configuration."},
+        {std::string(good).replace(good.find("?>"), 2, "?><!-- \xE9t\xE9 -->"), "it is not UTF-8 text."},
+    };
+    for (const Case& c : cases) {
+        platform::answerer::reset();
+        FileNamed("bad.tnc", c.text);
+        platform::answerer::queue(platform::Answer::file(root() + "/bad.tnc"));
+        EXPECT_TRUE(app->ObeyCommand(cmd_Open, nullptr));
+        const std::string alert = Alerts().empty() ? std::string() : Alerts().back();
+        EXPECT_EQ(alert.rfind("The file \"bad.tnc\" could not be opened: ", 0), 0u) << alert;
+        EXPECT_NE(alert.find(c.why), std::string::npos) << alert << "\n" << c.why;
+        EXPECT_EQ(routa_test::FindDocument(), open) << c.why;
+        EXPECT_EQ(MadeDocuments().size(), 1u) << c.why;
+    }
+    // The file as the network wrote it is taken.
+    FSSpec back = FileNamed("studio.tnc", good);
+    app->OpenDocument(&back);
+    EXPECT_EQ(MadeDocuments().back(), (MadeDocument{"studio.tnc", false, false}));
 }
 
 TEST_F(RoutaApp, NoFileOpensWhileAnAttributeDialogIsOpen) {

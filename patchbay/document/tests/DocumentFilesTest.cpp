@@ -156,13 +156,21 @@ TEST_P(FileOpenAlerts, ShowTheTextOfTheCode) {
 }
 
 const std::string kLockedText = PatchbayMessageTexts()[64] + " Studio.tnc " + PatchbayMessageTexts()[65];
+const char kReadOnlyText[] =
+    "The file \"Studio.tnc\" could not be saved: its folder is read-only. The document keeps its changes.";
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, FileOpenAlerts,
     ::testing::Values(AlertCase{"WritePermission", -61, "Routa Error.(write permissions error)"},
-                      AlertCase{"WriteProtected", -44, kLockedText.c_str()},
+                      AlertCase{"WriteProtected", -44, kReadOnlyText},
                       AlertCase{"Locked", -45, kLockedText.c_str()},
-                      AlertCase{"VolumeLocked", -46, kLockedText.c_str()},
+                      AlertCase{"VolumeLocked", -46, kReadOnlyText},
+                      AlertCase{"DiskFull", -34,
+                                "The file \"Studio.tnc\" could not be saved: the disk is full. The document keeps "
+                                "its changes."},
+                      AlertCase{"FolderGone", -120,
+                                "The file \"Studio.tnc\" could not be saved: its folder no longer exists. The "
+                                "document keeps its changes."},
                       AlertCase{"Read", -19, "Routa Error.(I/O System Errors)"},
                       AlertCase{"Write", -20, "Routa Error.(I/O System Errors)"},
                       AlertCase{"ReadWrite", -23, "Routa Error.(I/O System Errors)"},

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ConfigurationFileCheck.h"
 #include "DocumentStudio.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppCommands.h"
@@ -171,9 +172,11 @@ TEST_F(DocumentFiles, AFileThatCannotBeReadIsNamedWithTheReasonAndTheLiveNetwork
     };
     const Case cases[] = {
         {"Broken.tnc", "<TarnConfiguration><IEEE1394Network>",
-         "The file \"Broken.tnc\" could not be opened: it is not a TarnRouta configuration or template."},
+         "The file \"Broken.tnc\" could not be opened: it is not well-formed XML: Premature end of document. (line "
+         "1, column 36)."},
         {"notes.txt", "one line of text\n",
-         "The file \"notes.txt\" could not be opened: it is not a TarnRouta configuration or template."},
+         "The file \"notes.txt\" could not be opened: it is not well-formed XML: Start tag expected. (line 1, "
+         "column 1)."},
         {"Empty.tnc", "", "The file \"Empty.tnc\" could not be opened: it is empty."},
     };
     for (const Case& c : cases) {
@@ -185,6 +188,46 @@ TEST_F(DocumentFiles, AFileThatCannotBeReadIsNamedWithTheReasonAndTheLiveNetwork
         EXPECT_FALSE(document->IsSpecified()) << c.name;
         EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB})) << c.name;
         EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}})) << c.name;
+    }
+}
+
+// What the patchbay saves it opens again: its configurations and templates, offline devices included, pass the
+// check a file passes before it may become the document.
+TEST_F(DocumentFiles, WhatThePatchbaySavesPassesTheOpenCheck) {
+    CRoutaDoc* document = Open();
+    SaveAs(*document, "Studio.tnc");
+    AddTemplateNode(*document);
+    SaveAs(*document, "Offline.tnx", true);
+    for (const char* name : {"Studio.tnc", "Offline.tnx"}) {
+        EXPECT_EQ(ConfigurationFileProblem(SpecOf(home() + "/" + name)), "") << name;
+    }
+}
+
+// A number the network takes for none (a sign, an exponent, a word, too many digits) is none in the document too:
+// the file passes the check and opens as the network would apply it, never with some other number.
+TEST_F(DocumentFiles, ANumberTheNetworkTakesForNoneIsNoneInTheDocument) {
+    CRoutaDoc* first = Open();
+    SaveAs(*first, "Studio.tnc");
+    std::string saved = ReadText(home() + "/Studio.tnc");
+    const std::string attribute = "profileSampleRate=\"";
+    // The sample rates of A and B as the document reads them from the file with their rates set to that value.
+    // The computer's rate, which the network requires, stays: its transporter is written first.
+    const auto rates = [&](const std::string& value) {
+        std::string text = saved;
+        for (std::size_t at = text.find(attribute, text.find(attribute) + 1); at != std::string::npos;
+             at = text.find(attribute, at + 1)) {
+            const std::size_t start = at + attribute.size();
+            text.replace(start, text.find('"', start) - start, value);
+        }
+        FSSpec fileSpec = FileIn("Rates.tnc", text);
+        EXPECT_EQ(ConfigurationFileProblem(fileSpec), "") << value;
+        CTarnAppMgr& manager = Open(&fileSpec)->GetManager();
+        return std::make_pair(manager.SearchAudioNode(kGuidA)->GetCurrentFs(),
+                              manager.SearchAudioNode(kGuidB)->GetCurrentFs());
+    };
+    const auto none = rates("0");
+    for (const char* value : {"-1", "10000000000000000000000000", "fast", "48000x"}) {
+        EXPECT_EQ(rates(value), none) << value;
     }
 }
 

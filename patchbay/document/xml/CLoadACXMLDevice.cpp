@@ -1,8 +1,11 @@
 // The device half of the configuration reader: identity, nodes, plugs with their HAL descriptions, and
 // connections of one "IEEE1394Device".
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "CExXMLTrees.h"
 #include "CLoadACXMLData.h"
@@ -44,7 +47,17 @@ Plug* NewPlugArray(Node& node, bool input, std::uint32_t size, Adopt&& adopt) {
     return plugs;
 }
 
-std::uint32_t Unsigned(const char* text) { return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)); }
+// A number as the network reads it from the same file: decimal digits, white space around them allowed, within
+// 32 bits. Anything else (a sign, an exponent, a word, too many digits) is no number, 0, as it is to the network,
+// rather than some other number.
+std::uint32_t Unsigned(const char* text) {
+    const char* end = text + std::strlen(text);
+    while (text != end && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    while (end != text && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+    std::uint32_t value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value);
+    return error == std::errc() && stop == end ? value : 0;
+}
 
 }  // namespace
 

@@ -27,6 +27,7 @@ struct SheetLog {
     OSStatus replyStatus = 1;
     std::string folder;
     std::string name;
+    std::string dialogName;  // the dialog's own name field at the user's action
     bool replacing = false;
     bool disposedOnTerminate = true;
 
@@ -35,6 +36,7 @@ struct SheetLog {
         log->messages.push_back(selector);
         if (selector == kNavCBUserAction) {
             log->action = parms->userAction;
+            log->dialogName = textOf(NavDialogGetSaveFileName(parms->context));
             NavReplyRecord reply;
             log->replyStatus = NavDialogGetReply(parms->context, &reply);
             if (log->replyStatus == noErr) {
@@ -95,6 +97,7 @@ TEST_F(Navigation, SaveSheetRepliesWithTheFolderAndName) {
         EXPECT_EQ(log.replyStatus, noErr);
         EXPECT_EQ(log.folder, m_root.home());
         EXPECT_EQ(log.name, "Live.tnc");
+        EXPECT_EQ(log.dialogName, "Live.tnc");
         EXPECT_EQ(log.replacing, exists);
         ASSERT_EQ(platform::answerer::asked().size(), 1u);
         const platform::Question& q = platform::answerer::asked()[0];
@@ -103,6 +106,17 @@ TEST_F(Navigation, SaveSheetRepliesWithTheFolderAndName) {
         EXPECT_EQ(q.caption, "Untitled");
         EXPECT_EQ(NavDialogGetUserAction(dialog), kNavUserActionNone);  // disposed by its callback
     }
+}
+
+// A folder that went away before the answer was taken gives no reply; the dialog still has the name chosen.
+TEST_F(Navigation, ASaveIntoAFolderThatIsGoneGivesNoReplyButTheName) {
+    SheetLog log;
+    NavDialogRef dialog = putFileSheet(log);
+    platform::answerer::queue(platform::Answer::file(m_root.home() + "/gone/Live.tnc"));
+    EXPECT_EQ(NavDialogRun(dialog), noErr);
+    EXPECT_EQ(log.action, kNavUserActionSaveAs);
+    EXPECT_EQ(log.replyStatus, fnfErr);
+    EXPECT_EQ(log.dialogName, "Live.tnc");
 }
 
 TEST_F(Navigation, CancelledSheetGivesNoReply) {

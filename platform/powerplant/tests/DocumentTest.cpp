@@ -20,13 +20,16 @@ public:
     TestDoc(LCommander* super, bool specified, int* saves) : LSingleDoc(super), mSaves(saves) {
         mIsSpecified = specified;
     }
+    // A save that fails (a locked file, a full disk) tells the person and leaves the document modified.
     void DoSave() override {
         ++*mSaves;
-        SetModified(false);
+        if (!mSaveFails) SetModified(false);
     }
+    void SetSaveFails(bool fails) { mSaveFails = fails; }
 
 private:
     int* mSaves;
+    bool mSaveFails = false;
 };
 
 struct CloseCase {
@@ -68,6 +71,28 @@ const CloseCase kCloseCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Answers, DocumentClose, ::testing::ValuesIn(kCloseCases),
                          [](const ::testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
+
+// Closing, and quitting whether asked or not, after a save that failed: the document and its changes stay.
+TEST_F(PPTest, ASaveThatFailsKeepsTheDocumentOpenAndModified) {
+    LCommander top(nullptr);
+    int saves = 0;
+    auto* doc = new TestDoc(&top, true, &saves);
+    doc->SetModified(true);
+    doc->SetSaveFails(true);
+    platform::answerer::queue(platform::Answer::button(0));  // save
+    EXPECT_FALSE(doc->AttemptClose(true));
+    platform::answerer::queue(platform::Answer::button(0));  // save
+    EXPECT_FALSE(top.AttemptQuit(kAEAsk));
+    EXPECT_FALSE(top.AttemptQuit(kAEYes));
+    EXPECT_EQ(saves, 3);
+    ASSERT_EQ(LDocument::sDocumentList.GetCount(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    // Once a save succeeds, the document closes.
+    doc->SetSaveFails(false);
+    platform::answerer::queue(platform::Answer::button(0));
+    EXPECT_TRUE(doc->AttemptClose(true));
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0);
+}
 
 TEST_F(PPTest, QuittingAsksEachModifiedDocumentAndStopsAtCancel) {
     LCommander top(nullptr);
