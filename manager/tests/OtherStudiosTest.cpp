@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -22,33 +19,13 @@
 #include "CTarnCMFSWindow.h"
 #include "ITarnDevice.h"
 #include "LocalizedText.h"
+#include "MoreVTR08sStudio.h"
 #include "NSPanel.h"
 #include "StudioControllerFixture.h"
-#include "fwsim/scenario/LargeStudio.h"
 
 namespace {
 
-constexpr UInt64 kVTR08s[] = {0x7A30080000000001, 0x7A30080000000002, 0x7A30080000000003};
-
-// The built-in studio, unpatched, with two more VTR08 boards at the end of the chain.
-std::string builtInWithThreeVTR08s() {
-    QJsonObject scenario =
-        QJsonDocument::fromJson(QByteArray::fromStdString(fwsim::largeStudioScenario(8, fwsim::StudioPatch::None)))
-            .object();
-    QJsonArray controllers = scenario["controllers"].toArray();
-    QJsonObject controller = controllers[0].toObject();
-    QJsonArray nodes = controller["nodes"].toArray();
-    const QJsonObject vtr08 = nodes.last().toObject();
-    for (const char* guid : {"0x7A30080000000002", "0x7A30080000000003"}) {
-        QJsonObject node = vtr08;
-        node["guid"] = guid;
-        nodes.append(node);
-    }
-    controller["nodes"] = nodes;
-    controllers[0] = controller;
-    scenario["controllers"] = controllers;
-    return QJsonDocument(scenario).toJson().toStdString();
-}
+using tarn_test::kStudioVTR08s;
 
 class OtherStudiosTest : public StudioControllerFixture {
 protected:
@@ -87,13 +64,13 @@ protected:
 };
 
 TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEachVTR08OutOnce) {
-    startNetwork(fwsim::SimNetwork::fromScenarioText(builtInWithThreeVTR08s()));
+    startNetwork(fwsim::SimNetwork::fromScenarioText(tarn_test::studioWithThreeVTR08s()));
     {
         // The person named two of the boards before (the name lives on the board).
         CTarnCMBusContainer naming;
         std::vector<VelmorTarn::ITarnDevice*> devices;
         naming.getAllDevices(devices);
-        const std::map<UInt64, std::string> nicknames = {{kVTR08s[1], "Drums"}, {kVTR08s[2], "Keys"}};
+        const std::map<UInt64, std::string> nicknames = {{kStudioVTR08s[1], "Drums"}, {kStudioVTR08s[2], "Keys"}};
         for (VelmorTarn::ITarnDevice* device : devices) {
             const auto named = nicknames.find(device->getGUID());
             if (named == nicknames.end()) continue;
@@ -148,7 +125,7 @@ TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEac
     EXPECT_EQ(saved("PresetName"), "/Library/Application Support/Tarn/Manager/Presets/Studio 96000.tnx");
     // The boards are left out at their rate; every other device runs at the new one.
     for (const auto& [guid, rate] : rates()) {
-        const bool board = guid >> 40 == kVTR08s[0] >> 40;
+        const bool board = guid >> 40 == kStudioVTR08s[0] >> 40;
         EXPECT_EQ(rate, board ? 48000u : 96000u) << std::hex << guid;
     }
     EXPECT_NE(told().find("Sampling Rate: " + leftOut), std::string::npos) << told();
