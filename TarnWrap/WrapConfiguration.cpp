@@ -1,7 +1,9 @@
 // Configurations saved to and loaded from files, the service's last configuration, disconnecting everything,
 // and the preset state that follows what was loaded: the preset metadata and "DisableChanSelectionControls".
+#include <cctype>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +28,8 @@ namespace {
 
 const char kPresetValid[] = "1";
 const char kPresetInvalid[] = "0";
+// The service's code for a configuration it will not apply (and for a file that cannot be read).
+constexpr ETarnCode kRefusedConfiguration = 1021;
 
 void setDisableChanSelectionControls(const char* value) {
     if (VelmorTarn::ItCMS* service = wrapState().m_pItCMS) {
@@ -39,6 +43,15 @@ std::string readConfigurationFile(const char* path) {
     QString text;
     if (!loader.load(text)) VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     return text.toStdString();
+}
+
+// A configuration the service refuses whole (1021) is no file operation that failed: the reason it gives ("the
+// device VTR08 (7a30080000000002) runs at 48000 Hz, but ...") is the message, as a sentence.
+std::string refusalReason(const std::string& configuration) {
+    std::string why;
+    if (VelmorTarn::isApplicableConfiguration(configuration, why) || why.empty()) return {};
+    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    return why + ".";
 }
 
 // After a failed load: the preset no longer holds and nothing is loading.
@@ -85,16 +98,20 @@ bool WrapSaveConfiguration(const char* path) {
 int WrapLoadConfiguration(const char* path, bool isTemplate, char* message) {
     WrapState& state = wrapState();
     int result = 0;
+    std::optional<std::string> configuration;  // once the file has been read
     try {
-        const std::string configuration = readConfigurationFile(path);
+        configuration = readConfigurationFile(path);
         // No placeholders: a configuration naming a device that is not on the bus fails.
-        state.m_pItCMS->setConfiguration(configuration, isTemplate, false, true);
+        state.m_pItCMS->setConfiguration(*configuration, isTemplate, false, true);
         setMetadata();
         if (state.m_metadataHelper.isMultidevice()) presetValid();
     } catch (const ETarnCode& code) {
         forgetFailedLoad();
         std::string text;
         result = translateEnablerCode(static_cast<OSStatus>(code), state.m_pItCMS->getOffendingDevice(), text);
+        if (configuration && code == kRefusedConfiguration) {
+            if (std::string reason = refusalReason(*configuration); !reason.empty()) text = std::move(reason);
+        }
         copyWrapMessage(text, message);
     } catch (...) {
         forgetFailedLoad();

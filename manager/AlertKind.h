@@ -10,4 +10,11 @@ enum AlertKind : int {
     kAlertRateChangeFailed = 6,
     kAlertNotConnected = 8,
     kAlertRateRestoreFailed = 9,
+    kAlertNotice = 10,  // something the person is told; acknowledging it changes nothing
+};
+
+// The codes of notices: what the person is told.
+enum NoticeCode : int {
+    kNoticePresetLeavesDevicesOut = 1031,  // the preset restored does not hold every device present
+    kNoticeNoPresetFits = 1032,            // no preset fits the devices present: nothing was connected
 };

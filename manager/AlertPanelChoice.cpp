@@ -16,6 +16,7 @@ struct AlertRow {
     const char* titleKey;
     TitleArguments arguments;
     bool yesNo;  // "String.Yes" and "String.No", else "String.OK" alone
+    bool detailed = false;  // the message is the detail the core gives (a notice's text)
 };
 
 // The first row matching both kind and code decides; rows of one kind list their codes before the kind's
@@ -34,6 +35,8 @@ constexpr AlertRow kAlertRows[] = {
     {kAlertApplicationEnds, 1030, "String.App.CM.Failed", TitleArguments::Coupla, false},
     {kAlertApplicationEnds, 1, "String.Unknown", TitleArguments::None, false},
     {kAlertApplicationEnds, kAnyCode, "String.AppEnd", TitleArguments::None, false},
+    {kAlertNotice, kNoticePresetLeavesDevicesOut, "String.Preset.Partial", TitleArguments::None, false, true},
+    {kAlertNotice, kNoticeNoPresetFits, "String.No.Preset", TitleArguments::None, false},
 };
 
 // A kind without rows of its own.
@@ -46,6 +49,7 @@ struct CauseRow {
 };
 constexpr CauseRow kCauses[] = {
     {kNetworkHeldElsewhere, "String.Network.Held"},
+    {kNoticeNoPresetFits, "String.No.Preset.Hint"},
 };
 
 }  // namespace
@@ -58,7 +62,7 @@ AlertPanelChoice chooseAlertPanel(int kind, int code) {
             break;
         }
     }
-    AlertPanelChoice choice{chosen->titleKey, chosen->arguments, {}, {}};
+    AlertPanelChoice choice{chosen->titleKey, chosen->arguments, {}, {}, chosen->detailed};
     if (chosen->yesNo) choice.buttonKeys = {"String.Yes", "String.No"};
     else choice.buttonKeys = {"String.OK"};
     for (const CauseRow& cause : kCauses) {
@@ -78,11 +82,12 @@ std::string alertPanelTitle(const AlertPanelChoice& choice, const std::string& p
     return format;
 }
 
-NSPanel* createAlertPanel(int kind, int code, const std::string& presetName) {
+NSPanel* createAlertPanel(int kind, int code, const std::string& presetName, const std::string& detail) {
     const AlertPanelChoice choice = chooseAlertPanel(kind, code);
     const std::string first = localizedString(choice.buttonKeys[0]);
     const std::string second = choice.buttonKeys.size() > 1 ? localizedString(choice.buttonKeys[1]) : std::string();
-    const std::string message = choice.messageKey.empty() ? std::string() : localizedString(choice.messageKey);
+    std::string message = choice.messageKey.empty() ? std::string() : localizedString(choice.messageKey);
+    if (choice.detailed) message = detail;
     NSPanel* panel = NSGetAlertPanel(alertPanelTitle(choice, presetName), message, first, second, "");
     panel->setFloatingPanel(true);
     panel->setTitle(kAlertPanelWindowTitle);

@@ -17,6 +17,7 @@ struct AlertPanelChoice {
     TitleArguments arguments;
     std::vector<std::string> buttonKeys;  // first, second
     std::string messageKey;               // empty: the panel has no message
+    bool detailed = false;                // the message is the detail given (a notice's text)
 };
 
 AlertPanelChoice chooseAlertPanel(int kind, int code);
@@ -27,7 +28,7 @@ std::string alertPanelTitle(const AlertPanelChoice& choice, const std::string& p
 // The window title of every alert panel of the application.
 extern const char* const kAlertPanelWindowTitle;  // "Tarn Connection Manager"
 
-// A non-modal panel for the alert: localised title, the localised message when the choice has one, localised
-// buttons, floating, titled and centred, not yet shown; the caller connects the buttons and releases it with
-// NSReleaseAlertPanel.
-NSPanel* createAlertPanel(int kind, int code, const std::string& presetName);
+// A non-modal panel for the alert: localised title, the localised message when the choice has one (the detail,
+// a notice's text, when the choice says so), localised buttons, floating, titled and centred, not yet shown; the caller
+// connects the buttons and releases it with NSReleaseAlertPanel.
+NSPanel* createAlertPanel(int kind, int code, const std::string& presetName, const std::string& detail = {});

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "AlertKind.h"
 #include "C1394.h"
@@ -23,6 +24,7 @@
 #include "IOCFPlugIn.h"
 #include "IOKitLib.h"
 #include "ITarnDevice.h"
+#include "LocalizedText.h"
 #include "NextAction.h"
 #include "PlatformClock.h"
 #include "QDCursors.h"
@@ -348,6 +350,7 @@ void CTarnCMApp::CreateBusContainer(bool loadLast) {
         m_busContainer = m_seams.makeBusContainer ? m_seams.makeBusContainer() : new CTarnCMBusContainer();
         if (m_busContainer == nullptr) throw std::runtime_error("no bus container");
         m_busEventObserver.setSubject(&m_busContainer->busChangeMux(), true);
+        m_lastNotice.clear();  // a new start tells the person again
         if (!installOneShot(loadLast ? 2.0 : 1.0, loadLast ? loadLastConfiguration : unloadLastConfiguration)) {
             throw std::runtime_error("no timer");
         }
@@ -561,8 +564,12 @@ void CTarnCMApp::loadConfigRoutine() {
         EndProgress(true);
     }
     if (m_state->loadFinished.exchange(false)) {
+        m_loadSucceeded = true;
         EndProgress(false);
-        if (m_pbWindow == nullptr) CloseProgressWindow();
+        if (m_pbWindow == nullptr) {
+            CloseProgressWindow();
+            loadShown(false);
+        }
         m_state->busy = false;
     }
     SetThemeCursor(kThemeArrowCursor);
@@ -589,6 +596,7 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
         m_state->alertKind = kAlertUserStartFailed;
     }
     m_state->loading = true;
+    m_loadSucceeded = false;
     bool outShow = showProgress;
     try {
         // One worker at a time: the previous one ends before this load starts.
@@ -633,6 +641,7 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
             }
             return;
         }
+        const bool rateChange = m_fsWindow != nullptr;
         if (m_fsWindow != nullptr && m_closeFSWindow) CloseFSWindow();
         // The progress display a rate change may have opened goes with its timer.
         if (m_pbWindow != nullptr || m_progressTimer != nullptr) CloseProgressWindow();
@@ -640,6 +649,8 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
         m_state->busy = false;
         if (!m_state->reconnect) {
             setAlert(kAlertNone, 0);
+            // Nothing is connected: the person learns why (a rate change says so in its own alert).
+            if (!rateChange) tellNotice(kNoticeNoPresetFits, localizedString("String.No.Preset"));
             return;
         }
         if (m_state->restoringRate) {
@@ -698,10 +709,12 @@ void CTarnCMApp::progressIdle(EventLoopTimerRef, void* core) {
         return;
     }
     if (self->m_state->loadFinished.exchange(false)) {
+        self->m_loadSucceeded = true;
         self->EndProgress(false);
         self->m_state->busy = false;
         if (self->m_pbWindow == nullptr) {
             self->CloseProgressWindow();
+            self->loadShown(false);
             return;
         }
     }
@@ -722,17 +735,53 @@ void CTarnCMApp::progressIdle(EventLoopTimerRef, void* core) {
             }
         } else if (count > 999) {
             self->CloseProgressWindow();
-            if (self->m_fsWindow != nullptr) {
-                self->reportRateChange();
-                if (self->m_closeFSWindow) self->CloseFSWindow();
-                else self->m_fsWindow->SucceedSampleRateChange();
-            }
+            self->loadShown(true);
             return;
         } else {
             window->ProgressIdle(count <= 899 ? 6 : 2);
         }
     }
     if (self->m_progressTimer != nullptr) SetEventLoopTimerNextFireTime(self->m_progressTimer, next);
+}
+
+void CTarnCMApp::loadShown(bool withWindow) {
+    const bool succeeded = std::exchange(m_loadSucceeded, false);
+    if (m_fsWindow == nullptr) {
+        if (succeeded) tellDevicesNotHeld();
+        return;
+    }
+    // A rate change: its window learns the end when the progress window closes.
+    if (!withWindow) return;
+    if (succeeded) reportRateChange();
+    if (m_closeFSWindow) CloseFSWindow();
+    else m_fsWindow->SucceedSampleRateChange();
+}
+
+void CTarnCMApp::tellNotice(int code, const std::string& text) {
+    const std::string notice = std::to_string(code) + ":" + text;
+    if (m_state->alertPending || notice == m_lastNotice) return;
+    m_lastNotice = notice;
+    m_noticeText = text;
+    setAlert(kAlertNotice, code);
+    m_state->alertPending = true;
+}
+
+void CTarnCMApp::tellDevicesNotHeld() {
+    const CTarnCMDoc* preset = m_docCtrl != nullptr ? m_docCtrl->documentAt(m_configPath) : nullptr;
+    if (preset == nullptr || m_busContainer == nullptr) return;
+    const std::vector<DeviceInfo> left = devicesNotHeld(m_devices, *preset);
+    if (left.empty()) return;
+    std::map<UInt64, DeviceFacts> facts;
+    try {
+        facts = deviceFactsOf(*m_busContainer);
+    } catch (...) {
+        // A device that went away: it is named by its model alone.
+    }
+    const std::vector<std::string> names = deviceNames(left, facts);
+    const bool one = names.size() == 1;
+    tellNotice(kNoticePresetLeavesDevicesOut,
+               formatText(localizedString(one ? "String.Preset.LeftOut" : "String.Preset.LeftOutMany"),
+                          {presetTitle(m_configPath), one ? names.front() : nameList(names)}));
 }
 
 void CTarnCMApp::EndProgress(bool full) {

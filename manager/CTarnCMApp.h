@@ -27,7 +27,7 @@
 #include "IEEE1394Objects.h"
 #include "IOFireWireLib.h"
 #include "Menus.h"
-#include "SampleRateNote.h"
+#include "PresetCoverage.h"
 #include "Subject.h"
 
 class CTarnCMBusContainer;
@@ -164,6 +164,8 @@ public:
     // Waits for the worker to end (at most the load time-out) and joins it; false when it is still running.
     bool waitForWorker();
     bool sampleRateWindowOpen() const { return m_fsWindow != nullptr; }
+    // What a notice (alert kind kAlertNotice) says under its title.
+    const std::string& noticeText() const { return m_noticeText; }
 
     bool m_busSuspended = false;
     CTarnCMBusContainer* m_busContainer = nullptr;
@@ -192,8 +194,8 @@ public:
     std::string m_presetName;
     MenuRef m_menu = nullptr;
     UInt32 m_loadStartTicks = 0;
-    // The rates the network's devices run at, by GUID, as the sample-rate window last opened on them.
-    std::map<UInt64, std::vector<UInt32>> m_networkRates;
+    // The network's devices (their nicknames and rates), by GUID, as the sample-rate window last opened on them.
+    std::map<UInt64, DeviceFacts> m_deviceFacts;
 
 private:
     void closeMenu();
@@ -209,6 +211,14 @@ private:
     // Kind and code only where none is set yet.
     void setAlertDefaults(int kind, int code);
     void failLoad(bool clearPath);
+    // The display of a load has ended, its progress window closed (withWindow) or without one: what follows the
+    // load on the main thread.
+    void loadShown(bool withWindow);
+    // Tells the person something that asks nothing of them (a notice), unless another alert waits or it is what
+    // they were told last since the bus container was made.
+    void tellNotice(int code, const std::string& text);
+    // After a preset was restored: the devices present that it does not hold, which keep their own settings.
+    void tellDevicesNotHeld();
     bool installOneShot(double seconds, EventLoopTimerProcPtr proc, EventLoopTimerRef* timer = nullptr);
     // The hand-off file; empty without HOME.
     static std::string handOffPath();
@@ -218,6 +228,9 @@ private:
     std::shared_ptr<LoadState> m_state = std::make_shared<LoadState>();
     std::thread m_loadThread;
     bool m_workerHandle = false;  // a worker was started, also once it has ended, until the next load
+    bool m_loadSucceeded = false;  // the worker has loaded, and the display of the load has not yet ended
+    std::string m_noticeText;
+    std::string m_lastNotice;      // code and text of the last notice told
     std::vector<EventLoopTimerRef> m_oneShots;  // bus-state and start timers still to fire
     EventHandlerRef m_fsHandler = nullptr;
     EventHandlerRef m_deterHandler = nullptr;

@@ -362,7 +362,9 @@ void CTarnCMAppCtrl::applicationWillTerminate() {
 
 void CTarnCMAppCtrl::openAlertPanel(long code, long kind) {
     const std::string preset = CTarnCMAppObj != nullptr ? CTarnCMAppObj->m_presetName : std::string();
-    NSPanel* panel = createAlertPanel(static_cast<int>(kind), static_cast<int>(code), preset);
+    const std::string notice =
+        CTarnCMAppObj != nullptr && kind == kAlertNotice ? CTarnCMAppObj->noticeText() : std::string();
+    NSPanel* panel = createAlertPanel(static_cast<int>(kind), static_cast<int>(code), preset, notice);
     if (panel == nullptr) return;
     closeAlertPanel();
     m_alertPanel = panel;

@@ -86,8 +86,8 @@ void CTarnCMApp::OpenFSWindow() {
         m_closeFSWindow = false;
         m_fsWindow->SetSampleRate(m_sampleRate);
         // The devices' rates, taken now, while no load runs: the note on each rate the person picks.
-        m_networkRates.clear();
-        if (m_busContainer != nullptr) m_networkRates = deviceRatesOf(*m_busContainer);
+        m_deviceFacts.clear();
+        if (m_busContainer != nullptr) m_deviceFacts = deviceFactsOf(*m_busContainer);
         m_fsWindow->SetNote(rateNote(m_fsWindow->selectedSampleRate()));
         install(m_fsWindow, fsWindowEventHandler, this, &m_fsHandler);
         if (!IsWindowVisible(m_fsWindow->window())) ShowWindow(m_fsWindow->window());
@@ -123,7 +123,7 @@ std::string CTarnCMApp::rateNote(unsigned long rate) {
     bool showProgress = true;
     if (!m_docCtrl->GetConfigurationInfo(m_devices, chosenRate, path, guid, name, false, true, showProgress)) return {};
     const CTarnCMDoc* preset = m_docCtrl->documentAt(path);
-    return preset != nullptr ? leftOutNote(rate, devicesLeftOut(m_devices, *preset, m_networkRates)) : std::string();
+    return preset != nullptr ? leftOutNote(rate, m_devices, *preset, m_deviceFacts) : std::string();
 }
 
 void CTarnCMApp::reportRateChange() {

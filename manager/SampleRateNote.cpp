@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "CTarnCMBusContainer.h"
-#include "ITarnDevice.h"
 #include "LocalizedText.h"
 
 namespace {
@@ -15,52 +13,49 @@ std::string kiloHertz(UInt32 rate) {
     return text;
 }
 
-// "44.1 and 48", "32, 44.1 and 48".
-std::string listOf(std::vector<UInt32> rates) {
-    std::sort(rates.begin(), rates.end());
-    std::string text;
-    for (std::size_t i = 0; i < rates.size(); ++i) {
-        if (i > 0) text += i + 1 == rates.size() ? " and " : ", ";
-        text += kiloHertz(rates[i]);
-    }
-    return text;
+// "44.1 and 48", "32, 44.1 and 48" (the rates come sorted).
+std::string listOf(const std::vector<UInt32>& rates) {
+    std::vector<std::string> each;
+    for (UInt32 rate : rates) each.push_back(kiloHertz(rate));
+    return andList(each);
+}
+
+// Devices left out for one reason: the rates they run at when the rate is not among them, else none (the preset
+// has no place for them).
+struct Reason {
+    std::vector<UInt32> rates;
+    std::vector<std::string> names;
+};
+
+// The note's format for a reason, for one device or for several.
+const char* formatKey(const Reason& reason) {
+    const bool one = reason.names.size() == 1;
+    if (reason.rates.empty()) return one ? "String.Rate.LeftOutOfPreset" : "String.Rate.LeftOutOfPresetMany";
+    return one ? "String.Rate.LeftOut" : "String.Rate.LeftOutMany";
 }
 
 }  // namespace
 
-std::map<UInt64, std::vector<UInt32>> deviceRatesOf(CTarnCMBusContainer& container) {
-    std::vector<VelmorTarn::ITarnDevice*> devices;
-    container.getAllDevices(devices);
-    std::map<UInt64, std::vector<UInt32>> rates;
-    for (VelmorTarn::ITarnDevice* device : devices) {
-        if (!device->isStreamingDriver()) rates[device->getGUID()] = device->getSampleRates();
+std::string leftOutNote(unsigned long rate, const std::vector<DeviceInfo>& present, const CTarnCMDoc& preset,
+                        const std::map<UInt64, DeviceFacts>& facts) {
+    const std::vector<DeviceInfo> left = devicesNotHeld(present, preset);
+    const std::vector<std::string> names = deviceNames(left, facts);
+    std::vector<Reason> reasons;  // in the order their first device comes
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const auto known = facts.find(left[i].guid);
+        std::vector<UInt32> rates = known != facts.end() ? known->second.rates : std::vector<UInt32>();
+        std::sort(rates.begin(), rates.end());
+        if (std::find(rates.begin(), rates.end(), rate) != rates.end()) rates.clear();  // it could: no place for it
+        auto same = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.rates == rates; });
+        if (same == reasons.end()) same = reasons.insert(reasons.end(), Reason{rates, {}});
+        same->names.push_back(names[i]);
     }
-    return rates;
-}
-
-std::vector<LeftOutDevice> devicesLeftOut(const std::vector<DeviceInfo>& present, const CTarnCMDoc& preset,
-                                          const std::map<UInt64, std::vector<UInt32>>& rates) {
-    std::vector<LeftOutDevice> leftOut;
-    for (const DeviceInfo& device : present) {
-        if (device.modelID == 0) continue;
-        const bool placed = std::any_of(preset.m_targets.begin(), preset.m_targets.end(),
-                                        [&device](const DeviceInfo& target) { return modelMatches(device, target); });
-        if (placed) continue;
-        const auto known = rates.find(device.guid);
-        leftOut.push_back({device.model, known != rates.end() ? known->second : std::vector<UInt32>()});
-    }
-    return leftOut;
-}
-
-std::string leftOutNote(unsigned long rate, const std::vector<LeftOutDevice>& devices) {
     const std::string kHz = kiloHertz(static_cast<UInt32>(rate));
     std::string note;
-    for (const LeftOutDevice& device : devices) {
+    for (const Reason& reason : reasons) {
         if (!note.empty()) note += "\n";
-        const bool cannotRun =
-            !device.rates.empty() && std::find(device.rates.begin(), device.rates.end(), rate) == device.rates.end();
-        note += cannotRun ? formatText(localizedString("String.Rate.LeftOut"), {kHz, device.name, listOf(device.rates)})
-                          : formatText(localizedString("String.Rate.LeftOutOfPreset"), {kHz, device.name});
+        const std::string who = reason.names.size() == 1 ? reason.names.front() : nameList(reason.names);
+        note += formatText(localizedString(formatKey(reason)), {kHz, who, listOf(reason.rates)});
     }
     return note;
 }

@@ -1,6 +1,7 @@
 #include "ConfigurationCheck.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,22 +27,52 @@ Fault checkRate(UInt32 rate, bool required, const std::string& owner) {
     return owner + " has the sample rate " + std::to_string(rate) + ", which no stream can carry";
 }
 
+// A device as a person knows it: its model, the name the user gave it when that says more, and its GUID.
+std::string describe(const TarnDeviceRead& device) {
+    char guid[24];
+    std::snprintf(guid, sizeof guid, "%llx", static_cast<unsigned long long>(device.m_guid));
+    if (device.m_model.empty()) return std::string("the device ") + guid;
+    std::string text = "the device " + device.m_model;
+    if (!device.m_nickname.empty() && device.m_nickname != device.m_model) text += " \"" + device.m_nickname + "\"";
+    return text + " (" + guid + ")";
+}
+
+// The devices that connections join, directly or through others, run at one rate: a stream or a word clock
+// between two rates cannot be made, and the restore would stop half-way. A device that nothing joins to the rest
+// (one the network leaves out) keeps its own rate.
+Fault checkJoinedRates(const std::vector<TarnDeviceRead*>& devices) {
+    std::map<const TarnDeviceRead*, const TarnDeviceRead*> group;
+    for (const TarnDeviceRead* device : devices) group[device] = device;
+    const auto root = [&group](const TarnDeviceRead* device) {
+        while (group.at(device) != device) device = group.at(device);
+        return device;
+    };
+    for (const TarnDeviceRead* device : devices) {
+        for (const TarnPlugRead* plug : device->m_plugs) {
+            for (const TarnPlugRead* peer : plug->m_connectedPlugs) {
+                if (peer->m_parent == nullptr || group.count(peer->m_parent) == 0) continue;
+                group[root(peer->m_parent)] = root(device);
+            }
+        }
+    }
+    std::map<const TarnDeviceRead*, const TarnDeviceRead*> rateOfGroup;  // the group's first device with a rate
+    for (const TarnDeviceRead* device : devices) {
+        if (device->m_profileSampleRate == 0) continue;
+        const auto [first, isFirst] = rateOfGroup.emplace(root(device), device);
+        if (isFirst || first->second->m_profileSampleRate == device->m_profileSampleRate) continue;
+        return describe(*device) + " runs at " + std::to_string(device->m_profileSampleRate) + " Hz, but " +
+               describe(*first->second) + ", which connections join to it, runs at " +
+               std::to_string(first->second->m_profileSampleRate) + " Hz";
+    }
+    return std::nullopt;
+}
+
 Fault checkBus(TarnBusManagerRead* bus, std::set<std::string>& endpoints) {
     std::vector<TarnDeviceRead*> devices;
     bus->getDevices(devices);
-    UInt32 busRate = 0;
     for (TarnDeviceRead* device : devices) {
-        char guid[24];
-        std::snprintf(guid, sizeof guid, "%llx", static_cast<unsigned long long>(device->m_guid));
-        const std::string name = std::string("the device ") + guid;
+        const std::string name = describe(*device);
         if (Fault fault = checkRate(device->m_profileSampleRate, false, name)) return fault;
-        if (device->m_profileSampleRate != 0) {
-            if (busRate != 0 && device->m_profileSampleRate != busRate) {
-                return name + " runs at " + std::to_string(device->m_profileSampleRate) + " and another device at " +
-                       std::to_string(busRate);
-            }
-            busRate = device->m_profileSampleRate;
-        }
         const bool computer = device->m_kind == kComputerKind;
         for (TarnPlugRead* plug : device->m_plugs) {
             const std::string plugName = "the plug " + plug->m_uniqueStreamEndpointID + " of " + name;
@@ -53,7 +84,7 @@ Fault checkBus(TarnBusManagerRead* bus, std::set<std::string>& endpoints) {
             }
         }
     }
-    return std::nullopt;
+    return checkJoinedRates(devices);
 }
 
 }  // namespace

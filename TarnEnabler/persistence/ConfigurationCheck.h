@@ -3,7 +3,8 @@
 // found half-way leaves those steps behind. So the read tree is checked whole first:
 // - every sample rate is one the streams can carry (a device that saved none, 0, keeps its own; an audio plug of
 //   the computer must have one, since its stream is made at that rate);
-// - the devices of a bus that saved a rate agree on it, as the network runs at one rate;
+// - the devices that connections join agree on the rate they saved, as joined devices run at one rate (a device
+//   nothing joins to the others may keep its own);
 // - no two plugs share a unique stream endpoint id, by which the patches name them.
 #pragma once
 

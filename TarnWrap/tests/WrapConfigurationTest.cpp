@@ -144,6 +144,31 @@ TEST_F(WrapConfiguration, AFileIsCheckedAsALoadTakesItWithoutTouchingTheNetwork)
     EXPECT_EQ(load(path("studio.tnc"), message), 0);
     EXPECT_EQ(connections(), before);
 }
+
+// A configuration the service refuses whole is reported by its reason, which names the devices, not as a file
+// operation that failed: here A's stream to B, with A saved at 96 kHz and B at 48 kHz.
+TEST_F(WrapConfiguration, AConfigurationTheServiceRefusesGives21WithItsReason) {
+    startStudio();
+    connectStudio();
+    ASSERT_TRUE(WrapSaveConfiguration(path("studio.tnc").c_str()));
+    std::ifstream in(path("studio.tnc"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string rate = "profileSampleRate=\"48000\"";
+    const std::size_t first = text.find(rate);
+    ASSERT_NE(first, std::string::npos);
+    text.replace(first, rate.size(), "profileSampleRate=\"96000\"");
+    std::ofstream(path("mixed.tnc")) << text;
+    const std::set<Connection> before = connections();
+
+    std::string message;
+    EXPECT_EQ(load(path("mixed.tnc"), message), 21);
+    EXPECT_EQ(message.rfind("The device ", 0), 0u) << message;
+    EXPECT_NE(message.find("which connections join to it, runs at"), std::string::npos) << message;
+    EXPECT_NE(message.find("(4c7e15000000000"), std::string::npos) << message;
+    EXPECT_EQ(message.back(), '.') << message;
+    EXPECT_EQ(connections(), before);
+}
+
 TEST_F(WrapConfiguration, AMultidevicePresetHoldsUntilItIsDisconnectedOrAFailedLoad) {
     startStudio();
     connectStudio();

@@ -22,8 +22,8 @@ struct AlertCase {
     int code;
     const char* titleKey;
     std::vector<std::string> buttonKeys;
-    const char* title;    // as the staged string table gives it, the preset being "Studio 48000"
-    const char* message;  // the same; empty for none
+    const char* title;    // as the staged string table gives it, the preset chosen for "Tarn Test Node A"
+    const char* message;  // the same; empty for none; a notice's text is "The notice."
 };
 
 const std::vector<std::string> kOK = {"String.OK"};
@@ -34,10 +34,11 @@ const char* const kHeld =
 
 TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
     const AlertCase cases[] = {
-        {4, 1001, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?",
-         ""},
-        {4, 1005, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?",
-         ""},
+        // The argument is the model name of the device the preset was chosen for.
+        {4, 1001, "String.Connection.Failed", kYesNo,
+         "The preset for \"Tarn Test Node A\" could not be loaded. Try again?", ""},
+        {4, 1005, "String.Connection.Failed", kYesNo,
+         "The preset for \"Tarn Test Node A\" could not be loaded. Try again?", ""},
         {6, 1005, "String.Bandwidth.Failed", kOK,
          "The sample rate could not be changed: the FireWire bus has too little bandwidth.", ""},
         {6, 1024, "String.without.Device.Failed", kOK,
@@ -67,13 +68,19 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         {1, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         {0, 0, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         {7, 1024, "String.Unknown", kOK, "An unexpected error occurred.", ""},
+        // Notices: what the restored preset leaves out, told by the core; that no preset fits, and what to do.
+        {10, 1031, "String.Preset.Partial", kOK, "The preset restored does not hold every device on the network.",
+         "The notice."},
+        {10, 1032, "String.No.Preset", kOK, "No preset fits the devices on the network: nothing was connected.",
+         "Connect the devices with TarnRouta or TarnCoupla, or install a preset made for them."},
+        {10, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
     };
     for (const AlertCase& c : cases) {
         const AlertPanelChoice choice = chooseAlertPanel(c.kind, c.code);
         EXPECT_EQ(choice.titleKey, c.titleKey) << c.kind << "/" << c.code;
         EXPECT_EQ(choice.buttonKeys, c.buttonKeys) << c.kind << "/" << c.code;
 
-        NSPanel* panel = createAlertPanel(c.kind, c.code, "Studio 48000");
+        NSPanel* panel = createAlertPanel(c.kind, c.code, "Tarn Test Node A", "The notice.");
         EXPECT_EQ(panel->headline(), c.title) << c.kind << "/" << c.code;
         EXPECT_EQ(panel->message(), c.message) << c.kind << "/" << c.code;
         EXPECT_EQ(panel->title(), "Tarn Connection Manager");

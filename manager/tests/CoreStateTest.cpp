@@ -339,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BeforeWorkerCase{"RateRestoreNotConnected", true, true, false, true, true, 9, 1, true},
                     BeforeWorkerCase{"NoPresetReconnecting", true, false, true, false, false, 4, 1001, true},
                     BeforeWorkerCase{"NoPresetRestoringRate", true, false, true, true, false, 9, 1, true},
-                    BeforeWorkerCase{"NoPresetQuietly", true, false, false, false, false, 0, 0, false}),
+                    // Nothing is connected: the person is told why (a notice), not left with a quiet icon.
+                    BeforeWorkerCase{"NoPresetIsTold", true, false, false, false, false, 10, 1032, true}),
     [](const testing::TestParamInfo<BeforeWorkerCase>& param) { return std::string(param.param.name); });
 
 TEST_F(CoreTest, LoadPastSixtySecondsTimesOutOnce) {

@@ -76,6 +76,7 @@ bool saveStatusItemWithMenu(CTarnCMAppCtrl& controller, const QDir& out, const c
 
 bool save(QWidget* widget, const QDir& out, const char* name) {
     widget->show();
+    QApplication::processEvents();  // a window laid out again (the rate window's note) takes its new size
     return tarn_shots::SaveWidget(out, name, widget);
 }
 
@@ -104,10 +105,18 @@ int main(int argc, char** argv) {
         core.m_sampleRate = 48000;
         core.OpenFSWindow();
         written &= core.m_fsWindow != nullptr && save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRate.png");
+        // A rate that leaves devices out: the window takes the height of its note.
+        if (core.m_fsWindow != nullptr) {
+            core.m_fsWindow->SetNote(
+                "At 96 kHz the VTR08, the VTR08 \"Drums\" and the VTR08 \"Keys\" are left out: they run at 44.1 and "
+                "48 kHz only.\nAt 96 kHz the KSV Device \"KSV 2\" is left out: the preset for that rate has no place "
+                "for it.");
+            written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNote.png");
+        }
         core.CloseFSWindow();
 
         std::unique_ptr<CTarnCMPBWindow> progress(makeDialogWindow<CTarnCMPBWindow>(CFSTR("ProgressBarDialog")));
-        progress->SetProgressBarTitle("Studio 48000");
+        progress->SetProgressBarTitle("Tarn Test Node A");
         progress->ProgressIdle(420);
         written &= save(TarnNibWidget(progress->window()), out, "Progress.png");
 
@@ -117,7 +126,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<CTarnCMConfirmWindow> question(makeDialogWindow<CTarnCMConfirmWindow>(CFSTR("ConfirmDialog")));
         written &= save(TarnNibWidget(question->window()), out, "Question.png");
 
-        NSPanel* panel = createAlertPanel(kAlertConnectionFailed, 1009, "Studio 48000");
+        NSPanel* panel = createAlertPanel(kAlertConnectionFailed, 1009, "Tarn Test Node A");
         written &= save(panel->window(), out, "AlertPanel.png");
         NSReleaseAlertPanel(panel);
     } catch (const std::exception& e) {

@@ -30,47 +30,12 @@
 #include "NSUserDefaults.h"
 #include "NSWorkspace.h"
 #include "SimulatedStudioFixture.h"
+#include "StudioControllerFixture.h"
 #include "TestMainBundle.h"
 
 namespace {
 
-// Nothing else runs, and nothing is started.
-class NoPrograms : public NSWorkspaceLauncher {
-public:
-    std::vector<NSRunningApplicationInfo> launchedApplications() override { return {}; }
-    bool launchApplication(const std::string&) override { return false; }
-};
-
-class StudioControllerTest : public tarn_test::SimulatedStudioFixture {
-protected:
-    StudioControllerTest() {
-        installStagedBundles("/Applications/Tarn Tools");
-        installStagedBundles("/Library/Application Support/Tarn/Manager");
-        CTarnPreference::resetSharedPreference();
-        NSUserDefaults::resetStandardUserDefaults();
-        NSWorkspace::setLauncher(&m_noPrograms);
-        NSApp->reset();
-    }
-    ~StudioControllerTest() override {
-        NSWorkspace::setLauncher(nullptr);
-        NSApp->reset();
-        CTarnPreference::resetSharedPreference();
-        NSUserDefaults::resetStandardUserDefaults();
-    }
-    static void run(double seconds) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false); }
-    static void click(WindowRef window, const char* name) {
-        auto* button = TarnNibWidget(window)->findChild<QAbstractButton*>(name);
-        ASSERT_NE(button, nullptr) << name;
-        button->click();
-    }
-    static std::string saved(const char* key) {
-        NSUserDefaults::resetStandardUserDefaults();
-        return NSUserDefaults::standardUserDefaults()->stringForKey(key).value_or("(none)");
-    }
-
-    NoPrograms m_noPrograms;
-    TestMainBundle m_application{"/Applications/Tarn Tools/TarnManager.app"};
-};
+using StudioControllerTest = StudioControllerFixture;
 
 TEST_F(StudioControllerTest, FirstStartAsksRestoresTheFittingPresetAndChangesTheRate) {
     startNetwork(fwsim::SimNetwork::defaultStudio());
@@ -163,11 +128,7 @@ TEST_F(StudioControllerTest, ARateADeviceCannotRunAtNamesTheDeviceItLeavesOut) {
     const std::string journal = home() + "/alerts.log";
     setenv("TARN_ALERT_JOURNAL", journal.c_str(), 1);
     startNetwork(fwsim::SimNetwork::defaultStudio());
-    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    defaults->setObject("YES", "AutoStart");
-    defaults->setObject("YES", "DeterCheck");
-    defaults->setObject("YES", "ConfirmCheck");
-    CTarnPreference::resetSharedPreference();
+    preferAutomaticStart();
     CTarnCMAppCtrl controller;
     NSApp->setDelegate(&controller);
     controller.awakeFromNib();
@@ -216,11 +177,7 @@ TEST_F(StudioControllerTest, AStartOnANetworkAnotherProgramHoldsSaysSoAndEndsWit
     // Another client of the network (here a bus container of its own) has the computer's stream device open.
     CTarnCMBusContainer holder;
     ASSERT_TRUE(net().streamDevice().isOpen());
-    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    defaults->setObject("YES", "AutoStart");
-    defaults->setObject("YES", "DeterCheck");
-    defaults->setObject("YES", "ConfirmCheck");
-    CTarnPreference::resetSharedPreference();
+    preferAutomaticStart();
     CTarnCMAppCtrl controller;
     NSApp->setDelegate(&controller);
     controller.awakeFromNib();

@@ -109,6 +109,15 @@ bool ConnectsAWordClockOutput(const CTarnAppMgr& manager) {
     });
 }
 
+// A failed load's alert: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its
+// own when there is one.
+void ShowWithReason(short message, const char (&errorText)[256]) {
+    std::string text = TarnMessageText(message);
+    const std::string reason(errorText, strnlen(errorText, sizeof errorText));
+    if (!reason.empty()) text += "\r" + reason;
+    TarnMessageBox(text, kCaution);
+}
+
 }  // namespace
 
 void RemovePortNameChecks() {
@@ -216,16 +225,12 @@ void CRoutaDoc::Apply(int) {
             break;
         }
         case kLoadRateMismatch:
-            AfxMessageBox(kMsgRateMismatch, kCaution, 0);
+            // The enabler's words name the device whose rate differs.
+            ShowWithReason(kMsgRateMismatch, errorText);
             break;
-        default: {
-            // The enabler's own words say which device failed and how, when it knows; they follow on a line of
-            // their own.
-            std::string text = TarnMessageText(kMsgLoadFailed);
-            const std::string reason(errorText, strnlen(errorText, sizeof errorText));
-            if (!reason.empty()) text += "\r" + reason;
-            TarnMessageBox(text, kCaution);
-        }
+        default:
+            // The enabler's own words say which device failed and how, when it knows.
+            ShowWithReason(kMsgLoadFailed, errorText);
     }
 }
 

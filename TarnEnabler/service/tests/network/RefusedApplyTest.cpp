@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicableConfiguration.h"
 #include "ServiceNetworkFixture.h"
 
 using namespace fwsim;
@@ -120,6 +121,56 @@ TEST_F(RefusedApply, PatchesToNoPlugOrTheWrongWayAreSkippedWithATraceLine) {
     EXPECT_NE(printed.find("skipping the patch from '" + input + "' to '" + output +
                            "': it does not run from an output to an input"),
               std::string::npos);
+}
+
+// Rates must agree only where connections join devices: a device the network leaves out (nothing connects it to
+// the others) keeps its own rate and the rest is restored; devices joined by a patch at two rates are refused,
+// the reason naming both.
+class RatesOfJoinedDevices : public ServiceNetworkFixture {
+protected:
+    void SetUp() override {
+        start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB}, TestNode{.guid = kGuidC}));
+    }
+};
+
+TEST_F(RatesOfJoinedDevices, ADeviceNothingJoinsKeepsItsOwnRate) {
+    connectStudio();
+    device(kGuidC)->setSampleRate(96000);
+    const std::string text = configuration();
+    const std::set<Connection> studio = connections();
+    service().disconnectAll();
+    device(kGuidC)->setSampleRate(48000);
+    std::string why;
+    EXPECT_TRUE(VelmorTarn::isApplicableConfiguration(text, why)) << why;
+
+    EXPECT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
+
+    EXPECT_EQ(connections(), studio);
+    EXPECT_EQ(device(kGuidA)->getSampleRate(), 48000u);
+    EXPECT_EQ(device(kGuidB)->getSampleRate(), 48000u);
+    EXPECT_EQ(device(kGuidC)->getSampleRate(), 96000u);
+}
+
+TEST_F(RatesOfJoinedDevices, DevicesAPatchJoinsAtTwoRatesAreRefusedByName) {
+    connectStudio();
+    device(kGuidC)->setSampleRate(96000);
+    std::string text = configuration();
+    // C's first output patched to A's first input, as a person's file could do: C runs at 96 kHz, A at 48 kHz.
+    std::vector<unsigned int> outputs;
+    device(kGuidC)->getPlugIds(kOut, kPlugTypeAudio, outputs);
+    const std::string output = device(kGuidC)->getPlug(kOut, kPlugTypeAudio, outputs.front())->getUniqueStreamEndpointId();
+    const std::string input = plug(device(kGuidA), kIn, kPlugTypeAudio)->getUniqueStreamEndpointId();
+    text = replaced(text, "</Connections>",
+                    "<Patch srcEndPointLocator=\"" + output + "\" destEndPointLocator=\"" + input + "\"/></Connections>");
+    const std::set<Connection> before = connections();
+
+    std::string why;
+    EXPECT_FALSE(VelmorTarn::isApplicableConfiguration(text, why));
+    EXPECT_NE(why.find("the device Tarn Test Node (4c7e150000000003) runs at 96000 Hz"), std::string::npos) << why;
+    EXPECT_NE(why.find("(4c7e150000000001), which connections join to it, runs at 48000 Hz"), std::string::npos) << why;
+    EXPECT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 1021);
+    EXPECT_EQ(connections(), before);
+    EXPECT_EQ(device(kGuidC)->getSampleRate(), 96000u);
 }
 
 }  // namespace
