@@ -64,6 +64,11 @@ WindowWidget::WindowWidget(LWindow* owner) : QWidget(nullptr), mOwner(owner) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     ApplyWindowKind();
+    // What a program draws outside an update and flushes (a drop area's highlight during a drag, a marquee) shows
+    // with the next paint; a paint shows the whole port anyway.
+    TarnQDSetFlushHandler(owner->GetMacPort(), [this](const QRegion& pixels) {
+        if (!mPainting) update(pixels.translated(mContentOffset));
+    });
 }
 
 void WindowWidget::ApplyWindowKind() {
@@ -154,6 +159,7 @@ void WindowWidget::PaintFrame(QPainter& painter) {
 }
 
 void WindowWidget::Forget() {
+    if (mOwner != nullptr) TarnQDSetFlushHandler(mOwner->GetMacPort(), nullptr);
     mOwner = nullptr;
     hide();
     deleteLater();
@@ -204,7 +210,17 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
     }
     EventRecord record = mouseEvent(mouseDown, event, true);
     if (contextual) record.modifiers |= controlKey;
-    TarnPPMouseMoved(record.where, true);
+    TakePress(record, false);
+}
+
+void WindowWidget::TakePress(const EventRecord& record, bool askedBefore) {
+    if (mOwner == nullptr) return;
+    // A press that comes while a tracking pass takes the events in (a second click queued behind the first's
+    // release) is handled once that tracking is over, as the Mac takes it from its queue afterwards.
+    if (!TarnPPMousePressed(record.where, askedBefore)) {
+        QMetaObject::invokeMethod(this, [this, record] { TakePress(record, true); }, Qt::QueuedConnection);
+        return;
+    }
     NoteClick(record);
     // The press reached this widget, so it is in this window: its content, grow box, title bar or close box.
     WindowPartCode part = TarnQDFindWindowPart(mOwner->GetMacWindow(), record.where);

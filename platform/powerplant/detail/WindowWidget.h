@@ -46,6 +46,8 @@ protected:
 
 private:
     void PaintFrame(QPainter& painter);
+    // Hands a press to the window, or keeps it for later while a tracking pass takes the events in.
+    void TakePress(const EventRecord& record, bool askedBefore);
     void WaitUntilOnScreen();
 
     // How long a window just shown may take to come on screen before it is painted anyway.
