@@ -18,6 +18,7 @@
 #include "QDWindows.h"
 #include "TarnQuickDraw.h"
 #include "TarnQuickDrawQt.h"
+#include "TarnRunLoopQtBridge.h"
 #include "UMouseTracking.h"
 #include "detail/Geometry.h"
 #include "detail/KeyDispatch.h"
@@ -175,12 +176,15 @@ void WindowWidget::ShowPortNow() {
 
 // A window shown a moment ago is on screen only once the display server has said so (its expose); a program that
 // draws into it and then stays busy (a progress window before a long exchange) would leave an empty frame until it
-// is done. Only the window system's own events are taken meanwhile; a person's input waits for the event loop.
+// is done. Only the window system's own events are taken meanwhile: a person's input waits for the event loop, and
+// the run loop's timers, notifications and bus callbacks wait until the draw is over, as nothing else runs inside a
+// draw on the Mac.
 void WindowWidget::WaitUntilOnScreen() {
     QWindow* handle = windowHandle();
     if (handle == nullptr || handle->isExposed()) {
         return;
     }
+    const TarnCFRunLoopQtTurnsHeld runLoopWaits;
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(kOnScreenWaitMs);

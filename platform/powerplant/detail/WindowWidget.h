@@ -29,7 +29,7 @@ public:
     // that blocks the program's other windows while shown.
     void ApplyWindowKind();
     // Paints the port at once when the widget is shown and not painting already, waiting (briefly) for a window
-    // just shown to be on screen first.
+    // just shown to be on screen first; nothing but the window system's own events runs meanwhile.
     void ShowPortNow();
 
 protected:
