@@ -159,9 +159,8 @@ TEST_F(WindowLayersTest, TheCloseBoxClosesAWindowAsItsCloseCommandDoes) {
 
 namespace {
 
-// A progress window is shown and drawn just before the program goes busy: it must be on screen by then, not when
-// the event loop next runs.
-TEST_F(PPTest, AWindowDrawnRightAfterShowingIsOnScreenBeforeTheProgramGoesOn) {
+// A progress window as the patchbay shows one, shown and with all of it to draw.
+LWindow* ShowProgressWindow() {
     SWindowInfo info;
     info.title = "Working";
     info.bounds = {300, 312, 360, 712};
@@ -169,6 +168,13 @@ TEST_F(PPTest, AWindowDrawnRightAfterShowingIsOnScreenBeforeTheProgramGoesOn) {
     auto* window = new LWindow(info, nullptr);
     window->Show();
     window->Refresh();
+    return window;
+}
+
+// A progress window is shown and drawn just before the program goes busy: it must be on screen by then, not when
+// the event loop next runs.
+TEST_F(PPTest, AWindowDrawnRightAfterShowingIsOnScreenBeforeTheProgramGoesOn) {
+    LWindow* window = ShowProgressWindow();
     window->UpdatePort();
     ASSERT_NE(window->GetWidget()->windowHandle(), nullptr);
     EXPECT_TRUE(window->GetWidget()->windowHandle()->isExposed());
@@ -195,13 +201,7 @@ TEST_F(PPTest, AWindowsDrawRunsNoTimerOrNotificationWhileItWaitsToBeOnScreen) {
         &context);
     CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopDefaultMode);
 
-    SWindowInfo info;
-    info.title = "Working";
-    info.bounds = {300, 312, 360, 712};
-    info.attributes = windAttr_Floating;
-    auto* window = new LWindow(info, nullptr);
-    window->Show();
-    window->Refresh();
+    LWindow* window = ShowProgressWindow();
     drawing = true;
     window->UpdatePort();
     drawing = false;
