@@ -64,7 +64,8 @@ struct Answer {
 
 // Asks the question on the calling (GUI) thread and returns the answer. Scripted (the default, used by tests and by
 // programs that render screenshots): the next queued answer, or, with none queued, the question's cancel choice (-1
-// when it has none). Person: a Qt dialog or menu, which runs a nested event loop until the person answers.
+// when it has none). Person: a Qt dialog or menu, which runs a nested event loop until the person answers;
+// afterwards the program's window that had the keyboard has it again.
 Answer Ask(const Question& question);
 
 // Closes the person's menu asked for `menu` (Question::menu), when one is open: its Ask answers that nothing was

@@ -1,6 +1,7 @@
 #include "PersonAnswers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <map>
 #include <mutex>
@@ -121,6 +123,28 @@ Answer askColour(const Question& q) {
     return Answer::colourOf(RGB16{c.red(), c.green(), c.blue()});
 }
 
+// The window the keyboard goes back to after a dialog: the one that has it, or the one it was given back to a
+// moment ago (a window has it again only once the display server has said so, and a second dialog may come first).
+QPointer<QWidget> g_keyboardGivenTo;
+
+QWidget* windowWithTheKeyboard() {
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active->isVisible()) return active;
+    return g_keyboardGivenTo != nullptr && g_keyboardGivenTo->isVisible() ? g_keyboardGivenTo.data() : nullptr;
+}
+
+Answer askDialog(const Question& q) {
+    switch (q.kind) {
+        case QuestionKind::Alert: return askAlert(q);
+        case QuestionKind::Menu: return askMenu(q);
+        case QuestionKind::OpenFile:
+        case QuestionKind::SaveFile:
+        case QuestionKind::ChooseFolder: return askFile(q);
+        case QuestionKind::Color: return askColour(q);
+    }
+    return Answer::cancelled();
+}
+
 }  // namespace
 
 void dismissPersonMenu(const void* key) {
@@ -139,15 +163,16 @@ void dismissPersonMenu(const void* key) {
 }
 
 Answer askPerson(const Question& q) {
-    switch (q.kind) {
-        case QuestionKind::Alert: return askAlert(q);
-        case QuestionKind::Menu: return askMenu(q);
-        case QuestionKind::OpenFile:
-        case QuestionKind::SaveFile:
-        case QuestionKind::ChooseFolder: return askFile(q);
-        case QuestionKind::Color: return askColour(q);
+    const QPointer<QWidget> had = windowWithTheKeyboard();
+    const Answer answer = askDialog(q);
+    // A dialog of its own (no parent) leaves no window with the keyboard when it closes, and without a window
+    // manager nobody gives it back: the window that had it gets it again, as the Mac gives it back to the window
+    // in front, so command keys reach the program without a click first.
+    if (had != nullptr && had->isVisible() && QApplication::activeWindow() != had) {
+        had->activateWindow();
+        g_keyboardGivenTo = had;
     }
-    return Answer::cancelled();
+    return answer;
 }
 
 }  // namespace platform::detail

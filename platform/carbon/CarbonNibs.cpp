@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CFDictionary.h"
@@ -150,6 +152,17 @@ void Register(NibWindow& window, QWidget* widget) {
     if (auto* popup = qobject_cast<QComboBox*>(widget)) QObject::connect(popup, &QComboBox::activated, send);
 }
 
+// Why the last call that made a reference or a window failed.
+std::string& LastError() {
+    static std::string reason;
+    return reason;
+}
+
+OSStatus Failed(OSStatus status, std::string reason) {
+    LastError() = std::move(reason);
+    return status;
+}
+
 // The window definition file "<window>.ui" of the interface file, or an empty path.
 QString DefinitionPath(const OpaqueIBNibRef& nib, CFStringRef window) {
     CFURLRef url = CFBundleCopyResourceURL(nib.bundle, window, CFSTR("ui"), nib.folder);
@@ -178,12 +191,15 @@ bool HasResourceFolder(CFBundleRef bundle, const std::string& folder) {
 }  // namespace
 
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IBNibRef* outNibRef) {
-    if (bundle == nullptr || name == nullptr || outNibRef == nullptr) return paramErr;
+    LastError().clear();
+    if (bundle == nullptr || name == nullptr || outNibRef == nullptr) return Failed(paramErr, "no bundle or name");
     *outNibRef = nullptr;
     const std::string folder = Utf8(name) + ".nib";
     // One name inside the resources, never a path out of them.
-    if (folder.find('/') != std::string::npos || folder.front() == '.') return fnfErr;
-    if (!HasResourceFolder(bundle, folder)) return fnfErr;
+    if (folder.find('/') != std::string::npos || folder.front() == '.') {
+        return Failed(fnfErr, "\"" + folder + "\" is no name inside the bundle's resources");
+    }
+    if (!HasResourceFolder(bundle, folder)) return Failed(fnfErr, "no \"" + folder + "\" in the bundle's resources");
     CFRetain(bundle);
     *outNibRef = new OpaqueIBNibRef{
         bundle, CFStringCreateWithCString(nullptr, folder.c_str(), kCFStringEncodingUTF8)};
@@ -198,13 +214,26 @@ void DisposeNibReference(IBNibRef nibRef) {
 }
 
 OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWindow) {
-    if (nibRef == nullptr || name == nullptr || outWindow == nullptr) return paramErr;
+    LastError().clear();
+    if (nibRef == nullptr || name == nullptr || outWindow == nullptr) {
+        return Failed(paramErr, "no interface file or window name");
+    }
     *outWindow = nullptr;
+    const std::string definition = Utf8(nibRef->folder) + "/" + Utf8(name) + ".ui";
     QFile file(DefinitionPath(*nibRef, name));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) return fnfErr;
+    if (file.fileName().isEmpty()) return Failed(fnfErr, "no \"" + definition + "\" in the bundle's resources");
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Failed(ioErr, "\"" + definition + "\" cannot be read: " + file.errorString().toStdString());
+    }
     QUiLoader loader;
     std::unique_ptr<QWidget> widget(loader.load(&file));
-    if (widget == nullptr) return fnfErr;
+    if (widget == nullptr) {
+        // The loader says why (the form's line and column where it could not go on, or that it holds no widget).
+        const QString reason = loader.errorString();
+        return Failed(kIBCarbonRuntimeObjectNotOfRequestedType,
+                      "\"" + definition + "\" makes no window: " +
+                          (reason.isEmpty() ? std::string("the form loader made nothing of it") : reason.toStdString()));
+    }
     auto window = std::make_unique<NibWindow>();
     window->widget = std::move(widget);
     window->widget->setObjectName(QString::fromStdString(Utf8(name)));
@@ -303,6 +332,8 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
     }
     return noErr;
 }
+
+const char* TarnNibLastError() { return LastError().c_str(); }
 
 QWidget* TarnNibWidget(WindowRef window) {
     NibWindow* w = Live(window);

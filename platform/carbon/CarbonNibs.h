@@ -21,6 +21,7 @@ using ControlPartCode = SInt16;
 // Interface Builder and Control Manager codes.
 enum : OSStatus {
     fnfErr = -43,
+    kIBCarbonRuntimeObjectNotOfRequestedType = -10961,  // the definition holds no window that can be made
     errUnknownControl = -30584,
     errDataNotSupported = -30583,
 };
@@ -40,7 +41,8 @@ constexpr ResType kControlStaticTextTextTag = 0x74657874;      // 'text'
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IBNibRef* outNibRef);
 void DisposeNibReference(IBNibRef nibRef);
 // A new hidden window from the definition "<name>.ui" of the interface file; paramErr for null arguments, fnfErr
-// when that file is missing or holds no readable window.
+// when that file is missing, ioErr when it cannot be read, kIBCarbonRuntimeObjectNotOfRequestedType when the form
+// loader makes no window of it (TarnNibLastError says why).
 OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWindow);
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
@@ -149,6 +151,11 @@ OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType d
 // stands for a person's action); eventNotHandledErr when the chain ends unhandled.
 OSStatus TarnNibSendCommand(WindowRef window, UInt32 commandID);
 OSStatus TarnNibSendClose(WindowRef window);
+
+// Stand-in extension: why the last CreateNibReferenceWithCFBundle or CreateWindowFromNib failed, in words a caller
+// can trace or show (the form loader's own for a definition it could not read); empty after a success. Valid until
+// the next call of either.
+const char* TarnNibLastError();
 
 // Stand-in extension for tests: the Qt widget behind a window or control (null when it does not exist), and the
 // windows alive.

@@ -32,6 +32,7 @@ struct Bridge {
     // Main thread only.
     bool servicing = false;
     bool missed = false;
+    int held = 0;  // TarnCFRunLoopQtTurnsHeld alive
 };
 
 // Never destroyed: a worker thread may signal a source of the main loop while the process ends.
@@ -59,7 +60,7 @@ void turn() {
     // A CF callout may open a modal dialog, whose nested Qt loop goes on posting turns and firing the timer. The
     // Mac runs only modal-panel sources then, never the default mode again: neither does the bridge. What came
     // meanwhile gets its turn once the callout has returned.
-    if (b.servicing) {
+    if (b.servicing || b.held > 0) {
         b.missed = true;
         return;
     }
@@ -114,3 +115,14 @@ void TarnCFRunLoopServiceFromQt() {
 }
 
 unsigned long long TarnCFRunLoopQtBridgeTurns() { return bridge().turns.load(); }
+
+TarnCFRunLoopQtTurnsHeld::TarnCFRunLoopQtTurnsHeld() { ++bridge().held; }
+
+TarnCFRunLoopQtTurnsHeld::~TarnCFRunLoopQtTurnsHeld() {
+    Bridge& b = bridge();
+    // Inside a callout the turn that is servicing the run loop goes on with what it missed once the callout returns.
+    if (--b.held > 0 || b.servicing || !b.missed) return;
+    b.missed = false;
+    std::lock_guard lock(b.mutex);
+    if (b.timer != nullptr) QMetaObject::invokeMethod(b.timer, &turn, Qt::QueuedConnection);
+}

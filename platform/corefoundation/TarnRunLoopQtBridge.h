@@ -11,3 +11,14 @@ void TarnCFRunLoopServiceFromQt();
 
 // How many turns Qt's loop has given the run loop so far in this process (for tests and measurements).
 unsigned long long TarnCFRunLoopQtBridgeTurns();
+
+// While one of these lives (on the main thread; they nest), Qt's loop gives the run loop no turn: a window that
+// waits inside a draw to come on screen runs no timer, notification or bus callback meanwhile. What became due
+// gets its turn at Qt's next turn after the last one ends.
+class TarnCFRunLoopQtTurnsHeld {
+public:
+    TarnCFRunLoopQtTurnsHeld();
+    ~TarnCFRunLoopQtTurnsHeld();
+    TarnCFRunLoopQtTurnsHeld(const TarnCFRunLoopQtTurnsHeld&) = delete;
+    TarnCFRunLoopQtTurnsHeld& operator=(const TarnCFRunLoopQtTurnsHeld&) = delete;
+};

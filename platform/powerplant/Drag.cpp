@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "MacErrors.h"
+#include "QDPorts.h"
 #include "QDScreen.h"
 #include "UMouseTracking.h"
+#include "detail/DragOutline.h"
 
 struct OpaqueDragRef {
     struct Flavor {
@@ -319,18 +321,27 @@ OSErr GetDragMouse(DragRef drag, Point* mouse, Point* globalPinnedMouse) {
     return noErr;
 }
 
-OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
+OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion) {
     if (!isLive(drag)) {
         return badDragRefErr;
     }
     if (event != nullptr) {
         drag->mouse = event->where;
     }
+    const Point press = drag->mouse;
+    detail::DragOutline outline(dragRegion);
     drag->sourceWindow = contentWindowAt(drag->mouse);
     drag->leftSender = false;
     WindowRef over = nullptr;
     track(kDragTrackingEnterHandler, nullptr, drag);
+    // What a window's handlers draw (a receiver's highlight) shows while the drag goes on, as a window's buffer
+    // reaches the screen at every turn of the Mac's loop.
+    const auto tell = [drag](DragTrackingMessage message, WindowRef window) {
+        track(message, window, drag);
+        QDFlushPortBuffer(GetWindowPort(window), nullptr);
+    };
     const auto follow = [&]() {
+        outline.Follow(press, drag->mouse);
         WindowRef now = contentWindowAt(drag->mouse);
         drag->insideSenderWindow = now != nullptr && now == drag->sourceWindow;
         if (!drag->insideSenderWindow) {
@@ -338,15 +349,15 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
         }
         if (now != over) {
             if (over != nullptr) {
-                track(kDragTrackingLeaveWindow, over, drag);
+                tell(kDragTrackingLeaveWindow, over);
             }
             over = now;
             if (over != nullptr) {
-                track(kDragTrackingEnterWindow, over, drag);
+                tell(kDragTrackingEnterWindow, over);
             }
         }
         if (over != nullptr) {
-            track(kDragTrackingInWindow, over, drag);
+            tell(kDragTrackingInWindow, over);
         }
     };
     follow();
@@ -356,9 +367,10 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
     }
     GetGlobalMouse(&drag->mouse);
     follow();
+    outline.Hide();
     OSErr result = userCanceledErr;
     if (over != nullptr) {
-        track(kDragTrackingLeaveWindow, over, drag);
+        tell(kDragTrackingLeaveWindow, over);
         const std::vector<ReceiveHandler> copy = receiveHandlers();
         for (const ReceiveHandler& h : copy) {
             if (h.window == over && h.handler(over, h.refCon, drag) == noErr) {

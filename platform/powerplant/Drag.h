@@ -79,7 +79,8 @@ OSErr GetDragAttributes(DragRef drag, DragAttributes* attributes);
 OSErr GetDragMouse(DragRef drag, Point* mouse, Point* globalPinnedMouse);
 
 // Follows the mouse (StillDown/GetGlobalMouse, so tests queue the drag) from the press of the event until the
-// release. noErr when a receive handler took the drop; userCanceledErr when nothing did.
+// release, the drag region's gray outline (global coordinates) moving with it above the windows. noErr when a
+// receive handler took the drop; userCanceledErr when nothing did.
 OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion);
 
 OSErr InstallTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window, void* refCon);

@@ -22,6 +22,10 @@ void drawOutline(RgnHandle region, SInt16 dh, SInt16 dv) {
     OffsetRgn(region, dh, dv);
     FrameRgn(region);
     OffsetRgn(region, static_cast<SInt16>(-dh), static_cast<SInt16>(-dv));
+    // On the screen at once, as the outline follows the mouse.
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    QDFlushPortBuffer(port, nullptr);
 }
 
 Point offsetFor(Point mouse, Point start, const Rect* limit, SInt16 axis) {

@@ -229,6 +229,25 @@ TEST_F(PersonAnswers, FileDialogsOpenInTheFolderWithTheFiltersAndAnswerThePathPi
     }
 }
 
+// After an alert or a file dialog the program's window has the keyboard again, so its command keys work without
+// a click first.
+TEST_F(PersonAnswers, TheWindowThatHadTheKeyboardHasItAgainAfterADialog) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    for (const QuestionKind kind : {QuestionKind::Alert, QuestionKind::OpenFile}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Question q = saveChanges();
+        q.kind = kind;
+        whenShown([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
+        Ask(q);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+    }
+}
+
 TEST_F(PersonAnswers, TheColourDialogStartsAtTheColourAndAnswersTheOnePickedIn16Bits) {
     Question q;
     q.kind = QuestionKind::Color;

@@ -405,14 +405,43 @@ TEST_F(NibWindows, MissingOrUnreadableFilesGiveNoReference) {
     EXPECT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR(".."), &nib), fnfErr);
 
     ASSERT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
-    // A window whose file is missing, cut short, holds no widget, or lies outside the interface file.
-    for (CFStringRef name : {CFSTR("Third"), CFSTR("Cut"), CFSTR("Empty"), CFSTR("../Dialogs.nib/First"),
-                             CFSTR("../Dialogs")}) {
+    EXPECT_STREQ(TarnNibLastError(), "");
+    // A window whose file is missing or lies outside the interface file.
+    for (CFStringRef name : {CFSTR("Third"), CFSTR("../Dialogs.nib/First"), CFSTR("../Dialogs")}) {
         WindowRef window = reinterpret_cast<WindowRef>(this);
         EXPECT_EQ(CreateWindowFromNib(nib, name, &window), fnfErr);
         EXPECT_EQ(window, nullptr);
     }
     EXPECT_EQ(TarnNibWindowCount(), 0);
+    DisposeNibReference(nib);
+}
+
+// A definition that is there but makes no window is no missing file: the status says the window could not be
+// made of it, and the form loader's reason stays for the caller to show.
+TEST_F(NibWindows, ADefinitionTheLoaderCannotReadGivesItsReason) {
+    IBNibRef nib = nullptr;
+    ASSERT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
+    const struct {
+        CFStringRef name;
+        const char* file;
+        const char* reason;  // part of what the loader says
+    } cases[] = {
+        {CFSTR("Cut"), "Dialogs.nib/Cut.ui", "Premature end of document"},
+        {CFSTR("Empty"), "Dialogs.nib/Empty.ui", "Invalid UI file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WindowRef window = reinterpret_cast<WindowRef>(this);
+        EXPECT_EQ(CreateWindowFromNib(nib, c.name, &window), kIBCarbonRuntimeObjectNotOfRequestedType);
+        EXPECT_EQ(window, nullptr);
+        const std::string reason = TarnNibLastError();
+        EXPECT_NE(reason.find(c.file), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    WindowRef window = nullptr;
+    ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("First"), &window), noErr);
+    EXPECT_STREQ(TarnNibLastError(), "") << "a success leaves no reason";
+    DisposeWindow(window);
     DisposeNibReference(nib);
 }
 

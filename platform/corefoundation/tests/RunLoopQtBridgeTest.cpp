@@ -196,4 +196,26 @@ TEST_F(BridgedLoop, WorkPostedDuringANestedQtLoopRunsAfterTheCalloutReturns) {
     EXPECT_EQ(TarnCFRunLoopQtBridgeTurns(), before + 2);
 }
 
+// While turns are held (a window waiting inside a draw to come on screen), Qt's loop gives the run loop none:
+// neither what a post makes due nor a CF timer runs. Once the hold ends, all of it runs at Qt's next turn.
+TEST_F(BridgedLoop, WhileTurnsAreHeldNothingRunsAndWhatCameDueRunsAfterwards) {
+    int performed = 0;
+    int fired = 0;
+    {
+        const TarnCFRunLoopQtTurnsHeld outer;
+        {
+            const TarnCFRunLoopQtTurnsHeld inner;
+            TarnRunLoopSourcePost(source, [&] { ++performed; });
+            addTimer(0, 0, &fired);
+            for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(performed, 0) << "a hold still lives";
+        EXPECT_EQ(fired, 0);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(performed, 1);
+    EXPECT_EQ(fired, 1);
+}
+
 }  // namespace

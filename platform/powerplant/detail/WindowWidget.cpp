@@ -18,6 +18,7 @@
 #include "QDWindows.h"
 #include "TarnQuickDraw.h"
 #include "TarnQuickDrawQt.h"
+#include "TarnRunLoopQtBridge.h"
 #include "UMouseTracking.h"
 #include "detail/Geometry.h"
 #include "detail/KeyDispatch.h"
@@ -64,6 +65,11 @@ WindowWidget::WindowWidget(LWindow* owner) : QWidget(nullptr), mOwner(owner) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     ApplyWindowKind();
+    // What a program draws outside an update and flushes (a drop area's highlight during a drag, a marquee) shows
+    // with the next paint; a paint shows the whole port anyway.
+    TarnQDSetFlushHandler(owner->GetMacPort(), [this](const QRegion& pixels) {
+        if (!mPainting) update(pixels.translated(mContentOffset));
+    });
 }
 
 void WindowWidget::ApplyWindowKind() {
@@ -154,6 +160,7 @@ void WindowWidget::PaintFrame(QPainter& painter) {
 }
 
 void WindowWidget::Forget() {
+    if (mOwner != nullptr) TarnQDSetFlushHandler(mOwner->GetMacPort(), nullptr);
     mOwner = nullptr;
     hide();
     deleteLater();
@@ -169,12 +176,15 @@ void WindowWidget::ShowPortNow() {
 
 // A window shown a moment ago is on screen only once the display server has said so (its expose); a program that
 // draws into it and then stays busy (a progress window before a long exchange) would leave an empty frame until it
-// is done. Only the window system's own events are taken meanwhile; a person's input waits for the event loop.
+// is done. Only the window system's own events are taken meanwhile: a person's input waits for the event loop, and
+// the run loop's timers, notifications and bus callbacks wait until the draw is over, as nothing else runs inside a
+// draw on the Mac.
 void WindowWidget::WaitUntilOnScreen() {
     QWindow* handle = windowHandle();
     if (handle == nullptr || handle->isExposed()) {
         return;
     }
+    const TarnCFRunLoopQtTurnsHeld runLoopWaits;
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(kOnScreenWaitMs);
@@ -204,7 +214,17 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
     }
     EventRecord record = mouseEvent(mouseDown, event, true);
     if (contextual) record.modifiers |= controlKey;
-    TarnPPMouseMoved(record.where, true);
+    TakePress(record, false);
+}
+
+void WindowWidget::TakePress(const EventRecord& record, bool askedBefore) {
+    if (mOwner == nullptr) return;
+    // A press that comes while a tracking pass takes the events in (a second click queued behind the first's
+    // release) is handled once that tracking is over, as the Mac takes it from its queue afterwards.
+    if (!TarnPPMousePressed(record.where, askedBefore)) {
+        QMetaObject::invokeMethod(this, [this, record] { TakePress(record, true); }, Qt::QueuedConnection);
+        return;
+    }
     NoteClick(record);
     // The press reached this widget, so it is in this window: its content, grow box, title bar or close box.
     WindowPartCode part = TarnQDFindWindowPart(mOwner->GetMacWindow(), record.where);

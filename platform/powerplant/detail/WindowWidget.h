@@ -29,7 +29,7 @@ public:
     // that blocks the program's other windows while shown.
     void ApplyWindowKind();
     // Paints the port at once when the widget is shown and not painting already, waiting (briefly) for a window
-    // just shown to be on screen first.
+    // just shown to be on screen first; nothing but the window system's own events runs meanwhile.
     void ShowPortNow();
 
 protected:
@@ -46,6 +46,8 @@ protected:
 
 private:
     void PaintFrame(QPainter& painter);
+    // Hands a press to the window, or keeps it for later while a tracking pass takes the events in.
+    void TakePress(const EventRecord& record, bool askedBefore);
     void WaitUntilOnScreen();
 
     // How long a window just shown may take to come on screen before it is painted anyway.

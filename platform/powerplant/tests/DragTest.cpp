@@ -1,7 +1,9 @@
 // Drag and drop inside the program: a drag task's items and flavours as the Drag Manager reports them, drop areas
 // asked, highlighted and given the drop while the source's DoDrag runs, refusals, and a receiver that tells its
 // listener only after the drag has returned.
+#include <QApplication>
 #include <QImage>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include "LDropArea.h"
 #include "LPeriodical.h"
 #include "PPTestSupport.h"
+#include "QDShapes.h"
 #include "TarnQuickDrawQt.h"
 #include "UMouseTracking.h"
+#include "detail/WindowWidget.h"
 
 namespace {
 
@@ -172,6 +176,66 @@ TEST_F(DragTest, DropOnAnotherWindow) {
     EXPECT_EQ(DragValue(11, {inOther}), noErr);
     EXPECT_EQ(area.received, 11u);
     delete other;
+}
+
+// Where the drag's outline shows on the screen; an empty rectangle while none shows.
+QRect OutlineShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("TarnDragOutline") && widget->isVisible()) return widget->geometry();
+    }
+    return {};
+}
+
+OSErr NoteOutline(DragTrackingMessage message, WindowRef, void* seen, DragRef) {
+    if (message == kDragTrackingInWindow) static_cast<std::vector<QRect>*>(seen)->push_back(OutlineShown());
+    return noErr;
+}
+
+TEST_F(DragTest, TheItemsOutlineFollowsTheMouseAboveTheWindowsUntilTheRelease) {
+    std::vector<QRect> seen;
+    ASSERT_EQ(InstallTrackingHandler(&NoteOutline, window->GetMacWindow(), &seen), noErr);
+    DragValue(1, {{30, 100}, {60, 120}});
+    RemoveTrackingHandler(&NoteOutline, window->GetMacWindow());
+    // The item's rectangle (40 x 60 at port (10, 10)) moved by the mouse's way from the press at (30, 30).
+    const auto movedBy = [this](SInt16 dh, SInt16 dv) {
+        const Point topLeft = Global(static_cast<SInt16>(10 + dh), static_cast<SInt16>(10 + dv));
+        return QRect(topLeft.h, topLeft.v, 40, 60);
+    };
+    EXPECT_EQ(seen, (std::vector<QRect>{movedBy(0, 0), movedBy(70, 0), movedBy(90, 30), movedBy(90, 30)}));
+    EXPECT_TRUE(OutlineShown().isEmpty()) << "the outline stays after the release";
+}
+
+// Marks its pane while a drag is over it, drawing into the window without flushing it.
+class InkArea : public LDragAndDrop {
+public:
+    InkArea(LWindow* window, LPane* pane) : LDragAndDrop(window->GetMacWindow(), pane) {}
+    bool ItemIsAcceptable(DragReference, ItemReference) override { return true; }
+    void HiliteDropArea(DragReference) override {
+        if (mPane == nullptr || !mPane->FocusDraw()) return;
+        Rect frame;
+        mPane->CalcLocalFrameRect(frame);
+        PaintRect(&frame);
+    }
+};
+
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(DragTest, WhatAReceiverDrawsDuringTheDragReachesTheScreen) {
+    InkArea area(window, target);
+    QCoreApplication::processEvents();  // the window's first paint
+    PaintCounter counter;
+    window->GetWidget()->installEventFilter(&counter);
+    DragValue(3, {{30, 200}});
+    QCoreApplication::processEvents();
+    window->GetWidget()->removeEventFilter(&counter);
+    EXPECT_GT(counter.paints, 0) << "the highlight stays in the window's buffer";
 }
 
 TEST_F(DragTest, DragManagerAnswersItemsAndFlavours) {

@@ -1,5 +1,6 @@
 // The application's menu bar as a person sees it: the 'MBAR' resource's menus in a Qt menu bar, item states from
 // the target chain before a menu opens, and a choice sending its command to the target.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
+#include "Alerts.h"
+#include "Answerer.h"
 #include "LApplication.h"
 #include "LMenu.h"
+#include "LString.h"
 #include "LWindow.h"
 #include "QDRects.h"
 #include "QDRegions.h"
@@ -19,6 +27,7 @@
 #include "detail/WindowWidget.h"
 #include "PPTestSupport.h"
 #include "TarnResources.h"
+#include "UDesktopServices.h"
 
 namespace {
 
@@ -322,6 +331,49 @@ TEST_F(MenuBarTest, ACommandKeyOfAnItemShownDisabledIsChosenWhenItIsEnabledNow) 
     ASSERT_EQ(app.obeyed.size(), 1u);
     EXPECT_EQ(app.obeyed[0].first, cmd_Quit);
     EXPECT_EQ(app.GetState(), programState_Quitting);
+}
+
+// A key as the screen delivers it: to the window that has the keyboard, if any.
+bool PressCommandKeyOnScreen(Qt::Key letter) {
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus == nullptr || !focus->isVisible()) return false;
+    const QChar control(static_cast<char16_t>(letter - Qt::Key_A + 1));
+    QKeyEvent press(QEvent::KeyPress, letter, Qt::ControlModifier, QString(control));
+    QCoreApplication::sendEvent(focus, &press);
+    return true;
+}
+
+// An alert as the patchbay shows one, answered by a person: the front window is deactivated, the alert's window
+// takes the keyboard until its button is clicked, and the front window is activated again.
+void AlertAnsweredByAPerson() {
+    platform::answerer::setMode(platform::answerer::Mode::Person);
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->buttons().at(0)->click();
+    });
+    UDesktop::Deactivate();
+    const LStr255 text("File refused");
+    const LStr255 none("");
+    SInt16 hit = 0;
+    StandardAlert(kAlertNoteAlert, text, none, nullptr, &hit);
+    UDesktop::Activate();
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+}
+
+TEST_F(MenuBarTest, AfterAnAlertIsAnsweredACommandKeyReachesItsCommand) {
+    MenuApp app;
+    app.MakeMenuBar();
+    TarnShowMenuBar();
+    // The window under the application, as a document's window is; taken off again before the application goes.
+    document->SetSuperCommander(&app);
+    const std::unique_ptr<LWindow, void (*)(LWindow*)> under(document, [](LWindow* w) { w->SetSuperCommander(nullptr); });
+    document->Select();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), document->GetWidget());
+    AlertAnsweredByAPerson();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(PressCommandKeyOnScreen(Qt::Key_Q)) << "no window has the keyboard after the alert";
+    ASSERT_EQ(app.obeyed.size(), 1u);
+    EXPECT_EQ(app.obeyed[0].first, cmd_Quit);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "detail/WindowWidget.h"
 
@@ -98,6 +99,21 @@ void PostClick(LWindow* window, SInt16 h, SInt16 v, Button button) {
 void PostKey(LWindow* window, int qtKey, const char* text) {
     QCoreApplication::postEvent(window->GetWidget(),
                                 new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier, QString::fromLatin1(text)));
+}
+
+void SendMouse(LWindow* window, QEvent::Type type, SInt16 h, SInt16 v, bool buttonHeld) {
+    Point global{v, h};
+    window->PortToGlobalPoint(global);
+    const QPointF local(QPointF(h, v) + window->GetWidget()->ContentOffset());
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || !buttonHeld ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, QPointF(global.h, global.v), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->GetWidget(), &event);
+}
+
+void PressWhile(LWindow* window, SInt16 h, SInt16 v, const std::function<void()>& arrive) {
+    QTimer::singleShot(0, window->GetWidget(), arrive);
+    SendMouse(window, QEvent::MouseButtonPress, h, v);
 }
 
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {

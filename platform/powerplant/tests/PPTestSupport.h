@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+
+#include <functional>
+
 #include "LWindow.h"
 #include "ProgramMenuBar.h"
 #include "SampleWindow.h"
@@ -36,6 +40,12 @@ void ClickAt(LWindow* window, SInt16 h, SInt16 v, EventModifiers modifiers = 0);
 enum class Button { Left, Right, Middle };
 void PostClick(LWindow* window, SInt16 h, SInt16 v, Button button = Button::Left);
 void PostKey(LWindow* window, int qtKey, const char* text = "");
+// A mouse event of the left button at a port point of the window, as the screen sends it to the window's widget;
+// moves are made with the button held unless told otherwise.
+void SendMouse(LWindow* window, QEvent::Type type, SInt16 h, SInt16 v, bool buttonHeld = true);
+// A press at a port point whose tracking finds what `arrive` sends at its first pass over the window events, as a
+// busy program finds what a quick hand did meanwhile.
+void PressWhile(LWindow* window, SInt16 h, SInt16 v, const std::function<void()>& arrive);
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
 
 }  // namespace pptest

@@ -1,13 +1,17 @@
 // Dragging node boxes: which receivers take which node, the highlight of a zone, and a drop that reaches the
 // listener only after the drag has ended.
+#include "CAudioNode.h"
 #include "CNodeAdapter.h"
 #include "CNodeDragAndDrop.h"
 #include "CNodeManager.h"
 #include "LPeriodical.h"
 #include "NodeTestSupport.h"
+#include "NodeViewIds.h"
+#include "NodeViewResources.h"
 #include "QDPictures.h"
 #include "TarnQuickDrawQt.h"
 #include "UMouseTracking.h"
+#include "UReanimator.h"
 
 using namespace nodetest;
 using patchbay_test::NodeDesc;
@@ -203,6 +207,33 @@ TEST_F(NodeDrag, TheDropCarriesTheNodeAndTheSlot) {
     EXPECT_EQ(recorder.drops[0].node, a->GetAudioNode());
     EXPECT_EQ(recorder.drops[0].slot, 3u);
     EXPECT_FALSE(receiver->IsRepeating());
+}
+
+TEST_F(NodeDrag, ABoxDraggedByItsNameFasterThanTheProgramLooksIsDroppedOnTheZone) {
+    auto a = MakeDevice({.guid = 1, .module = "Mixer"});
+    MakeReceiver(4);
+    DropRecorder recorder;
+    receiver->AddListener(&recorder);
+    const strNodeInfo record = RecordAt(a->GetAudioNode(), nodeview::kAreaLeft, {300, 200}, 0, 0);
+    auto* box = UReanimator::CreateView<CAudioNode>(NodeViewLayoutFor(nodeview::kAreaLeft, 1), panel, window);
+    ASSERT_NE(box, nullptr);
+    box->SetPosition(record.position, false);
+    box->SetNode(record, nullptr);
+    Rect name;
+    box->FindPaneByID(nodeview::kNameCaption)->CalcPortFrameRect(name);
+    const auto h = static_cast<SInt16>(name.left + 4);
+    const auto v = static_cast<SInt16>((name.top + name.bottom) / 2);
+    // Pressed on the name, moved in small steps to the zone and released: all of it there at the first look.
+    pptest::PressWhile(window, h, v, [&] {
+        for (SInt16 step = 1; step <= 4; ++step) {
+            pptest::SendMouse(window, QEvent::MouseMove, static_cast<SInt16>(h + (60 - h) * step / 4),
+                              static_cast<SInt16>(v + (50 - v) * step / 4));
+        }
+        pptest::SendMouse(window, QEvent::MouseButtonRelease, 60, 50);
+    });
+    LPeriodical::DevoteTimeToRepeaters(EventRecord{});
+    ASSERT_EQ(recorder.drops.size(), 1u) << "the press was taken for a click";
+    EXPECT_EQ(recorder.drops[0].node, a->GetAudioNode());
 }
 
 TEST_F(NodeDrag, AnUnreadableDropIsIgnored) {

@@ -1,0 +1,105 @@
+// Following a held button through the window's own mouse events: a press, moves and a release that reach the
+// program together are taken one at a time, as a drag a hand makes quickly; a press queued behind a release waits
+// for the click before it to end.
+#include <QCoreApplication>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PPTestSupport.h"
+#include "UMouseTracking.h"
+
+namespace {
+
+using pptest::PPTest;
+
+// Follows each press on it until the release, noting every mouse state it sees: "press h,v", "down h,v" for each
+// state with the button held, "up h,v" where it was released (global coordinates).
+class TrackingPane : public LPane {
+public:
+    TrackingPane(const SPaneInfo& info, std::vector<std::string>* log) : LPane(info), mLog(log) {}
+
+protected:
+    void ClickSelf(const SMouseDownEvent& event) override {
+        Note("press", event.macEvent.where);
+        Point mouse = event.macEvent.where;
+        while (StillDown()) {
+            GetGlobalMouse(&mouse);
+            Note("down", mouse);
+        }
+        GetGlobalMouse(&mouse);
+        Note("up", mouse);
+    }
+
+private:
+    void Note(const char* what, Point p) {
+        mLog->push_back(std::string(what) + " " + std::to_string(p.h) + "," + std::to_string(p.v));
+    }
+    std::vector<std::string>* mLog;
+};
+
+class MouseTrackingTest : public PPTest {
+protected:
+    void SetUp() override {
+        PPTest::SetUp();
+        window = pptest::MakeWindow(200, 150);
+        SPaneInfo info = PaneInfoAt(1, 0, 0, 200, 150);
+        info.superView = window;
+        new TrackingPane(info, &log);
+    }
+    void TearDown() override {
+        delete window;
+        QCoreApplication::processEvents();
+        PPTest::TearDown();
+    }
+
+    void Send(QEvent::Type type, SInt16 h, SInt16 v, bool buttonHeld = true) {
+        pptest::SendMouse(window, type, h, v, buttonHeld);
+    }
+    void PressWhile(SInt16 h, SInt16 v, const std::function<void()>& arrive) { pptest::PressWhile(window, h, v, arrive); }
+    // A port point as the log writes it, in global coordinates.
+    std::string At(SInt16 h, SInt16 v) const {
+        Point global{v, h};
+        window->PortToGlobalPoint(global);
+        return std::to_string(global.h) + "," + std::to_string(global.v);
+    }
+
+    LWindow* window = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(MouseTrackingTest, APressMovesAndAReleaseThatArriveTogetherAreFollowedOneByOne) {
+    PressWhile(20, 20, [this] {
+        Send(QEvent::MouseMove, 30, 25);
+        Send(QEvent::MouseMove, 60, 40);
+        Send(QEvent::MouseButtonRelease, 60, 40);
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"press " + At(20, 20), "down " + At(30, 25), "down " + At(60, 40),
+                                             "up " + At(60, 40)}));
+}
+
+TEST_F(MouseTrackingTest, APressQueuedBehindAReleaseIsFollowedAfterTheClickBeforeIt) {
+    PressWhile(20, 20, [this] {
+        Send(QEvent::MouseButtonRelease, 20, 20);
+        Send(QEvent::MouseButtonPress, 100, 80);
+        Send(QEvent::MouseMove, 110, 90);
+        Send(QEvent::MouseButtonRelease, 110, 90);
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"press " + At(20, 20), "up " + At(20, 20)}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"press " + At(20, 20), "up " + At(20, 20), "press " + At(100, 80),
+                                             "down " + At(110, 90), "up " + At(110, 90)}));
+}
+
+TEST_F(MouseTrackingTest, WhatComesAfterAReleaseIsPastForTheNextPress) {
+    PressWhile(20, 20, [this] {
+        Send(QEvent::MouseButtonRelease, 20, 20);
+        Send(QEvent::MouseMove, 150, 10, false);
+    });
+    log.clear();
+    PressWhile(40, 40, [this] { Send(QEvent::MouseButtonRelease, 40, 40); });
+    EXPECT_EQ(log, (std::vector<std::string>{"press " + At(40, 40), "up " + At(40, 40)}));
+}
+
+}  // namespace
