@@ -1,6 +1,7 @@
 // The word-clock master of the network and the clock link of each connected device: one clock output of the
 // master feeds one clock input of the other side; afterwards the devices must report the roles they were given.
 #include <cstdlib>
+#include <optional>
 #include <exception>
 #include <string>
 #include <vector>
@@ -32,14 +33,18 @@ struct ClockPlugs {
     bool found() const { return source != nullptr && destination != nullptr; }
 };
 
-ClockPlugs clockPlugsOf(ITarnDevice* master, ITarnDevice* slave) {
+// The master's clock output is the one with sourceId, without one its first.
+ClockPlugs clockPlugsOf(ITarnDevice* master, ITarnDevice* slave, std::optional<UInt32> sourceId = std::nullopt) {
     ClockPlugs plugs;
-    std::vector<unsigned int> sources;
-    master->getPlugIds(false, VelmorTarn::kPlugTypeWordClock, sources);
+    if (!sourceId) {
+        std::vector<unsigned int> sources;
+        master->getPlugIds(false, VelmorTarn::kPlugTypeWordClock, sources);
+        if (!sources.empty()) sourceId = sources.front();
+    }
     std::vector<unsigned int> destinations;
     slave->getPlugIds(true, VelmorTarn::kPlugTypeWordClock, destinations);
-    if (!sources.empty()) {
-        plugs.sourceId = sources.front();
+    if (sourceId) {
+        plugs.sourceId = *sourceId;
         plugs.source = master->getPlug(false, VelmorTarn::kPlugTypeWordClock, plugs.sourceId);
     }
     if (!destinations.empty()) {
@@ -73,31 +78,8 @@ void clockStep(const char* words, bool rethrow, Step step) {
 // A rate text as a number; a text that is not a number is 0.
 UInt32 rateOf(const std::string& text) { return static_cast<UInt32>(std::strtoul(text.c_str(), nullptr, 10)); }
 
-}  // namespace
-
-ITarnDevice* CTarnBusContainer::getClockMaster() {
-    if (ITarnDevice* named = m_busManagers.front()->getClockMaster()) m_clockMaster = named;
-    return m_clockMaster;
-}
-
-void CTarnBusContainer::setClockMaster(ITarnDevice* master) {
-    withConnectedDevicesAway([&] {
-        setDevicesClockMaster(!master->isStreamingDriver());
-        m_clockMaster = master;
-    });
-}
-
-void CTarnBusContainer::setDevicesClockMaster(bool on) {
-    if (m_busManagers.empty()) return;
-    std::vector<ITarnDevice*> devices;
-    m_busManagers.front()->getDeviceList(devices, false);
-    for (ITarnDevice* device : devices) {
-        if (!device->isStreamingDriver()) device->setHALProperty(kWordClockMaster, on ? kOn : kOff);
-    }
-}
-
-void CTarnBusContainer::connectClockPlugs(ITarnDevice* master, ITarnDevice* slave) {
-    const ClockPlugs plugs = clockPlugsOf(master, slave);
+// Joins the two clock plugs and checks that both devices took their roles.
+void joinClockPlugs(ITarnDevice* master, ITarnDevice* slave, const ClockPlugs& plugs) {
     // Without a clock output on the master or a clock input on the slave there is no link to make.
     if (!plugs.found()) throw VelmorTarn::ETarnDeviceInvalidPlug();
     traceClockLink("CTarnBusContainer::connectClockPlugs connect Device", master, slave, plugs);
@@ -127,6 +109,37 @@ void CTarnBusContainer::connectClockPlugs(ITarnDevice* master, ITarnDevice* slav
             }
         });
     }
+}
+
+}  // namespace
+
+ITarnDevice* CTarnBusContainer::getClockMaster() {
+    if (ITarnDevice* named = m_busManagers.front()->getClockMaster()) m_clockMaster = named;
+    return m_clockMaster;
+}
+
+void CTarnBusContainer::setClockMaster(ITarnDevice* master) {
+    withConnectedDevicesAway([&] {
+        setDevicesClockMaster(!master->isStreamingDriver());
+        m_clockMaster = master;
+    });
+}
+
+void CTarnBusContainer::setDevicesClockMaster(bool on) {
+    if (m_busManagers.empty()) return;
+    std::vector<ITarnDevice*> devices;
+    m_busManagers.front()->getDeviceList(devices, false);
+    for (ITarnDevice* device : devices) {
+        if (!device->isStreamingDriver()) device->setHALProperty(kWordClockMaster, on ? kOn : kOff);
+    }
+}
+
+void CTarnBusContainer::connectClockPlugs(ITarnDevice* master, ITarnDevice* slave) {
+    joinClockPlugs(master, slave, clockPlugsOf(master, slave));
+}
+
+void CTarnBusContainer::connectClockPlugs(ITarnDevice* master, UInt32 sourcePlugId, ITarnDevice* slave) {
+    joinClockPlugs(master, slave, clockPlugsOf(master, slave, sourcePlugId));
 }
 
 void CTarnBusContainer::disconnectClockPlugs(ITarnDevice* master, ITarnDevice* slave) {

@@ -1,7 +1,12 @@
 // Connecting a device to the computer: for every device plug that carries audio or MIDI to or from the computer
 // the streaming driver makes a plug of the opposite direction with the device plug's stream parameters and
-// joins the two; the word clock follows. A batch that fails deletes the driver plugs it made; the whole
-// connection then takes the network down.
+// joins the two; the word clock follows. A batch that fails deletes the driver plugs it made; the connection
+// then takes this device's links to the computer down again, and the devices connected before stay.
+//
+// Devices are connected side by side, each on computer streams of its own. The computer hears each stream the
+// device sends on a stream of its own (a stream listens on one channel). What it sends the device goes out on the
+// streams the connection's stream indexes name (0 audio, 1 MIDI; a device may listen to several sequences of one
+// channel). The first plug made for a stream lets the computer pick it, the later plugs join it.
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -16,6 +21,7 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "TarnSentinels.h"
 #include "TarnStatus.h"
 #include "TarnTrace.h"
 
@@ -31,7 +37,7 @@ constexpr char kClockPlugName[] = "dummy";
 
 // A MIDI plug on the MIDI stream of its own: its sequence counts from 0 there, whatever the device reports.
 constexpr UInt32 kSeparateMidiStream = 1;
-constexpr UInt32 kNoSequence = 0xFFFFFFFF;
+constexpr UInt32 kNoSequence = VelmorTarn::kNoStreamNumber;
 
 std::vector<unsigned int> plugIdsOf(ITarnDevice* device, bool input, UInt32 plugType) {
     std::vector<unsigned int> ids;
@@ -46,13 +52,32 @@ ITarnPlug* existingPlug(ITarnDevice* device, bool input, UInt32 plugType, UInt32
     return plug;
 }
 
+// Whether addDynamicPlug's answer is a plug the driver made: 4098 is also its answer for a driver without plugs
+// of that kind, and plug ids reach 4098 too in a long run.
+bool madePlug(ITarnDevice* driver, bool isDst, UInt32 plugType, UInt32 answer) {
+    if (answer != static_cast<UInt32>(kTarnNoPlugContainer)) return true;
+    const std::vector<unsigned int> ids = plugIdsOf(driver, isDst, plugType);
+    return std::find(ids.begin(), ids.end(), answer) != ids.end();
+}
+
+// The clock output made for a device that nobody listens to (the computer follows a device, or the connection
+// failed before the link was made) goes again, with the placeholder stream it may have needed.
+void dropUnusedClockOutput(ITarnDevice* driver, UInt32 plugId) {
+    const std::vector<unsigned int> ids = plugIdsOf(driver, false, VelmorTarn::kPlugTypeWordClock);
+    if (std::find(ids.begin(), ids.end(), plugId) == ids.end()) return;
+    std::vector<ITarnPlug*> listeners;
+    driver->getPlug(false, VelmorTarn::kPlugTypeWordClock, plugId)->getConnections(listeners);
+    if (listeners.empty()) driver->deleteDynamicPlug(false, 0, VelmorTarn::kPlugTypeWordClock, 1, plugId);
+}
+
 // The driver plugs one batch made, deleted again in creation order when the batch fails.
 class PlugBatch {
 public:
     PlugBatch(ITarnDevice* driver, bool input, UInt32 plugType) : m_driver(driver), m_input(input), m_plugType(plugType) {}
 
-    // Makes the driver plug that mirrors devicePlug and joins the two.
-    void mirror(ITarnPlug* devicePlug, UInt32 stream, UInt32 sequence, UInt32 subsequence, UInt32 dataType,
+    // Makes the driver plug that mirrors devicePlug and joins the two. A stream not picked yet is the one the
+    // computer picks for this plug.
+    void mirror(ITarnPlug* devicePlug, UInt32& stream, UInt32 sequence, UInt32 subsequence, UInt32 dataType,
                 UInt32 rate, const char* caller, bool noRestart) {
         const std::string endpoint = devicePlug->getUniqueStreamEndpointId();
         const UInt32 channel = devicePlug->getIsochChannel();
@@ -60,9 +85,10 @@ public:
         const UInt32 newId = m_driver->addDynamicPlug(!m_input, stream, m_plugType, sequence, subsequence, dataType,
                                                       rate, channel, endpoint, name);
         // The driver has no plugs of this kind: nothing was made, and there is nothing to join.
-        if (newId == static_cast<UInt32>(kTarnNoPlugContainer)) throw VelmorTarn::ETarnDeviceInvalidPlug();
+        if (!madePlug(m_driver, !m_input, m_plugType, newId)) throw VelmorTarn::ETarnDeviceInvalidPlug();
         m_created.push_back(newId);
         ITarnPlug* driverPlug = existingPlug(m_driver, !m_input, m_plugType, newId);
+        if (stream == kNoSequence) stream = driverPlug->getIsochID();
         TarnTrace("<ConnectionLogic> %s connect Plug '%s' (ID %u)\n to Plug '%s' (ID %u)\n", caller,
                   driverPlug->getPlugName().c_str(), newId, devicePlug->getPlugName().c_str(),
                   devicePlug->getPlugID());
@@ -114,9 +140,11 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
     streamingDriver->stop(true);
     streamingDriver->stop(false);
     if (isIsochChanShared(device)) midiStream = audioStream;
+    m_driverStreams.clear();
     device->setSampleRate(rate);
     TarnTrace("CTarnBusContainer::connectDeviceToStreamingDriver: Set sample rate %u\n", rate);
 
+    UInt32 clockPlug = kNoSequence;
     try {
         device->start(false);
         enumAndCreatePlugsWithChannelMap(device, streamingDriver, false, audioStream, VelmorTarn::kPlugTypeAudio,
@@ -127,30 +155,58 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
                            VelmorTarn::kDataTypeMIDI, 0, 0, true);
         enumAndCreatePlugs(device, streamingDriver, true, midiStream, VelmorTarn::kPlugTypeMIDI,
                            VelmorTarn::kDataTypeMIDI, 0, 0, true);
-        streamingDriver->addDynamicPlug(false, audioStream, VelmorTarn::kPlugTypeWordClock, 0, 0,
-                                        VelmorTarn::kDataTypeSYTClock, rate, 0, kClockEndpointId, kClockPlugName);
+        // The computer's clock output for this device rides on the stream it sends the device.
+        clockPlug = streamingDriver->addDynamicPlug(
+            false, driverStream(true, audioStream), VelmorTarn::kPlugTypeWordClock, 0, 0,
+            VelmorTarn::kDataTypeSYTClock, rate, 0, kClockEndpointId, kClockPlugName);
         device->start(true);
-        // The first device of the pair is the clock master.
+        // The first device of the pair is the clock master. The computer clocks the device from the clock output
+        // made for it: another device's may go with that device's stream.
         if (m_clockMaster == streamingDriver) {
-            connectClockPlugs(streamingDriver, device);
+            if (madePlug(streamingDriver, false, VelmorTarn::kPlugTypeWordClock, clockPlug))
+                connectClockPlugs(streamingDriver, clockPlug, device);
+            else
+                connectClockPlugs(streamingDriver, device);
         } else {
             connectClockPlugs(device, streamingDriver);
         }
+        dropUnusedClockOutput(streamingDriver, clockPlug);
         streamingDriver->start(false);
         streamingDriver->start(true);
         SaveConfigurationForExtensions();
     } catch (ETarnCode) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception \n");
-        disconnectAll();
+        withdrawFromStreamingDriver(device, streamingDriver, clockPlug);
         throw;
     } catch (const std::exception& e) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception %s\n", e.what());
-        disconnectAll();
+        withdrawFromStreamingDriver(device, streamingDriver, clockPlug);
         throw;
     }
     streamingDriver->start(true);
     streamingDriver->start(false);
     m_cms->adjustInputPhase();
+}
+
+UInt32& CTarnBusContainer::driverStream(bool towardDevice, unsigned int stream) {
+    return m_driverStreams.try_emplace({towardDevice, stream}, kNoSequence).first->second;
+}
+
+UInt32& CTarnBusContainer::driverStreamFor(ITarnPlug* devicePlug, bool input, unsigned int stream) {
+    return driverStream(input, input ? stream : devicePlug->getIsochID());
+}
+
+void CTarnBusContainer::withdrawFromStreamingDriver(ITarnDevice* device, ITarnDevice* streamingDriver,
+                                                    UInt32 clockPlug) {
+    // A device that cannot join takes only its own links to the computer with it; should even that fail, the
+    // whole network goes, so that nothing is left half made.
+    try {
+        dropUnusedClockOutput(streamingDriver, clockPlug);
+        disconnectFromStreamingDriver(device, streamingDriver);
+        SaveConfigurationForExtensions();
+    } catch (...) {
+        disconnectAll();
+    }
 }
 
 void CTarnBusContainer::enumAndCreatePlugsWithChannelMap(ITarnDevice* device, ITarnDevice* streamingDriver,
@@ -178,8 +234,9 @@ void CTarnBusContainer::enumAndCreatePlugsWithChannelMap(ITarnDevice* device, IT
                           if (channel.seqId >= ids.size()) throw VelmorTarn::ETarnDeviceInvalidPlug();
                           ITarnPlug* devicePlug = existingPlug(device, input, plugType, ids[channel.seqId]);
                           const bool restarts = connected == 0 && firstBatch;
-                          batch.mirror(devicePlug, stream, connected, devicePlug->getSubsequenceNumber(), dataType,
-                                       rate, "enumAndCreatePlugsWithChannelMap", !restarts);
+                          batch.mirror(devicePlug, driverStreamFor(devicePlug, input, stream), connected,
+                                       devicePlug->getSubsequenceNumber(), dataType, rate,
+                                       "enumAndCreatePlugsWithChannelMap", !restarts);
                           // The device was started to be joined; until its last output is joined it stays quiet.
                           if (restarts && !input) device->stop(false);
                           ++connected;
@@ -222,8 +279,8 @@ void CTarnBusContainer::enumAndCreatePlugs(ITarnDevice* device, ITarnDevice* str
                       if (input && stream == kSeparateMidiStream && dataType == VelmorTarn::kDataTypeMIDI &&
                           sequence != 0 && sequence != kNoSequence)
                           sequence = 0;
-                      batch.mirror(devicePlug, stream, sequence, subsequence, dataType, rate, "enumAndCreatePlugs",
-                                   true);
+                      batch.mirror(devicePlug, driverStreamFor(devicePlug, input, stream), sequence, subsequence,
+                                   dataType, rate, "enumAndCreatePlugs", true);
                       ++subsequence;
                   }
               });

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -22,6 +24,7 @@
 namespace VelmorTarn {
 class ITarnBusManager;
 class ITarnDevice;
+class ITarnPlug;
 class ItCMS;
 }  // namespace VelmorTarn
 
@@ -57,8 +60,9 @@ public:
     void clearUnconnectedDevices();
 
     // Connecting a device to the computer: its selected audio channels, its MIDI plugs and its word clock are
-    // joined to plugs the streaming driver makes for them. A failure disconnects the whole network and reaches
-    // the caller.
+    // joined to plugs the streaming driver makes for them, on computer streams of this connection's own (the
+    // stream indexes name those), beside the devices already connected. A failure takes this device's links to
+    // the computer down again (the whole network only when that fails too) and reaches the caller.
     void connectDeviceToStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
                                         bool unused, unsigned int audioStream, unsigned int midiStream);
     // One direction of audio: the channels selected in the map, in its order. Only the first plug of the first
@@ -83,6 +87,8 @@ public:
     // roles (1020: the slave still claims the clock; 1022: the master runs at another rate). Without either
     // plug, ETarnDeviceInvalidPlug.
     void connectClockPlugs(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
+    // The same from the master's clock output with that plug id.
+    void connectClockPlugs(VelmorTarn::ITarnDevice* master, UInt32 sourcePlugId, VelmorTarn::ITarnDevice* slave);
     // Takes that clock link down again; nothing without either plug.
     void disconnectClockPlugs(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
 
@@ -149,6 +155,17 @@ public:
     ConnectionMenu* m_connectionMenu = nullptr;
 
 private:
+    // The computer's streams of the connection being made, by direction and key (toward the device, where the
+    // computer sends: a stream index; from the device: the device's own stream); none (kNoStreamNumber) until the
+    // first plug of the stream lets the computer pick it.
+    UInt32& driverStream(bool towardDevice, unsigned int stream);
+    // The computer's stream for a device plug: toward a device input, the stream index's; from a device output,
+    // the one for the device stream that carries the plug.
+    UInt32& driverStreamFor(VelmorTarn::ITarnPlug* devicePlug, bool input, unsigned int stream);
+    // After a failed connection: the device's links to the computer and the clock output made for it (when it
+    // has one) go, the hand-off file follows.
+    void withdrawFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
+                                     UInt32 clockPlug);
     // Disconnects the connected devices in their connection order, makes the change, and connects them again.
     void withConnectedDevicesAway(const std::function<void()>& change);
     // Runs a load; a failure withdraws the preset and leaves as it came.
@@ -164,4 +181,5 @@ private:
     MetadataHelper m_metadataHelper;
     bool m_loading = false;
     BusEventObserver m_busEventObserver;
+    std::map<std::pair<bool, unsigned int>, UInt32> m_driverStreams;
 };

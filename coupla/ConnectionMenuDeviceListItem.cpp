@@ -153,6 +153,7 @@ void ConnectionMenuDeviceListItem::setUpMenuItems() {
 // shown too, so that no failure of a command goes unreported or ends the application. unknownText is what a
 // failure that is neither an exception nor a code says; empty: nothing is shown for it.
 void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, const QString& unknownText,
+                                                     const std::function<std::string(std::exception&)>& describe,
                                                      const std::function<void()>& work) {
     try {
         try {
@@ -161,7 +162,7 @@ void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, con
             VelmorTarn::throwETarnExceptionByOSStatus(status, m_cms->getOffendingDevice());
         }
     } catch (std::exception& failure) {
-        showWarning(caption, QString::fromStdString(VelmorTarn::translateException(failure)));
+        showWarning(caption, QString::fromStdString(describe(failure)));
     } catch (ETarnCode status) {
         showWarning(caption, failureText(status));
     } catch (...) {
@@ -172,8 +173,13 @@ void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, con
 void ConnectionMenuDeviceListItem::connectDevice() {
     m_connectionNumber = ++m_connectionCounter;
     const std::string name = m_device->getNameString(kModelName);
-    // A failed connect has already been rolled back, taking the network down: the person must learn of it.
-    reportingFailures("Errors connecting device " + QString::fromStdString(name), QString(), [&] {
+    // A failed connect has already been rolled back, taking this device's links down: the person must learn of it,
+    // and of which device could not join.
+    const auto describe = [this](std::exception& failure) {
+        return VelmorTarn::translateConnectFailure(failure, label().toStdString());
+    };
+    bool joined = false;
+    reportingFailures("Errors connecting device " + QString::fromStdString(name), QString(), describe, [&] {
         m_inputChannelMap = readInputMap();
         m_outputChannelMap = readOutputMap();
         std::cout << "connecting device " << name << " to streaming driver\n" << std::flush;
@@ -181,13 +187,18 @@ void ConnectionMenuDeviceListItem::connectDevice() {
         m_connected = true;
         if (m_onlySingleDeviceConnect) m_connectionMenu->forceDeviceMenuUpdate();
         reflectConnectionState();
+        joined = true;
     });
+    // The device's state changes while it was being joined may have marked it connected: the entry shows what
+    // the roll-back left.
+    if (!joined) reflectConnectionState();
 }
 
 void ConnectionMenuDeviceListItem::disconnectDevice() {
     const std::string name = m_device->getNameString(kModelName);
     std::cout << "Disconnecting device " << name << "from all connected devices\n" << std::flush;
     reportingFailures("Errors disconnecting device " + QString::fromStdString(name), tr("Unknown error."),
+                      VelmorTarn::translateException,
                       [&] { m_busContainer->disconnectFromAll(m_device, m_streamingDriverDevice); });
     afterDisconnect();
 }

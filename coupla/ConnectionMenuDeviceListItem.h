@@ -89,7 +89,10 @@ private:
     bool refreshFromDevice();
     void enableByConnectionRule(bool connected);
     void afterDisconnect();
-    void reportingFailures(const QString& caption, const QString& unknownText, const std::function<void()>& work);
+    // describe gives the text of an exception the work throws.
+    void reportingFailures(const QString& caption, const QString& unknownText,
+                           const std::function<std::string(std::exception&)>& describe,
+                           const std::function<void()>& work);
     ChannelMap readInputMap();
     ChannelMap readOutputMap();
 

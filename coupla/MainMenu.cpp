@@ -141,6 +141,9 @@ MainMenu::MainMenu(CTarnBusContainer* busContainer, VelmorTarn::ItCMS* cms)
     m_restoreTimer.setSingleShot(true);
     m_restoreTimer.setInterval(kRestoreDelayMs);
     connect(&m_restoreTimer, &QTimer::timeout, this, [this] { runGuarded([this] { loadLastConfiguration(); }); });
+    // A run that ends before the restore is due restores nothing: the timer stops with the event loop, also on
+    // the failure path, which leaves the menu to the end of the process.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &m_restoreTimer, &QTimer::stop);
     m_restoreTimer.start();
 }
 

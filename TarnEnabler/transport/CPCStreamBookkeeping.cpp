@@ -69,15 +69,14 @@ UInt32 CPCTransporter::CreateNewStream(bool input, UInt32 seqType, UInt32 dataTy
                     sequence = findMIDISequenceForNewSubSeq(seqType, id);
                     if (sequence == kNoStreamNumber) sequence = tracker->getUnusedSequenceId();
                 }
-                // On stream 0 the MIDI sequences follow the stream's audio sequences.
-                if (id == 0) {
-                    IsochChannelSequences* stream0 = nullptr;
-                    if (getIsochChannel(false, 0, &stream0) == 0 && stream0->audioSequenceCount() != 0) {
-                        sequence = stream0->audioSequenceCount() + seqNumber;
-                    } else {
-                        AddDummyAudioStreamOut(id, streamChannel, sampleRate, tracker);
-                        sequence = 2 + seqNumber;
-                    }
+                // The MIDI sequences follow the audio sequences of a stream that carries audio; stream 0 always
+                // carries some, the placeholders when nothing else.
+                IsochChannelSequences* carrier = nullptr;
+                if (getIsochChannel(false, id, &carrier) == 0 && carrier->audioSequenceCount() != 0) {
+                    sequence = carrier->audioSequenceCount() + seqNumber;
+                } else if (id == 0) {
+                    AddDummyAudioStreamOut(id, streamChannel, sampleRate, tracker);
+                    sequence = 2 + seqNumber;
                 }
             } else if (dataType == kNoContentData) {
                 IsochChannelSequences* existing = nullptr;

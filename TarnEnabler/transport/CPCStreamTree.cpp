@@ -175,7 +175,7 @@ OSStatus CPCTransporter::IsochChannelSequences::setStreamOutputSpeed(UInt32 spee
     return status;
 }
 
-OSStatus CPCTransporter::IsochChannelSequences::updateIsochStreamInfo(UInt32 seqType, UInt32 sequence,
+OSStatus CPCTransporter::IsochChannelSequences::updateIsochStreamInfo(UInt32, UInt32 sequence,
                                                                       UInt32 dataType) {
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
     UInt32 audio = 0, midi = 0;
@@ -186,7 +186,9 @@ OSStatus CPCTransporter::IsochChannelSequences::updateIsochStreamInfo(UInt32 seq
         audio = sequence + 1;
         m_audioSequenceCount = audio;
     } else if (dataType == kMIDIData) {
-        const UInt32 needed = seqType != 0 ? sequence + 1 : sequence - m_audioSequenceCount + 1;
+        // The stream device lays the MIDI sequences after the audio ones: a MIDI sequence that follows the
+        // stream's audio counts from there, whichever plug type asked for it; on a stream without audio, from 0.
+        const UInt32 needed = sequence >= m_audioSequenceCount ? sequence - m_audioSequenceCount + 1 : 1;
         if (midi >= needed) return 0;
         midi = needed;
     } else {

@@ -31,7 +31,8 @@ public:
     OSStatus setSampleRate(unsigned int rate);
     OSStatus getStreamOutputSpeed(UInt32* speed);
     OSStatus setStreamOutputSpeed(UInt32 speed);
-    // Keeps the stream device's counts of audio and MIDI sequences for the stream large enough.
+    // Keeps the stream device's counts of audio and MIDI sequences for the stream large enough. MIDI sequences
+    // count after the stream's audio ones, whichever plug type asked for them.
     OSStatus updateIsochStreamInfo(UInt32 seqType, UInt32 sequence, UInt32 dataType);
 
     std::map<UInt32, SequenceDataType>& sequenceTypes() { return m_sequenceTypes; }

@@ -60,7 +60,8 @@ public:
     // --- The computer's streams (CPCStreamBookkeeping.cpp). Directions: true input, false output.
     // Creates the sub-sequence a plug of the computer needs, with whatever stream and sequence it lacks; answers
     // the stream's isochronous id and reports the sequence, channel and sub-sequence settled on. kNoStreamNumber for
-    // an id leaves the choice to the transporter. outChannel is required (1011).
+    // an id leaves the choice to the transporter. An output MIDI sequence follows the audio sequences of a stream
+    // that carries audio (stream 0 gets placeholder audio first when it has none). outChannel is required (1011).
     UInt32 CreateNewStream(bool input, UInt32 seqType, UInt32 dataType, unsigned int isochID, unsigned int sequence,
                            unsigned int subSequence, unsigned int sampleRate, unsigned int channel,
                            UInt32* outSequence, UInt32* outChannel, UInt32* outSubSequence,

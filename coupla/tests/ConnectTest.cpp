@@ -44,6 +44,13 @@ protected:
     void addClockInput() { deviceA->addPlug(true, kPlugTypeWordClock, "clock-in"); }
     void connectA() { container().connectDeviceToStreamingDriver(deviceA, computer, false, 0, 1); }
     CallLog plugWork() const { return entriesStartingWith(log, {"bus0-computer add", "bus0-computer delete", "connect"}); }
+    // Whether a plug of the device is joined to a plug of the computer.
+    bool linkedToComputer(const FakeDevice& device) const {
+        for (const auto& plug : device.plugs)
+            for (VelmorTarn::ITarnPlug* peer : plug->connections)
+                if (peer->getParentDevice() == computer) return true;
+        return false;
+    }
 };
 
 TEST_F(Connecting, PairsEveryDevicePlugWithADriverPlugInTheirOrderAndTheClockLast) {
@@ -54,24 +61,29 @@ TEST_F(Connecting, PairsEveryDevicePlugWithADriverPlugInTheirOrderAndTheClockLas
 
     connectA();
 
+    // The computer hears each stream of the device on a stream of its own (midi-out1 comes on the device's second
+    // stream) and sends on one stream per index; the first plug of a stream leaves the choice to the computer
+    // (4294967295), the later ones join the stream it picked (the fake counts from 20).
     const CallLog expected = {
-        "bus0-computer add dst stream=0 type=0 seq=0 sub=11 data=0 rate=44100 ch=5 ep=ep-out1 name=out1",
+        "bus0-computer add dst stream=4294967295 type=0 seq=0 sub=11 data=0 rate=44100 ch=5 ep=ep-out1 name=out1",
         "connect bus0-computer:out1 A:out1 restart",
-        "bus0-computer add dst stream=0 type=0 seq=1 sub=12 data=0 rate=44100 ch=5 ep=ep-out2 name=out2",
+        "bus0-computer add dst stream=20 type=0 seq=1 sub=12 data=0 rate=44100 ch=5 ep=ep-out2 name=out2",
         "connect bus0-computer:out2 A:out2 noRestart",
-        "bus0-computer add dst stream=0 type=0 seq=2 sub=14 data=0 rate=44100 ch=5 ep=ep-out4 name=out4",
+        "bus0-computer add dst stream=20 type=0 seq=2 sub=14 data=0 rate=44100 ch=5 ep=ep-out4 name=out4",
         "connect bus0-computer:out4 A:out4 noRestart",
-        "bus0-computer add src stream=0 type=0 seq=0 sub=0 data=64 rate=96000 ch=6 ep=ep-in1 name=in1",
+        "bus0-computer add src stream=4294967295 type=0 seq=0 sub=0 data=64 rate=96000 ch=6 ep=ep-in1 name=in1",
         "connect bus0-computer:in1 A:in1 noRestart",
-        "bus0-computer add src stream=0 type=0 seq=1 sub=0 data=64 rate=96000 ch=6 ep=ep-in2 name=in2",
+        "bus0-computer add src stream=21 type=0 seq=1 sub=0 data=64 rate=96000 ch=6 ep=ep-in2 name=in2",
         "connect bus0-computer:in2 A:in2 noRestart",
-        "bus0-computer add dst stream=1 type=1 seq=3 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-out1 name=midi-out1",
+        "bus0-computer add dst stream=4294967295 type=1 seq=3 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-out1 "
+        "name=midi-out1",
         "connect bus0-computer:midi-out1 A:midi-out1 noRestart",
-        "bus0-computer add dst stream=1 type=1 seq=4 sub=1 data=128 rate=44100 ch=0 ep=ep-midi-out2 name=midi-out2",
+        "bus0-computer add dst stream=20 type=1 seq=4 sub=1 data=128 rate=44100 ch=0 ep=ep-midi-out2 name=midi-out2",
         "connect bus0-computer:midi-out2 A:midi-out2 noRestart",
-        "bus0-computer add src stream=1 type=1 seq=0 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-in1 name=midi-in1",
+        "bus0-computer add src stream=4294967295 type=1 seq=0 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-in1 "
+        "name=midi-in1",
         "connect bus0-computer:midi-in1 A:midi-in1 noRestart",
-        "bus0-computer add src stream=0 type=4096 seq=0 sub=0 data=4096 rate=44100 ch=0 "
+        "bus0-computer add src stream=21 type=4096 seq=0 sub=0 data=4096 rate=44100 ch=0 "
         "ep=00000000-0000-0000-0000-000000000000 name=dummy",
         "connect bus0-computer:dummy A:clock-in restart",
     };
@@ -108,13 +120,16 @@ TEST_F(Connecting, MidiSharingTheAudioStreamJoinsTheAudioStreamAndKeepsItsSequen
 
     connectA();
 
-    EXPECT_EQ(entriesStartingWith(log, {"bus0-computer add dst stream=0 type=1", "bus0-computer add src stream=0 type=1",
-                                        "bus0-computer add dst stream=1", "bus0-computer add src stream=1"}),
-              (CallLog{"bus0-computer add dst stream=0 type=1 seq=3 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-out1 "
+    // The computer's audio streams of the connection are 20 (from the device) and 21 (to it).
+    CallLog midiPlugs;
+    for (const std::string& entry : entriesStartingWith(log, {"bus0-computer add"}))
+        if (entry.find(" type=1 ") != std::string::npos) midiPlugs.push_back(entry);
+    EXPECT_EQ(midiPlugs,
+              (CallLog{"bus0-computer add dst stream=20 type=1 seq=3 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-out1 "
                        "name=midi-out1",
-                       "bus0-computer add dst stream=0 type=1 seq=4 sub=1 data=128 rate=44100 ch=0 ep=ep-midi-out2 "
+                       "bus0-computer add dst stream=20 type=1 seq=4 sub=1 data=128 rate=44100 ch=0 ep=ep-midi-out2 "
                        "name=midi-out2",
-                       "bus0-computer add src stream=0 type=1 seq=2 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-in1 "
+                       "bus0-computer add src stream=21 type=1 seq=2 sub=0 data=128 rate=44100 ch=0 ep=ep-midi-in1 "
                        "name=midi-in1"}));
 }
 
@@ -147,8 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, MidiWindow,
                                            WindowCase{"EmptyWindow", 3, 2, false, {}}),
                          [](const ::testing::TestParamInfo<WindowCase>& param) { return std::string(param.param.name); });
 
-TEST_F(Connecting, AFailedThirdConnectionDeletesTheBatchInCreationOrderAndDisconnectsEverything) {
+TEST_F(Connecting, AFailedThirdConnectionDeletesTheBatchInCreationOrderAndTakesOnlyThisDeviceOff) {
     addClockInput();
+    // B was connected before: its link to the computer stays.
+    FakeDevice& deviceB = bus0->addDevice("B", kGuidB);
+    deviceB.addPlug(true, kPlugTypeAudio, "b-in").connect(&computer->addPlug(false, kPlugTypeAudio, "to-b"), true);
     computer->failingConnect = 3;
     container();
     startLogging();
@@ -161,11 +179,13 @@ TEST_F(Connecting, AFailedThirdConnectionDeletesTheBatchInCreationOrderAndDiscon
     } catch (const std::exception&) {
     }
 
-    EXPECT_EQ(entriesStartingWith(log, {"bus0-computer delete", "service disconnectAll", "property"}),
+    EXPECT_EQ(entriesStartingWith(log, {"bus0-computer delete", "service disconnectAll", "property", "disconnect"}),
               (CallLog{"bus0-computer delete dst type=0 n=1 id=100", "bus0-computer delete dst type=0 n=2 id=101",
-                       "bus0-computer delete dst type=0 n=3 id=102", "service disconnectAll",
-                       "property DisableChanSelectionControls=0"}));
+                       "bus0-computer delete dst type=0 n=3 id=102"}));
     EXPECT_EQ(entriesStartingWith(log, {"service adjustInputPhase"}), CallLog{});
+    EXPECT_FALSE(linkedToComputer(*deviceA));
+    EXPECT_TRUE(linkedToComputer(deviceB));
+    EXPECT_NE(handOffText(), "(missing)");
 }
 
 struct PlugFaultCase {
@@ -181,7 +201,9 @@ TEST_P(PlugFaults, FailWithAnInvalidPlugAndTakeTheRollBackPath) {
     container();
     startLogging();
     EXPECT_THROW(connectA(), VelmorTarn::ETarnDeviceInvalidPlug);
-    EXPECT_EQ(entriesStartingWith(log, {"service disconnectAll"}), CallLog{"service disconnectAll"});
+    // What was made for the device goes again; the rest of the network is not touched.
+    EXPECT_FALSE(linkedToComputer(*deviceA));
+    EXPECT_EQ(entriesStartingWith(log, {"service disconnectAll"}), CallLog{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,6 +224,39 @@ INSTANTIATE_TEST_SUITE_P(
         PlugFaultCase{"NoClockOutputOnTheDriver",
                       [](FakeDevice&, FakeDevice& driver) { driver.typesWithoutContainer = {kPlugTypeWordClock}; }}),
     [](const ::testing::TestParamInfo<PlugFaultCase>& param) { return std::string(param.param.name); });
+
+// With a device as the clock master the computer follows it: the clock output made for the device has no
+// listener and goes again.
+TEST_F(Connecting, WithADeviceAsMasterTheClockOutputMadeForTheDeviceGoesAgain) {
+    deviceA->addPlug(false, kPlugTypeWordClock, "clock-out");
+    computer->addPlug(true, kPlugTypeWordClock, "computer-clock-in");
+    deviceA->halProperties["ActualSFC"] = "44100";
+    deviceA->sampleRate = 44100;
+    container().setClockMaster(deviceA);
+    startLogging();
+
+    connectA();
+
+    EXPECT_EQ(entriesStartingWith(log, {"bus0-computer add src stream=21 type=4096", "bus0-computer delete",
+                                        "connect A:clock-out"}),
+              (CallLog{"bus0-computer add src stream=21 type=4096 seq=0 sub=0 data=4096 rate=44100 ch=0 "
+                       "ep=00000000-0000-0000-0000-000000000000 name=dummy",
+                       "connect A:clock-out bus0-computer:computer-clock-in restart",
+                       "bus0-computer delete src type=4096 n=1 id=105"}));
+}
+
+// 4098 answers a driver without plugs of a kind, but in a long run it is a plug's id as well.
+TEST_F(Connecting, ADriverPlugWhoseIdIs4098IsJoinedLikeAnyOther) {
+    addClockInput();
+    container();
+    computer->nextId = 4097;
+    startLogging();
+
+    connectA();
+
+    EXPECT_NE(std::find(log.begin(), log.end(), "connect bus0-computer:out2 A:out2 noRestart"), log.end());
+    EXPECT_TRUE(linkedToComputer(*deviceA));
+}
 
 TEST_F(Connecting, ASlaveWithoutAClockInputFailsWithAnInvalidPlug) {
     container();

@@ -87,6 +87,14 @@ protected:
         return {toComputer, fromComputer};
     }
 
+    // The channels the computer's input streams listen on.
+    std::set<UInt32> computerInputChannels() {
+        std::set<UInt32> channels;
+        for (const auto& [handle, stream] : net().streamDevice().isochStreams())
+            if (stream.input) channels.insert(stream.channel);
+        return channels;
+    }
+
 private:
     VelmorTarn::ItCMS* m_service = nullptr;
     std::unique_ptr<CTarnBusContainer> m_container;
@@ -105,6 +113,28 @@ TEST_F(ContainerOnStudio, ADeviceJoinedToTheComputerGetsItsStreamsAndItsClockAnd
 
     container().disconnectFromAll(device(kGuidA), computer());
     EXPECT_EQ(links(), std::set<Link>{});
+}
+
+// Each device joins beside those already connected, heard on its own channel; one leaving takes only its own.
+TEST_F(ContainerOnStudio, ASecondDeviceJoinsBesideTheFirstAndStaysWhenTheFirstLeaves) {
+    connectToComputer(kGuidA);
+    connectToComputer(kGuidB);
+
+    for (UInt64 guid : {kGuidA, kGuidB}) {
+        EXPECT_EQ(computerLinks(guid, VelmorTarn::kPlugTypeAudio), std::make_pair(2, 2)) << std::hex << guid;
+        EXPECT_EQ(computerLinks(guid, VelmorTarn::kPlugTypeWordClock), std::make_pair(0, 1)) << std::hex << guid;
+        EXPECT_TRUE(device(guid)->isConnected());
+    }
+    const UInt32 channelA = plug(device(kGuidA), kOut, VelmorTarn::kPlugTypeAudio)->getIsochChannel();
+    const UInt32 channelB = plug(device(kGuidB), kOut, VelmorTarn::kPlugTypeAudio)->getIsochChannel();
+    EXPECT_NE(channelA, channelB);
+    EXPECT_EQ(computerInputChannels(), (std::set<UInt32>{channelA, channelB}));
+
+    container().disconnectFromAll(device(kGuidA), computer());
+    EXPECT_EQ(computerLinks(kGuidA, VelmorTarn::kPlugTypeAudio), std::make_pair(0, 0));
+    EXPECT_EQ(computerLinks(kGuidB, VelmorTarn::kPlugTypeAudio), std::make_pair(2, 2));
+    EXPECT_EQ(computerLinks(kGuidB, VelmorTarn::kPlugTypeWordClock), std::make_pair(0, 1));
+    EXPECT_EQ(computerInputChannels(), (std::set<UInt32>{channelB}));
 }
 
 TEST_F(ContainerOnStudio, FromTheComputerOnlyKeepsTheLinkToTheSecondDeviceAndFromAllDoesNot) {

@@ -14,6 +14,7 @@
 #include "IApplicationProperties.h"
 #include "ITarnPlug.h"
 #include "InterfaceStubs.h"
+#include "TarnSentinels.h"
 #include "ItCMS.h"
 #include "PresetMetadataFakes.h"
 #include "Subject.h"
@@ -157,7 +158,8 @@ public:
         return *plugs.back();
     }
 
-    // The computer makes plugs on demand, numbered from 100.
+    // The computer makes plugs on demand, numbered from 100; a plug given no stream gets a new one, numbered from
+    // 20.
     UInt32 addDynamicPlug(bool isDst, UInt32 stream, UInt32 type, UInt32 sequence, UInt32 subsequence,
                           UInt32 dataType, unsigned int rate, unsigned int channel, const std::string& endpoint,
                           const std::string& plugName) override {
@@ -177,11 +179,18 @@ public:
         made.dataType = dataType;
         made.sampleRate = rate;
         made.channel = channel;
+        made.isochID = stream != VelmorTarn::kNoStreamNumber ? stream : nextStream++;
         return made.id;
     }
     void deleteDynamicPlug(bool isDst, UInt32, UInt32 type, UInt32 number, unsigned int id) override {
         m_log.push_back(name + " delete " + (isDst ? "dst" : "src") + " type=" + std::to_string(type) +
                         " n=" + std::to_string(number) + " id=" + std::to_string(id));
+        // A plug that goes leaves its peers' connection lists, as the enabler's plugs do.
+        for (const auto& plug : plugs) {
+            if (plug->id != id || plug->dst != isDst) continue;
+            for (VelmorTarn::ITarnPlug* peer : plug->connections)
+                std::erase(static_cast<FakePlug*>(peer)->connections, plug.get());
+        }
         std::erase_if(plugs, [&](const auto& plug) { return plug->id == id && plug->dst == isDst; });
     }
 
@@ -194,6 +203,7 @@ public:
     UInt64 guid;
     bool streamingDriver;
     UInt32 modelID = 1;
+    UInt32 nextStream = 20;
     VelmorTarn::Subject stateChange;
     UInt32 maxBusSpeed = 2;  // S400
     UInt32 pathSpeed = 2;

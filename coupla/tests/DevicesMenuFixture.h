@@ -14,7 +14,7 @@
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "ContainerFixture.h"
-#include "WarningsDialog.h"
+#include "ShownWarnings.h"
 
 namespace tarn_test {
 
@@ -72,23 +72,14 @@ protected:
         return lines;
     }
 
-    static std::vector<WarningsDialog*> warningWindows() {
-        std::vector<WarningsDialog*> windows;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
-                windows.push_back(window);
-        return windows;
-    }
+    static std::vector<WarningsDialog*> warningWindows() { return shownWarningWindows(); }
     static std::vector<Warning> warnings() {
         std::vector<Warning> found;
         for (WarningsDialog* window : warningWindows())
             found.push_back({window->windowTitle().toStdString(), window->messageLabel->text().toStdString()});
         return found;
     }
-    static void closeWarnings() {
-        for (WarningsDialog* window : warningWindows()) window->closeButton->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void closeWarnings() { closeShownWarnings(); }
 
     QMenuBar bar;
     std::unique_ptr<ConnectionMenu> menu;

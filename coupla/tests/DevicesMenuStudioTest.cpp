@@ -16,7 +16,7 @@
 #include "S200WarningChecker.h"
 #include "SimulatedStudioFixture.h"
 #include "StudioDevices.h"
-#include "WarningsDialog.h"
+#include "ShownWarnings.h"
 
 namespace tarn_test {
 namespace {
@@ -35,10 +35,7 @@ protected:
         m_menu.reset();
         m_container.reset();
         if (m_service != nullptr) VelmorTarn::releaseCMS();
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
-                window->closeButton->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeShownWarnings();
     }
     void start(fwsim::SimNetwork network) {
         startNetwork(std::move(network));
@@ -61,9 +58,8 @@ protected:
     std::string name(UInt64 guid) { return m_menu->items().at(guid)->label().toStdString(); }
     static int speedWarnings() {
         int count = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
-                count += window->windowTitle() == "Device Configuration Warning" ? 1 : 0;
+        for (WarningsDialog* window : shownWarningWindows())
+            count += window->windowTitle() == "Device Configuration Warning" ? 1 : 0;
         return count;
     }
 
@@ -84,9 +80,7 @@ TEST_F(DevicesMenuOnStudio, ListsTheDevicesFollowsTheBusAndConnectsThroughTheSub
     ConnectionMenuDeviceListItem& item = *m_menu->items().at(kGuidA);
     emit item.deviceMenu()->aboutToShow();
     item.connectEntry()->trigger();
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
-            ADD_FAILURE() << window->messageLabel->text().toStdString();
+    for (const std::string& warning : shownWarnings()) ADD_FAILURE() << warning;
     EXPECT_TRUE(item.device()->isConnected());
     EXPECT_EQ(entries(), (std::vector<std::string>{a + " [x]", b, "-", "Disconnect all"}));
     emit item.deviceMenu()->aboutToShow();

@@ -48,6 +48,21 @@ TEST(CouplaErrorTexts, EveryEnablerCodeRaisesItsClassWhoseTextIsShownUnframed) {
     }
 }
 
+// A connection refused for want of channels or bandwidth names the device that cannot join; other failures keep
+// their own texts.
+TEST(CouplaErrorTexts, AConnectionWithoutChannelOrBandwidthNamesTheDevice) {
+    ETarnDeviceNoResources noBandwidth;
+    EXPECT_EQ(translateConnectFailure(noBandwidth, "RJ6 (Stage Left)"),
+              "Device 'RJ6 (Stage Left)'\n Insufficient isochronous channels or bus bandwidth.");
+    ETarnNoIsochChannels noChannel;
+    EXPECT_EQ(translateConnectFailure(noChannel, "VTR08"),
+              "Device 'VTR08'\n Exceeded the number of isochronous channels available on FireWire interface or bus.");
+    ETarnParamError other;
+    EXPECT_EQ(translateConnectFailure(other, "VTR08"), "Internal Error: Parameter Error.");
+    std::runtime_error plain("boom");
+    EXPECT_EQ(translateConnectFailure(plain, "VTR08"), "Unknown error (boom).");
+}
+
 TEST(CouplaErrorTexts, TheClockAndRateCodesNameTheDevice) {
     CallLog log;
     FakeDevice device(log, "VTR-08", 1);

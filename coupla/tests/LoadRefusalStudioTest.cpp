@@ -24,7 +24,7 @@
 #include "MainMenu.h"
 #include "SimulatedStudioFixture.h"
 #include "StudioDevices.h"
-#include "WarningsDialog.h"
+#include "ShownWarnings.h"
 #include "fwsim/bus/Irm.h"
 
 namespace tarn_test {
@@ -69,23 +69,9 @@ protected:
         platform::answerer::reset();
         CouplaProperties::c_bFileOperationsEnabled = false;
     }
-    static std::vector<WarningsDialog*> openWarnings() {
-        std::vector<WarningsDialog*> found;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
-                found.push_back(window);
-        return found;
-    }
-    static std::vector<std::string> warnings() {
-        std::vector<std::string> found;
-        for (WarningsDialog* window : openWarnings())
-            found.push_back(window->windowTitle().toStdString() + ": " + window->messageLabel->text().toStdString());
-        return found;
-    }
-    static void closeWarnings() {
-        for (WarningsDialog* window : openWarnings()) window->closeButton->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static std::vector<WarningsDialog*> openWarnings() { return shownWarningWindows(); }
+    static std::vector<std::string> warnings() { return shownWarnings(); }
+    static void closeWarnings() { closeShownWarnings(); }
     ConnectionMenuDeviceListItem& item(UInt64 guid) { return *m_mainMenu->connectionMenu()->items().at(guid); }
     void chooseFile(int item, const std::string& path) {
         platform::answerer::queue(platform::Answer::file(path));

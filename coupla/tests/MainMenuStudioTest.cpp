@@ -23,7 +23,7 @@
 #include "Preferences.h"
 #include "SimulatedStudioFixture.h"
 #include "StudioDevices.h"
-#include "WarningsDialog.h"
+#include "ShownWarnings.h"
 
 namespace tarn_test {
 namespace {
@@ -49,21 +49,11 @@ protected:
         m_container.reset();
         m_mainMenu.reset();
         VelmorTarn::releaseCMS();
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
-                window->closeButton->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeShownWarnings();
         platform::answerer::reset();
         CouplaProperties::c_bFileOperationsEnabled = false;
     }
-    static std::vector<std::string> warnings() {
-        std::vector<std::string> found;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<WarningsDialog*>(widget); window != nullptr && window->isVisible())
-                found.push_back(window->windowTitle().toStdString() + ": " +
-                                window->messageLabel->text().toStdString());
-        return found;
-    }
+    static std::vector<std::string> warnings() { return shownWarnings(); }
     ConnectionMenuDeviceListItem& item(UInt64 guid) { return *m_mainMenu->connectionMenu()->items().at(guid); }
     void chooseFile(int item, const std::string& path) {
         platform::answerer::queue(platform::Answer::file(path));

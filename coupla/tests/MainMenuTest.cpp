@@ -172,5 +172,14 @@ TEST_F(MainMenuFixture, TheRestoreRunsOnceFromItsSingleShotTimerOneSecondAfterSt
     EXPECT_FALSE(timer->isActive());
 }
 
+TEST_F(MainMenuFixture, ARunThatEndsBeforeTheRestoreIsDueRestoresNothing) {
+    CouplaProperties::c_bPersistenceEnabled = true;
+    service.properties.values["PersistenceEnabled"] = "1";
+    build();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_FALSE(mainMenu->restoreTimer()->isActive());
+}
+
 }  // namespace
 }  // namespace tarn_test

@@ -1,5 +1,7 @@
 // The computer's stream tree on the stream device and the bus: streams, sequences and sub-sequences made for
 // plugs of the computer, placeholder streams, removal of one plug's streams, and the isochronous ids in use.
+#include <map>
+
 #include "CIdGenerator.h"
 #include "PCTransporterFixture.h"
 #include "TarnStatus.h"
@@ -53,6 +55,29 @@ TEST_F(PCTransporterTest, TheFirstMIDIOutputPlugCreatesTheTwoUnconnectedPlacehol
     EXPECT_EQ(kernel().audioStreams().size(), 2u);
 }
 
+// The stream device lays a stream's MIDI sequences after its audio ones. On any stream that carries audio, stream
+// 0 or another, a MIDI plug follows the audio and adds MIDI sequences only, of either plug type, however many
+// audio sequences precede it; on a stream of its own MIDI counts from the stream's start.
+TEST_F(PCTransporterTest, MIDIFollowsTheAudioOfItsStreamAndCountsOnlyTheMIDISequences) {
+    for (UInt32 sequence = 0; sequence < 4; ++sequence) outputAudio("Out " + std::to_string(sequence), 0, sequence);
+    const MadeStream midi = create(false, 1, kMIDI, 0, 8, kNone, 48000, kNone, "MIDI Out 1");
+    EXPECT_EQ(midi.sequence, 4u);
+    const MadeStream carried = create(false, 0, kMIDI, 0, 1, kNone, 48000, kNone, "MIDI Out 2");
+    EXPECT_EQ(carried.sequence, 5u);
+    for (UInt32 sequence = 0; sequence < 2; ++sequence) outputAudio("Other " + std::to_string(sequence), 3, sequence);
+    const MadeStream other = create(false, 1, kMIDI, 3, 8, kNone, 48000, kNone, "MIDI Out 3");
+    EXPECT_EQ(other.sequence, 2u);
+    const MadeStream own = create(false, 1, kMIDI, 1, 0, kNone, 48000, kNone, "MIDI Out 4");
+    EXPECT_EQ(own.sequence, 0u);
+    ASSERT_EQ(kernel().isochStreams().size(), 3u);
+    std::map<UInt32, std::pair<UInt32, UInt32>> counts;  // channel: audio and MIDI sequences
+    for (const auto& [handle, stream] : kernel().isochStreams())
+        counts[stream.channel] = {stream.audioCount, stream.midiCount};
+    EXPECT_EQ(counts[midi.channel], std::make_pair(4u, 2u));
+    EXPECT_EQ(counts[other.channel], std::make_pair(2u, 1u));
+    EXPECT_EQ(counts[own.channel], std::make_pair(0u, 1u));
+}
+
 TEST_F(PCTransporterTest, AClockOutputPlugOnlyMakesSureItsStreamExists) {
     const MadeStream clock = create(false, 0x1000, kClock, 4, kNone, kNone, 48000, kNone, "Clock");
     EXPECT_EQ(clock.isochID, 4u);
@@ -85,8 +110,10 @@ TEST_F(PCTransporterTest, SubSequenceIdsFollowTheRunThatStartsAtTheLowestInUse) 
 TEST_F(PCTransporterTest, RemovingOnePlugLeavesTheStreamsOfEveryOtherPlug) {
     const MadeStream outA = outputAudio("Out A");
     const MadeStream outB = outputAudio("Out B");
-    const MadeStream outB2 = outputAudio("Out B2", outB.isochID);
-    const MadeStream midiB = create(false, 1, kMIDI, outB.isochID, outB2.sequence, kNone, 48000, kNone, "MIDI B");
+    // The MIDI plug follows the stream's audio; a second audio plug then joins the MIDI plug's sequence.
+    const MadeStream midiB = create(false, 1, kMIDI, outB.isochID, 0, kNone, 48000, kNone, "MIDI B");
+    const MadeStream outB2 = outputAudio("Out B2", outB.isochID, midiB.sequence);
+    ASSERT_EQ(outB2.sequence, midiB.sequence);
     const MadeStream in = inputAudio("In", 5, 20);
     ASSERT_NE(outA.isochID, outB.isochID);
     ASSERT_NE(outA.channel, outB.channel);

@@ -1,0 +1,262 @@
+// Several devices of the built-in studio connected to the computer one after the other through their Devices
+// menu entries: each joins beside those already connected, on channels of its own, and the hand-off file and the
+// bus's resource registers say so; one leaving takes only its own links. A device that finds no channel or
+// bandwidth left is refused with a message that names it, and what was connected stays.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "CTarnBusContainer.h"
+#include "ConnectionMenu.h"
+#include "ConnectionMenuDeviceListItem.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "ItCMS.h"
+#include "SimulatedStudioFixture.h"
+#include "ShownWarnings.h"
+
+namespace tarn_test {
+namespace {
+
+using VelmorTarn::ITarnDevice;
+using VelmorTarn::ITarnPlug;
+
+constexpr UInt64 kNodeA = 0x4C7E150000000001ull;
+constexpr UInt64 kNodeB = 0x4C7E150000000002ull;
+constexpr UInt64 kKSV = 0x4C7E15F000070001ull;
+constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
+constexpr UInt64 kRJ6 = 0x4C7E1500000000E6ull;
+constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
+
+class ConnectSeveralOnStudio : public SimulatedStudioFixture {
+protected:
+    ConnectSeveralOnStudio() {
+        std::filesystem::create_directories(home() + "/Tarn");
+        startNetwork(fwsim::SimNetwork::defaultStudio());
+        m_service = VelmorTarn::createtCMS();
+        m_container = std::make_unique<CTarnBusContainer>(m_service);
+        m_menu = std::make_unique<ConnectionMenu>();
+        m_menu->setMenuBar(&m_bar, nullptr);
+        m_menu->setCTarnBusContainer(m_container.get(), m_service);
+    }
+    ~ConnectSeveralOnStudio() override {
+        m_menu.reset();
+        m_container.reset();
+        VelmorTarn::releaseCMS();
+        closeShownWarnings();
+    }
+
+    ConnectionMenuDeviceListItem& item(UInt64 guid) { return *m_menu->items().at(guid); }
+    ITarnDevice* device(UInt64 guid) { return item(guid).device(); }
+    ITarnDevice* computer() { return m_container->streamingDriver(); }
+    // Devices > <device> > Connect to Mac (or Disconnect), as a person chooses it.
+    void choose(UInt64 guid, bool connect) {
+        ConnectionMenuDeviceListItem& entry = item(guid);
+        emit entry.deviceMenu()->aboutToShow();
+        QAction* action = connect ? entry.connectEntry() : entry.disconnectEntry();
+        ASSERT_TRUE(action->isEnabled()) << std::hex << guid;
+        action->trigger();
+    }
+    // The devices whose Devices menu entry carries a check mark, as the menu shows them after it opens.
+    std::set<UInt64> checked() {
+        emit m_menu->devicesMenu()->aboutToShow();
+        std::set<UInt64> found;
+        for (const auto& [guid, entry] : m_menu->items())
+            if (entry->deviceEntry()->isChecked()) found.insert(guid);
+        return found;
+    }
+    static std::vector<std::string> warnings() { return shownWarnings(); }
+    // The device's links with the computer, both ways, by type.
+    std::map<UInt32, int> computerLinks(UInt64 guid) {
+        std::map<UInt32, int> links;
+        std::vector<ITarnPlug*> plugs;
+        device(guid)->getPlugs(plugs);
+        for (ITarnPlug* plug : plugs) {
+            std::vector<ITarnPlug*> peers;
+            plug->getConnections(peers);
+            for (ITarnPlug* peer : peers)
+                if (peer->getParentDevice() == computer()) ++links[plug->getPlugType()];
+        }
+        return links;
+    }
+    // The channels the device sends its connected outputs on.
+    std::set<UInt32> sendingChannels(UInt64 guid) {
+        std::set<UInt32> channels;
+        std::vector<ITarnPlug*> plugs;
+        device(guid)->getPlugs(plugs);
+        for (ITarnPlug* plug : plugs) {
+            std::vector<ITarnPlug*> peers;
+            plug->getConnections(peers);
+            if (!plug->isDestination() && plug->getPlugType() != VelmorTarn::kPlugTypeWordClock && !peers.empty())
+                channels.insert(plug->getIsochChannel());
+        }
+        return channels;
+    }
+    // The channels the computer's input streams listen on.
+    std::set<UInt32> computerInputChannels() {
+        std::set<UInt32> channels;
+        for (const auto& [handle, stream] : net().streamDevice().isochStreams())
+            if (stream.input) channels.insert(stream.channel);
+        return channels;
+    }
+    std::set<UInt32> channelsTakenOnTheBus() {
+        std::set<UInt32> taken;
+        for (UInt32 channel = 0; channel < fwsim::IsochResourceManager::kChannelCount; ++channel)
+            if (!net().irm().channelFree(static_cast<UInt8>(channel))) taken.insert(channel);
+        return taken;
+    }
+    std::string handOffText() const {
+        std::ifstream in(home() + "/Tarn/cmsave.tnc", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // How often a text stands in the hand-off file.
+    std::size_t handOffMentions(const std::string& what) const {
+        const std::string text = handOffText();
+        std::size_t count = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+        return count;
+    }
+
+    VelmorTarn::ItCMS* m_service = nullptr;
+    std::unique_ptr<CTarnBusContainer> m_container;
+    QMenuBar m_bar;
+    std::unique_ptr<ConnectionMenu> m_menu;
+};
+
+// Everything the network shows of the devices' links to the computer: per device and type, the number of links.
+using LinkCounts = std::map<UInt64, std::map<UInt32, int>>;
+
+TEST_F(ConnectSeveralOnStudio, EachDeviceJoinsBesideTheOthersAndOneLeavingTakesOnlyItsOwn) {
+    const std::vector<UInt64> devices = {kQD4, kRJ6, kKSV, kNodeA, kNodeB};
+    for (UInt64 guid : devices) {
+        choose(guid, true);
+        EXPECT_EQ(warnings(), std::vector<std::string>{}) << std::hex << guid;
+    }
+    EXPECT_EQ(checked(), std::set<UInt64>(devices.begin(), devices.end()));
+
+    std::set<UInt32> sending;
+    LinkCounts before;
+    for (UInt64 guid : devices) {
+        const std::map<UInt32, int> links = computerLinks(guid);
+        before[guid] = links;
+        // Audio or MIDI both ways (the test nodes select no audio channel), and the clock.
+        EXPECT_GE(links.size(), 2u) << std::hex << guid;
+        EXPECT_EQ(links.count(VelmorTarn::kPlugTypeWordClock) ? links.at(VelmorTarn::kPlugTypeWordClock) : 0, 1)
+            << std::hex << guid;
+        for (UInt32 channel : sendingChannels(guid))
+            EXPECT_TRUE(sending.insert(channel).second) << "channel " << channel << " sent by two devices";
+    }
+    // The computer hears every device on the device's own channel, and the bus holds each of them taken.
+    EXPECT_EQ(computerInputChannels(), sending);
+    const std::set<UInt32> taken = channelsTakenOnTheBus();
+    for (UInt32 channel : sending) EXPECT_EQ(taken.count(channel), 1u) << "channel " << channel;
+    // The hand-off file holds the live network: every device, and a computer plug for every link besides the
+    // computer's own clock input.
+    for (const char* model : {"QD4", "RJ6", "KSV", "Tarn Test Node A", "Tarn Test Node B"})
+        EXPECT_NE(handOffText().find(std::string("model=\"") + model), std::string::npos) << model;
+    int links = 0;
+    for (auto& [guid, counts] : before)
+        for (auto& [type, count] : counts) links += count;
+    EXPECT_EQ(static_cast<int>(handOffMentions("<TarnPCPlug ")), links + 1);
+
+    // The RJ6 goes: the others keep their links, the computer still hears them, its channels go back to the bus.
+    const std::set<UInt32> rj6Channels = sendingChannels(kRJ6);
+    const UInt32 bandwidthWithRJ6 = net().irm().bandwidthAvailable();
+    choose(kRJ6, false);
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
+    std::set<UInt64> rest(devices.begin(), devices.end());
+    rest.erase(kRJ6);
+    EXPECT_EQ(checked(), rest);
+    EXPECT_EQ(computerLinks(kRJ6), (std::map<UInt32, int>{}));
+    std::set<UInt32> still;
+    for (UInt64 guid : rest) {
+        EXPECT_EQ(computerLinks(guid), before[guid]) << std::hex << guid;
+        still.merge(sendingChannels(guid));
+    }
+    EXPECT_EQ(computerInputChannels(), still);
+    for (UInt32 channel : rj6Channels) EXPECT_TRUE(net().irm().channelFree(static_cast<UInt8>(channel)));
+    EXPECT_EQ(handOffMentions("model=\"RJ6\""), 1u);  // still on the bus, without links
+
+    // And comes back as it was: nothing of its first connection is left over on the bus.
+    choose(kRJ6, true);
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
+    EXPECT_EQ(checked(), std::set<UInt64>(devices.begin(), devices.end()));
+    EXPECT_EQ(computerLinks(kRJ6), before[kRJ6]);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), bandwidthWithRJ6);
+}
+
+// The VTR08 is an S200 device: beside the KSV it joins, but once it has the bus run at S200, the streams of the
+// QD4 and the RJ6 with its own no longer fit the bus's bandwidth. It is refused, named, and they stay.
+TEST_F(ConnectSeveralOnStudio, TheVTR08JoinsTheKSVButFindsNoBandwidthBesideTheQD4AndTheRJ6) {
+    for (UInt64 guid : {kKSV, kVTR08}) choose(guid, true);
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
+    EXPECT_EQ(checked(), (std::set<UInt64>{kKSV, kVTR08}));
+    for (UInt64 guid : {kKSV, kVTR08}) choose(guid, false);
+
+    for (UInt64 guid : {kQD4, kRJ6}) choose(guid, true);
+    const LinkCounts before = {{kQD4, computerLinks(kQD4)}, {kRJ6, computerLinks(kRJ6)}};
+    const UInt32 bandwidth = net().irm().bandwidthAvailable();
+    choose(kVTR08, true);
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Errors connecting device VTR08: Device 'VTR08'\n Insufficient "
+                                                   "isochronous channels or bus bandwidth."});
+    EXPECT_EQ(checked(), (std::set<UInt64>{kQD4, kRJ6}));
+    for (UInt64 guid : {kQD4, kRJ6}) EXPECT_EQ(computerLinks(guid), before.at(guid)) << std::hex << guid;
+    EXPECT_EQ(net().irm().bandwidthAvailable(), bandwidth);
+}
+
+// A device that finds the bus out of channels or bandwidth (held by another bus client) cannot join: the message
+// says so and names it, the devices connected before keep their links, and nothing of the attempt stays taken.
+struct RefusalCase {
+    const char* name;
+    void (*exhaust)(fwsim::IsochResourceManager& irm);
+    const char* text;
+};
+
+class RefusedOnStudio : public ConnectSeveralOnStudio, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedOnStudio, TheDeviceThatCannotJoinIsNamedAndTheOthersStay) {
+    for (UInt64 guid : {kQD4, kKSV}) choose(guid, true);
+    ASSERT_EQ(warnings(), std::vector<std::string>{});
+    const LinkCounts before = {{kQD4, computerLinks(kQD4)}, {kKSV, computerLinks(kKSV)}};
+    GetParam().exhaust(net().irm());
+    const std::set<UInt32> taken = channelsTakenOnTheBus();
+    const UInt32 bandwidth = net().irm().bandwidthAvailable();
+
+    choose(kRJ6, true);
+
+    EXPECT_EQ(warnings(), std::vector<std::string>{std::string("Errors connecting device RJ6: Device 'RJ6'\n ") +
+                                                   GetParam().text});
+    EXPECT_EQ(checked(), (std::set<UInt64>{kQD4, kKSV}));
+    EXPECT_EQ(computerLinks(kRJ6), (std::map<UInt32, int>{}));
+    for (UInt64 guid : {kQD4, kKSV}) EXPECT_EQ(computerLinks(guid), before.at(guid)) << std::hex << guid;
+    EXPECT_EQ(channelsTakenOnTheBus(), taken);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), bandwidth);
+    EXPECT_EQ(handOffMentions("model=\"RJ6\""), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resources, RefusedOnStudio,
+    ::testing::Values(
+        RefusalCase{"NoChannelLeft",
+                    [](fwsim::IsochResourceManager& irm) {
+                        for (UInt8 channel = 0; channel < fwsim::IsochResourceManager::kChannelCount; ++channel)
+                            if (irm.channelFree(channel)) irm.takeChannel(channel);
+                    },
+                    "Exceeded the number of isochronous channels available on FireWire interface or bus."},
+        RefusalCase{"NoBandwidthLeft",
+                    [](fwsim::IsochResourceManager& irm) { irm.takeBandwidth(irm.bandwidthAvailable() - 100); },
+                    "Insufficient isochronous channels or bus bandwidth."}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace tarn_test
