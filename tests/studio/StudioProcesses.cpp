@@ -170,7 +170,20 @@ void Process::stop(int boundMs) {
 
 void becomeSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
 
-std::vector<pid_t> childrenRunning(const std::string& executable) {
+namespace {
+
+// A variable of the environment a process was started with; empty when it has none.
+std::string startedWith(const fs::path& process, const std::string& name) {
+    std::istringstream environment(readFile(process / "environ"));
+    for (std::string entry; std::getline(environment, entry, '\0');) {
+        if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<pid_t> childrenRunning(const std::string& executable, const std::map<std::string, std::string>& started) {
     std::vector<pid_t> found;
     const std::string self = std::to_string(getpid());
     std::error_code ec;
@@ -188,6 +201,9 @@ std::vector<pid_t> childrenRunning(const std::string& executable) {
         if (parent != self || state == "Z") continue;
         std::error_code linkError;
         const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+        bool theirs = true;
+        for (const auto& [name, value] : started) theirs = theirs && startedWith(entry.path(), name) == value;
+        if (!theirs) continue;
         if (!linkError && fs::weakly_canonical(exe, linkError) == fs::weakly_canonical(executable, linkError)) {
             found.push_back(static_cast<pid_t>(std::stol(pid)));
         }

@@ -53,8 +53,10 @@ private:
 
 // Makes this process the reaper of its orphaned descendants (prctl PR_SET_CHILD_SUBREAPER).
 void becomeSubreaper();
-// The running children of this process whose program (its /proc/<pid>/exe) is `executable`.
-std::vector<pid_t> childrenRunning(const std::string& executable);
+// The running children of this process whose program (its /proc/<pid>/exe) is `executable`, and which were started
+// with each variable of `started` as given (DISPLAY, TARN_SIM_SOCKET: a session's programs).
+std::vector<pid_t> childrenRunning(const std::string& executable,
+                                   const std::map<std::string, std::string>& started = {});
 
 // Waits at most boundMs for `done`, looking again each time a file in `folder` is written, made or moved in.
 bool waitForFileChange(const std::string& folder, const std::function<bool()>& done, int boundMs);
