@@ -1,5 +1,6 @@
 #include "ManagerPerson.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -62,10 +63,31 @@ std::string ManagerPerson::prepareUser() {
 }
 
 std::string ManagerPerson::startManager() {
+    expectLoad();
     m_manager.emplace(std::vector<std::string>{kManager}, m_session.programEnvironment(), m_session.log("TarnManager"));
     m_statusItem = m_session.x().waitForWindow(
         [&](const XWindow& w) { return w.pid == m_manager->pid() && w.title == "TarnManager"; }, kStartMs);
     if (m_statusItem.id == 0) return "the connection manager's status item never showed";
+    return {};
+}
+
+void ManagerPerson::expectLoad() {
+    if (!m_writes) m_writes.emplace(std::vector<std::string>{m_session.home() + "/.config/Tarn", m_session.home() + "/Tarn"});
+    m_writes->written();
+    m_writes->forget();
+}
+
+std::string ManagerPerson::loaded() {
+    const auto ended = [&] {
+        const std::vector<std::string>& written = m_writes->written();
+        const auto preferences = std::find(written.begin(), written.end(), "TarnManager.ini");
+        return preferences != written.end() && std::count(preferences, written.end(), "cmsave.tnc") >= 2;
+    };
+    if (!m_writes->waitUntil(ended, kRestoreMs)) {
+        std::string written;
+        for (const std::string& name : m_writes->written()) written += " " + name;
+        return "the connection manager's load did not end (written:" + written + ")";
+    }
     return {};
 }
 
@@ -86,22 +108,16 @@ std::string ManagerPerson::restoredAtStart() {
     }
     if (!m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isProgress).has_value(); }, kRestoreMs))
         return "the configuration load never ended";
-    const std::string preferences = m_session.home() + "/.config/Tarn/TarnManager.ini";
-    if (!waitForFileChange(
-            m_session.home() + "/.config/Tarn",
-            [&] {
-                const std::string written = readFile(preferences);
-                return written.find("PresetName=") != std::string::npos &&
-                       written.find("RestoreGUID=") != std::string::npos;
-            },
-            kRestoreMs))
-        return "the connection manager kept no restored preset: " + readFile(preferences);
-    return restoredAgain(fs::file_time_type::min());
+    const std::string preferences = readFile(m_session.home() + "/.config/Tarn/TarnManager.ini");
+    if (preferences.find("PresetName=") == std::string::npos || preferences.find("RestoreGUID=") == std::string::npos)
+        return "the connection manager kept no restored preset: " + preferences;
+    return restoredAgain();
 }
 
-std::string ManagerPerson::restoredAgain(fs::file_time_type after) {
-    if (!m_session.handOffSays(after, [&](const Configuration& c) { return !c.links.empty() && c.devices == m_studio; },
-                               kRestoreMs))
+std::string ManagerPerson::restoredAgain() {
+    if (const std::string why = loaded(); !why.empty()) return why;
+    const Configuration network = Configuration::of(m_session.handOff());
+    if (network.links.empty() || network.devices != m_studio)
         return "the restored network is not the studio with its connections: " + readFile(m_session.handOff());
     if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
         return "a window of the connection manager stays:\n" + m_session.windowList();

@@ -30,13 +30,18 @@ public:
     std::string prepareUser();
     // The manager started; its status item shows. Empty, else why not.
     std::string startManager();
+    // From now on the manager's loads are followed: what it writes, in order (its preferences, the hand-off file).
+    void expectLoad();
+    // The load the manager began since expectLoad has ended: as the manager loads, it saves its preferences, then
+    // writes the hand-off file once with the network loaded and once more as its load ends. Empty, else why not.
+    std::string loaded();
     // The restore of the preset that fits the studio at the manager's start: its progress window shown and gone,
-    // the preset kept in the preferences, the hand-off file written with the studio's connections. Empty, else why
-    // not.
+    // the preset kept in the preferences, the load ended with the studio's connections in the hand-off file.
+    // Empty, else why not.
     std::string restoredAtStart();
-    // The restore that "Automatic Connection On" begins: the hand-off file written after `after` with the
-    // studio's connections, and no window of the manager left. Empty, else why not.
-    std::string restoredAgain(std::filesystem::file_time_type after);
+    // The restore that "Automatic Connection On" begins (after expectLoad): the load ended with the studio's
+    // connections in the hand-off file, and no window of the manager left. Empty, else why not.
+    std::string restoredAgain();
 
     // Whether the manager is idle as far as a person can see: no progress window and no alert of it on screen.
     bool idle();
@@ -64,6 +69,7 @@ private:
     std::optional<Process> m_daemon;
     std::optional<Process> m_manager;
     XWindow m_statusItem;
+    std::optional<FileEvents> m_writes;
     std::set<std::string> m_studio;
 };
 

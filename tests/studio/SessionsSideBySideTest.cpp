@@ -94,9 +94,9 @@ TEST_F(SessionsSideBySide, OnePersonsManagerWorksWhileAnotherPersonsProgramsRun)
 
     // The network taken back, then "Open TarnRouta" starts this person's patchbay on their studio, though another
     // patchbay shows on the same display.
-    fs::file_time_type before = modified(m_handOff);
+    m_person.expectLoad();
     ASSERT_EQ(m_person.chooseInStatusMenu("Automatic Connection On"), "");
-    ASSERT_EQ(m_person.restoredAgain(before), "");
+    ASSERT_EQ(m_person.restoredAgain(), "");
     ManagerPerson::Launch routa = m_person.open("Open TarnR", kRouta);
     ASSERT_EQ(routa.failure, "");
     screenshot("3-own-TarnRouta");

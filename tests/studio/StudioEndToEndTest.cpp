@@ -269,9 +269,9 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // 5. The person takes the network back as the README says: "Automatic Connection On" in the status menu. The
     // manager restores the studio's preset again.
-    before = modified(m_handOff);
+    m_person.expectLoad();
     ASSERT_EQ(m_person.chooseInStatusMenu("Automatic Connection On"), "");
-    ASSERT_EQ(m_person.restoredAgain(before), "");
+    ASSERT_EQ(m_person.restoredAgain(), "");
     EXPECT_EQ(Configuration::of(m_handOff).links, restored.links) << "the connection manager restored another network";
     screenshot("4-TarnManager-taken-back");
 
@@ -303,9 +303,9 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // 7. The network taken back once more, a change to 96 kHz: the sample-rate window names the device the rate
     // leaves out, the change's report tells it, and the hand-off file shows the studio without it.
-    before = modified(m_handOff);
+    m_person.expectLoad();
     ASSERT_EQ(m_person.chooseInStatusMenu("Automatic Connection On"), "");
-    ASSERT_EQ(m_person.restoredAgain(before), "");
+    ASSERT_EQ(m_person.restoredAgain(), "");
     ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
     const UiForm rateForm(kRateForm);
     const XWindow rate = m_x->waitForWindow(
@@ -319,24 +319,19 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     m_x->typeKey(kKeyReturn);
     ASSERT_TRUE(m_x->settled(rate, kLaunchMs)) << "the connection manager does not answer";
     screenshot("6-TarnManager-96kHz-chosen");
-    before = modified(m_handOff);
+    m_person.expectLoad();
     clickWidget(rate, rateForm, "ok");
+    ASSERT_EQ(m_person.loaded(), "");
     const std::string vtr08 = restored.deviceOfModel("VTR08");
-    EXPECT_TRUE(handOffSays(
-        before,
-        [&](const Configuration& c) {
-            if (c.links.empty() || c.rates.count(vtr08) == 0 || c.rates.at(vtr08) != "48000") return false;
-            for (const auto& [from, to] : c.deviceLinks) {
-                if (from == vtr08 || to == vtr08) return false;
-            }
-            return true;
-        },
-        kRestoreMs))
-        << "the studio at 96 kHz does not leave the VTR08 out";
+    const Configuration at96 = Configuration::of(m_handOff);
+    EXPECT_FALSE(at96.links.empty()) << "the studio at 96 kHz has no connection";
+    EXPECT_EQ(at96.rates.count(vtr08) != 0 ? at96.rates.at(vtr08) : "", "48000") << "the VTR08 is not left at 48 kHz";
+    for (const auto& [from, to] : at96.deviceLinks) {
+        EXPECT_TRUE(from != vtr08 && to != vtr08) << "the studio at 96 kHz does not leave the VTR08 out";
+    }
     const std::string leftOut = "Sampling Rate: At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
     EXPECT_TRUE(m_x->waitUntil([&] { return told(managerPid, leftOut); }, kRestoreMs))
         << "the change's report does not say which device the rate leaves out";
-    const Configuration at96 = Configuration::of(m_handOff);
     EXPECT_EQ(at96.links.size() + 2, restored.links.size()) << "the VTR08's two connections are not the only ones gone";
     screenshot("7-TarnManager-96kHz");
 

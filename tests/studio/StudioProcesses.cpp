@@ -241,4 +241,42 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+FileEvents::FileEvents(const std::vector<std::string>& folders) {
+    m_watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (m_watch >= 0) inotify_add_watch(m_watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+}
+
+FileEvents::~FileEvents() {
+    if (m_watch >= 0) close(m_watch);
+}
+
+const std::vector<std::string>& FileEvents::written() {
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; m_watch >= 0 && (n = read(m_watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) m_written.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return m_written;
+}
+
+bool FileEvents::waitUntil(const std::function<bool()>& done, int boundMs) {
+    const auto start = std::chrono::steady_clock::now();
+    written();
+    while (!done()) {
+        const long left = boundMs - elapsedMs(start);
+        if (left <= 0) return false;
+        pollfd wait{m_watch, POLLIN, 0};
+        poll(&wait, m_watch >= 0 ? 1 : 0, static_cast<int>(std::min<long>(left, kRecheckMs)));
+        written();
+    }
+    return true;
+}
+
 }  // namespace studiotest
