@@ -198,4 +198,19 @@ ManagerPerson::Launch ManagerPerson::open(const std::string& item, const std::st
     return launch;
 }
 
+std::string ManagerPerson::noticedGone(pid_t program) {
+    // "client 2 (TarnCoupla, process 16264) joined", later "client 2 went away".
+    const std::regex joined("client (\\d+) \\([^,]*, process " + std::to_string(program) + "\\) joined");
+    const auto gone = [&] {
+        const std::string log = readFile(m_session.log("tarn-simd"));
+        std::smatch match;
+        return std::regex_search(log, match, joined) &&
+               log.find("client " + match[1].str() + " went away", static_cast<std::size_t>(match.position(0))) !=
+                   std::string::npos;
+    };
+    if (!m_session.x().waitUntil(gone, kRestoreMs)) return "the daemon did not see process " + std::to_string(program) + " go";
+    if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
+    return {};
+}
+
 }  // namespace studiotest

@@ -59,6 +59,9 @@ public:
         std::string failure;
     };
     Launch open(const std::string& item, const std::string& executable);
+    // After a program of the studio quit: the daemon has seen it go (its log says so) and told the manager, which
+    // the manager has taken in (it closes its menu when the network is given back). Empty, else why not.
+    std::string noticedGone(pid_t program);
 
     Process& manager() { return *m_manager; }
     Process& daemon() { return *m_daemon; }

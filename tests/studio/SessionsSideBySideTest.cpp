@@ -90,7 +90,9 @@ TEST_F(SessionsSideBySide, OnePersonsManagerWorksWhileAnotherPersonsProgramsRun)
     ManagerPerson::Launch coupla = m_person.open("Open TarnC", kCoupla);
     ASSERT_EQ(coupla.failure, "");
     screenshot("2-own-TarnCoupla");
+    const pid_t couplaPid = coupla.program->pid();
     ASSERT_EQ(quit(*coupla.program, coupla.window), 0) << "the menu application did not quit";
+    ASSERT_EQ(m_person.noticedGone(couplaPid), "");
 
     // The network taken back, then "Open TarnRouta" starts this person's patchbay on their studio, though another
     // patchbay shows on the same display.

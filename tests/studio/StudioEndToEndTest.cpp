@@ -262,6 +262,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     ASSERT_TRUE(activate(menuBar)) << "the menu application's menu bar did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'q'});
     ASSERT_EQ(coupla->waitForExit(kLaunchMs), 0) << "the menu application did not quit";
+    ASSERT_EQ(m_person.noticedGone(couplaPid), "");
     const Configuration kept = Configuration::of(m_home + "/Tarn/mainsave.tnc");
     EXPECT_EQ(kept.nicknames.count(qd4) != 0 ? kept.nicknames.at(qd4) : "", "booth");
     EXPECT_NE(kept.deviceLinks.count({qd4, computer}), 0u) << "the menu application kept another configuration";
@@ -300,6 +301,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const int routaExit = routa.program->waitForExit(kLaunchMs);
     if (routaExit != 0) screenshot("5-TarnRouta-not-quit");
     ASSERT_EQ(routaExit, 0) << "the patchbay did not quit:\n" << windowList();
+    ASSERT_EQ(m_person.noticedGone(routaPid), "");
 
     // 7. The network taken back once more, a change to 96 kHz: the sample-rate window names the device the rate
     // leaves out, the change's report tells it, and the hand-off file shows the studio without it.
