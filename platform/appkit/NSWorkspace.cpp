@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include <QProcess>
 #include <QString>
@@ -10,6 +12,7 @@
 #include "CFBundle.h"
 #include "HostPath.h"
 #include "NSBundle.h"
+#include "NSWorkspaceSession.h"
 
 namespace {
 
@@ -25,9 +28,12 @@ std::string bundleOfExecutable(const fs::path& exe) {
 
 class ProcessLauncher : public NSWorkspaceLauncher {
 public:
-    // Every process whose executable lies in an application bundle under the system root.
+    // Every process of this session (Mac: the person's own applications) whose executable lies in an application
+    // bundle under the system root. Another user's programs, or those on another display or another studio, are
+    // no running applications here: they neither stand in the way of a launch nor count as running.
     std::vector<NSRunningApplicationInfo> launchedApplications() override {
         std::vector<NSRunningApplicationInfo> running;
+        const TarnWorkspaceSession session = TarnWorkspaceSession::current();
         std::error_code ec;
         for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
             const std::string pid = entry.path().filename().string();
@@ -37,6 +43,8 @@ public:
             if (linkError) continue;
             const std::string app = bundleOfExecutable(exe);
             if (app.empty()) continue;
+            const std::optional<TarnWorkspaceSession> theirs = TarnWorkspaceSession::ofProcess(std::stoi(pid));
+            if (!theirs || !TarnSameWorkspaceSession(session, *theirs)) continue;
             std::string name = fs::path(app).stem().string();
             if (NSBundle* bundle = NSBundle::bundleWithPath(app)) {
                 if (auto bundleName = bundle->objectForInfoDictionaryKey("CFBundleName"); bundleName && !bundleName->empty())

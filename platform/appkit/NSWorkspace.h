@@ -1,6 +1,7 @@
 // Launching applications and listing the running ones. An application is a ".app" bundle under the system root;
-// launching starts its executable ("Contents/MacOS/<CFBundleExecutable>") detached. Tests put a fake launcher in
-// place, so no test ever starts a program.
+// launching starts its executable ("Contents/MacOS/<CFBundleExecutable>") detached. The running applications are
+// those of this process's session (NSWorkspaceSession.h): the same user, display and studio. Tests put a fake
+// launcher in place, so no test ever starts a program.
 #pragma once
 
 #include <map>
@@ -23,7 +24,8 @@ public:
     static NSWorkspace* sharedWorkspace();
 
     std::vector<NSRunningApplicationInfo> launchedApplications();
-    // Starts the application, or brings it to the front when it runs already; false when it cannot be started.
+    // Starts the application, or brings it to the front when it runs already in this session; false when it cannot
+    // be started.
     bool launchApplication(const std::string& macPath);
 
     // Tests: the launcher used from now on (borrowed); null puts the real one back.

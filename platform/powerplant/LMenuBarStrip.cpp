@@ -13,6 +13,7 @@
 #include "LApplication.h"
 #include "LMenu.h"
 #include "LWindow.h"
+#include "MenuTypeSelect.h"
 #include "QDScreen.h"
 #include "detail/WindowWidget.h"
 
@@ -119,6 +120,8 @@ void TarnShowMenuBar() {
         Str255 title;
         QMenu* shown = strip->addMenu(Text(GetMenuTitle(mac, title)));
         shown->setObjectName(QStringLiteral("menu%1").arg(menuID));
+        // As the Mac's menus do (and the answerer's): typing in the open menu selects the item it begins.
+        platform::EnableMenuTypeSelect(shown);
         for (SInt16 item = 1; item <= static_cast<SInt16>(CountMenuItems(mac)); ++item) {
             Str255 text;
             GetMenuItemText(mac, static_cast<MenuItemIndex>(item), text);

@@ -66,6 +66,11 @@ void UReanimator::RegisterListenerList(ResIDT id, const std::vector<PaneIDT>& pa
     listenerLists()[id] = paneIDs;
 }
 
+PPobBuilderFunc UReanimator::TarnLayoutBuilder(ResIDT id) {
+    const auto found = findLocalised(layouts(), id);
+    return found == layouts().end() ? nullptr : found->second;
+}
+
 LPane* UReanimator::ReadObjects(ResIDT id, LView* super, LCommander* commander) {
     const auto found = findLocalised(layouts(), id);
     if (found == layouts().end()) {

@@ -20,6 +20,9 @@ public:
     // A second registration of an id replaces the first; null forgets it.
     static void RegisterLayout(ResIDT id, PPobBuilderFunc builder);
     static void RegisterListenerList(ResIDT id, const std::vector<PaneIDT>& paneIDs);
+    // Stand-in extension: the builder of layout id (with the Japanese fallback of ReadObjects), null for an unknown
+    // id; a reader outside the program (a run that clicks a pane where the layout puts it) reads its records.
+    static PPobBuilderFunc TarnLayoutBuilder(ResIDT id);
 
     // Makes the objects of layout id inside super (null: a top-level object such as a window), their
     // commanders under commander, finishes them and returns the first object made. Ids of 10000 and more that

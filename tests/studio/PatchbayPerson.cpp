@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <utility>
+
+#include "LWindow.h"
+#include "PlugSelectorIds.h"
+#include "QDWindows.h"
+#include "TarnQuickDraw.h"
 
 namespace fs = std::filesystem;
 
@@ -12,22 +18,12 @@ namespace studiotest {
 
 namespace {
 
-// The splash window's height; the patchbay's message boxes are lower.
-constexpr int kSplashHeight = 284;
-// The splash's width; the program takes no command while it shows.
-constexpr int kSplashWidth = 422;
 // Scrolling to an end turns the wheel this many times at most.
 constexpr int kMostWheelTurns = 400;
 constexpr int kWheelTurnsAtOnce = 5;
-// A plug selector's first row: below a 28-pixel title, rows 16 high; the plug number's button at the left.
-constexpr int kSelectorRowX = 18;
-constexpr int kSelectorLastRowFromBottom = 9;
-constexpr int kSelectorMostWidth = 150;
-constexpr int kSelectorCloseMs = 2000;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
 const std::string kRouta = kStage + "/Applications/Tarn Tools/TarnRouta.app/Contents/MacOS/TarnRouta";
-
 const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/Simulator/studio.json";
 
 // Every device a scenario file lists, by GUID as the configuration files write them; the computer, which the
@@ -47,7 +43,8 @@ std::set<std::string> scenarioGuids(const std::string& file) {
 std::string scenarioComputer(const std::string& file) {
     std::smatch match;
     const std::string text = readFile(file);
-    return std::regex_search(text, match, std::regex("\"computer\"\\s*:\\s*\\{\\s*\"guid\"\\s*:\\s*\"0[xX]([0-9A-Fa-f]+)\""))
+    return std::regex_search(text, match,
+                             std::regex("\"computer\"\\s*:\\s*\\{\\s*\"guid\"\\s*:\\s*\"0[xX]([0-9A-Fa-f]+)\""))
                ? guidText(match[1].str())
                : std::string();
 }
@@ -62,133 +59,182 @@ std::string describe(const std::set<std::string>& guids) {
     return text;
 }
 
-PatchbayPerson::PatchbayPerson()
-    : StudioFixture(std::string(TARN_PERSON_ARTIFACTS) + "/" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-
-void PatchbayPerson::TearDown() {
+PatchbayPerson::~PatchbayPerson() {
     if (m_routa) m_routa->stop(kWindowMs);
     if (m_daemon) m_daemon->stop(kWindowMs);
 }
 
-void PatchbayPerson::start(const std::string& scenario, std::size_t fewestDevices) {
+std::string PatchbayPerson::start(const std::string& scenario, std::size_t fewestDevices) {
+    becomeSubreaper();
+    open();
     const std::string& described = scenario.empty() ? kStudioScenario : scenario;
     m_studio = scenarioGuids(described);
     m_computer = scenarioComputer(described);
-    ASSERT_GE(m_studio.size(), fewestDevices) << described;
+    if (m_studio.size() < fewestDevices) return described + " holds fewer than " + std::to_string(fewestDevices) + " devices";
     std::vector<std::string> environment = programEnvironment();
     if (!scenario.empty()) environment.push_back("TARN_SIM_SCENARIO=" + scenario);
     m_daemon.emplace(Process::withOutputPipe({TARN_SIMD_PROGRAM}, environment, log("tarn-simd")));
     const std::string startLine = m_daemon->readLine(kStartMs);
-    ASSERT_EQ(startLine.rfind("tarn-simd: serving ", 0), 0u) << "start line: " << startLine;
+    if (startLine.rfind("tarn-simd: serving ", 0) != 0) return "the daemon did not start: " + startLine;
 
     const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
     m_routa.emplace(std::vector<std::string>{kRouta}, programEnvironment(), log("TarnRouta"));
-    // A note the patchbay shows before its document (message 70 on a studio larger than it shows) is read and
+    m_routaPid = m_routa->pid();
+    // A note the patchbay shows before its document (on a studio larger than it is made for) is read and
     // acknowledged with Return, as a person does.
     const auto isDocument = [&](const XWindow& w) { return w.title.rfind("untitled", 0) == 0; };
     for (;;) {
         const XWindow w = m_x->waitForWindow(
-            [&](const XWindow& c) { return c.pid == m_routa->pid() && (isDocument(c) || isNote(c)); }, kStartMs);
-        if (w.id == 0 || isDocument(w)) {
+            [&](const XWindow& c) { return c.pid == m_routaPid && (isDocument(c) || isNote(c)); }, kStartMs);
+        if (w.id == 0) return "the patchbay's main window never showed:\n" + windowList();
+        if (isDocument(w)) {
             m_main = w;
             break;
         }
         screenshot("00-note");
-        activate(w);
+        if (!activate(w)) return "the note did not take the keyboard";
         m_x->typeKey(kKeyReturn);
-        if (!gone(w)) break;
+        if (!gone(w)) return "Return did not acknowledge the note:\n" + windowList();
     }
-    ASSERT_NE(m_main.id, 0u) << "the patchbay's main window never showed:\n" << windowList();
     // While the splash shows it has the keyboard, and every command is disabled: a key sent then does nothing.
-    const auto isSplash = [](const XWindow& w) {
-        return w.title == "TarnRouta" && !w.popup && w.width == kSplashWidth && w.height == kSplashHeight;
-    };
-    ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isSplash).has_value(); }, kStartMs))
-        << "the splash stays:\n" << windowList();
-    ASSERT_TRUE(waitForFileChange(
-        m_home + "/Tarn", [&] { return devicesOf(Configuration::of(readBack)) == m_studio; }, kStartMs))
-        << "the patchbay's network is not the studio: " << describe(Configuration::of(readBack).devices);
-    const bool shown = m_x->waitUntil([&] { return !nodeBoxes().empty(); }, kStartMs);
-    ASSERT_TRUE(shown) << "the patchbay shows no device:\n" << windowList() << "panel top " << panelTop();
+    const auto isSplash = [&](const XWindow& w) { return hasLayoutSize(w, panes().splash); };
+    if (!m_x->waitUntil([&] { return !windowOf(m_routaPid, isSplash).has_value(); }, kStartMs))
+        return "the splash stays:\n" + windowList();
+    if (!waitForFileChange(m_home + "/Tarn", [&] { return devicesOf(Configuration::of(readBack)) == m_studio; },
+                           kStartMs))
+        return "the patchbay's network is not the studio: " + describe(Configuration::of(readBack).devices);
+    if (!m_x->waitUntil([&] { return !nodeBoxes().empty(); }, kStartMs))
+        return "the patchbay shows no device:\n" + windowList();
+    m_frame = placesIn(picture()).frame;
     screenshot("01-opened");
+    return {};
 }
 
-bool PatchbayPerson::saidByRouta(const std::string& words) const {
-    for (const std::string& line : toldBy(m_routa->pid())) {
+std::string PatchbayPerson::backToTheDocument() {
+    if (!m_routa || !m_routa->running()) return "the patchbay is not running";
+    if (!windowOf(m_routaPid, [&](const XWindow& w) { return w.id == m_main.id; }))
+        return "the patchbay's main window is not on screen:\n" + windowList();
+    // What a failed step may have left open, closed as a person closes it: a menu with Escape, a plug selector with
+    // its close box, a dialog with Escape (its Cancel).
+    for (int window = 0; window < 8; ++window) {
+        const std::optional<XWindow> open =
+            windowOf(m_routaPid, [&](const XWindow& w) { return w.id != m_main.id && !isWorking(w); });
+        if (!open) return {};
+        if (!settle("closing what the step before left open")) return "the patchbay does not answer";
+        if (open->popup) {
+            m_x->typeKey(kKeyEscape);
+        } else if (isNote(*open)) {
+            activate(*open);
+            m_x->typeKey(kKeyReturn);
+        } else if (isSelector(*open)) {
+            closeWithCloseBox(*open);
+            continue;
+        } else {
+            activate(*open);
+            m_x->typeKey(kKeyEscape);
+        }
+        gone(*open);
+    }
+    return "windows of the patchbay stay open:\n" + windowList();
+}
+
+bool PatchbayPerson::saidByRouta(const std::string& words, std::size_t since) const {
+    for (const std::string& line : toldBy(m_routaPid, since)) {
         if (line.find(words) != std::string::npos) return true;
     }
     return false;
 }
 
-bool PatchbayPerson::isNote(const XWindow& w) { return w.title == "TarnRouta" && !w.popup && w.height < kSplashHeight; }
+std::vector<std::string> PatchbayPerson::toldByRouta(std::size_t since) const { return toldBy(m_routaPid, since); }
+
+bool PatchbayPerson::isNote(const XWindow& w) const {
+    // The patchbay's alerts and message boxes bear its name as their title, as its splash and its plug selectors
+    // do, which their layouts' sizes tell apart.
+    return !w.popup && w.title == "TarnRouta" && !hasLayoutSize(w, panes().splash) &&
+           !isSelector(w);
+}
 
 XWindow PatchbayPerson::mainWindow() {
-    if (auto now = windowOf(m_routa->pid(), [&](const XWindow& w) { return w.id == m_main.id; })) m_main = *now;
+    if (auto now = windowOf(m_routaPid, [&](const XWindow& w) { return w.id == m_main.id; })) m_main = *now;
     return m_main;
+}
+
+bool PatchbayPerson::settle(const std::string& step) {
+    const bool answered = m_x->settled(mainWindow(), kApplyMs);
+    EXPECT_TRUE(answered) << step << ": the patchbay did not answer (it is busy or hangs):\n" << windowList();
+    return answered;
 }
 
 bool PatchbayPerson::activateMain() {
     const XWindow w = mainWindow();
     // A window that has the keyboard keeps its chosen box: no click then.
     if (m_x->focus() == w.id) return true;
-    m_x->click(w.x + w.width / 2, w.y + chromeHeight() + kBarBelowButtons);
+    // A click on the bar of controls above its controls, where it changes nothing.
+    const MainWindowPlaces places = placesIn(picture());
+    const ProgramLayout& layout = panes().mainWindow;
+    int highest = places.panel.top - places.content.top;
+    for (int object : layout.inside(0)) highest = std::min(highest, layout.boxOf(object, layout.width(), layout.height()).top);
+    m_x->click(w.x + places.content.left + highest / 2, w.y + places.content.top + highest / 2);
     return m_x->waitUntil([&] { return m_x->focus() == w.id; }, kWindowMs);
 }
 
-XImage PatchbayPerson::settledPicture() {
+XImage PatchbayPerson::picture() {
     const auto isMenu = [](const XWindow& w) { return w.popup; };
-    m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isMenu).has_value(); }, kWindowMs);
-    // The first look only takes the picture; the next ones, each after the X server's next news or a short while,
-    // compare it with the one before.
-    XImage last = m_x->capture(mainWindow());
-    bool first = true;
-    m_x->waitUntil(
-        [&] {
-            if (std::exchange(first, false)) return false;
-            XImage now = m_x->capture(mainWindow());
-            const bool same = now.width == last.width && now.height == last.height && now.pixels == last.pixels;
-            last = std::move(now);
-            return same;
-        },
-        kWindowMs);
-    return last;
+    m_x->waitUntil([&] { return !windowOf(m_routaPid, isMenu).has_value(); }, kWindowMs);
+    settle("looking at the window");
+    return m_x->capture(mainWindow());
 }
 
-int PatchbayPerson::chromeHeight() { return chromeHeightIn(settledPicture()); }
-
-int PatchbayPerson::chromeHeightIn(const XImage& picture) {
-    // The bar of controls begins with the first row that is white across the window (its title bar's rows are
-    // striped, its menu bar grey).
+MainWindowPlaces PatchbayPerson::placesIn(const XImage& picture) const {
+    // The bar of controls begins with the first row that is white across the window inside its frame (the title
+    // bar's rows are striped, the menu bar's grey); the frame is what lies outside it at that row's ends.
+    MainWindowPlaces places;
     for (int y = 0; y < picture.height; ++y) {
+        int left = 0;
+        while (left < picture.width && picture.at(left, y) != 0xffffff) ++left;
+        if (left == 0 || left * 2 >= picture.width) continue;
         bool white = true;
-        for (int x = 1; white && x + 1 < picture.width; ++x) white = picture.at(x, y) == 0xffffff;
-        if (white) return y;
+        for (int x = left; white && x < picture.width - left; ++x) white = picture.at(x, y) == 0xffffff;
+        if (!white || picture.at(picture.width - left, y) == 0xffffff) continue;
+        places.frame = left;
+        places.content = {left, y, picture.width - left, picture.height - left};
+        break;
     }
-    return 0;
+    const ProgramLayout& layout = panes().mainWindow;
+    places.panel = layout.box(panes().multiPanel(), places.content.width(), places.content.height())
+                       .movedBy(places.content.left, places.content.top);
+    return places;
 }
 
-ScrollBarLine PatchbayPerson::scrollBar(const XImage& picture, bool sideways) {
-    // Both bars lie inside the window's frame of a pixel, along its right and bottom edges.
-    const int middle = 1 + kScrollBar / 2;
-    if (sideways) return ScrollBarLine{false, picture.height - middle, 1, picture.width - kScrollBar};
-    return ScrollBarLine{true, picture.width - middle, panelTopIn(picture),
-                         picture.height - kScrollBar};
+PaneBox PatchbayPerson::mainPane(const XImage& picture, int paneId) const {
+    const MainWindowPlaces places = placesIn(picture);
+    return panes()
+        .mainWindow.box(paneId, places.content.width(), places.content.height())
+        .movedBy(places.content.left, places.content.top);
 }
 
-ListPanel PatchbayPerson::listPanel() {
-    // The panel fills the window's content below the bar of controls; the frame is a pixel wide.
-    const XWindow w = mainWindow();
-    const int top = panelTop();
-    return ListPanel{1, top, w.width - 1, w.height - 1};
+ScrollBarLine PatchbayPerson::scrollBar(const XImage& picture, bool sideways) const {
+    // The panel is a scroller that fills the multi-panel view; its bars run along its right and bottom edges,
+    // each as thick as the scroller's record says and stopping short of the other by its indent.
+    const PaneBox panel = placesIn(picture).panel;
+    const ProgramLayout& layout = panes().audioPanel;
+    const ScrollerBars bars = layout.scrollerBars(panes().audioScroller());
+    if (sideways) {
+        return ScrollBarLine{false, panel.bottom - bars.thickness / 2, panel.left + bars.horizontalLeft,
+                             panel.right - bars.horizontalRight};
+    }
+    return ScrollBarLine{true, panel.right - bars.thickness / 2, panel.top + bars.verticalTop,
+                         panel.bottom - bars.verticalBottom};
 }
 
-std::vector<NodeBox> PatchbayPerson::nodeBoxes() { return nodeBoxesIn(settledPicture()); }
+std::vector<NodeBox> PatchbayPerson::nodeBoxes() { return nodeBoxesIn(picture()); }
 
-std::vector<NodeBox> PatchbayPerson::nodeBoxesIn(const XImage& picture) {
+std::vector<NodeBox> PatchbayPerson::nodeBoxesIn(const XImage& picture) const {
     if (picture.width == 0) return {};
-    return studiotest::nodeBoxesIn(picture, 1, panelTopIn(picture) + 1, picture.width - kScrollBar,
-                                   picture.height - kScrollBar);
+    const PaneBox panel = placesIn(picture).panel;
+    const ScrollerBars bars = panes().audioPanel.scrollerBars(panes().audioScroller());
+    return studiotest::nodeBoxesIn(picture, panel.left, panel.top, panel.right - bars.thickness + 1,
+                                   panel.bottom - bars.thickness + 1);
 }
 
 std::vector<NodeBox> PatchbayPerson::deviceBoxes(const std::map<std::uint32_t, std::string>& byColour,
@@ -200,6 +246,19 @@ std::vector<NodeBox> PatchbayPerson::deviceBoxes(const std::map<std::uint32_t, s
     return boxes;
 }
 
+std::optional<NodeBox> PatchbayPerson::boxOf(const std::map<std::uint32_t, std::string>& byColour,
+                                             const std::string& guid) {
+    for (const NodeBox& box : nodeBoxes()) {
+        if (byColour.count(box.colour) != 0 && byColour.at(box.colour) == guid) return box;
+    }
+    return std::nullopt;
+}
+
+void PatchbayPerson::clickInBox(const NodeBox& box, int paneId) {
+    const PaneBox pane = panes().inBox(box, paneId);
+    clickIn(pane.centreX(), pane.centreY());
+}
+
 void PatchbayPerson::clickIn(int x, int y) {
     const XWindow w = mainWindow();
     m_x->click(w.x + x, w.y + y);
@@ -207,31 +266,95 @@ void PatchbayPerson::clickIn(int x, int y) {
 
 std::optional<XWindow> PatchbayPerson::newWindow(const std::function<bool(const XWindow&)>& match) {
     const XWindow w = m_x->waitForWindow(
-        [&](const XWindow& candidate) { return candidate.pid == m_routa->pid() && match(candidate); }, kWindowMs);
+        [&](const XWindow& candidate) { return candidate.pid == m_routaPid && match(candidate); }, kWindowMs);
     if (w.id == 0) return std::nullopt;
-    m_x->waitUntil([&] { return m_x->painted(w); }, kWindowMs);
+    m_x->settled(w, kWindowMs);
     return w;
 }
 
 bool PatchbayPerson::gone(const XWindow& window) {
     return m_x->waitUntil(
-        [&] { return !windowOf(m_routa->pid(), [&](const XWindow& w) { return w.id == window.id; }); }, kWindowMs);
+        [&] { return !windowOf(m_routaPid, [&](const XWindow& w) { return w.id == window.id; }); }, kWindowMs);
 }
 
 std::function<bool(const XWindow&)> PatchbayPerson::otherThanMain() {
-    return [id = m_main.id](const XWindow& w) { return w.id != id && !w.popup && w.title != "TarnRouta"; };
+    return [id = m_main.id](const XWindow& w) { return w.id != id && !w.popup && !isWorking(w); };
 }
 
-bool PatchbayPerson::chooseMenuItem(int menu, int item) {
-    const auto isPopup = [&](const XWindow& w) { return w.pid == m_routa->pid() && w.popup; };
-    if (!activateMain()) return false;
+bool PatchbayPerson::hasLayoutSize(const XWindow& w, const ProgramLayout& layout) const {
+    // Every window of the program has the same frame around its content and its title bar above it.
+    const int frame = (w.width - layout.width()) / 2;
+    return !w.popup && frame >= 0 && w.width == layout.width() + 2 * frame &&
+           w.height == layout.height() + 2 * frame + LWindow::kTitleBarHeight;
+}
+
+bool PatchbayPerson::isSelector(const XWindow& w) const {
+    // As wide as its layout, and as high as its rows under its title and margins.
+    const int frame = (w.width - panes().plugSelector.width()) / 2;
+    const int content = w.height - 2 * frame - LWindow::kTitleBarHeight - plugselector::kListMargin;
+    return !w.popup && frame >= 0 && w.width == panes().plugSelector.width() + 2 * frame && content > 0 &&
+           content % plugselector::kRowHeight == 0;
+}
+
+PaneBox PatchbayPerson::paneOnScreen(const XWindow& w, const ProgramLayout& layout, int paneId) const {
+    const int frame = (w.width - layout.width()) / 2;
+    const int contentTop = frame + LWindow::kTitleBarHeight;
+    return layout.box(paneId, w.width - 2 * frame, w.height - contentTop - frame)
+        .movedBy(w.x + frame, w.y + contentTop);
+}
+
+bool PatchbayPerson::closeWithCloseBox(const XWindow& w) {
+    // The platform's window: a frame around the content (as wide as the main window's), the title bar above the
+    // content, and the close box where the Window Manager's parts put it in the title bar.
+    const int frame = m_frame;
+    const Rect content{static_cast<SInt16>(w.y + frame + LWindow::kTitleBarHeight), static_cast<SInt16>(w.x + frame),
+                       static_cast<SInt16>(w.y + w.height - frame), static_cast<SInt16>(w.x + w.width - frame)};
+    WindowRef window = TarnQDNewWindow(&content, LWindow::kTitleBarHeight, static_cast<SInt16>(frame), true, false);
+    int x = -1;
+    int y = -1;
+    for (int py = content.top - LWindow::kTitleBarHeight; x < 0 && py < content.top; ++py) {
+        for (int px = content.left; px < content.right; ++px) {
+            if (TarnQDFindWindowPart(window, Point{static_cast<SInt16>(py), static_cast<SInt16>(px)}) == inGoAway) {
+                // The close box's middle: its first row and column found, half its size on.
+                int size = 0;
+                while (TarnQDFindWindowPart(window, Point{static_cast<SInt16>(py), static_cast<SInt16>(px + size)}) ==
+                       inGoAway)
+                    ++size;
+                x = px + size / 2;
+                y = py + size / 2;
+                break;
+            }
+        }
+    }
+    TarnQDDisposeWindow(window);
+    if (x < 0) {
+        ADD_FAILURE() << "the window \"" << w.title << "\" has no close box";
+        return false;
+    }
+    m_x->click(x, y);
+    settle("a click on a close box");
+    return gone(w);
+}
+
+bool PatchbayPerson::chooseMenuItem(std::int32_t command) {
+    const PatchbayPanes::MenuItem item = panes().menuItem(command);
+    const auto isPopup = [&](const XWindow& w) { return w.pid == m_routaPid && w.popup; };
+    if (!activateMain()) {
+        ADD_FAILURE() << "\"" << item.text << "\": the main window did not take the keyboard";
+        return false;
+    }
     m_x->typeKey(kKeyAlt);
-    for (int i = 0; i < menu; ++i) m_x->typeKey(kKeyRight);
+    for (int i = 0; i < item.menu; ++i) m_x->typeKey(kKeyRight);
     m_x->typeKey(kKeyDown);
-    if (m_x->waitForWindow(isPopup, kWindowMs).id == 0) return false;
-    for (int i = 0; i < item; ++i) m_x->typeKey(kKeyDown);
+    if (m_x->waitForWindow(isPopup, kWindowMs).id == 0) {
+        ADD_FAILURE() << "\"" << item.text << "\": its menu did not open:\n" << windowList();
+        return false;
+    }
+    m_x->typeText(item.typed);
     m_x->typeKey(kKeyReturn);
-    return m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isPopup).has_value(); }, kWindowMs);
+    const bool closed = m_x->waitUntil([&] { return !windowOf(m_routaPid, isPopup).has_value(); }, kWindowMs);
+    EXPECT_TRUE(closed) << "\"" << item.text << "\": the menu stayed open (the item is greyed?)";
+    return closed && settle(item.text);
 }
 
 void PatchbayPerson::typePath(const XWindow& dialog, const std::string& path) {
@@ -242,10 +365,12 @@ void PatchbayPerson::typePath(const XWindow& dialog, const std::string& path) {
 }
 
 bool PatchbayPerson::save(const std::string& path) {
-    return saveThroughDialog([&] {
-        activateMain();
-        m_x->pressKeys({kKeyControl, 's'});
-    }, path);
+    return saveThroughDialog(
+        [&] {
+            activateMain();
+            m_x->pressKeys({kKeyControl, 's'});
+        },
+        path);
 }
 
 bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const std::string& path) {
@@ -264,8 +389,8 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
     // once, whichever comes first: a titled document asks nothing.
     const auto askedOrWritten = [&](const std::function<bool(const XWindow&)>& asks) -> std::optional<XWindow> {
         std::optional<XWindow> asking;
-        m_x->waitUntil([&] { return written() || (asking = windowOf(m_routa->pid(), asks)).has_value(); }, kWindowMs);
-        if (asking) m_x->waitUntil([&] { return m_x->painted(*asking); }, kWindowMs);
+        m_x->waitUntil([&] { return written() || (asking = windowOf(m_routaPid, asks)).has_value(); }, kWindowMs);
+        if (asking) m_x->settled(*asking, kWindowMs);
         return asking;
     };
     open();
@@ -278,6 +403,15 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
         }
     }
     return waitForFileChange(fs::path(path).parent_path().string(), written, kWindowMs);
+}
+
+bool PatchbayPerson::openFile(const std::string& path) {
+    activateMain();
+    m_x->pressKeys({kKeyControl, 'o'});
+    const std::optional<XWindow> opener = newWindow(otherThanMain());
+    if (!opener) return false;
+    typePath(*opener, path);
+    return gone(*opener);
 }
 
 std::map<std::uint32_t, std::string> PatchbayPerson::devicesByColour(const std::string& document) {
@@ -298,16 +432,18 @@ std::map<std::uint32_t, std::string> PatchbayPerson::devicesByColour(const std::
 }
 
 bool PatchbayPerson::turnWheel(int steps, bool sideways) {
-    // A change of the picture alone may be a repaint while the step is still queued in the program: the thumb
-    // tells that the panel scrolled, and the next reader waits for the picture to settle.
-    const XImage before = settledPicture();
+    const XImage before = picture();
     const ScrollBarLine bar = scrollBar(before, sideways);
     if (thumbAgainstEnd(before, bar, steps > 0)) return false;
     const int thumb = thumbAt(before, bar);
     const XWindow w = mainWindow();
+    const PaneBox panel = placesIn(before).panel;
     m_x->wheelWith(sideways ? std::vector<std::uint32_t>{kKeyShift} : std::vector<std::uint32_t>{},
-                   w.x + w.width / 2, w.y + (panelTopIn(before) + w.height) / 2, steps);
-    return m_x->waitUntil([&] { return thumbAt(m_x->capture(mainWindow()), bar) != thumb; }, kWindowMs);
+                   w.x + panel.centreX(), w.y + panel.centreY(), steps);
+    // The thumb tells that the panel scrolled; the next look at the panel waits for the program again.
+    const bool moved = m_x->waitUntil([&] { return thumbAt(picture(), bar) != thumb; }, kWindowMs);
+    EXPECT_TRUE(moved) << "the panel did not follow the wheel (the thumb stays at " << thumb << ")";
+    return moved;
 }
 
 void PatchbayPerson::scrollToTop() {
@@ -325,111 +461,82 @@ void PatchbayPerson::scrollToRightEnd() {
     }
 }
 
-std::set<std::uint32_t> PatchbayPerson::clickEveryBox(const std::string& step,
-                                                      const std::map<std::uint32_t, std::string>& byColour) {
-    std::set<std::uint32_t> clicked;
-    scrollToTop();
-    for (int turn = 0; turn < kMostWheelTurns; ++turn) {
-        for (const NodeBox& box : deviceBoxes(byColour, "0")) {
-            if (clicked.count(box.colour) != 0) continue;
-            clickIn(box.iconX(), box.iconY());
-            const std::optional<XWindow> dialog = newWindow(otherThanMain());
-            EXPECT_TRUE(dialog.has_value()) << "no attribute dialog for the box at " << box.left << "," << box.top
-                                            << " (" << std::hex << box.colour << ")";
-            if (!dialog) continue;
-            // The first dialog is closed with Escape, as a person closes a dialog without changing anything; the
-            // others with Cancel.
-            bool closed = false;
-            if (clicked.empty()) {
-                screenshot(step + "-attribute-dialog");
-                activate(*dialog);
-                m_x->typeKey(kKeyEscape);
-                closed = gone(*dialog);
-                EXPECT_TRUE(closed) << "Escape did not close the attribute dialog";
-            }
-            clicked.insert(box.colour);
-            if (!closed) {
-                EXPECT_TRUE(closeAttributeDialog(*dialog, kCancelFromRight))
-                    << "Cancel did not close the attribute dialog:\n" << windowList();
-            }
-        }
-        if (!turnWheel(1)) break;
-    }
-    screenshot(step + "-scrolled-to-the-end");
-    return clicked;
-}
-
-bool PatchbayPerson::closeAttributeDialog(const XWindow& dialog, int buttonFromRight) {
-    m_x->click(dialog.x + dialog.width - buttonFromRight,
-               dialog.y + dialog.height - kAudioAttributesHeight + kButtonsY);
+bool PatchbayPerson::closeAttributeDialog(const XWindow& dialog, int button) {
+    const PaneBox pane = paneOnScreen(dialog, panes().audioAttributes, button);
+    m_x->click(pane.centreX(), pane.centreY());
+    settle("a click on the attribute dialog's button");
     return gone(dialog);
 }
 
-std::uint32_t PatchbayPerson::pickPlug(const std::string& step, std::uint32_t before) {
-    const std::optional<XWindow> selector = newWindow([&](const XWindow& w) {
-        return w.id != before && w.title == "TarnRouta" && !w.popup && w.width < kSelectorMostWidth;
-    });
-    if (!selector) return 0;
-    screenshot(step);
-    // The selector's rows lie at its bottom, below its title; its frame's title bar above them. A click on a
-    // selector that is not yet in front may only bring it there: a person who sees the plug not taken (its mark
-    // unchanged, the selector still there) clicks again.
-    constexpr int kAttempts = 3;
-    const auto here = [&] {
-        return windowOf(m_routa->pid(), [&](const XWindow& w) { return w.id == selector->id; }).has_value();
-    };
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const XImage unpicked = m_x->capture(*selector);
-        m_x->click(selector->x + kSelectorRowX, selector->y + selector->height - kSelectorLastRowFromBottom);
-        if (m_x->waitUntil([&] { return !here() || m_x->capture(*selector).pixels != unpicked.pixels; },
-                           kWindowMs)) {
-            break;
-        }
+std::vector<XWindow> PatchbayPerson::selectors() {
+    std::vector<XWindow> found;
+    for (const XWindow& w : m_x->visibleWindows()) {
+        if (w.pid == m_routaPid && isSelector(w)) found.push_back(w);
     }
-    return selector->id;
+    return found;
+}
+
+std::optional<XWindow> PatchbayPerson::pickPlug(const std::string& step, const std::set<std::uint32_t>& open,
+                                                bool output) {
+    const std::optional<XWindow> selector = newWindow(
+        [&](const XWindow& w) { return open.count(w.id) == 0 && isSelector(w); });
+    if (!selector) return std::nullopt;
+    screenshot(step);
+    // The last row of the table, at the row's marker (a click on its number button would ask for the plug's
+    // dialog instead).
+    const PaneBox table = paneOnScreen(*selector, panes().plugSelector, plugselector::kTable);
+    const PaneBox marker = panes().selectorRow.box(plugselector::kRowMarker);
+    const int rowTop = table.bottom - panes().selectorRow.height();
+    const XImage unpicked = m_x->capture(*selector);
+    m_x->click(table.left + marker.centreX(), rowTop + marker.centreY());
+    // An output's row shows it picked. An input's row picked makes the connection, which resets both selectors;
+    // the saved document tells whether it was made.
+    if (output) {
+        EXPECT_TRUE(m_x->waitUntil(
+            [&] {
+                settle(step);
+                return m_x->capture(*selector).pixels != unpicked.pixels;
+            },
+            kWindowMs))
+            << step << ": the click on the plug's row changed nothing";
+    }
+    settle(step + ": a plug picked");
+    return selector;
 }
 
 bool PatchbayPerson::connectThroughSelectors(const NodeBox& from, const NodeBox& to, const std::string& step) {
-    clickIn(from.outX(), from.plugY());
-    const std::uint32_t output = pickPlug(step + "-output-selector", 0);
-    if (output == 0) return false;
-    // The output selector may stay open beside the input selector, or close and come back as it.
-    const bool outputClosed = m_x->waitUntil(
-        [&] { return !windowOf(m_routa->pid(), [&](const XWindow& w) { return w.id == output; }); },
-        kSelectorCloseMs);
-    clickIn(to.inX(), to.plugY());
-    return pickPlug(step + "-input-selector", outputClosed ? 0 : output) != 0;
+    std::set<std::uint32_t> open;
+    for (const XWindow& w : selectors()) open.insert(w.id);
+    clickInBox(from, nodeview::kOutputArea);
+    const std::optional<XWindow> output = pickPlug(step + "-output-selector", open, true);
+    if (!output) {
+        ADD_FAILURE() << step << ": a click on the box's OUT opened no plug selector:\n" << windowList();
+        return false;
+    }
+    open.insert(output->id);
+    clickInBox(to, nodeview::kInputArea);
+    const std::optional<XWindow> input = pickPlug(step + "-input-selector", open, false);
+    if (!input) {
+        ADD_FAILURE() << step << ": a click on the box's IN opened no plug selector:\n" << windowList();
+        return false;
+    }
+    // The two selectors stay open side by side until their close boxes close them.
+    EXPECT_TRUE(windowOf(m_routaPid, [&](const XWindow& w) { return w.id == output->id; }).has_value())
+        << step << ": the output selector closed when the input selector opened";
+    return true;
 }
 
 bool PatchbayPerson::dragBox(const NodeBox& box, int toX, int toY, const std::function<bool()>& dropped) {
-    // The patchbay follows a held button through the mouse events it has taken in: when the press, the moves and
-    // the release all reach it at once, it takes them for a click, as it would a hand too quick. A person who
-    // sees the box stay drags it again.
-    constexpr int kAttempts = 3;
-    constexpr int kDropMs = 3000;
     const XWindow w = mainWindow();
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        m_x->press(w.x + box.nameX(), w.y + box.nameY());
-        m_x->moveAlong(w.x + box.nameX(), w.y + box.nameY(), w.x + toX, w.y + toY);
-        m_x->release();
-        if (m_x->waitUntil(dropped, kDropMs)) return true;
-    }
-    return false;
-}
-
-bool PatchbayPerson::closeSelectors() {
-    const auto isSelector = [](const XWindow& w) {
-        return w.title == "TarnRouta" && !w.popup && w.width < kSelectorMostWidth;
-    };
-    for (int click = 0; click < 4; ++click) {
-        const std::optional<XWindow> selector = windowOf(m_routa->pid(), isSelector);
-        if (!selector) return true;
-        m_x->click(selector->x + kCloseBoxX, selector->y + kCloseBoxY);
-        m_x->waitUntil([&] {
-            return !windowOf(m_routa->pid(), [&](const XWindow& w) { return w.id == selector->id; }).has_value();
-        }, kSelectorCloseMs);
-    }
-    return !windowOf(m_routa->pid(), isSelector).has_value();
+    const PaneBox name = panes().inBox(box, nodeview::kNameCaption);
+    const int fromX = w.x + name.left + name.height();
+    const int fromY = w.y + name.centreY();
+    m_x->press(fromX, fromY);
+    settle("the drag's press");
+    m_x->moveAlong(fromX, fromY, w.x + toX, w.y + toY);
+    settle("the drag's moves");
+    m_x->release();
+    return m_x->waitUntil([&] { return dropped(); }, kWindowMs);
 }
 
 std::set<std::string> PatchbayPerson::devicesOf(const Configuration& configuration) const {
@@ -438,5 +545,7 @@ std::set<std::string> PatchbayPerson::devicesOf(const Configuration& configurati
     devices.erase(m_computer);
     return devices;
 }
+
+NetworkSnapshot PatchbayPerson::network() const { return NetworkSnapshot::of(m_runtime + "/simd.sock"); }
 
 }  // namespace studiotest

@@ -1,15 +1,16 @@
 // The patchbay's document edited as a person edits it, on the simulator daemon's built-in studio under a private
-// Xvfb, with only the X server's XTEST mouse and keys: two plugs connected in the audio panel's lists (the inputs
-// sorted by module, an output row and an input row selected, Connect) and the document saved; New, which gives an
-// untitled document of the live network without that connection; the saved file opened again with Ctrl+O and the
-// file dialog, and saved under another name with Save As... from the File menu, holding what the first file held;
-// the connection taken away in the lists (Disconnect); the computer connected to a device through the plug
-// selectors, the selectors closed by their close boxes, and the cable removed again with a control-click (Super
-// and the button: the programs take Control for the Mac's command key) and its menu; a box dragged from the top
-// strip to the left strip; a device's connected plugs listed from the Device menu; an offline device added from
-// the Device menu; and Quit with the changed document, answered Save, after which the file holds the added device
-// and the patchbay has ended. After each step the saved documents, the network the patchbay read and what the
-// window shows say what the step did; screenshots of each step stay in person-run/EditsTheBuiltInStudio.
+// Xvfb, with only the X server's XTEST mouse and keys, one step after another over one started patchbay: two
+// plugs connected in the audio panel's lists (the inputs sorted by module, an output row and an input row
+// selected, Connect) and the document saved; New, which gives an untitled document of the live network without
+// that connection; the saved file opened again with Ctrl+O and the file dialog, and saved under another name with
+// File > Save As..., holding what the first file held; the connection taken away in the lists (Disconnect); the
+// computer connected to a device through the plug selectors, the selectors closed by their close boxes, and the
+// cable removed again with a control-click (Super and the button: the programs take Control for the Mac's
+// command key) and its menu; a box dragged from the top strip to the left strip; a device's connected plugs
+// listed from the Device menu; an offline device added from the Device menu; and Quit with the changed
+// document, answered Save, after which the file holds the added device and the patchbay has ended. After each
+// step the saved documents, the network the patchbay read and what the window shows say what the step did;
+// screenshots of each step stay in person-run/PatchbayEdits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,18 +22,23 @@
 #include <string>
 #include <vector>
 
-#include "PatchbayPerson.h"
+#include "CListConnectionView.h"
+#include "CNodeAdditionDlog.h"
+#include "NodeViewIds.h"
+#include "PPTypes.h"
+#include "PatchbaySteps.h"
+#include "RoutaCommandRecords.h"
 
 namespace fs = std::filesystem;
 using namespace studiotest;
 
 namespace {
 
-// The node addition dialog's content is 370 high, its OK button's centre 58 from its right edge and 338 down.
-constexpr int kNodeAdditionHeight = 370;
-constexpr int kNodeAdditionOKY = 338;
-
+using ByColour = std::map<std::uint32_t, std::string>;
 using Links = std::set<std::pair<std::string, std::string>>;
+
+// The height of the list panel's rows: what the panel gives its lists (CListConnectionView), no layout's.
+constexpr int kListRowHeight = 16;
 
 // What `after` holds that `before` does not.
 Links added(const Links& before, const Links& after) {
@@ -43,243 +49,325 @@ Links added(const Links& before, const Links& after) {
     return more;
 }
 
-class PatchbayPersonEdits : public PatchbayPerson {
+class PatchbayEdits : public PatchbaySteps<PatchbayEdits> {
+public:
+    static std::string scenario() { return {}; }
+    static constexpr std::size_t kFewestDevices = 8;
+
 protected:
-    // The panel as lists, or as boxes and cables: a click on the "Lists" switch; true once the panel changed.
+    std::string first() { return person().home() + "/first.tnc"; }
+    std::string reopened() { return person().home() + "/reopened.tnc"; }
+
+    // The panel as lists, or as boxes and cables: a click on the "Lists" switch; true once the panel shows them.
     bool showLists(bool lists) {
-        const XImage before = settledPicture();
-        clickIn(kListsX, chromeHeightIn(before) + kListsY);
-        return m_x->waitUntil(
+        const XImage before = person().picture();
+        const PaneBox box = person().mainPane(before, PatchbayPanes::listSwitch());
+        person().clickIn(box.centreX(), box.centreY());
+        return person().x().waitUntil(
             [&] {
-                return m_x->capture(mainWindow()).pixels != before.pixels && nodeBoxes().empty() == lists;
+                const XImage now = person().picture();
+                return now.pixels != before.pixels && person().nodeBoxesIn(now).empty() == lists;
             },
             kWindowMs);
     }
 
-    // Clicks a point of the window and waits until the window shows something else than it showed settled.
-    bool clickAndSee(int x, int y) {
-        const XImage before = settledPicture();
-        clickIn(x, y);
-        return m_x->waitUntil([&] { return m_x->capture(mainWindow()).pixels != before.pixels; }, kWindowMs);
+    // A pane of the audio list panel in the window: the list layout fills the panel.
+    PaneBox listPane(const XImage& picture, int paneId) {
+        const PaneBox panel = person().placesIn(picture).panel;
+        return person().panes().audioLists.box(paneId, panel.width(), panel.height()).movedBy(panel.left, panel.top);
     }
 
-    // Whether the document window comes to be titled so (a document replaced the one before it, in the same
-    // window or a window of its own); it is the main window from then on.
+    // Clicks a point of the window; true once the window shows something else.
+    bool clickAndSee(int x, int y) {
+        const XImage before = person().picture();
+        person().clickIn(x, y);
+        return person().x().waitUntil([&] { return person().picture().pixels != before.pixels; }, kWindowMs);
+    }
+
+    // Selects row `row` of a list of the panel (counted from 0); true once the row shows selected.
+    bool selectRow(int listPaneId, int row) {
+        const XImage before = person().picture();
+        const PaneBox list = listPane(before, listPaneId);
+        const int y = list.top + kListRowHeight * row + kListRowHeight / 2;
+        person().clickIn(list.left + list.width() / 4, y);
+        return person().x().waitUntil(
+            [&] {
+                const XImage now = person().picture();
+                for (int x = list.left; x < list.right; ++x) {
+                    if (now.at(x, y) != before.at(x, y)) return true;
+                }
+                return false;
+            },
+            kWindowMs);
+    }
+
+    // The list panel's sort box over the column of `list` titled `column`: the check box of the list's area whose
+    // left edge lies under that column's caption in the list's header.
+    PaneBox sortBoxOver(const XImage& picture, int headerPaneId, const std::string& column) {
+        const ProgramLayout& layout = person().panes().audioLists;
+        const PaneBox panel = person().placesIn(picture).panel;
+        const auto at = [&](int object) {
+            return layout.boxOf(object, panel.width(), panel.height()).movedBy(panel.left, panel.top);
+        };
+        const int header = layout.find(headerPaneId);
+        std::optional<PaneBox> caption;
+        for (int object : layout.inside(header)) {
+            if (layout.text(object) == column) caption = at(object);
+        }
+        if (!caption) throw std::runtime_error(layout.what() + ": no column \"" + column + "\"");
+        for (int object : layout.inside(layout.parentOf(header))) {
+            const PaneBox box = at(object);
+            if (layout.isCheckBox(object) && box.left >= caption->left && box.left < caption->right) return box;
+        }
+        throw std::runtime_error(layout.what() + ": no sort box over the column \"" + column + "\"");
+    }
+
+    // Whether the document window comes to be titled so (a document replaced the one before it); it is the main
+    // window from then on.
     bool titled(const std::function<bool(const std::string&)>& title) {
-        const XWindow w = m_x->waitForWindow(
-            [&](const XWindow& c) { return c.pid == m_routa->pid() && !c.popup && title(c.title); }, kStartMs);
-        if (w.id != 0) m_main = w;
+        const XWindow w = person().x().waitForWindow(
+            [&](const XWindow& c) { return c.pid == person().routaPid() && !c.popup && title(c.title); }, kStartMs);
+        if (w.id != 0) person().takeAsMainWindow(w);
         return w.id != 0;
     }
     bool titled(const std::string& title) {
         return titled([&](const std::string& t) { return t == title; });
     }
 
-    // The box of the device with that GUID, when it shows whole.
-    std::optional<NodeBox> boxOf(const std::map<std::uint32_t, std::string>& byColour, const std::string& guid) {
-        for (const NodeBox& box : nodeBoxes()) {
-            if (byColour.count(box.colour) != 0 && byColour.at(box.colour) == guid) return box;
-        }
-        return std::nullopt;
-    }
+    static inline Configuration s_opened;  // the first save: the network as the patchbay opened it
+    static inline ByColour s_byColour;
+    static inline std::optional<std::pair<std::string, std::string>> s_listLink;
+    static inline Configuration s_connected;  // the first file with the connection made in the lists
+    static inline bool s_reopened = false;    // the document is "reopened.tnc"
+    static inline bool s_added = false;       // the document holds an offline device more
 };
 
-TEST_F(PatchbayPersonEdits, EditsTheBuiltInStudio) {
-    start("", 8);
-    if (HasFatalFailure()) return;
-    const std::string first = m_home + "/first.tnc";
-    ASSERT_TRUE(save(first)) << "Ctrl+S wrote no document:\n" << windowList() << readFile(m_journal);
-    const Configuration opened = Configuration::of(first);
-    const std::map<std::uint32_t, std::string> byColour = devicesByColour(first);
-    ASSERT_EQ(devicesOf(opened), m_studio);
+TEST_F(PatchbayEdits, ConnectsAComputerOutputToAnInputInTheLists) {
+    ASSERT_TRUE(person().save(first())) << "Ctrl+S wrote no document:\n" << person().windowList();
+    s_opened = Configuration::of(first());
+    s_byColour = PatchbayPerson::devicesByColour(first());
+    ASSERT_EQ(person().devicesOf(s_opened), person().m_studio);
 
-    // The lists: the inputs sorted by module, which puts a device's input first and the computer's last; the
-    // computer's first output and that input selected; Connect. The saved document holds one connection more,
-    // from the computer to the device.
-    ASSERT_TRUE(showLists(true)) << "the Lists switch showed no lists:\n" << windowList();
-    ListPanel lists = listPanel();
-    ASSERT_TRUE(clickAndSee(lists.inputModuleSortX(), lists.inputSortY())) << "the inputs were not sorted";
-    clickIn(lists.rowX(), lists.outputRowY(0));
-    clickIn(lists.rowX(), lists.inputRowY(0));
-    screenshot("02-lists-selected");
-    ASSERT_TRUE(clickAndSee(lists.connectX(), lists.buttonsY())) << "Connect changed nothing";
-    screenshot("02-lists-connected");
-    ASSERT_TRUE(save(first)) << "Ctrl+S did not write the document again";
-    const Configuration connected = Configuration::of(first);
-    const Links listLinks = added(opened.deviceLinks, connected.deviceLinks);
+    // The inputs sorted by module, which puts a device's input first and the computer's last; the computer's first
+    // output and that input selected; Connect. The saved document holds one connection more, from the computer to
+    // the device.
+    ASSERT_TRUE(showLists(true)) << "the Lists switch showed no lists:\n" << person().windowList();
+    const XImage lists = person().picture();
+    const PaneBox sort = sortBoxOver(lists, CListConnectionView::kInputHeader, "Module");
+    ASSERT_TRUE(clickAndSee(sort.centreX(), sort.centreY())) << "the inputs were not sorted";
+    ASSERT_TRUE(selectRow(CListConnectionView::kOutputList, 0)) << "the output row did not show selected";
+    ASSERT_TRUE(selectRow(CListConnectionView::kInputList, 0)) << "the input row did not show selected";
+    shot("selected");
+    const PaneBox connect = listPane(person().picture(), CListConnectionView::kConnectButton);
+    ASSERT_TRUE(clickAndSee(connect.centreX(), connect.centreY())) << "Connect changed nothing";
+    shot("connected");
+    ASSERT_TRUE(person().save(first())) << "Ctrl+S did not write the document again";
+    const Configuration connected = Configuration::of(first());
+    const Links listLinks = added(s_opened.deviceLinks, connected.deviceLinks);
     ASSERT_EQ(listLinks.size(), 1u) << "the lists connected no plug, or more than one pair of devices";
-    const std::pair<std::string, std::string> listLink = *listLinks.begin();
-    EXPECT_EQ(listLink.first, "0") << "the connection does not come from the computer's output";
-    EXPECT_EQ(m_studio.count(listLink.second), 1u) << "the connection does not go to a device of the studio";
-    ASSERT_TRUE(showLists(false));
+    EXPECT_EQ(listLinks.begin()->first, "0") << "the connection does not come from the computer's output";
+    EXPECT_EQ(person().m_studio.count(listLinks.begin()->second), 1u)
+        << "the connection does not go to a device of the studio";
+    EXPECT_TRUE(showLists(false)) << "the Lists switch did not bring the boxes back";
+    s_listLink = *listLinks.begin();
+    s_connected = connected;
+}
 
-    // New: the document saved and unchanged goes without a question, and an untitled one of the live network
-    // takes its place, without the connection that was never applied.
-    const fs::file_time_type readBefore = modified(m_home + "/Tarn/updatetemp.tnc");
-    activateMain();
-    m_x->pressKeys({kKeyControl, 'n'});
+// New: the document saved and unchanged goes without a question, and an untitled one of the live network takes
+// its place, without the connection that was never applied.
+TEST_F(PatchbayEdits, NewReadsTheLiveNetworkWithoutTheUnappliedConnection) {
+    NEEDS(s_listLink.has_value(), "ConnectsAComputerOutputToAnInputInTheLists");
+    const std::string readBack = person().home() + "/Tarn/updatetemp.tnc";
+    const fs::file_time_type readBefore = modified(readBack);
+    ASSERT_TRUE(person().activateMain());
+    person().x().pressKeys({kKeyControl, 'n'});
     ASSERT_TRUE(titled([](const std::string& t) { return t.rfind("untitled", 0) == 0; }))
-        << "Ctrl+N made no untitled document:\n" << windowList();
+        << "Ctrl+N made no untitled document:\n" << person().windowList();
     EXPECT_TRUE(waitForFileChange(
-        m_home + "/Tarn", [&] { return modified(m_home + "/Tarn/updatetemp.tnc") > readBefore; }, kStartMs))
+        person().home() + "/Tarn", [&] { return modified(readBack) > readBefore; }, kStartMs))
         << "New did not read the network";
-    m_x->waitUntil([&] { return !nodeBoxes().empty(); }, kStartMs);
-    screenshot("03-new");
-    const std::string fresh = m_home + "/new.tnc";
-    ASSERT_TRUE(save(fresh)) << "Ctrl+S wrote no new document:\n" << windowList();
-    EXPECT_EQ(devicesOf(Configuration::of(fresh)), m_studio);
-    EXPECT_EQ(Configuration::of(fresh).deviceLinks.count(listLink), 0u) << "the new document holds the connection";
+    ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
+    shot("new");
+    const std::string fresh = person().home() + "/new.tnc";
+    ASSERT_TRUE(person().save(fresh)) << "Ctrl+S wrote no new document:\n" << person().windowList();
+    EXPECT_EQ(person().devicesOf(Configuration::of(fresh)), person().m_studio);
+    EXPECT_EQ(Configuration::of(fresh).deviceLinks.count(*s_listLink), 0u) << "the new document holds the connection";
+}
 
-    // The first file opened again: its name is the window's title, unchanged, and Save As... from the File menu
-    // writes what it held.
-    activateMain();
-    m_x->pressKeys({kKeyControl, 'o'});
-    const std::optional<XWindow> opener = newWindow(otherThanMain());
-    ASSERT_TRUE(opener.has_value()) << "Ctrl+O opened no file dialog:\n" << windowList();
-    typePath(*opener, first);
-    ASSERT_TRUE(titled("first.tnc")) << "the document is not the file opened:\n" << windowList() << readFile(m_journal);
-    m_x->waitUntil([&] { return !nodeBoxes().empty(); }, kStartMs);
-    screenshot("04-reopened");
-    const std::string reopened = m_home + "/reopened.tnc";
-    ASSERT_TRUE(saveThroughDialog([&] { chooseMenuItem(kFileMenu, kSaveAsOfUnchanged); }, reopened))
-        << "Save As... wrote no document:\n" << windowList();
-    const Configuration again = Configuration::of(reopened);
-    EXPECT_EQ(again.devices, connected.devices);
-    EXPECT_EQ(again.deviceLinks, connected.deviceLinks);
-    EXPECT_EQ(again.nicknames, connected.nicknames);
-    ASSERT_TRUE(titled("reopened.tnc")) << windowList();
+// The first file opened again: its name is the window's title, and File > Save As... writes what it held under
+// another name, which the window then shows.
+TEST_F(PatchbayEdits, OpensTheSavedFileAndSavesItUnderAnotherName) {
+    NEEDS(s_listLink.has_value(), "ConnectsAComputerOutputToAnInputInTheLists");
+    ASSERT_TRUE(person().openFile(first())) << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
+    ASSERT_TRUE(titled("first.tnc")) << "the document is not the file opened:\n" << person().windowList();
+    ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
+    shot("reopened");
+    ASSERT_TRUE(person().saveThroughDialog([&] { person().chooseMenuItem(cmd_SaveAs); }, reopened()))
+        << "Save As... wrote no document:\n" << person().windowList();
+    const Configuration again = Configuration::of(reopened());
+    EXPECT_EQ(again.devices, s_connected.devices);
+    EXPECT_EQ(again.deviceLinks, s_connected.deviceLinks);
+    EXPECT_EQ(again.nicknames, s_connected.nicknames);
+    ASSERT_TRUE(titled("reopened.tnc")) << person().windowList();
+    s_reopened = true;
+}
 
-    // The connection taken away in the lists: its row selected (the computer's first output), Disconnect.
+// The connection taken away in the lists: its row selected (the computer's first output), Disconnect.
+TEST_F(PatchbayEdits, DisconnectsInTheLists) {
+    NEEDS(s_reopened, "OpensTheSavedFileAndSavesItUnderAnotherName");
     ASSERT_TRUE(showLists(true));
-    lists = listPanel();
-    clickIn(lists.rowX(), lists.outputRowY(0));
-    screenshot("05-lists-connection-selected");
-    ASSERT_TRUE(clickAndSee(lists.disconnectX(), lists.buttonsY())) << "Disconnect changed nothing";
-    ASSERT_TRUE(save(reopened)) << "Ctrl+S did not write the document";
-    EXPECT_EQ(Configuration::of(reopened).deviceLinks, opened.deviceLinks) << "the lists did not disconnect";
-    screenshot("05-lists-disconnected");
-    ASSERT_TRUE(showLists(false));
+    ASSERT_TRUE(selectRow(CListConnectionView::kOutputList, 0)) << "the connection's row did not show selected";
+    shot("connection-selected");
+    const PaneBox disconnect = listPane(person().picture(), CListConnectionView::kDisconnectButton);
+    ASSERT_TRUE(clickAndSee(disconnect.centreX(), disconnect.centreY())) << "Disconnect changed nothing";
+    ASSERT_TRUE(person().save(reopened())) << "Ctrl+S did not write the document";
+    EXPECT_EQ(Configuration::of(reopened()).deviceLinks, s_opened.deviceLinks) << "the lists did not disconnect";
+    shot("disconnected");
+    EXPECT_TRUE(showLists(false));
+}
 
-    // The computer connected to the device beside it through the plug selectors; a control-click (Super) on their cable
-    // and the first item of its menu take it away again.
-    scrollToTop();
-    std::optional<NodeBox> computer;
-    ASSERT_TRUE(m_x->waitUntil([&] { return (computer = boxOf(byColour, "0")).has_value(); }, kWindowMs))
-        << "the computer's box is not in view at the panel's top";
+// The computer connected to the device beside it through the plug selectors; the selectors closed with their close
+// boxes; a control-click (Super) on their cable and the first item of its menu take it away again.
+TEST_F(PatchbayEdits, ConnectsThroughTheSelectorsAndRemovesTheCableWithItsMenu) {
+    NEEDS(s_reopened, "OpensTheSavedFileAndSavesItUnderAnotherName");
+    person().scrollToTop();
+    const std::optional<NodeBox> computer = person().boxOf(s_byColour, "0");
+    ASSERT_TRUE(computer.has_value()) << "the computer's box is not in view at the panel's top";
     std::vector<NodeBox> beside;
-    for (const NodeBox& box : deviceBoxes(byColour, "0")) {
+    for (const NodeBox& box : person().deviceBoxes(s_byColour, "0")) {
         const bool level = box.top < computer->bottom && box.bottom > computer->top;
         if (box.left > computer->right && level) beside.push_back(box);
     }
     ASSERT_FALSE(beside.empty()) << "no device's box beside the computer's";
-    const NodeBox device =
-        *std::min_element(beside.begin(), beside.end(), [](const NodeBox& a, const NodeBox& b) {
-            return a.left < b.left;
-        });
-    const std::string to = byColour.at(device.colour);
-    ASSERT_TRUE(connectThroughSelectors(*computer, device, "06")) << windowList();
-    ASSERT_TRUE(save(reopened));
-    ASSERT_EQ(Configuration::of(reopened).deviceLinks.count({"0", to}), 1u)
-        << "the document holds no connection from the computer to " << to;
-    // The selectors closed and the panel at its top again, the cable shows, drawn in its sending device's colour
-    // away from the boxes.
-    ASSERT_TRUE(closeSelectors()) << "the plug selectors' close boxes did not close them:\n" << windowList();
-    scrollToTop();
+    const NodeBox device = *std::min_element(beside.begin(), beside.end(),
+                                             [](const NodeBox& a, const NodeBox& b) { return a.left < b.left; });
+    const std::string to = s_byColour.at(device.colour);
+    const Links before = Configuration::of(reopened()).deviceLinks;
+    ASSERT_TRUE(person().connectThroughSelectors(*computer, device, "selectors")) << person().windowList();
+    ASSERT_TRUE(person().save(reopened()));
+    ASSERT_EQ(added(before, Configuration::of(reopened()).deviceLinks), (Links{{"0", to}}))
+        << "the selectors did not connect the computer to " << to;
+
+    for (const XWindow& selector : person().selectors()) {
+        ASSERT_TRUE(person().closeWithCloseBox(selector)) << "a plug selector's close box did not close it";
+    }
+    // The cable shows, drawn in its sending device's colour away from the boxes.
+    person().scrollToTop();
+    const XImage picture = person().picture();
+    const PaneBox panel = person().placesIn(picture).panel;
     int cableX = 0;
     int cableY = 0;
-    const XWindow w = mainWindow();
-    // A cable point in a settled picture, read with the boxes of the same picture.
-    const auto cableShows = [&] {
-        const XImage picture = settledPicture();
-        return cablePoint(picture, computer->colour, nodeBoxesIn(picture), 1, panelTopIn(picture) + 1,
-                          picture.width - kScrollBar, picture.height - kScrollBar, cableX, cableY);
-    };
-    ASSERT_TRUE(m_x->waitUntil(cableShows, kWindowMs))
+    ASSERT_TRUE(cablePoint(picture, computer->colour, person().nodeBoxesIn(picture), panel.left, panel.top,
+                           panel.right, panel.bottom, cableX, cableY))
         << "no cable in the sending device's colour";
-    screenshot("06-cable");
-    m_x->clickWith({kKeySuper}, w.x + cableX, w.y + cableY);
-    const auto isPopup = [&](const XWindow& p) { return p.pid == m_routa->pid() && p.popup; };
-    ASSERT_NE(m_x->waitForWindow(isPopup, kWindowMs).id, 0u) << "a control-click (Super) on the cable opened no menu";
-    screenshot("06-cable-menu");
-    m_x->typeKey(kKeyDown);
-    m_x->typeKey(kKeyReturn);
-    ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isPopup).has_value(); }, kWindowMs));
-    EXPECT_TRUE(m_x->waitUntil([&] { return !cableShows(); }, kWindowMs))
+    shot("cable");
+    const XWindow w = person().mainWindow();
+    person().x().clickWith({kKeySuper}, w.x + cableX, w.y + cableY);
+    const auto isPopup = [&](const XWindow& p) { return p.pid == person().routaPid() && p.popup; };
+    ASSERT_NE(person().x().waitForWindow(isPopup, kWindowMs).id, 0u)
+        << "a control-click (Super) on the cable opened no menu";
+    shot("cable-menu");
+    person().x().typeText(person().panes().cableMenuItem());
+    person().x().typeKey(kKeyReturn);
+    ASSERT_TRUE(person().x().waitUntil([&] { return !person().windowOf(person().routaPid(), isPopup); }, kWindowMs));
+    const XImage after = person().picture();
+    EXPECT_FALSE(cablePoint(after, computer->colour, person().nodeBoxesIn(after), panel.left, panel.top, panel.right,
+                            panel.bottom, cableX, cableY))
         << "the cable is still drawn";
-    screenshot("06-cable-removed");
-    ASSERT_TRUE(save(reopened));
-    EXPECT_EQ(Configuration::of(reopened).deviceLinks, opened.deviceLinks) << "the cable is still there";
+    shot("cable-removed");
+    ASSERT_TRUE(person().save(reopened()));
+    EXPECT_EQ(Configuration::of(reopened()).deviceLinks, before) << "the cable is still there";
+}
 
-    // The top strip's box dragged by its name to the left strip, below the computer's box: it shows there, and
-    // the document places it anew.
-    scrollToTop();
-    std::vector<NodeBox> boxes;
-    m_x->waitUntil([&] { return !(boxes = deviceBoxes(byColour, "0")).empty(); }, kWindowMs);
+// The top strip's box dragged by its name to the left strip, below the computer's box: it shows there, and the
+// document places it anew.
+TEST_F(PatchbayEdits, DragsABoxFromTheTopStripToTheLeftStrip) {
+    NEEDS(s_reopened, "OpensTheSavedFileAndSavesItUnderAnotherName");
+    person().scrollToTop();
+    const std::optional<NodeBox> computer = person().boxOf(s_byColour, "0");
+    ASSERT_TRUE(computer.has_value()) << "the computer's box is not in view at the panel's top";
+    const std::vector<NodeBox> boxes = person().deviceBoxes(s_byColour, "0");
     ASSERT_FALSE(boxes.empty());
     const NodeBox topmost =
         *std::min_element(boxes.begin(), boxes.end(), [](const NodeBox& a, const NodeBox& b) { return a.top < b.top; });
-    const std::string moved = byColour.at(topmost.colour);
-    const std::string placedBefore = Configuration::of(reopened).audioPositions[moved];
+    const std::string moved = s_byColour.at(topmost.colour);
+    const std::string placedBefore = Configuration::of(reopened()).audioPositions[moved];
     std::optional<NodeBox> dropped;
-    EXPECT_TRUE(dragBox(topmost, computer->left + 40, computer->bottom + 12, [&] {
-        return (dropped = boxOf(byColour, moved)).has_value() && dropped->left < computer->right;
-    })) << "the box did not move to the left strip";
-    screenshot("07-dragged");
-    ASSERT_TRUE(save(reopened));
-    EXPECT_NE(Configuration::of(reopened).audioPositions[moved], placedBefore) << "the document keeps the old place";
+    const bool done = person().dragBox(topmost, computer->left + 40, computer->bottom + 12, [&] {
+        return (dropped = person().boxOf(s_byColour, moved)).has_value() && dropped->left < computer->right;
+    });
+    shot("dragged");
+    ASSERT_TRUE(done) << "the box did not move to the left strip (the drag was lost)";
+    ASSERT_TRUE(person().save(reopened()));
+    EXPECT_NE(Configuration::of(reopened()).audioPositions[moved], placedBefore) << "the document keeps the old place";
+}
 
-    // A device's box chosen with a click on its body (the icon would open its attributes), then Device >
-    // Connected Plugs...: the list window of its plugs shows, and its close box closes it.
-    const std::optional<NodeBox> chosen = boxOf(byColour, to);
-    ASSERT_TRUE(chosen.has_value());
-    clickIn(chosen->bodyX(), chosen->bodyY());
-    ASSERT_TRUE(chooseMenuItem(kDeviceMenu, kConnectedPlugs)) << windowList();
+// A device's box chosen with a click on its body (the icon would open its attributes), then Device > Connected
+// Plugs...: the list window of its plugs shows, and its close box closes it.
+TEST_F(PatchbayEdits, ListsTheConnectedPlugsOfTheChosenDevice) {
+    NEEDS(!s_byColour.empty(), "ConnectsAComputerOutputToAnInputInTheLists");
+    person().scrollToTop();
+    const std::vector<NodeBox> boxes = person().deviceBoxes(s_byColour, "0");
+    ASSERT_FALSE(boxes.empty());
+    const PaneBox body = person().panes().freeBodySpot(boxes.front());
+    person().clickIn(body.centreX(), body.centreY());
+    ASSERT_TRUE(person().chooseMenuItem(cmd_RoutaShowPlugList)) << person().windowList();
     const std::optional<XWindow> plugList =
-        newWindow([](const XWindow& l) { return l.title.rfind("Connected Plugs", 0) == 0; });
-    ASSERT_TRUE(plugList.has_value()) << "Connected Plugs... showed no list:\n" << windowList();
-    screenshot("08-connected-plugs");
-    m_x->click(plugList->x + kCloseBoxX, plugList->y + kCloseBoxY);
-    EXPECT_TRUE(gone(*plugList)) << "the close box did not close the list";
+        person().newWindow([](const XWindow& l) { return l.title.rfind("Connected Plugs", 0) == 0; });
+    ASSERT_TRUE(plugList.has_value()) << "Connected Plugs... showed no list:\n" << person().windowList();
+    shot("connected-plugs");
+    EXPECT_TRUE(person().closeWithCloseBox(*plugList)) << "the close box did not close the list";
+}
 
-    // Device > Add Device...: the dialog's first model, a nickname typed (OK takes none without one), OK.
-    ASSERT_TRUE(chooseMenuItem(kDeviceMenu, kAddDevice)) << windowList();
-    const std::optional<XWindow> addition = newWindow(otherThanMain());
-    ASSERT_TRUE(addition.has_value()) << "Add Device... showed no dialog:\n" << windowList();
-    const int content = addition->y + addition->height - kNodeAdditionHeight;
-    m_x->click(addition->x + kNicknameX, content + kNicknameY);
-    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == addition->id; }, kWindowMs));
-    m_x->typeText("spare");
-    screenshot("09-add-device");
-    m_x->click(addition->x + addition->width - kOKFromRight, content + kNodeAdditionOKY);
-    ASSERT_TRUE(gone(*addition)) << "OK did not close the dialog";
-    // Its box, in a colour no device of the studio has, is somewhere in the panel: the wheel finds it.
+// Device > Add Device...: the dialog's first model, a nickname typed (OK takes none without one), OK; the new
+// device's box, in a colour no device of the studio has, is somewhere in the panel: the wheel finds it.
+TEST_F(PatchbayEdits, AddsAnOfflineDevice) {
+    NEEDS(!s_byColour.empty(), "ConnectsAComputerOutputToAnInputInTheLists");
+    ASSERT_TRUE(person().chooseMenuItem(cmd_RoutaAddNode)) << person().windowList();
+    const std::optional<XWindow> addition = person().newWindow(person().otherThanMain());
+    ASSERT_TRUE(addition.has_value()) << "Add Device... showed no dialog:\n" << person().windowList();
+    const ProgramLayout& layout = person().panes().nodeAddition;
+    ASSERT_TRUE(person().hasLayoutSize(*addition, layout))
+        << "the dialog is not the node addition dialog its layout makes";
+    const PaneBox field = person().paneOnScreen(*addition, layout, CNodeAdditionDlog::kNickname);
+    person().x().click(field.centreX(), field.centreY());
+    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == addition->id; }, kWindowMs));
+    person().x().typeText("spare");
+    shot("add-device");
+    const PaneBox ok = person().paneOnScreen(*addition, layout, msg_OK);
+    person().x().click(ok.centreX(), ok.centreY());
+    ASSERT_TRUE(person().gone(*addition)) << "OK did not close the dialog";
     const auto newBox = [&] {
-        for (const NodeBox& box : nodeBoxes()) {
-            if (byColour.count(box.colour) == 0) return true;
+        for (const NodeBox& box : person().nodeBoxes()) {
+            if (s_byColour.count(box.colour) == 0) return true;
         }
         return false;
     };
-    scrollToTop();
+    person().scrollToTop();
     bool found = newBox();
-    while (!found && turnWheel(1)) found = newBox();
+    while (!found && person().turnWheel(1)) found = newBox();
     EXPECT_TRUE(found) << "no box of the added device in the panel";
-    screenshot("09-device-added");
+    shot("device-added");
+    s_added = found;
+}
 
-    // Quit with the changed document: the question names it, Return saves, and the patchbay ends; the file holds
-    // the added device.
-    const std::size_t devicesBefore = Configuration::of(reopened).devices.size();
-    const fs::file_time_type savedBefore = modified(reopened);
-    activateMain();
-    m_x->pressKeys({kKeyControl, 'q'});
-    const std::optional<XWindow> question = newWindow([&](const XWindow& q) { return q.id != m_main.id && !q.popup; });
-    ASSERT_TRUE(question.has_value()) << "Ctrl+Q asked nothing:\n" << windowList();
-    screenshot("10-quit-question");
-    EXPECT_TRUE(saidByRouta("Save the changes to \"reopened.tnc\" before quitting?")) << readFile(m_journal);
-    activate(*question);
-    m_x->typeKey(kKeyReturn);
-    EXPECT_EQ(m_routa->waitForExit(kStartMs), 0) << "the patchbay did not end:\n" << windowList();
-    EXPECT_GT(modified(reopened), savedBefore) << "Save did not write the document";
-    const Configuration quit = Configuration::of(reopened);
+// Quit with the changed document: the question names it, Return saves, and the patchbay ends; the file holds the
+// added device.
+TEST_F(PatchbayEdits, QuitsSavingTheChangedDocument) {
+    NEEDS(s_reopened && s_added, "AddsAnOfflineDevice");
+    const std::size_t devicesBefore = Configuration::of(reopened()).devices.size();
+    const fs::file_time_type savedBefore = modified(reopened());
+    ASSERT_TRUE(person().activateMain());
+    person().x().pressKeys({kKeyControl, 'q'});
+    const std::optional<XWindow> question = person().newWindow(person().otherThanMain());
+    ASSERT_TRUE(question.has_value()) << "Ctrl+Q asked nothing:\n" << person().windowList();
+    shot("quit-question");
+    EXPECT_TRUE(person().saidByRouta("Save the changes to \"reopened.tnc\" before quitting?", m_since));
+    ASSERT_TRUE(person().activate(*question));
+    person().x().typeKey(kKeyReturn);
+    ASSERT_EQ(person().routa()->waitForExit(kStartMs), 0) << "the patchbay did not end:\n" << person().windowList();
+    EXPECT_GT(modified(reopened()), savedBefore) << "Save did not write the document";
+    const Configuration quit = Configuration::of(reopened());
     EXPECT_EQ(quit.devices.size(), devicesBefore + 1) << "the added device is not in the file";
     std::set<std::string> spare;
     for (const auto& [guid, nickname] : quit.nicknames) {

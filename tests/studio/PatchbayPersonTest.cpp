@@ -1,20 +1,23 @@
 // The patchbay as a person works it, on the simulator daemon's studio under a private Xvfb, with only the X
-// server's XTEST mouse and keys. On the built-in studio: the document saved with Ctrl+S through the file dialog;
-// every device's box found by scrolling the audio panel with the wheel and clicked, its attribute dialog opened and
-// cancelled; a device renamed in its attribute dialog and the document saved again. On the generated 62-device
-// studio: the note that the patchbay leaves devices out acknowledged; the panel scrolled to its end with the
-// wheel, then sideways to its right end with Shift and the wheel, and the last box clicked; two devices connected
-// through the plug selectors (a box's OUT, a plug, another box's IN, a plug) and saved; Apply refused before the
-// network is touched, naming the device whose word clock is not connected.
-// On the built-in studio, after the rename, the device made the only word-clock master from the Device menu (the
-// enabler loads no configuration without a word-clock master) and Apply: the network read back names it anew;
-// then a text file and an empty file opened with Ctrl+O, each refused by a message naming it, the document kept.
+// server's XTEST mouse and keys.
 //
-// After each step the run checks what the files say: the saved documents, the network the patchbay read
-// ("$HOME/Tarn/updatetemp.tnc"), the enabler's read-back ("cmsave.tnc"), and what the patchbay told the person
-// (TARN_ALERT_JOURNAL). Boxes are found in pictures of the screen by their bodies' colours, and the saved document
-// says which device has which colour. Screenshots of each step stay in person-run/ of the build folder. Every
-// wait is on a condition (a window, a file, a picture that changes); nothing sleeps.
+// On the built-in studio: the document saved with Ctrl+S through the file dialog; every device's box found by
+// scrolling the audio panel with the wheel and clicked, its attribute dialog opened and closed; the computer's box
+// too; a device renamed in its attribute dialog and the document saved again; the device made the only
+// word-clock master from the Device menu (the enabler loads no configuration without one) and Apply: the network
+// read back names it anew and the patchbay tells of no failure; a text file and an empty file opened with Ctrl+O,
+// each refused by a message naming it, the document kept.
+//
+// On the generated 62-device studio: the note that the network has more devices than the patchbay is made for,
+// read and acknowledged; the panel scrolled to its end with the wheel, then sideways to its right end with Shift
+// and the wheel, and the last box clicked; two devices connected through the plug selectors (a box's OUT, a plug,
+// another box's IN, a plug) and saved; Apply refused before the network is touched (the daemon's resources and
+// plug registers unchanged, nothing read back), naming the device whose word clock is not connected.
+//
+// After each step the run checks what the files say (the saved documents, the network the patchbay read,
+// "$HOME/Tarn/updatetemp.tnc", the enabler's read-back, "cmsave.tnc"), what the daemon's network holds and what
+// the patchbay told the person (TARN_ALERT_JOURNAL). Screenshots of each step stay in person-run/<suite> of the
+// build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,163 +29,257 @@
 #include <string>
 #include <vector>
 
-#include "PatchbayPerson.h"
+#include "CAudioAttrDlog.h"
+#include "NodeViewIds.h"
+#include "PPTypes.h"
+#include "PatchbaySteps.h"
 
 namespace fs = std::filesystem;
 using namespace studiotest;
 
 namespace {
 
-TEST_F(PatchbayPerson, WorksTheBuiltInStudio) {
-    start("", 8);
-    if (HasFatalFailure()) return;
+using ByColour = std::map<std::uint32_t, std::string>;
 
-    // The document saved at once: its devices are the studio, and it says which colour each box has.
-    const std::string first = m_home + "/first.tnc";
-    ASSERT_TRUE(save(first)) << "Ctrl+S wrote no document:\n" << windowList() << readFile(m_journal);
-    const std::map<std::uint32_t, std::string> byColour = devicesByColour(first);
-    EXPECT_EQ(devicesOf(Configuration::of(first)), m_studio);
-    ASSERT_EQ(byColour.size(), m_studio.size() + 1) << "the devices do not each have a colour of their own";
-    screenshot("02-saved");
+class PatchbayBuiltInStudio : public PatchbaySteps<PatchbayBuiltInStudio> {
+public:
+    static std::string scenario() { return {}; }
+    static constexpr std::size_t kFewestDevices = 8;
 
-    // Every device's box, scrolled to and clicked.
-    const std::set<std::uint32_t> clicked = clickEveryBox("03", byColour);
+protected:
+    std::string first() { return person().home() + "/first.tnc"; }
+
+    static inline ByColour s_byColour;
+    static inline std::string s_renamed;  // the device renamed "booth"
+};
+
+TEST_F(PatchbayBuiltInStudio, SavesTheDocumentWithEachDeviceInAColourOfItsOwn) {
+    ASSERT_TRUE(person().save(first())) << "Ctrl+S wrote no document:\n" << person().windowList();
+    const ByColour byColour = PatchbayPerson::devicesByColour(first());
+    EXPECT_EQ(person().devicesOf(Configuration::of(first())), person().m_studio);
+    ASSERT_EQ(byColour.size(), person().m_studio.size() + 1) << "the devices do not each have a colour of their own";
+    s_byColour = byColour;
+    shot("saved");
+}
+
+// Scrolls the audio panel from its top to its end with the wheel, clicking each device's icon the first time its
+// box shows whole: its attribute dialog opens; the first is closed with Escape, as a person closes a dialog
+// without changing anything, the others with Cancel.
+TEST_F(PatchbayBuiltInStudio, OpensTheAttributesOfEveryDeviceItScrollsTo) {
+    NEEDS(!s_byColour.empty(), "SavesTheDocumentWithEachDeviceInAColourOfItsOwn");
     std::set<std::string> reached;
-    for (std::uint32_t colour : clicked) reached.insert(byColour.at(colour));
-    EXPECT_EQ(reached, m_studio) << "boxes not reached: " << m_studio.size() - reached.size();
-
-    // The computer's own box: its attribute dialog, for the streaming driver, opens too; Escape closes it.
-    scrollToTop();
-    for (const NodeBox& box : nodeBoxes()) {
-        if (byColour.count(box.colour) == 0 || byColour.at(box.colour) != "0") continue;
-        clickIn(box.iconX(), box.iconY());
-        const std::optional<XWindow> computerDialog =
-            newWindow([id = m_main.id](const XWindow& w) { return w.id != id && !w.popup; });
-        screenshot("03-computer-attribute-dialog");
-        ASSERT_TRUE(computerDialog.has_value()) << "no attribute dialog for the computer's box:\n" << windowList();
-        activate(*computerDialog);
-        m_x->typeKey(kKeyEscape);
-        EXPECT_TRUE(gone(*computerDialog)) << "Escape did not close the computer's attribute dialog";
-    }
-
-    // A device renamed in its attribute dialog: Apply gives the device the name.
-    // The panel is drawn again where the dialog was once the dialog has gone.
-    std::vector<NodeBox> devices;
-    m_x->waitUntil([&] { return !(devices = deviceBoxes(byColour, "0")).empty(); }, kWindowMs);
-    ASSERT_FALSE(devices.empty()) << "no device in view at the panel's top";
-    const std::string renamed = byColour.at(devices[0].colour);
-    clickIn(devices[0].iconX(), devices[0].iconY());
-    const std::optional<XWindow> dialog = newWindow(otherThanMain());
-    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog";
-    m_x->click(dialog->x + kNicknameX, dialog->y + dialog->height - kAudioAttributesHeight + kNicknameY);
-    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == dialog->id; }, kWindowMs))
-        << "the attribute dialog did not take the keyboard";
-    // The name the field shows selected whole with Ctrl+A and replaced by the new one typed.
-    m_x->pressKeys({kKeyControl, 'a'});
-    m_x->typeText("booth");
-    screenshot("04-nickname-typed");
-    ASSERT_TRUE(closeAttributeDialog(*dialog, kOKFromRight)) << "OK did not close the attribute dialog";
-    ASSERT_TRUE(save(first)) << "Ctrl+S did not write the document again";
-    const Configuration saved = Configuration::of(first);
-    EXPECT_EQ(saved.nicknames.count(renamed) != 0 ? saved.nicknames.at(renamed) : "", "booth");
-    screenshot("04-renamed-saved");
-
-    // The renamed device, still the chosen box, made the word-clock master from the Device menu: the enabler loads
-    // no configuration without one. Apply: the network read back names the device "booth", and the "Working"
-    // window goes away when it is done.
-    ASSERT_TRUE(chooseMenuItem(kDeviceMenu, kMakeOnlyMaster)) << windowList();
-    screenshot("05-made-master");
-    const fs::file_time_type before = modified(m_handOff);
-    clickIn(mainWindow().width - kApplyFromRight, chromeHeight() + kApplyY);
-    const bool applied = handOffSays(before, [&](const Configuration& network) {
-        return network.nicknames.count(renamed) != 0 && network.nicknames.at(renamed) == "booth";
-    }, kApplyMs);
-    screenshot("06-applied");
-    ASSERT_TRUE(applied) << "the network read back after Apply does not name " << renamed << " \"booth\":\n"
-                         << readFile(m_journal) << windowList();
-    EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(m_routa->pid(), isWorking); }, kWindowMs))
-        << "the Working window stays:\n" << windowList();
-    EXPECT_EQ(failuresToldBy(m_routa->pid()), std::vector<std::string>{});
-
-    // A text file and an empty file opened with Ctrl+O: each refused with a message that names it, which Return
-    // acknowledges; the document stays open.
-    for (const char* name : {"notes.tnc", "empty.tnc"}) {
-        const std::string path = m_home + "/" + name;
-        std::ofstream(path) << (std::string(name) == "notes.tnc" ? "Session notes: mics on 1-4.\n" : "");
-        activateMain();
-        m_x->pressKeys({kKeyControl, 'o'});
-        const std::optional<XWindow> opener = newWindow(otherThanMain());
-        ASSERT_TRUE(opener.has_value()) << "Ctrl+O opened no file dialog:\n" << windowList();
-        typePath(*opener, path);
-        ASSERT_TRUE(m_x->waitUntil([&] { return saidByRouta(name); }, kWindowMs))
-            << name << " was not named:\n" << readFile(m_journal) << windowList();
-        screenshot(std::string("07-refused-") + name);
-        if (const std::optional<XWindow> note = newWindow(isNote)) {
-            activate(*note);
-            m_x->typeKey(kKeyReturn);
-            gone(*note);
+    person().scrollToTop();
+    for (int turn = 0; turn < 400; ++turn) {
+        for (const NodeBox& box : person().deviceBoxes(s_byColour, "0")) {
+            const std::string guid = s_byColour.at(box.colour);
+            if (reached.count(guid) != 0) continue;
+            reached.insert(guid);
+            person().clickInBox(box, nodeview::kAttributeArea);
+            const std::optional<XWindow> dialog = person().newWindow(person().otherThanMain());
+            ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for " << guid << " (its box at " << box.left << ","
+                                            << box.top << "):\n" << person().windowList();
+            if (reached.size() == 1) {
+                shot("attribute-dialog");
+                ASSERT_TRUE(person().activate(*dialog));
+                person().x().typeKey(kKeyEscape);
+                ASSERT_TRUE(person().gone(*dialog)) << "Escape did not close the attribute dialog";
+            } else {
+                ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_Cancel))
+                    << "Cancel did not close the attribute dialog:\n" << person().windowList();
+            }
         }
-        EXPECT_TRUE(windowOf(m_routa->pid(), [&](const XWindow& w) { return w.id == m_main.id; }).has_value())
-            << "the document closed after " << name;
+        if (!person().turnWheel(1)) break;
+    }
+    shot("scrolled-to-the-end");
+    EXPECT_EQ(reached, person().m_studio) << "boxes not reached: " << person().m_studio.size() - reached.size();
+}
+
+TEST_F(PatchbayBuiltInStudio, OpensTheComputersAttributes) {
+    NEEDS(!s_byColour.empty(), "SavesTheDocumentWithEachDeviceInAColourOfItsOwn");
+    person().scrollToTop();
+    const std::optional<NodeBox> computer = person().boxOf(s_byColour, "0");
+    ASSERT_TRUE(computer.has_value()) << "the computer's box does not show at the panel's top";
+    person().clickInBox(*computer, nodeview::kAttributeArea);
+    const std::optional<XWindow> dialog = person().newWindow(person().otherThanMain());
+    shot("computer-attribute-dialog");
+    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the computer's box:\n" << person().windowList();
+    ASSERT_TRUE(person().activate(*dialog));
+    person().x().typeKey(kKeyEscape);
+    EXPECT_TRUE(person().gone(*dialog)) << "Escape did not close the computer's attribute dialog";
+}
+
+// The nickname selected whole in its field with Ctrl+A and replaced by the new one typed; OK; the document saved
+// again names the device so.
+TEST_F(PatchbayBuiltInStudio, RenamesADeviceInItsAttributesAndSavesIt) {
+    NEEDS(!s_byColour.empty(), "SavesTheDocumentWithEachDeviceInAColourOfItsOwn");
+    person().scrollToTop();
+    const std::vector<NodeBox> devices = person().deviceBoxes(s_byColour, "0");
+    ASSERT_FALSE(devices.empty()) << "no device in view at the panel's top";
+    const std::string renamed = s_byColour.at(devices[0].colour);
+    person().clickInBox(devices[0], nodeview::kAttributeArea);
+    const std::optional<XWindow> dialog = person().newWindow(person().otherThanMain());
+    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog:\n" << person().windowList();
+    ASSERT_TRUE(person().hasLayoutSize(*dialog, person().panes().audioAttributes))
+        << "the dialog is not the audio attribute dialog its layout makes: " << dialog->width << "x" << dialog->height;
+    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
+    person().x().click(field.centreX(), field.centreY());
+    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
+        << "the attribute dialog did not take the keyboard";
+    person().x().pressKeys({kKeyControl, 'a'});
+    person().x().typeText("booth");
+    shot("nickname-typed");
+    ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
+    ASSERT_TRUE(person().save(first())) << "Ctrl+S did not write the document again";
+    const Configuration saved = Configuration::of(first());
+    ASSERT_EQ(saved.nicknames.count(renamed) != 0 ? saved.nicknames.at(renamed) : "", "booth");
+    s_renamed = renamed;
+    shot("renamed-saved");
+}
+
+// The renamed device's box chosen (a click on its body where no control lies), made the only word-clock master
+// from the Device menu, and Apply: the "Working" window goes when it is done, the network read back names the
+// device "booth", and the patchbay told the person nothing (no failure).
+TEST_F(PatchbayBuiltInStudio, AppliesTheRenamedDeviceAsTheOnlyMaster) {
+    NEEDS(!s_renamed.empty(), "RenamesADeviceInItsAttributesAndSavesIt");
+    person().scrollToTop();
+    const std::optional<NodeBox> box = person().boxOf(s_byColour, s_renamed);
+    ASSERT_TRUE(box.has_value()) << "the renamed device's box does not show at the panel's top";
+    const PaneBox body = person().panes().freeBodySpot(*box);
+    person().clickIn(body.centreX(), body.centreY());
+    ASSERT_TRUE(person().chooseMenuItem(nodeview::cmd_Master)) << person().windowList();
+    shot("made-master");
+    const fs::file_time_type before = modified(person().handOff());
+    const XImage now = person().picture();
+    const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
+    person().clickIn(apply.centreX(), apply.centreY());
+    const bool applied = person().handOffSays(
+        before,
+        [&](const Configuration& network) {
+            return network.nicknames.count(s_renamed) != 0 && network.nicknames.at(s_renamed) == "booth";
+        },
+        kApplyMs);
+    shot("applied");
+    ASSERT_TRUE(applied) << "the network read back after Apply does not name " << s_renamed << " \"booth\"";
+    EXPECT_TRUE(person().x().waitUntil(
+        [&] { return !person().windowOf(person().routaPid(), PatchbayPerson::isWorking); }, kWindowMs))
+        << "the Working window stays";
+    EXPECT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "Apply told the person something";
+}
+
+// A text file and an empty file opened with Ctrl+O: each refused with a message box that names it, which Return
+// acknowledges; the document stays open under its name.
+TEST_F(PatchbayBuiltInStudio, RefusesATextFileAndAnEmptyFileKeepingTheDocument) {
+    const std::string title = person().mainWindow().title;
+    for (const char* name : {"notes.tnc", "empty.tnc"}) {
+        SCOPED_TRACE(name);
+        const std::string path = person().home() + "/" + name;
+        std::ofstream(path) << (std::string(name) == "notes.tnc" ? "Session notes: mics on 1-4.\n" : "");
+        const std::size_t since = person().journalLines();
+        ASSERT_TRUE(person().openFile(path)) << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
+        const std::optional<XWindow> note = person().newWindow([&](const XWindow& w) { return person().isNote(w); });
+        shot(std::string("refused-") + name);
+        ASSERT_TRUE(note.has_value()) << "no message box refused " << name << ":\n" << person().windowList();
+        EXPECT_TRUE(person().saidByRouta(name, since)) << name << " was not named";
+        ASSERT_TRUE(person().activate(*note));
+        person().x().typeKey(kKeyReturn);
+        EXPECT_TRUE(person().gone(*note)) << "Return did not acknowledge the message box";
+        EXPECT_EQ(person().mainWindow().title, title) << "the document is not the one that was open";
     }
 }
 
-TEST_F(PatchbayPerson, WorksTheLargeStudio) {
-    start(kLargeStudioScenario, 60);
-    if (HasFatalFailure()) return;
-    const std::string first = m_home + "/large.tnc";
-    ASSERT_TRUE(save(first)) << "Ctrl+S wrote no document:\n" << windowList() << readFile(m_journal);
-    const std::map<std::uint32_t, std::string> byColour = devicesByColour(first);
-    EXPECT_EQ(devicesOf(Configuration::of(first)), m_studio);
-    ASSERT_EQ(byColour.size(), m_studio.size() + 1) << "the devices do not each have a colour of their own";
+class PatchbayLargeStudio : public PatchbaySteps<PatchbayLargeStudio> {
+public:
+    static std::string scenario() { return kLargeStudioScenario; }
+    static constexpr std::size_t kFewestDevices = 60;
 
-    // The panel's end: the boxes there are devices the top did not show. The bottom strip runs on to the right
-    // beyond the window: the wheel turned with Shift scrolls sideways to its end, where the real last box shows
-    // (the rightmost, which the view before did not show whole); it is clicked.
-    scrollToTop();
+protected:
+    std::string large() { return person().home() + "/large.tnc"; }
+
+    static inline ByColour s_byColour;
+    static inline std::vector<NodeBox> s_atRightEnd;  // device boxes in view at the panel's bottom right end
+    static inline std::string s_receiving;            // the device connected to, without word clock
+};
+
+TEST_F(PatchbayLargeStudio, SaidFirstThatTheNetworkHasMoreDevicesThanItIsMadeFor) {
+    EXPECT_TRUE(person().saidByRouta("The network has more devices than the patchbay is made for."))
+        << "no note before the document";
+    ASSERT_TRUE(person().save(large())) << "Ctrl+S wrote no document:\n" << person().windowList();
+    const ByColour byColour = PatchbayPerson::devicesByColour(large());
+    EXPECT_EQ(person().devicesOf(Configuration::of(large())), person().m_studio);
+    ASSERT_EQ(byColour.size(), person().m_studio.size() + 1) << "the devices do not each have a colour of their own";
+    s_byColour = byColour;
+}
+
+// The panel's end: the boxes there are devices the top did not show. The bottom strip runs on to the right beyond
+// the window: the wheel turned with Shift scrolls sideways to its end, where the real last box shows (the
+// rightmost, which the view before did not show whole); its attributes open.
+TEST_F(PatchbayLargeStudio, ScrollsToTheEndAndSidewaysToTheRealLastBox) {
+    NEEDS(!s_byColour.empty(), "SaidFirstThatTheNetworkHasMoreDevicesThanItIsMadeFor");
+    person().scrollToTop();
     std::set<std::uint32_t> atTop;
-    for (const NodeBox& box : nodeBoxes()) atTop.insert(box.colour);
-    scrollToEnd();
-    screenshot("02-scrolled-to-the-end");
+    for (const NodeBox& box : person().nodeBoxes()) atTop.insert(box.colour);
+    person().scrollToEnd();
+    shot("scrolled-to-the-end");
     std::set<std::uint32_t> atEnd;
-    for (const NodeBox& box : deviceBoxes(byColour, "0")) {
+    for (const NodeBox& box : person().deviceBoxes(s_byColour, "0")) {
         if (atTop.count(box.colour) == 0) atEnd.insert(box.colour);
     }
     ASSERT_GE(atEnd.size(), 2u) << "the wheel reached no devices beyond the panel's top";
-    scrollToRightEnd();
-    screenshot("02-scrolled-to-the-right-end");
-    const std::vector<NodeBox> inView = deviceBoxes(byColour, "0");
+    person().scrollToRightEnd();
+    shot("scrolled-to-the-right-end");
+    const std::vector<NodeBox> inView = person().deviceBoxes(s_byColour, "0");
     ASSERT_GE(inView.size(), 2u) << "fewer than two devices in view at the panel's right end";
-    const NodeBox last =
-        *std::max_element(inView.begin(), inView.end(), [](const NodeBox& a, const NodeBox& b) {
-            return a.right < b.right;
-        });
+    const NodeBox last = *std::max_element(inView.begin(), inView.end(),
+                                           [](const NodeBox& a, const NodeBox& b) { return a.right < b.right; });
     EXPECT_EQ(atEnd.count(last.colour), 0u) << "the wheel with Shift reached no box beyond the window's right edge";
     EXPECT_EQ(atTop.count(last.colour), 0u);
-    clickIn(last.iconX(), last.iconY());
-    const std::optional<XWindow> dialog = newWindow(otherThanMain());
+    person().clickInBox(last, nodeview::kAttributeArea);
+    const std::optional<XWindow> dialog = person().newWindow(person().otherThanMain());
     ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the last box";
-    screenshot("03-last-device-clicked");
-    ASSERT_TRUE(closeAttributeDialog(*dialog, kCancelFromRight));
+    shot("last-device-clicked");
+    ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_Cancel));
+    s_atRightEnd = inView;
+}
 
-    // Two of the devices there connected through the plug selectors, and applied.
-    const std::string from = byColour.at(inView[0].colour);
-    const std::string to = byColour.at(inView[1].colour);
-    ASSERT_TRUE(connectThroughSelectors(inView[0], inView[1], "04")) << windowList();
-    screenshot("04-connected");
-    ASSERT_TRUE(save(first)) << "Ctrl+S did not write the document again";
-    EXPECT_NE(Configuration::of(first).deviceLinks.count({from, to}), 0u)
+TEST_F(PatchbayLargeStudio, ConnectsTwoDevicesThroughThePlugSelectors) {
+    NEEDS(s_atRightEnd.size() >= 2, "ScrollsToTheEndAndSidewaysToTheRealLastBox");
+    const std::string from = s_byColour.at(s_atRightEnd[0].colour);
+    const std::string to = s_byColour.at(s_atRightEnd[1].colour);
+    ASSERT_TRUE(person().connectThroughSelectors(s_atRightEnd[0], s_atRightEnd[1], "connect"))
+        << person().windowList();
+    shot("connected");
+    ASSERT_TRUE(person().save(large())) << "Ctrl+S did not write the document again";
+    ASSERT_NE(Configuration::of(large()).deviceLinks.count({from, to}), 0u)
         << "the document holds no connection from " << from << " to " << to;
+    s_receiving = to;
+}
 
-    // Apply checks the document before it touches the network: the receiving device carries audio now, but its
-    // word clock is not connected, and the alert names it; the network is not read back.
-    const fs::file_time_type before = modified(m_handOff);
-    const XWindow w = mainWindow();
-    clickIn(w.width - kApplyFromRight, chromeHeight() + kApplyY);
-    ASSERT_TRUE(m_x->waitUntil([&] { return saidByRouta("its word clock is not connected"); }, kApplyMs))
-        << readFile(m_journal) << windowList();
-    screenshot("05-apply-refused");
-    EXPECT_EQ(modified(m_handOff), before) << "the refused Apply read the network back";
+// Apply checks the document before it touches the network: the receiving device carries audio now, but its word
+// clock is not connected, and the message names it. Nothing on the network changed (the daemon's bus, resources
+// and plug registers are as they were) and nothing was read back.
+TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
+    NEEDS(!s_receiving.empty(), "ConnectsTwoDevicesThroughThePlugSelectors");
+    const NetworkSnapshot before = person().network();
+    ASSERT_GE(before.registers.size(), person().m_studio.size()) << "the daemon's network shows fewer nodes than the studio";
+    const fs::file_time_type readBefore = modified(person().handOff());
+    const XImage now = person().picture();
+    const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
+    person().clickIn(apply.centreX(), apply.centreY());
+    const std::optional<XWindow> note = person().newWindow([&](const XWindow& w) { return person().isNote(w); });
+    shot("apply-refused");
+    ASSERT_TRUE(note.has_value()) << "no message box refused Apply:\n" << person().windowList();
+    const Configuration saved = Configuration::of(large());
+    const std::string name = saved.nicknames.count(s_receiving) != 0 && !saved.nicknames.at(s_receiving).empty()
+                                 ? saved.nicknames.at(s_receiving)
+                                 : saved.models.at(s_receiving);
+    EXPECT_TRUE(person().saidByRouta("its word clock is not connected", m_since)) << readFile(person().journal());
+    EXPECT_TRUE(person().saidByRouta(name, m_since)) << "the message does not name " << name;
+    ASSERT_TRUE(person().activate(*note));
+    person().x().typeKey(kKeyReturn);
+    EXPECT_TRUE(person().gone(*note)) << "Return did not acknowledge the message box";
+    const NetworkSnapshot after = person().network();
+    EXPECT_TRUE(after == before) << "the refused Apply changed the network:\n" << after.changesSince(before);
+    EXPECT_EQ(modified(person().handOff()), readBefore) << "the refused Apply read the network back";
 }
 
 }  // namespace

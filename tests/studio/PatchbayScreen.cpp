@@ -13,6 +13,8 @@ namespace {
 // (its captions, icon and buttons lie on it).
 constexpr int kSmallestBody = 60;
 constexpr int kLeastFillPercent = 50;
+// The rule under a body's name is a pixel or two high.
+constexpr int kRuleThickness = 3;
 // Colours that are no node's: the panel's white, black text and frames, and greys (scroll bars, shadows).
 bool nodeColour(std::uint32_t c) {
     const int r = static_cast<int>(c >> 16 & 0xff);
@@ -103,10 +105,18 @@ std::vector<NodeBox> nodeBoxesIn(const XImage& window, int left, int top, int ri
         }
     }
     std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.pixels > b.pixels; });
-    for (const Region& r : regions) {
+    for (const Region& found : regions) {
+        Region r = found;
         const long area = static_cast<long>(r.right - r.left) * (r.bottom - r.top);
         if (r.right - r.left < kSmallestBody || r.bottom - r.top < kSmallestBody) continue;
         if (r.pixels * 100 < area * kLeastFillPercent) continue;
+        // The name's strip at the body's top is cut off from the rest by its rule where the name runs across the
+        // whole body: a region of the colour right above, within the body's width, is its top.
+        for (const Region& strip : regions) {
+            if (strip.colour == r.colour && strip.left >= r.left && strip.right <= r.right && strip.bottom < r.top &&
+                strip.bottom >= r.top - kRuleThickness)
+                r.top = strip.top;
+        }
         // A body cut by the panel's edge is not wholly in view.
         if (r.left == left || r.top == top || r.right == right || r.bottom == bottom) continue;
         boxes.push_back(NodeBox{r.colour, r.left, r.top, r.right, r.bottom});

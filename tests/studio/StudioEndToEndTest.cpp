@@ -3,13 +3,14 @@
 // studio; the menu application launched from it, keeping the studio connected, connecting a device and changing
 // its name in the device's property dialog, and quitting; the manager taking the network back and the patchbay
 // reading it; a change to 96 kHz that leaves the VTR08 out and says so; a second manager that cannot work and says
-// why. A person's clicks and keys reach the programs through the X server's XTEST extension, and menu items are
-// picked by typing their text. The network each program leaves in its hand-off files in "$HOME/Tarn", and what
-// each told the person (the journal TARN_ALERT_JOURNAL names), are checked after every step; a screenshot of each
-// step is kept in the build folder (TARN_STUDIO_ARTIFACTS).
+// why. A person's clicks and keys reach the programs through the X server's XTEST extension, menu items are
+// picked by typing their text, and controls are clicked where the forms the programs load put them. The network
+// each program leaves in its hand-off files in "$HOME/Tarn", and what each told the person (the journal
+// TARN_ALERT_JOURNAL names), are checked after every step; a screenshot of each step is kept in the build folder
+// (TARN_STUDIO_ARTIFACTS), and a failed run prints the journal and the logs' last lines.
 //
-// Every wait is on a condition (a window on screen or gone, a file written, a process ended, a line of output)
-// with a bound; nothing sleeps.
+// Every wait is on a condition (a window on screen or gone, a ping the program answers, a file written, a process
+// ended, a line of output) with a bound; nothing sleeps, and nothing a person does is done twice.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,13 +21,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 
+#include "ManagerPerson.h"
 #include "StudioFixture.h"
 #include "StudioHandOff.h"
 #include "StudioProcesses.h"
+#include "UiForm.h"
 #include "XServer.h"
 
 namespace fs = std::filesystem;
@@ -38,15 +40,10 @@ namespace {
 constexpr int kStartMs = 20000;
 constexpr int kRestoreMs = 40000;
 constexpr int kLaunchMs = 10000;
-// An idle connection manager shows its menu at once; a busy one closes it at once (it closes its menu whenever
-// the bus changes or a load runs), so a menu that does not show within this is asked for again.
-constexpr int kMenuShowMs = 3000;
-constexpr int kMenuTries = 20;
 
 // X11 keysyms.
 constexpr std::uint32_t kKeyRight = 0xff53;
 constexpr std::uint32_t kKeyReturn = 0xff0d;
-constexpr std::uint32_t kKeyEscape = 0xff1b;
 constexpr std::uint32_t kKeyEnd = 0xff57;
 constexpr std::uint32_t kKeyBackSpace = 0xff08;
 // Longer than any file name the run types.
@@ -55,74 +52,19 @@ constexpr std::uint32_t kKeyAlt = 0xffe9;
 constexpr std::uint32_t kKeyControl = 0xffe3;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
-const std::string kTools = kStage + "/Applications/Tarn Tools";
-const std::string kManager = kTools + "/TarnManager.app/Contents/MacOS/TarnManager";
-const std::string kRouta = kTools + "/TarnRouta.app/Contents/MacOS/TarnRouta";
-const std::string kCoupla = kTools + "/TarnCoupla.app/Contents/MacOS/TarnCoupla";
-const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/Simulator/studio.json";
-
-// The connection manager's windows: its status item, the progress window of a configuration load
-// ("ProgressBarDialog", a fixed 380 x 90) and the sample-rate window ("FSDialog", 340 x 162, its rate popup at
-// (140, 20) and OK at (230, 112), each 90 wide and about 30 high); its alert panels share the progress window's
-// title.
-constexpr const char* kManagerTitle = "Tarn Connection Manager";
-constexpr int kProgressWidth = 380;
-constexpr int kProgressHeight = 90;
-constexpr int kRatePopupX = 230;
-constexpr int kRatePopupY = 34;
-constexpr int kRateOkX = 275;
-constexpr int kRateOkY = 127;
-// The QD4's property dialog: its name field at (54, 12), 340 x 22.
-constexpr int kNameFieldX = 224;
-constexpr int kNameFieldY = 23;
-
-std::set<std::string> matches(const std::string& text, const std::regex& pattern) {
-    std::set<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
-        found.insert(guidText((*it)[1].str()));
-    }
-    return found;
-}
-
-// The computer and every device of the studio's scenario file.
-std::set<std::string> studioGuids() {
-    return matches(readFile(kStudioScenario), std::regex("\"guid\"\\s*:\\s*\"0[xX]([0-9A-Fa-f]+)\""));
-}
+// The forms the programs load: the manager's sample-rate window, and the QD4's property dialog (built from its
+// form, compiled into the plug-in).
+const std::string kRateForm = kStage + "/Applications/Tarn Tools/TarnManager.app/Contents/Resources/Dialog.nib/FSDialog.ui";
+const std::string kQD4Form = std::string(TARN_STUDIO_SOURCE_DIR) + "/guiplugins/qd4/QD4PropertiesDialog.ui";
 
 class StudioEndToEnd : public StudioFixture {
 protected:
-    StudioEndToEnd() : StudioFixture(TARN_STUDIO_ARTIFACTS) {}
+    StudioEndToEnd() : StudioFixture(TARN_STUDIO_ARTIFACTS), m_person(*this) {}
 
-    // The program the connection manager launched, once it runs as this process's child.
-    std::optional<Process> launched(const std::string& executable, int boundMs) {
-        pid_t pid = 0;
-        m_x->waitUntil(
-            [&] {
-                const std::vector<pid_t> running = childrenRunning(executable);
-                if (!running.empty()) pid = running.front();
-                return pid != 0;
-            },
-            boundMs);
-        if (pid == 0) return std::nullopt;
-        return Process::adopt(pid);
-    }
-
-    // Chooses the item of the connection manager's status menu that begins with `text`, as a person does: a click
-    // on the status item, the text typed (the menu selects the item it begins), Return. The menu shows only while
-    // the manager is idle (it closes the menu itself while it loads, while the bus changes and while an alert
-    // waits), so a menu that does not show is asked for again, a bounded number of times. True once the menu
-    // closed on the choice.
-    bool chooseInStatusMenu(const std::string& text) {
-        const auto isMenu = [&](const XWindow& w) { return w.pid == m_manager->pid() && w.popup; };
-        for (int attempt = 0; attempt < kMenuTries; ++attempt) {
-            m_x->click(m_statusItem.x + m_statusItem.width / 2, m_statusItem.y + m_statusItem.height / 2);
-            if (m_x->waitForWindow(isMenu, kMenuShowMs).id == 0) continue;
-            m_x->typeText(text);
-            m_x->typeKey(kKeyReturn);
-            if (m_x->waitUntil([&] { return !windowOf(m_manager->pid(), isMenu).has_value(); }, kLaunchMs)) return true;
-            m_x->typeKey(kKeyEscape);
-        }
-        return false;
+    // Clicks a widget of a window where its form puts it.
+    void clickWidget(const XWindow& window, const UiForm& form, const std::string& widget) {
+        const PaneBox box = form.widget(widget);
+        m_x->click(window.x + box.centreX(), window.y + box.centreY());
     }
 
     // Chooses an item of a device's submenu in the menu application's Devices menu, as a person does on Linux:
@@ -245,70 +187,30 @@ protected:
         EXPECT_EQ(coupla.waitForExit(kLaunchMs), 0);
     }
 
-    std::optional<Process> m_manager;
-    XWindow m_statusItem;
+    ManagerPerson m_person;
 };
 
 TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
-    const std::set<std::string> studio = studioGuids();
-    ASSERT_GE(studio.size(), 3u) << kStudioScenario;
+    ASSERT_EQ(m_person.startDaemon(), "");
+    const std::set<std::string>& studio = m_person.studio();
+    ASSERT_EQ(m_person.prepareUser(), "");
 
-    // The daemon, as `make studio` starts it: the built-in studio on a socket in a private folder.
-    Process daemon = Process::withOutputPipe({TARN_SIMD_PROGRAM}, programEnvironment(), log("tarn-simd"));
-    const std::string startLine = daemon.readLine(kStartMs);
-    ASSERT_EQ(startLine.rfind("tarn-simd: serving ", 0), 0u) << "start line: " << startLine;
-    EXPECT_NE(startLine.find(m_runtime + "/simd.sock"), std::string::npos) << startLine;
-
-    // A user who connects automatically and has answered the start-up questions before, new to the menu
-    // application: `make studio` gives them the studio's last configuration, as a person's HOME gets it.
-    std::ofstream(m_home + "/.config/Tarn/TarnManager.ini") << "[General]\nAutoStart=YES\nConfirmCheck=YES\n"
-                                                              "DeterCheck=YES\nSamplingRate=48000\n";
-    Process prepare({"/bin/bash", TARN_STUDIO_SCRIPT, "--prepare-home", TARN_STUDIO_BUILD_DIR}, programEnvironment(),
-                    log("studio.sh"));
-    ASSERT_EQ(prepare.waitForExit(kStartMs), 0) << readFile(log("studio.sh"));
-    ASSERT_TRUE(fs::exists(m_home + "/Tarn/mainsave.tnc")) << readFile(log("studio.sh"));
-
-    // 1. The manager restores the preset that fits the studio behind its progress window, and keeps the preset
-    // and the device it was restored from in the preferences.
-    m_manager.emplace(std::vector<std::string>{kManager}, programEnvironment(), log("TarnManager"));
-    m_statusItem = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == m_manager->pid() && w.title == "TarnManager"; }, kStartMs);
-    ASSERT_NE(m_statusItem.id, 0u) << "the connection manager's status item never showed";
-    const auto isProgress = [&](const XWindow& w) {
-        return w.title == kManagerTitle && w.width == kProgressWidth && w.height == kProgressHeight;
-    };
-    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->wasShown(kProgressWidth, kProgressHeight); }, kRestoreMs))
-        << "the connection manager never showed its progress window";
-    ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(m_manager->pid(), isProgress).has_value(); }, kRestoreMs))
-        << "the configuration load never ended";
-    const std::string preferences = m_home + "/.config/Tarn/TarnManager.ini";
-    EXPECT_TRUE(waitForFileChange(
-        m_home + "/.config/Tarn",
-        [&] {
-            const std::string written = readFile(preferences);
-            return written.find("PresetName=") != std::string::npos &&
-                   written.find("RestoreGUID=") != std::string::npos;
-        },
-        kRestoreMs))
-        << "the connection manager kept no restored preset: " << readFile(preferences);
-    ASSERT_TRUE(handOffSays(fs::file_time_type::min(), [](const Configuration& c) { return !c.links.empty(); },
-                            kRestoreMs))
-        << "the restored configuration holds no connection";
+    // 1. The manager restores the preset that fits the studio behind its progress window, keeps the preset and the
+    // device it was restored from in the preferences, and tells the person nothing.
+    ASSERT_EQ(m_person.startManager(), "");
+    const pid_t managerPid = m_person.manager().pid();
+    ASSERT_EQ(m_person.restoredAtStart(), "");
     const Configuration restored = Configuration::of(m_handOff);
-    EXPECT_EQ(restored.devices, studio) << "the connection manager's network is not the studio";
     screenshot("1-TarnManager-restored");
-    EXPECT_TRUE(toldBy(m_manager->pid()).empty()) << "the connection manager showed an alert after the restore: "
-                                                  << readFile(m_journal);
+    EXPECT_EQ(toldBy(managerPid), std::vector<std::string>{}) << "the connection manager told the person something";
 
     // 2. "Open TarnCoupla": the manager gives the network up and launches the menu application, which starts from
     // a clean network and restores its last configuration: the studio is connected as the manager left it.
     const fs::file_time_type beforeCoupla = modified(m_handOff);
-    ASSERT_TRUE(chooseInStatusMenu("Open TarnC")) << "the status menu took no choice";
-    std::optional<Process> coupla = launched(kCoupla, kLaunchMs);
-    ASSERT_TRUE(coupla.has_value()) << "the connection manager did not launch the menu application";
-    const XWindow menuBar = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "TarnCoupla"; }, kStartMs);
-    ASSERT_NE(menuBar.id, 0u) << "the menu application's menu bar never showed";
+    ManagerPerson::Launch launch = m_person.open("Open TarnC", kCoupla);
+    ASSERT_EQ(launch.failure, "");
+    std::optional<Process>& coupla = launch.program;
+    const XWindow menuBar = launch.window;
     EXPECT_TRUE(
         handOffSays(beforeCoupla, [&](const Configuration& c) { return c.links == restored.links; }, kRestoreMs))
         << "the menu application did not keep the studio connected: " << Configuration::of(m_handOff).links.size()
@@ -337,11 +239,13 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
         kStartMs))
         << "the QD4 was not connected to the computer";
     ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "qd4", "properties")) << "the QD4's menu took no choice";
+    const UiForm qd4Form(kQD4Form);
     const XWindow dialog = m_x->waitForWindow(
         [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "QD4 Properties"; }, kLaunchMs);
     ASSERT_NE(dialog.id, 0u) << "the QD4's property dialog never showed";
+    ASSERT_TRUE(m_x->settled(dialog, kLaunchMs)) << "the menu application does not answer";
     screenshot("3-TarnCoupla-QD4-properties");
-    m_x->click(dialog.x + kNameFieldX, dialog.y + kNameFieldY);
+    clickWidget(dialog, qd4Form, "deviceName");
     ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kLaunchMs))
         << "the property dialog did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'a'});
@@ -350,14 +254,15 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const auto isDialog = [&](const XWindow& w) { return w.id == dialog.id; };
     EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isDialog).has_value(); }, kLaunchMs))
         << "the property dialog did not close";
-    EXPECT_TRUE(failuresToldBy(coupla->pid()).empty()) << readFile(m_journal);
+    EXPECT_EQ(failuresToldBy(coupla->pid()), std::vector<std::string>{});
 
     // 4. Quit (Ctrl+Q): the menu application keeps its connections as the last configuration, named device and
     // all, takes them down and empties its hand-off file.
     const pid_t couplaPid = coupla->pid();
     ASSERT_TRUE(activate(menuBar)) << "the menu application's menu bar did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'q'});
-    EXPECT_EQ(coupla->waitForExit(kLaunchMs), 0) << "the menu application did not quit";
+    ASSERT_EQ(coupla->waitForExit(kLaunchMs), 0) << "the menu application did not quit";
+    ASSERT_EQ(m_person.noticedGone(couplaPid), "");
     const Configuration kept = Configuration::of(m_home + "/Tarn/mainsave.tnc");
     EXPECT_EQ(kept.nicknames.count(qd4) != 0 ? kept.nicknames.at(qd4) : "", "booth");
     EXPECT_NE(kept.deviceLinks.count({qd4, computer}), 0u) << "the menu application kept another configuration";
@@ -365,22 +270,19 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // 5. The person takes the network back as the README says: "Automatic Connection On" in the status menu. The
     // manager restores the studio's preset again.
-    before = modified(m_handOff);
-    ASSERT_TRUE(chooseInStatusMenu("Automatic Connection On")) << "the status menu took no choice";
-    EXPECT_TRUE(handOffSays(before, [&](const Configuration& c) { return c.links == restored.links; }, kRestoreMs))
-        << "the connection manager did not restore the studio";
+    m_person.expectLoad();
+    ASSERT_EQ(m_person.chooseInStatusMenu("Automatic Connection On"), "");
+    ASSERT_EQ(m_person.restoredAgain(), "");
+    EXPECT_EQ(Configuration::of(m_handOff).links, restored.links) << "the connection manager restored another network";
     screenshot("4-TarnManager-taken-back");
 
     // 6. "Open TarnRouta": the patchbay reads the live network into its document through "updatetemp.tnc"; every
     // device runs at the rate the studio was left at. Ctrl+Q quits it.
     const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
     const fs::file_time_type beforeRouta = modified(readBack);
-    ASSERT_TRUE(chooseInStatusMenu("Open TarnR")) << "the status menu took no choice";
-    std::optional<Process> routa = launched(kRouta, kLaunchMs);
-    ASSERT_TRUE(routa.has_value()) << "the connection manager did not launch the patchbay";
-    const XWindow document = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == routa->pid() && w.title != "TarnRouta" && w.width > 400; }, kStartMs);
-    ASSERT_NE(document.id, 0u) << "the patchbay's main window never showed";
+    ManagerPerson::Launch routa = m_person.open("Open TarnR", kRouta);
+    ASSERT_EQ(routa.failure, "");
+    const XWindow document = routa.window;
     EXPECT_TRUE(waitForFileChange(
         m_home + "/Tarn",
         [&] { return modified(readBack) > beforeRouta && Configuration::of(readBack).devices == studio; }, kStartMs))
@@ -391,56 +293,47 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
             EXPECT_EQ(rate, "48000") << read.models.at(guid);
         }
     }
-    EXPECT_TRUE(m_x->waitUntil([&] { return m_x->painted(document); }, kLaunchMs)) << "the patchbay drew nothing";
+    ASSERT_TRUE(m_x->settled(document, kLaunchMs)) << "the patchbay does not answer";
     screenshot("5-TarnRouta");
-    const pid_t routaPid = routa->pid();
-    // While the patchbay's splash (422 x 284) shows, every command is disabled: Ctrl+Q then does nothing.
-    ASSERT_TRUE(m_x->waitUntil(
-        [&] {
-            return !windowOf(routaPid, [](const XWindow& w) { return w.width == 422 && w.height == 284; });
-        },
-        kLaunchMs))
-        << "the patchbay's splash stays:\n" << windowList();
+    const pid_t routaPid = routa.program->pid();
     ASSERT_TRUE(activate(document)) << "the patchbay's window did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'q'});
-    const int routaExit = routa->waitForExit(kLaunchMs);
+    const int routaExit = routa.program->waitForExit(kLaunchMs);
     if (routaExit != 0) screenshot("5-TarnRouta-not-quit");
-    EXPECT_EQ(routaExit, 0) << "the patchbay did not quit:\n" << windowList();
+    ASSERT_EQ(routaExit, 0) << "the patchbay did not quit:\n" << windowList();
+    ASSERT_EQ(m_person.noticedGone(routaPid), "");
 
     // 7. The network taken back once more, a change to 96 kHz: the sample-rate window names the device the rate
     // leaves out, the change's report tells it, and the hand-off file shows the studio without it.
-    before = modified(m_handOff);
-    ASSERT_TRUE(chooseInStatusMenu("Automatic Connection On")) << "the status menu took no choice";
-    ASSERT_TRUE(handOffSays(before, [&](const Configuration& c) { return c.links == restored.links; }, kRestoreMs))
-        << "the connection manager did not restore the studio";
-    ASSERT_TRUE(chooseInStatusMenu("Change")) << "the status menu took no choice";
+    m_person.expectLoad();
+    ASSERT_EQ(m_person.chooseInStatusMenu("Automatic Connection On"), "");
+    ASSERT_EQ(m_person.restoredAgain(), "");
+    ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
+    const UiForm rateForm(kRateForm);
     const XWindow rate = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == m_manager->pid() && w.title == "Sampling Rate"; }, kLaunchMs);
+        [&](const XWindow& w) { return w.pid == managerPid && w.title == "Sampling Rate"; }, kLaunchMs);
     ASSERT_NE(rate.id, 0u) << "the sample-rate window never showed";
-    m_x->click(rate.x + kRatePopupX, rate.y + kRatePopupY);
-    ASSERT_NE(m_x->waitForWindow([&](const XWindow& w) { return w.pid == m_manager->pid() && w.popup; }, kLaunchMs).id,
-              0u)
+    ASSERT_TRUE(m_x->settled(rate, kLaunchMs)) << "the connection manager does not answer";
+    clickWidget(rate, rateForm, "ppbt");
+    ASSERT_NE(m_x->waitForWindow([&](const XWindow& w) { return w.pid == managerPid && w.popup; }, kLaunchMs).id, 0u)
         << "the rate popup did not open";
     m_x->typeText("96");
     m_x->typeKey(kKeyReturn);
+    ASSERT_TRUE(m_x->settled(rate, kLaunchMs)) << "the connection manager does not answer";
     screenshot("6-TarnManager-96kHz-chosen");
-    before = modified(m_handOff);
-    m_x->click(rate.x + kRateOkX, rate.y + kRateOkY);
+    m_person.expectLoad();
+    clickWidget(rate, rateForm, "ok");
+    ASSERT_EQ(m_person.loaded(), "");
     const std::string vtr08 = restored.deviceOfModel("VTR08");
-    EXPECT_TRUE(handOffSays(
-        before,
-        [&](const Configuration& c) {
-            if (c.links.empty() || c.rates.count(vtr08) == 0 || c.rates.at(vtr08) != "48000") return false;
-            for (const auto& [from, to] : c.deviceLinks) {
-                if (from == vtr08 || to == vtr08) return false;
-            }
-            return true;
-        },
-        kRestoreMs))
-        << "the studio at 96 kHz does not leave the VTR08 out";
-    const std::string leftOut = "Sampling Rate: At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
-    EXPECT_TRUE(m_x->waitUntil([&] { return told(m_manager->pid(), leftOut); }, kRestoreMs)) << readFile(m_journal);
     const Configuration at96 = Configuration::of(m_handOff);
+    EXPECT_FALSE(at96.links.empty()) << "the studio at 96 kHz has no connection";
+    EXPECT_EQ(at96.rates.count(vtr08) != 0 ? at96.rates.at(vtr08) : "", "48000") << "the VTR08 is not left at 48 kHz";
+    for (const auto& [from, to] : at96.deviceLinks) {
+        EXPECT_TRUE(from != vtr08 && to != vtr08) << "the studio at 96 kHz does not leave the VTR08 out";
+    }
+    const std::string leftOut = "Sampling Rate: At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    EXPECT_TRUE(m_x->waitUntil([&] { return told(managerPid, leftOut); }, kRestoreMs))
+        << "the change's report does not say which device the rate leaves out";
     EXPECT_EQ(at96.links.size() + 2, restored.links.size()) << "the VTR08's two connections are not the only ones gone";
     screenshot("7-TarnManager-96kHz");
 
@@ -451,7 +344,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
                                ": Tarn Connection Manager cannot work with the FireWire network and will quit. / "
                                "Another program holds the FireWire network: the computer's audio and MIDI streams are "
                                "open in it. Quit that program first.";
-    EXPECT_TRUE(m_x->waitUntil([&] { return told(second.pid(), cannot); }, kRestoreMs)) << readFile(m_journal);
+    EXPECT_TRUE(m_x->waitUntil([&] { return told(second.pid(), cannot); }, kRestoreMs)) << "the second manager did not say why";
     const XWindow alert = m_x->waitForWindow(
         [&](const XWindow& w) { return w.pid == second.pid() && w.title == kManagerTitle; }, kLaunchMs);
     ASSERT_NE(alert.id, 0u) << "the second manager's alert never showed";
@@ -463,22 +356,22 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // All worked on the daemon's one studio: each joined it as a client.
     const std::string clients = readFile(log("tarn-simd"));
-    for (const auto& [name, pid] : {std::pair<std::string, pid_t>{"TarnManager", m_manager->pid()},
+    for (const auto& [name, pid] : {std::pair<std::string, pid_t>{"TarnManager", managerPid},
                                     {"TarnCoupla", couplaPid}, {"TarnRouta", routaPid}}) {
         EXPECT_NE(clients.find("(" + name + ", process " + std::to_string(pid) + ") joined"), std::string::npos)
-            << name << " did not join the daemon's studio:\n" << clients;
+            << name << " did not join the daemon's studio";
     }
-    EXPECT_TRUE(failuresToldBy(m_manager->pid()).empty()) << readFile(m_journal);
+    EXPECT_EQ(failuresToldBy(managerPid), std::vector<std::string>{});
 
     // "Quit Tarn Connection Manager": it ends without a failure.
-    ASSERT_TRUE(chooseInStatusMenu("Quit")) << "the status menu took no choice";
-    EXPECT_EQ(m_manager->waitForExit(kLaunchMs), 0) << "the connection manager did not quit";
+    ASSERT_EQ(m_person.chooseInStatusMenu("Quit"), "");
+    EXPECT_EQ(m_person.manager().waitForExit(kLaunchMs), 0) << "the connection manager did not quit";
 
     // The menu application on the same studio, with files it must refuse.
     refuseFilesInTheMenuApplication(studio);
 
-    daemon.stop(kLaunchMs);
-    EXPECT_EQ(daemon.readLine(kLaunchMs), "tarn-simd: stopped");
+    m_person.daemon().stop(kLaunchMs);
+    EXPECT_EQ(m_person.daemon().readLine(kLaunchMs), "tarn-simd: stopped");
 }
 
 }  // namespace

@@ -1,76 +1,20 @@
-// What every run under a private Xvfb starts from: a temporary HOME and runtime folder, the X server and a client
-// that plays a person's input on it, the programs' environment in that session, the journal of what the programs
-// told the person (TARN_ALERT_JOURNAL) and screenshots of each step kept in the build folder.
+// A test of the programs with windows in one person's session under a private Xvfb (StudioSession): skipped when
+// Xvfb is not installed, and a failed test prints what a reader needs (the journal, the logs' last lines, the
+// windows on screen and where the screenshots are) into its own output, which is all CI shows.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "StudioHandOff.h"
-#include "XServer.h"
+#include "StudioSession.h"
 
 namespace studiotest {
 
-// When the file was last written; the earliest time for a file that is not there.
-std::filesystem::file_time_type modified(const std::string& file);
-
-// A folder of its own under /tmp, removed with everything in it when destroyed.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-class StudioFixture : public ::testing::Test {
+class StudioFixture : public ::testing::Test, protected StudioSession {
 protected:
-    // Screenshots, logs and the journal go to `artifacts`, emptied first.
-    explicit StudioFixture(std::string artifacts) : m_artifacts(std::move(artifacts)) {}
+    explicit StudioFixture(std::string artifacts) : StudioSession(std::move(artifacts)) {}
 
-    // Skips the test when Xvfb is not installed.
     void SetUp() override;
-
-    std::string log(const std::string& program) const { return m_artifacts + "/" + program + ".log"; }
-    // The environment of a program a person starts in this session.
-    std::vector<std::string> programEnvironment() const;
-    // The windows on screen, one a line, for the message of a failed wait.
-    std::string windowList();
-    // A PNG of the screen and the list of its windows beside it, under the step's name.
-    void screenshot(const std::string& name);
-    std::optional<XWindow> windowOf(pid_t pid, const std::function<bool(const XWindow&)>& match);
-
-    // What the programs told the person so far, one line each, from the given program's process.
-    std::vector<std::string> toldBy(pid_t pid) const;
-    bool told(pid_t pid, const std::string& text) const;
-    // A failure a program reported ("... failed", "cannot ..."), for steps in which nothing may fail.
-    std::vector<std::string> failuresToldBy(pid_t pid) const;
-
-    // Makes a window the one that has the keyboard, as a person's click on it does; true once it has it.
-    bool activate(const XWindow& window);
-    // Waits until the hand-off file is written again and says what `done` looks for.
-    bool handOffSays(std::filesystem::file_time_type after, const std::function<bool(const Configuration&)>& done,
-                     int boundMs);
-
-    TempFolder m_folder;
-    std::string m_artifacts;
-    std::string m_journal;
-    std::string m_home;
-    std::string m_runtime;
-    std::string m_handOff;  // "$HOME/Tarn/cmsave.tnc", written from every read-back of the network
-    std::string m_leakSuppressions;
-    std::optional<Xvfb> m_xvfb;
-    std::optional<XClient> m_x;
+    void TearDown() override;
 };
 
 }  // namespace studiotest

@@ -170,7 +170,20 @@ void Process::stop(int boundMs) {
 
 void becomeSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
 
-std::vector<pid_t> childrenRunning(const std::string& executable) {
+namespace {
+
+// A variable of the environment a process was started with; empty when it has none.
+std::string startedWith(const fs::path& process, const std::string& name) {
+    std::istringstream environment(readFile(process / "environ"));
+    for (std::string entry; std::getline(environment, entry, '\0');) {
+        if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<pid_t> childrenRunning(const std::string& executable, const std::map<std::string, std::string>& started) {
     std::vector<pid_t> found;
     const std::string self = std::to_string(getpid());
     std::error_code ec;
@@ -188,6 +201,9 @@ std::vector<pid_t> childrenRunning(const std::string& executable) {
         if (parent != self || state == "Z") continue;
         std::error_code linkError;
         const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+        bool theirs = true;
+        for (const auto& [name, value] : started) theirs = theirs && startedWith(entry.path(), name) == value;
+        if (!theirs) continue;
         if (!linkError && fs::weakly_canonical(exe, linkError) == fs::weakly_canonical(executable, linkError)) {
             found.push_back(static_cast<pid_t>(std::stol(pid)));
         }
@@ -223,6 +239,44 @@ std::string readFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+FileEvents::FileEvents(const std::vector<std::string>& folders) {
+    m_watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (m_watch >= 0) inotify_add_watch(m_watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+}
+
+FileEvents::~FileEvents() {
+    if (m_watch >= 0) close(m_watch);
+}
+
+const std::vector<std::string>& FileEvents::written() {
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; m_watch >= 0 && (n = read(m_watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) m_written.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return m_written;
+}
+
+bool FileEvents::waitUntil(const std::function<bool()>& done, int boundMs) {
+    const auto start = std::chrono::steady_clock::now();
+    written();
+    while (!done()) {
+        const long left = boundMs - elapsedMs(start);
+        if (left <= 0) return false;
+        pollfd wait{m_watch, POLLIN, 0};
+        poll(&wait, m_watch >= 0 ? 1 : 0, static_cast<int>(std::min<long>(left, kRecheckMs)));
+        written();
+    }
+    return true;
 }
 
 }  // namespace studiotest

@@ -53,12 +53,35 @@ private:
 
 // Makes this process the reaper of its orphaned descendants (prctl PR_SET_CHILD_SUBREAPER).
 void becomeSubreaper();
-// The running children of this process whose program (its /proc/<pid>/exe) is `executable`.
-std::vector<pid_t> childrenRunning(const std::string& executable);
+// The running children of this process whose program (its /proc/<pid>/exe) is `executable`, and which were started
+// with each variable of `started` as given (DISPLAY, TARN_SIM_SOCKET: a session's programs).
+std::vector<pid_t> childrenRunning(const std::string& executable,
+                                   const std::map<std::string, std::string>& started = {});
 
 // Waits at most boundMs for `done`, looking again each time a file in `folder` is written, made or moved in.
 bool waitForFileChange(const std::string& folder, const std::function<bool()>& done, int boundMs);
 
 std::string readFile(const std::string& path);
+
+// The files written, made or moved in, in some folders, in the order the kernel saw it (one watch for all, so the
+// order holds across folders): what a program wrote, and after what.
+class FileEvents {
+public:
+    explicit FileEvents(const std::vector<std::string>& folders);
+    ~FileEvents();
+    FileEvents(const FileEvents&) = delete;
+    FileEvents& operator=(const FileEvents&) = delete;
+
+    // The names written or moved in since the watch began (or was last forgotten), oldest first; takes what the
+    // kernel announced so far.
+    const std::vector<std::string>& written();
+    void forget() { m_written.clear(); }
+    // Waits at most boundMs for `done`, looking again whenever a file is written.
+    bool waitUntil(const std::function<bool()>& done, int boundMs);
+
+private:
+    int m_watch = -1;
+    std::vector<std::string> m_written;
+};
 
 }  // namespace studiotest

@@ -146,9 +146,12 @@ XClient::XClient(const std::string& display) {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
     m_root = screens.data->root;
-    // Windows that appear, go or move on the root are announced, so waits wake at once.
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Windows that appear, go or move on the root are announced, so waits wake at once; a program answers a ping
+    // to the root with the root's structure events (Qt's xcb plug-in sends it so).
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    m_wmProtocols = atom("WM_PROTOCOLS");
+    m_wmPing = atom("_NET_WM_PING");
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_connection, &g_xtest);
     if (xtest == nullptr || xtest->present == 0) {
         xcb_disconnect(m_connection);
@@ -246,11 +249,45 @@ void XClient::takeEvents() {
             case XCB_MAP_NOTIFY:
                 m_announced[reinterpret_cast<const xcb_map_notify_event_t*>(event)->window].mapped = true;
                 break;
+            case XCB_CLIENT_MESSAGE: {
+                // A program answers a ping by sending it back to the root window.
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                if (message->type == m_wmProtocols && message->format == 32 && message->data.data32[0] == m_wmPing) {
+                    m_lastPingAnswered = std::max(m_lastPingAnswered, message->data.data32[1]);
+                }
+                break;
+            }
             default:
                 break;
         }
         std::free(event);
     }
+}
+
+bool XClient::settled(const XWindow& window, int boundMs) {
+    // One answer may come before the program has handled input that reached it with the ping (Qt hands input on
+    // in the loop's next turn, and draws in the turn after): these many in a row leave it no turn behind.
+    constexpr int kRounds = 4;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds; ++round) {
+        const std::uint32_t stamp = ++m_pingsSent;
+        xcb_client_message_event_t ping{};
+        ping.response_type = XCB_CLIENT_MESSAGE;
+        ping.format = 32;
+        ping.window = window.id;
+        ping.type = m_wmProtocols;
+        ping.data.data32[0] = m_wmPing;
+        ping.data.data32[1] = stamp;
+        ping.data.data32[2] = window.id;
+        char event[32];
+        static_assert(sizeof ping == sizeof event);
+        std::memcpy(event, &ping, sizeof event);
+        xcb_send_event(m_connection, 0, window.id, XCB_EVENT_MASK_NO_EVENT, event);
+        xcb_flush(m_connection);
+        const long left = boundMs - elapsedMs(start);
+        if (left <= 0 || !waitUntil([&] { return m_lastPingAnswered >= stamp; }, static_cast<int>(left))) return false;
+    }
+    return true;
 }
 
 bool XClient::wasShown(int width, int height) {

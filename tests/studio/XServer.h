@@ -75,6 +75,13 @@ public:
     // The first visible window `match` accepts, waiting for it as waitUntil does; a window with id 0 when none came.
     XWindow waitForWindow(const std::function<bool(const XWindow&)>& match, int boundMs);
 
+    // Waits until the program that owns the window has gone round its event loop a few times since everything sent
+    // to it before: a program answers the window manager's ping (_NET_WM_PING) from its event loop. False when it did
+    // not answer within the bound: the program is busy or hangs. (A loop that waits inside a step of the program's
+    // own, taking the window system's events and leaving input for later, answers too: what an input did is seen
+    // in what the program shows, not from this.)
+    bool settled(const XWindow& window, int boundMs);
+
     // Whether the window shows anything but black, which an X window is until its program first paints it.
     bool painted(const XWindow& window);
 
@@ -125,6 +132,11 @@ private:
         bool mapped = false;
     };
     std::map<std::uint32_t, Announced> m_announced;
+    // The pings sent and those answered, by the stamp each carries.
+    std::uint32_t m_pingsSent = 0;
+    std::uint32_t m_lastPingAnswered = 0;
+    std::uint32_t m_wmProtocols = 0;
+    std::uint32_t m_wmPing = 0;
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;

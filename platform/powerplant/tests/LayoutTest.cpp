@@ -145,6 +145,13 @@ TEST_F(LayoutTest, UnknownLayoutsAndClassesThrowJapaneseIdsFallBack) {
     UControlRegistry::RegisterClasses();
 }
 
+// A reader outside the program gets the records a layout is made from.
+TEST_F(LayoutTest, TheBuilderOfALayoutIsFoundByItsIdAsTheLayoutIs) {
+    EXPECT_EQ(UReanimator::TarnLayoutBuilder(kDialog), &buildDialogLayout);
+    EXPECT_EQ(UReanimator::TarnLayoutBuilder(static_cast<ResIDT>(kDialog + 10000)), &buildDialogLayout);
+    EXPECT_EQ(UReanimator::TarnLayoutBuilder(999), nullptr);
+}
+
 TEST_F(LayoutTest, LinkListenerToControlsWiresTheListedControls) {
     LWindow* window = LWindow::CreateWindow(kDialog, nullptr);
     Ear ear;

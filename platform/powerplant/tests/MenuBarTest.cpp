@@ -138,6 +138,26 @@ TEST_F(MenuBarTest, ShowsTheMenusOfTheMenuBarResourceWithTheirItemsAndCommandKey
     EXPECT_EQ(LMenuBar::GetCurrentMenuBar()->FindCommand(kFileMenu, 4), cmd_Quit);
 }
 
+// A person picks an item by typing its text in the open menu, as in every menu of the Mac: the first enabled item
+// it begins is selected, and Return chooses it.
+TEST_F(MenuBarTest, TypingInAnOpenMenuSelectsTheItemItBegins) {
+    MenuApp app;
+    app.saveEnabled = true;
+    app.MakeMenuBar();
+    TarnShowMenuBar();
+    QMenuBar* bar = ShownMenuBar();
+    ASSERT_NE(bar, nullptr);
+    QMenu* file = MenuAt(bar, 0);
+    file->popup(QPoint(10, 10));
+    for (const QChar c : QStringLiteral("sa")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(file, &key);
+    }
+    ASSERT_NE(file->activeAction(), nullptr);
+    EXPECT_EQ(file->activeAction()->text(), QStringLiteral("Save"));
+    file->close();
+}
+
 // On Linux the bar is the main window's, below its title bar: no band of the screen is kept for it, so it
 // covers no other program's windows, and the window's panes keep their place.
 TEST_F(MenuBarTest, TheBarLiesInsideTheDocumentWindowBelowItsTitleBar) {

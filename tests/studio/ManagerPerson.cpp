@@ -1,0 +1,216 @@
+#include "ManagerPerson.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+#include "StudioHandOff.h"
+#include "UiForm.h"
+
+namespace fs = std::filesystem;
+
+namespace studiotest {
+
+namespace {
+
+constexpr int kStartMs = 20000;
+constexpr int kRestoreMs = 40000;
+constexpr int kMenuMs = 10000;
+constexpr std::uint32_t kKeyReturn = 0xff0d;
+constexpr std::uint32_t kKeyEscape = 0xff1b;
+
+const std::string kStage = TARN_STUDIO_STAGE_DIR;
+const std::string kTools = kStage + "/Applications/Tarn Tools";
+const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/Simulator/studio.json";
+const std::string kManagerNib = kTools + "/TarnManager.app/Contents/Resources/Dialog.nib";
+
+}  // namespace
+
+const std::string kManager = kTools + "/TarnManager.app/Contents/MacOS/TarnManager";
+const std::string kRouta = kTools + "/TarnRouta.app/Contents/MacOS/TarnRouta";
+const std::string kCoupla = kTools + "/TarnCoupla.app/Contents/MacOS/TarnCoupla";
+
+std::set<std::string> builtInStudioGuids() {
+    std::set<std::string> found;
+    const std::string text = readFile(kStudioScenario);
+    const std::regex pattern("\"guid\"\\s*:\\s*\"0[xX]([0-9A-Fa-f]+)\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+        found.insert(guidText((*it)[1].str()));
+    }
+    return found;
+}
+
+std::string ManagerPerson::startDaemon() {
+    m_studio = builtInStudioGuids();
+    if (m_studio.size() < 3) return kStudioScenario + " holds fewer than three devices";
+    m_daemon.emplace(Process::withOutputPipe({TARN_SIMD_PROGRAM}, m_session.programEnvironment(),
+                                             m_session.log("tarn-simd")));
+    const std::string startLine = m_daemon->readLine(kStartMs);
+    if (startLine.rfind("tarn-simd: serving ", 0) != 0) return "the daemon did not start: " + startLine;
+    if (startLine.find(m_session.studioSocket()) == std::string::npos)
+        return "the daemon serves another socket: " + startLine;
+    return {};
+}
+
+std::string ManagerPerson::prepareUser() {
+    std::ofstream(m_session.home() + "/.config/Tarn/TarnManager.ini")
+        << "[General]\nAutoStart=YES\nConfirmCheck=YES\nDeterCheck=YES\nSamplingRate=48000\n";
+    Process prepare({"/bin/bash", TARN_STUDIO_SCRIPT, "--prepare-home", TARN_STUDIO_BUILD_DIR},
+                    m_session.programEnvironment(), m_session.log("studio.sh"));
+    if (prepare.waitForExit(kStartMs) != 0) return "tools/studio.sh --prepare-home failed";
+    if (!fs::exists(m_session.home() + "/Tarn/mainsave.tnc")) return "the user got no last configuration";
+    return {};
+}
+
+std::string ManagerPerson::startManager() {
+    expectLoad();
+    m_manager.emplace(std::vector<std::string>{kManager}, m_session.programEnvironment(), m_session.log("TarnManager"));
+    m_statusItem = m_session.x().waitForWindow(
+        [&](const XWindow& w) { return w.pid == m_manager->pid() && w.title == "TarnManager"; }, kStartMs);
+    if (m_statusItem.id == 0) return "the connection manager's status item never showed";
+    return {};
+}
+
+void ManagerPerson::expectLoad() {
+    if (!m_writes) m_writes.emplace(std::vector<std::string>{m_session.home() + "/.config/Tarn", m_session.home() + "/Tarn"});
+    m_writes->written();
+    m_writes->forget();
+}
+
+std::string ManagerPerson::loaded() {
+    const auto ended = [&] {
+        const std::vector<std::string>& written = m_writes->written();
+        const auto preferences = std::find(written.begin(), written.end(), "TarnManager.ini");
+        return preferences != written.end() && std::count(preferences, written.end(), "cmsave.tnc") >= 2;
+    };
+    if (!m_writes->waitUntil(ended, kRestoreMs)) {
+        std::string written;
+        for (const std::string& name : m_writes->written()) written += " " + name;
+        return "the connection manager's load did not end (written:" + written + ")";
+    }
+    return {};
+}
+
+std::string ManagerPerson::restoredAtStart() {
+    const UiForm progress(kManagerNib + "/ProgressBarDialog.ui");
+    const pid_t pid = m_manager->pid();
+    const auto isProgress = [&](const XWindow& w) {
+        return w.title == kManagerTitle && w.width == progress.width() && w.height == progress.height();
+    };
+    // An alert instead (the manager refuses to connect, or cannot) ends the wait with what it says.
+    const auto alerted = [&] { return !m_session.toldBy(pid).empty(); };
+    if (!m_session.x().waitUntil(
+            [&] { return m_session.x().wasShown(progress.width(), progress.height()) || alerted(); }, kRestoreMs) ||
+        alerted()) {
+        std::string said;
+        for (const std::string& line : m_session.toldBy(pid)) said += "\n  " + line;
+        return "the connection manager never showed its progress window; it said:" + said;
+    }
+    if (!m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isProgress).has_value(); }, kRestoreMs))
+        return "the configuration load never ended";
+    const std::string preferences = readFile(m_session.home() + "/.config/Tarn/TarnManager.ini");
+    if (preferences.find("PresetName=") == std::string::npos || preferences.find("RestoreGUID=") == std::string::npos)
+        return "the connection manager kept no restored preset: " + preferences;
+    return restoredAgain();
+}
+
+std::string ManagerPerson::restoredAgain() {
+    if (const std::string why = loaded(); !why.empty()) return why;
+    const Configuration network = Configuration::of(m_session.handOff());
+    if (network.links.empty() || network.devices != m_studio)
+        return "the restored network is not the studio with its connections: " + readFile(m_session.handOff());
+    if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
+        return "a window of the connection manager stays:\n" + m_session.windowList();
+    return {};
+}
+
+bool ManagerPerson::idle() {
+    const pid_t pid = m_manager->pid();
+    return !m_session.windowOf(pid, [](const XWindow& w) { return w.title == kManagerTitle; }).has_value();
+}
+
+std::string ManagerPerson::chooseInStatusMenu(const std::string& text) {
+    const pid_t pid = m_manager->pid();
+    const auto isMenu = [&](const XWindow& w) { return w.pid == pid && w.popup; };
+    // The manager keeps its menu closed while it loads or shows a window of its own: a person waits for those to
+    // go first.
+    if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
+        return "the connection manager stays busy:\n" + m_session.windowList();
+    if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
+    m_session.x().click(m_statusItem.x + m_statusItem.width / 2, m_statusItem.y + m_statusItem.height / 2);
+    const XWindow menu = m_session.x().waitForWindow(isMenu, kMenuMs);
+    if (menu.id == 0) return "a click on the status item showed no menu:\n" + m_session.windowList();
+    if (!m_session.x().settled(menu, kMenuMs)) return "the connection manager does not answer with its menu open";
+    if (!m_session.windowOf(pid, isMenu))
+        return "the connection manager closed its menu by itself (it became busy):\n" + m_session.windowList();
+    m_session.x().typeText(text);
+    m_session.x().typeKey(kKeyReturn);
+    if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kMenuMs)) return {};
+    m_session.x().typeKey(kKeyEscape);
+    return "the status menu took no choice (\"" + text + "\" is greyed or no item's beginning)";
+}
+
+std::optional<Process> ManagerPerson::launched(const std::string& executable, int boundMs) {
+    pid_t pid = 0;
+    m_session.x().waitUntil(
+        [&] {
+            const std::vector<pid_t> running = childrenRunning(
+                executable, {{"DISPLAY", m_session.display()}, {"TARN_SIM_SOCKET", m_session.studioSocket()}});
+            if (!running.empty()) pid = running.front();
+            return pid != 0;
+        },
+        boundMs);
+    if (pid == 0) return std::nullopt;
+    return Process::adopt(pid);
+}
+
+}  // namespace studiotest
+
+namespace studiotest {
+
+ManagerPerson::Launch ManagerPerson::open(const std::string& item, const std::string& executable) {
+    Launch launch;
+    launch.failure = chooseInStatusMenu(item);
+    if (!launch.failure.empty()) return launch;
+    if (std::optional<Process> found = launched(executable, kMenuMs)) launch.program.emplace(std::move(*found));
+    if (!launch.program) {
+        launch.failure = "the connection manager launched no " + executable + " in this session";
+        return launch;
+    }
+    const pid_t pid = launch.program->pid();
+    const bool routa = executable == kRouta;
+    launch.window = m_session.x().waitForWindow(
+        [&](const XWindow& w) {
+            return w.pid == pid && (routa ? w.title.rfind("untitled", 0) == 0 : w.title == "TarnCoupla");
+        },
+        kStartMs);
+    if (launch.window.id == 0) {
+        launch.failure = "the launched program's window never showed:\n" + m_session.windowList();
+    } else if (routa && !m_session.x().waitUntil(
+                            [&] {
+                                return !m_session.windowOf(pid, [&](const XWindow& w) {
+                                    return w.id != launch.window.id && !w.popup;
+                                });
+                            },
+                            kStartMs)) {
+        launch.failure = "the patchbay's splash stays:\n" + m_session.windowList();
+    }
+    return launch;
+}
+
+std::string ManagerPerson::noticedGone(pid_t program) {
+    // "client 2 (TarnCoupla, process 16264) joined", later "client 2 went away".
+    const std::regex joined("client (\\d+) \\([^,]*, process " + std::to_string(program) + "\\) joined");
+    const auto gone = [&] {
+        const std::string log = readFile(m_session.log("tarn-simd"));
+        std::smatch match;
+        return std::regex_search(log, match, joined) &&
+               log.find("client " + match[1].str() + " went away", static_cast<std::size_t>(match.position(0))) !=
+                   std::string::npos;
+    };
+    if (!m_session.x().waitUntil(gone, kRestoreMs)) return "the daemon did not see process " + std::to_string(program) + " go";
+    if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
+    return {};
+}
+
+}  // namespace studiotest

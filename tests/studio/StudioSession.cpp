@@ -1,0 +1,177 @@
+#include "StudioSession.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "StudioProcesses.h"
+
+namespace fs = std::filesystem;
+
+namespace studiotest {
+
+namespace {
+
+// Bounds of the waits: generous for a loaded machine, far above what a start or a window takes.
+constexpr int kStartMs = 20000;
+constexpr int kFocusMs = 10000;
+// The lines of each log a failure report shows.
+constexpr std::size_t kLogTail = 40;
+
+// What a program says when something did not work.
+constexpr const char* kFailureWords[] = {"failed", "cannot", "could not", "can't", "error", "Error"};
+
+std::string tail(const std::string& text, std::size_t lines) {
+    std::size_t at = text.size();
+    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = text.rfind('\n', at - 1);
+    return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
+}
+
+}  // namespace
+
+fs::file_time_type modified(const std::string& file) {
+    std::error_code ec;
+    const fs::file_time_type when = fs::last_write_time(file, ec);
+    return ec ? fs::file_time_type::min() : when;
+}
+
+TempFolder::TempFolder() {
+    char name[] = "/tmp/tarn-studio-test-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+    m_path = name;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+void StudioSession::open() {
+    std::error_code ec;
+    fs::remove_all(m_artifacts, ec);
+    fs::create_directories(m_artifacts);
+    m_journal = m_artifacts + "/alerts.log";
+    m_home = m_folder.path() + "/home";
+    m_runtime = m_folder.path() + "/run";
+    fs::create_directories(m_home + "/.config/Tarn");
+    fs::create_directory(m_runtime);
+    chmod(m_runtime.c_str(), 0700);
+    m_handOff = m_home + "/Tarn/cmsave.tnc";
+    // On a real X server Qt talks to D-Bus, and libdbus keeps memory to the end that the leak sanitizer of a
+    // sanitizer build would report as the programs' own when they exit.
+    m_leakSuppressions = m_folder.path() + "/lsan.supp";
+    std::ofstream(m_leakSuppressions) << "leak:libdbus-1.so\n";
+    m_xvfb.emplace(log("Xvfb"), kStartMs);
+    m_x.emplace(m_xvfb->display());
+}
+
+std::vector<std::string> StudioSession::programEnvironment() const {
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string suppressions = "suppressions=" + m_leakSuppressions;
+    return environmentWith({{"DISPLAY", m_xvfb->display()},
+                            {"LSAN_OPTIONS", leakOptions != nullptr && *leakOptions != '\0'
+                                                 ? std::string(leakOptions) + ":" + suppressions
+                                                 : suppressions},
+                            {"QT_QPA_PLATFORM", "xcb"},
+                            {"HOME", m_home},
+                            {"XDG_RUNTIME_DIR", m_runtime},
+                            {"TARN_SYSTEM_ROOT", TARN_STUDIO_STAGE_DIR},
+                            {"TARN_SIM_SOCKET", studioSocket()},
+                            {"TARN_SIM_SCENARIO", ""},
+                            {"TARN_ALERT_JOURNAL", m_journal}});
+}
+
+std::string StudioSession::windowList() {
+    std::ostringstream list;
+    for (const XWindow& w : m_x->visibleWindows())
+        list << w.pid << " \"" << w.title << "\" " << w.width << "x" << w.height << "+" << w.x << "+" << w.y
+             << (w.popup ? " popup" : "") << "\n";
+    return list.str();
+}
+
+void StudioSession::screenshot(const std::string& name) {
+    // What was on screen, beside the picture, for a reader of a failed run.
+    std::ofstream(m_artifacts + "/" + name + ".windows.txt") << windowList();
+    Process shot({TARN_XSHOT_PROGRAM, m_artifacts + "/" + name + ".png"}, programEnvironment(), log("tarn-xshot"));
+    if (shot.waitForExit(kStartMs) != 0) {
+        ADD_FAILURE() << "no screenshot " << name << " (see " << log("tarn-xshot") << ")";
+    }
+}
+
+std::optional<XWindow> StudioSession::windowOf(pid_t pid, const std::function<bool(const XWindow&)>& match) {
+    for (const XWindow& window : m_x->visibleWindows()) {
+        if (window.pid == pid && match(window)) return window;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> StudioSession::toldBy(pid_t pid, std::size_t since) const {
+    std::vector<std::string> lines;
+    std::istringstream journal(readFile(m_journal));
+    const std::string tag = "[" + std::to_string(pid) + "] ";
+    std::size_t index = 0;
+    for (std::string line; std::getline(journal, line); ++index) {
+        if (index >= since && line.find(tag) != std::string::npos)
+            lines.push_back(line.substr(line.find(tag) + tag.size()));
+    }
+    return lines;
+}
+
+std::size_t StudioSession::journalLines() const {
+    const std::string text = readFile(m_journal);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool StudioSession::told(pid_t pid, const std::string& text) const {
+    for (const std::string& line : toldBy(pid)) {
+        if (line == text) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> StudioSession::failuresToldBy(pid_t pid) const {
+    std::vector<std::string> failures;
+    for (const std::string& line : toldBy(pid)) {
+        for (const char* words : kFailureWords) {
+            if (line.find(words) != std::string::npos) {
+                failures.push_back(line);
+                break;
+            }
+        }
+    }
+    return failures;
+}
+
+bool StudioSession::activate(const XWindow& window) {
+    m_x->click(window.x + window.width - 4, window.y + window.height / 2);
+    return m_x->waitUntil([&] { return m_x->focus() == window.id; }, kFocusMs);
+}
+
+bool StudioSession::handOffSays(fs::file_time_type after, const std::function<bool(const Configuration&)>& done,
+                                int boundMs) {
+    return waitForFileChange(
+        m_home + "/Tarn", [&] { return modified(m_handOff) > after && done(Configuration::of(m_handOff)); }, boundMs);
+}
+
+std::string StudioSession::failureReport() {
+    std::ostringstream report;
+    report << "\n==== What the run left: screenshots, window lists, logs and the journal in " << m_artifacts << "\n";
+    if (m_x) report << "---- windows on screen now\n" << windowList();
+    report << "---- the journal (" << m_journal << ")\n" << readFile(m_journal);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_artifacts, ec)) {
+        if (entry.path().extension() != ".log" || entry.path() == m_journal) continue;
+        report << "---- the last lines of " << entry.path().filename().string() << "\n"
+               << tail(readFile(entry.path().string()), kLogTail);
+    }
+    report << "====\n";
+    return report.str();
+}
+
+}  // namespace studiotest

@@ -1,0 +1,97 @@
+// A person's session under a private Xvfb, as every run of the programs with windows starts from: a temporary HOME
+// and runtime folder, the X server and a client that plays a person's input on it, the programs' environment in
+// that session (its display, its studio's socket), the journal of what the programs told the person
+// (TARN_ALERT_JOURNAL), and screenshots and logs of each step kept in the build folder. Two sessions side by side
+// are two people (or two runs) at one machine.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "StudioHandOff.h"
+#include "XServer.h"
+
+namespace studiotest {
+
+// When the file was last written; the earliest time for a file that is not there.
+std::filesystem::file_time_type modified(const std::string& file);
+
+// A folder of its own under /tmp, removed with everything in it when destroyed.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+class StudioSession {
+public:
+    // Screenshots, logs and the journal go to `artifacts`, emptied when the session opens.
+    explicit StudioSession(std::string artifacts) : m_artifacts(std::move(artifacts)) {}
+    StudioSession(const StudioSession&) = delete;
+    StudioSession& operator=(const StudioSession&) = delete;
+
+    // Starts the X server and makes the folders; throws std::runtime_error when the X server does not start.
+    void open();
+
+    std::string log(const std::string& program) const { return m_artifacts + "/" + program + ".log"; }
+    const std::string& artifacts() const { return m_artifacts; }
+    // The environment of a program a person starts in this session.
+    std::vector<std::string> programEnvironment() const;
+    // The windows on screen, one a line, for the message of a failed wait.
+    std::string windowList();
+    // A PNG of the screen and the list of its windows beside it, under the step's name.
+    void screenshot(const std::string& name);
+    std::optional<XWindow> windowOf(pid_t pid, const std::function<bool(const XWindow&)>& match);
+
+    // What the programs told the person so far, one line each, from the given program's process; from the line
+    // of the journal counted by `since` on (journalLines).
+    std::vector<std::string> toldBy(pid_t pid, std::size_t since = 0) const;
+    bool told(pid_t pid, const std::string& text) const;
+    std::size_t journalLines() const;
+    // A failure a program reported ("... failed", "cannot ...", "could not ...", an error), for steps in which
+    // nothing may fail.
+    std::vector<std::string> failuresToldBy(pid_t pid) const;
+
+    // Makes a window the one that has the keyboard, as a person's click on it does; true once it has it.
+    bool activate(const XWindow& window);
+    // Waits until the hand-off file is written again and says what `done` looks for.
+    bool handOffSays(std::filesystem::file_time_type after, const std::function<bool(const Configuration&)>& done,
+                     int boundMs);
+
+    XClient& x() { return *m_x; }
+    const std::string& display() const { return m_xvfb->display(); }
+    const std::string& home() const { return m_home; }
+    const std::string& handOff() const { return m_handOff; }
+    const std::string& journal() const { return m_journal; }
+    const std::string& folder() const { return m_folder.path(); }
+    // The socket of the session's studio (the daemon's), as the programs' environment names it.
+    std::string studioSocket() const { return m_runtime + "/simd.sock"; }
+
+    // What a reader of a failed run needs in the test's output (CI shows nothing else): where the screenshots and
+    // logs are, the windows on screen, the journal, and the last lines of every log.
+    std::string failureReport();
+
+protected:
+    TempFolder m_folder;
+    std::string m_artifacts;
+    std::string m_journal;
+    std::string m_home;
+    std::string m_runtime;
+    std::string m_handOff;  // "$HOME/Tarn/cmsave.tnc", written from every read-back of the network
+    std::string m_leakSuppressions;
+    std::optional<Xvfb> m_xvfb;
+    std::optional<XClient> m_x;
+};
+
+}  // namespace studiotest

@@ -1,0 +1,33 @@
+// A window of a program whose windows are Qt Designer forms (the connection manager's nib, a property plug-in's
+// dialog), read from the very form file the program loads or is built from: where each widget lies, by its name
+// or by the control signature the program finds it by. A person run clicks a control there, so that a changed form
+// is followed, or the step that needs a control fails naming it.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "ProgramLayout.h"
+
+namespace studiotest {
+
+class UiForm {
+public:
+    // Reads the form file; throws std::runtime_error when it cannot be read or holds no window.
+    explicit UiForm(const std::string& path);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // A widget's place in the window, by its object name or, failing that, its control signature; throws
+    // std::runtime_error naming the form and the widget when it holds none.
+    PaneBox widget(const std::string& name) const;
+
+private:
+    std::string m_path;
+    int m_width = 0;
+    int m_height = 0;
+    std::map<std::string, PaneBox> m_byName;
+    std::map<std::string, std::string> m_signatures;  // control signature -> object name
+};
+
+}  // namespace studiotest
