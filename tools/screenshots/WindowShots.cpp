@@ -11,12 +11,16 @@
 #include <QWidget>
 
 #include "FormLayouts.h"
+#include "ShotRecord.h"
 #include "LWindow.h"
 #include "detail/WindowWidget.h"
 
 namespace tarn_shots {
 
-bool Save(const QDir& folder, const QString& name, const QImage& image, ShotRecord record) {
+namespace {
+
+// Writes the image and adds its record to the folder's list.
+bool saveShot(const QDir& folder, const QString& name, const QImage& image, ShotRecord record) {
     const QString path = folder.filePath(name);
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "%s could not be written\n", qPrintable(path));
@@ -31,12 +35,6 @@ bool Save(const QDir& folder, const QString& name, const QImage& image, ShotReco
     QTextStream(&list) << ToLine(record) << '\n';
     return true;
 }
-
-bool Save(const QDir& folder, const QString& name, const QImage& image, QSize windowSize) {
-    return Save(folder, name, image, ShotRecord{name, windowSize, QRect(QPoint(0, 0), windowSize), "the renderer"});
-}
-
-namespace {
 
 // The size grown to hold what lies at r in it, also what lies left of or above its origin.
 QSize holding(QSize size, const QRect& r) {
@@ -56,9 +54,8 @@ QSize neededSize(const QWidget& window, QSize size) {
     return size;
 }
 
-}  // namespace
-
-ShotRecord Describe(QWidget* window) {
+// What a Qt window is listed with: the size its form or its own layout gives it, its content inside its frame.
+ShotRecord describe(QWidget* window) {
     ShotRecord record{QString(), window->size(), window->contentsRect(), QStringLiteral("what it holds")};
     if (const std::optional<Form> form = FindForm(*window, ProgramForms())) {
         record.window = form->size;
@@ -68,7 +65,8 @@ ShotRecord Describe(QWidget* window) {
     return record;
 }
 
-ShotRecord Describe(detail::WindowWidget* window) {
+// What a PowerPlant window is listed with: its pane tree's size inside the frame and title bar, its port as content.
+ShotRecord describe(detail::WindowWidget* window) {
     LWindow* owner = window->Owner();
     SDimension16 size{};
     owner->GetFrameSize(size);
@@ -88,12 +86,18 @@ ShotRecord Describe(detail::WindowWidget* window) {
                       QRect(offset, port), QStringLiteral("its pane tree")};
 }
 
+}  // namespace
+
+bool Save(const QDir& folder, const QString& name, const QImage& image, QSize windowSize) {
+    return saveShot(folder, name, image, ShotRecord{name, windowSize, QRect(QPoint(0, 0), windowSize), "the renderer"});
+}
+
 bool SaveWidget(const QDir& folder, const QString& name, QWidget* window) {
-    return Save(folder, name, window->grab().toImage(), Describe(window));
+    return saveShot(folder, name, window->grab().toImage(), describe(window));
 }
 
 bool SaveWidget(const QDir& folder, const QString& name, detail::WindowWidget* window) {
-    return Save(folder, name, window->grab().toImage(), Describe(window));
+    return saveShot(folder, name, window->grab().toImage(), describe(window));
 }
 
 }  // namespace tarn_shots

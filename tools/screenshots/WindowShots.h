@@ -9,8 +9,6 @@
 #include <QSize>
 #include <QString>
 
-#include "ShotRecord.h"
-
 class QWidget;
 namespace detail {
 class WindowWidget;
@@ -18,9 +16,9 @@ class WindowWidget;
 
 namespace tarn_shots {
 
-// Writes image as folder/name and adds record to the folder's list (its file is name). Says so on standard error
-// and answers false when either could not be written.
-bool Save(const QDir& folder, const QString& name, const QImage& image, ShotRecord record);
+// Each writes image as folder/name and adds its record to the folder's list; each says so on standard error and
+// answers false when either could not be written.
+
 // An image the renderer put together (a menu under its menu bar, a status item above its menu): listed with the
 // size of the windows it shows, all of it content.
 bool Save(const QDir& folder, const QString& name, const QImage& image, QSize windowSize);
@@ -30,9 +28,5 @@ bool SaveWidget(const QDir& folder, const QString& name, QWidget* window);
 // A window of the PowerPlant stand-in as it stands: it draws its frame and title bar around its port, so it is
 // listed with the size of the window's pane tree inside them, and its port as its content.
 bool SaveWidget(const QDir& folder, const QString& name, detail::WindowWidget* window);
-
-// What SaveWidget lists for a window.
-ShotRecord Describe(QWidget* window);
-ShotRecord Describe(detail::WindowWidget* window);
 
 }  // namespace tarn_shots
