@@ -11,7 +11,7 @@ PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-tools-dev libgtest-dev libgmo
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps fuzz-deps configure build test demo studio asan tsan fuzz-build screenshots clean
+.PHONY: all deps fuzz-deps configure build test demo studio asan tsan fuzz-build fuzz-seeds screenshots clean
 
 all: build
 
@@ -64,11 +64,17 @@ asan: deps
 # the connection manager's core, its controller, its loading worker on fakes and on a simulated studio, the rate
 # window's reloads through that worker and the preferences it shares with the main thread; the WV9 transporter's
 # polling and receive threads on the simulated board; the async library's threads, queues and timers; the shared
-# studio's daemon serving on its own thread and the IOKit stand-in's link to it; the MIDI driver's flow, by default.
-TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views|Patience)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|ClientResources|MIDIFlow|MIDIDriver)\.
+# studio's daemon serving on its own thread and the IOKit stand-in's link to it; the MIDI driver's flow; the
+# patchbay's documents on the simulated studio, whose Apply and Update move the progress bar from a thread of their
+# own, by default.
+TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views|Patience)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|ClientResources|MIDIFlow|MIDIDriver|Document(Studio|Files|MainWindow)|ClockStateAlert|PatchbayStudioRun)\.
+# Only the test programs that hold those tests are built (TSAN_TARGETS; empty builds everything).
+TSAN_TARGETS ?= manager_tests appkit_tests wv9_tests tarnasync_thread_tests fwsim_daemon_tests iokit_remote_link_tests \
+	iokit_remote_device_tests mididriver_tests patchbay_document_tests patchbay_document_studio_tests \
+	patchbay_document_window_tests patchbay_studio_run_tests
 tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) $(if $(strip $(TSAN_TARGETS)),--target $(TSAN_TARGETS))
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # The programs, libraries and plug-ins under clang with the libFuzzer targets and the sanitizers, held to the same
@@ -79,6 +85,11 @@ fuzz-build: fuzz-deps
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTARN_FUZZ=ON -DTARN_SANITIZE=ON \
 	  -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Each libFuzzer target of the fuzz build run once over its seed corpus, under the address and undefined-behaviour
+# sanitizers.
+fuzz-seeds: fuzz-build
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -R '_corpus$$'
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -1,12 +1,14 @@
 # tarn_add_fuzz_target(NAME <name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>]
 #                      CORPUS <dirs...> [OPTIONS <libFuzzer options...>])
 # A libFuzzer entry point (LLVMFuzzerTestOneInput) built two ways:
-# - with TARN_FUZZ=ON under clang, as the libFuzzer program <name> (run it by hand on its corpus);
+# - with TARN_FUZZ=ON under clang, as the libFuzzer program <name> (run it by hand on its corpus), which ctest runs
+#   once over its seed corpus as the test <name>_corpus, also in a fuzz build without the other tests;
 # - always when tests are built, as the ordinary program <name>_corpus with a small driver that feeds it every
 #   file of its seed corpus, registered as the test <name>_corpus. So a fuzz target keeps compiling and its
 #   seeds keep passing under whichever compiler builds the project, and cannot rot between fuzzing runs.
 if(TARN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(TARN_FUZZ_BUILD ON)
+  enable_testing()
 else()
   set(TARN_FUZZ_BUILD OFF)
   if(TARN_FUZZ)
@@ -22,10 +24,8 @@ function(tarn_add_fuzz_target)
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer ${F_OPTIONS})
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer ${F_OPTIONS})
-    if(TARN_BUILD_TESTS)
-      # libFuzzer runs each file of the corpus once with -runs=0 and fuzzes nothing.
-      add_test(NAME ${F_NAME}_corpus COMMAND ${F_NAME} -runs=0 ${F_CORPUS})
-    endif()
+    # libFuzzer runs each file of the corpus once with -runs=0 and fuzzes nothing.
+    add_test(NAME ${F_NAME}_corpus COMMAND ${F_NAME} -runs=0 ${F_CORPUS})
   elseif(TARN_BUILD_TESTS)
     add_executable(${F_NAME}_corpus ${F_SOURCES})
     target_include_directories(${F_NAME}_corpus PRIVATE ${F_INCLUDES})

@@ -5,7 +5,7 @@
 # builds one renderer program; the target runs it offscreen with the output folder as its only argument. The
 # renderer writes each window through tarn_window_shots (tools/screenshots/WindowShots.h); with the tests, ctest
 # runs it as "<name>.windows" into <build>/screenshot-checks/<name> and checks that every PNG it listed exists,
-# has its window's size and is not blank.
+# has the size its window's layout gives it and is not blank inside the window's frame.
 set(TARN_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
 if(NOT TARGET screenshots)
   add_custom_target(screenshots COMMENT "Screenshots of every window are in ${TARN_SCREENSHOT_DIR}")

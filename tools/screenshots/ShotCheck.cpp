@@ -1,123 +1,73 @@
-// tarn-shotcheck <renderer> <folder>: runs a screenshot renderer into the folder (emptied first) and checks what
-// it wrote. The renderer must end with 0 and list at least one shot (WindowShots.h); every shot listed must be a
-// PNG of its window's size that is not one colour all over, and every PNG in the folder must be listed. Each
-// fault is one line on standard error; the exit status is 0 when there is none, 1 otherwise.
-#include <cstdio>
+#include "ShotCheck.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QProcess>
 #include <QSet>
-#include <QStringList>
 #include <QTextStream>
 
-#include "WindowShots.h"
+namespace tarn_shots {
 
 namespace {
 
-// A renderer draws a few windows offscreen; one that takes longer has hung.
-constexpr int kRendererTimeoutMs = 120000;
-
-int g_faults = 0;
-
-void fault(const QString& text) {
-    std::fprintf(stderr, "tarn-shotcheck: %s\n", qPrintable(text));
-    ++g_faults;
-}
-
-// True when some pixel differs from the first.
-bool hasContent(const QImage& image) {
+// True when some pixel of the area differs from its first.
+bool hasContent(const QImage& image, const QRect& area) {
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb first = pixels.pixel(0, 0);
-    for (int y = 0; y < pixels.height(); ++y) {
+    const QRgb first = pixels.pixel(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
+        for (int x = area.left(); x <= area.right(); ++x)
             if (line[x] != first) return true;
     }
     return false;
 }
 
-bool runRenderer(const QString& renderer, const QDir& folder) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(renderer, {folder.absolutePath()});
-    if (!process.waitForStarted()) {
-        fault(renderer + " could not be started");
-        return false;
-    }
-    if (!process.waitForFinished(kRendererTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        fault(renderer + " did not finish");
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        fault(renderer + (process.exitStatus() != QProcess::NormalExit
-                              ? QStringLiteral(" crashed")
-                              : QStringLiteral(" ended with %1").arg(process.exitCode())));
-        return false;
-    }
-    return true;
-}
-
-void checkShot(const QDir& folder, const QString& line) {
-    const QStringList fields = line.split(QLatin1Char('\t'));
-    bool wide = false;
-    bool high = false;
-    const int width = fields.size() == 3 ? fields[1].toInt(&wide) : 0;
-    const int height = fields.size() == 3 ? fields[2].toInt(&high) : 0;
-    if (!wide || !high) {
-        fault(QStringLiteral("a line of the list names no file and size: \"%1\"").arg(line));
-        return;
-    }
-    const QString& name = fields[0];
-    QImage image;
-    if (!image.load(folder.filePath(name), "PNG")) {
-        fault(name + " is missing or not a PNG");
-        return;
-    }
-    if (image.width() != width || image.height() != height) {
-        fault(QStringLiteral("%1 is %2 x %3, its window %4 x %5")
-                  .arg(name)
-                  .arg(image.width())
-                  .arg(image.height())
-                  .arg(width)
-                  .arg(height));
-    }
-    if (image.isNull() || !hasContent(image)) fault(name + " is blank");
-}
+QString sizeText(QSize size) { return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tarn-shotcheck <renderer> <folder>\n");
-        return 2;
+QStringList CheckShot(const QImage& image, const ShotRecord& record) {
+    const QString& name = record.file;
+    if (image.isNull()) return {name + QStringLiteral(" is missing or not a PNG")};
+    QStringList faults;
+    if (image.size() != record.window) {
+        faults << QStringLiteral("%1 is %2, its window as %3 lays it out %4")
+                      .arg(name, sizeText(image.size()), record.layout, sizeText(record.window));
     }
-    QDir folder(QString::fromLocal8Bit(argv[2]));
-    if ((folder.exists() && !folder.removeRecursively()) || !folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "tarn-shotcheck: %s cannot be emptied\n", argv[2]);
-        return 2;
+    if (record.content.isEmpty() || !image.rect().contains(record.content)) {
+        faults << QStringLiteral("%1 has no content inside its frame (%2 at %3, %4 in %5)")
+                      .arg(name, sizeText(record.content.size()))
+                      .arg(record.content.left())
+                      .arg(record.content.top())
+                      .arg(sizeText(image.size()));
+    } else if (!hasContent(image, record.content)) {
+        faults << (record.content == image.rect() ? name + QStringLiteral(" is blank")
+                                                  : name + QStringLiteral(" is blank inside its frame"));
     }
-    if (!runRenderer(QString::fromLocal8Bit(argv[1]), folder)) return 1;
+    return faults;
+}
 
-    QFile list(folder.filePath(QString::fromLatin1(tarn_shots::kListFile)));
+FolderCheck CheckFolder(const QDir& folder) {
+    FolderCheck check;
     QSet<QString> listed;
+    QFile list(folder.filePath(QString::fromLatin1(kListFile)));
     if (list.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&list);
         for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
             if (line.isEmpty()) continue;
-            checkShot(folder, line);
-            listed.insert(line.section(QLatin1Char('\t'), 0, 0));
+            const std::optional<ShotRecord> record = FromLine(line);
+            if (!record) {
+                check.faults << QStringLiteral("a line of the list is no shot record: \"%1\"").arg(line);
+                continue;
+            }
+            check.faults << CheckShot(QImage(folder.filePath(record->file), "PNG"), *record);
+            listed.insert(record->file);
         }
     }
-    if (listed.isEmpty()) fault(QStringLiteral("the renderer listed no shot"));
+    check.shots = listed.size();
+    if (listed.isEmpty()) check.faults << QStringLiteral("the renderer listed no shot");
     for (const QString& png : folder.entryList({QStringLiteral("*.png")}, QDir::Files)) {
-        if (!listed.contains(png)) fault(png + " was written but not listed with its window's size");
+        if (!listed.contains(png)) check.faults << png + QStringLiteral(" was written but not listed with its window");
     }
-    std::printf("tarn-shotcheck: %lld shots, %d faults\n", static_cast<long long>(listed.size()), g_faults);
-    return g_faults == 0 ? 0 : 1;
+    return check;
 }
+
+}  // namespace tarn_shots
