@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenu>
 #include <QPixmap>
 #include <QTextStream>
@@ -60,6 +61,14 @@ ShotRecord describe(QWidget* window) {
     if (const std::optional<Form> form = FindForm(*window, ProgramForms())) {
         record.window = form->size;
         record.layout = QStringLiteral("its form ") + QFileInfo(form->path).fileName();
+    }
+    // A layout that fixes its window's size sets it to what the layout needs, the form's rectangle aside: a rate
+    // window grows by the note it shows.
+    if (QLayout* layout = window->layout(); layout != nullptr && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        layout->activate();
+        record.window = layout->totalSizeHint();
+        record.layout += QStringLiteral(", fixed by its layout");
+        return record;
     }
     record.window = neededSize(*window, record.window);
     return record;

@@ -1,5 +1,6 @@
 // The screenshot check on windows saved as the renderers save theirs: a window whose frame is drawn round nothing,
-// or whose picture is not the size its layout gives it, fails; a window drawn whole passes.
+// or whose picture is not the size its layout gives it, fails; a window drawn whole passes, also one whose layout
+// fixes its size beyond its form's rectangle.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 #include "LCaption.h"
 #include "LWindow.h"
@@ -77,6 +79,20 @@ bool SaveForm(QSize size, const QDir& folder) {
     return SaveShown(form, size, folder);
 }
 
+// The form's widgets in a layout that fixes the window's size, with a note that wraps onto more lines than the
+// form's rectangle holds: the window grows by it, as a window showing a long note does.
+bool SaveFormGrownByItsNote(const QDir& folder) {
+    ShotForm form;
+    auto* rows = new QVBoxLayout(&form);
+    rows->setSizeConstraint(QLayout::SetFixedSize);
+    form.messageLabel->setWordWrap(true);
+    form.messageLabel->setText(QStringLiteral("A note long enough to wrap onto several lines, so that the window "
+                                              "it is shown in must grow beyond the rectangle of its form."));
+    rows->addWidget(form.messageLabel);
+    rows->addWidget(form.okButton);
+    return SaveShown(form, QSize(), folder);
+}
+
 const ShotCase kCases[] = {
     {"a PowerPlant window with a caption", [](const QDir& f) { return SavePowerPlant(true, QSize(), f); }, {}},
     {"a PowerPlant window with nothing inside its frame",
@@ -88,6 +104,7 @@ const ShotCase kCases[] = {
     {"a form at the size it lays its window out at", [](const QDir& f) { return SaveForm(QSize(), f); }, {}},
     {"a form cut to half its size", [](const QDir& f) { return SaveForm(QSize(120, 60), f); },
      QStringLiteral("shot.png is 120 x 60, its window as its form ")},
+    {"a form whose layout fixes its size, grown by a long note", SaveFormGrownByItsNote, {}},
     {"a window too small for a button placed in it",
      [](const QDir& f) {
          QDialog window;
