@@ -309,7 +309,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     ASSERT_EQ(m_person.chooseInStatusMenu("Automatic Connection On"), "");
     ASSERT_EQ(m_person.restoredAgain(), "");
     ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
-    const UiForm rateForm(kRateForm);
+    UiForm rateForm(kRateForm);
     const XWindow rate = m_x->waitForWindow(
         [&](const XWindow& w) { return w.pid == managerPid && w.title == "Sampling Rate"; }, kLaunchMs);
     ASSERT_NE(rate.id, 0u) << "the sample-rate window never showed";
@@ -321,8 +321,16 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     m_x->typeKey(kKeyReturn);
     ASSERT_TRUE(m_x->settled(rate, kLaunchMs)) << "the connection manager does not answer";
     screenshot("6-TarnManager-96kHz-chosen");
+    // The window shows why the rate leaves the VTR08 out, and grows by that note: OK lies where the form puts it
+    // with the note shown.
+    const std::string note = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    rateForm.setText("note", note);
+    const XWindow noted = m_x->waitForWindow(
+        [&](const XWindow& w) { return w.id == rate.id && w.height == rateForm.height(); }, kLaunchMs);
+    ASSERT_NE(noted.id, 0u) << "the sample-rate window is not the size its form takes with the note \"" << note
+                            << "\" (" << rateForm.width() << " x " << rateForm.height() << "):\n" << windowList();
     m_person.expectLoad();
-    clickWidget(rate, rateForm, "ok");
+    clickWidget(noted, rateForm, "ok");
     ASSERT_EQ(m_person.loaded(), "");
     const std::string vtr08 = restored.deviceOfModel("VTR08");
     const Configuration at96 = Configuration::of(m_handOff);
@@ -331,7 +339,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     for (const auto& [from, to] : at96.deviceLinks) {
         EXPECT_TRUE(from != vtr08 && to != vtr08) << "the studio at 96 kHz does not leave the VTR08 out";
     }
-    const std::string leftOut = "Sampling Rate: At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    const std::string leftOut = "Sampling Rate: " + note;
     EXPECT_TRUE(m_x->waitUntil([&] { return told(managerPid, leftOut); }, kRestoreMs))
         << "the change's report does not say which device the rate leaves out";
     EXPECT_EQ(at96.links.size() + 2, restored.links.size()) << "the VTR08's two connections are not the only ones gone";
