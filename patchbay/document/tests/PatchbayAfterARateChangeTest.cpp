@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "CGUIConnectionView.h"
-#include "CRoutaGUI.h"
-#include "CRoutaMainWind.h"
-#include "DocumentStudio.h"
 #include "HostPath.h"
-#include "LPeriodical.h"
+#include "MainWindowStudio.h"
 #include "MoreVTR08sStudio.h"
 #include "RoutaProgramParts.h"
-#include "RoutaResources.h"
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
 #include "TarnWClkNode.h"
@@ -30,7 +26,7 @@ constexpr const char* kPreset96 = "/Library/Application Support/Tarn/Manager/Pre
 
 bool IsBoard(std::uint64_t guid) { return guid >> 40 == kStudioVTR08s[0] >> 40; }
 
-class PatchbayAfterARateChange : public DocumentStudio {
+class PatchbayAfterARateChange : public MainWindowStudio {
 protected:
     void StartStudio() override {
         installStagedBundles("/Library/Application Support/Tarn/Manager");
@@ -42,18 +38,8 @@ protected:
         ASSERT_EQ(WrapLoadConfiguration(platform::HostPath(kPreset96).c_str(), true, message), 0) << message;
     }
     void SetUp() override {
-        DocumentStudio::SetUp();
-        ASSERT_TRUE(RegisterRoutaResources());
-        CRoutaGUI::Initialize();
-        UseRoutaMainWindow();
-        CRoutaDoc::SetPortNameCheck([] {});
-        document = Open();
-        window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());
-        ASSERT_NE(window, nullptr);
-        window->Show();
-        window->Select();
-        EventRecord idle{};
-        LPeriodical::DevoteTimeToIdlers(idle);
+        MainWindowStudio::SetUp();
+        OpenInMainWindow();
     }
     // The rates the network's devices run at, by GUID (the computer aside).
     static std::map<std::uint64_t, UInt32> NetworkRates() {
@@ -66,8 +52,6 @@ protected:
         return rates;
     }
 
-    CRoutaDoc* document = nullptr;
-    CRoutaMainWind* window = nullptr;
 };
 
 TEST_F(PatchbayAfterARateChange, MakeOnlyMasterNamesEachBoardAndApplyLeavesTheBoardsOutAtTheirRate) {

@@ -16,22 +16,19 @@
 #include "CListPanels.h"
 #include "CNodeAdapter.h"
 #include "CNodeView.h"
-#include "CRoutaGUI.h"
 #include "RoutaProgramParts.h"
 #include "CRoutaMainWind.h"
-#include "DocumentStudio.h"
 #include "LControl.h"
 #include "LEditText.h"
 #include "LMultiPanelView.h"
-#include "LPeriodical.h"
 #include "LScrollBar.h"
 #include "LScrollerView.h"
+#include "MainWindowStudio.h"
 #include "NodeViewIds.h"
 #include "PPTestSupport.h"
 #include "PlugSelectorIds.h"
 #include "QDRects.h"
 #include "CPlugSelectorWind.h"
-#include "RoutaResources.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 #include "TarnNodeList.h"
@@ -112,27 +109,12 @@ void ClickRow(LWindow* window, CCustomList* list, TableIndexT row) {
     Click(window, at);
 }
 
-class PatchbayStudioRun : public DocumentStudio {
+class PatchbayStudioRun : public MainWindowStudio {
 protected:
     void StartStudio() override { start(fwsim::SimNetwork::defaultStudio()); }
     void SetUp() override {
-        DocumentStudio::SetUp();
-        ASSERT_TRUE(RegisterRoutaResources());
-        CRoutaGUI::Initialize();
-        UseRoutaMainWindow();
-        CRoutaDoc::SetPortNameCheck([] {});
-        document = Open();
-        window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());
-        ASSERT_NE(window, nullptr);
-        window->Show();
-        window->Select();
-        Idle();
-    }
-    // An idle pass (the window builds the hit-test map of the panel on show) and a periodical pass (drops).
-    static void Idle() {
-        EventRecord idle{};
-        LPeriodical::DevoteTimeToIdlers(idle);
-        LPeriodical::DevoteTimeToRepeaters(idle);
+        MainWindowStudio::SetUp();
+        OpenInMainWindow();
     }
     CGUIConnectionView* Graphic(SInt16 panel) const {
         return dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(panel));
@@ -259,8 +241,6 @@ protected:
         return false;
     }
 
-    CRoutaDoc* document = nullptr;
-    CRoutaMainWind* window = nullptr;
 };
 
 TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchbayShows) {
