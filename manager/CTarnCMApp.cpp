@@ -19,6 +19,7 @@
 #include "CTarnPreference.h"
 #include "DeviceListing.h"
 #include "DialogNib.h"
+#include "EnablerLoan.h"
 #include "CarbonEvents.h"
 #include "ETarnException.h"
 #include "IOCFPlugIn.h"
@@ -549,7 +550,12 @@ void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp:
 
 void* CTarnCMApp::loadConfigRoutineT(void* jobPointer) {
     std::unique_ptr<LoadJob> job(static_cast<LoadJob*>(jobPointer));
-    runLoad(*job, saveHandOff);
+    {
+        // The enabler's objects are the worker's while it loads and saves: what a transporter hands to the main
+        // thread meanwhile waits for the end instead of running beside it.
+        const VelmorTarn::EnablerLoan loan;
+        runLoad(*job, saveHandOff);
+    }
     std::lock_guard<std::mutex> lock(job->state->mutex);
     job->state->workerRunning = false;
     job->state->workerEnded.notify_all();

@@ -2,7 +2,8 @@
 // the link; the serial port's claim points the board at a space on this computer; the write handler copies each
 // packet and wakes the receive thread, which takes the packet's fields and rewrites the configuration-ROM image.
 // What touches the interface's spaces, changes the device model or makes device objects (the serial port's
-// claim, the host's counts, the board's restart) is handed to the enabler's thread.
+// claim, the host's counts, the board's restart) is handed to the enabler's thread, where it waits while a worker
+// has the enabler's objects.
 #include <cstring>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "CSRROMImage.h"
 #include "CSerialPacket.h"
 #include "CTarnWV9Transporter.h"
+#include "EnablerLoan.h"
 #include "HB7Status.h"
 #include "PlatformClock.h"
 #include "TarnRunLoopPost.h"
@@ -94,7 +96,27 @@ void CTarnWV9Transporter::waitForThreadsToQuit() {
 }
 
 void CTarnWV9Transporter::PostToEnablerThread(std::function<void()> work) {
-    if (m_enablerWork != nullptr) TarnRunLoopSourcePost(m_enablerWork, std::move(work));
+    if (m_enablerWork == nullptr) return;
+    {
+        std::lock_guard queue(m_enablerQueueMutex);
+        m_enablerQueue.push_back(std::move(work));
+    }
+    TarnRunLoopSourcePost(m_enablerWork, [this] { RunEnablerWork(); });
+}
+
+void CTarnWV9Transporter::RunEnablerWork() {
+    // Refused while a worker has the enabler's objects: this post comes again when the loan ends.
+    const VelmorTarn::EnablerTurn turn(m_enablerWork, [this] { RunEnablerWork(); });
+    if (!turn.taken()) return;
+    // One piece per post, as the run loop runs posted work: a piece that throws leaves the others to their posts.
+    std::function<void()> work;
+    {
+        std::lock_guard queue(m_enablerQueueMutex);
+        if (m_enablerQueue.empty()) return;
+        work = std::move(m_enablerQueue.front());
+        m_enablerQueue.pop_front();
+    }
+    work();
 }
 
 // --- Registers ---

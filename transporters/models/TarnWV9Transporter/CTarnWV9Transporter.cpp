@@ -46,7 +46,7 @@ CTarnWV9Transporter::~CTarnWV9Transporter() {
     // The serial space's handler holds this transporter: the space goes with it, whoever released the claim.
     ClearSerialPortAddress();
     if (m_enablerWork != nullptr) {
-        // Work still queued refers to this transporter and is dropped with the source.
+        // Work still queued refers to this transporter and is dropped with the source and the queue.
         CFRunLoopRemoveSource(m_enablerRunLoop, m_enablerWork, kCFRunLoopDefaultMode);
         CFRunLoopSourceInvalidate(m_enablerWork);
         CFRelease(m_enablerWork);

@@ -11,7 +11,8 @@
 // changed the image. Counts reach the device model on the thread that created the transporter (the enabler's),
 // through its run loop, as ApplyHostCounts: the model is built and the subject raised there only; the board's
 // restart (ResetBoard, which makes device objects and searches the bus) and the serial port's claim (the
-// interface's address spaces) run there too. One mutex, the
+// interface's address spaces) run there too, in the order they were handed over; while a worker has the enabler's
+// objects (EnablerLoan.h) they wait for it to give them back. One mutex, the
 // family's model mutex, guards everything the threads share (the counts, the rate mask, the host's fields, the
 // channel maps, the family's receive-stream counts, the serial port's space and address) as it guards building
 // the device model and the claim; every reader here takes it too.
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -195,8 +197,11 @@ private:
         CTarnWV9Transporter& m_owner;
     };
 
-    // Runs work on the run loop of the thread that created the transporter.
+    // Runs work on the run loop of the thread that created the transporter, in the order it was handed over, and
+    // not while a worker has the enabler's objects (EnablerLoan.h): it then waits for the loan's end.
     void PostToEnablerThread(std::function<void()> work);
+    // On the enabler's thread: the oldest work handed over, when the enabler's objects are this thread's.
+    void RunEnablerWork();
     // The fields a packet gave, under the model mutex: the host's identity and rate mask here, the counts on the
     // enabler's thread.
     void TakeHostFields(const wv9::SHostConfiguration& host, wv9::EHostFields taken);
@@ -209,7 +214,9 @@ protected:
     wv9::SSerialRxPacket m_serialRxPacket;  // the write handler's copy of the latest packet
     OneResourceSemaphore m_serialRxSemaphore;
     CFRunLoopRef m_enablerRunLoop = nullptr;
-    CFRunLoopSourceRef m_enablerWork = nullptr;
+    CFRunLoopSourceRef m_enablerWork = nullptr;  // each post runs the oldest of m_enablerQueue
+    std::mutex m_enablerQueueMutex;
+    std::deque<std::function<void()>> m_enablerQueue;
     std::unique_ptr<PollingThead> m_pollingThread;
     std::unique_ptr<SerialRXThread> m_serialRxThread;
     // Set while SetEnablerAddress holds the model mutex (the enabler's thread only).

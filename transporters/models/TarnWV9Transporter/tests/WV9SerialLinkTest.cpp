@@ -1,10 +1,15 @@
 // The WV9's serial link to its host instrument on the simulated board: the polling thread claims the serial
 // port and asks the host for its configuration, the host's packet reshapes the transporter, the port's claim
-// rules, the send path's register traffic, the one-resource wake of the receive thread and the threads' end.
+// rules, the send path's register traffic, the one-resource wake of the receive thread, the counts held back while
+// a worker has the enabler's objects, and the threads' end.
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "EnablerLoan.h"
 #include "HB7Status.h"
 #include "OneResourceSemaphore.h"
 #include "WV9Fixture.h"
@@ -75,6 +80,53 @@ TEST_F(WV9SerialLink, TheHostsPacketReshapesTheBoardAndRaisesTheSubjectOnce) {
     EXPECT_EQ(rates, (std::vector<UInt32>{44100, 48000}));  // a slave board, host mask 0x03
     EXPECT_TRUE(transporter->IsSerialConfigured());
     EXPECT_EQ(board().setupRestarts(), 0u);  // the host's identity is the board's already
+}
+
+// While a worker has the enabler's objects (the connection manager applies a preset on one), the host's counts
+// wait on the enabler's thread: the worker sees the model as it was, and once the loan ends the counts reach it
+// there, with the subject's one event.
+TEST_F(WV9SerialLink, TheHostsCountsWaitForAWorkerThatHasTheEnablersObjects) {
+    startWithHost(true, hostWithCounts(2, 6, 1, 2));
+    const UInt32 events = subject.eventCount();
+    const UInt32 streams = transporter->GetNumInputStreams();
+    transporter->waitForPolling();
+    SimulatedBus::pump();  // the claim and the request
+    sim->net.advanceMs(board().host().answerMs);
+    SimulatedBus::pump();
+    ASSERT_TRUE(transporter->waitForBodies(1));  // the counts are on their way to this thread
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool lent = false;
+    bool pumped = false;
+    UInt32 eventsSeen = 0;
+    UInt32 streamsSeen = 0;
+    std::thread worker([&] {
+        const VelmorTarn::EnablerLoan loan;
+        std::unique_lock lock(mutex);
+        lent = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return pumped; });
+        eventsSeen = subject.eventCount();
+        streamsSeen = transporter->GetNumInputStreams();
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return lent; });
+    }
+    SimulatedBus::pump();
+    {
+        std::lock_guard lock(mutex);
+        pumped = true;
+        changed.notify_all();
+    }
+    worker.join();
+    EXPECT_EQ(eventsSeen, events);
+    EXPECT_EQ(streamsSeen, streams);
+
+    SimulatedBus::pump();
+    EXPECT_EQ(subject.eventCount(), events + 1);
+    EXPECT_EQ(transporter->GetNumInputStreams(), 3u);
 }
 
 // The claim's register traffic: a swap of the free value with itself reads the register, a second swap claims.
