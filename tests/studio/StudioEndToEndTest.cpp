@@ -321,8 +321,15 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     m_x->typeKey(kKeyReturn);
     ASSERT_TRUE(m_x->settled(rate, kLaunchMs)) << "the connection manager does not answer";
     screenshot("6-TarnManager-96kHz-chosen");
+    // The window now says which device the rate leaves out, and has grown to the note's height: its buttons lie
+    // where the form puts them with that note.
+    const std::string leftOutNote = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    const UiForm rateFormWithNote(kRateForm, {{"note", leftOutNote}});
+    const std::optional<XWindow> grown = windowOf(managerPid, [&](const XWindow& w) { return w.id == rate.id; });
+    ASSERT_TRUE(grown.has_value()) << "the sample-rate window closed";
+    ASSERT_EQ(grown->height, rateFormWithNote.height()) << "the sample-rate window is not laid out as its form with the note";
     m_person.expectLoad();
-    clickWidget(rate, rateForm, "ok");
+    clickWidget(*grown, rateFormWithNote, "ok");
     ASSERT_EQ(m_person.loaded(), "");
     const std::string vtr08 = restored.deviceOfModel("VTR08");
     const Configuration at96 = Configuration::of(m_handOff);
@@ -331,7 +338,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     for (const auto& [from, to] : at96.deviceLinks) {
         EXPECT_TRUE(from != vtr08 && to != vtr08) << "the studio at 96 kHz does not leave the VTR08 out";
     }
-    const std::string leftOut = "Sampling Rate: At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    const std::string leftOut = "Sampling Rate: " + leftOutNote;
     EXPECT_TRUE(m_x->waitUntil([&] { return told(managerPid, leftOut); }, kRestoreMs))
         << "the change's report does not say which device the rate leaves out";
     EXPECT_EQ(at96.links.size() + 2, restored.links.size()) << "the VTR08's two connections are not the only ones gone";

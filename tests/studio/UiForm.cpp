@@ -1,63 +1,60 @@
 #include "UiForm.h"
 
-#include <regex>
-#include <stdexcept>
-#include <vector>
+#include <QApplication>
+#include <QFile>
+#include <QLayout>
+#include <QUiLoader>
+#include <QVariant>
+#include <QWidget>
 
-#include "StudioProcesses.h"
+#include <memory>
+#include <stdexcept>
 
 namespace studiotest {
 
 namespace {
 
-int number(const std::string& text, const std::string& tag) {
-    std::smatch match;
-    return std::regex_search(text, match, std::regex("<" + tag + ">\\s*(-?\\d+)\\s*</" + tag + ">"))
-               ? std::stoi(match[1].str())
-               : 0;
+// The forms are laid out by Qt in this process, on the off-screen platform: nothing shows on the session's display.
+void needApplication() {
+    if (QApplication::instance() != nullptr) return;
+    static char name[] = "studio-run";
+    static char platform[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char* argv[] = {name, platform, offscreen, nullptr};
+    static int argc = 3;
+    static QApplication application(argc, argv);
 }
 
 }  // namespace
 
-UiForm::UiForm(const std::string& path) : m_path(path) {
-    const std::string text = readFile(path);
-    // Each widget's own properties lie between its opening tag and its first child widget (or its end); its
-    // geometry is within its parent's.
-    struct Open {
-        std::string name;
-        PaneBox box;
-        bool placed = false;
-    };
-    std::vector<Open> open;
-    const std::regex tag("<widget\\b[^>]*\\bname=\"([^\"]*)\"[^>]*>|</widget>|<rect>[\\s\\S]*?</rect>|"
-                         "<property name=\"controlSignature\"[^>]*>\\s*<string>([^<]*)</string>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator(); ++it) {
-        const std::string found = it->str();
-        if (found.rfind("<widget", 0) == 0) {
-            open.push_back({(*it)[1].str(), {}, false});
-        } else if (found == "</widget>") {
-            if (open.empty()) throw std::runtime_error(path + ": a widget ends that never began");
-            open.pop_back();
-        } else if (found.rfind("<rect>", 0) == 0) {
-            if (open.empty() || open.back().placed) continue;
-            const int x = number(found, "x");
-            const int y = number(found, "y");
-            PaneBox box{x, y, x + number(found, "width"), y + number(found, "height")};
-            // The window itself lies at the screen's origin as far as its widgets are concerned.
-            if (open.size() == 1) {
-                m_width = box.width();
-                m_height = box.height();
-                box = PaneBox{0, 0, m_width, m_height};
-            } else {
-                box = box.movedBy(open[open.size() - 2].box.left, open[open.size() - 2].box.top);
-            }
-            open.back().box = box;
-            open.back().placed = true;
-            m_byName[open.back().name] = box;
-        } else if (!open.empty()) {
-            m_signatures[(*it)[2].str()] = open.back().name;
-        }
+UiForm::UiForm(const std::string& path, const std::map<std::string, std::string>& texts) : m_path(path) {
+    needApplication();
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QFile::ReadOnly)) throw std::runtime_error(path + " cannot be read");
+    QUiLoader loader;
+    const std::unique_ptr<QWidget> window(loader.load(&file));
+    if (!window) throw std::runtime_error(path + " holds no window: " + loader.errorString().toStdString());
+    for (const auto& [name, text] : texts) {
+        QWidget* widget = window->findChild<QWidget*>(QString::fromStdString(name));
+        if (widget == nullptr || !widget->setProperty("text", QString::fromStdString(text)))
+            throw std::runtime_error(path + " has no widget \"" + name + "\" that shows a text");
     }
+    // Shown off screen, as the program shows it: polished by the style and laid out at the size it then takes.
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+    if (QLayout* layout = window->layout()) layout->activate();
+    QApplication::processEvents();
+    m_width = window->width();
+    m_height = window->height();
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        const std::string name = widget->objectName().toStdString();
+        if (name.empty()) continue;
+        const QPoint at = widget->mapTo(window.get(), QPoint(0, 0));
+        m_byName[name] = PaneBox{at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height()};
+        const QVariant signature = widget->property("controlSignature");
+        if (signature.isValid()) m_signatures[signature.toString().toStdString()] = name;
+    }
+    window->hide();
     if (m_width == 0 || m_height == 0) throw std::runtime_error(path + " holds no window");
 }
 

@@ -1,7 +1,9 @@
 // A window of a program whose windows are Qt Designer forms (the connection manager's nib, a property plug-in's
 // dialog), read from the very form file the program loads or is built from: where each widget lies, by its name
-// or by the control signature the program finds it by. A person run clicks a control there, so that a changed form
-// is followed, or the step that needs a control fails naming it.
+// or by the control signature the program finds it by. The form is loaded and laid out as the program lays it out
+// (Qt's form loader, off screen in this process), so that widgets placed by the form's layouts are found as well as
+// those it places itself. A person run clicks a control there, so that a changed form is followed, or the step
+// that needs a control fails naming it.
 #pragma once
 
 #include <map>
@@ -13,8 +15,10 @@ namespace studiotest {
 
 class UiForm {
 public:
-    // Reads the form file; throws std::runtime_error when it cannot be read or holds no window.
-    explicit UiForm(const std::string& path);
+    // Reads the form file and lays it out with `texts` in the widgets they name (what the program puts there
+    // before the window shows, such as a note that decides the window's height); throws std::runtime_error when
+    // it cannot be read or holds no window.
+    explicit UiForm(const std::string& path, const std::map<std::string, std::string>& texts = {});
 
     int width() const { return m_width; }
     int height() const { return m_height; }
