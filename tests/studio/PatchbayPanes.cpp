@@ -84,6 +84,7 @@ PatchbayPanes::PatchbayPanes()
       plugSelector(plugselector::PPob_PlugSelector, "the plug selector's layout", true),
       selectorRow(plugselector::PPob_PlugSelectorRow, "the plug selector row's layout", false),
       splash(PPob_Splash, "the splash's layout", true),
+      progress(PPob_ProgressBarWind, "the progress window's layout", true),
       m_nodeBoxes(nodeLayouts()) {}
 
 int PatchbayPanes::applyButton() { return kMainCommandButton; }

@@ -26,6 +26,7 @@ public:
     ProgramLayout plugSelector;
     ProgramLayout selectorRow;
     ProgramLayout splash;
+    ProgramLayout progress;  // the "Working" window
 
     // The main window's panes, their ids.
     static int applyButton();

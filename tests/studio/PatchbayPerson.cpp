@@ -1,6 +1,7 @@
 #include "PatchbayPerson.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -405,8 +406,8 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
     return waitForFileChange(fs::path(path).parent_path().string(), written, kWindowMs);
 }
 
-bool PatchbayPerson::openFile(const std::string& path) {
-    activateMain();
+bool PatchbayPerson::openFile(const std::string& path, bool activateFirst) {
+    if (activateFirst) activateMain();
     m_x->pressKeys({kKeyControl, 'o'});
     const std::optional<XWindow> opener = newWindow(otherThanMain());
     if (!opener) return false;
@@ -547,5 +548,25 @@ std::set<std::string> PatchbayPerson::devicesOf(const Configuration& configurati
 }
 
 NetworkSnapshot PatchbayPerson::network() const { return NetworkSnapshot::of(m_runtime + "/simd.sock"); }
+
+std::shared_ptr<void> PatchbayPerson::holdNetwork() {
+    const pid_t daemon = m_daemon->pid();
+    kill(daemon, SIGSTOP);
+    return std::shared_ptr<void>(nullptr, [daemon](void*) { kill(daemon, SIGCONT); });
+}
+
+bool PatchbayPerson::daemonSawRoutaGo() {
+    // "client 2 (TarnRouta, process 16264) joined", later "client 2 went away".
+    const std::regex joined("client (\\d+) \\([^,]*, process " + std::to_string(m_routaPid) + "\\) joined");
+    return m_x->waitUntil(
+        [&] {
+            const std::string log = readFile(this->log("tarn-simd"));
+            std::smatch match;
+            return std::regex_search(log, match, joined) &&
+                   log.find("client " + match[1].str() + " went away",
+                            static_cast<std::size_t>(match.position(0))) != std::string::npos;
+        },
+        kStartMs);
+}
 
 }  // namespace studiotest

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -133,8 +134,9 @@ public:
     bool save(const std::string& path);
     // Answers the file dialog that `open` opens with `path`; true once the file has been written.
     bool saveThroughDialog(const std::function<void()>& open, const std::string& path);
-    // Opens a file with Ctrl+O and the file dialog.
-    bool openFile(const std::string& path);
+    // Opens a file with Ctrl+O and the file dialog; `activateFirst` false: Ctrl+O goes to whichever window has the
+    // keyboard, with no click on the main window first.
+    bool openFile(const std::string& path, bool activateFirst = true);
 
     // The GUID of each colour a saved document gives its devices.
     static std::map<std::uint32_t, std::string> devicesByColour(const std::string& document);
@@ -166,6 +168,11 @@ public:
     std::set<std::string> devicesOf(const Configuration& configuration) const;
     // The network as the daemon has it now.
     NetworkSnapshot network() const;
+    // Stops the daemon (SIGSTOP) until the returned hold is let go: the network answers nothing meanwhile, so what
+    // the patchbay shows while it waits on the network stays on screen to be looked at.
+    [[nodiscard]] std::shared_ptr<void> holdNetwork();
+    // The daemon's log says the patchbay's client went away (it quit, or was stopped).
+    bool daemonSawRoutaGo();
 
     const PatchbayPanes& panes() const { return PatchbayPanes::get(); }
     XClient& x() { return *m_x; }

@@ -4,15 +4,18 @@
 // On the built-in studio: the document saved with Ctrl+S through the file dialog; every device's box found by
 // scrolling the audio panel with the wheel and clicked, its attribute dialog opened and closed; the computer's box
 // too; a device renamed in its attribute dialog and the document saved again; the device made the only
-// word-clock master from the Device menu (the enabler loads no configuration without one) and Apply: the network
-// read back names it anew and the patchbay tells of no failure; a text file and an empty file opened with Ctrl+O,
-// each refused by a message naming it, the document kept.
+// word-clock master from the Device menu (the enabler loads no configuration without one) and Apply: the "Working"
+// window drawn while Apply waits on the network, the network read back names the device anew, the patchbay tells
+// of no failure and Apply is withdrawn; a text file and an empty file opened with Ctrl+O, each refused by a message
+// naming it, the document kept and its window given the keyboard back; the document saved and Quit, the daemon
+// keeping what the applied connections use.
 //
 // On the generated 62-device studio: the note that the network has more devices than the patchbay is made for,
 // read and acknowledged; the panel scrolled to its end with the wheel, then sideways to its right end with Shift
 // and the wheel, and the last box clicked; two devices connected through the plug selectors (a box's OUT, a plug,
 // another box's IN, a plug) and saved; Apply refused before the network is touched (the daemon's resources and
-// plug registers unchanged, nothing read back), naming the device whose word clock is not connected.
+// plug registers unchanged, nothing read back), naming the device whose word clock is not connected; New, after
+// which the note is not told again.
 //
 // After each step the run checks what the files say (the saved documents, the network the patchbay read,
 // "$HOME/Tarn/updatetemp.tnc", the enabler's read-back, "cmsave.tnc"), what the daemon's network holds and what
@@ -24,12 +27,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CAudioAttrDlog.h"
+#include "LWindow.h"
 #include "NodeViewIds.h"
 #include "PPTypes.h"
 #include "PatchbaySteps.h"
@@ -41,6 +46,22 @@ namespace {
 
 using ByColour = std::map<std::uint32_t, std::string>;
 
+// The pixels of a picture inside a box, row by row.
+std::vector<std::uint32_t> pixelsIn(const XImage& picture, const PaneBox& box) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, picture.height); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, picture.width); ++x) pixels.push_back(picture.at(x, y));
+    return pixels;
+}
+
+// Whether a band of rows of a picture shows more than one colour: something is drawn there.
+bool drawnIn(const XImage& picture, int top, int bottom) {
+    std::set<std::uint32_t> colours;
+    for (int y = std::max(top, 0); y < std::min(bottom, picture.height); ++y)
+        for (int x = 0; x < picture.width; ++x) colours.insert(picture.at(x, y));
+    return colours.size() > 1;
+}
+
 class PatchbayBuiltInStudio : public PatchbaySteps<PatchbayBuiltInStudio> {
 public:
     static std::string scenario() { return {}; }
@@ -51,9 +72,14 @@ protected:
 
     static inline ByColour s_byColour;
     static inline std::string s_renamed;  // the device renamed "booth"
+    static inline std::vector<std::uint32_t> s_applyWithdrawn;  // the Apply button as the opened document shows it
+    static inline std::optional<NetworkSnapshot> s_applied;     // the daemon's network once Apply was done
 };
 
 TEST_F(PatchbayBuiltInStudio, SavesTheDocumentWithEachDeviceInAColourOfItsOwn) {
+    // The document as the patchbay opened it holds what the network holds: Apply is not offered.
+    const XImage opened = person().picture();
+    s_applyWithdrawn = pixelsIn(opened, person().mainPane(opened, PatchbayPanes::applyButton()));
     ASSERT_TRUE(person().save(first())) << "Ctrl+S wrote no document:\n" << person().windowList();
     const ByColour byColour = PatchbayPerson::devicesByColour(first());
     EXPECT_EQ(person().devicesOf(Configuration::of(first())), person().m_studio);
@@ -137,8 +163,10 @@ TEST_F(PatchbayBuiltInStudio, RenamesADeviceInItsAttributesAndSavesIt) {
 }
 
 // The renamed device's box chosen (a click on its body where no control lies), made the only word-clock master
-// from the Device menu, and Apply: the "Working" window goes when it is done, the network read back names the
-// device "booth", and the patchbay told the person nothing (no failure).
+// from the Device menu, and Apply: the "Working" window shows drawn while Apply waits on the network (held by
+// stopping the daemon, so that the window is looked at before it can go) and goes when it is done, the network
+// read back names the device "booth", the patchbay told the person nothing (no failure), and the Apply button is
+// withdrawn, looking as it did for the document the patchbay opened.
 TEST_F(PatchbayBuiltInStudio, AppliesTheRenamedDeviceAsTheOnlyMaster) {
     NEEDS(!s_renamed.empty(), "RenamesADeviceInItsAttributesAndSavesIt");
     person().scrollToTop();
@@ -151,7 +179,25 @@ TEST_F(PatchbayBuiltInStudio, AppliesTheRenamedDeviceAsTheOnlyMaster) {
     const fs::file_time_type before = modified(person().handOff());
     const XImage now = person().picture();
     const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
-    person().clickIn(apply.centreX(), apply.centreY());
+    const std::vector<std::uint32_t> offered = pixelsIn(now, apply);
+    EXPECT_TRUE(offered != s_applyWithdrawn) << "the edited document does not offer Apply";
+    {
+        // The network held while Apply waits on it: the "Working" window it shows first stays, and has been drawn
+        // (its title in its title bar, its bar below) before the patchbay went busy.
+        const std::shared_ptr<void> held = person().holdNetwork();
+        person().clickIn(apply.centreX(), apply.centreY());
+        const XWindow working = person().x().waitForWindow(
+            [&](const XWindow& w) { return w.pid == person().routaPid() && PatchbayPerson::isWorking(w); }, kWindowMs);
+        ASSERT_NE(working.id, 0u) << "Apply showed no \"Working\" window:\n" << person().windowList();
+        const int titleBottom = (working.width - person().panes().progress.width()) / 2 + LWindow::kTitleBarHeight;
+        const auto drawn = [&] {
+            const XImage shown = person().x().capture(working);
+            return drawnIn(shown, 0, titleBottom) && drawnIn(shown, titleBottom, shown.height);
+        };
+        const bool drawnWhileBusy = person().x().waitUntil(drawn, kWindowMs);
+        shot("working");
+        EXPECT_TRUE(drawnWhileBusy) << "the \"Working\" window shows no title or no bar while Apply waits on the network";
+    }
     const bool applied = person().handOffSays(
         before,
         [&](const Configuration& network) {
@@ -164,27 +210,73 @@ TEST_F(PatchbayBuiltInStudio, AppliesTheRenamedDeviceAsTheOnlyMaster) {
         [&] { return !person().windowOf(person().routaPid(), PatchbayPerson::isWorking); }, kWindowMs))
         << "the Working window stays";
     EXPECT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "Apply told the person something";
+    // The network holds what the panels show: Apply is withdrawn until the next edit, greyed as at the start.
+    const XImage done = person().picture();
+    EXPECT_TRUE(pixelsIn(done, person().mainPane(done, PatchbayPanes::applyButton())) == s_applyWithdrawn)
+        << "the Apply button is still offered after Apply";
+    s_applied = person().network();
 }
 
 // A text file and an empty file opened with Ctrl+O: each refused with a message box that names it, which Return
-// acknowledges; the document stays open under its name.
+// acknowledges; the document stays open under its name, and its window has the keyboard again: the second Ctrl+O
+// opens the file dialog with no click on the window first.
 TEST_F(PatchbayBuiltInStudio, RefusesATextFileAndAnEmptyFileKeepingTheDocument) {
     const std::string title = person().mainWindow().title;
-    for (const char* name : {"notes.tnc", "empty.tnc"}) {
-        SCOPED_TRACE(name);
-        const std::string path = person().home() + "/" + name;
-        std::ofstream(path) << (std::string(name) == "notes.tnc" ? "Session notes: mics on 1-4.\n" : "");
+    struct Refused {
+        const char* name;
+        const char* text;
+        const char* said;  // the whole line the journal keeps
+    };
+    const Refused refused[] = {
+        {"notes.tnc", "Session notes: mics on 1-4.\n",
+         ": The file \"notes.tnc\" could not be opened: it is not well-formed XML: Start tag expected. (line 1, "
+         "column 1)."},
+        {"empty.tnc", "", ": The file \"empty.tnc\" could not be opened: it is empty."},
+    };
+    bool first = true;
+    for (const Refused& file : refused) {
+        SCOPED_TRACE(file.name);
+        const std::string path = person().home() + "/" + file.name;
+        std::ofstream(path) << file.text;
         const std::size_t since = person().journalLines();
-        ASSERT_TRUE(person().openFile(path)) << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
+        ASSERT_TRUE(person().openFile(path, first))
+            << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
+        first = false;
         const std::optional<XWindow> note = person().newWindow([&](const XWindow& w) { return person().isNote(w); });
-        shot(std::string("refused-") + name);
-        ASSERT_TRUE(note.has_value()) << "no message box refused " << name << ":\n" << person().windowList();
-        EXPECT_TRUE(person().saidByRouta(name, since)) << name << " was not named";
+        shot(std::string("refused-") + file.name);
+        ASSERT_TRUE(note.has_value()) << "no message box refused " << file.name << ":\n" << person().windowList();
+        EXPECT_EQ(person().toldByRouta(since), std::vector<std::string>{file.said});
         ASSERT_TRUE(person().activate(*note));
         person().x().typeKey(kKeyReturn);
         EXPECT_TRUE(person().gone(*note)) << "Return did not acknowledge the message box";
         EXPECT_EQ(person().mainWindow().title, title) << "the document is not the one that was open";
+        ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == person().mainWindow().id; }, kWindowMs))
+            << "the document's window did not get the keyboard back from the message box";
     }
+}
+
+// The applied document saved (Ctrl+S: it has a name, so it is written at once), Quit (Ctrl+Q) ends the patchbay
+// without a question, and the daemon, once it has seen it go, still holds what the applied connections use: its
+// resource manager's bandwidth and channels and the devices' plug registers are as they were right after Apply.
+TEST_F(PatchbayBuiltInStudio, QuitsLeavingTheAppliedNetworkAsItWas) {
+    NEEDS(s_applied.has_value(), "AppliesTheRenamedDeviceAsTheOnlyMaster");
+    ASSERT_TRUE(person().save(first())) << "Ctrl+S did not write the applied document";
+    ASSERT_TRUE(person().activateMain());
+    person().x().pressKeys({kKeyControl, 'q'});
+    const auto asks = [&](const XWindow& w) { return person().otherThanMain()(w); };
+    std::optional<XWindow> question;
+    ASSERT_TRUE(person().x().waitUntil(
+        [&] { return !person().routa()->running() || (question = person().windowOf(person().routaPid(), asks)); },
+        kStartMs))
+        << "Ctrl+Q neither ended the patchbay nor asked anything:\n" << person().windowList();
+    if (question) {
+        shot("quit-question");
+        FAIL() << "Quit of the saved document asked a question:\n" << readFile(person().journal());
+    }
+    ASSERT_EQ(person().routa()->waitForExit(kStartMs), 0) << "the patchbay did not end well";
+    ASSERT_TRUE(person().daemonSawRoutaGo()) << "the daemon did not see the patchbay go";
+    const NetworkSnapshot left = person().network();
+    EXPECT_TRUE(left == *s_applied) << "the network changed when the patchbay quit:\n" << left.changesSince(*s_applied);
 }
 
 class PatchbayLargeStudio : public PatchbaySteps<PatchbayLargeStudio> {
@@ -272,7 +364,11 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
     const std::string name = saved.nicknames.count(s_receiving) != 0 && !saved.nicknames.at(s_receiving).empty()
                                  ? saved.nicknames.at(s_receiving)
                                  : saved.models.at(s_receiving);
-    EXPECT_TRUE(person().saidByRouta("its word clock is not connected", m_since)) << readFile(person().journal());
+    // The message, then on a line of its own the device's model and its name.
+    const std::string nickname = saved.nicknames.count(s_receiving) != 0 ? saved.nicknames.at(s_receiving) : "";
+    const std::string device = saved.models.at(s_receiving) + (nickname.empty() ? "" : " : " + nickname);
+    EXPECT_EQ(person().toldByRouta(m_since),
+              std::vector<std::string>{": A device carries audio but its word clock is not connected. / " + device});
     EXPECT_TRUE(person().saidByRouta(name, m_since)) << "the message does not name " << name;
     ASSERT_TRUE(person().activate(*note));
     person().x().typeKey(kKeyReturn);
@@ -280,6 +376,33 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
     const NetworkSnapshot after = person().network();
     EXPECT_TRUE(after == before) << "the refused Apply changed the network:\n" << after.changesSince(before);
     EXPECT_EQ(modified(person().handOff()), readBefore) << "the refused Apply read the network back";
+}
+
+// New (Ctrl+N) reads the same studio again into an untitled document: the note that the network has more devices
+// than the patchbay is made for was told once, at the start, and is not told again.
+TEST_F(PatchbayLargeStudio, TellsTheNoteOnceNotAgainAtNew) {
+    const std::string readBack = person().home() + "/Tarn/updatetemp.tnc";
+    const fs::file_time_type readBefore = modified(readBack);
+    ASSERT_TRUE(person().activateMain());
+    person().x().pressKeys({kKeyControl, 'n'});
+    const XWindow fresh = person().x().waitForWindow(
+        [&](const XWindow& w) {
+            return w.pid == person().routaPid() && !w.popup && w.title.rfind("untitled", 0) == 0;
+        },
+        kStartMs);
+    ASSERT_NE(fresh.id, 0u) << "Ctrl+N made no untitled document:\n" << person().windowList();
+    person().takeAsMainWindow(fresh);
+    ASSERT_TRUE(waitForFileChange(
+        person().home() + "/Tarn", [&] { return modified(readBack) > readBefore; }, kStartMs))
+        << "New did not read the network";
+    ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
+    shot("new");
+    std::size_t notes = 0;
+    for (const std::string& line : person().toldByRouta(0))
+        if (line.find("The network has more devices than the patchbay is made for.") != std::string::npos) ++notes;
+    EXPECT_EQ(notes, 1u) << "the note was told again:\n" << readFile(person().journal());
+    EXPECT_FALSE(person().windowOf(person().routaPid(), [&](const XWindow& w) { return person().isNote(w); }))
+        << "a message box shows after New";
 }
 
 }  // namespace

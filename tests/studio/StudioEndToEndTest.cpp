@@ -1,7 +1,8 @@
 // The whole suite on one studio, as a person meets it: the simulator daemon serving the built-in studio, the
 // connection manager started on it with real windows on a private Xvfb, restoring the configuration that fits the
-// studio; the menu application launched from it, keeping the studio connected, connecting a device and changing
-// its name in the device's property dialog, and quitting; the manager taking the network back and the patchbay
+// studio; the menu application launched from it, keeping the studio connected, connecting devices one by one (the
+// VTR08 refused beside the QD4 and the RJ6, the bus's bandwidth spent, in a window that names it), disconnecting
+// one, changing a device's name in its property dialog, and quitting; the manager taking the network back and the patchbay
 // reading it; a change to 96 kHz that leaves the VTR08 out and says so; a second manager that cannot work and says
 // why. A person's clicks and keys reach the programs through the X server's XTEST extension, menu items are
 // picked by typing their text, and controls are clicked where the forms the programs load put them. The network
@@ -56,6 +57,8 @@ const std::string kStage = TARN_STUDIO_STAGE_DIR;
 // form, compiled into the plug-in).
 const std::string kRateForm = kStage + "/Applications/Tarn Tools/TarnManager.app/Contents/Resources/Dialog.nib/FSDialog.ui";
 const std::string kQD4Form = std::string(TARN_STUDIO_SOURCE_DIR) + "/guiplugins/qd4/QD4PropertiesDialog.ui";
+// The menu application's warning window, built from its form.
+const std::string kWarningForm = std::string(TARN_STUDIO_SOURCE_DIR) + "/coupla/WarningsDialog.ui";
 
 class StudioEndToEnd : public StudioFixture {
 protected:
@@ -238,6 +241,53 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
         },
         kStartMs))
         << "the QD4 was not connected to the computer";
+    // The RJ6 joins beside it; the VTR08 cannot (it has the bus run at S200, and the bandwidth runs out): a
+    // warning window names it and says why, and the two connected before keep their links. Its Close button
+    // closes it. Then the RJ6 is disconnected through its submenu ("Disconnect"): the QD4 stays connected.
+    const std::string rj6 = restored.deviceOfModel("RJ6");
+    const std::string vtr08 = restored.deviceOfModel("VTR08");
+    ASSERT_FALSE(rj6.empty());
+    ASSERT_FALSE(vtr08.empty());
+    const auto linked = [&](const Configuration& c, const std::string& device) {
+        return c.deviceLinks.count({device, computer}) != 0 && c.deviceLinks.count({computer, device}) != 0;
+    };
+    const auto unlinked = [&](const Configuration& c, const std::string& device) {
+        for (const auto& [from, to] : c.deviceLinks)
+            if (from == device || to == device) return false;
+        return true;
+    };
+    before = modified(m_handOff);
+    ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "rj6", "connect")) << "the RJ6's menu took no choice";
+    EXPECT_TRUE(handOffSays(
+        before, [&](const Configuration& c) { return linked(c, qd4) && linked(c, rj6); }, kStartMs))
+        << "the RJ6 was not connected to the computer beside the QD4";
+    const std::size_t since = journalLines();
+    ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "vtr08", "connect")) << "the VTR08's menu took no choice";
+    const auto isRefusal = [&](const XWindow& w) {
+        return w.pid == coupla->pid() && w.title == "Errors connecting device VTR08";
+    };
+    const XWindow refusal = m_x->waitForWindow(isRefusal, kLaunchMs);
+    ASSERT_NE(refusal.id, 0u) << "no window says the VTR08 could not join:\n" << windowList();
+    ASSERT_TRUE(m_x->settled(refusal, kLaunchMs)) << "the menu application does not answer";
+    screenshot("3-TarnCoupla-VTR08-refused");
+    // The window's message, and its detail after a line break, as the journal keeps them.
+    EXPECT_TRUE(m_x->waitUntil([&] { return !toldBy(coupla->pid(), since).empty(); }, kLaunchMs));
+    EXPECT_EQ(toldBy(coupla->pid(), since),
+              std::vector<std::string>{"Errors connecting device VTR08: Device 'VTR08' /  Insufficient isochronous "
+                                       "channels or bus bandwidth."});
+    const Configuration afterRefusal = Configuration::of(m_handOff);
+    EXPECT_TRUE(linked(afterRefusal, qd4) && linked(afterRefusal, rj6)) << "the refused VTR08 took the others' links";
+    EXPECT_TRUE(unlinked(afterRefusal, vtr08)) << "the refused VTR08 kept links";
+    const UiForm warningForm(kWarningForm);
+    clickWidget(refusal, warningForm, "closeButton");
+    EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isRefusal).has_value(); }, kLaunchMs))
+        << "Close did not close the warning window";
+    const std::size_t sinceRefusal = journalLines();
+    before = modified(m_handOff);
+    ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "rj6", "disconnect")) << "the RJ6's menu took no choice";
+    EXPECT_TRUE(handOffSays(
+        before, [&](const Configuration& c) { return linked(c, qd4) && unlinked(c, rj6); }, kStartMs))
+        << "disconnecting the RJ6 did not leave the QD4 alone connected";
     ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "qd4", "properties")) << "the QD4's menu took no choice";
     const UiForm qd4Form(kQD4Form);
     const XWindow dialog = m_x->waitForWindow(
@@ -254,7 +304,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const auto isDialog = [&](const XWindow& w) { return w.id == dialog.id; };
     EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isDialog).has_value(); }, kLaunchMs))
         << "the property dialog did not close";
-    EXPECT_EQ(failuresToldBy(coupla->pid()), std::vector<std::string>{});
+    EXPECT_EQ(toldBy(coupla->pid(), sinceRefusal), std::vector<std::string>{});
 
     // 4. Quit (Ctrl+Q): the menu application keeps its connections as the last configuration, named device and
     // all, takes them down and empties its hand-off file.
@@ -309,7 +359,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     ASSERT_EQ(m_person.chooseInStatusMenu("Automatic Connection On"), "");
     ASSERT_EQ(m_person.restoredAgain(), "");
     ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
-    UiForm rateForm(kRateForm);
+    const UiForm rateForm(kRateForm);
     const XWindow rate = m_x->waitForWindow(
         [&](const XWindow& w) { return w.pid == managerPid && w.title == "Sampling Rate"; }, kLaunchMs);
     ASSERT_NE(rate.id, 0u) << "the sample-rate window never showed";
@@ -321,25 +371,23 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     m_x->typeKey(kKeyReturn);
     ASSERT_TRUE(m_x->settled(rate, kLaunchMs)) << "the connection manager does not answer";
     screenshot("6-TarnManager-96kHz-chosen");
-    // The window shows why the rate leaves the VTR08 out, and grows by that note: OK lies where the form puts it
-    // with the note shown.
-    const std::string note = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
-    rateForm.setText("note", note);
-    const XWindow noted = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.id == rate.id && w.height == rateForm.height(); }, kLaunchMs);
-    ASSERT_NE(noted.id, 0u) << "the sample-rate window is not the size its form takes with the note \"" << note
-                            << "\" (" << rateForm.width() << " x " << rateForm.height() << "):\n" << windowList();
+    // The window now says which device the rate leaves out, and has grown to the note's height: its buttons lie
+    // where the form puts them with that note.
+    const std::string leftOutNote = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    const UiForm rateFormWithNote(kRateForm, {{"note", leftOutNote}});
+    const std::optional<XWindow> grown = windowOf(managerPid, [&](const XWindow& w) { return w.id == rate.id; });
+    ASSERT_TRUE(grown.has_value()) << "the sample-rate window closed";
+    ASSERT_EQ(grown->height, rateFormWithNote.height()) << "the sample-rate window is not laid out as its form with the note";
     m_person.expectLoad();
-    clickWidget(noted, rateForm, "ok");
+    clickWidget(*grown, rateFormWithNote, "ok");
     ASSERT_EQ(m_person.loaded(), "");
-    const std::string vtr08 = restored.deviceOfModel("VTR08");
     const Configuration at96 = Configuration::of(m_handOff);
     EXPECT_FALSE(at96.links.empty()) << "the studio at 96 kHz has no connection";
     EXPECT_EQ(at96.rates.count(vtr08) != 0 ? at96.rates.at(vtr08) : "", "48000") << "the VTR08 is not left at 48 kHz";
     for (const auto& [from, to] : at96.deviceLinks) {
         EXPECT_TRUE(from != vtr08 && to != vtr08) << "the studio at 96 kHz does not leave the VTR08 out";
     }
-    const std::string leftOut = "Sampling Rate: " + note;
+    const std::string leftOut = "Sampling Rate: " + leftOutNote;
     EXPECT_TRUE(m_x->waitUntil([&] { return told(managerPid, leftOut); }, kRestoreMs))
         << "the change's report does not say which device the rate leaves out";
     EXPECT_EQ(at96.links.size() + 2, restored.links.size()) << "the VTR08's two connections are not the only ones gone";

@@ -2,73 +2,67 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLabel>
 #include <QLayout>
 #include <QUiLoader>
+#include <QVariant>
 #include <QWidget>
+
+#include <memory>
 #include <stdexcept>
 
 namespace studiotest {
 
 namespace {
 
-// The run's own Qt, off screen: it lays forms out and shows nothing. It is made once, for the process, with the
-// platform given as an argument so that the programs the run starts do not inherit it.
-void ensureApplication() {
+// The forms are laid out by Qt in this process, on the off-screen platform: nothing shows on the session's display.
+void needApplication() {
     if (QApplication::instance() != nullptr) return;
+    static char name[] = "studio-run";
+    static char platform[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char* argv[] = {name, platform, offscreen, nullptr};
     static int argc = 3;
-    static char name[] = "person-run";
-    static char option[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
     static QApplication application(argc, argv);
-}
-
-void layOut(QWidget& window) {
-    if (QLayout* layout = window.layout()) {
-        layout->activate();
-        if (layout->sizeConstraint() != QLayout::SetFixedSize) window.resize(window.size().expandedTo(layout->minimumSize()));
-    }
 }
 
 }  // namespace
 
-UiForm::UiForm(const std::string& path) : m_path(path) {
-    ensureApplication();
+UiForm::UiForm(const std::string& path, const std::map<std::string, std::string>& texts) : m_path(path) {
+    needApplication();
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(path + " cannot be read");
+    if (!file.open(QFile::ReadOnly)) throw std::runtime_error(path + " cannot be read");
     QUiLoader loader;
-    m_window.reset(loader.load(&file));
-    if (!m_window) throw std::runtime_error(path + " holds no window: " + loader.errorString().toStdString());
-    layOut(*m_window);
-    if (width() == 0 || height() == 0) throw std::runtime_error(path + " lays its window out empty");
-}
-
-UiForm::~UiForm() = default;
-
-int UiForm::width() const { return m_window->width(); }
-int UiForm::height() const { return m_window->height(); }
-
-QWidget* UiForm::find(const std::string& name) const {
-    const QString wanted = QString::fromStdString(name);
-    if (auto* byName = m_window->findChild<QWidget*>(wanted)) return byName;
-    for (QWidget* child : m_window->findChildren<QWidget*>()) {
-        if (child->property("controlSignature").toString() == wanted) return child;
+    const std::unique_ptr<QWidget> window(loader.load(&file));
+    if (!window) throw std::runtime_error(path + " holds no window: " + loader.errorString().toStdString());
+    for (const auto& [name, text] : texts) {
+        QWidget* widget = window->findChild<QWidget*>(QString::fromStdString(name));
+        if (widget == nullptr || !widget->setProperty("text", QString::fromStdString(text)))
+            throw std::runtime_error(path + " has no widget \"" + name + "\" that shows a text");
     }
-    throw std::runtime_error(m_path + " has no widget \"" + name + "\"");
+    // Shown off screen, as the program shows it: polished by the style and laid out at the size it then takes.
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+    if (QLayout* layout = window->layout()) layout->activate();
+    QApplication::processEvents();
+    m_width = window->width();
+    m_height = window->height();
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        const std::string name = widget->objectName().toStdString();
+        if (name.empty()) continue;
+        const QPoint at = widget->mapTo(window.get(), QPoint(0, 0));
+        m_byName[name] = PaneBox{at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height()};
+        const QVariant signature = widget->property("controlSignature");
+        if (signature.isValid()) m_signatures[signature.toString().toStdString()] = name;
+    }
+    window->hide();
+    if (m_width == 0 || m_height == 0) throw std::runtime_error(path + " holds no window");
 }
 
 PaneBox UiForm::widget(const std::string& name) const {
-    const QWidget* found = find(name);
-    const QPoint at = found->mapTo(m_window.get(), QPoint(0, 0));
-    return PaneBox{at.x(), at.y(), at.x() + found->width(), at.y() + found->height()};
-}
-
-void UiForm::setText(const std::string& name, const std::string& text) {
-    auto* label = qobject_cast<QLabel*>(find(name));
-    if (label == nullptr) throw std::runtime_error(m_path + ": \"" + name + "\" is no label");
-    label->setText(QString::fromStdString(text));
-    layOut(*m_window);
+    if (auto found = m_byName.find(name); found != m_byName.end()) return found->second;
+    if (auto found = m_signatures.find(name); found != m_signatures.end() && m_byName.count(found->second) != 0)
+        return m_byName.at(found->second);
+    throw std::runtime_error(m_path + " has no widget \"" + name + "\"");
 }
 
 }  // namespace studiotest

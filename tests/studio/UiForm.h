@@ -1,41 +1,37 @@
 // A window of a program whose windows are Qt Designer forms (the connection manager's nib, a property plug-in's
-// dialog), read from the very form file the program loads or is built from and laid out by Qt's form loader, as
-// the program lays it out: where each widget lies, by its name or by the control signature the program finds it
-// by. A person run clicks a control there, so that a changed form is followed, or the step that needs a control
-// fails naming it.
+// dialog), read from the very form file the program loads or is built from: where each widget lies, by its name
+// or by the control signature the program finds it by. The form is loaded and laid out as the program lays it out
+// (Qt's form loader, off screen in this process), so that widgets placed by the form's layouts are found as well as
+// those it places itself. A person run clicks a control there, so that a changed form is followed, or the step
+// that needs a control fails naming it.
 #pragma once
 
-#include <memory>
+#include <map>
 #include <string>
 
 #include "ProgramLayout.h"
-
-class QWidget;
 
 namespace studiotest {
 
 class UiForm {
 public:
-    // Loads the form; throws std::runtime_error when it cannot be loaded or holds no window.
-    explicit UiForm(const std::string& path);
-    ~UiForm();
-    UiForm(const UiForm&) = delete;
-    UiForm& operator=(const UiForm&) = delete;
+    // Reads the form file and lays it out with `texts` in the widgets they name (what the program puts there
+    // before the window shows, such as a note that decides the window's height); throws std::runtime_error when
+    // it cannot be read or holds no window.
+    explicit UiForm(const std::string& path, const std::map<std::string, std::string>& texts = {});
 
-    int width() const;
-    int height() const;
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     // A widget's place in the window, by its object name or, failing that, its control signature; throws
     // std::runtime_error naming the form and the widget when it holds none.
     PaneBox widget(const std::string& name) const;
-    // Shows text in a label of the form, as the program does, and lays the window out again: a window whose layout
-    // fits its size to what it shows grows by a long note.
-    void setText(const std::string& name, const std::string& text);
 
 private:
-    QWidget* find(const std::string& name) const;
-
     std::string m_path;
-    std::unique_ptr<QWidget> m_window;
+    int m_width = 0;
+    int m_height = 0;
+    std::map<std::string, PaneBox> m_byName;
+    std::map<std::string, std::string> m_signatures;  // control signature -> object name
 };
 
 }  // namespace studiotest
