@@ -132,22 +132,31 @@ bool ManagerPerson::idle() {
 std::string ManagerPerson::chooseInStatusMenu(const std::string& text) {
     const pid_t pid = m_manager->pid();
     const auto isMenu = [&](const XWindow& w) { return w.pid == pid && w.popup; };
-    // The manager keeps its menu closed while it loads or shows a window of its own: a person waits for those to
-    // go first.
-    if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
-        return "the connection manager stays busy:\n" + m_session.windowList();
-    if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
-    m_session.x().click(m_statusItem.x + m_statusItem.width / 2, m_statusItem.y + m_statusItem.height / 2);
-    const XWindow menu = m_session.x().waitForWindow(isMenu, kMenuMs);
-    if (menu.id == 0) return "a click on the status item showed no menu:\n" + m_session.windowList();
-    if (!m_session.x().settled(menu, kMenuMs)) return "the connection manager does not answer with its menu open";
-    if (!m_session.windowOf(pid, isMenu))
-        return "the connection manager closed its menu by itself (it became busy):\n" + m_session.windowList();
-    m_session.x().typeText(text);
-    m_session.x().typeKey(kKeyReturn);
-    if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kMenuMs)) return {};
-    m_session.x().typeKey(kKeyEscape);
-    return "the status menu took no choice (\"" + text + "\" is greyed or no item's beginning)";
+    // The manager closes its menu at every change on the bus, and once more when it looks at the bus a few seconds
+    // later: a program that quits a moment before changes the bus as it goes. A menu the manager closed so, with no
+    // input from the person, is opened again, as a person does; a menu that does not show, or that stays on screen
+    // without answering, fails the step.
+    constexpr int kClosingsABusChangeMakes = 2;
+    for (int closed = 0; closed <= kClosingsABusChangeMakes; ++closed) {
+        // The manager keeps its menu closed while it loads or shows a window of its own: a person waits for those
+        // to go first.
+        if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
+            return "the connection manager stays busy:\n" + m_session.windowList();
+        if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
+        m_session.x().click(m_statusItem.x + m_statusItem.width / 2, m_statusItem.y + m_statusItem.height / 2);
+        const XWindow menu = m_session.x().waitForWindow(isMenu, kMenuMs);
+        if (menu.id == 0) return "a click on the status item showed no menu:\n" + m_session.windowList();
+        const bool answered = m_session.x().settled(menu, kMenuMs);
+        if (!m_session.windowOf(pid, isMenu)) continue;  // closed by the manager itself
+        if (!answered) return "the connection manager does not answer with its menu open";
+        m_session.x().typeText(text);
+        m_session.x().typeKey(kKeyReturn);
+        if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kMenuMs)) return {};
+        m_session.x().typeKey(kKeyEscape);
+        return "the status menu took no choice (\"" + text + "\" is greyed or no item's beginning)";
+    }
+    return "the connection manager closed its menu by itself " + std::to_string(kClosingsABusChangeMakes + 1) +
+           " times in a row:\n" + m_session.windowList();
 }
 
 std::optional<Process> ManagerPerson::launched(const std::string& executable, int boundMs) {
