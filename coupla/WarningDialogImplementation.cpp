@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QApplication>
 #include <QPoint>
 #include <QWidget>
 
@@ -23,7 +24,10 @@ std::vector<WarningDialogImplementation*>& openWindows() {
 }  // namespace
 
 WarningDialogImplementation::WarningDialogImplementation(const QString& caption)
-    : QObject(nullptr), m_hiddenParent(new QWidget), m_dialog(new WarningsDialog(m_hiddenParent)) {
+    : QObject(nullptr),
+      m_hadKeyboard(QApplication::activeWindow()),
+      m_hiddenParent(new QWidget),
+      m_dialog(new WarningsDialog(m_hiddenParent)) {
     // The application has no main window: a warning closing last must not end it.
     m_dialog->setAttribute(Qt::WA_QuitOnClose, false);
     connect(m_dialog->closeButton, &QPushButton::clicked, this, &WarningDialogImplementation::close);
@@ -73,6 +77,12 @@ int WarningDialogImplementation::exec() {
 }
 
 void WarningDialogImplementation::close() {
+    // The keyboard goes back where it was, unless another window has taken it meanwhile.
+    const QWidget* active = QApplication::activeWindow();
+    if (m_hadKeyboard != nullptr && m_hadKeyboard->isVisible() && (active == nullptr || active == m_dialog)) {
+        m_dialog->hide();
+        m_hadKeyboard->activateWindow();
+    }
     // Called from the button's clicked(): deleting the button's window now would pull it from under the signal.
     deleteLater();
 }

@@ -98,6 +98,25 @@ TEST(WarningDialogImplementation, CloseDeletesTheWindowItsParentAndItself) {
     EXPECT_TRUE(parent.isNull());
 }
 
+// A warning window takes the keyboard when it shows; closed, it gives the keyboard back to the window that had it
+// (the menu bar), so the menu bar's keys work again without a click first.
+TEST(WarningDialogImplementation, ClosedGivesTheKeyboardBackToTheWindowThatHadIt) {
+    QWidget menuBar;
+    menuBar.show();
+    menuBar.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &menuBar);
+
+    auto* warning = WarningDialogImplementation::createWarningDialog("Errors connecting device VTR08");
+    warning->dialog()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), warning->dialog());
+    warning->dialog()->closeButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &menuBar);
+}
+
 // Counts what would end the event loop behind the test's back: the application's quit, and its last window
 // closing.
 class QuitWatch : public QObject {

@@ -72,22 +72,37 @@ protected:
 
     // Chooses an item of a device's submenu in the menu application's Devices menu, as a person does on Linux:
     // Alt+D opens "&Devices" (its menu bar window made active first), the device's name typed selects it, Right
-    // opens its submenu, the item's name typed selects it, Return chooses it. True once the menus closed.
-    bool chooseDeviceItem(const Process& coupla, const XWindow& menuBar, const std::string& device,
-                          const std::string& item) {
+    // opens its submenu, the item's name typed selects it, Return chooses it. Empty once the menus closed, else
+    // which of those steps went wrong and what was on screen then.
+    std::string chooseDeviceItem(const Process& coupla, const XWindow& menuBar, const std::string& device,
+                                 const std::string& item) {
         const auto isPopup = [&](const XWindow& w) { return w.pid == coupla.pid() && w.popup; };
-        if (!activate(menuBar)) return false;
+        const auto failed = [&](const std::string& what) {
+            return "the " + device + "'s menu took no choice: " + what + " (the menu application " +
+                   (ended(coupla.pid()) ? "has ended" : "runs") + ")\n" + windowList();
+        };
+        if (!activate(menuBar))
+            return failed("the menu bar did not take the keyboard (the X focus is on window " +
+                          std::to_string(m_x->focus()) + ")");
         m_x->pressKeys({kKeyAlt, 'd'});
         const XWindow devices = m_x->waitForWindow(isPopup, kLaunchMs);
-        if (devices.id == 0) return false;
+        if (devices.id == 0) return failed("Alt+D opened no Devices menu");
         m_x->typeText(device);
         m_x->typeKey(kKeyRight);
-        if (m_x->waitForWindow([&](const XWindow& w) { return isPopup(w) && w.x > devices.x; }, kLaunchMs).id == 0) {
-            return false;
-        }
+        if (m_x->waitForWindow([&](const XWindow& w) { return isPopup(w) && w.x > devices.x; }, kLaunchMs).id == 0)
+            return failed("Right opened no submenu");
         m_x->typeText(item);
         m_x->typeKey(kKeyReturn);
-        return m_x->waitUntil([&] { return !windowOf(coupla.pid(), isPopup).has_value(); }, kLaunchMs);
+        if (!m_x->waitUntil([&] { return !windowOf(coupla.pid(), isPopup).has_value(); }, kLaunchMs))
+            return failed("\"" + item + "\" and Return left the menus open");
+        return {};
+    }
+
+    // True when the process has ended (gone, or a zombie nobody has reaped yet).
+    static bool ended(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, name, state;
+        return !(stat >> pidText >> name >> state) || state == "Z";
     }
 
     // A person loads two files that the network cannot take through the menu application's File menu: a text that
@@ -233,7 +248,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     EXPECT_TRUE(handOffSays(before, [](const Configuration& c) { return c.links.empty(); }, kStartMs))
         << "Disconnect all left connections";
     before = modified(m_handOff);
-    ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "qd4", "connect")) << "the QD4's menu took no choice";
+    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "qd4", "connect"), "");
     EXPECT_TRUE(handOffSays(
         before,
         [&](const Configuration& c) {
@@ -257,12 +272,12 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
         return true;
     };
     before = modified(m_handOff);
-    ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "rj6", "connect")) << "the RJ6's menu took no choice";
+    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "rj6", "connect"), "");
     EXPECT_TRUE(handOffSays(
         before, [&](const Configuration& c) { return linked(c, qd4) && linked(c, rj6); }, kStartMs))
         << "the RJ6 was not connected to the computer beside the QD4";
     const std::size_t since = journalLines();
-    ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "vtr08", "connect")) << "the VTR08's menu took no choice";
+    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "vtr08", "connect"), "");
     const auto isRefusal = [&](const XWindow& w) {
         return w.pid == coupla->pid() && w.title == "Errors connecting device VTR08";
     };
@@ -284,11 +299,11 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
         << "Close did not close the warning window";
     const std::size_t sinceRefusal = journalLines();
     before = modified(m_handOff);
-    ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "rj6", "disconnect")) << "the RJ6's menu took no choice";
+    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "rj6", "disconnect"), "");
     EXPECT_TRUE(handOffSays(
         before, [&](const Configuration& c) { return linked(c, qd4) && unlinked(c, rj6); }, kStartMs))
         << "disconnecting the RJ6 did not leave the QD4 alone connected";
-    ASSERT_TRUE(chooseDeviceItem(*coupla, menuBar, "qd4", "properties")) << "the QD4's menu took no choice";
+    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "qd4", "properties"), "");
     const UiForm qd4Form(kQD4Form);
     const XWindow dialog = m_x->waitForWindow(
         [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "QD4 Properties"; }, kLaunchMs);
