@@ -4,10 +4,13 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,13 @@ protected:
         close(input[0]);
         ASSERT_EQ(spawned, 0);
         m_children.push_back({pid, input[1]});
+        // posix_spawn returns once the child has begun its exec, which sets the environment /proc shows a moment
+        // later: until then the copy is in no session.
+        const auto start = std::chrono::steady_clock::now();
+        while (!hasEnvironment(pid)) {
+            ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the copy never started";
+            sched_yield();
+        }
     }
 
     int samplesRunning() {
@@ -107,6 +117,10 @@ private:
         pid_t pid;
         int input;
     };
+    static bool hasEnvironment(pid_t pid) {
+        std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+        return environ && environ.peek() != std::ifstream::traits_type::eof();
+    }
     static std::string variable(const char* name) {
         const char* value = std::getenv(name);
         return value != nullptr ? value : "";
