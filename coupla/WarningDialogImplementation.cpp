@@ -77,9 +77,11 @@ int WarningDialogImplementation::exec() {
 }
 
 void WarningDialogImplementation::close() {
-    // The keyboard goes back where it was, unless another window has taken it meanwhile.
+    // The keyboard goes back where it was, unless another window has taken it meanwhile. Qt may still count the
+    // window that had it as active while the X server has given the keyboard to nobody: it is asked for again then.
     const QWidget* active = QApplication::activeWindow();
-    if (m_hadKeyboard != nullptr && m_hadKeyboard->isVisible() && (active == nullptr || active == m_dialog)) {
+    const bool takenMeanwhile = active != nullptr && active != m_dialog && active != m_hadKeyboard;
+    if (m_hadKeyboard != nullptr && m_hadKeyboard->isVisible() && !takenMeanwhile) {
         m_dialog->hide();
         m_hadKeyboard->activateWindow();
     }
