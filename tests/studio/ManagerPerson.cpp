@@ -149,7 +149,12 @@ std::string ManagerPerson::chooseInStatusMenu(const std::string& text) {
         const bool answered = m_session.x().settled(menu, kMenuMs);
         if (!m_session.windowOf(pid, isMenu)) continue;  // closed by the manager itself
         if (!answered) return "the connection manager does not answer with its menu open";
+        // The item is selected by its text; Return only once the menu has taken the text in and is still open, so
+        // that a menu the manager closes meanwhile is opened again rather than answered by nothing.
         m_session.x().typeText(text);
+        const bool selected = m_session.x().settled(menu, kMenuMs);
+        if (!m_session.windowOf(pid, isMenu)) continue;
+        if (!selected) return "the connection manager does not answer with its menu open";
         m_session.x().typeKey(kKeyReturn);
         if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kMenuMs)) return {};
         m_session.x().typeKey(kKeyEscape);
