@@ -143,8 +143,11 @@ std::string ManagerPerson::chooseInStatusMenu(const std::string& text) {
         if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
             return "the connection manager stays busy:\n" + m_session.windowList();
         if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
+        const int popupsBefore = m_session.x().popupsMapped();
         m_session.x().click(m_statusItem.x + m_statusItem.width / 2, m_statusItem.y + m_statusItem.height / 2);
         const XWindow menu = m_session.x().waitForWindow(isMenu, kMenuMs);
+        // A menu that came and went between two looks was shown and closed by the manager.
+        if (menu.id == 0 && m_session.x().popupsMapped() > popupsBefore) continue;
         if (menu.id == 0) return "a click on the status item showed no menu:\n" + m_session.windowList();
         const bool answered = m_session.x().settled(menu, kMenuMs);
         if (!m_session.windowOf(pid, isMenu)) continue;  // closed by the manager itself

@@ -246,9 +246,12 @@ void XClient::takeEvents() {
                 window.height = configured->height;
                 break;
             }
-            case XCB_MAP_NOTIFY:
-                m_announced[reinterpret_cast<const xcb_map_notify_event_t*>(event)->window].mapped = true;
+            case XCB_MAP_NOTIFY: {
+                const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+                m_announced[mapped->window].mapped = true;
+                if (mapped->override_redirect) ++m_popupsMapped;
                 break;
+            }
             case XCB_CLIENT_MESSAGE: {
                 // A program answers a ping by sending it back to the root window.
                 const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
@@ -288,6 +291,11 @@ bool XClient::settled(const XWindow& window, int boundMs) {
         if (left <= 0 || !waitUntil([&] { return m_lastPingAnswered >= stamp; }, static_cast<int>(left))) return false;
     }
     return true;
+}
+
+int XClient::popupsMapped() {
+    takeEvents();
+    return m_popupsMapped;
 }
 
 bool XClient::wasShown(int width, int height) {

@@ -88,6 +88,9 @@ public:
     // Whether a window of that size has been on screen since this client connected, however briefly: a window
     // that comes and goes between two looks is still seen, as the X server announces every one.
     bool wasShown(int width, int height);
+    // How many times a popup (a menu, a window that bypasses the window manager) has come on screen since this
+    // client connected, however briefly.
+    int popupsMapped();
 
     // What the window shows now; an empty image when the X server has none for it.
     XImage capture(const XWindow& window);
@@ -132,6 +135,7 @@ private:
         bool mapped = false;
     };
     std::map<std::uint32_t, Announced> m_announced;
+    int m_popupsMapped = 0;
     // The pings sent and those answered, by the stamp each carries.
     std::uint32_t m_pingsSent = 0;
     std::uint32_t m_lastPingAnswered = 0;
