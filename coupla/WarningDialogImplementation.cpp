@@ -77,14 +77,9 @@ int WarningDialogImplementation::exec() {
 }
 
 void WarningDialogImplementation::close() {
-    // The keyboard goes back where it was, unless another window has taken it meanwhile. Qt may still count the
-    // window that had it as active while the X server has given the keyboard to nobody: it is asked for again then.
-    const QWidget* active = QApplication::activeWindow();
-    const bool takenMeanwhile = active != nullptr && active != m_dialog && active != m_hadKeyboard;
-    if (m_hadKeyboard != nullptr && m_hadKeyboard->isVisible() && !takenMeanwhile) {
-        m_dialog->hide();
-        m_hadKeyboard->activateWindow();
-    }
+    // The keyboard goes back where it was, unless another window has taken it meanwhile.
+    m_dialog->hide();
+    platform::GiveKeyboardBack(m_hadKeyboard, m_dialog);
     // Called from the button's clicked(): deleting the button's window now would pull it from under the signal.
     deleteLater();
 }

@@ -3,7 +3,7 @@
 WindowRef createDialogWindow(IBNibRef nib, CFStringRef name) {
     WindowRef window = nullptr;
     if (CreateWindowFromNib(nib, name, &window) != noErr || window == nullptr) {
-        throw std::runtime_error("window not made");
+        throw std::runtime_error(std::string("window not made: ") + TarnNibLastError());
     }
     return window;
 }

@@ -1,8 +1,7 @@
 #include "PresetCoverage.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+#include <filesystem>
 
 #include "CTarnCMBusContainer.h"
 #include "ITarnDevice.h"
@@ -15,12 +14,6 @@ constexpr unsigned long kNamedFamilyModelID = 0x10000F;
 bool canStandIn(const DeviceInfo& device, const DeviceInfo& target) {
     if (device.vendorID != target.vendorID || device.modelID != target.modelID) return false;
     return device.modelID != kNamedFamilyModelID || device.model == target.model;
-}
-
-std::string hexGuid(UInt64 guid) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%" PRIx64, static_cast<std::uint64_t>(guid));
-    return text;
 }
 
 }  // namespace
@@ -71,7 +64,7 @@ std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
     // Two devices the names cannot tell apart are told apart by their GUIDs.
     std::vector<std::string> told = names;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (std::count(names.begin(), names.end(), names[i]) > 1) told[i] += " (" + hexGuid(devices[i].guid) + ")";
+        if (std::count(names.begin(), names.end(), names[i]) > 1) told[i] += " (" + guidText(devices[i].guid) + ")";
     }
     return told;
 }
@@ -91,8 +84,4 @@ std::string nameList(const std::vector<std::string>& names) {
     return andList(each);
 }
 
-std::string presetTitle(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-}
+std::string presetTitle(const std::string& path) { return std::filesystem::path(path).stem().string(); }

@@ -136,7 +136,7 @@ CPCTransporter::SubSequence* CPCTransporter::buildIsochMapStructure(
                                                  &seq, endpointID, name);
         SubSequence* made = sub.get();
         seq.subSequences().emplace(made->id(), std::move(sub));
-        if (!input && stream.updateIsochStreamInfo(seqType, sequence, dataType) != 0) {
+        if (!input && stream.updateIsochStreamInfo(sequence, dataType) != 0) {
             seq.subSequences().erase(made->id());
             raise<ETarnStreamingDriverError>();
         }

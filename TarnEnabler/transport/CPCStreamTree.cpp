@@ -175,7 +175,7 @@ OSStatus CPCTransporter::IsochChannelSequences::setStreamOutputSpeed(UInt32 spee
     return status;
 }
 
-OSStatus CPCTransporter::IsochChannelSequences::updateIsochStreamInfo(UInt32, UInt32 sequence,
+OSStatus CPCTransporter::IsochChannelSequences::updateIsochStreamInfo(UInt32 sequence,
                                                                       UInt32 dataType) {
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
     UInt32 audio = 0, midi = 0;

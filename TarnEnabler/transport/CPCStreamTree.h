@@ -33,7 +33,7 @@ public:
     OSStatus setStreamOutputSpeed(UInt32 speed);
     // Keeps the stream device's counts of audio and MIDI sequences for the stream large enough. MIDI sequences
     // count after the stream's audio ones, whichever plug type asked for them.
-    OSStatus updateIsochStreamInfo(UInt32 seqType, UInt32 sequence, UInt32 dataType);
+    OSStatus updateIsochStreamInfo(UInt32 sequence, UInt32 dataType);
 
     std::map<UInt32, SequenceDataType>& sequenceTypes() { return m_sequenceTypes; }
     BusResourceTracker* tracker() const { return m_tracker; }

@@ -117,7 +117,6 @@ void CRoutaApp::SpendTime(const EventRecord&) {
             std::string text = TarnMessageText(kSpeedMismatchMessage);
             for (const std::string& device : m_slowDevices) text += '\r' + device;
             TarnMessageBox(text, kCautionStyle);
-            m_refused = true;
             ObeyCommand(cmd_Quit, nullptr);
             return;
         }

@@ -59,7 +59,7 @@ public:
 
     bool IsStartingUp() const { return m_startUp; }
     // 0, or kRoutaRefusedExitStatus once the start-up checks refused the studio.
-    int ExitStatus() const { return m_refused ? kRoutaRefusedExitStatus : 0; }
+    int ExitStatus() const { return m_slowDevices.empty() ? 0 : kRoutaRefusedExitStatus; }
     CSplashDlg* GetSplash() const { return m_splash; }
 
 private:
@@ -76,7 +76,6 @@ private:
     FSSpec m_pendingFile = {};
     UInt32 m_bandWidth = kWholeBusBandwidth;
     bool m_checksDone = false;
-    bool m_refused = false;
     // The devices the last speed check found reached more slowly than they can run, as a person knows them.
     std::vector<std::string> m_slowDevices;
     bool m_firstDocumentMade = false;

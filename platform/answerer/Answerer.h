@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace platform {
 
 enum class QuestionKind { Alert, Menu, OpenFile, SaveFile, ChooseFolder, Color };
@@ -71,6 +73,12 @@ Answer Ask(const Question& question);
 // Closes the person's menu asked for `menu` (Question::menu), when one is open: its Ask answers that nothing was
 // chosen. Nothing happens when none is open (a scripted answer never leaves one open). Any thread.
 void DismissMenu(const void* menu);
+
+// Gives the keyboard back to `had`, the window that had it before `going` (a window of the program's own: a dialog,
+// a warning) went: without a window manager nobody else does, and Qt may still count `had` as active while the
+// display server has given the keyboard to nobody. Nothing when a third window has taken it meanwhile, or `had`
+// is gone or hidden.
+void GiveKeyboardBack(QWidget* had, const QWidget* going);
 
 // Something a program shows the person without asking (a warning window, a non-modal alert panel, a note in a
 // window): a line in the journal, like every Alert question asked.

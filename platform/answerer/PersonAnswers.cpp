@@ -165,14 +165,23 @@ void dismissPersonMenu(const void* key) {
 Answer askPerson(const Question& q) {
     const QPointer<QWidget> had = windowWithTheKeyboard();
     const Answer answer = askDialog(q);
-    // A dialog of its own (no parent) leaves no window with the keyboard when it closes, and without a window
-    // manager nobody gives it back: the window that had it gets it again, as the Mac gives it back to the window
-    // in front, so command keys reach the program without a click first.
-    if (had != nullptr && had->isVisible() && QApplication::activeWindow() != had) {
-        had->activateWindow();
-        g_keyboardGivenTo = had;
-    }
+    // A dialog of its own (no parent) leaves no window with the keyboard when it closes: the window that had it
+    // gets it again, as the Mac gives it back to the window in front, so command keys reach the program without a
+    // click first.
+    GiveKeyboardBack(had, nullptr);
     return answer;
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+void GiveKeyboardBack(QWidget* had, const QWidget* going) {
+    const QWidget* active = QApplication::activeWindow();
+    const bool takenMeanwhile = active != nullptr && active != going && active != had;
+    if (had == nullptr || !had->isVisible() || takenMeanwhile) return;
+    had->activateWindow();
+    detail::g_keyboardGivenTo = had;
+}
+
+}  // namespace platform

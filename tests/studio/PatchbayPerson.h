@@ -175,10 +175,6 @@ public:
     bool daemonSawRoutaGo();
 
     const PatchbayPanes& panes() const { return PatchbayPanes::get(); }
-    XClient& x() { return *m_x; }
-    const std::string& home() const { return m_home; }
-    const std::string& handOff() const { return m_handOff; }
-    const std::string& journal() const { return m_journal; }
     pid_t routaPid() const { return m_routaPid; }
     Process* routa() { return m_routa ? &*m_routa : nullptr; }
 

@@ -430,7 +430,6 @@ TEST_F(RoutaApp, ADeviceReachedMoreSlowlyThanItRunsEndsTheProgramBeforeAnyDocume
     EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
     EXPECT_EQ(app->GetState(), programState_Quitting);
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
-    EXPECT_NE(kRoutaRefusedExitStatus, 0);
     EXPECT_EQ(app->GetSplash(), nullptr);
     EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
     EXPECT_TRUE(MadeDocuments().empty());
