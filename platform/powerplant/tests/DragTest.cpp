@@ -216,6 +216,8 @@ public:
         mPane->CalcLocalFrameRect(frame);
         PaintRect(&frame);
     }
+    // The release draws nothing of its own, so the only flush left is the drag's.
+    void UnhiliteDropArea(DragReference) override {}
 };
 
 class PaintCounter : public QObject {
