@@ -23,7 +23,8 @@ std::vector<UInt64> guids(const std::vector<DeviceInfo>& devices) {
 TEST(PresetCoverage, TargetsTakeTheirGuidsThenASpareOfTheSameModelStandsInForAMissingOne) {
     CTarnCMDoc preset("/p/Studio 48000.tnx");
     preset.m_targets = {device("Tarn Test Node A", 5013013, 0xF0FF, 0xA1), device("VTR08", 8007688, 8, 0x71),
-                        device("Streaming Driver", 0xFFFFFFFF, 0xFFFFFFFF, 0xC0)};
+                        device("Streaming Driver", 0xFFFFFFFF, 0xFFFFFFFF, 0xC0),
+                        device("WV9", 0x100, 0x10000F, 0x91)};
     struct Case {
         const char* name;
         std::vector<DeviceInfo> present;
@@ -40,11 +41,12 @@ TEST(PresetCoverage, TargetsTakeTheirGuidsThenASpareOfTheSameModelStandsInForAMi
         // The preset's board is missing: the first spare board stands in, the second is left.
         {"ASpareStandsIn", {device("Tarn Test Node A", 5013013, 0xF0FF, 0xA1), device("VTR08", 8007688, 8, 0x72),
                             device("VTR08", 8007688, 8, 0x73)}, {0x73}},
-        // A model name that begins with a target's is not that device.
-        {"SameNamePrefixOtherDevice",
+        // Devices of a model id that several models share stand in only for a target of the same model name: the
+        // "WV9 Pro" is left, though it comes first, and the spare "WV9" stands in for the missing one.
+        {"ASharedModelIdStandsInByNameOnly",
          {device("Tarn Test Node A", 5013013, 0xF0FF, 0xA1), device("VTR08", 8007688, 8, 0x71),
-          device("Tarn Test Node AB", 5013013, 0xF0FE, 0xA2)},
-         {0xA2}},
+          device("WV9 Pro", 0x100, 0x10000F, 0x92), device("WV9", 0x100, 0x10000F, 0x93)},
+         {0x92}},
     };
     for (const Case& c : cases) EXPECT_EQ(guids(devicesNotHeld(c.present, preset)), c.left) << c.name;
 }
