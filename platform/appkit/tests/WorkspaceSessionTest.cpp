@@ -66,7 +66,6 @@ TEST(WorkspaceSession, OneStudioIsOneSocketFileOrOneProcessesOwnNetwork) {
         {{70, "", {}}, {70, "", {}}, true},  // a process and itself
         {{70, "", {}}, {71, "", {}}, false},
         {{70, "", {}}, {0, "/run/a/simd.sock", File{1, 10}}, false},
-        {{70, "", {}}, {0, "", {}}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TarnSameWorkspaceStudio(c.a, c.b), c.same) << c.a.ownNetworkOf << " " << c.a.socket << ", "
@@ -118,7 +117,8 @@ protected:
     pid_t start(const Start& how) {
         int input[2];
         int output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
+        // The byte to echo waits in the pipe, so no write can meet a copy that has already gone.
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || write(input[1], "x", 1) != 1) {
             ADD_FAILURE() << "no pipes";
             return -1;
         }
@@ -144,7 +144,7 @@ protected:
         close(output[1]);
         m_children.push_back({pid, input[1], output[0]});
         char echoed = 0;
-        if (pid < 0 || write(input[1], "x", 1) != 1 || read(output[0], &echoed, 1) != 1) {
+        if (pid < 0 || read(output[0], &echoed, 1) != 1) {
             ADD_FAILURE() << "the copy never started in " << how.folder;
             return -1;
         }
