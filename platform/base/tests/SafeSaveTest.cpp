@@ -1,0 +1,309 @@
+// Replacing a file a person named: every name in the folder keeps what it was (a link stays a link to the same
+// place, a file keeps its owner, group and access) and shows the new text exactly where it named the file
+// saved; nothing is left beside it; a save that fails leaves the file as it was.
+#include "SafeSave.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kOld[] = "old text";
+constexpr char kNew[] = "the new text, longer than the old one";
+// Owners nobody here is: the saver is root or the one who runs the tests.
+constexpr uid_t kOtherOwner = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "(missing)";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool Root() { return ::geteuid() == 0; }
+
+// What a name in the folder is: its kind, where a link points, owner, group and access of a file, its text, and
+// which file it is.
+struct Entry {
+    bool link = false;
+    std::string target;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t access = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string text;
+};
+
+// Every name under the folder but its folders, by path relative to it; links are not followed.
+void AddEntries(const fs::path& root, const fs::path& folder, std::map<std::string, Entry>& entries) {
+    for (const auto& item : fs::directory_iterator(folder)) {
+        struct stat st {};
+        if (::lstat(item.path().c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            AddEntries(root, item.path(), entries);
+            continue;
+        }
+        Entry entry;
+        entry.link = S_ISLNK(st.st_mode);
+        if (entry.link) {
+            entry.target = fs::read_symlink(item.path()).string();
+        } else {
+            entry.owner = st.st_uid;
+            entry.group = st.st_gid;
+            entry.access = st.st_mode & 07777;
+            entry.device = st.st_dev;
+            entry.inode = st.st_ino;
+            entry.text = ReadText(item.path());
+        }
+        entries[item.path().lexically_relative(root).string()] = entry;
+    }
+}
+
+std::map<std::string, Entry> EntriesOf(const std::string& folder) {
+    std::map<std::string, Entry> entries;
+    AddEntries(folder, folder, entries);
+    return entries;
+}
+
+class SafeSaving : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tarn-safe-save-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        fs::create_directories(m_folder + "/Real");
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    std::string At(const std::string& name) const { return m_folder + "/" + name; }
+
+    // Saves text through the name: 0 or the failure.
+    int Save(const std::string& name, const std::string& text = kNew) {
+        platform::SafeSave save(At(name));
+        if (const int failed = save.Begin()) return failed;
+        if (const int failed = save.Write(text)) return failed;
+        return save.Commit();
+    }
+
+    std::string m_folder;
+};
+
+struct NamedCase {
+    const char* name;
+    // Puts the names in the folder; the name saved through.
+    std::function<std::string(const std::string& folder)> prepare;
+};
+
+class SavingThroughAName : public SafeSaving, public ::testing::WithParamInterface<NamedCase> {};
+
+// The files that show the new text are those the saved name stood for: the same file before (every name of it),
+// or the file the save made. Every other name is as it was, and no name comes or goes but a made file.
+TEST_P(SavingThroughAName, WritesTheFileItNamesAndKeepsEveryNameAsItWas) {
+    const std::string saved = GetParam().prepare(m_folder);
+    const std::map<std::string, Entry> before = EntriesOf(m_folder);
+    struct stat named {};
+    const bool existed = ::stat(At(saved).c_str(), &named) == 0;
+
+    ASSERT_EQ(Save(saved), 0);
+
+    const std::map<std::string, Entry> after = EntriesOf(m_folder);
+    std::string madeFile;
+    for (const auto& [name, entry] : after) {
+        if (before.count(name) == 0) {
+            EXPECT_FALSE(existed) << name << " appeared beside the file";
+            madeFile = name;
+        }
+    }
+    for (const auto& [name, was] : before) {
+        ASSERT_EQ(after.count(name), 1u) << name << " is gone";
+        const Entry& is = after.at(name);
+        EXPECT_EQ(is.link, was.link) << name;
+        EXPECT_EQ(is.target, was.target) << name;
+        if (was.link) continue;
+        EXPECT_EQ(is.owner, was.owner) << name;
+        EXPECT_EQ(is.group, was.group) << name;
+        EXPECT_EQ(is.access, was.access) << name;
+        const bool theSavedFile = existed && was.device == named.st_dev && was.inode == named.st_ino;
+        EXPECT_EQ(is.text, theSavedFile ? kNew : kOld) << name;
+    }
+    if (!existed) {
+        // A new file, with the access any created file gets.
+        ASSERT_FALSE(madeFile.empty());
+        EXPECT_EQ(ReadText(At(saved)), kNew);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(after.at(madeFile).access, 0666u & ~mask);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SavingThroughAName,
+    ::testing::Values(
+        NamedCase{"PlainFile",
+                  [](const std::string& folder) {
+                      WriteText(folder + "/plain.tnc", kOld);
+                      ::chmod((folder + "/plain.tnc").c_str(), 0604);
+                      return "plain.tnc";
+                  }},
+        NamedCase{"RelativeLink",
+                  [](const std::string& folder) {
+                      WriteText(folder + "/Real/real.tnc", kOld);
+                      fs::create_symlink("Real/real.tnc", folder + "/link.tnc");
+                      return "link.tnc";
+                  }},
+        NamedCase{"LinkToALinkInAnotherFolder",
+                  [](const std::string& folder) {
+                      WriteText(folder + "/real.tnc", kOld);
+                      fs::create_symlink("../real.tnc", folder + "/Real/inner.tnc");
+                      fs::create_symlink(folder + "/Real/inner.tnc", folder + "/outer.tnc");
+                      return "outer.tnc";
+                  }},
+        NamedCase{"SecondName",
+                  [](const std::string& folder) {
+                      WriteText(folder + "/first.tnc", kOld);
+                      fs::create_hard_link(folder + "/first.tnc", folder + "/Real/second.tnc");
+                      return "first.tnc";
+                  }},
+        NamedCase{"AnotherOwnersFile",
+                  [](const std::string& folder) {
+                      WriteText(folder + "/owned.tnc", kOld);
+                      if (Root()) {
+                          EXPECT_EQ(::chown((folder + "/owned.tnc").c_str(), kOtherOwner, kOtherGroup), 0);
+                      }
+                      ::chmod((folder + "/owned.tnc").c_str(), 0640);
+                      return "owned.tnc";
+                  }},
+        NamedCase{"NewFile",
+                  [](const std::string& folder) {
+                      WriteText(folder + "/other.tnc", kOld);
+                      return "new.tnc";
+                  }},
+        NamedCase{"LinkToAFileNotMadeYet",
+                  [](const std::string& folder) {
+                      fs::create_symlink("Real/later.tnc", folder + "/later.tnc");
+                      return "later.tnc";
+                  }}),
+    [](const ::testing::TestParamInfo<NamedCase>& param) { return std::string(param.param.name); });
+
+// Sets the effective user for the scope (root only) and gives root back however the scope ends.
+class StEffectiveUser {
+public:
+    explicit StEffectiveUser(uid_t user) { m_set = ::seteuid(user) == 0; }
+    ~StEffectiveUser() {
+        if (m_set) (void)::seteuid(0);
+    }
+    StEffectiveUser(const StEffectiveUser&) = delete;
+    StEffectiveUser& operator=(const StEffectiveUser&) = delete;
+    bool Set() const { return m_set; }
+
+private:
+    bool m_set = false;
+};
+
+// A saver who may write another's file but not give a file away writes it in place: owner and group stay.
+TEST_F(SafeSaving, AFileTheSaverCannotGiveAwayIsWrittenInPlace) {
+    if (!Root()) GTEST_SKIP() << "not root: two other users' file and folder cannot be set up";
+    WriteText(At("shared.tnc"), kOld);
+    ASSERT_EQ(::chown(At("shared.tnc").c_str(), kOtherOwner - 1, kOtherGroup - 1), 0);
+    ASSERT_EQ(::chmod(At("shared.tnc").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0777), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(At("shared.tnc").c_str(), &before), 0);
+    {
+        StEffectiveUser other(kOtherOwner);
+        ASSERT_TRUE(other.Set());
+        ASSERT_EQ(Save("shared.tnc"), 0);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(At("shared.tnc").c_str(), &after), 0);
+    EXPECT_EQ(ReadText(At("shared.tnc")), kNew);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(fs::directory_iterator(m_folder + "/Real"), fs::directory_iterator());
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 2);
+}
+
+// Limits the size a file of this process may grow to for the scope; growing past it fails (EFBIG).
+class StFileSizeLimit {
+public:
+    explicit StFileSizeLimit(rlim_t bytes) {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        rlimit limit = m_limit;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~StFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    StFileSizeLimit(const StFileSizeLimit&) = delete;
+    StFileSizeLimit& operator=(const StFileSizeLimit&) = delete;
+
+private:
+    rlimit m_limit{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// Written in place, a file whose new text cannot be written whole gets its earlier text back, and the save says so.
+TEST_F(SafeSaving, AnInPlaceWriteThatFailsPutsTheEarlierTextBack) {
+    WriteText(At("first.tnc"), kOld);
+    fs::create_hard_link(At("first.tnc"), At("second.tnc"));
+    platform::SafeSave save(At("first.tnc"));
+    ASSERT_EQ(save.Begin(), 0);
+    ASSERT_EQ(save.Write(kNew), 0);
+    int failed = 0;
+    {
+        // The whole text is in the temporary file already; the file itself may not grow past its old size.
+        StFileSizeLimit limit(sizeof kOld - 1);
+        failed = save.Commit();
+    }
+    EXPECT_EQ(failed, EFBIG);
+    EXPECT_EQ(ReadText(At("first.tnc")), kOld);
+    EXPECT_EQ(ReadText(At("second.tnc")), kOld);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 3);  // Real too
+}
+
+// A save that cannot be made or is not committed leaves the folder as it was.
+TEST_F(SafeSaving, WhatIsNotCommittedLeavesNothingBehind) {
+    WriteText(At("kept.tnc"), kOld);
+    {
+        platform::SafeSave abandoned(At("kept.tnc"));
+        ASSERT_EQ(abandoned.Begin(), 0);
+        ASSERT_EQ(abandoned.Write(kNew), 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 3);
+    }
+    fs::create_symlink("loop.tnc", At("loop.tnc"));
+    const std::pair<const char*, int> refused[] = {
+        {"Real", EISDIR},
+        {"Gone/new.tnc", ENOENT},
+        {"loop.tnc", ELOOP},
+    };
+    for (const auto& [name, why] : refused) EXPECT_EQ(Save(name), why) << name;
+    EXPECT_EQ(EntriesOf(m_folder).size(), 2u);
+    EXPECT_EQ(ReadText(At("kept.tnc")), kOld);
+    EXPECT_EQ(fs::directory_iterator(m_folder + "/Real"), fs::directory_iterator());
+}
+
+}  // namespace
