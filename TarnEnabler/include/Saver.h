@@ -1,5 +1,7 @@
-// Writes a whole text file. The text goes to a temporary file beside the target, which replaces the target
-// only once everything is written, so a failed or abandoned save leaves the previous file whole.
+// Writes a whole text file, as every program replaces a file a person named (platform::SafeSave): the text goes
+// to a temporary file beside the target, which replaces the target only once everything is written and synced,
+// so a failed or abandoned save leaves the previous file whole; through a link the file it names is written, and
+// the file keeps its owner, group, access and other names.
 #pragma once
 
 #include <QString>

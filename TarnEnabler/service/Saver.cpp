@@ -1,7 +1,9 @@
 #include "Saver.h"
 
 #include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
+
+#include "SafeSave.h"
 
 Saver::Saver(const QString& path) : m_path(path) {}
 
@@ -10,12 +12,7 @@ Saver::~Saver() = default;
 bool Saver::save(const QString& text) {
     if (m_path.isEmpty()) return false;
     m_text += text;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    platform::SafeSave file(QFile::encodeName(m_path).toStdString());
     const QByteArray bytes = m_text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return file.Begin() == 0 && file.Write(bytes.toStdString()) == 0 && file.Commit() == 0;
 }

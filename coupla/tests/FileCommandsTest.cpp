@@ -1,5 +1,8 @@
 // The File menu's commands over the recording fakes: the dialogs they ask (caption, filter, folder, proposed
 // name), what a chosen file does to the network and to the next dialog, the load, save and restore failures.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +124,34 @@ TEST_F(FileCommands, SavingUnderANameWithoutExtensionWritesItWithTncAndTheNextDi
     EXPECT_EQ(lastDialog().name, "setup.tnc");
     choose(loadTemplateItem(), "");
     EXPECT_EQ(lastDialog().name, "");
+}
+
+// Saving over a file the person has: through a link the file it names, and another owner's file keeps its owner,
+// group and mode (owners are set up as root only).
+TEST_F(FileCommands, SavingOverAFileWritesTheFileNamedAndKeepsItsOwner) {
+    std::filesystem::create_directories(home() + "/studio");
+    file("studio/real.tnc", "old");
+    std::filesystem::create_symlink("studio/real.tnc", home() + "/link.tnc");
+    const std::string owned = file("owned.tnc", "old");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(owned.c_str(), 0640), 0);
+
+    choose(saveConfigItem(), home() + "/link.tnc");
+    choose(saveConfigItem(), owned);
+
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(home() + "/link.tnc"));
+    EXPECT_EQ(read(home() + "/studio/real.tnc"), "<live/>");
+    EXPECT_EQ(read(owned), "<live/>");
+    struct stat st {};
+    ASSERT_EQ(::stat(owned.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (!root) GTEST_SKIP() << "not root: the owner of another's file cannot be set up";
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
 }
 
 TEST_F(FileCommands, TheExtensionTestIsCaseSensitive) {

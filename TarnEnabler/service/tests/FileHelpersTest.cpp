@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -156,6 +160,36 @@ TEST(Saver, WritesTheWholeTextAsUtf8) {
     EXPECT_TRUE(saver.save(QString::fromUtf8("caf\xc3\xa9 ")));
     EXPECT_TRUE(saver.save("and more"));
     EXPECT_EQ(contentsOf(path), "caf\xc3\xa9 and more");
+}
+
+// The saver writes the file a person named, as every program does (the rule's cases are the safe save's own
+// tests): the file a link names, both names of a file, another owner's file with its owner, group and mode.
+TEST(Saver, WritesTheFileThePersonNamedAndKeepsItsOwner) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    writeBytes(dir.filePath("real.tnc"), "previous");
+    std::filesystem::create_symlink("real.tnc", folder + "/link.tnc");
+    writeBytes(dir.filePath("first.tnc"), "previous");
+    std::filesystem::create_hard_link(folder + "/first.tnc", folder + "/second.tnc");
+    writeBytes(dir.filePath("owned.tnc"), "previous");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((folder + "/owned.tnc").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod((folder + "/owned.tnc").c_str(), 0640), 0);
+
+    for (const char* name : {"link.tnc", "first.tnc", "owned.tnc"}) EXPECT_TRUE(Saver(dir.filePath(name)).save("new"));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.tnc"));
+    EXPECT_EQ(contentsOf(dir.filePath("real.tnc")), "new");
+    EXPECT_EQ(contentsOf(dir.filePath("second.tnc")), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "/owned.tnc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 5);  // nothing beside them
+    if (!root) GTEST_SKIP() << "not root: the owner of another's file cannot be set up";
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
 }
 
 TEST(Saver, AnAbandonedSaverLeavesTheOldFileWhole) {
