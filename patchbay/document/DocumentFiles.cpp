@@ -15,13 +15,14 @@
 #include "Resources.h"
 #include "TarnMessageBox.h"
 
-namespace routa_files {
 namespace {
 
 // Paths handed to stdio are at most the Mac's 1024 bytes.
 constexpr std::size_t kMaxPath = 1024;
 
 }  // namespace
+
+namespace routa_files {
 
 OSErr WriteFailureOf(int error, OSErr otherwise) {
     switch (error) {
@@ -82,53 +83,58 @@ OSErr DataFork::Open(const FSRef& ref, SInt16 permission) {
             mStream = std::fopen(path.c_str(), "r");
             return mStream != nullptr ? OSErr{noErr} : OSErr{kOpenReadFailed};
         case fsWrPerm:
-        case fsRdWrPerm: {
-            const OSErr failed = permission == fsWrPerm ? OSErr{kOpenWriteFailed} : OSErr{kOpenReadWriteFailed};
+        case fsRdWrPerm:
             if (locked) return fLckdErr;
-            // The text goes to a fresh file beside the target, which stays as it was until the commit.
-            std::string temporary = path + ".XXXXXX";
-            if (temporary.size() >= kMaxPath) return failed;
-            const int fd = mkstemp(temporary.data());
-            if (fd < 0) return WriteFailureOf(errno, failed);
-            mStream = fdopen(fd, permission == fsWrPerm ? "w" : "w+");
-            if (mStream == nullptr) {
-                ::close(fd);
-                ::unlink(temporary.c_str());
-                return failed;
-            }
-            mTarget = path;
-            mTemporary = temporary;
-            return noErr;
-        }
+            return OpenForWriting(path, permission);
         default:
             return noErr;
     }
 }
 
+OSErr DataFork::OpenNew(const std::string& path, SInt16 permission) {
+    Close();
+    if (permission != fsWrPerm && permission != fsRdWrPerm) return fnfErr;
+    return OpenForWriting(path, permission);
+}
+
+OSErr DataFork::OpenForWriting(const std::string& path, SInt16 permission) {
+    const OSErr failed = permission == fsWrPerm ? OSErr{kOpenWriteFailed} : OSErr{kOpenReadWriteFailed};
+    // The text goes to a fresh file beside the target, which stays as it was until the commit.
+    mSave.emplace(path);
+    if (const int error = mSave->Begin(); error != 0) {
+        mSave.reset();
+        return WriteFailureOf(error, failed);
+    }
+    // The stream has a descriptor of its own, which it closes; the save keeps its own for the commit.
+    const int copy = ::fcntl(mSave->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    mStream = copy >= 0 ? fdopen(copy, permission == fsWrPerm ? "w" : "w+") : nullptr;
+    if (mStream == nullptr) {
+        if (copy >= 0) ::close(copy);
+        mSave.reset();
+        return failed;
+    }
+    return noErr;
+}
+
 OSErr DataFork::Commit() {
     if (mStream == nullptr) return kOpenWriteFailed;
-    if (mTemporary.empty()) return noErr;
+    if (!mSave) return noErr;
     OSErr failure = StreamFailure(mStream);
-    struct stat target {};
-    if (failure == noErr && ::stat(mTarget.c_str(), &target) == 0) ::fchmod(fileno(mStream), target.st_mode & 07777);
     // The target's type and creator belong to the file the user sees, so they move to the new text.
+    const std::string target = mSave->File();
     FSRef targetRef;
     FSCatalogInfo finder{};
     const bool hasFinderInfo =
-        FSPathMakeRef(reinterpret_cast<const UInt8*>(mTarget.c_str()), &targetRef, nullptr) == noErr &&
+        FSPathMakeRef(reinterpret_cast<const UInt8*>(target.c_str()), &targetRef, nullptr) == noErr &&
         FSGetCatalogInfo(&targetRef, kFSCatInfoFinderInfo, &finder, nullptr, nullptr, nullptr) == noErr;
     if (std::fclose(mStream) != 0 && failure == noErr) failure = WriteFailureOf(errno, kOpenWriteFailed);
     mStream = nullptr;
-    if (failure == noErr && std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
-        failure = WriteFailureOf(errno, kOpenWriteFailed);
+    if (failure == noErr) {
+        if (const int error = mSave->Commit(); error != 0) failure = WriteFailureOf(error, kOpenWriteFailed);
     }
-    if (failure != noErr) {
-        ::unlink(mTemporary.c_str());
-        mTemporary.clear();
-        return failure;
-    }
-    mTemporary.clear();
-    if (hasFinderInfo && FSPathMakeRef(reinterpret_cast<const UInt8*>(mTarget.c_str()), &targetRef, nullptr) == noErr) {
+    mSave.reset();
+    if (failure != noErr) return failure;
+    if (hasFinderInfo && FSPathMakeRef(reinterpret_cast<const UInt8*>(target.c_str()), &targetRef, nullptr) == noErr) {
         FSSetCatalogInfo(&targetRef, kFSCatInfoFinderInfo, &finder);
     }
     return noErr;
@@ -140,10 +146,7 @@ SInt16 DataFork::Close() {
         result = std::fclose(mStream) == 0 ? SInt16{0} : SInt16{ioErr};
         mStream = nullptr;
     }
-    if (!mTemporary.empty()) {
-        ::unlink(mTemporary.c_str());
-        mTemporary.clear();
-    }
+    mSave.reset();
     return result;
 }
 
@@ -161,6 +164,17 @@ SInt16 MyFFile::OpenDataFork(SInt16 permission) {
     }
     if (made != noErr) return made;
     return mFork.Open(ref, permission);
+}
+
+SInt16 MyFFile::OpenDataForkForSave(SInt16 permission) {
+    FSSpec again{};
+    if (FSMakeFSSpec(mSpec.vRefNum, mSpec.parID, mSpec.name, &again) != fnfErr) return OpenDataFork(permission);
+    // Not there yet, in a folder that is: nothing is made before the commit.
+    UInt8 path[kMaxPath];
+    if (const OSStatus named = TarnFSpMakePath(&mSpec, path, sizeof path); named != noErr) {
+        return static_cast<OSErr>(named);
+    }
+    return mFork.OpenNew(reinterpret_cast<const char*>(path), permission);
 }
 
 SInt16 MyFFile::CloseDataFork() { return mFork.Close(); }

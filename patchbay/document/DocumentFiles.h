@@ -1,15 +1,19 @@
 // The document's two file classes and the alerts for files that cannot be opened. Both open the file's data fork
 // as a stdio stream by its POSIX path, which the configuration XML writer and reader use. A stream opened for
 // writing writes a temporary file beside the target; only CommitDataFork puts it in the target's place, so a
-// write that fails half-way never truncates or replaces the file the user had.
+// write that fails half-way never truncates or replaces the file the user had. The target is the file the user
+// named, as every program saves one (platform::SafeSave): through a link the file it names, with its owner,
+// group and access, and for all of its names.
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "CFString.h"
 #include "Files.h"
 #include "LFile.h"
+#include "SafeSave.h"
 
 // The save types of the patchbay's files.
 inline constexpr OSType kRoutaCreator = FOUR_CHAR_CODE("VlRo");
@@ -33,17 +37,22 @@ public:
     // The File Manager's error when the file cannot be found or its catalog read, its lock status (write), why
     // the temporary file cannot be made (see WriteFailureOf), or the permission's open failure.
     OSErr Open(const FSRef& ref, SInt16 permission);
+    // For writing (permission 2 or 3) a file that does not exist yet: the commit makes it. fnfErr for any other
+    // permission; otherwise as Open.
+    OSErr OpenNew(const std::string& path, SInt16 permission);
     std::FILE* Stream() const { return mStream; }
-    // Flushes the written text and puts it in the target's place, keeping the target's type, creator and access
-    // mode; when anything failed, why (see WriteFailureOf), and the target is unchanged. noErr for a read stream.
+    // Flushes the written text and puts it in the target's place, keeping the target's type, creator, owner,
+    // group and access mode; when anything failed, why (see WriteFailureOf), and the target is unchanged.
+    // noErr for a read stream. The temporary file is gone afterwards either way.
     OSErr Commit();
     // Closes the stream; an uncommitted temporary file is removed. 0, or the close's failure.
     SInt16 Close();
 
 private:
+    OSErr OpenForWriting(const std::string& path, SInt16 permission);
+
     std::FILE* mStream = nullptr;
-    std::string mTarget;     // the file's path
-    std::string mTemporary;  // the temporary file written in its place, empty for reading
+    std::optional<platform::SafeSave> mSave;  // the save a write stream fills, none for reading
 };
 
 // Why a file could not be written, from the system's error number: dskFulErr (the disk is full), vLckdErr (the
@@ -68,6 +77,9 @@ public:
 
     // A status (0 on success), not a reference number: see routa_files::DataFork::Open.
     SInt16 OpenDataFork(SInt16 permission) override;
+    // As OpenDataFork, for a save that may make the file: one that is not there yet, in a folder that is, is made
+    // by the commit, once its whole text is written.
+    SInt16 OpenDataForkForSave(SInt16 permission);
     SInt16 CloseDataFork() override;
     OSErr CommitDataFork();
     std::FILE* GetStream() const { return mFork.Stream(); }

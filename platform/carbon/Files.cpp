@@ -430,6 +430,15 @@ OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
     return noErr;
 }
 
+OSStatus TarnFSpMakePath(const FSSpec* spec, UInt8* path, UInt32 maxPathSize) {
+    std::string p;
+    if (path == nullptr) return paramErr;
+    if (OSErr err = pathOfSpec(spec, p); err != noErr) return err;
+    if (p.size() + 1 > maxPathSize) return paramErr;
+    std::memcpy(path, p.c_str(), p.size() + 1);
+    return noErr;
+}
+
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory) {
     if (path == nullptr || ref == nullptr) return paramErr;
     const std::string p(reinterpret_cast<const char*>(path));

@@ -115,6 +115,10 @@ void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, Scrip
 // The object's POSIX path, NUL-terminated; paramErr when it does not fit maxPathSize bytes.
 OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
+// Stand-in extension: the POSIX path an FSSpec names, NUL-terminated, whether its file exists or not (an FSSpec
+// can name a file still to be made, which no FSRef can, and the Mac has no call for that path). dirNFErr when its
+// folder is unknown, bdNamErr for a name no file can have, paramErr when it does not fit maxPathSize bytes.
+OSStatus TarnFSpMakePath(const FSSpec* spec, UInt8* path, UInt32 maxPathSize);
 
 // URLs of file references: the URL holds the object's path on this host.
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef);

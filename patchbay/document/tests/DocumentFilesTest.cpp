@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,47 @@ TEST_F(DocumentFiles, ACommitKeepsTheTypeCreatorAndAccessOfTheFile) {
     struct stat st {};
     ASSERT_EQ(::stat((home() + "/Studio.tnc").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// A save writes the file the person named: through a link, the file the link names (the link stays a link); a
+// file with a second name, for both names; a file of another owner, keeping its owner, group and mode. Owners
+// are changed only as root; the case says so and skips otherwise.
+TEST_F(DocumentFiles, ASaveWritesTheFileThePersonNamedAndKeepsItsOwner) {
+    std::filesystem::create_directories(home() + "/Real");
+    Existing("Real/real.tnc", "old text");
+    std::filesystem::create_symlink("Real/real.tnc", home() + "/link.tnc");
+    Existing("first.tnc", "old text");
+    std::filesystem::create_hard_link(home() + "/first.tnc", home() + "/second.tnc");
+    Existing("owned.tnc", "old text");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((home() + "/owned.tnc").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod((home() + "/owned.tnc").c_str(), 0640), 0);
+
+    for (const char* name : {"link.tnc", "first.tnc", "owned.tnc"}) {
+        FSSpec fileSpec = SpecOf(name);
+        MyFFile file(fileSpec);
+        ASSERT_EQ(file.OpenDataFork(fsWrPerm), noErr) << name;
+        std::fputs("new text", file.GetStream());
+        EXPECT_EQ(file.CommitDataFork(), noErr) << name;
+    }
+
+    EXPECT_TRUE(std::filesystem::is_symlink(home() + "/link.tnc"));
+    std::error_code notALink;
+    EXPECT_EQ(std::filesystem::read_symlink(home() + "/link.tnc", notALink), "Real/real.tnc");
+    EXPECT_EQ(ReadText(home() + "/Real/real.tnc"), "new text");
+    EXPECT_EQ(ReadText(home() + "/second.tnc"), "new text");
+    EXPECT_TRUE(std::filesystem::equivalent(home() + "/first.tnc", home() + "/second.tnc"));
+    struct stat st {};
+    ASSERT_EQ(::stat((home() + "/owned.tnc").c_str(), &st), 0);
+    EXPECT_EQ(ReadText(home() + "/owned.tnc"), "new text");
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Nothing is left beside the files.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 5);
+    if (!root) GTEST_SKIP() << "not root: the owner of another's file cannot be set up";
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
 }
 
 TEST_F(DocumentFiles, OpeningReportsWhyItCouldNot) {

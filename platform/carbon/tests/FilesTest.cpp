@@ -182,6 +182,20 @@ TEST_F(FileManager, PathsOf1024BytesOrMoreAreRefused) {
     EXPECT_EQ(FSRefMakePath(&file, small, sizeof small), paramErr);
 }
 
+// A record names a file still to be made: its path is there before the file is, and made nothing.
+TEST_F(FileManager, AFileRecordHasAPathWhetherItsFileExistsOrNot) {
+    FSSpec later = spec("Later.tnc");
+    UInt8 buffer[1024];
+    ASSERT_EQ(TarnFSpMakePath(&later, buffer, sizeof buffer), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), m_root.home() + "/Later.tnc");
+    EXPECT_FALSE(fs::exists(m_root.home() + "/Later.tnc"));
+    UInt8 small[8];
+    EXPECT_EQ(TarnFSpMakePath(&later, small, sizeof small), paramErr);
+    FSSpec unknownFolder = later;
+    unknownFolder.parID = 0x7FFFFFF0;
+    EXPECT_EQ(TarnFSpMakePath(&unknownFolder, buffer, sizeof buffer), dirNFErr);
+}
+
 TEST_F(FileManager, URLsAndFileReferencesNameTheSameFile) {
     FSRef file{};
     ASSERT_EQ(makeFile(m_homeRef, "updatetemp.tnc", &file), noErr);
