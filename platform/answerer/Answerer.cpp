@@ -14,6 +14,7 @@ struct Script {
     answerer::Mode mode = answerer::Mode::Scripted;
     std::deque<Answer> queued;
     std::vector<Question> asked;
+    std::function<void(const Question&)> look;
 };
 
 Script& script() {
@@ -29,9 +30,16 @@ Answer Ask(const Question& question) {
                         question.detail.empty() ? question.text : question.text + "\n" + question.detail);
     }
     Script& s = script();
+    std::function<void(const Question&)> look;
     {
         std::lock_guard<std::mutex> hold(s.lock);
         s.asked.push_back(question);
+        look = s.look;
+    }
+    // Outside the lock: the look may read what was asked.
+    if (look) look(question);
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
         if (s.mode == answerer::Mode::Scripted) {
             if (s.queued.empty()) return Answer::button(question.cancelChoice);
             Answer next = s.queued.front();
@@ -73,10 +81,16 @@ std::size_t pending() {
 
 const std::vector<Question>& asked() { return script().asked; }
 
+void whenAsked(std::function<void(const Question&)> look) {
+    std::lock_guard<std::mutex> hold(script().lock);
+    script().look = std::move(look);
+}
+
 void reset() {
     std::lock_guard<std::mutex> hold(script().lock);
     script().queued.clear();
     script().asked.clear();
+    script().look = nullptr;
 }
 
 }  // namespace answerer

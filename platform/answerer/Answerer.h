@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ void queue(Answer answer);
 std::size_t pending();
 // Every question asked since the last reset, in order, answered or not.
 const std::vector<Question>& asked();
+// Tests: called with each question as it is asked, before it is answered, so a test can look at what the program
+// left (files, windows) while the person would be reading it. Empty: nothing is called. Reset forgets it.
+void whenAsked(std::function<void(const Question&)> look);
 // Forgets the queued answers and the questions asked.
 void reset();
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,23 @@ TEST_F(Answers, QueuedAnswersAreUsedInOrderAndEveryQuestionIsRecorded) {
     EXPECT_EQ(answerer::asked()[0].text, "Save changes to \"Studio\"?");
     EXPECT_EQ(answerer::asked()[0].choices[2].text, "Don't Save");
     EXPECT_EQ(answerer::asked()[1].kind, QuestionKind::OpenFile);
+}
+
+// A test looks at each question while it is asked: before its answer, with the question already recorded.
+TEST_F(Answers, ALookSeesEachQuestionBeforeItIsAnswered) {
+    std::vector<std::string> seen;
+    answerer::whenAsked([&](const Question& q) {
+        seen.push_back(q.text + " pending " + std::to_string(answerer::pending()) + " asked " +
+                       std::to_string(answerer::asked().size()));
+    });
+    answerer::queue(Answer::button(0));
+    Ask(saveChanges());
+    Ask(saveChanges());
+    EXPECT_EQ(seen, (std::vector<std::string>{"Save changes to \"Studio\"? pending 1 asked 1",
+                                              "Save changes to \"Studio\"? pending 0 asked 2"}));
+    answerer::reset();
+    Ask(saveChanges());
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(Answers, AnUnansweredQuestionIsCancelledAndNeverBlocks) {
