@@ -1,6 +1,5 @@
 #include "CNavSaveDialog.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,8 @@ namespace {
 
 // The sheet is modal to the document window only.
 constexpr WindowModality kSheet = kWindowModalityWindowModal;
-// The longest name a put-file reply carries.
-constexpr CFIndex kMaxNameUnits = 255;
+// The longest name a file record holds (the Mac's FSSpec, in Mac Roman).
+constexpr CFIndex kMaxRecordName = 63;
 
 std::string UTF8(CFStringRef text) {
     if (text == nullptr) return {};
@@ -23,34 +22,26 @@ std::string UTF8(CFStringRef text) {
     return buffer.data();
 }
 
-// UTF-16 units of a UTF-8 text (malformed bytes are taken as Latin-1 characters).
-std::vector<UniChar> UTF16(const std::string& text) {
-    std::vector<UniChar> units;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        std::uint32_t code = length == 1 ? byte : length == 2 ? byte & 0x1Fu : length == 3 ? byte & 0x0Fu : byte & 0x07u;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (!valid) {
-            units.push_back(byte);
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            units.push_back(static_cast<UniChar>(0xD800 + (code >> 10)));
-            units.push_back(static_cast<UniChar>(0xDC00 + (code & 0x3FF)));
-        } else {
-            units.push_back(static_cast<UniChar>(code));
-        }
-        i += length;
+// The document's name in a mode of GetMyDescriptor, as a new string.
+CFStringRef DocumentName(CRoutaDoc* owner, UInt32 mode) {
+    unsigned char name[256] = {0};
+    if (owner != nullptr) owner->GetMyDescriptor(name, mode);
+    const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+    return CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+}
+
+// The record of the file of that name in the folder: noErr when the file is there, fnfErr when only the folder
+// is (the record names the file to make), dirNFErr when the folder is gone, bdNamErr for a name no record holds.
+OSErr RecordOf(const FSRef& folder, CFStringRef name, FSSpec& file) {
+    FSCatalogInfo info{};
+    const OSErr found =
+        FSGetCatalogInfo(&folder, kFSCatInfoNodeID | kFSCatInfoVolume, &info, nullptr, nullptr, nullptr);
+    if (found != noErr) return found == fnfErr ? OSErr{dirNFErr} : found;
+    Str255 recordName = {0};
+    if (name == nullptr || !CFStringGetPascalString(name, recordName, kMaxRecordName + 1, kCFStringEncodingMacRoman)) {
+        return bdNamErr;
     }
-    return units;
+    return FSMakeFSSpec(info.volume, static_cast<SInt32>(info.nodeID), recordName, &file);
 }
 
 }  // namespace
@@ -94,10 +85,7 @@ OSStatus CNavSaveDialog::CreatePutFileDialog(NavEventProcPtr callback) {
     if (mDialog != nullptr || mParent == nullptr) return paramErr;
     if (mEventProc == nullptr && callback != nullptr) mEventProc = NewNavEventUPP(callback);
     if (mEventProc == nullptr) return paramErr;
-    unsigned char name[256] = {0};
-    if (mOwner != nullptr) mOwner->GetMyDescriptor(name, mTemplate);
-    const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
-    CFStringRef proposed = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+    CFStringRef proposed = DocumentName(mOwner, mTemplate);
     const OSStatus status = NavCreatePutFileDialog(&mOptions, FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("****"),
                                                    mEventProc, this, &mDialog);
     if (status == noErr) NavDialogSetSaveFileName(mDialog, proposed);
@@ -119,30 +107,21 @@ OSStatus CNavSaveDialog::SaveAs(const NavReplyRecord& reply) {
     Size size = 0;
     OSStatus status = AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &folder, sizeof folder, &size);
     if (status != noErr) return status;
-    const std::string name = UTF8(reply.saveFileName);
-    std::vector<UniChar> units = UTF16(name);
-    if (static_cast<CFIndex>(units.size()) > kMaxNameUnits) units.resize(kMaxNameUnits);
-    FSRef file;
-    status = FSMakeFSRefUnicode(&folder, static_cast<UniCharCount>(units.size()), units.data(), 0, &file);
-    // A file being replaced stays whole until the saved text takes its place; a new one is made empty for the
-    // save to fill, and goes again when the save fails.
-    bool made = false;
+    FSSpec file{};
+    status = RecordOf(folder, reply.saveFileName, file);
+    // A file that is there is replaced only when the person said so, and stays whole until the saved text takes
+    // its place; a new one is made by the save alone, once its text is whole.
     if (status == noErr && !reply.replacing) {
         status = dupFNErr;
     } else if (status == fnfErr) {
-        status = FSCreateFileUnicode(&folder, static_cast<UniCharCount>(units.size()), units.data(), kFSCatInfoNone,
-                                     nullptr, &file, nullptr);
-        made = status == noErr;
+        status = noErr;
     }
     if (status != noErr) {
         // Nothing was written: the user hears why rather than taking the sheet's closing for a save.
-        FileOpenAlertNamed(status, name);
+        FileOpenAlertNamed(status, UTF8(reply.saveFileName));
         return status;
     }
-    if (mSaveCallback != nullptr &&
-        mSaveCallback(mOwner, file, FOUR_CHAR_CODE("TEXT"), reply.replacing, mTemplate) != noErr && made) {
-        FSDeleteObject(&file);
-    }
+    if (mSaveCallback != nullptr) mSaveCallback(mOwner, file, FOUR_CHAR_CODE("TEXT"), reply.replacing, mTemplate);
     return status;
 }
 
@@ -175,13 +154,11 @@ void CNavSaveDialog::NavModernEventProc(NavEventCallbackMessage selector, NavCBR
     LCommander::SetUpdateCommandStatus(true);
 }
 
-SInt32 WriteFileCallback(void* owner, FSRef ref, UInt32, UInt8 replacing, UInt32 asTemplate) {
-    FSSpec fileSpec{};
-    // A name the older record cannot hold is not saved; the user hears why.
-    if (const OSErr status = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &fileSpec, nullptr); status != noErr) {
-        FileOpenAlertFSRef(status, &ref);
-        return status;
-    }
+SInt32 WriteFileCallback(void* owner, const FSSpec& file, UInt32, UInt8 replacing, UInt32 asTemplate) {
+    FSSpec fileSpec = file;
+    // A file not there yet has no reference until the save makes it.
+    FSRef ref{};
+    FSpMakeFSRef(&fileSpec, &ref);
     return static_cast<CRoutaDoc*>(owner)->SheetsSaveAs(&fileSpec, replacing, &ref, asTemplate) ? SInt32{noErr}
                                                                                                  : SInt32{ioErr};
 }

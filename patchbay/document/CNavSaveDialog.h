@@ -8,8 +8,10 @@ class CRoutaDoc;
 
 class CNavSaveDialog {
 public:
-    // (owner, the file, a file type the document ignores, replacing, template) → 0 when the file was saved.
-    using SaveCallback = SInt32 (*)(void* owner, FSRef ref, UInt32 fileType, UInt8 replacing, UInt32 asTemplate);
+    // (owner, the file, a file type the document ignores, replacing, template) → 0 when the file was saved. The
+    // file is named by its record, which can name a file not made yet: nothing is made before the save's text is.
+    using SaveCallback = SInt32 (*)(void* owner, const FSSpec& file, UInt32 fileType, UInt8 replacing,
+                                    UInt32 asTemplate);
 
     CNavSaveDialog() = default;
     ~CNavSaveDialog();
@@ -35,4 +37,4 @@ private:
 };
 
 // The sheet's save callback: the chosen file to the owner document's SheetsSaveAs; 0 when it saved it.
-SInt32 WriteFileCallback(void* owner, FSRef ref, UInt32 fileType, UInt8 replacing, UInt32 asTemplate);
+SInt32 WriteFileCallback(void* owner, const FSSpec& file, UInt32 fileType, UInt8 replacing, UInt32 asTemplate);

@@ -90,6 +90,7 @@ public:
     int ReplaceConnectInfo(bool asTemplate, int);
 
     // The sheet's save: the chosen file as a configuration (template 0) or as a template; whether it was saved.
+    // A file that is not there yet is named by fileSpec alone and made by the save; ref names it afterwards.
     bool SheetsSaveAs(FSSpec* fileSpec, UInt8 replacing, FSRef* ref, UInt32 asTemplate);
     // The document's name for a save (mode 0 configuration, 1 template) or as it is (any other mode), as a
     // length-prefixed UTF-8 string.

@@ -59,6 +59,17 @@ private:
     CTarnAppMgr& mManager;
 };
 
+// Ends a save's write: its commit, or for a write that stopped, the fork closed, so that nothing of it is left
+// beside the file by the time the person hears why.
+template <typename File>
+OSErr EndWrite(File& file, OSErr written) {
+    if (written != noErr) {
+        file.CloseDataFork();
+        return written;
+    }
+    return file.CommitDataFork();
+}
+
 }  // namespace
 
 void CRoutaDoc::DoSave() {
@@ -143,11 +154,13 @@ void CRoutaDoc::DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32) {
 // A template save leaves the title, the specified state and the file binding as they were.
 void CRoutaDoc::DoAESaveTmpl(FSSpec& fileSpec, FSRef& ref, UInt32) { SaveChosenFile(fileSpec, ref, 1); }
 
+// A file chosen in the sheet that is not there yet is named by its record alone: the save's commit makes it,
+// once its whole text is written, and its reference is made then.
 bool CRoutaDoc::SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate) {
-    MyFFile2 file(ref);
-    const SInt16 status = file.OpenDataFork(asTemplate != 0 ? fsRdWrPerm : fsWrPerm);
+    MyFFile file(fileSpec);
+    const SInt16 status = file.OpenDataForkForSave(asTemplate != 0 ? fsRdWrPerm : fsWrPerm);
     if (status != noErr) {
-        FileOpenAlertFSRef(status, &ref);
+        FileOpenAlert(status, fileSpec);
         return false;
     }
     bool saved = false;
@@ -162,6 +175,7 @@ bool CRoutaDoc::SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate) 
     if (saved) {
         FSpCreateResFile(&fileSpec, kRoutaCreator, asTemplate != 0 ? kTemplateFileType : kConfigurationFileType,
                          kSystemScript);
+        FSpMakeFSRef(&fileSpec, &ref);
     }
     m_sheetSaved = saved;
     return saved;
@@ -215,7 +229,7 @@ bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
         file->GetSpecifier(fileSpec);
         const std::string name(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
         OSErr status = WriteSave(file->GetStream(), asTemplate, name);
-        if (status == noErr) status = file->CommitDataFork();
+        status = EndWrite(*file, status);
         saved = SaveEnded(status, asTemplate);
         if (!saved) FileOpenAlert(status, fileSpec);
     }
@@ -233,7 +247,7 @@ bool CRoutaDoc::DoSave(MyFFile2* file, UInt32 asTemplate) {
             CFRelease(name);
         }
         OSErr status = WriteSave(file->GetStream(), asTemplate, text);
-        if (status == noErr) status = file->CommitDataFork();
+        status = EndWrite(*file, status);
         saved = SaveEnded(status, asTemplate);
         if (!saved) FileOpenAlertFSRef(status, &file->GetRef());
     }

@@ -58,6 +58,17 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
     return files;
 }
 
+// The names in a folder with their sizes: a temporary or empty file beside the others shows.
+std::map<std::string, std::uintmax_t> ListingOf(const std::string& folder) {
+    std::map<std::string, std::uintmax_t> listing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        listing[entry.path().filename().string()] = entry.file_size();
+    }
+    return listing;
+}
+
+using Listing = std::map<std::string, std::uintmax_t>;
+
 class FailedSave : public DocumentStudio {
 protected:
     void TearDown() override {
@@ -91,8 +102,15 @@ protected:
         platform::answerer::queue(platform::Answer::file(path));
         document.ObeyCommand(command, nullptr);
     }
+    // From now on, what the folder holds while each alert is on screen (after answerer::reset, which forgets it).
+    void WatchAtAlerts(const std::string& folder) {
+        platform::answerer::whenAsked([this, folder](const platform::Question& q) {
+            if (q.kind == platform::QuestionKind::Alert) atAlerts.push_back(ListingOf(folder));
+        });
+    }
 
     std::optional<ScratchVolume> volume;
+    std::vector<Listing> atAlerts;
     // The application, for the commands that close its document.
     std::unique_ptr<CRoutaApp> app;
 };
@@ -138,6 +156,7 @@ TEST_P(ClosingAfterAFailedSave, KeepsTheDocumentOpenWithItsChangesAndTheFileAsIt
     Break(failure, folder);
     const std::map<std::string, std::string> before = FilesIn(folder);
     platform::answerer::reset();
+    WatchAtAlerts(folder);
 
     platform::answerer::queue(platform::Answer::button(0));  // save the changes
     switch (closing) {
@@ -159,6 +178,8 @@ TEST_P(ClosingAfterAFailedSave, KeepsTheDocumentOpenWithItsChangesAndTheFileAsIt
     ASSERT_EQ(Alerts().size(), 2u);
     EXPECT_EQ(Alerts().back(), FailureAlert(failure));
     EXPECT_EQ(FilesIn(folder), before);
+    // Nothing half-made is beside the file while the person reads why.
+    EXPECT_EQ(atAlerts, (std::vector<Listing>{ListingOf(folder), ListingOf(folder)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ClosingAfterAFailedSave,
@@ -207,6 +228,7 @@ TEST_P(SavingIntoABrokenDisk, LeavesTheDiskAsItWasAndNamesTheCause) {
     Break(failure, folder);
     const std::map<std::string, std::string> before = FilesIn(folder);
     platform::answerer::reset();
+    WatchAtAlerts(folder);
 
     switch (saving) {
         case Saving::Save: document->ObeyCommand(cmd_Save, nullptr); break;
@@ -217,6 +239,8 @@ TEST_P(SavingIntoABrokenDisk, LeavesTheDiskAsItWasAndNamesTheCause) {
 
     EXPECT_EQ(Alerts(), (std::vector<std::string>{FailureAlert(failure, name)}));
     EXPECT_EQ(FilesIn(folder), before);
+    // No temporary or empty file is there while the alert is on screen.
+    EXPECT_EQ(atAlerts, (std::vector<Listing>{ListingOf(folder)}));
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(document->IsSpecified(), saving == Saving::Save);
     EXPECT_FALSE(document->IsSaveSheetOpen());

@@ -107,6 +107,35 @@ TEST_F(DocumentFiles, TheSheetsProposeTheFilesNameWithTheirExtension) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Studio.TNC");
 }
 
+// A document that looks at the chosen file as its sheet starts to save into it.
+class WatchingDoc : public CRoutaDoc {
+public:
+    using CRoutaDoc::CRoutaDoc;
+    void DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32 type) override {
+        FSRef made;
+        existedBeforeTheSave.push_back(FSpMakeFSRef(&fileSpec, &made) == noErr);
+        CRoutaDoc::DoAESave(fileSpec, ref, type);
+    }
+    std::vector<bool> existedBeforeTheSave;
+};
+
+// Saved under a new name, the file is made only with its whole text: it is not there before the save writes it.
+TEST_F(DocumentFiles, ASaveAsToANewNameMakesTheFileOnlyWithItsText) {
+    auto* document = new WatchingDoc(&application, nullptr, false, false);
+    SaveAs(*document, "New.tnc");
+    EXPECT_EQ(document->existedBeforeTheSave, std::vector<bool>{false});
+    EXPECT_NE(ReadText(home() + "/New.tnc").find("</TarnConfiguration>"), std::string::npos);
+    EXPECT_TRUE(document->IsSpecified());
+    EXPECT_EQ(Title(*document), "New.tnc");
+    EXPECT_EQ(document->GetWindow()->GetProxyPath(), home() + "/New.tnc");
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(home())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("New.tnc", 0) == 0) beside.push_back(name);
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{"New.tnc"});
+}
+
 TEST_F(DocumentFiles, ReplacingAFileMakesItAnew) {
     std::ofstream(home() + "/Studio.tnc") << std::string(100000, 'x');
     CRoutaDoc* document = Open();
