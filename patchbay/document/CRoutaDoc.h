@@ -39,7 +39,7 @@ public:
     bool AttemptQuitSelf(SInt32 saveOption) override;
     bool IsModified() override;
     void SetModified(bool modified) override;
-    // Opens the configuration save sheet; false (the sheet answers later).
+    // Opens the configuration save sheet, which is answered before it returns: whether it saved the document.
     bool AskSaveAs(FSSpec& fileSpec, bool recordIt) override;
     OSType GetFileType() const override;
     SInt16 AskSaveChanges(bool quitting) override;
@@ -133,7 +133,8 @@ private:
     // The progress thread: started unless running, stopped and joined.
     void StartProgress(std::uint32_t state);
     void StopProgress();
-    void OpenSaveSheet(UInt32 asTemplate);
+    // Runs a save sheet (template 0 configuration, 1 template): whether it saved.
+    bool OpenSaveSheet(UInt32 asTemplate);
     // The sheet's chosen file written as a configuration (0) or a template; false when nothing was written.
     bool SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate);
     // The file the document is bound to (the window's proxy), or none.

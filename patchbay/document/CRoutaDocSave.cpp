@@ -94,17 +94,15 @@ void CRoutaDoc::DoSave() {
     AskSaveAs(unused, false);
 }
 
-bool CRoutaDoc::AskSaveAs(FSSpec&, bool) {
-    OpenSaveSheet(0);
-    return false;
-}
+// The sheet is answered before it returns: a close, new or open that asked for it goes on once it saved.
+bool CRoutaDoc::AskSaveAs(FSSpec&, bool) { return OpenSaveSheet(0); }
 
 bool CRoutaDoc::TmplFileSaveCmd() {
     OpenSaveSheet(1);
     return false;
 }
 
-void CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
+bool CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
     m_saveSheet = 1;
     sUpdateCommandStatus = true;
     if (mWindow != nullptr) {
@@ -115,7 +113,7 @@ void CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
     if (mWindow == nullptr || mWindow->GetMacWindow() == nullptr) {
         m_saveSheet = 0;
         m_quitAfterSave = false;
-        return;
+        return false;
     }
     m_sheetSaved = false;
     if (m_saveDialog == nullptr) {
@@ -127,10 +125,12 @@ void CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
     }
     m_saveDialog->Run();
     // The sheet has been answered and closed. A quit that opened it goes on once the document is saved.
-    if (TakeQuitAfterSave() && m_sheetSaved) {
+    const bool saved = m_sheetSaved;
+    if (TakeQuitAfterSave() && saved) {
         if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_Quit, nullptr);
         // The quit may have deleted this document: nothing of it is touched any more.
     }
+    return saved;
 }
 
 bool CRoutaDoc::SheetsSaveAs(FSSpec* fileSpec, UInt8, FSRef* ref, UInt32 asTemplate) {

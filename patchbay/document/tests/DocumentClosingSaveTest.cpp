@@ -1,0 +1,90 @@
+// Closing an untitled document with changes: asked whether to save, the answer Save opens the save sheet, and
+// once the sheet saved the file, the quit, close, new or open the person asked for goes on.
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "CRoutaApp.h"
+#include "DocumentStudio.h"
+#include "RoutaAppCommands.h"
+
+namespace document_test {
+namespace {
+
+enum class Closing { Quit, Close, New, Open };
+
+const char* NameOf(Closing closing) {
+    switch (closing) {
+        case Closing::Quit: return "Quit";
+        case Closing::Close: return "Close";
+        case Closing::New: return "New";
+        case Closing::Open: return "Open";
+    }
+    return "";
+}
+
+void PrintTo(Closing closing, std::ostream* out) { *out << NameOf(closing); }
+
+LSingleDoc* MakeDocument(LCommander* super, FSSpec* file, bool asTemplate, bool resetNetwork) {
+    return new CRoutaDoc(super, file, asTemplate, resetNetwork);
+}
+
+std::string Title(LSingleDoc& document) {
+    Str255 title = {0};
+    document.GetWindow()->GetDescriptor(title);
+    return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+}
+
+class ClosingAnUntitledDocument : public DocumentStudio, public ::testing::WithParamInterface<Closing> {
+protected:
+    void TearDown() override {
+        DocumentStudio::TearDown();
+        app.reset();
+    }
+    std::unique_ptr<CRoutaApp> app;
+};
+
+TEST_P(ClosingAnUntitledDocument, GoesOnOnceTheSheetSavedIt) {
+    app = std::make_unique<CRoutaApp>();
+    app->SetStartUp(false);
+    app->SetDocumentMaker(&MakeDocument);
+    const std::string other = home() + "/Other.tnc";
+    ASSERT_TRUE(WrapSaveConfiguration(other.c_str()));
+    auto* document = new CRoutaDoc(app.get(), nullptr, false, false);
+    document->SetModified(true);
+    ASSERT_FALSE(document->IsSpecified());
+
+    platform::answerer::queue(platform::Answer::button(0));  // save the changes
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnc"));
+    switch (GetParam()) {
+        case Closing::Quit: app->ObeyCommand(cmd_Quit, nullptr); break;
+        case Closing::Close: document->ObeyCommand(cmd_Close, nullptr); break;
+        case Closing::New: app->ObeyCommand(cmd_New, nullptr); break;
+        case Closing::Open: {
+            FSSpec file = SpecOf(other);
+            app->OpenDocument(&file);
+            break;
+        }
+    }
+
+    EXPECT_NE(ReadText(home() + "/Studio.tnc").find("</TarnConfiguration>"), std::string::npos);
+    EXPECT_EQ(Alerts().size(), 1u);  // the save-changes question only
+    EXPECT_EQ(platform::answerer::pending(), 0u);
+    EXPECT_EQ(app->GetState() == programState_Quitting, GetParam() == Closing::Quit);
+    const std::size_t left = GetParam() == Closing::New || GetParam() == Closing::Open ? 1 : 0;
+    ASSERT_EQ(LDocument::sDocumentList.GetCount(), left);
+    if (left == 0) return;
+    auto* next = static_cast<CRoutaDoc*>(CRoutaDoc::FindDocument());
+    EXPECT_EQ(next->IsSpecified(), GetParam() == Closing::Open);
+    EXPECT_EQ(Title(*next), GetParam() == Closing::Open ? "Other.tnc" : "untitled");
+    EXPECT_FALSE(next->IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingAnUntitledDocument,
+                         ::testing::Values(Closing::Quit, Closing::Close, Closing::New, Closing::Open),
+                         [](const ::testing::TestParamInfo<Closing>& param) {
+                             return std::string(NameOf(param.param));
+                         });
+
+}  // namespace
+}  // namespace document_test
