@@ -11,8 +11,13 @@ namespace {
 
 // The sheet is modal to the document window only.
 constexpr WindowModality kSheet = kWindowModalityWindowModal;
+// The name of GetMyDescriptor's mode that leaves it as it is: the sheet's title.
+constexpr UInt32 kNameAsItIs = 3;
 // The longest name a file record holds (the Mac's FSSpec, in Mac Roman).
 constexpr CFIndex kMaxRecordName = 63;
+// The files the sheet shows, as the menu application's dialogs name them; the kind saved comes first.
+constexpr const char* kConfigurationFiles = "Tarn Configuration Files (*.tnc)";
+constexpr const char* kTemplateFiles = "Tarn Template Files (*.tnx)";
 
 std::string UTF8(CFStringRef text) {
     if (text == nullptr) return {};
@@ -28,6 +33,24 @@ CFStringRef DocumentName(CRoutaDoc* owner, UInt32 mode) {
     if (owner != nullptr) owner->GetMyDescriptor(name, mode);
     const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
     return CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+}
+
+// The file types the sheet shows, the one saved first.
+CFArrayRef FileTypes(UInt32 asTemplate) {
+    CFStringRef configurations = CFStringCreateWithCString(nullptr, kConfigurationFiles, kCFStringEncodingUTF8);
+    CFStringRef templates = CFStringCreateWithCString(nullptr, kTemplateFiles, kCFStringEncodingUTF8);
+    const void* types[] = {asTemplate != 0 ? templates : configurations, asTemplate != 0 ? configurations : templates};
+    CFArrayRef list = CFArrayCreate(nullptr, types, 2, &kCFTypeArrayCallBacks);
+    CFRelease(configurations);
+    CFRelease(templates);
+    return list;
+}
+
+// Puts a new value in an option that holds its own reference.
+template <typename Ref>
+void Replace(Ref& option, Ref value) {
+    if (option != nullptr) CFRelease(option);
+    option = value;
 }
 
 // The record of the file of that name in the folder: noErr when the file is there, fnfErr when only the folder
@@ -49,6 +72,8 @@ OSErr RecordOf(const FSRef& folder, CFStringRef name, FSSpec& file) {
 CNavSaveDialog::~CNavSaveDialog() {
     if (mOptions.saveFileName != nullptr) CFRelease(mOptions.saveFileName);
     if (mOptions.clientName != nullptr) CFRelease(mOptions.clientName);
+    if (mOptions.windowTitle != nullptr) CFRelease(mOptions.windowTitle);
+    if (mOptions.popupExtension != nullptr) CFRelease(mOptions.popupExtension);
     if (mDialog != nullptr) NavDialogDispose(mDialog);
     if (mEventProc != nullptr) DisposeNavEventUPP(mEventProc);
 }
@@ -86,6 +111,9 @@ OSStatus CNavSaveDialog::CreatePutFileDialog(NavEventProcPtr callback) {
     if (mEventProc == nullptr && callback != nullptr) mEventProc = NewNavEventUPP(callback);
     if (mEventProc == nullptr) return paramErr;
     CFStringRef proposed = DocumentName(mOwner, mTemplate);
+    // Shown apart from its window, the sheet says whose it is; the person sees the files of both kinds.
+    Replace(mOptions.windowTitle, DocumentName(mOwner, kNameAsItIs));
+    Replace(mOptions.popupExtension, FileTypes(mTemplate));
     const OSStatus status = NavCreatePutFileDialog(&mOptions, FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("****"),
                                                    mEventProc, this, &mDialog);
     if (status == noErr) NavDialogSetSaveFileName(mDialog, proposed);

@@ -1,5 +1,6 @@
-// The document's put-file sheet for Save As and for the template save: it proposes the document's name and
-// hands the chosen file to the document through its save callback.
+// The document's put-file sheet for Save As and for the template save: titled with the document's name, it
+// proposes that name for the save, shows the configuration and template files (the kind saved first), and hands
+// the chosen file to the document through its save callback.
 #pragma once
 
 #include "Navigation.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <sys/stat.h>
 
 #include "Answerer.h"
@@ -64,7 +65,7 @@ OSStatus create(__NavDialog::Kind kind, const NavDialogCreationOptions* options,
     for (CFStringRef s : {o.clientName, o.windowTitle, o.actionButtonLabel, o.cancelButtonLabel, o.saveFileName,
                           o.message})
         if (s != nullptr) CFRetain(s);
-    o.popupExtension = nullptr;  // format choices are not offered
+    if (o.popupExtension != nullptr) CFRetain(o.popupExtension);
     retainInto(dialog->saveFileName, o.saveFileName);
     dialog->proc = proc;
     dialog->clientData = clientData;
@@ -76,10 +77,22 @@ OSStatus create(__NavDialog::Kind kind, const NavDialogCreationOptions* options,
     return noErr;
 }
 
+// The file types a file dialog shows: the strings of its popup extension, each as "Name (*.ext)".
+std::vector<std::string> filtersOf(CFArrayRef popupExtension) {
+    std::vector<std::string> filters;
+    const CFIndex count = popupExtension != nullptr ? CFArrayGetCount(popupExtension) : 0;
+    for (CFIndex i = 0; i < count; ++i) {
+        const auto* type = static_cast<CFStringRef>(CFArrayGetValueAtIndex(popupExtension, i));
+        if (type != nullptr && CFGetTypeID(type) == CFStringGetTypeID()) filters.push_back(utf8(type));
+    }
+    return filters;
+}
+
 platform::Question questionOf(const __NavDialog& d) {
     platform::Question q;
     q.caption = utf8(d.options.windowTitle).empty() ? utf8(d.options.clientName) : utf8(d.options.windowTitle);
     q.text = utf8(d.options.message);
+    q.filters = filtersOf(d.options.popupExtension);
     switch (d.kind) {
     case __NavDialog::Kind::PutFile:
         q.kind = platform::QuestionKind::SaveFile;
@@ -200,6 +213,7 @@ void NavDialogDispose(NavDialogRef inDialog) {
     for (CFStringRef s : {o.clientName, o.windowTitle, o.actionButtonLabel, o.cancelButtonLabel, o.saveFileName,
                           o.message})
         if (s != nullptr) CFRelease(s);
+    if (o.popupExtension != nullptr) CFRelease(o.popupExtension);
     if (inDialog->saveFileName != nullptr) CFRelease(inDialog->saveFileName);
     delete inDialog;
 }

@@ -64,7 +64,8 @@ struct NavDialogCreationOptions {
     CFStringRef saveFileName;       // the proposed name (put-file), the document's name (save changes)
     CFStringRef message;
     UInt32 preferenceKey;
-    CFArrayRef popupExtension;
+    CFArrayRef popupExtension;      // the file types shown, as strings "Name (*.ext)"; which one the person
+                                    // picks is not reported (no format choice)
     WindowModality modality;
     WindowRef parentWindow;
     char reserved[16];

@@ -107,6 +107,36 @@ TEST_F(DocumentFiles, TheSheetsProposeTheFilesNameWithTheirExtension) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Studio.TNC");
 }
 
+// The sheet is titled with the document's name and shows the configuration and template files, the kind it
+// saves first.
+TEST_F(DocumentFiles, TheSheetsAreTitledWithTheDocumentAndShowBothKindsOfFile) {
+    const std::vector<std::string> configurationsFirst{"Tarn Configuration Files (*.tnc)",
+                                                       "Tarn Template Files (*.tnx)"};
+    const std::vector<std::string> templatesFirst{configurationsFirst[1], configurationsFirst[0]};
+    CRoutaDoc* untitled = Open();
+    untitled->ObeyCommand(cmd_SaveAs, nullptr);
+    SaveAs(*untitled, "patch1.tnc");
+    FSSpec fileSpec = SpecOf(home() + "/patch1.tnc");
+    CRoutaDoc* document = Open(&fileSpec);
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    document->ObeyCommand(cmd_TemplateSave, nullptr);
+
+    struct Sheet {
+        std::string caption;
+        std::string name;
+        std::vector<std::string> filters;
+        bool operator==(const Sheet&) const = default;
+    };
+    std::vector<Sheet> sheets;
+    for (const platform::Question& q : platform::answerer::asked()) {
+        if (q.kind == platform::QuestionKind::SaveFile) sheets.push_back({q.caption, q.name, q.filters});
+    }
+    EXPECT_EQ(sheets, (std::vector<Sheet>{{"untitled", "untitled.tnc", configurationsFirst},
+                                          {"untitled", "untitled.tnc", configurationsFirst},
+                                          {"patch1.tnc", "patch1.tnc", configurationsFirst},
+                                          {"patch1.tnc", "patch1.tnx", templatesFirst}}));
+}
+
 // A document that looks at the chosen file as its sheet starts to save into it.
 class WatchingDoc : public CRoutaDoc {
 public:

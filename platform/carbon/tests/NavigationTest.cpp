@@ -104,6 +104,7 @@ TEST_F(Navigation, SaveSheetRepliesWithTheFolderAndName) {
         EXPECT_EQ(q.kind, platform::QuestionKind::SaveFile);
         EXPECT_EQ(q.name, "Studio.tnc");
         EXPECT_EQ(q.caption, "Untitled");
+        EXPECT_TRUE(q.filters.empty());
         EXPECT_EQ(NavDialogGetUserAction(dialog), kNavUserActionNone);  // disposed by its callback
     }
 }
@@ -117,6 +118,28 @@ TEST_F(Navigation, ASaveIntoAFolderThatIsGoneGivesNoReplyButTheName) {
     EXPECT_EQ(log.action, kNavUserActionSaveAs);
     EXPECT_EQ(log.replyStatus, fnfErr);
     EXPECT_EQ(log.dialogName, "Live.tnc");
+}
+
+// A sheet with a title of its own and file types: the question carries both, the types in their order.
+TEST_F(Navigation, ASheetsTitleAndFileTypesReachTheQuestion) {
+    NavDialogCreationOptions options;
+    ASSERT_EQ(NavGetDefaultDialogCreationOptions(&options), noErr);
+    options.clientName = CFSTR("Untitled");
+    options.windowTitle = CFSTR("patch1.tnc");
+    const void* types[] = {CFSTR("Tarn Configuration Files (*.tnc)"), CFSTR("Tarn Template Files (*.tnx)")};
+    CFArrayRef list = CFArrayCreate(nullptr, types, 2, &kCFTypeArrayCallBacks);
+    options.popupExtension = list;
+    SheetLog log;
+    NavDialogRef dialog = nullptr;
+    ASSERT_EQ(NavCreatePutFileDialog(&options, 0x54455854, 0x2A2A2A2A, NewNavEventUPP(SheetLog::callback), &log,
+                                     &dialog),
+              noErr);
+    CFRelease(list);  // the dialog holds its own
+    EXPECT_EQ(NavDialogRun(dialog), noErr);
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    const platform::Question& q = platform::answerer::asked()[0];
+    EXPECT_EQ(q.caption, "patch1.tnc");
+    EXPECT_EQ(q.filters, (std::vector<std::string>{"Tarn Configuration Files (*.tnc)", "Tarn Template Files (*.tnx)"}));
 }
 
 TEST_F(Navigation, CancelledSheetGivesNoReply) {
