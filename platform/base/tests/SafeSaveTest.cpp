@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 
+#include "StEffectiveUser.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,21 +207,6 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const ::testing::TestParamInfo<NamedCase>& param) { return std::string(param.param.name); });
 
-// Sets the effective user for the scope (root only) and gives root back however the scope ends.
-class StEffectiveUser {
-public:
-    explicit StEffectiveUser(uid_t user) { m_set = ::seteuid(user) == 0; }
-    ~StEffectiveUser() {
-        if (m_set) (void)::seteuid(0);
-    }
-    StEffectiveUser(const StEffectiveUser&) = delete;
-    StEffectiveUser& operator=(const StEffectiveUser&) = delete;
-    bool Set() const { return m_set; }
-
-private:
-    bool m_set = false;
-};
-
 // A saver who may write another's file but not give a file away writes it in place: owner and group stay.
 TEST_F(SafeSaving, AFileTheSaverCannotGiveAwayIsWrittenInPlace) {
     if (!Root()) GTEST_SKIP() << "not root: two other users' file and folder cannot be set up";
@@ -230,7 +217,7 @@ TEST_F(SafeSaving, AFileTheSaverCannotGiveAwayIsWrittenInPlace) {
     struct stat before {};
     ASSERT_EQ(::stat(At("shared.tnc").c_str(), &before), 0);
     {
-        StEffectiveUser other(kOtherOwner);
+        StEffectiveUser other(kOtherOwner, kOtherGroup);
         ASSERT_TRUE(other.Set());
         ASSERT_EQ(Save("shared.tnc"), 0);
     }
