@@ -34,6 +34,8 @@ OSErr WriteFailureOf(int error, OSErr otherwise) {
         case EACCES:
         case EPERM:
             return wrPermErr;
+        case EIO:
+            return ioErr;
         case ENOENT:
         case ENOTDIR:
             return dirNFErr;
@@ -199,43 +201,53 @@ namespace {
 
 // Alert style of the file alerts: caution.
 constexpr UInt16 kCaution = 0x30;
-// Messages of the patchbay's message list: the locked file's two halves around its name; the sentence of a save
-// that failed, with ^0 for the file's name and ^1 for the cause, and the causes.
+// Messages of the patchbay's message list: the locked file's two halves around its name; the sentences of a file
+// that could not be opened or saved, with ^0 for the file's name and ^1 for the cause, and the causes.
 constexpr short kMsgLockedBefore = 65;
 constexpr short kMsgLockedAfter = 66;
+constexpr short kMsgCannotOpenFile = 85;
+constexpr short kMsgFileUnreadable = 88;
 constexpr short kMsgCannotSaveFile = 93;
 constexpr short kMsgDiskFull = 94;
 constexpr short kMsgFolderReadOnly = 95;
 constexpr short kMsgFolderGone = 96;
+constexpr short kMsgNoPermission = 97;
+constexpr short kMsgDiskError = 98;
+constexpr short kMsgNotWritten = 99;
+
+// What the person reads for a failure: the sentence naming the file, and its cause.
+struct FileFailure {
+    long code;
+    short sentence;
+    short cause;
+};
+
+constexpr FileFailure kFileFailures[] = {
+    {dskFulErr, kMsgCannotSaveFile, kMsgDiskFull},
+    {wPrErr, kMsgCannotSaveFile, kMsgFolderReadOnly},
+    {vLckdErr, kMsgCannotSaveFile, kMsgFolderReadOnly},
+    {dirNFErr, kMsgCannotSaveFile, kMsgFolderGone},
+    {wrPermErr, kMsgCannotSaveFile, kMsgNoPermission},
+    {ioErr, kMsgCannotSaveFile, kMsgDiskError},
+    {kOpenWriteFailed, kMsgCannotSaveFile, kMsgNotWritten},
+    {kOpenReadWriteFailed, kMsgCannotSaveFile, kMsgNotWritten},
+    {kOpenReadFailed, kMsgCannotOpenFile, kMsgFileUnreadable},
+};
 
 void ShowCaution(const std::string& text) { TarnMessageBox(text, kCaution); }
 
 void ShowFileOpenAlert(long code, const std::string& name) {
-    switch (code) {
-        case wrPermErr:
-            ShowCaution("Routa Error.(write permissions error)");
-            return;
-        case fLckdErr:
-            ShowCaution(TarnMessageText(kMsgLockedBefore) + " " + name + " " + TarnMessageText(kMsgLockedAfter));
-            return;
-        case dskFulErr:
-            FileReasonAlert(kMsgCannotSaveFile, name, TarnMessageText(kMsgDiskFull));
-            return;
-        case wPrErr:
-        case vLckdErr:
-            FileReasonAlert(kMsgCannotSaveFile, name, TarnMessageText(kMsgFolderReadOnly));
-            return;
-        case dirNFErr:
-            FileReasonAlert(kMsgCannotSaveFile, name, TarnMessageText(kMsgFolderGone));
-            return;
-        case kOpenReadFailed:
-        case kOpenWriteFailed:
-        case kOpenReadWriteFailed:
-            ShowCaution("Routa Error.(I/O System Errors)");
-            return;
-        default:
-            ShowCaution("Routa Error.(OS Error)");
+    if (code == fLckdErr) {
+        ShowCaution(TarnMessageText(kMsgLockedBefore) + " " + name + " " + TarnMessageText(kMsgLockedAfter));
+        return;
     }
+    for (const FileFailure& failure : kFileFailures) {
+        if (failure.code == code) {
+            FileReasonAlert(failure.sentence, name, TarnMessageText(failure.cause));
+            return;
+        }
+    }
+    ShowCaution("Routa Error.(OS Error)");
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ private:
 };
 
 // Why a file could not be written, from the system's error number: dskFulErr (the disk is full), vLckdErr (the
-// disk is read-only), wrPermErr (no permission), dirNFErr (the folder is gone); otherwise the given code.
+// disk is read-only), wrPermErr (no permission), dirNFErr (the folder is gone), ioErr (the disk failed);
+// otherwise the given code.
 OSErr WriteFailureOf(int error, OSErr otherwise);
 // Whether everything written to the stream reached its file: noErr, or why not (see WriteFailureOf;
 // kOpenWriteFailed when the system does not tell).
@@ -111,7 +112,8 @@ private:
 
 // A caution alert for a file that could not be opened or saved: the name (from the record, from the catalog, or
 // as given; none for a null reference) appears for a locked file and with the cause of a save that failed (the
-// disk is full or read-only, the folder is gone).
+// disk is full, read-only or failed, the folder is gone, no permission, or the system did not write it) or of a
+// file that could not be read.
 void FileOpenAlert(long code, const FSSpec& fileSpec);
 void FileOpenAlertFSRef(long code, const FSRef* ref);
 void FileOpenAlertNamed(long code, const std::string& name);

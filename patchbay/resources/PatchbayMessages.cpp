@@ -59,6 +59,9 @@ const std::map<int, std::string>& Texts() {
         {94, "the disk is full."},
         {95, "its folder is read-only."},
         {96, "its folder no longer exists."},
+        {97, "you do not have permission to write to it or to its folder."},
+        {98, "the disk reported an error while it was written."},
+        {99, "the system could not write it."},
     };
     return texts;
 }

@@ -13,6 +13,7 @@
 #include "DocumentFiles.h"
 #include "HandOffFolder.h"
 #include "PatchbayMessages.h"
+#include "StEffectiveUser.h"
 #include "TarnTestEnvironment.h"
 
 namespace {
@@ -142,6 +143,34 @@ TEST_F(DocumentFiles, ASaveWritesTheFileThePersonNamedAndKeepsItsOwner) {
     EXPECT_EQ(st.st_gid, 65534u);
 }
 
+// An ordinary user saving into a folder of root's: nothing is written or left there, and the alert names the
+// file and why.
+TEST_F(DocumentFiles, SavingIntoAFolderOfRootsAsAnotherUserNamesTheFileAndTheCause) {
+    if (::geteuid() != 0) GTEST_SKIP() << "not root: no folder of root's to meet as another user";
+    // The way to the folder is open to everybody; the folder and its file are root's.
+    for (std::filesystem::path way = home(); way != way.root_path(); way = way.parent_path()) {
+        std::filesystem::permissions(way, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    }
+    std::filesystem::create_directories(home() + "/Shared");
+    FSSpec fileSpec = Existing("Shared/Studio.tnc", "old text");
+    ::chmod((home() + "/Shared").c_str(), 0755);
+    ::chmod((home() + "/Shared/Studio.tnc").c_str(), 0644);
+    SInt16 status = noErr;
+    {
+        StEffectiveUser ordinary(65534, 65534);
+        ASSERT_TRUE(ordinary.Set());
+        MyFFile file(fileSpec);
+        status = file.OpenDataFork(fsWrPerm);
+    }
+    FileOpenAlert(status, fileSpec);
+    EXPECT_EQ(OnlyAlert(), "The file \"Studio.tnc\" could not be saved: you do not have permission to write to it "
+                           "or to its folder. The document keeps its changes.");
+    EXPECT_EQ(ReadText(home() + "/Shared/Studio.tnc"), "old text");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home() + "/Shared"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(DocumentFiles, OpeningReportsWhyItCouldNot) {
     FSSpec locked = Existing("Locked.tnc", "keep");
     ASSERT_EQ(FSpSetFLock(&locked), noErr);
@@ -200,10 +229,14 @@ TEST_P(FileOpenAlerts, ShowTheTextOfTheCode) {
 const std::string kLockedText = PatchbayMessageTexts()[64] + " Studio.tnc " + PatchbayMessageTexts()[65];
 const char kReadOnlyText[] =
     "The file \"Studio.tnc\" could not be saved: its folder is read-only. The document keeps its changes.";
+const char kNotWrittenText[] =
+    "The file \"Studio.tnc\" could not be saved: the system could not write it. The document keeps its changes.";
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, FileOpenAlerts,
-    ::testing::Values(AlertCase{"WritePermission", -61, "Routa Error.(write permissions error)"},
+    ::testing::Values(AlertCase{"WritePermission", -61,
+                                "The file \"Studio.tnc\" could not be saved: you do not have permission to write to "
+                                "it or to its folder. The document keeps its changes."},
                       AlertCase{"WriteProtected", -44, kReadOnlyText},
                       AlertCase{"Locked", -45, kLockedText.c_str()},
                       AlertCase{"VolumeLocked", -46, kReadOnlyText},
@@ -213,9 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AlertCase{"FolderGone", -120,
                                 "The file \"Studio.tnc\" could not be saved: its folder no longer exists. The "
                                 "document keeps its changes."},
-                      AlertCase{"Read", -19, "Routa Error.(I/O System Errors)"},
-                      AlertCase{"Write", -20, "Routa Error.(I/O System Errors)"},
-                      AlertCase{"ReadWrite", -23, "Routa Error.(I/O System Errors)"},
+                      AlertCase{"DiskError", -36,
+                                "The file \"Studio.tnc\" could not be saved: the disk reported an error while it "
+                                "was written. The document keeps its changes."},
+                      AlertCase{"Read", -19, "The file \"Studio.tnc\" could not be opened: it cannot be read."},
+                      AlertCase{"Write", -20, kNotWrittenText},
+                      AlertCase{"ReadWrite", -23, kNotWrittenText},
                       AlertCase{"Other", -43, "Routa Error.(OS Error)"}),
     [](const ::testing::TestParamInfo<AlertCase>& param) { return std::string(param.param.name); });
 
