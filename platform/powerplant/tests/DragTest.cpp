@@ -3,7 +3,12 @@
 // listener only after the drag has returned.
 #include <QApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QRegion>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,8 +17,10 @@
 #include "LDropArea.h"
 #include "LPeriodical.h"
 #include "PPTestSupport.h"
+#include "QDPen.h"
 #include "QDShapes.h"
 #include "TarnQuickDrawQt.h"
+#include "UDrawingState.h"
 #include "UMouseTracking.h"
 #include "detail/WindowWidget.h"
 
@@ -205,39 +212,86 @@ TEST_F(DragTest, TheItemsOutlineFollowsTheMouseAboveTheWindowsUntilTheRelease) {
     EXPECT_TRUE(OutlineShown().isEmpty()) << "the outline stays after the release";
 }
 
-// Marks its pane while a drag is over it, drawing into the window without flushing it.
-class InkArea : public LDragAndDrop {
+// Takes every drag and outlines its pane while the drag is over it, two pixels wide in XOR as a drop area's
+// highlight is (drawn again, it goes), drawing into the window without flushing it: the drag's flush has to bring
+// the outline to the screen.
+class OutlinedArea : public LDragAndDrop {
 public:
-    InkArea(LWindow* window, LPane* pane) : LDragAndDrop(window->GetMacWindow(), pane) {}
+    OutlinedArea(LWindow* window, LPane* pane) : LDragAndDrop(window->GetMacWindow(), pane) {}
     bool ItemIsAcceptable(DragReference, ItemReference) override { return true; }
-    void HiliteDropArea(DragReference) override {
+    void HiliteDropArea(DragReference) override { Outline(); }
+    void UnhiliteDropArea(DragReference) override { Outline(); }
+
+private:
+    void Outline() {
         if (mPane == nullptr || !mPane->FocusDraw()) return;
         Rect frame;
         mPane->CalcLocalFrameRect(frame);
-        PaintRect(&frame);
+        StColorPenState keep;
+        StColorPenState::Normalize();
+        PenSize(2, 2);
+        PenMode(patXor);
+        FrameRect(&frame);
     }
-    // The release draws nothing of its own, so the only flush left is the drag's.
-    void UnhiliteDropArea(DragReference) override {}
 };
 
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
+// What the window system shows of the window (offscreen: what its widget painted into its backing store).
+QImage Shown(LWindow* window) {
+    QWidget* widget = window->GetWidget();
+    return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels where two images differ.
+QRegion Changed(const QImage& before, const QImage& after) {
+    QRegion changed;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y)) changed += QRect(x, y, 1, 1);
+        }
     }
-    int paints = 0;
+    return changed;
+}
+
+struct ScreenLooks {
+    LWindow* window;
+    std::vector<QImage> shown;
 };
+
+// At each step of the drag over the window: a turn of the event loop, as a person's drag gives the program between
+// two moves of the mouse, then what the screen shows.
+OSErr LookAtTheScreen(DragTrackingMessage message, WindowRef, void* looks, DragRef) {
+    if (message != kDragTrackingInWindow) return noErr;
+    QCoreApplication::processEvents();
+    auto* l = static_cast<ScreenLooks*>(looks);
+    l->shown.push_back(Shown(l->window));
+    return noErr;
+}
 
 TEST_F(DragTest, WhatAReceiverDrawsDuringTheDragReachesTheScreen) {
-    InkArea area(window, target);
-    QCoreApplication::processEvents();  // the window's first paint
-    PaintCounter counter;
-    window->GetWidget()->installEventFilter(&counter);
-    DragValue(3, {{30, 200}});
-    QCoreApplication::processEvents();
-    window->GetWidget()->removeEventFilter(&counter);
-    EXPECT_GT(counter.paints, 0) << "the highlight stays in the window's buffer";
+    OutlinedArea area(window, target);
+    QCoreApplication::processEvents();  // the window on screen, drawn
+    const QImage before = Shown(window);
+    ASSERT_FALSE(before.isNull());
+    ScreenLooks looks{window, {}};
+    ASSERT_EQ(InstallTrackingHandler(&LookAtTheScreen, window->GetMacWindow(), &looks), noErr);
+    // Into the target at (200, 30), on to (210, 30), released there.
+    DragValue(3, {{30, 200}, {30, 210}});
+    RemoveTrackingHandler(&LookAtTheScreen, window->GetMacWindow());
+    // The steps: the press outside the target, the move into it (its outline drawn), the move within it and the
+    // release there, each time after a turn of the loop that had the outline to show since the step before.
+    ASSERT_EQ(looks.shown.size(), 4u);
+    const QPoint content = window->GetWidget()->ContentOffset();
+    const QRect frame = QRect(150, 10, 120, 120).translated(content);
+    const QRegion outline = QRegion(frame) - QRegion(frame.adjusted(2, 2, -2, -2));
+    EXPECT_TRUE(Changed(before, looks.shown[0]).isEmpty());
+    for (std::size_t step : {2u, 3u}) {
+        const QRegion changed = Changed(before, looks.shown[step]);
+        EXPECT_TRUE(changed.xored(outline).isEmpty())
+            << "step " << step << ": the screen changed within " << changed.boundingRect().x() << ","
+            << changed.boundingRect().y() << " " << changed.boundingRect().width() << "x"
+            << changed.boundingRect().height() << ", " << changed.xored(outline).rectCount()
+            << " runs of pixels unlike the target's outline";
+    }
 }
 
 TEST_F(DragTest, DragManagerAnswersItemsAndFlavours) {
