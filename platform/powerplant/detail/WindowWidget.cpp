@@ -21,6 +21,7 @@
 #include "TarnRunLoopQtBridge.h"
 #include "UMouseTracking.h"
 #include "detail/Geometry.h"
+#include "detail/HeldWindowEvents.h"
 #include "detail/KeyDispatch.h"
 #include "detail/MacRomanText.h"
 
@@ -176,8 +177,9 @@ void WindowWidget::ShowPortNow() {
 
 // A window shown a moment ago is on screen only once the display server has said so (its expose); a program that
 // draws into it and then stays busy (a progress window before a long exchange) would leave an empty frame until it
-// is done. Only the window system's own events are taken meanwhile: a person's input waits for the event loop, and
-// the run loop's timers, notifications and bus callbacks wait until the draw is over, as nothing else runs inside a
+// is done. Only the window system's own events are taken meanwhile: a person's input waits for the event loop; what
+// Qt had queued for the windows (a press that waited behind a tracking, a close, another window's update) and the
+// run loop's timers, notifications and bus callbacks wait until the draw is over, as nothing else runs inside a
 // draw on the Mac.
 void WindowWidget::WaitUntilOnScreen() {
     QWindow* handle = windowHandle();
@@ -185,6 +187,7 @@ void WindowWidget::WaitUntilOnScreen() {
         return;
     }
     const TarnCFRunLoopQtTurnsHeld runLoopWaits;
+    const StWindowEventsHeld windowEventsWait;
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(kOnScreenWaitMs);
@@ -197,9 +200,12 @@ void WindowWidget::paintEvent(QPaintEvent*) {
     if (mOwner == nullptr) {
         return;
     }
-    mPainting = true;
-    mOwner->UpdatePort();
-    mPainting = false;
+    // While a draw waits, a window shows its port as it stands and draws what changed once the draw is over.
+    if (!HeldForADraw(this, [this] { update(); })) {
+        mPainting = true;
+        mOwner->UpdatePort();
+        mPainting = false;
+    }
     QPainter painter(this);
     PaintFrame(painter);
     painter.drawImage(mContentOffset, TarnQDPortImage(mOwner->GetMacPort()));
@@ -218,7 +224,9 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::TakePress(const EventRecord& record, bool askedBefore) {
-    if (mOwner == nullptr) return;
+    if (mOwner == nullptr || HeldForADraw(this, [this, record, askedBefore] { TakePress(record, askedBefore); })) {
+        return;
+    }
     // A press that comes while a tracking pass takes the events in (a second click queued behind the first's
     // release) is handled once that tracking is over, as the Mac takes it from its queue afterwards.
     if (!TarnPPMousePressed(record.where, askedBefore)) {
@@ -235,21 +243,23 @@ void WindowWidget::TakePress(const EventRecord& record, bool askedBefore) {
 void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
-    TarnPPMouseMoved(globalPoint(event), false);
+    TakeMouse(mouseEvent(nullEvent, event, false), false, false);
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
     const bool down = (event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
-    TarnPPMouseMoved(globalPoint(event), down);
-    if (mOwner != nullptr && !down) {
-        mOwner->HandleMouseMoved(mouseEvent(nullEvent, event, false));
+    TakeMouse(mouseEvent(nullEvent, event, false), down, true);
+}
+
+void WindowWidget::TakeMouse(const EventRecord& record, bool down, bool moved) {
+    if (HeldForADraw(this, [this, record, down, moved] { TakeMouse(record, down, moved); })) return;
+    TarnPPMouseMoved(record.where, down);
+    if (moved && !down && mOwner != nullptr) {
+        mOwner->HandleMouseMoved(record);
     }
 }
 
 void WindowWidget::wheelEvent(QWheelEvent* event) {
-    if (mOwner == nullptr) {
-        return;
-    }
     EventRecord record{};
     record.what = nullEvent;
     record.when = TickCount();
@@ -261,11 +271,13 @@ void WindowWidget::wheelEvent(QWheelEvent* event) {
     if ((event->modifiers() & Qt::ShiftModifier) != 0 && delta.x() == 0) {
         delta = QPoint(delta.y(), 0);
     }
-    if (mOwner->HandleMouseWheel(record, delta.x(), delta.y())) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    event->setAccepted(TakeWheel(record, delta));
+}
+
+bool WindowWidget::TakeWheel(const EventRecord& record, QPoint delta) {
+    if (mOwner == nullptr) return false;
+    if (HeldForADraw(this, [this, record, delta] { TakeWheel(record, delta); })) return true;
+    return mOwner->HandleMouseWheel(record, delta.x(), delta.y());
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event) {
@@ -279,6 +291,11 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
     record.message = message;
     record.when = TickCount();
     record.modifiers = MacModifiers(event->modifiers(), false);
+    TakeKey(record);
+}
+
+void WindowWidget::TakeKey(const EventRecord& record) {
+    if (HeldForADraw(this, [this, record] { TakeKey(record); })) return;
     if (record.what == keyDown && (record.modifiers & cmdKey) != 0 &&
         TarnChooseMenuKey(static_cast<char>(record.message & charCodeMask))) {
         return;
@@ -288,8 +305,10 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
 
 void WindowWidget::moveEvent(QMoveEvent*) {}
 
-void WindowWidget::resizeEvent(QResizeEvent*) {
-    if (mOwner == nullptr) {
+void WindowWidget::resizeEvent(QResizeEvent*) { TakeSize(); }
+
+void WindowWidget::TakeSize() {
+    if (mOwner == nullptr || HeldForADraw(this, [this] { TakeSize(); })) {
         return;
     }
     // A size the desktop gave the widget (a window manager's maximise) becomes the window's content size.
@@ -308,9 +327,12 @@ void WindowWidget::resizeEvent(QResizeEvent*) {
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (mOwner != nullptr) {
-        mOwner->AttemptClose();
-    }
+    TakeClose();
+}
+
+void WindowWidget::TakeClose() {
+    if (mOwner == nullptr || HeldForADraw(this, [this] { TakeClose(); })) return;
+    mOwner->AttemptClose();
 }
 
 EventModifiers MacModifiers(Qt::KeyboardModifiers modifiers, bool buttonDown) {

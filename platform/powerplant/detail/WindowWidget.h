@@ -29,7 +29,7 @@ public:
     // that blocks the program's other windows while shown.
     void ApplyWindowKind();
     // Paints the port at once when the widget is shown and not painting already, waiting (briefly) for a window
-    // just shown to be on screen first; nothing but the window system's own events runs meanwhile.
+    // just shown to be on screen first; nothing of the program runs meanwhile (HeldWindowEvents.h).
     void ShowPortNow();
 
 protected:
@@ -46,8 +46,16 @@ protected:
 
 private:
     void PaintFrame(QPainter& painter);
-    // Hands a press to the window, or keeps it for later while a tracking pass takes the events in.
+    // What the widget's events hand to the program, each held while a draw waits (HeldForADraw).
+    // A press goes to the window, or waits for later while a tracking pass takes the events in.
     void TakePress(const EventRecord& record, bool askedBefore);
+    // The mouse's state for tracking; a move with the button up goes to the panes too.
+    void TakeMouse(const EventRecord& record, bool down, bool moved);
+    // True when the wheel's turn is taken (it scrolls, or will once a draw is over).
+    bool TakeWheel(const EventRecord& record, QPoint delta);
+    void TakeKey(const EventRecord& record);
+    void TakeSize();
+    void TakeClose();
     void WaitUntilOnScreen();
 
     // How long a window just shown may take to come on screen before it is painted anyway.

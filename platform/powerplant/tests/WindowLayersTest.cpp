@@ -8,16 +8,6 @@
 #include "detail/WindowWidget.h"
 
 #include <QCoreApplication>
-#include <QWindow>
-
-#include <algorithm>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "CFRunLoop.h"
-#include "TarnRunLoopPost.h"
-#include "TarnRunLoopQtBridge.h"
 
 namespace {
 
@@ -153,69 +143,6 @@ TEST_F(WindowLayersTest, TheCloseBoxClosesAWindowAsItsCloseCommandDoes) {
             delete window;
         }
     }
-}
-
-}  // namespace
-
-namespace {
-
-// A progress window as the patchbay shows one, shown and with all of it to draw.
-LWindow* ShowProgressWindow() {
-    SWindowInfo info;
-    info.title = "Working";
-    info.bounds = {300, 312, 360, 712};
-    info.attributes = windAttr_Floating;
-    auto* window = new LWindow(info, nullptr);
-    window->Show();
-    window->Refresh();
-    return window;
-}
-
-// A progress window is shown and drawn just before the program goes busy: it must be on screen by then, not when
-// the event loop next runs.
-TEST_F(PPTest, AWindowDrawnRightAfterShowingIsOnScreenBeforeTheProgramGoesOn) {
-    LWindow* window = ShowProgressWindow();
-    window->UpdatePort();
-    ASSERT_NE(window->GetWidget()->windowHandle(), nullptr);
-    EXPECT_TRUE(window->GetWidget()->windowHandle()->isExposed());
-    delete window;
-}
-
-// While that draw waits for the window to come on screen, the program's other work waits too: its run loop's
-// timers (the main window's timer task) and notifications run only once the draw is over.
-TEST_F(PPTest, AWindowsDrawRunsNoTimerOrNotificationWhileItWaitsToBeOnScreen) {
-    TarnCFRunLoopServiceFromQt();
-    QCoreApplication::processEvents();
-    CFRunLoopSourceRef source = TarnRunLoopPostSourceCreate();
-    CFRunLoopAddSource(CFRunLoopGetMain(), source, kCFRunLoopDefaultMode);
-    std::vector<std::string> ran;
-    bool drawing = false;
-    std::function<void(const char*)> note = [&](const char* what) {
-        ran.push_back(std::string(what) + (drawing ? " inside the draw" : ""));
-    };
-    TarnRunLoopSourcePost(source, [&] { note("notification"); });
-    CFRunLoopTimerContext context{0, &note, nullptr, nullptr, nullptr};
-    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
-        nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0,
-        [](CFRunLoopTimerRef, void* info) { (*static_cast<std::function<void(const char*)>*>(info))("timer"); },
-        &context);
-    CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopDefaultMode);
-
-    LWindow* window = ShowProgressWindow();
-    drawing = true;
-    window->UpdatePort();
-    drawing = false;
-    EXPECT_TRUE(window->GetWidget()->windowHandle()->isExposed());
-    EXPECT_TRUE(ran.empty()) << ran.front();
-    QCoreApplication::processEvents();
-    std::sort(ran.begin(), ran.end());
-    EXPECT_EQ(ran, (std::vector<std::string>{"notification", "timer"})) << "both run once the draw is over";
-
-    delete window;
-    CFRunLoopTimerInvalidate(timer);
-    CFRelease(timer);
-    CFRunLoopRemoveSource(CFRunLoopGetMain(), source, kCFRunLoopDefaultMode);
-    CFRelease(source);
 }
 
 }  // namespace

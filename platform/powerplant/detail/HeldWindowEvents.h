@@ -1,0 +1,26 @@
+// What the windows hand to the program (presses, releases and moves of the mouse, the wheel, keys, requests to close,
+// changes of size, the drawing of their panes) while a draw waits for its window to come on screen. Waiting takes the
+// window system's events, and with them whatever Qt has queued; on the Mac nothing else runs inside a draw. So the
+// work is kept, in the order it came, and handed to the program from the event loop once the last wait is over.
+#pragma once
+
+#include <functional>
+
+class QObject;
+
+namespace detail {
+
+// While one of these lives (they nest), window events are held.
+class StWindowEventsHeld {
+public:
+    StWindowEventsHeld();
+    ~StWindowEventsHeld();
+    StWindowEventsHeld(const StWindowEventsHeld&) = delete;
+    StWindowEventsHeld& operator=(const StWindowEventsHeld&) = delete;
+};
+
+// True when window events are held: the work is kept, to run as a queued call to the receiver (dropped when the
+// receiver goes first) after the last hold ends, and the caller does nothing now. False: the caller goes on now.
+bool HeldForADraw(QObject* receiver, std::function<void()> work);
+
+}  // namespace detail
