@@ -124,6 +124,12 @@ void LWindow::Show() {
         mWidget->show();
     }
     TarnOfferMenuBarHost(this);
+    // A floating window comes in front of the others of its layer when shown, the newest on top, and is active, as
+    // floating windows are together while the program is in front.
+    if (IsFloating()) {
+        TarnQDBringToFront(mMacWindow);
+        Activate();
+    }
     RestackLayers();
 }
 
@@ -149,6 +155,17 @@ int LWindow::Layer() const {
         return 2;
     }
     return HasAttribute(windAttr_Floating) || HasAttribute(windAttr_Help) ? 1 : 0;
+}
+
+bool LWindow::IsFloating() const { return HasAttribute(windAttr_Floating) && !HasAttribute(windAttr_Help); }
+
+LWindow* LWindow::FetchTopFloater() {
+    LWindow* top = nullptr;
+    for (const auto& [ref, window] : windows()) {
+        if (!window->IsFloating() || !window->IsVisible()) continue;
+        if (top == nullptr || TarnQDWindowDepth(ref) < TarnQDWindowDepth(top->mMacWindow)) top = window;
+    }
+    return top;
 }
 
 void LWindow::RestackLayers() {
@@ -179,8 +196,9 @@ void LWindow::Select() {
         mWidget->activateWindow();
     }
     RestackLayers();
+    // Floating windows are active together beside the front document: selecting one deactivates nothing.
     for (const auto& [ref, window] : windows()) {
-        if (window != this && window->IsActive() && !window->HasAttribute(windAttr_Floating)) {
+        if (!IsFloating() && window != this && window->IsActive() && !window->HasAttribute(windAttr_Floating)) {
             window->Deactivate();
         }
     }
@@ -354,6 +372,13 @@ void LWindow::AttemptClose() {
 void LWindow::DoClose() { delete this; }
 
 void LWindow::HandleClick(const EventRecord& event, SInt16 part) {
+    // A floating window takes its own clicks at once (IsSelectedInLayer); one behind another floating window comes
+    // to the front first, as a click brings any window forward (a drag of its title bar with the command key
+    // moves it where it lies).
+    const bool movesBehind = part == inDrag && (event.modifiers & cmdKey) != 0;
+    if (IsFloating() && !movesBehind && FetchTopFloater() != this) {
+        Select();
+    }
     switch (part) {
         case inContent:
             if (!IsSelectedInLayer() && !HasAttribute(windAttr_GetSelectClick)) {

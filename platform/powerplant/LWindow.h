@@ -142,6 +142,9 @@ public:
     // Height of the title bar proper, and the windows' layers (0 regular, 1 floating, 2 modal) bottom to top.
     static constexpr SInt16 kTitleBarHeight = 22;
     int Layer() const;
+    // A floating window (a palette, not a tool tip), and the front-most visible one, or null.
+    bool IsFloating() const;
+    static LWindow* FetchTopFloater();
 
 protected:
     void FinishCreateSelf() override {}

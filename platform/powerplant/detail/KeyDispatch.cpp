@@ -12,7 +12,18 @@ bool DispatchKey(const EventRecord& keyEvent, LWindow* window) {
     if (target == nullptr) {
         target = window;
     }
-    return target != nullptr && target->ProcessKeyPress(keyEvent);
+    if (target != nullptr && target->ProcessKeyPress(keyEvent)) {
+        return true;
+    }
+    // Floating windows never become the target, so no key reaches them; Escape that the target's chain leaves
+    // closes the front one when it has a close box, as a desktop's tool windows close with it. It goes through the
+    // window's close command, as its close box does (a window that only hides then hides).
+    LWindow* floater = LWindow::FetchTopFloater();
+    if ((keyEvent.message & charCodeMask) == char_Escape && keyEvent.what == keyDown && floater != nullptr &&
+        floater->HasAttribute(windAttr_CloseBox)) {
+        return floater->ProcessCommand(cmd_Close, nullptr);
+    }
+    return false;
 }
 
 void NoteClick(const EventRecord& event) {

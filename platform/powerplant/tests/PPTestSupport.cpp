@@ -1,6 +1,7 @@
 #include "PPTestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include "detail/WindowWidget.h"
 
 #include "Answerer.h"
+#include "QDWindows.h"
 #include "TarnQuickDraw.h"
 #include "UControlRegistry.h"
 #include "UMouseTracking.h"
@@ -122,6 +124,55 @@ EventRecord KeyEvent(UInt8 character, EventModifiers modifiers, UInt8 keyCode) {
     event.message = character | (static_cast<UInt32>(keyCode) << 8);
     event.modifiers = modifiers;
     return event;
+}
+
+QRect DrawnCloseBox(LWindow* window) {
+    detail::WindowWidget* widget = window->GetWidget();
+    const QImage shot = widget->grab().toImage();
+    const QPoint origin = widget->geometry().topLeft();
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const Point global{static_cast<SInt16>(origin.y() + y), static_cast<SInt16>(origin.x() + x)};
+            if (qGray(shot.pixel(x, y)) == 0 &&
+                TarnQDFindWindowPart(window->GetMacWindow(), global) == inGoAway) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+bool PostClickOnCloseBox(LWindow* window) {
+    const QRect box = DrawnCloseBox(window);
+    if (box.isEmpty()) return false;
+    QWidget* widget = window->GetWidget();
+    const QPointF local = QRectF(box).center();
+    const QPointF screen = local + widget->geometry().topLeft();
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, local, screen, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, local, screen, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    return true;
+}
+
+RaisedWindows::RaisedWindows() { QCoreApplication::instance()->installEventFilter(this); }
+
+RaisedWindows::~RaisedWindows() { QCoreApplication::instance()->removeEventFilter(this); }
+
+bool RaisedWindows::eventFilter(QObject* watched, QEvent* event) {
+    // QWidget::raise tells the widget with a z-order change, whatever the platform does with it.
+    if (event->type() == QEvent::ZOrderChange) mRaised.push_back(watched);
+    return false;
+}
+
+LWindow* RaisedWindows::LastOf(const std::vector<LWindow*>& windows) const {
+    for (auto it = mRaised.rbegin(); it != mRaised.rend(); ++it) {
+        for (LWindow* window : windows) {
+            if (window->GetWidget() == *it) return window;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace pptest

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QObject>
+#include <QRect>
 
 #include <functional>
+#include <vector>
 
 #include "LWindow.h"
 #include "ProgramMenuBar.h"
@@ -47,5 +50,31 @@ void SendMouse(LWindow* window, QEvent::Type type, SInt16 h, SInt16 v, bool butt
 // busy program finds what a quick hand did meanwhile.
 void PressWhile(LWindow* window, SInt16 h, SInt16 v, const std::function<void()>& arrive);
 EventRecord KeyEvent(UInt8 character, EventModifiers modifiers = 0, UInt8 keyCode = 0);
+
+// The close box a window's frame shows: the bounds, in the widget's coordinates, of the black pixels its drawing
+// puts inside the part of the title bar where a click closes the window (inGoAway); empty when none shows there.
+QRect DrawnCloseBox(LWindow* window);
+
+// A person's click in the middle of that close box, posted to the window's widget as PostClick does; false when
+// none shows.
+bool PostClickOnCloseBox(LWindow* window);
+
+// The windows the stand-in asked Qt to raise, in the order it asked, while one of these lives (offscreen Qt keeps
+// no stacking order of its own to look at).
+class RaisedWindows : public QObject {
+public:
+    RaisedWindows();
+    ~RaisedWindows() override;
+    RaisedWindows(const RaisedWindows&) = delete;
+    RaisedWindows& operator=(const RaisedWindows&) = delete;
+    // The last of these windows that was raised, or null when none was.
+    LWindow* LastOf(const std::vector<LWindow*>& windows) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<QObject*> mRaised;
+};
 
 }  // namespace pptest

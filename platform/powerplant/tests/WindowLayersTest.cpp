@@ -1,5 +1,6 @@
 // Windows as a person meets them: floating windows stay above documents and never swallow a document's click,
-// each window draws its own frame and title bar, is moved by its title bar and sized by its grow box.
+// the newest or the clicked one comes to their front, Escape closes the front one; each window draws its own frame
+// and title bar, is moved by its title bar and sized by its grow box.
 #include "LWindow.h"
 #include "PPTestSupport.h"
 #include "QDWindows.h"
@@ -143,6 +144,110 @@ TEST_F(WindowLayersTest, TheCloseBoxClosesAWindowAsItsCloseCommandDoes) {
             delete window;
         }
     }
+}
+
+// Two floating windows with close boxes, as the patchbay's plug selectors are: made hidden, one after the other
+// (the second one in front in the window list), closed by hiding.
+class FloatingWindowsTest : public WindowLayersTest {
+protected:
+    void SetUp() override {
+        WindowLayersTest::SetUp();
+        document = MakeWindowOf(windAttr_Regular | windAttr_Targetable | windAttr_CloseBox, {100, 100, 500, 700});
+        older = MakePalette({150, 150, 400, 260}, olderDeleted);
+        newer = MakePalette({200, 200, 450, 310}, newerDeleted);
+    }
+    void TearDown() override {
+        delete newer;
+        delete older;
+        delete document;
+        WindowLayersTest::TearDown();
+    }
+    static ClosingWindow* MakePalette(Rect bounds, bool& deleted) {
+        SWindowInfo info;
+        info.title = "";
+        info.bounds = bounds;
+        info.attributes = windAttr_Floating | windAttr_CloseBox;
+        return new ClosingWindow(info, true, deleted);
+    }
+    LWindow* LastRaised(const pptest::RaisedWindows& raised) const { return raised.LastOf({document, older, newer}); }
+
+    LWindow* document = nullptr;
+    ClosingWindow* older = nullptr;
+    ClosingWindow* newer = nullptr;
+    bool olderDeleted = false;
+    bool newerDeleted = false;
+};
+
+TEST_F(FloatingWindowsTest, TheFloatingWindowShownLastComesInFrontActiveAndWithItsCloseBox) {
+    pptest::RaisedWindows raised;
+    newer->Show();
+    older->Show();
+    EXPECT_EQ(FrontWindow(), older->GetMacWindow());
+    EXPECT_EQ(LastRaised(raised), older);
+    for (LWindow* palette : {static_cast<LWindow*>(older), static_cast<LWindow*>(newer)}) {
+        EXPECT_TRUE(palette->IsActive());
+        const QRect box = pptest::DrawnCloseBox(palette);
+        EXPECT_GE(box.width(), 9) << "no close box shows where a click closes the window";
+        EXPECT_EQ(box.width(), box.height());
+    }
+    EXPECT_TRUE(document->IsActive()) << "floating windows leave the document active";
+    EXPECT_TRUE(document->IsOnDuty());
+}
+
+TEST_F(FloatingWindowsTest, AClickInAFloatingWindowBehindAnotherBringsItForwardAndIsItsOwn) {
+    older->Show();
+    newer->Show();
+    SPaneInfo info = PaneInfoAt(1, 0, 0, 110, 250);
+    info.superView = older;
+    auto* pane = new CountingPane(info);
+    pptest::RaisedWindows raised;
+    pptest::ClickAt(older, 10, 200);
+    EXPECT_EQ(pane->clicks, 1);
+    EXPECT_EQ(FrontWindow(), older->GetMacWindow());
+    EXPECT_EQ(LastRaised(raised), older);
+    EXPECT_TRUE(newer->IsActive());
+    EXPECT_TRUE(document->IsActive());
+    EXPECT_TRUE(document->IsOnDuty());
+    // Selecting the document leaves both floating windows above it, the one clicked last in front.
+    document->Select();
+    EXPECT_EQ(FrontWindow(), older->GetMacWindow());
+    EXPECT_EQ(TarnQDWindowDepth(newer->GetMacWindow()), 1);
+}
+
+// Takes Escape, as a dialog's cancel does.
+class EscapeTaker : public LCommander {
+public:
+    explicit EscapeTaker(LCommander* super) : LCommander(super) {}
+    bool HandleKeyPress(const EventRecord& keyEvent) override {
+        if ((keyEvent.message & charCodeMask) != char_Escape) return LCommander::HandleKeyPress(keyEvent);
+        ++taken;
+        return true;
+    }
+    int taken = 0;
+};
+
+TEST_F(FloatingWindowsTest, EscapeThatTheTargetLeavesClosesTheFrontFloatingWindow) {
+    older->Show();
+    newer->Show();
+    const auto escape = [this] {
+        pptest::PostKey(document, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    escape();
+    EXPECT_FALSE(newer->IsVisible());
+    EXPECT_TRUE(older->IsVisible());
+    escape();
+    EXPECT_FALSE(older->IsVisible());
+    escape();
+    EXPECT_TRUE(document->IsVisible()) << "Escape closes floating windows only";
+    EXPECT_FALSE(olderDeleted || newerDeleted);
+
+    older->Show();
+    EscapeTaker taker(document);
+    LCommander::SwitchTarget(&taker);
+    escape();
+    EXPECT_EQ(taker.taken, 1);
+    EXPECT_TRUE(older->IsVisible());
 }
 
 }  // namespace

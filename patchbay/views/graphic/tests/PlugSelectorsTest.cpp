@@ -1,6 +1,9 @@
 // The plug selectors as the panel opens, places and pairs them: picks in both become one 'ConP' whose pairs
-// stay within both lists, or, on the word-clock panel, master and slave requests and a word-clock cable.
+// stay within both lists, or, on the word-clock panel, master and slave requests and a word-clock cable. They float
+// above the main window, the one opened or clicked last in front, and close by their close boxes or Escape.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <memory>
 #include <vector>
@@ -19,6 +22,17 @@ namespace {
 
 using graphictest::PanelFixture;
 using graphictest::Record;
+
+// A person's click on a row (from 1) of a selector, on the row's marker (a second click on its number would ask
+// for the plug's dialog).
+void ClickRow(CPlugSelectorWind* selector, TableIndexT row) {
+    auto* view = dynamic_cast<LView*>(selector->GetTable()->GetCellPane(STableCell(row, 1)));
+    ASSERT_NE(view, nullptr);
+    Rect frame;
+    view->FindPaneByID(plugselector::kRowMarker)->CalcPortFrameRect(frame);
+    pptest::ClickAt(selector, static_cast<SInt16>((frame.left + frame.right) / 2),
+                    static_cast<SInt16>((frame.top + frame.bottom) / 2));
+}
 
 // Picks rows (from 1) of a selector as a person's clicks would, the last click reporting the pick.
 void Pick(CPlugSelectorWind* selector, const std::vector<TableIndexT>& rows) {
@@ -104,6 +118,53 @@ TEST_F(AudioSelectorsTest, OpeningShowsTheNodesPlugsInEachSelector) {
     EXPECT_FALSE(In()->IsVisible());
     EXPECT_FALSE(Out()->IsVisible());
     EXPECT_FALSE(panel->CloseAllSelectorWind());
+}
+
+// Both selectors float above the main window, each with its close box; the one opened last is in front.
+TEST_F(AudioSelectorsTest, TheSelectorOpenedLastIsInFrontAndEachShowsItsCloseBox) {
+    EXPECT_EQ(FrontWindow(), In()->GetMacWindow());
+    for (CPlugSelectorWind* selector : {In(), Out()}) {
+        EXPECT_TRUE(selector->IsFloating());
+        EXPECT_FALSE(pptest::DrawnCloseBox(selector).isEmpty()) << (selector == In() ? "input" : "output");
+    }
+    pptest::RaisedWindows raised;
+    panel->ListenToMessage(FOUR_CHAR_CODE("SOPs"), outView);
+    EXPECT_EQ(FrontWindow(), Out()->GetMacWindow());
+    EXPECT_EQ(raised.LastOf({window, In(), Out()}), Out());
+    EXPECT_TRUE(window->IsActive()) << "the main window stays active beside them";
+}
+
+TEST_F(AudioSelectorsTest, AClickOnTheSelectorBehindBringsItForwardAndPicksThePlug) {
+    pptest::RaisedWindows raised;
+    ClickRow(Out(), 2);
+    EXPECT_EQ(FrontWindow(), Out()->GetMacWindow());
+    EXPECT_EQ(raised.LastOf({window, In(), Out()}), Out());
+    EXPECT_TRUE(Out()->IsPlugClicked());
+    std::vector<CTarnBasePlug*> picked;
+    EXPECT_TRUE(Out()->GetSelectedPlugList(picked, nullptr));
+    EXPECT_EQ(picked, Outputs({1}));
+    EXPECT_TRUE(window->IsActive());
+}
+
+TEST_F(AudioSelectorsTest, EscapeClosesTheFrontSelectorAndACloseBoxItsOwn) {
+    const auto escape = [this] {
+        pptest::PostKey(window, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    escape();
+    EXPECT_FALSE(In()->IsVisible());
+    EXPECT_EQ(In()->GetTable()->GetCellPane(STableCell(1, 1)), nullptr) << "its list goes with it";
+    EXPECT_TRUE(Out()->IsVisible());
+    escape();
+    EXPECT_FALSE(Out()->IsVisible());
+
+    OpenBoth();
+    ASSERT_TRUE(pptest::PostClickOnCloseBox(Out()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Out()->IsVisible());
+    EXPECT_TRUE(In()->IsVisible());
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_TRUE(recorder->posted.empty());
 }
 
 TEST_F(AudioSelectorsTest, OnePickAloneConnectsNothing) {
