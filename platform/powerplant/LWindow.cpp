@@ -191,9 +191,11 @@ void LWindow::RestackLayers() {
 
 void LWindow::Select() {
     TarnQDBringToFront(mMacWindow);
+    // Raised by the program itself, as no window manager may be there to do it; a floating window never takes the
+    // keyboard.
     if (mWidget != nullptr) {
         mWidget->raise();
-        mWidget->activateWindow();
+        if (!IsFloating()) mWidget->activateWindow();
     }
     RestackLayers();
     // Floating windows are active together beside the front document: selecting one deactivates nothing.

@@ -81,7 +81,9 @@ void WindowWidget::ApplyWindowKind() {
         flags |= Qt::Dialog;
         setWindowModality(Qt::ApplicationModal);
     } else if (mOwner != nullptr && mOwner->HasAttribute(windAttr_Floating)) {
-        flags |= Qt::Tool;
+        // Keys go to the target, never to a floating window: the keyboard stays with the window that had it, also
+        // after the floating window goes.
+        flags |= Qt::Tool | Qt::WindowDoesNotAcceptFocus;
     } else {
         flags |= Qt::Window;
     }

@@ -25,8 +25,8 @@ public:
     QPoint ContentOffset() const { return mContentOffset; }
     // Holds the program's menu bar below the title bar (null: gives it up).
     void HoldMenuBar(QMenuBar* bar);
-    // Flags and modality from the window's kind: a floating window is a tool window, a modal one a dialog
-    // that blocks the program's other windows while shown.
+    // Flags and modality from the window's kind: a floating window is a tool window that never takes the
+    // keyboard, a modal one a dialog that blocks the program's other windows while shown.
     void ApplyWindowKind();
     // Paints the port at once when the widget is shown and not painting already, waiting (briefly) for a window
     // just shown to be on screen first; nothing of the program runs meanwhile (HeldWindowEvents.h).

@@ -192,6 +192,7 @@ TEST_F(FloatingWindowsTest, TheFloatingWindowShownLastComesInFrontActiveAndWithI
     }
     EXPECT_TRUE(document->IsActive()) << "floating windows leave the document active";
     EXPECT_TRUE(document->IsOnDuty());
+    EXPECT_TRUE(older->GetWidget()->windowFlags() & Qt::WindowDoesNotAcceptFocus) << "the keyboard stays elsewhere";
 }
 
 TEST_F(FloatingWindowsTest, AClickInAFloatingWindowBehindAnotherBringsItForwardAndIsItsOwn) {
