@@ -1,9 +1,12 @@
 // The demo on the simulator daemon's network (TARN_SIM_SOCKET set), as when the whole suite shares one studio:
 // it reports what it reports on a network of its own, and the daemon's bus is the one it worked on.
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -23,6 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr int kStartBoundMs = 20000;
 constexpr int kStopBoundMs = 5000;
+// Far beyond the patience the silent daemon's test gives: the demo's start-up and a loaded machine.
+constexpr int kEndBoundMs = 30000;
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -95,6 +100,33 @@ TEST_F(DemoDaemonTest, OnTheDaemonsStudioTheReportIsTheOneOfItsOwnNetworkAndTheD
     }();
     ASSERT_FALSE(left.empty()) << log;
     EXPECT_EQ(bandwidthBefore - bandwidthAfter, std::stoul(left[1].str())) << log;
+}
+
+// On a daemon that keeps its socket open but does not answer (stopped), the demo gives the daemon up once the
+// patience has passed: it ends, failed, and says why.
+TEST_F(DemoDaemonTest, OnASilentDaemonTheDemoEndsAfterThePatienceAndSaysWhy) {
+    const std::string socket = m_base + "/run/simd.sock";
+    studiotest::Process daemon = studiotest::Process::withOutputPipe(
+        {TARN_SIMD_PROGRAM},
+        studiotest::environmentWith({{"TARN_SIM_SOCKET", socket}, {"TARN_SIM_SCENARIO", ""}}),
+        m_base + "/tarn-simd.log");
+    ASSERT_EQ(daemon.readLine(kStartBoundMs).rfind("tarn-simd: serving ", 0), 0u);
+    ASSERT_EQ(kill(daemon.pid(), SIGSTOP), 0);
+    // Resumed before the daemon is stopped for good, however the test ends.
+    const std::shared_ptr<void> resumed(nullptr, [&](void*) { kill(daemon.pid(), SIGCONT); });
+
+    const std::string log = m_base + "/demo.log";
+    studiotest::Process demo({TARN_DEMO_PROGRAM},
+                             studiotest::environmentWith({{"TARN_SIM_SOCKET", socket},
+                                                          {"TARN_SIM_PATIENCE", "0.05"},
+                                                          {"HOME", m_base + "/home-daemon"},
+                                                          {"TMPDIR", m_base + "/tmp"}}),
+                             log);
+    const int exitCode = demo.waitForExit(kEndBoundMs);
+    std::ifstream logFile(log);
+    const std::string said((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(exitCode, 2) << said;
+    EXPECT_NE(said.find("the simulated FireWire network has not answered for 0.05 s"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -5,28 +5,77 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <type_traits>
 
 namespace fwsim::daemon {
 
-SimClient::SimClient(const std::string& socketPath, const std::string& name, int boundMs) : m_boundMs(boundMs) {
+namespace {
+
+constexpr char kPatienceVariable[] = "TARN_SIM_PATIENCE";
+// A daemon that has not answered for a minute is taken for lost: a stopped or overloaded daemon that comes back
+// within it keeps its programs, and a person whose program waits on a silent one is not kept waiting much longer.
+constexpr int kDefaultPatienceMs = 60'000;
+// A day: a longer wait is no wait a person makes, and every sum of waits stays well inside an int.
+constexpr int kLongestPatienceMs = 86'400'000;
+
+timeval timevalOf(int ms) { return timeval{ms / 1000, (ms % 1000) * 1000}; }
+
+// "60", "0.05": whole seconds, or as many decimals as it takes.
+std::string secondsText(int ms) {
+    std::string text = std::to_string(ms / 1000);
+    if (const int rest = ms % 1000; rest != 0) {
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, ".%03d", rest);
+        text += fraction;
+        text.erase(text.find_last_not_of('0') + 1);
+    }
+    return text;
+}
+
+}  // namespace
+
+int patienceFromEnvironmentMs() {
+    const char* text = std::getenv(kPatienceVariable);
+    if (text == nullptr || *text == '\0') return kDefaultPatienceMs;
+    // Read without the locale, which a program with windows sets to the person's (a decimal comma).
+    const char* end = text + std::strlen(text);
+    double seconds = 0;
+    const auto [stop, error] = std::from_chars(text, end, seconds);
+    if (error != std::errc() || stop != end || !std::isfinite(seconds) || seconds <= 0) return kDefaultPatienceMs;
+    return static_cast<int>(std::clamp(std::ceil(seconds * 1000), 1.0, double{kLongestPatienceMs}));
+}
+
+SimClient::SimClient(const std::string& socketPath, const std::string& name, int boundMs, int patienceMs)
+    : m_boundMs(std::max(boundMs, 1)),
+      m_patienceMs(std::clamp(patienceMs, 1, kLongestPatienceMs)),
+      m_receiveMs(std::min(m_boundMs, m_patienceMs)) {
     sockaddr_un address{};
     if (socketPath.size() >= sizeof address.sun_path) throw ClientError(kIOReturnBadArgument, "socket path too long");
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) throw ClientError(kIOReturnIPCError, std::string("socket: ") + std::strerror(errno));
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    // A receive waits at most the bound: a round trip is then one send and one receive, with no poll between.
-    const timeval bound{boundMs / 1000, (boundMs % 1000) * 1000};
-    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound) != 0 ||
+    // A receive waits at most the bound (the patience when shorter): a round trip is then one send and one
+    // receive, with no poll between. A send, and the connection while the daemon's backlog is full, wait at most
+    // the patience.
+    const timeval receive = timevalOf(m_receiveMs);
+    const timeval send = timevalOf(m_patienceMs);
+    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive) != 0 ||
+        setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send) != 0 ||
         connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const std::string why = std::strerror(errno);
+        const int error = errno;
         close(m_fd);
         m_fd = -1;
-        throw ClientError(kIOReturnNoDevice, "no simulator daemon at " + socketPath + ": " + why);
+        if (error == EAGAIN) giveUp();
+        throw ClientError(kIOReturnNoDevice, "no simulator daemon at " + socketPath + ": " + std::strerror(error));
     }
     try {
         const wire::Message answer =
@@ -43,11 +92,23 @@ SimClient::~SimClient() {
     if (m_fd >= 0) close(m_fd);
 }
 
+void SimClient::hangUp() {
+    if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
+}
+
+void SimClient::giveUp() {
+    m_broken = true;
+    throw DaemonSilent(kIOReturnIPCError,
+                       "the simulated FireWire network has not answered for " + secondsText(m_patienceMs) + " s");
+}
+
 void SimClient::sendRaw(const std::vector<UInt8>& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
+        // The daemon took nothing within the patience: its socket is open, yet it does not read.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) giveUp();
         if (n <= 0) {
             const std::string why = std::string("the daemon went away: ") + std::strerror(errno);
             m_broken = true;
@@ -67,6 +128,9 @@ void SimClient::readSome(bool forAnswer) {
     UInt8 buffer[16384];
     int waitedMs = 0;
     for (;;) {
+        // An answer's wait ends at the next bound to tell or at the patience, whichever comes first.
+        const int nextBoundMs = (waitedMs / m_boundMs + 1) * m_boundMs;
+        receiveWithin(forAnswer ? std::min(nextBoundMs, m_patienceMs) - waitedMs : m_boundMs);
         const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
         if (n > 0) {
             m_decoder.feed(buffer, static_cast<std::size_t>(n));
@@ -74,15 +138,24 @@ void SimClient::readSome(bool forAnswer) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The daemon is there (its socket is open) and has not answered yet: an answer is waited for, an
-            // event wait ends here, with nothing left outstanding.
+            // The daemon is there (its socket is open) and has not answered yet: an answer is waited for up to the
+            // patience, an event wait ends here, with nothing left outstanding.
             if (!forAnswer) throw ClientError(kIOReturnTimeout, "the simulator daemon sent nothing");
-            waitedMs += m_boundMs;
-            if (m_waiting) m_waiting(waitedMs);
+            waitedMs += m_receiveMs;
+            if (waitedMs % m_boundMs == 0 && m_waiting) m_waiting(waitedMs);
+            if (waitedMs >= m_patienceMs) giveUp();
             continue;
         }
         fail(kIOReturnIPCError, "the simulator daemon closed the connection");
     }
+}
+
+void SimClient::receiveWithin(int ms) {
+    if (ms == m_receiveMs) return;
+    const timeval wait = timevalOf(ms);
+    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0)
+        fail(kIOReturnIPCError, std::string("the socket's wait cannot be set: ") + std::strerror(errno));
+    m_receiveMs = ms;
 }
 
 void SimClient::fail(IOReturn status, const std::string& why) {

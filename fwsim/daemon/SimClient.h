@@ -1,9 +1,11 @@
 // A client of the simulator daemon: one connection, requests answered in order, reset events kept until taken.
-// Every wait is on the socket, never a sleep. A request waits for its answer as long as the daemon's socket is
-// open: one thread serves every program, so a loaded machine, another program's long exchange or a daemon that
-// was stopped answers late, not never, and a request that gave up would leave its late answer to the next one.
-// Each bound that passes meanwhile is told to the waiting observer. Waits for events end at the bound. A closed
-// connection or an answer that is not a frame of this protocol ends the call with ClientError.
+// Every wait is on the socket, never a sleep. A request waits for its answer while the daemon's socket is open, up
+// to the client's patience: one thread serves every program, so a loaded machine, another program's long exchange
+// or a daemon that was stopped for a moment answers late, and a request that gave up early would leave its late
+// answer to the next one. Each bound that passes meanwhile is told to the waiting observer. Past the patience the
+// daemon, alive or not, is given up for good: the call ends with DaemonSilent and the connection is broken, so no
+// late answer is ever taken for another request's. Waits for events end at the bound. A closed connection or an
+// answer that is not a frame of this protocol ends the call with ClientError.
 #pragma once
 
 #include <functional>
@@ -27,11 +29,25 @@ private:
     IOReturn m_status;
 };
 
+// The daemon kept its socket open but did not answer within the client's patience (or did not take what was
+// sent): the connection is given up, as if the daemon had gone.
+class DaemonSilent : public ClientError {
+public:
+    using ClientError::ClientError;
+};
+
+// How long a program waits for the daemon's answer before it gives the daemon up: TARN_SIM_PATIENCE, in seconds
+// (fractions allowed, above 0, at most a day), else 60 s. Read on each call.
+int patienceFromEnvironmentMs();
+
 class SimClient {
 public:
     // Connects and says Hello; throws ClientError with the daemon's reason when refused. `boundMs`: how long an
     // event wait lasts, and how often a request still waiting for its answer is told to the waiting observer.
-    SimClient(const std::string& socketPath, const std::string& name, int boundMs = 5000);
+    // `patienceMs`: how long a request waits for its answer (and a send or the connection for the daemon to take
+    // it) before the daemon is given up.
+    SimClient(const std::string& socketPath, const std::string& name, int boundMs = 5000,
+              int patienceMs = patienceFromEnvironmentMs());
     ~SimClient();
     SimClient(const SimClient&) = delete;
     SimClient& operator=(const SimClient&) = delete;
@@ -39,7 +55,7 @@ public:
     const wire::Welcome& welcome() const { return m_welcome; }
 
     // Called on the requesting thread each time a bound passes while a request waits for its answer on an open
-    // socket, with how long it has waited so far.
+    // socket, with how long it has waited so far (the last call may come just before the request gives up).
     using WaitingObserver = std::function<void(int waitedMs)>;
     void setWaitingObserver(WaitingObserver observer) { m_waiting = std::move(observer); }
 
@@ -103,15 +119,22 @@ public:
     // the whole frames received (bytes an answer brought along included). A frame that is not an event, a refused
     // stream or a closed connection throws ClientError.
     void pumpAvailable(bool readSocket = true);
-    // The socket, for a caller that waits for events on it (poll) before pumping.
+    // The socket, for a caller that waits for events on it (poll) before pumping. It stays open as long as the
+    // client lives, whatever happened on it.
     int socket() const { return m_fd; }
-    // Whether the connection can no longer be used: it closed, timed out or carried something that is not a frame
-    // of this protocol. A refusal the daemon answered (an Error) leaves it usable.
+    // Ends the connection in both directions, from any thread, the socket staying open until the client goes: a
+    // request blocked on it wakes and fails, and the daemon sees the client go.
+    void hangUp();
+    // Whether the connection can no longer be used: it closed, outlasted the patience or carried something that is
+    // not a frame of this protocol. A refusal the daemon answered (an Error) leaves it usable.
     bool broken() const { return m_broken; }
 
 private:
-    // Reads what comes next: until the bound, or for an answer as long as the socket is open.
+    // Reads what comes next: until the bound, or for an answer as long as the socket is open, up to the patience.
     void readSome(bool forAnswer);
+    // Makes the socket's receive wait last at most that long.
+    void receiveWithin(int ms);
+    [[noreturn]] void giveUp();
     wire::Message next(bool forAnswer);
     [[noreturn]] void fail(IOReturn status, const std::string& why);
     // Keeps an event; false when the message is not one.
@@ -120,6 +143,8 @@ private:
 
     int m_fd = -1;
     int m_boundMs;
+    int m_patienceMs;
+    int m_receiveMs;  // what the socket's receive timeout is set to now
     WaitingObserver m_waiting;
     bool m_broken = false;
     UInt32 m_nextId = 1;

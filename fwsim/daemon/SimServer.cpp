@@ -19,6 +19,7 @@
 #include "fwsim/daemon/DaemonCounts.h"
 #include "fwsim/daemon/ResourceLedger.h"
 #include "fwsim/daemon/ServerLimits.h"
+#include "fwsim/daemon/detail/OneAnswer.h"
 #include "fwsim/daemon/detail/ServerClient.h"
 #include "fwsim/network/ComputerModel.h"
 
@@ -300,22 +301,15 @@ SimServer::Traffic SimServer::traffic() const {
 void SimServer::handle(Client& client, const wire::Message& message) {
     std::lock_guard<std::recursive_mutex> lock(m_network.mutex());
     client.answered = false;
-    // A fault of the daemon while answering one request (a kernel service or a device model that throws) is that
-    // request's failure alone: refused unless it was answered already, and every client, this one too, goes on.
-    const auto failed = [&](const std::string& what) {
+    // Every client goes on, this one too. Needing no answer: a client that is being dropped, and a request with id 0
+    // (which no client of this protocol sends), since an answer is told from an event by its request's id.
+    const auto answered = [&] { return client.answered || message.id == 0 || client.gone || !client.dropWhy.empty(); };
+    const std::string failure = detail::answerOnce(
+        [&] { Requests::answer(*this, client, message); }, answered,
+        [&](IOReturn status, const std::string& text) { sendError(client, message.id, status, text); });
+    if (!failure.empty()) {
         say("client " + std::to_string(client.id) + ": a " + wire::messageTypeName(message.type) +
-            " request failed: " + what);
-        if (!client.answered) sendError(client, message.id, kIOReturnInternalError, "the daemon failed: " + what);
-    };
-    try {
-        Requests::answer(*this, client, message);
-    } catch (const wire::WireError& error) {
-        // A well-framed message with a bad payload: refused, the connection goes on.
-        sendError(client, message.id, kIOReturnBadArgument, error.what());
-    } catch (const std::exception& error) {
-        failed(error.what());
-    } catch (...) {
-        failed("an exception of unknown type");
+            " request failed: " + failure);
     }
 }
 

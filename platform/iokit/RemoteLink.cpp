@@ -68,28 +68,40 @@ RemoteLink* RemoteLink::instance() {
 
 RemoteLink::RemoteLink(const std::string& socketPath) : RemoteLink(socketPath, Patience{}) {}
 
-RemoteLink::RemoteLink(const std::string& socketPath, Patience patience) {
+std::string RemoteLink::silentLine(const fwsim::daemon::DaemonSilent& silent) {
+    return std::string("IOKit: ") + silent.what() + "; going on without it\n";
+}
+
+RemoteLink::RemoteLink(const std::string& socketPath, Patience patience) : m_say(std::move(patience.say)) {
     try {
-        auto client = std::make_unique<fwsim::daemon::SimClient>(socketPath, clientName(), patience.boundMs);
-        client->setWaitingObserver([bound = patience.boundMs, waiting = std::move(patience.waiting)](int waitedMs) {
-            if (waitedMs == bound)
-                sayOnStartupStandardError("IOKit: the simulated FireWire network is slow to answer; waiting for it\n");
-            if (waiting) waiting(waitedMs);
-        });
+        auto client = std::make_unique<fwsim::daemon::SimClient>(socketPath, clientName(), patience.boundMs,
+                                                                 patience.patienceMs);
+        client->setWaitingObserver(
+            [this, bound = patience.boundMs, waiting = std::move(patience.waiting)](int waitedMs) {
+                if (waitedMs >= bound && !m_saidSlow.exchange(true))
+                    say("IOKit: the simulated FireWire network is slow to answer; waiting for it\n");
+                if (waiting) waiting(waitedMs);
+            });
         client->keepEventsInArrivalOrder();
         client->subscribe();
         m_client = std::move(client);
         m_counts = std::make_unique<fwsim::daemon::DaemonCountsReader>(fwsim::daemon::daemonCountsPath(socketPath));
+    } catch (const fwsim::daemon::DaemonSilent& silent) {
+        say(silentLine(silent));
+        m_client.reset();
+        return;
     } catch (const std::exception& error) {
-        sayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: ") + error.what() + "\n");
+        say(std::string("IOKit: no simulated FireWire network: ") + error.what() + "\n");
+        m_client.reset();
         return;
     }
     if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const std::string why = std::strerror(errno);
         m_client.reset();
-        sayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: pipe: ") +
-                                  std::strerror(errno) + "\n");
+        say("IOKit: no simulated FireWire network: pipe: " + why + "\n");
         return;
     }
+    m_connected = true;
     m_reader = std::thread(&RemoteLink::readerLoop, this);
 }
 
@@ -99,43 +111,71 @@ RemoteLink::~RemoteLink() {
         m_stopping = true;
     }
     m_stop.notify_all();
-    if (m_wake[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
+    wakeReader();
+    if (m_client) {
+        // A request still blocked on the socket wakes and fails at once: the wait for the requests in progress is
+        // a wait for them to unwind, never for the daemon.
+        m_client->hangUp();
+        std::unique_lock pause(m_pauseMutex);
+        m_stop.wait(pause, [this] { return m_inUse.load() == 0; });
     }
     if (m_reader.joinable()) m_reader.join();
     for (int fd : m_wake)
         if (fd >= 0) close(fd);
 }
 
-bool RemoteLink::connected() const {
-    std::lock_guard lock(m_mutex);
-    return m_client != nullptr;
+void RemoteLink::say(const std::string& line) const {
+    if (m_say) {
+        m_say(line);
+    } else {
+        sayOnStartupStandardError(line);
+    }
+}
+
+void RemoteLink::wakeReader() {
+    if (m_wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
+    }
+}
+
+void RemoteLink::useEnded() {
+    // Under the pause's lock: a waiter that has just found the use going on is waiting before it is told, and a
+    // link that is going cannot be destroyed before this returns.
+    std::lock_guard lock(m_pauseMutex);
+    ++m_usesEnded;
+    --m_inUse;
+    m_stop.notify_all();
 }
 
 void RemoteLink::readerLoop() {
-    int socket;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_client) return;
-        socket = m_client->socket();
-    }
+    const int socket = m_client->socket();
     UInt64 seen = m_requests.load();
     for (;;) {
         // Requests made lately: their answers would wake this thread for nothing, so it waits for a pause.
         for (UInt64 now = m_requests.load(); now != seen; now = m_requests.load()) {
             seen = now;
             std::unique_lock lock(m_pauseMutex);
-            if (m_stop.wait_for(lock, kReaderPause, [this] { return m_stopping; })) return;
+            if (m_stop.wait_for(lock, kReaderPause, [this] { return m_stopping.load(); })) return;
         }
         pollfd fds[2] = {{socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         const int ready = poll(fds, 2, kReaderWaitMs);
         const int pollError = ready < 0 ? errno : 0;
         if (ready > 0 && fds[1].revents != 0) return;  // the link is going
         std::vector<Event> events;
+        const UInt64 ended = m_usesEnded.load();
         {
-            std::lock_guard lock(m_mutex);
-            if (!m_client) return;
+            std::unique_lock lock(m_mutex, std::try_to_lock);
+            if (!lock.owns_lock()) {
+                // A request holds the link: it reads the socket itself and hands on what comes. The reader waits for
+                // it to end, not for the lock, so nothing that waits for the reader waits for the request.
+                std::unique_lock pause(m_pauseMutex);
+                m_stop.wait_for(pause, std::chrono::milliseconds(kReaderWaitMs),
+                                [&] { return m_stopping.load() || m_usesEnded.load() != ended; });
+                if (m_stopping) return;
+                continue;
+            }
+            if (!m_connected) return;
             if (ready < 0 && pollError != EINTR) {
                 lose(std::string("poll: ") + std::strerror(pollError));
                 return;
@@ -148,7 +188,7 @@ void RemoteLink::readerLoop() {
 }
 
 void RemoteLink::collectLocked(std::vector<Event>& events, bool drain) {
-    if (!m_client) return;
+    if (!m_connected) return;
     std::string failure;
     try {
         m_client->pumpAvailable(drain);
@@ -170,18 +210,25 @@ void RemoteLink::collectLocked(std::vector<Event>& events, bool drain) {
     if (!failure.empty()) lose(failure);
 }
 
-void RemoteLink::noteFailure(const std::string& why) {
-    if (m_client && m_client->broken()) lose(why);
+void RemoteLink::noteFailure(const fwsim::daemon::ClientError& error) {
+    if (!m_connected || !m_client->broken()) return;
+    if (const auto* silent = dynamic_cast<const fwsim::daemon::DaemonSilent*>(&error)) {
+        loseSaying(silentLine(*silent));
+    } else {
+        lose(error.what());
+    }
 }
 
 void RemoteLink::lose(const std::string& why) {
-    if (!m_client) return;
-    m_client.reset();
-    sayOnStartupStandardError("IOKit: the simulated FireWire network is gone: " + why + "\n");
-    if (m_wake[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
-    }
+    loseSaying("IOKit: the simulated FireWire network is gone: " + why + "\n");
+}
+
+void RemoteLink::loseSaying(const std::string& line) {
+    if (!m_connected.exchange(false)) return;
+    // The daemon, silent or not, sees this process go and gives back what it held; the reader wakes and ends.
+    m_client->hangUp();
+    if (!m_stopping) say(line);
+    wakeReader();
 }
 
 std::size_t RemoteLink::addListener(Listener listener) {
@@ -275,14 +322,15 @@ void RemoteLink::dispatch(std::vector<Event> events) {
 
 IOReturn RemoteLink::busView(UInt32 controller, const std::function<void(const fwsim::wire::BusView&)>& look,
                              bool fresh) {
+    const InUse use(*this);
     std::vector<Event> events;
     IOReturn status = kIOReturnSuccess;
     {
         std::lock_guard lock(m_mutex);
         // A reset the daemon made since the kept view: its event is on the socket.
         const std::optional<UInt64> announced = m_counts ? m_counts->resets() : std::nullopt;
-        if (m_client && (!announced || *announced > m_resetsHeard)) collectLocked(events);
-        if (!m_client) return kIOReturnNoDevice;
+        if (m_connected && (!announced || *announced > m_resetsHeard)) collectLocked(events);
+        if (!m_connected) return kIOReturnNoDevice;
         const auto kept = m_views.find(controller);
         if (!fresh && kept != m_views.end()) {
             look(kept->second);
@@ -305,7 +353,7 @@ IOReturn RemoteLink::askView(UInt32 controller, std::vector<Event>& events,
         look(m_views[controller] = std::move(view));
         return kIOReturnSuccess;
     } catch (const fwsim::daemon::ClientError& error) {
-        noteFailure(error.what());
+        noteFailure(error);
         return error.status();
     } catch (const fwsim::wire::WireError& error) {
         lose(error.what());

@@ -10,6 +10,15 @@
 // does, drains what arrived without blocking and dispatches the events after releasing the lock. While requests
 // follow one another the reader keeps off the socket, so an answer wakes only the thread that waits for it: the
 // requests bring the events along meanwhile. A round trip is then one send and one receive on the client's side.
+//
+// Nothing waits behind a request that waits for the daemon. A request waits for its answer at most the patience
+// (TARN_SIM_PATIENCE): past it the link is lost as if the daemon had gone. Whether the link is up is an atomic
+// flag, read without the lock. The reader never waits for the lock: when a request holds it, that request reads
+// the socket and hands on what it finds, and the reader waits for the request to end (each request tells it so)
+// or for the link to go. The destructor hangs the socket up (shutdown), which wakes a request blocked on it, then
+// waits for the requests in progress to end, which they do at once, and for the reader. The client and its
+// socket live as long as the link, so the socket a thread hangs up or waits on is never another one that took
+// its number.
 #pragma once
 
 #include <atomic>
@@ -38,12 +47,17 @@ public:
     // registry has no entries) and says why once on standard error.
     static RemoteLink* instance();
 
-    // How long a request waits for its answer before the link says once that the daemon is slow to answer; it
-    // goes on waiting as long as the daemon's socket is open, since only a closed socket means the network is
-    // gone. `waiting` also hears of every bound that passes (on the requesting thread, under the link's lock).
+    // How long a request waits for its answer before the link says that the daemon is slow to answer (once for
+    // the link's life), and how long before it gives the daemon up: a daemon whose socket is open answers late
+    // (a loaded machine, another program's long exchange, a daemon stopped for a moment), but one that has not
+    // answered for the patience leaves the process without FireWire, as a daemon that went does. `waiting` also
+    // hears of every bound that passes (on the requesting thread, under the link's lock). `say` hears the link's
+    // lines (why there is no FireWire, that the daemon is slow); empty, they go to the program's standard error.
     struct Patience {
         int boundMs = 5000;
         std::function<void(int waitedMs)> waiting;
+        int patienceMs = fwsim::daemon::patienceFromEnvironmentMs();
+        std::function<void(const std::string& line)> say;
     };
 
     // A link to the daemon at that socket, for the process's instance and for tests.
@@ -53,25 +67,27 @@ public:
     RemoteLink(const RemoteLink&) = delete;
     RemoteLink& operator=(const RemoteLink&) = delete;
 
-    bool connected() const;
+    // Whether the daemon is still there for this process; never waits (a request in progress included).
+    bool connected() const { return m_connected.load(); }
 
     // Runs f(SimClient&) under the link's lock; kIOReturnSuccess when it returned, a ClientError's status when it
     // threw one (a malformed answer is kIOReturnIPCError), kIOReturnNoDevice when the link is down. A broken
-    // connection marks the link disconnected. Events met while answering are dispatched after the lock is
-    // released.
+    // connection, or a daemon that did not answer within the patience, marks the link disconnected. Events met
+    // while answering are dispatched after the lock is released.
     template <class F>
     IOReturn call(F&& f) {
+        const InUse use(*this);
         std::vector<Event> events;
         IOReturn status = kIOReturnSuccess;
         ++m_requests;
         {
             std::lock_guard lock(m_mutex);
-            if (!m_client) return kIOReturnNoDevice;
+            if (!m_connected) return kIOReturnNoDevice;
             try {
                 f(*m_client);
             } catch (const fwsim::daemon::ClientError& error) {
                 status = error.status();
-                noteFailure(error.what());
+                noteFailure(error);
             } catch (const fwsim::wire::WireError& error) {
                 status = kIOReturnIPCError;
                 lose(error.what());
@@ -111,6 +127,19 @@ public:
 
 private:
     using Event = fwsim::daemon::SimClient::Event;
+    // A request or a look at the bus, from its start until its events are handed on. When it ends, the reader,
+    // which never waits for the lock, hears that the socket is free again, and a link that is going hears that
+    // nothing uses it any more.
+    class InUse {
+    public:
+        explicit InUse(RemoteLink& link) : m_link(link) { ++link.m_inUse; }
+        ~InUse() { m_link.useEnded(); }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+    private:
+        RemoteLink& m_link;
+    };
     struct Listener {
         std::size_t kind;  // the index of the event's type in Event
         UInt64 key = 0;    // the entry, space or connection it listens to (resets: none)
@@ -127,23 +156,37 @@ private:
     // Under m_mutex: asks the daemon for the controller's view, keeps it and runs look(view).
     IOReturn askView(UInt32 controller, std::vector<Event>& events,
                      const std::function<void(const fwsim::wire::BusView&)>& look);
+    // Tells the reader and a link that is going that a request or look ended.
+    void useEnded();
+    void wakeReader();
+    void say(const std::string& line) const;
+    // The line that says the daemon did not answer within the patience, and that the program goes on without it.
+    static std::string silentLine(const fwsim::daemon::DaemonSilent& silent);
     // Under m_mutex: after a failed request, drops the connection when it can no longer be used.
-    void noteFailure(const std::string& why);
-    // Under m_mutex: drops the connection and says why once.
+    void noteFailure(const fwsim::daemon::ClientError& error);
+    // Under m_mutex: drops the connection and says once that the daemon is gone, and why.
     void lose(const std::string& why);
+    // Under m_mutex: drops the connection and says the line once (unless the link itself is going).
+    void loseSaying(const std::string& line);
 
-    mutable std::mutex m_mutex;
-    std::unique_ptr<fwsim::daemon::SimClient> m_client;  // null once the link is down
+    std::mutex m_mutex;
+    std::unique_ptr<fwsim::daemon::SimClient> m_client;  // made with the link, kept until it goes
+    std::atomic<bool> m_connected{false};                 // the client can be used: set once, cleared once
     std::unique_ptr<fwsim::daemon::DaemonCountsReader> m_counts;  // the daemon's shared counts, made with the link
     std::set<UInt64> m_watched;                           // entries whose messages the daemon sends
     std::map<UInt32, fwsim::wire::BusView> m_views;       // by controller, renewed by each reset event
     UInt64 m_resetsHeard = 0;                             // the daemon's count of resets in the newest view
     int m_wake[2] = {-1, -1};  // wakes the reader thread when the link goes
-    // The reader's pause between requests has a lock of its own, so its wake-ups never wait for a request.
+    std::function<void(const std::string&)> m_say;  // where the link's lines go, when not the standard error
+    std::atomic<bool> m_saidSlow{false};  // the line that the daemon is slow to answer was said
+    // The reader's pauses (between requests, and while a request holds the lock) have a lock of their own, so
+    // its wake-ups never wait for a request.
     std::mutex m_pauseMutex;
-    bool m_stopping = false;  // under m_pauseMutex
-    std::condition_variable m_stop;  // wakes the reader's pause when the link goes
+    std::atomic<bool> m_stopping{false};  // changed under m_pauseMutex
+    std::condition_variable m_stop;  // wakes the reader's pauses and the destructor when the link goes or a use ends
     std::atomic<UInt64> m_requests{0};  // requests made so far
+    std::atomic<int> m_inUse{0};        // requests and looks in progress
+    std::atomic<UInt64> m_usesEnded{0};  // requests and looks ended so far
     std::thread m_reader;
 
     std::recursive_mutex m_dispatchMutex;  // held while listeners run: removal waits for a running listener

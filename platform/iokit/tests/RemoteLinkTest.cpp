@@ -5,9 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "DaemonTestSupport.h"
@@ -178,40 +181,80 @@ TEST(RemoteLinkAlone, NoDaemonAtTheSocketMeansNoFireWire) {
     EXPECT_FALSE(ran);
 }
 
+// A daemon stopped (SIGSTOP) by the test: resumed when the test ends however it ends, so that nothing the test
+// started stays blocked on it.
+class StoppedDaemon {
+public:
+    explicit StoppedDaemon(pid_t pid) : m_pid(pid) { m_stopped = kill(pid, SIGSTOP) == 0; }
+    ~StoppedDaemon() { resume(); }
+    StoppedDaemon(const StoppedDaemon&) = delete;
+    StoppedDaemon& operator=(const StoppedDaemon&) = delete;
+    bool stopped() const { return m_stopped; }
+    void resume() {
+        if (m_stopped) kill(m_pid, SIGCONT);
+        m_stopped = false;
+    }
+
+private:
+    pid_t m_pid;
+    bool m_stopped = false;
+};
+
+// The daemon program on the two-node studio in a folder of its own, for tests that stop it.
+struct DaemonProgram {
+    TempFolder folder;
+    std::string socket = folder.path() + "/simd.sock";
+    std::string scenario = [this] {
+        const std::string path = folder.path() + "/two-nodes.json";
+        std::ofstream(path) << kTwoNodeScenario;
+        return path;
+    }();
+    Daemon daemon{TARN_SIMD_PROGRAM, socket, scenario};
+};
+
+constexpr auto kCallEndsWithin = std::chrono::seconds(10);
+
 // One thread serves every program, so a loaded machine or another program's long exchange answers late. A daemon
 // stopped (SIGSTOP) under a request for longer than the link's bound answers once it goes on, and the program goes
-// on with the same studio; only a daemon that ends is gone. The link's bound is made short, so that the stop, which
-// must outlast it, keeps the test short: the test waits until the link has waited two bounds, never a guessed time.
+// on with the same studio; only a daemon that ends is gone. The link says once that the daemon is slow, however many
+// requests find it so. The link's bound is made short, so that the stop, which must outlast it, keeps the test
+// short: the test waits until the link has waited two bounds, never a guessed time.
 TEST(RemoteLinkPatience, ADaemonStoppedPastTheBoundAnswersLateAndOnlyOneThatEndsIsGone) {
     constexpr int kShortBoundMs = 20;
-    TempFolder folder;
-    const std::string socket = folder.path() + "/simd.sock";
-    const std::string scenario = folder.path() + "/two-nodes.json";
-    std::ofstream(scenario) << kTwoNodeScenario;
-    Daemon daemon(TARN_SIMD_PROGRAM, socket, scenario);
+    DaemonProgram studio;
+    Daemon& daemon = studio.daemon;
+    const std::string& socket = studio.socket;
     ASSERT_NE(daemon.startLine().find("serving"), std::string::npos);
 
     Inbox<int> waited;
-    RemoteLink link(socket, {kShortBoundMs, [&](int waitedMs) { waited.put(waitedMs); }});
+    Inbox<std::string> said;
+    RemoteLink link(socket, {kShortBoundMs, [&](int waitedMs) { waited.put(waitedMs); }, 60'000,
+                             [&](const std::string& line) { said.put(line); }});
     ASSERT_TRUE(link.connected());
     Inbox<UInt32> resets;
     link.addResetListener([&](const fwsim::wire::ResetEvent& event) { resets.put(event.view.generation); });
     UInt32 before = 0;
     ASSERT_EQ(link.call([&](SimClient& client) { before = client.busInfo().generation; }), kIOReturnSuccess);
 
-    ASSERT_EQ(kill(daemon.pid(), SIGSTOP), 0);
-    IOReturn status = kIOReturnError;
-    UInt32 answered = 0;
-    std::thread program(
-        [&] { status = link.call([&](SimClient& client) { answered = client.busInfo().generation; }); });
-    const bool outlasted = waited.waitFor(2);
-    ASSERT_EQ(kill(daemon.pid(), SIGCONT), 0);
-    program.join();
-    ASSERT_TRUE(outlasted) << "the request did not wait past the bound";
-    EXPECT_EQ(waited.items()[1], 2 * kShortBoundMs);
-    EXPECT_EQ(status, kIOReturnSuccess);
-    EXPECT_EQ(answered, before);
-    EXPECT_TRUE(link.connected());
+    // Two requests in turn find the daemon stopped past two bounds.
+    for (std::size_t slow = 1; slow <= 2; ++slow) {
+        StoppedDaemon stopped(daemon.pid());
+        ASSERT_TRUE(stopped.stopped());
+        IOReturn status = kIOReturnError;
+        UInt32 answered = 0;
+        std::thread program(
+            [&] { status = link.call([&](SimClient& client) { answered = client.busInfo().generation; }); });
+        const bool outlasted = waited.waitFor(2 * slow);
+        stopped.resume();
+        program.join();
+        ASSERT_TRUE(outlasted) << "request " << slow << " did not wait past the bound";
+        EXPECT_EQ(waited.items()[2 * slow - 1], 2 * kShortBoundMs);
+        EXPECT_EQ(status, kIOReturnSuccess);
+        EXPECT_EQ(answered, before);
+        EXPECT_TRUE(link.connected());
+    }
+    EXPECT_EQ(said.items(),
+              std::vector<std::string>{"IOKit: the simulated FireWire network is slow to answer; waiting for it\n"});
     // The same connection: a reset another program makes reaches the link's listener.
     SimClient manager(socket, "manager");
     manager.resetBus();
@@ -224,6 +267,107 @@ TEST(RemoteLinkPatience, ADaemonStoppedPastTheBoundAnswersLateAndOnlyOneThatEnds
     daemon.waitForExit(out, err);
     EXPECT_NE(link.call([](SimClient& client) { client.busInfo(); }), kIOReturnSuccess);
     EXPECT_FALSE(link.connected()) << "a daemon that ended still counts as there";
+}
+
+// A daemon that keeps its socket open but does not answer (stopped) for the link's patience is given up: the call
+// ends at the patience with the link lost, said once; while the call waits, connected() answers from another
+// thread without waiting for it; every later call is no device at once. The test asks connected() from inside the
+// call's wait (the waiting observer runs under the link's lock), so an answer proves it takes no lock.
+TEST(RemoteLinkPatience, ADaemonSilentForThePatienceIsLostAndConnectedAnswersMeanwhile) {
+    constexpr int kShortBoundMs = 20;
+    constexpr int kShortPatienceMs = 60;
+    DaemonProgram program;
+    ASSERT_NE(program.daemon.startLine().find("serving"), std::string::npos);
+
+    Inbox<int> waited;
+    Inbox<std::string> said;
+    std::optional<bool> connectedMeanwhile;
+    std::thread asker;
+    RemoteLink* asked = nullptr;
+    RemoteLink link(program.socket,
+                    {kShortBoundMs,
+                     [&](int waitedMs) {
+                         waited.put(waitedMs);
+                         if (waitedMs != kShortBoundMs) return;
+                         std::promise<bool> answer;
+                         std::future<bool> answered = answer.get_future();
+                         asker = std::thread([&asked, answer = std::move(answer)]() mutable {
+                             answer.set_value(asked->connected());
+                         });
+                         if (answered.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+                             connectedMeanwhile = answered.get();
+                     },
+                     kShortPatienceMs, [&](const std::string& line) { said.put(line); }});
+    asked = &link;
+    ASSERT_TRUE(link.connected());
+    UInt32 generation = 0;
+    ASSERT_EQ(link.call([&](SimClient& client) { generation = client.busInfo().generation; }), kIOReturnSuccess);
+
+    StoppedDaemon stopped(program.daemon.pid());
+    ASSERT_TRUE(stopped.stopped());
+    std::promise<IOReturn> callEnded;
+    std::future<IOReturn> status = callEnded.get_future();
+    std::thread caller([&] { callEnded.set_value(link.call([](SimClient& client) { client.busInfo(); })); });
+    const bool ended = status.wait_for(kCallEndsWithin) == std::future_status::ready;
+    // Asked only of a link whose call ended: a link still waiting on the daemon would hold the test up too.
+    const bool connectedAfter = ended ? link.connected() : true;
+    stopped.resume();
+    caller.join();
+    if (asker.joinable()) asker.join();
+
+    EXPECT_EQ(connectedMeanwhile, std::optional<bool>(true)) << "connected() did not answer while the call waited";
+    ASSERT_TRUE(ended) << "the call still waits on the silent daemon";
+    EXPECT_EQ(status.get(), kIOReturnIPCError);
+    EXPECT_EQ(waited.items(), (std::vector<int>{20, 40, 60})) << "the call did not wait exactly the patience";
+    EXPECT_FALSE(connectedAfter);
+    EXPECT_EQ(said.items(), (std::vector<std::string>{
+                                "IOKit: the simulated FireWire network is slow to answer; waiting for it\n",
+                                "IOKit: the simulated FireWire network has not answered for 0.06 s; going on without it\n"}));
+    // The daemon answers again, but the link stays lost, as for a daemon that went: no late answer is taken for
+    // another request's.
+    bool ran = false;
+    EXPECT_EQ(link.call([&](SimClient&) { ran = true; }), kIOReturnNoDevice);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(link.busView(0, [](const fwsim::wire::BusView&) {}), kIOReturnNoDevice);
+    EXPECT_EQ(said.items().size(), 2u) << "the loss was said again";
+}
+
+// Neither the link's reader nor its destructor waits for a request that waits on a silent daemon: the link goes at
+// once (a program can quit), and the request, woken, fails without a word, since the program is ending.
+TEST(RemoteLinkPatience, ALinkThatGoesWakesTheRequestThatWaitsOnASilentDaemon) {
+    DaemonProgram program;
+    ASSERT_NE(program.daemon.startLine().find("serving"), std::string::npos);
+    Inbox<int> waited;
+    Inbox<std::string> said;
+    auto link = std::make_unique<RemoteLink>(
+        program.socket, RemoteLink::Patience{20, [&](int waitedMs) { waited.put(waitedMs); }, 60'000,
+                                             [&](const std::string& line) { said.put(line); }});
+    ASSERT_TRUE(link->connected());
+
+    StoppedDaemon stopped(program.daemon.pid());
+    ASSERT_TRUE(stopped.stopped());
+    std::promise<IOReturn> callEnded;
+    std::future<IOReturn> status = callEnded.get_future();
+    std::thread caller([&] { callEnded.set_value(link->call([](SimClient& client) { client.busInfo(); })); });
+    ASSERT_TRUE(waited.waitFor(1)) << "the request did not wait";
+    // The link goes, from another thread, while the request waits.
+    std::promise<void> gone;
+    std::future<void> destroyed = gone.get_future();
+    std::thread closer([&] {
+        link.reset();
+        gone.set_value();
+    });
+    const bool linkWent = destroyed.wait_for(kCallEndsWithin) == std::future_status::ready;
+    const bool callWent = status.wait_for(kCallEndsWithin) == std::future_status::ready;
+    stopped.resume();
+    closer.join();
+    caller.join();
+    EXPECT_TRUE(linkWent) << "the link waited for the request on the silent daemon";
+    ASSERT_TRUE(callWent);
+    EXPECT_NE(status.get(), kIOReturnSuccess);
+    EXPECT_EQ(said.items(),
+              std::vector<std::string>{"IOKit: the simulated FireWire network is slow to answer; waiting for it\n"})
+        << "a link that goes said more than that the daemon is slow";
 }
 
 }  // namespace
