@@ -27,7 +27,9 @@ namespace {
 // A probe process with its standard input and output on pipes; killed and reaped if the test leaves early.
 class Probe {
 public:
-    Probe(const std::string& socket, const std::vector<std::string>& args) {
+    // `variables`: more of the environment, as NAME=VALUE.
+    Probe(const std::string& socket, const std::vector<std::string>& args,
+          const std::vector<std::string>& variables = {}) {
         int in[2];
         int out[2];
         int err[2];
@@ -36,6 +38,7 @@ public:
         if (m_pid == 0) {
             setenv("TARN_SIM_SOCKET", socket.c_str(), 1);
             unsetenv("TARN_SIM_SCENARIO");
+            for (const std::string& variable : variables) putenv(const_cast<char*>(variable.c_str()));
             if (dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0)
                 _exit(127);
             std::vector<char*> argv;
@@ -102,6 +105,14 @@ public:
     void killHard() {
         kill(m_pid, SIGKILL);
         reap();
+    }
+    // What it prints until it ends or is silent for the bound; then it is ended if it still runs. Its exit status
+    // (-1 when it had to be killed).
+    int finishOrKill(std::vector<std::string>& lines) {
+        std::string next;
+        while (line(next)) lines.push_back(next);
+        if (m_pid > 0) kill(m_pid, SIGKILL);  // an ended program keeps its exit status
+        return reap();
     }
 
 private:
@@ -214,6 +225,24 @@ TEST(RemoteStudioAlone, AProgramWithoutItsDaemonHasNoFireWireAndSaysWhy) {
               std::string::npos)
         << said;
     EXPECT_EQ(said.find("IOKit:", 1), std::string::npos) << "said once: " << said;
+}
+
+// A program whose daemon keeps its socket open but does not answer (its serving thread waits for the network, held
+// here) gives the daemon up once TARN_SIM_PATIENCE has passed: it says so once and goes on without FireWire.
+TEST_F(RemoteStudioTest, AProgramOnASilentDaemonGoesOnWithoutFireWireOnceItsPatienceHasPassed) {
+    std::vector<std::string> seen;
+    int status = -1;
+    std::string said;
+    {
+        std::lock_guard lock(m_studio.network->mutex());
+        Probe program(m_studio.socket, {"read"}, {"TARN_SIM_PATIENCE=0.05"});
+        // Never a wait for the program alone: the daemon's thread answers nothing while the network is held.
+        status = program.finishOrKill(seen);
+        said = program.errors();
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(seen, std::vector<std::string>{"refused open e00002c0"}) << "the stream device was not no device";
+    EXPECT_EQ(said, "IOKit: the simulated FireWire network has not answered for 0.05 s; going on without it\n");
 }
 
 }  // namespace
