@@ -118,8 +118,11 @@ public:
 
     // The daemon's count of changes to its registry, read without a system call (DaemonCounts.h): an answer of the
     // registry taken while the count stood at c still holds while it stands at c. None when the daemon shares no
-    // count, so every answer must be asked for.
-    std::optional<UInt64> registryChanges() const { return m_counts ? m_counts->registryChanges() : std::nullopt; }
+    // count, or the link is down (a daemon that was killed or given up leaves its count standing), so every answer
+    // must be asked for.
+    std::optional<UInt64> registryChanges() const {
+        return m_counts && m_connected ? m_counts->registryChanges() : std::nullopt;
+    }
 
     // Asks the daemon for the messages posted on the entry, once for the link's life: every interest of the
     // process in the entry listens to the one stream, so none hears a message twice.

@@ -329,6 +329,7 @@ TEST(RemoteLinkPatience, ADaemonSilentForThePatienceIsLostAndConnectedAnswersMea
     EXPECT_EQ(link.call([&](SimClient&) { ran = true; }), kIOReturnNoDevice);
     EXPECT_FALSE(ran);
     EXPECT_EQ(link.busView(0, [](const fwsim::wire::BusView&) {}), kIOReturnNoDevice);
+    EXPECT_EQ(link.registryChanges(), std::nullopt) << "the registry's kept answers would still be given";
     EXPECT_EQ(said.items().size(), 2u) << "the loss was said again";
 }
 
