@@ -49,6 +49,7 @@ struct CauseRow {
 };
 constexpr CauseRow kCauses[] = {
     {kNetworkHeldElsewhere, "String.Network.Held"},
+    {kNetworkGone, "String.Network.Gone"},
     {kNoticeNoPresetFits, "String.No.Preset.Hint"},
 };
 

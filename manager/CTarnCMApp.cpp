@@ -208,6 +208,10 @@ bool CTarnCMApp::InitTarnCMApp() {
     return m_docCtrl->InitTarnCMDocCtrl();
 }
 
+bool CTarnCMApp::NetworkPresent() const {
+    return m_seams.networkPresent ? m_seams.networkPresent() : CTarnCMBusContainer::networkPresent();
+}
+
 // ---- Small helpers ----
 
 void CTarnCMApp::closeMenu() {
@@ -358,6 +362,8 @@ void CTarnCMApp::CreateBusContainer(bool loadLast) {
         SetThemeCursor(kThemeArrowCursor);
     } catch (const ETarnNetworkHeldException&) {
         failCreation(kNetworkHeldElsewhere);  // the alert says why: the person can quit the other program
+    } catch (const ETarnNetworkGoneException&) {
+        failCreation(kNetworkGone);  // the alert says why: there is nothing to work with
     } catch (...) {
         failCreation(0);
     }
@@ -474,9 +480,17 @@ void CTarnCMApp::CloseAlertDialog(int button) {
     case kAlertRateRestoreFailed:
         m_nextAction = kNextLoad;
         break;
-    case kAlertApplicationEnds:
-        if (!m_workerHandle) quitApp();
+    case kAlertApplicationEnds: {
+        // The alert said the application will quit: it does, unless a worker still runs (a load past its time-out,
+        // whose acknowledged alert ends the process itself). A worker that has ended is no reason to stay.
+        bool workerRunning = false;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            workerRunning = m_state->workerRunning;
+        }
+        if (!workerRunning) quitApp();
         break;
+    }
     default:
         break;
     }

@@ -88,11 +88,13 @@ public:
         std::condition_variable workerEnded;
     };
 
-    // Replaceable parts, for tests: how a bus container is made, and how the preset is chosen (by default the
-    // document controller's matcher over m_devices).
+    // Replaceable parts, for tests: how a bus container is made, how the preset is chosen (by default the
+    // document controller's matcher over m_devices), and whether the computer has a FireWire network (by default
+    // CTarnCMBusContainer::networkPresent).
     struct Seams {
         std::function<CTarnCMBusContainer*()> makeBusContainer;
         std::function<bool(CTarnCMApp&, bool usePreferences, bool& showProgress)> chooseConfiguration;
+        std::function<bool()> networkPresent;
     };
 
     CTarnCMApp();
@@ -102,6 +104,8 @@ public:
     CTarnCMApp& operator=(const CTarnCMApp&) = delete;
 
     bool InitTarnCMApp();
+    // Whether there is a FireWire network to take charge of: without one (the studio went) a start can only fail.
+    bool NetworkPresent() const;
     OSStatus GetLocalOID(IEEE1394InterfaceObject** interface, IEEE1394DeviceObject** device);
     void BusChangeEvent(double seconds);
     static void busStateCheck(EventLoopTimerRef timer, void* core);

@@ -291,10 +291,11 @@ void CTarnCMAppCtrl::checkTarnCMAppStatus(NSTimer*) {
         }
         TarnInit = false;
     }
-    // 5: the bus container's start, after the notice, and never while the bus is suspended.
+    // 5: the bus container's start, after the notice, and never while the bus is suspended. The notice says the
+    // manager takes charge of the network: without a network the start goes ahead without it, to fail and say why.
     if (!mConfirm && TarnStart && core != nullptr && !core->m_busSuspended) {
         NSApp->activateIgnoringOtherApps(true);
-        if (!core->OpenDeterWindow()) core->CTarnStartSelect(true, false);
+        if (!core->NetworkPresent() || !core->OpenDeterWindow()) core->CTarnStartSelect(true, false);
         TarnStart = false;
     }
     if (core != nullptr) {
@@ -308,6 +309,9 @@ void CTarnCMAppCtrl::checkTarnCMAppStatus(NSTimer*) {
                 core->loadState().alertCode = 0;
             }
             openAlertPanel(code, kind);
+            // An automatic start that could not make its bus container connected nothing: the switch shows it
+            // off (the preference stays) until the application ends, as the alert says it will.
+            if (kind == kAlertApplicationEnds && core->m_busContainer == nullptr) autoConnect(false);
         }
         // 7: the image shows the switch while nothing happens.
         if (!core->busy() && statusBarItem != nullptr) {

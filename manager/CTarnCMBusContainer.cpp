@@ -86,6 +86,14 @@ bool stringProperty(MIDIObjectRef object, CFStringRef key, std::string& value) {
 
 }  // namespace
 
+bool CTarnCMBusContainer::networkPresent() {
+    const io_service_t controller =
+        IOServiceGetMatchingService(kIOMasterPortDefault, IOServiceMatching("IOFireWireController"));
+    if (controller == IO_OBJECT_NULL) return false;
+    IOObjectRelease(controller);
+    return true;
+}
+
 CTarnCMBusContainer::CTarnCMBusContainer() {
     m_cms = VelmorTarn::createtCMS();
     try {
@@ -105,6 +113,9 @@ CTarnCMBusContainer::CTarnCMBusContainer() {
         m_streamingDriver = m_busManagers.front()->getConnectionManagerDevice();
     } catch (...) {
         release();
+        // The enabler's failure does not tell a network that went from one that would not open: a computer
+        // without any FireWire network is said apart.
+        if (!networkPresent()) throw ETarnNetworkGoneException();
         throw;
     }
 }

@@ -19,7 +19,8 @@ class ItCMS;
 class CTarnCMBusContainer {
 public:
     // Takes a service reference and lets the service make the bus managers. Throws the enabler's failures; a
-    // service that finds no bus fails with ETarnCantOpen. A failed construction gives everything back.
+    // service that finds no bus fails with ETarnCantOpen, a computer without a FireWire network at all with
+    // ETarnNetworkGoneException. A failed construction gives everything back.
     CTarnCMBusContainer();
     virtual ~CTarnCMBusContainer();
     CTarnCMBusContainer(const CTarnCMBusContainer&) = delete;
@@ -46,6 +47,10 @@ public:
     bool midiPortNamesCheckTimer();
 
     SubjectMux& busChangeMux() { return m_busChangeMux; }
+
+    // Whether the computer has a FireWire network to manage: a FireWire controller in its registry. Its studio's
+    // going takes it away.
+    static bool networkPresent();
 
 protected:
     // For stand-ins in tests: a container that holds nothing and overrides the operations above.

@@ -27,6 +27,14 @@ public:
 };
 constexpr int kNetworkHeldElsewhere = 1026;
 
+// Code 1033: the bus container could not be made because the computer has no FireWire network any more: the
+// simulated studio it was started on has gone (its daemon ended, or the network of the process was closed).
+class ETarnNetworkGoneException : public VelmorTarn::ETarnException {
+public:
+    const char* getDescription() const override;
+};
+constexpr int kNetworkGone = 1033;
+
 // The result code of an exception, with its text for the user in `message`: the class's description and code for
 // the enabler's and the application's exceptions, else 1001 and "Unknown error (<what>).".
 int translateException(std::exception& e, std::string& message);

@@ -12,6 +12,8 @@ const char* ETarnNetworkHeldException::getDescription() const {
     return "The FireWire network is held by another program.";
 }
 
+const char* ETarnNetworkGoneException::getDescription() const { return "The FireWire network is gone."; }
+
 namespace {
 
 // The application's own classes; the enabler's classes have the enabler's codes (1002 to 1022: the sample-rate
@@ -30,6 +32,7 @@ constexpr CodeRow kApplicationCodes[] = {
     {isA<ETarnFSNoConnectException>, 1023},
     {isA<ETarnFSOtherAppException>, 1025},
     {isA<ETarnNetworkHeldException>, kNetworkHeldElsewhere},
+    {isA<ETarnNetworkGoneException>, kNetworkGone},
 };
 
 }  // namespace

@@ -65,6 +65,9 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         {2, 1026, "String.AppEnd", kOK, "Tarn Connection Manager cannot work with the FireWire network and will quit.",
          kHeld},
         {1, 1026, "String.Unknown", kOK, "An unexpected error occurred.", kHeld},
+        // The network is gone (its studio ended): the same, with that cause.
+        {2, 1033, "String.AppEnd", kOK, "Tarn Connection Manager cannot work with the FireWire network and will quit.",
+         "The simulated FireWire network is gone."},
         {1, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         {0, 0, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         {7, 1024, "String.Unknown", kOK, "An unexpected error occurred.", ""},

@@ -13,6 +13,7 @@
 #include "ITarnPlug.h"
 #include "ItCMS.h"
 #include "SimulatedStudioFixture.h"
+#include "TarnCMExceptions.h"
 #include "TarnCoreMIDI.h"
 #include "TarnStatus.h"
 #include "TarnSentinels.h"
@@ -71,16 +72,17 @@ TEST_F(BusContainerTest, ListsTheDevicesOfItsBusWithTheComputerLast) {
     EXPECT_FALSE(container.isConnected());
 }
 
-// Without a FireWire bus the service makes no bus manager; the container refuses to exist and holds nothing.
-TEST_F(BusContainerTest, WithoutABusConstructionFailsAndGivesTheServiceBack) {
+// Without a FireWire network (none, or the studio went) the service makes no bus manager; the container refuses to
+// exist, saying the network is gone, and holds nothing.
+TEST_F(BusContainerTest, WithoutANetworkConstructionFailsAndGivesTheServiceBack) {
     setProperty("Marker", "held");  // kept only while some reference keeps the service object alive
     VelmorTarn::ItCMS* held = VelmorTarn::createtCMS();
     held->getApplicationProperties()->setValue("Marker", "held");
+    EXPECT_FALSE(CTarnCMBusContainer::networkPresent());
     try {
         CTarnCMBusContainer container;
-        FAIL() << "a container without a bus";
-    } catch (ETarnCode code) {
-        EXPECT_EQ(code, 1009);
+        ADD_FAILURE() << "a container without a network";
+    } catch (const ETarnNetworkGoneException&) {
     }
     VelmorTarn::releaseCMS();
     EXPECT_EQ(property("Marker"), "");  // the service object went with the last reference

@@ -33,6 +33,7 @@ struct SeamCore {
             showProgress = showWindow;
             return true;
         };
+        seams.networkPresent = [] { return true; };  // the fake containers' network never goes
         return std::make_unique<CTarnCMApp>(seams);
     }
     // Lets a held load end and waits for the worker.

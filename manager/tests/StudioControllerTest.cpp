@@ -196,4 +196,53 @@ TEST_F(StudioControllerTest, AStartOnANetworkAnotherProgramHoldsSaysSoAndEndsWit
     NSApp->setDelegate(nullptr);
 }
 
+// The studio goes while the manager has let go of the network (automatic connection off, as for the patchbay), and
+// then the person takes the network back. The manager cannot take charge: it shows no notice that it does, says why
+// it cannot work (the network is gone), shows itself not connected, and quits, failed, as it says it will.
+TEST_F(StudioControllerTest, TakingTheNetworkBackAfterTheStudioWentSaysWhyAndQuits) {
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    // A person who answered the question (connect automatically) and keeps the notice.
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject("YES", "AutoStart");
+    defaults->setObject("NO", "DeterCheck");
+    defaults->setObject("YES", "ConfirmCheck");
+    CTarnPreference::resetSharedPreference();
+    CTarnCMAppCtrl controller;
+    NSApp->setDelegate(&controller);
+    controller.awakeFromNib();
+    ASSERT_NE(controller.core(), nullptr);
+    CTarnCMApp& core = *controller.core();
+    run(0.6);
+    ASSERT_NE(core.m_deterWindow, nullptr) << "the notice of the first start";
+    click(core.m_deterWindow->window(), "ok");
+    run(2.6);  // the first load
+    ASSERT_TRUE(core.waitForWorker());
+    run(6.0);
+    ASSERT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode();
+    ASSERT_EQ(controller.statusItem()->image(), controller.connectedImage());
+
+    NSMenu& menu = *controller.m_StatusBarMenu;
+    ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_StatusAutoConnectOff)));
+    run(2.0);
+    ASSERT_EQ(core.m_busContainer, nullptr) << "the manager still holds the network";
+    closeNetwork();  // the studio goes
+
+    ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_StatusAutoConnectOn)));
+    run(1.1);
+    EXPECT_EQ(core.m_deterWindow, nullptr) << "the notice says the manager takes charge, which it cannot";
+    EXPECT_EQ(core.m_busContainer, nullptr);
+    NSPanel* panel = controller.alertPanel();
+    ASSERT_NE(panel, nullptr) << "the manager did not say it cannot work";
+    EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
+    EXPECT_EQ(panel->message(), localizedString("String.Network.Gone"));
+    EXPECT_EQ(panel->message(), "The simulated FireWire network is gone.");
+    EXPECT_FALSE(controller.autoConnectOn()) << "automatic connection shows on while nothing is connected";
+    EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "the icon shows connected";
+    panel->buttons()[0]->performClick();
+    run(0.1);
+    EXPECT_EQ(NSApp->terminateCount(), 1) << "it said it will quit";
+    EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);
+    NSApp->setDelegate(nullptr);
+}
+
 }  // namespace
