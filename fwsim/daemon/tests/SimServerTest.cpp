@@ -147,6 +147,7 @@ TEST_F(SimServerTest, TheStreamDeviceHasOneOpenerAcrossClientsAndAGoneClientRele
     }
     holder.reset();  // the process goes away without closing anything
     EXPECT_EQ(callOpen(other, waiting), kIOReturnSuccess);
+    std::lock_guard<std::recursive_mutex> lock(m_network->mutex());  // the daemon's thread changes it
     EXPECT_TRUE(m_network->controller(0).streamDevice().isOpen());
 }
 
