@@ -246,6 +246,10 @@ public:
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);
     int SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int = 0, bool = false);
+    // Whether the node's model runs at the rate as a slave (following a master's word clock) or as a master.
+    static bool RunsAtRate(const CTarnAudioNode& node, std::uint32_t rate, bool slave);
+    // The computer's node is master only while no other node of the bus is: see TarnAppMgrWordClock.cpp.
+    static void SettleComputerClock(CTarnBusList& bus);
     // 1 when every node carrying audio has a word clock; else shows message 84 and answers 0.
     int CheckBeforeBeingReflected(unsigned char);
 

@@ -148,6 +148,8 @@ void CTarnAppMgr::SetPropatylistData(bool fromDevices, bool renamePlugs) {
             }
             if (audio != nullptr) byGuid[audio->GetGuid()] = list;
         }
+        // Every node's own master state is known now, the devices' reports included.
+        SettleComputerClock(*bus);
     }
     // Connected devices of one model are numbered in GUID order, so their plugs keep telling them apart.
     std::map<std::string, std::uint32_t> seen;

@@ -35,11 +35,37 @@ int CTarnAppMgr::SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned 
     return found ? 0 : 1;
 }
 
+bool CTarnAppMgr::RunsAtRate(const CTarnAudioNode& node, std::uint32_t rate, bool slave) {
+    return (GetFsBit(rate) & (slave ? node.GetSlaveFs() : node.GetMasterFs())) != 0;
+}
+
+// The reader and the node addition make the computer's node master: it stands for a studio in which no device
+// clocks the others. A device of the bus that is master (it feeds a word clock, or says it runs on its own clock)
+// clocks the studio; the computer, feeding no word clock itself, is then no second master but waits for the
+// master's clock, as Make Only Master and Apply give it.
+void CTarnAppMgr::SettleComputerClock(CTarnBusList& bus) {
+    CTarnWClkNode* computer = nullptr;
+    bool deviceMaster = false;
+    for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+        CTarnAudioNode* audio = list->GetAudioNode();
+        if (audio == nullptr) continue;
+        if (list->GetElementType() == kComputerElement) computer = audio->GetWClkNode();
+        else if (audio->GetWClkNode()->IsMasterNode() != 0) deviceMaster = true;
+    }
+    if (computer == nullptr || !deviceMaster || computer->IsMasterNode() == 0) return;
+    const CTarnWClkPlug* out = computer->GetWClkOut(0);
+    if (out != nullptr && out->GetNumberOfConnection() > 0) return;
+    computer->SetMaster(false);
+    // No master's number: nothing feeds it yet.
+    computer->SetWClockNo(0);
+}
+
 int CTarnAppMgr::SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int, bool) {
     if (node == nullptr) return 1;
-    const std::uint32_t bit = rate <= 0xFFFFFFFFul ? GetFsBit(static_cast<std::uint32_t>(rate)) : 0;
-    if ((bit & (slave ? node->GetSlaveFs() : node->GetMasterFs())) != 0) {
-        if (!slave) node->SetCurrentFs(static_cast<std::uint32_t>(rate));
+    // A rate past 32 bits is no rate any model runs at.
+    const std::uint32_t hertz = rate <= 0xFFFFFFFFul ? static_cast<std::uint32_t>(rate) : 0;
+    if (RunsAtRate(*node, hertz, slave)) {
+        if (!slave) node->SetCurrentFs(hertz);
         return 0;
     }
     if (IsStreamDriver(node->GetGuid())) {
@@ -48,8 +74,8 @@ int CTarnAppMgr::SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long r
     }
     if (!slave) {
         node->GetWClkNode()->SetMaster(false);
-        if ((bit & node->GetSlaveFs()) != 0) {
-            node->SetCurrentFs(static_cast<std::uint32_t>(rate));
+        if (RunsAtRate(*node, hertz, true)) {
+            node->SetCurrentFs(hertz);
             return 0;
         }
     }

@@ -111,5 +111,38 @@ TEST_F(PatchbayWordClock, ANodeCarryingAudioNeedsAConnectedWordClockBeforeApply)
     }
 }
 
+// The computer's node, master by default, is no second master beside a device that clocks the studio; it stays
+// master while it feeds a word clock itself or no device is master.
+TEST_F(PatchbayWordClock, TheComputerIsNoSecondMasterBesideADeviceThatClocksTheStudio) {
+    struct Case {
+        const char* name;
+        bool deviceMaster;
+        bool computerFeeds;
+        std::uint32_t computerMasterAfter;
+        std::uint32_t computerNumberAfter;
+    };
+    const Case cases[] = {
+        {"DeviceMaster", true, false, 0, 0},
+        {"NoDeviceMaster", false, false, 1, 1},
+        {"ComputerFeedsAClock", true, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        CTarnAppMgr studio;
+        GiveTree(studio, {{{.guid = 0, .module = "Streaming Driver", .clockIn = {{}}, .clockOut = {{}},
+                            .elementType = kComputerElement},
+                           {.guid = 1, .module = "Rack", .clockIn = {{}}, .clockOut = {{}}}}});
+        CTarnWClkNode& computer = *studio.SearchAudioNode(0)->GetWClkNode();
+        computer.SetMaster(true);
+        computer.SetWClockNo(1);
+        if (c.computerFeeds) AddRecord(*computer.GetWClkOut(0), 1, 0);
+        studio.SearchAudioNode(1)->GetWClkNode()->SetMaster(c.deviceMaster);
+        CTarnAppMgr::SettleComputerClock(*studio.GetInterfaceList(0)->GetBusList(0));
+        EXPECT_EQ(computer.IsMasterNode(), c.computerMasterAfter) << c.name;
+        EXPECT_EQ(computer.GetWClockNo(), c.computerNumberAfter) << c.name;
+        EXPECT_EQ(studio.SearchAudioNode(1)->GetWClkNode()->IsMasterNode(), c.deviceMaster ? 1u : 0u) << c.name;
+        studio.ReleaseEnablerCtrl();
+    }
+}
+
 }  // namespace
 }  // namespace patchbay_test

@@ -1,13 +1,17 @@
-// The patchbay on a studio the connection manager changed to 96 kHz through a preset made for other devices: the
-// built-in studio with three VTR08 boards (two with nicknames), which cannot run at 96 kHz and keep 48. Make Only
-// Master names each board it cannot make a slave, and Apply loads what the patchbay shows, the boards left out at
-// their own rate.
+// The patchbay on a studio the connection manager changed to 96 kHz through its preset: the built-in studio, and
+// the built-in studio with three VTR08 boards (two with nicknames); the boards cannot run at 96 kHz and keep 48.
+// The word-clock panel shows the one master the network has; Make Only Master leaves the boards out at their own
+// rate without a word, as the change did, and Apply loads what the patchbay shows.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "CGUIConnectionView.h"
+#include "CNodeAdapter.h"
+#include "CNodeView.h"
 #include "HostPath.h"
+#include "LString.h"
+#include "NodeViewIds.h"
 #include "MainWindowStudio.h"
 #include "MoreVTR08sStudio.h"
 #include "RoutaProgramParts.h"
@@ -26,20 +30,46 @@ constexpr const char* kPreset96 = "/Library/Application Support/Tarn/Manager/Pre
 
 bool IsBoard(std::uint64_t guid) { return guid >> 40 == kStudioVTR08s[0] >> 40; }
 
-class PatchbayAfterARateChange : public MainWindowStudio {
+// The built-in studio after the connection manager changed it to 96 kHz through its preset, as the manager loads
+// it; the document opened from the live network in the main window.
+class BuiltInStudioAt96k : public MainWindowStudio {
 protected:
     void StartStudio() override {
         installStagedBundles("/Library/Application Support/Tarn/Manager");
-        start(fwsim::SimNetwork::fromScenarioText(tarn_test::studioWithThreeVTR08s()));
-        // The person named two of the boards; then the connection manager changed the rate through its preset.
-        ASSERT_EQ(device(kStudioVTR08s[1])->setNameString(VelmorTarn::kNameStringNickName, "Drums"), 0);
-        ASSERT_EQ(device(kStudioVTR08s[2])->setNameString(VelmorTarn::kNameStringNickName, "Keys"), 0);
+        start(fwsim::SimNetwork::defaultStudio());
+        ChangeTo96k();
+    }
+    static void ChangeTo96k() {
         char message[TARN_WRAP_MESSAGE_SIZE] = {};
         ASSERT_EQ(WrapLoadConfiguration(platform::HostPath(kPreset96).c_str(), true, message), 0) << message;
     }
     void SetUp() override {
         MainWindowStudio::SetUp();
         OpenInMainWindow();
+    }
+    // The word-clock panel's boxes as a person reads them: the clock caption of each box, by the device's GUID.
+    std::map<std::uint64_t, std::string> ClockCaptions() const {
+        std::map<std::uint64_t, std::string> captions;
+        LView* panel = dynamic_cast<LView*>(window->GetConnectionView(kWordClockPanel));
+        if (panel == nullptr) return captions;
+        for (LPane* pane : panel->GetSubPanes()) {
+            auto* box = dynamic_cast<CNodeView*>(pane);
+            auto* adapter = box != nullptr ? dynamic_cast<CNodeAdapter*>(box->GetNode()) : nullptr;
+            LPane* caption = box != nullptr ? box->FindPaneByID(nodeview::kClockCaption) : nullptr;
+            if (adapter == nullptr || caption == nullptr) continue;
+            Str255 text;
+            caption->GetDescriptor(text);
+            captions[adapter->GetGuid()] = std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+        }
+        return captions;
+    }
+    // The devices whose box says it is a word-clock master.
+    std::vector<std::uint64_t> MasterBoxes() const {
+        std::vector<std::uint64_t> masters;
+        for (const auto& [guid, caption] : ClockCaptions()) {
+            if (caption.rfind("MASTER", 0) == 0) masters.push_back(guid);
+        }
+        return masters;
     }
     // The rates the network's devices run at, by GUID (the computer aside).
     static std::map<std::uint64_t, UInt32> NetworkRates() {
@@ -51,10 +81,48 @@ protected:
         }
         return rates;
     }
-
+    void MakeOnlyMaster(std::uint64_t guid) {
+        auto* panel = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kAudioPanel));
+        ASSERT_NE(panel, nullptr);
+        panel->SetOneMaster(document->GetManager().SearchAudioNode(guid));
+    }
 };
 
-TEST_F(PatchbayAfterARateChange, MakeOnlyMasterNamesEachBoardAndApplyLeavesTheBoardsOutAtTheirRate) {
+// The KSV clocks every device that runs at 96 kHz; the computer, which nothing clocks yet, is no second master.
+TEST_F(BuiltInStudioAt96k, TheWordClockPanelShowsTheOneMasterAndMakeOnlyMasterTellsOfNothingThatWorked) {
+    const std::uint64_t board = kStudioVTR08s[0];
+    EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
+    EXPECT_TRUE(Alerts().empty());
+
+    // The board stays out at 48 kHz as the change left it: no failure, so nothing to say.
+    platform::answerer::reset();
+    MakeOnlyMaster(kKSV);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
+    CTarnAppMgr& manager = document->GetManager();
+    EXPECT_EQ(manager.SearchAudioNode(board)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 0u);
+    EXPECT_EQ(manager.SearchAudioNode(board)->GetCurrentFs(), 48000u);
+    for (const auto& [guid, rate] : NetworkRates()) {
+        if (guid == kKSV || guid == board) continue;
+        EXPECT_EQ(ClockCaptions()[guid].rfind("SLAVE", 0), 0u) << std::hex << guid;
+        EXPECT_EQ(manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u)
+            << std::hex << guid;
+    }
+}
+
+class PatchbayAfterARateChange : public BuiltInStudioAt96k {
+protected:
+    void StartStudio() override {
+        installStagedBundles("/Library/Application Support/Tarn/Manager");
+        start(fwsim::SimNetwork::fromScenarioText(tarn_test::studioWithThreeVTR08s()));
+        // The person named two of the boards; then the connection manager changed the rate through its preset.
+        ASSERT_EQ(device(kStudioVTR08s[1])->setNameString(VelmorTarn::kNameStringNickName, "Drums"), 0);
+        ASSERT_EQ(device(kStudioVTR08s[2])->setNameString(VelmorTarn::kNameStringNickName, "Keys"), 0);
+        ChangeTo96k();
+    }
+};
+
+TEST_F(PatchbayAfterARateChange, MakeOnlyMasterLeavesTheBoardsOutWithoutAWordAndApplyLeavesThemAtTheirRate) {
     CTarnAppMgr& manager = document->GetManager();
     for (const auto& [guid, rate] : NetworkRates()) {
         EXPECT_EQ(rate, IsBoard(guid) ? 48000u : 96000u) << std::hex << guid;
@@ -62,14 +130,11 @@ TEST_F(PatchbayAfterARateChange, MakeOnlyMasterNamesEachBoardAndApplyLeavesTheBo
         EXPECT_EQ(manager.SearchAudioNode(guid)->GetCurrentFs(), rate) << std::hex << guid;
     }
 
-    // Make Only Master on the KSV: no board can follow it at 96 kHz, and each says so once, by its name.
+    // Make Only Master on the KSV: no board can follow it at 96 kHz, so each stays out at 48 as the change left it.
     platform::answerer::reset();
-    auto* panel = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kAudioPanel));
-    ASSERT_NE(panel, nullptr);
-    panel->SetOneMaster(manager.SearchAudioNode(kKSV));
-    const std::string cannot = Message(16) + "\r";
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{cannot + "VTR08 : VTR08", cannot + "VTR08 : Drums",
-                                                  cannot + "VTR08 : Keys", Message(53)}));
+    MakeOnlyMaster(kKSV);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
     for (const auto& [guid, rate] : NetworkRates()) {
         const CTarnWClkPlug* input = manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0);
         if (guid == kKSV || input == nullptr) continue;

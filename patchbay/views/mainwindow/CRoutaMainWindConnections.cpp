@@ -49,6 +49,16 @@ void ReportConnectResult(int result, bool bandwidthMessage) {
     }
 }
 
+// A device that could not take the master's word clock: the causes the connection commands explain, or the
+// failure named by the device.
+void ReportFollowerFailure(CTarnAppMgr* manager, int result, CTarnAudioNode* follower) {
+    if (result == kErrNoChannels || result == kErrNoResources || manager == nullptr) {
+        ReportConnectResult(result, false);
+    } else {
+        manager->ReportErrorWidthModuleName(kMsgConnectFailed, follower);
+    }
+}
+
 // A model failure becomes the application's error alert.
 void ThrowIfFailed(long result) {
     if (result != 0) throw static_cast<unsigned long>(result);
@@ -236,12 +246,17 @@ void CRoutaMainWind::SetOneMaster(SSetOneMasterParam* params) {
     }
     CTarnWClkNode* masterClock = params->master->GetWClkNode();
     m_pNodeManager->SetNodeMasterSlave(masterClock, true, nullptr);
-    std::vector<CTarnWClkPlug*> inputs;
-    std::vector<CTarnWClkPlug*> outputs;
-    CreateWCPlugList(params->others, inputs, true);
-    for (std::size_t i = 0; i < inputs.size(); ++i) outputs.push_back(WClkOut(params->master));
-    const int result = m_pNodeManager->WClkConnect(inputs, outputs);
-    if (result != 0) ReportConnectResult(result, false);
+    // A device whose model cannot follow the master's rate stays out at its own rate, as a rate change leaves
+    // it: that is no failure of making the master, so it is neither connected nor reported. Each device that
+    // fails to follow is reported by its name.
+    const std::uint32_t rate = params->master->GetCurrentFs();
+    for (CTarnAudioNode* other : params->others) {
+        if (!CTarnAppMgr::RunsAtRate(*other, rate, true)) continue;
+        std::vector<CTarnWClkPlug*> input{WClkIn(other)};
+        std::vector<CTarnWClkPlug*> output{WClkOut(params->master)};
+        const int result = m_pNodeManager->WClkConnect(input, output);
+        if (result != 0) ReportFollowerFailure(m_pAppMgr, result, other);
+    }
     UpdateJobConnection();
     for (CTarnAudioNode* other : params->others) {
         if (!HasConnection(WClkIn(other))) continue;

@@ -213,6 +213,22 @@ TEST_F(MainWindowEdits, OneMasterTakesOverTheGroup) {
     EXPECT_TRUE(document->IsModified());
 }
 
+// A device whose model cannot follow the new master's rate stays out at its own rate: no cable, no message, no
+// role taken from it; the devices that can follow do.
+TEST_F(MainWindowEdits, OneMasterLeavesADeviceThatCannotFollowItsRateOutWithoutAWord) {
+    ClockFrom1({2, 3});
+    Node(3)->SetSlaveFs(0);
+    SSetOneMasterParam params{Node(2), {Node(1), Node(3)}};
+    window->ProcessCommand(cmd_RoutaSetOneMaster, &params);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_TRUE(IsMaster(2));
+    EXPECT_EQ(RecordsOf(ClockOut(2)), (Records{{1, 0}}));
+    EXPECT_TRUE(RecordsOf(ClockIn(3)).empty());
+    EXPECT_FALSE(IsMaster(3));
+    EXPECT_EQ(Count("MasterSlaveChanged"), 1);
+    EXPECT_TRUE(document->IsModified());
+}
+
 TEST_F(MainWindowEdits, NodeErrorsShowOneMessagePerBitInOrder) {
     Node(2)->SetSeqStatusAll(true, 0x5);  // bits 0 and 2
     CTarnBaseNode* node = Node(2);
