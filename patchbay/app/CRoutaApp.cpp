@@ -25,7 +25,6 @@ namespace {
 constexpr UInt32 kAppearanceFeature = 0x1000;
 // Navigation Services' default options: several files, previews and stationery, no translation items.
 constexpr NavDialogOptionFlags kChooserOptions = 0xE4;
-constexpr short kSpeedMismatchMessage = 72;
 constexpr short kAttributeDialogOpenMessage = 8;
 constexpr UInt16 kCautionStyle = 0x30;
 constexpr UInt16 kNoteStyle = 0x40;
@@ -113,10 +112,7 @@ void CRoutaApp::SpendTime(const EventRecord&) {
         if (S200WarningChecker()) {
             StopIdling();
             if (m_splash != nullptr) delete m_splash;
-            // The message, then each slow device on a line of its own.
-            std::string text = TarnMessageText(kSpeedMismatchMessage);
-            for (const std::string& device : m_slowDevices) text += '\r' + device;
-            TarnMessageBox(text, kCautionStyle);
+            TarnMessageBox(SpeedRefusalText(), kCautionStyle);
             ObeyCommand(cmd_Quit, nullptr);
             return;
         }

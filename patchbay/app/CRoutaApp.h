@@ -45,9 +45,11 @@ public:
 
     void Splash();
     void ChkDefaultBandWidth();
-    // True when a device is reached more slowly than it can run; the names of those devices are kept for the
-    // refusal.
+    // True when a device is reached more slowly than it can run; the refusal's text is kept: the slower device
+    // that slows it, named, and what to do.
     bool S200WarningChecker();
+    // The refusal the last speed check found: its message, then each device it names on a line of its own.
+    std::string SpeedRefusalText() const;
     void OpenManual();
     // The splash tells the application it is going, so that only a live splash is ever deleted.
     void SplashEnded(CSplashDlg* splash);
@@ -76,8 +78,10 @@ private:
     FSSpec m_pendingFile = {};
     UInt32 m_bandWidth = kWholeBusBandwidth;
     bool m_checksDone = false;
-    // The devices the last speed check found reached more slowly than they can run, as a person knows them.
+    // What the last speed check found, as a person knows the devices: the slower devices that slow others down
+    // (or, when no device's own speed tells it, the devices slowed), and the message that tells of them.
     std::vector<std::string> m_slowDevices;
+    short m_speedMessage = 0;
     bool m_firstDocumentMade = false;
     CSplashDlg* m_splash = nullptr;
     DocumentMaker m_documentMaker = nullptr;

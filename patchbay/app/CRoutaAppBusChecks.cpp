@@ -1,11 +1,13 @@
 // The application's two looks at the bus: the free isochronous bandwidth, and devices reached more slowly than
-// they can run.
+// they can run, with the slower device that slows them named for the refusal.
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CRoutaApp.h"
+#include "TarnMessageBox.h"
 #include "TarnWrap.h"
 
 namespace {
@@ -13,6 +15,11 @@ namespace {
 // The device's name strings the wrapper hands out: its model, and the nickname its user gave it.
 constexpr UInt32 kModelNameString = 2;
 constexpr UInt32 kNicknameString = 5;
+
+// The refusal's messages: the slower device named as the cause, or, when no device runs slower than those it
+// slows, the devices slowed down.
+constexpr short kSlowDeviceMessage = 72;
+constexpr short kSlowedDevicesMessage = 100;
 
 // Room for the ids the lists answer; only the first interface and its first bus are looked at.
 constexpr UInt32 kInterfaceRoom = 4;
@@ -94,6 +101,14 @@ std::string DeviceLabel(WrapHandle device) {
     return text;
 }
 
+// A device's two speeds: the path's from the computer, and its own.
+struct DeviceSpeeds {
+    std::string label;
+    UInt32 path = 0;
+    UInt32 own = 0;
+    bool Slowed() const { return path != own; }
+};
+
 }  // namespace
 
 void CRoutaApp::ChkDefaultBandWidth() {
@@ -104,23 +119,54 @@ void CRoutaApp::ChkDefaultBandWidth() {
 
 bool CRoutaApp::S200WarningChecker() {
     m_slowDevices.clear();
+    std::vector<DeviceSpeeds> devices;
     UInt32 buses = 0;
     WrapGetNumBuses(&buses);
     for (UInt32 bus = 0; bus < buses; ++bus) {
-        UInt32 devices = 0;
-        WrapGetNumDevices(bus, &devices);
-        for (UInt32 index = 0; index < devices; ++index) {
+        UInt32 count = 0;
+        WrapGetNumDevices(bus, &count);
+        for (UInt32 index = 0; index < count; ++index) {
             WrapHandle device = nullptr;
             WrapGetDeviceFromBusNo(bus, index, &device);
             // The computer's own streaming driver is reached at whatever speed its link runs.
             if (device == nullptr || wrap_device_isStreamingDriver(device) != 0) continue;
-            UInt32 pathSpeed = 0;
-            UInt32 deviceSpeed = 0;
-            if (wrap_device_getMaxBusSpeedToDevice(device, &pathSpeed) != 0 &&
-                wrap_device_getMaxBusSpeed(device, &deviceSpeed) != 0 && pathSpeed != deviceSpeed) {
-                m_slowDevices.push_back(DeviceLabel(device));
+            DeviceSpeeds speeds;
+            if (wrap_device_getMaxBusSpeedToDevice(device, &speeds.path) != 0 &&
+                wrap_device_getMaxBusSpeed(device, &speeds.own) != 0) {
+                speeds.label = DeviceLabel(device);
+                devices.push_back(speeds);
             }
         }
     }
-    return !m_slowDevices.empty();
+    // On a FireWire chain the path to a device is as fast as the slowest device on it: a device slowed down to a
+    // speed that another device runs at, below its own, is slowed by that other device, which sits before it.
+    const auto slows = [](const DeviceSpeeds& slower, const DeviceSpeeds& slowed) {
+        return &slower != &slowed && slowed.Slowed() && slower.own < slowed.own && slower.own == slowed.path;
+    };
+    bool anySlowed = false;
+    for (const DeviceSpeeds& device : devices) {
+        anySlowed = anySlowed || device.Slowed();
+        for (const DeviceSpeeds& other : devices) {
+            if (slows(device, other)) {
+                m_slowDevices.push_back(device.label);
+                break;
+            }
+        }
+    }
+    m_speedMessage = kSlowDeviceMessage;
+    if (anySlowed && m_slowDevices.empty()) {
+        // A device whose own speed does not tell it from those it slows: name the devices it slows.
+        m_speedMessage = kSlowedDevicesMessage;
+        for (const DeviceSpeeds& device : devices) {
+            if (device.Slowed()) m_slowDevices.push_back(device.label);
+        }
+    }
+    return anySlowed;
+}
+
+std::string CRoutaApp::SpeedRefusalText() const {
+    // The message, then each device on a line of its own.
+    std::string text = TarnMessageText(m_speedMessage);
+    for (const std::string& device : m_slowDevices) text += '\r' + device;
+    return text;
 }

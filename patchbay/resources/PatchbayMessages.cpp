@@ -42,7 +42,8 @@ const std::map<int, std::string>& Texts() {
         {66, "Save it under another name or in another folder."},
         {69, "No more devices can be added to this network."},
         {70, "The network has more devices than the patchbay is made for. All of them are shown, but no device can be added."},
-        {72, "The FireWire bus speed does not match the speed of the devices."},
+        {72, "A slower device between faster devices on the FireWire chain slows them down. Connect it at the end "
+             "of the chain, then start TarnRouta again:"},
         {77, "The updated configuration could not be read back."},
         {78, "The applied configuration could not be read back from the Tarn folder."},
         {84, "A device carries audio but its word clock is not connected."},
@@ -62,6 +63,8 @@ const std::map<int, std::string>& Texts() {
         {97, "you do not have permission to write to it or to its folder."},
         {98, "the disk reported an error while it was written."},
         {99, "the system could not write it."},
+        {100, "A slower device between faster devices on the FireWire chain slows these devices down. Connect it "
+              "at the end of the chain, then start TarnRouta again:"},
     };
     return texts;
 }

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include <QAction>
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,6 +60,26 @@ const char* const kAppBundle = "/Applications/Tarn Tools/TarnRouta.app";
 // The smallest file that reads as a configuration: the root element and nothing in it.
 constexpr const char* kEmptyConfiguration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnConfiguration schemaVersion=\"1\"/>\n";
+
+// The trial's studio (the scenario beside the patchbay's tests) with its VTR08 moved to that place of the chain.
+std::string TrialStudioWithItsVTR08At(qsizetype place) {
+    std::ifstream in(TARN_PATCHBAY_SCENARIOS "/trial-studio.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QJsonObject scenario = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    QJsonArray controllers = scenario["controllers"].toArray();
+    QJsonObject controller = controllers[0].toObject();
+    QJsonArray nodes = controller["nodes"].toArray();
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].toObject()["model"].toString() != "vtr08") continue;
+        const QJsonValue board = nodes.takeAt(i);
+        nodes.insert(std::min(place, nodes.size()), board);
+        break;
+    }
+    controller["nodes"] = nodes;
+    controllers[0] = controller;
+    scenario["controllers"] = controllers;
+    return QJsonDocument(scenario).toJson().toStdString();
+}
 
 class RoutaApp : public tarn_test::SimulatedStudioFixture {
 protected:
@@ -416,22 +440,45 @@ TEST_F(RoutaApp, NewMakesADocumentThatClearsTheNetwork) {
 
 // --- the start-up checks ---
 
-// A slow device in the middle of the chain: the refusal names each device reached more slowly than it can run
-// (here the slow one and the one behind it), each on a line of its own, and the program ends with a status that
-// says it did not run.
-TEST_F(RoutaApp, ADeviceReachedMoreSlowlyThanItRunsEndsTheProgramBeforeAnyDocument) {
+// The trial's studio with its S200 VTR08 moved from the end of the chain to its middle, behind the two test
+// devices and the two QD4s: the refusal names the VTR08 as the cause and says what to do, not the devices behind
+// it; and the program ends with a status that says it did not run.
+TEST_F(RoutaApp, ASlowDeviceInTheMiddleOfTheChainIsNamedAsTheCauseBeforeAnyDocument) {
+    startNetwork(fwsim::SimNetwork::fromScenarioText(TrialStudioWithItsVTR08At(4)));
+    app = NewApp();
+    Idle();
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rVTR08"}));
+    EXPECT_NE(Message(72).find("at the end of the chain"), std::string::npos);
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(app->GetState(), programState_Quitting);
+    EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
+    EXPECT_EQ(app->GetSplash(), nullptr);
+    EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
+    EXPECT_TRUE(MadeDocuments().empty());
+}
+
+// The trial's studio as it was, the VTR08 at the end of the chain: nothing runs slower than it could.
+TEST_F(RoutaApp, TheTrialStudioWithItsSlowDeviceAtTheEndOfTheChainRuns) {
+    startNetwork(fwsim::SimNetwork::fromScenarioText(TrialStudioWithItsVTR08At(10)));
+    app = NewApp();
+    Idle();
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(MadeDocuments().size(), 1u);
+    EXPECT_EQ(app->ExitStatus(), 0);
+}
+
+// A device whose own speed does not tell it from the devices it slows (its ROM claims S400 while its link runs
+// S200): the refusal cannot name the cause, so it names the devices slowed down, the slow one among them, each
+// on a line of its own.
+TEST_F(RoutaApp, WhenNoDeviceRunsSlowerThanThoseItSlowsTheRefusalNamesTheDevicesSlowedDown) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA},
         fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200, .modelName = "Slow Rack"},
         fwsim::TestNode{.guid = kGuidC}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack\rTarn Test Node"}));
-    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
-    EXPECT_EQ(app->GetState(), programState_Quitting);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(100) + "\rSlow Rack\rTarn Test Node"}));
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
-    EXPECT_EQ(app->GetSplash(), nullptr);
-    EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
     EXPECT_TRUE(MadeDocuments().empty());
 }
 
@@ -451,7 +498,7 @@ TEST_F(RoutaApp, TheSpeedCheckAfterTheSplashEndedDeletesNoSplash) {
     pptest::ClickAt(app->GetSplash(), 20, 20);
     Idle();
     ASSERT_EQ(Alerts().size(), 1u);
-    EXPECT_EQ(Alerts()[0].rfind(Message(72), 0), 0u) << Alerts()[0];
+    EXPECT_EQ(Alerts()[0].rfind(Message(100), 0), 0u) << Alerts()[0];
     EXPECT_EQ(app->GetState(), programState_Quitting);
     EXPECT_TRUE(MadeDocuments().empty());
 }
