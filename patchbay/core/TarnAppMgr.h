@@ -242,6 +242,10 @@ public:
     int ReplaceNodeInfo3(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
     // The connections' Update: by GUID, then position among templates.
     int ReplaceConnectInfo(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int);
+    // Appends to the document's buses, without connections, every device of the read-back tree whose GUID no
+    // document node has (the computer aside), so that a document opened from a file reaches every device on the
+    // bus; the node lists appended, in order.
+    std::vector<const CTarnNodeList*> AppendDevicesNotIn(CTarnInterfaceList* src, CTarnInterfaceList* dst);
 
     // Word clock and sample rate.
     int SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "TarnAppMgr.h"
 
@@ -81,6 +82,46 @@ CTarnNodeList* ComputerOf(const CTarnBusList& bus) {
         if (n->GetPCNode() != nullptr) return n;
     }
     return nullptr;
+}
+
+// A new node list with the read node's data, at the end of the document's bus, whose device count grows by 1 (its
+// online count stays).
+CTarnNodeList* AppendCopy(CTarnAppMgr& manager, CTarnNodeList& s, CTarnBusList& to) {
+    auto* added = new CTarnNodeList;
+    manager.CopyNodeList(&s, added, true, false);
+    added->SetOwner(&to);
+    CTarnNodeList* last = to.GetRootNode();
+    while (last != nullptr && last->GetNextNode() != nullptr) last = last->GetNextNode();
+    if (last == nullptr) to.SetRootNode(added);
+    else last->SetNextNode(added);
+    to.SetNumberOfDevice(to.GetNumberOfDevice() + 1, to.GetNumberOfOnlineDev());
+    return added;
+}
+
+template <typename Plug>
+void ForgetRecords(Plug* plug) {
+    if (plug == nullptr) return;
+    plug->SetConnectionPoint(nullptr);
+    plug->SetNumberOfConnection(0);
+}
+
+// The node's own connection records go; its peers' records are left alone.
+void ForgetConnections(CTarnNodeList& list) {
+    if (CTarnAudioNode* audio = list.GetAudioNode()) {
+        for (std::uint32_t i = 0; i < audio->GetInPlugNum(); ++i) ForgetRecords(audio->GetAudioIn(i));
+        for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) ForgetRecords(audio->GetAudioOut(i));
+        const CTarnWClkNode& clock = *audio->GetWClkNode();
+        for (std::uint32_t i = 0; i < clock.GetInPlugNum(); ++i) ForgetRecords(clock.GetWClkIn(i));
+        for (std::uint32_t i = 0; i < clock.GetOutPlugNum(); ++i) ForgetRecords(clock.GetWClkOut(i));
+    }
+    if (CTarnMIDINode* midi = list.GetMIDINode()) {
+        for (std::uint32_t i = 0; i < midi->GetInPlugNum(); ++i) ForgetRecords(midi->GetMIDIIn(i));
+        for (std::uint32_t i = 0; i < midi->GetOutPlugNum(); ++i) ForgetRecords(midi->GetMIDIOut(i));
+    }
+}
+
+bool IsComputer(const CTarnNodeList& list) {
+    return list.GetPCNode() != nullptr || list.GetElementType() == kComputerElement;
 }
 
 // No document node counts as a replacement before a merge.
@@ -179,18 +220,31 @@ int CTarnAppMgr::Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool ke
             if (from == nullptr || to == nullptr) continue;
             for (CTarnNodeList* s = from->GetRootNode(); s != nullptr; s = s->GetNextNode()) {
                 if (s->GetAudioNode() == nullptr || matched.count(s) != 0) continue;
-                auto* added = new CTarnNodeList;
-                CopyNodeList(s, added, true, false);
-                added->SetOwner(to);
-                CTarnNodeList* last = to->GetRootNode();
-                while (last != nullptr && last->GetNextNode() != nullptr) last = last->GetNextNode();
-                if (last == nullptr) to->SetRootNode(added);
-                else last->SetNextNode(added);
-                to->SetNumberOfDevice(to->GetNumberOfDevice() + 1, to->GetNumberOfOnlineDev());
+                AppendCopy(*this, *s, *to);
             }
         }
     }
     return 0;
+}
+
+std::vector<const CTarnNodeList*> CTarnAppMgr::AppendDevicesNotIn(CTarnInterfaceList* src, CTarnInterfaceList* dst) {
+    std::vector<const CTarnNodeList*> appended;
+    if (src == nullptr || dst == nullptr) return appended;
+    for (std::uint32_t b = 0; b < src->GetNumberOfBuses() && b < dst->GetNumberOfBuses(); ++b) {
+        CTarnBusList* from = src->GetBusList(b);
+        CTarnBusList* to = dst->GetBusList(b);
+        if (from == nullptr || to == nullptr) continue;
+        for (CTarnNodeList* s = from->GetRootNode(); s != nullptr; s = s->GetNextNode()) {
+            if (s->GetAudioNode() == nullptr || IsComputer(*s) || FindDestination(*dst, Rule::Guid, *s) != nullptr) {
+                continue;
+            }
+            CTarnNodeList* added = AppendCopy(*this, *s, *to);
+            // The document's connections are the file's: the device joins none of them.
+            ForgetConnections(*added);
+            appended.push_back(added);
+        }
+    }
+    return appended;
 }
 
 int CTarnAppMgr::ReplaceNodeInfo(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, int) {

@@ -1,10 +1,12 @@
 // The document object: construction and opening, commands, quitting, the window's timer job and IMPPrivateProp.
 #include "CRoutaDoc.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
@@ -18,6 +20,8 @@
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
 #include "TarnMessageBox.h"
+#include "TarnModelWalk.h"
+#include "TarnNodeList.h"
 #include "UNavServicesDialogs.h"
 #include "XMLTarnDocInfo.h"
 
@@ -27,10 +31,14 @@ namespace {
 constexpr ExceptionCode kNoMainWindow = FOUR_CHAR_CODE("nilP");
 constexpr ExceptionCode kOutOfMemory32k = FOUR_CHAR_CODE("32k ");
 
-// Messages of the patchbay's message list: why a file cannot be opened.
+// Messages of the patchbay's message list: why a file cannot be opened; which devices the file and the network
+// do not share.
 constexpr short kMsgNotAConfiguration = 87;
 constexpr short kMsgFileUnreadable = 88;
 constexpr short kMsgOutOfMemory = 90;
+constexpr short kMsgNotOnTheNetwork = 101;
+constexpr short kMsgAddedFromTheNetwork = 102;
+constexpr UInt16 kNote = 0;
 
 // Time-outs the model's reads take (its operations do not read them).
 constexpr int kDetectProgress = 5000;
@@ -50,6 +58,19 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
 }
 
 CRoutaDoc::WindowMaker sWindowMaker = nullptr;
+
+// A device as a person tells it from others: its model, the name the user gave it when that says more, and its
+// GUID, which tells two devices of one model apart.
+std::string DeviceText(const CTarnNodeList& list) {
+    const std::string model = list.GetModuleName() != nullptr ? list.GetModuleName() : "";
+    const std::string nickname = list.GetNickname() != nullptr ? list.GetNickname() : "";
+    std::string text = model.empty() ? "Device" : model;
+    if (!nickname.empty() && nickname != model) text += " \"" + nickname + "\"";
+    char guid[32];
+    const std::uint64_t id = list.GetAudioNode() != nullptr ? list.GetAudioNode()->GetGuid() : 0;
+    std::snprintf(guid, sizeof guid, "%016llx", static_cast<unsigned long long>(id));
+    return text + " (GUID " + guid + ")";
+}
 
 }  // namespace
 
@@ -175,8 +196,13 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         const std::uint32_t count = m_fileMgr.GetNumberOfInterface();
         m_manager.SetInterfaceList(count, m_fileMgr.DetachInterfaceList());
         m_manager.SetConnectPlugUUIDData();
+        // A template's devices stand for any of their models, which Apply finds on the bus; a configuration names
+        // its devices, and the bus may hold others.
+        const std::vector<const CTarnNodeList*> added = isTemplate ? std::vector<const CTarnNodeList*>{}
+                                                                   : AddDevicesNotInFile();
         m_manager.SetPropatylistData(true, !asTemplate);
         if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, true);
+        if (!isTemplate) TellDevicesNotInBoth(added);
         return true;
     } catch (const std::bad_alloc&) {
         // Out of memory: nothing was adopted, so the document takes the live network instead.
@@ -187,6 +213,38 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         ConfigurationFileAlert(file, TarnMessageText(kMsgOutOfMemory));
         return false;
     }
+}
+
+std::vector<const CTarnNodeList*> CRoutaDoc::AddDevicesNotInFile() {
+    std::vector<const CTarnNodeList*> added;
+    if (ReadLiveNetwork() != LiveRead::Read) return added;
+    for (std::uint32_t i = 0; i < m_fileMgr.GetNumberOfInterface() && i < m_manager.GetNumberOfInterface(); ++i) {
+        const std::vector<const CTarnNodeList*> more =
+            m_manager.AppendDevicesNotIn(m_fileMgr.GetInterfaceList(i), m_manager.GetInterfaceList(i));
+        added.insert(added.end(), more.begin(), more.end());
+    }
+    m_fileMgr.ReleaseTarnIFList();
+    return added;
+}
+
+void CRoutaDoc::TellDevicesNotInBoth(const std::vector<const CTarnNodeList*>& added) {
+    std::string absent;
+    TarnVisitBuses(m_manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            // The status says whether the wrapper lists the device; the computer's node is there with any device.
+            if (list->GetStatus() == 0 && list->GetElementType() != kComputerElement && list->GetPCNode() == nullptr) {
+                absent += '\r' + DeviceText(*list);
+            }
+        }
+        return false;
+    });
+    std::string joined;
+    for (const CTarnNodeList* list : added) joined += '\r' + DeviceText(*list);
+    if (absent.empty() && joined.empty()) return;
+    std::string text;
+    if (!absent.empty()) text = TarnMessageText(kMsgNotOnTheNetwork) + absent;
+    if (!joined.empty()) text += (text.empty() ? "" : "\r") + TarnMessageText(kMsgAddedFromTheNetwork) + joined;
+    TarnMessageBox(text, kNote);
 }
 
 void CRoutaDoc::TimerJob(SInt32 elapsedMs) {

@@ -82,6 +82,9 @@ public:
 
     // Re-reads the live network and merges it by GUID; false when the network could not be read back.
     bool SyncGUID();
+    // What reading the live network into the file manager came to.
+    enum class LiveRead { FolderUnusable, NothingRead, Read };
+    LiveRead ReadLiveNetwork();
     void GetAllTarnInfo(int progress);
     int ReplaceNodeInfo2(bool asTemplate, int);
     int ReplaceNodeInfo3(bool asTemplate, int);
@@ -140,6 +143,11 @@ private:
     // The file the document is bound to (the window's proxy), or none.
     void SetProxy(const FSSpec* fileSpec);
     void SetTitleFromFile(const std::string& name);
+    // A file just opened meets the network: the devices on the bus that the file does not name join the document
+    // without connections; the node lists added.
+    std::vector<const CTarnNodeList*> AddDevicesNotInFile();
+    // Tells which of the file's devices are not on the network, and which were added from it; nothing when none.
+    void TellDevicesNotInBoth(const std::vector<const CTarnNodeList*>& added);
     void PostJob(std::uint32_t job);
     // The document's window as the document holds it; null without a window.
     IRoutaDocWindow* DocWindow() const;

@@ -347,27 +347,35 @@ bool CRoutaDoc::ReadBack(FSSpec& file, short message, std::uint32_t job) {
     return true;
 }
 
-bool CRoutaDoc::SyncGUID() {
+CRoutaDoc::LiveRead CRoutaDoc::ReadLiveNetwork() {
     // The same folder and path checks as Apply's, and a fresh file, so that an old read-back never merges.
     HandOffFolder folder;
-    if (LocateHandOffFolder(folder) != noErr) return false;
+    if (LocateHandOffFolder(folder) != noErr) return LiveRead::FolderUnusable;
     FSSpec fileSpec{};
-    if (RecreateHandOffFile(folder, kUpdateFileName, fileSpec) != noErr) return false;
+    if (RecreateHandOffFile(folder, kUpdateFileName, fileSpec) != noErr) return LiveRead::FolderUnusable;
     const std::string path = HandOffPath(fileSpec);
-    if (path.empty()) return false;
+    if (path.empty()) return LiveRead::FolderUnusable;
     const bool saved = WrapSaveConfiguration(path.c_str());
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
                                                            static_cast<CFIndex>(path.size()), false);
-    if (url == nullptr) return false;
+    if (url == nullptr) return LiveRead::FolderUnusable;
     if (saved) {
         XMLTarnDocInfo info;
         info.fileMgr = &m_fileMgr;
         CLoadACXMLData reader;
         reader.LoadACXMLData(url, &m_manager, &info, kReadBackVersion);
+    }
+    CFRelease(url);
+    return saved ? LiveRead::Read : LiveRead::NothingRead;
+}
+
+bool CRoutaDoc::SyncGUID() {
+    const LiveRead read = ReadLiveNetwork();
+    if (read == LiveRead::FolderUnusable) return false;
+    if (read == LiveRead::Read) {
         m_manager.GetIsochCHAll();
         ReplaceNodeInfo4(false, kMergeTimeout);
     }
-    CFRelease(url);
     const bool first = !m_manager.IsPlugRenaming();
     m_manager.SetPlugRenaming(true);
     m_manager.SetPropatylistData(true, first);

@@ -65,6 +65,8 @@ const std::map<int, std::string>& Texts() {
         {99, "the system could not write it."},
         {100, "A slower device between faster devices on the FireWire chain slows these devices down. Connect it "
               "at the end of the chain, then start TarnRouta again:"},
+        {101, "These devices of the file are not on the network; their boxes are shown offline:"},
+        {102, "These devices on the network are not in the file; they are added without connections:"},
     };
     return texts;
 }

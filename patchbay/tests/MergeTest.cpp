@@ -2,6 +2,8 @@
 // computer's node as the gate of a bus, what keep keeps, and what is appended.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ModelBuilder.h"
 
 namespace patchbay_test {
@@ -59,6 +61,35 @@ TEST_F(PatchbayMerge, ALiveNodeMovesIntoItsDocumentNodeKeepingItsPlaceAndTheRest
     EXPECT_EQ(bus.GetNumberOfDevice(), 3u);
     EXPECT_STREQ(At(document, 2).GetModuleName(), "New Rack");
     EXPECT_EQ(At(document, 2).GetOwner(), &bus);
+}
+
+// A file meets the network: only the live devices the document does not name are appended, without the
+// connections the network gives them; the document's own records stay as they are; the computer is never added.
+TEST_F(PatchbayMerge, DevicesTheDocumentDoesNotNameAreAppendedWithoutTheirConnections) {
+    GiveTree(document, {{{.guid = 0, .module = "Mac"}, {.guid = 7, .module = "Desk", .audioIn = {{}}},
+                         {.guid = 0xBEEF, .module = "Rack", .audioOut = {{}}}}});
+    GiveTree(readBack, {{{.guid = 0xA27, .module = "Other Mac"}, {.guid = 7, .module = "Live Desk", .audioIn = {{}}},
+                         {.guid = 8, .module = "Rack", .audioOut = {{}}, .clockOut = {{}}}}});
+    MakeComputer(At(readBack, 0));
+    AddRecord(*At(document, 1).GetAudioNode()->GetAudioIn(0), 0xBEEF, 0);
+    AddRecord(*At(document, 2).GetAudioNode()->GetAudioOut(0), 7, 0);
+    AddRecord(*At(readBack, 1).GetAudioNode()->GetAudioIn(0), 8, 0);
+    AddRecord(*At(readBack, 2).GetAudioNode()->GetAudioOut(0), 7, 0);
+    AddRecord(*At(readBack, 2).GetAudioNode()->GetWClkNode()->GetWClkOut(0), 7, 0);
+
+    const std::vector<const CTarnNodeList*> added =
+        document.AppendDevicesNotIn(readBack.GetInterfaceList(0), document.GetInterfaceList(0));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0], &At(document, 3));
+    EXPECT_EQ(document.GetInterfaceList(0)->GetBusList(0)->GetNumberOfDevice(), 4u);
+    const CTarnAudioNode& rack = *At(document, 3).GetAudioNode();
+    EXPECT_EQ(rack.GetGuid(), 8u);
+    EXPECT_EQ(rack.GetAudioOut(0)->GetNumberOfConnection(), 0u);
+    EXPECT_EQ(rack.GetWClkNode()->GetWClkOut(0)->GetNumberOfConnection(), 0u);
+    // The document's desk keeps its own node and its record of the file's rack.
+    EXPECT_STREQ(At(document, 1).GetModuleName(), "Desk");
+    ASSERT_EQ(At(document, 1).GetAudioNode()->GetAudioIn(0)->GetNumberOfConnection(), 1u);
+    EXPECT_EQ(At(document, 1).GetAudioNode()->GetAudioIn(0)->GetConnectionPoint(0)->Guid(), 0xBEEFu);
 }
 
 TEST_F(PatchbayMerge, WithKeepATemplateMatchedByModelKeepsItsNodeTakesTheLivePlugsAndIsNoLongerATemplate) {

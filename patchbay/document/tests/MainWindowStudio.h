@@ -21,10 +21,10 @@ protected:
         UseRoutaMainWindow();
         CRoutaDoc::SetPortNameCheck([] {});
     }
-    // The network's document opened in the main window, shown in front; a failure when the window is not the
-    // patchbay's main window.
-    void OpenInMainWindow() {
-        document = Open();
+    // The network's document (or the file's) opened in the main window, shown in front; a failure when the window
+    // is not the patchbay's main window.
+    void OpenInMainWindow(FSSpec* file = nullptr) {
+        document = Open(file);
         window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());
         ASSERT_NE(window, nullptr);
         window->Show();
