@@ -122,6 +122,22 @@ TEST_F(DocumentMainWindow, TheWindowsApplyAndReloadReachTheNetwork) {
     EXPECT_TRUE(std::filesystem::exists(home() + "/Tarn/cmsave.tnc"));
 }
 
+// A Reload on a network that has gone reads nothing back: the person is told, the document keeps its model and
+// stays unchanged, so quitting asks nothing.
+TEST_F(DocumentMainWindow, AReloadThatReadsNothingBackLeavesTheDocumentUnchanged) {
+    CRoutaDoc* document = Open();
+    ASSERT_FALSE(document->IsModified());
+    closeNetwork();
+    platform::answerer::reset();
+    MainWindow(*document)->ProcessCommand(cmd_RoutaReload, nullptr);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(89)});
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    platform::answerer::reset();
+    EXPECT_TRUE(document->AttemptQuitSelf(kAEAsk));
+    EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
 TEST_F(DocumentMainWindow, TheWindowsJobsRunTheDocumentsMerges) {
     CRoutaDoc* document = Open(nullptr, false, true);
     ASSERT_TRUE(AudioLinks(*document).empty());

@@ -134,9 +134,10 @@ bool CRoutaMainWind::CheckAttrDialog() { return m_dialogRunning != 0; }
 void CRoutaMainWind::Update(int code) {
     if (m_pNodeManager == nullptr) return;
     if (CloseAllSelectorWind()) Draw(nullptr);
+    const std::uint32_t merges = m_updateMerges;
     if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->Update(code, false, false);
     Reload();
-    SetModified();
+    if (m_updateMerges != merges) SetModified();
 }
 
 void CRoutaMainWind::Apply(int code) {
@@ -270,6 +271,7 @@ void CRoutaMainWind::UpdateJobSetWClkForceUpdate() {
 
 void CRoutaMainWind::UpdateJobUpdateObjects() {
     UpdateJobConnection();
+    ++m_updateMerges;
     if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->UpdateObjects();
 }
 
@@ -286,6 +288,7 @@ void CRoutaMainWind::UpdateJobSyncObjects() {
 }
 
 void CRoutaMainWind::NewJobSyncObjects() {
+    ++m_updateMerges;
     if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->NewObjects();
 }
 

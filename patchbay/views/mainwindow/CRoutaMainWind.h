@@ -117,6 +117,7 @@ public:
     void CreateWCPlugList(const std::vector<CTarnAudioNode*>& nodes, std::vector<CTarnWClkPlug*>& plugs, bool inputs);
     // False when node is in nodes.
     bool CheckSameNode(CTarnBaseNode* node, std::vector<CTarnBaseNode*> nodes);
+    // Reads the network back into the document; the document is marked changed only when the read-back merged.
     virtual void Update(int code);
     virtual void Apply(int code);
     virtual void Reload();
@@ -260,6 +261,9 @@ private:
     UInt8 m_mapPending = 0;
     bool m_listPanels = false;
     bool m_rebuildingPanels = false;
+    // How many read-backs of an Update merged into the document: an Update that read nothing back (the network
+    // gone, the file unreadable) changed nothing.
+    std::uint32_t m_updateMerges = 0;
     // A position set by a thread other than the GUI thread waits here for the GUI thread's next timer run.
     std::atomic<SInt64> m_progressFromThread{kNoProgressFromThread};
     static constexpr SInt64 kNoProgressFromThread = -1;

@@ -198,8 +198,17 @@ TEST_F(MainWindowTest, ReloadAndApplyShowTheProgressAroundTheDocumentsExchange) 
     EXPECT_TRUE(window->ProcessCommand(cmd_RoutaReload, nullptr));
     EXPECT_EQ(DocumentCalls(), std::vector<std::string>{"Update 1000 0 0 progress"});
     EXPECT_EQ(window->GetProgressBarWind(), nullptr);
-    // Reload rebuilds the panels and marks the document modified.
+    // Reload rebuilds the panels; a Reload that read nothing back (the network gone) changed nothing.
     EXPECT_EQ(window->Names(), std::vector<std::string>{"Reload"});
+    EXPECT_FALSE(document->IsModified());
+
+    // One that read the network back merged it into the document, which is then marked.
+    DocumentCalls().clear();
+    window->calls.clear();
+    document->readsBack = true;
+    EXPECT_TRUE(window->ProcessCommand(cmd_RoutaReload, nullptr));
+    EXPECT_EQ(DocumentCalls(), (std::vector<std::string>{"Update 1000 0 0 progress", "UpdateObjects"}));
+    EXPECT_EQ(window->Names(), (std::vector<std::string>{"UpdateJobConnection", "Reload"}));
     EXPECT_TRUE(document->IsModified());
 
     DocumentCalls().clear();

@@ -1,6 +1,7 @@
 #include "RecordingDocument.h"
 
 #include "CRoutaMainWind.h"
+#include "RoutaCommandRecords.h"
 
 namespace mainwind_test {
 
@@ -22,6 +23,7 @@ void RecordingDocument::Update(int code, UInt8 asNew, UInt8 reset) {
     CRoutaMainWind* window = CRoutaMainWind::Instance();
     DocumentCalls().push_back("Update " + std::to_string(code) + " " + std::to_string(asNew) + " " +
                               std::to_string(reset) + (window->GetProgressBarWind() != nullptr ? " progress" : ""));
+    if (readsBack) window->PostJob(kJobUpdateObjects);
 }
 void RecordingDocument::UpdateObjects() { DocumentCalls().push_back("UpdateObjects"); }
 void RecordingDocument::ApplyObjects() { DocumentCalls().push_back("ApplyObjects"); }

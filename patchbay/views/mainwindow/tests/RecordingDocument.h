@@ -31,6 +31,9 @@ public:
     void SyncObjects() override;
     void NewObjects() override;
     void AutoLoadObjects() override;
+
+    // Whether Update reads the network back: it then posts the update job, as the patchbay's document does.
+    bool readsBack = false;
 };
 
 // The document interface: stored geometry and the model manager it hands out; AddRef and Release counted.
