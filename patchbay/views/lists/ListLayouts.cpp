@@ -127,9 +127,12 @@ struct ListPanelShape {
     PaneIDT connectionForward, connectionReversed, inputForward, inputReversed;
 };
 
+// At the window's default size a list is 390 pixels wide (its half of the panel); the columns before the format
+// leave the format column room for its longest text, "44.1 kHz, IEC60958" (118 pixels in the tests' font, plus
+// the cell's margin of 9). The format column is fitted to its texts when the rows are made.
 ListPanelShape AudioShape() {
     return {CListAudioView::class_ID,
-            {{"W.Clock", 52}, {"Module", 100}, {"Plug", 68}, {"Vendor", 60}, {"Format", 52}},
+            {{"Clock", 40}, {"Module", 96}, {"Plug", 72}, {"Vendor", 52}, {"Format", 52}},
             FOUR_CHAR_CODE("AuCs"), FOUR_CHAR_CODE("AuIs"), 309, 310, 308, 311};
 }
 
@@ -190,7 +193,9 @@ void BuildListPanel(PPobLayout& l, const ListPanelShape& shape) {
              kHalfWidth);
     l.ScrollerView(At(View::kConnectionScroller, 2 * kHalfWidth, 42, 16, kListHeight), SViewInfo{}, -1, -1, 0, 0,
                    PaneIDT_Undefined);
-    ListArea(l, 402, 0, 200, shape, 302, View::kInputHeader, View::kInputList, kHalfWidth, View::kInputScroller);
+    // The input list has its own bar beside it, so its area is that much wider: the list is as wide as the others.
+    ListArea(l, 402, 0, 200, shape, 302, View::kInputHeader, View::kInputList,
+             static_cast<SInt16>(kHalfWidth + kSortBoxWidth), View::kInputScroller);
     // The free corner right of the input list: both direction toggles, then Connect and Disconnect; it keeps to
     // the panel's bottom right.
     constexpr SInt16 kCornerWidth = 200;

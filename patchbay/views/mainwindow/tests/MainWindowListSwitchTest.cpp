@@ -2,6 +2,7 @@
 // the panel on show stays the one on show, the lists show the model's rows, and their commands reach the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,35 @@ protected:
         return {frame.left, frame.top, frame.right, frame.bottom};
     }
 };
+
+// At the window's default size each list shows its last column, the format, whole for the longest format text
+// (a rate with a fraction and the longer data type), as wide as the list itself measures it with the stand-in's
+// StringWidth.
+TEST_F(ListSwitchTest, AtTheDefaultSizeEveryListShowsTheLongestFormatWhole) {
+    Node(1)->SetCurrentFs(44100);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        Node(1)->GetAudioOut(i)->SetDataType(manager.GetIEC60958DataCode());
+        Node(1)->GetAudioIn(i)->SetDataType(manager.GetIEC60958DataCode());
+    }
+    ASSERT_EQ(manager.AudioConnect(Node(1)->GetAudioOut(0), Node(1)->GetAudioIn(0)), 0);
+    Lists(true);
+    window->RefreshContents();
+    auto* audio = ViewOf<CListAudioView>(kAudioPanel);
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(Text(audio->GetOutputList(), 1, 5), "44.1 kHz, IEC60958");
+    constexpr TableIndexT kFormat = 5;
+    const std::pair<const char*, CCustomList*> lists[] = {
+        {"output", audio->GetOutputList()}, {"peer", audio->GetPeerList()}, {"input", audio->GetInputList()}};
+    for (const auto& [name, list] : lists) {
+        Rect frame{};
+        list->CalcLocalFrameRect(frame);
+        Rect cell{};
+        ASSERT_TRUE(list->GetLocalCellRect(STableCell(1, kFormat), cell) || cell.left < frame.right) << name;
+        const SInt16 shown = static_cast<SInt16>(std::min(cell.right, frame.right) - cell.left);
+        EXPECT_GE(shown, list->CalcFitSize(kFormat, 0)) << name << ": the format column shows " << shown << " of "
+                                                        << list->CalcFitSize(kFormat, 0) << " pixels";
+    }
+}
 
 TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsTheShownKind) {
     RecordingPanel* clock = Panel(kWordClockPanel);
