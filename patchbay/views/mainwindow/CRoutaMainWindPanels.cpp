@@ -122,16 +122,15 @@ void CRoutaMainWind::ShowListPanels(bool lists) {
 LView* CRoutaMainWind::MakePanelForm(SInt16 panel, bool lists) {
     LView* view = UReanimator::CreateView<LView>(PanelLayout(panel, lists), m_pMultiPanelView, this);
     if (view == nullptr) Throw_(err_NilPointer);
-    auto* list = dynamic_cast<CListConnectionView*>(view);
-    if (list == nullptr) return view;
-    // The list layouts are drawn at their own size; here they fill the panel and follow the window.
-    list->SetPaneID(panel);
+    if (auto* list = dynamic_cast<CListConnectionView*>(view)) list->SetPaneID(panel);
+    // Both forms' layouts are drawn at their own size, the window's perhaps not: here each fills the panel as the
+    // form it replaces did, and follows the window.
     SDimension16 frame;
     SDimension16 own;
     m_pMultiPanelView->GetFrameSize(frame);
-    list->GetFrameSize(own);
-    list->ResizeFrameBy(static_cast<SInt16>(frame.width - own.width), static_cast<SInt16>(frame.height - own.height),
+    view->GetFrameSize(own);
+    view->ResizeFrameBy(static_cast<SInt16>(frame.width - own.width), static_cast<SInt16>(frame.height - own.height),
                         false);
-    list->SetFrameBinding(SBooleanRect{true, true, true, true});
+    view->SetFrameBinding(SBooleanRect{true, true, true, true});
     return view;
 }

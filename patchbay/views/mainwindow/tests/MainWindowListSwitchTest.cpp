@@ -11,6 +11,9 @@
 #include "CNodeManager.h"
 #include "LControl.h"
 #include "LMultiPanelView.h"
+#include "LScrollBar.h"
+#include "LScrollerView.h"
+#include "MainWindowLayouts.h"
 #include "MainWindowTestSupport.h"
 
 namespace mainwind_test {
@@ -76,6 +79,27 @@ TEST_F(ListSwitchTest, AtTheDefaultSizeEveryListShowsTheLongestFormatWhole) {
         EXPECT_GE(shown, list->CalcFitSize(kFormat, 0)) << name << ": the format column shows " << shown << " of "
                                                         << list->CalcFitSize(kFormat, 0) << " pixels";
     }
+}
+
+// The window at the document's default size, which is not its layout's: the graphic panel made again when the
+// lists go keeps the frame the window gives it, its horizontal bar along the window's bottom.
+TEST_F(ListSwitchTest, TheGraphicPanelMadeAgainFillsThePanelAsTheOneItReplaces) {
+    window->ResizeWindowTo(800, 720);
+    const auto scroller = [&] {
+        return dynamic_cast<LScrollerView*>(window->FindPaneByID(static_cast<PaneIDT>(kPanelScrollerBase + kAudioPanel)));
+    };
+    ASSERT_NE(scroller(), nullptr);
+    ASSERT_NE(scroller()->GetHorizontalBar(), nullptr);
+    const std::vector<SInt16> panel = PortFrame(scroller());
+    const std::vector<SInt16> bar = PortFrame(scroller()->GetHorizontalBar());
+    const std::vector<SInt16> upright = PortFrame(scroller()->GetVerticalBar());
+    EXPECT_EQ(panel, PortFrame(window->GetMultiPanelView()));
+    Lists(true);
+    Lists(false);
+    ASSERT_NE(scroller(), nullptr);
+    EXPECT_EQ(PortFrame(scroller()), panel);
+    EXPECT_EQ(PortFrame(scroller()->GetHorizontalBar()), bar);
+    EXPECT_EQ(PortFrame(scroller()->GetVerticalBar()), upright);
 }
 
 TEST_F(ListSwitchTest, TheSwitchReplacesTheAudioAndMIDIPanelsBothWaysAndKeepsTheShownKind) {
