@@ -1,8 +1,10 @@
 // The behaviour of one simulated node: its configuration ROM and its registers. A model is installed once on its
 // node, maps register ranges in the node's address space, and hears about every bus reset while it is on the bus.
+// A model that sends isochronous streams says which, as its registers show them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "MacTypes.h"
 
@@ -10,6 +12,14 @@ namespace fwsim {
 
 class Bus;
 class Node;
+
+// An isochronous stream a node sends: the channel it talks on, and the bandwidth units its own registers record
+// for it (what the program that started it allocated, and what the next program that stops it gives back).
+struct Transmission {
+    UInt8 channel = 0;
+    UInt32 units = 0;
+    bool operator==(const Transmission&) const = default;
+};
 
 class DeviceModel {
 public:
@@ -20,6 +30,8 @@ public:
     virtual void install(Node& node, Bus& bus) = 0;
     // A bus reset has given every node its new id (the model's node is on the bus).
     virtual void busReset(UInt32 generation) { (void)generation; }
+    // The streams the node sends now, read from its registers under the network's lock; none by default.
+    virtual std::vector<Transmission> transmitting() const { return {}; }
 };
 
 }  // namespace fwsim

@@ -250,6 +250,18 @@ void HB7DeviceModel::busReset(UInt32) {
     if (m_wv9) m_wv9->busReset();
 }
 
+std::vector<Transmission> HB7DeviceModel::transmitting() const {
+    std::lock_guard lock(m_bus->mutex());
+    std::vector<Transmission> out;
+    if ((m_txControl->bytes()[0] & kTxControlTransmitting) == 0) return out;
+    for (UInt32 stream = 0; stream <= m_description.lq6Count; ++stream) {
+        const UInt8 channel = stream == 0 ? m_hb7->bytes()[kHB7TxChannel] : m_lq6[stream - 1]->bytes()[kLQ6TxChannel];
+        if ((channel & kTxChannelValid) != 0)
+            out.push_back({static_cast<UInt8>(channel & kTxChannelBits), bandwidthRequest(stream)});
+    }
+    return out;
+}
+
 WV9Board& HB7DeviceModel::wv9Board() const {
     if (!m_wv9) throw std::logic_error("fwsim: this HB7 device is not a WV9 board");
     return *m_wv9;

@@ -23,6 +23,9 @@ public:
     std::string kind() const override { return "hb7"; }
     void install(Node& node, Bus& bus) override;
     void busReset(UInt32 generation) override;
+    // While TX control has the firmware transmit, each transmitter (the HB7's, then each LQ6's) that has a channel,
+    // with the bandwidth its request quadlet records.
+    std::vector<Transmission> transmitting() const override;
 
     const HB7Device& description() const { return m_description; }
     Node& node() const { return *m_node; }

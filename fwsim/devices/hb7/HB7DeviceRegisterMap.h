@@ -45,6 +45,12 @@ constexpr UInt32 kHB7OutFifoTable = 73;
 constexpr UInt32 kHB7AudioStreams = 8;
 constexpr UInt32 kLQ6OutFifoTable = 192;
 constexpr UInt32 kLQ6RxStreams = 32;
+// Transmitters: the HB7's (transmit stream 0) and each LQ6's (stream 1 + chip) channel register holds 0x40 OR the
+// channel it sends on, 0 for none.
+constexpr UInt32 kHB7TxChannel = 21;
+constexpr UInt32 kLQ6TxChannel = 49;
+constexpr UInt8 kTxChannelValid = 0x40;
+constexpr UInt8 kTxChannelBits = 0x3F;
 constexpr Window kPortLED{0x1280000, 1};
 constexpr Window kOutputPort{0x1300000, 1};
 constexpr Window kVersionText{0x00C0FFC0, 64};
@@ -60,6 +66,9 @@ constexpr UInt32 kSerialDataOut = 0x028;
 constexpr UInt32 kIdentify = 0x100;
 constexpr UInt32 kPostedWriteOffset = 0x104;
 constexpr UInt32 kTxControl = 0x108;        // byte (quadlet backed)
+// TX control states with bit 0 set (transmitting, and the suspended and waiting states) have the firmware run its
+// transmitters: each sends on its channel with the bandwidth its request quadlet records.
+constexpr UInt8 kTxControlTransmitting = 0x01;
 constexpr UInt32 kZKModeRegister = 0x133;     // the ZK16 card's mode register, inside the status block
 constexpr UInt8 kZKModeZK8 = 1, kZKModeZK16 = 2;
 constexpr UInt8 kOutputPortModeSwitch = 0x80;  // the ZK16 card's mode switch

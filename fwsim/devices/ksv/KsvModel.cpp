@@ -381,6 +381,27 @@ void KsvModel::install(Node& node, Bus& bus) {
 
 void KsvModel::busReset(UInt32) { m_window->setEnabler(kFreeEnablerAddress); }
 
+std::vector<Transmission> KsvModel::transmitting() const {
+    std::lock_guard lock(m_bus->mutex());
+    const Window& w = *m_window;
+    const auto core = [&w](UInt32 offset) { return w.quadlet(kSpaces[kCoreSpace].offset + offset); };
+    const auto layouts = kPlugLayoutSets[m_description.plugLayouts].layouts;
+    const UInt32 current = w.quadlet(kSpaces[kNodeControllerSpace].offset + kCurrentPlugLayout);
+    std::vector<Transmission> out;
+    if (current >= layouts.size()) return out;  // no layout runs, so no port is set up to transmit
+    for (const IspTypeRow& type : layouts[current].isps) {
+        if ((type.direction & kTransmits) == 0) continue;
+        for (UInt32 isp = type.start; isp < UInt32{type.start} + type.plugs && isp < kIspCount; ++isp) {
+            const UInt32 channel = core(ispRegister(isp, kIspIsochChannel));
+            if ((core(ispRegister(isp, kIspRunning)) & kIspRunningBit) == 0 || (channel & kIspChannelValid) == 0)
+                continue;
+            out.push_back({static_cast<UInt8>(channel & kIspChannelBits),
+                           core(ispRegister(isp, kIspBandwidth)) & kIspBandwidthBits});
+        }
+    }
+    return out;
+}
+
 const TransactionLog& KsvModel::log() const { return m_node->log(); }
 
 void KsvModel::clearLog() {

@@ -28,6 +28,9 @@ public:
     std::string kind() const override { return "ksv"; }
     void install(Node& node, Bus& bus) override;
     void busReset(UInt32 generation) override;
+    // The transmitting ports of the current plug layout that run with a valid channel, with the bandwidth each
+    // records.
+    std::vector<Transmission> transmitting() const override;
 
     const KsvDevice& description() const { return m_description; }
     Node& node() const { return *m_node; }

@@ -65,7 +65,7 @@ constexpr UInt32 kIspBlockBytes = 48;
 // Registers of an ISP block. Those marked `attributed` carry the plug attribute in bits 31-16.
 constexpr UInt32 kIspStart = 0x00;        // attributed; bit 0: the host asks the port to stream
 constexpr UInt32 kIspIsochChannel = 0x04; // attributed; bit 15 valid, bits 5-0 channel
-constexpr UInt32 kIspBandwidth = 0x08;
+constexpr UInt32 kIspBandwidth = 0x08;    // bits 12-0: the bandwidth units the host allocated for the stream
 constexpr UInt32 kIspEventType = 0x0C;
 constexpr UInt32 kIspWordClockId = 0x10;  // attributed
 constexpr UInt32 kIspSytOffset = 0x14;    // attributed
@@ -75,6 +75,11 @@ constexpr UInt32 kIspSytDelay = 0x20;
 constexpr UInt32 kIspFdf = 0x24;
 constexpr UInt32 kIspRunning = 0x28;      // bit 0 follows START as soon as the port has (not) started
 constexpr UInt32 kIspError = 0x2C;
+// Fields of those registers: a transmitting port that runs with a valid channel sends on it.
+constexpr UInt32 kIspChannelValid = 0x8000;
+constexpr UInt32 kIspChannelBits = 0x3F;
+constexpr UInt32 kIspBandwidthBits = 0x1FFF;
+constexpr UInt32 kIspRunningBit = 0x1;
 
 // Connection points (VTRs): 0-3 receive audio, 4 receive MIDI, 5-8 transmit audio, 9 transmit MIDI.
 constexpr UInt32 kVtrCount = 10;

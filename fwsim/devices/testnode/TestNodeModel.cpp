@@ -81,6 +81,17 @@ void TestNodeModel::busReset(UInt32) {
     m_inputPort->set(kFreeAddress);
 }
 
+std::vector<Transmission> TestNodeModel::transmitting() const {
+    std::lock_guard lock(m_bus->mutex());
+    std::vector<Transmission> out;
+    for (UInt32 stream = 0; stream < kStreamRequestCount; ++stream) {
+        const UInt16 units = bandwidthRequest(stream);
+        const UInt16 channel = channelRequest(stream);
+        if (units != 0 && channel <= kLastChannel) out.push_back({static_cast<UInt8>(channel), units});
+    }
+    return out;
+}
+
 UInt64 TestNodeModel::enablerAddress() const {
     std::lock_guard lock(m_bus->mutex());
     return m_enabler->value();

@@ -19,6 +19,8 @@ public:
     std::string kind() const override { return "testnode"; }
     void install(Node& node, Bus& bus) override;
     void busReset(UInt32 generation) override;
+    // Each stream request with bandwidth and a channel: the node sends on it.
+    std::vector<Transmission> transmitting() const override;
 
     const TestNode& description() const { return m_description; }
     Node& node() const { return *m_node; }

@@ -24,6 +24,9 @@ constexpr UInt32 kCoreVersion = 0x00C0'FFC0;  // from the core space
 constexpr UInt32 kEnablerAddress = 0x00;      // 64-bit, read and compare-and-swap
 constexpr UInt32 kFirstStreamRequest = 0x0C;  // quadlet n at 12 + 4n: bandwidth (high half), channel (low half)
 constexpr UInt32 kStreamRequestCount = 4;
+// The test node has no stream engine of its own to start: it sends stream n on the channel its request names
+// (below 64) whenever the request gives it bandwidth, as a device a transporter starts by writing the request.
+constexpr UInt32 kLastChannel = 63;
 constexpr UInt32 kInputPortAddress = 0x20;    // 64-bit, read and compare-and-swap
 constexpr UInt32 kSerialDataOut = 0x28;       // quadlet; every write is kept
 constexpr UInt32 kIdentify = 0x100;           // quadlet; every write counts as one identify request

@@ -127,6 +127,13 @@ void VTR08DeviceModel::freeClaims() {
 
 void VTR08DeviceModel::busReset(UInt32) { freeClaims(); }
 
+std::vector<Transmission> VTR08DeviceModel::transmitting() const {
+    std::lock_guard lock(m_bus->mutex());
+    const UInt8 channel = m_lq5->bytes()[kOutputChannel];
+    if ((m_txControl->bytes()[0] & kTxControlRunning) == 0 || (channel & kOutputChannelValid) == 0) return {};
+    return {{static_cast<UInt8>(channel & kOutputChannelBits), bandwidthRequest()}};
+}
+
 void VTR08DeviceModel::reboot() {
     ++m_rebootCount;
     freeClaims();

@@ -22,6 +22,8 @@ public:
     std::string kind() const override { return "vtr08"; }
     void install(Node& node, Bus& bus) override;
     void busReset(UInt32 generation) override;
+    // While TX control runs the output: its channel, with the bandwidth the request records.
+    std::vector<Transmission> transmitting() const override;
 
     const VTR08Device& description() const { return m_description; }
     Node& node() const { return *m_node; }

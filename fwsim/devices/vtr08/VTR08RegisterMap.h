@@ -35,6 +35,12 @@ constexpr UInt32 kInitTableMaxBytes = 1280;
 constexpr UInt32 kLQ5 = 0x0080'0000;
 constexpr UInt32 kLQ5Registers = 256;
 
+// The LQ5's output channel register: 0x40 OR the channel the output sends on while TX control runs it, with the
+// bandwidth the Tarn-space request records.
+constexpr UInt32 kOutputChannel = 0x15;
+constexpr UInt8 kOutputChannelValid = 0x40;
+constexpr UInt8 kOutputChannelBits = 0x3F;
+
 // LQ5 registers with behaviour: the output's FDF byte (its low 3 bits the IEC 61883-6 rate code) and the
 // word-clock difference, the period of the measured word clock in ticks of the 24.576 MHz master clock: bits
 // 11-4 in one register, bits 3-0 in the low nibble of another.
@@ -56,6 +62,7 @@ constexpr UInt32 kInputPortAddress = 0x20;  // 64-bit claim, compare-and-swap on
 constexpr UInt64 kRxDelayOffset = 0xFFFF'ED10'1000ull;  // eight big-endian signed 16-bit offsets
 constexpr UInt32 kRxDelayOffsetBytes = 16;
 constexpr UInt64 kTxControl = 0xFFFF'ED10'1010ull;      // 1 byte, bit 0: transmit running
+constexpr UInt8 kTxControlRunning = 0x01;
 constexpr UInt64 kErrorRegister = 0xFFFF'ED10'1014ull;  // quadlet, cleared by every read
 constexpr UInt64 kFirmwareVersion = 0xFFFF'ED10'2000ull;  // 16 bytes of text
 constexpr UInt32 kFirmwareVersionBytes = 16;
