@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "fwsim/bus/Bus.h"
 #include "fwsim/bus/FwAddress.h"
@@ -55,12 +57,16 @@ bool changeRegister(Bus& bus, NodeId from, NodeId manager, UInt64 offset, UInt32
     return false;
 }
 
-// Where a client's write or lock programs a talker: another node's registers, outside the serial-bus CSR space
-// (the resource manager's and every node's own architecture registers, its configuration ROM).
-bool programsADevice(const Bus& bus, const Request& request) {
-    if (request.kind == TxKind::ReadQuadlet || request.kind == TxKind::ReadBlock) return false;
+// The streams nodes other than the computer send on a bus now, as their registers show them.
+std::vector<Transmission> sentByDevices(const Bus& bus) {
+    std::vector<Transmission> sent;
     const Node* local = bus.localNode();
-    return request.offset < kCsrSpaceBase && (local == nullptr || request.destination != local->nodeId());
+    for (const Node* node : bus.nodes()) {
+        if (node == local || node->model() == nullptr) continue;
+        const std::vector<Transmission> streams = node->model()->transmitting();
+        sent.insert(sent.end(), streams.begin(), streams.end());
+    }
+    return sent;
 }
 
 // The text of some channels and units for the daemon's log.
@@ -77,33 +83,44 @@ std::string describe(UInt64 channels, UInt32 units) {
 
 ResourceLedger::Holding& ResourceLedger::current(UInt32 client, std::size_t controller, UInt32 generation) {
     Holding& held = m_holdings[{client, controller}];
-    if (held.generation != generation) held = Holding{generation, {}, kOpen};
+    if (held.generation != generation) held = Holding{generation, 0, 0};
     return held;
 }
 
-void ResourceLedger::settle(UInt32 client, Use use) {
-    for (auto& [key, held] : m_holdings) {
-        if (key.first != client) continue;
-        Claims& open = held.by[kOpen];
-        held.by[use].channels |= std::exchange(open.channels, 0);
-        held.by[use].bandwidth += std::exchange(open.bandwidth, 0);
-        held.lastAct = use;
+// What stays taken of what a departing client holds: each channel it holds that a node other than the computer
+// sends on, with the bandwidth units that node records for its stream there, as far as the client holds units.
+// Everything else goes back at once.
+//
+// Why: the resource manager knows no programs. A stream a device runs outlives the program that started it, and
+// the next program reads it back from the device (its channel, and the bandwidth the device records for it) and,
+// when it stops it, gives back what it found there; so exactly that must still be taken, or another program
+// could take the channel and two talkers would share it. The computer's own streams end with their program (the
+// daemon closes its user clients), so nothing sends on their channels any more; a channel nothing sends on, and
+// units no stream that stays records, would be held by nobody until the next reset. What the client did last
+// tells nothing of this: any of its threads may call the kernel, or write to any device, at any moment. A channel
+// a device sends on stays even when the client has no units left for it (it gave them back while stopping the
+// stream): the device still talks on it.
+ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std::vector<Transmission>& sentByDevices) {
+    Holding stays{held.generation, 0, 0};
+    UInt32 recorded = 0;
+    for (const Transmission& stream : sentByDevices) {
+        const UInt64 channel = UInt64{1} << stream.channel;
+        if (stream.channel >= IsochResourceManager::kChannelCount || (held.channels & channel) == 0) continue;
+        stays.channels |= channel;
+        recorded += stream.units;
     }
+    stays.bandwidth = std::min(held.bandwidth, recorded);
+    return stays;
 }
 
-void ResourceLedger::noteKernelCall(UInt32 client) { settle(client, kComputer); }
-
 void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& request, const Response& response) {
-    Bus& bus = m_network.controller(controller).bus();
     const bool resourceRegister = request.offset == kBandwidthAvailableOffset ||
                                   request.offset == kChannelsAvailableHiOffset ||
                                   request.offset == kChannelsAvailableLoOffset;
-    if (!resourceRegister) {
-        if (response.status == kIOReturnSuccess && programsADevice(bus, request)) settle(client, kDevice);
+    if (!resourceRegister || request.kind != TxKind::Lock32 || response.status != kIOReturnSuccess ||
+        response.old != request.expected)
         return;
-    }
-    if (request.kind != TxKind::Lock32 || response.status != kIOReturnSuccess || response.old != request.expected)
-        return;
+    Bus& bus = m_network.controller(controller).bus();
     const std::optional<UInt8> manager = bus.resourceManagerId();
     if (!manager || nodeIdOf(*manager) != request.destination) return;
     const UInt32 generation = bus.generation();
@@ -111,27 +128,21 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
     const auto now = static_cast<UInt32>(request.replacement);
     Holding& held = current(client, controller, generation);
     if (request.offset == kBandwidthAvailableOffset) {
+        // Units given back beyond what the client holds were another's (a stream a departed program left, which
+        // this one stopped): they come off nobody's holding.
         if (now < old) {
-            held.by[kOpen].bandwidth += old - now;
-            return;
-        }
-        // Units given back were held for what the client programmed last, else for anything it holds.
-        UInt32 units = now - old;
-        for (const Use use : {held.lastAct, kOpen, kComputer, kDevice}) {
-            const UInt32 taken = std::min(units, held.by[use].bandwidth);
-            held.by[use].bandwidth -= taken;
-            units -= taken;
+            held.bandwidth += old - now;
+        } else {
+            held.bandwidth -= std::min(now - old, held.bandwidth);
         }
         return;
     }
-    held.by[kOpen].channels |= channelsOf(old & ~now, request.offset);
+    held.channels |= channelsOf(old & ~now, request.offset);
     // A channel given back is held by nobody, whoever gives it back.
     const UInt64 freed = channelsOf(now & ~old, request.offset);
     if (freed == 0) return;
-    for (auto& [key, other] : m_holdings) {
-        if (key.second != controller || other.generation != generation) continue;
-        for (Claims& claims : other.by) claims.channels &= ~freed;
-    }
+    for (auto& [key, other] : m_holdings)
+        if (key.second == controller && other.generation == generation) other.channels &= ~freed;
 }
 
 std::string ResourceLedger::giveBack(UInt32 client) {
@@ -150,9 +161,10 @@ std::string ResourceLedger::giveBack(UInt32 client) {
         const std::optional<UInt8> manager = bus.resourceManagerId();
         Node* local = bus.localNode();
         if (!manager || local == nullptr || held.generation != bus.generation()) continue;
+        const Holding stays = whatStays(held, sentByDevices(bus));
         const NodeId to = nodeIdOf(*manager);
-        const UInt64 channels = held.by[kOpen].channels | held.by[kComputer].channels;
-        const UInt32 units = held.by[kOpen].bandwidth + held.by[kComputer].bandwidth;
+        const UInt64 channels = held.channels & ~stays.channels;
+        const UInt32 units = held.bandwidth - stays.bandwidth;
         UInt64 returned = 0;
         for (const UInt64 offset : {kChannelsAvailableHiOffset, kChannelsAvailableLoOffset}) {
             const UInt32 bits = registerBitsOf(channels, offset);
@@ -167,7 +179,7 @@ std::string ResourceLedger::giveBack(UInt32 client) {
             });
         const std::string now = describe(returned, unitsReturned ? units : 0);
         if (!now.empty()) given += (given.empty() ? "" : ", ") + now;
-        const std::string kept = describe(held.by[kDevice].channels, held.by[kDevice].bandwidth);
+        const std::string kept = describe(stays.channels, stays.bandwidth);
         if (!kept.empty()) left += (left.empty() ? "" : ", ") + kept;
     }
     std::string said = given.empty() ? "" : "gave back " + given;

@@ -180,7 +180,6 @@ public:
         call.structIn = in.structIn;
         call.scalarsOutCount = in.scalarsOutCount;
         call.structOutCapacity = in.structOutCapacity;
-        c.server.m_ledger->noteKernelCall(c.client.id);
         detail::ConnectionMemory& memory = *connection->memory;
         memory.takeIn(in.memory);
         call.status = connection->service->dispatch(*connection->client, call, memory);

@@ -18,9 +18,8 @@
 //
 // A client that goes away, however it ends, has its user clients closed and its spaces unmapped, as the kernel
 // closes a dead process's connections. Of the isochronous channels and bandwidth it took in the bus's present
-// generation, what its computer streams used and what it never set a device streaming on go back to the resource
-// manager at once; what devices stream on stays taken, as on a bus whose resource manager knows no programs
-// (ResourceLedger.h).
+// generation, what a device streams on stays taken, as on a bus whose resource manager knows no programs, and
+// everything else goes back to the resource manager at once (ResourceLedger.h).
 //
 // The registry is read through it as well: matching by class, class chains, parents and children in a plane,
 // properties, and the messages posted on an entry for clients that asked for them.

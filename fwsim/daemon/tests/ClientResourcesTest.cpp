@@ -1,7 +1,8 @@
 // What a program's isochronous channels and bandwidth become when it goes away, on a studio of the computer and a
-// KSV device served on a thread of the test: what a device was set streaming on stays taken, for the next program
-// to read back from the device and change; what the computer's own streams used, and what was taken and never
-// used, goes back at once. Each program is a client of the daemon; one that goes away closes its socket.
+// KSV device served on a thread of the test: decided when it goes, from the bus, a channel stays taken with the
+// bandwidth its stream records where the device streams on it, for the next program to read back from the device
+// and change; everything else the program held goes back at once, whatever it did last. Each program is a client
+// of the daemon; one that goes away closes its socket.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -63,10 +64,27 @@ UInt32 readKsv(SimClient& client, UInt32 reg) {
     return reply.quadlet;
 }
 
-// A program sets the KSV's output port streaming on the channel it took, as its transporter does.
+// A program sets the KSV's output port streaming on the channel it took, as its transporter does: the channel,
+// then the bandwidth it allocated, then START.
 void startOutput(SimClient& client) {
     writeKsv(client, ksv::kIspIsochChannel, kAttribute | kValidChannel | kChannel);
+    writeKsv(client, ksv::kIspBandwidth, kUnits);
     writeKsv(client, ksv::kIspStart, kAttribute | 1);
+}
+
+// And stops it again as its transporter does: the bandwidth recorded in the port given back, the port's record of
+// it cleared, the port stopped; then the channel given back.
+void stopOutput(SimClient& client) {
+    ASSERT_EQ(releaseBandwidth(client, kUnits), kIOReturnSuccess);
+    writeKsv(client, ksv::kIspBandwidth, 0);
+    writeKsv(client, ksv::kIspStart, kAttribute);
+    ASSERT_EQ(releaseChannel(client, kChannel), kIOReturnSuccess);
+}
+
+// A call of a kernel service: the program opens the stream device (another of its threads may do so at any time).
+void callTheKernel(SimClient& client) {
+    UInt32 connection = 0;
+    ASSERT_EQ(openStreamDevice(client, connection), kIOReturnSuccess);
 }
 
 class ClientResources : public testing::Test {
@@ -87,16 +105,18 @@ protected:
     std::unique_ptr<ServerThread> m_server;
 };
 
-// What a program does after taking a channel and bandwidth, before it goes away.
+// What a program does after taking channel 9 and 320 units for the KSV's output, before it goes away.
 struct Ending {
     const char* name;
     void (*act)(SimClient& program);
-    bool streamsStay;  // a device streams on what was taken
+    bool deviceStreams;  // the KSV streams on channel 9 when the program has gone
 };
 
 class ClientResourcesAtTheEnd : public ClientResources, public testing::WithParamInterface<Ending> {};
 
-TEST_P(ClientResourcesAtTheEnd, StayWhereADeviceStreamsOnThemAndGoBackOtherwise) {
+// However the program ends, the resource manager holds afterwards exactly what the KSV streams on: channel 9 with
+// the 320 units recorded in its output port, or nothing at all.
+TEST_P(ClientResourcesAtTheEnd, HoldExactlyWhatADeviceStreamsOn) {
     SimClient survivor(m_socket, "manager");
     {
         SimClient program(m_socket, "patchbay");
@@ -107,9 +127,10 @@ TEST_P(ClientResourcesAtTheEnd, StayWhereADeviceStreamsOnThemAndGoBackOtherwise)
     const UInt32 generation = survivor.busInfo().generation;
     // The server has dropped the program once a later request of another client is answered: it serves hang-ups
     // first.
-    const bool stays = GetParam().streamsStay;
-    EXPECT_EQ(channelsHi(survivor), stays ? ~channelMask(kChannel) : IsochResourceManager::kAllChannelsFree);
-    EXPECT_EQ(bandwidthAvailable(survivor), IsochResourceManager::kInitialBandwidth - (stays ? kUnits : 0));
+    const bool streams = GetParam().deviceStreams;
+    EXPECT_EQ(readKsv(survivor, ksv::kIspRunning) & 1, streams ? 1u : 0u) << "the case does not end as it says";
+    EXPECT_EQ(channelsHi(survivor), streams ? ~channelMask(kChannel) : IsochResourceManager::kAllChannelsFree);
+    EXPECT_EQ(bandwidthAvailable(survivor), IsochResourceManager::kInitialBandwidth - (streams ? kUnits : 0));
     EXPECT_EQ(survivor.busInfo().generation, generation) << "without a reset";
 }
 
@@ -117,16 +138,43 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, ClientResourcesAtTheEnd,
     testing::Values(
         // Killed, or closed, between taking the resources and using them: nothing streams on them.
-        Ending{"NeverUsed", [](SimClient&) {}, false},
-        // A device set streaming on them: the connection is finished and outlives the program.
-        Ending{"ADeviceStreamsOnThem", &startOutput, true},
-        // The computer's own stream took them (a stream-device call came next); the stream ends with its program.
-        Ending{"TheComputersStreamTookThem",
+        Ending{"NothingElseDone", [](SimClient&) {}, false},
+        // The device set streaming on them: the connection is finished and outlives the program.
+        Ending{"TheDeviceStarted", &startOutput, true},
+        // The channel written into the output port, which never started: nothing streams on it.
+        Ending{"TheChannelWrittenButNeverStarted",
                [](SimClient& program) {
-                   UInt32 connection = 0;
-                   ASSERT_EQ(openStreamDevice(program, connection), kIOReturnSuccess);
+                   writeKsv(program, ksv::kIspIsochChannel, kAttribute | kValidChannel | kChannel);
                },
-               false}),
+               false},
+        // Another thread's kernel call came between the allocation and the device's start.
+        Ending{"AKernelCallBetweenTheAllocationAndTheStart",
+               [](SimClient& program) {
+                   callTheKernel(program);
+                   startOutput(program);
+               },
+               true},
+        // The device started; 100 units taken for the computer's own stream and the stream device opened; the
+        // device stopped and what it used given back after another kernel call: the computer's units end with
+        // the program, the device's were given back by it.
+        Ending{"UnitsGivenBackAfterAKernelCallAndTheDeviceStopped",
+               [](SimClient& program) {
+                   startOutput(program);
+                   ASSERT_EQ(allocateBandwidth(program, 100), kIOReturnSuccess);
+                   callTheKernel(program);
+                   stopOutput(program);
+               },
+               false},
+        // The device streams on channel 9, the computer's own stream took channel 10 and 100 units: only the
+        // device's stream outlives the program.
+        Ending{"TheDeviceAndTheComputersOwnStream",
+               [](SimClient& program) {
+                   startOutput(program);
+                   ASSERT_EQ(allocateChannel(program, 10), kIOReturnSuccess);
+                   ASSERT_EQ(allocateBandwidth(program, 100), kIOReturnSuccess);
+                   callTheKernel(program);
+               },
+               true}),
     [](const testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
 
 // A connection one program finished is read back by the next after the first closed, from the device and the
