@@ -100,12 +100,13 @@ ResourceLedger::Holding& ResourceLedger::current(UInt32 client, std::size_t cont
 // tells nothing of this: any of its threads may call the kernel, or write to any device, at any moment. A channel
 // a device sends on stays even when the client has no units left for it (it gave them back while stopping the
 // stream): the device still talks on it.
-ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std::vector<Transmission>& sentByDevices) {
+ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std::vector<Transmission>& sent) {
     Holding stays{held.generation, 0, 0};
     UInt32 recorded = 0;
-    for (const Transmission& stream : sentByDevices) {
+    for (const Transmission& stream : sent) {
+        if (stream.channel >= IsochResourceManager::kChannelCount) continue;
         const UInt64 channel = UInt64{1} << stream.channel;
-        if (stream.channel >= IsochResourceManager::kChannelCount || (held.channels & channel) == 0) continue;
+        if ((held.channels & channel) == 0) continue;
         stays.channels |= channel;
         recorded += stream.units;
     }

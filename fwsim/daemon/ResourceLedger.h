@@ -43,7 +43,7 @@ private:
 
     Holding& current(UInt32 client, std::size_t controller, UInt32 generation);
     // Of what a departing client holds on a bus, what stays taken: the one rule, with its reason, in the .cpp.
-    static Holding whatStays(const Holding& held, const std::vector<Transmission>& sentByDevices);
+    static Holding whatStays(const Holding& held, const std::vector<Transmission>& sent);
 
     Network& m_network;
     std::map<std::pair<UInt32, std::size_t>, Holding> m_holdings;

@@ -110,12 +110,13 @@ struct Ending {
     const char* name;
     void (*act)(SimClient& program);
     bool deviceStreams;  // the KSV streams on channel 9 when the program has gone
+    UInt32 unitsLeft;    // what the resource manager then holds
 };
 
 class ClientResourcesAtTheEnd : public ClientResources, public testing::WithParamInterface<Ending> {};
 
 // However the program ends, the resource manager holds afterwards exactly what the KSV streams on: channel 9 with
-// the 320 units recorded in its output port, or nothing at all.
+// the 320 units recorded in its output port (as far as the program still held them), or nothing at all.
 TEST_P(ClientResourcesAtTheEnd, HoldExactlyWhatADeviceStreamsOn) {
     SimClient survivor(m_socket, "manager");
     {
@@ -130,7 +131,7 @@ TEST_P(ClientResourcesAtTheEnd, HoldExactlyWhatADeviceStreamsOn) {
     const bool streams = GetParam().deviceStreams;
     EXPECT_EQ(readKsv(survivor, ksv::kIspRunning) & 1, streams ? 1u : 0u) << "the case does not end as it says";
     EXPECT_EQ(channelsHi(survivor), streams ? ~channelMask(kChannel) : IsochResourceManager::kAllChannelsFree);
-    EXPECT_EQ(bandwidthAvailable(survivor), IsochResourceManager::kInitialBandwidth - (streams ? kUnits : 0));
+    EXPECT_EQ(bandwidthAvailable(survivor), IsochResourceManager::kInitialBandwidth - GetParam().unitsLeft);
     EXPECT_EQ(survivor.busInfo().generation, generation) << "without a reset";
 }
 
@@ -138,22 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, ClientResourcesAtTheEnd,
     testing::Values(
         // Killed, or closed, between taking the resources and using them: nothing streams on them.
-        Ending{"NothingElseDone", [](SimClient&) {}, false},
+        Ending{"NothingElseDone", [](SimClient&) {}, false, 0},
         // The device set streaming on them: the connection is finished and outlives the program.
-        Ending{"TheDeviceStarted", &startOutput, true},
+        Ending{"TheDeviceStarted", &startOutput, true, kUnits},
         // The channel written into the output port, which never started: nothing streams on it.
         Ending{"TheChannelWrittenButNeverStarted",
                [](SimClient& program) {
                    writeKsv(program, ksv::kIspIsochChannel, kAttribute | kValidChannel | kChannel);
                },
-               false},
+               false, 0},
         // Another thread's kernel call came between the allocation and the device's start.
         Ending{"AKernelCallBetweenTheAllocationAndTheStart",
                [](SimClient& program) {
                    callTheKernel(program);
                    startOutput(program);
                },
-               true},
+               true, kUnits},
         // The device started; 100 units taken for the computer's own stream and the stream device opened; the
         // device stopped and what it used given back after another kernel call: the computer's units end with
         // the program, the device's were given back by it.
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    callTheKernel(program);
                    stopOutput(program);
                },
-               false},
+               false, 0},
         // The device streams on channel 9, the computer's own stream took channel 10 and 100 units: only the
         // device's stream outlives the program.
         Ending{"TheDeviceAndTheComputersOwnStream",
@@ -174,7 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
                    ASSERT_EQ(allocateBandwidth(program, 100), kIOReturnSuccess);
                    callTheKernel(program);
                },
-               true}),
+               true, kUnits},
+        // Ended while stopping the device, its units given back and the port still running: the channel stays,
+        // the device talks on it; the units are gone already.
+        Ending{"EndedWhileStoppingTheDevice",
+               [](SimClient& program) {
+                   startOutput(program);
+                   ASSERT_EQ(releaseBandwidth(program, kUnits), kIOReturnSuccess);
+               },
+               true, 0}),
     [](const testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
 
 // A connection one program finished is read back by the next after the first closed, from the device and the
