@@ -12,6 +12,7 @@
 
 #include "CPlugInManager.h"
 #include "Subject.h"
+#include "TransporterModelID.h"
 
 namespace VelmorTarn {
 class ITarnBusManager;
@@ -34,8 +35,8 @@ public:
     ConnectionMenu(const ConnectionMenu&) = delete;
     ConnectionMenu& operator=(const ConnectionMenu&) = delete;
 
-    // The model id of devices that never get an entry.
-    static constexpr std::uint32_t c_hiddenModelID = 0x10000F;
+    // The model id of devices that never get an entry: the one several models share.
+    static constexpr std::uint32_t c_hiddenModelID = kModelIDSharedByModels;
     // The id of the "<No Devices>" entry.
     static constexpr int c_noDevicesItemId = 0;
 

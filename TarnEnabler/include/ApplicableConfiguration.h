@@ -38,4 +38,10 @@ struct ConfigurationDevice {
 // a configuration or when there is no bus manager.
 std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBusManager* busManager, bool substitute);
 
+// The same pairing seen from the bus: the GUIDs of the bus manager's devices, the computer's own aside, that a
+// restore of the configuration would leave as they are (paired with no device of the file and, with substitute,
+// standing in for none), in the bus manager's order. Empty when the text is not a configuration or when there is
+// no bus manager.
+std::vector<UInt64> devicesLeftAsTheyAre(const std::string& text, ITarnBusManager* busManager, bool substitute);
+
 }  // namespace VelmorTarn

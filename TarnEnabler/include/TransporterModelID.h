@@ -8,3 +8,8 @@ struct TransporterModelID {
     UInt32 vendorID;
     UInt32 modelID;
 };
+
+// The model id that several models of one vendor carry, told apart only by their model names (name string 2): a
+// restore lets such a device stand in only for one of the same model name, and the menu application gives them
+// no entry of their own.
+inline constexpr UInt32 kModelIDSharedByModels = 0x10000F;

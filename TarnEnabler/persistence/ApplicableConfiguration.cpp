@@ -1,6 +1,7 @@
 #include "ApplicableConfiguration.h"
 
 #include "ConfigurationIntake.h"
+#include "ITarnDevice.h"
 #include "Loader.h"
 #include "Reader.h"
 #include "Restorer.h"
@@ -20,6 +21,14 @@ std::string loadFailure(Loader::Failure failure) {
         case Loader::Failure::None: break;
     }
     return "it cannot be read";
+}
+
+// A restore applies the file's first bus alone; null when the file has none.
+TarnBusManagerRead* firstBus(Reader& reader) {
+    TarnConfigurationRead* configuration = reader.getConfiguration();
+    std::vector<TarnBusManagerRead*> buses;
+    if (configuration->m_network != nullptr) configuration->m_network->getBusManagers(buses);
+    return buses.empty() ? nullptr : buses.front();
 }
 
 }  // namespace
@@ -53,14 +62,19 @@ std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBu
     std::vector<ConfigurationDevice> missing;
     Reader reader;
     if (busManager == nullptr || ConfigurationIntake::read(text, reader)) return missing;
-    TarnConfigurationRead* configuration = reader.getConfiguration();
-    std::vector<TarnBusManagerRead*> buses;
-    if (configuration->m_network != nullptr) configuration->m_network->getBusManagers(buses);
-    // A restore applies the file's first bus alone.
-    if (buses.empty()) return missing;
-    for (TarnDeviceRead* read : Restorer::missingDevices(buses.front(), busManager, substitute))
+    for (TarnDeviceRead* read : Restorer::missingDevices(firstBus(reader), busManager, substitute))
         missing.push_back({read->m_guid, read->m_model, read->m_nickname});
     return missing;
+}
+
+std::vector<UInt64> devicesLeftAsTheyAre(const std::string& text, ITarnBusManager* busManager, bool substitute) {
+    std::vector<UInt64> left;
+    Reader reader;
+    if (busManager == nullptr || ConfigurationIntake::read(text, reader)) return left;
+    for (ITarnDevice* device : Restorer::devicesLeftAsTheyAre(firstBus(reader), busManager, substitute)) {
+        if (!device->isStreamingDriver()) left.push_back(device->getGUID());
+    }
+    return left;
 }
 
 }  // namespace VelmorTarn

@@ -3,7 +3,6 @@
 #include "Restorer.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -16,6 +15,7 @@
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
+#include "TransporterModelID.h"
 
 using VelmorTarn::kPlugTypeWordClock;
 
@@ -24,20 +24,12 @@ namespace {
 // The kind of a read device whose TarnDevice element holds a TarnPC element: the computer's streaming driver.
 constexpr UInt32 kComputerKind = 0;
 
-// Model ids that more than one model of a vendor carries; their devices are told apart by their model names.
-constexpr UInt32 kModelIdsSharedByModels[] = {0x10000F};
-
-bool modelIdIsShared(UInt32 modelID) {
-    return std::find(std::begin(kModelIdsSharedByModels), std::end(kModelIdsSharedByModels), modelID) !=
-           std::end(kModelIdsSharedByModels);
-}
-
 bool isStreamingDriver(VelmorTarn::ITarnDevice* device) { return device != nullptr && device->isStreamingDriver(); }
 
 bool canStandIn(const TransporterModelID& wanted, const std::string& wantedModel, VelmorTarn::ITarnDevice* live) {
     const TransporterModelID offered = live->getHALID();
     if (wanted.vendorID != offered.vendorID || wanted.modelID != offered.modelID) return false;
-    if (!modelIdIsShared(wanted.modelID)) return true;
+    if (wanted.modelID != kModelIDSharedByModels) return true;
     return wantedModel == live->getNameString(VelmorTarn::kNameStringModel);
 }
 

@@ -88,6 +88,12 @@ public:
     // as findMatchingDevices and findSubstituteDevices pair them, without changing the network or the file.
     static std::vector<TarnDeviceRead*> missingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
                                                        bool substitute);
+    // The other side of the same pairing: the live devices of the bus manager that such a restore would leave as
+    // they are, paired with no device of the file and standing in for none, in the bus manager's order. The
+    // streaming driver is among them only when the file has no entry for the computer.
+    static std::vector<VelmorTarn::ITarnDevice*> devicesLeftAsTheyAre(TarnBusManagerRead* bus,
+                                                                      VelmorTarn::ITarnBusManager* busManager,
+                                                                      bool substitute);
 
     // --- Device phase ---
 
@@ -137,6 +143,12 @@ public:
     bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
 
 private:
+    // How a restore would pair the file's devices with the live ones, worked out without changing either.
+    struct Pairing {
+        std::vector<TarnDeviceRead*> missing;                // in the file's order
+        std::vector<VelmorTarn::ITarnDevice*> leftAsTheyAre;  // in the bus manager's order
+    };
+    static Pairing pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager, bool substitute);
     // The file's entry for the computer's own streaming driver.
     static bool isComputerKind(const TarnDeviceRead* read);
     // The first live plug of the index that PlugsMatch accepts for the read plug, or null.

@@ -117,31 +117,44 @@ void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBus
     }
 }
 
-std::vector<TarnDeviceRead*> Restorer::missingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
-                                                      bool substitute) {
-    std::vector<TarnDeviceRead*> missing;
-    if (bus == nullptr || busManager == nullptr) return missing;
-    std::vector<VelmorTarn::ITarnDevice*> unmatched;
+Restorer::Pairing Restorer::pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
+                                        bool substitute) {
+    Pairing pairing;
+    if (bus == nullptr || busManager == nullptr) return pairing;
+    std::vector<VelmorTarn::ITarnDevice*>& unmatched = pairing.leftAsTheyAre;
     busManager->getDeviceList(unmatched, false);
     std::vector<TarnDeviceRead*> reads;
     bus->getDevices(reads);
+    // As findMatchingDevices: each device of the file, in order, takes the first live device it matches.
     for (TarnDeviceRead* read : reads) {
         const auto found = std::find_if(unmatched.begin(), unmatched.end(), DevicesMatch{read});
         if (found != unmatched.end()) {
             unmatched.erase(found);
         } else {
-            missing.push_back(read);
+            pairing.missing.push_back(read);
         }
     }
-    if (!substitute) return missing;
+    if (!substitute) return pairing;
     // As findSubstituteDevices: from the last missing device to the first.
-    for (std::size_t i = missing.size(); i-- > 0;) {
-        const auto found = std::find_if(unmatched.begin(), unmatched.end(), CanSubstituteReadDevice{missing[i]});
+    for (std::size_t i = pairing.missing.size(); i-- > 0;) {
+        const auto found =
+            std::find_if(unmatched.begin(), unmatched.end(), CanSubstituteReadDevice{pairing.missing[i]});
         if (found == unmatched.end()) continue;
         unmatched.erase(found);
-        missing.erase(missing.begin() + static_cast<std::ptrdiff_t>(i));
+        pairing.missing.erase(pairing.missing.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    return missing;
+    return pairing;
+}
+
+std::vector<TarnDeviceRead*> Restorer::missingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
+                                                      bool substitute) {
+    return pairDevices(bus, busManager, substitute).missing;
+}
+
+std::vector<VelmorTarn::ITarnDevice*> Restorer::devicesLeftAsTheyAre(TarnBusManagerRead* bus,
+                                                                     VelmorTarn::ITarnBusManager* busManager,
+                                                                     bool substitute) {
+    return pairDevices(bus, busManager, substitute).leftAsTheyAre;
 }
 
 void Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live) {

@@ -236,6 +236,7 @@ TEST_F(RestorerDevicePhase, ALaterMissingDeviceOfTheFileGetsTheFirstPickOfTheSpa
 }
 
 TEST_F(RestorerDevicePhase, ASpareMustBeOfTheSameVendorAndModelAndSharedModelIdsMustAgreeOnTheModelName) {
+    constexpr TransporterModelID kShared = {kVelmor, kModelIDSharedByModels};
     struct Case {
         const char* what;
         TransporterModelID saved;
@@ -248,8 +249,8 @@ TEST_F(RestorerDevicePhase, ASpareMustBeOfTheSameVendorAndModelAndSharedModelIds
         {"same model", {kVelmor, kQD4}, "QD4", {kVelmor, kQD4}, "QD4 rev B", true},
         {"other model", {kVelmor, kQD4}, "QD4", {kVelmor, 0xF00008}, "QD4", false},
         {"other vendor", {kVelmor, kQD4}, "QD4", {0x4C7E16, kQD4}, "QD4", false},
-        {"shared id, same name", {kVelmor, 0x10000F}, "WV9", {kVelmor, 0x10000F}, "WV9", true},
-        {"shared id, other name", {kVelmor, 0x10000F}, "WV9", {kVelmor, 0x10000F}, "WV9 Pro", false},
+        {"shared id, same name", kShared, "WV9", kShared, "WV9", true},
+        {"shared id, other name", kShared, "WV9", kShared, "WV9 Pro", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +264,67 @@ TEST_F(RestorerDevicePhase, ASpareMustBeOfTheSameVendorAndModelAndSharedModelIds
         ASSERT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 0);
         EXPECT_EQ(caseBus.placeholders.empty(), c.substituted);
         EXPECT_EQ(caseBus.orderGuids(), (Guids{c.substituted ? kSpare : kMissing}));
+    }
+}
+
+// The pairing asked of the enabler before a restore (which devices of the bus a configuration leaves as they are)
+// is the restore's own: the devices it answers are those the restore then does not touch, and asking changes
+// nothing.
+TEST_F(RestorerDevicePhase, TheDevicesLeftAsTheyAreAreThoseTheRestoreDoesNotTouch) {
+    constexpr TransporterModelID kShared = {kVelmor, kModelIDSharedByModels};
+    struct Device {
+        UInt64 guid;
+        TransporterModelID model;
+        std::string name;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Device> live;
+        std::vector<Device> saved;
+        bool substitute;
+        Guids left;
+    };
+    const Device desk{kDesk, {kVelmor, kQD4}, "QD4"};
+    const Device rack{kRack, {kVelmor, kQD4}, "QD4"};
+    const Device spare{kSpare, {kVelmor, kQD4}, "QD4"};
+    const Device missing{kMissing, {kVelmor, kQD4}, "QD4"};
+    const Case cases[] = {
+        {"every device by its GUID", {desk, rack}, {desk, rack}, true, {}},
+        {"devices the file does not name", {desk, rack, spare}, {desk}, true, {kRack, kSpare}},
+        // The first spare of the model, in the bus's order, stands in for the missing device.
+        {"a spare stands in for a missing device", {desk, rack, spare}, {desk, missing}, true, {kSpare}},
+        {"no spare stands in without substitution", {desk, rack, spare}, {desk, missing}, false, {kRack, kSpare}},
+        // Of two devices of a shared model id, only the one of the missing device's model name stands in, though
+        // the other comes first.
+        {"a shared model id stands in by name only",
+         {desk, {kRack, kShared, "WV9 Pro"}, {kSpare, kShared, "WV9"}},
+         {desk, {kMissing, kShared, "WV9"}}, true, {kRack}},
+        {"another model does not stand in", {desk, {kSpare, {kVelmor, 0xF00008}, "QD4"}}, {desk, missing}, true,
+         {kSpare}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager caseBus;
+        for (const Device& d : c.live) caseBus.addDevice(d.guid, d.model, d.name);
+        ReadNetwork caseFile;
+        for (const Device& d : c.saved) caseFile.addDevice(d.guid, 48000, d.model, d.name);
+
+        Guids left;
+        for (VelmorTarn::ITarnDevice* device : Restorer::devicesLeftAsTheyAre(caseFile.bus(), &caseBus, c.substitute)) {
+            if (!device->isStreamingDriver()) left.push_back(device->getGUID());
+        }
+        EXPECT_EQ(left, c.left);
+        for (const auto& device : caseBus.devices) EXPECT_EQ(device->fake().log(), Log{}) << "asking changed it";
+
+        Restorer caseRestorer;
+        caseRestorer.m_substitute = c.substitute;
+        caseRestorer.m_keepPlaceholders = true;
+        ASSERT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 0);
+        Guids untouched;
+        for (const auto& device : caseBus.devices) {
+            if (device->fake().log().empty()) untouched.push_back(device->getGUID());
+        }
+        EXPECT_EQ(untouched, c.left);
     }
 }
 
