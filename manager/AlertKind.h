@@ -11,10 +11,16 @@ enum AlertKind : int {
     kAlertNotConnected = 8,
     kAlertRateRestoreFailed = 9,
     kAlertNotice = 10,  // something the person is told; acknowledging it changes nothing
+    kAlertRateRefused = 11,  // a rate change refused before anything changed; acknowledging it changes nothing
 };
 
 // The codes of notices: what the person is told.
 enum NoticeCode : int {
     kNoticePresetLeavesDevicesOut = 1031,  // the preset restored does not hold every device present
     kNoticeNoPresetFits = 1032,            // no preset fits the devices present: nothing was connected
+};
+
+// The codes of a rate change refused before anything changed (kAlertRateRefused).
+enum RefusalCode : int {
+    kRefusedNoPresetAtRate = 1034,  // no preset at the rate asked for holds a device of the network
 };

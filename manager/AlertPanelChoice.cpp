@@ -27,6 +27,7 @@ constexpr AlertRow kAlertRows[] = {
     {kAlertRateChangeFailed, 1024, "String.without.Device.Failed", TitleArguments::None, false},
     {kAlertRateChangeFailed, 1025, "String.with.Other.App.Failed", TitleArguments::None, false},
     {kAlertRateChangeFailed, kAnyCode, "String.after.Chang.SR.Failed", TitleArguments::None, false},
+    {kAlertRateRefused, kRefusedNoPresetAtRate, "String.Rate.No.Preset.Failed", TitleArguments::None, false},
     {kAlertNotConnected, kAnyCode, "String.without.Device.Failed", TitleArguments::None, false},
     {kAlertRateRestoreFailed, kAnyCode, "String.SR.Restore.Failed", TitleArguments::None, false},
     {kAlertApplicationEnds, 1027, "String.App.Coupla.Failed", TitleArguments::None, false},

@@ -480,6 +480,10 @@ void CTarnCMApp::CloseAlertDialog(int button) {
     case kAlertRateRestoreFailed:
         m_nextAction = kNextLoad;
         break;
+    case kAlertRateRefused:
+        // Nothing was changed: the network stays as it is, at the rate last applied.
+        m_sampleRate = getSampleRateFromPreference();
+        break;
     case kAlertApplicationEnds: {
         // The alert said the application will quit: it does, unless a worker still runs (a load past its time-out,
         // whose acknowledged alert ends the process itself). A worker that has ended is no reason to stay.
@@ -787,9 +791,15 @@ void CTarnCMApp::tellNotice(int code, const std::string& text) {
 }
 
 void CTarnCMApp::tellDevicesNotHeld() {
-    const CTarnCMDoc* preset = m_docCtrl != nullptr ? m_docCtrl->documentAt(m_configPath) : nullptr;
-    if (preset == nullptr || m_busContainer == nullptr) return;
-    const std::vector<DeviceInfo> left = devicesNotHeld(m_devices, *preset);
+    if (m_configPath.empty() || m_busContainer == nullptr) return;
+    // The worker may still be writing the hand-off file: the enabler is asked once it is done.
+    if (!waitForWorker()) return;
+    std::vector<DeviceInfo> left;
+    try {
+        left = devicesNotHeld(*m_busContainer, m_configPath);
+    } catch (...) {
+        return;  // a device that went away: the bus change that follows has the network looked at again
+    }
     if (left.empty()) return;
     std::map<UInt64, DeviceFacts> facts;
     try {

@@ -126,8 +126,8 @@ public:
     static const EventTypeSpec kCommands[2];
     void OpenFSWindow();
     void CloseFSWindow();
-    // What the sample-rate window says of a rate: the devices a change to it leaves out (the preset the matcher
-    // picks for it has no place for them); empty when none, or when no preset fits.
+    // What the sample-rate window says of a rate: the preset the matcher picks for it and the devices a change to
+    // it leaves out, or that no preset at the rate holds a device of the network.
     std::string rateNote(unsigned long rate);
     // A rate change has been applied: the devices it left out, as the window's note names them, are told.
     void reportRateChange();
@@ -200,6 +200,10 @@ public:
     UInt32 m_loadStartTicks = 0;
     // The network's devices (their nicknames and rates), by GUID, as the sample-rate window last opened on them.
     std::map<UInt64, DeviceFacts> m_deviceFacts;
+    // For each preset, by path, the devices of that network a load of it leaves as they are, as the enabler told
+    // when the window opened (a rate change changes no device of the network, and the enabler is not asked while
+    // a load runs).
+    std::map<std::string, std::vector<DeviceInfo>> m_notHeldByPreset;
 
 private:
     void closeMenu();

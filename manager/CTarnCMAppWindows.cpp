@@ -85,9 +85,17 @@ void CTarnCMApp::OpenFSWindow() {
         m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
         m_closeFSWindow = false;
         m_fsWindow->SetSampleRate(m_sampleRate);
-        // The devices' rates, taken now, while no load runs: the note on each rate the person picks.
+        // The devices' rates and nicknames, and what each preset leaves of them, taken now, while no load runs: the
+        // note on each rate the person picks.
         m_deviceFacts.clear();
-        if (m_busContainer != nullptr) m_deviceFacts = deviceFactsOf(*m_busContainer);
+        m_notHeldByPreset.clear();
+        if (m_busContainer != nullptr) {
+            m_deviceFacts = deviceFactsOf(*m_busContainer);
+            if (m_docCtrl != nullptr) {
+                for (const CTarnCMDoc* doc : m_docCtrl->m_docs)
+                    m_notHeldByPreset[doc->m_path] = devicesNotHeld(*m_busContainer, doc->m_path);
+            }
+        }
         m_fsWindow->SetNote(rateNote(m_fsWindow->selectedSampleRate()));
         install(m_fsWindow, fsWindowEventHandler, this, &m_fsHandler);
         if (!IsWindowVisible(m_fsWindow->window())) ShowWindow(m_fsWindow->window());
@@ -121,9 +129,14 @@ std::string CTarnCMApp::rateNote(unsigned long rate) {
     std::string guid = m_restoreGUID;
     std::string name = m_presetName;
     bool showProgress = true;
-    if (!m_docCtrl->GetConfigurationInfo(m_devices, chosenRate, path, guid, name, false, true, showProgress)) return {};
+    if (!m_docCtrl->GetConfigurationInfo(m_devices, chosenRate, path, guid, name, false, true, showProgress)) {
+        return noPresetNote(rate);
+    }
     const CTarnCMDoc* preset = m_docCtrl->documentAt(path);
-    return preset != nullptr ? leftOutNote(rate, m_devices, *preset, m_deviceFacts) : std::string();
+    if (preset == nullptr) return {};
+    const auto notHeld = m_notHeldByPreset.find(path);
+    return presetNote(rate, *preset, notHeld != m_notHeldByPreset.end() ? notHeld->second : std::vector<DeviceInfo>(),
+                      m_deviceFacts);
 }
 
 void CTarnCMApp::reportRateChange() {
@@ -146,11 +159,11 @@ void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
         BusChangeEvent(1.0);
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(loadState().mutex);
-        loadState().alertKind = kAlertRateChangeFailed;
-        loadState().alertCode = 1024;
-    }
+    // No device is connected (1024); or, while the studio is connected, no preset at the rate holds a device of it:
+    // the change is refused with that reason, and nothing has changed that acknowledging it would have to undo.
+    const bool connected = m_busContainer != nullptr && m_busContainer->isConnected();
+    if (connected) setAlert(kAlertRateRefused, kRefusedNoPresetAtRate);
+    else setAlert(kAlertRateChangeFailed, 1024);
     loadState().alertPending = true;
     if (m_closeFSWindow) CloseFSWindow();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "ApplicableConfiguration.h"
 #include "CFURL.h"
 #include "CFXMLParser.h"
 #include "CPlugInManager.h"
@@ -144,6 +145,12 @@ void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemp
     const std::string text = readConfigurationText(path);
     if (text.empty()) VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
     m_cms->setConfiguration(text, asTemplate, false, true);
+}
+
+std::vector<UInt64> CTarnCMBusContainer::devicesLeftAsTheyAre(const std::string& path, bool asTemplate) {
+    if (m_busManagers.empty()) return {};
+    // The very text a load of the file hands to the service, so that the answer is the load's.
+    return VelmorTarn::devicesLeftAsTheyAre(readConfigurationText(path), m_busManagers.front(), asTemplate);
 }
 
 bool CTarnCMBusContainer::saveConfiguration(const std::string& path) {

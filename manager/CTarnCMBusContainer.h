@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MacTypes.h"
 #include "SubjectMux.h"
 
 class CPlugInManager;
@@ -33,6 +34,10 @@ public:
     // Applies the configuration file at `path` (a template when asTemplate). A file that cannot be read or is not
     // XML fails with ETarnFileOperationException (1021); the service's failures pass on.
     virtual void loadConfiguration(const std::string& path, bool asTemplate);
+    // The GUIDs of the network's devices (the computer's own aside) that loading the configuration file at `path`
+    // the same way would leave as they are, as the enabler's restore pairs them; empty when the file cannot be
+    // read or parsed. Throws as the enabler throws when a device goes away meanwhile.
+    virtual std::vector<UInt64> devicesLeftAsTheyAre(const std::string& path, bool asTemplate);
     // Writes the live configuration to `path`; false (never an exception) when it cannot.
     virtual bool saveConfiguration(const std::string& path);
     // Disconnects everything and withdraws the preset; never throws.

@@ -167,11 +167,12 @@ bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsig
     }
 
     // A rate change keeps to the device the current preset was chosen for, and looks for its preset at the new rate.
+    // When no preset at that rate holds that device (it cannot run at the rate), the change is still made where a
+    // preset at the rate holds another device present: the first such pair below, as when nothing was loaded.
     if (rateWindowOpen) {
         const std::string storedPath = getConfigPathFromPreference();
-        if (storedPath.empty()) return false;
         for (CTarnCMDoc* doc : m_docs) {
-            if (doc->m_path != storedPath) continue;
+            if (storedPath.empty() || doc->m_path != storedPath) continue;
             name = doc->m_name;
             DeviceInfo* device = nullptr;
             for (DeviceInfo& candidate : devices) {
@@ -187,9 +188,9 @@ bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsig
                 showProgress = true;
                 return found(other);
             }
-            return false;
+            break;
         }
-        return false;
+        usePreferences = false;
     }
 
     // The preset loaded last, at the rate it was loaded at: for the very device it was loaded for, silently.

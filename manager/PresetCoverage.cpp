@@ -4,16 +4,14 @@
 #include <filesystem>
 
 #include "CTarnCMBusContainer.h"
+#include "DeviceListing.h"
 #include "ITarnDevice.h"
 
 namespace {
 
-// A model id whose devices stand in for one another only when their model names are the same too.
-constexpr unsigned long kNamedFamilyModelID = 0x10000F;
-
-bool canStandIn(const DeviceInfo& device, const DeviceInfo& target) {
-    if (device.vendorID != target.vendorID || device.modelID != target.modelID) return false;
-    return device.modelID != kNamedFamilyModelID || device.model == target.model;
+// A device as a person reads it: its model name, with its nickname when that says more.
+std::string plainName(const std::string& model, const std::string& nickname) {
+    return nickname.empty() || nickname == model ? model : model + " \"" + nickname + "\"";
 }
 
 }  // namespace
@@ -24,32 +22,20 @@ std::map<UInt64, DeviceFacts> deviceFactsOf(CTarnCMBusContainer& container) {
     std::map<UInt64, DeviceFacts> facts;
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (device->isStreamingDriver()) continue;
-        facts[device->getGUID()] = {device->getNameString(VelmorTarn::kNameStringNickName), device->getSampleRates()};
+        facts[device->getGUID()] = {device->getNameString(VelmorTarn::kNameStringNickName), device->getSampleRates(),
+                                    device->getNameString(VelmorTarn::kNameStringModel)};
     }
     return facts;
 }
 
-std::vector<DeviceInfo> devicesNotHeld(const std::vector<DeviceInfo>& present, const CTarnCMDoc& preset) {
-    // The device phase of a restore: every target takes the device with its GUID ...
-    std::vector<const DeviceInfo*> unmatched;
-    for (const DeviceInfo& device : present) {
-        if (device.modelID == 0) continue;
-        const bool named = std::any_of(preset.m_targets.begin(), preset.m_targets.end(),
-                                       [&device](const DeviceInfo& target) { return target.guid == device.guid; });
-        if (!named) unmatched.push_back(&device);
-    }
-    // ... and a target that is missing, from the last to the first, the first spare device that can stand in for it.
-    for (auto target = preset.m_targets.rbegin(); target != preset.m_targets.rend(); ++target) {
-        const bool onTheBus = std::any_of(present.begin(), present.end(),
-                                          [&](const DeviceInfo& device) { return device.guid == target->guid; });
-        if (onTheBus) continue;
-        const auto spare = std::find_if(unmatched.begin(), unmatched.end(),
-                                        [&](const DeviceInfo* device) { return canStandIn(*device, *target); });
-        if (spare != unmatched.end()) unmatched.erase(spare);
-    }
-    std::vector<DeviceInfo> left;
-    for (const DeviceInfo* device : unmatched) left.push_back(*device);
-    return left;
+std::vector<DeviceInfo> devicesNotHeld(CTarnCMBusContainer& container, const std::string& presetPath) {
+    const std::vector<UInt64> left = container.devicesLeftAsTheyAre(presetPath, kPresetLoadsAsTemplate);
+    if (left.empty()) return {};
+    std::vector<DeviceInfo> devices = listDevices(container);
+    std::erase_if(devices, [&left](const DeviceInfo& device) {
+        return device.modelID == 0 || std::find(left.begin(), left.end(), device.guid) == left.end();
+    });
+    return devices;
 }
 
 std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
@@ -57,14 +43,20 @@ std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
     std::vector<std::string> names;
     for (const DeviceInfo& device : devices) {
         const auto known = facts.find(device.guid);
-        const std::string nickname = known != facts.end() ? known->second.nickname : std::string();
-        names.push_back(nickname.empty() || nickname == device.model ? device.model
-                                                                      : device.model + " \"" + nickname + "\"");
+        names.push_back(plainName(device.model, known != facts.end() ? known->second.nickname : std::string()));
+    }
+    // Every other device present, as it would be named.
+    std::vector<std::string> others;
+    for (const auto& [guid, fact] : facts) {
+        const auto isIt = [guid](const DeviceInfo& device) { return device.guid == guid; };
+        if (std::none_of(devices.begin(), devices.end(), isIt)) others.push_back(plainName(fact.model, fact.nickname));
     }
     // Two devices the names cannot tell apart are told apart by their GUIDs.
     std::vector<std::string> told = names;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (std::count(names.begin(), names.end(), names[i]) > 1) told[i] += " (" + guidText(devices[i].guid) + ")";
+        const bool alike = std::count(names.begin(), names.end(), names[i]) > 1 ||
+                           std::find(others.begin(), others.end(), names[i]) != others.end();
+        if (alike) told[i] += " (" + guidText(devices[i].guid) + ")";
     }
     return told;
 }

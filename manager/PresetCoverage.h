@@ -1,34 +1,41 @@
-// Which devices present a preset holds, paired as the enabler's restore pairs them (by GUID, then a spare device of
-// the same model for a target that is missing), and how the manager names the others to the person: each device
-// once, by its model name with its nickname when that says more, and with its GUID where two would read the same.
+// Which devices present a preset leaves as they are, as the enabler's own restore pairs them (asked of the
+// enabler, so that what the manager tells and what a load does cannot disagree), and how the manager names
+// devices to the person: each device once, by its model name with its nickname when that says more, and with its
+// GUID where another device present would read the same.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "CTarnCMDoc.h"
 #include "DeviceInfo.h"
 #include "MacTypes.h"
 
 class CTarnCMBusContainer;
 
-// What the manager tells of one device of the network besides its model: the nickname the user gave it and the
-// sample rates it runs at (empty when it does not say).
+// The core loads every preset as a template: a spare device of a missing target's model takes its place.
+inline constexpr bool kPresetLoadsAsTemplate = true;
+
+// What the manager tells of one device of the network besides its GUID: its model name, the nickname the user
+// gave it and the sample rates it runs at (empty when it does not say).
 struct DeviceFacts {
     std::string nickname;
     std::vector<UInt32> rates;
+    std::string model;
 };
 
 // The facts of each device of the container's network, by GUID (the computer's own aside); read on the main thread
 // while no load runs.
 std::map<UInt64, DeviceFacts> deviceFactsOf(CTarnCMBusContainer& container);
 
-// The devices present (the computer's own aside) that a restore of the preset leaves as they are, in their order.
-std::vector<DeviceInfo> devicesNotHeld(const std::vector<DeviceInfo>& present, const CTarnCMDoc& preset);
+// The devices present (the computer's own aside) that a load of the preset at presetPath leaves as they are, in
+// the network's order. Read on the main thread while no load runs; throws as the enabler throws when a device goes
+// away meanwhile.
+std::vector<DeviceInfo> devicesNotHeld(CTarnCMBusContainer& container, const std::string& presetPath);
 
 // The devices' names, one each: "VTR08", "VTR08 \"Drums\"" for a nickname that is not the model name, and
-// "VTR08 (7a30080000000003)" for devices whose names would otherwise be the same.
+// "VTR08 (7a30080000000003)" for a device whose name another of them, or another device of the facts (the
+// devices present), would read the same.
 std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
                                      const std::map<UInt64, DeviceFacts>& facts);
 

@@ -34,28 +34,40 @@ const char* formatKey(const Reason& reason) {
     return one ? "String.Rate.LeftOut" : "String.Rate.LeftOutMany";
 }
 
+// Whether a device of the preset is of the device's model: a model the preset holds at its rate runs at it.
+bool holdsModelOf(const CTarnCMDoc& preset, const DeviceInfo& device) {
+    return std::any_of(preset.m_targets.begin(), preset.m_targets.end(), [&device](const DeviceInfo& target) {
+        return target.vendorID == device.vendorID && target.modelID == device.modelID;
+    });
+}
+
 }  // namespace
 
-std::string leftOutNote(unsigned long rate, const std::vector<DeviceInfo>& present, const CTarnCMDoc& preset,
-                        const std::map<UInt64, DeviceFacts>& facts) {
-    const std::vector<DeviceInfo> left = devicesNotHeld(present, preset);
-    const std::vector<std::string> names = deviceNames(left, facts);
+std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const std::vector<DeviceInfo>& notHeld,
+                       const std::map<UInt64, DeviceFacts>& facts) {
+    const std::vector<std::string> names = deviceNames(notHeld, facts);
     std::vector<Reason> reasons;  // in the order their first device comes
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        const auto known = facts.find(left[i].guid);
+    for (std::size_t i = 0; i < notHeld.size(); ++i) {
+        const auto known = facts.find(notHeld[i].guid);
         std::vector<UInt32> rates = known != facts.end() ? known->second.rates : std::vector<UInt32>();
         std::sort(rates.begin(), rates.end());
-        if (std::find(rates.begin(), rates.end(), rate) != rates.end()) rates.clear();  // it could: no place for it
+        // A device that could run at the rate, or whose model the preset holds at it, only has no place in it.
+        if (std::find(rates.begin(), rates.end(), rate) != rates.end() || holdsModelOf(preset, notHeld[i])) {
+            rates.clear();
+        }
         auto same = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.rates == rates; });
         if (same == reasons.end()) same = reasons.insert(reasons.end(), Reason{rates, {}});
         same->names.push_back(names[i]);
     }
     const std::string kHz = kiloHertz(static_cast<UInt32>(rate));
-    std::string note;
+    std::string note = formatText(localizedString("String.Rate.Preset"), {presetTitle(preset.m_path)});
     for (const Reason& reason : reasons) {
-        if (!note.empty()) note += "\n";
         const std::string who = reason.names.size() == 1 ? reason.names.front() : nameList(reason.names);
-        note += formatText(localizedString(formatKey(reason)), {kHz, who, listOf(reason.rates)});
+        note += "\n" + formatText(localizedString(formatKey(reason)), {kHz, who, listOf(reason.rates)});
     }
     return note;
+}
+
+std::string noPresetNote(unsigned long rate) {
+    return formatText(localizedString("String.Rate.NoPreset"), {kiloHertz(static_cast<UInt32>(rate))});
 }

@@ -49,6 +49,10 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
          "The devices could not be connected at the new sample rate. The previous rate is restored.", ""},
         {6, 1, "String.after.Chang.SR.Failed", kOK,
          "The devices could not be connected at the new sample rate. The previous rate is restored.", ""},
+        // A change refused while the studio is connected says why, and that nothing changed.
+        {11, 1034, "String.Rate.No.Preset.Failed", kOK,
+         "The sample rate cannot be changed: no preset at that rate holds a device on the network. Nothing was "
+         "changed.", ""},
         {8, 1023, "String.without.Device.Failed", kOK,
          "The sample rate cannot be changed while no device is connected.", ""},
         {9, 1, "String.SR.Restore.Failed", kOK, "The previous sample rate could not be restored.", ""},

@@ -204,22 +204,48 @@ TEST_F(MatcherTest, TheFallbackRateIsTheLastRecognisedDevicesRow) {
     EXPECT_FALSE(match(devices, 48000, false, false).found);
 }
 
-TEST_F(MatcherTest, ARateChangeKeepsToTheDeviceOfTheStoredPreset) {
-    writePropertyList({{"Tarn Test Node", 61695, 48000}});
-    writePreset("at48.tnx", {{"Tarn Test Node", 61695}}, 48000);
+// A rate change keeps to the device the stored preset was chosen for while a preset at the new rate holds it; where
+// none does (the device cannot run at the rate), or nothing is stored, the change goes to the first device a preset
+// at the rate holds.
+TEST_F(MatcherTest, ARateChangeKeepsToTheDeviceOfTheStoredPresetWhereAPresetAtTheRateHoldsIt) {
+    writePropertyList({{"Tarn Test Node", 61695, 48000}, {"VTR08", 8, 48000}});
+    writePreset("at44.tnx", {{"VTR08", 8}, {"Tarn Test Node", 61695}}, 44100);
+    writePreset("at48.tnx", {{"Tarn Test Node", 61695}, {"VTR08", 8}}, 48000);
     writePreset("at96.tnx", {{"Tarn Test Node", 61695}}, 96000);
     init();
-    const std::vector<DeviceInfo> devices = {device("Tarn Test Node A", 61695, 0xA), device("Tarn Test Node B", 61695, 0xB)};
-    EXPECT_FALSE(match(devices, 96000, false, true).found);  // nothing stored
+    const DeviceInfo board = device("VTR08", 8, 0x1);
+    const DeviceInfo nodeA = device("Tarn Test Node A", 61695, 0xA);
+    const DeviceInfo nodeB = device("Tarn Test Node B", 61695, 0xB);
+    const std::vector<DeviceInfo> devices = {board, nodeA, nodeB};
 
-    setConfigPathToPreference(presetPath("at48.tnx"));
-    ASSERT_TRUE(match(devices, 48000, true, false).found);  // the stored preset last matched node A
-    Result r = match(devices, 96000, false, true);
-    EXPECT_TRUE(r.found);
-    EXPECT_EQ(r.path, presetPath("at96.tnx"));
-    EXPECT_EQ(r.guid, "a");
-    EXPECT_TRUE(r.showProgress);
-    EXPECT_FALSE(match(devices, 88200, false, true).found);
+    struct Case {
+        const char* what;
+        std::vector<DeviceInfo> loadedFor;  // present when the stored preset was loaded; none: nothing stored
+        unsigned long rate;
+        bool found;
+        const char* path;
+        const char* guid;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, 96000, true, "at96.tnx", "a"},
+        {"the stored preset's device at another rate", {nodeB}, 44100, true, "at44.tnx", "b"},
+        {"the stored preset's device cannot run at the rate", {board, nodeA}, 96000, true, "at96.tnx", "a"},
+        {"no preset at the rate", {board, nodeA}, 88200, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshPreferences();
+        if (!c.loadedFor.empty()) {
+            setConfigPathToPreference(presetPath("at48.tnx"));
+            ASSERT_TRUE(match(c.loadedFor, 48000, true, false).found);  // the preset matched the first of them
+        }
+        const Result r = match(devices, c.rate, false, true);
+        EXPECT_EQ(r.found, c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(r.path, presetPath(c.path));
+        EXPECT_EQ(r.guid, c.guid);
+        EXPECT_TRUE(r.showProgress);
+    }
 }
 
 // The installed presets, made from the built-in studio, fit that studio's devices at each of the four rates.

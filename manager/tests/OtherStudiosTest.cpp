@@ -1,31 +1,49 @@
 // TarnManager on studios its presets were not made for: the built-in studio with two more VTR08 boards (three in
-// all, two of them with nicknames), where "Studio 48000" holds only the first, and three test devices no preset
-// fits. What the person is told (the alert panels, the journal), the sample-rate window's note and its size, and
-// the devices' rates after a change. The real core and bus container; virtual time; nothing is launched.
+// all, two of them with nicknames), where "Studio 48000" holds only the first; three test devices no preset fits;
+// and a person's studio of ten devices (TrialStudio.json: two KSVs with nicknames, two QD4s, an RJ6, a ZK16, a WV9,
+// two test devices of their own names and a VTR08 whose GUID comes first on the bus, patched at 44.1 kHz). What
+// the person is told (the alert panels, the journal), the sample-rate window's note and its size, the rates the
+// devices run at after a change, and what a refused change leaves. The real core and bus container; virtual
+// time; nothing is launched.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
 #include "CTarnCMBusContainer.h"
 #include "CTarnCMFSWindow.h"
+#include "ITarnBusManager.h"
 #include "ITarnDevice.h"
+#include "ItCMS.h"
 #include "LocalizedText.h"
 #include "MoreVTR08sStudio.h"
 #include "NSPanel.h"
+#include "PatchSection.h"
+#include "SimulatedDeviceRates.h"
 #include "StudioControllerFixture.h"
+#include "StudioPatch.h"
 
 namespace {
 
 using tarn_test::kStudioVTR08s;
+
+// The trial studio's devices.
+constexpr UInt64 kAlphaDesk = 0x4C7E15F0000A0101;  // a KSV, the patch's clock master
+constexpr UInt64 kBravoRack = 0x4C7E15F0000A0102;  // a KSV
+constexpr UInt64 kFirstQD4 = 0x4C7E1500000A0D41;
+constexpr UInt64 kSecondQD4 = 0x4C7E1500000A0D42;
+constexpr UInt64 kTrialVTR08 = 0x0A300800000A0001;
+constexpr const char* kPresets = "/Library/Application Support/Tarn/Manager/Presets/";
 
 class OtherStudiosTest : public StudioControllerFixture {
 protected:
@@ -39,25 +57,57 @@ protected:
         std::ifstream in(journal());
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    // The application started with automatic connection, its first load done.
+    // The application started with automatic connection, its first load done and shown.
     void startManager() {
         preferAutomaticStart();
         controller.awakeFromNib();
         NSApp->setDelegate(&controller);
         ASSERT_NE(controller.core(), nullptr);
-        run(2.6);  // the start and the first load
-        ASSERT_TRUE(controller.core()->waitForWorker());
-        run(6.0);
+        ASSERT_TRUE(runUntil(*controller.core(), [this] { return controller.core()->m_busContainer != nullptr; }));
+        ASSERT_TRUE(settle(controller));
     }
-    // The rates the devices run at, by GUID (the computer's own aside).
-    std::map<UInt64, UInt32> rates() {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        controller.core()->m_busContainer->getAllDevices(devices);
-        std::map<UInt64, UInt32> found;
-        for (VelmorTarn::ITarnDevice* device : devices) {
-            if (!device->isStreamingDriver()) found[device->getGUID()] = device->getSampleRate();
-        }
-        return found;
+    // Acknowledges the alert on screen, and waits for what that sets off.
+    void acknowledge() {
+        NSPanel* panel = controller.alertPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->buttons()[0]->performClick();
+        ASSERT_TRUE(settle(controller));
+    }
+    // The sample-rate window, opened from the status menu as a person opens it, with popup item n (0-based) chosen.
+    WindowRef chooseRate(int item) {
+        NSMenu& menu = *controller.m_StatusBarMenu;
+        EXPECT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_SamplingRateChangeMenu)));
+        CTarnCMFSWindow* rateWindow = controller.core()->m_fsWindow;
+        if (rateWindow == nullptr) return nullptr;
+        auto* popup = TarnNibWidget(rateWindow->window())->findChild<QComboBox*>("ppbt");
+        popup->setCurrentIndex(item);
+        emit popup->activated(item);
+        return rateWindow->window();
+    }
+    static std::string noteOf(WindowRef window) {
+        auto* note = TarnNibWidget(window)->findChild<QLabel*>("note");
+        return note != nullptr ? note->text().toStdString() : "(no note)";
+    }
+    // The connections the hand-off file holds: its Patch elements, each naming the endpoints it joins (the
+    // endpoints keep their ids from save to save; the writer names transporters and their plugs afresh).
+    std::vector<std::string> handedOffConnections() const {
+        std::ifstream in(home() + "/Tarn/cmsave.tnc");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        static const std::regex kPatch("<Patch [^>]*>");
+        std::vector<std::string> patches;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kPatch); it != std::sregex_iterator(); ++it)
+            patches.push_back(it->str());
+        return patches;
+    }
+    // The routing the scenario's patch section gives, made as the demo makes it, before the manager starts.
+    void patchAsTheScenarioSays(const std::string& scenarioFile) {
+        VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers;
+        service->enumerateAndCreateBusManagers(&m_plugInManager, busManagers);
+        ASSERT_FALSE(busManagers.empty());
+        EXPECT_NO_THROW(demo::patchStudio(*busManagers.front(), demo::readPatchSection(scenarioFile)));
+        for (VelmorTarn::ITarnBusManager* busManager : busManagers) delete busManager;
+        VelmorTarn::releaseCMS();
     }
 
     CTarnCMAppCtrl controller;
@@ -90,24 +140,19 @@ TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEac
                                 "VTR08 \"Keys\" are not in it and keep their own settings.";
     EXPECT_EQ(panel->message(), notHeld);
     EXPECT_NE(told().find(localizedString("String.Preset.Partial") + " / " + notHeld), std::string::npos) << told();
-    panel->buttons()[0]->performClick();
-    run(1.0);
+    acknowledge();
     EXPECT_FALSE(core.alertPending());
     EXPECT_EQ(controller.alertPanel(), nullptr);
 
     // 96 kHz: no VTR08 runs at it; the note names each board once, and the window shows all of it.
-    NSMenu& menu = *controller.m_StatusBarMenu;
-    ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_SamplingRateChangeMenu)));
-    ASSERT_NE(core.m_fsWindow, nullptr);
-    WindowRef window = core.m_fsWindow->window();
-    auto* popup = TarnNibWidget(window)->findChild<QComboBox*>("ppbt");
-    popup->setCurrentIndex(3);
-    emit popup->activated(3);
+    WindowRef window = chooseRate(3);
+    ASSERT_NE(window, nullptr);
     auto* note = TarnNibWidget(window)->findChild<QLabel*>("note");
     ASSERT_NE(note, nullptr);
+    const std::string preset = "The change loads the preset \"Studio 96000\".";
     const std::string leftOut = "At 96 kHz the VTR08, the VTR08 \"Drums\" and the VTR08 \"Keys\" are left out: "
                                 "they run at 44.1 and 48 kHz only.";
-    EXPECT_EQ(note->text().toStdString(), leftOut);
+    EXPECT_EQ(note->text().toStdString(), preset + "\n" + leftOut);
     run(0.01);  // the window lays itself out again on the next turn of the event loop
     EXPECT_GE(note->height(), note->heightForWidth(note->width()));
     EXPECT_TRUE(TarnNibWidget(window)->rect().contains(note->geometry())) << note->geometry().bottom();
@@ -118,17 +163,15 @@ TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEac
     }
 
     click(window, "appy");
-    run(1.1);
-    ASSERT_TRUE(core.waitForWorker());
-    run(6.0);
+    ASSERT_TRUE(settle(controller));
     EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode();
     EXPECT_EQ(saved("PresetName"), "/Library/Application Support/Tarn/Manager/Presets/Studio 96000.tnx");
     // The boards are left out at their rate; every other device runs at the new one.
-    for (const auto& [guid, rate] : rates()) {
+    for (const auto& [guid, rate] : tarn_test::ratesOnTheDevices(net())) {
         const bool board = guid >> 40 == kStudioVTR08s[0] >> 40;
         EXPECT_EQ(rate, board ? 48000u : 96000u) << std::hex << guid;
     }
-    EXPECT_NE(told().find("Sampling Rate: " + leftOut), std::string::npos) << told();
+    EXPECT_NE(told().find("Sampling Rate: " + preset + " / " + leftOut), std::string::npos) << told();
     click(window, "ok");
 }
 
@@ -146,16 +189,121 @@ TEST_F(OtherStudiosTest, AStudioNoPresetFitsIsToldOnce) {
     EXPECT_EQ(panel->headline(), localizedString("String.No.Preset"));
     EXPECT_EQ(panel->message(), localizedString("String.No.Preset.Hint"));
     EXPECT_NE(told().find(localizedString("String.No.Preset")), std::string::npos) << told();
-    panel->buttons()[0]->performClick();
-    run(1.0);
+    acknowledge();
     EXPECT_FALSE(core.alertPending());
 
-    // A bus change finds no preset again: the person has been told already.
+    // A bus change finds no preset again: the person has been told already. The change reaches the core and is
+    // handled (its check has run), and no alert comes of it.
     net().resetBus();
-    run(5.0);
+    ASSERT_TRUE(runUntil(core, [&core] { return core.m_busChangeCount > 0; })) << "the bus change never arrived";
+    ASSERT_TRUE(settle(controller));
+    EXPECT_EQ(core.m_busChangeCount, 0);
     EXPECT_FALSE(core.alertPending());
     EXPECT_EQ(controller.alertPanel(), nullptr);
     EXPECT_FALSE(core.busy());
+}
+
+// The trial: the first start restores "Studio 48000" for the VTR08 (its GUID comes first), which no preset at
+// 88.2 or 96 kHz holds. A change to 96 kHz is still made, through the preset at that rate that holds the other
+// devices; the note says so beforehand, each device left out once with its true reason, and the studio stays
+// connected.
+TEST_F(OtherStudiosTest, ThePersonsStudioChangesTo96kHzThroughThePresetThatHoldsItsOtherDevices) {
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
+    patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
+    EXPECT_EQ(saved("RestoreGUID"), "a300800000a0001");
+    ASSERT_NE(controller.alertPanel(), nullptr);
+    EXPECT_EQ(controller.alertPanel()->message(),
+              "The preset \"Studio 48000\" was made for other devices: the QD4 (4c7e1500000a0d42) and the KSV Device "
+              "\"Bravo Rack\" are not in it and keep their own settings.");
+    acknowledge();
+    const std::map<UInt64, UInt32> before = tarn_test::ratesOnTheDevices(net());
+    EXPECT_EQ(before.at(kTrialVTR08), 48000u);
+    EXPECT_EQ(before.at(kBravoRack), 44100u);  // left as the patch left it
+
+    // What each rate does, said before the change: the preset and the devices it leaves out, each once.
+    WindowRef window = chooseRate(0);
+    ASSERT_NE(window, nullptr);
+    const std::string keptOut = "the QD4 (4c7e1500000a0d42) and the KSV Device \"Bravo Rack\" are left out: the preset "
+                                "for that rate has no place for them.";
+    const std::string at96 = "The change loads the preset \"Studio 96000\".\n"
+                             "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.\n"
+                             "At 96 kHz " + keptOut;
+    const std::pair<int, std::string> notes[] = {
+        {0, "The change loads the preset \"Studio 44100\".\nAt 44.1 kHz " + keptOut},
+        {1, "The change loads the preset \"Studio 48000\".\nAt 48 kHz " + keptOut},
+        {2, "The change loads the preset \"Studio 88200\".\n"
+            "At 88.2 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.\nAt 88.2 kHz " + keptOut},
+        {3, at96},
+    };
+    for (const auto& [item, text] : notes) {
+        window = chooseRate(item);
+        EXPECT_EQ(noteOf(window), text) << item;
+    }
+
+    click(window, "appy");
+    ASSERT_TRUE(settle(controller));
+    EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode();
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_FALSE(handedOffConnections().empty());
+    EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 96000.tnx");
+    EXPECT_EQ(saved("SamplingRate"), "96000");
+    ASSERT_NE(core.m_fsWindow, nullptr);
+    EXPECT_EQ(core.m_fsWindow->appliedIndex(), 4);
+    // Every device the preset holds runs at 96 kHz; those it leaves out keep their own rates.
+    for (const auto& [guid, rate] : tarn_test::ratesOnTheDevices(net())) {
+        const bool leftOut = guid == kTrialVTR08 || guid == kSecondQD4 || guid == kBravoRack;
+        EXPECT_EQ(rate, leftOut ? before.at(guid) : 96000u) << std::hex << guid;
+    }
+    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()).at(kAlphaDesk), 96000u);
+    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()).at(kFirstQD4), 96000u);
+    EXPECT_NE(told().find("Sampling Rate: " + at96.substr(0, at96.find('\n'))), std::string::npos) << told();
+    click(window, "ok");
+}
+
+// Where no preset at the rate holds a device of the network (here an installation without a preset at 96 kHz), the
+// note says so, the change is refused with that reason, and acknowledging it leaves the studio exactly as it was:
+// connected, the hand-off file as it was, every device at its rate, nothing loaded again.
+TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStaysAsItWas) {
+    std::filesystem::remove(hostPath(std::string(kPresets) + "Studio 96000.tnx"));
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
+    patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    acknowledge();  // the preset restored leaves two devices out
+    ASSERT_TRUE(core.m_busContainer->isConnected());
+    const std::vector<std::string> connectionsBefore = handedOffConnections();
+    ASSERT_FALSE(connectionsBefore.empty());
+    const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
+    const std::string toldBefore = told();
+
+    WindowRef window = chooseRate(3);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(noteOf(window),
+              "No preset at 96 kHz holds a device on the network: the sample rate cannot be changed to it.");
+    click(window, "appy");
+    ASSERT_TRUE(settle(controller));
+    ASSERT_NE(controller.alertPanel(), nullptr);
+    EXPECT_EQ(controller.alertPanel()->headline(), "The sample rate cannot be changed: no preset at that rate holds "
+                                                   "a device on the network. Nothing was changed.");
+    acknowledge();
+    click(window, "cancel");
+    ASSERT_TRUE(settle(controller));
+
+    EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode() << " "
+                                      << (controller.alertPanel() ? controller.alertPanel()->headline() : "");
+    EXPECT_EQ(controller.alertPanel(), nullptr);  // and the first notice is not told again
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(handedOffConnections(), connectionsBefore);
+    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+    EXPECT_EQ(saved("SamplingRate"), "48000");
+    EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
+    EXPECT_EQ(core.m_sampleRate, 48000u);
+    EXPECT_EQ(told().substr(0, toldBefore.size()), toldBefore);
+    EXPECT_EQ(told().find(localizedString("String.without.Device.Failed")), std::string::npos) << told();
 }
 
 }  // namespace

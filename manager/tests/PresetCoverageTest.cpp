@@ -1,9 +1,20 @@
-// Which devices present a preset leaves as they are, paired as a restore pairs them, and how they are named.
+// Which devices present a preset leaves as they are, as the enabler pairs them on a simulated studio, and how they
+// are named. The pairing's finer rules (a model id several models share) are the enabler's and tested with it.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "CTarnCMBusContainer.h"
+#include "MoreVTR08sStudio.h"
 #include "PresetCoverage.h"
+#include "StudioControllerFixture.h"
 
 namespace {
+
+using tarn_test::kStudioVTR08s;
 
 DeviceInfo device(const char* model, unsigned long vendorID, unsigned long modelID, UInt64 guid) {
     DeviceInfo info;
@@ -20,48 +31,71 @@ std::vector<UInt64> guids(const std::vector<DeviceInfo>& devices) {
     return found;
 }
 
-TEST(PresetCoverage, TargetsTakeTheirGuidsThenASpareOfTheSameModelStandsInForAMissingOne) {
-    CTarnCMDoc preset("/p/Studio 48000.tnx");
-    preset.m_targets = {device("Tarn Test Node A", 5013013, 0xF0FF, 0xA1), device("VTR08", 8007688, 8, 0x71),
-                        device("Streaming Driver", 0xFFFFFFFF, 0xFFFFFFFF, 0xC0),
-                        device("WV9", 0x100, 0x10000F, 0x91)};
-    struct Case {
-        const char* name;
-        std::vector<DeviceInfo> present;
-        std::vector<UInt64> left;
-    };
-    const DeviceInfo computer = device("", 0, 0, 0);
-    const Case cases[] = {
-        {"EveryTargetByGuid", {device("Tarn Test Node A", 5013013, 0xF0FF, 0xA1), device("VTR08", 8007688, 8, 0x71),
-                               computer}, {}},
-        // The preset's board is there: the two others are not in it.
-        {"TwoMoreBoards", {device("VTR08", 8007688, 8, 0x71), device("Tarn Test Node A", 5013013, 0xF0FF, 0xA1),
-                           device("VTR08", 8007688, 8, 0x72), device("VTR08", 8007688, 8, 0x73), computer},
-         {0x72, 0x73}},
-        // The preset's board is missing: the first spare board stands in, the second is left.
-        {"ASpareStandsIn", {device("Tarn Test Node A", 5013013, 0xF0FF, 0xA1), device("VTR08", 8007688, 8, 0x72),
-                            device("VTR08", 8007688, 8, 0x73)}, {0x73}},
-        // Devices of a model id that several models share stand in only for a target of the same model name: the
-        // "WV9 Pro" is left, though it comes first, and the spare "WV9" stands in for the missing one.
-        {"ASharedModelIdStandsInByNameOnly",
-         {device("Tarn Test Node A", 5013013, 0xF0FF, 0xA1), device("VTR08", 8007688, 8, 0x71),
-          device("WV9 Pro", 0x100, 0x10000F, 0x92), device("WV9", 0x100, 0x10000F, 0x93)},
-         {0x92}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(guids(devicesNotHeld(c.present, preset)), c.left) << c.name;
+// The studio with three boards, the first of them off the bus.
+std::string studioWithoutTheFirstBoard() {
+    const QByteArray text = QByteArray::fromStdString(tarn_test::studioWithThreeVTR08s());
+    QJsonObject scenario = QJsonDocument::fromJson(text).object();
+    QJsonArray controllers = scenario["controllers"].toArray();
+    QJsonObject controller = controllers[0].toObject();
+    QJsonArray nodes = controller["nodes"].toArray();
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        QJsonObject node = nodes[i].toObject();
+        const UInt64 guid = std::stoull(node["guid"].toString().toStdString(), nullptr, 16);
+        if (guid == kStudioVTR08s[0]) node["present"] = false;
+        nodes[i] = node;
+    }
+    controller["nodes"] = nodes;
+    controllers[0] = controller;
+    scenario["controllers"] = controllers;
+    return QJsonDocument(scenario).toJson().toStdString();
 }
 
-TEST(PresetCoverage, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTakeTheGuid) {
+using PresetCoverage = StudioControllerFixture;
+
+TEST_F(PresetCoverage, TheDevicesAPresetLeavesAreThoseTheEnablersRestoreWouldLeave) {
+    const std::string presets = "/Library/Application Support/Tarn/Manager/Presets/Studio ";
+    struct Case {
+        const char* what;
+        std::string scenario;  // empty: the built-in studio
+        const char* preset;
+        std::vector<UInt64> left;
+    };
+    const Case cases[] = {
+        {"every device by its GUID", "", "48000", {}},
+        // The preset's board is there: the two others are not in it.
+        {"two more boards", tarn_test::studioWithThreeVTR08s(), "48000", {kStudioVTR08s[1], kStudioVTR08s[2]}},
+        // The preset's board is missing: the first spare board stands in, the second is left.
+        {"a spare stands in", studioWithoutTheFirstBoard(), "48000", {kStudioVTR08s[2]}},
+        // The board cannot run at 96 kHz: the preset at that rate has no place for it.
+        {"a preset without the board", "", "96000", {kStudioVTR08s[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startNetwork(c.scenario.empty() ? fwsim::SimNetwork::defaultStudio()
+                                        : fwsim::SimNetwork::fromScenarioText(c.scenario));
+        {
+            CTarnCMBusContainer container;
+            EXPECT_EQ(guids(devicesNotHeld(container, presets + c.preset + ".tnx")), c.left);
+        }
+        closeNetwork();
+    }
+}
+
+TEST_F(PresetCoverage, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTakeTheGuid) {
     const std::vector<DeviceInfo> left = {device("VTR08", 8007688, 8, 0x7A30080000000001),
                                           device("VTR08", 8007688, 8, 0x7A30080000000002),
                                           device("VTR08", 8007688, 8, 0x7A30080000000003),
-                                          device("KSV Device", 5013013, 0xF00007, 0x4C7E15F000070002)};
-    const std::map<UInt64, DeviceFacts> facts = {{0x7A30080000000001, {"VTR08", {}}},
-                                                 {0x7A30080000000003, {"Keys", {}}},
-                                                 {0x4C7E15F000070002, {"KSV 2", {}}}};
+                                          device("KSV Device", 5013013, 0xF00007, 0x4C7E15F000070002),
+                                          device("QD4", 5013013, 212, 0x4C7E1500000A0D42)};
+    // The devices present: the left ones, and a second QD4 that reads as the one left.
+    const std::map<UInt64, DeviceFacts> facts = {{0x7A30080000000001, {"VTR08", {}, "VTR08"}},
+                                                 {0x7A30080000000003, {"Keys", {}, "VTR08"}},
+                                                 {0x4C7E15F000070002, {"KSV 2", {}, "KSV Device"}},
+                                                 {0x4C7E1500000A0D41, {"QD4", {}, "QD4"}},
+                                                 {0x4C7E1500000A0D42, {"QD4", {}, "QD4"}}};
     EXPECT_EQ(deviceNames(left, facts),
               (std::vector<std::string>{"VTR08 (7a30080000000001)", "VTR08 (7a30080000000002)", "VTR08 \"Keys\"",
-                                        "KSV Device \"KSV 2\""}));
+                                        "KSV Device \"KSV 2\"", "QD4 (4c7e1500000a0d42)"}));
     EXPECT_EQ(nameList({"A"}), "the A");
     EXPECT_EQ(nameList({"A", "B"}), "the A and the B");
     EXPECT_EQ(nameList({"A", "B", "C"}), "the A, the B and the C");

@@ -146,12 +146,15 @@ TEST_F(StudioControllerTest, ARateADeviceCannotRunAtNamesTheDeviceItLeavesOut) {
     auto* popup = TarnNibWidget(rate)->findChild<QComboBox*>("ppbt");
     auto* note = TarnNibWidget(rate)->findChild<QLabel*>("note");
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text().toStdString(), "");  // 48 kHz: every device runs at it
+    // 48 kHz: the preset holds every device.
+    const std::string at48 = "The change loads the preset \"Studio 48000\".";
+    EXPECT_EQ(note->text().toStdString(), at48);
+    const std::string preset96 = "The change loads the preset \"Studio 96000\".";
     const std::string leftOut = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
     for (int item : {3, 1, 3}) {
         popup->setCurrentIndex(item);
         emit popup->activated(item);
-        EXPECT_EQ(note->text().toStdString(), item == 3 ? leftOut : "") << item;
+        EXPECT_EQ(note->text().toStdString(), item == 3 ? preset96 + "\n" + leftOut : at48) << item;
     }
     click(rate, "appy");
     run(1.1);
@@ -160,11 +163,11 @@ TEST_F(StudioControllerTest, ARateADeviceCannotRunAtNamesTheDeviceItLeavesOut) {
     EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.errorMessage();
     ASSERT_NE(core.m_fsWindow, nullptr);
     EXPECT_EQ(core.m_fsWindow->appliedIndex(), 4);
-    EXPECT_EQ(note->text().toStdString(), leftOut);
+    EXPECT_EQ(note->text().toStdString(), preset96 + "\n" + leftOut);
     unsetenv("TARN_ALERT_JOURNAL");
     std::ifstream in(journal);
     const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(told.find("Sampling Rate: " + leftOut), std::string::npos) << told;
+    EXPECT_NE(told.find("Sampling Rate: " + preset96 + " / " + leftOut), std::string::npos) << told;
     click(rate, "ok");
     NSApp->setDelegate(nullptr);
 }

@@ -211,20 +211,40 @@ TEST_F(WindowsTest, OkWithAChangeReloadsAndClosesWhenTheLoadEnds) {
     EXPECT_FALSE(core->alertPending());
 }
 
-TEST_F(WindowsTest, NoFittingPresetGives1024AndOkAlsoCloses) {
+// A rate no preset fits is refused before anything changes, with its reason: while the studio is connected, that no
+// preset at the rate holds a device of it; acknowledging that leaves the container and its connections as they
+// are, at the rate last applied. "No device is connected" (1024) is said only when none is.
+TEST_F(WindowsTest, ARateNoPresetFitsIsRefusedWithItsReasonAndNothingChanges) {
     connect();
     seam.fits = false;
+    const int made = CoreFakeContainer::s_made;
     for (const char* button : {"appy", "ok"}) {
+        SCOPED_TRACE(button);
         core->OpenFSWindow();
         choose(rateWindow(), 4);
         click(rateWindow(), button);
-        EXPECT_TRUE(core->alertPending()) << button;
-        EXPECT_EQ(core->alertKind(), 6);
-        EXPECT_EQ(core->alertCode(), 1024);
+        EXPECT_TRUE(core->alertPending());
+        EXPECT_EQ(core->alertKind(), 11);
+        EXPECT_EQ(core->alertCode(), 1034);
         EXPECT_EQ(core->m_pbWindow, nullptr);
-        EXPECT_EQ(core->m_fsWindow != nullptr, std::string(button) == "appy") << button;
-        core->loadState().alertPending = false;
+        EXPECT_EQ(core->m_fsWindow != nullptr, std::string(button) == "appy");
+
+        core->CloseAlertDialog(1);
+        SeamCore::run(5.0);
+        EXPECT_FALSE(core->alertPending());
+        EXPECT_EQ(CoreFakeContainer::s_made, made);  // the same container
+        EXPECT_EQ(seam.container->disconnects, 0);
+        EXPECT_TRUE(seam.container->loads.empty());
+        EXPECT_EQ(core->m_sampleRate, 48000u);  // the rate last applied
+        core->CloseFSWindow();
     }
+
+    core->OpenFSWindow();
+    seam.container->connected = false;  // another program took the connections meanwhile
+    choose(rateWindow(), 4);
+    click(rateWindow(), "appy");
+    EXPECT_EQ(core->alertKind(), 6);
+    EXPECT_EQ(core->alertCode(), 1024);
 }
 
 // ---- Notice ----
