@@ -279,6 +279,7 @@ TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStay
     ASSERT_FALSE(connectionsBefore.empty());
     const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
     const std::string toldBefore = told();
+    for (fwsim::Node* node : net().bus().nodes()) node->clearLog();
 
     WindowRef window = chooseRate(3);
     ASSERT_NE(window, nullptr);
@@ -299,6 +300,13 @@ TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStay
     EXPECT_TRUE(core.m_busContainer->isConnected());
     EXPECT_EQ(handedOffConnections(), connectionsBefore);
     EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+    // The devices were read at most: nothing was written to any of them.
+    for (fwsim::Node* node : net().bus().nodes()) {
+        for (const fwsim::LoggedTransaction& sent : node->log()) {
+            EXPECT_TRUE(sent.kind == fwsim::TxKind::ReadQuadlet || sent.kind == fwsim::TxKind::ReadBlock)
+                << std::hex << node->guid() << " was sent " << fwsim::txKindName(sent.kind) << " at " << sent.offset;
+        }
+    }
     EXPECT_EQ(saved("SamplingRate"), "48000");
     EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
     EXPECT_EQ(core.m_sampleRate, 48000u);
