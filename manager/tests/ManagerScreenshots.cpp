@@ -1,4 +1,4 @@
-// Renders the connection manager's status item with its menu, its four windows and an alert panel to PNG files in
+// Renders the connection manager's status item with its menu, its four windows and alert panels to PNG files in
 // the folder given as the only argument. It runs as the staged application (its bundle, string table and
 // interface file), without a network: the core is made but not started.
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include "NSMenu.h"
 #include "NSPanel.h"
 #include "NSStatusBar.h"
+#include "SampleRateNote.h"
 #include "WindowShots.h"
 
 namespace {
@@ -107,11 +109,16 @@ int main(int argc, char** argv) {
         written &= core.m_fsWindow != nullptr && save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRate.png");
         // A rate that leaves devices out: the window takes the height of its note.
         if (core.m_fsWindow != nullptr) {
+            if (auto* popup = TarnNibWidget(core.m_fsWindow->window())->findChild<QComboBox*>("ppbt"))
+                popup->setCurrentIndex(3);  // 96 kHz
             core.m_fsWindow->SetNote(
-                "At 96 kHz the VTR08, the VTR08 \"Drums\" and the VTR08 \"Keys\" are left out: they run at 44.1 and "
-                "48 kHz only.\nAt 96 kHz the KSV Device \"KSV 2\" is left out: the preset for that rate has no place "
-                "for it.");
+                "The change loads the preset \"Studio 96000\".\nAt 96 kHz the VTR08, the VTR08 \"Drums\" and the "
+                "VTR08 \"Keys\" are left out: they run at 44.1 and 48 kHz only.\nAt 96 kHz the QD4 (4c7e1500000a0d42) "
+                "and the KSV Device \"Bravo Rack\" are left out: the preset for that rate has no place for them.");
             written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNote.png");
+            // A rate no preset holds the network's devices at.
+            core.m_fsWindow->SetNote(noPresetNote(96000));
+            written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNoPreset.png");
         }
         core.CloseFSWindow();
 
@@ -129,6 +136,9 @@ int main(int argc, char** argv) {
         NSPanel* panel = createAlertPanel(kAlertConnectionFailed, 1009, "Tarn Test Node A");
         written &= save(panel->window(), out, "AlertPanel.png");
         NSReleaseAlertPanel(panel);
+        NSPanel* refused = createAlertPanel(kAlertRateRefused, kRefusedNoPresetAtRate, "");
+        written &= save(refused->window(), out, "AlertPanelRateRefused.png");
+        NSReleaseAlertPanel(refused);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "manager_screenshots: %s\n", e.what());
         return 1;
