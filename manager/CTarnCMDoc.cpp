@@ -1,7 +1,5 @@
 #include "CTarnCMDoc.h"
 
-#include <cstdlib>
-
 #include "CFURL.h"
 #include "CFXMLNode.h"
 #include "CFXMLParser.h"
@@ -54,8 +52,6 @@ bool CTarnCMDoc::LoadDeviceListTable() {
                 target.vendorID = decimalValue(attribute(info, CFSTR("vendorID")));
                 target.model = attribute(info, CFSTR("model"));
                 target.modelID = decimalValue(attribute(info, CFSTR("modelID")));
-                // Not the matcher's: which devices a restore of the preset pairs with its targets.
-                target.guid = std::strtoull(attribute(info, CFSTR("GUID")).c_str(), nullptr, 16);
                 m_targets.push_back(target);
             } else if (info != nullptr && name == "NodeControlPlugProfile") {
                 m_profileSampleRate = decimalValue(attribute(info, CFSTR("profileSampleRate")));

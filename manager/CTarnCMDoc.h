@@ -11,8 +11,8 @@ public:
     explicit CTarnCMDoc(const std::string& path);
     virtual ~CTarnCMDoc() = default;
 
-    // Reads the targets ("IEEE1394Device" elements, with their GUIDs) and the profile rate (the last
-    // "NodeControlPlugProfile"); false when the file cannot be read or is not XML.
+    // Reads the targets ("IEEE1394Device" elements) and the profile rate (the last "NodeControlPlugProfile"); false
+    // when the file cannot be read or is not XML.
     bool LoadDeviceListTable();
     // True when the preset's rate is `rate` and one of its targets matches the device (never the computer's own);
     // m_name becomes the device's model text then, else empty.
