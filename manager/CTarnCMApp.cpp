@@ -319,6 +319,10 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
             self->SaveConfiguration();
             self->LoadOneConfiguration(true, self->m_closeFSWindow, false, false);
             break;
+        case kNextRestoreRate:
+            self->SaveConfiguration();
+            self->LoadOneConfiguration(true, self->m_closeFSWindow, true, false);
+            break;
         default:
             self->SaveConfiguration();
             if ((self->m_busContainer != nullptr && self->m_busContainer->isConnected()) || self->m_fsWindow != nullptr) {
@@ -471,10 +475,16 @@ void CTarnCMApp::CloseAlertDialog(int button) {
         BusChangeEvent(1.0);
         break;
     case kAlertRateChangeFailed:
-        m_nextAction = kNextRecreateContainer;
+        // The rate last applied is put back on the same container at once, while the window stays open too: the
+        // failed load has given the network up already, and nothing more is disconnected.
+        m_nextAction = kNextRestoreRate;
         m_state->reconnect = true;
         m_state->restoringRate = true;
         m_sampleRate = getSampleRateFromPreference();
+        if (m_fsWindow != nullptr) {
+            m_fsWindow->SetSampleRate(m_sampleRate);
+            m_fsWindow->SetNote(rateNote(m_sampleRate));
+        }
         BusChangeEvent(1.0);
         break;
     case kAlertRateRestoreFailed:
@@ -627,13 +637,11 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
         if (!waitForWorker()) throw std::runtime_error("the previous load is still running");
         m_workerHandle = false;
         if (m_busContainer == nullptr) throw std::runtime_error("no bus container");
-        if (!m_busContainer->isConnected() && m_fsWindow != nullptr) {
+        // A change to another rate needs the studio connected; the rate last applied is put back whatever a failed
+        // change left.
+        if (!m_busContainer->isConnected() && m_fsWindow != nullptr && !m_state->restoringRate) {
             if (m_closeFSWindow) CloseFSWindow();
-            if (m_state->restoringRate) {
-                setAlert(kAlertRateRestoreFailed, 1);
-            } else {
-                setAlert(kAlertRateChangeFailed, 1022);
-            }
+            setAlert(kAlertRateChangeFailed, 1022);
             failLoad(outShow);
             return;
         }

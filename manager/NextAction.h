@@ -6,4 +6,5 @@ enum NextAction : int {
     kNextRecreateContainer = 1,   // make the bus container again (after a failed connection or rate change)
     kNextDeleteContainer = 2,     // give the network up
     kNextReloadAtRate = 3,        // load the configuration chosen for a new sample rate
+    kNextRestoreRate = 4,         // load the configuration of the rate last applied again (after a failed change)
 };

@@ -336,7 +336,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CoreLoadRefused,
     testing::Values(BeforeWorkerCase{"NoContainer", false, true, false, false, false, 1, 1, true},
                     BeforeWorkerCase{"RateChangeNotConnected", true, true, false, false, true, 6, 1022, true},
-                    BeforeWorkerCase{"RateRestoreNotConnected", true, true, false, true, true, 9, 1, true},
                     BeforeWorkerCase{"NoPresetReconnecting", true, false, true, false, false, 4, 1001, true},
                     BeforeWorkerCase{"NoPresetRestoringRate", true, false, true, true, false, 9, 1, true},
                     // Nothing is connected: the person is told why (a notice), not left with a quiet icon.
@@ -368,6 +367,23 @@ TEST_F(CoreTest, SecondLoadWaitsForTheFirstWorker) {
     EXPECT_EQ(container->events, (std::vector<std::string>{"start", "end", "start", "end"}));
 }
 
+// Putting the rate last applied back after a failed change loads though the failed load left nothing connected,
+// with the sample-rate window still open.
+TEST_F(CoreTest, PuttingTheRateBackLoadsThoughNothingIsConnected) {
+    core->CreateBusContainer(false);
+    run(1.5);
+    core->m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
+    core->loadState().restoringRate = true;
+    core->LoadOneConfiguration(true, false, true, false);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(core->hasWorkerHandle());
+    EXPECT_FALSE(core->alertPending());
+    endWorker();
+    EXPECT_EQ(container->loads, std::vector<std::string>{"/presets/Studio.tnx"});
+    EXPECT_FALSE(core->loadState().restoringRate.load());
+    core->CloseFSWindow();
+}
+
 TEST_F(CoreTest, AcknowledgedAlertsSetTheNextStep) {
     core->CreateBusContainer(false);
     run(1.5);
@@ -378,7 +394,8 @@ TEST_F(CoreTest, AcknowledgedAlertsSetTheNextStep) {
         bool reconnect;
         bool restoring;
     };
-    for (const Case& c : {Case{4, 1, 1, true, false}, Case{4, 0, 1, false, false}, Case{6, 0, 1, true, true},
+    // A failed rate change puts the rate last applied back on the same container (4), without making it again.
+    for (const Case& c : {Case{4, 1, 1, true, false}, Case{4, 0, 1, false, false}, Case{6, 0, 4, true, true},
                           Case{9, 1, 0, false, false}}) {
         core->m_nextAction = 5;
         core->loadState().alertKind = c.kind;

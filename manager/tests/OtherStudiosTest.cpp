@@ -43,6 +43,7 @@ constexpr UInt64 kBravoRack = 0x4C7E15F0000A0102;  // a KSV
 constexpr UInt64 kFirstQD4 = 0x4C7E1500000A0D41;
 constexpr UInt64 kSecondQD4 = 0x4C7E1500000A0D42;
 constexpr UInt64 kTrialVTR08 = 0x0A300800000A0001;
+constexpr UInt64 kMixSender = 0x4C7E1500A1B2C301;  // a test device
 constexpr const char* kPresets = "/Library/Application Support/Tarn/Manager/Presets/";
 
 class OtherStudiosTest : public StudioControllerFixture {
@@ -312,6 +313,40 @@ TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStay
     EXPECT_EQ(core.m_sampleRate, 48000u);
     EXPECT_EQ(told().substr(0, toldBefore.size()), toldBefore);
     EXPECT_EQ(told().find(localizedString("String.without.Device.Failed")), std::string::npos) << told();
+}
+
+// A change that fails on the way (a device refuses the new rate) is told as such, and acknowledging it puts the
+// rate last applied back at once, with the window still open: the studio ends connected as it was.
+TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudioStaysConnected) {
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
+    patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    acknowledge();  // the preset restored leaves two devices out
+    const std::vector<std::string> connectionsBefore = handedOffConnections();
+    ASSERT_FALSE(connectionsBefore.empty());
+    const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
+
+    script(kMixSender).fail("SetSFC", ioErr, 1);  // the test device refuses the first rate it is given
+    WindowRef window = chooseRate(3);
+    ASSERT_NE(window, nullptr);
+    click(window, "appy");
+    ASSERT_TRUE(settle(controller));
+    ASSERT_NE(controller.alertPanel(), nullptr);
+    EXPECT_EQ(controller.alertPanel()->headline(), localizedString("String.after.Chang.SR.Failed"));
+    acknowledge();
+
+    EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode() << " "
+                                      << (controller.alertPanel() ? controller.alertPanel()->headline() : "");
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(handedOffConnections(), connectionsBefore);
+    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+    EXPECT_EQ(saved("SamplingRate"), "48000");
+    EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
+    ASSERT_NE(core.m_fsWindow, nullptr);  // the window stays, at the rate put back
+    EXPECT_EQ(core.m_fsWindow->selectedSampleRate(), 48000u);
+    EXPECT_EQ(core.m_fsWindow->appliedIndex(), 2);
+    click(window, "cancel");
 }
 
 }  // namespace
