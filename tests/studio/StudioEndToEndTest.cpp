@@ -388,8 +388,9 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     screenshot("6-TarnManager-96kHz-chosen");
     // The window now says which device the rate leaves out, and has grown to the note's height: its buttons lie
     // where the form puts them with that note.
-    const std::string leftOutNote = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
-    const UiForm rateFormWithNote(kRateForm, {{"note", leftOutNote}});
+    const std::string presetLine = "The change loads the preset \"Studio 96000\".";
+    const std::string leftOutLine = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    const UiForm rateFormWithNote(kRateForm, {{"note", presetLine + "\n" + leftOutLine}});
     const std::optional<XWindow> grown = windowOf(managerPid, [&](const XWindow& w) { return w.id == rate.id; });
     ASSERT_TRUE(grown.has_value()) << "the sample-rate window closed";
     ASSERT_EQ(grown->height, rateFormWithNote.height()) << "the sample-rate window is not laid out as its form with the note";
@@ -402,7 +403,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     for (const auto& [from, to] : at96.deviceLinks) {
         EXPECT_TRUE(from != vtr08 && to != vtr08) << "the studio at 96 kHz does not leave the VTR08 out";
     }
-    const std::string leftOut = "Sampling Rate: " + leftOutNote;
+    const std::string leftOut = "Sampling Rate: " + presetLine + " / " + leftOutLine;
     EXPECT_TRUE(m_x->waitUntil([&] { return told(managerPid, leftOut); }, kRestoreMs))
         << "the change's report does not say which device the rate leaves out";
     EXPECT_EQ(at96.links.size() + 2, restored.links.size()) << "the VTR08's two connections are not the only ones gone";
