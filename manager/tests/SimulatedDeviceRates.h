@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <iterator>
 #include <map>
 
 #include "MacTypes.h"
