@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 
 #include "About.h"
+#include "Answerer.h"
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
 #include "CouplaProperties.h"
@@ -124,6 +125,10 @@ MainMenu::MainMenu(CTarnBusContainer* busContainer, VelmorTarn::ItCMS* cms)
     m_helpMenu->setTitle(tr("Help"));
     m_menuBar->addMenu(m_helpMenu);
     m_menuBar->show();
+    // The program's one window takes the keyboard as it comes, as the front window does on the Mac: its keys work
+    // without a click first, and a warning that comes before the window system has said so still knows where the
+    // keyboard goes back to.
+    platform::GiveKeyboardTo(m_menuBar);
 
     m_connectionMenu->setMenuBar(m_menuBar, m_menuBar);
     m_connectionMenu->setCTarnBusContainer(m_busContainer, m_cms);

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include <QApplication>
 #include <QPoint>
 #include <QWidget>
 
@@ -25,7 +24,7 @@ std::vector<WarningDialogImplementation*>& openWindows() {
 
 WarningDialogImplementation::WarningDialogImplementation(const QString& caption)
     : QObject(nullptr),
-      m_hadKeyboard(QApplication::activeWindow()),
+      m_hadKeyboard(platform::WindowWithTheKeyboard()),
       m_hiddenParent(new QWidget),
       m_dialog(new WarningsDialog(m_hiddenParent)) {
     // The application has no main window: a warning closing last must not end it.

@@ -2,8 +2,10 @@
 // Preferences and About forms it opens.
 #include <optional>
 
+#include <QApplication>
 #include <QTextBrowser>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QShortcut>
 #include <QTimer>
 
@@ -12,6 +14,8 @@
 #include "EnglishTexts.h"
 #include "MainMenuFixture.h"
 #include "Preferences.h"
+#include "WarningDialogImplementation.h"
+#include "WarningsDialog.h"
 
 namespace tarn_test {
 namespace {
@@ -103,6 +107,26 @@ INSTANTIATE_TEST_SUITE_P(MainMenu, QuitWithFileOperations, ::testing::Values("1"
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              return std::string(param.param) == "1" ? "FileMenu" : "NoFileMenu";
                          });
+
+// A warning that comes as the program starts (a slow device in the chain) is made before the window system has said
+// that the menu bar has the keyboard; a person clicks it to close it. Closed, it gives the keyboard back to the menu
+// bar all the same, so that Quit's key reaches the menu bar without a click on it first.
+TEST_F(MainMenuFixture, AWarningMadeAsTheMenuBarShowsGivesItTheKeyboardWhenClosed) {
+    // The program has no other window: those earlier tests left (a run that ended on its failure path keeps its
+    // menu bar) would take the keyboard as the warning goes.
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    build();
+    auto* warning = WarningDialogImplementation::createWarningDialog("Device Configuration Warning");
+    QApplication::processEvents();
+    warning->dialog()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), warning->dialog());
+
+    warning->dialog()->closeButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), mainMenu->menuBar());
+}
 
 // The program reads its texts in English: "About." (the system's text) reads as "About TarnCoupla", the action
 // still named after its text; every other text stays the system's own.

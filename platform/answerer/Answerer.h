@@ -75,6 +75,16 @@ Answer Ask(const Question& question);
 // chosen. Nothing happens when none is open (a scripted answer never leaves one open). Any thread.
 void DismissMenu(const void* menu);
 
+// The window that has the keyboard: the active one, else the one it was given to last (by GiveKeyboardTo or
+// GiveKeyboardBack) while the display server has not said so yet; null when none has it. A window of the program's
+// own (a dialog, a warning) notes it as it comes, to give the keyboard back when it goes.
+QWidget* WindowWithTheKeyboard();
+
+// Gives the keyboard to a window of the program's that has come to the front without a person's click (the menu
+// application's one window as it starts): without a window manager nobody else does. Nothing when it is gone or
+// hidden.
+void GiveKeyboardTo(QWidget* window);
+
 // Gives the keyboard back to `had`, the window that had it before `going` (a window of the program's own: a dialog,
 // a warning) went: without a window manager nobody else does, and Qt may still count `had` as active while the
 // display server has given the keyboard to nobody. Nothing when a third window has taken it meanwhile, or `had`

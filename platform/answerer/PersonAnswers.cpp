@@ -123,15 +123,9 @@ Answer askColour(const Question& q) {
     return Answer::colourOf(RGB16{c.red(), c.green(), c.blue()});
 }
 
-// The window the keyboard goes back to after a dialog: the one that has it, or the one it was given back to a
-// moment ago (a window has it again only once the display server has said so, and a second dialog may come first).
+// The window the keyboard goes back to after a dialog when no window is active: the one it was given to a moment
+// ago (a window has it only once the display server has said so, and a second dialog may come first).
 QPointer<QWidget> g_keyboardGivenTo;
-
-QWidget* windowWithTheKeyboard() {
-    QWidget* active = QApplication::activeWindow();
-    if (active != nullptr && active->isVisible()) return active;
-    return g_keyboardGivenTo != nullptr && g_keyboardGivenTo->isVisible() ? g_keyboardGivenTo.data() : nullptr;
-}
 
 Answer askDialog(const Question& q) {
     switch (q.kind) {
@@ -163,7 +157,7 @@ void dismissPersonMenu(const void* key) {
 }
 
 Answer askPerson(const Question& q) {
-    const QPointer<QWidget> had = windowWithTheKeyboard();
+    const QPointer<QWidget> had = WindowWithTheKeyboard();
     const Answer answer = askDialog(q);
     // A dialog of its own (no parent) leaves no window with the keyboard when it closes: the window that had it
     // gets it again, as the Mac gives it back to the window in front, so command keys reach the program without a
@@ -176,12 +170,23 @@ Answer askPerson(const Question& q) {
 
 namespace platform {
 
+QWidget* WindowWithTheKeyboard() {
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active->isVisible()) return active;
+    const QPointer<QWidget>& given = detail::g_keyboardGivenTo;
+    return given != nullptr && given->isVisible() ? given.data() : nullptr;
+}
+
+void GiveKeyboardTo(QWidget* window) {
+    if (window == nullptr || !window->isVisible()) return;
+    window->activateWindow();
+    detail::g_keyboardGivenTo = window;
+}
+
 void GiveKeyboardBack(QWidget* had, const QWidget* going) {
     const QWidget* active = QApplication::activeWindow();
     const bool takenMeanwhile = active != nullptr && active != going && active != had;
-    if (had == nullptr || !had->isVisible() || takenMeanwhile) return;
-    had->activateWindow();
-    detail::g_keyboardGivenTo = had;
+    if (!takenMeanwhile) GiveKeyboardTo(had);
 }
 
 }  // namespace platform
