@@ -116,6 +116,8 @@ public:
     static UInt32 CalculateMaxDataBlocks(UInt32 rate);
     OSStatus GetOutputSamplePeriod(UInt32* period, CGenericTransporter* t);
     OSStatus IsSyncModeSYT(bool& syt);
+    // The same as the device holds it now (it may have switched its clock itself).
+    OSStatus ReadSyncModeSYT(bool& syt, CGenericTransporter* t);
     OSStatus GetSYT_SyncSrcISPID(UInt32* ispIndex);
     OSStatus GetSYT_SyncSrcOutputDelay(UInt32* delay);
     OSStatus GetSYT_SyncOutError(bool* error, CGenericTransporter* t);

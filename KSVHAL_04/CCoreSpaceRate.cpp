@@ -85,6 +85,16 @@ OSStatus CCoreSpace::IsSyncModeSYT(bool& syt) {
     return noErr;
 }
 
+OSStatus CCoreSpace::ReadSyncModeSYT(bool& syt, CGenericTransporter* t) {
+    syt = false;
+    UInt32 syncOut = 0;
+    if (OSStatus status = m_pPlugLayoutTable->GetSyncOutID(&syncOut); status != noErr) return status;
+    UInt32 mode = CSyncSrc::SYNC_SRC_MODE_LOCAL;
+    if (OSStatus status = m_pSyncSpace->ReadSelectedSourceMode(syncOut, &mode, t); status != noErr) return status;
+    syt = mode == CSyncSrc::SYNC_SRC_MODE_SYT_SYNC;
+    return noErr;
+}
+
 OSStatus CCoreSpace::GetSYT_SyncSrcISPID(UInt32* ispIndex) {
     *ispIndex = ksvhal::kNoISP;
     UInt32 syncOut = 0;

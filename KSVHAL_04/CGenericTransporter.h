@@ -153,6 +153,10 @@ public:
     static UInt32 CheckFsRange(UInt32 fs);
     // Whether the device's clock follows the SYT sync channel without error.
     virtual OSStatus GetSYTSynchStatus(bool* locked);
+    // Whether the device is a word-clock master, read from the device: its clock is its own (the source its sync
+    // output's group selects is the local one) and goes out in the time stamps of a stream it sends (a
+    // transmitting port runs). -17 unless under control.
+    OSStatus IsWordClockMaster(bool* master);
     // Whether the output rate list of the clock (read from the device with query) holds sfc; rate: sfc, or the
     // list's first rate when it does not.
     virtual OSStatus IsSupportedSFC(UInt32 sfc, bool query, bool* supported, bool* internalClock, UInt32* rate);
@@ -258,5 +262,8 @@ private:
     bool m_sfcListsDiffer = false;
     bool m_sfcCacheBypass = false;
     UInt32 m_cachedSFC = ksvhal::kNoRate;
+    // The word-clock role the computer last gave the device ("WordClockMaster"). The device has no register for
+    // it: its clock follows its clock plugs (the SYT sync channel), so the role is only kept to be read back.
+    bool m_wordClockMasterRole = false;
     std::vector<std::unique_ptr<ISOCHID_MAPPING_STRUCT>> m_isochIDMappingTable;
 };

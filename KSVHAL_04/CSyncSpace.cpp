@@ -204,6 +204,17 @@ OSStatus CSyncSpace::GetSyncOutSamplePeriod(UInt32 syncOutID, UInt32* count, CGe
     return m_outputs[syncOutID]->GetSamplePeriodCount(count, t);
 }
 
+OSStatus CSyncSpace::ReadSelectedSourceMode(UInt32 syncOutID, UInt32* mode, CGenericTransporter* t) const {
+    Chain chain;
+    if (OSStatus status = FollowChain(syncOutID, chain); status != noErr) return status;
+    UInt32 selected = 0;
+    if (OSStatus status = chain.group->ReadCurrentSelIX(&selected, t); status != noErr) return status;
+    const CSyncSrc* source = SourceAt(selected);
+    if (source == nullptr) return memFullErr;
+    *mode = ModeOf(*source);
+    return noErr;
+}
+
 CSyncSrc* CSyncSpace::FindSyncSrc(UInt32 mode, UInt32& syncSrcIX) const {
     for (syncSrcIX = 0; syncSrcIX < m_sources.size(); ++syncSrcIX)
         if (ModeOf(*m_sources[syncSrcIX]) == mode) return m_sources[syncSrcIX].get();

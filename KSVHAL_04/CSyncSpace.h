@@ -49,6 +49,9 @@ public:
     // Read live, and only when the selected source follows SYT (else false).
     OSStatus GetSYTSynchOutError(UInt32 syncOutID, bool* error, CGenericTransporter* t) const;
     OSStatus GetSyncOutSamplePeriod(UInt32 syncOutID, UInt32* count, CGenericTransporter* t) const;
+    // The mode of the source the output's group selects, the selection read from the device; -108 when it
+    // selects no source of the space.
+    OSStatus ReadSelectedSourceMode(UInt32 syncOutID, UInt32* mode, CGenericTransporter* t) const;
     // The first source of that mode, or null (syncSrcIX then the number of sources).
     CSyncSrc* FindSyncSrc(UInt32 mode, UInt32& syncSrcIX) const;
 

@@ -38,7 +38,7 @@ using PT = HALPropertyList;
 
 const HALPropertyList::PROPERTYTABLE CGenericTransporter::m_CGTPropertyTable[] = {
     HALSHARED_CHANNEL_ROWS,
-    {"WordClockMaster", false, true, PT::kOnOff},
+    {"WordClockMaster", true, true, PT::kOnOff},
     {"IsWordClockMaster", true, false, PT::kOnOff},
     {"ActualSFC", true, false, PT::kNumber},
     {"Identify", false, true, PT::kOnOff},
@@ -59,10 +59,10 @@ bool CGenericTransporter::CGTPropertyDispatch::getProperty(unsigned row, unsigne
     case kOutputConnectionOrder:
         return halshared::channelRowText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
                                          value, kConnectionOrder);
-    case kIsWordClockMaster:
-        // The device never drives the network's word clock.
-        *flag = false;
+    case kWordClockMaster:
+        *flag = t.m_wordClockMasterRole;
         return true;
+    case kIsWordClockMaster: return t.IsWordClockMaster(flag) == noErr;
     case kActualSFC: {
         UInt32 rate = 0;
         if (t.GetActualSFC(&rate) != noErr) return false;
@@ -89,7 +89,11 @@ bool CGenericTransporter::CGTPropertyDispatch::setProperty(unsigned row, unsigne
                                             // The device keeps its count; the selection stays as asked.
                                             t.SetOutputSequencesFromChanMask();
                                         });
-    case kWordClockMaster: return true;  // accepted; the device follows the network's clock anyway
+    case kWordClockMaster:
+        // Kept, not written: the device's clock follows its clock plugs, and the role is read back to tell
+        // whether it does.
+        t.m_wordClockMasterRole = flag;
+        return true;
     case kIdentify: return t.Identify(flag ? 1 : 0) == noErr;
     case kRecoverDefParams: return t.RecoverDefaultParameters() == noErr;
     default: return false;

@@ -39,6 +39,16 @@ OSStatus CGenericTransporter::GetSYTSynchStatus(bool* locked) {
     return isp->IsRunning(locked, this);
 }
 
+OSStatus CGenericTransporter::IsWordClockMaster(bool* master) {
+    *master = false;
+    if (!IsUnderControl()) return kTarnDeviceNotOurs;
+    bool followsStream = false;
+    if (OSStatus status = m_pCoreSpace->ReadSyncModeSYT(followsStream, this); status != noErr) return status;
+    // On its own clock while it sends nothing, the device clocks nobody.
+    if (followsStream) return noErr;
+    return IsRunning(false, master);
+}
+
 OSStatus CGenericTransporter::SetSYTSynchChannel(UInt32 channel) {
     if (!IsUnderControl()) return kTarnDeviceNotOurs;
     if (channel == kBroadcastChannel) return kBroadcastChannelRefused;

@@ -66,6 +66,18 @@ OSStatus CSyncGrpSrc::SetCurrentSelIX(UInt32 index, CGenericTransporter* t) {
                                       next, [&] { return CreateInitEntryTable(t, written); });
 }
 
+OSStatus CSyncGrpSrc::ReadCurrentSelIX(UInt32* index, CGenericTransporter* t) const {
+    UInt32 value = 0;
+    if (OSStatus status = t->ReadQuadletWithRetry(m_blockAddress + Grp::SYNC_GRPSRC_CURRENT_SEL_IX, &value);
+        status != 0) {
+        return status;
+    }
+    SYNC_GRPSRC_CURRENT_SEL_IX_REGISTER read;
+    read = value;
+    *index = read.value;
+    return 0;
+}
+
 OSStatus CSyncGrpSrc::CreateInitEntryTable(CGenericTransporter* t, UInt32& bytesWritten) {
     UInt8 data[4] = {};
     m_header.currentSelIx.PACK_INIT_ENTRY_DATA(data);

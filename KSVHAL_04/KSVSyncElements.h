@@ -49,6 +49,9 @@ public:
 
     void AddSrcID(const KSV_SYNC_GRPSRC_SRC_ID_REGISTER_ENTRY& id) { m_inputs.push_back(id); }
     void GetCurrentSelIX(UInt32* index) const { *index = m_header.currentSelIx.value; }
+    // The selection as the device holds it now: the device may change it itself (a person switching its clock at
+    // its panel).
+    OSStatus ReadCurrentSelIX(UInt32* index, CGenericTransporter* t) const;
     // Writes the low 8 bits of index.
     OSStatus SetCurrentSelIX(UInt32 index, CGenericTransporter* t);
 

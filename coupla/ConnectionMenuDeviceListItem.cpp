@@ -13,6 +13,7 @@
 #include "CouplaProperties.h"
 #include "ErrorTexts.h"
 #include "EventGuard.h"
+#include "HALPropertyList.h"
 #include "IApplicationProperties.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
@@ -268,13 +269,19 @@ void ConnectionMenuDeviceListItem::stopClockCheck() {
 }
 
 void ConnectionMenuDeviceListItem::clockCheckTimer() {
+    // A read the device answers with a status, or with the text of a read its property list refuses, is as refused
+    // as one that throws: it tells nothing of the device's clock.
+    struct RefusedRead {};
+    const auto read = [this](const char* name) {
+        std::string value;
+        if (const OSStatus status = m_device->getHALProperty(name, value)) throw ETarnCode{status};
+        if (value == HALPropertyList::kRefusedText) throw RefusedRead{};
+        return value;
+    };
     try {
         const QString text = label();
-        std::string isMaster;
-        std::string master;
-        // A read the device answers with a status is as refused as one that throws.
-        if (const OSStatus status = m_device->getHALProperty("IsWordClockMaster", isMaster)) throw ETarnCode{status};
-        if (const OSStatus status = m_device->getHALProperty("WordClockMaster", master)) throw ETarnCode{status};
+        const std::string isMaster = read("IsWordClockMaster");
+        const std::string master = read("WordClockMaster");
         std::cout << "Device'" << text.toStdString() << "' IsWordClockMaster " << isMaster << "WordClockMaster "
                   << master << std::endl;
         if (isMaster != master) {

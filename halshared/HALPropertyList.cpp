@@ -124,7 +124,7 @@ void HALPropertyList::getHALProperty(const std::string& name, std::string& value
             text = "??";
             break;
     }
-    if (!ok) text = "Error";
+    if (!ok) text = kRefusedText;
     TarnTrace("HALPropertyList::getHALProperty - result was: %s\n", text.c_str());
     value = text;
 }

@@ -40,6 +40,9 @@ public:
     // No table of the list holds the requested name.
     class ETarnUnknownHALProperty : public std::exception {};
 
+    // The text a read renders when the row is not readable or the dispatch fails.
+    static constexpr const char* kRefusedText = "Error";
+
     HALPropertyList(const PROPERTYTABLE* table, UInt32 count, IHALPropertyDispatch* dispatch);
     ~HALPropertyList();
 
@@ -50,7 +53,7 @@ public:
 
     // The dispatch's answer; throws ETarnUnknownHALProperty for an unknown name.
     bool setHALProperty(const std::string& name, const std::string& value);
-    // "On"/"Off", a decimal number or the text, by row type; "Error" when the row is not readable or the
+    // "On"/"Off", a decimal number or the text, by row type; kRefusedText when the row is not readable or the
     // dispatch fails. Throws ETarnUnknownHALProperty for an unknown name.
     void getHALProperty(const std::string& name, std::string& value);
     // The XML text naming every row of every table, without a terminating NUL.

@@ -88,13 +88,50 @@ TEST_F(GenericRate, PropertiesNameTheElevenRowsInOrderAndAnswerAsTheDeviceStands
     const std::pair<const char*, const char*> cases[] = {
         {"audioInputChanMask", "AAAA"}, {"audioOutputChanMask", "AAAA"}, {"selInputChanMask", "XXXX"},
         {"inputConnectionOrder", "A"},  {"outputConnectionOrder", "A"},  {"IsWordClockMaster", "Off"},
-        {"WordClockMaster", "Error"},   {"ActualSFC", "48000"}};
+        {"WordClockMaster", "Off"},     {"ActualSFC", "48000"}};
     for (const auto& [n, value] : cases) EXPECT_EQ(read(n), value) << n;
     EXPECT_TRUE(t().SetHALProperty("WordClockMaster", "on"));
     EXPECT_FALSE(t().SetHALProperty("audioInputChanMask", "AA"));
     const UInt32 before = dev().identifyCount();
     EXPECT_TRUE(t().SetHALProperty("Identify", "On"));
     EXPECT_EQ(dev().identifyCount(), before + 1);
+}
+
+// "IsWordClockMaster" is what the device does, read from its sync registers: master while its clock is its own
+// (its group selects the local source) and goes out in the time stamps of a stream it sends; "WordClockMaster" reads
+// back the role the computer gave it, which writes nothing to the device.
+TEST_F(GenericRate, TheWordClockStateIsReadFromTheSyncRegistersAndTheRoleGivenReadsBack) {
+    startClaimed();
+    const UInt32 selection = ksv::kSpaces[ksv::kCoreSpace].offset + ksv::syncGroupRegister(ksv::kSyncGroupCurrentSel);
+    const UInt64 selectionAddress = ksv::kWindowBase + selection;
+    // On its own clock, sending nothing: it clocks nobody.
+    EXPECT_EQ(read("IsWordClockMaster"), "Off");
+    ASSERT_EQ(t().Start(false), noErr);
+    dev().clearLog();
+    EXPECT_EQ(read("IsWordClockMaster"), "On");
+    EXPECT_EQ(dev().log(), (TransactionLog{traffic::readQuadlet(selectionAddress),
+                                           traffic::readQuadlet(ksv_at::isp(0, ksv::kIspRunning)),
+                                           traffic::readQuadlet(ksv_at::isp(1, ksv::kIspRunning))}));
+
+    // Following the time stamps of a stream it receives.
+    ASSERT_EQ(t().SetSYTSynchChannel(5), noErr);
+    ASSERT_EQ(dev().quadlet(selection), 1u);
+    dev().clearLog();
+    EXPECT_EQ(read("IsWordClockMaster"), "Off");
+    EXPECT_EQ(dev().log(), (TransactionLog{traffic::readQuadlet(selectionAddress)}));
+    // The device goes back to its own clock by itself (a person at its panel): the registers say so.
+    dev().setQuadlet(selection, 0);
+    EXPECT_EQ(read("IsWordClockMaster"), "On");
+    // A selection the device cannot read is no answer.
+    dev().answerNext(static_cast<IOReturn>(0xE00002D6), 100, selection);
+    EXPECT_EQ(read("IsWordClockMaster"), "Error");
+
+    dev().clearLog();
+    for (const char* role : {"On", "Off", "On"}) {
+        ASSERT_TRUE(t().SetHALProperty("WordClockMaster", role));
+        EXPECT_EQ(read("WordClockMaster"), role);
+    }
+    EXPECT_TRUE(dev().log().empty());
 }
 
 TEST_F(GenericRate, EverySetRaisesTheChangeSubjectButRecoveringTheDefaults) {

@@ -58,12 +58,23 @@ TEST_F(ClockCheck, MatchingRolesGiveNoWarningAndTheCheckRunsOn) {
     EXPECT_TRUE(a().clockCheckTimerObject()->isActive());
 }
 
+// Refused: the read fails, or answers the text a property list gives a read it refuses ("Error"), which tells no
+// more of the device's clock than a failure does.
 TEST_F(ClockCheck, ADeviceRefusingEitherReadOnlyTracesAndTheCheckRunsOn) {
     for (const char* refused : {"IsWordClockMaster", "WordClockMaster"}) {
-        deviceA->failingHALProperty = refused;
-        a().clockCheckTimer();
-        EXPECT_TRUE(warnings().empty()) << refused;
-        EXPECT_TRUE(a().clockCheckTimerObject()->isActive()) << refused;
+        for (const bool answered : {false, true}) {
+            SCOPED_TRACE(std::string(refused) + (answered ? " answered Error" : " failed"));
+            closeWarnings();
+            a().stopClockCheck();
+            a().startClockCheck();
+            deviceA->halProperties["WordClockMaster"] = "Off";
+            deviceA->halProperties["IsWordClockMaster"] = "Off";
+            deviceA->failingHALProperty = answered ? "" : refused;
+            if (answered) deviceA->halProperties[refused] = "Error";
+            a().clockCheckTimer();
+            EXPECT_TRUE(warnings().empty());
+            EXPECT_TRUE(a().clockCheckTimerObject()->isActive());
+        }
     }
 }
 
