@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
@@ -121,6 +122,26 @@ std::vector<UInt32> CTarnBusContainer::getAvailableSampleRates(bool common) {
         for (UInt32 rate : result) TarnTrace("Rate: %u\n", rate);
     }
     return result;
+}
+
+std::vector<UInt32> CTarnBusContainer::getSelectableSampleRates() {
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    getAllDevices(devices);
+    std::optional<std::vector<UInt32>> common;
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (device->isStreamingDriver() || !device->isConnected()) continue;
+        std::vector<UInt32> rates = device->getSampleRates();
+        if (rates.empty()) continue;
+        std::sort(rates.begin(), rates.end());
+        if (!common) {
+            common = std::move(rates);
+            continue;
+        }
+        std::vector<UInt32> both;
+        std::set_intersection(common->begin(), common->end(), rates.begin(), rates.end(), std::back_inserter(both));
+        common = std::move(both);
+    }
+    return common ? *common : getAvailableSampleRates(false);
 }
 
 UInt32 CTarnBusContainer::getSampleRate() { return m_busManagers.front()->getSampleRate(); }

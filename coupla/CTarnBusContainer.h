@@ -51,6 +51,10 @@ public:
     // The rates the devices offer, ascending: their union over the bus managers, or with common their
     // intersection.
     std::vector<UInt32> getAvailableSampleRates(bool common);
+    // The rates a change of the network's rate can take, ascending: those every connected device runs at (a device
+    // that names no rate restricts nothing), or, with none connected, every rate a device of the network runs at.
+    // A device that is not connected does not restrict them: it runs at what it is set to when it is connected.
+    std::vector<UInt32> getSelectableSampleRates();
     UInt32 getSampleRate();
     // Disconnects the connected devices in their connection order, sets the rate and connects them again.
     void setSampleRate(UInt32 rate);

@@ -17,8 +17,6 @@
 
 namespace {
 
-// The rates the common list is asked for: those every bus manager offers.
-constexpr bool kCommonRates = true;
 constexpr int kInternalClockIndex = 0;
 constexpr int kExternalClockIndex = 1;
 
@@ -70,7 +68,7 @@ void PreferencesImplementation::populate() {
 
     std::vector<UInt32> rates;
     try {
-        rates = m_busContainer->getAvailableSampleRates(kCommonRates);
+        rates = m_busContainer->getSelectableSampleRates();
     } catch (...) {
         std::cout << "PreferencesImplementation::busChangeEvent(): error getting available sample rates." << std::endl;
         rates.clear();
@@ -125,7 +123,7 @@ void PreferencesImplementation::clockSource(int index) {
     const QString failed = tr("Failed to set the selected device as the clock source: ");
     try {
         m_busContainer->setClockMaster(m_clockSources.at(index));
-        setAvailableSampleRates(m_busContainer->getAvailableSampleRates(kCommonRates));
+        setAvailableSampleRates(m_busContainer->getSelectableSampleRates());
         setSelectedSampleRate();
         setUpControls();
         m_selectedClock = index;

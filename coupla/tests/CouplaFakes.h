@@ -132,6 +132,7 @@ public:
         if (failingSampleRate != 0) throw ETarnCode{failingSampleRate};
     }
     UInt32 getSampleRate() override { return sampleRate; }
+    std::vector<UInt32> getSampleRates() override { return sampleRates; }
     void restoreInitialSelChannels() override { m_log.push_back(name + " restoreInitialSelChannels"); }
 
     void getPlugTypeList(bool isDst, std::vector<UInt32>& types) override {
@@ -211,6 +212,7 @@ public:
     bool connected = false;
     bool connectedOverride = false;  // isConnected answers `connected` instead of looking at the plugs
     UInt32 sampleRate = 44100;
+    std::vector<UInt32> sampleRates;  // the rates it runs at, as it lists them
     std::map<std::string, std::string> halProperties;
     std::string failingHALProperty;  // reading or writing it fails with 1016
     std::vector<std::unique_ptr<FakePlug>> plugs;

@@ -1,5 +1,7 @@
 // The Preferences form and what it does over the recording fakes: its layout, the rates it offers and applies,
 // the clock sources, the lock while a preset holds, and a clock change that fails.
+#include <tuple>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -106,6 +108,43 @@ INSTANTIATE_TEST_SUITE_P(
                       RatesCase{"ARateNotOfferedAtTheStartIsLeft", {48000, 96000}, 44100, {"48000", "96000"}, "48000",
                                 {}}),
     [](const ::testing::TestParamInfo<RatesCase>& param) { return std::string(param.param.name); });
+
+// The devices connected decide: a rate is offered when every one of them runs at it; a device that is not connected,
+// or that names no rate, restricts nothing. With none connected the network's list is every rate a device runs at.
+struct DevicesCase {
+    const char* name;
+    std::vector<UInt32> ratesOfA;
+    bool aConnected;
+    std::vector<UInt32> ratesOfB;
+    bool bConnected;
+    std::vector<std::string> offered;
+};
+
+class OfferedByTheConnectedDevices : public PreferencesFixture, public ::testing::WithParamInterface<DevicesCase> {};
+
+TEST_P(OfferedByTheConnectedDevices, OfferWhatTheyAllRunAt) {
+    const DevicesCase& c = GetParam();
+    FakeDevice& deviceB = bus0->addDevice("B", kGuidB);
+    for (auto [device, rates, connected] : {std::tuple{deviceA, c.ratesOfA, c.aConnected},
+                                           std::tuple{&deviceB, c.ratesOfB, c.bConnected}}) {
+        device->sampleRates = rates;
+        device->connectedOverride = true;
+        device->connected = connected;
+    }
+    bus0->rates = {44100, 88200};  // the network's list: what its devices run at
+    build();
+    EXPECT_EQ(itemsOf(form().sampleRate), c.offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, OfferedByTheConnectedDevices,
+    ::testing::Values(
+        DevicesCase{"ADeviceNotConnectedRestrictsNothing", {44100, 48000, 96000}, true, {44100}, false,
+                    {"44100", "48000", "96000"}},
+        DevicesCase{"TwoConnectedOfferWhatBothRunAt", {96000, 48000}, true, {44100, 48000}, true, {"48000"}},
+        DevicesCase{"ADeviceNamingNoRateRestrictsNothing", {}, true, {44100, 96000}, true, {"44100", "96000"}},
+        DevicesCase{"NoneConnectedOffersTheNetworksList", {48000}, false, {96000}, false, {"44100", "88200"}}),
+    [](const ::testing::TestParamInfo<DevicesCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PreferencesFixture, ARateNoLongerOfferedGivesWayToTheFirstOffered) {
     bus0->rates = {48000, 96000};

@@ -1,0 +1,128 @@
+// The Preferences' rate list on a studio: it offers every rate that the devices connected to the computer all run
+// at, whatever a device that is not connected runs at (a WV9 that lost its clock link makes its own clock, and then
+// lists 44.1 kHz alone). A rate offered is one the connected devices then run at, still connected.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+
+#include "CTarnBusContainer.h"
+#include "ConnectionMenu.h"
+#include "ConnectionMenuDeviceListItem.h"
+#include "ITarnDevice.h"
+#include "ItCMS.h"
+#include "MainMenu.h"
+#include "Preferences.h"
+#include "ShownWarnings.h"
+#include "SimulatedStudioFixture.h"
+
+namespace tarn_test {
+namespace {
+
+// The rates the Preferences know.
+const std::vector<UInt32> kKnownRates = {44100, 48000, 88200, 96000};
+
+struct StudioCase {
+    const char* name;
+    const char* scenario;  // a file beside this test; null: the built-in studio
+    UInt64 wv9;            // connected and disconnected again: it keeps its own clock then
+    std::vector<UInt64> connected;
+    std::vector<std::string> offered;
+};
+
+class PreferencesOnStudio : public SimulatedStudioFixture, public testing::WithParamInterface<StudioCase> {
+protected:
+    PreferencesOnStudio() {
+        std::filesystem::create_directories(home() + "/Tarn");
+        const char* scenario = GetParam().scenario;
+        startNetwork(scenario == nullptr
+                         ? fwsim::SimNetwork::defaultStudio()
+                         : fwsim::SimNetwork::fromScenarioFile(std::string(COUPLA_TEST_DIR) + "/" + scenario));
+        m_service = VelmorTarn::createtCMS();
+        m_container = std::make_unique<CTarnBusContainer>(m_service);
+        m_mainMenu = std::make_unique<MainMenu>(m_container.get(), m_service);
+    }
+    ~PreferencesOnStudio() override {
+        m_container.reset();
+        m_mainMenu.reset();
+        VelmorTarn::releaseCMS();
+        closeShownWarnings();
+    }
+
+    ConnectionMenuDeviceListItem& item(UInt64 guid) { return *m_mainMenu->connectionMenu()->items().at(guid); }
+    VelmorTarn::ITarnDevice* device(UInt64 guid) { return item(guid).device(); }
+    // Devices > <device> > Connect to Mac (or Disconnect), as a person chooses it.
+    void choose(UInt64 guid, bool connect) {
+        ConnectionMenuDeviceListItem& entry = item(guid);
+        emit entry.deviceMenu()->aboutToShow();
+        QAction* action = connect ? entry.connectEntry() : entry.disconnectEntry();
+        ASSERT_TRUE(action->isEnabled()) << std::hex << guid;
+        action->trigger();
+        ASSERT_EQ(device(guid)->isConnected(), connect) << std::hex << guid << testing::PrintToString(shownWarnings());
+    }
+    // Help > Preferences...: the rates it offers.
+    std::vector<std::string> offeredRates() {
+        m_mainMenu->helpMenu()->actions().front()->trigger();
+        std::vector<std::string> rates;
+        const QComboBox* combo = m_mainMenu->preferences()->sampleRate;
+        for (int i = 0; i < combo->count(); ++i) rates.push_back(combo->itemText(i).toStdString());
+        return rates;
+    }
+
+    VelmorTarn::ItCMS* m_service = nullptr;
+    std::unique_ptr<CTarnBusContainer> m_container;
+    std::unique_ptr<MainMenu> m_mainMenu;
+};
+
+TEST_P(PreferencesOnStudio, OfferEveryRateTheConnectedDevicesRunAtAndTheyRunAtTheOneChosen) {
+    const StudioCase& c = GetParam();
+    choose(c.wv9, true);
+    choose(c.wv9, false);
+    ASSERT_EQ(device(c.wv9)->getSampleRates(), std::vector<UInt32>{44100}) << "the WV9 is not on its own clock";
+    for (UInt64 guid : c.connected) choose(guid, true);
+
+    const std::vector<std::string> offered = offeredRates();
+    for (UInt32 rate : kKnownRates) {
+        const bool everyDeviceRunsAtIt = std::all_of(c.connected.begin(), c.connected.end(), [&](UInt64 guid) {
+            const std::vector<UInt32> rates = device(guid)->getSampleRates();
+            return std::find(rates.begin(), rates.end(), rate) != rates.end();
+        });
+        if (everyDeviceRunsAtIt) {
+            EXPECT_NE(std::find(offered.begin(), offered.end(), std::to_string(rate)), offered.end()) << rate;
+        }
+    }
+    EXPECT_EQ(offered, c.offered);
+
+    // The highest rate offered, chosen: the devices are connected again at it.
+    QComboBox* combo = m_mainMenu->preferences()->sampleRate;
+    emit combo->activated(combo->count() - 1);
+    const UInt32 chosen = static_cast<UInt32>(std::stoul(c.offered.back()));
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(m_container->getSampleRate(), chosen);
+    for (UInt64 guid : c.connected) {
+        EXPECT_TRUE(device(guid)->isConnected()) << std::hex << guid;
+        EXPECT_EQ(device(guid)->getSampleRate(), chosen) << std::hex << guid;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CouplaPreferences, PreferencesOnStudio,
+    testing::Values(
+        // The QD4 runs at the four rates, the test node at 44.1, 48 and 96 kHz.
+        StudioCase{"TrialStudio", "trial-studio.json", 0x4C7E1500000A0F91ull,
+                   {0x4C7E1500000A0D41ull, 0x4C7E1500A1B2C301ull}, {"44100", "48000", "96000"}},
+        // The KSV in its plug layout for 44.1 and 48 kHz.
+        StudioCase{"BuiltInStudio", nullptr, 0x4C7E1500000000F9ull, {0x4C7E1500000000D4ull, 0x4C7E15F000070001ull},
+                   {"44100", "48000"}},
+        // Nothing connected: every rate a device of the studio runs at.
+        StudioCase{"TrialStudioNothingConnected", "trial-studio.json", 0x4C7E1500000A0F91ull, {},
+                   {"44100", "48000", "88200", "96000"}}),
+    [](const testing::TestParamInfo<StudioCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace tarn_test
