@@ -29,7 +29,7 @@ const std::vector<UInt32> kKnownRates = {44100, 48000, 88200, 96000};
 
 struct StudioCase {
     const char* name;
-    const char* scenario;  // a file beside this test; null: the built-in studio
+    const char* scenario;  // a scenario file; null: the built-in studio
     UInt64 wv9;            // connected and disconnected again: it keeps its own clock then
     std::vector<UInt64> connected;
     std::vector<std::string> offered;
@@ -42,7 +42,7 @@ protected:
         const char* scenario = GetParam().scenario;
         startNetwork(scenario == nullptr
                          ? fwsim::SimNetwork::defaultStudio()
-                         : fwsim::SimNetwork::fromScenarioFile(std::string(COUPLA_TEST_DIR) + "/" + scenario));
+                         : fwsim::SimNetwork::fromScenarioFile(scenario));
         m_service = VelmorTarn::createtCMS();
         m_container = std::make_unique<CTarnBusContainer>(m_service);
         m_mainMenu = std::make_unique<MainMenu>(m_container.get(), m_service);
@@ -114,13 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
     CouplaPreferences, PreferencesOnStudio,
     testing::Values(
         // The QD4 runs at the four rates, the test node at 44.1, 48 and 96 kHz.
-        StudioCase{"TrialStudio", "trial-studio.json", 0x4C7E1500000A0F91ull,
+        StudioCase{"TrialStudio", TARN_TRIAL_STUDIO_SCENARIO, 0x4C7E1500000A0F91ull,
                    {0x4C7E1500000A0D41ull, 0x4C7E1500A1B2C301ull}, {"44100", "48000", "96000"}},
         // The KSV in its plug layout for 44.1 and 48 kHz.
         StudioCase{"BuiltInStudio", nullptr, 0x4C7E1500000000F9ull, {0x4C7E1500000000D4ull, 0x4C7E15F000070001ull},
                    {"44100", "48000"}},
         // Nothing connected: every rate a device of the studio runs at.
-        StudioCase{"TrialStudioNothingConnected", "trial-studio.json", 0x4C7E1500000A0F91ull, {},
+        StudioCase{"TrialStudioNothingConnected", TARN_TRIAL_STUDIO_SCENARIO, 0x4C7E1500000A0F91ull, {},
                    {"44100", "48000", "88200", "96000"}}),
     [](const testing::TestParamInfo<StudioCase>& param) { return std::string(param.param.name); });
 

@@ -63,7 +63,7 @@ constexpr const char* kEmptyConfiguration =
 
 // The trial's studio (the scenario beside the patchbay's tests) with its VTR08 moved to that place of the chain.
 std::string TrialStudioWithItsVTR08At(qsizetype place) {
-    std::ifstream in(TARN_PATCHBAY_SCENARIOS "/trial-studio.json");
+    std::ifstream in(TARN_TRIAL_STUDIO_SCENARIO);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     QJsonObject scenario = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
     QJsonArray controllers = scenario["controllers"].toArray();

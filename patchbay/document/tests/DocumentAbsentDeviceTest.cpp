@@ -32,7 +32,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 class TrialStudioFiles : public MainWindowStudio {
 protected:
     void StartStudio() override {
-        start(fwsim::SimNetwork::fromScenarioText(ReadText(TARN_PATCHBAY_SCENARIOS "/trial-studio.json")));
+        start(fwsim::SimNetwork::fromScenarioText(ReadText(TARN_TRIAL_STUDIO_SCENARIO)));
     }
     // The live network's document, its RJ6 feeding a QD4, saved as a configuration; then the same file with the
     // RJ6's GUID changed, as a file made on another studio names it.
