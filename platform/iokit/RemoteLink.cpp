@@ -178,11 +178,12 @@ void RemoteLink::readerLoop() {
             if (!m_connected) return;
             if (ready < 0 && pollError != EINTR) {
                 lose(std::string("poll: ") + std::strerror(pollError));
-                return;
+            } else if (ready > 0 && fds[0].revents != 0) {
+                // Whatever woke the wait, a request may have read the bytes meanwhile: draining never blocks.
+                collectLocked(events);
             }
-            // Whatever woke the wait, a request may have read the bytes meanwhile: draining never blocks.
-            if (ready > 0 && fds[0].revents != 0) collectLocked(events);
         }
+        // A loss found here is handed on here; the next turn finds the link gone.
         dispatch(std::move(events));
     }
 }
@@ -227,8 +228,19 @@ void RemoteLink::loseSaying(const std::string& line) {
     if (!m_connected.exchange(false)) return;
     // The daemon, silent or not, sees this process go and gives back what it held; the reader wakes and ends.
     m_client->hangUp();
-    if (!m_stopping) say(line);
+    if (!m_stopping) {
+        say(line);
+        terminateWatchedEntries();
+    }
     wakeReader();
+}
+
+void RemoteLink::terminateWatchedEntries() {
+    // The daemon sends each watched entry's messages once for the process, so one message per entry reaches every
+    // interest in it. Nothing posts on the entries any more, so this is the last each hears.
+    std::lock_guard lock(m_lossMutex);
+    for (UInt64 entry : m_watched)
+        m_lossMessages.emplace_back(fwsim::wire::InterestEventMessage{entry, kIOMessageServiceIsTerminated});
 }
 
 std::size_t RemoteLink::addListener(Listener listener) {
@@ -275,6 +287,14 @@ void RemoteLink::dispatch(std::vector<Event> events) {
     // The events still to run on this thread, while it runs listeners of this link.
     thread_local std::deque<Event>* t_queue = nullptr;
     thread_local const RemoteLink* t_owner = nullptr;
+    {
+        // Every path that can lose the link dispatches after it, so the loss's messages go out with the events
+        // found before it, behind them.
+        std::lock_guard lock(m_lossMutex);
+        events.insert(events.end(), std::make_move_iterator(m_lossMessages.begin()),
+                      std::make_move_iterator(m_lossMessages.end()));
+        m_lossMessages.clear();
+    }
     if (events.empty()) return;
     if (t_owner == this && t_queue) {
         t_queue->insert(t_queue->end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
@@ -330,9 +350,10 @@ IOReturn RemoteLink::busView(UInt32 controller, const std::function<void(const f
         // A reset the daemon made since the kept view: its event is on the socket.
         const std::optional<UInt64> announced = m_counts ? m_counts->resets() : std::nullopt;
         if (m_connected && (!announced || *announced > m_resetsHeard)) collectLocked(events);
-        if (!m_connected) return kIOReturnNoDevice;
         const auto kept = m_views.find(controller);
-        if (!fresh && kept != m_views.end()) {
+        if (!m_connected) {
+            status = kIOReturnNoDevice;  // perhaps lost just now: what it brought is still handed on
+        } else if (!fresh && kept != m_views.end()) {
             look(kept->second);
         } else {
             status = askView(controller, events, look);

@@ -19,6 +19,11 @@
 // waits for the requests in progress to end, which they do at once, and for the reader. The client and its
 // socket live as long as the link, so the socket a thread hangs up or waits on is never another one that took
 // its number.
+//
+// A link that is lost (the daemon went, or was given up) is to the program what a FireWire controller that went
+// away is to a Mac's: every entry the process watches is terminated. Its listeners hear
+// kIOMessageServiceIsTerminated once, behind the events the thread that found the loss had taken, on that thread
+// and never under the link's lock; a link that goes because the program ends says nothing.
 #pragma once
 
 #include <atomic>
@@ -171,6 +176,8 @@ private:
     void lose(const std::string& why);
     // Under m_mutex: drops the connection and says the line once (unless the link itself is going).
     void loseSaying(const std::string& line);
+    // Under m_mutex: the messages of a lost link, kept for the next dispatch.
+    void terminateWatchedEntries();
 
     std::mutex m_mutex;
     std::unique_ptr<fwsim::daemon::SimClient> m_client;  // made with the link, kept until it goes
@@ -193,6 +200,10 @@ private:
     std::thread m_reader;
 
     std::recursive_mutex m_dispatchMutex;  // held while listeners run: removal waits for a running listener
+    // The messages of the loss, taken by the dispatch that follows it; a lock of their own, so a dispatch never
+    // waits for a request.
+    std::mutex m_lossMutex;
+    std::vector<Event> m_lossMessages;
     std::mutex m_listenersMutex;
     std::map<std::size_t, Listener> m_listeners;
     std::size_t m_nextListener = 1;

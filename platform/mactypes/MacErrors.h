@@ -68,6 +68,7 @@ enum : IOReturn {
 
 // IOKit interest messages.
 enum : UInt32 {
+    kIOMessageServiceIsTerminated = 0xE0000010,
     kIOMessageServiceIsSuspended = 0xE0000020,
     kIOMessageServiceIsResumed = 0xE0000030,
     kIOFWMessageServiceIsRequestingClose = 0xE00087D0,

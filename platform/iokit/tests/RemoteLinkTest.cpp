@@ -371,4 +371,75 @@ TEST(RemoteLinkPatience, ALinkThatGoesWakesTheRequestThatWaitsOnASilentDaemon) {
         << "a link that goes said more than that the daemon is slow";
 }
 
+// A link that is lost is to the program what a FireWire controller that went away is to a Mac's: every entry it
+// watches is terminated, once, and every interest in the entry hears it; nothing else is heard. A link that goes
+// because the program ends says nothing. The daemon program is stopped or killed, so the cases run on it.
+TEST(RemoteLinkLoss, ALostLinkTerminatesEveryWatchedEntryOnceAndAnEndingProgramHearsNothing) {
+    enum class Ending { Killed, SilentPastThePatience, ProgramEnds };
+    const struct {
+        const char* what;
+        Ending ending;
+        std::size_t messages;  // each interest's
+    } kCases[] = {
+        {"the daemon is killed", Ending::Killed, 1},
+        {"the daemon is silent past the patience", Ending::SilentPastThePatience, 1},
+        {"the program ends", Ending::ProgramEnds, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        DaemonProgram program;
+        ASSERT_NE(program.daemon.startLine().find("serving"), std::string::npos);
+        // A patience far above a loaded machine's delays, yet short enough for the silent daemon to outlast.
+        const int patienceMs = c.ending == Ending::SilentPastThePatience ? 500 : 60'000;
+        auto link = std::make_unique<RemoteLink>(program.socket,
+                                                 RemoteLink::Patience{5000, {}, patienceMs, [](const std::string&) {}});
+        ASSERT_TRUE(link->connected());
+        std::vector<UInt64> devices;
+        ASSERT_EQ(link->call([&](SimClient& client) { devices = client.matching("IOFireWireDevice"); }),
+                  kIOReturnSuccess);
+        ASSERT_EQ(devices.size(), 2u);
+        // Two interests in the first device, one in the second: each listens, and the entry is watched.
+        Inbox<UInt32> first;
+        Inbox<UInt32> again;
+        Inbox<UInt32> second;
+        Inbox<UInt32> resets;
+        link->addInterestListener(devices[0], [&](UInt32 message) { first.put(message); });
+        link->addInterestListener(devices[0], [&](UInt32 message) { again.put(message); });
+        link->addInterestListener(devices[1], [&](UInt32 message) { second.put(message); });
+        link->addResetListener([&](const fwsim::wire::ResetEvent& event) { resets.put(event.view.generation); });
+        ASSERT_EQ(link->watchEntry(devices[0]), kIOReturnSuccess);
+        ASSERT_EQ(link->watchEntry(devices[1]), kIOReturnSuccess);
+
+        switch (c.ending) {
+        case Ending::Killed: {
+            ASSERT_EQ(kill(program.daemon.pid(), SIGKILL), 0);
+            // No request: the reader finds the daemon gone.
+            EXPECT_TRUE(first.waitFor(1) && again.waitFor(1) && second.waitFor(1)) << "nobody heard of the loss";
+            break;
+        }
+        case Ending::SilentPastThePatience: {
+            StoppedDaemon stopped(program.daemon.pid());
+            ASSERT_TRUE(stopped.stopped());
+            EXPECT_EQ(link->call([](SimClient& client) { client.busInfo(); }), kIOReturnIPCError);
+            stopped.resume();
+            break;
+        }
+        case Ending::ProgramEnds:
+            link.reset();
+            break;
+        }
+        if (link) {
+            EXPECT_FALSE(link->connected());
+            // Later calls find the link down; the entries were terminated once.
+            EXPECT_EQ(link->call([](SimClient& client) { client.busInfo(); }), kIOReturnNoDevice);
+            link.reset();
+        }
+        const std::vector<UInt32> terminated(c.messages, 0xE0000010u);
+        EXPECT_EQ(first.items(), terminated);
+        EXPECT_EQ(again.items(), terminated);
+        EXPECT_EQ(second.items(), terminated);
+        EXPECT_TRUE(resets.items().empty());
+    }
+}
+
 }  // namespace

@@ -197,6 +197,20 @@ TEST_F(RemoteStudioTest, ABusResetReachesTheInterestNotificationsOfEveryProgram)
     EXPECT_EQ(second.finish(), 0) << second.errors();
 }
 
+// The daemon goes while a program watches its devices: as on a Mac whose FireWire controller went away, the
+// program's interest notifications hear the devices terminated, on the run loop that holds their port.
+TEST_F(RemoteStudioTest, ADaemonThatGoesTerminatesWhatAProgramWatches) {
+    Probe program(m_studio.socket, {"interest"});
+    std::string line;
+    ASSERT_TRUE(program.line(line));
+    ASSERT_EQ(line, "ready");
+    m_studio.server.reset();
+    ASSERT_TRUE(program.line(line)) << program.errors();
+    EXPECT_EQ(line, "message e0000010");
+    EXPECT_EQ(program.finish(), 0);
+    EXPECT_NE(program.errors().find("IOKit: the simulated FireWire network is gone: "), std::string::npos);
+}
+
 TEST_F(RemoteStudioTest, AKilledProgramsConnectionIsClosed) {
     Probe holder(m_studio.socket, {"hold"});
     std::string line;
