@@ -315,7 +315,15 @@ OSStatus CPCTransporter::AllocateBandwidth() {
 }
 
 OSStatus CPCTransporter::ReleaseBandwidth() {
-    if (m_bandwidthAllocated && m_bandwidthUnits != 0) m_bus->ReleaseBandwidth(m_bandwidthUnits, m_bandwidthGeneration);
+    if (m_bandwidthAllocated && m_bandwidthUnits != 0) {
+        // Whatever the bus answers, the units are no longer this computer's to give: a bus that cannot be read any
+        // more (its controller went away) raises, and the destructor, which releases too, must not.
+        try {
+            m_bus->ReleaseBandwidth(m_bandwidthUnits, m_bandwidthGeneration);
+        } catch (ETarnCode code) {
+            TarnTrace("CPCTransporter::ReleaseBandwidth - the bus could not take the bandwidth back: %ld\n", code);
+        }
+    }
     m_bandwidthUnits = 0;
     m_bandwidthAllocated = false;
     return 0;

@@ -246,6 +246,26 @@ TEST_F(PCTransporterTest, DestroyingTheTransporterGivesEverythingBack) {
     EXPECT_EQ(irm().bandwidthAvailable(), 4915u);
 }
 
+// The network goes while the computer streams out (its controller went away with the studio): the bus can no
+// longer be read, yet stopping the output and destroying the transporter end without a failure escaping, since the
+// bandwidth went with the bus. A program that loses its network still disconnects and quits.
+TEST(ComputerTransporter, StreamingOutWhenTheNetworkWentStopsAndGoesWithoutAFailureEscaping) {
+    auto net = std::make_unique<fwsim::SimNetwork>(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{}));
+    StagedSystemRoot root;
+    ComputerOnSimulator computer;
+    auto transporter = std::make_unique<CPCTransporter>(&computer.bus(), 0);
+    UInt32 sequence = kNone;
+    UInt32 channel = kNone;
+    UInt32 subSequence = kNone;
+    transporter->CreateNewStream(false, 0, kAudio, kNone, kNone, kNone, 48000, kNone, &sequence, &channel,
+                                 &subSequence, "{Out 1}", "Out 1");
+    ASSERT_EQ(transporter->Start(false), 0);
+    ASSERT_LT(net->irm().bandwidthAvailable(), 4915u) << "no bandwidth held";
+    net.reset();  // the studio goes
+    EXPECT_NO_THROW(transporter->Stop(false));
+    EXPECT_NO_THROW(transporter.reset());
+}
+
 TEST(ComputerTransporter, AComputerGuidThatCannotBeReadFailsWithTheStreamingDriverErrorObject) {
     // The FireWire layer refuses a GUID of all ones as unreadable.
     fwsim::SimNetwork net =
