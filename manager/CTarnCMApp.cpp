@@ -69,6 +69,10 @@ void CTarnCMApp::IOKitNotificationCB::event() {
         m_parent->m_busSuspended = false;
         m_parent->m_state->busy = false;
         break;
+    case kIOMessageServiceIsTerminated:
+        m_parent->closeMenu();
+        m_parent->NodeTerminated();
+        break;
     default:
         break;
     }
@@ -313,7 +317,9 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
         case kNextRecreateContainer:
             self->DeleteBusContainer();
             self->CreateBusContainer(false);
-            if (self->m_state->reconnect) self->BusChangeEvent(1.0);
+            // A container that could not be made has nothing to connect: its alert says why, and a check to come
+            // would only make the icon blink behind it.
+            if (self->m_state->reconnect && self->m_busContainer != nullptr) self->BusChangeEvent(1.0);
             break;
         case kNextReloadAtRate:
             self->SaveConfiguration();
@@ -335,6 +341,16 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
         return;
     }
     self->installOneShot(1.0, busStateCheck);
+}
+
+void CTarnCMApp::NodeTerminated() {
+    // The computer's node went with its controller: what the bus container holds names services that are no more.
+    // It is made again at the next bus-state check, as after a failed connection; on a computer left without a
+    // network that fails and says why. Nothing is held, or it is being given up: nothing to make again.
+    if (m_busContainer == nullptr || m_nextAction == kNextDeleteContainer) return;
+    m_nextAction = kNextRecreateContainer;
+    m_state->reconnect = false;
+    BusChangeEvent(1.0);
 }
 
 void CTarnCMApp::CTarnStartSelect(bool start, bool byUser) {

@@ -108,6 +108,8 @@ public:
     bool NetworkPresent() const;
     OSStatus GetLocalOID(IEEE1394InterfaceObject** interface, IEEE1394DeviceObject** device);
     void BusChangeEvent(double seconds);
+    // The computer's node was terminated (its studio went): a bus container held is made again.
+    void NodeTerminated();
     static void busStateCheck(EventLoopTimerRef timer, void* core);
     void CTarnStartSelect(bool start, bool byUser);
     void CreateBusContainer(bool loadLast);

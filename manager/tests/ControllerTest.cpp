@@ -506,6 +506,38 @@ TEST_F(ControllerTest, AlertsComeOneAtATimeAndTheirButtonsAnswerTheCore) {
     EXPECT_EQ(processEnds, 0);
 }
 
+// A load failed because the network went, and the person asks to try again: the container cannot be made again,
+// so the manager says it cannot work, and why, and shows nothing connected at every tick while it says so.
+TEST_F(ControllerTest, TryingAgainOnANetworkThatWentSaysWhyWithNothingShownConnected) {
+    preferences("YES", "YES", "NO");
+    seam.connected = true;
+    start();
+    loaded();
+    ASSERT_TRUE(containerAlive());
+    ASSERT_EQ(image(), "connect");
+    seam.networkGone = true;
+    {
+        std::lock_guard<std::mutex> lock(core().loadState().mutex);
+        core().loadState().alertKind = 4;
+        core().loadState().alertCode = 1009;
+    }
+    core().loadState().alertPending = true;
+    tick();
+    press(0);  // Yes: try again
+    tick(3);
+    EXPECT_FALSE(containerAlive());
+    EXPECT_EQ(alertHeadline(), headlineFor(2, kNetworkGone));
+    ASSERT_NE(controller->alertPanel(), nullptr);
+    EXPECT_EQ(controller->alertPanel()->message(), "The simulated FireWire network is gone.");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        tick();
+        seen.push_back(image());
+    }
+    EXPECT_EQ(seen, std::vector<std::string>(4, "normal")) << "the icon blinks or shows connected behind the alert";
+    EXPECT_FALSE(controller->autoConnectOn());
+}
+
 TEST_F(ControllerTest, QuitFromTheStatusMenuEndsWithoutAFailure) {
     preferences("NO", "NO", "YES");
     start();

@@ -9,6 +9,7 @@
 #include "CFRunLoop.h"
 #include "CTarnCMApp.h"
 #include "CoreFakeContainer.h"
+#include "TarnCMExceptions.h"
 #include "PlatformClock.h"
 
 struct SeamCore {
@@ -18,6 +19,7 @@ struct SeamCore {
     std::unique_ptr<CTarnCMApp> make() {
         CTarnCMApp::Seams seams;
         seams.makeBusContainer = [this]() -> CTarnCMBusContainer* {
+            if (networkGone) throw ETarnNetworkGoneException();
             if (failCreation) throw std::runtime_error("no service");
             container = new CoreFakeContainer();
             container->connected = connected;
@@ -48,6 +50,7 @@ struct SeamCore {
 
     platform::VirtualTimeScope virtualTime;
     bool failCreation = false;
+    bool networkGone = false;  // a container cannot be made: the computer has no network any more
     bool connected = false;
     bool holdLoads = false;
     bool fits = true;

@@ -248,4 +248,74 @@ TEST_F(StudioControllerTest, TakingTheNetworkBackAfterTheStudioWentSaysWhyAndQui
     NSApp->setDelegate(nullptr);
 }
 
+// The studio goes while the manager runs, as a program on the shared studio sees its daemon go: every entry it may
+// watch (the controller and its nodes) hears that it was terminated, and the network is no more.
+class StudioGoesTest : public StudioControllerFixture {
+protected:
+    // The manager on the built-in studio, connected automatically, its first load done.
+    void startConnected(CTarnCMAppCtrl& controller) {
+        startNetwork(fwsim::SimNetwork::defaultStudio());
+        preferAutomaticStart();
+        NSApp->setDelegate(&controller);
+        controller.awakeFromNib();
+        ASSERT_NE(controller.core(), nullptr);
+        run(2.6);  // the start and the first load
+        ASSERT_TRUE(controller.core()->waitForWorker());
+        run(6.0);
+        ASSERT_FALSE(controller.core()->alertPending()) << controller.core()->alertCode();
+        ASSERT_TRUE(controller.autoConnectOn());
+        ASSERT_EQ(controller.statusItem()->image(), controller.connectedImage());
+    }
+    void studioGoes() {
+        fwsim::Registry& registry = net().network().registry();
+        registry.postMessage(net().controller().entry(), kIOMessageServiceIsTerminated);
+        for (fwsim::Node* node : net().bus().nodes())
+            registry.postMessage(net().controller().entryOf(node->guid()), kIOMessageServiceIsTerminated);
+        closeNetwork();
+    }
+};
+
+// Holding the network, the manager cannot work any more: it says why, shows nothing connected while it says so,
+// and quits, failed, as it says it will.
+TEST_F(StudioGoesTest, HoldingTheNetworkTheManagerSaysWhyAndQuits) {
+    CTarnCMAppCtrl controller;
+    startConnected(controller);
+    CTarnCMApp& core = *controller.core();
+    studioGoes();
+    run(1.6);  // the bus-state check a second on, and the alert on the next tick
+    EXPECT_EQ(core.m_busContainer, nullptr);
+    NSPanel* panel = controller.alertPanel();
+    ASSERT_NE(panel, nullptr) << "the manager did not say it cannot work";
+    EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
+    EXPECT_EQ(panel->message(), "The simulated FireWire network is gone.");
+    EXPECT_FALSE(controller.autoConnectOn()) << "automatic connection shows on while nothing is connected";
+    EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "the icon shows connected";
+    EXPECT_EQ(NSApp->terminateCount(), 0) << "it quit before the person read why";
+    panel->buttons()[0]->performClick();
+    run(0.1);
+    EXPECT_EQ(NSApp->terminateCount(), 1) << "it said it will quit";
+    EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);
+    NSApp->setDelegate(nullptr);
+}
+
+// Having let the network go (for the patchbay), the manager holds nothing the studio took with it: it says nothing
+// and stays, showing nothing connected, until the person takes the network back.
+TEST_F(StudioGoesTest, HavingLetTheNetworkGoTheManagerStaysShowingNothingConnected) {
+    CTarnCMAppCtrl controller;
+    startConnected(controller);
+    CTarnCMApp& core = *controller.core();
+    NSMenu& menu = *controller.m_StatusBarMenu;
+    ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_StatusAutoConnectOff)));
+    run(2.0);
+    ASSERT_EQ(core.m_busContainer, nullptr);
+    studioGoes();
+    run(3.0);
+    EXPECT_EQ(controller.alertPanel(), nullptr);
+    EXPECT_EQ(core.m_busContainer, nullptr);
+    EXPECT_FALSE(controller.autoConnectOn());
+    EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
+    EXPECT_EQ(NSApp->terminateCount(), 0);
+    NSApp->setDelegate(nullptr);
+}
+
 }  // namespace
