@@ -309,6 +309,9 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
         !workerRunning && !self->m_state->alertPending) {
         if (--self->m_busChangeCount > 0) return;
         self->m_busChangeCount = 0;
+        // Nothing more is asked of a container whose node was terminated: it is given up or made again.
+        if (self->m_containerTerminated && self->m_nextAction != kNextDeleteContainer)
+            self->m_nextAction = kNextRecreateContainer;
         self->DevicePopulate();
         switch (self->m_nextAction) {
         case kNextDeleteContainer:
@@ -345,10 +348,11 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
 
 void CTarnCMApp::NodeTerminated() {
     // The computer's node went with its controller: what the bus container holds names services that are no more.
-    // It is made again at the next bus-state check, as after a failed connection; on a computer left without a
-    // network that fails and says why. Nothing is held, or it is being given up: nothing to make again.
-    if (m_busContainer == nullptr || m_nextAction == kNextDeleteContainer) return;
-    m_nextAction = kNextRecreateContainer;
+    // It is made again at the next bus-state check, as after a failed connection, whatever an alert acknowledged
+    // meanwhile asks for; on a computer left without a network that fails and says why. Nothing held: nothing to
+    // make again.
+    if (m_busContainer == nullptr) return;
+    m_containerTerminated = true;
     m_state->reconnect = false;
     BusChangeEvent(1.0);
 }
@@ -429,6 +433,7 @@ void CTarnCMApp::DeleteBusContainer() {
             m_busEventObserver.setSubject(nullptr, true);
             delete m_busContainer;
             m_busContainer = nullptr;
+            m_containerTerminated = false;
         } catch (...) {
             m_state->busy = false;
             m_busSuspended = false;

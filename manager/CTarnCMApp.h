@@ -108,7 +108,8 @@ public:
     bool NetworkPresent() const;
     OSStatus GetLocalOID(IEEE1394InterfaceObject** interface, IEEE1394DeviceObject** device);
     void BusChangeEvent(double seconds);
-    // The computer's node was terminated (its studio went): a bus container held is made again.
+    // The computer's node was terminated (its studio went): a bus container held is given up or made again at the
+    // next bus-state check.
     void NodeTerminated();
     static void busStateCheck(EventLoopTimerRef timer, void* core);
     void CTarnStartSelect(bool start, bool byUser);
@@ -239,6 +240,7 @@ private:
     std::thread m_loadThread;
     bool m_workerHandle = false;  // a worker was started, also once it has ended, until the next load
     bool m_loadSucceeded = false;  // the worker has loaded, and the display of the load has not yet ended
+    bool m_containerTerminated = false;  // the bus container's node was terminated since the container was made
     std::string m_noticeText;
     std::string m_lastNotice;      // code and text of the last notice told
     std::vector<EventLoopTimerRef> m_oneShots;  // bus-state and start timers still to fire

@@ -10,6 +10,7 @@
 #include <thread>
 #include <tuple>
 
+#include "AlertKind.h"
 #include "CFRunLoop.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMFSWindow.h"
@@ -174,6 +175,48 @@ TEST_F(CoreTest, ContainerThatCannotBeMadeRaisesAnAlertByWhoStartedIt) {
         EXPECT_FALSE(core->busy());
         EXPECT_EQ(core->m_busContainer, nullptr);
         core->CloseAlertDialog(1);
+    }
+}
+
+// The computer's node is terminated (its studio went) while an alert waits; acknowledging the alert asks for its own
+// next step, yet the check that follows makes the container again first, which on a network that went fails and
+// says why: nothing loads on the container the studio took with it.
+TEST_F(CoreTest, ATerminatedNodeMakesTheContainerAgainWhateverAnAlertAskedForSince) {
+    const struct {
+        const char* what;
+        int kind;
+        int button;
+    } kCases[] = {
+        {"a failed rate change, which puts the last rate back", kAlertRateChangeFailed, 0},
+        {"a failed load, tried again", kAlertConnectionFailed, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        networkGone = false;
+        core->CreateBusContainer(false);
+        run(1.5);
+        ASSERT_NE(core->m_busContainer, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(core->loadState().mutex);
+            core->loadState().alertKind = c.kind;
+            core->loadState().alertCode = 1;
+        }
+        core->loadState().alertPending = true;
+        core->NodeTerminated();
+        networkGone = true;
+        run(2.0);  // the check waits for the alert
+        ASSERT_NE(core->m_busContainer, nullptr);
+        const int loads = chosen;
+        core->CloseAlertDialog(c.button);
+        run(1.01);
+        EXPECT_EQ(chosen, loads) << "a load ran on the container of the studio that went";
+        EXPECT_EQ(core->m_busContainer, nullptr);
+        EXPECT_TRUE(core->alertPending());
+        EXPECT_EQ(core->alertKind(), kAlertApplicationEnds);
+        EXPECT_EQ(core->alertCode(), kNetworkGone);
+        EXPECT_EQ(core->m_busChangeCount, 0);
+        if (chosen != loads) endWorker();
+        core->loadState().alertPending = false;
     }
 }
 
