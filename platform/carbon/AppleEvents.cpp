@@ -2,14 +2,20 @@
 // (with keywords) there too. A descriptor is disposed of exactly once by its owner, as on the Mac.
 #include "AppleEvents.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 #include "Answerer.h"
+#include "CFRunLoop.h"
 #include "Files.h"
+#include "TarnRunLoopPost.h"
 
 struct OpaqueAEDataStorageType {
     std::vector<UInt8> bytes;
@@ -26,6 +32,20 @@ using Storage = OpaqueAEDataStorageType;
 std::mutex g_mutex;
 std::vector<TarnSentAppleEvent> g_sent;
 bool g_openerPresent = true;
+std::string g_openerProgram;  // a test's opener; empty: the desktop's, in a person's run only
+
+// The desktop's program that opens a document with the application the person chose for its kind.
+constexpr const char* kDesktopOpener = "xdg-open";
+// What the desktop says when no program opened a document: the text around the document's name; its path follows.
+constexpr const char* kNotOpenedCaption = "Desktop";
+constexpr const char* kNotOpenedBefore = "The document \"";
+constexpr const char* kNotOpenedAfter = "\" could not be opened: no program on this computer opened it.";
+
+// Openers started and not yet ended (main thread).
+std::vector<QPointer<QProcess>>& runningOpeners() {
+    static std::vector<QPointer<QProcess>> openers;
+    return openers;
+}
 
 OSErr status(OSStatus code) { return static_cast<OSErr>(code); }
 
@@ -117,6 +137,61 @@ std::vector<std::string> filesOf(const Storage& event) {
         }
     }
     return files;
+}
+
+// The file name alone, as the desktop shows a document.
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The desktop tells the person itself when no program opened a document, as the Finder does on the Mac: the program
+// that sent the event asked for no reply and hears nothing. It is said from the main run loop, so it waits while a
+// window's draw waits to come on screen, as everything the run loop carries does.
+void tellNotOpened(const std::string& path) {
+    static CFRunLoopSourceRef desktop = [] {
+        CFRunLoopSourceRef source = TarnRunLoopPostSourceCreate();
+        CFRunLoopAddSource(CFRunLoopGetMain(), source, kCFRunLoopCommonModes);
+        return source;
+    }();
+    TarnRunLoopSourcePost(desktop, [path] {
+        platform::Question question;
+        question.kind = platform::QuestionKind::Alert;
+        question.caption = kNotOpenedCaption;
+        question.text = kNotOpenedBefore + nameOf(path) + kNotOpenedAfter;
+        question.detail = path;
+        question.icon = platform::AlertIcon::Caution;
+        question.choices = {platform::Choice{"OK"}};
+        question.defaultChoice = 0;
+        question.cancelChoice = 0;
+        platform::Ask(question);
+    });
+}
+
+// Starts the opener for one file (its path one argument, never through a shell), detached from the program's
+// session as the desktop's own launches are, and watches its end without waiting for it: xdg-open may run a browser
+// in the foreground for as long as the person reads. It fails (3 no tool found, 4 the action failed) when no program
+// opens the document. False when the opener cannot be started at all.
+bool startOpener(const QString& program, const std::string& file) {
+    auto* opener = new QProcess;  // parentless: a program that ends leaves it running, as a detached launch
+    opener->setProgram(program);
+    opener->setArguments({QString::fromStdString(file)});
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setInputChannelMode(QProcess::ForwardedInputChannel);
+    opener->setChildProcessModifier([] { ::setsid(); });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, file](int exitCode, QProcess::ExitStatus how) {
+        auto& running = runningOpeners();
+        running.erase(std::remove(running.begin(), running.end(), opener), running.end());
+        opener->deleteLater();
+        if (how != QProcess::NormalExit || exitCode != 0) tellNotOpened(file);
+    });
+    opener->start();
+    if (!opener->waitForStarted()) {  // the result of its exec, at once
+        delete opener;
+        return false;
+    }
+    runningOpeners().emplace_back(opener);
+    return true;
 }
 
 }  // namespace
@@ -248,16 +323,18 @@ OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode send
     if (s->eventClass != kCoreEventClass || s->eventID != kAEOpenDocuments) return status(errAEEventNotHandled);
     TarnSentAppleEvent sent{s->eventClass, s->eventID, s->target.descriptorType, {}, sendMode, filesOf(*s)};
     if (const Storage* target = storageOf(&s->target)) sent.target = target->bytes;
+    QString opener;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_openerPresent) return status(procNotFound);
+        if (!g_openerProgram.empty()) opener = QString::fromStdString(g_openerProgram);
     }
-    if (platform::answerer::mode() == platform::answerer::Mode::Person) {
-        // The desktop's opener gets each path as one argument, never through a shell. An opener that cannot be
-        // started is no program to receive the event, as a Finder that is not running.
+    if (opener.isEmpty() && platform::answerer::mode() == platform::answerer::Mode::Person)
+        opener = QString::fromLatin1(kDesktopOpener);
+    // An opener that cannot be started is no program to receive the event, as a Finder that is not running.
+    if (!opener.isEmpty()) {
         for (const std::string& file : sent.files) {
-            if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(file)}))
-                return status(procNotFound);
+            if (!startOpener(opener, file)) return status(procNotFound);
         }
     }
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -268,6 +345,20 @@ OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode send
 void TarnSetDesktopOpenerPresent(bool present) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_openerPresent = present;
+}
+
+void TarnSetDesktopOpenerProgram(const std::string& program) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_openerProgram = program;
+}
+
+bool TarnWaitForDesktopOpeners(int msecs) {
+    bool ended = true;
+    for (const QPointer<QProcess>& opener : std::vector<QPointer<QProcess>>(runningOpeners())) {
+        if (opener != nullptr && !opener->waitForFinished(msecs)) ended = false;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ended;
 }
 
 OSErr AEInteractWithUser(SInt32, NMRecPtr, AEIdleUPP) { return noErr; }

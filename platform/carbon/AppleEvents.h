@@ -1,6 +1,7 @@
 // Apple Event Manager stand-in: descriptors, lists, events with parameters, and sending. The one event the
 // system sends, "open documents" to the Finder, is recorded (TarnSentAppleEvents); in a person's run (the
-// answerer asks a person) each file it names is opened with the desktop's default application.
+// answerer asks a person) each file it names is opened with the desktop's default application, and where no
+// program opens it the desktop says so to the person, as the Finder does.
 #pragma once
 
 #include <string>
@@ -88,7 +89,10 @@ OSErr AEGetParamPtr(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword, Des
                     DescType* typeCode, void* dataPtr, Size maximumSize, Size* actualSize);
 // Only "open documents" is handled (errAEEventNotHandled otherwise); a reply, when asked for, is a null descriptor.
 // procNotFound when the desktop has no opener to hand the files to (a person's run whose opener cannot be started,
-// or a test that said so with TarnSetDesktopOpenerPresent); the event is then not recorded as sent.
+// or a test that said so with TarnSetDesktopOpenerPresent); the event is then not recorded as sent. Otherwise it
+// returns without waiting for the opener (main thread); an opener that ends failed, having opened nothing, has the
+// desktop tell the person which document and where it is, an alert asked from the main run loop, while the sender
+// hears nothing, as with the Finder.
 OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode sendMode, AESendPriority sendPriority,
              SInt32 timeOutInTicks, AEIdleUPP idleProc, AEFilterUPP filterProc);
 // This process may always interact with the user.
@@ -107,3 +111,11 @@ std::vector<TarnSentAppleEvent> TarnSentAppleEvents();
 void TarnForgetSentAppleEvents();
 // Stand-in extension for tests: whether the desktop has a program that opens documents (true at start).
 void TarnSetDesktopOpenerPresent(bool present);
+// Stand-in extension for tests: the program run as the desktop's opener, in any answerer mode, given each file as
+// its one argument (a script that fails as xdg-open does when nothing opens HTML); empty (at start): xdg-open, in
+// a person's run only.
+void TarnSetDesktopOpenerProgram(const std::string& program);
+// Stand-in extension for tests: waits until every opener started has ended, each for at most msecs (they are child
+// processes, so this is wall-clock time), so that what the desktop says of each is queued on the main run loop,
+// which the test then runs. False when one is still running.
+bool TarnWaitForDesktopOpeners(int msecs);

@@ -19,9 +19,11 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <sys/stat.h>
 
 #include "Answerer.h"
 #include "AppleEvents.h"
+#include "CFRunLoop.h"
 #include "CRoutaApp.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
@@ -542,6 +544,7 @@ protected:
         StartOnEvenStudio();
     }
     void TearDown() override {
+        TarnSetDesktopOpenerProgram("");
         TestMainBundle::set(nullptr);
         RoutaApp::TearDown();
     }
@@ -611,6 +614,34 @@ TEST_F(RoutaManual, WithoutAnOpenerThePersonIsToldWhereTheManualIs) {
     EXPECT_TRUE(TarnSentAppleEvents().empty());
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(92) + "\r" + Manual(1)}));
     EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(TarnSysBeepCount(), 0u);
+}
+
+// Where the desktop's opener runs but no program opens HTML (xdg-open ends with 3 or 4), the desktop tells the person,
+// as the Finder does, that the manual could not be opened and where it is; the patchbay, which sent the event
+// without asking for a reply, says nothing more.
+TEST_F(RoutaManual, WhenNoProgramOpensTheManualTheDesktopTellsThePersonWhereItIs) {
+    WriteManual(1);
+    const std::string opener = root() + "/opener";
+    TarnSetDesktopOpenerProgram(opener);
+    for (int status : {3, 4, 0}) {
+        std::ofstream(opener) << "#!/bin/sh\nexit " << status << "\n";
+        ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+        platform::answerer::reset();
+        TarnForgetSentAppleEvents();
+        app->ObeyCommand(cmd_Manual, nullptr);
+        ASSERT_TRUE(TarnWaitForDesktopOpeners(60000));
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+        EXPECT_EQ(OpenedFiles(), (std::vector<std::string>{Manual(1)})) << status;
+        if (status == 0) {
+            EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+            continue;
+        }
+        ASSERT_EQ(Alerts(), (std::vector<std::string>{"The document \"" + PatchbayManualNames()[1] +
+                                                      "\" could not be opened: no program on this computer opened it."}))
+            << status;
+        EXPECT_EQ(platform::answerer::asked()[0].detail, Manual(1));
+    }
     EXPECT_EQ(TarnSysBeepCount(), 0u);
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 
 #include "Answerer.h"
 #include "AppleEvents.h"
+#include "CFRunLoop.h"
 #include "ColorPicker.h"
 #include "PascalText.h"
 #include "Processes.h"
@@ -29,7 +34,10 @@ protected:
         TarnForgetLaunchedApplications();
         ASSERT_EQ(FindFolder(kUserDomain, kCurrentUserFolderType, kCreateFolder, &m_volume, &m_home), noErr);
     }
-    void TearDown() override { platform::answerer::reset(); }
+    void TearDown() override {
+        TarnSetDesktopOpenerProgram("");
+        platform::answerer::reset();
+    }
 
     FSSpec makeFile(const std::string& name) {
         FSSpec spec{};
@@ -84,6 +92,63 @@ TEST_F(DesktopServices, OpenDocumentsToTheFinderIsRecordedWithItsFile) {
     EXPECT_EQ(sent[0].sendMode, kAENoReply | kAENeverInteract);
     EXPECT_EQ(sent[0].files, std::vector<std::string>{m_root.home() + "/Manual"});
     EXPECT_EQ(AEInteractWithUser(kAEDefaultTimeout, nullptr, nullptr), noErr);
+}
+
+// An opener that ends failed, as xdg-open does when no program opens HTML (3: a tool it needs is missing, 4: the
+// action failed), has the desktop tell the person which document could not be opened and where it is, as the Finder
+// does; the sender asked for no reply and hears nothing. The sender is not held while the opener runs: xdg-open may
+// run a browser in the foreground as long as the person reads.
+TEST_F(DesktopServices, TheDesktopTellsWhenNoProgramOpenedADocument) {
+    int argc = 1;
+    char name[] = "desktop";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const std::string document = m_root.home() + "/TarnRouta Manual.html";
+    const std::string gate = m_root.home() + "/gate";
+    const std::string opener = m_root.home() + "/opener";
+    const std::string arguments = opener + ".args";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    // It notes its arguments, then ends with the status the test writes into its gate.
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << arguments << "\"\nread code < \""
+                          << gate << "\"\nexit \"$code\"\n";
+    ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+    TarnSetDesktopOpenerProgram(opener);
+    AEDesc target{typeNull, nullptr};
+    AppleEvent event{typeNull, nullptr};
+    makeOpenDocuments(makeFile("TarnRouta Manual.html"), target, event);
+
+    struct Case {
+        int status;
+        bool told;
+    };
+    for (const Case& c : {Case{3, true}, Case{4, true}, Case{0, false}}) {
+        platform::answerer::reset();
+        ASSERT_EQ(send(event), noErr) << c.status;
+        EXPECT_FALSE(TarnWaitForDesktopOpeners(0)) << "the opener runs on after the event was sent";
+        std::ofstream(gate) << c.status << "\n";  // opens once the opener reads its gate
+        ASSERT_TRUE(TarnWaitForDesktopOpeners(60000));
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+
+        std::ifstream given(arguments);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(given), {}), "1\n" + document + "\n") << c.status;
+        const auto& asked = platform::answerer::asked();
+        if (!c.told) {
+            EXPECT_TRUE(asked.empty()) << asked.front().text;
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u) << c.status;
+        EXPECT_EQ(asked[0].kind, platform::QuestionKind::Alert);
+        EXPECT_EQ(asked[0].caption, "Desktop");
+        EXPECT_EQ(asked[0].text,
+                  "The document \"TarnRouta Manual.html\" could not be opened: no program on this computer opened it.");
+        EXPECT_EQ(asked[0].detail, document);
+        EXPECT_EQ(asked[0].icon, platform::AlertIcon::Caution);
+        ASSERT_EQ(asked[0].choices.size(), 1u);
+        EXPECT_EQ(asked[0].choices[0].text, "OK");
+    }
+    EXPECT_EQ(TarnSentAppleEvents().size(), 3u);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&target);
 }
 
 // Where no program opens documents, sending them is refused as on a Mac with no Finder to receive the event, and
