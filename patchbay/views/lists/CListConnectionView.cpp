@@ -180,13 +180,13 @@ void CListConnectionView::ListenToMessage(MessageT message, void* param) {
         case msg_PeerResized: ChangeColSize(m_peerHeader, m_peerList); return;
         case msg_InputResized: ChangeColSize(m_inputHeader, m_inputList); return;
         case msg_OutputDivider:
-            if (param) SuitableCol(*static_cast<UInt32*>(param), m_outputHeader, m_outputList, 24);
+            if (param) SuitableCol(*static_cast<UInt32*>(param), m_outputHeader, m_outputList, kNarrowestFittedColumn);
             return;
         case msg_PeerDivider:
-            if (param) SuitableCol(*static_cast<UInt32*>(param), m_peerHeader, m_peerList, 24);
+            if (param) SuitableCol(*static_cast<UInt32*>(param), m_peerHeader, m_peerList, kNarrowestFittedColumn);
             return;
         case msg_InputDivider:
-            if (param) SuitableCol(*static_cast<UInt32*>(param), m_inputHeader, m_inputList, 24);
+            if (param) SuitableCol(*static_cast<UInt32*>(param), m_inputHeader, m_inputList, kNarrowestFittedColumn);
             return;
         case msg_ColumnsChanged: {
             if (param == nullptr) return;

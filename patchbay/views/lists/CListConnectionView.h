@@ -53,6 +53,8 @@ public:
     static constexpr MessageT msg_PeerSelection = 1005;
     static constexpr MessageT msg_OutputUnselected = 1006;
     static constexpr MessageT msg_PeerUnselected = 1007;
+    // A column fitted to its texts is never narrower than this.
+    static constexpr SInt16 kNarrowestFittedColumn = 24;
 
     explicit CListConnectionView(LStream* stream);
     ~CListConnectionView() override;

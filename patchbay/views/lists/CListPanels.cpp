@@ -1,6 +1,7 @@
 #include "CListPanels.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "CCustomList.h"
 #include "CNodeManager.h"
@@ -184,10 +185,15 @@ void CListPanelView::SetNodeList(std::vector<strNodeInfo>* nodes) {
     }
     if (const PaneIDT button = GetSelectedButton(m_traits.inputFirst, m_traits.inputLast)) InputSort(button);
     const TableIndexT last = m_traits.columns;
+    bool narrowed = false;
     for (auto [header, list] : {std::pair{m_outputHeader, m_outputList}, std::pair{m_peerHeader, m_peerList},
                                 std::pair{m_inputHeader, m_inputList}}) {
-        SuitableCol(last, header, list, static_cast<SInt16>(header->GetColWidth(last)));
+        const UInt16 before = header->GetColWidth(last);
+        SuitableCol(last, header, list, static_cast<SInt16>(before));
+        // A format that grew (a longer rate or data type) is kept in sight; otherwise the user's widths stay.
+        if (header->GetColWidth(last) > before && MakeRoomForFormat(header, list)) narrowed = true;
     }
+    if (narrowed) AlignSortButtons();
     FitColumnsOnce();
     SetSelectedItem(m_outputList, *m_connectionRecords, outputs);
     SetSelectedItem(m_inputList, *m_inputRecords, inputs);
@@ -351,8 +357,40 @@ void CListPanelView::FitColumnsOnce() {
         for (UInt32 column = 1; column <= m_traits.columns; ++column) {
             SuitableCol(column, header, list, static_cast<SInt16>(header->GetColWidth(column)));
         }
+        MakeRoomForFormat(header, list);
     }
     AlignSortButtons();
+}
+
+bool CListPanelView::MakeRoomForFormat(CTableHeader* header, CCustomList* list) {
+    const TableIndexT format = m_traits.columns;
+    std::vector<SInt32> widths;
+    SInt32 total = 0;
+    for (TableIndexT column = 1; column <= format; ++column) {
+        widths.push_back(list->GetColWidth(column));
+        total += widths.back();
+    }
+    SDimension16 frame;
+    list->GetFrameSize(frame);
+    // A pixel at a time from the widest column before the format, so the widest ones end equally wide and the
+    // narrow ones (the clock, the vendor) keep their whole texts.
+    const auto beforeFormat = widths.end() - 1;
+    bool changed = false;
+    while (total > frame.width) {
+        const auto widest = std::max_element(widths.begin(), beforeFormat);
+        if (widest == beforeFormat || *widest <= kNarrowestFittedColumn) break;
+        --*widest;
+        --total;
+        changed = true;
+    }
+    if (!changed) return false;
+    for (TableIndexT column = 1; column < format; ++column) {
+        const auto width = static_cast<UInt16>(widths[column - 1]);
+        if (list->GetColWidth(column) == width) continue;
+        header->SetColWidth(width, column);
+        list->SetColWidth(width, column, column);
+    }
+    return true;
 }
 
 void CListPanelView::AlignSortButtons() {

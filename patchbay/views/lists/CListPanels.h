@@ -42,9 +42,12 @@ public:
     bool SelectedSameInterface() override;
     void ListenToMessage(MessageT message, void* param) override;
 
-    // The first rows shown fit every column to its widest text (never narrower than the layout drew it); later
-    // rebuilds keep the widths the user chose.
+    // The first rows shown fit every column to its widest text (never narrower than the layout drew it), the
+    // format kept inside the list; later rebuilds keep the widths the user chose unless the format grows.
     void FitColumnsOnce();
+    // After a fit, where the columns together are wider than the list, the widest columns before the format give
+    // way (their texts cut at the cell's edge) until the format ends inside the list. True when a column changed.
+    bool MakeRoomForFormat(CTableHeader* header, CCustomList* list);
     // Each sort box over the left of its column.
     void AlignSortButtons();
     void ConnectionSort(PaneIDT button);

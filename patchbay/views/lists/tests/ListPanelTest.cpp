@@ -306,6 +306,62 @@ TEST_F(AudioListTest, ANicknameChangeReplacesOnlyTheFirstMatchingRow) {
     EXPECT_EQ(Column(panel->GetOutputList(), 3).size(), 7u);
 }
 
+// The user widened a list's module column past the list's edge. A rebuild keeps that width; one in which the format
+// grows (the devices now at 44.1 kHz) narrows the widest columns before the format, so the format ends inside the
+// list again, and leaves the narrow clock column as it was.
+TEST_F(AudioListTest, AFormatThatGrowsInARebuildStaysInsideTheListAndOtherwiseTheUsersWidthsStay) {
+    constexpr TableIndexT kClock = 1;
+    constexpr TableIndexT kModule = 2;
+    constexpr TableIndexT kFormat = 5;
+    const auto widths = [](CCustomList* list) {
+        std::vector<UInt16> all;
+        for (TableIndexT column = 1; column <= kFormat; ++column) all.push_back(list->GetColWidth(column));
+        return all;
+    };
+    const auto total = [](const std::vector<UInt16>& all) {
+        SInt32 sum = 0;
+        for (UInt16 width : all) sum += width;
+        return sum;
+    };
+    const auto frameWidth = [](CCustomList* list) {
+        SDimension16 frame;
+        list->GetFrameSize(frame);
+        return frame.width;
+    };
+    const struct {
+        const char* name;
+        CTableHeader* header;
+        CCustomList* list;
+        MessageT resized;
+    } sides[] = {{"output", panel->GetOutputHeader(), panel->GetOutputList(), CListConnectionView::msg_OutputResized},
+                 {"input", panel->GetInputHeader(), panel->GetInputList(), CListConnectionView::msg_InputResized}};
+    std::vector<std::vector<UInt16>> chosen;
+    for (const auto& side : sides) {
+        side.header->SetColWidth(static_cast<UInt16>(side.header->GetColWidth(kModule) + 40), kModule);
+        panel->ListenToMessage(side.resized, nullptr);
+        chosen.push_back(widths(side.list));
+        ASSERT_GT(total(chosen.back()), frameWidth(side.list)) << side.name;
+    }
+    panel->SetNodeList(&nodes);
+    for (std::size_t i = 0; i < std::size(sides); ++i) EXPECT_EQ(widths(sides[i].list), chosen[i]) << sides[i].name;
+
+    for (std::size_t n = 0; n < 4; ++n) model.Audio(n)->SetCurrentFs(44100);
+    panel->SetNodeList(&nodes);
+    for (std::size_t i = 0; i < std::size(sides); ++i) {
+        const auto& side = sides[i];
+        ASSERT_EQ(CellText(*side.list->FindItemForRow(1), kFormat).substr(0, 8), "44.1 kHz") << side.name;
+        const std::vector<UInt16> after = widths(side.list);
+        EXPECT_GT(after[kFormat - 1], chosen[i][kFormat - 1]) << side.name << ": the format grew";
+        EXPECT_GE(after[kFormat - 1], side.list->CalcFitSize(kFormat, 0)) << side.name;
+        EXPECT_LE(total(after), frameWidth(side.list)) << side.name << ": the format ends inside the list";
+        EXPECT_LT(after[kModule - 1], chosen[i][kModule - 1]) << side.name << ": the widest column gave way";
+        EXPECT_EQ(after[kClock - 1], chosen[i][kClock - 1]) << side.name;
+        for (TableIndexT column = 1; column <= kFormat; ++column) {
+            EXPECT_EQ(side.header->GetColWidth(column), after[column - 1]) << side.name << ", column " << column;
+        }
+    }
+}
+
 TEST_F(AudioListTest, GrowingTheViewMovesItsAreas) {
     Rect before405;
     panel->FindPaneByID(405)->CalcPortFrameRect(before405);
