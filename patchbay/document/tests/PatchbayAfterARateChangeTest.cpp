@@ -81,6 +81,17 @@ protected:
         }
         return rates;
     }
+    // The word-clock panel's box of the device: the node it stands for there.
+    CTarnBaseNode* ClockBox(std::uint64_t guid) const {
+        LView* panel = dynamic_cast<LView*>(window->GetConnectionView(kWordClockPanel));
+        if (panel == nullptr) return nullptr;
+        for (LPane* pane : panel->GetSubPanes()) {
+            auto* box = dynamic_cast<CNodeView*>(pane);
+            auto* adapter = box != nullptr ? dynamic_cast<CNodeAdapter*>(box->GetNode()) : nullptr;
+            if (adapter != nullptr && adapter->GetGuid() == guid) return adapter;
+        }
+        return nullptr;
+    }
     void MakeOnlyMaster(std::uint64_t guid) {
         auto* panel = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kAudioPanel));
         ASSERT_NE(panel, nullptr);
@@ -108,6 +119,31 @@ TEST_F(BuiltInStudioAt96k, TheWordClockPanelShowsTheOneMasterAndMakeOnlyMasterTe
         EXPECT_EQ(manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u)
             << std::hex << guid;
     }
+}
+
+// Word clock dragged in the word-clock panel from the KSV, the master at 96 kHz, to the board, which runs at 44.1
+// and 48 kHz only: one message names the board and the cause, and the board stays as it was, out at 48 kHz.
+TEST_F(BuiltInStudioAt96k, WordClockDraggedToADeviceThatCannotFollowTheRateSaysOnceWhichAndWhyAndLeavesIt) {
+    const std::uint64_t board = kStudioVTR08s[0];
+    CTarnAppMgr& manager = document->GetManager();
+    CTarnWClkNode* boardClock = manager.SearchAudioNode(board)->GetWClkNode();
+    const std::uint32_t boardWasMaster = boardClock->IsMasterNode();
+    const std::map<std::uint64_t, std::string> captions = ClockCaptions();
+    window->ProcessCommand(cmd_RoutaShowWordClock, nullptr);
+    auto* panel = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kWordClockPanel));
+    ASSERT_NE(panel, nullptr);
+    CTarnBaseNode* ksvBox = ClockBox(kKSV);
+    CTarnBaseNode* boardBox = ClockBox(board);
+    ASSERT_NE(ksvBox, nullptr);
+    ASSERT_NE(boardBox, nullptr);
+
+    platform::answerer::reset();
+    panel->WCConnect(ksvBox, boardBox);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08 : VTR08"});
+    EXPECT_EQ(boardClock->GetWClkIn(0)->GetNumberOfConnection(), 0u);
+    EXPECT_EQ(boardClock->IsMasterNode(), boardWasMaster);
+    EXPECT_EQ(manager.SearchAudioNode(board)->GetCurrentFs(), 48000u);
+    EXPECT_EQ(ClockCaptions(), captions) << "every box's clock caption as it was";
 }
 
 class PatchbayAfterARateChange : public BuiltInStudioAt96k {

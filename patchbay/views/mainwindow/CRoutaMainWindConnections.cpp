@@ -75,6 +75,18 @@ CTarnWClkPlug* WClkOut(CTarnAudioNode* node) { return node->GetWClkNode()->GetWC
 
 bool HasConnection(const CTarnWClkPlug* plug) { return plug != nullptr && plug->GetNumberOfConnection() > 0; }
 
+// The master's word clock into one device; a failure is said once, naming the device. A device whose model cannot
+// run at the master's rate the model's own rate check has named with that cause, so nothing more is said of it.
+int FeedWordClock(CNodeManager& nodes, CTarnAppMgr* manager, CTarnAudioNode* master, CTarnAudioNode* follower) {
+    std::vector<CTarnWClkPlug*> input{WClkIn(follower)};
+    std::vector<CTarnWClkPlug*> output{WClkOut(master)};
+    const int result = nodes.WClkConnect(input, output);
+    if (result != 0 && CTarnAppMgr::RunsAtRate(*follower, master->GetCurrentFs(), true)) {
+        ReportFollowerFailure(manager, result, follower);
+    }
+    return result;
+}
+
 }  // namespace
 
 void CRoutaMainWind::Connect(SConnectParams* params) {
@@ -207,18 +219,12 @@ void CRoutaMainWind::WCConnect(SWCConnectionParam* params) {
         SSetWordClockMasterParam record{slave, 0, params->master};
         SetWordClockMaster(&record);
     }
-    std::vector<CTarnWClkPlug*> inputs;
-    std::vector<CTarnWClkPlug*> outputs;
-    CreateWCPlugList(params->slaves, inputs, true);
-    CreateWCPlugList({params->master}, outputs, false);
-    // One output per input: the master's output feeds every slave.
-    while (!outputs.empty() && outputs.size() < inputs.size()) outputs.push_back(outputs.front());
-    const int result = m_pNodeManager->WClkConnect(inputs, outputs);
-    if (result == 0) {
-        UpdateJobConnection();
-    } else {
-        ReportConnectResult(result, false);
+    // The master's output feeds every slave, each on its own, so a slave that cannot take it is the one named.
+    bool connected = false;
+    for (CTarnAudioNode* slave : params->slaves) {
+        if (FeedWordClock(*m_pNodeManager, m_pAppMgr, params->master, slave) == 0) connected = true;
     }
+    if (connected) UpdateJobConnection();
     SetModified();
 }
 
@@ -252,10 +258,7 @@ void CRoutaMainWind::SetOneMaster(SSetOneMasterParam* params) {
     const std::uint32_t rate = params->master->GetCurrentFs();
     for (CTarnAudioNode* other : params->others) {
         if (!CTarnAppMgr::RunsAtRate(*other, rate, true)) continue;
-        std::vector<CTarnWClkPlug*> input{WClkIn(other)};
-        std::vector<CTarnWClkPlug*> output{WClkOut(params->master)};
-        const int result = m_pNodeManager->WClkConnect(input, output);
-        if (result != 0) ReportFollowerFailure(m_pAppMgr, result, other);
+        FeedWordClock(*m_pNodeManager, m_pAppMgr, params->master, other);
     }
     UpdateJobConnection();
     for (CTarnAudioNode* other : params->others) {

@@ -190,13 +190,15 @@ TEST_F(MainWindowEdits, WordClockConnectWithoutSlavesOnlyMakesTheMaster) {
     EXPECT_TRUE(document->IsModified());
 }
 
-TEST_F(MainWindowEdits, AWordClockConnectionTheSlaveRefusesShowsTheMessageAndStillMarks) {
+// A slave whose model cannot follow the master's rate is named once, with that cause, and gets no cable; the other
+// slave is fed. The document is marked either way.
+TEST_F(MainWindowEdits, AWordClockConnectionTheSlaveRefusesNamesItOnceWithTheCauseAndStillMarks) {
     Node(3)->SetSlaveFs(0);  // the slave cannot follow any rate
-    SWCConnectionParam params{Node(1), {Node(3)}};
+    SWCConnectionParam params{Node(1), {Node(2), Node(3)}};
     window->ProcessCommand(cmd_RoutaWCConnect, &params);
+    EXPECT_EQ(RecordsOf(ClockOut(1)), (Records{{2, 0}}));
     EXPECT_TRUE(RecordsOf(ClockIn(3)).empty());
-    ASSERT_FALSE(Alerts().empty());
-    EXPECT_EQ(Alerts().back(), Message(53));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rRack 3"});
     EXPECT_TRUE(document->IsModified());
 }
 
