@@ -17,6 +17,7 @@
 #include "UMouseTracking.h"
 #include "UReanimator.h"
 #include "detail/Geometry.h"
+#include "detail/WidgetRaise.h"
 #include "detail/WindowWidget.h"
 
 namespace {
@@ -184,7 +185,7 @@ void LWindow::RestackLayers() {
         });
         for (LWindow* window : above) {
             TarnQDBringToFront(window->mMacWindow);
-            if (window->mWidget != nullptr) window->mWidget->raise();
+            detail::RaiseWidget(window->mWidget);
         }
     }
 }
@@ -194,7 +195,7 @@ void LWindow::Select() {
     // Raised by the program itself, as no window manager may be there to do it; a floating window never takes the
     // keyboard.
     if (mWidget != nullptr) {
-        mWidget->raise();
+        detail::RaiseWidget(mWidget);
         if (!IsFloating()) mWidget->activateWindow();
     }
     RestackLayers();

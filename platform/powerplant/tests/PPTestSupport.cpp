@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "detail/WidgetRaise.h"
 #include "detail/WindowWidget.h"
 
 #include "Answerer.h"
@@ -156,23 +157,19 @@ bool PostClickOnCloseBox(LWindow* window) {
     return true;
 }
 
-RaisedWindows::RaisedWindows() { QCoreApplication::instance()->installEventFilter(this); }
-
-RaisedWindows::~RaisedWindows() { QCoreApplication::instance()->removeEventFilter(this); }
-
-bool RaisedWindows::eventFilter(QObject* watched, QEvent* event) {
-    // QWidget::raise tells the widget with a z-order change, whatever the platform does with it.
-    if (event->type() == QEvent::ZOrderChange) mRaised.push_back(watched);
-    return false;
-}
+RaisedWindows::RaisedWindows() : mSince(detail::LastRaise()) {}
 
 LWindow* RaisedWindows::LastOf(const std::vector<LWindow*>& windows) const {
-    for (auto it = mRaised.rbegin(); it != mRaised.rend(); ++it) {
-        for (LWindow* window : windows) {
-            if (window->GetWidget() == *it) return window;
+    LWindow* last = nullptr;
+    std::uint64_t lastRaise = mSince;
+    for (LWindow* window : windows) {
+        const std::uint64_t raise = detail::LastRaiseOf(window->GetWidget());
+        if (raise > lastRaise) {
+            last = window;
+            lastRaise = raise;
         }
     }
-    return nullptr;
+    return last;
 }
 
 }  // namespace pptest

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
-#include <QObject>
 #include <QRect>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -59,22 +59,16 @@ QRect DrawnCloseBox(LWindow* window);
 // none shows.
 bool PostClickOnCloseBox(LWindow* window);
 
-// The windows the stand-in asked Qt to raise, in the order it asked, while one of these lives (offscreen Qt keeps
-// no stacking order of its own to look at).
-class RaisedWindows : public QObject {
+// The windows the stand-in raised while one of these lives, read from the stand-in's own record of its raises
+// (offscreen Qt keeps no stacking order of its own to look at, and the stand-in does not ask it to raise).
+class RaisedWindows {
 public:
     RaisedWindows();
-    ~RaisedWindows() override;
-    RaisedWindows(const RaisedWindows&) = delete;
-    RaisedWindows& operator=(const RaisedWindows&) = delete;
     // The last of these windows that was raised, or null when none was.
     LWindow* LastOf(const std::vector<LWindow*>& windows) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    std::vector<QObject*> mRaised;
+    std::uint64_t mSince;
 };
 
 }  // namespace pptest

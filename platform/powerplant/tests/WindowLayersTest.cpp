@@ -9,6 +9,10 @@
 #include "detail/WindowWidget.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -213,6 +217,39 @@ TEST_F(FloatingWindowsTest, AClickInAFloatingWindowBehindAnotherBringsItForwardA
     document->Select();
     EXPECT_EQ(FrontWindow(), older->GetMacWindow());
     EXPECT_EQ(TarnQDWindowDepth(newer->GetMacWindow()), 1);
+}
+
+// Qt's warnings while one of these lives.
+class CaughtWarnings {
+public:
+    CaughtWarnings() : mPrevious(qInstallMessageHandler(&Catch)) { sCaught.clear(); }
+    ~CaughtWarnings() { qInstallMessageHandler(mPrevious); }
+    CaughtWarnings(const CaughtWarnings&) = delete;
+    CaughtWarnings& operator=(const CaughtWarnings&) = delete;
+    const std::vector<std::string>& Texts() const { return sCaught; }
+
+private:
+    static void Catch(QtMsgType, const QMessageLogContext&, const QString& text) {
+        sCaught.push_back(text.toStdString());
+    }
+    static inline std::vector<std::string> sCaught;
+    QtMessageHandler mPrevious;
+};
+
+// Offscreen Qt stacks no windows and warns at every raise it is asked for: the stand-in asks it for none as it
+// brings windows forward, and its own record still gives the order in which they came. (Qt itself raises a tool
+// window it shows, so the windows are shown first.)
+TEST_F(FloatingWindowsTest, RaisingAsksNothingOfAPlatformThatStacksNoWindows) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    newer->Show();
+    older->Show();
+    const CaughtWarnings warnings;
+    pptest::RaisedWindows raised;
+    document->Select();
+    EXPECT_EQ(LastRaised(raised), older) << "the floating windows go back above the document, the front one last";
+    newer->Select();
+    EXPECT_EQ(LastRaised(raised), newer);
+    EXPECT_EQ(warnings.Texts(), std::vector<std::string>{});
 }
 
 // Takes Escape, as a dialog's cancel does.
