@@ -48,7 +48,8 @@ std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
     // Every other device present, as it would be named.
     std::vector<std::string> others;
     for (const auto& [guid, fact] : facts) {
-        const auto isIt = [guid](const DeviceInfo& device) { return device.guid == guid; };
+        const UInt64 present = guid;
+        const auto isIt = [present](const DeviceInfo& device) { return device.guid == present; };
         if (std::none_of(devices.begin(), devices.end(), isIt)) others.push_back(plainName(fact.model, fact.nickname));
     }
     // Two devices the names cannot tell apart are told apart by their GUIDs.
