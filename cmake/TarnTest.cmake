@@ -1,3 +1,13 @@
+# tarn_test_program(<target>)
+# Compile flags of a test program (a GoogleTest program or a fuzz target's corpus program). Test programs are most of
+# a build's compile time, nearly all of it spent in GoogleTest's and Qt's headers and in optimising code that runs
+# once, so an optimised build compiles them with -Og -g1: gcc's flow warnings (a value used uninitialised) still
+# judge them, and a failing test still has line numbers in its backtrace. The code they test keeps the build's own
+# flags in its libraries, plug-ins and programs, and the benchmarks keep them too. A Debug build is left as it is.
+function(tarn_test_program target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og -g1>)
+endfunction()
+
 # tarn_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [LOCKS <resources...>])
 # One GoogleTest executable per call, registered with ctest test by test; LABELS go on every test it registers, and
 # LOCKS name what its tests may not share with another test at the same time (ctest's RESOURCE_LOCK).
@@ -9,6 +19,7 @@ function(tarn_add_test)
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  tarn_test_program(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
   set(labels)
@@ -32,6 +43,7 @@ function(tarn_add_gui_test)
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  tarn_test_program(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
