@@ -1,10 +1,18 @@
 # tarn_test_program(<target>)
-# Compile flags of a test program (a GoogleTest program or a fuzz target's corpus program). Test programs are most of
-# a build's compile time, nearly all of it spent in GoogleTest's and Qt's headers and in optimising code that runs
-# once, so an optimised build compiles them with -Og -g1: gcc's flow warnings (a value used uninitialised) still
-# judge them, and a failing test still has line numbers in its backtrace. The code they test keeps the build's own
-# flags in its libraries, plug-ins and programs, and the benchmarks keep them too. A Debug build is left as it is.
+# Makes <target> a test program (a GoogleTest program or a fuzz target's corpus program): its compile flags, and for a
+# GoogleTest program the precompiled header the test programs share (cmake/TarnTestHeaders.cmake).
 function(tarn_test_program target)
+  tarn_test_program_flags(${target})
+  tarn_test_headers(${target})
+endfunction()
+
+# tarn_test_program_flags(<target>)
+# Test programs are most of a build's compile time, nearly all of it spent in GoogleTest's and Qt's headers and in
+# optimising code that runs once, so an optimised build compiles them with -Og -g1: gcc's flow warnings (a value used
+# uninitialised) still judge them, and a failing test still has line numbers in its backtrace. The code they test
+# keeps the build's own flags in its libraries, plug-ins and programs, and the benchmarks keep them too. A Debug build
+# is left as it is.
+function(tarn_test_program_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og -g1>)
 endfunction()
 
