@@ -80,9 +80,13 @@ tsan: deps
 
 # The programs, libraries and plug-ins under clang with the libFuzzer targets and the sanitizers, held to the same
 # warnings as the gcc build. It only builds, and leaves the tests and benchmarks to the gcc build: the fuzz targets'
-# seeds run as ordinary tests in `make test`.
+# seeds run as ordinary tests in `make test`. Compiled as sanitizer and fuzzing builds usually are, -O1 with line
+# tables only (FUZZ_FLAGS): fast enough to fuzz, quicker to build than -O2 -g, and what the sanitizers report still
+# names the file and line.
+FUZZ_FLAGS := -O1 -g1 -DNDEBUG
 fuzz-build: fuzz-deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(FUZZ_FLAGS)" \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTARN_FUZZ=ON -DTARN_SANITIZE=ON \
 	  -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
