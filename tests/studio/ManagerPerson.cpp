@@ -1,10 +1,12 @@
 #include "ManagerPerson.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <regex>
 
 #include "StudioHandOff.h"
+#include "StudioNetwork.h"
 #include "UiForm.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +66,9 @@ std::string ManagerPerson::prepareUser() {
 
 std::string ManagerPerson::startManager() {
     expectLoad();
+    // Resets before the manager started are none of its business.
+    m_resetsHandled = busResets();
+    m_handOffWrites.emplace(std::vector<std::string>{m_session.home() + "/Tarn"});
     m_manager.emplace(std::vector<std::string>{kManager}, m_session.programEnvironment(), m_session.log("TarnManager"));
     m_statusItem = m_session.x().waitForWindow(
         [&](const XWindow& w) { return w.pid == m_manager->pid() && w.title == "TarnManager"; }, kStartMs);
@@ -88,6 +93,10 @@ std::string ManagerPerson::loaded() {
         for (const std::string& name : m_writes->written()) written += " " + name;
         return "the connection manager's load did not end (written:" + written + ")";
     }
+    // It holds the network it loaded; what it writes to the hand-off file from now on ends a state check.
+    m_holdsNetwork = true;
+    m_handOffWrites->written();
+    m_handOffWrites->forget();
     return {};
 }
 
@@ -124,6 +133,48 @@ std::string ManagerPerson::restoredAgain() {
     return {};
 }
 
+std::uint64_t ManagerPerson::busResets() { return NetworkSnapshot::of(m_session.studioSocket()).resets; }
+
+std::string ManagerPerson::busChangesHandled() {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t resets = busResets(); resets != m_resetsHandled; resets = busResets()) {
+        // A reset while the manager holds no network only closes its menu, as the reset reaches it.
+        if (m_holdsNetwork) {
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            const int left = kRestoreMs - static_cast<int>(
+                                              std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+            const bool checked = m_handOffWrites->waitUntil(
+                [&] {
+                    const std::vector<std::string>& written = m_handOffWrites->written();
+                    return std::find(written.begin(), written.end(), "cmsave.tnc") != written.end();
+                },
+                left);
+            if (!checked)
+                return "the connection manager did not look at the bus again after it was reset (bus resets: " +
+                       std::to_string(m_resetsHandled) + " handled, " + std::to_string(resets) +
+                       " made): its hand-off file was not written";
+        }
+        // A reset made meanwhile has a state check of its own, which the loop waits for in turn.
+        m_handOffWrites->forget();
+        m_resetsHandled = resets;
+    }
+    m_handOffWrites->written();
+    m_handOffWrites->forget();
+    return {};
+}
+
+std::string ManagerPerson::closedByItself(const std::string& text, const std::string& when,
+                                          std::size_t writtenBefore) {
+    const std::vector<std::string>& written = m_handOffWrites->written();
+    std::string names;
+    for (std::size_t i = writtenBefore; i < written.size(); ++i) names += " " + written[i];
+    return "the connection manager closed its status menu by itself " + when + ", before \"" + text +
+           "\" was chosen; it does so while it loads or handles a change on the bus (bus resets: " +
+           std::to_string(m_resetsHandled) + " handled, " + std::to_string(busResets()) +
+           " made; written to ~/Tarn since the click:" + (names.empty() ? " nothing" : names) + "):\n" +
+           m_session.windowList();
+}
+
 bool ManagerPerson::idle() {
     const pid_t pid = m_manager->pid();
     return !m_session.windowOf(pid, [](const XWindow& w) { return w.title == kManagerTitle; }).has_value();
@@ -132,39 +183,33 @@ bool ManagerPerson::idle() {
 std::string ManagerPerson::chooseInStatusMenu(const std::string& text) {
     const pid_t pid = m_manager->pid();
     const auto isMenu = [&](const XWindow& w) { return w.pid == pid && w.popup; };
-    // The manager closes its menu at every change on the bus, and once more when it looks at the bus a few seconds
-    // later: a program that quits a moment before changes the bus as it goes. A menu the manager closed so, with no
-    // input from the person, is opened again, as a person does; a menu that does not show, or that stays on screen
-    // without answering, fails the step.
-    constexpr int kClosingsABusChangeMakes = 2;
-    for (int closed = 0; closed <= kClosingsABusChangeMakes; ++closed) {
-        // The manager keeps its menu closed while it loads or shows a window of its own: a person waits for those
-        // to go first.
-        if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
-            return "the connection manager stays busy:\n" + m_session.windowList();
-        if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
-        const int popupsBefore = m_session.x().popupsMapped();
-        m_session.x().click(m_statusItem.x + m_statusItem.width / 2, m_statusItem.y + m_statusItem.height / 2);
-        const XWindow menu = m_session.x().waitForWindow(isMenu, kMenuMs);
-        // A menu that came and went between two looks was shown and closed by the manager.
-        if (menu.id == 0 && m_session.x().popupsMapped() > popupsBefore) continue;
-        if (menu.id == 0) return "a click on the status item showed no menu:\n" + m_session.windowList();
-        const bool answered = m_session.x().settled(menu, kMenuMs);
-        if (!m_session.windowOf(pid, isMenu)) continue;  // closed by the manager itself
-        if (!answered) return "the connection manager does not answer with its menu open";
-        // The item is selected by its text; Return only once the menu has taken the text in and is still open, so
-        // that a menu the manager closes meanwhile is opened again rather than answered by nothing.
-        m_session.x().typeText(text);
-        const bool selected = m_session.x().settled(menu, kMenuMs);
-        if (!m_session.windowOf(pid, isMenu)) continue;
-        if (!selected) return "the connection manager does not answer with its menu open";
-        m_session.x().typeKey(kKeyReturn);
-        if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kMenuMs)) return {};
-        m_session.x().typeKey(kKeyEscape);
-        return "the status menu took no choice (\"" + text + "\" is greyed or no item's beginning)";
+    // What the steps before began has ended where they waited for it (a load, the program the manager launched, a
+    // program's going); a change on the bus ends with the manager's state check. A window of the manager's own (a
+    // progress window, an alert) keeps the menu closed as well: a person waits for it to go.
+    if (const std::string why = busChangesHandled(); !why.empty()) return why;
+    if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
+        return "the connection manager stays busy:\n" + m_session.windowList();
+    if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
+    const std::size_t writtenBefore = m_handOffWrites->written().size();
+    const int popupsBefore = m_session.x().popupsMapped();
+    m_session.x().click(m_statusItem.x + m_statusItem.width / 2, m_statusItem.y + m_statusItem.height / 2);
+    const XWindow menu = m_session.x().waitForWindow(isMenu, kMenuMs);
+    if (menu.id == 0) {
+        // A menu that came and went between two looks was shown, and closed, by the manager.
+        if (m_session.x().popupsMapped() > popupsBefore) return closedByItself(text, "as it showed", writtenBefore);
+        return "a click on the status item showed no menu:\n" + m_session.windowList();
     }
-    return "the connection manager closed its menu by itself " + std::to_string(kClosingsABusChangeMakes + 1) +
-           " times in a row:\n" + m_session.windowList();
+    if (!m_session.x().settled(menu, kMenuMs)) return "the connection manager does not answer with its menu open";
+    if (!m_session.windowOf(pid, isMenu)) return closedByItself(text, "while it was open", writtenBefore);
+    // The item is selected by its text; Return only once the menu has taken the text in and is still open, so that
+    // a menu the manager closed meanwhile is told apart from a choice.
+    m_session.x().typeText(text);
+    if (!m_session.x().settled(menu, kMenuMs)) return "the connection manager does not answer with its menu open";
+    if (!m_session.windowOf(pid, isMenu)) return closedByItself(text, "as its item was typed", writtenBefore);
+    m_session.x().typeKey(kKeyReturn);
+    if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kMenuMs)) return {};
+    m_session.x().typeKey(kKeyEscape);
+    return "the status menu took no choice (\"" + text + "\" is greyed or no item's beginning)";
 }
 
 std::optional<Process> ManagerPerson::launched(const std::string& executable, int boundMs) {
@@ -212,6 +257,8 @@ ManagerPerson::Launch ManagerPerson::open(const std::string& item, const std::st
                             kStartMs)) {
         launch.failure = "the patchbay's splash stays:\n" + m_session.windowList();
     }
+    // The manager launches a program only once its state check has given the network up.
+    if (launch.failure.empty()) m_holdsNetwork = false;
     return launch;
 }
 
@@ -226,7 +273,6 @@ std::string ManagerPerson::noticedGone(pid_t program) {
                    std::string::npos;
     };
     if (!m_session.x().waitUntil(gone, kRestoreMs)) return "the daemon did not see process " + std::to_string(program) + " go";
-    if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
     return {};
 }
 

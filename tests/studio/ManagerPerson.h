@@ -2,11 +2,15 @@
 // on the session's socket, as `make studio` starts it, a user who connects automatically, the manager started and
 // its status menu worked with the keys (a click on the status item, the item's text typed, Return), and the
 // programs it launches found on the session's display. Every wait is on the X server, a file, a process or a line
-// of output; a menu the manager does not show, or closes itself, is a failure that says so, never asked for again.
+// of output. The manager keeps its status menu closed, and closes one that is open, while it handles a change: a
+// load, or a change on the bus until its state check a few seconds later has run; the menu is asked for once that
+// is over, once: a menu the manager does not show, or closes itself, is a failure that says so, never asked for
+// again.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -45,8 +49,10 @@ public:
 
     // Whether the manager is idle as far as a person can see: no progress window and no alert of it on screen.
     bool idle();
-    // Chooses the status menu's item that begins with `text`: once the manager is idle, a click on the status item,
-    // the text typed, Return. Empty once the menu closed on the choice, else what went wrong.
+    // Chooses the status menu's item that begins with `text`: once the manager has handled the changes on the bus
+    // since it last did (busChangesHandled) and is idle, one click on the status item, the text typed, Return. Empty
+    // once the menu closed on the choice, else what went wrong (a menu the manager closed by itself is told with
+    // what the manager was doing).
     std::string chooseInStatusMenu(const std::string& text);
     // The program the manager launched, once it runs on this session's display (a child of this process).
     std::optional<Process> launched(const std::string& executable, int boundMs);
@@ -59,8 +65,10 @@ public:
         std::string failure;
     };
     Launch open(const std::string& item, const std::string& executable);
-    // After a program of the studio quit: the daemon has seen it go (its log says so) and told the manager, which
-    // the manager has taken in (it closes its menu when the network is given back). Empty, else why not.
+    // After a program of the studio quit: the daemon has seen it go (its log says so), its connections closed and what
+    // it held given back, so that the manager finds the network free when it is taken back. The manager gave the
+    // network up to launch the program and holds none meanwhile: the program's going is nothing it handles. Empty,
+    // else why not.
     std::string noticedGone(pid_t program);
 
     Process& manager() { return *m_manager; }
@@ -68,12 +76,29 @@ public:
     const std::set<std::string>& studio() const { return m_studio; }
 
 private:
+    // The daemon's count of bus resets.
+    std::uint64_t busResets();
+    // Waits until the manager has handled the bus resets since it last did: while it holds the network it looks at
+    // the bus again a few seconds after a change (its state check), keeping its menu closed until then, and the
+    // check ends with the hand-off file written with the network it then has; without the network it only closes
+    // its menu at the reset. Empty, else why not.
+    std::string busChangesHandled();
+    // The reason for a menu the manager closed by itself, with what it was doing.
+    std::string closedByItself(const std::string& text, const std::string& when, std::size_t writtenBefore);
+
     StudioSession& m_session;
     std::optional<Process> m_daemon;
     std::optional<Process> m_manager;
     XWindow m_statusItem;
     std::optional<FileEvents> m_writes;
     std::set<std::string> m_studio;
+    // Whether the manager holds the network: from the end of a load until it gives the network up to launch a
+    // program.
+    bool m_holdsNetwork = false;
+    // The daemon's count of bus resets the manager has handled, and the hand-off writes since it last had none to
+    // handle: its state check's write, once there is one.
+    std::uint64_t m_resetsHandled = 0;
+    std::optional<FileEvents> m_handOffWrites;
 };
 
 // The stage's programs and the built-in studio's devices, the computer's among them.
