@@ -269,7 +269,7 @@ std::optional<XWindow> PatchbayPerson::newWindow(const std::function<bool(const 
     const XWindow w = m_x->waitForWindow(
         [&](const XWindow& candidate) { return candidate.pid == m_routaPid && match(candidate); }, kWindowMs);
     if (w.id == 0) return std::nullopt;
-    m_x->settled(w, kWindowMs);
+    m_x->shown(w, kWindowMs);
     return w;
 }
 
@@ -391,7 +391,7 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
     const auto askedOrWritten = [&](const std::function<bool(const XWindow&)>& asks) -> std::optional<XWindow> {
         std::optional<XWindow> asking;
         m_x->waitUntil([&] { return written() || (asking = windowOf(m_routaPid, asks)).has_value(); }, kWindowMs);
-        if (asking) m_x->settled(*asking, kWindowMs);
+        if (asking) m_x->shown(*asking, kWindowMs);
         return asking;
     };
     open();

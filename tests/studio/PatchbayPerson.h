@@ -2,9 +2,9 @@
 // started as a person starts them, and a person's ways with its windows (the menu bar by keys and typed item
 // texts, the file dialog, the wheel over a panel, a box's dialog, the plug selectors, the list panels). Controls are
 // found where the program's own layouts put them (PatchbayPanes), device boxes in pictures of the screen by their
-// colours. After every input the run waits until the program has taken it in and drawn its answer (the X
-// server's ping, XClient::settled), then looks at what it did; an input the program did not act on is a failure
-// named by the step, never tried again. Nothing sleeps.
+// colours. After every input the run waits for what the program does with it where that shows (a window, the
+// picture, a file), and for its answer to a ping sent then (XClient::settled), which comes after what it drew; an
+// input the program did not act on is a failure named by the step, never tried again. Nothing sleeps.
 //
 // One object serves the steps of a test suite: each step is a test of its own over the one started program, so a
 // failed step does not hide the ones after it.

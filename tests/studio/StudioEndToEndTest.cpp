@@ -283,7 +283,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     };
     const XWindow refusal = m_x->waitForWindow(isRefusal, kLaunchMs);
     ASSERT_NE(refusal.id, 0u) << "no window says the VTR08 could not join:\n" << windowList();
-    ASSERT_TRUE(m_x->settled(refusal, kLaunchMs)) << "the menu application does not answer";
+    ASSERT_TRUE(m_x->shown(refusal, kLaunchMs)) << "the menu application did not draw its warning window";
     screenshot("3-TarnCoupla-VTR08-refused");
     // The window's message, and its detail after a line break, as the journal keeps them.
     EXPECT_TRUE(m_x->waitUntil([&] { return !toldBy(coupla->pid(), since).empty(); }, kLaunchMs));
@@ -308,7 +308,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const XWindow dialog = m_x->waitForWindow(
         [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "QD4 Properties"; }, kLaunchMs);
     ASSERT_NE(dialog.id, 0u) << "the QD4's property dialog never showed";
-    ASSERT_TRUE(m_x->settled(dialog, kLaunchMs)) << "the menu application does not answer";
+    ASSERT_TRUE(m_x->shown(dialog, kLaunchMs)) << "the menu application did not draw the property dialog";
     screenshot("3-TarnCoupla-QD4-properties");
     clickWidget(dialog, qd4Form, "deviceName");
     ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kLaunchMs))
@@ -358,7 +358,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
             EXPECT_EQ(rate, "48000") << read.models.at(guid);
         }
     }
-    ASSERT_TRUE(m_x->settled(document, kLaunchMs)) << "the patchbay does not answer";
+    ASSERT_TRUE(m_x->shown(document, kLaunchMs)) << "the patchbay did not draw its document";
     screenshot("5-TarnRouta");
     const pid_t routaPid = routa.program->pid();
     ASSERT_TRUE(activate(document)) << "the patchbay's window did not take the keyboard";
@@ -378,22 +378,30 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const XWindow rate = m_x->waitForWindow(
         [&](const XWindow& w) { return w.pid == managerPid && w.title == "Sampling Rate"; }, kLaunchMs);
     ASSERT_NE(rate.id, 0u) << "the sample-rate window never showed";
-    ASSERT_TRUE(m_x->settled(rate, kLaunchMs)) << "the connection manager does not answer";
+    ASSERT_TRUE(m_x->shown(rate, kLaunchMs)) << "the connection manager did not draw its sample-rate window";
     clickWidget(rate, rateForm, "ppbt");
     ASSERT_NE(m_x->waitForWindow([&](const XWindow& w) { return w.pid == managerPid && w.popup; }, kLaunchMs).id, 0u)
         << "the rate popup did not open";
     m_x->typeText("96");
     m_x->typeKey(kKeyReturn);
-    ASSERT_TRUE(m_x->settled(rate, kLaunchMs)) << "the connection manager does not answer";
-    screenshot("6-TarnManager-96kHz-chosen");
-    // The window now says which device the rate leaves out, and has grown to the note's height: its buttons lie
-    // where the form puts them with that note.
+    // The window then says which preset the change loads and which device the rate leaves out, and grows to the
+    // note's height: its buttons lie where the form puts them with that note.
     const std::string presetLine = "The change loads the preset \"Studio 96000\".";
     const std::string leftOutLine = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
     const UiForm rateFormWithNote(kRateForm, {{"note", presetLine + "\n" + leftOutLine}});
-    const std::optional<XWindow> grown = windowOf(managerPid, [&](const XWindow& w) { return w.id == rate.id; });
+    const auto isRate = [&](const XWindow& w) { return w.id == rate.id; };
+    m_x->waitUntil(
+        [&] {
+            const std::optional<XWindow> now = windowOf(managerPid, isRate);
+            return !now || now->height == rateFormWithNote.height();
+        },
+        kLaunchMs);
+    const std::optional<XWindow> grown = windowOf(managerPid, isRate);
     ASSERT_TRUE(grown.has_value()) << "the sample-rate window closed";
     ASSERT_EQ(grown->height, rateFormWithNote.height()) << "the sample-rate window is not laid out as its form with the note";
+    // Its drawing at the new size, for the screenshot.
+    ASSERT_TRUE(m_x->settled(*grown, kLaunchMs)) << "the connection manager does not answer";
+    screenshot("6-TarnManager-96kHz-chosen");
     m_person.expectLoad();
     clickWidget(*grown, rateFormWithNote, "ok");
     ASSERT_EQ(m_person.loaded(), "");

@@ -268,29 +268,28 @@ void XClient::takeEvents() {
 }
 
 bool XClient::settled(const XWindow& window, int boundMs) {
-    // One answer may come before the program has handled input that reached it with the ping (Qt hands input on
-    // in the loop's next turn, and draws in the turn after): these many in a row leave it no turn behind.
-    constexpr int kRounds = 4;
+    const std::uint32_t stamp = ++m_pingsSent;
+    xcb_client_message_event_t ping{};
+    ping.response_type = XCB_CLIENT_MESSAGE;
+    ping.format = 32;
+    ping.window = window.id;
+    ping.type = m_wmProtocols;
+    ping.data.data32[0] = m_wmPing;
+    ping.data.data32[1] = stamp;
+    ping.data.data32[2] = window.id;
+    char event[32];
+    static_assert(sizeof ping == sizeof event);
+    std::memcpy(event, &ping, sizeof event);
+    xcb_send_event(m_connection, 0, window.id, XCB_EVENT_MASK_NO_EVENT, event);
+    xcb_flush(m_connection);
+    return waitUntil([&] { return m_lastPingAnswered >= stamp; }, boundMs);
+}
+
+bool XClient::shown(const XWindow& window, int boundMs) {
     const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < kRounds; ++round) {
-        const std::uint32_t stamp = ++m_pingsSent;
-        xcb_client_message_event_t ping{};
-        ping.response_type = XCB_CLIENT_MESSAGE;
-        ping.format = 32;
-        ping.window = window.id;
-        ping.type = m_wmProtocols;
-        ping.data.data32[0] = m_wmPing;
-        ping.data.data32[1] = stamp;
-        ping.data.data32[2] = window.id;
-        char event[32];
-        static_assert(sizeof ping == sizeof event);
-        std::memcpy(event, &ping, sizeof event);
-        xcb_send_event(m_connection, 0, window.id, XCB_EVENT_MASK_NO_EVENT, event);
-        xcb_flush(m_connection);
-        const long left = boundMs - elapsedMs(start);
-        if (left <= 0 || !waitUntil([&] { return m_lastPingAnswered >= stamp; }, static_cast<int>(left))) return false;
-    }
-    return true;
+    if (!waitUntil([&] { return painted(window); }, boundMs)) return false;
+    const long left = boundMs - elapsedMs(start);
+    return left > 0 && settled(window, static_cast<int>(left));
 }
 
 int XClient::popupsMapped() {

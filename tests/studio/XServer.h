@@ -75,15 +75,25 @@ public:
     // The first visible window `match` accepts, waiting for it as waitUntil does; a window with id 0 when none came.
     XWindow waitForWindow(const std::function<bool(const XWindow&)>& match, int boundMs);
 
-    // Waits until the program that owns the window has gone round its event loop a few times since everything sent
-    // to it before: a program answers the window manager's ping (_NET_WM_PING) from its event loop. False when it did
-    // not answer within the bound: the program is busy or hangs. (A loop that waits inside a step of the program's
-    // own, taking the window system's events and leaving input for later, answers too: what an input did is seen
-    // in what the program shows, not from this.)
+    // One ping (_NET_WM_PING) to the program that owns the window, and its answer: the program's event loop runs and
+    // has read everything the X server gave it before the ping, a person's input among it. False when it did not
+    // answer within the bound: the program is busy or hangs.
+    // Qt reads its X events in order and answers the ping as it reads it; it hands the input read before the ping to
+    // the program's windows in that same pass, right after answering, and what the program posts meanwhile (a
+    // repaint) runs at the start of its next pass, before that pass reads the X events that came. So the answer does
+    // not say that an input has been acted on: a run waits for what the input does (a window shown or gone, a
+    // file, a picture), and a ping sent once the program has been seen doing it is read in a later pass, after that
+    // pass's work: its answer comes after what the program posted in it too. One ping is enough so; more would
+    // only guess at how many passes a program takes. (A loop that waits inside a step of the program's own, taking
+    // the window system's events and leaving input for later, answers as well.)
     bool settled(const XWindow& window, int boundMs);
 
     // Whether the window shows anything but black, which an X window is until its program first paints it.
     bool painted(const XWindow& window);
+    // Waits until a window that has just come on screen shows what its program drew: painted, and a ping answered
+    // after that, so that what the program posted while drawing it has run too. False when it did not within the
+    // bound.
+    bool shown(const XWindow& window, int boundMs);
 
     // Whether a window of that size has been on screen since this client connected, however briefly: a window
     // that comes and goes between two looks is still seen, as the X server announces every one.
