@@ -358,13 +358,6 @@ bool PatchbayPerson::chooseMenuItem(std::int32_t command) {
     return closed && settle(item.text);
 }
 
-void PatchbayPerson::typePath(const XWindow& dialog, const std::string& path) {
-    activate(dialog);
-    m_x->pressKeys({kKeyControl, 'a'});
-    m_x->typeText(path);
-    m_x->typeKey(kKeyReturn);
-}
-
 bool PatchbayPerson::save(const std::string& path) {
     return saveThroughDialog(
         [&] {
@@ -396,7 +389,7 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
     };
     open();
     if (auto dialog = askedOrWritten(isNew)) {
-        typePath(*dialog, path);
+        if (!nameFileIn(*dialog, path)) return false;
         // A file that is there already is replaced when the person says so.
         if (auto replace = askedOrWritten([&](const XWindow& w) { return isNew(w) && w.id != dialog->id; })) {
             activate(*replace);
@@ -411,8 +404,7 @@ bool PatchbayPerson::openFile(const std::string& path, bool activateFirst) {
     m_x->pressKeys({kKeyControl, 'o'});
     const std::optional<XWindow> opener = newWindow(otherThanMain());
     if (!opener) return false;
-    typePath(*opener, path);
-    return gone(*opener);
+    return nameFileIn(*opener, path) && gone(*opener);
 }
 
 std::map<std::uint32_t, std::string> PatchbayPerson::devicesByColour(const std::string& document) {

@@ -127,8 +127,6 @@ public:
     // menu, Right moves to the item's menu, Down opens it, the item's text typed selects it, Return chooses it.
     // True once the menu closed.
     bool chooseMenuItem(std::int32_t command);
-    // Types a path into the file dialog that has the keyboard, replacing what it proposes, and takes it.
-    void typePath(const XWindow& dialog, const std::string& path);
     // Ctrl+S on the document: an untitled one asks where (the file dialog), a titled one is written at once. True
     // once the file has been written.
     bool save(const std::string& path);

@@ -45,10 +45,6 @@ constexpr int kLaunchMs = 10000;
 // X11 keysyms.
 constexpr std::uint32_t kKeyRight = 0xff53;
 constexpr std::uint32_t kKeyReturn = 0xff0d;
-constexpr std::uint32_t kKeyEnd = 0xff57;
-constexpr std::uint32_t kKeyBackSpace = 0xff08;
-// Longer than any file name the run types.
-constexpr int kLongestProposedName = 16;
 constexpr std::uint32_t kKeyAlt = 0xffe9;
 constexpr std::uint32_t kKeyControl = 0xffe3;
 
@@ -152,15 +148,18 @@ protected:
         for (std::size_t at = movedText.find("\"" + moved + "\""); at != std::string::npos;
              at = movedText.find("\"" + moved + "\"", at + 1))
             movedText.replace(at + 1, moved.size(), "4c7e1500deadbeef");
-        std::ofstream(m_home + "/Tarn/notes.tnc") << "These are my notes, not a configuration.\n";
+        // Named as a person names files: when the second is asked for, the dialog proposes the first, a long name,
+        // and the name typed replaces it whole.
+        const std::string notes = "notes from the tuesday session.tnc";
+        std::ofstream(m_home + "/Tarn/" + notes) << "These are my notes, not a configuration.\n";
         std::ofstream(m_home + "/Tarn/moved.tnc") << movedText;
 
         struct Refused {
-            const char* file;
+            std::string file;
             std::vector<std::string> said;  // what the window says, beside the file's path
         };
         const Refused refused[] = {
-            {"notes.tnc", {"File operation failed.", "The file cannot be used: it is not well-formed XML"}},
+            {notes, {"File operation failed.", "The file cannot be used: it is not well-formed XML"}},
             {"moved.tnc",
              {"Devices in template or saved state not available whilst restoring.", "Not on the network: ",
               "(GUID 4c7e1500deadbeef)."}},
@@ -174,14 +173,9 @@ protected:
             const XWindow dialog = m_x->waitForWindow(
                 [&](const XWindow& w) { return w.pid == coupla.pid() && w.title == "Load configuration"; }, kLaunchMs);
             ASSERT_NE(dialog.id, 0u) << "the file dialog did not open";
-            ASSERT_TRUE(m_x->waitUntil([&] { return m_x->painted(dialog); }, kLaunchMs));
-            // Keys go to the window under the pointer: a click on the dialog's margin puts it there.
-            m_x->click(dialog.x + 2, dialog.y + dialog.height - 2);
-            // The dialog proposes the file chosen last: its name goes first.
-            m_x->typeKey(kKeyEnd);
-            for (int i = 0; i < kLongestProposedName; ++i) m_x->typeKey(kKeyBackSpace);
-            for (const char c : std::string(file.file)) m_x->typeKey(static_cast<unsigned char>(c));
-            m_x->typeKey(kKeyReturn);
+            ASSERT_TRUE(m_x->shown(dialog, kLaunchMs)) << "the file dialog was not drawn";
+            // The dialog proposes the file chosen last: the name typed over it is the one the program then names.
+            ASSERT_TRUE(nameFileIn(dialog, file.file)) << "the file dialog did not take the keyboard";
             const auto isFailure = [&](const XWindow& w) {
                 return w.pid == coupla.pid() && w.title == "Load configuration failed";
             };
@@ -195,7 +189,7 @@ protected:
             const std::string said = trace.substr(trace.rfind("file path:\n" + path));
             for (const std::string& words : file.said) EXPECT_NE(said.find(words), std::string::npos) << words << "\n" << said;
             EXPECT_EQ(readFile(m_handOff), handOff) << "the refused load changed the network";
-            screenshot(std::string("5-TarnCoupla-refused-") + file.file);
+            screenshot("5-TarnCoupla-refused-" + file.file);
             // Closed as a person closes it, before the next file.
             m_x->askToClose(failure);
             ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla.pid(), isFailure).has_value(); }, kLaunchMs));

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "StudioProcesses.h"
+#include "UiForm.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,9 @@ constexpr int kStartMs = 20000;
 constexpr int kFocusMs = 10000;
 // The lines of each log a failure report shows.
 constexpr std::size_t kLogTail = 40;
+// X11 keysyms.
+constexpr std::uint32_t kKeyControl = 0xffe3;
+constexpr std::uint32_t kKeyReturn = 0xff0d;
 
 // What a program says when something did not work.
 constexpr const char* kFailureWords[] = {"failed", "cannot", "could not", "can't", "error", "Error"};
@@ -151,6 +155,16 @@ std::vector<std::string> StudioSession::failuresToldBy(pid_t pid) const {
 bool StudioSession::activate(const XWindow& window) {
     m_x->click(window.x + window.width - 4, window.y + window.height / 2);
     return m_x->waitUntil([&] { return m_x->focus() == window.id; }, kFocusMs);
+}
+
+bool StudioSession::nameFileIn(const XWindow& dialog, const std::string& name) {
+    const PaneBox field = UiForm::fileDialog(dialog.width, dialog.height).widget("fileNameEdit");
+    m_x->click(dialog.x + field.centreX(), dialog.y + field.centreY());
+    if (!m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kFocusMs)) return false;
+    m_x->pressKeys({kKeyControl, 'a'});
+    m_x->typeText(name);
+    m_x->typeKey(kKeyReturn);
+    return true;
 }
 
 bool StudioSession::handOffSays(fs::file_time_type after, const std::function<bool(const Configuration&)>& done,

@@ -65,6 +65,10 @@ public:
 
     // Makes a window the one that has the keyboard, as a person's click on it does; true once it has it.
     bool activate(const XWindow& window);
+    // Names a file in a program's file dialog (Qt's, which the programs ask for a file with) as a person does: a
+    // click into its file name field, where Qt's form puts it at the dialog's size, all of the field selected
+    // (Ctrl+A) over the name it proposes, the name typed, Return. False when the dialog did not take the keyboard.
+    bool nameFileIn(const XWindow& dialog, const std::string& name);
     // Waits until the hand-off file is written again and says what `done` looks for.
     bool handOffSays(std::filesystem::file_time_type after, const std::function<bool(const Configuration&)>& done,
                      int boundMs);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLayout>
 #include <QUiLoader>
 #include <QVariant>
@@ -39,23 +40,38 @@ UiForm::UiForm(const std::string& path, const std::map<std::string, std::string>
         if (widget == nullptr || !widget->setProperty("text", QString::fromStdString(text)))
             throw std::runtime_error(path + " has no widget \"" + name + "\" that shows a text");
     }
-    // Shown off screen, as the program shows it: polished by the style and laid out at the size it then takes.
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->show();
-    if (QLayout* layout = window->layout()) layout->activate();
+    takeLayout(*window);
+}
+
+UiForm UiForm::fileDialog(int width, int height) {
+    needApplication();
+    // What QFileDialog::getOpenFileName and getSaveFileName show on a display without a desktop's own dialog.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UiForm form;
+    form.m_path = "Qt's file dialog";
+    form.takeLayout(dialog, width, height);
+    return form;
+}
+
+void UiForm::takeLayout(QWidget& window, int width, int height) {
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    if (width > 0 && height > 0) window.resize(width, height);
+    if (QLayout* layout = window.layout()) layout->activate();
     QApplication::processEvents();
-    m_width = window->width();
-    m_height = window->height();
-    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+    m_width = window.width();
+    m_height = window.height();
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
         const std::string name = widget->objectName().toStdString();
         if (name.empty()) continue;
-        const QPoint at = widget->mapTo(window.get(), QPoint(0, 0));
+        const QPoint at = widget->mapTo(&window, QPoint(0, 0));
         m_byName[name] = PaneBox{at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height()};
         const QVariant signature = widget->property("controlSignature");
         if (signature.isValid()) m_signatures[signature.toString().toStdString()] = name;
     }
-    window->hide();
-    if (m_width == 0 || m_height == 0) throw std::runtime_error(path + " holds no window");
+    window.hide();
+    if (m_width == 0 || m_height == 0) throw std::runtime_error(m_path + " holds no window");
 }
 
 PaneBox UiForm::widget(const std::string& name) const {
