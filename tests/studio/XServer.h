@@ -81,11 +81,12 @@ public:
     // Qt reads its X events in order and answers the ping as it reads it; it hands the input read before the ping to
     // the program's windows in that same pass, right after answering, and what the program posts meanwhile (a
     // repaint) runs at the start of its next pass, before that pass reads the X events that came. So the answer does
-    // not say that an input has been acted on: a run waits for what the input does (a window shown or gone, a
-    // file, a picture), and a ping sent once the program has been seen doing it is read in a later pass, after that
-    // pass's work: its answer comes after what the program posted in it too. One ping is enough so; more would
-    // only guess at how many passes a program takes. (A loop that waits inside a step of the program's own, taking
-    // the window system's events and leaving input for later, answers as well.)
+    // not say that an input has been acted on: a run waits for what the input does (a window shown, gone or grown,
+    // a file, a picture). A ping sent once a window of the program has been seen to change so is read in a later
+    // pass than the one that changed it, so its answer comes after that pass's work and what it posted (the
+    // window's drawing): one ping is enough; more would only guess at how many passes a program takes. (A loop that
+    // waits inside a step of the program's own, taking the window system's events and leaving input for later,
+    // answers as well.)
     bool settled(const XWindow& window, int boundMs);
 
     // Whether the window shows anything but black, which an X window is until its program first paints it.
