@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-class QWidget;
-
 #include "ProgramLayout.h"
+
+class QWidget;
 
 namespace studiotest {
 
