@@ -189,6 +189,14 @@ std::string ManagerPerson::chooseInStatusMenu(const std::string& text) {
     if (const std::string why = busChangesHandled(); !why.empty()) return why;
     if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
         return "the connection manager stays busy:\n" + m_session.windowList();
+    // The keyboard goes to the status item first, as a desktop's window manager gives it to a window clicked. Qt
+    // takes it itself on a click only where it does not believe it has it, which it goes on believing for a moment
+    // after another program took it (a program just quit, with its windows, had it): when the moment is over, Qt
+    // lets the keyboard go and closes the menu that has opened meanwhile. The ping's answer comes after the status
+    // item has taken the keyboard in.
+    m_session.x().giveKeyboardTo(m_statusItem);
+    if (!m_session.x().waitUntil([&] { return m_session.x().focus() == m_statusItem.id; }, kMenuMs))
+        return "the status item did not take the keyboard:\n" + m_session.windowList();
     if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
     const std::size_t writtenBefore = m_handOffWrites->written().size();
     const int popupsBefore = m_session.x().popupsMapped();
@@ -199,13 +207,16 @@ std::string ManagerPerson::chooseInStatusMenu(const std::string& text) {
         if (m_session.x().popupsMapped() > popupsBefore) return closedByItself(text, "as it showed", writtenBefore);
         return "a click on the status item showed no menu:\n" + m_session.windowList();
     }
-    if (!m_session.x().settled(menu, kMenuMs)) return "the connection manager does not answer with its menu open";
+    // A menu the manager closed meanwhile answers no ping: its going is the reason then.
+    const bool answered = m_session.x().settled(menu, kMenuMs);
     if (!m_session.windowOf(pid, isMenu)) return closedByItself(text, "while it was open", writtenBefore);
+    if (!answered) return "the connection manager does not answer with its menu open";
     // The item is selected by its text; Return only once the menu has taken the text in and is still open, so that
     // a menu the manager closed meanwhile is told apart from a choice.
     m_session.x().typeText(text);
-    if (!m_session.x().settled(menu, kMenuMs)) return "the connection manager does not answer with its menu open";
+    const bool selected = m_session.x().settled(menu, kMenuMs);
     if (!m_session.windowOf(pid, isMenu)) return closedByItself(text, "as its item was typed", writtenBefore);
+    if (!selected) return "the connection manager does not answer with its menu open";
     m_session.x().typeKey(kKeyReturn);
     if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kMenuMs)) return {};
     m_session.x().typeKey(kKeyEscape);

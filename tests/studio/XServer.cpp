@@ -435,6 +435,11 @@ std::uint32_t XClient::focus() {
     return reply ? reply->focus : 0u;
 }
 
+void XClient::giveKeyboardTo(const XWindow& window) {
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window.id, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
+
 std::uint8_t XClient::keycodeOf(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const std::uint8_t first = setup->min_keycode;

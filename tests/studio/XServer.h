@@ -121,6 +121,9 @@ public:
     void wheelWith(const std::vector<std::uint32_t>& keysyms, int x, int y, int steps);
     // The window that has the keyboard (the X server's input focus); 0 for none.
     std::uint32_t focus();
+    // Gives the keyboard to the window (the X server's input focus), as a desktop's window manager does when a person
+    // clicks a window: without one, nothing else does it for a window its program does not activate on a click.
+    void giveKeyboardTo(const XWindow& window);
     // A press and release of the key that makes the keysym (X11 keysym numbers: 0xff54 Down, 0xff0d Return).
     void typeKey(std::uint32_t keysym);
     // A chord: the keys pressed in order and released in reverse (0xffe9 Alt, 0xffe3 Control, then the key).
