@@ -134,6 +134,16 @@ protected:
         return titled([&](const std::string& t) { return t == title; });
     }
 
+    // Clicks a button that edits the unchanged document; true once the document shows itself changed (its title
+    // marked "*"). The button acts once the patchbay has tracked its press to the release, and a key sent before
+    // then (the Ctrl+S that saves the edit) would reach a program still tracking the press, which takes no keys.
+    bool clickToEdit(int x, int y) {
+        const auto changed = [](const std::string& t) { return !t.empty() && t.back() == '*'; };
+        if (changed(person().mainWindow().title)) return false;
+        person().clickIn(x, y);
+        return titled(changed);
+    }
+
     static inline Configuration s_opened;  // the first save: the network as the patchbay opened it
     static inline ByColour s_byColour;
     static inline std::optional<std::pair<std::string, std::string>> s_listLink;
@@ -159,7 +169,7 @@ TEST_F(PatchbayEdits, ConnectsAComputerOutputToAnInputInTheLists) {
     ASSERT_TRUE(selectRow(CListConnectionView::kInputList, 0)) << "the input row did not show selected";
     shot("selected");
     const PaneBox connect = listPane(person().picture(), CListConnectionView::kConnectButton);
-    ASSERT_TRUE(clickAndSee(connect.centreX(), connect.centreY())) << "Connect changed nothing";
+    ASSERT_TRUE(clickToEdit(connect.centreX(), connect.centreY())) << "Connect did not change the document";
     shot("connected");
     ASSERT_TRUE(person().save(first())) << "Ctrl+S did not write the document again";
     const Configuration connected = Configuration::of(first());
@@ -219,7 +229,7 @@ TEST_F(PatchbayEdits, DisconnectsInTheLists) {
     ASSERT_TRUE(selectRow(CListConnectionView::kOutputList, 0)) << "the connection's row did not show selected";
     shot("connection-selected");
     const PaneBox disconnect = listPane(person().picture(), CListConnectionView::kDisconnectButton);
-    ASSERT_TRUE(clickAndSee(disconnect.centreX(), disconnect.centreY())) << "Disconnect changed nothing";
+    ASSERT_TRUE(clickToEdit(disconnect.centreX(), disconnect.centreY())) << "Disconnect did not change the document";
     ASSERT_TRUE(person().save(reopened())) << "Ctrl+S did not write the document";
     EXPECT_EQ(Configuration::of(reopened()).deviceLinks, s_opened.deviceLinks) << "the lists did not disconnect";
     shot("disconnected");
