@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "CTarnBusContainer.h"
 #include "CouplaFakes.h"
 #include "CouplaProperties.h"
+#include "FileText.h"
 #include "TarnTestEnvironment.h"
 
 namespace tarn_test {
@@ -42,13 +42,7 @@ protected:
         if (!m_container) m_container = std::make_unique<CTarnBusContainer>(&service);
         return *m_container;
     }
-    std::string handOffText() const {
-        std::ifstream in(home() + "/Tarn/cmsave.tnc", std::ios::binary);
-        if (!in) return "(missing)";
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string handOffText() const { return fileText(home() + "/Tarn/cmsave.tnc"); }
     void writeHandOff(const std::string& text) const { std::ofstream(home() + "/Tarn/cmsave.tnc") << text; }
     // Marks the log: what follows is what the test's action did.
     void startLogging() { log.clear(); }

@@ -11,6 +11,7 @@
 
 #include "ETarnException.h"
 #include "EventGuard.h"
+#include "FileText.h"
 #include "MainMenuFixture.h"
 #include "Preferences.h"
 
@@ -54,11 +55,6 @@ protected:
         const std::string path = home() + "/" + name;
         std::ofstream(path, std::ios::binary) << content;
         return path;
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return "(missing)";
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     CallLog networkCalls() const {
         return entriesStartingWith(log, {"service disconnectAll", "service setConfiguration", "service getConfiguration",
@@ -112,8 +108,8 @@ TEST_F(MainMenuFixture, WithoutHomeTheFirstDialogStartsInItsOwnFolder) {
 TEST_F(FileCommands, SavingUnderANameWithoutExtensionWritesItWithTncAndTheNextDialogsProposeIt) {
     startLogging();
     choose(saveConfigItem(), home() + "/setup");
-    EXPECT_EQ(read(home() + "/setup.tnc"), "<live/>");
-    EXPECT_EQ(read(home() + "/setup"), "(missing)");
+    EXPECT_EQ(fileText(home() + "/setup.tnc"), "<live/>");
+    EXPECT_EQ(fileText(home() + "/setup"), "(missing)");
     EXPECT_TRUE(warnings().empty());
 
     choose(saveConfigItem(), "");
@@ -144,8 +140,8 @@ TEST_F(FileCommands, SavingOverAFileWritesTheFileNamedAndKeepsItsOwner) {
 
     EXPECT_TRUE(warnings().empty());
     EXPECT_TRUE(std::filesystem::is_symlink(home() + "/link.tnc"));
-    EXPECT_EQ(read(home() + "/studio/real.tnc"), "<live/>");
-    EXPECT_EQ(read(owned), "<live/>");
+    EXPECT_EQ(fileText(home() + "/studio/real.tnc"), "<live/>");
+    EXPECT_EQ(fileText(owned), "<live/>");
     struct stat st {};
     ASSERT_EQ(::stat(owned.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -156,10 +152,10 @@ TEST_F(FileCommands, SavingOverAFileWritesTheFileNamedAndKeepsItsOwner) {
 
 TEST_F(FileCommands, TheExtensionTestIsCaseSensitive) {
     choose(saveConfigItem(), home() + "/setup.TNC");
-    EXPECT_EQ(read(home() + "/setup.TNC.tnc"), "<live/>");
+    EXPECT_EQ(fileText(home() + "/setup.TNC.tnc"), "<live/>");
     choose(saveConfigItem(), home() + "/kept.tnc");
-    EXPECT_EQ(read(home() + "/kept.tnc"), "<live/>");
-    EXPECT_EQ(read(home() + "/kept.tnc.tnc"), "(missing)");
+    EXPECT_EQ(fileText(home() + "/kept.tnc"), "<live/>");
+    EXPECT_EQ(fileText(home() + "/kept.tnc.tnc"), "(missing)");
 }
 
 TEST_F(FileCommands, AfterATemplateLoadsTheConfigurationDialogOpensInItsFolderWithoutAName) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "ConnectionMenuDeviceListItem.h"
 #include "CouplaProperties.h"
 #include "ETarnException.h"
+#include "FileText.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "MainMenu.h"
@@ -32,11 +32,6 @@ namespace {
 
 constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
 constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void writeText(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -86,13 +81,13 @@ protected:
         const std::string saved = home() + "/Tarn/studio.tnc";
         chooseFile(1, saved);
         EXPECT_EQ(warnings(), std::vector<std::string>{});
-        return readFile(saved);
+        return fileText(saved);
     }
     static std::string loadFailure(const std::string& path, const char* text, const std::string& why) {
         return "Load configuration failed: Failed to load the configuration from file path:\n" + path + "\n" + text +
                "\n" + why;
     }
-    std::string handOff() const { return readFile(home() + "/Tarn/cmsave.tnc"); }
+    std::string handOff() const { return fileText(home() + "/Tarn/cmsave.tnc"); }
 
     VelmorTarn::ItCMS* m_service = nullptr;
     std::unique_ptr<CTarnBusContainer> m_container;
@@ -185,7 +180,7 @@ TEST_F(LoadRefusalOnStudio, AFileWithADeviceThatIsNotThereNamesItAndChangesNothi
     // The same file as a template: device B, of the same model, stands in for the missing one.
     closeWarnings();
     const std::string templatePath = home() + "/Tarn/moved.tnx";
-    writeText(templatePath, readFile(path));
+    writeText(templatePath, fileText(path));
     chooseFile(3, templatePath);
     EXPECT_EQ(warnings(), std::vector<std::string>{});
     EXPECT_TRUE(item(kGuidA).device()->isConnected());

@@ -1,5 +1,3 @@
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -8,6 +6,7 @@
 #include "CTarnCMBusContainer.h"
 #include "CoreMIDI.h"
 #include "ETarnException.h"
+#include "FileText.h"
 #include "IApplicationProperties.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
@@ -53,10 +52,6 @@ protected:
         VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
         service->getApplicationProperties()->setValue(key, value);
         VelmorTarn::releaseCMS();
-    }
-    static std::string fileText(const std::string& path) {
-        std::ifstream in(path);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     std::unique_ptr<CTarnCMBusContainer> m_container;

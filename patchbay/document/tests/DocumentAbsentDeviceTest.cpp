@@ -32,7 +32,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 class TrialStudioFiles : public MainWindowStudio {
 protected:
     void StartStudio() override {
-        start(fwsim::SimNetwork::fromScenarioText(ReadText(TARN_TRIAL_STUDIO_SCENARIO)));
+        start(fwsim::SimNetwork::fromScenarioText(fileText(TARN_TRIAL_STUDIO_SCENARIO)));
     }
     // The live network's document, its RJ6 feeding a QD4, saved as a configuration; then the same file with the
     // RJ6's GUID changed, as a file made on another studio names it.
@@ -41,7 +41,7 @@ protected:
         Connect(*live, kRJ6, kQD4);
         platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnc"));
         live->ObeyCommand(cmd_SaveAs, nullptr);
-        const std::string saved = ReadText(home() + "/Studio.tnc");
+        const std::string saved = fileText(home() + "/Studio.tnc");
         EXPECT_NE(saved.find("4c7e1500000a0e61"), std::string::npos) << "the file names the RJ6 by its GUID";
         return FileIn("Moved.tnc", Replaced(saved, "4c7e1500000a0e61", "001b21000000beef"));
     }

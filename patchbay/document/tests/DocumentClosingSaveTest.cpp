@@ -67,7 +67,7 @@ TEST_P(ClosingAnUntitledDocument, GoesOnOnceTheSheetSavedIt) {
         }
     }
 
-    EXPECT_NE(ReadText(home() + "/Studio.tnc").find("</TarnConfiguration>"), std::string::npos);
+    EXPECT_NE(fileText(home() + "/Studio.tnc").find("</TarnConfiguration>"), std::string::npos);
     EXPECT_EQ(Alerts().size(), 1u);  // the save-changes question only
     EXPECT_EQ(platform::answerer::pending(), 0u);
     EXPECT_EQ(app->GetState() == programState_Quitting, GetParam() == Closing::Quit);

@@ -53,7 +53,7 @@ std::string FailureAlert(Failure failure, const std::string& name = "Studio.tnc"
 std::map<std::string, std::string> FilesIn(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = ReadText(entry.path().string());
+        files[entry.path().filename().string()] = fileText(entry.path().string());
     }
     return files;
 }

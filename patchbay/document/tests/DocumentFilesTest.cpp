@@ -6,25 +6,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Answerer.h"
 #include "DocumentFiles.h"
+#include "FileText.h"
 #include "HandOffFolder.h"
 #include "PatchbayMessages.h"
 #include "StEffectiveUser.h"
 #include "TarnTestEnvironment.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "(missing)";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class DocumentFiles : public TarnTestEnvironment {
 protected:
@@ -63,11 +55,11 @@ TEST_F(DocumentFiles, AWriteReplacesTheFileOnlyWhenCommitted) {
         ASSERT_EQ(file.OpenDataFork(fsWrPerm), noErr);
         std::fputs("new", file.GetStream());
         // Until the commit the user's file is untouched.
-        EXPECT_EQ(ReadText(home() + "/Studio.tnc"), "old text");
+        EXPECT_EQ(fileText(home() + "/Studio.tnc"), "old text");
         EXPECT_EQ(file.CommitDataFork(), noErr);
         EXPECT_EQ(file.CloseDataFork(), 0);
     }
-    EXPECT_EQ(ReadText(home() + "/Studio.tnc"), "new");
+    EXPECT_EQ(fileText(home() + "/Studio.tnc"), "new");
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 1);
 }
@@ -79,7 +71,7 @@ TEST_F(DocumentFiles, AnUncommittedWriteLeavesTheFileAsItWas) {
         ASSERT_EQ(file.OpenDataFork(fsWrPerm), noErr);
         std::fputs("half", file.GetStream());
     }
-    EXPECT_EQ(ReadText(home() + "/Studio.tnc"), "old text");
+    EXPECT_EQ(fileText(home() + "/Studio.tnc"), "old text");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 1);
 }
 
@@ -129,12 +121,12 @@ TEST_F(DocumentFiles, ASaveWritesTheFileThePersonNamedAndKeepsItsOwner) {
     EXPECT_TRUE(std::filesystem::is_symlink(home() + "/link.tnc"));
     std::error_code notALink;
     EXPECT_EQ(std::filesystem::read_symlink(home() + "/link.tnc", notALink), "Real/real.tnc");
-    EXPECT_EQ(ReadText(home() + "/Real/real.tnc"), "new text");
-    EXPECT_EQ(ReadText(home() + "/second.tnc"), "new text");
+    EXPECT_EQ(fileText(home() + "/Real/real.tnc"), "new text");
+    EXPECT_EQ(fileText(home() + "/second.tnc"), "new text");
     EXPECT_TRUE(std::filesystem::equivalent(home() + "/first.tnc", home() + "/second.tnc"));
     struct stat st {};
     ASSERT_EQ(::stat((home() + "/owned.tnc").c_str(), &st), 0);
-    EXPECT_EQ(ReadText(home() + "/owned.tnc"), "new text");
+    EXPECT_EQ(fileText(home() + "/owned.tnc"), "new text");
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     // Nothing is left beside the files.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 5);
@@ -165,7 +157,7 @@ TEST_F(DocumentFiles, SavingIntoAFolderOfRootsAsAnotherUserNamesTheFileAndTheCau
     FileOpenAlert(status, fileSpec);
     EXPECT_EQ(OnlyAlert(), "The file \"Studio.tnc\" could not be saved: you do not have permission to write to it "
                            "or to its folder. The document keeps its changes.");
-    EXPECT_EQ(ReadText(home() + "/Shared/Studio.tnc"), "old text");
+    EXPECT_EQ(fileText(home() + "/Shared/Studio.tnc"), "old text");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home() + "/Shared"),
                             std::filesystem::directory_iterator()),
               1);
@@ -177,7 +169,7 @@ TEST_F(DocumentFiles, OpeningReportsWhyItCouldNot) {
     MyFFile lockedFile(locked);
     EXPECT_EQ(lockedFile.OpenDataFork(fsWrPerm), fLckdErr);
     EXPECT_EQ(lockedFile.GetStream(), nullptr);
-    EXPECT_EQ(ReadText(home() + "/Locked.tnc"), "keep");
+    EXPECT_EQ(fileText(home() + "/Locked.tnc"), "keep");
     // A record whose file is gone answers the File Manager's error, not success without a stream.
     FSSpec gone = Existing("Gone.tnc", "x");
     std::filesystem::remove(home() + "/Gone.tnc");
@@ -265,7 +257,7 @@ TEST_F(DocumentFiles, TheHandOffFolderIsMadeWhenMissing) {
     // An old file goes: the new one is empty, with the patchbay's creator.
     std::ofstream(home() + "/Tarn/applytemp.tnc") << "old";
     ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", fileSpec), noErr);
-    EXPECT_EQ(ReadText(home() + "/Tarn/applytemp.tnc"), "");
+    EXPECT_EQ(fileText(home() + "/Tarn/applytemp.tnc"), "");
     FSRef ref;
     FSCatalogInfo info{};
     ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
@@ -277,7 +269,7 @@ TEST_F(DocumentFiles, APlainFileNamedTarnIsNoHandOffFolder) {
     std::ofstream(home() + "/Tarn") << "not a folder";
     HandOffFolder folder;
     EXPECT_NE(LocateHandOffFolder(folder), noErr);
-    EXPECT_EQ(ReadText(home() + "/Tarn"), "not a folder");
+    EXPECT_EQ(fileText(home() + "/Tarn"), "not a folder");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(DocumentFiles, ASaveAsConfigurationMakesTheDocumentTitledCleanAndBoundToT
     EXPECT_EQ(Title(*document), "Studio.tnc");
     EXPECT_EQ(document->GetWindow()->GetProxyPath(), home() + "/Studio.tnc");
     EXPECT_FALSE(document->GetWindow()->GetModifiedMark());
-    const std::string text = ReadText(home() + "/Studio.tnc");
+    const std::string text = fileText(home() + "/Studio.tnc");
     EXPECT_NE(text.find("<TarnConfiguration"), std::string::npos);
     FSRef ref;
     FSCatalogInfo info{};
@@ -84,7 +84,7 @@ TEST_F(DocumentFiles, ATemplateSaveLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(document->IsSpecified());
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(Title(*document), "untitled");
-    EXPECT_NE(ReadText(home() + "/Studio.tnx").find("<TarnConfiguration"), std::string::npos);
+    EXPECT_NE(fileText(home() + "/Studio.tnx").find("<TarnConfiguration"), std::string::npos);
     FSRef ref;
     FSCatalogInfo info{};
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>((home() + "/Studio.tnx").c_str()), &ref, nullptr), noErr);
@@ -154,7 +154,7 @@ TEST_F(DocumentFiles, ASaveAsToANewNameMakesTheFileOnlyWithItsText) {
     auto* document = new WatchingDoc(&application, nullptr, false, false);
     SaveAs(*document, "New.tnc");
     EXPECT_EQ(document->existedBeforeTheSave, std::vector<bool>{false});
-    EXPECT_NE(ReadText(home() + "/New.tnc").find("</TarnConfiguration>"), std::string::npos);
+    EXPECT_NE(fileText(home() + "/New.tnc").find("</TarnConfiguration>"), std::string::npos);
     EXPECT_TRUE(document->IsSpecified());
     EXPECT_EQ(Title(*document), "New.tnc");
     EXPECT_EQ(document->GetWindow()->GetProxyPath(), home() + "/New.tnc");
@@ -170,7 +170,7 @@ TEST_F(DocumentFiles, ReplacingAFileMakesItAnew) {
     std::ofstream(home() + "/Studio.tnc") << std::string(100000, 'x');
     CRoutaDoc* document = Open();
     SaveAs(*document, "Studio.tnc");
-    const std::string text = ReadText(home() + "/Studio.tnc");
+    const std::string text = fileText(home() + "/Studio.tnc");
     EXPECT_EQ(text.find('x' + std::string(100, 'x')), std::string::npos);
     EXPECT_NE(text.find("</TarnConfiguration>"), std::string::npos);
 }
@@ -267,7 +267,7 @@ TEST_F(DocumentFiles, WhatThePatchbaySavesPassesTheOpenCheck) {
 TEST_F(DocumentFiles, ANumberTheNetworkTakesForNoneIsNoneInTheDocument) {
     CRoutaDoc* first = Open();
     SaveAs(*first, "Studio.tnc");
-    std::string saved = ReadText(home() + "/Studio.tnc");
+    std::string saved = fileText(home() + "/Studio.tnc");
     const std::string attribute = "profileSampleRate=\"";
     // The sample rates of A and B as the document reads them from the file with their rates set to that value.
     // The computer's rate, which the network requires, stays: its transporter is written first.
@@ -351,7 +351,7 @@ TEST_F(DocumentFiles, QuittingAModifiedUntitledDocumentSavesThroughTheSheetThenQ
     EXPECT_FALSE(application.AttemptQuit(kAEAsk));
     EXPECT_TRUE(application.quitting);
     EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0u);
-    EXPECT_NE(ReadText(home() + "/Studio.tnc").find("<TarnConfiguration"), std::string::npos);
+    EXPECT_NE(fileText(home() + "/Studio.tnc").find("<TarnConfiguration"), std::string::npos);
     EXPECT_EQ(application.commands, (std::vector<CommandT>{cmd_Quit}));
 }
 
@@ -375,14 +375,14 @@ TEST_F(DocumentFiles, QuittingAModifiedUntitledDocumentRunsOnWhenTheSheetIsCance
 TEST_F(DocumentFiles, ALockedFileSavedInPlaceShowsItsNameAndWritesNothing) {
     CRoutaDoc* document = Open();
     SaveAs(*document, "Studio.tnc");
-    const std::string before = ReadText(home() + "/Studio.tnc");
+    const std::string before = fileText(home() + "/Studio.tnc");
     FSSpec fileSpec = SpecOf(home() + "/Studio.tnc");
     ASSERT_EQ(FSpSetFLock(&fileSpec), noErr);
     document->SetModified(true);
     platform::answerer::reset();
     document->ObeyCommand(cmd_Save, nullptr);
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(65) + " Studio.tnc " + Message(66)}));
-    EXPECT_EQ(ReadText(home() + "/Studio.tnc"), before);
+    EXPECT_EQ(fileText(home() + "/Studio.tnc"), before);
     EXPECT_TRUE(document->IsModified());
 }
 
@@ -394,7 +394,7 @@ TEST_F(DocumentFiles, ReplacingALockedFileThroughTheSheetSaysSoAndWritesNothing)
     platform::answerer::reset();
     SaveAs(*document, "Locked.tnc");
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(65) + " Locked.tnc " + Message(66)}));
-    EXPECT_EQ(ReadText(home() + "/Locked.tnc"), "keep");
+    EXPECT_EQ(fileText(home() + "/Locked.tnc"), "keep");
     EXPECT_FALSE(document->IsSpecified());
     EXPECT_TRUE(document->IsModified());
 }
@@ -407,7 +407,7 @@ TEST_F(DocumentFiles, ASaveInPlaceRewritesTheFileAndCleansTheDocument) {
     platform::answerer::reset();
     document->ObeyCommand(cmd_Save, nullptr);
     EXPECT_TRUE(platform::answerer::asked().empty());
-    EXPECT_NE(ReadText(home() + "/Studio.tnc").find("<TarnConfiguration"), std::string::npos);
+    EXPECT_NE(fileText(home() + "/Studio.tnc").find("<TarnConfiguration"), std::string::npos);
     EXPECT_FALSE(document->IsModified());
 }
 

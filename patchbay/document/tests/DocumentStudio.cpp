@@ -1,7 +1,6 @@
 #include "DocumentStudio.h"
 
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "PatchbayMessages.h"
@@ -9,14 +8,6 @@
 #include "TarnPlugKinds.h"
 
 namespace document_test {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "(missing)";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Message(int n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
 

@@ -14,6 +14,7 @@
 
 #include "Answerer.h"
 #include "CRoutaDoc.h"
+#include "FileText.h"
 #include "LCommander.h"
 #include "RecordingMainWindow.h"
 #include "TestMainBundle.h"
@@ -36,8 +37,6 @@ public:
     bool quitting = false;
 };
 
-// A file's whole text, or "(missing)".
-std::string ReadText(const std::string& path);
 // Message n of the patchbay's message list.
 std::string Message(int n);
 

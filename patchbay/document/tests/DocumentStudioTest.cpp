@@ -66,7 +66,7 @@ TEST_F(DocumentStudio, ApplyLoadsTheDocumentAfterDisconnectingAndMergesTheReadBa
     Window()->calls.clear();
     document->Apply(1000);
     // The enabler loaded "applytemp.tnc" (no template nodes) after everything was disconnected.
-    EXPECT_NE(ReadText(home() + "/Tarn/applytemp.tnc").find("<"), std::string::npos);
+    EXPECT_NE(fileText(home() + "/Tarn/applytemp.tnc").find("<"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnx"));
     // The bus was measured before anything was disconnected (the bandwidth check), and again after.
     EXPECT_EQ(application.commands, (std::vector<CommandT>{FOUR_CHAR_CODE("CkBW"), FOUR_CHAR_CODE("CkBW")}));
@@ -94,7 +94,7 @@ TEST_F(DocumentStudio, ApplyWithATemplateNodeHandsTheEnablerATemplate) {
     AddTemplateNode(*document);
     ASSERT_TRUE(document->GetManager().ChkNodeTemplete());
     document->Apply(1000);
-    EXPECT_NE(ReadText(home() + "/Tarn/applytemp.tnx").find("<TarnConfiguration"), std::string::npos);
+    EXPECT_NE(fileText(home() + "/Tarn/applytemp.tnx").find("<TarnConfiguration"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));
 }
 
@@ -134,7 +134,7 @@ TEST_F(DocumentStudio, APlainFileNamedTarnStopsApplyWithAnAlertBeforeTheNetworkI
     EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
     EXPECT_EQ(connections().size(), 2u);
     EXPECT_TRUE(application.commands.empty());
-    EXPECT_EQ(ReadText(home() + "/Tarn"), "a file");
+    EXPECT_EQ(fileText(home() + "/Tarn"), "a file");
 }
 
 TEST_F(DocumentStudio, APlainFileNamedTarnStopsUpdateSilently) {
@@ -166,8 +166,8 @@ TEST_F(DocumentStudio, EveryUpdateLeavesTheExtensionSaveAndAFreshReadBack) {
     std::filesystem::remove(home() + "/Tarn/cmsave.tnc");
     std::ofstream(home() + "/Tarn/updatetemp.tnc") << "stale";
     document->Update(500, false, false);
-    EXPECT_TRUE(ReadText(home() + "/Tarn/cmsave.tnc").find("<TarnConfiguration") != std::string::npos);
-    const std::string readBack = ReadText(home() + "/Tarn/updatetemp.tnc");
+    EXPECT_TRUE(fileText(home() + "/Tarn/cmsave.tnc").find("<TarnConfiguration") != std::string::npos);
+    const std::string readBack = fileText(home() + "/Tarn/updatetemp.tnc");
     EXPECT_TRUE(readBack.find("<TarnConfiguration") != std::string::npos);
     EXPECT_TRUE(readBack.find("stale") == std::string::npos);
     EXPECT_EQ(Window()->Jobs(), (std::vector<std::uint32_t>{4, 3, 4, 3}));
@@ -210,7 +210,7 @@ TEST_F(DocumentStudio, TheModelsLinksAppliedAreExactlyTheNetworksAndUpdateKeepsT
     const std::string path = home() + "/enabler.tnc";
     ASSERT_TRUE(WrapSaveConfiguration(path.c_str()));
     // The enabler's own save holds exactly the model's two links, audio and word clock, from B to A.
-    const std::string saved = ReadText(path);
+    const std::string saved = fileText(path);
     std::size_t patches = 0;
     for (std::size_t at = saved.find("<Patch "); at != std::string::npos; at = saved.find("<Patch ", at + 1)) ++patches;
     EXPECT_EQ(patches, 2u);
@@ -235,7 +235,7 @@ TEST_F(DocumentStudio, ApplyingTheUneditedNetworkLeavesTheEnablersDevicesAndLink
     EXPECT_EQ(LinksByDevice(connections()), linksBefore);
     const std::string after = home() + "/after.tnc";
     ASSERT_TRUE(WrapSaveConfiguration(after.c_str()));
-    EXPECT_EQ(DevicesOf(ReadText(after)), DevicesOf(ReadText(before)));
+    EXPECT_EQ(DevicesOf(fileText(after)), DevicesOf(fileText(before)));
 }
 
 // The note comes once in a run of the program: the same studio opened again (New, a file of it, Reload) keeps

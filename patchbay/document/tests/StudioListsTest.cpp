@@ -43,7 +43,7 @@ protected:
     void StartStudio() override {
         switch (GetParam().studio) {
             case Studio::BuiltIn: start(fwsim::SimNetwork::defaultStudio()); break;
-            case Studio::Trial: start(fwsim::SimNetwork::fromScenarioText(ReadText(TARN_TRIAL_STUDIO_SCENARIO))); break;
+            case Studio::Trial: start(fwsim::SimNetwork::fromScenarioText(fileText(TARN_TRIAL_STUDIO_SCENARIO))); break;
             case Studio::SixtyTwoDevices:
                 start(fwsim::SimNetwork::fromScenarioText(fwsim::largeStudioScenario(fwsim::kLargeStudioMaxDevices)));
                 break;

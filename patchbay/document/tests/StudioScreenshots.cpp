@@ -146,7 +146,7 @@ protected:
 class LargeStudio : public StudioScreenshots {
 protected:
     void StartStudio() override {
-        start(fwsim::SimNetwork::fromScenarioText(ReadText(TARN_LARGE_STUDIO_SCENARIO)));
+        start(fwsim::SimNetwork::fromScenarioText(fileText(TARN_LARGE_STUDIO_SCENARIO)));
     }
 };
 

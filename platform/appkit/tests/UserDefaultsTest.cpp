@@ -1,10 +1,9 @@
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "CFBundle.h"
+#include "FileText.h"
 #include "NSUserDefaults.h"
 #include "TarnTestEnvironment.h"
 #include "TestMainBundle.h"
@@ -16,10 +15,6 @@ class UserDefaultsTest : public TarnTestEnvironment {
 protected:
     UserDefaultsTest() { NSUserDefaults::resetStandardUserDefaults(); }
     ~UserDefaultsTest() override { NSUserDefaults::resetStandardUserDefaults(); }
-    static std::string fileText(const std::string& path) {
-        std::ifstream in(path);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
 };
 
 TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten) {

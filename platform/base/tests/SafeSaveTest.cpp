@@ -16,9 +16,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "FileText.h"
 #include "StEffectiveUser.h"
 
 namespace {
@@ -30,14 +30,6 @@ constexpr char kNew[] = "the new text, longer than the old one";
 // Owners nobody here is: the saver is root or the one who runs the tests.
 constexpr uid_t kOtherOwner = 65534;
 constexpr gid_t kOtherGroup = 65534;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "(missing)";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -75,7 +67,7 @@ void AddEntries(const fs::path& root, const fs::path& folder, std::map<std::stri
             entry.access = st.st_mode & 07777;
             entry.device = st.st_dev;
             entry.inode = st.st_ino;
-            entry.text = ReadText(item.path());
+            entry.text = fileText(item.path());
         }
         entries[item.path().lexically_relative(root).string()] = entry;
     }
@@ -151,7 +143,7 @@ TEST_P(SavingThroughAName, WritesTheFileItNamesAndKeepsEveryNameAsItWas) {
     if (!existed) {
         // A new file, with the access any created file gets.
         ASSERT_FALSE(madeFile.empty());
-        EXPECT_EQ(ReadText(At(saved)), kNew);
+        EXPECT_EQ(fileText(At(saved)), kNew);
         const mode_t mask = ::umask(0);
         ::umask(mask);
         EXPECT_EQ(after.at(madeFile).access, 0666u & ~mask);
@@ -223,7 +215,7 @@ TEST_F(SafeSaving, AFileTheSaverCannotGiveAwayIsWrittenInPlace) {
     }
     struct stat after {};
     ASSERT_EQ(::stat(At("shared.tnc").c_str(), &after), 0);
-    EXPECT_EQ(ReadText(At("shared.tnc")), kNew);
+    EXPECT_EQ(fileText(At("shared.tnc")), kNew);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -267,8 +259,8 @@ TEST_F(SafeSaving, AnInPlaceWriteThatFailsPutsTheEarlierTextBack) {
         failed = save.Commit();
     }
     EXPECT_EQ(failed, EFBIG);
-    EXPECT_EQ(ReadText(At("first.tnc")), kOld);
-    EXPECT_EQ(ReadText(At("second.tnc")), kOld);
+    EXPECT_EQ(fileText(At("first.tnc")), kOld);
+    EXPECT_EQ(fileText(At("second.tnc")), kOld);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 3);  // Real too
 }
 
@@ -289,7 +281,7 @@ TEST_F(SafeSaving, WhatIsNotCommittedLeavesNothingBehind) {
     };
     for (const auto& [name, why] : refused) EXPECT_EQ(Save(name), why) << name;
     EXPECT_EQ(EntriesOf(m_folder).size(), 2u);
-    EXPECT_EQ(ReadText(At("kept.tnc")), kOld);
+    EXPECT_EQ(fileText(At("kept.tnc")), kOld);
     EXPECT_EQ(fs::directory_iterator(m_folder + "/Real"), fs::directory_iterator());
 }
 

@@ -6,14 +6,13 @@
 //   EXPECT_EQ(numDevices(), 2u);
 #pragma once
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "FileText.h"
 #include "IApplicationProperties.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -108,13 +107,6 @@ protected:
         const std::string value = VelmorTarn::createtCMS()->getApplicationProperties()->getValue(key);
         VelmorTarn::releaseCMS();
         return value;
-    }
-    std::string fileText(const std::string& path) const {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return "(missing)";
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
 private:

@@ -1,23 +1,11 @@
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "FileText.h"
 #include "HostPath.h"
 #include "TarnTestEnvironment.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 TEST(TarnTestRoot, SetsRootAndHomeForItsLifeThenRestoresAndRemovesThem) {
     const std::string rootBefore = platform::SystemRoot();
@@ -41,7 +29,7 @@ TEST(TarnTestRoot, SetsRootAndHomeForItsLifeThenRestoresAndRemovesThem) {
 class ServiceEnvironment : public TarnServiceTestEnvironment {};
 
 TEST_F(ServiceEnvironment, LaysOutApplicationPropertiesWithConsoleOutputEnabled) {
-    EXPECT_EQ(readFile(platform::HostPath("/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp")),
+    EXPECT_EQ(fileText(platform::HostPath("/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp")),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<ApplicationProperties>\n"
               "\t<EnableConsoleDebugOutput>1</EnableConsoleDebugOutput>\n"
@@ -52,7 +40,7 @@ class PlainEnvironment : public TarnTestEnvironment {};
 
 TEST_F(PlainEnvironment, WritesPropertiesWithEscapedValues) {
     writeApplicationProperties({{"PersistenceEnabled", "0"}, {"Odd", "a<b&c"}});
-    EXPECT_EQ(readFile(hostPath("/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp")),
+    EXPECT_EQ(fileText(hostPath("/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp")),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<ApplicationProperties>\n"
               "\t<PersistenceEnabled>0</PersistenceEnabled>\n"
@@ -66,5 +54,5 @@ TEST_F(PlainEnvironment, CopiesAStagedFolderIntoTheRoot) {
     const std::string stageRoot = stage.root();
     // `stage` made itself the system root; this fixture's root is the outer one, so copy by host paths.
     installStagedBundles("/Library/Application Support/Tarn/HAL", stageRoot);
-    EXPECT_EQ(readFile(root() + "/Library/Application Support/Tarn/HAL/X.bundle/Contents/Info.plist"), "plist");
+    EXPECT_EQ(fileText(root() + "/Library/Application Support/Tarn/HAL/X.bundle/Contents/Info.plist"), "plist");
 }
