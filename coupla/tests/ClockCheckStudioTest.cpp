@@ -3,22 +3,11 @@
 // its own clock) no warning comes; when it does not (it went back to its own clock by itself, a person at its
 // panel, or follows a stream while it is the master) the "Clock Warning" comes once. A configuration loaded with the
 // KSV in it gives no warning either.
-#include <filesystem>
-#include <memory>
 #include <optional>
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTimer>
 
-#include "CTarnBusContainer.h"
-#include "ConnectionMenu.h"
-#include "ConnectionMenuDeviceListItem.h"
-#include "ITarnDevice.h"
-#include "ItCMS.h"
-#include "ShownWarnings.h"
-#include "SimulatedStudioFixture.h"
+#include "MenusOnStudioFixture.h"
 #include "fwsim/devices/ksv/KsvModel.h"
 #include "fwsim/devices/ksv/KsvRegisterMap.h"
 
@@ -31,30 +20,17 @@ constexpr UInt32 kOwnClock = 0;
 constexpr UInt32 kReceivedStream = 1;
 const std::string kKSVClockWarning = "Clock Warning: Configure device 'KSV Device (KSV)' to use Tarn AutoSlave mode.";
 
-class ClockCheckOnStudio : public SimulatedStudioFixture {
+class ClockCheckOnStudio : public MenusOnStudioFixture {
 protected:
     ClockCheckOnStudio() {
-        std::filesystem::create_directories(home() + "/Tarn");
-        startNetwork(fwsim::SimNetwork::defaultStudio());
-        m_service = VelmorTarn::createtCMS();
-        m_container = std::make_unique<CTarnBusContainer>(m_service);
-        m_menu = std::make_unique<ConnectionMenu>();
-        m_menu->setMenuBar(&m_bar, nullptr);
-        m_menu->setCTarnBusContainer(m_container.get(), m_service);
-    }
-    ~ClockCheckOnStudio() override {
-        m_menu.reset();
-        m_container.reset();
-        VelmorTarn::releaseCMS();
-        closeShownWarnings();
+        startStudio(fwsim::SimNetwork::defaultStudio());
+        attachDevicesMenu();
     }
 
-    ConnectionMenuDeviceListItem& ksvItem() { return *m_menu->items().at(kKSV); }
+    ConnectionMenuDeviceListItem& ksvItem() { return item(kKSV); }
     // Devices > KSV Device (KSV) > Connect to Mac.
     void connectKSV() {
-        emit ksvItem().deviceMenu()->aboutToShow();
-        ASSERT_TRUE(ksvItem().connectEntry()->isEnabled());
-        ksvItem().connectEntry()->trigger();
+        choose(kKSV, true);
         ASSERT_TRUE(ksvItem().device()->isConnected()) << testing::PrintToString(shownWarnings());
     }
     // The KSV's model, found by its GUID among the nodes (the last node ends the walk with out_of_range).
@@ -71,11 +47,6 @@ protected:
         ASSERT_NE(ksvItem().clockCheckTimerObject(), nullptr) << "the connected KSV's clock is not checked";
         ksvItem().clockCheckTimer();
     }
-
-    VelmorTarn::ItCMS* m_service = nullptr;
-    std::unique_ptr<CTarnBusContainer> m_container;
-    QMenuBar m_bar;
-    std::unique_ptr<ConnectionMenu> m_menu;
 };
 
 struct ClockCase {

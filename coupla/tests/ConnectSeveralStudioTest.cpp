@@ -2,26 +2,12 @@
 // menu entries: each joins beside those already connected, on channels of its own, and the hand-off file and the
 // bus's resource registers say so; one leaving takes only its own links. A device that finds no channel or
 // bandwidth left is refused with a message that names it, and what was connected stays.
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <set>
-#include <sstream>
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-
-#include "CTarnBusContainer.h"
-#include "ConnectionMenu.h"
-#include "ConnectionMenuDeviceListItem.h"
-#include "ITarnDevice.h"
+#include "FileText.h"
 #include "ITarnPlug.h"
-#include "ItCMS.h"
-#include "SimulatedStudioFixture.h"
-#include "ShownWarnings.h"
+#include "MenusOnStudioFixture.h"
 
 namespace tarn_test {
 namespace {
@@ -36,35 +22,14 @@ constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
 constexpr UInt64 kRJ6 = 0x4C7E1500000000E6ull;
 constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
 
-class ConnectSeveralOnStudio : public SimulatedStudioFixture {
+class ConnectSeveralOnStudio : public MenusOnStudioFixture {
 protected:
     ConnectSeveralOnStudio() {
-        std::filesystem::create_directories(home() + "/Tarn");
-        startNetwork(fwsim::SimNetwork::defaultStudio());
-        m_service = VelmorTarn::createtCMS();
-        m_container = std::make_unique<CTarnBusContainer>(m_service);
-        m_menu = std::make_unique<ConnectionMenu>();
-        m_menu->setMenuBar(&m_bar, nullptr);
-        m_menu->setCTarnBusContainer(m_container.get(), m_service);
-    }
-    ~ConnectSeveralOnStudio() override {
-        m_menu.reset();
-        m_container.reset();
-        VelmorTarn::releaseCMS();
-        closeShownWarnings();
+        startStudio(fwsim::SimNetwork::defaultStudio());
+        attachDevicesMenu();
     }
 
-    ConnectionMenuDeviceListItem& item(UInt64 guid) { return *m_menu->items().at(guid); }
-    ITarnDevice* device(UInt64 guid) { return item(guid).device(); }
     ITarnDevice* computer() { return m_container->streamingDriver(); }
-    // Devices > <device> > Connect to Mac (or Disconnect), as a person chooses it.
-    void choose(UInt64 guid, bool connect) {
-        ConnectionMenuDeviceListItem& entry = item(guid);
-        emit entry.deviceMenu()->aboutToShow();
-        QAction* action = connect ? entry.connectEntry() : entry.disconnectEntry();
-        ASSERT_TRUE(action->isEnabled()) << std::hex << guid;
-        action->trigger();
-    }
     // The devices whose Devices menu entry carries a check mark, as the menu shows them after it opens.
     std::set<UInt64> checked() {
         emit m_menu->devicesMenu()->aboutToShow();
@@ -113,12 +78,7 @@ protected:
             if (!net().irm().channelFree(static_cast<UInt8>(channel))) taken.insert(channel);
         return taken;
     }
-    std::string handOffText() const {
-        std::ifstream in(home() + "/Tarn/cmsave.tnc", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string handOffText() const { return fileText(home() + "/Tarn/cmsave.tnc"); }
     // How often a text stands in the hand-off file.
     std::size_t handOffMentions(const std::string& what) const {
         const std::string text = handOffText();
@@ -126,11 +86,6 @@ protected:
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
         return count;
     }
-
-    VelmorTarn::ItCMS* m_service = nullptr;
-    std::unique_ptr<CTarnBusContainer> m_container;
-    QMenuBar m_bar;
-    std::unique_ptr<ConnectionMenu> m_menu;
 };
 
 // Everything the network shows of the devices' links to the computer: per device and type, the number of links.

@@ -2,8 +2,6 @@
 // at, whatever a device that is not connected runs at (a WV9 that lost its clock link makes its own clock, and then
 // lists 44.1 kHz alone). A rate offered is one the connected devices then run at, still connected.
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,15 +9,8 @@
 #include <QComboBox>
 #include <QMenu>
 
-#include "CTarnBusContainer.h"
-#include "ConnectionMenu.h"
-#include "ConnectionMenuDeviceListItem.h"
-#include "ITarnDevice.h"
-#include "ItCMS.h"
-#include "MainMenu.h"
+#include "MenusOnStudioFixture.h"
 #include "Preferences.h"
-#include "ShownWarnings.h"
-#include "SimulatedStudioFixture.h"
 
 namespace tarn_test {
 namespace {
@@ -35,34 +26,18 @@ struct StudioCase {
     std::vector<std::string> offered;
 };
 
-class PreferencesOnStudio : public SimulatedStudioFixture, public testing::WithParamInterface<StudioCase> {
+class PreferencesOnStudio : public MenusOnStudioFixture, public testing::WithParamInterface<StudioCase> {
 protected:
     PreferencesOnStudio() {
-        std::filesystem::create_directories(home() + "/Tarn");
         const char* scenario = GetParam().scenario;
-        startNetwork(scenario == nullptr
-                         ? fwsim::SimNetwork::defaultStudio()
-                         : fwsim::SimNetwork::fromScenarioFile(scenario));
-        m_service = VelmorTarn::createtCMS();
-        m_container = std::make_unique<CTarnBusContainer>(m_service);
-        m_mainMenu = std::make_unique<MainMenu>(m_container.get(), m_service);
-    }
-    ~PreferencesOnStudio() override {
-        m_container.reset();
-        m_mainMenu.reset();
-        VelmorTarn::releaseCMS();
-        closeShownWarnings();
+        startStudio(scenario == nullptr ? fwsim::SimNetwork::defaultStudio()
+                                        : fwsim::SimNetwork::fromScenarioFile(scenario));
+        buildMainMenu();
     }
 
-    ConnectionMenuDeviceListItem& item(UInt64 guid) { return *m_mainMenu->connectionMenu()->items().at(guid); }
-    VelmorTarn::ITarnDevice* device(UInt64 guid) { return item(guid).device(); }
-    // Devices > <device> > Connect to Mac (or Disconnect), as a person chooses it.
+    // Devices > <device> > Connect to Mac (or Disconnect), and the device is connected (or not) after it.
     void choose(UInt64 guid, bool connect) {
-        ConnectionMenuDeviceListItem& entry = item(guid);
-        emit entry.deviceMenu()->aboutToShow();
-        QAction* action = connect ? entry.connectEntry() : entry.disconnectEntry();
-        ASSERT_TRUE(action->isEnabled()) << std::hex << guid;
-        action->trigger();
+        MenusOnStudioFixture::choose(guid, connect);
         ASSERT_EQ(device(guid)->isConnected(), connect) << std::hex << guid << testing::PrintToString(shownWarnings());
     }
     // Help > Preferences...: the rates it offers.
@@ -73,10 +48,6 @@ protected:
         for (int i = 0; i < combo->count(); ++i) rates.push_back(combo->itemText(i).toStdString());
         return rates;
     }
-
-    VelmorTarn::ItCMS* m_service = nullptr;
-    std::unique_ptr<CTarnBusContainer> m_container;
-    std::unique_ptr<MainMenu> m_mainMenu;
 };
 
 TEST_P(PreferencesOnStudio, OfferEveryRateTheConnectedDevicesRunAtAndTheyRunAtTheOneChosen) {
