@@ -1,29 +1,14 @@
 // Closing an untitled document with changes: asked whether to save, the answer Save opens the save sheet, and
 // once the sheet saved the file, the quit, close, new or open the person asked for goes on.
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "CRoutaApp.h"
+#include "DocumentClosing.h"
 #include "DocumentStudio.h"
-#include "RoutaAppCommands.h"
 
 namespace document_test {
 namespace {
-
-enum class Closing { Quit, Close, New, Open };
-
-const char* NameOf(Closing closing) {
-    switch (closing) {
-        case Closing::Quit: return "Quit";
-        case Closing::Close: return "Close";
-        case Closing::New: return "New";
-        case Closing::Open: return "Open";
-    }
-    return "";
-}
-
-void PrintTo(Closing closing, std::ostream* out) { *out << NameOf(closing); }
 
 LSingleDoc* MakeDocument(LCommander* super, FSSpec* file, bool asTemplate, bool resetNetwork) {
     return new CRoutaDoc(super, file, asTemplate, resetNetwork);
@@ -56,16 +41,7 @@ TEST_P(ClosingAnUntitledDocument, GoesOnOnceTheSheetSavedIt) {
 
     platform::answerer::queue(platform::Answer::button(0));  // save the changes
     platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnc"));
-    switch (GetParam()) {
-        case Closing::Quit: app->ObeyCommand(cmd_Quit, nullptr); break;
-        case Closing::Close: document->ObeyCommand(cmd_Close, nullptr); break;
-        case Closing::New: app->ObeyCommand(cmd_New, nullptr); break;
-        case Closing::Open: {
-            FSSpec file = SpecOf(other);
-            app->OpenDocument(&file);
-            break;
-        }
-    }
+    CloseBy(GetParam(), *app, *document, SpecOf(other));
 
     EXPECT_NE(fileText(home() + "/Studio.tnc").find("</TarnConfiguration>"), std::string::npos);
     EXPECT_EQ(Alerts().size(), 1u);  // the save-changes question only

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CRoutaApp.h"
+#include "DocumentClosing.h"
 #include "DocumentStudio.h"
 #include "RoutaAppCommands.h"
 #include "ScratchVolume.h"
@@ -116,20 +117,6 @@ protected:
 };
 
 // Each way of closing the document: each asks to save the changes, and Save is the answer.
-enum class Closing { Quit, Close, New, Open };
-
-const char* NameOf(Closing closing) {
-    switch (closing) {
-        case Closing::Quit: return "Quit";
-        case Closing::Close: return "Close";
-        case Closing::New: return "New";
-        case Closing::Open: return "Open";
-    }
-    return "";
-}
-
-void PrintTo(Closing closing, std::ostream* out) { *out << NameOf(closing); }
-
 using ClosingCase = std::tuple<Closing, Failure>;
 
 class ClosingAfterAFailedSave : public FailedSave, public ::testing::WithParamInterface<ClosingCase> {};
@@ -159,16 +146,7 @@ TEST_P(ClosingAfterAFailedSave, KeepsTheDocumentOpenWithItsChangesAndTheFileAsIt
     WatchAtAlerts(folder);
 
     platform::answerer::queue(platform::Answer::button(0));  // save the changes
-    switch (closing) {
-        case Closing::Quit: app->ObeyCommand(cmd_Quit, nullptr); break;
-        case Closing::Close: document->ObeyCommand(cmd_Close, nullptr); break;
-        case Closing::New: app->ObeyCommand(cmd_New, nullptr); break;
-        case Closing::Open: {
-            FSSpec file = SpecOf(other);
-            app->OpenDocument(&file);
-            break;
-        }
-    }
+    CloseBy(closing, *app, *document, SpecOf(other));
 
     ASSERT_EQ(LDocument::sDocumentList.GetCount(), 1u);
     EXPECT_EQ(CRoutaDoc::FindDocument(), document);
