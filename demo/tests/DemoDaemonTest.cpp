@@ -58,6 +58,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_base); }
 
+    // tarn-simd on the built-in studio, serving on `socket`, its output kept in tarn-simd.log.
+    studiotest::Process startDaemon(const std::string& socket) const {
+        return studiotest::Process::withOutputPipe(
+            {TARN_SIMD_PROGRAM},
+            studiotest::environmentWith({{"TARN_SIM_SOCKET", socket}, {"TARN_SIM_SCENARIO", ""}}),
+            m_base + "/tarn-simd.log");
+    }
     DemoRun runWith(const std::string& home, std::map<std::string, std::optional<std::string>> environment) {
         environment["HOME"] = home;
         environment["TMPDIR"] = m_base + "/tmp";
@@ -72,10 +79,7 @@ protected:
 TEST_F(DemoDaemonTest, OnTheDaemonsStudioTheReportIsTheOneOfItsOwnNetworkAndTheDaemonsBusCarriesIt) {
     // tarn-simd on the built-in studio, on real time as the demo runs.
     const std::string socket = m_base + "/run/simd.sock";
-    studiotest::Process daemon = studiotest::Process::withOutputPipe(
-        {TARN_SIMD_PROGRAM},
-        studiotest::environmentWith({{"TARN_SIM_SOCKET", socket}, {"TARN_SIM_SCENARIO", ""}}),
-        m_base + "/tarn-simd.log");
+    studiotest::Process daemon = startDaemon(socket);
     ASSERT_EQ(daemon.readLine(kStartBoundMs).rfind("tarn-simd: serving ", 0), 0u);
     fwsim::daemon::SimClient observer(socket, "demo test");
     const UInt32 bandwidthBefore = irmQuadlet(observer, fwsim::kBandwidthAvailableOffset);
@@ -106,10 +110,7 @@ TEST_F(DemoDaemonTest, OnTheDaemonsStudioTheReportIsTheOneOfItsOwnNetworkAndTheD
 // patience has passed: it ends, failed, and says why.
 TEST_F(DemoDaemonTest, OnASilentDaemonTheDemoEndsAfterThePatienceAndSaysWhy) {
     const std::string socket = m_base + "/run/simd.sock";
-    studiotest::Process daemon = studiotest::Process::withOutputPipe(
-        {TARN_SIMD_PROGRAM},
-        studiotest::environmentWith({{"TARN_SIM_SOCKET", socket}, {"TARN_SIM_SCENARIO", ""}}),
-        m_base + "/tarn-simd.log");
+    studiotest::Process daemon = startDaemon(socket);
     ASSERT_EQ(daemon.readLine(kStartBoundMs).rfind("tarn-simd: serving ", 0), 0u);
     ASSERT_EQ(kill(daemon.pid(), SIGSTOP), 0);
     // Resumed before the daemon is stopped for good, however the test ends.
