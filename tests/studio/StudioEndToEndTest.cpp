@@ -66,10 +66,17 @@ protected:
         m_x->click(window.x + box.centreX(), window.y + box.centreY());
     }
 
+    // Whether the window has the keyboard (the X server's input focus), or comes to have it, with no input from
+    // the person: the menu application's menu bar takes it as it shows, and gets it back after each of the
+    // program's windows, as the Mac gives the keys to the window in front.
+    bool hasTheKeyboard(const XWindow& window) {
+        return m_x->waitUntil([&] { return m_x->focus() == window.id; }, kLaunchMs);
+    }
+
     // Chooses an item of a device's submenu in the menu application's Devices menu, as a person does on Linux:
-    // Alt+D opens "&Devices" (its menu bar window made active first), the device's name typed selects it, Right
-    // opens its submenu, the item's name typed selects it, Return chooses it. Empty once the menus closed, else
-    // which of those steps went wrong and what was on screen then.
+    // Alt+D opens "&Devices" (the menu bar has the keyboard without a click), the device's name typed selects it,
+    // Right opens its submenu, the item's name typed selects it, Return chooses it. Empty once the menus closed,
+    // else which of those steps went wrong and what was on screen then.
     std::string chooseDeviceItem(const Process& coupla, const XWindow& menuBar, const std::string& device,
                                  const std::string& item) {
         const auto isPopup = [&](const XWindow& w) { return w.pid == coupla.pid() && w.popup; };
@@ -77,8 +84,8 @@ protected:
             return "the " + device + "'s menu took no choice: " + what + " (the menu application " +
                    (ended(coupla.pid()) ? "has ended" : "runs") + ")\n" + windowList();
         };
-        if (!activate(menuBar))
-            return failed("the menu bar did not take the keyboard (the X focus is on window " +
+        if (!hasTheKeyboard(menuBar))
+            return failed("the menu bar does not have the keyboard (the X focus is on window " +
                           std::to_string(m_x->focus()) + ")");
         m_x->pressKeys({kKeyAlt, 'd'});
         const XWindow devices = m_x->waitForWindow(isPopup, kLaunchMs);
@@ -237,7 +244,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const std::string computer = restored.deviceOfModel("Streaming Driver");
     ASSERT_FALSE(qd4.empty());
     fs::file_time_type before = modified(m_handOff);
-    ASSERT_TRUE(activate(menuBar)) << "the menu application's menu bar did not take the keyboard";
+    ASSERT_TRUE(hasTheKeyboard(menuBar)) << "the menu application's menu bar did not take the keyboard as it showed";
     m_x->pressKeys({kKeyControl, 'd'});
     EXPECT_TRUE(handOffSays(before, [](const Configuration& c) { return c.links.empty(); }, kStartMs))
         << "Disconnect all left connections";
@@ -291,6 +298,9 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     clickWidget(refusal, warningForm, "closeButton");
     EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isRefusal).has_value(); }, kLaunchMs))
         << "Close did not close the warning window";
+    // The keyboard goes back to the menu bar with no click: the keys after the warning reach the program.
+    ASSERT_TRUE(hasTheKeyboard(menuBar)) << "the closed warning did not give the keyboard back to the menu bar (the X "
+                                         << "focus is on window " << m_x->focus() << "):\n" << windowList();
     const std::size_t sinceRefusal = journalLines();
     before = modified(m_handOff);
     ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "rj6", "disconnect"), "");
@@ -317,6 +327,8 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // 4. Quit (Ctrl+Q): the menu application keeps its connections as the last configuration, named device and
     // all, takes them down and empties its hand-off file.
+    // The property dialog, a window of the device's plug-in, leaves the keyboard nowhere when it closes (the X
+    // focus goes back to the screen): unlike a warning it gives nothing back, so the person clicks the menu bar.
     const pid_t couplaPid = coupla->pid();
     ASSERT_TRUE(activate(menuBar)) << "the menu application's menu bar did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'q'});
