@@ -358,16 +358,17 @@ bool PatchbayPerson::chooseMenuItem(std::int32_t command) {
     return closed && settle(item.text);
 }
 
-bool PatchbayPerson::save(const std::string& path) {
+bool PatchbayPerson::save(const std::string& path, const std::function<void(const XWindow&)>& lookAtDialog) {
     return saveThroughDialog(
         [&] {
             activateMain();
             m_x->pressKeys({kKeyControl, 's'});
         },
-        path);
+        path, lookAtDialog);
 }
 
-bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const std::string& path) {
+bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const std::string& path,
+                                       const std::function<void(const XWindow&)>& lookAtDialog) {
     const fs::file_time_type before = modified(path);
     const std::set<std::uint32_t> shown = [&] {
         std::set<std::uint32_t> ids;
@@ -389,6 +390,7 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
     };
     open();
     if (auto dialog = askedOrWritten(isNew)) {
+        if (lookAtDialog) lookAtDialog(*dialog);
         if (!nameFileIn(*dialog, path)) return false;
         // A file that is there already is replaced when the person says so.
         if (auto replace = askedOrWritten([&](const XWindow& w) { return isNew(w) && w.id != dialog->id; })) {

@@ -129,9 +129,11 @@ public:
     bool chooseMenuItem(std::int32_t command);
     // Ctrl+S on the document: an untitled one asks where (the file dialog), a titled one is written at once. True
     // once the file has been written.
-    bool save(const std::string& path);
-    // Answers the file dialog that `open` opens with `path`; true once the file has been written.
-    bool saveThroughDialog(const std::function<void()>& open, const std::string& path);
+    bool save(const std::string& path, const std::function<void(const XWindow&)>& lookAtDialog = {});
+    // Answers the file dialog that `open` opens with `path`; true once the file has been written. `lookAtDialog`,
+    // when given, sees the dialog drawn before the file is named in it.
+    bool saveThroughDialog(const std::function<void()>& open, const std::string& path,
+                           const std::function<void(const XWindow&)>& lookAtDialog = {});
     // Opens a file with Ctrl+O and the file dialog; `activateFirst` false: Ctrl+O goes to whichever window has the
     // keyboard, with no click on the main window first.
     bool openFile(const std::string& path, bool activateFirst = true);

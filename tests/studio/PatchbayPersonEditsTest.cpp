@@ -1,16 +1,16 @@
-// The patchbay's document edited as a person edits it, on the simulator daemon's built-in studio under a private
-// Xvfb, with only the X server's XTEST mouse and keys, one step after another over one started patchbay: two
-// plugs connected in the audio panel's lists (the inputs sorted by module, an output row and an input row
-// selected, Connect) and the document saved; New, which gives an untitled document of the live network without
-// that connection; the saved file opened again with Ctrl+O and the file dialog, and saved under another name with
-// File > Save As..., holding what the first file held; the connection taken away in the lists (Disconnect); the
-// computer connected to a device through the plug selectors, the selectors closed by their close boxes, and the
-// cable removed again with a control-click (Super and the button: the programs take Control for the Mac's
-// command key) and its menu; a box dragged from the top strip to the left strip; a device's connected plugs
-// listed from the Device menu; an offline device added from the Device menu; and Quit with the changed
-// document, answered Save, after which the file holds the added device and the patchbay has ended. After each
-// step the saved documents, the network the patchbay read and what the window shows say what the step did;
-// screenshots of each step stay in person-run/PatchbayEdits.
+// The patchbay's document edited as a person edits it, on the simulator daemon's built-in studio under a private Xvfb,
+// with only the X server's XTEST mouse and keys, one step after another over one started patchbay: two plugs connected
+// in the audio panel's lists (the inputs sorted by module, an output row and an input row selected, Connect) and the
+// document saved, its Save dialog titled with the untitled document's name and offering the configuration and template
+// files; New, which gives an untitled document of the live network without that connection; the saved file opened again
+// with Ctrl+O and the file dialog, and saved under another name with File > Save As..., whose dialog bears the first
+// file's name, holding what the first file held; the connection taken away in the lists (Disconnect); the computer
+// connected to a device through the plug selectors, the selectors closed by their close boxes, and the cable removed
+// again with a control-click (Super and the button: the programs take Control for the Mac's command key) and its menu;
+// a box dragged from the top strip to the left strip; a device's connected plugs listed from the Device menu; an
+// offline device added from the Device menu; and Quit with the changed document, answered Save, after which the file
+// holds the added device and the patchbay has ended. After each step the saved documents, the network the patchbay read
+// and what the window shows say what the step did; screenshots of each step stay in person-run/PatchbayEdits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "PPTypes.h"
 #include "PatchbaySteps.h"
 #include "RoutaCommandRecords.h"
+#include "UiForm.h"
 
 namespace fs = std::filesystem;
 using namespace studiotest;
@@ -144,6 +145,42 @@ protected:
         return titled(changed);
     }
 
+    // The Save dialog as the person sees it: titled with the document's name, and offering the two kinds of
+    // files the patchbay saves, configurations and templates: its list of file types, opened with a click where
+    // Qt's form puts it at the dialog's size, shows two entries. Escape closes the list and leaves the dialog.
+    void looksAtSaveDialog(const XWindow& dialog, const std::string& documentName) {
+        EXPECT_EQ(dialog.title, documentName) << "the Save dialog is not titled with the document's name";
+        const PaneBox types = UiForm::fileDialog(dialog.width, dialog.height).widget("fileTypeCombo");
+        person().x().click(dialog.x + types.centreX(), dialog.y + types.centreY());
+        const auto isList = [&](const XWindow& w) { return w.pid == person().routaPid() && w.popup; };
+        const XWindow list = person().x().waitForWindow(isList, kWindowMs);
+        ASSERT_NE(list.id, 0u) << "a click on the Save dialog's file types opened no list:\n" << person().windowList();
+        ASSERT_TRUE(person().x().shown(list, kWindowMs)) << "the list of file types was not drawn";
+        shot("file-types");
+        EXPECT_EQ(entriesIn(person().x().capture(list)), 2) << "the Save dialog does not offer the configuration "
+                                                               "and the template files, and only those";
+        person().x().typeKey(kKeyEscape);
+        ASSERT_TRUE(person().x().waitUntil([&] { return !person().windowOf(person().routaPid(), isList); }, kWindowMs))
+            << "Escape did not close the list of file types";
+    }
+
+    // The entries a popup list shows in a picture of it: the bands of rows that hold text, apart from each other
+    // by rows of one colour (the current entry's highlight is a band of its own colour, its text in it). Inside
+    // the list's frame: the picture's edge rows and columns of the colour at its top edge.
+    static int entriesIn(const XImage& list) {
+        int frame = 0;
+        while (frame < list.height / 2 && list.at(list.width / 2, frame) == list.at(list.width / 2, 0)) ++frame;
+        int entries = 0;
+        bool inText = false;
+        for (int y = frame; y < list.height - frame; ++y) {
+            bool text = false;
+            for (int x = frame + 1; !text && x < list.width - frame; ++x) text = list.at(x, y) != list.at(frame, y);
+            if (text && !inText) ++entries;
+            inText = text;
+        }
+        return entries;
+    }
+
     static inline Configuration s_opened;  // the first save: the network as the patchbay opened it
     static inline ByColour s_byColour;
     static inline std::optional<std::pair<std::string, std::string>> s_listLink;
@@ -153,7 +190,11 @@ protected:
 };
 
 TEST_F(PatchbayEdits, ConnectsAComputerOutputToAnInputInTheLists) {
-    ASSERT_TRUE(person().save(first())) << "Ctrl+S wrote no document:\n" << person().windowList();
+    // The untitled document, marked changed ("*") in its window's title, is saved: the dialog bears its name.
+    std::string untitled = person().mainWindow().title;
+    if (!untitled.empty() && untitled.back() == '*') untitled.pop_back();
+    ASSERT_TRUE(person().save(first(), [&](const XWindow& dialog) { looksAtSaveDialog(dialog, untitled); }))
+        << "Ctrl+S wrote no document:\n" << person().windowList();
     s_opened = Configuration::of(first());
     s_byColour = PatchbayPerson::devicesByColour(first());
     ASSERT_EQ(person().devicesOf(s_opened), person().m_studio);
@@ -204,15 +245,16 @@ TEST_F(PatchbayEdits, NewReadsTheLiveNetworkWithoutTheUnappliedConnection) {
     EXPECT_EQ(Configuration::of(fresh).deviceLinks.count(*s_listLink), 0u) << "the new document holds the connection";
 }
 
-// The first file opened again: its name is the window's title, and File > Save As... writes what it held under
-// another name, which the window then shows.
+// The first file opened again: its name is the window's title, and File > Save As... (its dialog titled with that
+// name) writes what it held under another name, which the window then shows.
 TEST_F(PatchbayEdits, OpensTheSavedFileAndSavesItUnderAnotherName) {
     NEEDS(s_listLink.has_value(), "ConnectsAComputerOutputToAnInputInTheLists");
     ASSERT_TRUE(person().openFile(first())) << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
     ASSERT_TRUE(titled("first.tnc")) << "the document is not the file opened:\n" << person().windowList();
     ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
     shot("reopened");
-    ASSERT_TRUE(person().saveThroughDialog([&] { person().chooseMenuItem(cmd_SaveAs); }, reopened()))
+    ASSERT_TRUE(person().saveThroughDialog([&] { person().chooseMenuItem(cmd_SaveAs); }, reopened(),
+                                           [&](const XWindow& dialog) { looksAtSaveDialog(dialog, "first.tnc"); }))
         << "Save As... wrote no document:\n" << person().windowList();
     const Configuration again = Configuration::of(reopened());
     EXPECT_EQ(again.devices, s_connected.devices);
