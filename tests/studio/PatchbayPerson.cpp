@@ -304,37 +304,61 @@ PaneBox PatchbayPerson::paneOnScreen(const XWindow& w, const ProgramLayout& layo
         .movedBy(w.x + frame, w.y + contentTop);
 }
 
-bool PatchbayPerson::closeWithCloseBox(const XWindow& w) {
+std::optional<PaneBox> PatchbayPerson::titleBarPart(const XWindow& w, std::int16_t part) const {
     // The platform's window: a frame around the content (as wide as the main window's), the title bar above the
-    // content, and the close box where the Window Manager's parts put it in the title bar.
+    // content, and its parts where the Window Manager puts them.
     const int frame = m_frame;
     const Rect content{static_cast<SInt16>(w.y + frame + LWindow::kTitleBarHeight), static_cast<SInt16>(w.x + frame),
                        static_cast<SInt16>(w.y + w.height - frame), static_cast<SInt16>(w.x + w.width - frame)};
     WindowRef window = TarnQDNewWindow(&content, LWindow::kTitleBarHeight, static_cast<SInt16>(frame), true, false);
-    int x = -1;
-    int y = -1;
-    for (int py = content.top - LWindow::kTitleBarHeight; x < 0 && py < content.top; ++py) {
-        for (int px = content.left; px < content.right; ++px) {
-            if (TarnQDFindWindowPart(window, Point{static_cast<SInt16>(py), static_cast<SInt16>(px)}) == inGoAway) {
-                // The close box's middle: its first row and column found, half its size on.
-                int size = 0;
-                while (TarnQDFindWindowPart(window, Point{static_cast<SInt16>(py), static_cast<SInt16>(px + size)}) ==
-                       inGoAway)
-                    ++size;
-                x = px + size / 2;
-                y = py + size / 2;
-                break;
-            }
+    std::optional<PaneBox> found;
+    for (int y = content.top - LWindow::kTitleBarHeight; y < content.top; ++y) {
+        for (int x = content.left; x < content.right; ++x) {
+            if (TarnQDFindWindowPart(window, Point{static_cast<SInt16>(y), static_cast<SInt16>(x)}) != part) continue;
+            if (!found) found = PaneBox{x, y, x + 1, y + 1};
+            found->left = std::min(found->left, x);
+            found->right = std::max(found->right, x + 1);
+            found->bottom = y + 1;
         }
     }
     TarnQDDisposeWindow(window);
-    if (x < 0) {
+    return found;
+}
+
+bool PatchbayPerson::closeWithCloseBox(const XWindow& w) {
+    const std::optional<PaneBox> box = titleBarPart(w, inGoAway);
+    if (!box) {
         ADD_FAILURE() << "the window \"" << w.title << "\" has no close box";
         return false;
     }
-    m_x->click(x, y);
+    m_x->click(box->centreX(), box->centreY());
     settle("a click on a close box");
     return gone(w);
+}
+
+bool PatchbayPerson::showsCloseBox(const XWindow& w) {
+    const std::optional<PaneBox> box = titleBarPart(w, inGoAway);
+    settle("looking at a close box");
+    const XImage picture = m_x->capture(w);
+    if (!box || picture.width == 0) return false;
+    // The frame's colour is the window's corner's; an inactive title bar is of one lighter colour there.
+    int outline = 0;
+    for (int y = box->top; y < box->bottom; ++y) {
+        for (int x = box->left; x < box->right; ++x) {
+            if (picture.at(x - w.x, y - w.y) == picture.at(0, 0)) ++outline;
+        }
+    }
+    // At least two of the square's sides.
+    return outline >= 2 * box->width();
+}
+
+void PatchbayPerson::clickTitleBar(const XWindow& w) {
+    const std::optional<PaneBox> bar = titleBarPart(w, inDrag);
+    if (!bar) {
+        ADD_FAILURE() << "the window \"" << w.title << "\" has no title bar";
+        return;
+    }
+    m_x->click(bar->centreX(), bar->centreY());
 }
 
 bool PatchbayPerson::chooseMenuItem(std::int32_t command) {
@@ -499,26 +523,28 @@ std::optional<XWindow> PatchbayPerson::pickPlug(const std::string& step, const s
     return selector;
 }
 
-bool PatchbayPerson::connectThroughSelectors(const NodeBox& from, const NodeBox& to, const std::string& step) {
+std::optional<PatchbayPerson::PlugSelectors> PatchbayPerson::connectThroughSelectors(const NodeBox& from,
+                                                                                     const NodeBox& to,
+                                                                                     const std::string& step) {
     std::set<std::uint32_t> open;
     for (const XWindow& w : selectors()) open.insert(w.id);
     clickInBox(from, nodeview::kOutputArea);
     const std::optional<XWindow> output = pickPlug(step + "-output-selector", open, true);
     if (!output) {
         ADD_FAILURE() << step << ": a click on the box's OUT opened no plug selector:\n" << windowList();
-        return false;
+        return std::nullopt;
     }
     open.insert(output->id);
     clickInBox(to, nodeview::kInputArea);
     const std::optional<XWindow> input = pickPlug(step + "-input-selector", open, false);
     if (!input) {
         ADD_FAILURE() << step << ": a click on the box's IN opened no plug selector:\n" << windowList();
-        return false;
+        return std::nullopt;
     }
     // The two selectors stay open side by side until their close boxes close them.
     EXPECT_TRUE(windowOf(m_routaPid, [&](const XWindow& w) { return w.id == output->id; }).has_value())
         << step << ": the output selector closed when the input selector opened";
-    return true;
+    return PlugSelectors{*output, *input};
 }
 
 bool PatchbayPerson::dragBox(const NodeBox& box, int toX, int toY, const std::function<bool()>& dropped) {

@@ -122,6 +122,11 @@ public:
     PaneBox paneOnScreen(const XWindow& w, const ProgramLayout& layout, int paneId) const;
     // Clicks a window's close box, where the platform's window frame puts it; true once the window has gone.
     bool closeWithCloseBox(const XWindow& w);
+    // Whether the window shows its close box where the frame puts it: its outline drawn in the frame's colour, as
+    // the title bar of an active window draws it (an inactive one shows none).
+    bool showsCloseBox(const XWindow& w);
+    // Clicks the middle of a window's title bar, away from its close box, as a person brings a window forward.
+    void clickTitleBar(const XWindow& w);
 
     // Chooses the menu bar's item that sends `command`, as a person does on Linux: Alt takes the bar to its first
     // menu, Right moves to the item's menu, Down opens it, the item's text typed selects it, Return chooses it.
@@ -155,9 +160,14 @@ public:
     // `open`); an output's row shows it picked. The selector, none when none opened.
     std::optional<XWindow> pickPlug(const std::string& step, const std::set<std::uint32_t>& open, bool output);
     // Connects an output of box `from` to an input of box `to` as the README says: a click on OUT, a plug picked,
-    // a click on IN, a plug picked.
-    bool connectThroughSelectors(const NodeBox& from, const NodeBox& to, const std::string& step);
-    // The plug selectors open now.
+    // a click on IN, a plug picked. The two selectors, which stay open; none when one did not open.
+    struct PlugSelectors {
+        XWindow output;
+        XWindow input;
+    };
+    std::optional<PlugSelectors> connectThroughSelectors(const NodeBox& from, const NodeBox& to,
+                                                         const std::string& step);
+    // The plug selectors open now, back to front (the X server's stacking order).
     std::vector<XWindow> selectors();
     // Drags a box by its name to a point of the window, as a hand does: the button pressed, moves of a few pixels
     // each, the button released, the program taking each in before the next; true once `dropped` holds.
@@ -182,6 +192,10 @@ public:
     std::string m_computer;
 
 private:
+    // Where the platform's window frame puts a part of a window's title bar on the screen (inGoAway: the close box;
+    // inDrag: the bar a drag moves the window by): the bounds of the title bar's points of that part.
+    std::optional<PaneBox> titleBarPart(const XWindow& w, std::int16_t part) const;
+
     std::optional<Process> m_daemon;
     std::optional<Process> m_routa;
     pid_t m_routaPid = 0;

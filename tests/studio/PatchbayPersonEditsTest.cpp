@@ -278,8 +278,10 @@ TEST_F(PatchbayEdits, DisconnectsInTheLists) {
     EXPECT_TRUE(showLists(false));
 }
 
-// The computer connected to the device beside it through the plug selectors; the selectors closed with their close
-// boxes; a control-click (Super) on their cable and the first item of its menu take it away again.
+// The computer connected to the device beside it through the plug selectors, which show their close boxes, the newer
+// in front; a click on the one behind brings it forward, Escape closes the one in front and no other, and the other's
+// close box closes it; the keyboard stayed with the main window all along, so Ctrl+S with no click saves the new
+// connection. Then a control-click (Super) on the cable and the first item of its menu take it away again.
 TEST_F(PatchbayEdits, ConnectsThroughTheSelectorsAndRemovesTheCableWithItsMenu) {
     NEEDS(s_reopened, "OpensTheSavedFileAndSavesItUnderAnotherName");
     person().scrollToTop();
@@ -295,14 +297,39 @@ TEST_F(PatchbayEdits, ConnectsThroughTheSelectorsAndRemovesTheCableWithItsMenu) 
                                              [](const NodeBox& a, const NodeBox& b) { return a.left < b.left; });
     const std::string to = s_byColour.at(device.colour);
     const Links before = Configuration::of(reopened()).deviceLinks;
-    ASSERT_TRUE(person().connectThroughSelectors(*computer, device, "selectors")) << person().windowList();
-    ASSERT_TRUE(person().save(reopened()));
+    const std::optional<PatchbayPerson::PlugSelectors> opened =
+        person().connectThroughSelectors(*computer, device, "selectors");
+    ASSERT_TRUE(opened.has_value()) << person().windowList();
+    const XWindow output = opened->output;
+    const XWindow input = opened->input;
+
+    // The selectors open, back to front, by their windows.
+    const auto stacked = [&] {
+        std::vector<std::uint32_t> ids;
+        for (const XWindow& selector : person().selectors()) ids.push_back(selector.id);
+        return ids;
+    };
+    using Ids = std::vector<std::uint32_t>;
+    EXPECT_TRUE(person().showsCloseBox(output)) << "the output selector shows no close box";
+    EXPECT_TRUE(person().showsCloseBox(input)) << "the input selector shows no close box";
+    ASSERT_EQ(stacked(), (Ids{output.id, input.id})) << "the input selector, the newer, is not in front";
+    person().clickTitleBar(output);
+    ASSERT_TRUE(person().x().waitUntil([&] { return stacked() == Ids{input.id, output.id}; }, kWindowMs))
+        << "a click on the output selector, behind the input selector, did not bring it forward";
+    ASSERT_TRUE(person().settle("a click on a plug selector"));
+    shot("output-selector-forward");
+    EXPECT_EQ(person().x().focus(), person().mainWindow().id) << "a click on a plug selector took the keyboard";
+    person().x().typeKey(kKeyEscape);
+    ASSERT_TRUE(person().gone(output)) << "Escape did not close the plug selector in front";
+    ASSERT_TRUE(person().settle("Escape"));
+    ASSERT_EQ(stacked(), Ids{input.id}) << "Escape closed more than the plug selector in front";
+    ASSERT_TRUE(person().closeWithCloseBox(input)) << "the input selector's close box did not close it";
+    EXPECT_EQ(person().x().focus(), person().mainWindow().id) << "a plug selector left the keyboard elsewhere";
+    ASSERT_TRUE(person().saveThroughDialog([&] { person().x().pressKeys({kKeyControl, 's'}); }, reopened()))
+        << "Ctrl+S after the plug selectors closed did not reach the patchbay";
     ASSERT_EQ(added(before, Configuration::of(reopened()).deviceLinks), (Links{{"0", to}}))
         << "the selectors did not connect the computer to " << to;
 
-    for (const XWindow& selector : person().selectors()) {
-        ASSERT_TRUE(person().closeWithCloseBox(selector)) << "a plug selector's close box did not close it";
-    }
     // The cable shows, drawn in its sending device's colour away from the boxes.
     person().scrollToTop();
     const XImage picture = person().picture();
