@@ -1,9 +1,10 @@
 // The whole suite on one studio, as a person meets it: the simulator daemon serving the built-in studio, the
 // connection manager started on it with real windows on a private Xvfb, restoring the configuration that fits the
-// studio; the menu application launched from it, keeping the studio connected, connecting devices one by one (the
-// VTR08 refused beside the QD4 and the RJ6, the bus's bandwidth spent, in a window that names it), disconnecting
-// one, changing a device's name in its property dialog, and quitting; the manager taking the network back and the patchbay
-// reading it; a change to 96 kHz that leaves the VTR08 out and says so; a second manager that cannot work and says
+// studio; the menu application launched from it, keeping the studio connected, its keys working with no click on
+// its menu bar (which takes the keyboard as it shows and gets it back from a warning), connecting devices one by one
+// (the VTR08 refused beside the QD4 and the RJ6, the bus's bandwidth spent, in a window that names it), disconnecting
+// one, changing a device's name in its property dialog, and quitting; the manager taking the network back and the
+// patchbay reading it; a change to 96 kHz that leaves the VTR08 out and says so; a second manager that cannot work and says
 // why. A person's clicks and keys reach the programs through the X server's XTEST extension, menu items are
 // picked by typing their text, and controls are clicked where the forms the programs load put them. The network
 // each program leaves in its hand-off files in "$HOME/Tarn", and what each told the person (the journal
