@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,28 @@ TEST_P(DialogFormTest, KeepsItsLayout) {
         while (current->focusPolicy() == Qt::NoFocus) current = current->nextInFocusChain();
         EXPECT_EQ(current->objectName(), form.tabOrder[i]) << "after " << form.tabOrder[i - 1];
     }
+}
+
+// A dialog takes the keyboard as it shows; closed with "Close", it gives the keyboard back to the window that had it
+// (the menu application's menu bar), so the program's keys work again without a click first.
+TEST_P(DialogFormTest, ClosedGivesTheKeyboardBackToTheWindowThatHadIt) {
+    QWidget menuBar;
+    menuBar.show();
+    menuBar.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &menuBar);
+
+    std::unique_ptr<QDialog> dialog = GetParam().make();
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), dialog.get());
+    auto* close = dialog->findChild<QPushButton*>("closeButton");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &menuBar);
 }
 
 INSTANTIATE_TEST_SUITE_P(

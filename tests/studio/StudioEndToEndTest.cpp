@@ -328,10 +328,10 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // 4. Quit (Ctrl+Q): the menu application keeps its connections as the last configuration, named device and
     // all, takes them down and empties its hand-off file.
-    // The property dialog, a window of the device's plug-in, leaves the keyboard nowhere when it closes (the X
-    // focus goes back to the screen): unlike a warning it gives nothing back, so the person clicks the menu bar.
+    // The property dialog, a window of the device's plug-in, gives the keyboard back to the menu bar as it closes,
+    // as a warning does: the keys work without a click.
     const pid_t couplaPid = coupla->pid();
-    ASSERT_TRUE(activate(menuBar)) << "the menu application's menu bar did not take the keyboard";
+    ASSERT_TRUE(hasTheKeyboard(menuBar)) << "the menu bar did not get the keyboard back from the property dialog";
     m_x->pressKeys({kKeyControl, 'q'});
     ASSERT_EQ(coupla->waitForExit(kLaunchMs), 0) << "the menu application did not quit";
     ASSERT_EQ(m_person.noticedGone(couplaPid), "");
