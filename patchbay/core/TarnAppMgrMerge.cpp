@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TarnAppMgr.h"
+#include "TarnPlugKinds.h"
 
 namespace {
 
@@ -98,26 +99,26 @@ CTarnNodeList* AppendCopy(CTarnAppMgr& manager, CTarnNodeList& s, CTarnBusList& 
     return added;
 }
 
-template <typename Plug>
-void ForgetRecords(Plug* plug) {
-    if (plug == nullptr) return;
-    plug->SetConnectionPoint(nullptr);
-    plug->SetNumberOfConnection(0);
+// The records of the node's plugs of one kind go.
+template <typename Kind>
+void ForgetRecords(const CTarnNodeList& list) {
+    const typename Kind::Node* node = Kind::NodeOf(list);
+    if (node == nullptr) return;
+    for (bool input : {true, false}) {
+        for (std::uint32_t i = 0; i < Kind::Count(*node, input); ++i) {
+            if (typename Kind::Plug* plug = Kind::PlugOf(*node, input, i)) {
+                plug->SetConnectionPoint(nullptr);
+                plug->SetNumberOfConnection(0);
+            }
+        }
+    }
 }
 
 // The node's own connection records go; its peers' records are left alone.
-void ForgetConnections(CTarnNodeList& list) {
-    if (CTarnAudioNode* audio = list.GetAudioNode()) {
-        for (std::uint32_t i = 0; i < audio->GetInPlugNum(); ++i) ForgetRecords(audio->GetAudioIn(i));
-        for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) ForgetRecords(audio->GetAudioOut(i));
-        const CTarnWClkNode& clock = *audio->GetWClkNode();
-        for (std::uint32_t i = 0; i < clock.GetInPlugNum(); ++i) ForgetRecords(clock.GetWClkIn(i));
-        for (std::uint32_t i = 0; i < clock.GetOutPlugNum(); ++i) ForgetRecords(clock.GetWClkOut(i));
-    }
-    if (CTarnMIDINode* midi = list.GetMIDINode()) {
-        for (std::uint32_t i = 0; i < midi->GetInPlugNum(); ++i) ForgetRecords(midi->GetMIDIIn(i));
-        for (std::uint32_t i = 0; i < midi->GetOutPlugNum(); ++i) ForgetRecords(midi->GetMIDIOut(i));
-    }
+void ForgetConnections(const CTarnNodeList& list) {
+    ForgetRecords<TarnAudioKind>(list);
+    ForgetRecords<TarnMIDIKind>(list);
+    ForgetRecords<TarnWClkKind>(list);
 }
 
 bool IsComputer(const CTarnNodeList& list) {
