@@ -422,21 +422,28 @@ void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, Scrip
     writeTypeCreator(path, fileType, creator);
 }
 
-OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
-    std::string p;
-    if (!pathOfRef(ref, p) || path == nullptr) return paramErr;
+namespace {
+
+// A path handed out NUL-terminated into the caller's buffer; paramErr when it does not fit.
+OSStatus copyPathOut(const std::string& p, UInt8* path, UInt32 maxPathSize) {
     if (p.size() + 1 > maxPathSize) return paramErr;
     std::memcpy(path, p.c_str(), p.size() + 1);
     return noErr;
+}
+
+}  // namespace
+
+OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
+    std::string p;
+    if (!pathOfRef(ref, p) || path == nullptr) return paramErr;
+    return copyPathOut(p, path, maxPathSize);
 }
 
 OSStatus TarnFSpMakePath(const FSSpec* spec, UInt8* path, UInt32 maxPathSize) {
     std::string p;
     if (path == nullptr) return paramErr;
     if (OSErr err = pathOfSpec(spec, p); err != noErr) return err;
-    if (p.size() + 1 > maxPathSize) return paramErr;
-    std::memcpy(path, p.c_str(), p.size() + 1);
-    return noErr;
+    return copyPathOut(p, path, maxPathSize);
 }
 
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory) {
