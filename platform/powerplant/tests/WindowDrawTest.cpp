@@ -41,6 +41,17 @@ bool OnScreen(LWindow* window) {
     return handle != nullptr && handle->isExposed();
 }
 
+// Whether a progress window's draw is going on, for what notes where it ran.
+bool gDrawing = false;
+
+std::string Noted(const char* what) { return std::string(what) + (gDrawing ? " inside the draw" : ""); }
+
+void DrawProgressWindow(LWindow* progress) {
+    gDrawing = true;
+    progress->UpdatePort();
+    gDrawing = false;
+}
+
 // A progress window is shown and drawn just before the program goes busy: it must be on screen by then, not when
 // the event loop next runs.
 TEST_F(PPTest, AWindowDrawnRightAfterShowingIsOnScreenBeforeTheProgramGoesOn) {
@@ -58,10 +69,7 @@ TEST_F(PPTest, AWindowsDrawRunsNoTimerOrNotificationWhileItWaitsToBeOnScreen) {
     CFRunLoopSourceRef source = TarnRunLoopPostSourceCreate();
     CFRunLoopAddSource(CFRunLoopGetMain(), source, kCFRunLoopDefaultMode);
     std::vector<std::string> ran;
-    bool drawing = false;
-    std::function<void(const char*)> note = [&](const char* what) {
-        ran.push_back(std::string(what) + (drawing ? " inside the draw" : ""));
-    };
+    std::function<void(const char*)> note = [&](const char* what) { ran.push_back(Noted(what)); };
     TarnRunLoopSourcePost(source, [&] { note("notification"); });
     CFRunLoopTimerContext context{0, &note, nullptr, nullptr, nullptr};
     CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
@@ -71,9 +79,7 @@ TEST_F(PPTest, AWindowsDrawRunsNoTimerOrNotificationWhileItWaitsToBeOnScreen) {
     CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopDefaultMode);
 
     LWindow* window = ShowProgressWindow();
-    drawing = true;
-    window->UpdatePort();
-    drawing = false;
+    DrawProgressWindow(window);
     EXPECT_TRUE(OnScreen(window));
     EXPECT_TRUE(ran.empty()) << ran.front();
     QCoreApplication::processEvents();
@@ -85,17 +91,6 @@ TEST_F(PPTest, AWindowsDrawRunsNoTimerOrNotificationWhileItWaitsToBeOnScreen) {
     CFRelease(timer);
     CFRunLoopRemoveSource(CFRunLoopGetMain(), source, kCFRunLoopDefaultMode);
     CFRelease(source);
-}
-
-// Whether a progress window's draw is going on, for what notes where it ran.
-bool gDrawing = false;
-
-std::string Noted(const char* what) { return std::string(what) + (gDrawing ? " inside the draw" : ""); }
-
-void DrawProgressWindow(LWindow* progress) {
-    gDrawing = true;
-    progress->UpdatePort();
-    gDrawing = false;
 }
 
 // A pane whose first click tracks the mouse to the release and then, as a click that starts a long task does, shows
