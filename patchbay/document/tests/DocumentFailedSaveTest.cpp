@@ -60,15 +60,15 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
 }
 
 // The names in a folder with their sizes: a temporary or empty file beside the others shows.
-std::map<std::string, std::uintmax_t> ListingOf(const std::string& folder) {
-    std::map<std::string, std::uintmax_t> listing;
+using Listing = std::map<std::string, std::uintmax_t>;
+
+Listing ListingOf(const std::string& folder) {
+    Listing listing;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         listing[entry.path().filename().string()] = entry.file_size();
     }
     return listing;
 }
-
-using Listing = std::map<std::string, std::uintmax_t>;
 
 class FailedSave : public DocumentStudio {
 protected:
