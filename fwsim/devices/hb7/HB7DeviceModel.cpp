@@ -251,11 +251,11 @@ void HB7DeviceModel::busReset(UInt32) {
 }
 
 std::vector<Transmission> HB7DeviceModel::transmitting() const {
-    std::lock_guard lock(m_bus->mutex());
+    std::lock_guard lock(m_bus->mutex());  // the registers as one moment shows them
     std::vector<Transmission> out;
-    if ((m_txControl->bytes()[0] & kTxControlTransmitting) == 0) return out;
+    if ((txControl() & kTxControlTransmitting) == 0) return out;
     for (UInt32 stream = 0; stream <= m_description.lq6Count; ++stream) {
-        const UInt8 channel = stream == 0 ? m_hb7->bytes()[kHB7TxChannel] : m_lq6[stream - 1]->bytes()[kLQ6TxChannel];
+        const UInt8 channel = stream == 0 ? hb7Register(kHB7TxChannel) : lq6Register(stream - 1, kLQ6TxChannel);
         if ((channel & kTxChannelValid) != 0)
             out.push_back({static_cast<UInt8>(channel & kTxChannelBits), bandwidthRequest(stream)});
     }

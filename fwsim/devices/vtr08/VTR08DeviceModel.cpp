@@ -128,9 +128,9 @@ void VTR08DeviceModel::freeClaims() {
 void VTR08DeviceModel::busReset(UInt32) { freeClaims(); }
 
 std::vector<Transmission> VTR08DeviceModel::transmitting() const {
-    std::lock_guard lock(m_bus->mutex());
-    const UInt8 channel = m_lq5->bytes()[kOutputChannel];
-    if ((m_txControl->bytes()[0] & kTxControlRunning) == 0 || (channel & kOutputChannelValid) == 0) return {};
+    std::lock_guard lock(m_bus->mutex());  // the registers as one moment shows them
+    const UInt8 channel = lq5Register(kOutputChannel);
+    if ((txControl() & kTxControlRunning) == 0 || (channel & kOutputChannelValid) == 0) return {};
     return {{static_cast<UInt8>(channel & kOutputChannelBits), bandwidthRequest()}};
 }
 
