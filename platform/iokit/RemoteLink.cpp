@@ -76,19 +76,18 @@ RemoteLink::RemoteLink(const std::string& socketPath, Patience patience) : m_say
     try {
         auto client = std::make_unique<fwsim::daemon::SimClient>(socketPath, clientName(), patience.boundMs,
                                                                  patience.patienceMs);
-        client->setWaitingObserver(
-            [this, bound = patience.boundMs, waiting = std::move(patience.waiting)](int waitedMs) {
-                if (waitedMs >= bound && !m_saidSlow.exchange(true))
-                    say("IOKit: the simulated FireWire network is slow to answer; waiting for it\n");
-                if (waiting) waiting(waitedMs);
-            });
+        // The client tells only of bounds that passed: the first is the one to say.
+        client->setWaitingObserver([this, waiting = std::move(patience.waiting)](int waitedMs) {
+            if (!m_saidSlow.exchange(true))
+                say("IOKit: the simulated FireWire network is slow to answer; waiting for it\n");
+            if (waiting) waiting(waitedMs);
+        });
         client->keepEventsInArrivalOrder();
         client->subscribe();
         m_client = std::move(client);
         m_counts = std::make_unique<fwsim::daemon::DaemonCountsReader>(fwsim::daemon::daemonCountsPath(socketPath));
     } catch (const fwsim::daemon::DaemonSilent& silent) {
         say(silentLine(silent));
-        m_client.reset();
         return;
     } catch (const std::exception& error) {
         say(std::string("IOKit: no simulated FireWire network: ") + error.what() + "\n");
