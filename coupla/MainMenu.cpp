@@ -126,8 +126,9 @@ MainMenu::MainMenu(CTarnBusContainer* busContainer, VelmorTarn::ItCMS* cms)
     m_menuBar->addMenu(m_helpMenu);
     m_menuBar->show();
     // The program's one window takes the keyboard as it comes, as the front window does on the Mac: its keys work
-    // without a click first, and a warning that comes before the window system has said so still knows where the
-    // keyboard goes back to.
+    // without a click first, and every other window (a warning, the Preferences, a device's property dialog) gives
+    // it back as it goes, also one that comes before the window system has said where the keyboard is.
+    platform::GiveTheKeyboardBackAsWindowsGo();
     platform::GiveKeyboardTo(m_menuBar);
 
     m_connectionMenu->setMenuBar(m_menuBar, m_menuBar);

@@ -24,7 +24,6 @@ std::vector<WarningDialogImplementation*>& openWindows() {
 
 WarningDialogImplementation::WarningDialogImplementation(const QString& caption)
     : QObject(nullptr),
-      m_hadKeyboard(platform::WindowWithTheKeyboard()),
       m_hiddenParent(new QWidget),
       m_dialog(new WarningsDialog(m_hiddenParent)) {
     // The application has no main window: a warning closing last must not end it.
@@ -76,9 +75,7 @@ int WarningDialogImplementation::exec() {
 }
 
 void WarningDialogImplementation::close() {
-    // The keyboard goes back where it was, unless another window has taken it meanwhile.
     m_dialog->hide();
-    platform::GiveKeyboardBack(m_hadKeyboard, m_dialog);
     // Called from the button's clicked(): deleting the button's window now would pull it from under the signal.
     deleteLater();
 }

@@ -1,10 +1,10 @@
 // A warning window made on the fly: it shows itself at once without blocking, takes one message and deletes
 // itself, with its window, when the person clicks "Close". Several may be open at once; none of them ends the
-// application when it closes, and the last one closed gives the keyboard back to the window that had it.
+// application when it closes. Closed, it gives the keyboard back to the window that had it, as every window of the
+// menu application does (platform::GiveTheKeyboardBackAsWindowsGo).
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -35,9 +35,6 @@ public slots:
     void close();
 
 private:
-    // The window with the keyboard when this one showed (the menu bar): without a window manager nobody else gives
-    // the keyboard back when this one goes.
-    QPointer<QWidget> m_hadKeyboard;
     QWidget* m_hiddenParent;
     WarningsDialog* m_dialog;
 };

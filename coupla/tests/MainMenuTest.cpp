@@ -128,6 +128,25 @@ TEST_F(MainMenuFixture, AWarningMadeAsTheMenuBarShowsGivesItTheKeyboardWhenClose
     EXPECT_EQ(QApplication::activeWindow(), mainMenu->menuBar());
 }
 
+// Help > Preferences... takes the keyboard; Done closes it and gives the keyboard back to the menu bar, as every
+// window of the program does, so that Alt+D or Quit's key reach the menu bar without a click on it first.
+TEST_F(MainMenuFixture, ThePreferencesClosedGiveTheMenuBarTheKeyboard) {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    build();
+    mainMenu->menuBar()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), mainMenu->menuBar());
+
+    mainMenu->helpMenu()->actions().front()->trigger();
+    mainMenu->preferences()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), mainMenu->preferences());
+    mainMenu->preferences()->okButton->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(mainMenu->preferences()->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), mainMenu->menuBar());
+}
+
 // The program reads its texts in English: "About." (the system's text) reads as "About TarnCoupla", the action
 // still named after its text; every other text stays the system's own.
 TEST_F(MainMenuFixture, InEnglishAboutReadsNaturallyAndTheOtherTextsStay) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "About.h"
+#include "Answerer.h"
 #include "WarningDialogImplementation.h"
 #include "WarningsDialog.h"
 
@@ -101,6 +102,8 @@ TEST(WarningDialogImplementation, CloseDeletesTheWindowItsParentAndItself) {
 // A warning window takes the keyboard when it shows; closed, it gives the keyboard back to the window that had it
 // (the menu bar), so the menu bar's keys work again without a click first.
 TEST(WarningDialogImplementation, ClosedGivesTheKeyboardBackToTheWindowThatHadIt) {
+    // As the menu application has it for every window of its own.
+    platform::GiveTheKeyboardBackAsWindowsGo();
     QWidget menuBar;
     menuBar.show();
     menuBar.activateWindow();

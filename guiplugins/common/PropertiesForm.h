@@ -1,16 +1,13 @@
 // What every property dialog's form shares: the Qt 3 constructor arguments, a fixed size, the closing signal
-// sent before the window closes, the keyboard given back when it goes, and observers that call their owner's
-// applicationPropertiesChange().
+// sent before the window closes, and observers that call their owner's applicationPropertiesChange().
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 #include <QPushButton>
 
 #include "Subject.h"
 
 class QCloseEvent;
-class QShowEvent;
 
 namespace guiplugins {
 
@@ -25,16 +22,9 @@ protected:
     // After setupUi: the larger of the form's fixed size and its minimum size hint.
     void fitToFixedSize();
     void closeEvent(QCloseEvent* event) override;
-    // The dialog takes the keyboard as it shows and notes the window that had it (the menu application's menu bar),
-    // which gets it back once the dialog has closed, as after a warning, so the program's keys work again without
-    // a click first.
-    void showEvent(QShowEvent* event) override;
 
 signals:
     void closing();
-
-private:
-    QPointer<QWidget> m_hadKeyboard;
 };
 
 // A dialog's form built from its generated form: fitted to its fixed size, "Close" closing it; named defaultName

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Answerer.h"
 #include "QD4PropertiesPlugin.h"
 #include "RJ6PropertiesPlugin.h"
 #include "VTR08ControlPanel.h"
@@ -77,8 +78,9 @@ TEST_P(DialogFormTest, KeepsItsLayout) {
 }
 
 // A dialog takes the keyboard as it shows; closed with "Close", it gives the keyboard back to the window that had it
-// (the menu application's menu bar), so the program's keys work again without a click first.
+// (the menu application's menu bar, whose windows all do), so the program's keys work again without a click first.
 TEST_P(DialogFormTest, ClosedGivesTheKeyboardBackToTheWindowThatHadIt) {
+    platform::GiveTheKeyboardBackAsWindowsGo();
     QWidget menuBar;
     menuBar.show();
     menuBar.activateWindow();

@@ -91,6 +91,13 @@ void GiveKeyboardTo(QWidget* window);
 // is gone or hidden.
 void GiveKeyboardBack(QWidget* had, const QWidget* going);
 
+// From now on every window of the program (a dialog, a warning, a plug-in's window; not a menu, a tool tip or
+// another popup) gives the keyboard back as it goes: as it shows it notes the window with the keyboard
+// (WindowWithTheKeyboard), and once it has gone it gives it back (GiveKeyboardBack), as the Mac gives the keys to the
+// window in front. For a program whose one window should keep its keys without a click after each of its windows
+// (the menu application's menu bar). Once per application; later calls do nothing. The GUI thread only.
+void GiveTheKeyboardBackAsWindowsGo();
+
 // Something a program shows the person without asking (a warning window, a non-modal alert panel, a note in a
 // window): a line in the journal, like every Alert question asked.
 void Tell(const std::string& caption, const std::string& text);
