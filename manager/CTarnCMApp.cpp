@@ -232,6 +232,11 @@ int CTarnCMApp::alertKind() const {
     return m_state->alertKind;
 }
 
+bool CTarnCMApp::workerRunning() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->workerRunning;
+}
+
 std::string CTarnCMApp::errorMessage() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->errorMessage;
@@ -299,14 +304,9 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
     auto* self = static_cast<CTarnCMApp*>(core);
     retire(self->m_oneShots, timer);
     if (self->m_fsWindow == nullptr) self->closeMenu();
-    bool workerRunning = false;
-    {
-        // A worker past the time-out no longer counts as loading, but still uses the container.
-        std::lock_guard<std::mutex> lock(self->m_state->mutex);
-        workerRunning = self->m_state->workerRunning;
-    }
+    // A worker past the time-out no longer counts as loading, but still uses the container.
     if ((self->m_pbWindow == nullptr || self->m_nextAction == kNextReloadAtRate) && !self->m_state->loading &&
-        !workerRunning && !self->m_state->alertPending) {
+        !self->workerRunning() && !self->m_state->alertPending) {
         if (--self->m_busChangeCount > 0) return;
         self->m_busChangeCount = 0;
         // Nothing more is asked of a container whose node was terminated: it is given up or made again.
@@ -515,17 +515,11 @@ void CTarnCMApp::CloseAlertDialog(int button) {
         // Nothing was changed: the network stays as it is, at the rate last applied.
         m_sampleRate = getSampleRateFromPreference();
         break;
-    case kAlertApplicationEnds: {
+    case kAlertApplicationEnds:
         // The alert said the application will quit: it does, unless a worker still runs (a load past its time-out,
         // whose acknowledged alert ends the process itself). A worker that has ended is no reason to stay.
-        bool workerRunning = false;
-        {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            workerRunning = m_state->workerRunning;
-        }
-        if (!workerRunning) quitApp();
+        if (!workerRunning()) quitApp();
         break;
-    }
     default:
         break;
     }
@@ -861,11 +855,7 @@ void CTarnCMApp::CloseProgressWindow() {
 
 bool CTarnCMApp::chkTimeOut() {
     if (!m_state->loading || TickCount() - m_loadStartTicks <= kLoadTimeOutTicks) return false;
-    bool running = false;
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        running = m_state->workerRunning;
-    }
+    const bool running = workerRunning();
     EndProgress(true);
     if (!running) return false;
     setAlert(kAlertApplicationEnds, 1);

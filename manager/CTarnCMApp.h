@@ -210,6 +210,8 @@ public:
 
 private:
     void closeMenu();
+    // Whether a loading worker still runs: also past the time-out, when it no longer counts as loading.
+    bool workerRunning() const;
     // A bus container could not be made: the alert of a failed start, with the code when the cause is known.
     void failCreation(int code);
     // The matcher's answer for the devices present (the seam's in tests); the rate window's being open counts.
