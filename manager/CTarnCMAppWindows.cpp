@@ -151,7 +151,8 @@ void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
     DevicePopulate();
     bool showProgress = true;
     const bool found = matchConfiguration(false, showProgress);
-    if (found && m_busContainer != nullptr && m_busContainer->isConnected()) {
+    const bool connected = m_busContainer != nullptr && m_busContainer->isConnected();
+    if (found && connected) {
         m_nextAction = kNextReloadAtRate;
         m_presetName.clear();
         StartLoadConfigurationIdle(true);
@@ -161,7 +162,6 @@ void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
     }
     // No device is connected (1024); or, while the studio is connected, no preset at the rate holds a device of it:
     // the change is refused with that reason, and nothing has changed that acknowledging it would have to undo.
-    const bool connected = m_busContainer != nullptr && m_busContainer->isConnected();
     if (connected) setAlert(kAlertRateRefused, kRefusedNoPresetAtRate);
     else setAlert(kAlertRateChangeFailed, 1024);
     loadState().alertPending = true;
