@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -22,6 +20,7 @@
 #include "CTarnCMAppCtrl.h"
 #include "CTarnCMBusContainer.h"
 #include "CTarnCMFSWindow.h"
+#include "FileText.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
@@ -54,10 +53,7 @@ protected:
         NSApp->setDelegate(nullptr);
     }
     std::string journal() const { return home() + "/alerts.log"; }
-    std::string told() const {
-        std::ifstream in(journal());
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::string told() const { return fileText(journal()); }
     // The application started with automatic connection, its first load done and shown.
     void startManager() {
         preferAutomaticStart();
@@ -92,8 +88,7 @@ protected:
     // The connections the hand-off file holds: its Patch elements, each naming the endpoints it joins (the
     // endpoints keep their ids from save to save; the writer names transporters and their plugs afresh).
     std::vector<std::string> handedOffConnections() const {
-        std::ifstream in(home() + "/Tarn/cmsave.tnc");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = fileText(home() + "/Tarn/cmsave.tnc");
         static const std::regex kPatch("<Patch [^>]*>");
         std::vector<std::string> patches;
         for (auto it = std::sregex_iterator(text.begin(), text.end(), kPatch); it != std::sregex_iterator(); ++it)

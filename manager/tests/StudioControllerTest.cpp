@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QWidget>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "CTarnCMFSWindow.h"
 #include "CTarnPreference.h"
 #include "ETarnException.h"
+#include "FileText.h"
 #include "LocalizedText.h"
 #include "NSApplication.h"
 #include "NSImage.h"
@@ -165,8 +164,7 @@ TEST_F(StudioControllerTest, ARateADeviceCannotRunAtNamesTheDeviceItLeavesOut) {
     EXPECT_EQ(core.m_fsWindow->appliedIndex(), 4);
     EXPECT_EQ(note->text().toStdString(), preset96 + "\n" + leftOut);
     unsetenv("TARN_ALERT_JOURNAL");
-    std::ifstream in(journal);
-    const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string told = fileText(journal);
     EXPECT_NE(told.find("Sampling Rate: " + preset96 + " / " + leftOut), std::string::npos) << told;
     click(rate, "ok");
     NSApp->setDelegate(nullptr);
