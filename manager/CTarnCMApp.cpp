@@ -28,6 +28,7 @@
 #include "LocalizedText.h"
 #include "NextAction.h"
 #include "PlatformClock.h"
+#include "PresetCoverage.h"
 #include "QDCursors.h"
 #include "TarnCMExceptions.h"
 #include "TarnTrace.h"
@@ -552,7 +553,8 @@ void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp:
         std::string message;
         bool failed = true;
         try {
-            job.container->loadConfiguration(job.configPath, true);
+            // As the note and the notice asked the enabler: a spare device stands in for a missing one.
+            job.container->loadConfiguration(job.configPath, kPresetLoadsAsTemplate);
             state.loadFinished = true;
             setConfigPathToPreference(job.configPath);
             setSampleRateToPreference(job.sampleRate);
