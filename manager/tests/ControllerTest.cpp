@@ -472,12 +472,7 @@ TEST_F(ControllerTest, AlertsComeOneAtATimeAndTheirButtonsAnswerTheCore) {
     ASSERT_TRUE(containerAlive());
     core().m_presetName = "Studio 48000";
     for (int button : {1, 0}) {
-        {
-            std::lock_guard<std::mutex> lock(core().loadState().mutex);
-            core().loadState().alertKind = 4;
-            core().loadState().alertCode = 1009;
-        }
-        core().loadState().alertPending = true;
+        SeamCore::raiseAlert(core(), 4, 1009);
         tick();
         EXPECT_EQ(alertHeadline(), headlineFor(4, 1009, "Studio 48000"));
         EXPECT_TRUE(controller->alertFlg);
@@ -516,12 +511,7 @@ TEST_F(ControllerTest, TryingAgainOnANetworkThatWentSaysWhyWithNothingShownConne
     ASSERT_TRUE(containerAlive());
     ASSERT_EQ(image(), "connect");
     seam.networkGone = true;
-    {
-        std::lock_guard<std::mutex> lock(core().loadState().mutex);
-        core().loadState().alertKind = 4;
-        core().loadState().alertCode = 1009;
-    }
-    core().loadState().alertPending = true;
+    SeamCore::raiseAlert(core(), 4, 1009);
     tick();
     press(0);  // Yes: try again
     tick(3);
@@ -551,12 +541,7 @@ TEST_F(ControllerTest, AnAcknowledgedEndAlertQuitsWhenNoWorkerWasStarted) {
     preferences("NO", "NO", "YES");
     start();
     tick();
-    {
-        std::lock_guard<std::mutex> lock(core().loadState().mutex);
-        core().loadState().alertKind = 2;
-        core().loadState().alertCode = 1;
-    }
-    core().loadState().alertPending = true;
+    SeamCore::raiseAlert(core(), 2, 1);
     tick();
     EXPECT_EQ(alertHeadline(), headlineFor(2, 1));
     press(0);

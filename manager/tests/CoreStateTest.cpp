@@ -196,12 +196,7 @@ TEST_F(CoreTest, ATerminatedNodeMakesTheContainerAgainWhateverAnAlertAskedForSin
         core->CreateBusContainer(false);
         run(1.5);
         ASSERT_NE(core->m_busContainer, nullptr);
-        {
-            std::lock_guard<std::mutex> lock(core->loadState().mutex);
-            core->loadState().alertKind = c.kind;
-            core->loadState().alertCode = 1;
-        }
-        core->loadState().alertPending = true;
+        raiseAlert(*core, c.kind, 1);
         core->NodeTerminated();
         networkGone = true;
         run(2.0);  // the check waits for the alert

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +43,15 @@ struct SeamCore {
     bool endWorker(CTarnCMApp& core) {
         if (container != nullptr) container->release();
         return core.waitForWorker();
+    }
+    // An alert of that kind and code waits to be shown, as the worker or the core raises one.
+    static void raiseAlert(CTarnCMApp& core, int kind, int code) {
+        {
+            std::lock_guard<std::mutex> lock(core.loadState().mutex);
+            core.loadState().alertKind = kind;
+            core.loadState().alertCode = code;
+        }
+        core.loadState().alertPending = true;
     }
     // A container still held by a test's core is let go before the core goes.
     void releaseHeld() {
