@@ -39,6 +39,28 @@ constexpr char kClockPlugName[] = "dummy";
 constexpr UInt32 kSeparateMidiStream = 1;
 constexpr UInt32 kNoSequence = VelmorTarn::kNoStreamNumber;
 
+// Whether the device lists the rate among those it runs at; a device that cannot say counts as running at it.
+bool listsRate(ITarnDevice* device, UInt32 rate) {
+    try {
+        const std::vector<UInt32> rates = device->getSampleRates();
+        return rates.empty() || std::find(rates.begin(), rates.end(), rate) != rates.end();
+    } catch (...) {
+        return true;
+    }
+}
+
+// The device set to the network's rate. A device that turns the rate down because it cannot run at it is refused
+// as such ("Unsupported sample rate."): the enabler reports any rate a device turns down as a device it cannot
+// communicate with, which is not what happened.
+void setNetworkRate(ITarnDevice* device, UInt32 rate) {
+    try {
+        device->setSampleRate(rate);
+    } catch (ETarnCode) {
+        if (!listsRate(device, rate)) VelmorTarn::raise<VelmorTarn::ETarnUnsupportedSampleRate>();
+        throw;
+    }
+}
+
 std::vector<unsigned int> plugIdsOf(ITarnDevice* device, bool input, UInt32 plugType) {
     std::vector<unsigned int> ids;
     device->getPlugIds(input, plugType, ids);
@@ -141,7 +163,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
     streamingDriver->stop(false);
     if (isIsochChanShared(device)) midiStream = audioStream;
     m_driverStreams.clear();
-    device->setSampleRate(rate);
+    setNetworkRate(device, rate);
     TarnTrace("CTarnBusContainer::connectDeviceToStreamingDriver: Set sample rate %u\n", rate);
 
     UInt32 clockPlug = kNoSequence;

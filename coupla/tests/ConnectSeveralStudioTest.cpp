@@ -169,6 +169,22 @@ TEST_F(ConnectSeveralOnStudio, TheVTR08JoinsTheKSVButFindsNoBandwidthBesideTheQD
     EXPECT_EQ(net().irm().bandwidthAvailable(), bandwidth);
 }
 
+// The VTR08 runs at 44.1 and 48 kHz only: on a network at 96 kHz it turns the rate down. It is refused for the rate,
+// not as a device that does not answer, and the QD4 connected before keeps its links at 96 kHz.
+TEST_F(ConnectSeveralOnStudio, AtARateTheVTR08CannotRunAtItIsRefusedForTheRate) {
+    choose(kQD4, true);
+    m_container->setSampleRate(96000);
+    ASSERT_EQ(device(kQD4)->getSampleRate(), 96000u);
+    ASSERT_EQ(checked(), (std::set<UInt64>{kQD4}));
+    const std::map<UInt32, int> links = computerLinks(kQD4);
+
+    choose(kVTR08, true);
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Errors connecting device VTR08: Unsupported sample rate."});
+    EXPECT_EQ(checked(), (std::set<UInt64>{kQD4}));
+    EXPECT_EQ(computerLinks(kQD4), links);
+    EXPECT_EQ(device(kQD4)->getSampleRate(), 96000u);
+}
+
 // A device that finds the bus out of channels or bandwidth (held by another bus client) cannot join: the message
 // says so and names it, the devices connected before keep their links, and nothing of the attempt stays taken.
 struct RefusalCase {
