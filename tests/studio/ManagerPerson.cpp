@@ -18,8 +18,6 @@ namespace {
 constexpr int kStartMs = 20000;
 constexpr int kRestoreMs = 40000;
 constexpr int kMenuMs = 10000;
-constexpr std::uint32_t kKeyReturn = 0xff0d;
-constexpr std::uint32_t kKeyEscape = 0xff1b;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
 const std::string kTools = kStage + "/Applications/Tarn Tools";

@@ -33,17 +33,6 @@ inline constexpr int kStartMs = 60000;
 inline constexpr int kApplyMs = 60000;
 inline constexpr int kWindowMs = 10000;
 
-// X11 keysyms.
-inline constexpr std::uint32_t kKeyReturn = 0xff0d;
-inline constexpr std::uint32_t kKeyControl = 0xffe3;
-inline constexpr std::uint32_t kKeyShift = 0xffe1;
-inline constexpr std::uint32_t kKeyEscape = 0xff1b;
-inline constexpr std::uint32_t kKeyAlt = 0xffe9;
-// The programs take Control for the Mac's command key and Super for its control key.
-inline constexpr std::uint32_t kKeySuper = 0xffeb;
-inline constexpr std::uint32_t kKeyRight = 0xff53;
-inline constexpr std::uint32_t kKeyDown = 0xff54;
-
 extern const std::string kLargeStudioScenario;
 
 std::string describe(const std::set<std::string>& guids);

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kStartMs = 20000;
 constexpr int kLaunchMs = 10000;
-constexpr std::uint32_t kKeyControl = 0xffe3;
 
 class SessionsSideBySide : public StudioFixture {
 protected:

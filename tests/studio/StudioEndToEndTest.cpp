@@ -43,12 +43,6 @@ constexpr int kStartMs = 20000;
 constexpr int kRestoreMs = 40000;
 constexpr int kLaunchMs = 10000;
 
-// X11 keysyms.
-constexpr std::uint32_t kKeyRight = 0xff53;
-constexpr std::uint32_t kKeyReturn = 0xff0d;
-constexpr std::uint32_t kKeyAlt = 0xffe9;
-constexpr std::uint32_t kKeyControl = 0xffe3;
-
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
 // The forms the programs load: the manager's sample-rate window, and the QD4's property dialog (built from its
 // form, compiled into the plug-in).

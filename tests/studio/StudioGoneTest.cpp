@@ -15,7 +15,6 @@ using namespace studiotest;
 namespace {
 
 constexpr int kLaunchMs = 10000;
-constexpr std::uint32_t kKeyReturn = 0xff0d;
 
 class StudioGone : public StudioFixture {
 protected:

@@ -24,9 +24,6 @@ constexpr int kStartMs = 20000;
 constexpr int kFocusMs = 10000;
 // The lines of each log a failure report shows.
 constexpr std::size_t kLogTail = 40;
-// X11 keysyms.
-constexpr std::uint32_t kKeyControl = 0xffe3;
-constexpr std::uint32_t kKeyReturn = 0xff0d;
 
 // What a program says when something did not work.
 constexpr const char* kFailureWords[] = {"failed", "cannot", "could not", "can't", "error", "Error"};

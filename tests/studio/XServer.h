@@ -15,6 +15,17 @@ struct xcb_connection_t;
 
 namespace studiotest {
 
+// The X11 keysyms the runs type (typeKey, pressKeys, clickWith, wheelWith).
+inline constexpr std::uint32_t kKeyReturn = 0xff0d;
+inline constexpr std::uint32_t kKeyEscape = 0xff1b;
+inline constexpr std::uint32_t kKeyRight = 0xff53;
+inline constexpr std::uint32_t kKeyDown = 0xff54;
+inline constexpr std::uint32_t kKeyShift = 0xffe1;
+inline constexpr std::uint32_t kKeyControl = 0xffe3;
+inline constexpr std::uint32_t kKeyAlt = 0xffe9;
+// The programs take Control for the Mac's command key and Super for its control key.
+inline constexpr std::uint32_t kKeySuper = 0xffeb;
+
 // Xvfb started with -displayfd; stopped (SIGTERM, then waited for) when destroyed.
 class Xvfb {
 public:
