@@ -50,7 +50,7 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-// Writes all of text at offset 0 of the descriptor: 0 or errno.
+// Writes all of text into the descriptor from the offset on: 0 or errno.
 int WriteAt(int descriptor, const std::string& text, off_t offset) {
     std::size_t done = 0;
     while (done < text.size()) {
