@@ -10,6 +10,7 @@
 
 #include "HostPath.h"
 #include "fwsim/scenario/DeviceModels.h"
+#include "fwsim/scenario/ModelLinkSpeeds.h"
 #include "fwsim/scenario/ModelParamsImpl.h"
 
 namespace fwsim {
@@ -113,6 +114,13 @@ void nodeAt(const QJsonObject& o, Controller& controller, std::set<UInt64>& guid
     const UInt64 guid = guidAt(o, where);
     if (!guids.insert(guid).second) fault(where + ".guid", "another node already has this GUID");
     const Speed speed = speedAt(o, where);
+    if (const auto linked = linkSpeedOf(kind); linked && speed < linked->link) {
+        std::string faster;
+        for (Speed s = linked->link; s <= Speed::S800; s = static_cast<Speed>(static_cast<UInt8>(s) + 1))
+            faster += (faster.empty() ? "" : s == Speed::S800 ? " or " : ", ") + std::to_string(speedMbps(s));
+        fault(where + ".speed", std::string(linked->device) + " links at " + std::to_string(speedMbps(linked->link)) +
+                                    " Mbit/s, and its node cannot run slower than its link: expected " + faster);
+    }
 
     auto impl = std::make_shared<ModelParams::Impl>();
     const QJsonValue paramsValue = o.value("params");

@@ -111,6 +111,13 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
          "controllers[0].nodes[0]: configuration ROM of"},
         {R"({"controllers": [{"computer": {"guid": "0x1"}, "irm": {"channels": [64]}}]})",
          "controllers[0].irm.channels[0]: expected a channel from 0 to 63"},
+        // A device whose link runs at one speed cannot sit on a slower node.
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "hb7", "guid": "0x2", "speed": 200, "params": {"profile": "qd4"}}]}]})",
+         "controllers[0].nodes[0].speed: an HB7-family device links at 400 Mbit/s, and its node cannot run slower than "
+         "its link: expected 400 or 800"},
+        {R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": "vtr08", "guid": "0x2", "speed": 100}]}]})",
+         "controllers[0].nodes[0].speed: a VTR08 board links at 200 Mbit/s, and its node cannot run slower than its "
+         "link: expected 200, 400 or 800"},
     };
     for (const Case& c : cases) {
         const std::string error = refusal(c.json);
