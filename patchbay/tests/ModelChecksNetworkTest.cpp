@@ -33,12 +33,12 @@ TEST_F(PatchbaySlowDevices, ADeviceSendingAtS200IsFound) {
 }
 
 TEST_F(PatchbaySlowDevices, ADeviceReachedSlowerThanItsOwnMaximumIsFoundByItsGuid) {
+    // B runs as fast as its link, S200, as its node does.
+    EXPECT_FALSE(CTarnAppMgr::S200WarningChecker(kGuidB));
+    script(kGuidB).maxSpeed = 400;
     EXPECT_TRUE(CTarnAppMgr::S200WarningChecker(kGuidB));
     EXPECT_FALSE(CTarnAppMgr::S200WarningChecker(kGuidA));
     EXPECT_FALSE(CTarnAppMgr::S200WarningChecker(0x1234));
-    script(kGuidB).maxSpeed = 200;
-    EXPECT_FALSE(CTarnAppMgr::S200WarningChecker(kGuidB));
-    script(kGuidB).maxSpeed = 400;
     script(kGuidB).fail("GetMaxSpeed", -1);
     EXPECT_FALSE(CTarnAppMgr::S200WarningChecker(kGuidB));
 }

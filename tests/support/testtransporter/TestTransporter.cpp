@@ -22,6 +22,17 @@ const char* const kActualSFC = "ActualSFC";
 const char* const kWordClockMaster = "WordClockMaster";
 const char* const kRecoverDefParams = "RecoverDefParams";
 
+// IEEE 1394 bus-information block: the link speed code in the low three bits of the capabilities quadlet, 0 for
+// 100 Mbit/s, each code doubling it; codes above S800 are read as the base rate, as a node's speed is.
+constexpr UInt32 kLinkSpeedCodeMask = 0x7;
+constexpr UInt32 kFastestLinkSpeedCode = 3;
+constexpr UInt32 kBaseSpeed = 100;
+
+UInt32 linkSpeedOf(UInt32 busOptions) {
+    const UInt32 code = busOptions & kLinkSpeedCodeMask;
+    return code <= kFastestLinkSpeedCode ? kBaseSpeed << code : kBaseSpeed;
+}
+
 }  // namespace
 
 CTestTransporter::CTestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, VelmorTarn::Subject* subject)
@@ -42,6 +53,8 @@ CTestTransporter::CTestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, 
         {"IsWordClockMaster", "Off"},
     };
     m_script.guid = m_guid;
+    // The device runs as fast as its link, as its configuration ROM gives it.
+    m_script.maxSpeed = linkSpeedOf(m_configROM.busOptions);
     TestTransporters::added(this);
 }
 

@@ -132,6 +132,18 @@ TEST_F(TestTransporterTest, EverySuccessfulSetButRecoverDefParamsRaisesTheSubjec
                                         "SetHALProperty(RecoverDefParams=1)", "SetHALProperty(selInputChanMask=-)"}));
 }
 
+// A test node runs as fast as its link, which is its node's speed: the programs find it reached as fast as it runs.
+TEST_F(TestTransporterTest, ItRunsAtTheSpeedOfItsNode) {
+    start(TestNode{.speed = Speed::S100}, TestNode{.speed = Speed::S200}, TestNode{}, TestNode{.speed = Speed::S800});
+    const UInt32 expected[] = {100, 200, 400, 800};
+    for (UInt8 node = 1; node <= 4; ++node) {
+        TransporterPtr transporter = create(node);
+        UInt32 speed = 0;
+        EXPECT_EQ(transporter->GetMaxSpeed(&speed), noErr);
+        EXPECT_EQ(speed, expected[node - 1]) << "node " << int{node};
+    }
+}
+
 TEST_F(TestTransporterTest, TestsScriptNodesByGUIDBeforeTheTransporterIsMade) {
     start(TestNode{}, TestNode{});
     TestTransporters::script(guidOf(2), [](CTestTransporter& t) {
