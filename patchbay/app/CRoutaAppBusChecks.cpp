@@ -1,5 +1,6 @@
 // The application's two looks at the bus: the free isochronous bandwidth, and devices reached more slowly than
-// they can run, with the slower device that slows them named for the refusal.
+// they can run, with the slower devices on their paths named for the refusal.
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "CRoutaApp.h"
+#include "SlowChain.h"
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
 
@@ -16,14 +18,17 @@ namespace {
 constexpr UInt32 kModelNameString = 2;
 constexpr UInt32 kNicknameString = 5;
 
-// The refusal's messages: the slower device named as the cause, or, when no device runs slower than those it
-// slows, the devices slowed down.
+// The refusal's messages: the slower device named as the cause, or, when what slows them is a node no plug-in
+// drives, the devices slowed down.
 constexpr short kSlowDeviceMessage = 72;
 constexpr short kSlowedDevicesMessage = 100;
 
 // Room for the ids the lists answer; only the first interface and its first bus are looked at.
 constexpr UInt32 kInterfaceRoom = 4;
 constexpr UInt32 kBusRoom = 511;
+
+// IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
+constexpr UInt16 kPhysicalIDMask = 0x3F;
 
 // The FireWire access objects made for one reading, closed and deleted however the reading ends.
 class BandwidthReading {
@@ -101,13 +106,53 @@ std::string DeviceLabel(WrapHandle device) {
     return text;
 }
 
-// A device's two speeds: the path's from the computer, and its own.
-struct DeviceSpeeds {
-    std::string label;
-    UInt32 path = 0;
-    UInt32 own = 0;
-    bool Slowed() const { return path != own; }
+// One bus as the speed judgement reads it: the computer's speed and each other device with its name.
+struct BusSpeeds {
+    UInt32 computerSpeed = 0;
+    std::vector<slow_chain::ChainDevice> devices;
+    std::vector<std::string> labels;
 };
+
+// The node's physical id, the low six bits of its IEEE 1394 node id; false when the device cannot say.
+bool PhysicalID(WrapHandle device, unsigned& position) {
+    try {
+        UInt32 generation = 0;
+        position = wrap_device_getNodeID(device, &generation) & kPhysicalIDMask;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The bus's devices as the wrapper library lists them. A device whose speeds or node id cannot be read is passed
+// over. The computer's speed is its streaming driver's; when that cannot say, the fastest path found stands for
+// it, as no path from the computer is faster than the computer.
+BusSpeeds ReadBus(UInt32 bus) {
+    BusSpeeds speeds;
+    bool computerFound = false;
+    UInt32 count = 0;
+    WrapGetNumDevices(bus, &count);
+    for (UInt32 index = 0; index < count; ++index) {
+        WrapHandle device = nullptr;
+        WrapGetDeviceFromBusNo(bus, index, &device);
+        if (device == nullptr) continue;
+        if (wrap_device_isStreamingDriver(device) != 0) {
+            computerFound = wrap_device_getMaxBusSpeed(device, &speeds.computerSpeed) != 0;
+            continue;
+        }
+        slow_chain::ChainDevice node;
+        if (wrap_device_getMaxBusSpeedToDevice(device, &node.pathSpeed) != 0 &&
+            wrap_device_getMaxBusSpeed(device, &node.ownSpeed) != 0 && PhysicalID(device, node.position)) {
+            speeds.devices.push_back(node);
+            speeds.labels.push_back(DeviceLabel(device));
+        }
+    }
+    if (!computerFound) {
+        for (const slow_chain::ChainDevice& node : speeds.devices)
+            speeds.computerSpeed = std::max(speeds.computerSpeed, node.pathSpeed);
+    }
+    return speeds;
+}
 
 }  // namespace
 
@@ -119,49 +164,22 @@ void CRoutaApp::ChkDefaultBandWidth() {
 
 bool CRoutaApp::S200WarningChecker() {
     m_slowDevices.clear();
-    std::vector<DeviceSpeeds> devices;
+    std::vector<std::string> slowed;
     UInt32 buses = 0;
     WrapGetNumBuses(&buses);
     for (UInt32 bus = 0; bus < buses; ++bus) {
-        UInt32 count = 0;
-        WrapGetNumDevices(bus, &count);
-        for (UInt32 index = 0; index < count; ++index) {
-            WrapHandle device = nullptr;
-            WrapGetDeviceFromBusNo(bus, index, &device);
-            // The computer's own streaming driver is reached at whatever speed its link runs.
-            if (device == nullptr || wrap_device_isStreamingDriver(device) != 0) continue;
-            DeviceSpeeds speeds;
-            if (wrap_device_getMaxBusSpeedToDevice(device, &speeds.path) != 0 &&
-                wrap_device_getMaxBusSpeed(device, &speeds.own) != 0) {
-                speeds.label = DeviceLabel(device);
-                devices.push_back(speeds);
-            }
-        }
-    }
-    // On a FireWire chain the path to a device is as fast as the slowest device on it: a device slowed down to a
-    // speed that another device runs at, below its own, is slowed by that other device, which sits before it.
-    const auto slows = [](const DeviceSpeeds& slower, const DeviceSpeeds& slowed) {
-        return &slower != &slowed && slowed.Slowed() && slower.own < slowed.own && slower.own == slowed.path;
-    };
-    bool anySlowed = false;
-    for (const DeviceSpeeds& device : devices) {
-        anySlowed = anySlowed || device.Slowed();
-        for (const DeviceSpeeds& other : devices) {
-            if (slows(device, other)) {
-                m_slowDevices.push_back(device.label);
-                break;
-            }
-        }
+        const BusSpeeds speeds = ReadBus(bus);
+        const slow_chain::SlowDevices found = slow_chain::findSlowDevices(speeds.computerSpeed, speeds.devices);
+        for (std::size_t index : found.slowing) m_slowDevices.push_back(speeds.labels[index]);
+        for (std::size_t index : found.slowed) slowed.push_back(speeds.labels[index]);
     }
     m_speedMessage = kSlowDeviceMessage;
-    if (anySlowed && m_slowDevices.empty()) {
-        // A device whose own speed does not tell it from those it slows: name the devices it slows.
+    if (!slowed.empty() && m_slowDevices.empty()) {
+        // Slowed by a node that no plug-in drives, which has no name here: name the devices it slows.
         m_speedMessage = kSlowedDevicesMessage;
-        for (const DeviceSpeeds& device : devices) {
-            if (device.Slowed()) m_slowDevices.push_back(device.label);
-        }
+        m_slowDevices = slowed;
     }
-    return anySlowed;
+    return !slowed.empty();
 }
 
 std::string CRoutaApp::SpeedRefusalText() const {

@@ -12,10 +12,6 @@
 #include <vector>
 
 #include <QAction>
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +36,7 @@
 #include "RoutaMenus.h"
 #include "Script.h"
 #include "SimulatedStudioFixture.h"
+#include "StudioVariants.h"
 #include "TarnCarbonTesting.h"
 #include "TarnQuickDrawQt.h"
 #include "TarnResources.h"
@@ -63,24 +60,9 @@ const char* const kAppBundle = "/Applications/Tarn Tools/TarnRouta.app";
 constexpr const char* kEmptyConfiguration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TarnConfiguration schemaVersion=\"1\"/>\n";
 
-// The trial's studio (the scenario beside the patchbay's tests) with its VTR08 moved to that place of the chain.
+// The trial's studio (the scenario beside the patchbay's tests) with its S200 VTR08 moved to that place.
 std::string TrialStudioWithItsVTR08At(qsizetype place) {
-    std::ifstream in(TARN_TRIAL_STUDIO_SCENARIO);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    QJsonObject scenario = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-    QJsonArray controllers = scenario["controllers"].toArray();
-    QJsonObject controller = controllers[0].toObject();
-    QJsonArray nodes = controller["nodes"].toArray();
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].toObject()["model"].toString() != "vtr08") continue;
-        const QJsonValue board = nodes.takeAt(i);
-        nodes.insert(std::min(place, nodes.size()), board);
-        break;
-    }
-    controller["nodes"] = nodes;
-    controllers[0] = controller;
-    scenario["controllers"] = controllers;
-    return QJsonDocument(scenario).toJson().toStdString();
+    return tarn_test::studioWithItsVTR08At(TARN_TRIAL_STUDIO_SCENARIO, place, 200);
 }
 
 class RoutaApp : public tarn_test::SimulatedStudioFixture {
@@ -469,19 +451,61 @@ TEST_F(RoutaApp, TheTrialStudioWithItsSlowDeviceAtTheEndOfTheChainRuns) {
     EXPECT_EQ(app->ExitStatus(), 0);
 }
 
-// A device whose own speed does not tell it from the devices it slows (its ROM claims S400 while its link runs
-// S200): the refusal cannot name the cause, so it names the devices slowed down, the slow one among them, each
-// on a line of its own.
-TEST_F(RoutaApp, WhenNoDeviceRunsSlowerThanThoseItSlowsTheRefusalNamesTheDevicesSlowedDown) {
+// A slow device between two fast ones is named by its name, not the devices behind it.
+TEST_F(RoutaApp, ASlowTestDeviceBetweenTwoFastOnesIsNamed) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA},
         fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200, .modelName = "Slow Rack"},
         fwsim::TestNode{.guid = kGuidC}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(100) + "\rSlow Rack\rTarn Test Node"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack"}));
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
     EXPECT_TRUE(MadeDocuments().empty());
+}
+
+// What slows the devices behind it is a node no plug-in drives, which has no name here: the refusal names the
+// devices slowed down, each on a line of its own.
+TEST_F(RoutaApp, WhenWhatSlowsThemIsANodeNoPlugInDrivesTheRefusalNamesTheDevicesSlowedDown) {
+    startNetwork(fwsim::SimNetwork::withComputerAnd(
+        fwsim::TestNode{.guid = kGuidA, .modelName = "Front Rack"},
+        fwsim::AsyncPortDevice{.guid = kGuidB, .speed = fwsim::Speed::S200},
+        fwsim::TestNode{.guid = kGuidC, .modelName = "Back Rack"}));
+    app = NewApp();
+    Idle();
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(100) + "\rBack Rack"}));
+    EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
+    EXPECT_TRUE(MadeDocuments().empty());
+}
+
+// The nine-device studio of S400 nodes, its VTR08 (whose link runs at S200) in the middle of the chain or at its
+// end, on an S400 or an S200 node: only an S200 node in the middle slows the devices behind it.
+TEST_F(RoutaApp, AVTR08SlowsTheStudioOnlyOnASlowNodeInTheMiddleOfTheChain) {
+    struct Case {
+        qsizetype place;
+        int speed;
+        std::vector<std::string> alerts;
+    };
+    const Case cases[] = {
+        {4, 400, {}},
+        {9, 400, {}},
+        {4, 200, {Message(72) + "\rVTR08"}},
+        {9, 200, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("place " + std::to_string(c.place) + " at " + std::to_string(c.speed));
+        routa_test::ForgetDocuments();
+        platform::answerer::reset();
+        startNetwork(fwsim::SimNetwork::fromScenarioText(tarn_test::studioWithItsVTR08At(TARN_ALL_S400_STUDIO_SCENARIO, c.place, c.speed)));
+        app = NewApp();
+        Idle();
+        EXPECT_EQ(Alerts(), c.alerts);
+        EXPECT_EQ(MadeDocuments().size(), c.alerts.empty() ? 1u : 0u);
+        EXPECT_EQ(app->ExitStatus(), c.alerts.empty() ? 0 : kRoutaRefusedExitStatus);
+        delete app;
+        app = nullptr;
+        VelmorTarn::releaseCMS();
+    }
 }
 
 TEST_F(RoutaApp, AStudioThatRunsAtItsSpeedEndsWithZero) {
@@ -500,7 +524,7 @@ TEST_F(RoutaApp, TheSpeedCheckAfterTheSplashEndedDeletesNoSplash) {
     pptest::ClickAt(app->GetSplash(), 20, 20);
     Idle();
     ASSERT_EQ(Alerts().size(), 1u);
-    EXPECT_EQ(Alerts()[0].rfind(Message(100), 0), 0u) << Alerts()[0];
+    EXPECT_EQ(Alerts()[0].rfind(Message(72), 0), 0u) << Alerts()[0];
     EXPECT_EQ(app->GetState(), programState_Quitting);
     EXPECT_TRUE(MadeDocuments().empty());
 }
