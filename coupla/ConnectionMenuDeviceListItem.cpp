@@ -11,6 +11,7 @@
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
 #include "CouplaProperties.h"
+#include "DeviceLabel.h"
 #include "ErrorTexts.h"
 #include "EventGuard.h"
 #include "HALPropertyList.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr unsigned kModelName = 2;
-constexpr unsigned kUserName = 5;
 
 void showWarning(const QString& caption, const QString& message) {
     WarningDialogImplementation::createWarningDialog(caption)->addMessage(message);
@@ -107,15 +107,7 @@ QAction* ConnectionMenuDeviceListItem::propertiesEntry() const {
     return menuids::findItem(&m_deviceMenu, m_propertiesItemId);
 }
 
-QString ConnectionMenuDeviceListItem::label() {
-    const std::string modelName = m_device->getNameString(kModelName);
-    QString text = QString::fromStdString(modelName);
-    const std::string userName = m_device->getNameString(kUserName);
-    // A device nobody has named reports its model name as its name: that is no user's name, and "QD4 (QD4)" would
-    // read as a fault.
-    if (!userName.empty() && userName != modelName) text += " (" + QString::fromStdString(userName) + ")";
-    return text;
-}
+QString ConnectionMenuDeviceListItem::label() { return deviceLabel(*m_device); }
 
 void ConnectionMenuDeviceListItem::enableByConnectionRule(bool connected) {
     bool mayConnect = !connected;

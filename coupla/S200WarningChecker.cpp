@@ -1,15 +1,53 @@
 #include "S200WarningChecker.h"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
 #include <QObject>
+#include <QStringList>
 
 #include "CTarnBusContainer.h"
+#include "DeviceLabel.h"
 #include "ErrorTexts.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
+#include "SlowChain.h"
 #include "WarningDialogImplementation.h"
+
+namespace {
+
+// IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
+constexpr UInt16 kPhysicalIDMask = 0x3F;
+
+// One bus's devices as the speed judgement reads them, and what it found: the devices that slow others, named.
+// A failing speed or node-id query escapes, ending the check.
+slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& devices, QStringList& slowing) {
+    std::uint32_t computerSpeed = 0;
+    bool computerFound = false;
+    std::vector<slow_chain::ChainDevice> nodes;
+    std::vector<VelmorTarn::ITarnDevice*> listed;
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (device->isStreamingDriver()) {
+            computerSpeed = device->getMaxBusSpeed();
+            computerFound = true;
+            continue;
+        }
+        UInt32 generation = 0;
+        const auto position = static_cast<unsigned>(device->getNodeID(&generation) & kPhysicalIDMask);
+        nodes.push_back({position, device->GetMaxBusSpeedToDevice(), device->getMaxBusSpeed()});
+        listed.push_back(device);
+    }
+    // No path from the computer is faster than the computer: without its own word, the fastest path stands for it.
+    if (!computerFound) {
+        for (const slow_chain::ChainDevice& node : nodes) computerSpeed = std::max(computerSpeed, node.pathSpeed);
+    }
+    const slow_chain::SlowDevices found = slow_chain::findSlowDevices(computerSpeed, nodes);
+    for (std::size_t index : found.slowing) slowing << deviceLabel(*listed[index]);
+    return found;
+}
+
+}  // namespace
 
 S200WarningChecker::S200WarningChecker(CTarnBusContainer* container, VelmorTarn::ItCMS* cms)
     : m_cms(cms), m_busContainer(container), m_busEventObserver(&container->m_busChangeMux, this) {
@@ -20,22 +58,24 @@ void S200WarningChecker::busChangeEvent() {
     try {
         m_devices.clear();
         m_mismatchFound = false;
+        QStringList slowing;
         for (VelmorTarn::ITarnBusManager* busManager : m_busContainer->busManagers()) {
             std::vector<VelmorTarn::ITarnDevice*> devices;
             busManager->getDeviceList(devices, false);
             m_devices.insert(devices.begin(), devices.end());
-        }
-        for (VelmorTarn::ITarnDevice* device : m_devices) {
-            if (device->isStreamingDriver()) continue;
-            if (device->GetMaxBusSpeedToDevice() != device->getMaxBusSpeed()) m_mismatchFound = true;
+            // A path slower than both the device and the computer could talk at: a slower device lies on it.
+            if (judgeBus(devices, slowing).any()) m_mismatchFound = true;
         }
         std::swap(m_devices, m_lastDevices);
         if (m_mismatchFound && !m_warningShown) {
+            // The message, then each slower device that could be named on a line of its own.
+            QString message = QObject::tr(
+                "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce "
+                "the number of channels that can transmitted between the two devices. For best results connect "
+                "the S200 device at the end of the chain.");
+            if (!slowing.isEmpty()) message += "\n" + slowing.join("\n");
             WarningDialogImplementation::createWarningDialog(QObject::tr("Device Configuration Warning"))
-                ->addMessage(QObject::tr(
-                    "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce "
-                    "the number of channels that can transmitted between the two devices. For best results connect "
-                    "the S200 device at the end of the chain."));
+                ->addMessage(message);
             m_warningShown = true;
         }
     } catch (ETarnCode status) {

@@ -1,6 +1,7 @@
 // Watches the network for a slow device in the middle of a chain, which slows the path between faster devices:
-// the first time a device's path from the computer is slower than the device itself, one warning window asks the
-// person to put the slow device at the end of the chain. Checked at construction and after every bus change.
+// the first time a device's path from the computer is slower than both the device and the computer could talk
+// at, one warning window asks the person to put the slow device at the end of the chain, and names the slower
+// devices on the path (those a plug-in drives). Checked at construction and after every bus change.
 #pragma once
 
 #include <set>

@@ -16,6 +16,7 @@
 #include "S200WarningChecker.h"
 #include "SimulatedStudioFixture.h"
 #include "StudioDevices.h"
+#include "StudioVariants.h"
 #include "ShownWarnings.h"
 
 namespace tarn_test {
@@ -24,6 +25,11 @@ namespace {
 constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
 constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
 constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
+
+const std::string kSpeedWarning =
+    "Device Configuration Warning: An slower device (S200) has been connected between two higher speed devices.\n"
+    "This will reduce the number of channels that can transmitted between the two devices. For best results connect "
+    "the S200 device at the end of the chain.";
 
 class DevicesMenuOnStudio : public SimulatedStudioFixture {
 protected:
@@ -95,16 +101,46 @@ TEST_F(DevicesMenuOnStudio, ListsTheDevicesFollowsTheBusAndConnectsThroughTheSub
     EXPECT_EQ(entries(), (std::vector<std::string>{a, "-", "Disconnect all"}));
 }
 
-TEST_F(DevicesMenuOnStudio, ASlowDeviceBetweenTwoFastOnesIsReportedOncePerRun) {
-    start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
-                                             fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200},
-                                             fwsim::TestNode{.guid = kGuidC}));
+TEST_F(DevicesMenuOnStudio, ASlowDeviceBetweenTwoFastOnesIsReportedOncePerRunByItsName) {
+    start(fwsim::SimNetwork::withComputerAnd(
+        fwsim::TestNode{.guid = kGuidA},
+        fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200, .modelName = "Slow Rack"},
+        fwsim::TestNode{.guid = kGuidC}));
     S200WarningChecker checker(m_container.get(), m_service);
     EXPECT_TRUE(checker.warningShown());
-    EXPECT_EQ(speedWarnings(), 1);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{kSpeedWarning + "\nSlow Rack"});
     net().resetBus();
     pump();
     EXPECT_EQ(speedWarnings(), 1);
+}
+
+// The nine-device studio of S400 nodes, its VTR08 (whose link runs at S200) in the middle of the chain or at its
+// end, on an S400 or an S200 node: only an S200 node in the middle slows the devices behind it.
+TEST_F(DevicesMenuOnStudio, AVTR08SlowsTheStudioOnlyOnASlowNodeInTheMiddleOfTheChain) {
+    struct Case {
+        qsizetype place;
+        int speed;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {4, 400, {}},
+        {9, 400, {}},
+        {4, 200, {kSpeedWarning + "\nVTR08"}},
+        {9, 200, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("place " + std::to_string(c.place) + " at " + std::to_string(c.speed));
+        start(fwsim::SimNetwork::fromScenarioText(
+            studioWithItsVTR08At(TARN_ALL_S400_STUDIO_SCENARIO, c.place, c.speed)));
+        {
+            S200WarningChecker checker(m_container.get(), m_service);
+            EXPECT_EQ(shownWarnings(), c.warnings);
+        }
+        closeShownWarnings();
+        m_container.reset();
+        VelmorTarn::releaseCMS();
+        m_service = nullptr;
+    }
 }
 
 TEST_F(DevicesMenuOnStudio, AChainOfEqualSpeedsIsNotReported) {

@@ -1,0 +1,23 @@
+#include "DeviceLabel.h"
+
+#include <string>
+
+#include "ITarnDevice.h"
+
+namespace {
+
+// The device's name strings: its model, and the name its user gave it.
+constexpr unsigned kModelName = 2;
+constexpr unsigned kUserName = 5;
+
+}  // namespace
+
+QString deviceLabel(VelmorTarn::ITarnDevice& device) {
+    const std::string modelName = device.getNameString(kModelName);
+    QString text = QString::fromStdString(modelName);
+    const std::string userName = device.getNameString(kUserName);
+    // A device nobody has named reports its model name as its name: that is no user's name, and "QD4 (QD4)" would
+    // read as a fault.
+    if (!userName.empty() && userName != modelName) text += " (" + QString::fromStdString(userName) + ")";
+    return text;
+}
