@@ -56,7 +56,8 @@ const char* usageText() {
            "  1  the configuration was saved and restored, but the restored network differs\n"
            "  2  the demo failed (a bad option, a refused scenario or patch, a save or restore that failed, or a\n"
            "     report that could not be written to standard output); the reason is on standard error\n"
-           "  3  as 0, but devices on the bus had no plug-in and were left out\n";
+           "  3  as 0, but devices were left out: no plug-in recognised them, or they are on a bus the demo does\n"
+           "     not manage\n";
 }
 
 }  // namespace demo

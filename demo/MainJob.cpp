@@ -108,7 +108,7 @@ private:
             reportFailure("the computer has no FireWire interface: there is no network to manage");
             return kExitFailed;
         }
-        const std::size_t leftOut = reportDevicesLeftOut(*busManager, m_studio->controllerCount());
+        const LeftOut leftOut = reportDevicesLeftOut(*busManager, m_studio->controllerCount());
 
         flushReport(m_out);
         m_step = "patching the studio";
@@ -177,28 +177,40 @@ private:
             std::fprintf(m_out, "\nThe restored network differs from the patched one:\n");
             for (const std::string& difference : differences) std::fprintf(m_out, "  %s\n", difference.c_str());
         }
-        if (leftOut != 0) {
+        if (leftOut.noPlugIn != 0) {
             std::fprintf(m_out, "%zu device%s on the network had no plug-in and %s left out (listed above).\n",
-                         leftOut, leftOut == 1 ? "" : "s", leftOut == 1 ? "was" : "were");
+                         leftOut.noPlugIn, leftOut.noPlugIn == 1 ? "" : "s", leftOut.noPlugIn == 1 ? "was" : "were");
+        }
+        if (leftOut.otherBus != 0) {
+            std::fprintf(m_out, "%zu device%s on a bus the demo does not manage %s left out (listed above).\n",
+                         leftOut.otherBus, leftOut.otherBus == 1 ? "" : "s", leftOut.otherBus == 1 ? "was" : "were");
         }
         if (!saved) return kExitFailed;
         if (!differences.empty()) return kExitRestoredDifferent;
-        return leftOut == 0 ? kExitRestoredEqual : kExitDevicesLeftOut;
+        return leftOut.noPlugIn + leftOut.otherBus == 0 ? kExitRestoredEqual : kExitDevicesLeftOut;
     }
+
+    // How many devices of the network the run leaves out, for each reason.
+    struct LeftOut {
+        std::size_t noPlugIn = 0;  // no plug-in recognised them
+        std::size_t otherBus = 0;  // on a bus other than the one managed, plug-in or not
+    };
 
     // Lists the devices of the network that the run leaves out: those no plug-in recognised (by their GUID and
     // the unit keys that name the plug-in they would need) and those on buses other than the one managed.
-    // Returns how many.
-    std::size_t reportDevicesLeftOut(VelmorTarn::ITarnBusManager& busManager, std::size_t buses) {
+    LeftOut reportDevicesLeftOut(VelmorTarn::ITarnBusManager& busManager, std::size_t buses) {
         std::set<UInt64> recognised;
         for (VelmorTarn::ITarnDevice* device : studioDevices(busManager)) recognised.insert(device->getGUID());
         std::vector<std::string> lines;
+        LeftOut leftOut;
         for (const SimulatedStudio::BusNode& node : m_studio->devicesOnTheBuses()) {
             if (node.controller != 0) {
                 lines.push_back(hexGuid(node.guid) + " on bus " + std::to_string(node.controller + 1) +
                                 ": only the first bus is managed");
+                ++leftOut.otherBus;
             } else if (recognised.count(node.guid) == 0) {
                 lines.push_back("no transporter for " + hexGuid(node.guid) + " " + unitKeysOf(node.configRom));
+                ++leftOut.noPlugIn;
             }
         }
         if (buses > 1) {
@@ -209,7 +221,7 @@ private:
             for (const std::string& line : lines) std::fprintf(m_out, "  %s\n", line.c_str());
             std::fprintf(m_out, "\n");
         }
-        return lines.size();
+        return leftOut;
     }
 
     VelmorTarn::ITarnDevice* offendingDevice() const {

@@ -238,23 +238,32 @@ TEST_F(DemoRunTest, DevicesThatNoPlugInRecognisesAreListedAndTheRunSaysSo) {
     EXPECT_TRUE(contains(demo.out, "1 device on the network had no plug-in and was left out (listed above)."));
 }
 
+// The second bus's devices have plug-ins: the report leaves them out for their bus, and counts them apart from a
+// device of the first bus that no plug-in recognises.
 TEST_F(DemoRunTest, WithTwoControllersTheReportSaysTheSecondBusIsNotManaged) {
     const std::string scenario = m_base + "/two-buses.json";
     std::ofstream(scenario) << R"({
   "controllers": [
     { "computer": { "guid": "0x000A2700000000AA" },
       "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1" },
+                 { "model": "hb7", "guid": "0x4C7E1500000000B7" },
                  { "model": "testnode", "guid": "0x4C7E1500000000B2" } ] },
     { "computer": { "guid": "0x000A2700000000AB" },
-      "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000C1" } ] } ]
+      "nodes": [ { "model": "hb7", "guid": "0x4C7E1500000C1201", "params": { "profile": "zk16" } },
+                 { "model": "testnode", "guid": "0x4C7E1500000000C1" } ] } ]
 })";
     const DemoRun demo = run(call({"--scenario", scenario}));
     EXPECT_EQ(demo.exitCode, 3) << demo.out << demo.err;
     EXPECT_TRUE(contains(demo.out, "The computer has 2 FireWire buses; the demo manages the first one only.\n"
                                    "Left out of the studio:\n"
+                                   "  no transporter for 4c7e1500000000b7 (unit keys 0x38 = 0x4C7E15, 0x39 = 0x0000B7)\n"
+                                   "  4c7e1500000c1201 on bus 2: only the first bus is managed\n"
                                    "  4c7e1500000000c1 on bus 2: only the first bus is managed\n"))
         << demo.out;
     EXPECT_TRUE(contains(demo.out, kEqual));
+    EXPECT_TRUE(contains(demo.out, "\n1 device on the network had no plug-in and was left out (listed above).\n"
+                                   "2 devices on a bus the demo does not manage were left out (listed above).\n"))
+        << demo.out;
 }
 
 TEST_F(DemoRunTest, AStudioWithFewerThanTwoRecognisedDevicesIsRefusedWithTheCount) {
