@@ -68,12 +68,12 @@ void S200WarningChecker::busChangeEvent() {
         }
         std::swap(m_devices, m_lastDevices);
         if (m_mismatchFound && !m_warningShown) {
-            // The message, then each slower device that could be named on a line of its own.
+            // The message, then the slower devices that can be named, on one line: the window has room for one.
             QString message = QObject::tr(
                 "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce "
                 "the number of channels that can transmitted between the two devices. For best results connect "
                 "the S200 device at the end of the chain.");
-            if (!slowing.isEmpty()) message += "\n" + slowing.join("\n");
+            if (!slowing.isEmpty()) message += "\n" + slowing.join(", ");
             WarningDialogImplementation::createWarningDialog(QObject::tr("Device Configuration Warning"))
                 ->addMessage(message);
             m_warningShown = true;

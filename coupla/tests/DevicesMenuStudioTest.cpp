@@ -25,6 +25,7 @@ namespace {
 constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
 constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
 constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
+constexpr UInt64 kGuidD = 0x4C7E150000000004ull;
 
 const std::string kSpeedWarning =
     "Device Configuration Warning: An slower device (S200) has been connected between two higher speed devices.\n"
@@ -101,14 +102,15 @@ TEST_F(DevicesMenuOnStudio, ListsTheDevicesFollowsTheBusAndConnectsThroughTheSub
     EXPECT_EQ(entries(), (std::vector<std::string>{a, "-", "Disconnect all"}));
 }
 
-TEST_F(DevicesMenuOnStudio, ASlowDeviceBetweenTwoFastOnesIsReportedOncePerRunByItsName) {
+TEST_F(DevicesMenuOnStudio, SlowDevicesBetweenFastOnesAreReportedOncePerRunByTheirNames) {
     start(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA},
         fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200, .modelName = "Slow Rack"},
+        fwsim::TestNode{.guid = kGuidD, .speed = fwsim::Speed::S100, .modelName = "Slower Rack"},
         fwsim::TestNode{.guid = kGuidC}));
     S200WarningChecker checker(m_container.get(), m_service);
     EXPECT_TRUE(checker.warningShown());
-    EXPECT_EQ(shownWarnings(), std::vector<std::string>{kSpeedWarning + "\nSlow Rack"});
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{kSpeedWarning + "\nSlow Rack, Slower Rack"});
     net().resetBus();
     pump();
     EXPECT_EQ(speedWarnings(), 1);
