@@ -133,14 +133,16 @@ QString CTarnBusContainer::missingDevicesOf(const QString& path, bool isTemplate
     return missing.empty() ? QString() : missingText(missing);
 }
 
-bool CTarnBusContainer::saveConfiguration(const QString& path) {
+bool CTarnBusContainer::saveConfiguration(const QString& path, bool* lockedOrReadOnly) {
+    if (lockedOrReadOnly != nullptr) *lockedOrReadOnly = false;
     try {
         std::string text;
         m_cms->getConfiguration(text);
         Saver saver(path);
         if (saver.save(QString::fromStdString(text))) return true;
-        TarnTrace("CTarnBusContainer::saveConfiguration: failed - %s cannot be written\n",
-                  path.toLocal8Bit().constData());
+        if (lockedOrReadOnly != nullptr) *lockedOrReadOnly = saver.lockedOrReadOnly();
+        TarnTrace("CTarnBusContainer::saveConfiguration: failed - %s %s\n", path.toLocal8Bit().constData(),
+                  saver.lockedOrReadOnly() ? "is locked or read-only" : "cannot be written");
     } catch (ETarnCode code) {
         TarnTrace("CTarnBusContainer::saveConfiguration: failed - OSStatus = %ld\n", code);
     } catch (const std::exception& e) {

@@ -120,9 +120,11 @@ void MainMenu::doSave(const QString& path) {
         target += suffix;
         m_lastFileName += suffix;
     }
-    if (!m_busContainer->saveConfiguration(target))
-        showWarning(tr("Save configuration failed"),
-                    tr("Failed to save the configuration to file path:") + QLatin1Char('\n') + target);
+    bool locked = false;
+    if (m_busContainer->saveConfiguration(target, &locked)) return;
+    QString message = tr("Failed to save the configuration to file path:") + QLatin1Char('\n') + target;
+    if (locked) message += QLatin1Char('\n') + tr("The file is locked or read-only.");
+    showWarning(tr("Save configuration failed"), message);
 }
 
 void MainMenu::loadLastConfiguration() {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 #include "ApplicableConfiguration.h"
 #include "CFURL.h"
 #include "CFXMLParser.h"
@@ -158,7 +160,13 @@ bool CTarnCMBusContainer::saveConfiguration(const std::string& path) {
         std::string text;
         m_cms->getConfiguration(text);
         Saver saver(QString::fromStdString(path));
-        return saver.save(QString::fromStdString(text));
+        if (saver.save(QString::fromStdString(text))) return true;
+        // Said where a person sees it: the service sends the trace nowhere.
+        if (saver.lockedOrReadOnly())
+            std::fprintf(stderr,
+                         "TarnManager: the configuration cannot be saved to %s: the file is locked or read-only\n",
+                         path.c_str());
+        return false;
     } catch (...) {
         return false;
     }

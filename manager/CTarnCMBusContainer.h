@@ -38,7 +38,8 @@ public:
     // the same way would leave as they are, as the enabler's restore pairs them; empty when the file cannot be
     // read or parsed. Throws as the enabler throws when a device goes away meanwhile.
     virtual std::vector<UInt64> devicesLeftAsTheyAre(const std::string& path, bool asTemplate);
-    // Writes the live configuration to `path`; false (never an exception) when it cannot.
+    // Writes the live configuration to `path`; false (never an exception) when it cannot, said on standard error
+    // with the file's name when the file is locked or read-only.
     virtual bool saveConfiguration(const std::string& path);
     // Disconnects everything and withdraws the preset; never throws.
     virtual void disconnectAll();

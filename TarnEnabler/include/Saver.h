@@ -1,7 +1,7 @@
 // Writes a whole text file, as every program replaces a file a person named (platform::SafeSave): the text goes
 // to a temporary file beside the target, which replaces the target only once everything is written and synced,
 // so a failed or abandoned save leaves the previous file whole; through a link the file it names is written, and
-// the file keeps its owner, group, access and other names.
+// the file keeps its owner, group, access and other names. A file this process may not write is not replaced.
 #pragma once
 
 #include <QString>
@@ -17,8 +17,12 @@ public:
     // Makes the file hold, as UTF-8, every text saved through this object so far. False when the name is
     // empty or the file cannot be written; the target then keeps its previous contents.
     bool save(const QString& text);
+    // Whether the last save failed because the file is there and this process may not write it (it is locked or
+    // read-only, or on a read-only disk), for the message that tells the person so.
+    bool lockedOrReadOnly() const { return m_lockedOrReadOnly; }
 
 private:
     QString m_path;
     QString m_text;
+    bool m_lockedOrReadOnly = false;
 };

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <cerrno>
+
 #include "SafeSave.h"
 
 Saver::Saver(const QString& path) : m_path(path) {}
@@ -10,9 +12,16 @@ Saver::Saver(const QString& path) : m_path(path) {}
 Saver::~Saver() = default;
 
 bool Saver::save(const QString& text) {
+    m_lockedOrReadOnly = false;
     if (m_path.isEmpty()) return false;
     m_text += text;
     platform::SafeSave file(QFile::encodeName(m_path).toStdString());
     const QByteArray bytes = m_text.toUtf8();
-    return file.Begin() == 0 && file.Write(bytes.toStdString()) == 0 && file.Commit() == 0;
+    int failed = file.Begin();
+    if (failed == 0) failed = file.Write(bytes.toStdString());
+    if (failed == 0) failed = file.Commit();
+    // An existing file refused for want of permission is one this process may not write: a folder it may not
+    // write is no hindrance (the file is then written in place).
+    m_lockedOrReadOnly = (failed == EACCES || failed == EPERM || failed == EROFS) && QFile::exists(m_path);
+    return failed == 0;
 }

@@ -14,6 +14,7 @@
 #include "FileText.h"
 #include "MainMenuFixture.h"
 #include "Preferences.h"
+#include "StEffectiveUser.h"
 
 namespace tarn_test {
 namespace {
@@ -231,6 +232,28 @@ TEST_F(FileCommands, AFailedSaveNamesThePathItTried) {
     EXPECT_EQ(warnings(), (std::vector<Warning>{{"Save configuration failed",
                                                  "Failed to save the configuration to file path:\n" + home() +
                                                      "/setup.tnc"}}));
+}
+
+// A configuration file its owner made read-only is not replaced: the warning names it and says why, and the file
+// keeps its text. Saved as an ordinary user (the user nobody), whose file and folder they are.
+TEST_F(FileCommands, SavingOverAReadOnlyFileNamesItAndSaysItIsLockedOrReadOnly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "not root: the test cannot act as an ordinary user";
+    for (std::filesystem::path way = home(); way != way.root_path(); way = way.parent_path())
+        std::filesystem::permissions(way, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    const std::string folder = home() + "/Shared";
+    std::filesystem::create_directories(folder);
+    const std::string path = file("Shared/studio.tnc", "old text");
+    for (const std::string& made : {folder, path}) ASSERT_EQ(::chown(made.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    {
+        StEffectiveUser ordinary(65534, 65534);
+        ASSERT_TRUE(ordinary.Set());
+        choose(saveConfigItem(), path);
+    }
+    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Save configuration failed",
+                                                 "Failed to save the configuration to file path:\n" + path +
+                                                     "\nThe file is locked or read-only."}}));
+    EXPECT_EQ(fileText(path), "old text");
 }
 
 struct RestoreCase {

@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include "ITarnPlug.h"
 #include "ItCMS.h"
 #include "SimulatedStudioFixture.h"
+#include "StEffectiveUser.h"
 #include "TarnCMExceptions.h"
 #include "TarnCoreMIDI.h"
 #include "TarnStatus.h"
@@ -95,6 +101,32 @@ TEST_F(BusContainerTest, SavingAnswersWhetherTheFileWasWritten) {
             EXPECT_NE(fileText(c.path).find("IEEE1394Device"), std::string::npos);
         }
     }
+}
+
+// A file its owner made read-only is not replaced, and standard error names it and says why. Saved as an ordinary
+// user (the user nobody), whose file and folder they are.
+TEST_F(BusContainerTest, AReadOnlyFileIsNotReplacedAndStandardErrorSaysWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "not root: the test cannot act as an ordinary user";
+    CTarnCMBusContainer& container = start();
+    for (std::filesystem::path way = home(); way != way.root_path(); way = way.parent_path())
+        std::filesystem::permissions(way, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    const std::string folder = home() + "/Tarn";
+    const std::string path = folder + "/cmsave.tnc";
+    std::filesystem::create_directories(folder);
+    std::ofstream(path) << "old text";
+    for (const std::string& made : {folder, path}) ASSERT_EQ(::chown(made.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    bool saved = true;
+    testing::internal::CaptureStderr();
+    {
+        StEffectiveUser ordinary(65534, 65534);
+        saved = !ordinary.Set() || container.saveConfiguration(path);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(fileText(path), "old text");
+    EXPECT_EQ(said,
+              "TarnManager: the configuration cannot be saved to " + path + ": the file is locked or read-only\n");
 }
 
 TEST_F(BusContainerTest, AfterDisconnectAllChannelSelectionIsFreeEvenWhenTheServiceFailed) {

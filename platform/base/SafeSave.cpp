@@ -1,6 +1,7 @@
 #include "SafeSave.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace {
 constexpr int kMaxLinks = 40;
 // The temporary file's name: the file's, a dot and six characters, as mkstemp makes them.
 constexpr int kTemporaryCharacters = 6;
+constexpr char kTemporarySeparator = '.';
 constexpr char kTemporaryAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kTemporaryAttempts = 100;
 // A file written beside an existing one is the saver's alone until it takes the file's access.
@@ -40,6 +42,24 @@ int FollowLinks(const std::string& path, std::string& file) {
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     return ELOOP;
+}
+
+// The temporary file's path beside the file but for its random characters: the file's name and a dot. Of a name
+// too long for the folder's file system to take the random characters after it, only the beginning is kept (and
+// no character cut in the middle of its bytes).
+std::string TemporaryStem(const std::string& file) {
+    const std::filesystem::path path(file);
+    const std::filesystem::path folder = path.parent_path();
+    std::string name = path.filename().string();
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t longest = static_cast<std::size_t>(limit > kTemporaryCharacters + 1 ? limit : NAME_MAX) -
+                                kTemporaryCharacters - 1;
+    if (name.size() > longest) {
+        std::size_t cut = longest;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return (folder / name).string() + kTemporarySeparator;
 }
 
 std::string RandomSuffix() {
@@ -126,8 +146,12 @@ int SafeSave::Begin() {
     struct stat st {};
     const bool exists = ::stat(mFile.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    // What opening the file for writing would refuse, the save refuses, before anything is made: a protected file
+    // is not replaced behind its owner's back.
+    if (exists && ::faccessat(AT_FDCWD, mFile.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    const std::string stem = TemporaryStem(mFile);
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        const std::string temporary = mFile + "." + RandomSuffix();
+        const std::string temporary = stem + RandomSuffix();
         const int descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                                       exists ? kTemporaryAccess : kNewFileAccess);
         if (descriptor >= 0) {
@@ -135,9 +159,20 @@ int SafeSave::Begin() {
             mDescriptor = descriptor;
             return 0;
         }
+        // Nothing can be made beside a file in a folder this process may not write: the text waits in memory and
+        // goes into the file itself.
+        if (exists && (errno == EACCES || errno == EPERM)) return HoldInMemory();
         if (errno != EEXIST) return errno;
     }
     return EEXIST;
+}
+
+int SafeSave::HoldInMemory() {
+    const int descriptor = ::memfd_create("tarn-safe-save", MFD_CLOEXEC);
+    if (descriptor < 0) return errno;
+    mDescriptor = descriptor;
+    mInPlace = true;
+    return 0;
 }
 
 int SafeSave::Write(const std::string& bytes) {
@@ -149,9 +184,9 @@ int SafeSave::Write(const std::string& bytes) {
 int SafeSave::Commit() {
     if (mDescriptor < 0) return EBADF;
     int failure = ::fsync(mDescriptor) == 0 ? 0 : errno;
-    bool inPlace = false;
+    bool inPlace = mInPlace;
     struct stat file {};
-    if (failure == 0 && ::stat(mFile.c_str(), &file) == 0) {
+    if (failure == 0 && !inPlace && ::stat(mFile.c_str(), &file) == 0) {
         struct stat mine {};
         if (file.st_nlink > 1) {
             inPlace = true;
@@ -182,6 +217,7 @@ void SafeSave::Abandon() {
     mDescriptor = -1;
     if (!mTemporary.empty()) ::unlink(mTemporary.c_str());
     mTemporary.clear();
+    mInPlace = false;
 }
 
 }  // namespace platform

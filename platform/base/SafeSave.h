@@ -8,6 +8,10 @@
 //   ownership changes; should that write fail, the earlier text is put back.
 // A file that does not exist yet is made by the commit only, with the access a new file gets (0666 less the
 // umask); nothing of it is visible before its whole text is.
+// A file this process may not write (locked or read-only for it, or on a read-only disk) is refused before
+// anything is made, as opening it for writing would be, and keeps its text. A file it may write in a folder it
+// may not write is written in place, its text held in memory meanwhile. A name too long for a temporary name
+// beside it keeps only as much of its beginning in the temporary name as the folder's file system takes.
 #pragma once
 
 #include <string>
@@ -24,7 +28,8 @@ public:
     SafeSave& operator=(const SafeSave&) = delete;
 
     // Makes the temporary file the text is written to (Descriptor, open for reading and writing): 0, or the
-    // system's error number (errno) of why it cannot be made.
+    // system's error number (errno) of why it cannot be made (EACCES, EPERM or EROFS for a file there that this
+    // process may not write).
     int Begin();
     // The temporary file's descriptor, -1 outside Begin and Commit. Its owner is this object.
     int Descriptor() const { return mDescriptor; }
@@ -41,10 +46,14 @@ public:
     const std::string& File() const { return mFile; }
 
 private:
+    // Begin's way for a file in a folder this process may not write: the text in an anonymous file in memory.
+    int HoldInMemory();
+
     std::string mFile;
     int mLinkError = 0;  // why the named path's links could not be followed (a loop), else 0
-    std::string mTemporary;
+    std::string mTemporary;  // the temporary file's path, empty when it has none (held in memory)
     int mDescriptor = -1;
+    bool mInPlace = false;  // the text is written into the file itself at the commit
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include "AsUser.h"
 #include "DOMHelper.h"
 #include "Loader.h"
 #include "Saver.h"
@@ -215,6 +216,43 @@ TEST(Saver, AFailedSaveLeavesTheOldFileWhole) {
     Saver unnamed("");
     EXPECT_FALSE(unnamed.save("text"));
     EXPECT_EQ(contentsOf(path), "previous");
+}
+
+// As an ordinary user (the user nobody, in a child process): a file of its own made read-only, in a folder of its
+// own, is refused and says so, and keeps its text; a file the user may write is saved though its folder is root's.
+TEST(Saver, AsAnOrdinaryUserAReadOnlyFileIsRefusedAndAWritableOneSaved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "not root: no child process can become the user nobody";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const struct {
+        const char* folder;
+        bool folderNobodys;
+        mode_t access;
+        bool saved;
+    } kCases[] = {{"Own", true, 0444, false}, {"Roots", false, 0644, true}};
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(c.folder));
+        const QString folder = dir.filePath(c.folder);
+        const QString path = folder + "/studio.tnc";
+        writeBytes(path, "previous");
+        const uid_t folderOwner = c.folderNobodys ? kUserNobody : 0;
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), folderOwner, folderOwner), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUserNobody, kGroupNobody), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.access), 0);
+        // What the child found: bit 0 saved, bit 1 refused as locked or read-only.
+        const int found = RunAsNobody([&] {
+            Saver saver(path);
+            const bool saved = saver.save("x");
+            return (saved ? 1 : 0) | (saver.lockedOrReadOnly() ? 2 : 0);
+        });
+        ASSERT_NE(found, kNotThatUser) << "the child did not become nobody";
+        EXPECT_EQ(found, c.saved ? 1 : 2) << c.folder;
+        EXPECT_EQ(contentsOf(path), c.saved ? "x" : "previous") << c.folder;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.access) << c.folder;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 1) << "left beside";
+    }
 }
 
 TEST(Loader, ReadsTheWholeFile) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "AsUser.h"
 #include "FileText.h"
 #include "StEffectiveUser.h"
 
@@ -221,6 +223,93 @@ TEST_F(SafeSaving, AFileTheSaverCannotGiveAwayIsWrittenInPlace) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(fs::directory_iterator(m_folder + "/Real"), fs::directory_iterator());
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 2);
+}
+
+// A file and its folder as the user nobody meets them: whose each is (nobody's or root's) and its access.
+struct ProtectionCase {
+    const char* name;
+    bool folderNobodys;
+    mode_t folderAccess;
+    bool fileNobodys;
+    mode_t fileAccess;
+    int refused;  // 0: the save goes through, into the file itself
+};
+
+class SavingAsNobody : public SafeSaving, public ::testing::WithParamInterface<ProtectionCase> {};
+
+// A file the saver may not write is refused as opening it would be, before anything is made: it keeps its text,
+// access and inode, and nothing appears beside it. A file it may write in a folder it may not is written in place.
+TEST_P(SavingAsNobody, AFileItMayNotWriteIsRefusedAndOneItMayIsWrittenWhateverItsFolder) {
+    if (!Root()) GTEST_SKIP() << "not root: no child process can become the user nobody";
+    const ProtectionCase& c = GetParam();
+    const std::string folder = At("Shared");
+    const std::string file = folder + "/studio.tnc";
+    fs::create_directories(folder);
+    WriteText(file, kOld);
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0755), 0);
+    const uid_t folderOwner = c.folderNobodys ? kUserNobody : 0;
+    const uid_t fileOwner = c.fileNobodys ? kUserNobody : 0;
+    ASSERT_EQ(::chown(folder.c_str(), folderOwner, folderOwner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderAccess), 0);
+    ASSERT_EQ(::chown(file.c_str(), fileOwner, fileOwner), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.fileAccess), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const int answer = RunAsNobody([&] {
+        platform::SafeSave save(file);
+        if (const int failed = save.Begin()) return failed;
+        if (const int failed = save.Write(kNew)) return failed;
+        return save.Commit();
+    });
+
+    ASSERT_NE(answer, kNotThatUser) << "the child did not become nobody";
+    EXPECT_EQ(answer, c.refused);
+    EXPECT_EQ(fileText(file), c.refused == 0 ? kNew : kOld);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, fileOwner);
+    EXPECT_EQ(after.st_mode & 07777, c.fileAccess);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "left beside the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protections, SavingAsNobody,
+    ::testing::Values(ProtectionCase{"ItsOwnReadOnlyFileInItsOwnFolder", true, 0755, true, 0444, EACCES},
+                      ProtectionCase{"RootsFileInItsOwnFolder", true, 0755, false, 0644, EACCES},
+                      ProtectionCase{"ItsOwnReadOnlyFileInRootsFolder", false, 0755, true, 0444, EACCES},
+                      ProtectionCase{"ItsOwnFileInRootsFolder", false, 0755, true, 0644, 0},
+                      ProtectionCase{"RootsFileOpenToAllInRootsFolder", false, 0755, false, 0666, 0}),
+    [](const ::testing::TestParamInfo<ProtectionCase>& param) { return std::string(param.param.name); });
+
+// A name as long as the file system takes saves too: the temporary file beside it keeps only the beginning of the
+// name, cut between characters, never inside one.
+TEST_F(SafeSaving, ANameTooLongForATemporaryNameBesideItStillSaves) {
+    std::string accented;
+    for (int i = 0; i < 125; ++i) accented += "\xC3\xA9";
+    const std::string names[] = {std::string(NAME_MAX - 4, 'a') + ".tnc", "x" + accented + ".tnc"};
+    for (const std::string& name : names) {
+        ASSERT_EQ(name.size(), static_cast<std::size_t>(NAME_MAX));
+        WriteText(At(name), kOld);
+        const std::map<std::string, Entry> before = EntriesOf(m_folder);
+        platform::SafeSave save(At(name));
+        ASSERT_EQ(save.Begin(), 0) << name;
+        ASSERT_EQ(save.Write(kNew), 0);
+        std::string temporary;
+        for (const auto& item : fs::directory_iterator(m_folder)) {
+            const std::string seen = item.path().filename().string();
+            if (before.count(seen) == 0 && seen != "Real") temporary = seen;
+        }
+        const std::size_t kept = temporary.size() - 7;
+        ASSERT_LT(kept, name.size()) << temporary;
+        EXPECT_EQ(temporary.substr(0, kept), name.substr(0, kept));
+        EXPECT_NE(static_cast<unsigned char>(name[kept]) & 0xC0, 0x80) << "a character cut in two";
+        EXPECT_EQ(save.Commit(), 0) << name;
+        EXPECT_EQ(fileText(At(name)), kNew);
+        EXPECT_EQ(Save(name + "-new"), ENAMETOOLONG) << "a name past the limit is the file system's to refuse";
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 3);
 }
 
 // Limits the size a file of this process may grow to for the scope; growing past it fails (EFBIG).
