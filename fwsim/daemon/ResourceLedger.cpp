@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -87,30 +88,63 @@ ResourceLedger::Holding& ResourceLedger::current(UInt32 client, std::size_t cont
     return held;
 }
 
+UInt32& ResourceLedger::givenBackForOthers(UInt32 client, std::size_t controller, UInt32 generation) {
+    Holding& given = m_forOthers[{client, controller}];
+    if (given.generation != generation) given = Holding{generation, 0, 0};
+    return given.bandwidth;
+}
+
+// Which client's units another gave back is not known (units carry no name), only that the clients who still
+// hold units counted them: they come off the give-backs of the next of those clients to go, so the bus never
+// gets them back twice. Until then the bus may count units taken that nobody holds.
+UInt32 ResourceLedger::givenBackAlready(UInt32 client, std::size_t controller, UInt32 generation, UInt32 units) {
+    UInt32 already = 0;
+    for (auto it = m_forOthers.begin(); it != m_forOthers.end();) {
+        const auto& [giver, bus] = it->first;
+        Holding& given = it->second;
+        if (bus == controller && given.generation == generation && giver != client) {
+            // No more than the clients who could have counted them still hold.
+            given.bandwidth = std::min(given.bandwidth, heldBy(controller, generation, giver));
+            const UInt32 now = std::min(units - already, given.bandwidth);
+            given.bandwidth -= now;
+            already += now;
+        }
+        // What an earlier generation's reset gave back, or what was made up for, is nobody's to note any more.
+        const bool spent = bus == controller && (given.generation != generation || given.bandwidth == 0);
+        it = spent ? m_forOthers.erase(it) : std::next(it);
+    }
+    return already;
+}
+
+UInt32 ResourceLedger::heldBy(std::size_t controller, UInt32 generation, UInt32 except) const {
+    UInt32 units = 0;
+    for (const auto& [key, held] : m_holdings)
+        if (key.first != except && key.second == controller && held.generation == generation) units += held.bandwidth;
+    return units;
+}
+
 // What stays taken of what a departing client holds: each channel it holds that a node other than the computer
-// sends on, with the bandwidth units that node records for its stream there, as far as the client holds units.
-// Everything else goes back at once.
+// sends on, with the bandwidth units that node records for its stream there. Everything else goes back at once.
 //
 // Why: the resource manager knows no programs. A stream a device runs outlives the program that started it, and
 // the next program reads it back from the device (its channel, and the bandwidth the device records for it) and,
 // when it stops it, gives back what it found there; so exactly that must still be taken, or another program
-// could take the channel and two talkers would share it. The computer's own streams end with their program (the
-// daemon closes its user clients), so nothing sends on their channels any more; a channel nothing sends on, and
-// units no stream that stays records, would be held by nobody until the next reset. What the client did last
-// tells nothing of this: any of its threads may call the kernel, or write to any device, at any moment. A channel
-// a device sends on stays even when the client has no units left for it (it gave them back while stopping the
-// stream): the device still talks on it.
+// could take the channel and two talkers would share it, or take the stream's bandwidth and overcommit the bus.
+// The computer's own streams end with their program (the daemon closes its user clients), so nothing sends on
+// their channels any more; a channel nothing sends on, and units no stream that stays records, would be held by
+// nobody until the next reset. What the client did last tells nothing of this: any of its threads may call the
+// kernel, or write to any device, at any moment. A channel a device sends on stays even when the client no longer
+// holds its units (it ended while stopping the stream, its units given back already): the device still talks on
+// it, so its units are taken again.
 ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std::vector<Transmission>& sent) {
     Holding stays{held.generation, 0, 0};
-    UInt32 recorded = 0;
     for (const Transmission& stream : sent) {
         if (stream.channel >= IsochResourceManager::kChannelCount) continue;
         const UInt64 channel = UInt64{1} << stream.channel;
         if ((held.channels & channel) == 0) continue;
         stays.channels |= channel;
-        recorded += stream.units;
+        stays.bandwidth += stream.units;
     }
-    stays.bandwidth = std::min(held.bandwidth, recorded);
     return stays;
 }
 
@@ -129,13 +163,18 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
     const auto now = static_cast<UInt32>(request.replacement);
     Holding& held = current(client, controller, generation);
     if (request.offset == kBandwidthAvailableOffset) {
-        // Units given back beyond what the client holds were another's (a stream a departed program left, which
-        // this one stopped): they come off nobody's holding.
         if (now < old) {
             held.bandwidth += old - now;
-        } else {
-            held.bandwidth -= std::min(now - old, held.bandwidth);
+            return;
         }
+        const UInt32 returned = now - old;
+        const UInt32 own = std::min(returned, held.bandwidth);
+        held.bandwidth -= own;
+        // Units given back beyond what the client holds were another's: a stream another client started and this
+        // one stopped (that client still counts them), or one a departed client left (nobody counts them).
+        if (returned == own) return;
+        UInt32& forOthers = givenBackForOthers(client, controller, generation);
+        forOthers = std::min(forOthers + (returned - own), heldBy(controller, generation, client));
         return;
     }
     held.channels |= channelsOf(old & ~now, request.offset);
@@ -148,7 +187,11 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
 
 std::string ResourceLedger::giveBack(UInt32 client) {
     std::string given;
+    std::string taken;
     std::string left;
+    const auto add = [](std::string& to, const std::string& text) {
+        if (!text.empty()) to += (to.empty() ? "" : ", ") + text;
+    };
     for (auto it = m_holdings.begin(); it != m_holdings.end();) {
         if (it->first.first != client) {
             ++it;
@@ -156,16 +199,24 @@ std::string ResourceLedger::giveBack(UInt32 client) {
         }
         const std::size_t controller = it->first.second;
         const Holding held = it->second;
-        it = m_holdings.erase(it);
-        if (controller >= m_network.controllerCount()) continue;
+        if (controller >= m_network.controllerCount()) {
+            it = m_holdings.erase(it);
+            continue;
+        }
         Bus& bus = m_network.controller(controller).bus();
         const std::optional<UInt8> manager = bus.resourceManagerId();
         Node* local = bus.localNode();
-        if (!manager || local == nullptr || held.generation != bus.generation()) continue;
+        if (!manager || local == nullptr || held.generation != bus.generation()) {
+            it = m_holdings.erase(it);
+            continue;
+        }
         const Holding stays = whatStays(held, sentByDevices(bus));
+        UInt32 units = held.bandwidth > stays.bandwidth ? held.bandwidth - stays.bandwidth : 0;
+        units -= givenBackAlready(client, controller, held.generation, units);
+        it = m_holdings.erase(it);
         const NodeId to = nodeIdOf(*manager);
         const UInt64 channels = held.channels & ~stays.channels;
-        const UInt32 units = held.bandwidth - stays.bandwidth;
+        const UInt32 missing = stays.bandwidth > held.bandwidth ? stays.bandwidth - held.bandwidth : 0;
         UInt64 returned = 0;
         for (const UInt64 offset : {kChannelsAvailableHiOffset, kChannelsAvailableLoOffset}) {
             const UInt32 bits = registerBitsOf(channels, offset);
@@ -178,12 +229,20 @@ std::string ResourceLedger::giveBack(UInt32 client) {
             changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation, [units](UInt32 value) {
                 return std::min<UInt32>(value + units, IsochResourceManager::kInitialBandwidth);
             });
-        const std::string now = describe(returned, unitsReturned ? units : 0);
-        if (!now.empty()) given += (given.empty() ? "" : ", ") + now;
-        const std::string kept = describe(stays.channels, stays.bandwidth);
-        if (!kept.empty()) left += (left.empty() ? "" : ", ") + kept;
+        // A kept channel's stream has its units taken again; what the bus has no longer free stays short.
+        UInt32 retaken = 0;
+        if (missing != 0 && !changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation,
+                                            [missing, &retaken](UInt32 value) {
+                                                retaken = std::min(value, missing);
+                                                return value - retaken;
+                                            }))
+            retaken = 0;
+        add(given, describe(returned, unitsReturned ? units : 0));
+        add(taken, describe(0, retaken));
+        add(left, describe(stays.channels, stays.bandwidth));
     }
     std::string said = given.empty() ? "" : "gave back " + given;
+    if (!taken.empty()) said += std::string(said.empty() ? "" : "; ") + "took " + taken + " back";
     if (!left.empty()) said += std::string(said.empty() ? "" : "; ") + "left " + left + " to the devices that stream on them";
     return said;
 }

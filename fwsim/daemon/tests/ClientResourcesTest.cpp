@@ -116,7 +116,7 @@ struct Ending {
 class ClientResourcesAtTheEnd : public ClientResources, public testing::WithParamInterface<Ending> {};
 
 // However the program ends, the resource manager holds afterwards exactly what the KSV streams on: channel 9 with
-// the 320 units recorded in its output port (as far as the program still held them), or nothing at all.
+// the 320 units recorded in its output port, or nothing at all.
 TEST_P(ClientResourcesAtTheEnd, HoldExactlyWhatADeviceStreamsOn) {
     SimClient survivor(m_socket, "manager");
     {
@@ -177,14 +177,50 @@ INSTANTIATE_TEST_SUITE_P(
                },
                true, kUnits},
         // Ended while stopping the device, its units given back and the port still running: the channel stays,
-        // the device talks on it; the units are gone already.
+        // the device talks on it, and the units its port records are taken again for it.
         Ending{"EndedWhileStoppingTheDevice",
                [](SimClient& program) {
                    startOutput(program);
                    ASSERT_EQ(releaseBandwidth(program, kUnits), kIOReturnSuccess);
                },
-               true, 0}),
+               true, kUnits}),
     [](const testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
+
+// The units a program gives back when it stops a stream another program started, and still runs, are given back
+// once: not again when that other program goes, whether the channel or the units go back first. A third program
+// took 1000 units meanwhile, which stay its own.
+TEST_F(ClientResources, UnitsAnotherProgramGaveBackAreNotGivenBackAgain) {
+    const struct {
+        const char* name;
+        void (*stop)(SimClient& menu);
+    } kStops[] = {
+        {"the units first, as a transporter does", &stopOutput},
+        {"the channel first",
+         [](SimClient& menu) {
+             writeKsv(menu, ksv::kIspStart, kAttribute);
+             ASSERT_EQ(releaseChannel(menu, kChannel), kIOReturnSuccess);
+             ASSERT_EQ(releaseBandwidth(menu, kUnits), kIOReturnSuccess);
+         }},
+    };
+    constexpr UInt32 kThirdsUnits = 1000;
+    for (const auto& stop : kStops) {
+        SimClient menu(m_socket, "menu");
+        SimClient third(m_socket, "third");
+        {
+            SimClient patchbay(m_socket, "patchbay");
+            ASSERT_EQ(allocateChannel(patchbay, kChannel), kIOReturnSuccess);
+            ASSERT_EQ(allocateBandwidth(patchbay, kUnits), kIOReturnSuccess);
+            startOutput(patchbay);
+            stop.stop(menu);
+            ASSERT_EQ(bandwidthAvailable(menu), IsochResourceManager::kInitialBandwidth) << stop.name;
+            ASSERT_EQ(allocateBandwidth(third, kThirdsUnits), kIOReturnSuccess);
+        }
+        // Asked after the patchbay went: the server serves hang-ups first.
+        EXPECT_EQ(bandwidthAvailable(menu), IsochResourceManager::kInitialBandwidth - kThirdsUnits) << stop.name;
+        EXPECT_EQ(channelsHi(menu), IsochResourceManager::kAllChannelsFree) << stop.name;
+        ASSERT_EQ(releaseBandwidth(third, kThirdsUnits), kIOReturnSuccess);
+    }
+}
 
 // A connection one program finished is read back by the next after the first closed, from the device and the
 // resource manager, and can be changed by it: the next program stops the stream and gives back what it used.
