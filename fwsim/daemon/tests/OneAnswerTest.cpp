@@ -38,6 +38,12 @@ TEST(OneAnswer, AHandlerThatReturnsWithoutAnsweringOrThrowsHasTheRequestRefusedO
          0, "late fault"},
         {"finds the payload malformed", [](Heard&) { throw fwsim::wire::WireError("ends early"); }, kIOReturnBadArgument,
          ""},
+        {"answers, then finds the payload malformed",
+         [](Heard& h) {
+             h.answered = true;
+             throw fwsim::wire::WireError("ends early");
+         },
+         0, "ends early"},
     };
     for (const auto& c : kCases) {
         Heard heard;
