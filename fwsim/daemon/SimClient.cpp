@@ -7,10 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -19,39 +15,9 @@ namespace fwsim::daemon {
 
 namespace {
 
-constexpr char kPatienceVariable[] = "TARN_SIM_PATIENCE";
-// A daemon that has not answered for a minute is taken for lost: a stopped or overloaded daemon that comes back
-// within it keeps its programs, and a person whose program waits on a silent one is not kept waiting much longer.
-constexpr int kDefaultPatienceMs = 60'000;
-// A day: a longer wait is no wait a person makes, and every sum of waits stays well inside an int.
-constexpr int kLongestPatienceMs = 86'400'000;
-
 timeval timevalOf(int ms) { return timeval{ms / 1000, (ms % 1000) * 1000}; }
 
-// "60", "0.05": whole seconds, or as many decimals as it takes.
-std::string secondsText(int ms) {
-    std::string text = std::to_string(ms / 1000);
-    if (const int rest = ms % 1000; rest != 0) {
-        char fraction[8];
-        std::snprintf(fraction, sizeof fraction, ".%03d", rest);
-        text += fraction;
-        text.erase(text.find_last_not_of('0') + 1);
-    }
-    return text;
-}
-
 }  // namespace
-
-int patienceFromEnvironmentMs() {
-    const char* text = std::getenv(kPatienceVariable);
-    if (text == nullptr || *text == '\0') return kDefaultPatienceMs;
-    // Read without the locale, which a program with windows sets to the person's (a decimal comma).
-    const char* end = text + std::strlen(text);
-    double seconds = 0;
-    const auto [stop, error] = std::from_chars(text, end, seconds);
-    if (error != std::errc() || stop != end || !std::isfinite(seconds) || seconds <= 0) return kDefaultPatienceMs;
-    return static_cast<int>(std::clamp(std::ceil(seconds * 1000), 1.0, double{kLongestPatienceMs}));
-}
 
 SimClient::SimClient(const std::string& socketPath, const std::string& name, int boundMs, int patienceMs)
     : m_boundMs(std::max(boundMs, 1)),
@@ -126,11 +92,20 @@ void SimClient::sendRaw(const std::vector<UInt8>& bytes) {
 
 void SimClient::readSome(bool forAnswer) {
     UInt8 buffer[16384];
-    int waitedMs = 0;
     for (;;) {
-        // An answer's wait ends at the next bound to tell or at the patience, whichever comes first.
-        const int nextBoundMs = (waitedMs / m_boundMs + 1) * m_boundMs;
-        receiveWithin(forAnswer ? std::min(nextBoundMs, m_patienceMs) - waitedMs : m_boundMs);
+        if (forAnswer) {
+            // The patience counts from the request: events that come meanwhile do not make it longer. The wait
+            // ends at the next bound to tell or at the patience, whichever comes first.
+            const int waitedMs = sinceAskedMs();
+            while (m_toldMs + m_boundMs <= std::min(waitedMs, m_patienceMs)) {
+                m_toldMs += m_boundMs;
+                if (m_waiting) m_waiting(m_toldMs);
+            }
+            if (waitedMs >= m_patienceMs) giveUp();
+            receiveWithin(std::min(m_toldMs + m_boundMs, m_patienceMs) - waitedMs);
+        } else {
+            receiveWithin(m_boundMs);
+        }
         const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
         if (n > 0) {
             m_decoder.feed(buffer, static_cast<std::size_t>(n));
@@ -141,13 +116,17 @@ void SimClient::readSome(bool forAnswer) {
             // The daemon is there (its socket is open) and has not answered yet: an answer is waited for up to the
             // patience, an event wait ends here, with nothing left outstanding.
             if (!forAnswer) throw ClientError(kIOReturnTimeout, "the simulator daemon sent nothing");
-            waitedMs += m_receiveMs;
-            if (waitedMs % m_boundMs == 0 && m_waiting) m_waiting(waitedMs);
-            if (waitedMs >= m_patienceMs) giveUp();
             continue;
         }
         fail(kIOReturnIPCError, "the simulator daemon closed the connection");
     }
+}
+
+int SimClient::sinceAskedMs() const {
+    const auto waited = std::chrono::steady_clock::now() - m_asked;
+    return static_cast<int>(
+        std::min<std::chrono::milliseconds::rep>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(),
+                                                 kLongestPatienceMs));
 }
 
 void SimClient::receiveWithin(int ms) {
@@ -210,6 +189,8 @@ wire::Message SimClient::next(bool forAnswer) {
 
 wire::Message SimClient::request(wire::MessageType type, std::vector<UInt8> payload, wire::MessageType answer) {
     const UInt32 id = m_nextId++;
+    m_asked = std::chrono::steady_clock::now();
+    m_toldMs = 0;
     sendRaw(wire::encodeFrame(wire::Message{type, id, std::move(payload)}));
     for (;;) {
         wire::Message message = next(true);

@@ -1,13 +1,15 @@
 // A client of the simulator daemon: one connection, requests answered in order, reset events kept until taken.
 // Every wait is on the socket, never a sleep. A request waits for its answer while the daemon's socket is open, up
-// to the client's patience: one thread serves every program, so a loaded machine, another program's long exchange
-// or a daemon that was stopped for a moment answers late, and a request that gave up early would leave its late
-// answer to the next one. Each bound that passes meanwhile is told to the waiting observer. Past the patience the
-// daemon, alive or not, is given up for good: the call ends with DaemonSilent and the connection is broken, so no
-// late answer is ever taken for another request's. Waits for events end at the bound. A closed connection or an
-// answer that is not a frame of this protocol ends the call with ClientError.
+// to the client's patience, counted from the request (events the daemon sends meanwhile do not make it longer):
+// one thread serves every program, so a loaded machine, another program's long exchange or a daemon that was
+// stopped for a moment answers late, and a request that gave up early would leave its late answer to the next one.
+// Each bound that passes meanwhile is told to the waiting observer. Past the patience the daemon, alive or not, is
+// given up for good: the call ends with DaemonSilent and the connection is broken, so no late answer is ever taken
+// for another request's. Waits for events end at the bound. A closed connection or an answer that is not a frame
+// of this protocol ends the call with ClientError.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 
 #include "MacErrors.h"
 #include "fwsim/daemon/Messages.h"
+#include "fwsim/daemon/Patience.h"
 
 namespace fwsim::daemon {
 
@@ -35,10 +38,6 @@ class DaemonSilent : public ClientError {
 public:
     using ClientError::ClientError;
 };
-
-// How long a program waits for the daemon's answer before it gives the daemon up: TARN_SIM_PATIENCE, in seconds
-// (fractions allowed, above 0, at most a day), else 60 s. Read on each call.
-int patienceFromEnvironmentMs();
 
 class SimClient {
 public:
@@ -130,8 +129,11 @@ public:
     bool broken() const { return m_broken; }
 
 private:
-    // Reads what comes next: until the bound, or for an answer as long as the socket is open, up to the patience.
+    // Reads what comes next: until the bound, or for an answer as long as the socket is open, up to the patience
+    // counted from the request.
     void readSome(bool forAnswer);
+    // How long the request being answered has waited so far, in real time (the socket's waits are real).
+    int sinceAskedMs() const;
     // Makes the socket's receive wait last at most that long.
     void receiveWithin(int ms);
     [[noreturn]] void giveUp();
@@ -146,6 +148,8 @@ private:
     int m_patienceMs;
     int m_receiveMs;  // what the socket's receive timeout is set to now
     WaitingObserver m_waiting;
+    std::chrono::steady_clock::time_point m_asked;  // when the request being answered was sent
+    int m_toldMs = 0;                               // the last bound told to the waiting observer for it
     bool m_broken = false;
     UInt32 m_nextId = 1;
     wire::FrameDecoder m_decoder;
