@@ -116,9 +116,9 @@ std::vector<std::string> filesOf(const Storage& event) {
         if (s == nullptr) return;
         FSRef ref;
         if (d.descriptorType == typeFSS && s->bytes.size() == sizeof(FSSpec)) {
-            FSSpec spec;
-            std::memcpy(&spec, s->bytes.data(), sizeof spec);
-            if (FSpMakeFSRef(&spec, &ref) != noErr) return;
+            FSSpec fileSpec;
+            std::memcpy(&fileSpec, s->bytes.data(), sizeof fileSpec);
+            if (FSpMakeFSRef(&fileSpec, &ref) != noErr) return;
         } else if (d.descriptorType == typeFSRef && s->bytes.size() == sizeof(FSRef)) {
             std::memcpy(&ref, s->bytes.data(), sizeof ref);
         } else {

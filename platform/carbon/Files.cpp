@@ -165,25 +165,25 @@ std::string utf8FromUnicode(UniCharCount length, const UniChar* name) {
 }
 
 // The FSSpec record of a path: its folder's id and its name in Mac Roman; bdNamErr when the name does not fit.
-OSErr makeSpec(const std::string& path, FSSpec* spec) {
+OSErr makeSpec(const std::string& path, FSSpec* fileSpec) {
     const std::string name = fs::path(path).filename().string();
     CFStringRef s = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8);
     Str255 pascal{};
     const bool ok = s != nullptr && CFStringGetPascalString(s, pascal, kMaxSpecNameBytes + 1, kCFStringEncodingMacRoman);
     if (s != nullptr) CFRelease(s);
     if (!ok) return status(bdNamErr);
-    spec->vRefNum = kFSTarnVolume;
-    spec->parID = static_cast<SInt32>(idFor(parentOf(path)));
-    std::memcpy(spec->name, pascal, sizeof spec->name);
+    fileSpec->vRefNum = kFSTarnVolume;
+    fileSpec->parID = static_cast<SInt32>(idFor(parentOf(path)));
+    std::memcpy(fileSpec->name, pascal, sizeof fileSpec->name);
     return noErr;
 }
 
 // The path an FSSpec names (existing or not).
-OSErr pathOfSpec(const FSSpec* spec, std::string& path) {
-    if (spec == nullptr) return status(paramErr);
+OSErr pathOfSpec(const FSSpec* fileSpec, std::string& path) {
+    if (fileSpec == nullptr) return status(paramErr);
     std::string folder;
-    if (!pathFor(static_cast<UInt32>(spec->parID), folder)) return status(dirNFErr);
-    const std::string name = utf8FromMacRoman(spec->name);
+    if (!pathFor(static_cast<UInt32>(fileSpec->parID), folder)) return status(dirNFErr);
+    const std::string name = utf8FromMacRoman(fileSpec->name);
     if (!validName(name, true)) return status(bdNamErr);
     path = join(folder, name);
     return pathFits(path) ? OSErr{noErr} : status(bdNamErr);
@@ -254,18 +254,18 @@ OSErr deletePath(const std::string& path) {
 
 }  // namespace
 
-OSErr FSMakeFSSpec(FSVolumeRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {
-    if (spec == nullptr || fileName == nullptr) return status(paramErr);
+OSErr FSMakeFSSpec(FSVolumeRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* fileSpec) {
+    if (fileSpec == nullptr || fileName == nullptr) return status(paramErr);
     std::string folder;
     if (!pathFor(static_cast<UInt32>(dirID), folder) || !isFolder(folder)) return status(dirNFErr);
     const std::string name = utf8FromMacRoman(fileName);
     if (fileName[0] > kMaxSpecNameBytes || !validName(name, true)) return status(bdNamErr);
     const std::string path = join(folder, name);
     if (!pathFits(path)) return status(bdNamErr);
-    spec->vRefNum = kFSTarnVolume;
-    spec->parID = dirID;
-    std::memset(spec->name, 0, sizeof spec->name);
-    std::memcpy(spec->name, fileName, static_cast<std::size_t>(fileName[0]) + 1);
+    fileSpec->vRefNum = kFSTarnVolume;
+    fileSpec->parID = dirID;
+    std::memset(fileSpec->name, 0, sizeof fileSpec->name);
+    std::memcpy(fileSpec->name, fileName, static_cast<std::size_t>(fileName[0]) + 1);
     return exists(path) ? OSErr{noErr} : status(fnfErr);
 }
 
@@ -355,15 +355,15 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
     return noErr;
 }
 
-OSErr FSpSetFLock(const FSSpec* spec) {
+OSErr FSpSetFLock(const FSSpec* fileSpec) {
     std::string path;
-    if (OSErr err = pathOfSpec(spec, path); err != noErr) return err;
+    if (OSErr err = pathOfSpec(fileSpec, path); err != noErr) return err;
     return setLocked(path, true);
 }
 
-OSErr FSpRstFLock(const FSSpec* spec) {
+OSErr FSpRstFLock(const FSSpec* fileSpec) {
     std::string path;
-    if (OSErr err = pathOfSpec(spec, path); err != noErr) return err;
+    if (OSErr err = pathOfSpec(fileSpec, path); err != noErr) return err;
     return setLocked(path, false);
 }
 
@@ -373,15 +373,15 @@ OSErr FSDeleteObject(const FSRef* ref) {
     return deletePath(path);
 }
 
-OSErr FSpDelete(const FSSpec* spec) {
+OSErr FSpDelete(const FSSpec* fileSpec) {
     std::string path;
-    if (OSErr err = pathOfSpec(spec, path); err != noErr) return err;
+    if (OSErr err = pathOfSpec(fileSpec, path); err != noErr) return err;
     return deletePath(path);
 }
 
-OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode) {
+OSErr FSpCreate(const FSSpec* fileSpec, OSType creator, OSType fileType, ScriptCode) {
     std::string path;
-    if (OSErr err = pathOfSpec(spec, path); err != noErr) return err;
+    if (OSErr err = pathOfSpec(fileSpec, path); err != noErr) return err;
     return createFile(path, creator, fileType);
 }
 
@@ -412,9 +412,9 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, 
     return newSpec != nullptr ? makeSpec(path, newSpec) : OSErr{noErr};
 }
 
-void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode) {
+void FSpCreateResFile(const FSSpec* fileSpec, OSType creator, OSType fileType, ScriptCode) {
     std::string path;
-    if (pathOfSpec(spec, path) != noErr) return;
+    if (pathOfSpec(fileSpec, path) != noErr) return;
     if (!exists(path)) {
         createFile(path, creator, fileType);
         return;
@@ -439,10 +439,10 @@ OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
     return copyPathOut(p, path, maxPathSize);
 }
 
-OSStatus TarnFSpMakePath(const FSSpec* spec, UInt8* path, UInt32 maxPathSize) {
+OSStatus TarnFSpMakePath(const FSSpec* fileSpec, UInt8* path, UInt32 maxPathSize) {
     std::string p;
     if (path == nullptr) return paramErr;
-    if (OSErr err = pathOfSpec(spec, p); err != noErr) return err;
+    if (OSErr err = pathOfSpec(fileSpec, p); err != noErr) return err;
     return copyPathOut(p, path, maxPathSize);
 }
 

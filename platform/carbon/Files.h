@@ -87,7 +87,7 @@ struct FSCatalogInfo {
 // Fills the FSSpec record from a folder id and a name (a plain name; no Mac partial paths). noErr when the object exists,
 // fnfErr when only its folder does (the record is filled), dirNFErr without the folder, bdNamErr for a name that
 // is empty, longer than 63 bytes, holds ':' or '/', is "." or "..", or makes too long a path.
-OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
+OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* fileSpec);
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                          TextEncoding textEncodingHint, FSRef* newRef);
@@ -97,13 +97,13 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
 // Sets the lock (kFSCatInfoNodeFlags), the access mode (kFSCatInfoPermissions) and type and creator
 // (kFSCatInfoFinderInfo).
 OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo);
-OSErr FSpSetFLock(const FSSpec* spec);
-OSErr FSpRstFLock(const FSSpec* spec);
+OSErr FSpSetFLock(const FSSpec* fileSpec);
+OSErr FSpRstFLock(const FSSpec* fileSpec);
 // A file or an empty folder; fLckdErr for a locked file, fBsyErr for a folder with something in it.
 OSErr FSDeleteObject(const FSRef* ref);
-OSErr FSpDelete(const FSSpec* spec);
+OSErr FSpDelete(const FSSpec* fileSpec);
 // An empty file with type and creator; dupFNErr when the name exists.
-OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag);
+OSErr FSpCreate(const FSSpec* fileSpec, OSType creator, OSType fileType, ScriptCode scriptTag);
 OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef,
                           FSSpec* newSpec);
@@ -111,14 +111,14 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, 
                                FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef,
                                FSSpec* newSpec, UInt32* newDirID);
 // Creates the file when it is missing and sets its type and creator (its resource fork is not kept).
-void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag);
+void FSpCreateResFile(const FSSpec* fileSpec, OSType creator, OSType fileType, ScriptCode scriptTag);
 // The object's POSIX path, NUL-terminated; paramErr when it does not fit maxPathSize bytes.
 OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
 // Stand-in extension: the POSIX path an FSSpec names, NUL-terminated, whether its file exists or not (an FSSpec
 // can name a file still to be made, which no FSRef can, and the Mac has no call for that path). dirNFErr when its
 // folder is unknown, bdNamErr for a name no file can have, paramErr when it does not fit maxPathSize bytes.
-OSStatus TarnFSpMakePath(const FSSpec* spec, UInt8* path, UInt32 maxPathSize);
+OSStatus TarnFSpMakePath(const FSSpec* fileSpec, UInt8* path, UInt32 maxPathSize);
 
 // URLs of file references: the URL holds the object's path on this host.
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef);

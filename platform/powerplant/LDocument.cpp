@@ -14,9 +14,9 @@ LDocument::~LDocument() {
     sUpdateCommandStatus = true;
 }
 
-LDocument* LDocument::FindByFileSpec(const FSSpec& spec) {
+LDocument* LDocument::FindByFileSpec(const FSSpec& fileSpec) {
     for (LDocument* document : sDocumentList) {
-        if (document->UsesFileSpec(spec)) {
+        if (document->UsesFileSpec(fileSpec)) {
             return document;
         }
     }
@@ -62,8 +62,8 @@ bool LDocument::SaveBeforeClosing() {
         DoSave();
         return !IsModified();
     }
-    FSSpec spec{};
-    return AskSaveAs(spec, false);
+    FSSpec fileSpec{};
+    return AskSaveAs(fileSpec, false);
 }
 
 bool LDocument::AttemptClose(bool) {
@@ -106,13 +106,13 @@ bool LDocument::ObeyCommand(CommandT command, void*) {
             if (mIsSpecified) {
                 DoSave();
             } else {
-                FSSpec spec{};
-                AskSaveAs(spec, true);
+                FSSpec fileSpec{};
+                AskSaveAs(fileSpec, true);
             }
             return true;
         case cmd_SaveAs: {
-            FSSpec spec{};
-            AskSaveAs(spec, true);
+            FSSpec fileSpec{};
+            AskSaveAs(fileSpec, true);
             return true;
         }
         case cmd_Revert:
@@ -151,7 +151,9 @@ void LSingleDoc::SetFile(LFile* file) {
     }
 }
 
-bool LSingleDoc::UsesFileSpec(const FSSpec& spec) const { return mFile != nullptr && mFile->UsesSpecifier(spec); }
+bool LSingleDoc::UsesFileSpec(const FSSpec& fileSpec) const {
+    return mFile != nullptr && mFile->UsesSpecifier(fileSpec);
+}
 
 bool LSingleDoc::AllowSubRemoval(LCommander* sub) {
     if (mWindow != nullptr && sub == mWindow) {

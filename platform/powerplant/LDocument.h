@@ -21,8 +21,8 @@ public:
     ~LDocument() override;
 
     // The open document using that file, or null.
-    static LDocument* FindByFileSpec(const FSSpec& spec);
-    virtual bool UsesFileSpec(const FSSpec& spec) const;
+    static LDocument* FindByFileSpec(const FSSpec& fileSpec);
+    virtual bool UsesFileSpec(const FSSpec& fileSpec) const;
 
     virtual bool IsModified();
     virtual void SetModified(bool modified);
@@ -68,7 +68,7 @@ public:
     // The document owns the file.
     void SetFile(LFile* file);
 
-    bool UsesFileSpec(const FSSpec& spec) const override;
+    bool UsesFileSpec(const FSSpec& fileSpec) const override;
     // Closing the document's window closes the document (asking first); other subcommanders may go.
     bool AllowSubRemoval(LCommander* sub) override;
     StringPtr GetDescriptor(Str255 outDescriptor) const override;

@@ -16,7 +16,7 @@ SInt16 nextRefNum() {
 
 LFile::LFile() = default;
 
-LFile::LFile(const FSSpec& spec) : mSpec(spec) {}
+LFile::LFile(const FSSpec& fileSpec) : mSpec(fileSpec) {}
 
 LFile::~LFile() {
     try {
@@ -26,9 +26,9 @@ LFile::~LFile() {
     }
 }
 
-bool LFile::UsesSpecifier(const FSSpec& spec) const {
-    return spec.vRefNum == mSpec.vRefNum && spec.parID == mSpec.parID &&
-           std::memcmp(spec.name, mSpec.name, static_cast<std::size_t>(mSpec.name[0]) + 1) == 0;
+bool LFile::UsesSpecifier(const FSSpec& fileSpec) const {
+    return fileSpec.vRefNum == mSpec.vRefNum && fileSpec.parID == mSpec.parID &&
+           std::memcmp(fileSpec.name, mSpec.name, static_cast<std::size_t>(mSpec.name[0]) + 1) == 0;
 }
 
 SInt16 LFile::OpenDataFork(SInt16 permission) {

@@ -12,13 +12,13 @@ enum : SInt16 { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
 class LFile {
 public:
     LFile();
-    explicit LFile(const FSSpec& spec);
+    explicit LFile(const FSSpec& fileSpec);
     LFile(const LFile&) = delete;
     LFile& operator=(const LFile&) = delete;
     virtual ~LFile();
 
-    void GetSpecifier(FSSpec& spec) const { spec = mSpec; }
-    bool UsesSpecifier(const FSSpec& spec) const;
+    void GetSpecifier(FSSpec& fileSpec) const { fileSpec = mSpec; }
+    bool UsesSpecifier(const FSSpec& fileSpec) const;
 
     // Opens the data fork and answers a reference number (not 0); throws LException with the File Manager's
     // error (-43 missing, -54 locked for writing, -50 an unknown permission). Write permission keeps the

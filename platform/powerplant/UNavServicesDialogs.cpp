@@ -27,8 +27,8 @@ struct StOptionStrings {
     }
 };
 
-bool specFromRef(const FSRef& ref, FSSpec& spec) {
-    return FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr) == noErr;
+bool fileSpecFromRef(const FSRef& ref, FSSpec& fileSpec) {
+    return FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &fileSpec, nullptr) == noErr;
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ bool UNavServicesDialogs::AskSaveFile(ConstStr255Param defaultName, OSType fileT
         if (AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &folder, sizeof folder, &size) == noErr) {
             FSSpec folderSpec{};
             FSCatalogInfo info{};
-            if (specFromRef(folder, folderSpec) &&
+            if (fileSpecFromRef(folder, folderSpec) &&
                 FSGetCatalogInfo(&folder, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) == noErr) {
                 Str255 name = {0};
                 CFStringGetPascalString(reply.saveFileName, name, sizeof name, kCFStringEncodingMacRoman);
@@ -120,10 +120,10 @@ bool LFileChooser::AskOpenFile(NavTypeListHandle types) {
             AEKeyword keyword = 0;
             DescType type = 0;
             Size size = 0;
-            FSSpec spec{};
+            FSSpec fileSpec{};
             if (AEGetNthPtr(&reply.selection, i, typeFSRef, &keyword, &type, &ref, sizeof ref, &size) == noErr &&
-                specFromRef(ref, spec)) {
-                mFiles.push_back(spec);
+                fileSpecFromRef(ref, fileSpec)) {
+                mFiles.push_back(fileSpec);
             }
         }
         NavDisposeReply(&reply);

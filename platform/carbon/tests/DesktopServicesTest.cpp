@@ -40,10 +40,10 @@ protected:
     }
 
     FSSpec makeFile(const std::string& name) {
-        FSSpec spec{};
-        FSMakeFSSpec(m_volume, m_home, Pascal(name).bytes, &spec);
-        EXPECT_EQ(FSpCreate(&spec, 0, 0, -1), noErr);
-        return spec;
+        FSSpec fileSpec{};
+        FSMakeFSSpec(m_volume, m_home, Pascal(name).bytes, &fileSpec);
+        EXPECT_EQ(FSpCreate(&fileSpec, 0, 0, -1), noErr);
+        return fileSpec;
     }
 
     // An "open documents" event for the file, addressed to the Finder, as the programs send it.

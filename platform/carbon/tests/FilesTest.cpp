@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(FSFindFolder(kUserDomain, kCurrentUserFolderType, kCreateFolder, &m_homeRef), noErr);
         EXPECT_EQ(pathOf(m_homeRef), m_root.home());
     }
-    FSSpec spec(const std::string& name, OSErr expected = fnfErr) {
+    FSSpec fileSpec(const std::string& name, OSErr expected = fnfErr) {
         FSSpec s{};
         EXPECT_EQ(FSMakeFSSpec(m_volume, m_home, Pascal(name).bytes, &s), expected) << name;
         return s;
@@ -63,9 +63,9 @@ protected:
 };
 
 TEST_F(FileManager, CreateCatalogLockAndDeleteAFile) {
-    FSSpec file = spec("Studio A.tnc");
+    FSSpec file = fileSpec("Studio A.tnc");
     ASSERT_EQ(FSpCreate(&file, kCreator, kType, -1), noErr);
-    spec("Studio A.tnc", noErr);
+    fileSpec("Studio A.tnc", noErr);
     FSRef ref{};
     ASSERT_EQ(FSpMakeFSRef(&file, &ref), noErr);
 
@@ -184,7 +184,7 @@ TEST_F(FileManager, PathsOf1024BytesOrMoreAreRefused) {
 
 // A record names a file still to be made: its path is there before the file is, and made nothing.
 TEST_F(FileManager, AFileRecordHasAPathWhetherItsFileExistsOrNot) {
-    FSSpec later = spec("Later.tnc");
+    FSSpec later = fileSpec("Later.tnc");
     UInt8 buffer[1024];
     ASSERT_EQ(TarnFSpMakePath(&later, buffer, sizeof buffer), noErr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), m_root.home() + "/Later.tnc");

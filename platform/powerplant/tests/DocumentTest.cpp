@@ -157,9 +157,9 @@ TEST_F(PPTest, FilesOpenTheirDataForkByPermission) {
     FSRef ref;
     Boolean isFolder = false;
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isFolder), noErr);
-    FSSpec spec{};
-    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
-    LFile file(spec);
+    FSSpec fileSpec{};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &fileSpec, nullptr), noErr);
+    LFile file(fileSpec);
     EXPECT_NE(file.OpenDataFork(fsRdPerm), 0);
     char text[6] = {0};
     EXPECT_EQ(std::fread(text, 1, 5, file.GetDataStream()), 5u);
@@ -168,8 +168,8 @@ TEST_F(PPTest, FilesOpenTheirDataForkByPermission) {
     EXPECT_EQ(file.CloseDataFork(), 0);  // closing twice is harmless
     EXPECT_THROW(file.OpenDataFork(9), LException);
     LSingleDoc doc(nullptr);
-    doc.SetFile(new LFile(spec));
-    EXPECT_EQ(LDocument::FindByFileSpec(spec), &doc);
+    doc.SetFile(new LFile(fileSpec));
+    EXPECT_EQ(LDocument::FindByFileSpec(fileSpec), &doc);
     std::filesystem::remove_all(folder);
 }
 
