@@ -19,7 +19,6 @@ constexpr char kTemplateGuidText[] = "ffffffffffffff";
 // The model-ID text of the chip-based interface whose streams go at S200 once it has a word clock.
 constexpr char kS200ModelID[] = "2";
 constexpr std::uint32_t kSlowSpeed = 200;
-constexpr std::uint32_t kFastSpeed = 400;
 // IEEE 1394 BANDWIDTH_AVAILABLE after a bus reset: the whole cycle's allocation units.
 constexpr std::uint32_t kFullBandwidth = 4915;
 constexpr short kBandwidthShortMessage = 40;
@@ -70,6 +69,34 @@ std::uint32_t StreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limit
     return o * (m + 1) + f * (s * (a + m) + h * (m + 1));
 }
 
+// What one quadlet of a stream costs, in allocation units, at the speed the live network allows: IEEE 1394
+// allocation units are the time of one quadlet at S1600, so 4 at S400 and 8 at S200.
+std::uint32_t QuadletCost(const CTarnAppMgr& manager) {
+    bool slow = CTarnAppMgr::S200WarningChecker();
+    TarnVisitBuses(manager, [&slow](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr && !slow; list = list->GetNextNode()) {
+            slow = IsModel(*list, kS200ModelID) && list->GetAudioNode() != nullptr &&
+                   list->GetAudioNode()->GetWClkNode()->GetOutPlugNum() > 0;
+        }
+        return false;
+    });
+    return slow ? 8 : 4;
+}
+
+// Calls visit(node list, what its streams cost) for every node list, bus by bus in chain order, until it answers
+// true.
+template <typename Visit>
+void VisitStreamCosts(const CTarnAppMgr& manager, Visit&& visit) {
+    const std::uint32_t perQuadlet = QuadletCost(manager);
+    const TarnRoutaLimits limits = TarnLoadRoutaLimits();
+    TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            if (visit(*list, StreamCost(*list, limits, perQuadlet))) return true;
+        }
+        return false;
+    });
+}
+
 // Runs visit on each device the wrapper lists that is not this computer's streaming driver, until it answers
 // true; a device the enabler cannot ask is passed over.
 template <typename Visit>
@@ -106,26 +133,9 @@ void CTarnAppMgr::NoteTooManyDevices() {
 void CTarnAppMgr::ForgetTooManyDevicesNote() { sTooManyDevicesTold = false; }
 
 std::uint32_t CTarnAppMgr::BandwidthNeeded() {
-    std::uint32_t speed = S200WarningChecker() ? kSlowSpeed : kFastSpeed;
-    TarnVisitBuses(*this, [&speed](CTarnInterfaceList&, CTarnBusList& bus) {
-        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (IsModel(*list, kS200ModelID) && list->GetAudioNode() != nullptr &&
-                list->GetAudioNode()->GetWClkNode()->GetOutPlugNum() > 0) {
-                speed = kSlowSpeed;
-                break;
-            }
-        }
-        return false;
-    });
-    // IEEE 1394 allocation units are the time of one quadlet at S1600: a quadlet costs 4 at S400, 8 at S200.
-    const std::uint32_t perQuadlet = speed == kSlowSpeed ? 8 : 4;
-
-    const TarnRoutaLimits limits = TarnLoadRoutaLimits();
     std::uint32_t needed = 0;
-    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            needed += StreamCost(*list, limits, perQuadlet);
-        }
+    VisitStreamCosts(*this, [&needed](const CTarnNodeList&, std::uint32_t cost) {
+        needed += cost;
         return false;
     });
     return needed;
@@ -134,10 +144,19 @@ std::uint32_t CTarnAppMgr::BandwidthNeeded() {
 bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released) {
     std::uint32_t available = kFullBandwidth;
     TarnSendToTarget(kTarnGetBandwidthCommand, &available);
-    available += released;
-    available -= BandwidthNeeded();
-    if (static_cast<std::int32_t>(available) >= 0) return true;
-    AfxMessageBox(kBandwidthShortMessage, kCautionStyle, 0);
+    std::int64_t left = std::int64_t{available} + released;
+    const CTarnNodeList* over = nullptr;
+    VisitStreamCosts(*this, [&](const CTarnNodeList& list, std::uint32_t cost) {
+        left -= cost;
+        if (left < 0) over = &list;
+        return over != nullptr;
+    });
+    if (over == nullptr) return true;
+    // The streams of the devices before it fit, its own no longer do: the alert names it, so that the person
+    // knows which connections to give up.
+    CTarnBaseNode* device = over->GetAudioNode();
+    if (device == nullptr) device = over->GetMIDINode();
+    ReportWithNodeName(kBandwidthShortMessage, device, kCautionStyle);
     return false;
 }
 

@@ -181,6 +181,7 @@ TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
         CTarnNodeList& list = *manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
         list.SetModelID(Text(c.modelID));
         list.GetAudioNode()->SetCurrentFs(c.rate);
+        list.GetAudioNode()->SetModuleName(Text("Rack"));
         Connect(list, c.audio, c.midi, c.clock);
 
         application.units = c.cost;
@@ -190,7 +191,7 @@ TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
             application.units = c.cost - 1;
             EXPECT_FALSE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
             ASSERT_EQ(platform::answerer::asked().size(), 1u);
-            EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[39]);
+            EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[39] + "\rRack");
             EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
         }
         platform::answerer::reset();
@@ -207,11 +208,14 @@ TEST_F(PatchbayBundleTables, TheBandwidthConstantsComeFromTheListAndWithoutAnAns
     GiveTree(manager, {nodes});
     for (CTarnNodeList* list = manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode(); list != nullptr;
          list = list->GetNextNode()) {
+        const std::string name = "Rack " + std::to_string(list->GetAudioNode()->GetGuid());
+        list->GetAudioNode()->SetModuleName(Text(name));
         Connect(*list, {0}, {}, {});
     }
-    // 4 x (1000 + 4 x 1) fits the initial 4915 units, the fifth node does not.
+    // 4 x (1000 + 4 x 1) fits the initial 4915 units, the fifth node does not: the alert names it.
     EXPECT_FALSE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
-    EXPECT_EQ(platform::answerer::asked().size(), 1u);
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[39] + "\rRack 5");
     manager.DeleteDisableObject(5);
     platform::answerer::reset();
     EXPECT_TRUE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
