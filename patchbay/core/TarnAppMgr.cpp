@@ -1,5 +1,6 @@
 #include "TarnAppMgr.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "TarnMessageBox.h"
@@ -66,8 +67,16 @@ void CTarnAppMgr::ReportErrorWidthModuleName(short message, CTarnBaseNode* node)
 }
 
 void CTarnAppMgr::ReportWithNodeName(short message, CTarnBaseNode* node, std::uint16_t style) {
+    ReportWithNodeNames(message, node != nullptr ? std::vector<CTarnBaseNode*>{node} : std::vector<CTarnBaseNode*>{},
+                        style);
+}
+
+void CTarnAppMgr::ReportWithNodeNames(short message, const std::vector<CTarnBaseNode*>& nodes, std::uint16_t style) {
     std::string text = TarnMessageText(message);
-    if (node != nullptr) {
+    std::vector<const CTarnBaseNode*> named;
+    for (const CTarnBaseNode* node : nodes) {
+        if (node == nullptr || std::find(named.begin(), named.end(), node) != named.end()) continue;
+        named.push_back(node);
         // On a line of its own: the module name, then " : " and the nickname when it has one; a node without a
         // module name goes by its nickname alone.
         const char* module = node->GetModuleName();

@@ -89,6 +89,8 @@ public:
     void ReportErrorWidthModuleName(short message, CTarnBaseNode* node);
     // The same with the alert of an MFC style (0x30 caution, 0x10 stop).
     static void ReportWithNodeName(short message, CTarnBaseNode* node, std::uint16_t style);
+    // One alert naming each node once, each on a line of its own.
+    static void ReportWithNodeNames(short message, const std::vector<CTarnBaseNode*>& nodes, std::uint16_t style);
     // Two strings of the message list as ^0 and ^1 of dialog 'PPob' 20001, run modally under the target until OK.
     void ShowMessageBox(short first, short second);
     void InitErrStatusParam();

@@ -1,17 +1,12 @@
 // The patchbay on a studio the connection manager changed to 96 kHz through its preset: the built-in studio, and
 // the built-in studio with three VTR08 boards (two with nicknames); the boards cannot run at 96 kHz and keep 48.
 // The word-clock panel shows the one master the network has; Make Only Master leaves the boards out at their own
-// rate without a word, as the change did, and Apply loads what the patchbay shows.
+// rate, as the change did, and says once which and why; Apply loads what the patchbay shows.
 #include <map>
 #include <string>
 #include <vector>
 
-#include "CGUIConnectionView.h"
-#include "CNodeAdapter.h"
-#include "CNodeView.h"
 #include "HostPath.h"
-#include "LString.h"
-#include "NodeViewIds.h"
 #include "MainWindowStudio.h"
 #include "MoreVTR08sStudio.h"
 #include "RoutaProgramParts.h"
@@ -47,30 +42,6 @@ protected:
         MainWindowStudio::SetUp();
         OpenInMainWindow();
     }
-    // The word-clock panel's boxes as a person reads them: the clock caption of each box, by the device's GUID.
-    std::map<std::uint64_t, std::string> ClockCaptions() const {
-        std::map<std::uint64_t, std::string> captions;
-        LView* panel = dynamic_cast<LView*>(window->GetConnectionView(kWordClockPanel));
-        if (panel == nullptr) return captions;
-        for (LPane* pane : panel->GetSubPanes()) {
-            auto* box = dynamic_cast<CNodeView*>(pane);
-            auto* adapter = box != nullptr ? dynamic_cast<CNodeAdapter*>(box->GetNode()) : nullptr;
-            LPane* caption = box != nullptr ? box->FindPaneByID(nodeview::kClockCaption) : nullptr;
-            if (adapter == nullptr || caption == nullptr) continue;
-            Str255 text;
-            caption->GetDescriptor(text);
-            captions[adapter->GetGuid()] = std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-        }
-        return captions;
-    }
-    // The devices whose box says it is a word-clock master.
-    std::vector<std::uint64_t> MasterBoxes() const {
-        std::vector<std::uint64_t> masters;
-        for (const auto& [guid, caption] : ClockCaptions()) {
-            if (caption.rfind("MASTER", 0) == 0) masters.push_back(guid);
-        }
-        return masters;
-    }
     // The rates the network's devices run at, by GUID (the computer aside).
     static std::map<std::uint64_t, UInt32> NetworkRates() {
         std::vector<VelmorTarn::ITarnDevice*> devices;
@@ -81,34 +52,18 @@ protected:
         }
         return rates;
     }
-    // The word-clock panel's box of the device: the node it stands for there.
-    CTarnBaseNode* ClockBox(std::uint64_t guid) const {
-        LView* panel = dynamic_cast<LView*>(window->GetConnectionView(kWordClockPanel));
-        if (panel == nullptr) return nullptr;
-        for (LPane* pane : panel->GetSubPanes()) {
-            auto* box = dynamic_cast<CNodeView*>(pane);
-            auto* adapter = box != nullptr ? dynamic_cast<CNodeAdapter*>(box->GetNode()) : nullptr;
-            if (adapter != nullptr && adapter->GetGuid() == guid) return adapter;
-        }
-        return nullptr;
-    }
-    void MakeOnlyMaster(std::uint64_t guid) {
-        auto* panel = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kAudioPanel));
-        ASSERT_NE(panel, nullptr);
-        panel->SetOneMaster(document->GetManager().SearchAudioNode(guid));
-    }
 };
 
 // The KSV clocks every device that runs at 96 kHz; the computer, which nothing clocks yet, is no second master.
-TEST_F(BuiltInStudioAt96k, TheWordClockPanelShowsTheOneMasterAndMakeOnlyMasterTellsOfNothingThatWorked) {
+TEST_F(BuiltInStudioAt96k, TheWordClockPanelShowsTheOneMasterAndMakeOnlyMasterNamesTheBoardItLeavesOut) {
     const std::uint64_t board = kStudioVTR08s[0];
     EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
     EXPECT_TRUE(Alerts().empty());
 
-    // The board stays out at 48 kHz as the change left it: no failure, so nothing to say.
+    // The board stays out at 48 kHz as the change left it, and the person is told which device and why.
     platform::answerer::reset();
     MakeOnlyMaster(kKSV);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08 : VTR08"});
     EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
     CTarnAppMgr& manager = document->GetManager();
     EXPECT_EQ(manager.SearchAudioNode(board)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 0u);
@@ -158,7 +113,7 @@ protected:
     }
 };
 
-TEST_F(PatchbayAfterARateChange, MakeOnlyMasterLeavesTheBoardsOutWithoutAWordAndApplyLeavesThemAtTheirRate) {
+TEST_F(PatchbayAfterARateChange, MakeOnlyMasterNamesEachBoardItLeavesOutOnceAndApplyLeavesThemAtTheirRate) {
     CTarnAppMgr& manager = document->GetManager();
     for (const auto& [guid, rate] : NetworkRates()) {
         EXPECT_EQ(rate, IsBoard(guid) ? 48000u : 96000u) << std::hex << guid;
@@ -166,10 +121,11 @@ TEST_F(PatchbayAfterARateChange, MakeOnlyMasterLeavesTheBoardsOutWithoutAWordAnd
         EXPECT_EQ(manager.SearchAudioNode(guid)->GetCurrentFs(), rate) << std::hex << guid;
     }
 
-    // Make Only Master on the KSV: no board can follow it at 96 kHz, so each stays out at 48 as the change left it.
+    // Make Only Master on the KSV: no board can follow it at 96 kHz, so each stays out at 48 as the change left it;
+    // one message names each board once, by its nickname where it has one, with the cause.
     platform::answerer::reset();
     MakeOnlyMaster(kKSV);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08 : VTR08\rVTR08 : Drums\rVTR08 : Keys"});
     EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
     for (const auto& [guid, rate] : NetworkRates()) {
         const CTarnWClkPlug* input = manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0);

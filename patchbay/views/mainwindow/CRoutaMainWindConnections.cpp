@@ -19,8 +19,11 @@
 namespace {
 
 constexpr UInt16 kNote = 0;
+// The style of the model's own alerts about a device (its rate message among them).
+constexpr UInt16 kModelNote = 0x40;
 // Messages of the list.
 constexpr short kMsgDisconnectFailed = 13;
+constexpr short kMsgRateUnsupported = 16;
 constexpr short kMsgNodeErrorBit0 = 20;
 constexpr short kMsgConnectNoBandwidth = 29;
 constexpr short kMsgConnectNoChannels = 40;
@@ -170,6 +173,12 @@ void CRoutaMainWind::SetWordClockMaster(SSetWordClockMasterParam* params) {
     CTarnWClkNode* clock = node->GetWClkNode();
     const bool wasMaster = clock->IsMasterNode() != 0;
     if (wasMaster && params->master == 1) return;
+    // A device that cannot run at its would-be master's rate cannot be its slave: it keeps its role and its
+    // master's number. The word clock fed to it with the request is refused, naming it.
+    if (params->master == 0 && params->reference != nullptr &&
+        !CTarnAppMgr::RunsAtRate(*node, params->reference->GetCurrentFs(), true)) {
+        return;
+    }
     // The cables the change makes wrong are kept aside and handed to job 2 only once the model took the change:
     // a failed change must not cost any cable.
     std::vector<SWCDisconnectParam> disconnections;
@@ -253,11 +262,15 @@ void CRoutaMainWind::SetOneMaster(SSetOneMasterParam* params) {
     CTarnWClkNode* masterClock = params->master->GetWClkNode();
     m_pNodeManager->SetNodeMasterSlave(masterClock, true, nullptr);
     // A device whose model cannot follow the master's rate stays out at its own rate, as a rate change leaves
-    // it: that is no failure of making the master, so it is neither connected nor reported. Each device that
-    // fails to follow is reported by its name.
+    // it: it is not connected, and one message names every such device with the cause once the panels show the
+    // change. Each device that fails to follow otherwise is reported by its name.
     const std::uint32_t rate = params->master->GetCurrentFs();
+    std::vector<CTarnBaseNode*> leftOut;
     for (CTarnAudioNode* other : params->others) {
-        if (!CTarnAppMgr::RunsAtRate(*other, rate, true)) continue;
+        if (!CTarnAppMgr::RunsAtRate(*other, rate, true)) {
+            leftOut.push_back(other);
+            continue;
+        }
         FeedWordClock(*m_pNodeManager, m_pAppMgr, params->master, other);
     }
     UpdateJobConnection();
@@ -268,6 +281,7 @@ void CRoutaMainWind::SetOneMaster(SSetOneMasterParam* params) {
     }
     UpdateJobConnection();
     SetModified();
+    if (!leftOut.empty()) CTarnAppMgr::ReportWithNodeNames(kMsgRateUnsupported, leftOut, kModelNote);
 }
 
 void CRoutaMainWind::DisposeNode(SDisposeNodeParam* params) {

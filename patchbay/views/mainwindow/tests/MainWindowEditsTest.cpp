@@ -215,14 +215,14 @@ TEST_F(MainWindowEdits, OneMasterTakesOverTheGroup) {
     EXPECT_TRUE(document->IsModified());
 }
 
-// A device whose model cannot follow the new master's rate stays out at its own rate: no cable, no message, no
-// role taken from it; the devices that can follow do.
-TEST_F(MainWindowEdits, OneMasterLeavesADeviceThatCannotFollowItsRateOutWithoutAWord) {
+// A device whose model cannot follow the new master's rate stays out at its own rate: no cable, no role taken from
+// it, and one message with the model's rate cause names it once; the devices that can follow do.
+TEST_F(MainWindowEdits, OneMasterLeavesADeviceThatCannotFollowItsRateOutAndNamesItOnce) {
     ClockFrom1({2, 3});
     Node(3)->SetSlaveFs(0);
-    SSetOneMasterParam params{Node(2), {Node(1), Node(3)}};
+    SSetOneMasterParam params{Node(2), {Node(1), Node(3), Node(3)}};
     window->ProcessCommand(cmd_RoutaSetOneMaster, &params);
-    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rRack 3"});
     EXPECT_TRUE(IsMaster(2));
     EXPECT_EQ(RecordsOf(ClockOut(2)), (Records{{1, 0}}));
     EXPECT_TRUE(RecordsOf(ClockIn(3)).empty());
