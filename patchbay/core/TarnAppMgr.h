@@ -256,6 +256,9 @@ public:
     static bool RunsAtRate(const CTarnAudioNode& node, std::uint32_t rate, bool slave);
     // The computer's node is master only while no other node of the bus is: see TarnAppMgrWordClock.cpp.
     static void SettleComputerClock(CTarnBusList& bus);
+    // The roles the devices report (SetPropatylistData reads them) become the model's, on a tree read back from
+    // the network only: a device that says it is master is master unless the tree feeds its word clock.
+    void TakeReportedClockRoles();
     // 1 when every node carrying audio has a word clock; else shows message 84 and answers 0.
     int CheckBeforeBeingReflected(unsigned char);
 
@@ -361,6 +364,8 @@ public:
 private:
     enum class MergeKind { Info, Info2, Connections };
     int Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, MergeKind kind);
+    // Masters numbered from 1 in scan order, each slave with the number of the master its input names.
+    void NumberWordClockMasters();
     void ExchangeNicknamesAndPlugs(CTarnNodeList& s, CTarnNodeList& d);
 
     std::uint32_t m_errState = 0;

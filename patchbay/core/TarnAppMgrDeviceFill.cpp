@@ -89,10 +89,11 @@ void CTarnAppMgr::SetRealDataFromEnabler(CTarnNodeList* node) {
         const std::string version = VersionText(device);
         WriteVersion(audio, version);
         WriteVersion(node->GetMIDINode(), version);
+        // Only kept: whether the report becomes the node's role depends on what the model stands for.
         const std::optional<std::string> master = Property(device, "IsWordClockMaster");
         if (audio != nullptr) {
-            if (!master || master->find("Off") != std::string::npos) audio->GetWClkNode()->SetMaster2(-1);
-            else if (master->find("On") != std::string::npos) audio->GetWClkNode()->SetMaster2(1);
+            if (!master || master->find("Off") != std::string::npos) audio->GetWClkNode()->SetReportedMaster(-1);
+            else if (master->find("On") != std::string::npos) audio->GetWClkNode()->SetReportedMaster(1);
         }
         return TarnVisitNext::Device;
     });
@@ -148,7 +149,7 @@ void CTarnAppMgr::SetPropatylistData(bool fromDevices, bool renamePlugs) {
             }
             if (audio != nullptr) byGuid[audio->GetGuid()] = list;
         }
-        // Every node's own master state is known now, the devices' reports included.
+        // Every node's own master state is known now.
         SettleComputerClock(*bus);
     }
     // Connected devices of one model are numbered in GUID order, so their plugs keep telling them apart.
@@ -205,35 +206,7 @@ void CTarnAppMgr::DetectAllNode(std::uint32_t interfaces, CTarnInterfaceList* ar
         return false;
     });
     if (stopped) return;
-    // Masters are numbered from 1 in scan order; a slave takes the number of the master its input names.
-    std::map<std::uint64_t, std::uint32_t> numbers;
-    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            CTarnAudioNode* audio = list->GetAudioNode();
-            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode() == 0) continue;
-            const auto number = static_cast<std::uint32_t>(numbers.size() + 1);
-            audio->GetWClkNode()->SetWClockNo(number);
-            numbers.emplace(audio->GetGuid(), number);
-        }
-        return false;
-    });
-    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            CTarnAudioNode* audio = list->GetAudioNode();
-            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode() != 0) continue;
-            CTarnWClkNode& clock = *audio->GetWClkNode();
-            for (std::uint32_t i = 0; i < clock.GetInPlugNum(); ++i) {
-                const CTarnWClkPlug* in = clock.GetWClkIn(i);
-                for (std::uint32_t r = 0; in != nullptr && r < in->GetNumberOfConnection(); ++r) {
-                    const auto master = numbers.find(in->GetConnectionPoint(r)->Guid());
-                    if (master == numbers.end()) continue;
-                    clock.SetWClockNo(master->second);
-                    ReqWordClockMaster(audio, 1, false, 0);
-                }
-            }
-        }
-        return false;
-    });
+    NumberWordClockMasters();
     if (SetOutSpeedAll(interfaces, array, GetProgressPtr(), per != 0) == kSpeedMismatch && GetBusSpeed() == 200) {
         SetDisableNode(interfaces, array, 400);
     }

@@ -1,5 +1,8 @@
-// Word-clock master and sample rate of a node, within its master and slave rate masks, and the check before
-// Apply that every node carrying audio has a word clock.
+// Word-clock master and sample rate of a node, within its master and slave rate masks, the roles the devices
+// report taken on a read-back and the masters numbered, and the check before Apply that every node carrying audio
+// has a word clock.
+#include <map>
+
 #include "TarnAppMgr.h"
 #include "TarnCommandTarget.h"
 #include "TarnMessageBox.h"
@@ -58,6 +61,61 @@ void CTarnAppMgr::SettleComputerClock(CTarnBusList& bus) {
     computer->SetMaster(false);
     // No master's number: nothing feeds it yet.
     computer->SetWClockNo(0);
+}
+
+// Masters are numbered from 1 in scan order; a slave takes the number of the master its input names.
+void CTarnAppMgr::NumberWordClockMasters() {
+    std::map<std::uint64_t, std::uint32_t> numbers;
+    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            CTarnAudioNode* audio = list->GetAudioNode();
+            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode() == 0) continue;
+            const auto number = static_cast<std::uint32_t>(numbers.size() + 1);
+            audio->GetWClkNode()->SetWClockNo(number);
+            numbers.emplace(audio->GetGuid(), number);
+        }
+        return false;
+    });
+    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            CTarnAudioNode* audio = list->GetAudioNode();
+            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode() != 0) continue;
+            CTarnWClkNode& clock = *audio->GetWClkNode();
+            for (std::uint32_t i = 0; i < clock.GetInPlugNum(); ++i) {
+                const CTarnWClkPlug* in = clock.GetWClkIn(i);
+                for (std::uint32_t r = 0; in != nullptr && r < in->GetNumberOfConnection(); ++r) {
+                    const auto master = numbers.find(in->GetConnectionPoint(r)->Guid());
+                    if (master == numbers.end()) continue;
+                    clock.SetWClockNo(master->second);
+                    ReqWordClockMaster(audio, 1, false, 0);
+                }
+            }
+        }
+        return false;
+    });
+}
+
+// A tree read back from the network stands for the network: a device that says it is word-clock master is master,
+// unless the tree feeds its word clock from another device, whose clock domain it is in (one master to a domain).
+// A document's own tree (a file, the person's edits, Apply's look at the network before it writes) keeps the
+// roles it gives: that is what Save writes and Apply loads.
+void CTarnAppMgr::TakeReportedClockRoles() {
+    TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            CTarnAudioNode* audio = list->GetAudioNode();
+            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode2() != 1) continue;
+            CTarnWClkNode& clock = *audio->GetWClkNode();
+            bool fed = false;
+            for (std::uint32_t i = 0; i < clock.GetInPlugNum(); ++i) {
+                const CTarnWClkPlug* in = clock.GetWClkIn(i);
+                fed |= in != nullptr && in->GetNumberOfConnection() > 0;
+            }
+            if (!fed) clock.SetMaster(true);
+        }
+        SettleComputerClock(bus);
+        return false;
+    });
+    NumberWordClockMasters();
 }
 
 int CTarnAppMgr::SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long rate, int, bool) {

@@ -35,9 +35,12 @@ public:
     std::uint32_t IsMasterNode() const { return m_master; }
     // 1 the device said it is master (which makes it master here), -1 it said not or could not say, 0 unread.
     void SetMaster2(std::int32_t state) {
-        m_reported = state;
+        SetReportedMaster(state);
         if (state == 1) m_master = 1;
     }
+    // The same report kept without touching the role: a document's roles are its own until the network's are
+    // taken (CTarnAppMgr::TakeReportedClockRoles).
+    void SetReportedMaster(std::int32_t state) { m_reported = state; }
     std::int32_t IsMasterNode2() const { return m_reported; }
     void SetPosition(CPoint p) { m_position = p; }
     CPoint GetPosition() const { return m_position; }

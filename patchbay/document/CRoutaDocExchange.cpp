@@ -414,6 +414,9 @@ int CRoutaDoc::Merge(MergeKind kind, bool asTemplate, int timeout) {
     }
     m_manager.SetConnectPlugUUIDData();
     m_manager.SetPropatylistData(true, true);
+    // A read-back shows the network's clock roles; Apply's look at the network before it writes keeps the
+    // document's, which are what it applies.
+    if (kind != MergeKind::Info4) m_manager.TakeReportedClockRoles();
     if (result == 0) {
         if (kind == MergeKind::Info5) {
             m_manager.DisconnectAllNodes(true, true, each);

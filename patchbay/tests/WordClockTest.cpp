@@ -144,5 +144,50 @@ TEST_F(PatchbayWordClock, TheComputerIsNoSecondMasterBesideADeviceThatClocksTheS
     }
 }
 
+// A read-back takes the roles the devices report: a device that says it is master is master unless the tree feeds
+// its word clock from another, whose domain it is in; one that says not keeps its role. The masters are numbered
+// in chain order, each slave with its master's number, and the computer is no second master.
+TEST_F(PatchbayWordClock, AReadBackTakesTheReportedRolesWithOneMasterToAClockDomain) {
+    CTarnAppMgr studio;
+    const NodeDesc clocked{.clockIn = {{}}, .clockOut = {{}}};
+    auto device = [&clocked](std::uint64_t guid) {
+        NodeDesc desc = clocked;
+        desc.guid = guid;
+        return desc;
+    };
+    NodeDesc computer = device(0);
+    computer.elementType = kComputerElement;
+    GiveTree(studio, {{computer, device(1), device(2), device(3), device(4)}});
+    studio.SearchAudioNode(0)->GetWClkNode()->SetMaster(true);
+    struct Case {
+        std::uint64_t guid;
+        std::int32_t reported;
+        std::uint64_t fedBy;  // 0: nothing feeds its word clock
+        std::uint32_t masterAfter, numberAfter;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 1, 1},  // says master, nothing feeds it
+        {2, 1, 1, 0, 1},  // says master, but the tree has the first device clock it
+        {3, -1, 0, 0, 0}, // says not
+        {4, 1, 0, 1, 2},  // a second domain
+    };
+    for (const Case& c : cases) {
+        CTarnWClkNode& clock = *studio.SearchAudioNode(c.guid)->GetWClkNode();
+        clock.SetReportedMaster(c.reported);
+        if (c.fedBy != 0) {
+            AddRecord(*clock.GetWClkIn(0), c.fedBy, 0);
+            AddRecord(*studio.SearchAudioNode(c.fedBy)->GetWClkNode()->GetWClkOut(0), c.guid, 0);
+        }
+    }
+    studio.TakeReportedClockRoles();
+    for (const Case& c : cases) {
+        const CTarnWClkNode& clock = *studio.SearchAudioNode(c.guid)->GetWClkNode();
+        EXPECT_EQ(clock.IsMasterNode(), c.masterAfter) << c.guid;
+        EXPECT_EQ(clock.GetWClockNo(), c.numberAfter) << c.guid;
+    }
+    EXPECT_EQ(studio.SearchAudioNode(0)->GetWClkNode()->IsMasterNode(), 0u);
+    studio.ReleaseEnablerCtrl();
+}
+
 }  // namespace
 }  // namespace patchbay_test

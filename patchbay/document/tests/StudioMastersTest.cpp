@@ -1,0 +1,123 @@
+// The word-clock masters the patchbay shows on a studio of nine devices patched at 48 kHz with a ZK16 card as
+// master (a second card in zk8 mode, three KSVs, a VTR08, a WV9, a test node; another bus client holds channels
+// 0-2 and 300 units): one master to a clock domain, the one the document gives, after an Apply the bus has no
+// bandwidth for and in a file opened on the network; the cables drawn run from that master to its slaves.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FileText.h"
+#include "MainWindowStudio.h"
+#include "RoutaCommandRecords.h"
+#include "TarnAppMgr.h"
+#include "TarnModelWalk.h"
+#include "TarnNodeList.h"
+#include "TarnPlug.h"
+
+namespace document_test {
+namespace {
+
+constexpr std::uint64_t kComputer = 0;
+constexpr std::uint64_t kZK16 = 0x4C7E15000B120001;
+constexpr std::uint64_t kWV9 = 0x4C7E1500000B0F91;
+constexpr std::uint64_t kFrontDesk = 0x4C7E15F0000B0101;
+
+class NineDevices : public MainWindowStudio {
+protected:
+    void StartStudio() override { start(fwsim::SimNetwork::fromScenarioText(fileText(TARN_NINE_DEVICES_SCENARIO))); }
+    // The studio patched through the patchbay, the first card clocking every device; then the patchbay started
+    // again on it.
+    void SetUp() override {
+        MainWindowStudio::SetUp();
+        OpenInMainWindow();
+        MakeOnlyMaster(kZK16);
+        document->Apply(1000);
+        ASSERT_EQ(Alerts(), std::vector<std::string>{});
+        OpenInMainWindow();
+        // Read back from the network, the card is the one master, the zk8 card among its slaves.
+        ExpectOnlyMaster(kZK16);
+        ASSERT_FALSE(ClockCables().empty());
+        platform::answerer::reset();
+    }
+    // The devices the document's model holds as word-clock masters.
+    std::vector<std::uint64_t> ModelMasters() const {
+        std::vector<std::uint64_t> masters;
+        TarnVisitBuses(document->GetManager(), [&](CTarnInterfaceList&, CTarnBusList& bus) {
+            for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+                const CTarnAudioNode* audio = list->GetAudioNode();
+                if (audio != nullptr && audio->GetWClkNode()->IsMasterNode() != 0) masters.push_back(audio->GetGuid());
+            }
+            return false;
+        });
+        std::sort(masters.begin(), masters.end());
+        return masters;
+    }
+    // The one master, in the model and on the word-clock panel, and every cable drawn running from it into a box
+    // that shows a slave.
+    void ExpectOnlyMaster(std::uint64_t master) const {
+        EXPECT_EQ(ModelMasters(), std::vector<std::uint64_t>{master});
+        EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{master});
+        const std::map<std::uint64_t, std::string> captions = ClockCaptions();
+        for (const auto& [from, to] : ClockCables()) {
+            EXPECT_EQ(from, master) << std::hex << from << " -> " << to;
+            EXPECT_EQ(captions.at(to).rfind("SLAVE", 0), 0u) << std::hex << to << ": " << captions.at(to);
+        }
+    }
+    // Every device's first audio output to an input of the computer, as the panels post it.
+    void ConnectEveryDeviceToTheComputer() {
+        CTarnAudioNode* computer = document->GetManager().SearchAudioNode(kComputer);
+        ASSERT_NE(computer, nullptr);
+        SConnectParams params;
+        TarnVisitBuses(document->GetManager(), [&](CTarnInterfaceList&, CTarnBusList& bus) {
+            for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+                CTarnAudioNode* audio = list->GetAudioNode();
+                if (audio == nullptr || audio == computer || audio->GetOutPlugNum() == 0) continue;
+                params.outputs.push_back(audio->GetAudioOut(0));
+                params.inputs.push_back(computer->GetAudioIn(static_cast<std::uint32_t>(params.inputs.size())));
+            }
+            return false;
+        });
+        window->ProcessCommand(cmd_RoutaConnect, &params);
+    }
+};
+
+// More streams than the bus has room for, then the WV9 made the only master: Apply refuses before anything changes,
+// naming the device whose streams no longer fit, and the document still has the WV9 as its one master, the
+// cards among its slaves.
+TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocumentsMaster) {
+    ConnectEveryDeviceToTheComputer();
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    MakeOnlyMaster(kWV9);
+    ExpectOnlyMaster(kWV9);
+    const std::set<std::pair<std::uint64_t, std::uint64_t>> cables = ClockCables();
+    const auto before = connections();
+
+    document->Apply(1000);
+    // The streams of the devices before it in the chain fit what the bus has left; the first card's do not.
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 : ZK16"});
+    EXPECT_EQ(connections(), before);
+    ExpectOnlyMaster(kWV9);
+    EXPECT_EQ(ClockCables(), cables);
+}
+
+// A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its
+// one master.
+TEST_F(NineDevices, AFileOpensWithTheMasterItWasSavedWith) {
+    MakeOnlyMaster(kFrontDesk);
+    ExpectOnlyMaster(kFrontDesk);
+    platform::answerer::queue(platform::Answer::file(home() + "/Front Desk.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    const std::string saved = fileText(home() + "/Front Desk.tnc");
+    ASSERT_FALSE(saved.empty());
+
+    FSSpec file = SpecOf(home() + "/Front Desk.tnc");
+    OpenInMainWindow(&file);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    ExpectOnlyMaster(kFrontDesk);
+}
+
+}  // namespace
+}  // namespace document_test
