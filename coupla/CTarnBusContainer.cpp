@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "ConnectionMenu.h"
@@ -29,7 +30,7 @@ const CFUUIDRef IID_HALGUIPlugIn = CFUUIDGetConstantUUIDWithBytes(
 
 namespace {
 
-// The network starts at the rate every device of the system supports.
+// The network's rate when no device of the studio names one: the rate every device of the system supports.
 constexpr UInt32 kInitialSampleRate = 44100;
 
 // Set by the property dialogs' Factory Set: the application then neither keeps nor drops the last
@@ -37,6 +38,19 @@ constexpr UInt32 kInitialSampleRate = 44100;
 const std::string kInhibitAutoSave = "InhibitAutoSave";
 const std::string kOn = "1";
 
+// The rate the studio runs at: the one most of its devices run at, the lowest of rates that equally many run at;
+// none when no device names a rate. The computer's rate follows its connections, which are gone by now.
+std::optional<UInt32> studioRate(const std::vector<VelmorTarn::ITarnDevice*>& devices) {
+    std::map<UInt32, int> devicesAt;
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (device->isStreamingDriver()) continue;
+        if (const UInt32 rate = device->getSampleRate(); rate != 0) ++devicesAt[rate];
+    }
+    const auto most = std::max_element(devicesAt.begin(), devicesAt.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == devicesAt.end()) return std::nullopt;
+    return most->first;
+}
 
 }  // namespace
 
@@ -162,7 +176,12 @@ void CTarnBusContainer::setSampleRate(UInt32 rate) {
 }
 
 void CTarnBusContainer::setInitialSampleRate() {
-    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->setSampleRate(kInitialSampleRate);
+    // The network takes the studio's rate and no device is set to it: starting the application changes no
+    // device's rate. A device at another rate takes the network's when it is connected.
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    getAllDevices(devices);
+    const UInt32 rate = studioRate(devices).value_or(kInitialSampleRate);
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->setBusManagerSampleRate(rate);
 }
 
 void CTarnBusContainer::getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices) {

@@ -38,7 +38,8 @@ extern const std::string g_strDisableChanSelectionControls;
 class CTarnBusContainer : public QObject {
 public:
     // Takes the service's bus managers and starts the network disconnected, every device a word-clock slave, at
-    // 44100 Hz. Throws what the service throws; without a bus manager, ETarnCommsException.
+    // the rate the studio runs at (setInitialSampleRate). Throws what the service throws; without a bus manager,
+    // ETarnCommsException.
     explicit CTarnBusContainer(VelmorTarn::ItCMS* cms);
     ~CTarnBusContainer() noexcept override;
     CTarnBusContainer(const CTarnBusContainer&) = delete;
@@ -58,6 +59,8 @@ public:
     UInt32 getSampleRate();
     // Disconnects the connected devices in their connection order, sets the rate and connects them again.
     void setSampleRate(UInt32 rate);
+    // The network's rate at start: the one most devices of the studio run at (of equally many, the lowest; 44100
+    // when no device names one), set on every bus manager without setting any device to it.
     void setInitialSampleRate();
     // Appends every bus manager's live devices, each list ending with the computer's own device.
     void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);

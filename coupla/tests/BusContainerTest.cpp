@@ -23,7 +23,7 @@ protected:
     void writeStaleHandOff() const { writeHandOff("<stale/>"); }
 };
 
-TEST_F(BusContainer, StartsDisconnectedWithEverySlaveOffAt44100AndThenReadsItsSwitches) {
+TEST_F(BusContainer, StartsDisconnectedWithEverySlaveOffAtTheStudiosRateAndThenReadsItsSwitches) {
     FakeBusManager* bus1 = service.addBusManager("bus1");
     bus1->addDevice("C", kGuidC);
     service.properties.values["ShowDebugMenu"] = "1";
@@ -38,14 +38,50 @@ TEST_F(BusContainer, StartsDisconnectedWithEverySlaveOffAt44100AndThenReadsItsSw
         "service disconnectAll",
         "A WordClockMaster=Off",
         "B WordClockMaster=Off",
-        "bus0 setSampleRate 44100",
-        "bus1 setSampleRate 44100",
+        "bus0 setBusManagerSampleRate 44100",
+        "bus1 setBusManagerSampleRate 44100",
         "service getApplicationProperties",
     };
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(CouplaProperties::c_bShowDebugMenu);
     EXPECT_EQ(container.getSampleRate(), 44100u);
 }
+
+// The rates the devices run at when the application starts, A and B on the first bus, C on the second (0: the
+// device names no rate), and the network's rate afterwards.
+struct StartRateCase {
+    const char* name;
+    UInt32 a, b, c;
+    UInt32 network;
+};
+
+class BusContainerStartRate : public BusContainer, public ::testing::WithParamInterface<StartRateCase> {};
+
+TEST_P(BusContainerStartRate, IsTheRateMostDevicesRunAtAndNoDeviceIsSetToIt) {
+    const StartRateCase& c = GetParam();
+    FakeDevice& deviceC = service.addBusManager("bus1")->addDevice("C", kGuidC);
+    deviceA->sampleRate = c.a;
+    bus0->devices[1]->sampleRate = c.b;
+    deviceC.sampleRate = c.c;
+    // The computer's rate went with the connections it had.
+    computer->sampleRate = 96000;
+
+    CTarnBusContainer container(&service);
+
+    EXPECT_EQ(container.getSampleRate(), c.network);
+    EXPECT_EQ(entriesStartingWith(log, {"bus", "A setSampleRate", "B setSampleRate", "C setSampleRate"}),
+              (CallLog{"bus0 getBusChangeSubject", "bus1 getBusChangeSubject", "bus0 getConnectionManagerDevice",
+                       "bus0 setBusManagerSampleRate " + std::to_string(c.network),
+                       "bus1 setBusManagerSampleRate " + std::to_string(c.network)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BusContainerStartRate,
+    ::testing::Values(StartRateCase{"AllAt48000", 48000, 48000, 48000, 48000},
+                      StartRateCase{"MostAt96000AcrossTheBuses", 44100, 96000, 96000, 96000},
+                      StartRateCase{"EquallyManyTakesTheLowest", 96000, 48000, 0, 48000},
+                      StartRateCase{"NoDeviceNamesARate", 0, 0, 0, 44100}),
+    [](const ::testing::TestParamInfo<StartRateCase>& param) { return std::string(param.param.name); });
 
 TEST_F(BusContainer, WithoutABusManagerConstructionFailsBeforeTouchingTheNetwork) {
     service.toHandOut.clear();

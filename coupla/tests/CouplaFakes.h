@@ -269,6 +269,10 @@ public:
         m_log.push_back(name + " setSampleRate " + std::to_string(rate));
         sampleRate = rate;
     }
+    void setBusManagerSampleRate(UInt32 rate) override {
+        m_log.push_back(name + " setBusManagerSampleRate " + std::to_string(rate));
+        sampleRate = rate;
+    }
     UInt32 getSampleRate() override { return sampleRate; }
     void clearUnconnectedDevices() override { m_log.push_back(name + " clearUnconnectedDevices"); }
     VelmorTarn::ITarnOpaqueMetadataContainer* getMetadataContainer() override { return &metadata; }

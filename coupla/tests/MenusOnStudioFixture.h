@@ -35,8 +35,12 @@ protected:
 
     // The studio on the bus, with HOME's "Tarn" folder for the hand-off file, and the container over it.
     void startStudio(fwsim::SimNetwork network) {
-        std::filesystem::create_directories(home() + "/Tarn");
         startNetwork(std::move(network));
+        startApplication();
+    }
+    // The container over the studio on the bus, as the application makes it at start.
+    void startApplication() {
+        std::filesystem::create_directories(home() + "/Tarn");
         m_service = VelmorTarn::createtCMS();
         m_container = std::make_unique<CTarnBusContainer>(m_service);
     }

@@ -21,16 +21,13 @@
 #include "CTarnCMBusContainer.h"
 #include "CTarnCMFSWindow.h"
 #include "FileText.h"
-#include "ITarnBusManager.h"
 #include "ITarnDevice.h"
-#include "ItCMS.h"
 #include "LocalizedText.h"
 #include "MoreVTR08sStudio.h"
 #include "NSPanel.h"
-#include "PatchSection.h"
+#include "PatchedStudio.h"
 #include "SimulatedDeviceRates.h"
 #include "StudioControllerFixture.h"
-#include "StudioPatch.h"
 
 namespace {
 
@@ -97,13 +94,7 @@ protected:
     }
     // The routing the scenario's patch section gives, made as the demo makes it, before the manager starts.
     void patchAsTheScenarioSays(const std::string& scenarioFile) {
-        VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
-        std::vector<VelmorTarn::ITarnBusManager*> busManagers;
-        service->enumerateAndCreateBusManagers(&m_plugInManager, busManagers);
-        ASSERT_FALSE(busManagers.empty());
-        EXPECT_NO_THROW(demo::patchStudio(*busManagers.front(), demo::readPatchSection(scenarioFile)));
-        for (VelmorTarn::ITarnBusManager* busManager : busManagers) delete busManager;
-        VelmorTarn::releaseCMS();
+        tarn_test::patchAsTheScenarioSays(m_plugInManager, scenarioFile);
     }
 
     CTarnCMAppCtrl controller;
