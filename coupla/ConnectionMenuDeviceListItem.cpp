@@ -19,6 +19,7 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "MenuItemIds.h"
+#include "NetworkPresence.h"
 #include "PropertyDialogLoader.h"
 #include "WarningDialogImplementation.h"
 
@@ -144,10 +145,14 @@ void ConnectionMenuDeviceListItem::setUpMenuItems() {
 // Runs work; a failure is shown in a warning window with the caption and keeps the rest of work from running.
 // A code is raised again as its exception class first; a code without a class and any other exception are
 // shown too, so that no failure of a command goes unreported or ends the application. unknownText is what a
-// failure that is neither an exception nor a code says; empty: nothing is shown for it.
+// failure that is neither an exception nor a code says; empty: nothing is shown for it. A failure met after the
+// FireWire network went says that the network has not answered: the device is not to blame.
 void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, const QString& unknownText,
                                                      const std::function<std::string(std::exception&)>& describe,
                                                      const std::function<void()>& work) {
+    const auto show = [&caption](const QString& message) {
+        showWarning(caption, fireWireNetworkPresent() ? message : networkSilentText());
+    };
     try {
         try {
             work();
@@ -155,11 +160,11 @@ void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, con
             VelmorTarn::throwETarnExceptionByOSStatus(status, m_cms->getOffendingDevice());
         }
     } catch (std::exception& failure) {
-        showWarning(caption, QString::fromStdString(describe(failure)));
+        show(QString::fromStdString(describe(failure)));
     } catch (ETarnCode status) {
-        showWarning(caption, failureText(status));
+        show(failureText(status));
     } catch (...) {
-        if (!unknownText.isEmpty()) showWarning(caption, unknownText);
+        if (!unknownText.isEmpty()) show(unknownText);
     }
 }
 

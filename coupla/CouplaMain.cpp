@@ -7,6 +7,7 @@
 #include "CTarnBusContainer.h"
 #include "EventGuard.h"
 #include "MainMenu.h"
+#include "NetworkPresence.h"
 #include "S200WarningChecker.h"
 #include "WarningDialogImplementation.h"
 
@@ -22,8 +23,11 @@ int showStartUpWarning() {
     // The process ends after this; the window goes with the answer rather than with the process.
     const std::unique_ptr<WarningDialogImplementation> dialog(
         WarningDialogImplementation::createWarningDialog(QObject::tr("Device Configuration Warning")));
-    dialog->addMessage(QObject::tr(
-        "Unabled to communicate with device.\n Power off/on to the device, then restart the computer."));
+    // Without a FireWire network no device is to blame. The question tells the journal, once.
+    dialog->setMessage(fireWireNetworkPresent()
+                           ? QObject::tr("Unabled to communicate with device.\n Power off/on to the device, then "
+                                         "restart the computer.")
+                           : networkSilentText());
     return dialog->exec();
 }
 

@@ -52,10 +52,12 @@ WarningDialogImplementation* WarningDialogImplementation::createWarningDialog(co
 }
 
 void WarningDialogImplementation::addMessage(const QString& text) {
-    m_dialog->messageLabel->setText(text);
+    setMessage(text);
     // What the person is told, for a run that keeps a journal of it.
     platform::Tell(m_dialog->windowTitle().toStdString(), text.toStdString());
 }
+
+void WarningDialogImplementation::setMessage(const QString& text) { m_dialog->messageLabel->setText(text); }
 
 int WarningDialogImplementation::exec() {
     platform::Question question;

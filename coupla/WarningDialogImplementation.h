@@ -22,8 +22,10 @@ public:
     // The same on the heap; the window owns the object from then on.
     static WarningDialogImplementation* createWarningDialog(const QString& caption);
 
-    // Makes text the window's message, replacing the one before.
+    // Makes text the window's message, replacing the one before, and tells it to the journal.
     void addMessage(const QString& text);
+    // The same without telling the journal: for a window that exec() asks, which the journal hears of then.
+    void setMessage(const QString& text);
     // Waits until the person closes the window, through the platform's answerer (a test queues the answer), and
     // returns the window's result.
     int exec();

@@ -13,6 +13,7 @@
 #include "CTarnBusContainer.h"
 #include "CouplaFakes.h"
 #include "CouplaProperties.h"
+#include "FakeNetworkPresence.h"
 #include "FileText.h"
 #include "TarnTestEnvironment.h"
 
@@ -48,6 +49,7 @@ protected:
     void startLogging() { log.clear(); }
 
     CallLog log;
+    FakeNetworkPresence network;
     FakeService service{log};
     FakeBusManager* bus0 = nullptr;
     FakeDevice* deviceA = nullptr;

@@ -13,6 +13,7 @@
 #include "CouplaFakes.h"
 #include "CouplaMain.h"
 #include "EventGuard.h"
+#include "FakeNetworkPresence.h"
 #include "TarnTestEnvironment.h"
 
 namespace tarn_test {
@@ -58,6 +59,7 @@ protected:
     }
 
     CallLog log;
+    FakeNetworkPresence network;
     FakeService service{log};
 };
 

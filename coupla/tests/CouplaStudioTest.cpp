@@ -1,5 +1,8 @@
 // The menu application run whole on a simulated studio, through the enabler's own service: it starts, takes the
-// network to its starting state and quits cleanly; without a FireWire bus it shows its start-up warning.
+// network to its starting state and quits cleanly; without a FireWire network it shows its start-up warning, and a
+// network that goes while it runs is told as such.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +14,8 @@
 
 #include "Answerer.h"
 #include "CouplaMain.h"
-#include "SimulatedStudioFixture.h"
+#include "FileText.h"
+#include "MenusOnStudioFixture.h"
 
 namespace tarn_test {
 namespace {
@@ -52,10 +56,39 @@ TEST_F(CouplaOnStudio, StartsEveryDeviceAsAWordClockSlaveAndQuitsCleanly) {
     EXPECT_EQ(handOffText(), "");
 }
 
-TEST_F(CouplaOnStudio, WithoutAFireWireBusShowsTheStartUpWarning) {
-    EXPECT_EQ(couplaMain(*qApp), 0);
+// No FireWire network answers (its daemon went or fell silent, which leaves no FireWire controller): the start-up
+// warning says so rather than blaming a device, and the journal of what the person was told holds it once.
+TEST_F(CouplaOnStudio, WithoutAFireWireNetworkTheStartUpWarningSaysItHasNotAnsweredOnce) {
+    const std::string journal = home() + "/alerts.log";
+    setenv("TARN_ALERT_JOURNAL", journal.c_str(), 1);
+    const int status = couplaMain(*qApp);
+    unsetenv("TARN_ALERT_JOURNAL");
+
+    EXPECT_EQ(status, 0);
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
     EXPECT_EQ(platform::answerer::asked().front().caption, "Device Configuration Warning");
+    EXPECT_EQ(platform::answerer::asked().front().text, "The simulated FireWire network has not answered.");
+    const std::string told = fileText(journal);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find("Device Configuration Warning: The simulated FireWire network has not answered."),
+              std::string::npos)
+        << told;
+}
+
+// The network goes while the application runs: a device's Connect then fails, and the warning says that the
+// network has not answered, not that the device cannot be reached.
+class CouplaAfterTheNetworkWent : public MenusOnStudioFixture {};
+
+TEST_F(CouplaAfterTheNetworkWent, ADevicesConnectSaysTheNetworkHasNotAnswered) {
+    startStudio(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    attachDevicesMenu();
+    closeNetwork();
+
+    choose(kGuidA, true);
+
+    EXPECT_FALSE(device(kGuidA)->isConnected());
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device Tarn Test Node: The simulated "
+                                                        "FireWire network has not answered."});
 }
 
 }  // namespace
