@@ -10,6 +10,7 @@
 #include "CTarnBusContainer.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "EventGuard.h"
+#include "GuidText.h"
 #include "HALGUIPlugIn.h"
 #include "PropertyDialogLoader.h"
 #include "ITarnBusManager.h"
@@ -57,6 +58,8 @@ void ConnectionMenu::setCTarnBusContainer(CTarnBusContainer* container, VelmorTa
 void ConnectionMenu::populateList() {
     if (m_menuBar == nullptr || m_busContainer == nullptr) return;
     for (VelmorTarn::ITarnBusManager* busManager : m_busContainer->busManagers()) populateBusMgrsDevices(busManager);
+    // Each item named itself before the items after it were made: devices that read alike learn it now.
+    setDeviceNames();
 }
 
 void ConnectionMenu::populateBusMgrsDevices(VelmorTarn::ITarnBusManager* busManager) {
@@ -125,7 +128,18 @@ void ConnectionMenu::forceDeviceMenuUpdate() {
 }
 
 void ConnectionMenu::setDeviceNames() {
+    // Every label read before any is compared: a device renamed since reads apart at once.
+    for (const auto& [guid, item] : m_itemsByGUID) item->readLabel();
     for (const auto& [guid, item] : m_itemsByGUID) item->setDialogAndDeviceName();
+}
+
+QString ConnectionMenu::labelOf(const ConnectionMenuDeviceListItem& item) const {
+    const QString& label = item.plainLabel();
+    const bool alike = std::any_of(m_itemsByGUID.begin(), m_itemsByGUID.end(), [&](const auto& entry) {
+        return entry.second != &item && entry.second->plainLabel() == label;
+    });
+    if (!alike) return label;
+    return label + QStringLiteral(" (%1)").arg(QString::fromStdString(guidText(item.device()->getGUID())));
 }
 
 bool ConnectionMenu::deviceConnected() {

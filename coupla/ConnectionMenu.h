@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QObject>
+#include <QString>
 
 #include "CPlugInManager.h"
 #include "Subject.h"
@@ -65,6 +66,11 @@ public:
     void getConnectionOrder(std::vector<ConnectionMenuDeviceListItem*>& items);
     void forceDeviceMenuUpdate();
     void setDeviceNames();
+    // How the menu and the warnings name an item's device: its label (deviceLabel), and its GUID in parentheses
+    // where another item's device has the same label, so that two devices nobody named can be told apart ("KSV
+    // Device (KSV) (4c7e15f0000b0102)"). The other items' labels are the ones they read last: their devices may
+    // be gone (the bus container drops the unconnected ones as it ends).
+    QString labelOf(const ConnectionMenuDeviceListItem& item) const;
     // Refreshes the items in GUID order up to the first connected one; whether there is one.
     bool deviceConnected();
     unsigned getConnectedItems();

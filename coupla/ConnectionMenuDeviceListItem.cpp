@@ -77,7 +77,9 @@ ConnectionMenuDeviceListItem::ConnectionMenuDeviceListItem(VelmorTarn::ITarnDevi
     };
     m_connectItemId = addEntry(tr("Connect to Mac"), &ConnectionMenuDeviceListItem::connectDevice);
     m_disconnectItemId = addEntry(tr("Disconnect"), &ConnectionMenuDeviceListItem::disconnectDevice);
-    m_propertiesItemId = addEntry(tr("Properties"), &ConnectionMenuDeviceListItem::openDeviecConfiguration);
+    // A device without a property dialog has nothing to show there.
+    if (hasPropertyDialog(m_guiPlugInManager, m_device))
+        m_propertiesItemId = addEntry(tr("Properties"), &ConnectionMenuDeviceListItem::openDeviecConfiguration);
 
     reflectConnectionState();
     setDialogAndDeviceName();
@@ -108,7 +110,12 @@ QAction* ConnectionMenuDeviceListItem::propertiesEntry() const {
     return menuids::findItem(&m_deviceMenu, m_propertiesItemId);
 }
 
-QString ConnectionMenuDeviceListItem::label() { return deviceLabel(*m_device); }
+QString ConnectionMenuDeviceListItem::label() {
+    readLabel();
+    return m_connectionMenu->labelOf(*this);
+}
+
+void ConnectionMenuDeviceListItem::readLabel() { m_plainLabel = deviceLabel(*m_device); }
 
 void ConnectionMenuDeviceListItem::enableByConnectionRule(bool connected) {
     bool mayConnect = !connected;

@@ -1,8 +1,8 @@
-// One device's entry of the Devices menu with its submenu "Connect to Mac", "Disconnect" and "Properties". The
-// item connects the device to the computer's streaming driver and disconnects it through the bus container, keeps
-// its entries in step with the device, follows the device's state changes (a changed channel layout of a
-// connected device reconnects it), and while the device is connected checks every five seconds that its reported
-// word-clock role matches the one it was given, warning once when it does not.
+// One device's entry of the Devices menu with its submenu "Connect to Mac", "Disconnect" and, for a device with a
+// property dialog, "Properties". The item connects the device to the computer's streaming driver and disconnects
+// it through the bus container, keeps its entries in step with the device, follows the device's state changes (a
+// changed channel layout of a connected device reconnects it), and while the device is connected checks every five
+// seconds that its reported word-clock role matches the one it was given, warning once when it does not.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +54,13 @@ public:
     // Reads the device's connection state into the check mark, the flag and the entries, and starts or stops the
     // clock check with it.
     void reflectConnectionState();
-    // The model name, followed by the user's name in parentheses when there is one.
+    // The model name, followed by the user's name in parentheses when there is one, and by the GUID where another
+    // device of the Devices menu reads alike (ConnectionMenu::labelOf). Reads the device's label first.
     QString label();
+    // Reads the device's label (deviceLabel) and keeps it, for the Devices menu to compare with the others'.
+    void readLabel();
+    // The label read last.
+    const QString& plainLabel() const { return m_plainLabel; }
     void deviceStateChange();
     void startClockCheck();
     void stopClockCheck();
@@ -69,6 +74,7 @@ public:
     QAction* deviceEntry() const;
     QAction* connectEntry() const;
     QAction* disconnectEntry() const;
+    // Null for a device without a property dialog.
     QAction* propertiesEntry() const;
     QTimer* clockCheckTimerObject() const { return m_clockCheckTimer; }
 
@@ -116,6 +122,7 @@ private:
     bool m_onlySingleDeviceConnect = false;
     bool m_clockWarningShown = false;
     QTimer* m_clockCheckTimer = nullptr;
+    QString m_plainLabel;
 
     static std::uint32_t m_connectionCounter;
 };

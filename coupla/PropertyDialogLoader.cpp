@@ -1,19 +1,37 @@
 #include "PropertyDialogLoader.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <utility>
 
 #include "CPlugInManager.h"
+#include "HostPath.h"
 #include "ITarnDevice.h"
 #include "MacTypes.h"
 
+namespace {
+
+// The bundle of the device's property dialog: "GUI-<vendor>-<model>.bundle" from its HAL ids.
+std::string leafNameOf(VelmorTarn::ITarnDevice* device) {
+    const TransporterModelID id = device->getHALID();
+    return CPlugInManager::FormPlugInName("GUI", id.vendorID, id.modelID);
+}
+
+}  // namespace
+
 CPlugInManager makePropertyDialogPlugInManager() { return CPlugInManager("Tarn/GUI", IID_HALGUIPlugIn); }
+
+bool hasPropertyDialog(CPlugInManager& manager, VelmorTarn::ITarnDevice* device) {
+    std::error_code unreadable;
+    return std::filesystem::is_directory(
+        platform::HostPath(manager.GetPluginDirectory() + "/" + leafNameOf(device)), unreadable);
+}
 
 bool attemptToCreatePluginPropertiesDialog(CPlugInManager& manager, VelmorTarn::ITarnDevice* device,
                                            VelmorTarn::IApplicationProperties* properties, IHALGUIPlugin*& plugin) {
-    const TransporterModelID id = device->getHALID();
-    const std::string leaf = CPlugInManager::FormPlugInName("GUI", id.vendorID, id.modelID);
+    const std::string leaf = leafNameOf(device);
     std::cout << "Attempting to load Plugin: " << leaf << '\n';
     // Released on every path, also when the binding throws.
     IUnknownRef loaded = manager.LoadPluginByLeafName(leaf);

@@ -13,6 +13,11 @@ class CPlugInManager;
 // The plug-in manager of the property dialogs: subfolder "Tarn/GUI", type IID_HALGUIPlugIn.
 CPlugInManager makePropertyDialogPlugInManager();
 
+// Whether the device has a property dialog: a bundle named after its HAL ids in the manager's folder. Only the
+// models with a dialog of their own have one (QD4, WV9, RJ6, ZK16, VTR08); the others (a KSV, a test device, a
+// board no plug-in drives) are offered no "Properties", which could show them nothing.
+bool hasPropertyDialog(CPlugInManager& manager, VelmorTarn::ITarnDevice* device);
+
 // Loads the device's bundle and binds its plug-in. True when a plug-in was loaded and bound; plugin then holds
 // it (one reference; a plug-in held before is released). False with trace lines only when there is no bundle, no
 // factory of the type or no interface. Exceptions of getHALID and setITarnDevice reach the caller; a plug-in

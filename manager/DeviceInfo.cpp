@@ -1,8 +1,5 @@
 #include "DeviceInfo.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 namespace {
 
 // The model id that matches by id alone.
@@ -14,10 +11,4 @@ bool modelMatches(const DeviceInfo& device, const DeviceInfo& rowOrTarget) {
     if (device.modelID == kFamilyModelID || rowOrTarget.modelID == kFamilyModelID)
         return device.modelID == rowOrTarget.modelID;
     return device.model.compare(0, rowOrTarget.model.size(), rowOrTarget.model) == 0;
-}
-
-std::string guidText(UInt64 guid) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%" PRIx64, static_cast<std::uint64_t>(guid));
-    return text;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "GuidText.h"  // guidText, which the users of devices write beside their names
 #include "MacTypes.h"
 
 struct DeviceInfo {
@@ -23,6 +24,3 @@ struct DeviceInfo {
 // is 2; otherwise the row's (or target's) model text must begin the device's model text (an empty text begins
 // every text).
 bool modelMatches(const DeviceInfo& device, const DeviceInfo& rowOrTarget);
-
-// The GUID as the preferences keep it: lower-case hexadecimal without prefix or leading zeros.
-std::string guidText(UInt64 guid);

@@ -1,6 +1,9 @@
 // The Devices menu over the recording fakes: its entries, the connection rule, the connection order the bus
 // container walks, and what a failed connect or disconnect shows.
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "DevicesMenuFixture.h"
 #include "ETarnException.h"
@@ -51,6 +54,52 @@ TEST_F(DevicesMenu, ListsEachDeviceOnceByItsLabelAndLeavesTheHiddenModelOut) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"Mixer", "-", "Disconnect all"}));
 }
 
+// Two devices nobody named read alike ("KSV Device (KSV)" twice): the GUID tells them apart, in the Devices menu
+// and in a refusal that names the device; a device named otherwise, or alone of its label, reads as before.
+TEST_F(DevicesMenu, TellsDevicesThatReadAlikeApartByTheirGUIDs) {
+    bus0->devices.clear();
+    for (const auto& [guid, userName] : std::vector<std::pair<UInt64, std::string>>{
+             {0x4C7E15F0000B0101, "Front Desk"}, {0x4C7E15F0000B0102, "KSV"}, {0x4C7E15F0000B0103, "KSV"}}) {
+        FakeDevice& ksv = bus0->addDevice("KSV Device", guid);
+        ksv.userName = userName;
+        makeConnectable(ksv);
+    }
+    attach();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"KSV Device (Front Desk)", "KSV Device (KSV) (4c7e15f0000b0102)",
+                                                   "KSV Device (KSV) (4c7e15f0000b0103)", "-", "Disconnect all"}));
+
+    // Refused for want of bandwidth: the message names the one that could not join.
+    bus0->devices[2]->failingSampleRate = 1005;
+    item(0x4C7E15F0000B0103).connectDevice();
+    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Errors connecting device KSV Device",
+                                                 "Device 'KSV Device (KSV) (4c7e15f0000b0103)'\n " +
+                                                     std::string(VelmorTarn::ETarnDeviceNoResources().getDescription())}}));
+
+    // Named, the second reads apart by its name, and so does the third.
+    bus0->devices[1]->userName = "Back Desk";
+    emit menu->devicesMenu()->aboutToShow();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"KSV Device (Front Desk)", "KSV Device (Back Desk)",
+                                                   "KSV Device (KSV)", "-", "Disconnect all (off)"}));
+}
+
+// "Properties" is offered only to a device whose model has a property dialog: the staged model does, the other
+// does not (a KSV, a test device).
+TEST_F(DevicesMenu, OffersPropertiesOnlyWhereTheDevicesModelHasAPropertyDialog) {
+    stagePropertyDialogOfTheFakeModel();
+    FakeDevice& other = bus0->addDevice("B", kGuidB);
+    other.modelID = 2;
+    attach();
+    const auto submenu = [&](UInt64 guid) {
+        std::vector<std::string> texts;
+        for (const QAction* action : item(guid).deviceMenu()->actions()) texts.push_back(action->text().toStdString());
+        return texts;
+    };
+    EXPECT_EQ(submenu(kGuidA), (std::vector<std::string>{"Connect to Mac", "Disconnect", "Properties"}));
+    EXPECT_NE(item(kGuidA).propertiesEntry(), nullptr);
+    EXPECT_EQ(submenu(kGuidB), (std::vector<std::string>{"Connect to Mac", "Disconnect"}));
+    EXPECT_EQ(item(kGuidB).propertiesEntry(), nullptr);
+}
+
 // Which submenu entries are enabled for device A and for device B after A is connected, and after it is
 // disconnected again.
 struct RuleCase {
@@ -73,6 +122,7 @@ std::string states(ConnectionMenuDeviceListItem& item) {
 
 TEST_P(ConnectionRule, EnablesTheSubmenuEntries) {
     const RuleCase& c = GetParam();
+    stagePropertyDialogOfTheFakeModel();
     makeConnectable(bus0->addDevice("B", kGuidB));
     if (c.onlySingleDeviceConnect != nullptr) service.properties.values["OnlySingleDeviceConnect"] =
                                                   c.onlySingleDeviceConnect;

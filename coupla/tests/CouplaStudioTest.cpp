@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,6 +56,37 @@ TEST_F(CouplaOnStudio, StartsEveryDeviceAsAWordClockSlaveAndQuitsCleanly) {
     EXPECT_TRUE(platform::answerer::asked().empty());
     const std::vector<std::string> slave = {"SetHALProperty(WordClockMaster=Off)"};
     EXPECT_EQ(told, (std::vector<std::vector<std::string>>{slave, slave}));
+    EXPECT_EQ(handOffText(), "");
+}
+
+// Two devices that read alike, the first connected through the Devices menu as a person connects it, then Quit:
+// the application keeps the last configuration without the unconnected device, whose entry goes on naming the
+// other apart while the network is taken down, and ends cleanly.
+TEST_F(CouplaOnStudio, QuitsCleanlyWithOneOfTwoDevicesThatReadAlikeConnected) {
+    writeApplicationProperties({{"EnableConsoleDebugOutput", "1"}, {"PersistenceEnabled", "1"}});
+    startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    std::vector<std::string> entries;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* bar = qobject_cast<QMenuBar*>(window);
+            if (bar == nullptr) continue;
+            for (QAction* menu : bar->actions()) {
+                if (menu->menu() == nullptr || menu->text() != "&Devices") continue;
+                for (QAction* device : menu->menu()->actions())
+                    if (device->menu() != nullptr) entries.push_back(device->text().toStdString());
+                QMenu* first = menu->menu()->actions().front()->menu();
+                emit first->aboutToShow();
+                first->actions().front()->trigger();  // Connect to Mac
+            }
+        }
+        QCoreApplication::quit();
+    });
+
+    EXPECT_EQ(couplaMain(*qApp), 0);
+
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"Tarn Test Node (4c7e150000000001)", "Tarn Test Node (4c7e150000000002)"}));
+    EXPECT_TRUE(platform::answerer::asked().empty());
     EXPECT_EQ(handOffText(), "");
 }
 

@@ -48,6 +48,12 @@ protected:
                                 {"IsWordClockMaster", "Off"}};
     }
 
+    // The fake devices' model (HAL ids 4c7e15, 1) gets a property dialog: a bundle of its name in the folder of
+    // the property dialogs, which is what the Devices menu looks for before it offers "Properties".
+    void stagePropertyDialogOfTheFakeModel() const {
+        makeFolder("/Library/Application Support/Tarn/GUI/GUI-4c7e15-000001.bundle");
+    }
+
     ConnectionMenu& attach() {
         menu = std::make_unique<ConnectionMenu>();
         menu->setMenuBar(&bar, nullptr);

@@ -96,10 +96,11 @@ TEST_F(DevicesMenuOnStudio, ListsTheDevicesFollowsTheBusAndConnectsThroughTheSub
     EXPECT_FALSE(item.device()->isConnected());
     EXPECT_EQ(entries(), (std::vector<std::string>{a, b, "-", "Disconnect all"}));
 
+    // Alone of its model, the device reads by its label alone.
     net().bus().setPresent(kGuidB, false);
     net().resetBus();
     pump();
-    EXPECT_EQ(entries(), (std::vector<std::string>{a, "-", "Disconnect all"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Tarn Test Node", "-", "Disconnect all"}));
 }
 
 TEST_F(DevicesMenuOnStudio, SlowDevicesBetweenFastOnesAreReportedOncePerRunByTheirNames) {
