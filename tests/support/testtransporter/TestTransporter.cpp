@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "ITarnPlug.h"
 #include "MacErrors.h"
 #include "Subject.h"
 #include "TestTransporters.h"
@@ -44,6 +45,8 @@ CTestTransporter::CTestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, 
             m_script.setSequences(input, s, kAudio, kAudioSequences);
             m_script.setSequences(input, s, kMIDI, 1);
             m_script.sequence(input, s, kMIDI, 0).number = kAudioSequences;
+            // A MIDI sequence carries MIDI-conformant data (IEC 61883-6), as every device's does.
+            m_script.sequence(input, s, kMIDI, 0).dataType = VelmorTarn::kDataTypeMIDI;
             if (!input) m_script.stream(input, s).channel = setUpChannel(m_guid, s);
         }
     }

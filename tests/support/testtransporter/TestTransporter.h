@@ -6,9 +6,9 @@
 // property operation is handed to it, logged there and fails when it was told to. By default it is a plausible
 // audio device as fast as its link (the ROM's link speed code, the node's speed on the simulated bus): two output
 // and two input streams, each carrying sequence types 0 (audio: 8 sequences, numbers 0-7) and 1 (MIDI: 1
-// sequence, number 8), at 48000 Hz, the output streams sending on the channels the device was set up with
-// (setUpChannel: a device keeps its settings, so a program started on its own finds them too; a script that
-// wants a device without a channel sets kNoChannel); HAL properties "selInputChanMask" and
+// sequence, number 8, MIDI-conformant data 0x80), at 48000 Hz, the output streams sending on the channels the
+// device was set up with (setUpChannel: a device keeps its settings, so a program started on its own finds them
+// too; a script that wants a device without a channel sets kNoChannel); HAL properties "selInputChanMask" and
 // "selOutputChanMask" with all 16 channels selected ("XXXXXXXXXXXXXXXX"), "IsWordClockMaster" "Off", "ActualSFC"
 // the rate of the first output stream (decimal; "Error" when the node is not under this computer's control; a
 // script entry of that name answers instead), "WordClockMaster" and "RecoverDefParams" write-only. Every
