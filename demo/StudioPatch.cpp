@@ -40,6 +40,12 @@ VelmorTarn::ITarnPlug* plugOf(VelmorTarn::ITarnDevice* device, bool isDst, UInt3
     return number >= 1 && number <= ids.size() ? device->getPlug(isDst, type, ids[number - 1]) : nullptr;
 }
 
+// What the computer's new stream carries for a plug of that type: MIDI-conformant data for MIDI (the only kind a
+// MIDI sequence takes, IEC 61883-6), multi-bit linear audio otherwise.
+UInt32 computerDataType(UInt32 plugType) {
+    return plugType == kPlugTypeMIDI ? VelmorTarn::kDataTypeMIDI : VelmorTarn::kDataTypeRaw;
+}
+
 // The computer listens to a device's output: a new input stream on the output's channel.
 void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* output, const std::string& name) {
     VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
@@ -47,7 +53,7 @@ void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* 
     output->getParentDevice()->getStreamingDriverIsochIDs(streams);
     const UInt32 id = computer->addDynamicPlug(kIn, streams.empty() ? kNoStreamNumber : streams.front(),
                                                output->getPlugType(), output->getSequenceNumber(),
-                                               output->getSubsequenceNumber(), VelmorTarn::kDataTypeRaw,
+                                               output->getSubsequenceNumber(), computerDataType(output->getPlugType()),
                                                output->getSampleRate(), output->getIsochChannel(),
                                                output->getUniqueStreamEndpointId(), name);
     output->connect(computer->getPlug(id), false);
@@ -57,7 +63,7 @@ void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* 
 void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* input, const std::string& name) {
     VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
     const UInt32 id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kNoStreamNumber, kNoStreamNumber,
-                                               VelmorTarn::kDataTypeRaw, busManager.getSampleRate(), 0,
+                                               computerDataType(input->getPlugType()), busManager.getSampleRate(), 0,
                                                input->getUniqueStreamEndpointId(), name);
     input->connect(computer->getPlug(id), false);
 }
