@@ -103,12 +103,7 @@ bool Restorer::PlugsMatch::operator()(VelmorTarn::ITarnPlug* live) const {
     return onSameDevice() && m_read->m_halID == live->getPlugHALID();
 }
 
-bool Restorer::CanSubstituteDevice::operator()(VelmorTarn::ITarnDevice* live) const {
-    return canStandIn(m_placeholder->getHALID(), m_placeholder->getNameString(VelmorTarn::kNameStringModel), live);
-}
-
 bool Restorer::CanSubstituteReadDevice::operator()(VelmorTarn::ITarnDevice* live) const {
-    // A placeholder takes its model ids and model name from the read device as they are.
     return canStandIn(TransporterModelID{m_read->m_vendorID, m_read->m_modelID}, m_read->m_model, live);
 }
 

@@ -3,7 +3,11 @@
 // file's names, metadata, sample rate and selected channels, stands placeholders in for devices that are
 // missing and optionally lets a spare device of the same model take a missing device's place. The connection
 // phase then remakes the file's connections (audio, then MIDI, then word clock), restarts the devices and sets
-// each restored device's word-clock master state from the connections just made.
+// each restored device's word-clock master state from the connections just made. Which live device stands for
+// which device of the file is worked out once, before anything changes (pairDevices): the restore follows that
+// pairing, and so do missingDevices and devicesLeftAsTheyAre, which answer without changing anything. A paired
+// device that refuses a sample rate it does not list among its own cannot run at it: it is given its own rate
+// back and left as it is, untouched by the connections, and the file's device counts as missing.
 //
 // The service object makes one Restorer per configuration it applies, sets the two flags, calls restore once
 // and throws the Restorer away. Failures leave restore as ETarnCode numbers: 1019 when devices are missing and
@@ -57,13 +61,8 @@ public:
         TarnPlugRead* m_read;
         bool operator()(VelmorTarn::ITarnPlug* live) const;
     };
-    // A live device may stand in for a placeholder: the same vendor and model, and for the models that share a
-    // model id the same model name.
-    struct CanSubstituteDevice {
-        VelmorTarn::ITarnDevice* m_placeholder;
-        bool operator()(VelmorTarn::ITarnDevice* live) const;
-    };
-    // The same rule for a device of the file that has no placeholder.
+    // A live device may stand in for a device of the file that is missing: the same vendor and model, and for the
+    // models that share a model id the same model name (a placeholder takes all three from the file's device).
     struct CanSubstituteReadDevice {
         TarnDeviceRead* m_read;
         bool operator()(VelmorTarn::ITarnDevice* live) const;
@@ -84,8 +83,8 @@ public:
     // The first bus of the file onto the first bus manager; nothing happens without both. Null does nothing.
     void restore(TarnConfigurationRead* configuration, std::vector<VelmorTarn::ITarnBusManager*>& busManagers);
 
-    // The devices of the bus that a restore onto the bus manager would find missing, in the file's order: paired
-    // as findMatchingDevices and findSubstituteDevices pair them, without changing the network or the file.
+    // The devices of the bus that a restore onto the bus manager would find missing, in the file's order: the
+    // restore's own pairing (pairDevices), without changing the network or the file.
     static std::vector<TarnDeviceRead*> missingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
                                                        bool substitute);
     // The other side of the same pairing: the live devices of the bus manager that such a restore would leave as
@@ -98,15 +97,21 @@ public:
     // --- Device phase ---
 
     void restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
+    // Pairs the file's devices with the bus manager's (pairDevices), restores each device of its GUID and makes a
+    // placeholder for every other.
     void findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
-    void restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
-    // Sets the device's selected-channel HAL properties from its metadata (empty without the service's item).
+    // False when the device cannot run at the file's rate and was left as it is.
+    bool restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
+    // Sets the device's selected-channel HAL properties from its metadata (empty without the service's item). A
+    // device that does not then show a selection (over the channels it has) keeps its own.
     void restoreDeviceSelChannels(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
     void restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live);
     // The restorer owns the new placeholder until it is handed to the bus manager, substituted or freed.
     TarnPlaceholderDevice* createPlaceholderDevice(TarnDeviceRead* read);
+    // Lets the spare the pairing chose stand in for each placeholder, from the last placeholder to the first.
     void findSubstituteDevices(VelmorTarn::ITarnBusManager* busManager);
-    void substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute);
+    // False when the substitute cannot run at the placeholder's rate and was left as it is.
+    bool substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute);
     void substitutePlug(VelmorTarn::ITarnPlug* placeholderPlug, VelmorTarn::ITarnPlug* substitutePlug);
     void setBusManagerSampleRate(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
 
@@ -143,12 +148,28 @@ public:
     bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
 
 private:
-    // How a restore would pair the file's devices with the live ones, worked out without changing either.
+    // How a restore pairs the file's devices with the live ones, worked out without changing either: each device
+    // of the file, in file order, takes the first live device of its GUID (DevicesMatch); then, with substitute,
+    // each device of the file left without one, from the last to the first, takes the first spare that may stand
+    // in for it (CanSubstituteReadDevice), so that later devices of the file get the first pick.
     struct Pairing {
-        std::vector<TarnDeviceRead*> missing;                // in the file's order
-        std::vector<VelmorTarn::ITarnDevice*> leftAsTheyAre;  // in the bus manager's order
+        std::vector<TarnDeviceRead*> reads;                   // the file's devices, in the file's order
+        std::vector<VelmorTarn::ITarnDevice*> byGuid;         // per device of the file: its live device, or null
+        std::vector<VelmorTarn::ITarnDevice*> spare;          // per device of the file: its stand-in, or null
+        std::vector<VelmorTarn::ITarnDevice*> leftAsTheyAre;  // paired with none, in the bus manager's order
+
+        // The file's devices that neither a live device of their GUID nor a spare stands for, in the file's order.
+        std::vector<TarnDeviceRead*> missing() const;
+        // The stand-in the pairing chose for a device of the file, or null.
+        VelmorTarn::ITarnDevice* spareFor(const TarnDeviceRead* read) const;
     };
     static Pairing pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager, bool substitute);
+    // Sets the file's rate (0: none) on a device about to be restored. A device that refuses a rate it does not
+    // list among its own cannot run at it: it gets its own rate back where it can, and the answer is false. Any
+    // other failure leaves as the restore's.
+    static bool takesRate(VelmorTarn::ITarnDevice* device, UInt32 rate);
+    // Whether the device was left as it is because it cannot run at the file's rate.
+    bool isLeftOut(VelmorTarn::ITarnDevice* device) const;
     // The file's entry for the computer's own streaming driver.
     static bool isComputerKind(const TarnDeviceRead* read);
     // The first live plug of the index that PlugsMatch accepts for the read plug, or null.
@@ -163,7 +184,9 @@ private:
     void freePlaceholders();
 
     TarnConfigurationRead* m_configuration = nullptr;
-    std::vector<VelmorTarn::ITarnDevice*> m_unmatchedDevices;
+    Pairing m_pairing;
+    // Paired devices that cannot run at the file's rate, left as they are.
+    std::vector<VelmorTarn::ITarnDevice*> m_leftOut;
     std::vector<TarnPlaceholderDevice*> m_placeholderDevices;
 
 public:

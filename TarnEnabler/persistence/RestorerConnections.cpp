@@ -105,6 +105,8 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
     busManager->getDeviceList(liveDevices, false);
     std::vector<VelmorTarn::ITarnPlug*> plugs;
     for (VelmorTarn::ITarnDevice* device : liveDevices) {
+        // A device left as it is takes part in no connection.
+        if (isLeftOut(device)) continue;
         device->getPlugs(plugs);
         if (device->isStreamingDriver() || device->isPlaceholder()) continue;
         if (auto* transporterDevice = dynamic_cast<RestorableDevice*>(device)) pause.pause(transporterDevice);
@@ -123,7 +125,7 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
     for (VelmorTarn::ITarnDevice* device : liveDevices) {
         if (device->isStreamingDriver()) continue;
         device->start(kInput);
-        if (needsOutput(findMatchingReadDevice(device, reads))) device->start(kOutput);
+        if (!isLeftOut(device) && needsOutput(findMatchingReadDevice(device, reads))) device->start(kOutput);
     }
     if (streamingDriver != nullptr) {
         streamingDriver->start(kOutput);

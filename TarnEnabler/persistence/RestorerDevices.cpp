@@ -30,23 +30,51 @@ const std::string kSelOutputMaskProperty = "selOutputChanMask";
 constexpr bool kInput = true;
 constexpr bool kOutput = false;
 
-// The device's current mask, read for the trace only: a device that cannot tell is still set.
-void traceMaskBefore(VelmorTarn::ITarnDevice* device, const std::string& property, const char* direction) {
+// The device's current mask; empty when it cannot tell (it is still set). Traced either way.
+std::string maskBefore(VelmorTarn::ITarnDevice* device, const std::string& property, const char* direction) {
     std::string before;
     const OSStatus status = device->getHALProperty(property, before);
     if (status != noErr) {
         TarnTrace("Restorer::setDeviceSelChannels(): %s channels before set %s (not read, status %d)\n", direction,
                   before.c_str(), static_cast<int>(status));
-    } else {
-        TarnTrace("Restorer::setDeviceSelChannels(): %s channels before set %s\n", direction, before.c_str());
+        return {};
     }
+    TarnTrace("Restorer::setDeviceSelChannels(): %s channels before set %s\n", direction, before.c_str());
+    return before;
 }
 
+// A device shows the selection it was given when the two masks agree over the channels both name: a mask may name
+// more channels than the device has (a preset made on a larger model), or fewer.
+bool showsSelection(const std::string& shown, const std::string& given) {
+    const std::size_t common = std::min(shown.size(), given.size());
+    return shown.compare(0, common, given, 0, common) == 0;
+}
+
+// Sets the mask and reads it back. What a device answers to the write says nothing (some answer false to every
+// write, whatever it did): what it shows afterwards does. A device that shows another selection gets its own back.
 void setMask(VelmorTarn::ITarnDevice* device, const std::string& property, const std::string& mask,
              const char* direction) {
-    const bool accepted = device->setHALProperty(property, mask);
-    TarnTrace("Restorer::setDeviceSelChannels(): %s channels after set %s%s\n", direction, mask.c_str(),
-              accepted ? "" : " (refused)");
+    const std::string before = maskBefore(device, property, direction);
+    device->setHALProperty(property, mask);
+    std::string shown;
+    if (device->getHALProperty(property, shown) != noErr) {
+        TarnTrace("Restorer::setDeviceSelChannels(): %s channels after set %s (not read back)\n", direction,
+                  mask.c_str());
+        return;
+    }
+    if (showsSelection(shown, mask)) {
+        TarnTrace("Restorer::setDeviceSelChannels(): %s channels after set %s\n", direction, mask.c_str());
+        return;
+    }
+    TarnTrace("Restorer::setDeviceSelChannels(): %s channels after set %s (not taken: the device shows %s; it "
+              "keeps its own selection)\n",
+              direction, mask.c_str(), shown.c_str());
+    if (!before.empty()) device->setHALProperty(property, before);
+}
+
+bool listsRate(VelmorTarn::ITarnDevice* device, UInt32 rate) {
+    const std::vector<UInt32> rates = device->getSampleRates();
+    return std::find(rates.begin(), rates.end(), rate) != rates.end();
 }
 
 }  // namespace
@@ -59,7 +87,8 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
 
     // Nothing of an earlier bus survives into this one; the bus manager's entry starts with no device.
     freePlaceholders();
-    m_unmatchedDevices.clear();
+    m_pairing = Pairing();
+    m_leftOut.clear();
     m_placeholderReadDevices.clear();
     m_restoredDevices.clear();
     m_deviceOrderMaker = DeviceOrderMaker();
@@ -67,9 +96,7 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
 
     try {
         findMatchingDevices(bus, busManager);
-        if (m_substitute && !m_placeholderDevices.empty() && !m_unmatchedDevices.empty()) {
-            findSubstituteDevices(busManager);
-        }
+        if (m_substitute && !m_placeholderDevices.empty()) findSubstituteDevices(busManager);
     } catch (...) {
         // The placeholders made so far belong to no one yet.
         freePlaceholders();
@@ -98,19 +125,14 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
 }
 
 void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager) {
-    m_unmatchedDevices.clear();
-    busManager->getDeviceList(m_unmatchedDevices, false);
-    std::vector<TarnDeviceRead*> reads;
-    bus->getDevices(reads);
-    for (TarnDeviceRead* read : reads) {
-        VelmorTarn::ITarnDevice* live = nullptr;
-        const auto found = std::find_if(m_unmatchedDevices.begin(), m_unmatchedDevices.end(), DevicesMatch{read});
-        if (found != m_unmatchedDevices.end()) {
-            live = *found;
-            m_unmatchedDevices.erase(found);
-            restoreDevice(read, live);
+    m_pairing = pairDevices(bus, busManager, m_substitute);
+    for (std::size_t i = 0; i < m_pairing.reads.size(); ++i) {
+        TarnDeviceRead* read = m_pairing.reads[i];
+        VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];
+        if (live != nullptr && restoreDevice(read, live)) {
             m_restoredDevices[busManager].push_back(live);
         } else {
+            if (live != nullptr) m_leftOut.push_back(live);
             live = createPlaceholderDevice(read);
         }
         m_deviceOrderMaker.add(read, live);
@@ -123,32 +145,40 @@ Restorer::Pairing Restorer::pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITa
     if (bus == nullptr || busManager == nullptr) return pairing;
     std::vector<VelmorTarn::ITarnDevice*>& unmatched = pairing.leftAsTheyAre;
     busManager->getDeviceList(unmatched, false);
-    std::vector<TarnDeviceRead*> reads;
-    bus->getDevices(reads);
-    // As findMatchingDevices: each device of the file, in order, takes the first live device it matches.
-    for (TarnDeviceRead* read : reads) {
-        const auto found = std::find_if(unmatched.begin(), unmatched.end(), DevicesMatch{read});
-        if (found != unmatched.end()) {
-            unmatched.erase(found);
-        } else {
-            pairing.missing.push_back(read);
-        }
-    }
-    if (!substitute) return pairing;
-    // As findSubstituteDevices: from the last missing device to the first.
-    for (std::size_t i = pairing.missing.size(); i-- > 0;) {
-        const auto found =
-            std::find_if(unmatched.begin(), unmatched.end(), CanSubstituteReadDevice{pairing.missing[i]});
-        if (found == unmatched.end()) continue;
+    bus->getDevices(pairing.reads);
+    pairing.byGuid.assign(pairing.reads.size(), nullptr);
+    pairing.spare.assign(pairing.reads.size(), nullptr);
+    const auto take = [&unmatched](auto rule) -> VelmorTarn::ITarnDevice* {
+        const auto found = std::find_if(unmatched.begin(), unmatched.end(), rule);
+        if (found == unmatched.end()) return nullptr;
+        VelmorTarn::ITarnDevice* device = *found;
         unmatched.erase(found);
-        pairing.missing.erase(pairing.missing.begin() + static_cast<std::ptrdiff_t>(i));
+        return device;
+    };
+    for (std::size_t i = 0; i < pairing.reads.size(); ++i) pairing.byGuid[i] = take(DevicesMatch{pairing.reads[i]});
+    if (!substitute) return pairing;
+    for (std::size_t i = pairing.reads.size(); i-- > 0;) {
+        if (pairing.byGuid[i] == nullptr) pairing.spare[i] = take(CanSubstituteReadDevice{pairing.reads[i]});
     }
     return pairing;
 }
 
+std::vector<TarnDeviceRead*> Restorer::Pairing::missing() const {
+    std::vector<TarnDeviceRead*> missing;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (byGuid[i] == nullptr && spare[i] == nullptr) missing.push_back(reads[i]);
+    }
+    return missing;
+}
+
+VelmorTarn::ITarnDevice* Restorer::Pairing::spareFor(const TarnDeviceRead* read) const {
+    const auto found = std::find(reads.begin(), reads.end(), read);
+    return found == reads.end() ? nullptr : spare[static_cast<std::size_t>(found - reads.begin())];
+}
+
 std::vector<TarnDeviceRead*> Restorer::missingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
                                                       bool substitute) {
-    return pairDevices(bus, busManager, substitute).missing;
+    return pairDevices(bus, busManager, substitute).missing();
 }
 
 std::vector<VelmorTarn::ITarnDevice*> Restorer::devicesLeftAsTheyAre(TarnBusManagerRead* bus,
@@ -157,12 +187,12 @@ std::vector<VelmorTarn::ITarnDevice*> Restorer::devicesLeftAsTheyAre(TarnBusMana
     return pairDevices(bus, busManager, substitute).leftAsTheyAre;
 }
 
-void Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live) {
+bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live) {
     live->stop(kInput);
     live->stop(kOutput);
+    // The rate first: a device that cannot run at it is left as it is, its metadata and plugs its own.
+    if (!takesRate(live, read->m_profileSampleRate)) return false;
     restoreMetadata(read, live);
-    // A device with MIDI plugs only saves no rate (0), and no device runs at 0 Hz: its own rate stays.
-    if (read->m_profileSampleRate != 0) live->setSampleRate(read->m_profileSampleRate);
     if (!live->isStreamingDriver()) restoreDeviceSelChannels(read, live);
 
     std::vector<VelmorTarn::ITarnPlug*> candidates;
@@ -180,6 +210,42 @@ void Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live
     live->start(kInput);
     if (needsOutput(read)) live->start(kOutput);
     if (VelmorTarn::Subject* subject = live->getStateChageSubject()) subject->raiseEvent();
+    return true;
+}
+
+bool Restorer::takesRate(VelmorTarn::ITarnDevice* device, UInt32 rate) {
+    // A device with MIDI plugs only saves no rate (0), and no device runs at 0 Hz: its own rate stays.
+    if (rate == 0) return true;
+    UInt32 own = 0;
+    try {
+        own = device->getSampleRate();
+    } catch (...) {
+        own = 0;  // it is not put back then
+    }
+    try {
+        device->setSampleRate(rate);
+        return true;
+    } catch (...) {
+        // A device that lists the rate, or cannot tell, failed for another reason: the restore fails with it.
+        bool lists = true;
+        try {
+            lists = listsRate(device, rate);
+        } catch (...) {
+        }
+        if (lists) throw;
+    }
+    TarnTrace("Restorer::takesRate(): device %s does not run at %u Hz and is left as it is\n",
+              nameForTrace(device).c_str(), static_cast<unsigned>(rate));
+    try {
+        if (own != 0) device->setSampleRate(own);
+    } catch (...) {
+        // It keeps whatever it runs at now.
+    }
+    return false;
+}
+
+bool Restorer::isLeftOut(VelmorTarn::ITarnDevice* device) const {
+    return std::find(m_leftOut.begin(), m_leftOut.end(), device) != m_leftOut.end();
 }
 
 void Restorer::restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live) {
@@ -191,12 +257,10 @@ void Restorer::restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live) {
 void Restorer::restoreDeviceSelChannels(TarnDeviceRead*, VelmorTarn::ITarnDevice* live) {
     TarnTrace(" Line 0x331 Restorer::restoreDeviceSelChannels(): restoring selected channels for device %s\n",
               nameForTrace(live).c_str());
-    traceMaskBefore(live, kSelInputMaskProperty, "input");
     // Without the service's item in the device's metadata both masks are set empty.
     DeviceMetadataHelper helper(live);
     helper.populateFromDeviceMetadata();
     setMask(live, kSelInputMaskProperty, helper.getSelInputChannels(), "input");
-    traceMaskBefore(live, kSelOutputMaskProperty, "output");
     setMask(live, kSelOutputMaskProperty, helper.getSelOutputChannels(), "output");
 }
 
@@ -209,25 +273,29 @@ TarnPlaceholderDevice* Restorer::createPlaceholderDevice(TarnDeviceRead* read) {
 }
 
 void Restorer::findSubstituteDevices(VelmorTarn::ITarnBusManager* busManager) {
-    // From the last placeholder to the first: later devices of the file get the first pick.
+    // From the last placeholder to the first: later devices of the file get the first pick, as the pairing gave it.
     for (std::size_t i = m_placeholderDevices.size(); i-- > 0;) {
         TarnPlaceholderDevice* placeholder = m_placeholderDevices[i];
-        const auto found =
-            std::find_if(m_unmatchedDevices.begin(), m_unmatchedDevices.end(), CanSubstituteDevice{placeholder});
-        if (found == m_unmatchedDevices.end()) continue;
-        VelmorTarn::ITarnDevice* substitute = *found;
-        substituteDevice(placeholder, substitute);
+        const auto entry = m_placeholderReadDevices.find(placeholder);
+        if (entry == m_placeholderReadDevices.end()) continue;
+        VelmorTarn::ITarnDevice* substitute = m_pairing.spareFor(entry->second);
+        if (substitute == nullptr) continue;
+        if (!substituteDevice(placeholder, substitute)) {
+            m_leftOut.push_back(substitute);
+            continue;
+        }
         m_restoredDevices[busManager].push_back(substitute);
-        std::erase(m_unmatchedDevices, substitute);
         m_placeholderReadDevices.erase(placeholder);
         m_placeholderDevices.erase(m_placeholderDevices.begin() + static_cast<std::ptrdiff_t>(i));
         delete placeholder;
     }
 }
 
-void Restorer::substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute) {
+bool Restorer::substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute) {
     substitute->stop(kInput);
     substitute->stop(kOutput);
+    // The rate first: a spare that cannot run at it is left as it is, and the placeholder stays.
+    if (!takesRate(substitute, placeholder->getSampleRate())) return false;
     m_deviceOrderMaker.substitute(placeholder, substitute);
 
     // From now on every GUID comparison (connections, word clock) takes the substitute for the file's device.
@@ -236,9 +304,6 @@ void Restorer::substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn
     if (read != nullptr) read->m_guid = substitute->getGUID();
 
     substituteMetadata(placeholder, substitute);
-    // A placeholder of a device with MIDI plugs only has no rate (0); the substitute keeps its own.
-    const UInt32 rate = placeholder->getSampleRate();
-    if (rate != 0) substitute->setSampleRate(rate);
     if (!substitute->isStreamingDriver()) restoreDeviceSelChannels(read, substitute);
 
     std::vector<VelmorTarn::ITarnPlug*> candidates;
@@ -257,6 +322,7 @@ void Restorer::substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn
 
     substitute->start(kInput);
     if (needsOutput(read)) substitute->start(kOutput);
+    return true;
 }
 
 void Restorer::substitutePlug(VelmorTarn::ITarnPlug* placeholderPlug, VelmorTarn::ITarnPlug* substitutePlug) {

@@ -220,8 +220,10 @@ TEST_F(RestorerConnectionPhase, AFileWithoutPlugsStillSetsEveryRestoredDeviceAsI
     ASSERT_EQ(restore(), 0);
     for (RestoreTestDevice* device : {&synth, &pads}) {
         EXPECT_EQ(device->fake().halProperties["WordClockMaster"], "On");
+        // Each mask read before it is set and read back after; then the clock state and the rate.
         EXPECT_EQ(device->fake().log({"GetHALPropertyValue"}),
-                  (Log{"GetHALPropertyValue(selInputChanMask)", "GetHALPropertyValue(selOutputChanMask)",
+                  (Log{"GetHALPropertyValue(selInputChanMask)", "GetHALPropertyValue(selInputChanMask)",
+                       "GetHALPropertyValue(selOutputChanMask)", "GetHALPropertyValue(selOutputChanMask)",
                        "GetHALPropertyValue(IsWordClockMaster)", "GetHALPropertyValue(ActualSFC)"}));
         EXPECT_TRUE(device->fake().isRunning(kIn));
         EXPECT_FALSE(device->fake().isRunning(kOut));

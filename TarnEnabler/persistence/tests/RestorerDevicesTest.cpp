@@ -328,6 +328,103 @@ TEST_F(RestorerDevicePhase, TheDevicesLeftAsTheyAreAreThoseTheRestoreDoesNotTouc
     }
 }
 
+// A device that refuses a rate its own rate list does not name cannot run at it: it is given its own rate back and
+// left as it is (the file's metadata, selection and plug settings not given, in no connection), and the file's
+// device counts as missing. A device that names the rate and still refuses it fails the restore, as before. The
+// same for the device of the file's GUID and for a spare standing in for a missing one.
+TEST_F(RestorerDevicePhase, ADeviceThatCannotRunAtTheFilesRateIsLeftAsItIs) {
+    struct Case {
+        const char* what;
+        bool spare;  // else the device of the file's GUID
+        UInt32 rate;
+        ETarnCode failure;
+    };
+    const Case cases[] = {
+        {"its own device, a rate it does not list", false, 88200, 0},
+        {"a spare, a rate it does not list", true, 88200, 0},
+        {"its own device, a rate it lists", false, 96000, 1002},
+        {"a spare, a rate it lists", true, 96000, 1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager caseBus;
+        const UInt64 liveGuid = c.spare ? kSpare : kDesk;
+        RestoreTestDevice& device = caseBus.addDevice(liveGuid);
+        RestoreTestDevice& rack = caseBus.addDevice(kRack);
+        for (bool input : {false, true}) rack.fake().stream(input, 0).sfcList.push_back(88200);
+        rack.fake().halProperties["ActualSFC"] = std::to_string(c.rate);
+        device.fake().fail("SetSFC", ioErr, 1);  // the first rate it is given
+        ReadNetwork caseFile;
+        TarnDeviceRead& saved = caseFile.addDevice(c.spare ? kMissing : kDesk, c.rate);
+        addSelectedChannels(saved, "3", "c");
+        TarnPlugRead& savedOut = caseFile.addPlugOf(saved, device, kOut, kPlugTypeAudio, 0);
+        TarnDeviceRead& savedRack = caseFile.addDevice(kRack, c.rate);
+        ReadNetwork::patch(savedOut, caseFile.addPlugOf(savedRack, rack, kIn, kPlugTypeAudio, 0));
+
+        Restorer caseRestorer;
+        caseRestorer.m_substitute = c.spare;
+        caseRestorer.m_keepPlaceholders = true;
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&caseBus};
+        EXPECT_EQ(failureOf([&] { caseRestorer.restore(caseFile.configuration(), busManagers); }), c.failure);
+        if (c.failure != 0) continue;
+
+        // Its own rate back, nothing of the file's, listening as every device the file does not name.
+        EXPECT_EQ(device.fake().stream(false, 0).sfc, 48000u);
+        EXPECT_EQ(device.fake().log({"SetHALProperty"}), Log{});
+        EXPECT_TRUE(itemTexts(device).empty());
+        EXPECT_NE(device.at(kOut, kPlugTypeAudio, 0)->getUniqueStreamEndpointId(), savedOut.m_uniqueStreamEndpointID);
+        EXPECT_EQ(device.connectionsOf(kOut, kPlugTypeAudio, 0), 0u);
+        EXPECT_EQ(rack.connectionsOf(kIn, kPlugTypeAudio, 0), 0u);
+        EXPECT_TRUE(device.fake().isRunning(kIn));
+        EXPECT_FALSE(device.fake().isRunning(kOut));
+        // The file's device is missing; the other device of the file is restored.
+        EXPECT_EQ(caseBus.placeholderGuids(), (Guids{saved.m_guid}));
+        EXPECT_EQ(rack.fake().stream(false, 0).sfc, c.rate);
+
+        // Without keeping placeholders that is the restore's failure for a missing device.
+        ReadNetwork again;
+        again.addDevice(c.spare ? kMissing : kDesk, c.rate);
+        again.addDevice(kRack, c.rate);
+        device.fake().fail("SetSFC", ioErr, 1);
+        Restorer next;
+        next.m_substitute = c.spare;
+        EXPECT_EQ(failureOf([&] { next.restoreBusMgr(again.bus(), &caseBus); }), 1019);
+    }
+}
+
+// The masks are set from the file's metadata and read back: what the device shows counts, not what it answers to
+// the write (some devices answer false to every write). A device that shows another selection keeps its own.
+TEST_F(RestorerDevicePhase, ADeviceThatDoesNotShowTheFilesSelectionKeepsItsOwn) {
+    struct Case {
+        const char* what;
+        std::string own;    // the device's input mask before
+        std::string saved;  // the file's
+        bool writeTaken;    // the device stores what it is given
+        Log writes;
+    };
+    const Case cases[] = {
+        {"taken", "ff", "3", true, {"SetHALProperty(selInputChanMask=3)"}},
+        {"answered false, shown", "3", "3", false, {"SetHALProperty(selInputChanMask=3)"}},
+        {"not shown", "ff", "3", false,
+         {"SetHALProperty(selInputChanMask=3)", "SetHALProperty(selInputChanMask=ff)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager caseBus;
+        RestoreTestDevice& desk = caseBus.addDevice(kDesk);
+        desk.fake().halProperties["selInputChanMask"] = c.own;
+        if (!c.writeTaken) desk.fake().fail("SetHALProperty", ioErr, 1);
+        ReadNetwork caseFile;
+        addSelectedChannels(caseFile.addDevice(kDesk), c.saved, "ff");
+        Restorer caseRestorer;
+        ASSERT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 0);
+        Log writes = desk.fake().log({"SetHALProperty"});
+        writes.pop_back();  // the output mask
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(desk.fake().halProperties["selInputChanMask"], c.writeTaken ? c.saved : c.own);
+    }
+}
+
 TEST_F(RestorerDevicePhase, ARateOf0IsSentToNoDeviceAndLeavesTheBusRate) {
     // A device with MIDI plugs only saves no rate.
     RestoreTestDevice& desk = bus.addDevice(kDesk);
