@@ -23,4 +23,5 @@ enum NoticeCode : int {
 // The codes of a rate change refused before anything changed (kAlertRateRefused).
 enum RefusalCode : int {
     kRefusedNoPresetAtRate = 1034,  // no preset at the rate asked for holds a device of the network
+    kRefusedPresetUnreadable = 1035,  // the preset at the rate asked for cannot be read by the enabler
 };

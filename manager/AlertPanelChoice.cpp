@@ -16,18 +16,20 @@ struct AlertRow {
     const char* titleKey;
     TitleArguments arguments;
     bool yesNo;  // "String.Yes" and "String.No", else "String.OK" alone
-    bool detailed = false;  // the message is the detail the core gives (a notice's text)
+    bool detailed = false;  // the message is the detail the core gives (a notice's text, why a load failed)
 };
 
 // The first row matching both kind and code decides; rows of one kind list their codes before the kind's
 // catch-all.
 constexpr AlertRow kAlertRows[] = {
-    {kAlertConnectionFailed, kAnyCode, "String.Connection.Failed", TitleArguments::PresetName, true},
+    {kAlertConnectionFailed, kAnyCode, "String.Connection.Failed", TitleArguments::PresetName, true, true},
     {kAlertRateChangeFailed, 1005, "String.Bandwidth.Failed", TitleArguments::None, false},
     {kAlertRateChangeFailed, 1024, "String.without.Device.Failed", TitleArguments::None, false},
     {kAlertRateChangeFailed, 1025, "String.with.Other.App.Failed", TitleArguments::None, false},
-    {kAlertRateChangeFailed, kAnyCode, "String.after.Chang.SR.Failed", TitleArguments::None, false},
+    {kAlertRateChangeFailed, kAnyCode, "String.after.Chang.SR.Failed", TitleArguments::None, false, true},
     {kAlertRateRefused, kRefusedNoPresetAtRate, "String.Rate.No.Preset.Failed", TitleArguments::None, false},
+    {kAlertRateRefused, kRefusedPresetUnreadable, "String.Rate.Preset.Unreadable.Failed", TitleArguments::PresetName,
+     false},
     {kAlertNotConnected, kAnyCode, "String.without.Device.Failed", TitleArguments::None, false},
     {kAlertRateRestoreFailed, kAnyCode, "String.SR.Restore.Failed", TitleArguments::None, false},
     {kAlertApplicationEnds, 1027, "String.App.Coupla.Failed", TitleArguments::None, false},
@@ -89,7 +91,7 @@ NSPanel* createAlertPanel(int kind, int code, const std::string& presetName, con
     const std::string first = localizedString(choice.buttonKeys[0]);
     const std::string second = choice.buttonKeys.size() > 1 ? localizedString(choice.buttonKeys[1]) : std::string();
     std::string message = choice.messageKey.empty() ? std::string() : localizedString(choice.messageKey);
-    if (choice.detailed) message = detail;
+    if (choice.detailed && (!detail.empty() || choice.messageKey.empty())) message = detail;
     NSPanel* panel = NSGetAlertPanel(alertPanelTitle(choice, presetName), message, first, second, "");
     panel->setFloatingPanel(true);
     panel->setTitle(kAlertPanelWindowTitle);

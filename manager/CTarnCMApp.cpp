@@ -30,6 +30,7 @@
 #include "PlatformClock.h"
 #include "PresetCoverage.h"
 #include "QDCursors.h"
+#include "SampleRateNote.h"
 #include "TarnCMExceptions.h"
 #include "TarnTrace.h"
 
@@ -231,6 +232,16 @@ int CTarnCMApp::alertCode() const {
 int CTarnCMApp::alertKind() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->alertKind;
+}
+
+bool CTarnCMApp::studioConnected() {
+    if (workerRunning()) return m_studioConnected;
+    try {
+        m_studioConnected = m_busContainer != nullptr && m_busContainer->isConnected();
+    } catch (...) {
+        m_studioConnected = false;  // a computer that cannot tell holds no connection worth showing
+    }
+    return m_studioConnected;
 }
 
 bool CTarnCMApp::workerRunning() const {
@@ -478,9 +489,33 @@ bool CTarnCMApp::isWindowsOpen() {
 
 bool CTarnCMApp::matchConfiguration(bool usePreferences, bool& showProgress) {
     if (m_seams.chooseConfiguration) return m_seams.chooseConfiguration(*this, usePreferences, showProgress);
-    return m_docCtrl != nullptr &&
-           m_docCtrl->GetConfigurationInfo(m_devices, m_sampleRate, m_configPath, m_restoreGUID, m_presetName,
-                                           usePreferences, m_fsWindow != nullptr, showProgress);
+    if (m_docCtrl == nullptr) return false;
+    // The sample-rate window asked when it opened, and a change is made in its terms.
+    if (m_fsWindow == nullptr) refreshCoverages();
+    return m_docCtrl->GetConfigurationInfo(m_devices, m_sampleRate, m_configPath, m_restoreGUID, m_presetName,
+                                           usePreferences, m_fsWindow != nullptr, showProgress, m_coverages);
+}
+
+void CTarnCMApp::refreshCoverages() {
+    m_coverages.clear();
+    if (m_busContainer == nullptr || m_docCtrl == nullptr) return;
+    try {
+        for (const CTarnCMDoc* doc : m_docCtrl->m_docs) m_coverages[doc->m_path] = coverageOf(*m_busContainer, doc->m_path);
+    } catch (...) {
+        // A device that went away: the presets not asked yet hold nothing until the next bus change.
+    }
+}
+
+void CTarnCMApp::learnWhatTheLoadLeftOut() {
+    if (m_configPath.empty() || m_busContainer == nullptr || m_docCtrl == nullptr) return;
+    const CTarnCMDoc* preset = m_docCtrl->documentAt(m_configPath);
+    if (preset == nullptr) return;
+    try {
+        m_coverages[m_configPath] =
+            coverageAfterLoad(*m_busContainer, m_configPath, static_cast<UInt32>(preset->m_profileSampleRate));
+    } catch (...) {
+        // A device that went away: the bus change that follows has the network looked at again.
+    }
 }
 
 bool CTarnCMApp::CheckOnlineTargetDevice() {
@@ -565,7 +600,7 @@ void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp:
         } catch (std::exception& e) {
             code = translateException(e, message);
         } catch (long value) {
-            code = static_cast<int>(value);
+            code = translateCode(value, job.container->offendingDevice(), message);
         } catch (...) {
             code = 1;
         }
@@ -574,7 +609,7 @@ void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp:
             {
                 std::lock_guard<std::mutex> lock(state.mutex);
                 state.alertCode = code;
-                if (!message.empty()) state.errorMessage = message;
+                state.errorMessage = message;
                 state.alertKind = job.rateWindowOpen ? kAlertRateChangeFailed : kAlertConnectionFailed;
                 if (!job.onMainThread && state.restoringRate) {
                     state.alertKind = kAlertRateRestoreFailed;
@@ -645,6 +680,7 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->alertKind = kAlertUserStartFailed;
+        m_state->errorMessage.clear();  // why this load fails, when it does
     }
     m_state->loading = true;
     m_loadSucceeded = false;
@@ -706,6 +742,8 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
             setAlert(kAlertRateRestoreFailed, 1);
         } else {
             setAlert(kAlertConnectionFailed, 1001);
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->errorMessage = localizedString("String.No.Preset");
             m_state->reconnect = false;
         }
         failLoad(outShow);
@@ -795,6 +833,8 @@ void CTarnCMApp::progressIdle(EventLoopTimerRef, void* core) {
 
 void CTarnCMApp::loadShown(bool withWindow) {
     const bool succeeded = std::exchange(m_loadSucceeded, false);
+    // The worker may still be writing the hand-off file: the enabler is asked once it is done.
+    if (succeeded && waitForWorker()) learnWhatTheLoadLeftOut();
     if (m_fsWindow == nullptr) {
         if (succeeded) tellDevicesNotHeld();
         return;
@@ -816,27 +856,18 @@ void CTarnCMApp::tellNotice(int code, const std::string& text) {
 }
 
 void CTarnCMApp::tellDevicesNotHeld() {
-    if (m_configPath.empty() || m_busContainer == nullptr) return;
-    // The worker may still be writing the hand-off file: the enabler is asked once it is done.
-    if (!waitForWorker()) return;
-    std::vector<DeviceInfo> left;
-    try {
-        left = devicesNotHeld(*m_busContainer, m_configPath);
-    } catch (...) {
-        return;  // a device that went away: the bus change that follows has the network looked at again
-    }
-    if (left.empty()) return;
+    if (m_configPath.empty() || m_busContainer == nullptr || !waitForWorker()) return;
+    const auto coverage = m_coverages.find(m_configPath);
+    if (coverage == m_coverages.end()) return;
+    const PresetCoverage& left = coverage->second;
+    if (left.notHeld.empty() && left.refusedRate.empty()) return;
     std::map<UInt64, DeviceFacts> facts;
     try {
         facts = deviceFactsOf(*m_busContainer);
     } catch (...) {
         // A device that went away: it is named by its model alone.
     }
-    const std::vector<std::string> names = deviceNames(left, facts);
-    const bool one = names.size() == 1;
-    tellNotice(kNoticePresetLeavesDevicesOut,
-               formatText(localizedString(one ? "String.Preset.LeftOut" : "String.Preset.LeftOutMany"),
-                          {presetTitle(m_configPath), one ? names.front() : nameList(names)}));
+    tellNotice(kNoticePresetLeavesDevicesOut, presetLeftOutNotice(m_sampleRate, m_configPath, left, facts));
 }
 
 void CTarnCMApp::EndProgress(bool full) {

@@ -171,6 +171,9 @@ public:
     // Waits for the worker to end (at most the load time-out) and joins it; false when it is still running.
     bool waitForWorker();
     bool sampleRateWindowOpen() const { return m_fsWindow != nullptr; }
+    // Whether the studio is connected: a bus container whose computer has connections. While a loading worker runs
+    // the enabler is the worker's, and the answer is the one last read.
+    bool studioConnected();
     // What a notice (alert kind kAlertNotice) says under its title.
     const std::string& noticeText() const { return m_noticeText; }
 
@@ -203,10 +206,11 @@ public:
     UInt32 m_loadStartTicks = 0;
     // The network's devices (their nicknames and rates), by GUID, as the sample-rate window last opened on them.
     std::map<UInt64, DeviceFacts> m_deviceFacts;
-    // For each preset, by path, the devices of that network a load of it leaves as they are, as the enabler told
-    // when the window opened (a rate change changes no device of the network, and the enabler is not asked while
-    // a load runs).
-    std::map<std::string, std::vector<DeviceInfo>> m_notHeldByPreset;
+    // For each preset, by path, what a load of it does with the devices of the network, as the enabler told when
+    // it was last asked: before a load the window does not watch, when the sample-rate window opened (a rate change
+    // changes no device of the network, and the enabler is not asked while a load runs), and after each load
+    // (which also shows the devices that did not take the preset's rate).
+    PresetCoverages m_coverages;
 
 private:
     void closeMenu();
@@ -216,6 +220,11 @@ private:
     void failCreation(int code);
     // The matcher's answer for the devices present (the seam's in tests); the rate window's being open counts.
     bool matchConfiguration(bool usePreferences, bool& showProgress);
+    // Asks the enabler again what each preset does with the network (main thread, no load running). A device
+    // that goes away meanwhile leaves the presets not yet asked out; the bus change that follows asks again.
+    void refreshCoverages();
+    // A load has been shown to have succeeded: what it did with the network, asked of the enabler and the devices.
+    void learnWhatTheLoadLeftOut();
     // Deletes the three dialog windows and their handlers, starting nothing.
     void disposeDialogWindows();
     // Gives back the document controller and everything taken on the computer's node.
@@ -230,7 +239,8 @@ private:
     // Tells the person something that asks nothing of them (a notice), unless another alert waits or it is what
     // they were told last since the bus container was made.
     void tellNotice(int code, const std::string& text);
-    // After a preset was restored: the devices present that it does not hold, which keep their own settings.
+    // After a preset was restored: the devices present that it does not hold, or that did not take its rate, which
+    // keep their own settings.
     void tellDevicesNotHeld();
     bool installOneShot(double seconds, EventLoopTimerProcPtr proc, EventLoopTimerRef* timer = nullptr);
     // The hand-off file; empty without HOME.
@@ -243,6 +253,7 @@ private:
     bool m_workerHandle = false;  // a worker was started, also once it has ended, until the next load
     bool m_loadSucceeded = false;  // the worker has loaded, and the display of the load has not yet ended
     bool m_containerTerminated = false;  // the bus container's node was terminated since the container was made
+    bool m_studioConnected = false;      // studioConnected's last answer
     std::string m_noticeText;
     std::string m_lastNotice;      // code and text of the last notice told
     std::vector<EventLoopTimerRef> m_oneShots;  // bus-state and start timers still to fire

@@ -88,13 +88,13 @@ void CTarnCMApp::OpenFSWindow() {
         // The devices' rates and nicknames, and what each preset leaves of them, taken now, while no load runs: the
         // note on each rate the person picks.
         m_deviceFacts.clear();
-        m_notHeldByPreset.clear();
-        if (m_busContainer != nullptr) {
-            m_deviceFacts = deviceFactsOf(*m_busContainer);
-            if (m_docCtrl != nullptr) {
-                for (const CTarnCMDoc* doc : m_docCtrl->m_docs)
-                    m_notHeldByPreset[doc->m_path] = devicesNotHeld(*m_busContainer, doc->m_path);
-            }
+        if (m_busContainer != nullptr) m_deviceFacts = deviceFactsOf(*m_busContainer);
+        // What the last load showed of the preset it loaded (devices that did not take its rate) stays known.
+        const PresetCoverages loaded = m_coverages;
+        refreshCoverages();
+        for (const auto& [path, coverage] : loaded) {
+            const auto now = m_coverages.find(path);
+            if (now != m_coverages.end()) now->second.refusedRate = coverage.refusedRate;
         }
         m_fsWindow->SetNote(rateNote(m_fsWindow->selectedSampleRate()));
         install(m_fsWindow, fsWindowEventHandler, this, &m_fsHandler);
@@ -129,21 +129,25 @@ std::string CTarnCMApp::rateNote(unsigned long rate) {
     std::string guid = m_restoreGUID;
     std::string name = m_presetName;
     bool showProgress = true;
-    if (!m_docCtrl->GetConfigurationInfo(m_devices, chosenRate, path, guid, name, false, true, showProgress)) {
-        return noPresetNote(rate);
+    if (!m_docCtrl->GetConfigurationInfo(m_devices, chosenRate, path, guid, name, false, true, showProgress,
+                                         m_coverages)) {
+        const CTarnCMDoc* unreadable = m_docCtrl->unreadablePresetAt(rate, m_coverages);
+        return unreadable != nullptr ? unreadablePresetNote(rate, unreadable->m_path) : noPresetNote(rate);
     }
     const CTarnCMDoc* preset = m_docCtrl->documentAt(path);
     if (preset == nullptr) return {};
-    const auto notHeld = m_notHeldByPreset.find(path);
-    return presetNote(rate, *preset, notHeld != m_notHeldByPreset.end() ? notHeld->second : std::vector<DeviceInfo>(),
+    const auto coverage = m_coverages.find(path);
+    return presetNote(rate, *preset, coverage != m_coverages.end() ? coverage->second : PresetCoverage(),
                       m_deviceFacts);
 }
 
 void CTarnCMApp::reportRateChange() {
-    // The window's note names the devices the new rate left out; said again as the change's report, for a run that
-    // keeps a journal of what the person was told.
+    // The window's note names the devices the new rate left out, now also those that did not take it; said again
+    // as the change's report, for a run that keeps a journal of what the person was told.
     const std::string note = rateNote(m_sampleRate);
-    if (!note.empty()) platform::Tell(kRateWindowTitle, note);
+    if (note.empty()) return;
+    if (m_fsWindow != nullptr) m_fsWindow->SetNote(note);
+    platform::Tell(kRateWindowTitle, note);
 }
 
 void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
@@ -160,10 +164,19 @@ void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
         BusChangeEvent(1.0);
         return;
     }
-    // No device is connected (1024); or, while the studio is connected, no preset at the rate holds a device of it:
-    // the change is refused with that reason, and nothing has changed that acknowledging it would have to undo.
-    if (connected) setAlert(kAlertRateRefused, kRefusedNoPresetAtRate);
-    else setAlert(kAlertRateChangeFailed, 1024);
+    // No device is connected (1024); or, while the studio is connected, no preset at the rate holds a device of it,
+    // or the one there is cannot be read: the change is refused with that reason, and nothing has changed that
+    // acknowledging it would have to undo.
+    const CTarnCMDoc* unreadable =
+        m_docCtrl != nullptr ? m_docCtrl->unreadablePresetAt(rate, m_coverages) : nullptr;
+    if (connected && unreadable != nullptr) {
+        m_presetName = presetTitle(unreadable->m_path);
+        setAlert(kAlertRateRefused, kRefusedPresetUnreadable);
+    } else if (connected) {
+        setAlert(kAlertRateRefused, kRefusedNoPresetAtRate);
+    } else {
+        setAlert(kAlertRateChangeFailed, 1024);
+    }
     loadState().alertPending = true;
     if (m_closeFSWindow) CloseFSWindow();
 }

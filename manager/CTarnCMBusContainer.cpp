@@ -24,6 +24,9 @@ namespace {
 
 const std::string g_strDisableChanSelectionControls = "DisableChanSelectionControls";
 
+// The service's keep-placeholders flag for a load: see loadConfiguration.
+constexpr bool kKeepMissingDevicesWhileRestoring = true;
+
 // The enabler's code of a computer whose stream device is missing or does not open.
 constexpr ETarnCode kStreamingDriverError = 1015;
 
@@ -146,13 +149,22 @@ void CTarnCMBusContainer::getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& d
 void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemplate) {
     const std::string text = readConfigurationText(path);
     if (text.empty()) VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
-    m_cms->setConfiguration(text, asTemplate, false, true);
+    // A preset names the devices of the studio it was made on. Those that are not here do not fail the load: the
+    // service keeps them as placeholders while it restores the others, and the manager then lets them go, since
+    // the network it manages holds no such devices (nor do the files it hands to the other applications).
+    m_cms->setConfiguration(text, asTemplate, kKeepMissingDevicesWhileRestoring, true);
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->destroyAllPlaceholderDevices();
 }
 
-std::vector<UInt64> CTarnCMBusContainer::devicesLeftAsTheyAre(const std::string& path, bool asTemplate) {
-    if (m_busManagers.empty()) return {};
+std::optional<std::vector<UInt64>> CTarnCMBusContainer::devicesLeftAsTheyAre(const std::string& path,
+                                                                           bool asTemplate) {
+    if (m_busManagers.empty()) return std::vector<UInt64>();
     // The very text a load of the file hands to the service, so that the answer is the load's.
     return VelmorTarn::devicesLeftAsTheyAre(readConfigurationText(path), m_busManagers.front(), asTemplate);
+}
+
+VelmorTarn::ITarnDevice* CTarnCMBusContainer::offendingDevice() {
+    return m_cms != nullptr ? m_cms->getOffendingDevice() : nullptr;
 }
 
 bool CTarnCMBusContainer::saveConfiguration(const std::string& path) {

@@ -3,6 +3,7 @@
 // system may use the network. The core watches the bus managers' bus changes through one mux.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,18 @@ public:
     virtual bool isConnected();
     // Appends every device of every bus manager, in order.
     virtual void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
-    // Applies the configuration file at `path` (a template when asTemplate). A file that cannot be read or is not
-    // XML fails with ETarnFileOperationException (1021); the service's failures pass on.
+    // Applies the configuration file at `path` (a template when asTemplate). The devices of the file that are not
+    // on the network, and for which no device present stands in, are left out: the others are restored and
+    // connected. A file that cannot be read or is not XML fails with ETarnFileOperationException (1021); the
+    // service's failures pass on.
     virtual void loadConfiguration(const std::string& path, bool asTemplate);
     // The GUIDs of the network's devices (the computer's own aside) that loading the configuration file at `path`
-    // the same way would leave as they are, as the enabler's restore pairs them; empty when the file cannot be
-    // read or parsed. Throws as the enabler throws when a device goes away meanwhile.
-    virtual std::vector<UInt64> devicesLeftAsTheyAre(const std::string& path, bool asTemplate);
+    // the same way would leave as they are, as the enabler's restore pairs them; none (std::nullopt) when the file
+    // cannot be read or is not a configuration the enabler can apply. Throws as the enabler throws when a device
+    // goes away meanwhile.
+    virtual std::optional<std::vector<UInt64>> devicesLeftAsTheyAre(const std::string& path, bool asTemplate);
+    // The device the enabler blamed for its last failure, or null.
+    VelmorTarn::ITarnDevice* offendingDevice();
     // Writes the live configuration to `path`; false (never an exception) when it cannot, said on standard error
     // with the file's name when the file is locked or read-only.
     virtual bool saveConfiguration(const std::string& path);

@@ -25,13 +25,6 @@ std::string attribute(const CFXMLElementInfo* info, CFStringRef name) {
 
 }  // namespace
 
-bool presetFileParses(const std::string& path) {
-    CFXMLTreeRef tree = parse(path);
-    if (tree == nullptr) return false;
-    CFRelease(tree);
-    return true;
-}
-
 CTarnCMDoc::CTarnCMDoc(const std::string& path) : m_path(path) {}
 
 bool CTarnCMDoc::LoadDeviceListTable() {
@@ -62,16 +55,4 @@ bool CTarnCMDoc::LoadDeviceListTable() {
     walk(walk, tree);
     CFRelease(tree);
     return true;
-}
-
-bool CTarnCMDoc::isTargetMatching(DeviceInfo* device, unsigned long rate, bool) {
-    if (m_profileSampleRate != rate) return false;
-    m_name.clear();
-    if (device->modelID == 0) return false;
-    for (const DeviceInfo& target : m_targets) {
-        if (!modelMatches(*device, target)) continue;
-        m_name = device->model;
-        return true;
-    }
-    return false;
 }

@@ -12,17 +12,11 @@ public:
     virtual ~CTarnCMDoc() = default;
 
     // Reads the targets ("IEEE1394Device" elements) and the profile rate (the last "NodeControlPlugProfile"); false
-    // when the file cannot be read or is not XML.
+    // when the file cannot be read or is not XML. Which devices present the preset holds is not the preset's to say
+    // but the enabler's pairing (PresetCoverage).
     bool LoadDeviceListTable();
-    // True when the preset's rate is `rate` and one of its targets matches the device (never the computer's own);
-    // m_name becomes the device's model text then, else empty.
-    bool isTargetMatching(DeviceInfo* device, unsigned long rate, bool unused);
 
     std::string m_path;
-    std::string m_name;
     std::vector<DeviceInfo> m_targets;
     unsigned long m_profileSampleRate = 0;
 };
-
-// Whether the file still parses as XML (a preset is only handed on when it does).
-bool presetFileParses(const std::string& path);

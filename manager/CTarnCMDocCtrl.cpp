@@ -24,6 +24,12 @@ bool isPresetName(const std::string& name) {
     return found != std::string::npos && found + std::char_traits<char>::length(kPresetExtension) == name.size();
 }
 
+// A device's row of the device table: the row's model text begins the device's model text (an empty text begins
+// every text).
+bool rowFits(const DeviceInfo& row, const DeviceInfo& device) {
+    return device.model.compare(0, row.model.size(), row.model) == 0;
+}
+
 std::optional<std::string> rowText(CFDictionaryRef row, const char* key) {
     CFStringRef cfKey = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
     std::optional<std::string> text = macRomanText(CFDictionaryGetValue(row, cfKey));
@@ -121,7 +127,7 @@ void CTarnCMDocCtrl::ComplementDeviceInfo(std::vector<DeviceInfo>* devices) {
         }
         const DeviceInfo* found = nullptr;
         for (const DeviceInfo& row : m_deviceTable) {
-            if (device->model.compare(0, row.model.size(), row.model) == 0) {
+            if (rowFits(row, *device)) {
                 found = &row;
                 break;
             }
@@ -137,11 +143,23 @@ void CTarnCMDocCtrl::ComplementDeviceInfo(std::vector<DeviceInfo>* devices) {
 
 bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsigned long& rate, std::string& path,
                                           std::string& guid, std::string& name, bool usePreferences,
-                                          bool rateWindowOpen, bool& showProgress) {
+                                          bool rateWindowOpen, bool& showProgress, const PresetCoverages& coverages) {
+    // Whether the preset, at the rate, holds the device (never the computer's own), as the enabler pairs them.
+    auto holds = [&coverages](const CTarnCMDoc* doc, const DeviceInfo& device, unsigned long atRate) {
+        if (doc->m_profileSampleRate != atRate || device.modelID == 0) return false;
+        const auto coverage = coverages.find(doc->m_path);
+        return coverage != coverages.end() && coverage->second.holds(device.guid);
+    };
     auto found = [&](const CTarnCMDoc* doc) {
         path = doc->m_path;
-        name = doc->m_name;
-        return presetFileParses(path);
+        name = presetTitle(path);
+        return true;
+    };
+    auto deviceOf = [&devices](const std::string& guidOfIt) -> const DeviceInfo* {
+        for (const DeviceInfo& device : devices) {
+            if (device.modelID != 0 && guidText(device.guid) == guidOfIt) return &device;
+        }
+        return nullptr;
     };
 
     // Only the devices the table knows take part; the rate of the last of them is the fallback.
@@ -153,7 +171,7 @@ bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsig
         }
         const DeviceInfo* row = nullptr;
         for (const DeviceInfo& candidate : m_deviceTable) {
-            if (modelMatches(*device, candidate)) {
+            if (rowFits(candidate, *device)) {
                 row = &candidate;
                 break;
             }
@@ -166,63 +184,41 @@ bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsig
         ++device;
     }
 
-    // A rate change keeps to the device the current preset was chosen for, and looks for its preset at the new rate.
-    // When no preset at that rate holds that device (it cannot run at the rate), the change is still made where a
-    // preset at the rate holds another device present: the first such pair below, as when nothing was loaded.
+    // A rate change keeps to the device the current preset was chosen for (`guid`), and looks for a preset at the
+    // new rate that holds it. When none does (it cannot run at the rate), or nothing was loaded yet, the change is
+    // still made where a preset at the rate holds another device present: the first such pair below.
     if (rateWindowOpen) {
-        const std::string storedPath = getConfigPathFromPreference();
-        for (CTarnCMDoc* doc : m_docs) {
-            if (storedPath.empty() || doc->m_path != storedPath) continue;
-            name = doc->m_name;
-            DeviceInfo* device = nullptr;
-            for (DeviceInfo& candidate : devices) {
-                if (candidate.model == name) {
-                    device = &candidate;
-                    break;
-                }
-            }
-            if (device == nullptr) continue;
-            for (CTarnCMDoc* other : m_docs) {
-                if (!other->isTargetMatching(device, rate, false)) continue;
-                guid = guidText(device->guid);
+        if (const DeviceInfo* device = deviceOf(guid)) {
+            for (const CTarnCMDoc* doc : m_docs) {
+                if (!holds(doc, *device, rate)) continue;
                 showProgress = true;
-                return found(other);
+                return found(doc);
             }
-            break;
         }
         usePreferences = false;
     }
 
-    // The preset loaded last, at the rate it was loaded at: for the very device it was loaded for, silently.
+    // The preset loaded last, at the rate it was loaded at, while it holds the very device it was loaded for:
+    // silently.
     if (usePreferences) {
         const std::string storedPath = getConfigPathFromPreference();
         const unsigned long storedRate = getSampleRateFromPreference();
-        if (!storedPath.empty()) {
-            bool searched = false;
-            for (DeviceInfo& device : devices) {
-                for (CTarnCMDoc* doc : m_docs) {
-                    if (!doc->isTargetMatching(&device, storedRate, false) || doc->m_path != storedPath) continue;
-                    path = doc->m_path;
-                    name = doc->m_name;
-                    rate = storedRate;
-                    guid = getRestoreGUIDFromPreference();
-                    if (guid == guidText(device.guid)) {
-                        showProgress = false;
-                        return found(doc);
-                    }
-                    searched = true;
-                    break;
-                }
-                if (searched) break;
-            }
+        const std::string storedGuid = getRestoreGUIDFromPreference();
+        const CTarnCMDoc* stored = storedPath.empty() ? nullptr : documentAt(storedPath);
+        const DeviceInfo* device = deviceOf(storedGuid);
+        if (stored != nullptr && device != nullptr && holds(stored, *device, storedRate)) {
+            rate = storedRate;
+            guid = storedGuid;
+            showProgress = false;
+            return found(stored);
         }
         rate = savedRate;
     }
 
-    // Otherwise the first preset that fits a device at the rate.
-    for (DeviceInfo& device : devices) {
-        for (CTarnCMDoc* doc : m_docs) {
-            if (!doc->isTargetMatching(&device, rate, false)) continue;
+    // Otherwise the first preset that holds a device at the rate.
+    for (const DeviceInfo& device : devices) {
+        for (const CTarnCMDoc* doc : m_docs) {
+            if (!holds(doc, device, rate)) continue;
             guid = guidText(device.guid);
             showProgress = true;
             return found(doc);
@@ -234,6 +230,15 @@ bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsig
 const CTarnCMDoc* CTarnCMDocCtrl::documentAt(const std::string& path) const {
     for (const CTarnCMDoc* doc : m_docs) {
         if (doc->m_path == path) return doc;
+    }
+    return nullptr;
+}
+
+const CTarnCMDoc* CTarnCMDocCtrl::unreadablePresetAt(unsigned long rate, const PresetCoverages& coverages) const {
+    for (const CTarnCMDoc* doc : m_docs) {
+        if (doc->m_profileSampleRate != rate) continue;
+        const auto coverage = coverages.find(doc->m_path);
+        if (coverage != coverages.end() && !coverage->second.readable) return doc;
     }
     return nullptr;
 }

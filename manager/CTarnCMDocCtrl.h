@@ -1,5 +1,7 @@
 // The presets and the supported device models, read at start from the application's property list
-// "TarnManager" and its preset folder, and the matcher that picks the preset for the devices present.
+// "TarnManager" and its preset folder, and the matcher that picks the preset for the devices present. Whether a
+// preset holds a device is the enabler's pairing alone (PresetCoverage): a preset at the rate fits when it holds
+// a device the matcher considers, that is when it leaves fewer than all of them out.
 #pragma once
 
 #include <string>
@@ -9,6 +11,7 @@
 #include "CFPropertyList.h"
 #include "CTarnCMDoc.h"
 #include "DeviceInfo.h"
+#include "PresetCoverage.h"
 
 class CTarnCMDocCtrl {
 public:
@@ -29,14 +32,18 @@ public:
     // computer's own device stays).
     void ComplementDeviceInfo(std::vector<DeviceInfo>* devices);
 
-    // Picks the preset for the devices present; see the matcher's comments. Answers whether one was found (and
-    // still parses); the outputs may have changed even when not.
+    // Picks the preset for the devices present (those of the device table), as `coverages` says the enabler pairs
+    // each preset with them; see the matcher's comments. `name` becomes the preset's title ("Studio 48000") and
+    // `guid` the GUID text of the device it was chosen for. Answers whether one was found; the outputs may have
+    // changed even when not.
     bool GetConfigurationInfo(std::vector<DeviceInfo> devices, unsigned long& rate, std::string& path,
                               std::string& guid, std::string& name, bool usePreferences, bool rateWindowOpen,
-                              bool& showProgress);
+                              bool& showProgress, const PresetCoverages& coverages);
 
     // The preset read from that file; null for none.
     const CTarnCMDoc* documentAt(const std::string& path) const;
+    // The first preset at the rate that the enabler cannot read (by `coverages`); null for none.
+    const CTarnCMDoc* unreadablePresetAt(unsigned long rate, const PresetCoverages& coverages) const;
 
     std::string m_presetFolder;
     std::vector<CTarnCMDoc*> m_docs;

@@ -19,8 +19,3 @@ struct DeviceInfo {
     DeviceInfo(const DeviceInfo&) = default;
     DeviceInfo& operator=(const DeviceInfo&) = default;
 };
-
-// Model id 2 names a family whose members match each other whatever their names, so the ids decide when either
-// is 2; otherwise the row's (or target's) model text must begin the device's model text (an empty text begins
-// every text).
-bool modelMatches(const DeviceInfo& device, const DeviceInfo& rowOrTarget);

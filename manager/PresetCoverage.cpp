@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "CTarnCMBusContainer.h"
 #include "DeviceListing.h"
@@ -28,14 +29,38 @@ std::map<UInt64, DeviceFacts> deviceFactsOf(CTarnCMBusContainer& container) {
     return facts;
 }
 
-std::vector<DeviceInfo> devicesNotHeld(CTarnCMBusContainer& container, const std::string& presetPath) {
-    const std::vector<UInt64> left = container.devicesLeftAsTheyAre(presetPath, kPresetLoadsAsTemplate);
-    if (left.empty()) return {};
-    std::vector<DeviceInfo> devices = listDevices(container);
-    std::erase_if(devices, [&left](const DeviceInfo& device) {
-        return device.modelID == 0 || std::find(left.begin(), left.end(), device.guid) == left.end();
-    });
-    return devices;
+bool PresetCoverage::leavesOut(UInt64 guid) const {
+    const auto isIt = [guid](const DeviceInfo& device) { return device.guid == guid; };
+    return std::any_of(notHeld.begin(), notHeld.end(), isIt) ||
+           std::any_of(refusedRate.begin(), refusedRate.end(), isIt);
+}
+
+PresetCoverage coverageOf(CTarnCMBusContainer& container, const std::string& presetPath) {
+    const std::optional<std::vector<UInt64>> left = container.devicesLeftAsTheyAre(presetPath, kPresetLoadsAsTemplate);
+    PresetCoverage coverage;
+    if (!left) return coverage;
+    coverage.readable = true;
+    if (left->empty()) return coverage;
+    for (const DeviceInfo& device : listDevices(container)) {
+        if (device.modelID != 0 && std::find(left->begin(), left->end(), device.guid) != left->end())
+            coverage.notHeld.push_back(device);
+    }
+    return coverage;
+}
+
+PresetCoverage coverageAfterLoad(CTarnCMBusContainer& container, const std::string& presetPath, UInt32 rate) {
+    PresetCoverage coverage = coverageOf(container, presetPath);
+    if (!coverage.readable) return coverage;
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    container.getAllDevices(devices);
+    const std::vector<DeviceInfo> listed = listDevices(container);
+    for (std::size_t i = 0; i < devices.size() && i < listed.size(); ++i) {
+        const DeviceInfo& device = listed[i];
+        if (device.modelID == 0 || coverage.leavesOut(device.guid)) continue;
+        const UInt32 running = devices[i]->getSampleRate();
+        if (running != 0 && running != rate) coverage.refusedRate.push_back(device);
+    }
+    return coverage;
 }
 
 std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,

@@ -28,10 +28,32 @@ struct DeviceFacts {
 // while no load runs.
 std::map<UInt64, DeviceFacts> deviceFactsOf(CTarnCMBusContainer& container);
 
-// The devices present (the computer's own aside) that a load of the preset at presetPath leaves as they are, in
-// the network's order. Read on the main thread while no load runs; throws as the enabler throws when a device goes
-// away meanwhile.
-std::vector<DeviceInfo> devicesNotHeld(CTarnCMBusContainer& container, const std::string& presetPath);
+// What a load of one preset does with the devices present (the computer's own aside), as the enabler pairs them.
+struct PresetCoverage {
+    // Whether the enabler can read the file as a configuration; a preset it cannot read holds no device.
+    bool readable = false;
+    // The devices its pairing gives no place, in the network's order.
+    std::vector<DeviceInfo> notHeld;
+    // The devices it gives a place that did not take its rate when it was loaded, and were left as they are: what
+    // a device can run at shows only when it is asked to (a device may reach a rate it does not list).
+    std::vector<DeviceInfo> refusedRate;
+
+    // Whether a load of it leaves the device as it is.
+    bool leavesOut(UInt64 guid) const;
+    // Whether it holds the device: it is readable and leaves the device in.
+    bool holds(UInt64 guid) const { return readable && !leavesOut(guid); }
+};
+
+// The presets' coverages, by the preset's path.
+using PresetCoverages = std::map<std::string, PresetCoverage>;
+
+// The coverage of the preset at presetPath by its pairing (refusedRate empty). Read on the main thread while no
+// load runs; throws as the enabler throws when a device goes away meanwhile.
+PresetCoverage coverageOf(CTarnCMBusContainer& container, const std::string& presetPath);
+
+// The same once the preset has been loaded at `rate`: refusedRate then holds the devices it gave a place that run
+// at another rate (a device that tells no rate is not counted).
+PresetCoverage coverageAfterLoad(CTarnCMBusContainer& container, const std::string& presetPath, UInt32 rate);
 
 // The devices' names, one each: "VTR08", "VTR08 \"Drums\"" for a nickname that is not the model name, and
 // "VTR08 (7a30080000000003)" for a device whose name another of them, or another device of the facts (the

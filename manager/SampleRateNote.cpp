@@ -1,6 +1,7 @@
 #include "SampleRateNote.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "LocalizedText.h"
 
@@ -41,33 +42,91 @@ bool holdsModelOf(const CTarnCMDoc& preset, const DeviceInfo& device) {
     });
 }
 
-}  // namespace
+// The rates the device gives, sorted.
+std::vector<UInt32> ratesOf(const DeviceInfo& device, const std::map<UInt64, DeviceFacts>& facts) {
+    const auto known = facts.find(device.guid);
+    std::vector<UInt32> rates = known != facts.end() ? known->second.rates : std::vector<UInt32>();
+    std::sort(rates.begin(), rates.end());
+    return rates;
+}
 
-std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const std::vector<DeviceInfo>& notHeld,
-                       const std::map<UInt64, DeviceFacts>& facts) {
-    const std::vector<std::string> names = deviceNames(notHeld, facts);
-    std::vector<Reason> reasons;  // in the order their first device comes
-    for (std::size_t i = 0; i < notHeld.size(); ++i) {
-        const auto known = facts.find(notHeld[i].guid);
-        std::vector<UInt32> rates = known != facts.end() ? known->second.rates : std::vector<UInt32>();
-        std::sort(rates.begin(), rates.end());
-        // A device that could run at the rate, or whose model the preset holds at it, only has no place in it.
-        if (std::find(rates.begin(), rates.end(), rate) != rates.end() || holdsModelOf(preset, notHeld[i])) {
-            rates.clear();
-        }
+// Adds the devices to the reasons, each by the reason `reasonOf` gives it, in the order their first device comes.
+template <class ReasonOf>
+void addReasons(std::vector<Reason>& reasons, const std::vector<DeviceInfo>& devices,
+                const std::map<UInt64, DeviceFacts>& facts, ReasonOf reasonOf) {
+    const std::vector<std::string> names = deviceNames(devices, facts);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const std::vector<UInt32> rates = reasonOf(devices[i]);
         auto same = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.rates == rates; });
         if (same == reasons.end()) same = reasons.insert(reasons.end(), Reason{rates, {}});
         same->names.push_back(names[i]);
     }
+}
+
+// One sentence per reason, each on a line of its own.
+std::string sentences(unsigned long rate, const std::vector<Reason>& reasons) {
     const std::string kHz = kiloHertz(static_cast<UInt32>(rate));
-    std::string note = formatText(localizedString("String.Rate.Preset"), {presetTitle(preset.m_path)});
+    std::string text;
     for (const Reason& reason : reasons) {
         const std::string who = reason.names.size() == 1 ? reason.names.front() : nameList(reason.names);
-        note += "\n" + formatText(localizedString(formatKey(reason)), {kHz, who, listOf(reason.rates)});
+        if (!text.empty()) text += "\n";
+        text += formatText(localizedString(formatKey(reason)), {kHz, who, listOf(reason.rates)});
     }
-    return note;
+    return text;
+}
+
+// A device that did not take the rate runs at the rates it gives (at least none that is this one).
+std::vector<Reason> refusedRateReasons(const PresetCoverage& coverage, const std::map<UInt64, DeviceFacts>& facts) {
+    std::vector<Reason> reasons;
+    addReasons(reasons, coverage.refusedRate, facts, [&facts](const DeviceInfo& device) { return ratesOf(device, facts); });
+    return reasons;
+}
+
+// The texts that are not empty, one to a line.
+std::string lines(std::initializer_list<std::string> texts) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        if (text.empty()) continue;
+        if (!joined.empty()) joined += "\n";
+        joined += text;
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const PresetCoverage& coverage,
+                       const std::map<UInt64, DeviceFacts>& facts) {
+    std::vector<Reason> reasons;
+    addReasons(reasons, coverage.notHeld, facts, [&](const DeviceInfo& device) {
+        std::vector<UInt32> rates = ratesOf(device, facts);
+        // A device that could run at the rate, or whose model the preset holds at it, only has no place in it.
+        if (std::find(rates.begin(), rates.end(), rate) != rates.end() || holdsModelOf(preset, device)) rates.clear();
+        return rates;
+    });
+    std::vector<Reason> refused = refusedRateReasons(coverage, facts);
+    reasons.insert(reasons.end(), refused.begin(), refused.end());
+    return lines({formatText(localizedString("String.Rate.Preset"), {presetTitle(preset.m_path)}),
+                  sentences(rate, reasons)});
 }
 
 std::string noPresetNote(unsigned long rate) {
     return formatText(localizedString("String.Rate.NoPreset"), {kiloHertz(static_cast<UInt32>(rate))});
+}
+
+std::string unreadablePresetNote(unsigned long rate, const std::string& presetPath) {
+    return formatText(localizedString("String.Rate.PresetUnreadable"),
+                      {presetTitle(presetPath), kiloHertz(static_cast<UInt32>(rate))});
+}
+
+std::string presetLeftOutNotice(unsigned long rate, const std::string& presetPath, const PresetCoverage& coverage,
+                                const std::map<UInt64, DeviceFacts>& facts) {
+    std::string notHeld;
+    if (!coverage.notHeld.empty()) {
+        const std::vector<std::string> names = deviceNames(coverage.notHeld, facts);
+        const bool one = names.size() == 1;
+        notHeld = formatText(localizedString(one ? "String.Preset.LeftOut" : "String.Preset.LeftOutMany"),
+                             {presetTitle(presetPath), one ? names.front() : nameList(names)});
+    }
+    return lines({notHeld, sentences(rate, refusedRateReasons(coverage, facts))});
 }

@@ -1,6 +1,7 @@
 // What the sample-rate window tells the person about a rate: the preset the change loads and which devices of the
 // network it leaves out (the preset holds no place for them, or they cannot run at the rate), or, when no preset
-// at the rate holds a device of the network, that the rate cannot be had.
+// at the rate holds a device of the network, that the rate cannot be had; and the notice after a preset was
+// restored that leaves devices out.
 #pragma once
 
 #include <map>
@@ -12,10 +13,19 @@
 #include "PresetCoverage.h"
 
 // The preset, then one sentence per reason, each device named once: "The change loads the preset "Studio 96000".",
-// "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.". A device is said to run at other rates only
-// when the rates it gives lack this one and the preset holds no device of its model (which would run at it).
-std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const std::vector<DeviceInfo>& notHeld,
+// "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.". A device the preset gives no place is said
+// to run at other rates only when the rates it gives lack this one and the preset holds no device of its model
+// (which would run at it); a device that did not take the rate when the preset was loaded always is.
+std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const PresetCoverage& coverage,
                        const std::map<UInt64, DeviceFacts>& facts);
 
 // "No preset at 96 kHz holds a device on the network: the sample rate cannot be changed to it."
 std::string noPresetNote(unsigned long rate);
+// "The preset "Studio 96000" for 96 kHz cannot be read: the sample rate cannot be changed to it."
+std::string unreadablePresetNote(unsigned long rate, const std::string& presetPath);
+
+// The notice after a preset was restored that leaves devices present as they are: "The preset "Studio 48000" was
+// made for other devices: the VTR08 "Drums" is not in it and keeps its own settings.", then one sentence for the
+// devices that did not take its rate ("At 48 kHz the ZK16 is left out: it runs at 44.1 kHz only.").
+std::string presetLeftOutNotice(unsigned long rate, const std::string& presetPath, const PresetCoverage& coverage,
+                                const std::map<UInt64, DeviceFacts>& facts);

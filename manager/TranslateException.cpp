@@ -1,5 +1,7 @@
 #include "TarnCMExceptions.h"
 
+#include "EnablerExceptions.h"
+
 const char* ETarnFSNoConnectException::getDescription() const {
     return "Sampling rate cannot be changed without connecting.";
 }
@@ -49,4 +51,15 @@ int translateException(std::exception& e, std::string& message) {
     const int code = VelmorTarn::OSStatusOfETarnException(*tarn);
     if (code != VelmorTarn::kTarnUnknownException) message = tarn->getDescription();
     return code;
+}
+
+int translateCode(ETarnCode code, VelmorTarn::ITarnDevice* device, std::string& message) {
+    try {
+        VelmorTarn::throwETarnExceptionByOSStatus(code, device);
+    } catch (std::exception& e) {
+        return translateException(e, message);
+    } catch (...) {
+        // A code of no class: it is all there is to say.
+    }
+    return static_cast<int>(code);
 }

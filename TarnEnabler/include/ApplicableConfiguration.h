@@ -4,6 +4,7 @@
 // the service checks the file here first, so that a file that cannot be applied leaves the network as it was.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBu
 
 // The same pairing seen from the bus: the GUIDs of the bus manager's devices, the computer's own aside, that a
 // restore of the configuration would leave as they are (paired with no device of the file and, with substitute,
-// standing in for none), in the bus manager's order. Empty when the text is not a configuration or when there is
-// no bus manager.
-std::vector<UInt64> devicesLeftAsTheyAre(const std::string& text, ITarnBusManager* busManager, bool substitute);
+// standing in for none), in the bus manager's order. Empty when there is no bus manager; none (std::nullopt) when
+// the text is not a configuration the service can apply, which leaves nothing as it is but fails.
+std::optional<std::vector<UInt64>> devicesLeftAsTheyAre(const std::string& text, ITarnBusManager* busManager,
+                                                        bool substitute);
 
 }  // namespace VelmorTarn

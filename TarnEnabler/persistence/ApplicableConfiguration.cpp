@@ -67,10 +67,12 @@ std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBu
     return missing;
 }
 
-std::vector<UInt64> devicesLeftAsTheyAre(const std::string& text, ITarnBusManager* busManager, bool substitute) {
-    std::vector<UInt64> left;
+std::optional<std::vector<UInt64>> devicesLeftAsTheyAre(const std::string& text, ITarnBusManager* busManager,
+                                                        bool substitute) {
     Reader reader;
-    if (busManager == nullptr || ConfigurationIntake::read(text, reader)) return left;
+    if (ConfigurationIntake::read(text, reader)) return std::nullopt;
+    std::vector<UInt64> left;
+    if (busManager == nullptr) return left;
     for (ITarnDevice* device : Restorer::devicesLeftAsTheyAre(firstBus(reader), busManager, substitute)) {
         if (!device->isStreamingDriver()) left.push_back(device->getGUID());
     }

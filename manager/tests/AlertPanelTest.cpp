@@ -22,8 +22,9 @@ struct AlertCase {
     int code;
     const char* titleKey;
     std::vector<std::string> buttonKeys;
-    const char* title;    // as the staged string table gives it, the preset chosen for "Tarn Test Node A"
-    const char* message;  // the same; empty for none; a notice's text is "The notice."
+    const char* title;    // as the staged string table gives it, the preset chosen being "Studio 48000"
+    const char* message;  // the same; empty for none; what the core says beside it (a notice, why a load failed)
+                          // is "The detail."
 };
 
 const std::vector<std::string> kOK = {"String.OK"};
@@ -34,11 +35,11 @@ const char* const kHeld =
 
 TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
     const AlertCase cases[] = {
-        // The argument is the model name of the device the preset was chosen for.
-        {4, 1001, "String.Connection.Failed", kYesNo,
-         "The preset for \"Tarn Test Node A\" could not be loaded. Try again?", ""},
-        {4, 1005, "String.Connection.Failed", kYesNo,
-         "The preset for \"Tarn Test Node A\" could not be loaded. Try again?", ""},
+        // A load that failed names the preset by its name and says why.
+        {4, 1001, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?",
+         "The detail."},
+        {4, 1005, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?",
+         "The detail."},
         {6, 1005, "String.Bandwidth.Failed", kOK,
          "The sample rate could not be changed: the FireWire bus has too little bandwidth.", ""},
         {6, 1024, "String.without.Device.Failed", kOK,
@@ -46,12 +47,15 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         {6, 1025, "String.with.Other.App.Failed", kOK,
          "The sample rate cannot be changed because another application changed the connections.", ""},
         {6, 1022, "String.after.Chang.SR.Failed", kOK,
-         "The devices could not be connected at the new sample rate. The previous rate is restored.", ""},
+         "The devices could not be connected at the new sample rate. The previous rate is restored.", "The detail."},
         {6, 1, "String.after.Chang.SR.Failed", kOK,
-         "The devices could not be connected at the new sample rate. The previous rate is restored.", ""},
+         "The devices could not be connected at the new sample rate. The previous rate is restored.", "The detail."},
         // A change refused while the studio is connected says why, and that nothing changed.
         {11, 1034, "String.Rate.No.Preset.Failed", kOK,
          "The sample rate cannot be changed: no preset at that rate holds a device on the network. Nothing was "
+         "changed.", ""},
+        {11, 1035, "String.Rate.Preset.Unreadable.Failed", kOK,
+         "The sample rate cannot be changed: the preset \"Studio 48000\" for that rate cannot be read. Nothing was "
          "changed.", ""},
         {8, 1023, "String.without.Device.Failed", kOK,
          "The sample rate cannot be changed while no device is connected.", ""},
@@ -77,7 +81,7 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         {7, 1024, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         // Notices: what the restored preset leaves out, told by the core; that no preset fits, and what to do.
         {10, 1031, "String.Preset.Partial", kOK, "The preset restored does not hold every device on the network.",
-         "The notice."},
+         "The detail."},
         {10, 1032, "String.No.Preset", kOK, "No preset fits the devices on the network: nothing was connected.",
          "Connect the devices with TarnRouta or TarnCoupla, or install a preset made for them."},
         {10, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
@@ -87,7 +91,7 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         EXPECT_EQ(choice.titleKey, c.titleKey) << c.kind << "/" << c.code;
         EXPECT_EQ(choice.buttonKeys, c.buttonKeys) << c.kind << "/" << c.code;
 
-        NSPanel* panel = createAlertPanel(c.kind, c.code, "Tarn Test Node A", "The notice.");
+        NSPanel* panel = createAlertPanel(c.kind, c.code, "Studio 48000", "The detail.");
         EXPECT_EQ(panel->headline(), c.title) << c.kind << "/" << c.code;
         EXPECT_EQ(panel->message(), c.message) << c.kind << "/" << c.code;
         EXPECT_EQ(panel->title(), "Tarn Connection Manager");

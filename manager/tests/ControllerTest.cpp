@@ -441,8 +441,16 @@ TEST_F(ControllerTest, TheImageBlinksExactlyWhileBusy) {
     EXPECT_EQ(image(), "normal");  // automatic connection off
     controller->autoConnect(true);
     tick(2);
+    EXPECT_EQ(image(), "normal");  // on, and nothing connected
+    auto* studio = new CoreFakeContainer();  // the core's from now on
+    studio->connected = true;
+    core().m_busContainer = studio;
+    tick(2);
     EXPECT_EQ(image(), "connect");
     EXPECT_EQ(controller->statusItem()->image(), controller->connectedImage());
+    studio->connected = false;  // the studio let go (a failed load gives the network up)
+    tick(2);
+    EXPECT_EQ(image(), "normal");
 }
 
 TEST_F(ControllerTest, PendingChecksMakeItBlink) {

@@ -1,9 +1,16 @@
+// The preset matcher: the presets and the device table it reads, and which preset it picks for the devices present
+// as the enabler's pairing (told here as each preset's coverage) says each preset holds them.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 #include "CTarnCMDocCtrl.h"
 #include "CTarnPreference.h"
 #include "DeviceInfo.h"
 #include "ManagerTestEnvironment.h"
+#include "PresetCoverage.h"
 
 namespace {
 
@@ -64,32 +71,36 @@ protected:
         std::string name;
         bool showProgress = false;
     };
-    Result match(const std::vector<DeviceInfo>& devices, unsigned long rate, bool usePreferences, bool rateWindow) {
+    // The matcher's answer, `guid` being the GUID text of the device the current preset was chosen for.
+    Result match(const std::vector<DeviceInfo>& devices, unsigned long rate, bool usePreferences, bool rateWindow,
+                 const PresetCoverages& coverages, const std::string& guid = {}) {
         Result r;
         r.rate = rate;
+        r.guid = guid;
         r.found = m_docs.GetConfigurationInfo(devices, r.rate, r.path, r.guid, r.name, usePreferences, rateWindow,
-                                              r.showProgress);
+                                              r.showProgress, coverages);
         return r;
+    }
+    // The enabler's pairing as the matcher is told it: of the devices present, those each preset (by file name)
+    // holds; a preset in `unreadable` is one the enabler cannot read.
+    static PresetCoverages pairing(const std::vector<DeviceInfo>& present,
+                                   const std::map<std::string, std::vector<UInt64>>& held,
+                                   const std::set<std::string>& unreadable = {}) {
+        PresetCoverages coverages;
+        for (const auto& [name, guids] : held) {
+            PresetCoverage& coverage = coverages[presetPath(name)];
+            coverage.readable = unreadable.count(name) == 0;
+            for (const DeviceInfo& device : present) {
+                if (device.modelID != 0 && std::find(guids.begin(), guids.end(), device.guid) == guids.end())
+                    coverage.notHeld.push_back(device);
+            }
+        }
+        return coverages;
     }
     void init() { ASSERT_TRUE(m_docs.InitTarnCMDocCtrl()); }
 
     CTarnCMDocCtrl m_docs;
 };
-
-TEST(ModelRule, PrefixesMatchOneWayAndModelIdTwoMatchesOnlyTwo) {
-    struct Case { DeviceInfo device; DeviceInfo target; bool matches; };
-    const Case cases[] = {
-        {device("Tarn Test Node A", 61695), device("Tarn Test Node", 61695), true},
-        {device("Tarn Test Node", 61695), device("Tarn Test Node A", 61695), false},
-        {device("QD4", 212), device("", 0), true},
-        {device("Anything", 2), device("Else", 2), true},
-        {device("QD4", 2), device("QD4", 212), false},
-        {device("QD4", 212), device("QD4", 2), false},
-        {device("qd4", 212), device("QD4", 212), false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(modelMatches(c.device, c.target), c.matches) << c.device.model << " / " << c.target.model;
-}
 
 TEST(GuidText, LowerCaseHexadecimalWithoutLeadingZeros) {
     const std::pair<UInt64, const char*> cases[] = {
@@ -98,20 +109,14 @@ TEST(GuidText, LowerCaseHexadecimalWithoutLeadingZeros) {
     for (const auto& [guid, text] : cases) EXPECT_EQ(guidText(guid), text);
 }
 
-TEST_F(MatcherTest, ATargetMatchesOnlyAtThePresetsOwnRateAndNeverTheComputer) {
+TEST_F(MatcherTest, APresetGivesItsTargetsAndItsRate) {
     writePreset("one.tnx", {{"Tarn Test Node", 61695}}, 48000);
     CTarnCMDoc doc(presetPath("one.tnx"));
     ASSERT_TRUE(doc.LoadDeviceListTable());
     EXPECT_EQ(doc.m_profileSampleRate, 48000u);
     ASSERT_EQ(doc.m_targets.size(), 1u);
     EXPECT_EQ(doc.m_targets[0].vendorID, 5013013u);
-    DeviceInfo node = device("Tarn Test Node A", 61695);
-    EXPECT_FALSE(doc.isTargetMatching(&node, 96000, false));
-    EXPECT_TRUE(doc.isTargetMatching(&node, 48000, false));
-    EXPECT_EQ(doc.m_name, "Tarn Test Node A");
-    DeviceInfo computer = device("Tarn Test Node A", 0);
-    EXPECT_FALSE(doc.isTargetMatching(&computer, 48000, false));
-    EXPECT_EQ(doc.m_name, "");
+    EXPECT_EQ(doc.m_targets[0].model, "Tarn Test Node");
     CTarnCMDoc missing(presetPath("missing.tnx"));
     EXPECT_FALSE(missing.LoadDeviceListTable());
 }
@@ -150,41 +155,98 @@ TEST_F(MatcherTest, NoPresetAtTheRateAnswersFalse) {
     writePropertyList({{"Tarn Test Node", 61695, 48000}});
     writePreset("p.tnx", {{"Tarn Test Node", 61695}}, 48000);
     init();
-    EXPECT_FALSE(match({device("Tarn Test Node A", 61695, 1)}, 96000, false, false).found);
-    EXPECT_TRUE(match({device("Tarn Test Node A", 61695, 1)}, 48000, false, false).found);
+    const std::vector<DeviceInfo> devices = {device("Tarn Test Node A", 61695, 1)};
+    const PresetCoverages coverages = pairing(devices, {{"p.tnx", {1}}});
+    EXPECT_FALSE(match(devices, 96000, false, false, coverages).found);
+    const Result r = match(devices, 48000, false, false, coverages);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.name, "p");  // the preset's title
+}
+
+// Which preset fits is the enabler's pairing alone: a preset at the rate fits when it holds a device of those the
+// matcher considers. Its targets naming the devices' model says nothing (a preset made for a model may pair with
+// none of the devices present), and the computer's own device is never one it holds.
+TEST_F(MatcherTest, APresetFitsOnlyWhereTheEnablersPairingHoldsADevice) {
+    writePropertyList({{"QD4", 212, 48000}, {"VTR08", 8, 48000}});
+    writePreset("a.tnx", {{"QD4", 212}, {"VTR08", 8}}, 48000);
+    writePreset("b.tnx", {{"RJ6", 230}}, 48000);
+    init();
+    const DeviceInfo computer = device("", 0, 0);
+    const DeviceInfo qd4 = device("QD4", 212, 0x4D);
+    const DeviceInfo board = device("VTR08", 8, 0x08);
+    const std::vector<DeviceInfo> devices = {computer, qd4, board};
+    struct Case {
+        const char* what;
+        std::map<std::string, std::vector<UInt64>> held;
+        std::set<std::string> unreadable;
+        bool found;
+        const char* path;
+        const char* guid;
+    };
+    const Case cases[] = {
+        {"the preset naming the models holds none of them", {{"a.tnx", {}}, {"b.tnx", {0x08}}}, {}, true, "b.tnx", "8"},
+        {"no preset holds a device", {{"a.tnx", {}}, {"b.tnx", {}}}, {}, false, "", ""},
+        {"the first device a preset holds", {{"a.tnx", {0x08}}, {"b.tnx", {0x4D}}}, {}, true, "b.tnx", "4d"},
+        {"a preset the enabler cannot read holds nothing", {{"a.tnx", {0x4D}}, {"b.tnx", {}}}, {"a.tnx"}, false, "",
+         ""},
+        {"a preset the enabler was not asked about holds nothing", {{"b.tnx", {}}}, {}, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = match(devices, 48000, false, false, pairing(devices, c.held, c.unreadable));
+        EXPECT_EQ(r.found, c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(r.path, presetPath(c.path));
+        EXPECT_EQ(r.guid, c.guid);
+    }
+}
+
+// Where no preset at the rate fits, the first preset at the rate the enabler cannot read is the reason.
+TEST_F(MatcherTest, APresetTheEnablerCannotReadIsFoundAsTheReason) {
+    writePropertyList({{"QD4", 212, 48000}});
+    writePreset("a.tnx", {{"QD4", 212}}, 96000);
+    writePreset("b.tnx", {{"QD4", 212}}, 48000);
+    init();
+    const std::vector<DeviceInfo> devices = {device("QD4", 212, 0x4D)};
+    const PresetCoverages coverages = pairing(devices, {{"a.tnx", {0x4D}}, {"b.tnx", {0x4D}}}, {"a.tnx", "b.tnx"});
+    ASSERT_NE(m_docs.unreadablePresetAt(96000, coverages), nullptr);
+    EXPECT_EQ(m_docs.unreadablePresetAt(96000, coverages)->m_path, presetPath("a.tnx"));
+    EXPECT_EQ(m_docs.unreadablePresetAt(44100, coverages), nullptr);
+    EXPECT_EQ(m_docs.unreadablePresetAt(48000, pairing(devices, {{"b.tnx", {0x4D}}})), nullptr);
 }
 
 TEST_F(MatcherTest, TheSameDeviceIsRestoredSilentlyAndAnotherOfItsModelWithProgress) {
     writePropertyList({{"Tarn Test Node", 61695, 48000}});
     writePreset("p.tnx", {{"Tarn Test Node", 61695}}, 44100);
+    writePreset("q.tnx", {{"Tarn Test Node", 61695}}, 48000);
     init();
     setConfigPathToPreference(presetPath("p.tnx"));
     setSampleRateToPreference(44100);
     setRestoreGUIDToPreference("4c7e150000000002");
     const std::vector<DeviceInfo> sameDevice = {device("Tarn Test Node B", 61695, 0x4C7E150000000002ull)};
-    Result same = match(sameDevice, 48000, true, false);
+    Result same = match(sameDevice, 48000, true, false,
+                        pairing(sameDevice, {{"p.tnx", {0x4C7E150000000002ull}}, {"q.tnx", {0x4C7E150000000002ull}}}));
     EXPECT_TRUE(same.found);
     EXPECT_FALSE(same.showProgress);
     EXPECT_EQ(same.path, presetPath("p.tnx"));
     EXPECT_EQ(same.rate, 44100u);
     EXPECT_EQ(same.guid, "4c7e150000000002");
-    EXPECT_EQ(same.name, "Tarn Test Node B");
+    EXPECT_EQ(same.name, "p");
 
-    // Another node of the model: the stored rate is dropped for the row's, at which no preset fits...
+    // Another node of the model, which the stored preset holds too: the stored rate is dropped for the row's, and a
+    // preset at that rate is loaded with progress.
     const std::vector<DeviceInfo> other = {device("Tarn Test Node A", 61695, 0x4C7E150000000001ull)};
-    EXPECT_FALSE(match(other, 48000, true, false).found);
-    // ...and a preset at the row's rate is loaded with progress.
-    writePreset("q.tnx", {{"Tarn Test Node", 61695}}, 48000);
-    CTarnCMDocCtrl docs;
-    ASSERT_TRUE(docs.InitTarnCMDocCtrl());
-    Result r;
-    r.rate = 48000;
-    r.found = docs.GetConfigurationInfo(other, r.rate, r.path, r.guid, r.name, true, false, r.showProgress);
+    const PresetCoverages both = pairing(other, {{"p.tnx", {0x4C7E150000000001ull}}, {"q.tnx", {0x4C7E150000000001ull}}});
+    Result r = match(other, 48000, true, false, both);
     EXPECT_TRUE(r.found);
     EXPECT_TRUE(r.showProgress);
     EXPECT_EQ(r.path, presetPath("q.tnx"));
     EXPECT_EQ(r.rate, 48000u);
     EXPECT_EQ(r.guid, "4c7e150000000001");
+    // Without a preset at the row's rate holding it, nothing fits.
+    EXPECT_FALSE(match(other, 48000, true, false, pairing(other, {{"p.tnx", {0x4C7E150000000001ull}}})).found);
+    // The stored preset that no longer holds the stored device is no silent restore either.
+    EXPECT_FALSE(match(sameDevice, 48000, true, false, pairing(sameDevice, {{"p.tnx", {}}, {"q.tnx", {}}})).found);
 }
 
 TEST_F(MatcherTest, TheFallbackRateIsTheLastRecognisedDevicesRow) {
@@ -194,20 +256,23 @@ TEST_F(MatcherTest, TheFallbackRateIsTheLastRecognisedDevicesRow) {
     init();
     const std::vector<DeviceInfo> devices = {device("Tarn Test Node A", 61695, 1), device("QD4", 212, 2),
                                              device("Stranger", 7, 3), device("", 0)};
-    Result r = match(devices, 48000, true, false);  // nothing stored yet
+    const PresetCoverages coverages = pairing(devices, {{"at44.tnx", {1, 3}}, {"at96.tnx", {1, 3}}});
+    Result r = match(devices, 48000, true, false, coverages);  // nothing stored yet
     EXPECT_TRUE(r.found);
     EXPECT_EQ(r.rate, 96000u);
     EXPECT_EQ(r.path, presetPath("at96.tnx"));
     EXPECT_EQ(r.guid, "1");
     EXPECT_TRUE(r.showProgress);
     // Without the preferences the rate asked for stands.
-    EXPECT_FALSE(match(devices, 48000, false, false).found);
+    EXPECT_FALSE(match(devices, 48000, false, false, coverages).found);
+    // A device the table does not know is not one a preset is chosen for, whatever the pairing holds.
+    EXPECT_FALSE(match(devices, 96000, false, false, pairing(devices, {{"at96.tnx", {3}}})).found);
 }
 
-// A rate change keeps to the device the stored preset was chosen for while a preset at the new rate holds it; where
-// none does (the device cannot run at the rate), or nothing is stored, the change goes to the first device a preset
-// at the rate holds.
-TEST_F(MatcherTest, ARateChangeKeepsToTheDeviceOfTheStoredPresetWhereAPresetAtTheRateHoldsIt) {
+// A rate change keeps to the device the current preset was chosen for while a preset at the new rate holds it; where
+// none does (the device cannot run at the rate), or nothing was loaded yet, the change goes to the first device a
+// preset at the rate holds.
+TEST_F(MatcherTest, ARateChangeKeepsToTheDeviceOfTheCurrentPresetWhereAPresetAtTheRateHoldsIt) {
     writePropertyList({{"Tarn Test Node", 61695, 48000}, {"VTR08", 8, 48000}});
     writePreset("at44.tnx", {{"VTR08", 8}, {"Tarn Test Node", 61695}}, 44100);
     writePreset("at48.tnx", {{"Tarn Test Node", 61695}, {"VTR08", 8}}, 48000);
@@ -217,53 +282,32 @@ TEST_F(MatcherTest, ARateChangeKeepsToTheDeviceOfTheStoredPresetWhereAPresetAtTh
     const DeviceInfo nodeA = device("Tarn Test Node A", 61695, 0xA);
     const DeviceInfo nodeB = device("Tarn Test Node B", 61695, 0xB);
     const std::vector<DeviceInfo> devices = {board, nodeA, nodeB};
+    // The presets at 44.1 and 48 kHz hold every device; the one at 96 kHz has no place for the board.
+    const PresetCoverages coverages =
+        pairing(devices, {{"at44.tnx", {0x1, 0xA, 0xB}}, {"at48.tnx", {0x1, 0xA, 0xB}}, {"at96.tnx", {0xA, 0xB}}});
 
     struct Case {
         const char* what;
-        std::vector<DeviceInfo> loadedFor;  // present when the stored preset was loaded; none: nothing stored
+        const char* loadedFor;  // the GUID text of the device the current preset was chosen for; empty: none
         unsigned long rate;
         bool found;
         const char* path;
         const char* guid;
     };
     const Case cases[] = {
-        {"nothing stored", {}, 96000, true, "at96.tnx", "a"},
-        {"the stored preset's device at another rate", {nodeB}, 44100, true, "at44.tnx", "b"},
-        {"the stored preset's device cannot run at the rate", {board, nodeA}, 96000, true, "at96.tnx", "a"},
-        {"no preset at the rate", {board, nodeA}, 88200, false, "", ""},
+        {"nothing loaded", "", 96000, true, "at96.tnx", "a"},
+        {"the current preset's device at another rate", "b", 44100, true, "at44.tnx", "b"},
+        {"the current preset's device cannot run at the rate", "1", 96000, true, "at96.tnx", "a"},
+        {"no preset at the rate", "1", 88200, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        freshPreferences();
-        if (!c.loadedFor.empty()) {
-            setConfigPathToPreference(presetPath("at48.tnx"));
-            ASSERT_TRUE(match(c.loadedFor, 48000, true, false).found);  // the preset matched the first of them
-        }
-        const Result r = match(devices, c.rate, false, true);
+        const Result r = match(devices, c.rate, false, true, coverages, c.loadedFor);
         EXPECT_EQ(r.found, c.found);
         if (!c.found) continue;
         EXPECT_EQ(r.path, presetPath(c.path));
         EXPECT_EQ(r.guid, c.guid);
         EXPECT_TRUE(r.showProgress);
-    }
-}
-
-// The installed presets, made from the built-in studio, fit that studio's devices at each of the four rates.
-TEST_F(MatcherTest, TheStagedPresetsFitTheBuiltInStudioAtEachRate) {
-    ASSERT_TRUE(m_docs.InitTarnCMDocCtrl());
-    EXPECT_EQ(m_docs.m_docs.size(), 4u);
-    EXPECT_EQ(m_docs.m_deviceTable.size(), 8u);
-    std::vector<DeviceInfo> studio = {device("Tarn Test Node A", 61695, 0x4C7E150000000001ull),
-                                      device("Tarn Test Node B", 61695, 0x4C7E150000000002ull),
-                                      device("VTR08", 8, 0x7A30080000000001ull), device("", 0, 0)};
-    m_docs.ComplementDeviceInfo(&studio);
-    ASSERT_EQ(studio.size(), 4u);
-    for (unsigned long rate : {44100ul, 48000ul, 88200ul, 96000ul}) {
-        Result r = match(studio, rate, false, false);
-        EXPECT_TRUE(r.found) << rate;
-        EXPECT_EQ(r.path, "/Library/Application Support/Tarn/Manager/Presets/Studio " + std::to_string(rate) + ".tnx");
-        EXPECT_EQ(r.guid, "4c7e150000000001");
-        EXPECT_EQ(r.name, "Tarn Test Node A");
     }
 }
 

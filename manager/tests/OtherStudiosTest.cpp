@@ -1,13 +1,18 @@
 // TarnManager on studios its presets were not made for: the built-in studio with two more VTR08 boards (three in
 // all, two of them with nicknames), where "Studio 48000" holds only the first; three test devices no preset fits;
-// and a person's studio of ten devices (TrialStudio.json: two KSVs with nicknames, two QD4s, an RJ6, a ZK16, a WV9,
-// two test devices of their own names and a VTR08 whose GUID comes first on the bus, patched at 44.1 kHz). What
-// the person is told (the alert panels, the journal), the sample-rate window's note and its size, the rates the
-// devices run at after a change, and what a refused change leaves. The real core and bus container; virtual
-// time; nothing is launched.
+// a person's studio of ten devices (TrialStudio.json: two KSVs with nicknames, two QD4s, an RJ6, a ZK16, a WV9,
+// two test devices of their own names and a VTR08 whose GUID comes first on the bus, patched at 44.1 kHz); a studio
+// of nine devices lacking some the presets name (NineStudio.json), and a computer with two interfaces
+// (TwoInterfaces.json). What the person is told (the alert panels, the journal), the status image, the
+// sample-rate window's note and its size, the rates the devices run at after a change, and what a refused change
+// leaves. The real core and bus container; virtual time; nothing is launched.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -24,7 +29,9 @@
 #include "ITarnDevice.h"
 #include "LocalizedText.h"
 #include "MoreVTR08sStudio.h"
+#include "NSImage.h"
 #include "NSPanel.h"
+#include "NSStatusBar.h"
 #include "PatchedStudio.h"
 #include "SimulatedDeviceRates.h"
 #include "StudioControllerFixture.h"
@@ -51,13 +58,17 @@ protected:
     }
     std::string journal() const { return home() + "/alerts.log"; }
     std::string told() const { return fileText(journal()); }
-    // The application started with automatic connection, its first load done and shown.
-    void startManager() {
+    // The application started with automatic connection and holding the network, its first load still to come.
+    void startHolding(CTarnCMAppCtrl& manager) {
         preferAutomaticStart();
-        controller.awakeFromNib();
-        NSApp->setDelegate(&controller);
-        ASSERT_NE(controller.core(), nullptr);
-        ASSERT_TRUE(runUntil(*controller.core(), [this] { return controller.core()->m_busContainer != nullptr; }));
+        manager.awakeFromNib();
+        NSApp->setDelegate(&manager);
+        ASSERT_NE(manager.core(), nullptr);
+        ASSERT_TRUE(runUntil(*manager.core(), [&manager] { return manager.core()->m_busContainer != nullptr; }));
+    }
+    // The same, its first load done and shown.
+    void startManager() {
+        startHolding(controller);
         ASSERT_TRUE(settle(controller));
     }
     // Acknowledges the alert on screen, and waits for what that sets off.
@@ -333,6 +344,203 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
     EXPECT_EQ(core.m_fsWindow->selectedSampleRate(), 48000u);
     EXPECT_EQ(core.m_fsWindow->appliedIndex(), 2);
     click(window, "cancel");
+}
+
+// A studio of nine devices the presets were not made for (NineStudio.json: two ZK16 cards, the second in the ZK8
+// mode, three KSVs of which one is named, a VTR08 in the middle, an HB7 board no plug-in drives, a WV9 and a test
+// node, patched at 48 kHz). "Studio 48000" names devices this studio does not have (a QD4, an RJ6, a second test
+// device): they do not fail the load. It connects what it holds, and the person is told which devices it leaves as
+// they are; a change to 96 kHz is made the same way.
+TEST_F(OtherStudiosTest, TheFirstLoadOnAStudioThePresetsWereNotMadeForConnectsWhatThePresetHolds) {
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_NINE_STUDIO));
+    patchAsTheScenarioSays(TARN_NINE_STUDIO);
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
+    const std::string leftOut = "the ZK16 (4c7e15000b120002), the KSV Device \"KSV\" (4c7e15f0000b0102) and the KSV "
+                                "Device \"KSV\" (4c7e15f0000b0103)";
+    ASSERT_NE(controller.alertPanel(), nullptr);
+    EXPECT_EQ(controller.alertPanel()->headline(), localizedString("String.Preset.Partial"));
+    EXPECT_EQ(controller.alertPanel()->message(),
+              "The preset \"Studio 48000\" was made for other devices: " + leftOut +
+                  " are not in it and keep their own settings.");
+    acknowledge();
+    EXPECT_EQ(told().find("could not be loaded"), std::string::npos) << told();
+    EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage());
+    EXPECT_FALSE(handedOffConnections().empty());
+
+    WindowRef window = chooseRate(3);
+    ASSERT_NE(window, nullptr) << "the rate cannot be changed";
+    const std::string at96 = "The change loads the preset \"Studio 96000\".\nAt 96 kHz " + leftOut +
+                             " are left out: the preset for that rate has no place for them.\n"
+                             "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    EXPECT_EQ(noteOf(window), at96);
+    click(window, "appy");
+    ASSERT_TRUE(settle(controller));
+    EXPECT_EQ(controller.alertPanel(), nullptr) << controller.alertPanel()->headline();
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(saved("SamplingRate"), "96000");
+    const std::map<UInt64, UInt32> kept = {{0x4C7E15000B120002, 48000}, {0x4C7E15F0000B0102, 48000},
+                                           {0x4C7E15F0000B0103, 48000}, {0x7A300800000B0001, 48000},
+                                           {0x4C7E1500000B0071, 32000}};  // the board no plug-in drives
+    for (const auto& [guid, rate] : tarn_test::ratesOnTheDevices(net())) {
+        const auto own = kept.find(guid);
+        EXPECT_EQ(rate, own != kept.end() ? own->second : 96000u) << std::hex << guid;
+    }
+    EXPECT_NE(told().find("Sampling Rate: " + at96.substr(0, at96.find('\n'))), std::string::npos) << told();
+    click(window, "ok");
+}
+
+// The same studio with the ZK8-mode card as its only ZK16: "Studio 96000" gives it the place of its ZK16, which the
+// card cannot take at that rate (it runs at 44.1 and 48 kHz in that mode). It is left at its own settings and named
+// with its rates; the other devices change.
+TEST_F(OtherStudiosTest, ADeviceThatCannotRunAtTheRateIsLeftAtItsOwnAndNamedWithTheRatesItRunsAt) {
+    constexpr UInt64 kZK8Card = 0x4C7E15000B120002;
+    QJsonObject scenario = QJsonDocument::fromJson(QByteArray::fromStdString(fileText(TARN_NINE_STUDIO))).object();
+    QJsonArray controllers = scenario["controllers"].toArray();
+    QJsonObject computer = controllers[0].toObject();
+    QJsonArray nodes = computer["nodes"].toArray();
+    nodes.removeAt(0);  // the card in the ZK16 mode
+    computer["nodes"] = nodes;
+    controllers[0] = computer;
+    scenario["controllers"] = controllers;
+    scenario.remove("patch");
+    startNetwork(fwsim::SimNetwork::fromScenarioText(QJsonDocument(scenario).toJson().toStdString()));
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    acknowledge();  // the unnamed KSVs are not in the preset
+    ASSERT_TRUE(core.m_busContainer->isConnected());
+
+    WindowRef window = chooseRate(3);
+    ASSERT_NE(window, nullptr);
+    click(window, "appy");
+    ASSERT_TRUE(settle(controller));
+    EXPECT_EQ(controller.alertPanel(), nullptr) << controller.alertPanel()->headline();
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(saved("SamplingRate"), "96000");
+    const std::string refused = "At 96 kHz the ZK16 is left out: it runs at 44.1 and 48 kHz only.";
+    EXPECT_NE(noteOf(window).find(refused), std::string::npos) << noteOf(window);
+    EXPECT_NE(told().find(refused), std::string::npos) << told();
+    const std::map<UInt64, UInt32> rates = tarn_test::ratesOnTheDevices(net());
+    EXPECT_EQ(rates.at(kZK8Card), 48000u);
+    EXPECT_EQ(rates.at(0x4C7E15F0000B0101), 96000u);  // the KSV the preset holds
+    EXPECT_EQ(rates.at(0x4C7E1500000B0F91), 96000u);  // the WV9
+    click(window, "ok");
+}
+
+// A computer with two interfaces (TwoInterfaces.json): the manager connects the bus it manages, the first, whose
+// KSV and QD4 the preset holds.
+TEST_F(OtherStudiosTest, TheFirstLoadOnAComputerWithTwoInterfacesConnectsTheBusItManages) {
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TWO_INTERFACES));
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(controller.alertPanel(), nullptr) << controller.alertPanel()->headline();
+    EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
+    EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage());
+}
+
+// A load that does fail (a device of the preset does not answer) names the preset by its name and says why. No
+// leaves nothing connected, and the status image shows that; Yes tries again and connects the studio.
+TEST_F(OtherStudiosTest, AFailedFirstLoadNamesThePresetAndWhyAndTheImageShowsWhatIsConnected) {
+    constexpr UInt64 kClick = 0x4C7E1500000B00C1;  // the test node
+    for (int answer : {1, 0}) {
+        SCOPED_TRACE(answer == 0 ? "Yes" : "No");
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_NINE_STUDIO));
+        CTarnCMAppCtrl manager;
+        // The test node's driver is there once the manager holds the network, before its first load.
+        startHolding(manager);
+        CTarnCMApp& core = *manager.core();
+        script(kClick).fail("SetSFC", ioErr, 1);
+        ASSERT_TRUE(runUntil(core, [&] { return manager.alertPanel() != nullptr; }));
+        ASSERT_TRUE(settle(manager));
+        NSPanel* panel = manager.alertPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
+        EXPECT_EQ(panel->message(), "Unabled to communicate with device.");
+        panel->buttons()[static_cast<std::size_t>(answer)]->performClick();
+        ASSERT_TRUE(settle(manager));
+        const bool connected = answer == 0;
+        if (connected) {
+            // Tried again, the load connects what the preset holds, and tells what it leaves out.
+            ASSERT_NE(manager.alertPanel(), nullptr);
+            EXPECT_EQ(manager.alertPanel()->headline(), localizedString("String.Preset.Partial"));
+            manager.alertPanel()->buttons()[0]->performClick();
+            ASSERT_TRUE(settle(manager));
+        }
+        EXPECT_EQ(manager.alertPanel(), nullptr);
+        ASSERT_NE(core.m_busContainer, nullptr);
+        EXPECT_EQ(core.m_busContainer->isConnected(), connected);
+        EXPECT_EQ(manager.statusItem()->image(), connected ? manager.connectedImage() : manager.normalImage());
+        EXPECT_TRUE(manager.autoConnectOn());
+        NSApp->setDelegate(nullptr);
+        closeNetwork();
+    }
+}
+
+// Which preset a rate change loads is the enabler's pairing alone. On the trial studio at 96 kHz the only preset
+// is one whose devices pair with none of the network's (its targets' model names are theirs, its model ids are
+// not), or one the enabler cannot read: neither is loaded, the note says why beforehand, and the change is refused
+// with that reason, nothing changed.
+TEST_F(OtherStudiosTest, APresetThatHoldsNoDeviceOrCannotBeReadIsNotLoadedAndTheReasonIsSaid) {
+    const std::string preset96 = std::string(kPresets) + "Studio 96000.tnx";
+    struct Case {
+        const char* what;
+        std::string preset;  // the text of "Studio 96000.tnx"
+        std::string note;
+        std::string refusal;
+    };
+    const std::string other = std::regex_replace(fileText(hostPath(preset96)), std::regex("modelID=\"[0-9]+\""),
+                                                 "modelID=\"999\"");
+    const Case cases[] = {
+        {"its devices pair with none", other,
+         "No preset at 96 kHz holds a device on the network: the sample rate cannot be changed to it.",
+         "The sample rate cannot be changed: no preset at that rate holds a device on the network. Nothing was "
+         "changed."},
+        {"not a configuration",
+         "<Mixer><IEEE1394Device vendor=\"Velmor\" model=\"QD4\" vendorID=\"5013013\" modelID=\"212\">"
+         "<NodeControlPlugProfile profileSampleRate=\"96000\"/></IEEE1394Device></Mixer>\n",
+         "The preset \"Studio 96000\" for 96 kHz cannot be read: the sample rate cannot be changed to it.",
+         "The sample rate cannot be changed: the preset \"Studio 96000\" for that rate cannot be read. Nothing was "
+         "changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(preset96, c.preset);
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
+        patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
+        CTarnCMAppCtrl manager;
+        startHolding(manager);
+        CTarnCMApp& core = *manager.core();
+        ASSERT_TRUE(settle(manager));
+        ASSERT_NE(manager.alertPanel(), nullptr);  // the preset restored leaves two devices out
+        manager.alertPanel()->buttons()[0]->performClick();
+        ASSERT_TRUE(settle(manager));
+        ASSERT_TRUE(core.m_busContainer->isConnected());
+        const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
+
+        NSMenu& menu = *manager.m_StatusBarMenu;
+        ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(manager.m_SamplingRateChangeMenu)));
+        ASSERT_NE(core.m_fsWindow, nullptr);
+        WindowRef window = core.m_fsWindow->window();
+        auto* popup = TarnNibWidget(window)->findChild<QComboBox*>("ppbt");
+        popup->setCurrentIndex(3);
+        emit popup->activated(3);
+        EXPECT_EQ(noteOf(window), c.note);
+        click(window, "appy");
+        ASSERT_TRUE(settle(manager));
+        ASSERT_NE(manager.alertPanel(), nullptr);
+        EXPECT_EQ(manager.alertPanel()->headline(), c.refusal);
+        manager.alertPanel()->buttons()[0]->performClick();
+        click(window, "cancel");
+        ASSERT_TRUE(settle(manager));
+        EXPECT_TRUE(core.m_busContainer->isConnected());
+        EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+        EXPECT_EQ(saved("SamplingRate"), "48000");
+        NSApp->setDelegate(nullptr);
+        closeNetwork();
+    }
 }
 
 }  // namespace

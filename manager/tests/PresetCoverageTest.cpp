@@ -50,9 +50,9 @@ std::string studioWithoutTheFirstBoard() {
     return QJsonDocument(scenario).toJson().toStdString();
 }
 
-using PresetCoverage = StudioControllerFixture;
+using PresetCoverageTest = StudioControllerFixture;
 
-TEST_F(PresetCoverage, TheDevicesAPresetLeavesAreThoseTheEnablersRestoreWouldLeave) {
+TEST_F(PresetCoverageTest, TheDevicesAPresetLeavesAreThoseTheEnablersRestoreWouldLeave) {
     const std::string presets = "/Library/Application Support/Tarn/Manager/Presets/Studio ";
     struct Case {
         const char* what;
@@ -75,13 +75,31 @@ TEST_F(PresetCoverage, TheDevicesAPresetLeavesAreThoseTheEnablersRestoreWouldLea
                                         : fwsim::SimNetwork::fromScenarioText(c.scenario));
         {
             CTarnCMBusContainer container;
-            EXPECT_EQ(guids(devicesNotHeld(container, presets + c.preset + ".tnx")), c.left);
+            const PresetCoverage coverage = coverageOf(container, presets + c.preset + ".tnx");
+            EXPECT_TRUE(coverage.readable);
+            EXPECT_EQ(guids(coverage.notHeld), c.left);
         }
         closeNetwork();
     }
 }
 
-TEST_F(PresetCoverage, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTakeTheGuid) {
+// A preset the enabler cannot read as a configuration (one that is XML and no configuration, or no longer there)
+// holds no device: it is not "a preset that leaves nothing out".
+TEST_F(PresetCoverageTest, APresetTheEnablerCannotReadHoldsNoDevice) {
+    const std::string presets = "/Library/Application Support/Tarn/Manager/Presets/";
+    writeFile(presets + "Not A Configuration.tnx", "<Mixer><IEEE1394Device/></Mixer>\n");
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    CTarnCMBusContainer container;
+    for (const char* name : {"Not A Configuration.tnx", "Gone.tnx"}) {
+        SCOPED_TRACE(name);
+        const PresetCoverage coverage = coverageOf(container, presets + name);
+        EXPECT_FALSE(coverage.readable);
+        EXPECT_FALSE(coverage.holds(0x4C7E150000000001ull));
+    }
+    EXPECT_TRUE(coverageOf(container, presets + "Studio 48000.tnx").holds(0x4C7E150000000001ull));
+}
+
+TEST_F(PresetCoverageTest, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTakeTheGuid) {
     const std::vector<DeviceInfo> left = {device("VTR08", 8007688, 8, 0x7A30080000000001),
                                           device("VTR08", 8007688, 8, 0x7A30080000000002),
                                           device("VTR08", 8007688, 8, 0x7A30080000000003),

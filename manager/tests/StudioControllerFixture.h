@@ -64,6 +64,9 @@ protected:
     // device joining later) that could bring another bus change.
     bool settled(CTarnCMAppCtrl& controller) {
         CTarnCMApp& core = *controller.core();
+        // What a device was due to do by now (a board answering its host, a device rejoining) happens, as on a real
+        // bus at its time: the simulated bus runs it when it is next used, and a manager showing an alert uses none.
+        net().bus().runDueEvents();
         if (core.loading() || core.m_pbWindow != nullptr || core.m_progressTimer != nullptr) return false;
         if (net().bus().events().pendingCount() != 0) return false;
         if (core.alertPending()) return controller.alertPanel() != nullptr;

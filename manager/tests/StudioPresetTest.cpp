@@ -15,6 +15,7 @@
 #include "DeviceListing.h"
 #include "ETarnException.h"
 #include "ITarnDevice.h"
+#include "PresetCoverage.h"
 #include "SimulatedStudioFixture.h"
 #include "TestMainBundle.h"
 
@@ -30,24 +31,34 @@ protected:
     TestMainBundle m_application{"/Applications/Tarn Tools/TarnManager.app"};
 };
 
+// The installed presets, made from the built-in studio, fit that studio's devices at each of the four rates, as
+// the enabler pairs them; the service applies the one picked.
 TEST_F(StudioPresetTest, TheMatcherPicksAnInstalledPresetAndTheServiceAppliesIt) {
     startNetwork(fwsim::SimNetwork::defaultStudio());
     CTarnCMBusContainer container;
     CTarnCMDocCtrl docs;
     ASSERT_TRUE(docs.InitTarnCMDocCtrl());
+    EXPECT_EQ(docs.m_docs.size(), 4u);
+    EXPECT_EQ(docs.m_deviceTable.size(), 8u);
     std::vector<DeviceInfo> devices = listDevices(container);
     ASSERT_EQ(devices.size(), 9u);
     docs.ComplementDeviceInfo(&devices);
     ASSERT_EQ(devices.size(), 9u);
+    PresetCoverages coverages;
+    for (const CTarnCMDoc* doc : docs.m_docs) coverages[doc->m_path] = coverageOf(container, doc->m_path);
 
-    unsigned long rate = 44100;
+    const std::string presets = "/Library/Application Support/Tarn/Manager/Presets/Studio ";
     std::string path, guid, name;
-    bool showProgress = false;
-    ASSERT_TRUE(docs.GetConfigurationInfo(devices, rate, path, guid, name, false, false, showProgress));
-    EXPECT_EQ(path, "/Library/Application Support/Tarn/Manager/Presets/Studio 44100.tnx");
-    EXPECT_EQ(guid, "4c7e150000000001");
-    EXPECT_EQ(name, "Tarn Test Node A");
-    EXPECT_TRUE(showProgress);
+    for (unsigned long asked : {48000ul, 88200ul, 96000ul, 44100ul}) {
+        unsigned long rate = asked;
+        bool showProgress = false;
+        ASSERT_TRUE(docs.GetConfigurationInfo(devices, rate, path, guid, name, false, false, showProgress, coverages))
+            << asked;
+        EXPECT_EQ(path, presets + std::to_string(asked) + ".tnx");
+        EXPECT_EQ(guid, "4c7e150000000001");
+        EXPECT_EQ(name, "Studio " + std::to_string(asked));
+        EXPECT_TRUE(showProgress);
+    }
 
     EXPECT_FALSE(container.isConnected());
     try {
