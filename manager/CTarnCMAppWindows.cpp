@@ -228,6 +228,7 @@ bool CTarnCMApp::OpenDeterWindow() {
         m_deterWindow = makeDialogWindow<CTarnCMDeterWindow>(CFSTR("DeterDialog"));
         install(m_deterWindow, deterWindowEventHandler, this, &m_deterHandler);
         ShowWindow(m_deterWindow->window());
+        tellWindow(m_deterWindow->window(), {kNoticeTextID});
         return true;
     } catch (...) {
         dispose(m_deterWindow, m_deterHandler);
@@ -264,6 +265,7 @@ bool CTarnCMApp::OpenConfirmWindow() {
         m_confirmWindow = makeDialogWindow<CTarnCMConfirmWindow>(CFSTR("ConfirmDialog"));
         install(m_confirmWindow, confirmWindowEventHandler, this, &m_confirmHandler);
         ShowWindow(m_confirmWindow->window());
+        tellWindow(m_confirmWindow->window(), {kQuestionTextID, kRadioID0, kRadioID1, kRadioID2});
         return true;
     } catch (...) {
         dispose(m_confirmWindow, m_confirmHandler);

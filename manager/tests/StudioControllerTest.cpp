@@ -37,6 +37,8 @@ namespace {
 using StudioControllerTest = StudioControllerFixture;
 
 TEST_F(StudioControllerTest, FirstStartAsksRestoresTheFittingPresetAndChangesTheRate) {
+    const std::string journal = home() + "/alerts.log";
+    setenv("TARN_ALERT_JOURNAL", journal.c_str(), 1);
     startNetwork(fwsim::SimNetwork::defaultStudio());
     CTarnCMAppCtrl controller;
     NSApp->setDelegate(&controller);
@@ -46,11 +48,26 @@ TEST_F(StudioControllerTest, FirstStartAsksRestoresTheFittingPresetAndChangesThe
 
     run(0.6);  // the first tick asks
     ASSERT_NE(core.m_confirmWindow, nullptr);
+    // The question and its answers are in the journal, as every question asked is, under the window's title.
+    const std::string question = TarnNibWidget(core.m_confirmWindow->window())->windowTitle().toStdString() +
+                                 ": Should Tarn Connection Manager connect your devices automatically whenever it "
+                                 "starts? / Yes, connect automatically / No, I switch automatic connection on from "
+                                 "the menu / No, I use TarnRouta or TarnCoupla instead\n";
+    EXPECT_NE(fileText(journal).find("] " + question), std::string::npos) << fileText(journal);
     click(core.m_confirmWindow->window(), "ok");  // yes, connect automatically
     run(0.5);  // the decision, then the notice
     EXPECT_TRUE(controller.autoConnectOn());
     ASSERT_NE(core.m_deterWindow, nullptr);
     EXPECT_EQ(core.m_busContainer, nullptr);
+    // The notice that the manager takes charge is told the same way, once.
+    const std::string notice = TarnNibWidget(core.m_deterWindow->window())->windowTitle().toStdString() +
+                               ": Tarn Connection Manager now takes charge of the FireWire network: it restores the "
+                               "preset that fits the devices present and keeps it after every change. While it does, "
+                               "start TarnRouta or TarnCoupla from its menu.\n";
+    const std::string told = fileText(journal);
+    EXPECT_NE(told.find("] " + notice), std::string::npos) << told;
+    EXPECT_EQ(told.find(notice), told.rfind(notice)) << told;
+    unsetenv("TARN_ALERT_JOURNAL");
     click(core.m_deterWindow->window(), "ok");
     ASSERT_NE(core.m_busContainer, nullptr);
 

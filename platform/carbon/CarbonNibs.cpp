@@ -333,6 +333,32 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
     return noErr;
 }
 
+OSStatus GetControlData(ControlRef control, ControlPartCode, ResType tag, Size bufferSize, void* buffer,
+                        Size* actualSize) {
+    QWidget* widget = LiveControl(control);
+    if (widget == nullptr || buffer == nullptr || bufferSize < 0) return paramErr;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        text = label->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        text = button->text();
+    } else {
+        return errDataNotSupported;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (tag == kControlStaticTextCFStringTag) {
+        if (bufferSize < static_cast<Size>(sizeof(CFStringRef))) return paramErr;
+        *static_cast<CFStringRef*>(buffer) = CFStringCreateWithCString(nullptr, bytes.constData(), kCFStringEncodingUTF8);
+        if (actualSize != nullptr) *actualSize = static_cast<Size>(sizeof(CFStringRef));
+        return noErr;
+    }
+    if (tag != kControlStaticTextTextTag) return errDataNotSupported;
+    const Size whole = static_cast<Size>(bytes.size());
+    std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(std::min(whole, bufferSize)));
+    if (actualSize != nullptr) *actualSize = whole;
+    return noErr;
+}
+
 const char* TarnNibLastError() { return LastError().c_str(); }
 
 QWidget* TarnNibWidget(WindowRef window) {
@@ -404,6 +430,13 @@ OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
     NibWindow* w = Live(window);
     if (w == nullptr || title == nullptr) return paramErr;
     w->widget->setWindowTitle(QString::fromStdString(Utf8(title)));
+    return noErr;
+}
+
+OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle) {
+    NibWindow* w = Live(window);
+    if (w == nullptr || outTitle == nullptr) return paramErr;
+    *outTitle = CFStringCreateWithCString(nullptr, w->widget->windowTitle().toUtf8().constData(), kCFStringEncodingUTF8);
     return noErr;
 }
 

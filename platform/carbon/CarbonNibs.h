@@ -56,6 +56,12 @@ void SetControl32BitValue(ControlRef control, SInt32 value);
 SInt32 GetControl32BitValue(ControlRef control);
 // A static text's or button's text (the two static-text tags); errDataNotSupported for other tags or controls.
 OSStatus SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size size, const void* data);
+// The same text read: with kControlStaticTextCFStringTag the buffer (of a CFStringRef's size) gets a new string the
+// caller releases; with kControlStaticTextTextTag it gets up to bufferSize bytes of the UTF-8 text. actualSize, when
+// not null, gets the size the whole answer takes. errDataNotSupported for other tags or controls, paramErr for a
+// buffer too small for a CFStringRef.
+OSStatus GetControlData(ControlRef control, ControlPartCode part, ResType tag, Size bufferSize, void* buffer,
+                        Size* actualSize);
 
 // Enabled state of a control; a disabled button cannot be pressed.
 void EnableControl(ControlRef control);
@@ -72,6 +78,8 @@ void DisposeControl(ControlRef control);
 using WindowClass = UInt32;
 enum : WindowClass { kDocumentWindowClass = 6, kUtilityWindowClass = 8, kMovableModalWindowClass = 4 };
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
+// The window's title as a new string the caller releases.
+OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
 OSStatus HIWindowChangeClass(WindowRef window, WindowClass windowClass);
 OSStatus GetWindowClass(WindowRef window, WindowClass* windowClass);
 

@@ -158,6 +158,21 @@ TEST_F(NibWindows, WindowsComeFromTheirDefinitionWithControlsFoundById) {
     EXPECT_EQ(qobject_cast<QLabel*>(TarnNibControlWidget(text))->text(), "after");
     EXPECT_EQ(SetControlData(text, kControlEntireControl, Code("xxxx"), 0, &newText), errDataNotSupported);
     EXPECT_EQ(SetControlData(bar, kControlEntireControl, kControlStaticTextTextTag, 3, "abc"), errDataNotSupported);
+    // The text read back: as a new string, or as bytes with the whole size.
+    CFStringRef shown = nullptr;
+    Size size = 0;
+    ASSERT_EQ(GetControlData(text, kControlEntireControl, kControlStaticTextCFStringTag, sizeof shown, &shown, &size),
+              noErr);
+    EXPECT_EQ(CFStringCompare(shown, newText, 0), kCFCompareEqualTo);
+    EXPECT_EQ(size, static_cast<Size>(sizeof shown));
+    CFRelease(shown);
+    char bytes[3] = {};
+    ASSERT_EQ(GetControlData(text, kControlEntireControl, kControlStaticTextTextTag, sizeof bytes, bytes, &size), noErr);
+    EXPECT_EQ(std::string(bytes, sizeof bytes), "aft");
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(GetControlData(text, kControlEntireControl, kControlStaticTextCFStringTag, 1, &shown, nullptr), paramErr);
+    EXPECT_EQ(GetControlData(bar, kControlEntireControl, kControlStaticTextTextTag, 3, bytes, nullptr),
+              errDataNotSupported);
 
     // Every property of the definition counts, of any widget class.
     EXPECT_EQ(widget->findChild<QGroupBox*>("group")->title(), "Settings");
@@ -346,6 +361,10 @@ TEST_F(NibEvents, EventParametersAnswerOnlyTheirOwnType) {
 TEST_F(NibEvents, TitleClassAndTheApplicationIconInPlaceOfAControl) {
     EXPECT_EQ(SetWindowTitleWithCFString(window, CFSTR("Notice")), noErr);
     EXPECT_EQ(TarnNibWidget(window)->windowTitle(), "Notice");
+    CFStringRef title = nullptr;
+    ASSERT_EQ(CopyWindowTitleAsCFString(window, &title), noErr);
+    EXPECT_EQ(CFStringCompare(title, CFSTR("Notice"), 0), kCFCompareEqualTo);
+    CFRelease(title);
     WindowClass windowClass = 0;
     EXPECT_EQ(GetWindowClass(window, &windowClass), noErr);
     EXPECT_EQ(windowClass, kDocumentWindowClass);
