@@ -500,7 +500,8 @@ void CTarnCMApp::refreshCoverages() {
     m_coverages.clear();
     if (m_busContainer == nullptr || m_docCtrl == nullptr) return;
     try {
-        for (const CTarnCMDoc* doc : m_docCtrl->m_docs) m_coverages[doc->m_path] = coverageOf(*m_busContainer, doc->m_path);
+        for (const CTarnCMDoc* doc : m_docCtrl->m_docs)
+            m_coverages[doc->m_path] = coverageOf(*m_busContainer, doc->m_path);
     } catch (...) {
         // A device that went away: the presets not asked yet hold nothing until the next bus change.
     }

@@ -316,7 +316,8 @@ void CTarnCMAppCtrl::checkTarnCMAppStatus(NSTimer*) {
         // 7: while nothing happens the image shows whether the studio is connected (the switch on alone is not: a
         // load that failed, or found no preset, leaves the switch on and nothing connected).
         if (!core->busy() && statusBarItem != nullptr) {
-            statusBarItem->setImage(autoConnectOn() && core->studioConnected() ? iconConnected.get() : iconNormal.get());
+            const bool connected = autoConnectOn() && core->studioConnected();
+            statusBarItem->setImage(connected ? iconConnected.get() : iconNormal.get());
         }
         // 8: a launch waits until the bus container, and with it the service reference, is gone.
         if (core->m_busContainer == nullptr && (core->m_launchRequest == 1 || core->m_launchRequest == 2)) {
@@ -369,7 +370,8 @@ void CTarnCMAppCtrl::openAlertPanel(long code, long kind) {
     const std::string preset = CTarnCMAppObj != nullptr ? CTarnCMAppObj->m_presetName : std::string();
     // What the core says beside the alert: a notice's text, or why a load failed.
     std::string detail;
-    if (CTarnCMAppObj != nullptr) detail = kind == kAlertNotice ? CTarnCMAppObj->noticeText() : CTarnCMAppObj->errorMessage();
+    if (CTarnCMAppObj != nullptr)
+        detail = kind == kAlertNotice ? CTarnCMAppObj->noticeText() : CTarnCMAppObj->errorMessage();
     NSPanel* panel = createAlertPanel(static_cast<int>(kind), static_cast<int>(code), preset, detail);
     if (panel == nullptr) return;
     closeAlertPanel();

@@ -78,7 +78,8 @@ std::string sentences(unsigned long rate, const std::vector<Reason>& reasons) {
 // A device that did not take the rate runs at the rates it gives (at least none that is this one).
 std::vector<Reason> refusedRateReasons(const PresetCoverage& coverage, const std::map<UInt64, DeviceFacts>& facts) {
     std::vector<Reason> reasons;
-    addReasons(reasons, coverage.refusedRate, facts, [&facts](const DeviceInfo& device) { return ratesOf(device, facts); });
+    addReasons(reasons, coverage.refusedRate, facts,
+               [&facts](const DeviceInfo& device) { return ratesOf(device, facts); });
     return reasons;
 }
 

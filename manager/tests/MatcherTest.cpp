@@ -236,7 +236,8 @@ TEST_F(MatcherTest, TheSameDeviceIsRestoredSilentlyAndAnotherOfItsModelWithProgr
     // Another node of the model, which the stored preset holds too: the stored rate is dropped for the row's, and a
     // preset at that rate is loaded with progress.
     const std::vector<DeviceInfo> other = {device("Tarn Test Node A", 61695, 0x4C7E150000000001ull)};
-    const PresetCoverages both = pairing(other, {{"p.tnx", {0x4C7E150000000001ull}}, {"q.tnx", {0x4C7E150000000001ull}}});
+    const PresetCoverages both =
+        pairing(other, {{"p.tnx", {0x4C7E150000000001ull}}, {"q.tnx", {0x4C7E150000000001ull}}});
     Result r = match(other, 48000, true, false, both);
     EXPECT_TRUE(r.found);
     EXPECT_TRUE(r.showProgress);
