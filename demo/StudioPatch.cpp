@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ETarnException.h"
+#include "FailureText.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
@@ -46,26 +48,80 @@ UInt32 computerDataType(UInt32 plugType) {
     return plugType == kPlugTypeMIDI ? VelmorTarn::kDataTypeMIDI : VelmorTarn::kDataTypeRaw;
 }
 
-// The computer listens to a device's output: a new input stream on the output's channel.
-void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* output, const std::string& name) {
-    VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
-    std::vector<UInt32> streams;
-    output->getParentDevice()->getStreamingDriverIsochIDs(streams);
-    const UInt32 id = computer->addDynamicPlug(kIn, streams.empty() ? kNoStreamNumber : streams.front(),
-                                               output->getPlugType(), output->getSequenceNumber(),
-                                               output->getSubsequenceNumber(), computerDataType(output->getPlugType()),
-                                               output->getSampleRate(), output->getIsochChannel(),
-                                               output->getUniqueStreamEndpointId(), name);
-    output->connect(computer->getPlug(id), false);
+// The plug's index among its device's plugs of that kind and direction, from 0.
+UInt32 indexOf(VelmorTarn::ITarnPlug* plug) {
+    const std::vector<unsigned int> ids = plugIds(plug->getParentDevice(), plug->isDestination(), plug->getPlugType());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == plug->getPlugID()) return static_cast<UInt32>(i);
+    }
+    throw std::runtime_error(deviceName(plug->getParentDevice()) + " does not list its plug \"" +
+                             plug->getPlugName() + "\"");
+}
+
+// "KSV Device (0x4C7E1500000000C1) audio out 2": a device's plug as the patch numbers it, with the device's
+// GUID as a scenario writes it (two devices nobody named read alike).
+std::string plugText(VelmorTarn::ITarnPlug* plug) {
+    VelmorTarn::ITarnDevice* owner = plug->getParentDevice();
+    const char* kind = plug->getPlugType() == kPlugTypeAudio  ? "audio"
+                       : plug->getPlugType() == kPlugTypeMIDI ? "MIDI"
+                                                              : "clock";
+    return deviceName(owner) + " (" + hexGuid(owner->getGUID()) + ") " + kind +
+           (plug->isDestination() ? " in " : " out ") + std::to_string(indexOf(plug) + 1);
+}
+
+// Makes one connection of the patch; a refusal of the enabler names the connection, where the patch asks for it,
+// and keeps the enabler's reason.
+template <class Connect>
+void attempt(const std::string& where, const std::string& connection, Connect connect) {
+    const auto refused = [&](long code) {
+        return std::runtime_error(where + ": " + connection + ": " + describeFailure(code, nullptr));
+    };
+    try {
+        connect();
+    } catch (ETarnCode code) {
+        throw refused(code);
+    } catch (VelmorTarn::ETarnException& failure) {
+        throw refused(VelmorTarn::OSStatusOfETarnException(failure));
+    }
+}
+
+// The computer listens to a device's output: a new input sequence in the computer's stream for the output's
+// stream, on the output's channel. The device set aside one stream of the computer for each of its output
+// streams; a computer stream listens on one channel, so outputs of two device streams go to two computer streams.
+// The computer moves an audio sequence, and a MIDI port within its sequence, to the place the device sends at when
+// it is connected, so the number it is made with only tells it from its neighbours in the stream: the output's
+// index among the device's outputs of that kind (a device that has not placed its connection points yet, a KSV
+// for one, reports one place for all of them). A MIDI sequence stays where it is made: the device's own number.
+void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* output, const std::string& name,
+                const std::string& where) {
+    attempt(where, plugText(output) + " -> the computer's new stream \"" + name + "\"", [&] {
+        VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
+        std::vector<UInt32> streams;
+        output->getParentDevice()->getStreamingDriverIsochIDs(streams);
+        const UInt32 deviceStream = output->getIsochID();
+        const UInt32 stream = deviceStream < streams.size() ? streams[deviceStream] : kNoStreamNumber;
+        const UInt32 type = output->getPlugType();
+        const bool midi = type == kPlugTypeMIDI;
+        const UInt32 sequence = midi ? output->getSequenceNumber() : indexOf(output);
+        const UInt32 subsequence = midi ? indexOf(output) : output->getSubsequenceNumber();
+        const UInt32 id = computer->addDynamicPlug(kIn, stream, type, sequence, subsequence,
+                                                   computerDataType(type), output->getSampleRate(),
+                                                   output->getIsochChannel(), output->getUniqueStreamEndpointId(),
+                                                   name);
+        output->connect(computer->getPlug(id), false);
+    });
 }
 
 // The computer sends to a device's input: a new output stream of its own.
-void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* input, const std::string& name) {
-    VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
-    const UInt32 id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kNoStreamNumber, kNoStreamNumber,
-                                               computerDataType(input->getPlugType()), busManager.getSampleRate(), 0,
-                                               input->getUniqueStreamEndpointId(), name);
-    input->connect(computer->getPlug(id), false);
+void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* input, const std::string& name,
+                  const std::string& where) {
+    attempt(where, "the computer's new stream \"" + name + "\" -> " + plugText(input), [&] {
+        VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
+        const UInt32 id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kNoStreamNumber, kNoStreamNumber,
+                                                   computerDataType(input->getPlugType()), busManager.getSampleRate(),
+                                                   0, input->getUniqueStreamEndpointId(), name);
+        input->connect(computer->getPlug(id), false);
+    });
 }
 
 class Patcher {
@@ -89,12 +145,12 @@ public:
         for (VelmorTarn::ITarnDevice* device : m_devices) {
             if (device == master) continue;
             if (VelmorTarn::ITarnPlug* input = plugOf(device, kIn, kPlugTypeWordClock, 1)) {
-                clock->connect(input, false);
+                connectPlugs(clock, input, where);
                 followed = true;
             }
         }
         if (!followed) {
-            clock->connect(plugOf(m_busManager.getConnectionManagerDevice(), kIn, kPlugTypeWordClock, 1), false);
+            connectPlugs(clock, plugOf(m_busManager.getConnectionManagerDevice(), kIn, kPlugTypeWordClock, 1), where);
         }
     }
 
@@ -120,12 +176,12 @@ public:
 
     void connect(const PatchConnection& c) {
         if (c.to.computer) {
-            toComputer(m_busManager, plugAt(c.from, kOut, c.plugType, c.where + ".from"), c.to.name);
+            toComputer(m_busManager, plugAt(c.from, kOut, c.plugType, c.where + ".from"), c.to.name, c.where);
         } else if (c.from.computer) {
-            fromComputer(m_busManager, plugAt(c.to, kIn, c.plugType, c.where + ".to"), c.from.name);
+            fromComputer(m_busManager, plugAt(c.to, kIn, c.plugType, c.where + ".to"), c.from.name, c.where);
         } else {
-            plugAt(c.from, kOut, c.plugType, c.where + ".from")
-                ->connect(plugAt(c.to, kIn, c.plugType, c.where + ".to"), false);
+            connectPlugs(plugAt(c.from, kOut, c.plugType, c.where + ".from"),
+                         plugAt(c.to, kIn, c.plugType, c.where + ".to"), c.where);
         }
     }
 
@@ -136,14 +192,14 @@ public:
     void fromTheComputerToEveryDevice(VelmorTarn::ITarnDevice* master) {
         for (UInt32 type : {kPlugTypeAudio, kPlugTypeMIDI}) {
             if (VelmorTarn::ITarnPlug* output = plugOf(master, kOut, type, 1)) {
-                toComputer(m_busManager, output, "From " + deviceName(master));
+                toComputer(m_busManager, output, "From " + deviceName(master), kOwnPatch);
                 break;
             }
         }
         for (VelmorTarn::ITarnDevice* device : m_devices) {
             for (UInt32 type : {kPlugTypeAudio, kPlugTypeMIDI}) {
                 if (VelmorTarn::ITarnPlug* input = plugOf(device, kIn, type, 1)) {
-                    fromComputer(m_busManager, input, "To " + deviceName(device));
+                    fromComputer(m_busManager, input, "To " + deviceName(device), kOwnPatch);
                     break;
                 }
             }
@@ -151,6 +207,15 @@ public:
     }
 
 private:
+    // Where the patch asks for the connections it makes when the scenario has no patch section.
+    static constexpr const char* kOwnPatch = "the demo's own patch";
+
+    static void connectPlugs(VelmorTarn::ITarnPlug* source, VelmorTarn::ITarnPlug* destination,
+                             const std::string& where) {
+        attempt(where, plugText(source) + " -> " + plugText(destination),
+                [&] { source->connect(destination, false); });
+    }
+
     VelmorTarn::ITarnBusManager& m_busManager;
     std::vector<VelmorTarn::ITarnDevice*> m_devices;
 };

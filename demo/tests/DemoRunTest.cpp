@@ -317,6 +317,14 @@ TEST_F(DemoRunTest, ThePatchSectionOfAScenarioIsAppliedOrItsBadEntryNamed) {
         {R"({ "connections": [ { "kind": "video" } ] })", "patch.connections[0].kind: expected \"audio\" or \"midi\""},
         {R"({ "rate": 12345 })", "patch.rate: expected a sample rate in Hz"},
         {R"({ "colour": 1 })", "patch: unknown key \"colour\""},
+        // An input takes one source: the enabler refuses the second, and its reason is kept.
+        {R"({ "connections": [
+              { "kind": "audio", "from": { "device": "0x4C7E1500000000B1", "plug": 1 },
+                                 "to": { "device": "0x4C7E1500000000B2", "plug": 1 } },
+              { "kind": "audio", "from": { "device": "0x4C7E1500000000B1", "plug": 2 },
+                                 "to": { "device": "0x4C7E1500000000B2", "plug": 1 } } ] })",
+         "patch.connections[1]: Left (0x4C7E1500000000B1) audio out 2 -> Right (0x4C7E1500000000B2) audio in 1: "
+         "code 1011 (Internal Error: Parameter Error.)"},
     };
     for (const Case& c : cases) {
         const std::string bad = m_base + "/bad-patch.json";
