@@ -220,6 +220,21 @@ private:
     std::vector<VelmorTarn::ITarnDevice*> m_devices;
 };
 
+// Every device to the rate. The bus manager moves each device it can and passes over those that refuse; those
+// are named, for a patch across two rates would be saved and then refused when it is applied again.
+void setRate(VelmorTarn::ITarnBusManager& busManager, const std::vector<VelmorTarn::ITarnDevice*>& devices,
+             UInt32 rate, const std::string& where) {
+    busManager.setSampleRate(rate);
+    std::string refused;
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        const UInt32 kept = device->getSampleRate();
+        if (kept == rate) continue;
+        refused += (refused.empty() ? "" : "; ") + deviceName(device) + " (" + hexGuid(device->getGUID()) +
+                   ") cannot run at " + std::to_string(rate) + " Hz and runs at " + std::to_string(kept) + " Hz";
+    }
+    if (!refused.empty()) throw std::runtime_error(where + ": " + refused);
+}
+
 }  // namespace
 
 std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager& busManager) {
@@ -237,7 +252,7 @@ void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& se
                                  " recognised");
     }
     Patcher patcher(busManager, devices);
-    if (section.rate != 0) busManager.setSampleRate(section.rate);
+    if (section.rate != 0) setRate(busManager, devices, section.rate, section.source + ": patch.rate");
     VelmorTarn::ITarnDevice* master = nullptr;
     if (section.clockMaster != 0) {
         const std::string where = section.source + ": patch.clockMaster";

@@ -18,9 +18,9 @@ namespace demo {
 // The devices of the bus other than the computer, in the bus manager's order.
 std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager& busManager);
 // Needs two devices. Throws std::runtime_error naming the entry of the patch and what is wrong: a device or plug
-// the studio lacks, or a connection the enabler refuses, with the enabler's reason ("FILE: patch.connections[1]:
-// KSV Device (0x4C7E1500000000C1) audio out 1 -> the computer's new stream "B": code 1011 (...)"). Other failures
-// of the enabler come as its codes.
+// the studio lacks, devices that cannot run at the rate (named with the rate each keeps), or a connection the
+// enabler refuses, with the enabler's reason ("FILE: patch.connections[1]: KSV Device (0x4C7E1500000000C1) audio
+// out 1 -> the computer's new stream "B": code 1011 (...)"). Other failures of the enabler come as its codes.
 void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& section);
 
 }  // namespace demo

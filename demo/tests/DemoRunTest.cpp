@@ -335,6 +335,27 @@ TEST_F(DemoRunTest, ThePatchSectionOfAScenarioIsAppliedOrItsBadEntryNamed) {
     }
 }
 
+// A rate one device cannot run at fails the patch, naming the device, before anything is saved or applied.
+TEST_F(DemoRunTest, APatchAtARateADeviceCannotRunAtNamesTheDevice) {
+    const std::string scenario = m_base + "/vtr08-at-96k.json";
+    std::ofstream(scenario) << R"({
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1", "params": { "modelName": "Left" } },
+               { "model": "vtr08", "guid": "0x4C7E1500000000E1", "speed": 200 } ] } ],
+  "patch": { "rate": 96000 }
+})";
+
+    const DemoRun demo = run(call({"--scenario", scenario}));
+
+    EXPECT_EQ(demo.exitCode, 2) << demo.out << demo.err;
+    EXPECT_TRUE(contains(demo.err, "tarn_demo: patching the studio failed: " + scenario +
+                                       ": patch.rate: VTR08 (0x4C7E1500000000E1) cannot run at 96000 Hz and runs at "
+                                       "48000 Hz\n"))
+        << demo.err;
+    EXPECT_FALSE(contains(demo.err, "nothing was applied")) << demo.err;
+    EXPECT_FALSE(fs::exists(pair("mainsave.tnc")));
+}
+
 TEST_F(DemoRunTest, RunsOnTheUsersScenarioFile) {
     const std::string scenario = m_base + "/three-nodes.json";
     std::ofstream(scenario) << R"({
