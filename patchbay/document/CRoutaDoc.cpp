@@ -256,10 +256,10 @@ void CRoutaDoc::TimerJob(SInt32 elapsedMs) {
 
 OSType CRoutaDoc::GetFileType() const { return FOUR_CHAR_CODE("TEXT"); }
 
-// The window is marked while the document has changes not yet saved or has no file yet: an untitled document
-// is marked until it is saved as a configuration.
+// The window is marked while the document has changes not yet saved, the changes Quit asks about: a fresh
+// untitled document shows the network as it is and is not marked until the person changes it.
 bool CRoutaDoc::IsModified() {
-    if (mWindow != nullptr) mWindow->SetModifiedMark(mIsModified || !mIsSpecified);
+    if (mWindow != nullptr) mWindow->SetModifiedMark(mIsModified);
     return mIsModified;
 }
 

@@ -62,15 +62,18 @@ std::string ShownTitle(LWindow& window) {
     return handle != nullptr ? handle->title().toStdString() : "(no system window)";
 }
 
-// The mark shows unsaved changes and a document without a file; a document saved as a configuration loses it
-// until the next edit.
-TEST_F(DocumentMainWindow, TheTitleIsMarkedWhileTheDocumentHasUnsavedChangesOrNoFile) {
-    CRoutaDoc* document = Open(nullptr, false, true);
+// The mark shows unsaved changes, the ones Quit asks about: a fresh untitled document, at start or after New,
+// shows the network as it is, unmarked, until the person changes it; a document saved as a configuration loses
+// the mark until the next edit.
+class FreshDocumentTitle : public DocumentMainWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FreshDocumentTitle, IsMarkedOnlyOnceThePersonChangesIt) {
+    const bool afterNew = GetParam();
+    CRoutaDoc* document = Open(nullptr, false, afterNew);
     CRoutaMainWind* window = MainWindow(*document);
     ASSERT_NE(window, nullptr);
-    // New: the network as it is, nothing changed, but no file yet.
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(ShownTitle(*window), "untitled*");
+    EXPECT_EQ(ShownTitle(*window), "untitled");
     // A cable made in the window, with the plugs the model has now (an edit may rebuild them).
     const auto connect = [&] {
         CTarnAppMgr& manager = document->GetManager();
@@ -90,6 +93,20 @@ TEST_F(DocumentMainWindow, TheTitleIsMarkedWhileTheDocumentHasUnsavedChangesOrNo
     connect();
     EXPECT_EQ(ShownTitle(*window), "Studio.tnc*");
 }
+
+// The unmarked fresh document is what Quit finds: it goes without a question.
+TEST_P(FreshDocumentTitle, QuitsWithoutAQuestion) {
+    CRoutaDoc* document = Open(nullptr, false, GetParam());
+    ASSERT_EQ(ShownTitle(*MainWindow(*document)), "untitled");
+    platform::answerer::reset();
+    EXPECT_TRUE(document->AttemptQuitSelf(kAEAsk));
+    EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AtStartAndAfterNew, FreshDocumentTitle, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "AfterNew" : "AtStart";
+                         });
 
 TEST_F(DocumentMainWindow, TheMainWindowIsTheDocumentsWindowAndSubCommanderWithItsModel) {
     CRoutaDoc* document = Open();
