@@ -304,6 +304,10 @@ public:
 
     // Default plug names, and for number > 0 a numbered module name.
     static void SetOriginalPlugName(CTarnNodeList* nodeList, std::uint32_t number);
+    // The name a device's number (0 for the first of its model) is put after: its module name, without a number
+    // that an earlier numbering put after its model's name (the sub-module name) or, for a name the tables do not
+    // know, the number it gets now.
+    static std::string NumberedNameBase(const char* moduleName, const char* subModuleName, std::uint32_t number);
 
     // Codes.
     std::uint32_t GetAudioTypeCode() const { return m_audioKind; }

@@ -1,5 +1,7 @@
-// Default data of a new word-clock plug: its names, fresh UUIDs, the word-clock data type and the stream it
-// goes with.
+// Default data of a new word-clock plug: its names, fresh UUIDs (a plug that stands for one already made keeps
+// its own), the word-clock data type and the stream it goes with.
+#include <utility>
+
 #include "TarnAppMgr.h"
 
 namespace {
@@ -19,15 +21,17 @@ void WriteText(CTarnWClkPlug& plug, Get get, Set set, const char* text) {
 void FillClockPlug(CTarnWClkPlug& plug, int index, bool input) {
     WriteText(plug, &CTarnWClkPlug::GetPlugType, &CTarnWClkPlug::SetPlugType, "clock");
     WriteText(plug, &CTarnWClkPlug::GetPlugDirection, &CTarnWClkPlug::SetPlugDirection, input ? "in" : "out");
-    plug.SetUniqueUUID(CTarnAppMgr::NewUUIDText());
+    if (plug.GetUniqueUUID() == nullptr) plug.SetUniqueUUID(CTarnAppMgr::NewUUIDText());
     char name[kTarnTextSize];
     TarnFormatText(name, sizeof name, input ? "Clock In%d" : "Clock Out%d", index + 1);
     WriteText(plug, &CTarnWClkPlug::GetNickname, &CTarnWClkPlug::SetNickname, name);
     WriteText(plug, &CTarnWClkPlug::GetPlugName, &CTarnWClkPlug::SetPlugName, name);
     plug.SetPlugID(static_cast<std::uint32_t>(index));
-    plug.SetSubUUID(CTarnAppMgr::NewUUIDText());
-    plug.SetImplementsUUID(CTarnAppMgr::NewUUIDText());
-    plug.SetMuxPlugUUID(CTarnAppMgr::NewUUIDText());
+    for (const auto& [get, set] : {std::pair{&CTarnWClkPlug::GetSubUUID, &CTarnWClkPlug::SetSubUUID},
+                                   std::pair{&CTarnWClkPlug::GetImplementsUUID, &CTarnWClkPlug::SetImplementsUUID},
+                                   std::pair{&CTarnWClkPlug::GetMuxPlugUUID, &CTarnWClkPlug::SetMuxPlugUUID}}) {
+        if ((plug.*get)() == nullptr) (plug.*set)(CTarnAppMgr::NewUUIDText());
+    }
     WriteText(plug, &CTarnWClkPlug::GetDataTypeCapabilities, &CTarnWClkPlug::SetDataTypeCapabilities, "4096");
     plug.SetSubSequence(0);
     plug.SetDataType(kWordClockDataType);

@@ -35,7 +35,8 @@ const CTarnNodeList* ListOf(const CTarnMIDIPlug& plug) {
     return plug.GetOwner() != nullptr ? plug.GetOwner()->GetOwner() : nullptr;
 }
 
-// Fills a new audio or MIDI plug; side is the plug table's array name.
+// Fills a new audio or MIDI plug; side is the plug table's array name. Ids the plug holds already (it stands
+// for a plug rebuilt) stay, but for the implements id the plug table names.
 template <typename Plug>
 void FillPlug(Plug& plug, int index, CFDictionaryRef plugTable, const char* side, bool input, bool audio) {
     const auto k = static_cast<std::uint32_t>(index);
@@ -55,20 +56,20 @@ void FillPlug(Plug& plug, int index, CFDictionaryRef plugTable, const char* side
         }
     } else {
         plug.SetIsochID(input ? k : 0);
-        plug.SetImplementsUUID(CTarnAppMgr::NewUUIDText());
+        if (plug.GetImplementsUUID() == nullptr) plug.SetImplementsUUID(CTarnAppMgr::NewUUIDText());
     }
     plug.SetPlugType(DupXMLstr(audio ? "audio" : "midi"));
     plug.SetPlugDirection(DupXMLstr(input ? "in" : "out"));
     plug.SetDirection(input);
-    plug.SetUniqueUUID(CTarnAppMgr::NewUUIDText());
+    if (plug.GetUniqueUUID() == nullptr) plug.SetUniqueUUID(CTarnAppMgr::NewUUIDText());
     char name[kTarnTextSize];
     if (audio) TarnFormatText(name, sizeof name, input ? "Audio In%d" : "Audio Out%d", index + 1);
     else TarnFormatText(name, sizeof name, "MIDI%02d", index + 1);
     plug.SetNickname(DupXMLstr(name));
     plug.SetPlugName(DupXMLstr(name));
     plug.SetPlugID(k);
-    plug.SetSubUUID(CTarnAppMgr::NewUUIDText());
-    plug.SetMuxPlugUUID(CTarnAppMgr::NewUUIDText());
+    if (plug.GetSubUUID() == nullptr) plug.SetSubUUID(CTarnAppMgr::NewUUIDText());
+    if (plug.GetMuxPlugUUID() == nullptr) plug.SetMuxPlugUUID(CTarnAppMgr::NewUUIDText());
     plug.SetDataTypeCapabilities(DupXMLstr(audio ? "0,64" : "128"));
     plug.SetDataType(audio ? kAudioDataType : kMIDIDataType);
     if (audio) {

@@ -26,6 +26,17 @@ void NamePlug(Plug& plug, const std::string& name) {
     }
 }
 
+std::string TextOf(const char* text) { return text != nullptr ? std::string(text, strnlen(text, kTarnTextSize - 1)) : ""; }
+
+// Whether text is " k" for a device number k of 2 or more, as the numbering below writes it.
+bool IsDeviceNumber(const std::string& text) {
+    if (text.size() < 2 || text[0] != ' ' || text[1] == '0') return false;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return text != " 1";
+}
+
 // "name:i" alone, "name n:i" when the node is numbered.
 std::string MIDIPlugName(const std::string& name, std::uint32_t number, std::uint32_t i) {
     char text[kTarnTextSize];
@@ -36,13 +47,33 @@ std::string MIDIPlugName(const std::string& name, std::uint32_t number, std::uin
 
 }  // namespace
 
+std::string CTarnAppMgr::NumberedNameBase(const char* moduleName, const char* subModuleName, std::uint32_t number) {
+    const std::string name = TextOf(moduleName);
+    // The first device of a model keeps its name as it is.
+    if (number == 0) return name;
+    const std::string model = TextOf(subModuleName);
+    // The model's own name, or it with a device number after it: the number is given afresh.
+    if (name == model) return name;
+    if (!model.empty() && name.compare(0, model.size(), model) == 0 && IsDeviceNumber(name.substr(model.size()))) {
+        return model;
+    }
+    // Another name (a host's, say) that already ends in the number this device gets.
+    const std::string own = " " + std::to_string(number + 1);
+    if (name.size() > own.size() && name.compare(name.size() - own.size(), own.size(), own) == 0) {
+        return name.substr(0, name.size() - own.size());
+    }
+    return name;
+}
+
 void CTarnAppMgr::SetOriginalPlugName(CTarnNodeList* nodeList, std::uint32_t number) {
     if (nodeList == nullptr) return;
     const char* model = nodeList->GetModelID();
-    const char* source = (model != nullptr && std::strcmp(model, "1048591") == 0) ? nodeList->GetSubModuleName()
-                                                                                  : nodeList->GetModuleName();
-    // Read before the module name is rewritten below.
-    const std::string name = source != nullptr ? std::string(source, strnlen(source, kTarnTextSize - 1)) : "";
+    // Read before the module name is rewritten below. A name numbered before (read from a document, or numbered
+    // at an earlier read of the network) is numbered from the name it was made from, so it does not grow.
+    const std::string name =
+        (model != nullptr && std::strcmp(model, "1048591") == 0)
+            ? TextOf(nodeList->GetSubModuleName())
+            : NumberedNameBase(nodeList->GetModuleName(), nodeList->GetSubModuleName(), number);
 
     if (CTarnAudioNode* audio = nodeList->GetAudioNode(); audio != nullptr && nodeList->GetElementType() == 0) {
         for (std::uint32_t i = 0; i < audio->GetInPlugNum(); ++i) {

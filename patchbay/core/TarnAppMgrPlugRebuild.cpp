@@ -1,5 +1,5 @@
-// Rebuilding a node's plug arrays at new counts: fresh plugs from the plug table that keep the connections and
-// names of the plugs they replace. Plugs that fall away lose their connections first.
+// Rebuilding a node's plug arrays at new counts: fresh plugs from the plug table that keep the identity,
+// connections and names of the plugs they replace. Plugs that fall away lose their connections first.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -32,6 +32,22 @@ void MoveRecords(CTarnPlugCommon& to, const CTarnPlugCommon& from) {
     for (std::uint32_t r = 0; r < count; ++r) records[r] = *from.GetConnectionPoint(r);
     to.SetConnectionPoint(records);
     to.SetNumberOfConnection(count);
+}
+
+// The new plug stands for the same plug as the old one: it keeps the old one's identity, its endpoint, link, MUX
+// and implements ids, so that a document read and written again names its plugs as it did. The fill that follows
+// gives only what the plug does not hold yet (and the implements id the plug table names).
+void CarryIdentity(CTarnPlugCommon& to, const CTarnPlugCommon& from) {
+    const struct {
+        char* (CTarnPlugCommon::*get)() const;
+        void (CTarnPlugCommon::*set)(char*);
+    } ids[] = {{&CTarnPlugCommon::GetUniqueUUID, &CTarnPlugCommon::SetUniqueUUID},
+               {&CTarnPlugCommon::GetSubUUID, &CTarnPlugCommon::SetSubUUID},
+               {&CTarnPlugCommon::GetMuxPlugUUID, &CTarnPlugCommon::SetMuxPlugUUID},
+               {&CTarnPlugCommon::GetImplementsUUID, &CTarnPlugCommon::SetImplementsUUID}};
+    for (const auto& id : ids) {
+        if ((from.*id.get)() != nullptr) (to.*id.set)(DupXMLstr((from.*id.get)()));
+    }
 }
 
 // Old and new plug arrays of one side of a node, for a rebuild.
@@ -81,6 +97,7 @@ int RebuildPlugs(typename Kind::Node& node, bool input, std::uint32_t count, boo
         rebuild.fresh = new Plug[rebuild.count];
         for (std::uint32_t k = 0; k < rebuild.count; ++k) {
             rebuild.fresh[k].SetOwner(&node);
+            if (k < rebuild.Kept()) CarryIdentity(rebuild.fresh[k], rebuild.old[k]);
             fill(side, rebuild.fresh[k], static_cast<int>(k), plugTable);
             if (k < rebuild.Kept()) MoveRecords(rebuild.fresh[k], rebuild.old[k]);
         }
@@ -168,6 +185,7 @@ int CTarnAppMgr::GetWClkPlugInfo(CTarnAudioNode* node, std::uint64_t, int, bool,
         for (std::uint32_t k = 0; k < count; ++k) {
             CTarnWClkPlug& plug = fresh[k];
             plug.SetOwner(&clock);
+            if (k < kept) CarryIdentity(plug, old[k]);
             if (side) ProcWClkInPlug(&plug, static_cast<int>(k), nullptr);
             else ProcWClkOutPlug(&plug, static_cast<int>(k), nullptr);
             if (k < kept) {

@@ -186,10 +186,24 @@ TEST_F(PatchbayDeviceTables, FewerOutputsDisconnectThoseThatGoAndKeepTheRest) {
     CTarnAudioNode& source = *manager.SearchAudioNode(1);
     CTarnAudioNode& sink = *manager.SearchAudioNode(2);
     source.GetOwner()->SetModelID(Text("212"));
+    // The identity each plug has: endpoint, link and MUX ids; the implements id too where the plug table names
+    // none (the second input).
+    std::vector<std::vector<std::string>> ids;
+    const auto identity = [](const CTarnPlugCommon& plug) {
+        std::vector<std::string> texts;
+        for (const char* t : {plug.GetUniqueUUID(), plug.GetSubUUID(), plug.GetMuxPlugUUID()}) texts.push_back(t ? t : "");
+        return texts;
+    };
     for (std::uint32_t i = 0; i < 8; ++i) {
         manager.AudioConnect(source.GetAudioOut(i), sink.GetAudioIn(i));
         source.GetAudioOut(i)->SetNickname(Text("Desk " + std::to_string(i + 1)));
+        source.GetAudioOut(i)->SetUniqueUUID(Text("{out-" + std::to_string(i) + "}"));
+        source.GetAudioOut(i)->SetSubUUID(Text("{link-" + std::to_string(i) + "}"));
+        source.GetAudioOut(i)->SetMuxPlugUUID(Text("{mux-" + std::to_string(i) + "}"));
+        ids.push_back(identity(*source.GetAudioOut(i)));
     }
+    source.GetAudioIn(0)->SetImplementsUUID(Text("{implements-0}"));
+    source.GetAudioIn(1)->SetImplementsUUID(Text("{implements-1}"));
     EXPECT_EQ(manager.GetAudioPlugInfo(&source, 1, 0, false, 4, 1), 0);
     EXPECT_EQ(source.GetOutPlugNum(), 4u);
     EXPECT_EQ(source.GetAudioOut(4), nullptr);
@@ -204,10 +218,13 @@ TEST_F(PatchbayDeviceTables, FewerOutputsDisconnectThoseThatGoAndKeepTheRest) {
         EXPECT_STREQ(out.GetNickname(), ("Desk " + std::to_string(i + 1)).c_str());
         EXPECT_STREQ(out.GetPlugName(), ("Audio Out" + std::to_string(i + 1)).c_str());
         EXPECT_EQ(out.GetOwner(), &source);
+        EXPECT_EQ(identity(out), ids[i]) << "the rebuilt plug is not the same plug to the files";
     }
-    // The inputs were rebuilt too, from the plug table, keeping their counts.
+    // The inputs were rebuilt too, from the plug table, keeping their counts and identity.
     EXPECT_EQ(source.GetInPlugNum(), 8u);
     EXPECT_EQ(source.GetAudioIn(0)->GetIsochID(), 5u);
+    EXPECT_STREQ(source.GetAudioIn(0)->GetImplementsUUID(), "{1965ad64-f068-4152-8468-f4856126e835}");
+    EXPECT_STREQ(source.GetAudioIn(1)->GetImplementsUUID(), "{implements-1}");
 }
 
 TEST_F(PatchbayDeviceTables, WithoutThePlugTableACountIsNotRaisedPastThePlugsThereAre) {
@@ -226,7 +243,15 @@ TEST_F(PatchbayDeviceTables, ClockPlugsAreRebuiltWithTheirRecordsAndNicknames) {
     CTarnWClkNode& clock = *manager.SearchAudioNode(1)->GetWClkNode();
     manager.UpdateWClkConnectPoint(0, clock.GetWClkOut(0), 2, 0, 1);
     TarnFormatText(clock.GetWClkOut(0)->GetNickname(), kTarnTextSize, "House clock");
+    const std::string endpoint = "{clock-out}";
+    const std::string implements = "{clock-implements}";
+    clock.GetWClkOut(0)->SetUniqueUUID(Text(endpoint));
+    clock.GetWClkOut(0)->SetImplementsUUID(Text(implements));
     EXPECT_EQ(CTarnAppMgr::GetWClkPlugInfo(manager.SearchAudioNode(1), 1, 0, true, 2), 0);
+    EXPECT_EQ(clock.GetWClkOut(0)->GetUniqueUUID(), endpoint);
+    EXPECT_EQ(clock.GetWClkOut(0)->GetImplementsUUID(), implements);
+    ASSERT_NE(clock.GetWClkOut(1)->GetUniqueUUID(), nullptr);
+    EXPECT_NE(clock.GetWClkOut(1)->GetUniqueUUID(), endpoint);
     EXPECT_EQ(clock.GetOutPlugNum(), 2u);
     EXPECT_EQ(clock.GetInPlugNum(), 2u);
     EXPECT_EQ(clock.GetWClkOut(0)->GetNumberOfConnection(), 1u);

@@ -50,6 +50,46 @@ TEST(PatchbayPlugNamesSource, TheCardModelTakesItsSubModuleName) {
     EXPECT_STREQ(list->GetMIDINode()->GetMIDIIn(0)->GetPlugName(), "Mode B:1");
 }
 
+// A device numbered again (its name read from a document, or numbered at an earlier read of the network) keeps
+// one number: the one it gets now. A model whose own name ends in a number keeps it.
+struct RenumberCase {
+    const char* name;
+    std::string module;
+    const char* subModule;
+    std::uint32_t number;
+    std::string module2;  // the module name after the numbering, also after a second one
+    std::string midi;     // its first MIDI input
+};
+
+void PrintTo(const RenumberCase& c, std::ostream* os) { *os << c.name; }
+
+class PatchbayRenumbering : public testing::TestWithParam<RenumberCase> {};
+
+TEST_P(PatchbayRenumbering, NumbersADeviceOnce) {
+    const RenumberCase& c = GetParam();
+    std::unique_ptr<CTarnNodeList> list(MakeNode({.guid = 1, .module = c.module, .midiIn = {{}}}));
+    if (c.subModule != nullptr) list->SetSubModuleName(DupXMLstr(c.subModule));
+    for (int round = 1; round <= 2; ++round) {
+        CTarnAppMgr::SetOriginalPlugName(list.get(), c.number);
+        EXPECT_STREQ(list->GetModuleName(), c.module2.c_str()) << "round " << round;
+        EXPECT_STREQ(list->GetMIDINode()->GetMIDIIn(0)->GetPlugName(), c.midi.c_str()) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatchbayRenumbering,
+    testing::Values(RenumberCase{"SecondOfItsModel", "KSV Device", "KSV Device", 1, "KSV Device 2", "KSV Device 2:1"},
+                    RenumberCase{"ReadNumbered", "KSV Device 2", "KSV Device", 1, "KSV Device 2", "KSV Device 2:1"},
+                    RenumberCase{"NumberedAnew", "ZK16 2", "ZK16", 2, "ZK16 3", "ZK16 3:1"},
+                    RenumberCase{"FirstKeepsItsName", "ZK16 2", "ZK16", 0, "ZK16 2", "ZK16 2:1"},
+                    RenumberCase{"ModelNameEndsInANumber", "Desk 2", "Desk 2", 1, "Desk 2 2", "Desk 2 2:1"},
+                    RenumberCase{"ReadModelNameEndingInANumber", "Desk 2 2", "Desk 2", 1, "Desk 2 2", "Desk 2 2:1"},
+                    RenumberCase{"NotADeviceNumber", "KSV Device 02", "KSV Device", 1, "KSV Device 02 2",
+                                 "KSV Device 02 2:1"},
+                    RenumberCase{"HostsName", "Motif", nullptr, 1, "Motif 2", "Motif 2:1"},
+                    RenumberCase{"HostsNameRead", "Motif 2", "WV9", 1, "Motif 2", "Motif 2:1"}),
+    [](const testing::TestParamInfo<RenumberCase>& param) { return std::string(param.param.name); });
+
 TEST(PatchbayKind, ModuleNameContainsTheText) {
     std::unique_ptr<CTarnNodeList> list(MakeNode({.guid = 1, .module = "KSV HB7"}));
     EXPECT_TRUE(CTarnAppMgr::chkKindKSV(list.get(), "HB7"));

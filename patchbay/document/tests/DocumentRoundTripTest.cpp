@@ -1,0 +1,92 @@
+// Documents saved and opened again on a studio with two devices of each of two models (two ZK16 cards, two KSVs):
+// the second device of a model is told apart by a number after the model's name, and that name is written as it
+// was read, however often the document goes round.
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DocumentStudio.h"
+#include "FileText.h"
+#include "RoutaAppCommands.h"
+#include "TarnAppMgr.h"
+#include "TarnAudioNode.h"
+#include "TarnPlug.h"
+
+namespace document_test {
+namespace {
+
+constexpr std::uint64_t kFirstZK16 = 0x4C7E15000C120001;
+constexpr std::uint64_t kSecondZK16 = 0x4C7E15000C120002;
+constexpr std::uint64_t kFirstKSV = 0x4C7E15F0000C0101;
+constexpr std::uint64_t kSecondKSV = 0x4C7E15F0000C0102;
+
+// The "model" texts of a saved document, in device order.
+std::vector<std::string> Models(const std::string& text) {
+    static const std::regex model(R"re(<IEEE1394Device [^>]*model="([^"]*)")re");
+    std::vector<std::string> models;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), model); it != std::sregex_iterator(); ++it) {
+        models.push_back((*it)[1]);
+    }
+    return models;
+}
+
+class DocumentRoundTrip : public DocumentStudio {
+protected:
+    // The studio with a cable from each card to a KSV of the other pair, as the network holds them when the
+    // patchbay starts: every device of the two pairs is connected.
+    void StartStudio() override {
+        start(fwsim::SimNetwork::fromScenarioText(fileText(TARN_PAIRS_STUDIO_SCENARIO)));
+        for (const auto& [from, to] : {std::pair{kFirstZK16, kSecondKSV}, std::pair{kFirstKSV, kSecondZK16}}) {
+            plug(device(from), tarn_test::kOut, VelmorTarn::kPlugTypeAudio)
+                ->connect(plug(device(to), tarn_test::kIn, VelmorTarn::kPlugTypeAudio), false);
+        }
+    }
+    // Saves the document through the configuration sheet into HOME; the file's text.
+    std::string SaveAs(CRoutaDoc& document, const std::string& name) {
+        platform::answerer::queue(platform::Answer::file(home() + "/" + name));
+        document.ObeyCommand(cmd_SaveAs, nullptr);
+        return fileText(home() + "/" + name);
+    }
+    CRoutaDoc* OpenSaved(const std::string& name) {
+        FSSpec file = SpecOf(home() + "/" + name);
+        return Open(&file);
+    }
+    // The network as the patchbay opens it, saved as "first.tnc": the second device of each pair is numbered.
+    std::string SavedFirst() {
+        const std::string text = SaveAs(*Open(), "first.tnc");
+        const std::vector<std::string> models = Models(text);
+        EXPECT_EQ(std::count(models.begin(), models.end(), "ZK16 2"), 1) << ::testing::PrintToString(models);
+        EXPECT_EQ(std::count(models.begin(), models.end(), "KSV Device 2"), 1) << ::testing::PrintToString(models);
+        return text;
+    }
+};
+
+// Saved, opened and saved again without a change: the same file, byte for byte; and once more round.
+TEST_F(DocumentRoundTrip, AnUnchangedDocumentSavesAsTheSameFile) {
+    const std::string first = SavedFirst();
+    const std::string second = SaveAs(*OpenSaved("first.tnc"), "second.tnc");
+    EXPECT_EQ(Models(second), Models(first));
+    EXPECT_TRUE(second == first) << "the file changed on its way round";
+    EXPECT_TRUE(SaveAs(*OpenSaved("second.tnc"), "third.tnc") == first) << "the file changed on its second way round";
+}
+
+// Saved, opened, changed and saved (in place, then under another name): every device keeps the name it was read
+// with.
+TEST_F(DocumentRoundTrip, AChangedDocumentKeepsTheNamesItWasReadWith) {
+    const std::vector<std::string> names = Models(SavedFirst());
+    CRoutaDoc* document = OpenSaved("first.tnc");
+    CTarnAppMgr& manager = document->GetManager();
+    ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kFirstZK16)->GetAudioOut(1),
+                                   manager.SearchAudioNode(kFirstKSV)->GetAudioIn(1)),
+              0);
+    document->SetModified(true);
+    document->ObeyCommand(cmd_Save, nullptr);
+    const std::string changed = fileText(home() + "/first.tnc");
+    EXPECT_EQ(Models(changed), names);
+    EXPECT_EQ(Models(SaveAs(*document, "other.tnc")), names);
+    EXPECT_EQ(Models(SaveAs(*OpenSaved("other.tnc"), "again.tnc")), names);
+}
+
+}  // namespace
+}  // namespace document_test
