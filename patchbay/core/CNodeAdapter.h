@@ -2,8 +2,11 @@
 // word-clock panel can share the audio and MIDI panels' code. The wrapped objects belong to the model.
 #pragma once
 
+#include <cstdint>
+
 #include "TarnAudioNode.h"
 #include "TarnBaseNode.h"
+#include "TarnNodeList.h"
 #include "TarnPlug.h"
 #include "TarnWClkNode.h"
 #include "TarnWClkPlug.h"
@@ -51,3 +54,13 @@ public:
 
     CTarnWClkPlug* m_pWClkPlug = nullptr;
 };
+
+// The GUID of the device a node of any panel stands for, the identity that outlasts a rebuild of the document's
+// nodes: an adapter's device's, else the GUID of the device's audio node (a MIDI node need not carry it), else the
+// node's own.
+inline std::uint64_t TarnDeviceGuidOf(const CTarnBaseNode* node) {
+    if (const auto* adapter = dynamic_cast<const CNodeAdapter*>(node)) return adapter->GetGuid();
+    const CTarnNodeList* device = node != nullptr ? node->GetOwner() : nullptr;
+    if (device != nullptr && device->GetAudioNode() != nullptr) return device->GetAudioNode()->GetGuid();
+    return node != nullptr ? node->GetGuid() : 0;
+}

@@ -24,6 +24,7 @@
 #include "LScrollBar.h"
 #include "LScrollerView.h"
 #include "MainWindowStudio.h"
+#include "PanelClicks.h"
 #include "NodeViewIds.h"
 #include "PPTestSupport.h"
 #include "PlugSelectorIds.h"
@@ -62,29 +63,6 @@ void DragIn(LWindow* window, Point from, Point to) {
     window->HandleClick(press, 3);
 }
 
-Point Centre(const LPane* pane) {
-    Rect frame;
-    pane->CalcPortFrameRect(frame);
-    return Point{static_cast<SInt16>((frame.top + frame.bottom) / 2), static_cast<SInt16>((frame.left + frame.right) / 2)};
-}
-
-// A single click at a port point, counted as the window's events count a single press. A window behind others of
-// its layer takes a first click to come to the front, as a person sees it (floating windows never stand in the
-// way of a document's click).
-void Click(LWindow* window, Point at, EventModifiers modifiers = 0) {
-    // A click nothing tracked leaves its release queued; every click starts from the mouse it makes itself.
-    TarnPPForgetQueuedMouse();
-    if (!window->IsSelectedInLayer()) {
-        LPane::sClickCount = 1;
-        pptest::ClickAt(window, at.h, at.v);
-        TarnPPForgetQueuedMouse();
-    }
-    LPane::sClickCount = 1;
-    pptest::ClickAt(window, at.h, at.v, modifiers);
-}
-
-void ClickOn(LWindow* window, const LPane* pane, EventModifiers modifiers = 0) { Click(window, Centre(pane), modifiers); }
-
 // The control of the view that sends that value message.
 LControl* ControlSending(LView* view, MessageT message) {
     for (LPane* pane : view->GetSubPanes()) {
@@ -98,17 +76,6 @@ LControl* ControlSending(LView* view, MessageT message) {
     return nullptr;
 }
 
-// Clicks a row of a list, scrolled into view first.
-void ClickRow(LWindow* window, CCustomList* list, TableIndexT row) {
-    const STableCell cell(row, 1);
-    list->ScrollCellIntoFrame(cell);
-    Rect rect;
-    ASSERT_TRUE(list->GetLocalCellRect(cell, rect));
-    Point at{static_cast<SInt16>((rect.top + rect.bottom) / 2), static_cast<SInt16>(rect.left + 8)};
-    list->LocalToPortPoint(at);
-    Click(window, at);
-}
-
 class PatchbayStudioRun : public MainWindowStudio {
 protected:
     void StartStudio() override { start(fwsim::SimNetwork::defaultStudio()); }
@@ -118,17 +85,6 @@ protected:
     }
     CGUIConnectionView* Graphic(SInt16 panel) const {
         return dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(panel));
-    }
-    // The node views of a panel by the GUID of the device each stands for.
-    static std::map<std::uint64_t, CNodeView*> Boxes(LView* panel) {
-        std::map<std::uint64_t, CNodeView*> boxes;
-        for (LPane* pane : panel->GetSubPanes()) {
-            auto* view = dynamic_cast<CNodeView*>(pane);
-            if (view == nullptr || view->GetNode() == nullptr) continue;
-            CTarnAudioNode* audio = CGUIConnectionView::PickOutAudioNode(view->GetNode());
-            if (audio != nullptr) boxes[audio->GetGuid()] = view;
-        }
-        return boxes;
     }
     static std::set<std::uint64_t> Guids(const std::map<std::uint64_t, CNodeView*>& boxes) {
         std::set<std::uint64_t> guids;

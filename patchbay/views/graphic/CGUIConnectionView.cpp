@@ -118,6 +118,7 @@ std::vector<CNodeView*> CGUIConnectionView::NodeViews() const {
 }
 
 void CGUIConnectionView::SetNodeList(std::vector<strNodeInfo>* list) {
+    FollowDevicesWithSelectors(list);
     CTarnBaseNode* previous = nullptr;
     bool hadTarget = false;
     if (auto* view = dynamic_cast<CNodeView*>(LCommander::GetTarget())) {
@@ -146,6 +147,20 @@ void CGUIConnectionView::SetNodeList(std::vector<strNodeInfo>* list) {
     FinishDropAreaPanes();
     if (IsVisible() && hadTarget) SuperShow();
     Refresh();
+}
+
+void CGUIConnectionView::FollowDevicesWithSelectors(const std::vector<strNodeInfo>* list) {
+    // The nodes the selectors listed may have gone with the rebuild (a merge frees them): each is matched by its
+    // device's GUID, taken when it was opened, and never read.
+    for (CPlugSelectorWind* selector : {m_pInputSelector, m_pOutputSelector}) {
+        if (selector == nullptr || selector->GetNode() == nullptr) continue;
+        CTarnBaseNode* now = nullptr;
+        for (std::size_t i = 0; list != nullptr && i < list->size() && now == nullptr; ++i) {
+            CTarnBaseNode* node = (*list)[i].node;
+            if (node != nullptr && TarnDeviceGuidOf(node) == selector->GetDeviceGuid()) now = node;
+        }
+        selector->FollowDevice(now, GetConnectionList());
+    }
 }
 
 CNodeView* CGUIConnectionView::MakeNodeView(const strNodeInfo& info, ClassCreatorFunc creator) {

@@ -136,6 +136,9 @@ protected:
     std::vector<CTarnAudioNode*> OtherClockedNodes(CTarnAudioNode* master, bool skipMasters) const;
     // Gives each open selector window the panel's cable list.
     void RefreshOpenSelectors();
+    // Before a rebuild from list: each open selector follows its device to the node that stands for it in list, or
+    // closes; a closed one holds no node.
+    void FollowDevicesWithSelectors(const std::vector<strNodeInfo>* list);
 
     std::vector<CConnection*>* m_pConnectionList = nullptr;
     CPlugSelectorWind* m_pInputSelector = nullptr;

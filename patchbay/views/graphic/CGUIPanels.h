@@ -42,9 +42,6 @@ public:
     using CGUIConnectionView::AttributeChanged;
     void MasterSlaveChanged(CTarnAudioNode* node) override;
     void RefresNodes(std::vector<CTarnBaseNode*>* nodes) override;
-    // The open selectors follow their devices to the new list's adapters (the old ones go with the old list); one
-    // whose device is gone closes, and a closed one forgets its adapter.
-    void SetNodeList(std::vector<strNodeInfo>* list) override;
     // Whole word-clock cables are removed as 'wcDC'; every other command goes up unchanged.
     void PostCommand(long command, void* param) override;
     void ListenToMessage(MessageT message, void* param) override;

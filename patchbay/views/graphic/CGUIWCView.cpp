@@ -46,25 +46,6 @@ void CGUIWCView::AttributeChanged(CTarnBaseNode* node) {
     Refresh();
 }
 
-void CGUIWCView::SetNodeList(std::vector<strNodeInfo>* list) {
-    for (CPlugSelectorWind* selector : {m_pInputSelector, m_pOutputSelector}) {
-        if (selector == nullptr || selector->GetNode() == nullptr) continue;
-        // A hidden selector forgets its adapter unread: after a merge even the node it wraps may be gone.
-        if (!selector->IsVisible()) {
-            selector->SetNode(nullptr, selector == m_pInputSelector);
-            continue;
-        }
-        CTarnAudioNode* device = AudioOf(selector->GetNode());
-        CTarnBaseNode* replacement = nullptr;
-        for (std::size_t i = 0; list != nullptr && device != nullptr && i < list->size(); ++i) {
-            if (AudioOf((*list)[i].node) == device) replacement = (*list)[i].node;
-        }
-        if (replacement == nullptr) selector->SetShowHide(false);
-        selector->SetNode(replacement, selector == m_pInputSelector);
-    }
-    CGUIConnectionView::SetNodeList(list);
-}
-
 void CGUIWCView::MasterSlaveChanged(CTarnAudioNode* node) {
     if (m_pOutputSelector != nullptr && node != nullptr && AudioOf(m_pOutputSelector->GetNode()) == node) {
         m_pOutputSelector->SetShowHide(false);

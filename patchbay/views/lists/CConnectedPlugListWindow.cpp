@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CNodeAdapter.h"
 #include "CNodeManager.h"
 #include "CPlugItem.h"
 #include "CRowSelectors.h"
@@ -104,6 +105,7 @@ SInt32 CConnectedPlugListWindow::ValueOf(PaneIDT control) {
 
 void CConnectedPlugListWindow::SetAudioNode(CTarnAudioNode* node) {
     m_audioNode = node;
+    if (node != nullptr) m_deviceGuid = TarnDeviceGuidOf(node);
     if (auto* audio = dynamic_cast<LControl*>(FindPaneByID(kAudioSelector))) {
         node != nullptr ? audio->Enable() : audio->Disable();
     }
@@ -115,6 +117,7 @@ void CConnectedPlugListWindow::SetAudioNode(CTarnAudioNode* node) {
 
 void CConnectedPlugListWindow::SetMIDINode(CTarnMIDINode* node) {
     m_midiNode = node;
+    if (node != nullptr) m_deviceGuid = TarnDeviceGuidOf(node);
     if (auto* midi = dynamic_cast<LControl*>(FindPaneByID(kMIDISelector))) {
         node != nullptr ? midi->Enable() : midi->Disable();
     }

@@ -3,6 +3,7 @@
 // divider double-click. The window only reads the model. It tells whoever listens ("Cpld") when it goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ public:
 
     bool IsAudio() const { return m_isAudio; }
     CTarnAudioNode* GetAudioNode() const { return m_audioNode; }
+    // The GUID of the device the window lists, taken when its nodes were given: the window's nodes may go with a
+    // rebuild of the document's nodes, its device stays to be found again.
+    std::uint64_t GetDeviceGuid() const { return m_deviceGuid; }
     CTarnMIDINode* GetMIDINode() const { return m_midiNode; }
     CConnectedPlugListView* GetOutList() const { return m_outList; }
     CConnectedPlugListView* GetInList() const { return m_inList; }
@@ -124,6 +128,7 @@ private:
     CNodeManager* m_nodeManager = nullptr;
     CTarnAudioNode* m_audioNode = nullptr;
     CTarnMIDINode* m_midiNode = nullptr;
+    std::uint64_t m_deviceGuid = 0;
     bool m_inFakeSticky = false;
     std::string m_baseTitle;
     // The selector that is on.

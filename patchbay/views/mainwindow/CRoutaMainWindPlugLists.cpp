@@ -1,11 +1,14 @@
 // The connected-plug list windows: at most one is open; the main window fills it for the current node, refreshes
 // it with the panels and forgets it when it goes.
+#include <vector>
+
 #include "CConnectedPlugListWindow.h"
 #include "CConnectionView.h"
 #include "CNodeAdapter.h"
 #include "CNodeManager.h"
 #include "CRoutaMainWind.h"
 #include "LMultiPanelView.h"
+#include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 
@@ -65,10 +68,30 @@ void CRoutaMainWind::ShowConnectedPlugList(CTarnBaseNode* node, bool refreshOnly
 }
 
 void CRoutaMainWind::RefreshConnectedPlugLists() {
+    // The nodes a window listed may have gone with a rebuild of the document's nodes (a merge frees them): it is
+    // given its device's nodes as the model holds them now, found by the GUID it kept, and the side it shows. A
+    // window whose device has gone closes.
+    std::vector<CConnectedPlugListWindow*> gone;
     for (CConnectedPlugListWindow* window : m_connectedPlugWindows) {
+        CTarnBaseNode* node = nullptr;
+        if (m_pAppMgr != nullptr) {
+            node = m_pAppMgr->SearchAudioNode(window->GetDeviceGuid());
+            if (node == nullptr) node = m_pAppMgr->SearchMIDINode(window->GetDeviceGuid());
+        }
+        const PlugListPage page = node != nullptr && m_pNodeManager != nullptr ? PageFor(*m_pNodeManager, node)
+                                                                               : PlugListPage{};
+        if (!page.known) {
+            gone.push_back(window);
+            continue;
+        }
+        const bool audioSide = window->IsAudio();
+        window->SetAudioNode(page.audio);
+        window->SetMIDINode(page.midi);
+        window->SetAudioFlag(audioSide ? page.audio != nullptr : page.midi == nullptr);
         window->SetNodeManager(m_pNodeManager);
         window->RefreshContents();
     }
+    for (CConnectedPlugListWindow* window : gone) delete window;
 }
 
 void CRoutaMainWind::CloseConnectedPlugListWindow() {

@@ -142,6 +142,7 @@ CSelectorTable* CPlugSelectorWind::GetTable() { return dynamic_cast<CSelectorTab
 
 void CPlugSelectorWind::SetNode(CTarnBaseNode* node, bool input) {
     mNode = node;
+    mDeviceGuid = TarnDeviceGuidOf(node);
     mInput = input;
 }
 
@@ -163,9 +164,31 @@ void CPlugSelectorWind::SetShowHide(bool show) {
         Show();
         return;
     }
+    HideList();
+    SetNode(nullptr, mInput);
+}
+
+void CPlugSelectorWind::HideList() {
     Hide();
     ResetConnectPlug();
     RemovePlugSelectList();
+}
+
+void CPlugSelectorWind::FollowDevice(CTarnBaseNode* node, std::vector<CConnection*>* cables) {
+    if (!IsVisible() || node == nullptr) {
+        SetShowHide(false);
+        return;
+    }
+    mNode = node;
+    CSelectorTable* table = GetTable();
+    TableIndexT rows = 0;
+    TableIndexT cols = 0;
+    if (table != nullptr) table->GetTableSize(rows, cols);
+    if (table == nullptr || rows != GetPlugNum()) {
+        SetShowHide(false);
+        return;
+    }
+    RefreshList(cables);
 }
 
 void CPlugSelectorWind::ResetConnectPlug() {
@@ -242,7 +265,7 @@ bool CPlugSelectorWind::CreatePlugSelectList(void*, std::vector<CConnection*>* c
         const bool sameDevice = mine != nullptr && theirs != nullptr && mine->GetAudioNode() == theirs->GetAudioNode();
         if (mPartner->mNode == mNode || greyed || sameDevice) mPartner->SetShowHide(false);
     }
-    if (IsVisible()) SetShowHide(false);
+    if (IsVisible()) HideList();
     RemovePlugSelectList();
 
     if (!table->HasListener(this)) table->AddListener(this);

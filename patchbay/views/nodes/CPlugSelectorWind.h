@@ -2,6 +2,7 @@
 // input plugs of one node (one row selectable), the output selector the output plugs of another (any number).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "CPaneTable.h"
@@ -43,7 +44,13 @@ public:
     void SetNode(CTarnBaseNode* node, bool input);
     bool CreatePlugSelectList(void* nodeView, std::vector<CConnection*>* cables);
     void SetPosition(const CPoint& p);
+    // Hiding also lets go of the node: a closed selector holds no node, so none it showed is read after the
+    // panel's nodes were rebuilt.
     void SetShowHide(bool show);
+    // The panel's nodes were rebuilt: node is the one that stands for the listed device now (null when it has
+    // gone). The open selector lists its plugs in the same rows, with the new cables; when the device has gone or
+    // has another number of plugs it closes. Nothing of the node listed before is read.
+    void FollowDevice(CTarnBaseNode* node, std::vector<CConnection*>* cables);
     void SetSelectorMode(bool single);
     void ResetConnectPlug();
     void RemovePlugSelectList();
@@ -63,6 +70,8 @@ public:
 
     bool IsPlugClicked() const { return mPlugClicked; }
     CTarnBaseNode* GetNode() const { return mNode; }
+    // The GUID of the device whose plugs are listed, taken when the node was given; 0 without a node.
+    std::uint64_t GetDeviceGuid() const { return mDeviceGuid; }
     bool IsInput() const { return mInput; }
     void SetPartner(CPlugSelectorWind* partner) { mPartner = partner; }
     CPlugSelectorWind* GetPartner() const { return mPartner; }
@@ -73,12 +82,15 @@ protected:
     bool AllowBeTarget(LCommander*) override { return false; }
 
 private:
+    // Hides the window and empties its list, keeping its node.
+    void HideList();
     void DoAddPaneToTable(CSelectorTable* table, short number, std::vector<CConnection*>* cables);
     // The row's state in its marker: its user constant, and its picture while the row is not selected.
     void ShowRowState(LPicture* marker, bool connected, bool plainWhenFree);
 
     bool mPlugClicked = false;
     CTarnBaseNode* mNode = nullptr;
+    std::uint64_t mDeviceGuid = 0;
     bool mInput = false;
     CPlugSelectorWind* mPartner = nullptr;
 };
