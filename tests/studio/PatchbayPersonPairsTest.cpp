@@ -1,0 +1,144 @@
+// The patchbay as a person works it on a studio of pairs (two ZK16 cards, two KSVs, a WV9, a VTR08 at S200 at the
+// end of the chain), under a private Xvfb with only the X server's XTEST mouse and keys: the fresh document titled
+// "untitled", unmarked, and saved; the first card's output connected to the second card's input through the plug
+// selectors, both selectors closed with Escape, the first card made the only word-clock master from the Device menu,
+// Apply, and then a click on a KSV's OUT: its plug selector opens and the patchbay goes on running, the saved
+// document and the network's read-back holding the connection; the document saved under another name, the first
+// file opened again and saved once more: the same file, byte for byte, its second card still named "ZK16 2".
+// Screenshots of each step stay in person-run/PatchbayPairs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "NodeViewIds.h"
+#include "PPTypes.h"
+#include "PatchbaySteps.h"
+
+using namespace studiotest;
+
+namespace {
+
+using ByColour = std::map<std::uint32_t, std::string>;
+
+const std::string kFirstCard = "4c7e15000c120001";
+const std::string kSecondCard = "4c7e15000c120002";
+const std::string kKSV = "4c7e15f0000c0102";
+
+class PatchbayPairs : public PatchbaySteps<PatchbayPairs> {
+public:
+    static std::string scenario() { return TARN_PAIRS_STUDIO_SCENARIO; }
+    static constexpr std::size_t kFewestDevices = 6;
+
+protected:
+    std::string first() { return person().home() + "/pairs.tnc"; }
+    std::string path(const std::string& name) { return person().home() + "/" + name; }
+
+    // The box of the device, scrolled into view from the panel's top or its end.
+    std::optional<NodeBox> boxOf(const std::string& guid) {
+        person().scrollToTop();
+        if (std::optional<NodeBox> box = person().boxOf(s_byColour, guid)) return box;
+        person().scrollToEnd();
+        return person().boxOf(s_byColour, guid);
+    }
+
+    static inline ByColour s_byColour;
+    static inline bool s_applied = false;  // the connection applied, the document saved as "pairs.tnc"
+};
+
+TEST_F(PatchbayPairs, OpensAnUnchangedUntitledDocumentAndSavesIt) {
+    EXPECT_EQ(person().mainWindow().title, "untitled") << "the fresh document is marked changed";
+    ASSERT_TRUE(person().save(first())) << "Ctrl+S wrote no document:\n" << person().windowList();
+    s_byColour = PatchbayPerson::devicesByColour(first());
+    ASSERT_EQ(s_byColour.size(), person().m_studio.size() + 1) << "the devices do not each have a colour of their own";
+    EXPECT_EQ(person().mainWindow().title, "pairs.tnc");
+    shot("saved");
+}
+
+// The steps, as a person met them: a cable made with the plug selectors, the selectors closed, the only
+// master made, Apply, and a click on another box's OUT.
+TEST_F(PatchbayPairs, AnOUTClickAfterApplyingACableMadeWithTheSelectorsOpensItsSelector) {
+    NEEDS(!s_byColour.empty(), "OpensAnUnchangedUntitledDocumentAndSavesIt");
+    std::optional<NodeBox> from = boxOf(kFirstCard);
+    ASSERT_TRUE(from.has_value()) << "the first card's box does not show";
+    std::optional<NodeBox> to = person().boxOf(s_byColour, kSecondCard);
+    ASSERT_TRUE(to.has_value()) << "the second card's box does not show beside the first's";
+    const std::optional<PatchbayPerson::PlugSelectors> opened = person().connectThroughSelectors(*from, *to, "cable");
+    ASSERT_TRUE(opened.has_value()) << person().windowList();
+    // Escape twice: the front selector, then the other.
+    for (const XWindow& selector : {opened->input, opened->output}) {
+        ASSERT_TRUE(person().activateMain());
+        person().x().typeKey(kKeyEscape);
+        ASSERT_TRUE(person().gone(selector)) << "Escape did not close the plug selector in front";
+    }
+    ASSERT_TRUE(person().selectors().empty());
+
+    // The first card chosen by a click on its body, made the only word-clock master from the Device menu.
+    from = boxOf(kFirstCard);
+    ASSERT_TRUE(from.has_value());
+    const PaneBox body = person().panes().freeBodySpot(*from);
+    person().clickIn(body.centreX(), body.centreY());
+    ASSERT_TRUE(person().chooseMenuItem(nodeview::cmd_Master)) << person().windowList();
+    shot("made-master");
+
+    // Apply: the network read back holds the cable.
+    const auto fromTo = std::pair{kFirstCard, kSecondCard};
+    const std::filesystem::file_time_type before = modified(person().handOff());
+    const XImage now = person().picture();
+    const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
+    person().clickIn(apply.centreX(), apply.centreY());
+    ASSERT_TRUE(person().handOffSays(
+        before, [&](const Configuration& network) { return network.deviceLinks.count(fromTo) != 0; }, kApplyMs))
+        << "the network read back after Apply does not hold the cable";
+    ASSERT_TRUE(person().x().waitUntil(
+        [&] { return !person().windowOf(person().routaPid(), PatchbayPerson::isWorking); }, kWindowMs))
+        << "the Working window stays";
+    ASSERT_TRUE(person().settle("Apply"));
+    EXPECT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "Apply told the person something";
+    shot("applied");
+
+    // A KSV's OUT: its selector opens, and the patchbay is still there.
+    const std::optional<NodeBox> ksv = boxOf(kKSV);
+    ASSERT_TRUE(ksv.has_value()) << "the KSV's box does not show";
+    person().clickInBox(*ksv, nodeview::kOutputArea);
+    const std::optional<XWindow> selector =
+        person().newWindow([&](const XWindow& w) { return person().isSelector(w); });
+    ASSERT_TRUE(person().routa()->running()) << "the patchbay ended at the click on the KSV's OUT:\n"
+                                             << readFile(person().journal());
+    ASSERT_TRUE(selector.has_value()) << "a click on the KSV's OUT opened no plug selector:\n" << person().windowList();
+    shot("ksv-selector");
+    ASSERT_TRUE(person().activateMain());
+    person().x().typeKey(kKeyEscape);
+    ASSERT_TRUE(person().gone(*selector));
+
+    // What the files say: the saved document holds the cable.
+    ASSERT_TRUE(person().save(first())) << "Ctrl+S did not write the applied document";
+    EXPECT_EQ(Configuration::of(first()).deviceLinks.count(fromTo), 1u) << "the saved document lost the cable";
+    EXPECT_TRUE(person().routa()->running());
+    s_applied = true;
+}
+
+// Saved under another name, the first file opened again and saved once more: the same file, its second card
+// numbered once.
+TEST_F(PatchbayPairs, ADocumentOpenedAndSavedAgainIsTheSameFile) {
+    NEEDS(s_applied, "AnOUTClickAfterApplyingACableMadeWithTheSelectorsOpensItsSelector");
+    ASSERT_TRUE(person().saveThroughDialog([&] { person().chooseMenuItem(cmd_SaveAs); }, path("other.tnc")))
+        << "File > Save As... wrote no document:\n" << person().windowList();
+    ASSERT_TRUE(person().openFile(first())) << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
+    // The opened document's window takes the place of the one before.
+    const XWindow opened = person().x().waitForWindow(
+        [&](const XWindow& w) { return w.pid == person().routaPid() && !w.popup && w.title == "pairs.tnc"; }, kStartMs);
+    ASSERT_NE(opened.id, 0u) << "the opened document is not titled with its file:\n" << person().windowList();
+    person().takeAsMainWindow(opened);
+    ASSERT_TRUE(person().saveThroughDialog([&] { person().chooseMenuItem(cmd_SaveAs); }, path("again.tnc")))
+        << "File > Save As... wrote no document:\n" << person().windowList();
+    EXPECT_EQ(Configuration::of(path("again.tnc")).models.at(kSecondCard), "ZK16 2");
+    EXPECT_TRUE(readFile(path("again.tnc")) == readFile(first())) << "the file changed on its way round";
+    EXPECT_TRUE(person().routa()->running());
+}
+
+}  // namespace
