@@ -127,15 +127,17 @@ CRoutaDoc::~CRoutaDoc() {
             // A document going away cannot report a failed close.
         }
     }
-    m_manager.ReleaseEnablerCtrl();
+    // The progress thread draws into the window: it stops first.
     StopProgress();
     // The port-name checks of the last Apply belong to this document's network.
     RemovePortNameChecks();
     delete m_saveDialog;
     m_saveDialog = nullptr;
-    // The window goes with the document, before the model it shows.
+    // The window goes with the document, before the model it shows: its connected-plug list, going, tells the
+    // window, which reads the list's device and its own boxes' nodes.
     while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
     mWindow = nullptr;
+    m_manager.ReleaseEnablerCtrl();
     sUpdateCommandStatus = true;
 }
 

@@ -11,6 +11,7 @@
 #include "CGUIConnectionView.h"
 #include "CListPanels.h"
 #include "CNodeView.h"
+#include "CPlugItem.h"
 #include "CPlugSelectorWind.h"
 #include "CRoutaMainWind.h"
 #include "FileText.h"
@@ -164,6 +165,45 @@ TEST_F(SelectorsAcrossRebuild, TheConnectedPlugListFollowsItsDeviceAcrossApply) 
     ASSERT_EQ(window->GetConnectedPlugListWindows().GetCount(), 1u);
     EXPECT_EQ(list->GetAudioNode(), document->GetManager().SearchAudioNode(kSecondZK16));
     EXPECT_EQ(list->GetMIDINode(), document->GetManager().SearchMIDINode(kSecondZK16));
+}
+
+// The connected-plug list open while the device at the other end of its cable gets fewer outputs in its
+// attributes (which rebuilds that device's plugs): its rows name the plugs the model holds now.
+TEST_F(SelectorsAcrossRebuild, TheConnectedPlugListFollowsAPlugRebuild) {
+    ASSERT_NO_FATAL_FAILURE(ConnectCloseAndMakeMaster());
+    ASSERT_TRUE(LCommander::GetTarget()->ProcessCommand(cmd_RoutaShowPlugList, nullptr));
+    ASSERT_EQ(window->GetConnectedPlugListWindows().GetCount(), 1u);
+    CConnectedPlugListWindow* list = window->GetConnectedPlugListWindows()[1];
+    const auto rowPlug = [&] {
+        const auto* item = dynamic_cast<const CPlugItem*>(list->GetOutList()->FindItemForRow(1));
+        return item != nullptr ? item->GetPlug() : nullptr;
+    };
+    CTarnAppMgr& manager = document->GetManager();
+    ASSERT_EQ(rowPlug(), manager.SearchAudioNode(kSecondZK16)->GetAudioIn(0));
+    CTarnAudioNode* card = manager.SearchAudioNode(kSecondZK16);
+    SChangeNodeAttrParam record;
+    record.node = card;
+    record.nickname = card->GetNickname() != nullptr ? card->GetNickname() : "";
+    record.colour = card->GetOwner()->GetBackColor();
+    record.icon = card->GetOwner()->GetNodeIcon();
+    record.sampleRate = card->GetCurrentFs();
+    record.inputPlugs = card->GetInPlugNum();
+    record.outputPlugs = card->GetOutPlugNum() - 2;
+    window->ChangeNodeAttribute(&record);
+    ASSERT_EQ(manager.SearchAudioNode(kSecondZK16)->GetOutPlugNum(), record.outputPlugs);
+    EXPECT_EQ(rowPlug(), manager.SearchAudioNode(kSecondZK16)->GetAudioIn(0));
+}
+
+// The document closed while the connected-plug list is open over the graphic panels: the list goes, and the
+// main window it tells reads no model that has gone.
+TEST_F(SelectorsAcrossRebuild, ADocumentClosedWithTheConnectedPlugListOpenGoesWhole) {
+    ClickOn(window, Box(kSecondZK16)->FindPaneByID(nodeview::kBody));
+    ASSERT_TRUE(LCommander::GetTarget()->ProcessCommand(cmd_RoutaShowPlugList, nullptr));
+    ASSERT_EQ(window->GetConnectedPlugListWindows().GetCount(), 1u);
+    delete document;
+    document = nullptr;
+    window = nullptr;
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0u);
 }
 
 }  // namespace

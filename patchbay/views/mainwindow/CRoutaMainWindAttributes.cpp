@@ -139,7 +139,9 @@ void CRoutaMainWind::ChangeNodeAttribute(SChangeNodeAttrParam* params) {
         if (changed) {
             m_pNodeManager->RebuildConnection();
             CloseAllSelectorWind();
-            RebuildPanels();
+            // The device's plugs were made anew: the connected-plug list, which names plugs, is rebuilt with the
+            // panels.
+            RefreshContents();
             SetModified();
         }
     }
