@@ -1,7 +1,5 @@
 // Default data of a new word-clock plug: its names, fresh UUIDs (a plug that stands for one already made keeps
 // its own), the word-clock data type and the stream it goes with.
-#include <utility>
-
 #include "TarnAppMgr.h"
 
 namespace {
@@ -27,11 +25,9 @@ void FillClockPlug(CTarnWClkPlug& plug, int index, bool input) {
     WriteText(plug, &CTarnWClkPlug::GetNickname, &CTarnWClkPlug::SetNickname, name);
     WriteText(plug, &CTarnWClkPlug::GetPlugName, &CTarnWClkPlug::SetPlugName, name);
     plug.SetPlugID(static_cast<std::uint32_t>(index));
-    for (const auto& [get, set] : {std::pair{&CTarnWClkPlug::GetSubUUID, &CTarnWClkPlug::SetSubUUID},
-                                   std::pair{&CTarnWClkPlug::GetImplementsUUID, &CTarnWClkPlug::SetImplementsUUID},
-                                   std::pair{&CTarnWClkPlug::GetMuxPlugUUID, &CTarnWClkPlug::SetMuxPlugUUID}}) {
-        if ((plug.*get)() == nullptr) (plug.*set)(CTarnAppMgr::NewUUIDText());
-    }
+    if (plug.GetSubUUID() == nullptr) plug.SetSubUUID(CTarnAppMgr::NewUUIDText());
+    if (plug.GetImplementsUUID() == nullptr) plug.SetImplementsUUID(CTarnAppMgr::NewUUIDText());
+    if (plug.GetMuxPlugUUID() == nullptr) plug.SetMuxPlugUUID(CTarnAppMgr::NewUUIDText());
     WriteText(plug, &CTarnWClkPlug::GetDataTypeCapabilities, &CTarnWClkPlug::SetDataTypeCapabilities, "4096");
     plug.SetSubSequence(0);
     plug.SetDataType(kWordClockDataType);
