@@ -31,11 +31,14 @@ constexpr PowerUpRegister kQD4PowerUp[] = {
     {true, 54, 24},          // LQ6 transmitter: audio sequences
 };
 
-// The ZK16 card, the RJ6 and the WV9 board: the MIDI port as the one sequence of the HB7's transmitter.
+// The ZK16 card, the RJ6 and the WV9 board: both transmitters at 400 Mbit/s, the MIDI port as the one sequence of
+// the HB7's transmitter.
 constexpr PowerUpRegister kMIDILinePowerUp[] = {
+    {false, 22, kSpeed400},  // HB7 transmitter: speed
     {false, 24, 1},          // HB7 transmitter: data block size, the MIDI sequence
     {false, 25, kFDF48000},  // HB7 transmitter: FDF
     {false, 36, 1},          // HB7 transmitter: MIDI sequences
+    {true, 50, kSpeed400},   // LQ6 transmitter: speed
     {true, 53, kFDF48000},   // LQ6 transmitter: FDF
 };
 

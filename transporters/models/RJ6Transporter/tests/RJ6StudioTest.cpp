@@ -19,16 +19,18 @@ protected:
     RJ6Studio() {
         TestTransporters::script(kAnyNode, [](CTestTransporter& t) { t.script().stream(false, 0).channel = 0x20; });
     }
-    void start() {
+    // The test device at `testNodeSpeed`: at 200 Mbit/s a connection between the two slows the bus to it, and
+    // the RJ6's output stops and starts again for the new speed.
+    void start(Speed testNodeSpeed = Speed::S400) {
         HB7Device rj6 = HB7Device::rj6();
         rj6.guid = kRJ6;
-        startService(SimNetwork::withComputerAnd(rj6, TestNode{.guid = kTestNode}));
+        startService(SimNetwork::withComputerAnd(rj6, TestNode{.guid = kTestNode, .speed = testNodeSpeed}));
     }
     std::set<Link> links() { return ServiceStudioFixture::links({kRJ6, kTestNode}); }
-    // The RJ6's first audio output and the test device's first audio input, once `rule` (at one of the RJ6's
-    // Tarn-space registers, on its block writes) is in place.
+    // The RJ6's first audio output and the slower test device's first audio input, once `rule` (at one of the
+    // RJ6's Tarn-space registers, on its block writes) is in place.
     std::pair<VelmorTarn::ITarnPlug*, VelmorTarn::ITarnPlug*> plugsWithWritesFaulted(FaultRule rule, UInt32 offset) {
-        start();
+        start(Speed::S200);
         VelmorTarn::ITarnDevice* rj6 = device(kRJ6);
         VelmorTarn::ITarnDevice* node = device(kTestNode);
         if (rj6 == nullptr || node == nullptr) return {nullptr, nullptr};
