@@ -374,10 +374,11 @@ std::uint32_t CTarnAppMgr::ConnectAllNodes(int, bool followReplaced, bool passRa
         }
         return false;
     });
-    // Reported once, after every bus, in this order.
-    constexpr std::pair<std::uint32_t, short> kMessages[] = {{kAudioFailed, 30},    {kClockFailed, 32},
-                                                             {kMIDIFailed, 31},     {kAudioNotStored, 49},
-                                                             {kClockNotStored, 50}, {kMIDINotStored, 31}};
+    // Reported once, after every bus, in this order. A word-clock connection fails only where its slave cannot run
+    // at its master's rate, which the connection has said already, naming the device: no second alert for it.
+    constexpr std::pair<std::uint32_t, short> kMessages[] = {{kAudioFailed, 30},    {kMIDIFailed, 31},
+                                                             {kAudioNotStored, 49}, {kClockNotStored, 50},
+                                                             {kMIDINotStored, 31}};
     for (const auto& [bit, message] : kMessages) {
         if ((failures & bit) != 0) AfxMessageBox(message, 64, 0);
     }

@@ -179,7 +179,7 @@ TEST_F(PatchbayConnections, ReconnectingNeedsTheComputersNodeAndFollowsAReplaced
     EXPECT_TRUE(Alerts().empty());
 }
 
-TEST_F(PatchbayConnections, AFailedClockConnectionIsReportedOnceAfterAllBuses) {
+TEST_F(PatchbayConnections, AFailedClockConnectionIsReportedOnceByTheSlaveThatCannotFollow) {
     manager.GetInterfaceList(0)->GetBusList(0)->SetLocalDevice(&List(1));
     CTarnAudioNode& master = *manager.SearchAudioNode(1);
     master.SetCurrentFs(96000);
@@ -193,9 +193,9 @@ TEST_F(PatchbayConnections, AFailedClockConnectionIsReportedOnceAfterAllBuses) {
     platform::answerer::reset();
     EXPECT_EQ(manager.ConnectAllNodes(0, false, true), 2u);
     const std::vector<std::string>& texts = PatchbayMessageTexts();
-    // Each failed slave reports its rate; the failure itself once.
-    ASSERT_EQ(Alerts().size(), 3u);
-    EXPECT_EQ(Alerts().back(), texts[31]);
+    // Each failed slave says that it cannot run at the rate, naming itself; no alert names nothing.
+    ASSERT_EQ(Alerts().size(), 2u);
+    for (const std::string& alert : Alerts()) EXPECT_EQ(alert.rfind(texts[15] + "\r", 0), 0u) << alert;
     EXPECT_TRUE(RecordsOf(*Clock(2).GetWClkIn(0)).empty());
     EXPECT_EQ(Clock(1).IsMasterNode(), 1u);
 }
