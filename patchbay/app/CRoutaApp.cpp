@@ -120,6 +120,13 @@ void CRoutaApp::SpendTime(const EventRecord&) {
     }
     StopIdling();
     if (m_firstDocumentMade) {
+        // The last document closed and none took its place: with its window the program's menus went, and nothing
+        // would be left to reach it by, so it quits, as a program whose only window closed does (the document
+        // asked about its changes as it closed).
+        if (FirstDocument() == nullptr && !m_startUp) {
+            ObeyCommand(cmd_Quit, nullptr);
+            return;
+        }
         BringDocumentToFront();
         return;
     }
@@ -136,6 +143,11 @@ void CRoutaApp::SpendTime(const EventRecord&) {
     }
     m_startUp = false;
     if (m_splash != nullptr) m_splash->Select();
+}
+
+bool CRoutaApp::AllowSubRemoval(LCommander* sub) {
+    if (dynamic_cast<LDocument*>(sub) != nullptr) StartIdling();
+    return LDocApplication::AllowSubRemoval(sub);
 }
 
 void CRoutaApp::BringDocumentToFront() {
@@ -227,7 +239,11 @@ void CRoutaApp::MakeMenuBar() {
 }
 
 LSingleDoc* CRoutaApp::MakeDocument(FSSpec* file, bool openAsTemplate, bool resetNetwork) {
-    return m_documentMaker != nullptr ? m_documentMaker(this, file, openAsTemplate, resetNetwork) : nullptr;
+    LSingleDoc* made = m_documentMaker != nullptr ? m_documentMaker(this, file, openAsTemplate, resetNetwork) : nullptr;
+    // A document made by a person's New or Open comes to the front with the keyboard, as the first one does once
+    // the splash has gone: its window is new, and where no window manager runs nobody else gives it the keyboard.
+    if (made != nullptr && !m_startUp) BringDocumentToFront();
+    return made;
 }
 
 LModelObject* CRoutaApp::MakeNewDocument() { return MakeDocument(nullptr, false, true); }

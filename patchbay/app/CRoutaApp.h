@@ -3,7 +3,8 @@
 // opens the first document at once, the splash fading on in front of it: the live network, or a file the desktop
 // handed over before. It
 // serves the application's commands: new, open, open as template, the manual, and the bandwidth commands the
-// document and its manager send up the chain of command.
+// document and its manager send up the chain of command. Its menus live in the document's window, so once the
+// last document has closed and none took its place the application quits: no patchbay runs without a window.
 #pragma once
 
 #include <string>
@@ -41,6 +42,9 @@ public:
     LModelObject* MakeNewDocument() override;
     void ChooseDocument() override;
     void SpendTime(const EventRecord& event) override;
+    // A document that goes (File > Close, its window's close box) may have been the last: the next idle time
+    // decides, once whatever replaces it (New, Open) has been made.
+    bool AllowSubRemoval(LCommander* sub) override;
     virtual void SetStartUp(bool startUp) { m_startUp = startUp; }
 
     void Splash();
@@ -67,7 +71,7 @@ public:
 private:
     // Closes the open patchbay document, asking first; false when it stays open.
     bool CloseOpenDocument();
-    // Makes the open document's window the front one again.
+    // Makes the open document's window the front one again, with the keyboard.
     void BringDocumentToFront();
     // A new document through the maker; null without one.
     LSingleDoc* MakeDocument(FSSpec* file, bool openAsTemplate, bool resetNetwork);

@@ -1,6 +1,7 @@
 #include "RecordingRoutaDoc.h"
 
 #include "Files.h"
+#include "LWindow.h"
 
 namespace routa_test {
 namespace {
@@ -20,6 +21,11 @@ RecordingRoutaDoc::RecordingRoutaDoc(LCommander* super, FSSpec* file, bool openA
     MadeDocuments().push_back(
         {file != nullptr ? std::string(reinterpret_cast<const char*>(file->name + 1), file->name[0]) : std::string(),
          openAsTemplate, resetNetwork});
+    // Its window, made and shown as the patchbay's document shows its main window: in front, not selected.
+    SWindowInfo info;
+    info.title = "untitled";
+    mWindow = new LWindow(info, this);
+    mWindow->Show();
 }
 
 bool RecordingRoutaDoc::CheckAttrDialog() { return AttributeDialogOpen(); }

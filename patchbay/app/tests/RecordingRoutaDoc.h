@@ -1,5 +1,5 @@
-// The patchbay's document as the application's tests see it: a plain PowerPlant document that records every
-// construction with its arguments and answers the attribute-dialog question as the test sets it.
+// The patchbay's document as the application's tests see it: a plain PowerPlant document with a plain window that
+// records every construction with its arguments and answers the attribute-dialog question as the test sets it.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
 #include "LMenu.h"
+#include "LWindow.h"
 #include "ItCMS.h"
 #include "Menus.h"
 #include "PPTestSupport.h"
@@ -821,6 +823,53 @@ TEST_F(RoutaMenuBar, QuitAsksAboutAModifiedDocumentAndCancelKeepsTheProgramRunni
     platform::answerer::queue(platform::Answer::button(1));
     Item("File", "Quit")->trigger();
     EXPECT_EQ(app->GetState(), programState_Quitting);
+}
+
+// The program's menus live in its document's window: closing the last document ends the program once it has asked
+// about the changes (Cancel keeps both), at the next idle time; a document that New or Open puts in its place keeps
+// it running.
+TEST_F(RoutaMenuBar, ClosingTheOnlyDocumentAsksAboutItsChangesAndThenEndsTheProgram) {
+    EndSplashAndIdle();
+    LDocument* document = routa_test::FindDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified(true);
+    LCommander::SwitchTarget(document);
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::button(2));  // Cancel
+    Item("File", "Close")->trigger();
+    Idle();
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked()[0].text, "Save the changes to \"untitled\" before closing?");
+    EXPECT_EQ(routa_test::FindDocument(), document);
+    EXPECT_NE(app->GetState(), programState_Quitting);
+    platform::answerer::queue(platform::Answer::button(1));  // Don't Save
+    Item("File", "Close")->trigger();
+    EXPECT_EQ(routa_test::FindDocument(), nullptr);
+    EXPECT_NE(app->GetState(), programState_Quitting) << "the program ended inside the document's close";
+    Idle();
+    EXPECT_EQ(app->GetState(), programState_Quitting);
+    EXPECT_EQ(app->ExitStatus(), 0);
+}
+
+// A document that New or Open puts in the place of the closed one keeps the program running, and its window comes
+// to the front with the keyboard at once, as the first one does once the splash has gone.
+TEST_F(RoutaMenuBar, ADocumentThatNewOrOpenPutsInThePlaceOfTheClosedOneComesToTheFrontAndKeepsTheProgramRunning) {
+    EndSplashAndIdle();
+    FSSpec file = FileNamed("other.tnc");
+    const std::function<void()> replacements[] = {[&] { Item("File", "New")->trigger(); },
+                                                  [&] { app->OpenDocument(&file); }};
+    for (const auto& replace : replacements) {
+        replace();
+        auto* document = dynamic_cast<LSingleDoc*>(routa_test::FindDocument());
+        ASSERT_NE(document, nullptr);
+        LWindow* window = document->GetWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->IsActive());
+        EXPECT_EQ(LCommander::GetTarget(), window);
+        Idle();
+        EXPECT_NE(app->GetState(), programState_Quitting);
+    }
+    EXPECT_EQ(MadeDocuments().size(), 3u);
 }
 
 TEST_F(RoutaMenuBar, TheManualItemOfTheHelpMenuOpensTheManual) {
