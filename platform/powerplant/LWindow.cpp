@@ -1,7 +1,11 @@
 #include "LWindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include "LException.h"
 #include "LMenu.h"
@@ -28,6 +32,40 @@ std::map<WindowRef, LWindow*>& windows() {
 }
 
 constexpr SInt16 kFrameWidth = 1;
+
+// Whether a window ever has the keyboard: floating windows and tool tips never do.
+bool TakesKeys(const LWindow& window) { return !window.IsFloating() && !window.HasAttribute(windAttr_Help); }
+
+// The visible window nearest the front that takes keys: a modal one before the regular ones, as the layers lie.
+LWindow* FrontWindowTakingKeys() {
+    LWindow* front = nullptr;
+    for (const auto& [ref, window] : windows()) {
+        if (!window->IsVisible() || !TakesKeys(*window)) continue;
+        if (front == nullptr || TarnQDWindowDepth(ref) < TarnQDWindowDepth(front->GetMacWindow())) front = window;
+    }
+    return front;
+}
+
+// How many windows that take keys have been shown so far.
+std::uint64_t gKeyWindowsShown = 0;
+
+// The window that had the keyboard has gone or hidden: once the program is back in its event loop (the window may
+// be going as part of a larger change, a document replaced), the window then in front takes it, as the Mac
+// activates the window that comes to the front; where no window manager runs nobody else gives it the keyboard.
+// A window that takes keys shown meanwhile decides instead: whoever showed it selects it or leaves it.
+void KeyboardToTheFrontWindowLater() {
+    static bool pending = false;
+    if (pending || QCoreApplication::instance() == nullptr) return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [shown = gKeyWindowsShown] {
+            pending = false;
+            if (gKeyWindowsShown != shown) return;
+            if (LWindow* front = FrontWindowTakingKeys()) front->Select();
+        },
+        Qt::QueuedConnection);
+}
 
 }  // namespace
 
@@ -71,6 +109,7 @@ void LWindow::InitWindow(const SWindowInfo& info) {
 }
 
 LWindow::~LWindow() {
+    if (mActive && TakesKeys(*this)) KeyboardToTheFrontWindowLater();
     TarnMenuBarHostGone(this);
     // Panes and subcommanders go while the port still exists.
     DeleteAllSubPanes();
@@ -118,6 +157,7 @@ void LWindow::Show() {
         return;
     }
     mVisible = true;
+    if (TakesKeys(*this)) ++gKeyWindowsShown;
     TarnQDShowWindow(mMacWindow, true);
     SuperShow();
     Refresh();
@@ -149,6 +189,7 @@ void LWindow::Hide() {
         LWindow* front = FetchFrontWindow();
         SwitchTarget(front != nullptr && front != this ? static_cast<LCommander*>(front) : GetSuperCommander());
     }
+    if (mActive && TakesKeys(*this)) KeyboardToTheFrontWindowLater();
 }
 
 int LWindow::Layer() const {

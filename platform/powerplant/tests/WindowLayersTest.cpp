@@ -8,6 +8,7 @@
 #include "UMouseTracking.h"
 #include "detail/WindowWidget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -147,6 +148,55 @@ TEST_F(WindowLayersTest, TheCloseBoxClosesAWindowAsItsCloseCommandDoes) {
             EXPECT_FALSE(window->IsVisible());
             delete window;
         }
+    }
+}
+
+// The window that has the keyboard goes (closed, or hidden): once the program is back in its event loop the window
+// then in front is selected and takes the keyboard, as the Mac activates it; where no window manager runs nobody
+// else would give it the keyboard. A floating window going changes nothing, and a window shown meanwhile decides
+// instead.
+TEST_F(WindowLayersTest, WhenTheWindowWithTheKeyboardGoesTheWindowInFrontTakesIt) {
+    struct Case {
+        const char* what;
+        UInt32 going;
+        bool hides;
+        bool otherShownMeanwhile;
+        bool documentTakesIt;
+    };
+    for (const Case& c : {Case{"a dialog closed", windAttr_Modal | windAttr_Targetable, false, false, true},
+                          Case{"a dialog hidden", windAttr_Modal | windAttr_Targetable, true, false, true},
+                          Case{"a document closed", windAttr_Regular | windAttr_Targetable, false, false, true},
+                          Case{"a floating window closed", windAttr_Floating, false, false, false},
+                          Case{"a dialog closed, another shown", windAttr_Modal | windAttr_Targetable, false, true,
+                               false}}) {
+        SCOPED_TRACE(c.what);
+        LWindow* document = MakeWindowOf(windAttr_Regular | windAttr_Targetable, {100, 100, 400, 500});
+        LWindow* going = MakeWindowOf(c.going, {150, 150, 250, 350});
+        const bool floating = (c.going & windAttr_Floating) != 0;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(document->IsActive(), floating);
+        if (!floating) {
+            ASSERT_NE(QApplication::activeWindow(), document->GetWidget());
+        }
+        c.hides ? going->Hide() : delete going;
+        LWindow* other = nullptr;
+        if (c.otherShownMeanwhile) {
+            SWindowInfo info;
+            info.bounds = {300, 300, 350, 400};
+            other = new LWindow(info, nullptr);
+            other->Show();
+        }
+        QCoreApplication::processEvents();
+        // Floating windows are active beside the document, which stays the target.
+        EXPECT_EQ(document->IsActive(), c.documentTakesIt || floating);
+        EXPECT_EQ(LCommander::GetTarget() == document, c.documentTakesIt || floating);
+        if (c.documentTakesIt) {
+            EXPECT_EQ(QApplication::activeWindow(), document->GetWidget());
+        }
+        delete other;
+        if (c.hides) delete going;
+        delete document;
+        QCoreApplication::processEvents();
     }
 }
 
