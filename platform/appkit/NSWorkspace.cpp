@@ -12,6 +12,7 @@
 #include "CFBundle.h"
 #include "HostPath.h"
 #include "NSBundle.h"
+#include "NSWorkspaceActivation.h"
 #include "NSWorkspaceSession.h"
 
 namespace {
@@ -50,15 +51,18 @@ public:
                 if (auto bundleName = bundle->objectForInfoDictionaryKey("CFBundleName"); bundleName && !bundleName->empty())
                     name = *bundleName;
             }
-            running.push_back({{"NSApplicationName", name}, {"NSApplicationPath", app}});
+            running.push_back(
+                {{"NSApplicationName", name}, {"NSApplicationPath", app}, {"NSApplicationProcessIdentifier", pid}});
         }
         return running;
     }
 
     bool launchApplication(const std::string& macPath) override {
         for (const NSRunningApplicationInfo& app : launchedApplications()) {
-            auto path = app.find("NSApplicationPath");
-            if (path != app.end() && path->second == macPath) return true;
+            if (app.at("NSApplicationPath") != macPath) continue;
+            // Launched already: it comes to the front, as the Mac activates an application that runs.
+            TarnActivateApplicationWindows(std::stoi(app.at("NSApplicationProcessIdentifier")));
+            return true;
         }
         NSBundle* bundle = NSBundle::bundleWithPath(macPath);
         if (bundle == nullptr) return false;

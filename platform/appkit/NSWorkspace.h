@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// One running application: "NSApplicationName" (the bundle's CFBundleName, else the folder's name without ".app")
-// and "NSApplicationPath" (the Mac path of its bundle).
+// One running application: "NSApplicationName" (the bundle's CFBundleName, else the folder's name without ".app"),
+// "NSApplicationPath" (the Mac path of its bundle) and "NSApplicationProcessIdentifier" (its process id, in
+// decimal).
 using NSRunningApplicationInfo = std::map<std::string, std::string>;
 
 class NSWorkspaceLauncher {
@@ -24,8 +25,8 @@ public:
     static NSWorkspace* sharedWorkspace();
 
     std::vector<NSRunningApplicationInfo> launchedApplications();
-    // Starts the application, or brings it to the front when it runs already in this session; false when it cannot
-    // be started.
+    // Starts the application, or brings it to the front when it runs already in this session (its windows come
+    // forward and the front one takes the keyboard: NSWorkspaceActivation.h); false when it cannot be started.
     bool launchApplication(const std::string& macPath);
 
     // Tests: the launcher used from now on (borrowed); null puts the real one back.

@@ -284,6 +284,19 @@ TEST_F(RunningApplications, EachOnANetworkOfItsOwnAreNone) {
     }
 }
 
+// A running application tells its process, and launching it again starts no other copy: it is only brought
+// forward (here on a display that no X server serves, where it stays as it is).
+TEST_F(RunningApplications, TellTheirProcessAndAreNotStartedAgain) {
+    const pid_t copy = start({":71", "/run/studio-a/simd.sock"});
+    std::vector<std::string> processes;
+    for (const NSRunningApplicationInfo& app : NSWorkspace::sharedWorkspace()->launchedApplications()) {
+        if (app.at("NSApplicationPath") == kApp) processes.push_back(app.at("NSApplicationProcessIdentifier"));
+    }
+    EXPECT_EQ(processes, std::vector<std::string>{std::to_string(copy)});
+    EXPECT_TRUE(NSWorkspace::sharedWorkspace()->launchApplication(kApp));
+    EXPECT_EQ(samplesRunning(), 1);
+}
+
 // Another user's program on this display and studio belongs to their session, not to this one.
 TEST_F(RunningApplications, AnotherUsersProgramIsNone) {
     if (getuid() != 0) GTEST_SKIP() << "only root can start a program as another user";
