@@ -440,6 +440,12 @@ void XClient::giveKeyboardTo(const XWindow& window) {
     xcb_flush(m_connection);
 }
 
+void XClient::lower(const XWindow& window) {
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(m_connection, window.id, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(m_connection);
+}
+
 std::uint8_t XClient::keycodeOf(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const std::uint8_t first = setup->min_keycode;

@@ -135,6 +135,8 @@ public:
     // Gives the keyboard to the window (the X server's input focus), as a desktop's window manager does when a person
     // clicks a window: without one, nothing else does it for a window its program does not activate on a click.
     void giveKeyboardTo(const XWindow& window);
+    // Puts the window behind every other, as a click on another program's window does under a window manager.
+    void lower(const XWindow& window);
     // A press and release of the key that makes the keysym (X11 keysym numbers: 0xff54 Down, 0xff0d Return).
     void typeKey(std::uint32_t keysym);
     // A chord: the keys pressed in order and released in reverse (0xffe9 Alt, 0xffe3 Control, then the key).
