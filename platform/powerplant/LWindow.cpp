@@ -46,22 +46,25 @@ LWindow* FrontWindowTakingKeys() {
     return front;
 }
 
-// How many windows that take keys have been shown so far.
+// How many windows that take keys have been shown so far, and how many had been when the last window with the
+// keyboard went.
 std::uint64_t gKeyWindowsShown = 0;
+std::uint64_t gShownWhenTheKeyboardWent = 0;
 
 // The window that had the keyboard has gone or hidden: once the program is back in its event loop (the window may
 // be going as part of a larger change, a document replaced), the window then in front takes it, as the Mac
 // activates the window that comes to the front; where no window manager runs nobody else gives it the keyboard.
-// A window that takes keys shown meanwhile decides instead: whoever showed it selects it or leaves it.
+// A window that takes keys shown since decides instead: whoever showed it selects it or leaves it.
 void KeyboardToTheFrontWindowLater() {
     static bool pending = false;
+    gShownWhenTheKeyboardWent = gKeyWindowsShown;
     if (pending || QCoreApplication::instance() == nullptr) return;
     pending = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [shown = gKeyWindowsShown] {
+        [] {
             pending = false;
-            if (gKeyWindowsShown != shown) return;
+            if (gKeyWindowsShown != gShownWhenTheKeyboardWent) return;
             if (LWindow* front = FrontWindowTakingKeys()) front->Select();
         },
         Qt::QueuedConnection);
