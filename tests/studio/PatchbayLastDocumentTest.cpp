@@ -7,6 +7,7 @@
 // no window to reach it by. Screenshots of each step stay in person-run/PatchbayLastDocument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -59,7 +60,9 @@ protected:
             << person().x().focus() << ", the window is " << main.id << ")";
         person().x().pressKeys({kKeyControl, 'o'});
         const std::optional<XWindow> opener = person().newWindow(person().otherThanMain());
-        shot("ctrl-o");
+        std::string name = "ctrl-o after " + what;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        shot(name);
         ASSERT_TRUE(opener.has_value()) << what << ": Ctrl+O with the pointer outside the window opened no file "
                                         << "dialog:\n" << person().windowList();
         ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == opener->id; }, kWindowMs));
