@@ -236,19 +236,22 @@ TEST(RemoteLinkPatience, ADaemonStoppedPastTheBoundAnswersLateAndOnlyOneThatEnds
     UInt32 before = 0;
     ASSERT_EQ(link.call([&](SimClient& client) { before = client.busInfo().generation; }), kIOReturnSuccess);
 
-    // Two requests in turn find the daemon stopped past two bounds.
+    // Two requests in turn find the daemon stopped past two bounds. A request may still tell a third bound after the
+    // daemon goes on (a loaded machine schedules it late), so each request's bounds are read from where it began.
     for (std::size_t slow = 1; slow <= 2; ++slow) {
         StoppedDaemon stopped(daemon.pid());
         ASSERT_TRUE(stopped.stopped());
+        const std::size_t toldBefore = waited.items().size();
         IOReturn status = kIOReturnError;
         UInt32 answered = 0;
         std::thread program(
             [&] { status = link.call([&](SimClient& client) { answered = client.busInfo().generation; }); });
-        const bool outlasted = waited.waitFor(2 * slow);
+        const bool outlasted = waited.waitFor(toldBefore + 2);
         stopped.resume();
         program.join();
         ASSERT_TRUE(outlasted) << "request " << slow << " did not wait past the bound";
-        EXPECT_EQ(waited.items()[2 * slow - 1], 2 * kShortBoundMs);
+        EXPECT_EQ(waited.items()[toldBefore], kShortBoundMs);
+        EXPECT_EQ(waited.items()[toldBefore + 1], 2 * kShortBoundMs);
         EXPECT_EQ(status, kIOReturnSuccess);
         EXPECT_EQ(answered, before);
         EXPECT_TRUE(link.connected());
