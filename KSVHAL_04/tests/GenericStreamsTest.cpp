@@ -247,3 +247,50 @@ TEST_F(GenericStreams, ABusResetDuringStartIsReportedAndLeavesNothingAllocated) 
             << c.what;
     }
 }
+
+using GenericOutputPlaces = KsvTransporterFixture;
+
+// Where a claimed device says its transmitting connection points send: each audio one at its own sequence of the
+// first output stream, in order, and the MIDI ones behind the audio sequences, one port each, on every set of
+// layouts the device offers and whichever layout it starts in.
+TEST_F(GenericOutputPlaces, EveryOutputReportsItsOwnPlaceInTheStream) {
+    struct Case {
+        const char* what;
+        KsvDevice device;
+        std::vector<UInt32> audio;  // the sequence of each audio output
+        UInt32 midiSequence;
+        std::vector<UInt32> midi;  // the port of each MIDI output
+    };
+    const Case cases[] = {
+        {"the studio at 48 kHz", KsvDevice{}, {0, 1, 2, 3}, 4, {0}},
+        {"the studio starting at 96 kHz", KsvDevice{.currentPlugLayout = 1}, {0, 1}, 2, {0}},
+        {"the MIDI interface", KsvDevice{.plugLayouts = 1}, {0, 1, 2, 3}, 4, {0, 1, 2, 3}},
+    };
+    constexpr UInt32 kAudio = 0;
+    constexpr UInt32 kMidi = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startClaimed(c.device);
+        std::vector<UInt32> audio;
+        UInt32 count = 0;
+        ASSERT_EQ(t().GetNumSequences(false, 0, kAudio, &count), noErr);
+        for (UInt32 sequence = 0; sequence < count; ++sequence) {
+            UInt32 number = 0xFFFFFFFF;
+            EXPECT_EQ(t().GetSequenceNumber(false, 0, kAudio, sequence, &number), noErr);
+            audio.push_back(number);
+        }
+        EXPECT_EQ(audio, c.audio);
+
+        UInt32 midiSequence = 0xFFFFFFFF;
+        EXPECT_EQ(t().GetSequenceNumber(false, 0, kMidi, 0, &midiSequence), noErr);
+        EXPECT_EQ(midiSequence, c.midiSequence);
+        std::vector<UInt32> midi;
+        ASSERT_EQ(t().GetNumSubsequences(false, 0, kMidi, 0, &count), noErr);
+        for (UInt32 port = 0; port < count; ++port) {
+            UInt32 number = 0xFFFFFFFF;
+            EXPECT_EQ(t().GetSubsequenceNumber(false, 0, kMidi, 0, port, &number), noErr);
+            midi.push_back(number);
+        }
+        EXPECT_EQ(midi, c.midi);
+    }
+}

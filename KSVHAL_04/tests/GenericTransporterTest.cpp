@@ -51,16 +51,17 @@ std::vector<UInt8> nicknameEntry(const std::string& text) { return bytesOf({0x80
 
 // The whole table of the shipped device on layout 0, in order: the bank data header, the node controller's two
 // entries, the layout's VTR type entries (a header, then one init quadlet per connection point: subformat 1
-// for audio, 5 for MIDI), its ISP type entries (a header, then 8 bytes per port), the sync output's, its
-// group's and its selected source's entries, the end entry.
+// for audio, 5 for MIDI; the transmitting ones attached to ISP 0 at sequences 0-3, MIDI at 4), its ISP type
+// entries (a header, then 8 bytes per port), the sync output's, its group's and its selected source's entries,
+// the end entry.
 std::vector<UInt8> shippedInitTable() {
     std::vector<UInt8> table = bytesOf({0, 0, 0, 0, 0});
     for (const auto& part : {modeEntry(0), nicknameEntry("KSV")}) table.insert(table.end(), part.begin(), part.end());
     const std::vector<UInt8> core = bytesOf({
         0x00000010, 0x00001260, 1, 1, 1, 1,              // receiving audio VTRs 0-3
         0x00000004, 0x000012D0, 5,                       // receiving MIDI VTR 4
-        0x00000010, 0x000012EC, 1, 1, 1, 1,              // transmitting audio VTRs 5-8
-        0x00000004, 0x0000135C, 5,                       // transmitting MIDI VTR 9
+        0x00000010, 0x000012EC, 0x80000001, 0x80000101, 0x80000201, 0x80000301,  // transmitting audio VTRs 5-8
+        0x00000004, 0x0000135C, 0x80000405,              // transmitting MIDI VTR 9
         0x01000010, 0x00001140, 2, 0, 2, 0,              // transmitting ISPs 0-1 (speed code 2)
         0x01000020, 0x000011A0, 2, 0, 2, 0, 2, 0, 2, 0,  // receiving ISPs 2-5
         0x04000004, 0x00001540, 0,                       // sync output: group 0

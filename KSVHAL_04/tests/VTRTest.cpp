@@ -211,7 +211,7 @@ TEST_F(VTR, TheSpaceNamesEachVtrFromTheCoreBlock) {
     vtr(1).SetInitEntryAbsoluteAddress(ksv_at::kRecord + 4);
     ASSERT_EQ(vtr(1).SetAttach(true, &t()), noErr);
     EXPECT_TRUE(m_space.IsVtrAttached(3));
-    EXPECT_FALSE(m_space.IsVtrAttached(0));
+    EXPECT_FALSE(m_space.IsVtrAttached(2));
 }
 
 TEST(VTRSpace, CountsAndNameOffsetsAreCheckedAgainstTheBlock) {

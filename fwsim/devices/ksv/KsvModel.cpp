@@ -1,6 +1,7 @@
 #include "fwsim/devices/ksv/KsvModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -220,6 +221,51 @@ void writePlugLayoutTable(std::vector<UInt8>& image, UInt32 at, UInt32 limit,
     for (std::size_t i = 0; i < q.size(); ++i) storeBig32(image.data() + at + 4 * i, q[i]);
 }
 
+// Where a transmitting connection point sends at power-on: its port (ISP index), sequence and MIDI port.
+struct TransmittingPlace {
+    bool placed = false;
+    UInt32 isp = 0;
+    UInt32 sequence = 0;
+    UInt32 subsequence = 0;
+};
+
+// The device lays out the streams it sends itself: in a layout, its transmitting connection points go to the
+// layout's first transmitting port, the audio ones at sequences 0, 1, ... in table order, the MIDI ones behind
+// the audio sequences, eight ports to a sequence (as the computer expects MIDI behind the audio). The layout the
+// device starts in places them first; one it does not use takes its place from the first other layout that does.
+std::array<TransmittingPlace, kVtrCount> transmittingPlaces(std::span<const PlugLayoutRow> layouts, UInt32 current) {
+    constexpr UInt32 kPortsPerMidiSequence = 8;
+    std::array<TransmittingPlace, kVtrCount> places{};
+    auto place = [&places](const PlugLayoutRow& layout) {
+        const auto port = std::find_if(std::begin(layout.isps), std::end(layout.isps),
+                                       [](const IspTypeRow& r) { return (r.direction & kTransmits) != 0; });
+        if (port == std::end(layout.isps)) return;
+        auto transmitsMidi = [](const VtrTypeRow& r) { return (r.subformats & kMidiSubformats) != 0; };
+        UInt32 audioSequences = 0;
+        for (const VtrTypeRow& r : layout.vtrs)
+            if ((r.direction & kTransmits) != 0 && !transmitsMidi(r)) audioSequences += r.plugs;
+        UInt32 audio = 0;
+        UInt32 midi = 0;
+        for (const VtrTypeRow& r : layout.vtrs) {
+            if ((r.direction & kTransmits) == 0) continue;
+            for (UInt32 vtr = r.start; vtr < UInt32{r.start} + r.plugs; ++vtr) {
+                TransmittingPlace at{true, port->start, audio, 0};
+                if (transmitsMidi(r)) {
+                    at.sequence = audioSequences + midi / kPortsPerMidiSequence;
+                    at.subsequence = midi % kPortsPerMidiSequence;
+                    ++midi;
+                } else {
+                    ++audio;
+                }
+                if (vtr < kVtrCount && !places[vtr].placed) places[vtr] = at;
+            }
+        }
+    };
+    if (current < layouts.size()) place(layouts[current]);
+    for (const PlugLayoutRow& layout : layouts) place(layout);
+    return places;
+}
+
 // The power-on image is written from these tables and the description; only the plug layouts, the port and
 // connection-point blocks and the name records are written in loops.
 
@@ -312,15 +358,21 @@ void KsvModel::install(Node& node, Bus& bus) {
         w.setQuadlet(core + ispRegister(isp, kIspIsochChannel), attribute | shippedChannel(d, isp));
         w.setQuadlet(core + ispRegister(isp, kIspSpeed), attribute | kSpeed400);
     }
-    // Connection points: all detached on ISP 0, audio ones in multi-bit linear audio, MIDI ones MIDI capable.
+    // Connection points: the transmitting ones attached at their places, the receiving ones detached on ISP 0
+    // (the computer attaches them); audio ones in multi-bit linear audio, MIDI ones MIDI capable.
     constexpr UInt32 kSubformatMultiBitLinear = 1;
     constexpr UInt32 kSubformatMidi = 5;
+    constexpr UInt32 kAttached = 1;
+    const auto places = transmittingPlaces(layouts.layouts, d.currentPlugLayout);
     for (UInt32 vtr = 0; vtr < kVtrCount; ++vtr) {
         const UInt32 name = kVtrNames + vtr * kNameRecordBytes;
         const bool midi = layouts.vtrs[vtr].midi;
+        const TransmittingPlace& at = places[vtr];
         w.setQuadlet(core + vtrRegister(vtr, kVtrNameOffset), name);
-        for (UInt32 reg : {kVtrAttach, kVtrIspId, kVtrSequence, kVtrSubsequence})
-            w.setQuadlet(core + vtrRegister(vtr, reg), attribute);
+        w.setQuadlet(core + vtrRegister(vtr, kVtrAttach), attribute | (at.placed ? kAttached : 0));
+        w.setQuadlet(core + vtrRegister(vtr, kVtrIspId), attribute | at.isp);
+        w.setQuadlet(core + vtrRegister(vtr, kVtrSequence), attribute | at.sequence);
+        w.setQuadlet(core + vtrRegister(vtr, kVtrSubsequence), attribute | at.subsequence);
         w.setQuadlet(core + vtrRegister(vtr, kVtrSubformat),
                      attribute | (midi ? kSubformatMidi : kSubformatMultiBitLinear));
         putNameRecord(w.image, core + name, layouts.vtrs[vtr].name);
