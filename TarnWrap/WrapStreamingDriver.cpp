@@ -2,7 +2,10 @@
 // for every device plug that carries audio or MIDI to or from the computer, a mirror plug of the opposite
 // direction is made on the driver with the device plug's stream parameters and connected to it. Audio follows
 // the device's channel maps (the selected channels, in walk order); MIDI plugs are all mirrored; the word clock
-// runs from the clock master.
+// runs from the clock master. A device output joins the computer's stream for the device stream it is sent on:
+// the caller's key names the one for the stream of the device's first output of that kind, and an output on
+// another device stream goes to the computer's stream the device set aside for that stream (one computer stream
+// listens on one channel, and each device stream numbers its places from 0 again).
 #include <exception>
 #include <string>
 #include <vector>
@@ -63,6 +66,12 @@ public:
         : m_device(device), m_driver(driver), m_isDst(isDst), m_streamKey(streamKey), m_plugType(plugType),
           m_dataType(dataType), m_sampleRate(busSampleRate()) {}
 
+    // The device stream that the caller's key stands for: the one that carries the first of the device's plugs of
+    // this direction and lookup type.
+    void keyStreamFrom(UInt32 lookupType, UInt32 firstPlugID) {
+        m_keyStream = devicePlug(lookupType, firstPlugID)->getIsochID();
+    }
+
     // An input plug's own rate and data type are the stream's.
     void takeStreamFormatFrom(UInt32 lookupType, UInt32 plugID) {
         if (!m_isDst) return;
@@ -84,7 +93,7 @@ public:
     void mirror(UInt32 lookupType, UInt32 plugID, bool connectFlag) {
         ITarnPlug* remote = devicePlug(lookupType, plugID);
         const UInt32 newID = m_driver->addDynamicPlug(
-            !m_isDst, m_streamKey, m_plugType, remote->getSequenceNumber(), remote->getSubsequenceNumber(),
+            !m_isDst, streamKeyFor(remote), m_plugType, remote->getSequenceNumber(), remote->getSubsequenceNumber(),
             m_dataType, m_sampleRate, remote->getIsochChannel(), remote->getUniqueStreamEndpointId(),
             remote->getPlugName());
         // A status in place of an id means no plug was made.
@@ -108,6 +117,18 @@ private:
         return plug;
     }
 
+    // The computer's stream a device plug's mirror joins. An output on another device stream than the key's
+    // goes to the computer's stream set aside for its own; without one, or when that is the caller's key, the
+    // computer would listen to it on another stream's channel, and the mirroring fails.
+    UInt32 streamKeyFor(ITarnPlug* remote) const {
+        const UInt32 stream = remote->getIsochID();
+        if (m_isDst || stream == m_keyStream) return m_streamKey;
+        std::vector<UInt32> setAside;
+        m_device->getStreamingDriverIsochIDs(setAside);
+        if (stream >= setAside.size() || setAside[stream] == m_streamKey) throw std::exception();
+        return setAside[stream];
+    }
+
     void rollBack() {
         UInt32 number = 0;
         for (UInt32 id : m_created) m_driver->deleteDynamicPlug(!m_isDst, 0, m_plugType, ++number, id);
@@ -118,6 +139,7 @@ private:
     ITarnDevice* m_driver;
     bool m_isDst;
     UInt32 m_streamKey;
+    UInt32 m_keyStream = 0;
     UInt32 m_plugType;
     UInt32 m_dataType;
     UInt32 m_sampleRate;
@@ -165,6 +187,7 @@ void enumAndCreatePlugs(ITarnDevice* device, ITarnDevice* driver, bool isDst, UI
         if (ids.empty()) return;
         run.takeStreamFormatFrom(plugType, ids.front());
     }
+    if (!ids.empty()) run.keyStreamFrom(lookupType, ids.front());
     const UInt32 available = static_cast<UInt32>(ids.size());
     if (all) {
         count = available;
@@ -183,6 +206,7 @@ void enumAndCreatePlugsWithChannelMap(ITarnDevice* device, ITarnDevice* driver, 
     const std::vector<UInt32> ids = plugIdsOf(device, isDst, plugType);
     if (ids.empty()) return;
     run.takeStreamFormatFrom(plugType, ids.front());
+    run.keyStreamFrom(plugType, ids.front());
     run.run([&] {
         UInt32 made = 0;
         for (char type : map.getConnectionOrderString()) {

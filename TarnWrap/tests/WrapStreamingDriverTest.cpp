@@ -1,10 +1,12 @@
 // Connections between a device and the computer's streaming driver on a simulated studio: the driver's mirror
-// plugs follow the device's channel maps and MIDI plugs, the clock runs from the master, and a failed mirroring
-// takes back the plugs it made.
+// plugs follow the device's channel maps and MIDI plugs, the clock runs from the master, a failed mirroring
+// takes back the plugs it made, and the computer listens to each output where the device sends it.
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ComputerListening.h"
 #include "WrapNetworkFixture.h"
 #include "WrapState.h"
 
@@ -152,6 +154,68 @@ TEST_F(WrapStreamingDriver, ClockPlugsRunFromTheMasterToTheSlave) {
     plug(device(kGuidA), kOut, kPlugTypeWordClock)->getConnections(peers);
     EXPECT_TRUE(peers.empty());
 }
+
+// A device mirrored onto the computer with every output its channel map selects and all its MIDI outputs.
+struct MirroredDevice {
+    const char* name;
+    fwsim::SimNetwork (*network)();
+    UInt64 device;
+    std::size_t outputs;  // audio and MIDI outputs that reach the computer
+};
+
+void PrintTo(const MirroredDevice& c, std::ostream* out) { *out << c.name; }
+
+constexpr UInt64 kKsv = 0x4C7E1500000000C1ull;
+
+fwsim::SimNetwork ksvStudio() {
+    return SimNetwork::withComputerAnd(KsvDevice{.guid = kKsv}, TestNode{.guid = kGuidB});
+}
+// A test device sends outputs 1-8 and its first MIDI output on one stream, 9-16 and its second MIDI output on
+// another, each numbered from 0 again; its map selects outputs 2 and 10. It receives one stream.
+fwsim::SimNetwork testDeviceOnTwoStreams() {
+    TestTransporters::script(kGuidA, [](CTestTransporter& t) {
+        t.script().removeLastStream(true);
+        t.script().halProperties["audioOutputChanMask"] = std::string(16, 'A');
+        t.script().halProperties["selOutputChanMask"] = "-X-------X------";
+        t.script().halProperties["outputConnectionOrder"] = "A";
+        t.script().halProperties["audioInputChanMask"] = "AA";
+        t.script().halProperties["selInputChanMask"] = "--";
+        t.script().halProperties["inputConnectionOrder"] = "A";
+    });
+    return SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB});
+}
+
+const MirroredDevice kMirroredDevices[] = {
+    {"EveryOutputOfAKsv", ksvStudio, kKsv, 5},
+    {"OutputsOnTwoStreamsOfATestDevice", testDeviceOnTwoStreams, kGuidA, 4},
+};
+
+class WrapStreamingDriverListening : public WrapNetworkFixture, public testing::WithParamInterface<MirroredDevice> {};
+
+// Each output goes to the computer's stream set aside for the device stream it is sent on, and the computer
+// listens to it on that stream's channel at the place the device reports.
+TEST_P(WrapStreamingDriverListening, TheComputerListensToEachOutputWhereTheDeviceSendsIt) {
+    start(GetParam().network());
+    ITarnDevice* mirrored = device(GetParam().device);
+    ASSERT_NE(mirrored, nullptr);
+    UInt32 keys[4] = {};
+    UInt32 count = 0;
+    wrap_device_getStreamingDriverIsochIDs(mirrored, keys, 4, &count);
+    ASSERT_GE(count, 1u);
+    ASSERT_NO_THROW(WrapConnectDeviceToStreamingDriver(mirrored, computer(), false, keys[0], keys[count - 1]));
+
+    const std::vector<Heard> heard = heardFrom(net().streamDevice(), mirrored);
+    EXPECT_EQ(heard.size(), GetParam().outputs);
+    for (const Heard& output : heard) {
+        EXPECT_EQ(output.listeners, 1u) << output.output;
+        EXPECT_EQ(output.listened, output.sent) << output.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, WrapStreamingDriverListening, testing::ValuesIn(kMirroredDevices),
+                         [](const testing::TestParamInfo<MirroredDevice>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace tarn_test
