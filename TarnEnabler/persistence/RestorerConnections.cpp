@@ -51,12 +51,16 @@ bool isDynamicPlugType(UInt32 type) {
     return type == kPlugTypeAudio || type == kPlugTypeMIDI || type == kPlugTypeWordClock;
 }
 
-// The computer's stream that a device's output feeds: with one id it carries everything; with more, audio goes
-// to the first and MIDI to the second.
-UInt32 streamingDriverIsochID(const std::vector<UInt32>& ids, UInt32 plugType) {
+// The computer's stream that a device's output feeds: the one set aside for the device stream the output is
+// sent on, as the computer listens to each of its streams on one channel (and a device numbers the places of each
+// of its streams from 0 again). An output on a stream the device set none aside for: with one id it carries
+// everything; with more, audio goes to the first and MIDI to the second.
+UInt32 streamingDriverIsochID(const std::vector<UInt32>& ids, VelmorTarn::ITarnPlug& output) {
+    const UInt32 stream = output.getIsochID();
+    if (stream < ids.size()) return ids[stream];
     if (ids.size() == 1) return ids[0];
-    if (plugType == kPlugTypeAudio) return ids[0];
-    if (plugType == kPlugTypeMIDI) return ids[1];
+    if (output.getPlugType() == kPlugTypeAudio) return ids[0];
+    if (output.getPlugType() == kPlugTypeMIDI) return ids[1];
     return 0;
 }
 
@@ -201,10 +205,10 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
                                                      live->getUniqueStreamEndpointId(), live->getNickName());
         } else {
             if (!live->isDestination()) {
-                // The device's output goes to the computer's stream set aside for this device.
+                // The device's output goes to the computer's stream set aside for its own stream.
                 std::vector<UInt32> ids;
                 live->getParentDevice()->getStreamingDriverIsochIDs(ids);
-                if (!ids.empty()) peer->m_isochID = streamingDriverIsochID(ids, live->getPlugType());
+                if (!ids.empty()) peer->m_isochID = streamingDriverIsochID(ids, *live);
             }
             computerPlug = findStreamingDriverPlug(computer, peer->m_uniqueStreamEndpointID);
             if (computerPlug == nullptr) {

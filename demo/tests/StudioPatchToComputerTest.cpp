@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ComputerListening.h"
 #include "PatchSection.h"
 #include "ServiceNetworkFixture.h"
 #include "StudioPatch.h"
 #include "fwsim/devices/ksv/KsvDevice.h"
-#include "fwsim/kernel/StreamDevice.h"
 
 namespace tarn_test {
 namespace {
@@ -31,7 +31,6 @@ struct Case {
     fwsim::SimNetwork (*network)();
     UInt32 rate;
     std::vector<ToComputer> connections;
-    bool oneDeviceStream;  // the outputs go out on one stream of the device
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -51,21 +50,22 @@ fwsim::SimNetwork testDevices() {
     return fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB});
 }
 
-// A KSV reports one place in its stream for every output; a test device sends outputs 1-8 and its first MIDI
-// output on one stream and outputs 9-16 and its second MIDI output on another, each numbered from 0 again.
+// A KSV sends everything on one stream, each output at its own place; a test device sends outputs 1-8 and its
+// first MIDI output on one stream and outputs 9-16 and its second MIDI output on another, each numbered from 0
+// again.
 const Case kCases[] = {
     {"TwoAudioOutputsOfAKsvAt88200", ksvAndTestDevice, 88200,
-     {{kKsv, kPlugTypeAudio, 2, "A"}, {kKsv, kPlugTypeAudio, 1, "B"}}, true},
+     {{kKsv, kPlugTypeAudio, 2, "A"}, {kKsv, kPlugTypeAudio, 1, "B"}}},
     {"TwoAudioOutputsOfAKsvAt48000", ksvAndTestDevice, 48000,
-     {{kKsv, kPlugTypeAudio, 1, "A"}, {kKsv, kPlugTypeAudio, 4, "B"}}, true},
+     {{kKsv, kPlugTypeAudio, 1, "A"}, {kKsv, kPlugTypeAudio, 4, "B"}}},
     {"TwoMIDIOutputsOfAKsvMIDIInterface", midiInterfaceKsvAndTestDevice, 48000,
-     {{kKsv, kPlugTypeMIDI, 2, "A"}, {kKsv, kPlugTypeMIDI, 1, "B"}}, true},
+     {{kKsv, kPlugTypeMIDI, 2, "A"}, {kKsv, kPlugTypeMIDI, 1, "B"}}},
     {"OnePlaceInTwoStreamsOfATestDevice", testDevices, 48000,
-     {{kGuidA, kPlugTypeAudio, 2, "A"}, {kGuidA, kPlugTypeAudio, 10, "B"}}, false},
+     {{kGuidA, kPlugTypeAudio, 2, "A"}, {kGuidA, kPlugTypeAudio, 10, "B"}}},
     {"OtherPlacesInTwoStreamsOfATestDevice", testDevices, 48000,
-     {{kGuidA, kPlugTypeAudio, 2, "A"}, {kGuidA, kPlugTypeAudio, 11, "B"}}, false},
+     {{kGuidA, kPlugTypeAudio, 2, "A"}, {kGuidA, kPlugTypeAudio, 11, "B"}}},
     {"TwoMIDIOutputsOfATestDevice", testDevices, 48000,
-     {{kGuidA, kPlugTypeMIDI, 1, "A"}, {kGuidA, kPlugTypeMIDI, 2, "B"}}, false},
+     {{kGuidA, kPlugTypeMIDI, 1, "A"}, {kGuidA, kPlugTypeMIDI, 2, "B"}}},
 };
 
 class StudioPatchToComputer : public ServiceNetworkFixture, public testing::WithParamInterface<Case> {
@@ -92,33 +92,6 @@ protected:
 
     VelmorTarn::ITarnPlug* output(const ToComputer& c) { return plug(device(c.device), kOut, c.type, c.plug - 1); }
 
-    // Where the stream device listens for the computer's plug of that name: the channel of its stream and its
-    // place there (an audio sequence, or a MIDI port).
-    struct Listening {
-        bool found = false;
-        UInt32 channel = 0;
-        UInt32 place = 0;
-    };
-    Listening listening(const std::string& name, UInt32 type) {
-        const fwsim::StreamDevice& streams = net().streamDevice();
-        Listening where;
-        auto at = [&](bool input, UInt32 stream, UInt32 place) {
-            const auto found = streams.isochStreams().find(stream);
-            if (!input || found == streams.isochStreams().end() || !found->second.input) return;
-            where = {true, found->second.channel, place};
-        };
-        if (type == kPlugTypeMIDI) {
-            for (const auto& [ref, plug] : streams.midiPlugs()) {
-                if (plug.name == name) at(plug.input, plug.isochStream, plug.subSequence);
-            }
-        } else {
-            for (const auto& [ref, stream] : streams.audioStreams()) {
-                if (stream.name == name) at(stream.input, stream.isochStream, stream.sequenceId);
-            }
-        }
-        return where;
-    }
-
     // Each output lists one computer plug, and the computer listens on the output's channel at the place the
     // device reports for it: its sequence, or its MIDI port.
     void expectListened(const std::string& when) {
@@ -131,10 +104,11 @@ protected:
             source->getConnections(peers);
             ASSERT_EQ(peers.size(), 1u);
             ASSERT_EQ(peers.front()->getParentDevice(), computer());
-            const Listening where = listening(peers.front()->getNickName(), c.type);
-            ASSERT_TRUE(where.found) << "no input stream of the stream device is named " << peers.front()->getNickName();
-            EXPECT_EQ(where.channel, source->getIsochChannel());
-            EXPECT_EQ(where.place, c.type == kPlugTypeMIDI ? source->getSubsequenceNumber() : source->getSequenceNumber());
+            const std::vector<StreamPlace> listened =
+                listenedFor(net().streamDevice(), peers.front()->getNickName(), c.type);
+            ASSERT_EQ(listened.size(), 1u) << "input streams of the stream device named "
+                                           << peers.front()->getNickName();
+            EXPECT_EQ(listened.front(), sentFrom(source));
         }
     }
 };
@@ -149,9 +123,7 @@ TEST_P(StudioPatchToComputer, BothOutputsReachTheComputerPatchedAndAppliedAgain)
     ASSERT_FALSE(anyConnection());
     service().loadLastConfiguration();
     EXPECT_EQ(connections(), patched);
-    // The restore gathers a device's outputs into one stream of the computer, whichever stream of the device they
-    // go out on: only outputs of one device stream are listened to where they are sent.
-    if (GetParam().oneDeviceStream) expectListened("applied again");
+    expectListened("applied again");
 }
 
 INSTANTIATE_TEST_SUITE_P(Studios, StudioPatchToComputer, testing::ValuesIn(kCases),

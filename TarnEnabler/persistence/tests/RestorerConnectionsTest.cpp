@@ -110,8 +110,9 @@ TEST_F(RestorerConnectionPhase, ADeviceOutputFeedsTheComputerStreamSetAsideForTh
         UInt32 audioStream;
         UInt32 midiStream;
     };
-    // The file's computer plugs name stream 1; a device with streams set aside overrides it.
-    for (const Case& c : {Case{{}, 1, 1}, Case{{0}, 0, 0}, Case{{0, 1}, 0, 1}}) {
+    // The file's computer plugs name stream 1; a device with streams set aside overrides it with the one set
+    // aside for the device stream the output is sent on: the synth sends audio and MIDI on its only stream.
+    for (const Case& c : {Case{{}, 1, 1}, Case{{0}, 0, 0}, Case{{1, 0}, 1, 1}}) {
         SCOPED_TRACE(c.setAside.size());
         RestoreBusManager caseBus;
         RestoreTestDevice& synth = caseBus.addDevice(kSynth);
@@ -344,7 +345,7 @@ TEST(RestorerRoundTrip, AWrittenNetworkIsRestoredFromItsDocument) {
     EXPECT_EQ(pads.connectionsOf(kIn, kPlugTypeWordClock, 0), 1u);
     const auto midiIns = bus.computerPlugs(kIn, kPlugTypeMIDI);
     ASSERT_EQ(midiIns.size(), 1u);
-    EXPECT_EQ(midiIns[0]->getIsochID(), 1u);  // the second stream set aside for the synth
+    EXPECT_EQ(midiIns[0]->getIsochID(), 0u);  // set aside for the synth's stream that carries its MIDI
     EXPECT_EQ(synth.connectionsOf(kOut, kPlugTypeMIDI, 0), 1u);
     EXPECT_EQ(synth.fake().halProperties["WordClockMaster"], "On");
     EXPECT_EQ(pads.fake().halProperties["WordClockMaster"], "Off");

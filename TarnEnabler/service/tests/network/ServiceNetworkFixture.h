@@ -105,13 +105,16 @@ protected:
         return nullptr;
     }
 
-    // The computer's new input for a device's output, listening on the output's channel, connected.
+    // The computer's new input for a device's output, in the computer's stream the device set aside for the
+    // output's stream, listening on the output's channel (MIDI as MIDI-conformant data), connected.
     VelmorTarn::ITarnPlug* connectToComputer(VelmorTarn::ITarnPlug* deviceOutput, const std::string& name) {
         std::vector<UInt32> isochIDs;
         deviceOutput->getParentDevice()->getStreamingDriverIsochIDs(isochIDs);
+        const UInt32 stream = deviceOutput->getIsochID();
         const UInt32 id = computer()->addDynamicPlug(
-            true, isochIDs.empty() ? 0xFFFFFFFF : isochIDs.front(), deviceOutput->getPlugType(),
-            deviceOutput->getSequenceNumber(), deviceOutput->getSubsequenceNumber(), VelmorTarn::kDataTypeRaw,
+            true, stream < isochIDs.size() ? isochIDs[stream] : 0xFFFFFFFF, deviceOutput->getPlugType(),
+            deviceOutput->getSequenceNumber(), deviceOutput->getSubsequenceNumber(),
+            deviceOutput->getPlugType() == VelmorTarn::kPlugTypeMIDI ? VelmorTarn::kDataTypeMIDI : VelmorTarn::kDataTypeRaw,
             deviceOutput->getSampleRate(), deviceOutput->getIsochChannel(), deviceOutput->getUniqueStreamEndpointId(),
             name);
         VelmorTarn::ITarnPlug* input = computer()->getPlug(id);
