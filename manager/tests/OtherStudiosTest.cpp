@@ -2,7 +2,7 @@
 // all, two of them with nicknames), where "Studio 48000" holds only the first; three test devices no preset fits;
 // a person's studio of ten devices (TrialStudio.json: two KSVs with nicknames, two QD4s, an RJ6, a ZK16, a WV9,
 // two test devices of their own names and a VTR08 whose GUID comes first on the bus, patched at 44.1 kHz); a studio
-// of nine devices lacking some the presets name (NineStudio.json), and a computer with two interfaces
+// of nine devices lacking some the presets name (tests/support/scenarios/all-s400-studio.json), and a computer with two interfaces
 // (TwoInterfaces.json). What the person is told (the alert panels, the journal), the status image, the
 // sample-rate window's note and its size, the rates the devices run at after a change, and what a refused change
 // leaves. The real core and bus container; virtual time; nothing is launched.
@@ -346,7 +346,7 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
     click(window, "cancel");
 }
 
-// A studio of nine devices the presets were not made for (NineStudio.json: two ZK16 cards, the second in the ZK8
+// A studio of nine devices the presets were not made for (all-s400-studio.json: two ZK16 cards, the second in the ZK8
 // mode, three KSVs of which one is named, a VTR08 in the middle, an HB7 board no plug-in drives, a WV9 and a test
 // node, patched at 48 kHz). "Studio 48000" names devices this studio does not have (a QD4, an RJ6, a second test
 // device): they do not fail the load. It connects what it holds, and the person is told which devices it leaves as
