@@ -3,6 +3,8 @@
 #include "Restorer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -25,6 +27,15 @@ namespace {
 constexpr UInt32 kComputerKind = 0;
 
 bool isStreamingDriver(VelmorTarn::ITarnDevice* device) { return device != nullptr && device->isStreamingDriver(); }
+
+// A device's plug ids are UUID texts, and UUID text names the same UUID in either case (RFC 4122): files keep the
+// ids as their writers wrote them (the patchbay lower-cases them, some transporters answer upper-case), so the
+// restore compares them without regard to case.
+bool samePlugHALID(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 bool canStandIn(const TransporterModelID& wanted, const std::string& wantedModel, VelmorTarn::ITarnDevice* live) {
     const TransporterModelID offered = live->getHALID();
@@ -100,7 +111,7 @@ bool Restorer::PlugsMatch::operator()(VelmorTarn::ITarnPlug* live) const {
     if (computerPair) {
         return m_read->m_isDestination == live->isDestination() && m_read->m_plugType == live->getPlugType();
     }
-    return onSameDevice() && m_read->m_halID == live->getPlugHALID();
+    return onSameDevice() && samePlugHALID(m_read->m_halID, live->getPlugHALID());
 }
 
 bool Restorer::CanSubstituteReadDevice::operator()(VelmorTarn::ITarnDevice* live) const {
@@ -112,7 +123,7 @@ bool Restorer::CanSubstitutePlug::operator()(VelmorTarn::ITarnPlug* live) const 
         return m_placeholderPlug->isDestination() == live->isDestination();
     }
     if (!isStreamingDriver(live->getParentDevice()) || !isStreamingDriver(m_placeholderPlug->getParentDevice())) {
-        return m_placeholderPlug->getPlugHALID() == live->getPlugHALID();
+        return samePlugHALID(m_placeholderPlug->getPlugHALID(), live->getPlugHALID());
     }
     return m_placeholderPlug->isDestination() == live->isDestination() &&
            m_placeholderPlug->getPlugType() == live->getPlugType();

@@ -56,7 +56,8 @@ public:
         bool operator()(TarnDeviceRead* read) const;
     };
     // A live plug stands for a read plug: on the same device, a clock plug of the same direction; any plug of
-    // the computer of the same direction and type for a plug of the file's computer; otherwise the same HAL id.
+    // the computer of the same direction and type for a plug of the file's computer; otherwise the same HAL id
+    // (UUID text, in either case).
     struct PlugsMatch {
         TarnPlugRead* m_read;
         bool operator()(VelmorTarn::ITarnPlug* live) const;
@@ -68,7 +69,7 @@ public:
         bool operator()(VelmorTarn::ITarnDevice* live) const;
     };
     // A live plug of the substitute takes over a placeholder plug: clock plugs by direction, device plugs by HAL
-    // id, computer plugs by direction and type.
+    // id (in either case), computer plugs by direction and type.
     struct CanSubstitutePlug {
         VelmorTarn::ITarnPlug* m_placeholderPlug;
         bool operator()(VelmorTarn::ITarnPlug* live) const;

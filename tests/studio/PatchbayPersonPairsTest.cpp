@@ -36,6 +36,11 @@ public:
 
 protected:
     std::string first() { return person().home() + "/pairs.tnc"; }
+    // The audio connections from one device to the other (the clock cable between them does not count).
+    static std::size_t audioLinks(const Configuration& configuration, const std::pair<std::string, std::string>& link) {
+        const auto audio = configuration.deviceLinksOfType.find("audio");
+        return audio != configuration.deviceLinksOfType.end() ? audio->second.count(link) : 0;
+    }
     std::string path(const std::string& name) { return person().home() + "/" + name; }
 
     // The box of the device, scrolled into view from the panel's top or its end.
@@ -85,20 +90,22 @@ TEST_F(PatchbayPairs, AnOUTClickAfterApplyingACableMadeWithTheSelectorsOpensItsS
     ASSERT_TRUE(person().chooseMenuItem(nodeview::cmd_Master)) << person().windowList();
     shot("made-master");
 
-    // Apply: the network read back holds the cable.
+    // Apply: the document it hands over holds the cable, and so does the enabler's read-back of the network.
     const auto fromTo = std::pair{kFirstCard, kSecondCard};
     const std::filesystem::file_time_type before = modified(person().handOff());
     const XImage now = person().picture();
     const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
     person().clickIn(apply.centreX(), apply.centreY());
     ASSERT_TRUE(person().handOffSays(
-        before, [&](const Configuration& network) { return network.deviceLinks.count(fromTo) != 0; }, kApplyMs))
-        << "the network read back after Apply does not hold the cable";
+        before, [&](const Configuration& network) { return audioLinks(network, fromTo) != 0; }, kApplyMs))
+        << "Apply handed no document with the audio cable over";
     ASSERT_TRUE(person().x().waitUntil(
         [&] { return !person().windowOf(person().routaPid(), PatchbayPerson::isWorking); }, kWindowMs))
         << "the Working window stays";
     ASSERT_TRUE(person().settle("Apply"));
     EXPECT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "Apply told the person something";
+    EXPECT_EQ(audioLinks(Configuration::of(person().home() + "/Tarn/updatetemp.tnc"), fromTo), 1u)
+        << "the network read back after Apply lost the audio cable";
     shot("applied");
 
     // A KSV's OUT: its selector opens, and the patchbay is still there.
@@ -117,7 +124,7 @@ TEST_F(PatchbayPairs, AnOUTClickAfterApplyingACableMadeWithTheSelectorsOpensItsS
 
     // What the files say: the saved document holds the cable.
     ASSERT_TRUE(person().save(first())) << "Ctrl+S did not write the applied document";
-    EXPECT_EQ(Configuration::of(first()).deviceLinks.count(fromTo), 1u) << "the saved document lost the cable";
+    EXPECT_EQ(audioLinks(Configuration::of(first()), fromTo), 1u) << "the saved document lost the audio cable";
     EXPECT_TRUE(person().routa()->running());
     s_applied = true;
 }

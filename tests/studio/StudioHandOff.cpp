@@ -51,6 +51,7 @@ Configuration Configuration::of(const std::string& file) {
         }
     });
     std::map<std::string, std::string> ownerOfPlug;
+    std::map<std::string, std::string> typeOfPlug;
     eachElement(text, "IEEE1394Device", [&](const std::string& attributes, const std::string& content) {
         const std::string guid = guidText(attribute(attributes, "GUID"));
         configuration.devices.insert(guid);
@@ -62,9 +63,11 @@ Configuration Configuration::of(const std::string& file) {
         }
         const std::string transporter = attribute(content, "associatedDeviceTransporter");
         configuration.rates[guid] = rateOfTransporter.count(transporter) != 0 ? rateOfTransporter[transporter] : "";
-        const std::regex plug("uniqueStreamEndpointID=\"([^\"]+)\"");
+        const std::regex plug("<TarnDevicePlug ([^>]*)>");
         for (auto it = std::sregex_iterator(content.begin(), content.end(), plug); it != std::sregex_iterator(); ++it) {
-            ownerOfPlug[(*it)[1].str()] = guid;
+            const std::string endpoint = attribute((*it)[1].str(), "uniqueStreamEndpointID");
+            ownerOfPlug[endpoint] = guid;
+            typeOfPlug[endpoint] = attribute((*it)[1].str(), "plugType");
         }
     });
     const std::regex patch("<Patch srcEndPointLocator=\"([^\"]+)\" destEndPointLocator=\"([^\"]+)\"");
@@ -73,6 +76,7 @@ Configuration Configuration::of(const std::string& file) {
         const std::string destination = (*it)[2].str();
         configuration.links.insert({source, destination});
         configuration.deviceLinks.insert({ownerOfPlug[source], ownerOfPlug[destination]});
+        configuration.deviceLinksOfType[typeOfPlug[source]].insert({ownerOfPlug[source], ownerOfPlug[destination]});
     }
     return configuration;
 }

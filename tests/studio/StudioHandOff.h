@@ -19,9 +19,11 @@ struct Configuration {
 
     // Every device, the computer's own included, by GUID.
     std::set<std::string> devices;
-    // Connections as pairs of plug locators (source, destination), and as pairs of device GUIDs.
+    // Connections as pairs of plug locators (source, destination), and as pairs of device GUIDs: all of them, and
+    // by the source plug's type as the file names it ("audio", "midi", "clock").
     std::set<std::pair<std::string, std::string>> links;
     std::set<std::pair<std::string, std::string>> deviceLinks;
+    std::map<std::string, std::set<std::pair<std::string, std::string>>> deviceLinksOfType;
     // By device GUID: the sample rate its profile gives (empty for none) and the name the user gave it.
     std::map<std::string, std::string> rates;
     std::map<std::string, std::string> nicknames;

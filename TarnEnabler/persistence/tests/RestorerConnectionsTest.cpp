@@ -4,6 +4,7 @@
 // allocation of the device transporters around it all.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,51 @@ TEST_F(RestorerConnectionPhase, ConnectionsAreMadeAudioThenMidiThenClockEachOnce
         EXPECT_EQ(source->fake().halProperties["WordClockMaster"], "On");
     }
     EXPECT_EQ(bus.getIDeviceObject(), nullptr);
+}
+
+// UUID text is the same UUID in either case (RFC 4122): a file that wrote a device's plug ids in one case restores
+// the connections of a device that answers them in the other, whether the device is its own or stands in for it.
+TEST_F(RestorerConnectionPhase, APlugIdInTheOtherCaseStandsForTheSamePlug) {
+    struct Case {
+        const char* what;
+        bool deviceAnswersUpperCase;  // else the file holds the upper-case text
+        bool substitute;              // the file's device is missing and a spare of its model stands in
+    };
+    const std::string upperOut = "{84033469-1376-11D9-9DCD-000A9567373A}";
+    const std::string upperIn = "{724FDDD6-1375-11D9-9272-000A9567373A}";
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const Case& c : {Case{"device upper, file lower", true, false}, Case{"device lower, file upper", false, false},
+                          Case{"a spare answers upper", true, true}}) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager caseBus;
+        RestoreTestDevice& synth = caseBus.addDevice(kSynth);
+        RestoreTestDevice& pads = caseBus.addDevice(kPads);
+        const auto live = [&](const std::string& id) { return c.deviceAnswersUpperCase ? id : lower(id); };
+        const auto saved = [&](const std::string& id) { return c.deviceAnswersUpperCase ? lower(id) : id; };
+        synth.at(kOut, kPlugTypeAudio, 1)->setPlugHALID(live(upperOut));
+        pads.at(kIn, kPlugTypeAudio, 0)->setPlugHALID(live(upperIn));
+        ReadNetwork caseFile;
+        TarnDeviceRead& savedSynth = caseFile.addDevice(c.substitute ? kMissing : kSynth);
+        TarnDeviceRead& savedPads = caseFile.addDevice(kPads);
+        TarnPlugRead& out = caseFile.addPlug(savedSynth, kOut, kPlugTypeAudio, saved(upperOut));
+        TarnPlugRead& in = caseFile.addPlug(savedPads, kIn, kPlugTypeAudio, saved(upperIn));
+        ReadNetwork::patch(out, in);
+
+        Restorer caseRestorer;
+        caseRestorer.m_substitute = c.substitute;
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&caseBus};
+        ASSERT_EQ(failureOf([&] { caseRestorer.restore(caseFile.configuration(), busManagers); }), 0);
+
+        EXPECT_EQ(synth.connectionsOf(kOut, kPlugTypeAudio, 1), 1u);
+        EXPECT_EQ(pads.connectionsOf(kIn, kPlugTypeAudio, 0), 1u);
+        // The device phase found the same plugs: they carry the file's endpoint ids, and their ids as they were.
+        EXPECT_EQ(synth.at(kOut, kPlugTypeAudio, 1)->getUniqueStreamEndpointId(), out.m_uniqueStreamEndpointID);
+        EXPECT_EQ(pads.at(kIn, kPlugTypeAudio, 0)->getUniqueStreamEndpointId(), in.m_uniqueStreamEndpointID);
+        EXPECT_EQ(pads.at(kIn, kPlugTypeAudio, 0)->getPlugHALID(), live(upperIn));
+    }
 }
 
 TEST_F(RestorerConnectionPhase, ClockPlugsAreTakenFromTheLastOfTheFileToTheFirst) {

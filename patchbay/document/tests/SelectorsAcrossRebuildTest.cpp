@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CConnectedPlugListWindow.h"
@@ -81,11 +83,19 @@ protected:
         ASSERT_TRUE(LCommander::GetTarget()->ProcessCommand(nodeview::cmd_Master, nullptr));
         ASSERT_TRUE(manager.SearchAudioNode(kFirstZK16)->GetWClkNode()->IsMasterNode());
     }
-    // Apply, which the network takes: its read-back replaces every device's nodes.
+    // Apply, which the network takes: its read-back replaces every device's nodes. The cable the person made
+    // (the first card's output 1 to the second card's input 1) is on the network and back in the document.
     void Apply() {
         ClickOn(window, window->FindPaneByID(kMainCommandButton));
         ASSERT_EQ(Alerts(), std::vector<std::string>{});
         ASSERT_FALSE(window->FindPaneByID(kMainCommandButton)->IsEnabled());
+        const ModelLink cable{kFirstZK16, 0, kSecondZK16, 0};
+        EXPECT_EQ(AudioLinks(*document).count(cable), 1u) << "the read-back lost the cable";
+        std::set<std::pair<UInt64, UInt64>> audio;
+        for (const auto& [from, output, to, input, type] : connections()) {
+            if (type == VelmorTarn::kPlugTypeAudio) audio.emplace(from, to);
+        }
+        EXPECT_EQ(audio.count({kFirstZK16, kSecondZK16}), 1u) << "the network does not carry the cable";
     }
 };
 
