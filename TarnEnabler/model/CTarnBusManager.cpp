@@ -186,7 +186,7 @@ void CTarnBusManager::setNickname(std::string nickname) { m_nickname = std::move
 
 std::string CTarnBusManager::getNickname() { return m_nickname; }
 
-void CTarnBusManager::calcAndSetBusSpeed() {
+UInt32 CTarnBusManager::connectedBusSpeed() {
     constexpr UInt32 kFastestBusSpeed = 1600;
     UInt32 speed = kFastestBusSpeed;
     for (const auto& [guid, data] : m_deviceMap) {
@@ -194,7 +194,11 @@ void CTarnBusManager::calcAndSetBusSpeed() {
         if (!device->isConnected()) continue;
         speed = std::min(speed, speedLimitOf(device));
     }
-    speed = std::min(speed, speedLimitOf(&m_connectionManagerDevice));
+    return std::min(speed, speedLimitOf(&m_connectionManagerDevice));
+}
+
+void CTarnBusManager::calcAndSetBusSpeed() {
+    const UInt32 speed = connectedBusSpeed();
     if (speed != m_busSpeed) {
         TarnTrace("CTarnBusManager::calcAndSetBusSpeed - speed changed to %u\n", speed);
         // A device is never told to send faster than it or its path can: with nothing connected the bus speed
@@ -207,6 +211,22 @@ void CTarnBusManager::calcAndSetBusSpeed() {
         m_busSpeed = speed;
     }
     m_connectionManagerDevice.setBusSpeed(speed);
+}
+
+void CTarnBusManager::giveBusSpeedToEveryDevice() {
+    const UInt32 speed = connectedBusSpeed();
+    for (const auto& [guid, data] : m_deviceMap) tellBusSpeed(data->getDevice(), speed);
+    tellBusSpeed(&m_connectionManagerDevice, speed);
+    m_busSpeed = speed;
+}
+
+void CTarnBusManager::tellBusSpeed(CTarnDevice* device, UInt32 speed) {
+    try {
+        device->setBusSpeed(std::min(speed, speedLimitOf(device)));
+    } catch (...) {
+        // Its start reports what follows from the speed it kept.
+        TarnTrace("CTarnBusManager: a device did not take the bus speed %u\n", speed);
+    }
 }
 
 VelmorTarn::ITarnDevice* CTarnBusManager::getClockMaster() {

@@ -112,8 +112,12 @@ public:
     // so it is never read for one.
     bool isComputersNode(IEEE1394DeviceObject* deviceObject);
     void clearDeviceMap();
-    // The slowest of the connected devices, the paths to them and the computer, set on every device.
+    // The slowest of the connected devices, the paths to them and the computer, set on every device when it
+    // changed.
     void calcAndSetBusSpeed();
+    // RestorableBusManager: the same speed set on every device whether or not it changed, so that a device that
+    // came up at another speed streams at the bus's. A device that refuses it is left as it is.
+    void giveBusSpeedToEveryDevice() override;
     bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
     // Writes the device's names and plugs with their connections to standard output.
     void debugDevice(VelmorTarn::ITarnDevice& device);
@@ -136,6 +140,10 @@ private:
     // The fastest the device's streams can run: its own maximum speed and, unless it is the computer's, that of
     // the path to it. Both stay as they are until the bus changes, so each device is asked once per bus change.
     UInt32 speedLimitOf(CTarnDevice* device);
+    // The bus speed: the slowest of the connected devices, the paths to them and the computer.
+    UInt32 connectedBusSpeed();
+    // Tells the device the bus speed, or its own limit when that is slower; a device that refuses keeps its own.
+    void tellBusSpeed(CTarnDevice* device, UInt32 speed);
 
     CTarnInterface m_interface;
     CTarnBus m_bus;

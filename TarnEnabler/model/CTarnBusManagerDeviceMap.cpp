@@ -98,6 +98,9 @@ void CTarnBusManager::updateDeviceMap() {
                           static_cast<void*>(deviceObject));
                 DeviceData* data = buildTransporterAndDeviceDataObject(deviceObject);
                 data->m_seen = 1;
+                // A device that joins streams at the bus's speed, not at the one it came up with; the speed is set
+                // on every device only when it changes, which a later connection of this device may not do.
+                if (m_busSpeed != 0) tellBusSpeed(data->getDevice(), m_busSpeed);
                 TarnTrace("CTarnBusManager::updateDeviceMap() Added new device '%s'\n",
                           data->getDevice()->getNameString(VelmorTarn::kNameStringModel).c_str());
                 continue;

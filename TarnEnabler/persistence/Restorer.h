@@ -1,7 +1,8 @@
-// Applies a configuration read from a document to the live network. The device phase pairs each device of the
-// file with a live device (the computer's entry with the streaming driver, every other by GUID), hands it the
-// file's names, metadata, sample rate and selected channels, stands placeholders in for devices that are
-// missing and optionally lets a spare device of the same model take a missing device's place. The connection
+// Applies a configuration read from a document to the live network. The device phase gives every device the bus's
+// speed, pairs each device of the file with a live device (the computer's entry with the streaming driver, every
+// other by GUID), hands it the file's names, metadata, sample rate and selected channels, stands placeholders in
+// for devices that are missing and optionally lets a spare device of the same model take a missing device's
+// place. The connection
 // phase then remakes the file's connections (audio, then MIDI, then word clock), restarts the devices and sets
 // each restored device's word-clock master state from the connections just made. Which live device stands for
 // which device of the file is worked out once, before anything changes (pairDevices): the restore follows that

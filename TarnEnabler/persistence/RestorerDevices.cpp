@@ -93,6 +93,10 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
     m_restoredDevices.clear();
     m_deviceOrderMaker = DeviceOrderMaker();
     m_restoredDevices[busManager];
+    // The device phase starts streams before any connection sets the bus speed: every device streams at the bus's
+    // speed from its first start, not at one it came up with (a slower one asks more bandwidth than it needs).
+    auto* restorable = dynamic_cast<RestorableBusManager*>(busManager);
+    if (restorable != nullptr) restorable->giveBusSpeedToEveryDevice();
 
     try {
         findMatchingDevices(bus, busManager);
@@ -121,7 +125,7 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
     bus->getDevices(reads);
     // Only the enabler's own bus manager keeps an order; any other gets none.
     std::unique_ptr<DeviceOrder> order(m_deviceOrderMaker.make(reads));
-    if (auto* restorable = dynamic_cast<RestorableBusManager*>(busManager)) restorable->setDeviceOrder(order.release());
+    if (restorable != nullptr) restorable->setDeviceOrder(order.release());
 }
 
 void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager) {

@@ -147,6 +147,7 @@ public:
     }
 
     // RestorableBusManager
+    void giveBusSpeedToEveryDevice() override {}
     void setDeviceOrder(DeviceOrder* newOrder) override { order.reset(newOrder); }
 
     std::vector<UInt64> orderGuids() const { return order ? order->guids() : std::vector<UInt64>{}; }
