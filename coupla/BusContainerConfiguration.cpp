@@ -28,13 +28,6 @@ constexpr bool kKeepPlaceholders = false;
 // The service's last restore flag: this application always passes it set.
 constexpr bool kLastRestoreFlag = true;
 
-// The enabler's code of one of its failures.
-template <class Failure>
-ETarnCode codeOf() {
-    Failure failure;
-    return VelmorTarn::OSStatusOfETarnException(failure);
-}
-
 // How a device the file names reads to a person: its model, the name the user gave it when that says more, and
 // its GUID, which tells two devices of one model apart.
 QString deviceText(const VelmorTarn::ConfigurationDevice& device) {
@@ -115,14 +108,14 @@ std::optional<CTarnBusContainer::LoadRefusal> CTarnBusContainer::refusalOf(const
     std::string text;
     std::string why;
     if (!VelmorTarn::readApplicableConfiguration(path, text, why)) {
-        return LoadRefusal{codeOf<VelmorTarn::ETarnFileOperationException>(),
+        return LoadRefusal{VelmorTarn::failureCode<VelmorTarn::ETarnFileOperationException>(),
                            QStringLiteral("The file cannot be used: %1.").arg(QString::fromStdString(why))};
     }
     // This application keeps no placeholders: a device the file names that is not on the bus fails the load.
     if (m_busManagers.empty()) return std::nullopt;
     const auto missing = VelmorTarn::missingDevices(text, m_busManagers.front(), isTemplate);
     if (missing.empty()) return std::nullopt;
-    return LoadRefusal{codeOf<VelmorTarn::ETarnRestoreNotAllDevicesFound>(), missingText(missing)};
+    return LoadRefusal{VelmorTarn::failureCode<VelmorTarn::ETarnRestoreNotAllDevicesFound>(), missingText(missing)};
 }
 
 QString CTarnBusContainer::missingDevicesOf(const QString& path, bool isTemplate) {

@@ -73,6 +73,13 @@ OSStatus OSStatusOfETarnException(ETarnException& e);
 // Code for anything that is not a known exception.
 constexpr OSStatus kTarnUnknownException = 1001;
 
+// The code a failure of that class travels as, for telling one failure among ETarnCodes caught.
+template <class Failure>
+ETarnCode failureCode() {
+    Failure failure;
+    return OSStatusOfETarnException(failure);
+}
+
 // Raises a failure the enabler's way: the exception object lives on the raiser's stack (built from args, such
 // as the offending device) and its code travels as an ETarnCode. The enabler and every plug-in raise through
 // these two.

@@ -204,9 +204,16 @@ void CTarnBusManager::calcAndSetBusSpeed() {
         // A device is never told to send faster than it or its path can: with nothing connected the bus speed
         // is the computer's, which may be above a slower device's own (S800 against S400), and such a device
         // refuses it, which would fail the very disconnection that freed the bus.
-        for (const auto& [guid, data] : m_deviceMap) {
-            CTarnDevice* device = data->getDevice();
-            device->setBusSpeed(std::min(speed, speedLimitOf(device)));
+        std::vector<CTarnDevice*> told;
+        try {
+            for (const auto& [guid, data] : m_deviceMap) {
+                CTarnDevice* device = data->getDevice();
+                told.push_back(device);
+                device->setBusSpeed(std::min(speed, speedLimitOf(device)));
+            }
+        } catch (ETarnCode code) {
+            if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) putBackBusSpeed(told);
+            throw;
         }
         m_busSpeed = speed;
     }
@@ -226,6 +233,21 @@ void CTarnBusManager::tellBusSpeed(CTarnDevice* device, UInt32 speed) {
     } catch (...) {
         // Its start reports what follows from the speed it kept.
         TarnTrace("CTarnBusManager: a device did not take the bus speed %u\n", speed);
+    }
+}
+
+// A lower speed takes more bandwidth for the same streams: a running device that could not have it at the new
+// speed has stopped, and the devices told before it hold more than they did. The speed is refused as a whole:
+// each goes back to the speed the bus had, where their streams fitted, and the stopped one runs again.
+void CTarnBusManager::putBackBusSpeed(const std::vector<CTarnDevice*>& told) {
+    for (CTarnDevice* device : told) {
+        try {
+            device->setBusSpeed(std::min(m_busSpeed, speedLimitOf(device)));
+            device->resumeOutput();
+        } catch (ETarnCode code) {
+            TarnTrace("CTarnBusManager::calcAndSetBusSpeed - could not put a device back to %u: %ld\n", m_busSpeed,
+                      static_cast<long>(code));
+        }
     }
 }
 

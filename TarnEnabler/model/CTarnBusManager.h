@@ -113,7 +113,7 @@ public:
     bool isComputersNode(IEEE1394DeviceObject* deviceObject);
     void clearDeviceMap();
     // The slowest of the connected devices, the paths to them and the computer, set on every device when it
-    // changed.
+    // changed. A speed at which a device's streams find no bandwidth is not set: 1005, with every device as it was.
     void calcAndSetBusSpeed();
     // RestorableBusManager: the same speed set on every device whether or not it changed, so that a device that
     // came up at another speed streams at the bus's. A device that refuses it is left as it is.
@@ -137,6 +137,8 @@ private:
 
     // Erases the entry and deletes its device and record.
     void eraseEntry(std::map<UInt64, DeviceData*>::iterator entry);
+    // Tells the devices a refused speed reached the bus's speed again.
+    void putBackBusSpeed(const std::vector<CTarnDevice*>& told);
     // The fastest the device's streams can run: its own maximum speed and, unless it is the computer's, that of
     // the path to it. Both stay as they are until the bus changes, so each device is asked once per bus change.
     UInt32 speedLimitOf(CTarnDevice* device);

@@ -388,11 +388,14 @@ void CTarnDevice::incrementConnectionCount(bool isDst) {
     ++(isDst ? m_dstConnectionCount : m_srcConnectionCount);
     // The connection is listed on both plugs by now: a speed that cannot be set (the bus reset meanwhile) must not
     // leave the other end's count behind, or the output would count as unused while it is listed. The start that
-    // follows meets the same bus and reports it; the next connection change sets the speed again.
+    // follows meets the same bus and reports it; the next connection change sets the speed again. A speed the
+    // bus has no bandwidth for was not set at all (the bus manager put the devices back): the connection that
+    // needs it cannot be made, and the caller, whose count is up already, hears so.
     try {
         recalculateBusSpeed();
     } catch (ETarnCode code) {
         TarnTrace("CTarnDevice::incrementConnectionCount could not set the bus speed: %ld\n", static_cast<long>(code));
+        if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) throw;
     }
 }
 
@@ -454,10 +457,16 @@ void CTarnDevice::setBusSpeed(UInt32 speed) {
     UInt32 streams = 0;
     if (m_transporter->GetMaxIsochChannels(false, &streams) != noErr) return;
     for (UInt32 stream = 0; stream < streams; ++stream) {
+        // A running output is restarted at the new speed, which takes more bandwidth at a lower one.
         const OSStatus status = m_transporter->SetOutputSpeed(stream, speed);
         if (status != noErr) m_outputInDoubt = 1;
+        if (status == kIOReturnNoBandwidth) raise<VelmorTarn::ETarnDeviceNoResources>();
         raiseOnStatus(status);
     }
+}
+
+void CTarnDevice::resumeOutput() {
+    if (m_outputInDoubt && m_srcRunning && !m_unavailable) start(false);
 }
 
 UInt32 CTarnDevice::GetMaxBusSpeedToDevice() {

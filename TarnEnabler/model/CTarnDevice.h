@@ -155,6 +155,10 @@ protected:
     VelmorTarn::ITarnOpaqueMetadataContainer* m_metadataContainer = nullptr;
 
 private:
+    // Starts again an output that runs by the enabler's count but whose restart at another bus speed failed,
+    // which left it stopped (the bus manager, after it put the speed back).
+    void resumeOutput();
+
     // The plugs read and change the connection counts and running flags; the bus manager marks devices
     // unavailable and hands placeholders to itself; the service object asks the transporters for the stream
     // timing when it aligns input phases.

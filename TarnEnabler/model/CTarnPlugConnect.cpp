@@ -92,11 +92,22 @@ void CTarnPlug::connect(VelmorTarn::ITarnPlug* peer, bool defer) {
         throw;
     }
 
-    b->incrementConnectionCount(!m_isDst);
-    a->incrementConnectionCount(m_isDst);
+    // Both ends count the connection before either failure is looked at, so that the refusal below takes both
+    // counts down again.
+    std::exception_ptr speedRefused;
+    for (auto [device, isDst] : {std::pair{b, !m_isDst}, std::pair{a, m_isDst}}) {
+        try {
+            device->incrementConnectionCount(isDst);
+        } catch (...) {
+            if (!speedRefused) speedRefused = std::current_exception();
+        }
+    }
 
-    if (defer) return;
     try {
+        // The bus cannot run at the speed the connection needs (its streams would not fit): nothing may
+        // start on it.
+        if (speedRefused) std::rethrow_exception(speedRefused);
+        if (defer) return;
         for (auto [device, noted] : {std::pair{a, noteA}, std::pair{b, noteB}}) {
             if (device->isStreamingDriver()) continue;
             if (noted.src || device->m_srcConnectionCount) device->start(false);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "BusManagerFixture.h"
+#include "FailureOf.h"
+#include "MacErrors.h"
 
 using namespace fwsim;
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr UInt32 kNone = 0xFFFFFFFF;
 constexpr UInt32 kClockData = 0x1000;
+constexpr UInt32 kMIDIData = 0x80;
 
 class BusManagerSettings : public BusManagerFixture {
 protected:
@@ -73,6 +76,36 @@ TEST_F(BusManagerSettings, TheBusSpeedIsTheSlowestConnectedDevicesAndEveryDevice
     plug(device(kGuidLow), kOut, kPlugTypeAudio)->disconnect(plug(device(kGuidHigh), kIn, kPlugTypeAudio), false);
     busManager().calcAndSetBusSpeed();
     EXPECT_EQ(busManager().getBusSpeed(), std::min(1600u, computerMax));
+}
+
+// A lower speed takes more bandwidth for the same streams. A running device whose output cannot be restarted at
+// the speed a new connection needs (the resource manager has no bandwidth for it) refuses that speed: every
+// device goes back to the speed the bus had and runs as it did, and the connection is refused for the bandwidth.
+TEST_F(BusManagerSettings, ASpeedARunningDeviceFindsNoBandwidthForIsRefusedWithTheConnectionThatNeedsIt) {
+    const auto toComputer = [&](UInt64 guid, UInt32 channel) {
+        const UInt32 id = computer().addDynamicPlug(kIn, kNone, kPlugTypeMIDI, 0, 0, kMIDIData, 48000, channel,
+                                                    "{" + std::to_string(channel) + "}", "From device");
+        return failureOf([&] { plug(device(guid), kOut, kPlugTypeMIDI)->connect(computer().getPlug(id), false); });
+    };
+    ASSERT_EQ(toComputer(kGuidLow, 10), 0);
+    const UInt32 speed = busManager().getBusSpeed();
+    ASSERT_GT(speed, 200u);
+    ASSERT_TRUE(script(kGuidLow).isRunning(false));
+    script(kGuidLow).fail("SetOutputSpeed", kIOReturnNoBandwidth, 1);
+    script(kGuidLow).clearLog();
+
+    // The S200 device would have the bus run at S200.
+    EXPECT_EQ(toComputer(kGuidHigh, 20), 1005);
+
+    EXPECT_EQ(busManager().getBusSpeed(), speed);
+    const std::string back = "," + std::to_string(speed) + ")";
+    EXPECT_EQ(script(kGuidLow).log({"SetOutputSpeed", "Stop", "Start"}),
+              (std::vector<std::string>{"SetOutputSpeed(0,200)", "SetOutputSpeed(0" + back, "SetOutputSpeed(1" + back,
+                                        "Stop(out)", "Start(out)"}));
+    EXPECT_TRUE(script(kGuidLow).isRunning(false));
+    EXPECT_TRUE(connectionsOf(plug(device(kGuidHigh), kOut, kPlugTypeMIDI)).empty());
+    EXPECT_FALSE(device(kGuidHigh)->isConnected());
+    EXPECT_FALSE(script(kGuidHigh).isRunning(false));
 }
 
 TEST_F(BusManagerSettings, EachDevicesSpeedIsAskedOncePerBusChange) {
