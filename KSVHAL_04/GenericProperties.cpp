@@ -115,14 +115,18 @@ bool CGenericTransporter::SetHALProperty(const std::string& name, const std::str
 
 OSStatus CGenericTransporter::InitializeChannelMap() {
     UInt32 outputCount = 0;
-    UInt32 midiCount = 0;
     UInt32 inputStreams = 0;
     if (OSStatus status = GetMaxSequences(false, 0, kAudio, &outputCount); status != noErr) return status;
-    if (OSStatus status = GetMaxSubsequences(false, 0, kMIDI, 0, &midiCount); status != noErr) return status;
     if (OSStatus status = GetMaxIsochChannels(true, &inputStreams); status != noErr) return status;
-    // Every input stream that is not a MIDI one carries one audio channel; a device that reports more MIDI
-    // subsequences than input streams has no input audio channel.
-    const UInt32 inputCount = inputStreams > midiCount ? inputStreams - midiCount : 0;
+    // Every input stream carries one sequence: the audio ones are the input audio channels, as many as the
+    // device's audio input plugs. The output MIDI ports tell nothing of them (a MIDI interface sends on four
+    // and receives one audio channel beside one MIDI port).
+    UInt32 inputCount = 0;
+    for (UInt32 stream = 0; stream < inputStreams; ++stream) {
+        UInt32 audio = 0;
+        if (OSStatus status = GetMaxSequences(true, stream, kAudio, &audio); status != noErr) return status;
+        inputCount += audio;
+    }
     m_inputChannelMap.setMaxChanCount('A', inputCount);
     m_outputChannelMap.setMaxChanCount('A', outputCount);
     m_inputChannelMap.setSelChanCount('A', inputCount);

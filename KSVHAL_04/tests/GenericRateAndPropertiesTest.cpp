@@ -179,11 +179,11 @@ TEST_F(GenericRate, PlugIdentifiersAreTheFixedOnesAndTheNullOneForAnAbsentKey) {
     EXPECT_NE(fresh, "{00000000-0000-0000-0000-000000000000}");
 }
 
-// The input audio channels are the input streams less the output MIDI subsequences: the studio device's five
-// receiving connection points less its one MIDI port leave four; the MIDI interface's two receiving connection
-// points less its four transmitting MIDI ports (four subsequences of one MIDI sequence) leave none, not a count
-// that wraps. The input MIDI identifiers follow the input audio channels.
-TEST_F(GenericRate, TheInputAudioChannelsAreTheInputStreamsLessTheOutputMidiPortsAndNeverFewerThanNone) {
+// The input audio channels are the input streams that carry audio, one a stream, as many as the device's audio
+// input plugs: the studio device's five receiving connection points hold four audio channels beside its MIDI
+// port; the MIDI interface's two hold one audio channel beside its MIDI port, however many MIDI ports it sends
+// (four subsequences of one MIDI sequence). The input MIDI identifiers follow the input audio channels.
+TEST_F(GenericRate, TheInputAudioChannelsAreTheInputStreamsThatCarryAudio) {
     const char* const kInputMidiIds[] = {"{dfee4d50-6879-11da-9dfa-000a9567373a}",
                                          "{422142aa-3c74-11da-a8a9-000a9567373a}",
                                          "{2099fa26-09c0-11da-b530-000a9567373a}",
@@ -194,7 +194,7 @@ TEST_F(GenericRate, TheInputAudioChannelsAreTheInputStreamsLessTheOutputMidiPort
         UInt32 outputMidiPorts;
         const char* inputMask;
     };
-    const Case cases[] = {{0, 5, 1, "AAAA"}, {1, 2, 4, ""}};
+    const Case cases[] = {{0, 5, 1, "AAAA"}, {1, 2, 4, "A"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugLayouts);
         start(KsvDevice{.plugLayouts = c.plugLayouts});
