@@ -82,6 +82,17 @@ bool madePlug(ITarnDevice* driver, bool isDst, UInt32 plugType, UInt32 answer) {
     return std::find(ids.begin(), ids.end(), answer) != ids.end();
 }
 
+// The channels of one type of the map. A device whose order names a type it has no channel of (an empty mask)
+// has none of it to join.
+const std::vector<ChannelMap::Channel>& channelsOfType(ChannelMap& map, char type) {
+    static const std::vector<ChannelMap::Channel> kNone;
+    try {
+        return map.getChanContainerForType(type);
+    } catch (const ChannelMap::EInvalidChanType&) {
+        return kNone;
+    }
+}
+
 // The clock output made for a device that nobody listens to (the computer follows a device, or the connection
 // failed before the link was made) goes again, with the placeholder stream it may have needed.
 void dropUnusedClockOutput(ITarnDevice* driver, UInt32 plugId) {
@@ -114,11 +125,13 @@ public:
         TarnTrace("<ConnectionLogic> %s connect Plug '%s' (ID %u)\n to Plug '%s' (ID %u)\n", caller,
                   driverPlug->getPlugName().c_str(), newId, devicePlug->getPlugName().c_str(),
                   devicePlug->getPlugID());
+        // A refusal keeps its cause (the enabler's code: no bandwidth for the bus speed the device needs, a
+        // device that does not answer), so that the person learns why the device could not join.
         try {
             driverPlug->connect(devicePlug, noRestart);
         } catch (...) {
             qWarning("Failed.\n");
-            throw std::exception();
+            throw;
         }
     }
 
@@ -250,7 +263,7 @@ void CTarnBusContainer::enumAndCreatePlugsWithChannelMap(ITarnDevice* device, IT
               "<ConnectionLogic> enumAndCreatePlugsWithChannelMap - eception caught ", [&] {
                   UInt32 connected = 0;  // also the sequence of the next plug in the computer's stream
                   for (const char type : map->getConnectionOrderString()) {
-                      for (const ChannelMap::Channel& channel : map->getChanContainerForType(type)) {
+                      for (const ChannelMap::Channel& channel : channelsOfType(*map, type)) {
                           if (!channel.selected) continue;
                           // A map that names more channels than the device has plugs has nothing to pair.
                           if (channel.seqId >= ids.size()) throw VelmorTarn::ETarnDeviceInvalidPlug();

@@ -28,9 +28,15 @@ public:
     };
 
     // The requested channel type is not in the map.
-    class EInvalidChanType : public std::exception {};
+    class EInvalidChanType : public std::exception {
+    public:
+        const char* what() const noexcept override { return "the channel map has no channel of that type"; }
+    };
     // A selection count larger than the type's channel count.
-    class EInvalidChanIndex : public std::exception {};
+    class EInvalidChanIndex : public std::exception {
+    public:
+        const char* what() const noexcept override { return "more channels selected than the channel map has"; }
+    };
 
     // A map without device whose types are walked in the order of the letters given ("A": audio).
     explicit ChannelMap(const std::string& order);

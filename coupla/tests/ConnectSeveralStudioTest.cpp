@@ -5,15 +5,10 @@
 #include <map>
 #include <set>
 
-#include "FileText.h"
-#include "ITarnPlug.h"
-#include "MenusOnStudioFixture.h"
+#include "JoiningFixture.h"
 
 namespace tarn_test {
 namespace {
-
-using VelmorTarn::ITarnDevice;
-using VelmorTarn::ITarnPlug;
 
 constexpr UInt64 kNodeA = 0x4C7E150000000001ull;
 constexpr UInt64 kNodeB = 0x4C7E150000000002ull;
@@ -22,74 +17,13 @@ constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
 constexpr UInt64 kRJ6 = 0x4C7E1500000000E6ull;
 constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
 
-class ConnectSeveralOnStudio : public MenusOnStudioFixture {
+class ConnectSeveralOnStudio : public JoiningFixture {
 protected:
     ConnectSeveralOnStudio() {
         startStudio(fwsim::SimNetwork::defaultStudio());
         attachDevicesMenu();
     }
-
-    ITarnDevice* computer() { return m_container->streamingDriver(); }
-    // The devices whose Devices menu entry carries a check mark, as the menu shows them after it opens.
-    std::set<UInt64> checked() {
-        emit m_menu->devicesMenu()->aboutToShow();
-        std::set<UInt64> found;
-        for (const auto& [guid, entry] : m_menu->items())
-            if (entry->deviceEntry()->isChecked()) found.insert(guid);
-        return found;
-    }
-    static std::vector<std::string> warnings() { return shownWarnings(); }
-    // The device's links with the computer, both ways, by type.
-    std::map<UInt32, int> computerLinks(UInt64 guid) {
-        std::map<UInt32, int> links;
-        std::vector<ITarnPlug*> plugs;
-        device(guid)->getPlugs(plugs);
-        for (ITarnPlug* plug : plugs) {
-            std::vector<ITarnPlug*> peers;
-            plug->getConnections(peers);
-            for (ITarnPlug* peer : peers)
-                if (peer->getParentDevice() == computer()) ++links[plug->getPlugType()];
-        }
-        return links;
-    }
-    // The channels the device sends its connected outputs on.
-    std::set<UInt32> sendingChannels(UInt64 guid) {
-        std::set<UInt32> channels;
-        std::vector<ITarnPlug*> plugs;
-        device(guid)->getPlugs(plugs);
-        for (ITarnPlug* plug : plugs) {
-            std::vector<ITarnPlug*> peers;
-            plug->getConnections(peers);
-            if (!plug->isDestination() && plug->getPlugType() != VelmorTarn::kPlugTypeWordClock && !peers.empty())
-                channels.insert(plug->getIsochChannel());
-        }
-        return channels;
-    }
-    // The channels the computer's input streams listen on.
-    std::set<UInt32> computerInputChannels() {
-        std::set<UInt32> channels;
-        for (const auto& [handle, stream] : net().streamDevice().isochStreams())
-            if (stream.input) channels.insert(stream.channel);
-        return channels;
-    }
-    std::set<UInt32> channelsTakenOnTheBus() {
-        std::set<UInt32> taken;
-        for (UInt32 channel = 0; channel < fwsim::IsochResourceManager::kChannelCount; ++channel)
-            if (!net().irm().channelFree(static_cast<UInt8>(channel))) taken.insert(channel);
-        return taken;
-    }
-    std::string handOffText() const { return fileText(home() + "/Tarn/cmsave.tnc"); }
-    // How often a text stands in the hand-off file.
-    std::size_t handOffMentions(const std::string& what) const {
-        const std::string text = handOffText();
-        std::size_t count = 0;
-        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-        return count;
-    }
 };
-
-// Everything the network shows of the devices' links to the computer: per device and type, the number of links.
-using LinkCounts = std::map<UInt64, std::map<UInt32, int>>;
 
 TEST_F(ConnectSeveralOnStudio, EachDeviceJoinsBesideTheOthersAndOneLeavingTakesOnlyItsOwn) {
     const std::vector<UInt64> devices = {kQD4, kRJ6, kKSV, kNodeA, kNodeB};

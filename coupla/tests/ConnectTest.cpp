@@ -110,6 +110,24 @@ TEST_F(Connecting, NothingSelectedMakesNoAudioPlugAndNeverQuietsTheDevice) {
     EXPECT_EQ(entriesStartingWith(log, {"A stop"}), CallLog{});
 }
 
+// A device may name the type of a direction in its order and have no channel of it (an empty mask): it joins
+// what it has, with nothing of that direction's audio.
+TEST_F(Connecting, ADirectionWithoutChannelsInTheMapJoinsNoAudioThatWay) {
+    deviceA->halProperties["audioInputChanMask"] = "";
+    deviceA->halProperties["selInputChanMask"] = "";
+    addClockInput();
+    container();
+    startLogging();
+
+    connectA();
+
+    EXPECT_EQ(entriesStartingWith(log, {"connect"}),
+              (CallLog{"connect bus0-computer:out1 A:out1 restart", "connect bus0-computer:out2 A:out2 noRestart",
+                       "connect bus0-computer:out4 A:out4 noRestart",
+                       "connect bus0-computer:dummy A:clock-in restart"}));
+    EXPECT_EQ(log.back(), "service adjustInputPhase");
+}
+
 TEST_F(Connecting, MidiSharingTheAudioStreamJoinsTheAudioStreamAndKeepsItsSequences) {
     addMidi();
     addClockInput();
@@ -162,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MidiWindow,
                                            WindowCase{"EmptyWindow", 3, 2, false, {}}),
                          [](const ::testing::TestParamInfo<WindowCase>& param) { return std::string(param.param.name); });
 
+// The refusal reaches the caller as the enabler gave it (1002: the device did not answer), so that the person
+// learns its cause.
 TEST_F(Connecting, AFailedThirdConnectionDeletesTheBatchInCreationOrderAndTakesOnlyThisDeviceOff) {
     addClockInput();
     // B was connected before: its link to the computer stays.
@@ -171,13 +191,14 @@ TEST_F(Connecting, AFailedThirdConnectionDeletesTheBatchInCreationOrderAndTakesO
     container();
     startLogging();
 
+    ETarnCode refusal = 0;
     try {
         connectA();
         FAIL() << "the connection went through";
-    } catch (const VelmorTarn::ETarnException&) {
-        FAIL() << "an enabler exception reached the caller";
-    } catch (const std::exception&) {
+    } catch (ETarnCode code) {
+        refusal = code;
     }
+    EXPECT_EQ(refusal, VelmorTarn::failureCode<VelmorTarn::ETarnCommsException>());
 
     EXPECT_EQ(entriesStartingWith(log, {"bus0-computer delete", "service disconnectAll", "property", "disconnect"}),
               (CallLog{"bus0-computer delete dst type=0 n=1 id=100", "bus0-computer delete dst type=0 n=2 id=101",
