@@ -60,18 +60,15 @@ OSStatus CGenericTransporter::StartOutputStream(UInt32 id, UInt32 generation) {
         if (channel == VelmorTarn::kNoIsochChannel) {
             if (OSStatus status = GetTARNChannelRequest(id, &channel); status != noErr) return status;
         }
+        // The channel is the enabler's: it took it and gives it back itself, so a start that fails leaves it
+        // taken (giving it back here would let another client take the channel of a stream the enabler still
+        // lists, and runs again).
         OSStatus status = port->SetIsochChannel(channel, this);
         if (status == noErr) status = m_bus->AllocateBandwidth(bandwidth, generation);
-        if (status != noErr) {
-            m_bus->ReleaseChannel(channel, generation);
-            return status;
-        }
+        if (status != noErr) return status;
         status = port->SetOutputBandwidth(bandwidth, this);
         if (status == noErr) status = port->Start(this);
-        if (status != noErr) {
-            m_bus->ReleaseBandwidth(bandwidth, generation);
-            m_bus->ReleaseChannel(channel, generation);
-        }
+        if (status != noErr) m_bus->ReleaseBandwidth(bandwidth, generation);
         return status;
     }
 

@@ -226,6 +226,33 @@ TEST_F(GenericStreams, APortThatRefusesToStartGives18AndItsBandwidthBack) {
     EXPECT_EQ(bandwidth(), kAllBandwidth);
 }
 
+// A start that fails gives back the bandwidth it took and nothing else: the stream's channel is the enabler's,
+// which took it at the resource manager and still lists the stream (a restart at another bus speed that finds no
+// bandwidth, or a port that does not start).
+TEST_F(GenericStreams, AFailedStartLeavesTheEnablersChannelTaken) {
+    struct Case {
+        const char* what;
+        void (*arrange)(IsochResourceManager& irm, KsvModel& device);
+        OSStatus status;
+    };
+    const Case cases[] = {
+        {"no bandwidth", [](IsochResourceManager& irm, KsvModel&) { irm.takeBandwidth(kAllBandwidth - 100); },
+         static_cast<OSStatus>(kIOReturnNoBandwidth)},
+        {"a port that does not start", [](IsochResourceManager&, KsvModel& device) { device.refuseStart(0); },
+         kTarnBadState},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(t().SetIsochChannel(false, 0, 3), noErr);
+        sim().net.irm().takeChannel(3);
+        c.arrange(sim().net.irm(), dev());
+        const UInt32 before = bandwidth();
+        EXPECT_EQ(t().Start(false), c.status) << c.what;
+        EXPECT_EQ(sim().net.irm().channelsAvailableHi(), ~(0x80000000u >> 3)) << c.what;
+        EXPECT_EQ(bandwidth(), before) << c.what;
+    }
+}
+
 TEST_F(GenericStreams, ABusResetDuringStartIsReportedAndLeavesNothingAllocated) {
     struct Case {
         const char* what;

@@ -1,37 +1,32 @@
-// A studio of S400 devices, a ZK16 card in its ZK8 mode, a WV9 and a QD4, with a VTR08 that runs at S200 at the
-// end of the chain, at 44.1 kHz. The VTR08 would have the whole bus run at S200, where the streams the three
-// already send take about twice their bandwidth: they do not all fit. The VTR08 is refused for the bandwidth,
-// named, and the three go on sending as they did, on the bandwidth and channels they held, with their links.
+// Studios of S400 devices with a VTR08 that runs at S200 at the end of the chain, at 44.1 kHz: the VTR08 would have
+// the whole bus run at S200, where the streams the devices joined before already send take about twice their
+// bandwidth, and they do not all fit. The VTR08 is refused for the bandwidth, named, and the others go on sending
+// as they did, on the bandwidth and channels they held, with their links.
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "JoiningFixture.h"
+#include "PatchedStudio.h"
 
 namespace tarn_test {
 namespace {
 
-constexpr UInt64 kZK8 = 0x4C7E15000B120002ull;
-constexpr UInt64 kWV9 = 0x4C7E1500000B0F91ull;
-constexpr UInt64 kQD4 = 0x4C7E1500000A0D41ull;
 constexpr UInt64 kVTR08 = 0x7A300800000B0001ull;
-constexpr UInt32 kStudioRate = 44100;
 
-constexpr char kStudio[] = R"({
-  "name": "Three S400 devices and an S200 VTR08",
-  "controllers": [ {
-    "computer": { "guid": "0x000A27000051A001", "speed": 400 },
-    "nodes": [
-      { "model": "hb7", "guid": "0x4C7E15000B120002", "speed": 400,
-        "params": { "profile": "zk16", "modeSwitch": "zk8" } },
-      { "model": "hb7", "guid": "0x4C7E1500000B0F91", "speed": 400, "params": { "profile": "wv9" } },
-      { "model": "hb7", "guid": "0x4C7E1500000A0D41", "speed": 400, "params": { "profile": "qd4" } },
-      { "model": "vtr08", "guid": "0x7A300800000B0001", "speed": 200,
-        "params": { "modelName": "VTR08", "model": 8, "version": "V1.0" } }
-    ]
-  } ]
-})";
+struct SlowStudio {
+    const char* name;
+    // The scenario's nodes, the VTR08 last; they join in this order.
+    const char* nodes;
+    std::vector<UInt64> joinFirst;
+    // The word-clock master the studio was left with ("" for the computer).
+    const char* clockMaster;
+};
+
+void PrintTo(const SlowStudio& studio, std::ostream* out) { *out << studio.name; }
 
 // What the bus's resource manager and the devices show of the streams on the bus.
 struct BusStreams {
@@ -54,25 +49,38 @@ void PrintTo(const BusStreams& streams, std::ostream* out) {
     }
 }
 
-class SlowDeviceJoining : public JoiningFixture {
+class SlowDeviceJoining : public JoiningFixture, public ::testing::WithParamInterface<SlowStudio> {
 protected:
+    // The studio as another program left it (routed as its patch section says: 44.1 kHz, its word-clock
+    // master), and the menu application started on it.
     SlowDeviceJoining() {
-        startStudio(fwsim::SimNetwork::fromScenarioText(kStudio));
+        const std::string master = GetParam().clockMaster;
+        const std::string scenario = home() + "/slow-vtr08.json";
+        std::ofstream(scenario) << R"({ "name": "A slow VTR08", "controllers": [ {
+                 "computer": { "guid": "0x000A27000051A001", "speed": 400 }, "nodes": [ )"
+                                << GetParam().nodes << R"(, { "model": "vtr08", "guid": "0x7A300800000B0001",
+                 "speed": 200, "params": { "modelName": "VTR08", "model": 8, "version": "V1.0" } } ] } ],
+               "patch": { "rate": 44100, )"
+                                << (master.empty() ? "" : R"("clockMaster": ")" + master + R"(", )")
+                                << R"("connections": [] } })";
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(scenario));
+        patchAsTheScenarioSays(m_plugInManager, scenario);
+        startApplication();
         attachDevicesMenu();
-        m_container->setSampleRate(kStudioRate);
     }
     BusStreams busStreams() {
         BusStreams streams{net().irm().bandwidthAvailable(), net().irm().channelsAvailableHi(),
                            net().irm().channelsAvailableLo(), {}};
-        for (UInt64 guid : {kZK8, kWV9, kQD4, kVTR08})
+        for (UInt64 guid : GetParam().joinFirst)
             streams.sent[guid] = net().bus().anyNodeByGuid(guid)->model()->transmitting();
+        streams.sent[kVTR08] = net().bus().anyNodeByGuid(kVTR08)->model()->transmitting();
         return streams;
     }
 };
 
-TEST_F(SlowDeviceJoining, TheVTR08IsRefusedAndTheOthersKeepTheirStreamsAndTheirBandwidth) {
-    const std::set<UInt64> joined = {kZK8, kWV9, kQD4};
-    for (UInt64 guid : {kZK8, kWV9, kQD4}) choose(guid, true);
+TEST_P(SlowDeviceJoining, TheVTR08IsRefusedAndTheOthersKeepTheirStreamsAndTheirBandwidth) {
+    const std::set<UInt64> joined(GetParam().joinFirst.begin(), GetParam().joinFirst.end());
+    for (UInt64 guid : GetParam().joinFirst) choose(guid, true);
     ASSERT_EQ(warnings(), std::vector<std::string>{});
     ASSERT_EQ(checked(), joined);
     LinkCounts links;
@@ -87,13 +95,38 @@ TEST_F(SlowDeviceJoining, TheVTR08IsRefusedAndTheOthersKeepTheirStreamsAndTheirB
     EXPECT_EQ(checked(), joined);
     EXPECT_EQ(computerLinks(kVTR08), (std::map<UInt32, int>{}));
     for (UInt64 guid : joined) EXPECT_EQ(computerLinks(guid), links.at(guid)) << std::hex << guid;
-    // Each of the three sends on its channels with the units it held, and the resource manager holds exactly
-    // that taken again: nothing of the VTR08's attempt, nothing given back of the streams that still run.
+    // Each device sends on its channels with the units it held, and the resource manager holds exactly that taken
+    // again: nothing of the VTR08's attempt, nothing given back of the streams that still run.
     EXPECT_EQ(busStreams(), before);
     std::set<UInt32> sending;
     for (UInt64 guid : joined) sending.merge(sendingChannels(guid));
     EXPECT_EQ(computerInputChannels(), sending);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Studios, SlowDeviceJoining,
+    ::testing::Values(
+        // A ZK16 card in its ZK8 mode, a WV9 and a QD4: the WV9 cannot restart at S200.
+        SlowStudio{"HB7Family",
+                   R"({ "model": "hb7", "guid": "0x4C7E15000B120002", "speed": 400,
+                        "params": { "profile": "zk16", "modeSwitch": "zk8" } },
+                      { "model": "hb7", "guid": "0x4C7E1500000B0F91", "speed": 400, "params": { "profile": "wv9" } },
+                      { "model": "hb7", "guid": "0x4C7E1500000A0D41", "speed": 400, "params": { "profile": "qd4" } })",
+                   {0x4C7E15000B120002ull, 0x4C7E1500000B0F91ull, 0x4C7E1500000A0D41ull},
+                   ""},
+        // KSVs, each shipped on channel 48, beside a ZK16, the VTR08 the word-clock master: the later KSVs send on
+        // channels the enabler found for them, and one of them cannot restart at S200.
+        SlowStudio{"KsvsAndAZK16",
+                   R"({ "model": "ksv", "guid": "0x4C7E15F000513E03", "speed": 400, "params": { "nickname": "Booth" } },
+                      { "model": "hb7", "guid": "0x4C7E15120050B405", "speed": 400, "params": { "profile": "zk16" } },
+                      { "model": "ksv", "guid": "0x4C7E15F000C9AD06", "speed": 400,
+                        "params": { "nickname": "Alpha Desk" } },
+                      { "model": "ksv", "guid": "0x4C7E15F000C37908", "speed": 400, "params": { "nickname": "" } },
+                      { "model": "ksv", "guid": "0x4C7E15F00160980A", "speed": 400, "params": { "plugLayouts": 1 } })",
+                   {0x4C7E15F000513E03ull, 0x4C7E15120050B405ull, 0x4C7E15F000C9AD06ull, 0x4C7E15F000C37908ull,
+                    0x4C7E15F00160980Aull},
+                   "0x7A300800000B0001"}),
+    [](const ::testing::TestParamInfo<SlowStudio>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn_test
