@@ -266,7 +266,15 @@ void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& se
         patcher.fromTheComputerToEveryDevice(master);
         return;
     }
-    for (const PatchConnection& connection : section.connections) patcher.connect(connection);
+    // The computer's input stream runs at the rate of the first sequence made in it, and one first made for MIDI
+    // runs at 48 kHz, where the computer's MIDI streams run: audio of the same device stream would then be refused
+    // at any other rate. So the computer's audio inputs are made before its MIDI inputs, each in the patch's order.
+    const auto midiToComputer = [](const PatchConnection& c) { return c.to.computer && c.plugType == kPlugTypeMIDI; };
+    for (bool midi : {false, true}) {
+        for (const PatchConnection& connection : section.connections) {
+            if (midiToComputer(connection) == midi) patcher.connect(connection);
+        }
+    }
 }
 
 }  // namespace demo

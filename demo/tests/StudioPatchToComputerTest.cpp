@@ -52,7 +52,8 @@ fwsim::SimNetwork testDevices() {
 
 // A KSV sends everything on one stream, each output at its own place; a test device sends outputs 1-8 and its
 // first MIDI output on one stream and outputs 9-16 and its second MIDI output on another, each numbered from 0
-// again.
+// again. The computer's MIDI streams run at 48 kHz: a MIDI output patched before an audio output of its stream at
+// 44.1 kHz.
 const Case kCases[] = {
     {"TwoAudioOutputsOfAKsvAt88200", ksvAndTestDevice, 88200,
      {{kKsv, kPlugTypeAudio, 2, "A"}, {kKsv, kPlugTypeAudio, 1, "B"}}},
@@ -66,6 +67,8 @@ const Case kCases[] = {
      {{kGuidA, kPlugTypeAudio, 2, "A"}, {kGuidA, kPlugTypeAudio, 11, "B"}}},
     {"TwoMIDIOutputsOfATestDevice", testDevices, 48000,
      {{kGuidA, kPlugTypeMIDI, 1, "A"}, {kGuidA, kPlugTypeMIDI, 2, "B"}}},
+    {"MIDIThenAudioOfOneStreamOfATestDevice", testDevices, 44100,
+     {{kGuidA, kPlugTypeMIDI, 1, "A"}, {kGuidA, kPlugTypeAudio, 1, "B"}}},
 };
 
 class StudioPatchToComputer : public ServiceNetworkFixture, public testing::WithParamInterface<Case> {
