@@ -97,13 +97,21 @@ void CTarnAppMgr::NumberWordClockMasters() {
 
 // A tree read back from the network stands for the network: a device that says it is word-clock master is master,
 // unless the tree feeds its word clock from another device, whose clock domain it is in (one master to a domain).
+// A device whose model the device tables do not list has no rates of its own here; it runs at the rate the
+// network runs it at, as master or slave, so that the clock cables it has on the network, and a master's role
+// that they give it, stay in the model instead of being refused for a rate the tables cannot give.
 // A document's own tree (a file, the person's edits, Apply's look at the network before it writes) keeps the
 // roles it gives: that is what Save writes and Apply loads.
 void CTarnAppMgr::TakeReportedClockRoles() {
     TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             CTarnAudioNode* audio = list->GetAudioNode();
-            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode2() != 1) continue;
+            if (audio == nullptr) continue;
+            if (audio->GetMasterFs() == 0 && audio->GetSlaveFs() == 0) {
+                audio->SetMasterFs(GetFsBit(audio->GetCurrentFs()));
+                audio->SetSlaveFs(GetFsBit(audio->GetCurrentFs()));
+            }
+            if (audio->GetWClkNode()->IsMasterNode2() != 1) continue;
             CTarnWClkNode& clock = *audio->GetWClkNode();
             bool fed = false;
             for (std::uint32_t i = 0; i < clock.GetInPlugNum(); ++i) {

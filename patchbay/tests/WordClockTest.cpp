@@ -189,5 +189,25 @@ TEST_F(PatchbayWordClock, AReadBackTakesTheReportedRolesWithOneMasterToAClockDom
     studio.ReleaseEnablerCtrl();
 }
 
+// A device whose model the device tables do not list has no rates; a read-back lets it run at the rate the network
+// runs it at, as master and as slave, and at no other. A device the tables list keeps its rates.
+TEST_F(PatchbayWordClock, AReadBackLetsADeviceTheTablesDoNotListRunAtTheNetworksRate) {
+    CTarnAudioNode& unlisted = Node(1);
+    unlisted.SetCurrentFs(44100);
+    CTarnAudioNode& listed = Node(2);
+    listed.SetCurrentFs(48000);
+    listed.SetMasterFs(4);
+    listed.SetSlaveFs(6);
+    manager.TakeReportedClockRoles();
+
+    EXPECT_EQ(manager.SetWordClockMaster(&unlisted, true, 0), 0);
+    EXPECT_EQ(unlisted.GetWClkNode()->IsMasterNode(), 1u);
+    EXPECT_EQ(unlisted.GetCurrentFs(), 44100u);
+    EXPECT_EQ(manager.SetSampleRate(true, &unlisted, 44100), 0);
+    EXPECT_EQ(manager.SetSampleRate(true, &unlisted, 48000), 1);
+    EXPECT_EQ(listed.GetMasterFs(), 4u);
+    EXPECT_EQ(listed.GetSlaveFs(), 6u);
+}
+
 }  // namespace
 }  // namespace patchbay_test

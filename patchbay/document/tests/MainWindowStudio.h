@@ -4,6 +4,7 @@
 // panels ask for it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -24,7 +25,10 @@
 #include "NodeViewIds.h"
 #include "RoutaProgramParts.h"
 #include "RoutaResources.h"
+#include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
+#include "TarnModelWalk.h"
+#include "TarnNodeList.h"
 #include "TarnWClkNode.h"
 #include "TarnWClkPlug.h"
 
@@ -90,6 +94,19 @@ protected:
             if (adapter != nullptr && adapter->GetGuid() == guid) return adapter;
         }
         return nullptr;
+    }
+    // The devices the document's model holds as word-clock masters, in GUID order.
+    std::vector<std::uint64_t> ModelMasters() const {
+        std::vector<std::uint64_t> masters;
+        TarnVisitBuses(document->GetManager(), [&](CTarnInterfaceList&, CTarnBusList& bus) {
+            for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+                const CTarnAudioNode* audio = list->GetAudioNode();
+                if (audio != nullptr && audio->GetWClkNode()->IsMasterNode() != 0) masters.push_back(audio->GetGuid());
+            }
+            return false;
+        });
+        std::sort(masters.begin(), masters.end());
+        return masters;
     }
     void MakeOnlyMaster(std::uint64_t guid) {
         auto* panel = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kAudioPanel));

@@ -2,7 +2,6 @@
 // master (a second card in zk8 mode, three KSVs, a VTR08, a WV9, a test node; another bus client holds channels
 // 0-2 and 300 units): one master to a clock domain, the one the document gives, after an Apply the bus has no
 // bandwidth for and in a file opened on the network; the cables drawn run from that master to its slaves.
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -41,19 +40,6 @@ protected:
         ExpectOnlyMaster(kZK16);
         ASSERT_FALSE(ClockCables().empty());
         platform::answerer::reset();
-    }
-    // The devices the document's model holds as word-clock masters.
-    std::vector<std::uint64_t> ModelMasters() const {
-        std::vector<std::uint64_t> masters;
-        TarnVisitBuses(document->GetManager(), [&](CTarnInterfaceList&, CTarnBusList& bus) {
-            for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-                const CTarnAudioNode* audio = list->GetAudioNode();
-                if (audio != nullptr && audio->GetWClkNode()->IsMasterNode() != 0) masters.push_back(audio->GetGuid());
-            }
-            return false;
-        });
-        std::sort(masters.begin(), masters.end());
-        return masters;
     }
     // The one master, in the model and on the word-clock panel, and every cable drawn running from it into a box
     // that shows a slave.
