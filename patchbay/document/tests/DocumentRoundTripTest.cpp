@@ -1,6 +1,7 @@
 // Documents saved and opened again on a studio with two devices of each of two models (two ZK16 cards, two KSVs):
 // the second device of a model is told apart by a number after the model's name, and that name is written as it
-// was read, however often the document goes round.
+// was read, however often the document goes round. And on a studio whose WV9 clocks a test device at a model the
+// device tables do not list: the device's output selection is written as it was read.
 #include <algorithm>
 #include <regex>
 #include <string>
@@ -20,6 +21,8 @@ constexpr std::uint64_t kFirstZK16 = 0x4C7E15000C120001;
 constexpr std::uint64_t kSecondZK16 = 0x4C7E15000C120002;
 constexpr std::uint64_t kFirstKSV = 0x4C7E15F0000C0101;
 constexpr std::uint64_t kSecondKSV = 0x4C7E15F0000C0102;
+constexpr std::uint64_t kWV9 = 0x4C7E150F90F1B102;
+constexpr std::uint64_t kUnlistedTestDevice = 0x4C7E150000EBD601;
 
 // The "model" texts of a saved document, in device order.
 std::vector<std::string> Models(const std::string& text) {
@@ -86,6 +89,34 @@ TEST_F(DocumentRoundTrip, AChangedDocumentKeepsTheNamesItWasReadWith) {
     EXPECT_EQ(Models(changed), names);
     EXPECT_EQ(Models(SaveAs(*document, "other.tnc")), names);
     EXPECT_EQ(Models(SaveAs(*OpenSaved("other.tnc"), "again.tnc")), names);
+}
+
+// The test device's output selection as the document writes it.
+std::string OutputSelection(const std::string& text) {
+    static const std::regex selection(R"re(GUID="4c7e150000ebd601"[\s\S]*?<selOutputChannels>([^<]*)<)re");
+    std::smatch match;
+    return std::regex_search(text, match, selection) ? match[1].str() : "(none)";
+}
+
+class UnlistedDeviceRoundTrip : public DocumentRoundTrip {
+protected:
+    void StartStudio() override {
+        start(fwsim::SimNetwork::fromScenarioText(R"({"controllers": [{"computer": {"guid": "0x000A27005E0000A1"},
+          "nodes": [{"model": "testnode", "guid": "0x4C7E150000EBD601", "params": {"tarnModel": "0x00F0FE"}},
+                    {"model": "hb7", "guid": "0x4C7E150F90F1B102", "params": {"profile": "wv9"}}]}]})"));
+        busManager()->setSampleRate(96000);
+        plug(device(kWV9), tarn_test::kOut, VelmorTarn::kPlugTypeWordClock)
+            ->connect(plug(device(kUnlistedTestDevice), tarn_test::kIn, VelmorTarn::kPlugTypeWordClock), false);
+    }
+};
+
+// Opened from its file, the test device knows no most outputs from a table; its outputs are still all selected.
+TEST_F(UnlistedDeviceRoundTrip, KeepsTheOutputSelectionOfADeviceTheTablesDoNotList) {
+    const std::string first = SaveAs(*Open(), "first.tnc");
+    EXPECT_EQ(OutputSelection(first), std::string(16, 'X'));
+    const std::string second = SaveAs(*OpenSaved("first.tnc"), "second.tnc");
+    EXPECT_EQ(OutputSelection(second), OutputSelection(first));
+    EXPECT_TRUE(second == first) << "the file changed on its way round";
 }
 
 }  // namespace

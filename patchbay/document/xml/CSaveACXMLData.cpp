@@ -213,10 +213,12 @@ void CSaveACXMLData::SaveNodeMetadata(CTarnNodeList* list) {
         if (IsComputer(list)) {
             content = ConfigCDATAText(record->data);
         } else {
-            // One "X" per audio input; per possible output channel "X" while it is below the output count.
+            // One "X" per audio input; per possible output channel "X" while it is below the output count. A
+            // device the device tables do not list may know no most outputs: its outputs are all it has.
             content = "<tCMS><Device><selInputChannels>" + std::string(audio->GetInPlugNum(), 'X') +
                       "</selInputChannels><selOutputChannels>";
-            for (std::uint32_t ch = 0; ch < audio->GetMaxOutPlugNum(); ++ch) {
+            const std::uint32_t channels = std::max(audio->GetMaxOutPlugNum(), audio->GetOutPlugNum());
+            for (std::uint32_t ch = 0; ch < channels; ++ch) {
                 content += ch < audio->GetOutPlugNum() ? 'X' : '-';
             }
             content += "</selOutputChannels></Device></tCMS>";
