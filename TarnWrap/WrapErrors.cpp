@@ -1,9 +1,11 @@
 #include "WrapErrors.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "ETarnException.h"
+#include "ITarnDevice.h"
 #include "TarnWrap.h"
 
 using namespace VelmorTarn;
@@ -14,6 +16,20 @@ namespace {
 
 // The enabler numbers its failures from 1001; the wrapper numbers the same failures from 1.
 constexpr OSStatus kEnablerCodeBase = 1000;
+// The wrapper code of a device that found no isochronous bandwidth or channel for its streams.
+constexpr int kWrapNoResources = 5;
+// Index of getNameString that holds the model name.
+constexpr unsigned int kModelNameIndex = 2;
+
+// "Device '<model name>' (<GUID>)\n " before the enabler's words, as the device codes put the device first; the
+// GUID tells two devices of one model apart.
+std::string namingDevice(VelmorTarn::ITarnDevice& device, const std::string& message) {
+    std::string name = device.getNameString(kModelNameIndex);
+    if (name.empty()) name = "(Unknown)";
+    char guid[24];
+    std::snprintf(guid, sizeof guid, "%llx", static_cast<unsigned long long>(device.getGUID()));
+    return "Device '" + name + "' (" + guid + ")\n " + message;
+}
 
 }  // namespace
 
@@ -32,7 +48,10 @@ int translateEnablerCode(OSStatus code, ITarnDevice* device, std::string& messag
     try {
         throwETarnExceptionByOSStatus(code, device);
     } catch (const std::exception& e) {
-        return translateException(e, message);
+        const int result = translateException(e, message);
+        // The service names the device that ran out, where it knows it.
+        if (result == kWrapNoResources && device != nullptr) message = namingDevice(*device, message);
+        return result;
     } catch (...) {
         // Not one of the enabler's classes: the code itself came back.
     }

@@ -84,6 +84,8 @@ void Restorer::restore(TarnConfigurationRead* configuration,
     if (configuration->m_network != nullptr) configuration->m_network->getBusManagers(buses);
     // One bus: the first of the file onto the first live bus manager; the others are not restored.
     if (buses.empty() || busManagers.empty()) return;
+    // The device a failure names is this restore's, never one an earlier restore named.
+    busManagers.front()->setIDeviceObject(nullptr);
     restoreBusMgr(buses.front(), busManagers.front());
     restoreConnections(buses.front(), busManagers.front());
 }

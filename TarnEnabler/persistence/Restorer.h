@@ -14,8 +14,9 @@
 // and throws the Restorer away. Failures leave restore as ETarnCode numbers: 1019 when devices are missing and
 // placeholders may not stay, 1011 when the bus manager does not keep the file's bus name, 1020 when a device
 // does not take the clock state it was given and 1022 when a clock master does not run at its sample rate (for
-// both, the device is stored on the bus manager with setIDeviceObject first), and whatever a device, plug or
-// transporter operation raises.
+// both, the device is stored on the bus manager with setIDeviceObject first), 1005 when a device finds no bandwidth
+// for its streams (the device stored likewise), and whatever a device, plug or transporter operation raises. A
+// restore that names no device leaves none named from an earlier one.
 #pragma once
 
 #include <map>
@@ -103,7 +104,7 @@ public:
     // placeholder for every other.
     void findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
     // False when the device cannot run at the file's rate and was left as it is.
-    bool restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
+    bool restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live, VelmorTarn::ITarnBusManager* busManager);
     // Sets the device's selected-channel HAL properties from its metadata (empty without the service's item). A
     // device that does not then show a selection (over the channels it has) keeps its own.
     void restoreDeviceSelChannels(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
@@ -113,7 +114,8 @@ public:
     // Lets the spare the pairing chose stand in for each placeholder, from the last placeholder to the first.
     void findSubstituteDevices(VelmorTarn::ITarnBusManager* busManager);
     // False when the substitute cannot run at the placeholder's rate and was left as it is.
-    bool substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute);
+    bool substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute,
+                          VelmorTarn::ITarnBusManager* busManager);
     void substitutePlug(VelmorTarn::ITarnPlug* placeholderPlug, VelmorTarn::ITarnPlug* substitutePlug);
     void setBusManagerSampleRate(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
 
@@ -146,6 +148,9 @@ public:
                                                      UInt32 channel, const std::string& endpointId,
                                                      const std::string& name);
     void setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager, std::vector<TarnDeviceRead*>& reads);
+    // Starts one direction of a device's streams. A device that finds no bandwidth left on the bus for them is
+    // named on the bus manager, as the clock checks name theirs, before the failure goes on.
+    static void startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device, bool isDst);
     // True unless a connection feeds the device's first input word-clock plug.
     bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
 

@@ -39,6 +39,9 @@ const std::string kActualSampleRateProperty = "ActualSFC";
 const std::string kOn = "On";
 const std::string kOff = "Off";
 
+// The enabler's code for a device that finds no isochronous bandwidth or channel for its streams.
+constexpr ETarnCode kDeviceNoResources = 1005;
+
 // Names the offending device on the bus manager, where the service object's clients read it back, then fails.
 template <class Exception>
 [[noreturn]] void raiseForDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device) {
@@ -128,8 +131,10 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
     // Every device of the bus, also those the file does not name, listens again; outputs run where needed.
     for (VelmorTarn::ITarnDevice* device : liveDevices) {
         if (device->isStreamingDriver()) continue;
-        device->start(kInput);
-        if (!isLeftOut(device) && needsOutput(findMatchingReadDevice(device, reads))) device->start(kOutput);
+        startDevice(busManager, device, kInput);
+        if (!isLeftOut(device) && needsOutput(findMatchingReadDevice(device, reads))) {
+            startDevice(busManager, device, kOutput);
+        }
     }
     if (streamingDriver != nullptr) {
         streamingDriver->start(kOutput);
@@ -263,8 +268,8 @@ void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
         } catch (...) {
         }
 
-        if (needsOutput(findMatchingReadDevice(device, reads))) device->start(kOutput);
-        device->start(kInput);
+        if (needsOutput(findMatchingReadDevice(device, reads))) startDevice(busManager, device, kOutput);
+        startDevice(busManager, device, kInput);
 
         // A device that cannot report its clock state passes the check.
         std::string state = kOff;
@@ -284,6 +289,15 @@ void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
             const UInt32 actual = ConfigurationValues::readDecimal(QString::fromStdString(actualText));
             if (rate != actual) raiseForDevice<VelmorTarn::ETarnDeviceSampleRateMismatch>(busManager, device);
         }
+    }
+}
+
+void Restorer::startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device, bool isDst) {
+    try {
+        device->start(isDst);
+    } catch (ETarnCode code) {
+        if (code == kDeviceNoResources) busManager->setIDeviceObject(device);
+        throw;
     }
 }
 

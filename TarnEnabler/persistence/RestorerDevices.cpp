@@ -133,7 +133,7 @@ void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBus
     for (std::size_t i = 0; i < m_pairing.reads.size(); ++i) {
         TarnDeviceRead* read = m_pairing.reads[i];
         VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];
-        if (live != nullptr && restoreDevice(read, live)) {
+        if (live != nullptr && restoreDevice(read, live, busManager)) {
             m_restoredDevices[busManager].push_back(live);
         } else {
             if (live != nullptr) m_leftOut.push_back(live);
@@ -191,7 +191,8 @@ std::vector<VelmorTarn::ITarnDevice*> Restorer::devicesLeftAsTheyAre(TarnBusMana
     return pairDevices(bus, busManager, substitute).leftAsTheyAre;
 }
 
-bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live) {
+bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live,
+                             VelmorTarn::ITarnBusManager* busManager) {
     live->stop(kInput);
     live->stop(kOutput);
     // The rate first: a device that cannot run at it is left as it is, its metadata and plugs its own.
@@ -211,8 +212,8 @@ bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live
         restorePlug(readPlug, plug);
     }
 
-    live->start(kInput);
-    if (needsOutput(read)) live->start(kOutput);
+    startDevice(busManager, live, kInput);
+    if (needsOutput(read)) startDevice(busManager, live, kOutput);
     if (VelmorTarn::Subject* subject = live->getStateChageSubject()) subject->raiseEvent();
     return true;
 }
@@ -284,7 +285,7 @@ void Restorer::findSubstituteDevices(VelmorTarn::ITarnBusManager* busManager) {
         if (entry == m_placeholderReadDevices.end()) continue;
         VelmorTarn::ITarnDevice* substitute = m_pairing.spareFor(entry->second);
         if (substitute == nullptr) continue;
-        if (!substituteDevice(placeholder, substitute)) {
+        if (!substituteDevice(placeholder, substitute, busManager)) {
             m_leftOut.push_back(substitute);
             continue;
         }
@@ -295,7 +296,8 @@ void Restorer::findSubstituteDevices(VelmorTarn::ITarnBusManager* busManager) {
     }
 }
 
-bool Restorer::substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute) {
+bool Restorer::substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn::ITarnDevice* substitute,
+                                VelmorTarn::ITarnBusManager* busManager) {
     substitute->stop(kInput);
     substitute->stop(kOutput);
     // The rate first: a spare that cannot run at it is left as it is, and the placeholder stays.
@@ -324,8 +326,8 @@ bool Restorer::substituteDevice(VelmorTarn::ITarnDevice* placeholder, VelmorTarn
         substitutePlug(placeholderPlug, plug);
     }
 
-    substitute->start(kInput);
-    if (needsOutput(read)) substitute->start(kOutput);
+    startDevice(busManager, substitute, kInput);
+    if (needsOutput(read)) startDevice(busManager, substitute, kOutput);
     return true;
 }
 

@@ -14,11 +14,13 @@ namespace {
 
 class NamedDevice : public tarn_test::StubTarnDevice {
 public:
-    explicit NamedDevice(std::string model) : m_model(std::move(model)) {}
+    explicit NamedDevice(std::string model, UInt64 guid = 0x7A30080000000002) : m_model(std::move(model)), m_guid(guid) {}
     std::string getNameString(unsigned int index) override { return index == 2 ? m_model : "other"; }
+    UInt64 getGUID() const override { return m_guid; }
 
 private:
     std::string m_model;
+    UInt64 m_guid;
 };
 
 struct CodeCase {
@@ -31,7 +33,7 @@ const CodeCase kCodes[] = {
     {1002, 2, "Unabled to communicate with device."},
     {1003, 3, "Error loading HAL Plugin for device."},
     {1004, 4, "Error with device."},
-    {1005, 5, "Insufficient isochronous channels or bus bandwidth."},
+    {1005, 5, "Device 'VTR-08' (7a30080000000002)\n Insufficient isochronous channels or bus bandwidth."},
     {1006, 6, "Internal Error: Invalid Plug."},
     {1007, 7, "Did not find HAL Plugin for device."},
     {1008, 8, "Loading HAL plugin failed: Illegal parameter."},
@@ -82,6 +84,15 @@ TEST(WrapErrorCodes, TheDeviceCodesSayUnknownWithoutADeviceOrAModelName) {
         EXPECT_EQ(translateEnablerCode(1022, device, message), 22);
         EXPECT_EQ(message.substr(0, 19), "Device '(Unknown)'\n");
     }
+}
+
+TEST(WrapErrorCodes, ABandwidthShortageWithoutADeviceNamesNoneAndOneWithoutAModelNameSaysUnknown) {
+    std::string message;
+    EXPECT_EQ(translateEnablerCode(1005, nullptr, message), 5);
+    EXPECT_EQ(message, "Insufficient isochronous channels or bus bandwidth.");
+    NamedDevice unnamed("", 0x4C7E15000B120001);
+    EXPECT_EQ(translateEnablerCode(1005, &unnamed, message), 5);
+    EXPECT_EQ(message, "Device '(Unknown)' (4c7e15000b120001)\n Insufficient isochronous channels or bus bandwidth.");
 }
 
 TEST(WrapErrorCodes, AStandardExceptionOfAnotherClassIsUnknownWithItsText) {

@@ -151,6 +151,23 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCheck{"AClockMasterAtAnotherRate", kGuidA, "ActualSFC", "44100", 1022}),
     [](const testing::TestParamInfo<RefusedCheck>& tested) { return std::string(tested.param.name); });
 
+// A device whose streams find no bandwidth left on the bus fails the apply with 1005, and the service names it; the
+// next apply that fails naming no device does not name it again.
+TEST_F(ApplyConfiguration, ADeviceThatFindsNoBandwidthFailsWith1005AndIsNamedForThatApplyOnly) {
+    startStudio();
+    connectStudio();
+    const std::string text = configuration();
+    script(kGuidB).fail("Start", kIOReturnNoBandwidth);
+
+    EXPECT_EQ(apply(text), 1005);
+    EXPECT_EQ(service().getOffendingDevice(), device(kGuidB));
+    EXPECT_FALSE(anyConnection());
+
+    script(kGuidB).fail("Start", ioErr);
+    EXPECT_EQ(apply(text), 1002);
+    EXPECT_EQ(service().getOffendingDevice(), nullptr);
+}
+
 struct NotAConfiguration {
     const char* name;
     std::string (*make)(const std::string& configuration);
