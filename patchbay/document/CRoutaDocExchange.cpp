@@ -1,6 +1,7 @@
 // Apply and Update: the document handed to the enabler through the hand-off folder, the live network read back
 // and merged into the document, the merge jobs, and the progress thread that moves the bar meanwhile.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,6 +110,46 @@ bool ConnectsAWordClockOutput(const CTarnAppMgr& manager) {
     });
 }
 
+// The device a wrapper message quotes first ("Device 'VTR08'..."): its name, and where the name is followed by
+// " (<GUID>)" in hexadecimal, its GUID (kTarnUnsetID otherwise). The name is empty when the message quotes none or
+// the enabler could not name the device.
+struct QuotedDevice {
+    std::string name;
+    std::uint64_t guid = kTarnUnsetID;
+};
+QuotedDevice QuoteOf(const std::string& message) {
+    QuotedDevice quoted;
+    const std::size_t open = message.find('\'');
+    const std::size_t close = open == std::string::npos ? std::string::npos : message.find('\'', open + 1);
+    if (close == std::string::npos) return quoted;
+    quoted.name = message.substr(open + 1, close - open - 1);
+    if (quoted.name == kEnablersUnknownDevice) quoted.name.clear();
+    if (message.compare(close + 1, 2, " (") == 0) {
+        const char* digits = message.c_str() + close + 3;
+        char* end = nullptr;
+        const unsigned long long guid = std::strtoull(digits, &end, 16);
+        if (end != digits && *end == ')') quoted.guid = guid;
+    }
+    return quoted;
+}
+
+// A load the bus had no bandwidth for: the patchbay's text, then on a line of its own the device whose streams did
+// not fit, named as the patchbay's own bandwidth check names one when the document holds it, or as the enabler
+// named it otherwise.
+void ShowNoResources(const CTarnAppMgr& manager, const char (&errorText)[256]) {
+    const QuotedDevice quoted = QuoteOf(std::string(errorText, strnlen(errorText, sizeof errorText)));
+    CTarnBaseNode* node = nullptr;
+    if (quoted.guid != kTarnUnsetID) {
+        node = manager.SearchAudioNode(quoted.guid);
+        if (node == nullptr) node = manager.SearchMIDINode(quoted.guid);
+    }
+    if (node != nullptr || quoted.name.empty()) {
+        CTarnAppMgr::ReportWithNodeName(kMsgNoResources, node, kCaution);
+        return;
+    }
+    TarnMessageBox(TarnMessageText(kMsgNoResources) + "\r" + quoted.name, kCaution);
+}
+
 // A failed load's alert: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its
 // own when there is one.
 void ShowWithReason(short message, const char (&errorText)[256]) {
@@ -215,7 +256,7 @@ void CRoutaDoc::Apply(int) {
     }
     switch (code) {
         case kLoadNoResources:
-            AfxMessageBox(kMsgNoResources, kCaution, 0);
+            ShowNoResources(m_manager, errorText);
             break;
         case kLoadClockStateWrong: {
             unsigned char text[256];
@@ -479,13 +520,8 @@ void CRoutaDoc::midiPortNamesCheckTimer(EventLoopTimerRef, CRoutaDoc*) { sPortNa
 
 void CRoutaDoc::TarnRestoreDeviceClockStateWrong(unsigned char (&text)[256]) {
     const std::string message(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), 256));
-    std::string device = kUnknownDevice;
-    const std::size_t open = message.find('\'');
-    if (open != std::string::npos) {
-        const std::size_t close = message.find('\'', open + 1);
-        if (close != std::string::npos) device = message.substr(open + 1, close - open - 1);
-    }
-    if (device.empty() || device == kEnablersUnknownDevice) device = kUnknownDevice;
+    std::string device = QuoteOf(message).name;
+    if (device.empty()) device = kUnknownDevice;
     // The device's name closes the first sentence in parentheses; the advice follows on a line of its own.
     TarnMessageBox(TarnMessageText(kMsgClockStateWrong) + " (" + device + ")\r" + TarnMessageText(kMsgCheckClock),
                    kCaution);

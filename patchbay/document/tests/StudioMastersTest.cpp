@@ -89,6 +89,23 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
     EXPECT_EQ(ClockCables(), cables);
 }
 
+// The studio fits what the bus had free when Apply measured it, but another client of the bus takes what the
+// disconnection gave back before the enabler loads: the enabler runs out on the first device whose streams need
+// bandwidth, and the alert names that device after the bandwidth text.
+TEST_F(NineDevices, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
+    int measured = 0;
+    application.measureBandwidth = [this, &measured] {
+        const std::uint32_t free = net().irm().bandwidthAvailable();
+        // The second measure comes after the disconnection, just before the load.
+        if (++measured == 2) net().irm().takeBandwidth(free);
+        return free;
+    };
+    document->Apply(1000);
+    application.measureBandwidth = nullptr;
+    ASSERT_EQ(measured, 2);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 : ZK16"});
+}
+
 // A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its
 // one master.
 TEST_F(NineDevices, AFileOpensWithTheMasterItWasSavedWith) {
