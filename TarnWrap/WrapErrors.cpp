@@ -18,13 +18,11 @@ namespace {
 constexpr OSStatus kEnablerCodeBase = 1000;
 // The wrapper code of a device that found no isochronous bandwidth or channel for its streams.
 constexpr int kWrapNoResources = 5;
-// Index of getNameString that holds the model name.
-constexpr unsigned int kModelNameIndex = 2;
 
 // "Device '<model name>' (<GUID>)\n " before the enabler's words, as the device codes put the device first; the
 // GUID tells two devices of one model apart.
 std::string namingDevice(VelmorTarn::ITarnDevice& device, const std::string& message) {
-    std::string name = device.getNameString(kModelNameIndex);
+    std::string name = device.getNameString(VelmorTarn::kNameStringModel);
     if (name.empty()) name = "(Unknown)";
     char guid[24];
     std::snprintf(guid, sizeof guid, "%llx", static_cast<unsigned long long>(device.getGUID()));
