@@ -2,11 +2,12 @@
 // speed, pairs each device of the file with a live device (the computer's entry with the streaming driver, every
 // other by GUID), hands it the file's names, metadata, sample rate and selected channels, stands placeholders in
 // for devices that are missing and optionally lets a spare device of the same model take a missing device's
-// place. The connection
-// phase then remakes the file's connections (audio, then MIDI, then word clock), restarts the devices and sets
-// each restored device's word-clock master state from the connections just made. Which live device stands for
+// place. The connection phase then remakes the file's connections (audio, then MIDI, then word clock), keeps a
+// word-clock master (see keepAClockMaster), restarts the devices and sets each restored device's word-clock master
+// state from the connections just made. Which live device stands for
 // which device of the file is worked out once, before anything changes (pairDevices): the restore follows that
-// pairing, and so do missingDevices and devicesLeftAsTheyAre, which answer without changing anything. A paired
+// pairing, and so do missingDevices, devicesLeftAsTheyAre and devicesJoinedToTheComputer, which answer without
+// changing anything. A paired
 // device that refuses a sample rate it does not list among its own cannot run at it: it is given its own rate
 // back and left as it is, untouched by the connections, and the file's device counts as missing.
 //
@@ -96,6 +97,11 @@ public:
     static std::vector<VelmorTarn::ITarnDevice*> devicesLeftAsTheyAre(TarnBusManagerRead* bus,
                                                                       VelmorTarn::ITarnBusManager* busManager,
                                                                       bool substitute);
+    // Of the same pairing, the live devices paired with a device of the file that the file connects to the
+    // computer (a plug of it to a plug of the file's computer), in the file's order.
+    static std::vector<VelmorTarn::ITarnDevice*> devicesJoinedToTheComputer(TarnBusManagerRead* bus,
+                                                                            VelmorTarn::ITarnBusManager* busManager,
+                                                                            bool substitute);
 
     // --- Device phase ---
 
@@ -147,6 +153,11 @@ public:
     VelmorTarn::ITarnPlug* createStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, TarnPlugRead* read,
                                                      UInt32 channel, const std::string& endpointId,
                                                      const std::string& name);
+    // A master of the file that is not restored (missing, or left out at its rate) hands its place to the first
+    // device of the file it clocks that is, whose clock then goes to the other devices it clocks. Where the bus
+    // would still have no master (no clock output connected, as when the master clocks no device here), the first
+    // master's clock goes to the computer's clock input.
+    void keepAClockMaster(std::vector<TarnDeviceRead*>& reads, std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
     void setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager, std::vector<TarnDeviceRead*>& reads);
     // Starts one direction of a device's streams. A device that finds no bandwidth left on the bus for them is
     // named on the bus manager, as the clock checks name theirs, before the failure goes on.
@@ -184,6 +195,14 @@ private:
     // Whether the file's connections need the device's output: one of its output plugs, clock included, is
     // connected.
     static bool needsOutput(TarnDeviceRead* read);
+    // The live device that stands for a device of the file: paired with it and not left out; null otherwise.
+    VelmorTarn::ITarnDevice* restoredDeviceFor(TarnDeviceRead* read,
+                                               const std::vector<VelmorTarn::ITarnDevice*>& liveDevices) const;
+    // The device that takes a missing master's place (see keepAClockMaster), or null.
+    VelmorTarn::ITarnDevice* standInForClockMaster(TarnDeviceRead* master, std::vector<TarnDeviceRead*>& reads,
+                                                   const std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
+    // Whether the device's output runs: the file's connections need it, or its clock goes out.
+    bool sends(VelmorTarn::ITarnDevice* device, std::vector<TarnDeviceRead*>& reads);
     // The device's nickname for a trace line; empty when it cannot be read, so that a trace fails nothing.
     static std::string nameForTrace(VelmorTarn::ITarnDevice* device);
     // Deletes the placeholders still held. The device-order maker may still name them: it is either emptied or

@@ -1,6 +1,7 @@
 // The restorer's connection phase: the file's connections remade on the live bus (audio, then MIDI, then word
-// clock), the computer's plugs found or made on demand, the devices restarted, and each restored device's
-// word-clock master state set from the connections and checked.
+// clock), a word-clock master kept where the file's is not on the bus or feeds no device here, the computer's
+// plugs found or made on demand, the devices restarted, and each restored device's word-clock master state set
+// from the connections and checked.
 #include <algorithm>
 #include <utility>
 
@@ -49,6 +50,38 @@ template <class Exception>
     raise<Exception>(device);
 }
 
+
+// The device's first word-clock plug of a direction; null when it has none.
+VelmorTarn::ITarnPlug* firstClockPlug(VelmorTarn::ITarnDevice* device, bool input) {
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
+    device->getPlugs(plugs);
+    const auto found = std::find_if(plugs.begin(), plugs.end(), [input](VelmorTarn::ITarnPlug* plug) {
+        return plug->getPlugType() == kPlugTypeWordClock && plug->isDestination() == input;
+    });
+    return found == plugs.end() ? nullptr : *found;
+}
+
+bool isConnected(VelmorTarn::ITarnPlug* plug) {
+    if (plug == nullptr) return false;
+    std::vector<VelmorTarn::ITarnPlug*> peers;
+    plug->getConnections(peers);
+    return !peers.empty();
+}
+
+// Whether the device's clock goes out to another device or the computer: its first clock output is connected, as
+// the bus manager tells its word-clock master.
+bool sendsClock(VelmorTarn::ITarnDevice* device) { return isConnected(firstClockPlug(device, kOutput)); }
+
+// Whether the file connects the master's clock output to the device's clock input.
+bool clocks(const TarnDeviceRead* master, TarnDeviceRead* device) {
+    std::vector<TarnPlugRead*> plugs;
+    device->getPlugs(plugs);
+    return std::any_of(plugs.begin(), plugs.end(), [master](const TarnPlugRead* plug) {
+        if (!plug->m_isDestination || plug->m_plugType != kPlugTypeWordClock) return false;
+        return std::any_of(plug->m_connectedPlugs.begin(), plug->m_connectedPlugs.end(),
+                           [master](const TarnPlugRead* peer) { return peer->m_parent == master; });
+    });
+}
 
 bool isDynamicPlugType(UInt32 type) {
     return type == kPlugTypeAudio || type == kPlugTypeMIDI || type == kPlugTypeWordClock;
@@ -127,14 +160,13 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
     findMatchingPlugAndRestoreConnections(readPlugs, livePlugs, liveDevices);
     findMatchingPlugAndRestoreConnections(midiPlugs, livePlugs, liveDevices);
     findMatchingPlugAndRestoreConnections(clockPlugs, livePlugs, liveDevices);
+    keepAClockMaster(reads, liveDevices);
 
     // Every device of the bus, also those the file does not name, listens again; outputs run where needed.
     for (VelmorTarn::ITarnDevice* device : liveDevices) {
         if (device->isStreamingDriver()) continue;
         startDevice(busManager, device, kInput);
-        if (!isLeftOut(device) && needsOutput(findMatchingReadDevice(device, reads))) {
-            startDevice(busManager, device, kOutput);
-        }
+        if (!isLeftOut(device) && sends(device, reads)) startDevice(busManager, device, kOutput);
     }
     if (streamingDriver != nullptr) {
         streamingDriver->start(kOutput);
@@ -142,6 +174,64 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
     }
 
     setBusManagerClockMaster(busManager, reads);
+}
+
+bool Restorer::sends(VelmorTarn::ITarnDevice* device, std::vector<TarnDeviceRead*>& reads) {
+    return needsOutput(findMatchingReadDevice(device, reads)) || sendsClock(device);
+}
+
+VelmorTarn::ITarnDevice* Restorer::restoredDeviceFor(TarnDeviceRead* read,
+                                                     const std::vector<VelmorTarn::ITarnDevice*>& liveDevices) const {
+    const auto found = std::find_if(liveDevices.begin(), liveDevices.end(), DevicesMatch{read});
+    return found == liveDevices.end() || isLeftOut(*found) ? nullptr : *found;
+}
+
+VelmorTarn::ITarnDevice* Restorer::standInForClockMaster(TarnDeviceRead* master, std::vector<TarnDeviceRead*>& reads,
+                                                         const std::vector<VelmorTarn::ITarnDevice*>& liveDevices) {
+    VelmorTarn::ITarnDevice* standIn = nullptr;
+    VelmorTarn::ITarnPlug* standInClock = nullptr;
+    for (TarnDeviceRead* read : reads) {
+        if (isComputerKind(read) || !clocks(master, read)) continue;
+        VelmorTarn::ITarnDevice* device = restoredDeviceFor(read, liveDevices);
+        if (device == nullptr) continue;
+        if (standIn == nullptr) {
+            standInClock = firstClockPlug(device, kOutput);
+            if (standInClock == nullptr) continue;
+            standIn = device;
+            TarnTrace("Restorer::standInForClockMaster(): the file's word-clock master %s is not restored; %s "
+                      "takes its place\n",
+                      master->m_model.c_str(), nameForTrace(standIn).c_str());
+            continue;
+        }
+        if (VelmorTarn::ITarnPlug* clockIn = firstClockPlug(device, kInput)) standInClock->connect(clockIn, kDeferStart);
+    }
+    return standIn;
+}
+
+void Restorer::keepAClockMaster(std::vector<TarnDeviceRead*>& reads,
+                                std::vector<VelmorTarn::ITarnDevice*>& liveDevices) {
+    // The file's masters as they stand on this bus: the device itself where it is restored, else the first device
+    // of the file it clocks that is, with its clock going to the others it clocks.
+    VelmorTarn::ITarnDevice* firstMaster = nullptr;
+    for (TarnDeviceRead* read : reads) {
+        if (isComputerKind(read) || !read->clockmaster()) continue;
+        VelmorTarn::ITarnDevice* master = restoredDeviceFor(read, liveDevices);
+        if (master == nullptr) master = standInForClockMaster(read, reads, liveDevices);
+        if (firstMaster == nullptr) firstMaster = master;
+    }
+    // A bus whose master clocks no device here would have none: the master's clock goes to the computer, which
+    // follows it, as the computer follows the master of a network connected device by device.
+    if (firstMaster == nullptr || std::any_of(liveDevices.begin(), liveDevices.end(), sendsClock)) return;
+    VelmorTarn::ITarnDevice* computer = nullptr;
+    for (VelmorTarn::ITarnDevice* device : liveDevices) {
+        if (device->isStreamingDriver()) computer = device;
+    }
+    VelmorTarn::ITarnPlug* clockOut = firstClockPlug(firstMaster, kOutput);
+    VelmorTarn::ITarnPlug* clockIn = computer == nullptr ? nullptr : firstClockPlug(computer, kInput);
+    if (clockOut == nullptr || clockIn == nullptr || isConnected(clockIn)) return;
+    TarnTrace("Restorer::keepAClockMaster(): %s clocks no device; its clock goes to the computer\n",
+              nameForTrace(firstMaster).c_str());
+    clockOut->connect(clockIn, kDeferStart);
 }
 
 void Restorer::extractClockPlugs(std::vector<TarnPlugRead*>& source, std::vector<TarnPlugRead*>& target) {
@@ -268,7 +358,7 @@ void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
         } catch (...) {
         }
 
-        if (needsOutput(findMatchingReadDevice(device, reads))) startDevice(busManager, device, kOutput);
+        if (sends(device, reads)) startDevice(busManager, device, kOutput);
         startDevice(busManager, device, kInput);
 
         // A device that cannot report its clock state passes the check.

@@ -256,6 +256,52 @@ TEST_F(RestorerConnectionPhase, ASubstituteTakesOverTheConnectionsOfTheDeviceItR
     EXPECT_EQ(bus.orderGuids(), (std::vector<UInt64>{kSynth, kPads}));
 }
 
+// The bus's word-clock master is the device whose clock output is connected; a load that left none would fail
+// (no master to set the inputs' phase by). A master of the file that is not on the bus hands its place to the
+// first device of the file it clocks, which then clocks the others it clocked.
+TEST_F(RestorerConnectionPhase, AMissingMasterHandsItsPlaceToTheFirstDeviceItClocks) {
+    RestoreTestDevice& hub = bus.addDevice(kHub);
+    RestoreTestDevice& pads = bus.addDevice(kPads);
+    TarnDeviceRead& savedMissing = file.addDevice(kMissing);
+    TarnDeviceRead& savedHub = file.addDevice(kHub);
+    TarnDeviceRead& savedPads = file.addDevice(kPads);
+    TarnPlugRead& missingClock = file.addPlug(savedMissing, kOut, kPlugTypeWordClock);
+    ReadNetwork::patch(missingClock, file.addPlugOf(savedHub, hub, kIn, kPlugTypeWordClock, 0));
+    ReadNetwork::patch(missingClock, file.addPlugOf(savedPads, pads, kIn, kPlugTypeWordClock, 0));
+    restorer.m_keepPlaceholders = true;
+
+    ASSERT_EQ(restore(), 0);
+    EXPECT_EQ(hub.connectionsOf(kOut, kPlugTypeWordClock, 0), 1u);
+    EXPECT_EQ(pads.connectionsOf(kIn, kPlugTypeWordClock, 0), 1u);
+    EXPECT_EQ(hub.connectionsOf(kIn, kPlugTypeWordClock, 0), 0u);
+    EXPECT_EQ(hub.fake().halProperties["WordClockMaster"], "On");
+    EXPECT_EQ(pads.fake().halProperties["WordClockMaster"], "Off");
+    EXPECT_TRUE(hub.fake().isRunning(kOut));
+}
+
+// A master that clocks no device here (the devices it clocks are missing) clocks the computer, so that the bus
+// still has a master.
+TEST_F(RestorerConnectionPhase, AMasterThatClocksNoDeviceHereClocksTheComputer) {
+    RestoreTestDevice& clock = bus.addDevice(kClock);
+    TarnDeviceRead& savedClock = file.addDevice(kClock);
+    TarnDeviceRead& savedMissing = file.addDevice(kMissing);
+    TarnDeviceRead& savedComputer = file.addComputer();
+    ReadNetwork::patch(file.addPlugOf(savedClock, clock, kOut, kPlugTypeWordClock, 0),
+                       file.addPlug(savedMissing, kIn, kPlugTypeWordClock));
+    ReadNetwork::patch(file.addPlugOf(savedClock, clock, kOut, kPlugTypeAudio, 0),
+                       file.addPlug(savedComputer, kIn, kPlugTypeAudio));
+    restorer.m_keepPlaceholders = true;
+
+    ASSERT_EQ(restore(), 0);
+    const std::vector<VelmorTarn::ITarnPlug*> computerClock = bus.computerPlugs(kIn, kPlugTypeWordClock);
+    ASSERT_EQ(computerClock.size(), 1u);
+    std::vector<VelmorTarn::ITarnPlug*> peers;
+    computerClock[0]->getConnections(peers);
+    EXPECT_EQ(peers, (std::vector<VelmorTarn::ITarnPlug*>{clock.at(kOut, kPlugTypeWordClock, 0)}));
+    EXPECT_EQ(clock.fake().halProperties["WordClockMaster"], "On");
+    EXPECT_TRUE(clock.fake().isRunning(kOut));
+}
+
 TEST_F(RestorerConnectionPhase, AFileWithoutPlugsStillSetsEveryRestoredDeviceAsItsOwnClockMaster) {
     RestoreTestDevice& synth = bus.addDevice(kSynth);
     RestoreTestDevice& pads = bus.addDevice(kPads);
