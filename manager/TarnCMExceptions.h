@@ -39,5 +39,6 @@ constexpr int kNetworkGone = 1033;
 // the enabler's and the application's exceptions, else 1001 and "Unknown error (<what>).".
 int translateException(std::exception& e, std::string& message);
 // The same for a failure that travelled as the enabler's code (most do): the text of the code's class, naming the
-// device the enabler blames where the class names one; `message` stays empty for a code of no class.
+// device the enabler blames where the class names one; for a code of no class (the platform's status) what it
+// means to the person, or its number.
 int translateCode(ETarnCode code, VelmorTarn::ITarnDevice* device, std::string& message);

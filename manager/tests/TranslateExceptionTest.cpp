@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ETarnException.h"
+#include "MacErrors.h"
 #include "TarnCMExceptions.h"
 
 namespace {
@@ -68,6 +69,26 @@ TEST(TranslateException, AnyOtherExceptionIsUnknownWithItsText) {
     std::exception bare;
     EXPECT_EQ(translateException(bare, message), 1001);
     EXPECT_EQ(message, std::string("Unknown error (") + bare.what() + ").");
+}
+
+// A load may end with a status of the platform's that no class of the enabler's stands for (the input phase finds
+// no word-clock master, a bus reset): the person is told what it means, or at least its number, never nothing.
+TEST(TranslateException, APlatformStatusOfNoClassIsSaidAsItsCauseOrItsNumber) {
+    const std::pair<ETarnCode, const char*> cases[] = {
+        {kIOReturnNoSpace, "No device of the studio is its word-clock master."},
+        {kIOReturnNoBandwidth, "There is not enough isochronous bandwidth on the bus."},
+        {kIOFireWireBusReset, "The FireWire bus was reset meanwhile."},
+        {kIOReturnTimeout, "A device did not answer in time."},
+        {0x12345, "The FireWire network answered with the code 0x00012345."},
+    };
+    for (const auto& [code, cause] : cases) {
+        std::string message;
+        EXPECT_EQ(translateCode(code, nullptr, message), static_cast<int>(code)) << cause;
+        EXPECT_EQ(message, cause);
+    }
+    std::string message;
+    EXPECT_EQ(translateCode(1002, nullptr, message), 1002);  // a code of a class keeps the class's text
+    EXPECT_EQ(message, "Unabled to communicate with device.");
 }
 
 }  // namespace
