@@ -133,6 +133,18 @@ OSStatus CPlugLayoutTable::FirstPlugLayoutSupportingSFC(UInt32& index, UInt32 ra
     return paramErr;
 }
 
+std::vector<UInt32> CPlugLayoutTable::SupportedSFCs() const {
+    std::vector<UInt32> all;
+    for (const auto& layout : m_layouts) {
+        std::vector<UInt32> rates;
+        if (layout->GetVTRSFCList(true, 0, rates) != noErr) break;
+        all.insert(all.end(), rates.begin(), rates.end());
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+}
+
 UInt32 CPlugLayoutTable::GetMaxNumISPs() const {
     UInt32 most = 0;
     for (const auto& layout : m_layouts) most = std::max(most, layout->GetMaxNumISPs());

@@ -39,6 +39,9 @@ public:
     UInt32 GetNumPlugLayouts() const { return static_cast<UInt32>(m_layouts.size()); }
     // The first layout whose first input VTR type entry lists the rate (Hz); -50 and index 0 without one.
     OSStatus FirstPlugLayoutSupportingSFC(UInt32& index, UInt32 rate) const;
+    // Every rate (Hz) for which FirstPlugLayoutSupportingSFC finds a layout: the rates the device runs at, in
+    // whichever layout; increasing, each once.
+    std::vector<UInt32> SupportedSFCs() const;
     // The greatest number of register blocks any layout needs.
     UInt32 GetMaxNumISPs() const;
     UInt32 GetMaxNumVTRs() const;

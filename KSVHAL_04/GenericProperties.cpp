@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUuid>
 
+#include "CCoreSpace.h"
 #include "CGenericTransporter.h"
 #include "GenericPlugIds.h"
 #include "ChannelMaskRows.h"
@@ -14,7 +15,7 @@ namespace {
 enum Row : unsigned {
     kAudioInputChanMask, kAudioOutputChanMask, kSelInputChanMask, kSelOutputChanMask, kInputConnectionOrder,
     kOutputConnectionOrder, kWordClockMaster, kIsWordClockMaster, kActualSFC, kIdentify, kRecoverDefParams,
-    kRowCount
+    kSupportedSFCList, kRowCount
 };
 
 constexpr char kConnectionOrder[] = "A";
@@ -43,6 +44,9 @@ const HALPropertyList::PROPERTYTABLE CGenericTransporter::m_CGTPropertyTable[] =
     {"ActualSFC", true, false, PT::kNumber},
     {"Identify", false, true, PT::kOnOff},
     {"RecoverDefParams", false, true, PT::kOnOff},
+    // The rates the device can be set to: a rate its current plug layout lacks switches it to a layout that has
+    // it ("44100,48000,88200,96000").
+    {"SupportedSFCList", true, false, PT::kString},
 };
 const UInt32 CGenericTransporter::m_numCGTProperties = kRowCount;
 static_assert(std::size(CGenericTransporter::m_CGTPropertyTable) == kRowCount);
@@ -69,6 +73,13 @@ bool CGenericTransporter::CGTPropertyDispatch::getProperty(unsigned row, unsigne
         *number = rate;
         return true;
     }
+    case kSupportedSFCList:
+        // Its plug layouts are known once the device's spaces have been read.
+        if (t.CoreSpace() == nullptr) return false;
+        value.clear();
+        for (UInt32 rate : t.CoreSpace()->GetPlugLayoutTable().SupportedSFCs())
+            value += (value.empty() ? "" : ",") + std::to_string(rate);
+        return true;
     default: return false;
     }
 }

@@ -71,7 +71,7 @@ TEST_F(GenericRate, CodeConversionsAndTheNominalRateOfAMeasuredOne) {
     for (const auto& [period, rate] : periods) EXPECT_EQ(CGenericTransporter::CheckFsRange(24576000 / period), rate);
 }
 
-TEST_F(GenericRate, PropertiesNameTheElevenRowsInOrderAndAnswerAsTheDeviceStands) {
+TEST_F(GenericRate, PropertiesNameTheTwelveRowsInOrderAndAnswerAsTheDeviceStands) {
     start();
     EXPECT_EQ(read("ActualSFC"), "Error");  // not under control
     ASSERT_EQ(t().SetEnablerAddress(), noErr);
@@ -84,7 +84,7 @@ TEST_F(GenericRate, PropertiesNameTheElevenRowsInOrderAndAnswerAsTheDeviceStands
     EXPECT_EQ(names, (std::vector<std::string>{"audioInputChanMask", "audioOutputChanMask", "selInputChanMask",
                                                "selOutputChanMask", "inputConnectionOrder", "outputConnectionOrder",
                                                "WordClockMaster", "IsWordClockMaster", "ActualSFC", "Identify",
-                                               "RecoverDefParams"}));
+                                               "RecoverDefParams", "SupportedSFCList"}));
     const std::pair<const char*, const char*> cases[] = {
         {"audioInputChanMask", "AAAA"}, {"audioOutputChanMask", "AAAA"}, {"selInputChanMask", "XXXX"},
         {"inputConnectionOrder", "A"},  {"outputConnectionOrder", "A"},  {"IsWordClockMaster", "Off"},
@@ -177,6 +177,22 @@ TEST_F(GenericRate, PlugIdentifiersAreTheFixedOnesAndTheNullOneForAnAbsentKey) {
     EXPECT_EQ(fresh.front(), '{') << fresh;
     EXPECT_EQ(fresh.back(), '}') << fresh;
     EXPECT_NE(fresh, "{00000000-0000-0000-0000-000000000000}");
+}
+
+// The rates the device can be set to are those of all its plug layouts, since a rate its current layout lacks
+// switches it to one that has it: the studio set's two layouts give four, the MIDI interface's one layout two. The
+// current layout's own list stays its own.
+TEST_F(GenericRate, TheSupportedRatesAreThoseOfEveryPlugLayout) {
+    const std::pair<UInt32, const char*> cases[] = {{0, "44100,48000,88200,96000"}, {1, "44100,48000"}};
+    for (const auto& [plugLayouts, rates] : cases) {
+        SCOPED_TRACE(plugLayouts);
+        start(KsvDevice{.plugLayouts = plugLayouts});
+        ASSERT_EQ(t().SetEnablerAddress(), noErr);
+        EXPECT_EQ(read("SupportedSFCList"), rates);
+        std::vector<UInt32> current;
+        ASSERT_EQ(t().GetSFCList(false, 0, current), noErr);
+        EXPECT_EQ(current, (std::vector<UInt32>{44100, 48000}));
+    }
 }
 
 // The input audio channels are the input streams that carry audio, one a stream, as many as the device's audio

@@ -1,5 +1,7 @@
-// CZK16TarnTransporter: its eight HAL properties and the fixed identifiers of its plugs.
+// CZK16TarnTransporter: its nine HAL properties and the fixed identifiers of its plugs.
 #include <iterator>
+#include <span>
+#include <string>
 
 #include "CZK16TarnTransporter.h"
 #include "ChannelMaskRows.h"
@@ -13,7 +15,7 @@ namespace {
 
 enum Row : unsigned int {
     kWordClockMasterDelay, kAudioInputChanMask, kAudioOutputChanMask, kSelInputChanMask, kSelOutputChanMask,
-    kInputConnectionOrder, kOutputConnectionOrder, kCurrentMode, kRowCount
+    kInputConnectionOrder, kOutputConnectionOrder, kCurrentMode, kSupportedSFCList, kRowCount
 };
 
 constexpr char kAudioType = 'A';
@@ -27,6 +29,8 @@ const HALPropertyList::PROPERTYTABLE CZK16TarnTransporter::m_CZK16TarnPropertyTa
     {"WordClockMasterDelay", true, true, PT::kNumber},
     HALSHARED_CHANNEL_ROWS,
     {"CurrentMode", true, false, PT::kString},
+    // The rates the card can be set to in its mode ("44100,48000" in the ZK8 mode).
+    {"SupportedSFCList", true, false, PT::kString},
 };
 const UInt32 CZK16TarnTransporter::m_CZK16TarnnumProperties = kRowCount;
 static_assert(std::size(CZK16TarnTransporter::m_CZK16TarnPropertyTable) == kRowCount);
@@ -45,6 +49,14 @@ bool CZK16TarnTransporter::CZK16TarnTransporterPropertyDispatch::getProperty(uns
             return halshared::channelRowText(row - kAudioInputChanMask, t.m_inputChannelMap, t.m_outputChannelMap,
                                              text);
         case kCurrentMode: text = t.GetCurrentMode() == kModeZK16 ? "Others" : "ZC2"; return true;
+        case kSupportedSFCList: {
+            const std::span<const UInt32> rates = t.GetCurrentMode() == kModeZK16
+                                                      ? std::span<const UInt32>(aZK16TarnSFCListOrgZK16)
+                                                      : std::span<const UInt32>(aZK16TarnSFCListOrgZK8);
+            text.clear();
+            for (UInt32 rate : rates) text += (text.empty() ? "" : ",") + std::to_string(rate);
+            return true;
+        }
         default: return false;
     }
 }

@@ -29,15 +29,26 @@ TEST_F(ZK16TransporterTest, TheClaimBuildsTheCardsStreamsAndDefaults) {
     EXPECT_EQ(bytes[bytes.size() - kImageEndBytes - 1], 2);
 }
 
-TEST_F(ZK16TransporterTest, TheListNamesTheCardsEightRowsLast) {
+TEST_F(ZK16TransporterTest, TheListNamesTheCardsNineRowsLast) {
     start();
     const std::vector<char> list = transporter->GetHALPropertyList();
     const std::string text(list.begin(), list.end());
     std::string rows = "  <name>RecoverDefParams</name>\n";
     for (const char* name : {"WordClockMasterDelay", "audioInputChanMask", "audioOutputChanMask", "selInputChanMask",
-                             "selOutputChanMask", "inputConnectionOrder", "outputConnectionOrder", "CurrentMode"})
+                             "selOutputChanMask", "inputConnectionOrder", "outputConnectionOrder", "CurrentMode",
+                             "SupportedSFCList"})
         rows += std::string("  <name>") + name + "</name>\n";
     EXPECT_NE(text.find(rows + "</HALPropertyList>"), std::string::npos) << text;
+}
+
+// The rates the card can be set to are those of its mode: the ZK8 mode runs at 44.1 and 48 kHz only.
+TEST_F(ZK16TransporterTest, TheSupportedRatesAreThoseOfTheCardsMode) {
+    const std::pair<bool, const char*> cases[] = {{true, "44100,48000,88200,96000"}, {false, "44100,48000"}};
+    for (const auto& [zk16Mode, rates] : cases) {
+        SCOPED_TRACE(zk16Mode ? "ZK16 mode" : "ZK8 mode");
+        start(HB7Device::zk16(zk16Mode));
+        EXPECT_EQ(read("SupportedSFCList"), rates);
+    }
 }
 
 // Rows the card cannot write answer with the unknown-property exception object itself, so a caller that
