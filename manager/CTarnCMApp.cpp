@@ -500,8 +500,11 @@ void CTarnCMApp::refreshCoverages() {
     m_coverages.clear();
     if (m_busContainer == nullptr || m_docCtrl == nullptr) return;
     try {
-        for (const CTarnCMDoc* doc : m_docCtrl->m_docs)
-            m_coverages[doc->m_path] = coverageOf(*m_busContainer, doc->m_path);
+        const std::map<UInt64, DeviceFacts> facts = deviceFactsOf(*m_busContainer);
+        for (const CTarnCMDoc* doc : m_docCtrl->m_docs) {
+            m_coverages[doc->m_path] =
+                coverageOf(*m_busContainer, doc->m_path, static_cast<UInt32>(doc->m_profileSampleRate), facts);
+        }
     } catch (...) {
         // A device that went away: the presets not asked yet hold nothing until the next bus change.
     }

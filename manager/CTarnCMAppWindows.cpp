@@ -132,7 +132,16 @@ std::string CTarnCMApp::rateNote(unsigned long rate) {
     if (!m_docCtrl->GetConfigurationInfo(m_devices, chosenRate, path, guid, name, false, true, showProgress,
                                          m_coverages)) {
         const CTarnCMDoc* unreadable = m_docCtrl->unreadablePresetAt(rate, m_coverages);
-        return unreadable != nullptr ? unreadablePresetNote(rate, unreadable->m_path) : noPresetNote(rate);
+        if (unreadable != nullptr) return unreadablePresetNote(rate, unreadable->m_path);
+        // The preset at the rate, where there is one, tells which of the devices it would hold cannot run at it.
+        PresetCoverage atRate;
+        for (const CTarnCMDoc* doc : m_docCtrl->m_docs) {
+            const auto coverage = m_coverages.find(doc->m_path);
+            if (doc->m_profileSampleRate != rate || coverage == m_coverages.end()) continue;
+            atRate = coverage->second;
+            break;
+        }
+        return noPresetNote(rate, atRate, m_deviceFacts);
     }
     const CTarnCMDoc* preset = m_docCtrl->documentAt(path);
     if (preset == nullptr) return {};

@@ -156,11 +156,11 @@ void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemp
     for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->destroyAllPlaceholderDevices();
 }
 
-std::optional<std::vector<UInt64>> CTarnCMBusContainer::devicesLeftAsTheyAre(const std::string& path,
-                                                                           bool asTemplate) {
-    if (m_busManagers.empty()) return std::vector<UInt64>();
+std::optional<VelmorTarn::BusDevicePairing> CTarnCMBusContainer::pairingWithTheBus(const std::string& path,
+                                                                                  bool asTemplate) {
+    if (m_busManagers.empty()) return VelmorTarn::BusDevicePairing();
     // The very text a load of the file hands to the service, so that the answer is the load's.
-    return VelmorTarn::devicesLeftAsTheyAre(readConfigurationText(path), m_busManagers.front(), asTemplate);
+    return VelmorTarn::pairingWithTheBus(readConfigurationText(path), m_busManagers.front(), asTemplate);
 }
 
 VelmorTarn::ITarnDevice* CTarnCMBusContainer::offendingDevice() {

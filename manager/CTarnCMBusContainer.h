@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicableConfiguration.h"
 #include "MacTypes.h"
 #include "SubjectMux.h"
 
@@ -37,11 +38,11 @@ public:
     // connected. A file that cannot be read or is not XML fails with ETarnFileOperationException (1021); the
     // service's failures pass on.
     virtual void loadConfiguration(const std::string& path, bool asTemplate);
-    // The GUIDs of the network's devices (the computer's own aside) that loading the configuration file at `path`
-    // the same way would leave as they are, as the enabler's restore pairs them; none (std::nullopt) when the file
-    // cannot be read or is not a configuration the enabler can apply. Throws as the enabler throws when a device
-    // goes away meanwhile.
-    virtual std::optional<std::vector<UInt64>> devicesLeftAsTheyAre(const std::string& path, bool asTemplate);
+    // What loading the configuration file at `path` the same way would do with the network's devices (the
+    // computer's own aside), as the enabler's restore pairs them: which it leaves as they are, and which it gives
+    // the place of a device the file connects to the computer; none (std::nullopt) when the file cannot be read or
+    // is not a configuration the enabler can apply. Throws as the enabler throws when a device goes away meanwhile.
+    virtual std::optional<VelmorTarn::BusDevicePairing> pairingWithTheBus(const std::string& path, bool asTemplate);
     // The device the enabler blamed for its last failure, or null.
     VelmorTarn::ITarnDevice* offendingDevice();
     // Writes the live configuration to `path`; false (never an exception) when it cannot, said on standard error

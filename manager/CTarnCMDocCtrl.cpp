@@ -144,11 +144,13 @@ void CTarnCMDocCtrl::ComplementDeviceInfo(std::vector<DeviceInfo>* devices) {
 bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsigned long& rate, std::string& path,
                                           std::string& guid, std::string& name, bool usePreferences,
                                           bool rateWindowOpen, bool& showProgress, const PresetCoverages& coverages) {
-    // Whether the preset, at the rate, holds the device (never the computer's own), as the enabler pairs them.
+    // Whether the preset, at the rate, holds the device (never the computer's own), as the enabler pairs them, and
+    // connects the studio: a preset that joins none of the devices it holds to the computer connects nothing.
     auto holds = [&coverages](const CTarnCMDoc* doc, const DeviceInfo& device, unsigned long atRate) {
         if (doc->m_profileSampleRate != atRate || device.modelID == 0) return false;
         const auto coverage = coverages.find(doc->m_path);
-        return coverage != coverages.end() && coverage->second.holds(device.guid);
+        return coverage != coverages.end() && coverage->second.holds(device.guid) &&
+               coverage->second.connectsTheComputer();
     };
     auto found = [&](const CTarnCMDoc* doc) {
         path = doc->m_path;

@@ -1,7 +1,8 @@
 // The presets and the supported device models, read at start from the application's property list
 // "TarnManager" and its preset folder, and the matcher that picks the preset for the devices present. Whether a
 // preset holds a device is the enabler's pairing alone (PresetCoverage): a preset at the rate fits when it holds
-// a device the matcher considers, that is when it leaves fewer than all of them out.
+// a device the matcher considers, that is when it leaves fewer than all of them out, and connects the studio (it
+// joins a device it holds to the computer).
 #pragma once
 
 #include <string>

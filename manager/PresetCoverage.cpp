@@ -1,14 +1,34 @@
 #include "PresetCoverage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include "CTarnCMBusContainer.h"
 #include "DeviceListing.h"
 #include "ITarnDevice.h"
 
 namespace {
+
+// The rates the device tells it can be set to (kSupportedRatesProperty); none when it does not tell them.
+std::vector<UInt32> toldRatesOf(VelmorTarn::ITarnDevice& device) {
+    std::string told;
+    try {
+        if (device.getHALProperty(kSupportedRatesProperty, told) != noErr) told.clear();
+    } catch (...) {
+        told.clear();  // a device without the property
+    }
+    std::vector<UInt32> rates;
+    std::istringstream list(told);
+    for (std::string rate; std::getline(list, rate, ',');) {
+        const unsigned long value = std::strtoul(rate.c_str(), nullptr, 10);
+        if (value != 0) rates.push_back(static_cast<UInt32>(value));
+    }
+    return rates;
+}
 
 // A device as a person reads it: its model name, with its nickname when that says more.
 std::string plainName(const std::string& model, const std::string& nickname) {
@@ -23,8 +43,11 @@ std::map<UInt64, DeviceFacts> deviceFactsOf(CTarnCMBusContainer& container) {
     std::map<UInt64, DeviceFacts> facts;
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (device->isStreamingDriver()) continue;
-        facts[device->getGUID()] = {device->getNameString(VelmorTarn::kNameStringNickName), device->getSampleRates(),
-                                    device->getNameString(VelmorTarn::kNameStringModel)};
+        std::vector<UInt32> told = toldRatesOf(*device);
+        const bool ratesTold = !told.empty();
+        facts[device->getGUID()] = {device->getNameString(VelmorTarn::kNameStringNickName),
+                                    ratesTold ? std::move(told) : device->getSampleRates(),
+                                    device->getNameString(VelmorTarn::kNameStringModel), ratesTold};
     }
     return facts;
 }
@@ -35,21 +58,36 @@ bool PresetCoverage::leavesOut(UInt64 guid) const {
            std::any_of(refusedRate.begin(), refusedRate.end(), isIt);
 }
 
-PresetCoverage coverageOf(CTarnCMBusContainer& container, const std::string& presetPath) {
-    const std::optional<std::vector<UInt64>> left = container.devicesLeftAsTheyAre(presetPath, kPresetLoadsAsTemplate);
+bool PresetCoverage::connectsTheComputer() const {
+    return std::any_of(joined.begin(), joined.end(), [this](UInt64 guid) { return holds(guid); });
+}
+
+PresetCoverage coverageOf(CTarnCMBusContainer& container, const std::string& presetPath, UInt32 rate,
+                          const std::map<UInt64, DeviceFacts>& facts) {
+    const std::optional<VelmorTarn::BusDevicePairing> pairing =
+        container.pairingWithTheBus(presetPath, kPresetLoadsAsTemplate);
     PresetCoverage coverage;
-    if (!left) return coverage;
+    if (!pairing) return coverage;
     coverage.readable = true;
-    if (left->empty()) return coverage;
+    coverage.joined = pairing->joinedToTheComputer;
+    const std::vector<UInt64>& left = pairing->leftAsTheyAre;
     for (const DeviceInfo& device : listDevices(container)) {
-        if (device.modelID != 0 && std::find(left->begin(), left->end(), device.guid) != left->end())
+        if (device.modelID == 0) continue;
+        if (std::find(left.begin(), left.end(), device.guid) != left.end()) {
             coverage.notHeld.push_back(device);
+            continue;
+        }
+        // A device given a place that tells it cannot be set to the rate is left at its own.
+        const auto known = facts.find(device.guid);
+        if (known == facts.end() || !known->second.ratesTold) continue;
+        const std::vector<UInt32>& rates = known->second.rates;
+        if (std::find(rates.begin(), rates.end(), rate) == rates.end()) coverage.refusedRate.push_back(device);
     }
     return coverage;
 }
 
 PresetCoverage coverageAfterLoad(CTarnCMBusContainer& container, const std::string& presetPath, UInt32 rate) {
-    PresetCoverage coverage = coverageOf(container, presetPath);
+    PresetCoverage coverage = coverageOf(container, presetPath, rate, deviceFactsOf(container));
     if (!coverage.readable) return coverage;
     std::vector<VelmorTarn::ITarnDevice*> devices;
     container.getAllDevices(devices);

@@ -22,11 +22,17 @@ struct DeviceFacts {
     std::string nickname;
     std::vector<UInt32> rates;
     std::string model;
+    // Whether the rates are those the device says it can be set to (kSupportedRatesProperty), rather than those its
+    // audio output lists now (which may lack rates it takes: a WV9 that is word-clock master lists 44.1 kHz alone).
+    bool ratesTold = false;
 };
 
 // The facts of each device of the container's network, by GUID (the computer's own aside); read on the main thread
 // while no load runs.
 std::map<UInt64, DeviceFacts> deviceFactsOf(CTarnCMBusContainer& container);
+// The HAL property in which a device tells the rates it can be set to, as decimal numbers apart by commas: a KSV
+// (over all its plug layouts: it switches layout to reach a rate) and a ZK16 card (those of its mode).
+inline constexpr const char* kSupportedRatesProperty = "SupportedSFCList";
 
 // What a load of one preset does with the devices present (the computer's own aside), as the enabler pairs them.
 struct PresetCoverage {
@@ -34,25 +40,30 @@ struct PresetCoverage {
     bool readable = false;
     // The devices its pairing gives no place, in the network's order.
     std::vector<DeviceInfo> notHeld;
-    // The devices it gives a place that did not take its rate when it was loaded, and were left as they are: what
-    // a device can run at shows only when it is asked to (a device may reach a rate it does not list).
+    // The devices it gives a place that cannot run at its rate and are left as they are: those that tell rates
+    // lacking it, and, once it was loaded, those that did not take it.
     std::vector<DeviceInfo> refusedRate;
+    // The devices it gives the place of a device the preset connects to the computer.
+    std::vector<UInt64> joined;
 
     // Whether a load of it leaves the device as it is.
     bool leavesOut(UInt64 guid) const;
     // Whether it holds the device: it is readable and leaves the device in.
     bool holds(UInt64 guid) const { return readable && !leavesOut(guid); }
+    // Whether a load of it connects the studio: it holds a device it connects to the computer.
+    bool connectsTheComputer() const;
 };
 
 // The presets' coverages, by the preset's path.
 using PresetCoverages = std::map<std::string, PresetCoverage>;
 
-// The coverage of the preset at presetPath by its pairing (refusedRate empty). Read on the main thread while no
-// load runs; throws as the enabler throws when a device goes away meanwhile.
-PresetCoverage coverageOf(CTarnCMBusContainer& container, const std::string& presetPath);
+// The coverage of the preset at presetPath, made at `rate`, by its pairing and the devices' rates (`facts`). Read
+// on the main thread while no load runs; throws as the enabler throws when a device goes away meanwhile.
+PresetCoverage coverageOf(CTarnCMBusContainer& container, const std::string& presetPath, UInt32 rate,
+                          const std::map<UInt64, DeviceFacts>& facts);
 
-// The same once the preset has been loaded at `rate`: refusedRate then holds the devices it gave a place that run
-// at another rate (a device that tells no rate is not counted).
+// The same once the preset has been loaded at `rate`: refusedRate then also holds the devices it gave a place
+// that run at another rate (a device that tells no rate is not counted).
 PresetCoverage coverageAfterLoad(CTarnCMBusContainer& container, const std::string& presetPath, UInt32 rate);
 
 // The devices' names, one each: "VTR08", "VTR08 \"Drums\"" for a nickname that is not the model name, and

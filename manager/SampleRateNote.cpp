@@ -111,8 +111,10 @@ std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const Prese
                   sentences(rate, reasons)});
 }
 
-std::string noPresetNote(unsigned long rate) {
-    return formatText(localizedString("String.Rate.NoPreset"), {kiloHertz(static_cast<UInt32>(rate))});
+std::string noPresetNote(unsigned long rate, const PresetCoverage& coverage,
+                         const std::map<UInt64, DeviceFacts>& facts) {
+    return lines({formatText(localizedString("String.Rate.NoPreset"), {kiloHertz(static_cast<UInt32>(rate))}),
+                  sentences(rate, refusedRateReasons(coverage, facts))});
 }
 
 std::string unreadablePresetNote(unsigned long rate, const std::string& presetPath) {

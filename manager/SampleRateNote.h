@@ -19,8 +19,11 @@
 std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const PresetCoverage& coverage,
                        const std::map<UInt64, DeviceFacts>& facts);
 
-// "No preset at 96 kHz holds a device on the network: the sample rate cannot be changed to it."
-std::string noPresetNote(unsigned long rate);
+// "No preset at 96 kHz holds a device on the network: the sample rate cannot be changed to it.", then one sentence
+// for the devices the preset at the rate (its coverage) would hold but that cannot run at it ("At 96 kHz the KSV
+// Device is left out: it runs at 44.1 and 48 kHz only.").
+std::string noPresetNote(unsigned long rate, const PresetCoverage& coverage,
+                         const std::map<UInt64, DeviceFacts>& facts);
 // "The preset "Studio 96000" for 96 kHz cannot be read: the sample rate cannot be changed to it."
 std::string unreadablePresetNote(unsigned long rate, const std::string& presetPath);
 

@@ -67,16 +67,21 @@ std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBu
     return missing;
 }
 
-std::optional<std::vector<UInt64>> devicesLeftAsTheyAre(const std::string& text, ITarnBusManager* busManager,
-                                                        bool substitute) {
+std::optional<BusDevicePairing> pairingWithTheBus(const std::string& text, ITarnBusManager* busManager,
+                                                  bool substitute) {
     Reader reader;
     if (ConfigurationIntake::read(text, reader)) return std::nullopt;
-    std::vector<UInt64> left;
-    if (busManager == nullptr) return left;
-    for (ITarnDevice* device : Restorer::devicesLeftAsTheyAre(firstBus(reader), busManager, substitute)) {
-        if (!device->isStreamingDriver()) left.push_back(device->getGUID());
-    }
-    return left;
+    BusDevicePairing pairing;
+    if (busManager == nullptr) return pairing;
+    const auto guidsOf = [](const std::vector<ITarnDevice*>& devices, std::vector<UInt64>& guids) {
+        for (ITarnDevice* device : devices) {
+            if (!device->isStreamingDriver()) guids.push_back(device->getGUID());
+        }
+    };
+    TarnBusManagerRead* bus = firstBus(reader);
+    guidsOf(Restorer::devicesLeftAsTheyAre(bus, busManager, substitute), pairing.leftAsTheyAre);
+    guidsOf(Restorer::devicesJoinedToTheComputer(bus, busManager, substitute), pairing.joinedToTheComputer);
+    return pairing;
 }
 
 }  // namespace VelmorTarn

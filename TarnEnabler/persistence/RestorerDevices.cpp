@@ -191,6 +191,26 @@ std::vector<VelmorTarn::ITarnDevice*> Restorer::devicesLeftAsTheyAre(TarnBusMana
     return pairDevices(bus, busManager, substitute).leftAsTheyAre;
 }
 
+std::vector<VelmorTarn::ITarnDevice*> Restorer::devicesJoinedToTheComputer(TarnBusManagerRead* bus,
+                                                                           VelmorTarn::ITarnBusManager* busManager,
+                                                                           bool substitute) {
+    const Pairing pairing = pairDevices(bus, busManager, substitute);
+    std::vector<VelmorTarn::ITarnDevice*> joined;
+    for (std::size_t i = 0; i < pairing.reads.size(); ++i) {
+        TarnDeviceRead* read = pairing.reads[i];
+        VelmorTarn::ITarnDevice* live = pairing.byGuid[i] != nullptr ? pairing.byGuid[i] : pairing.spare[i];
+        if (live == nullptr || isComputerKind(read)) continue;
+        std::vector<TarnPlugRead*> plugs;
+        read->getPlugs(plugs);
+        const bool toTheComputer = std::any_of(plugs.begin(), plugs.end(), [](const TarnPlugRead* plug) {
+            return std::any_of(plug->m_connectedPlugs.begin(), plug->m_connectedPlugs.end(),
+                               [](const TarnPlugRead* peer) { return isComputerKind(peer->m_parent); });
+        });
+        if (toTheComputer) joined.push_back(live);
+    }
+    return joined;
+}
+
 bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live,
                              VelmorTarn::ITarnBusManager* busManager) {
     live->stop(kInput);

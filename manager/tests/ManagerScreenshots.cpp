@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
                 "and the KSV Device \"Bravo Rack\" are left out: the preset for that rate has no place for them.");
             written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNote.png");
             // A rate no preset holds the network's devices at.
-            core.m_fsWindow->SetNote(noPresetNote(96000));
+            core.m_fsWindow->SetNote(noPresetNote(96000, PresetCoverage(), {}));
             written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNoPreset.png");
         }
         core.CloseFSWindow();

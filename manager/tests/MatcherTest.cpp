@@ -82,14 +82,18 @@ protected:
         return r;
     }
     // The enabler's pairing as the matcher is told it: of the devices present, those each preset (by file name)
-    // holds; a preset in `unreadable` is one the enabler cannot read.
+    // holds; a preset in `unreadable` is one the enabler cannot read. A preset joins the devices it holds to the
+    // computer, unless `joined` names those it joins.
     static PresetCoverages pairing(const std::vector<DeviceInfo>& present,
                                    const std::map<std::string, std::vector<UInt64>>& held,
-                                   const std::set<std::string>& unreadable = {}) {
+                                   const std::set<std::string>& unreadable = {},
+                                   const std::map<std::string, std::vector<UInt64>>& joined = {}) {
         PresetCoverages coverages;
         for (const auto& [name, guids] : held) {
             PresetCoverage& coverage = coverages[presetPath(name)];
             coverage.readable = unreadable.count(name) == 0;
+            const auto joins = joined.find(name);
+            coverage.joined = joins != joined.end() ? joins->second : guids;
             for (const DeviceInfo& device : present) {
                 if (device.modelID != 0 && std::find(guids.begin(), guids.end(), device.guid) == guids.end())
                     coverage.notHeld.push_back(device);
@@ -164,8 +168,9 @@ TEST_F(MatcherTest, NoPresetAtTheRateAnswersFalse) {
 }
 
 // Which preset fits is the enabler's pairing alone: a preset at the rate fits when it holds a device of those the
-// matcher considers. Its targets naming the devices' model says nothing (a preset made for a model may pair with
-// none of the devices present), and the computer's own device is never one it holds.
+// matcher considers and joins one it holds to the computer (else it connects nothing). Its targets naming the
+// devices' model says nothing (a preset made for a model may pair with none of the devices present), and the
+// computer's own device is never one it holds.
 TEST_F(MatcherTest, APresetFitsOnlyWhereTheEnablersPairingHoldsADevice) {
     writePropertyList({{"QD4", 212, 48000}, {"VTR08", 8, 48000}});
     writePreset("a.tnx", {{"QD4", 212}, {"VTR08", 8}}, 48000);
@@ -182,6 +187,7 @@ TEST_F(MatcherTest, APresetFitsOnlyWhereTheEnablersPairingHoldsADevice) {
         bool found;
         const char* path;
         const char* guid;
+        std::map<std::string, std::vector<UInt64>> joined = {};
     };
     const Case cases[] = {
         {"the preset naming the models holds none of them", {{"a.tnx", {}}, {"b.tnx", {0x08}}}, {}, true, "b.tnx", "8"},
@@ -190,10 +196,14 @@ TEST_F(MatcherTest, APresetFitsOnlyWhereTheEnablersPairingHoldsADevice) {
         {"a preset the enabler cannot read holds nothing", {{"a.tnx", {0x4D}}, {"b.tnx", {}}}, {"a.tnx"}, false, "",
          ""},
         {"a preset the enabler was not asked about holds nothing", {{"b.tnx", {}}}, {}, false, "", ""},
+        {"a preset that joins none of its devices to the computer connects nothing",
+         {{"a.tnx", {0x08, 0x4D}}, {"b.tnx", {}}}, {}, false, "", "", {{"a.tnx", {}}}},
+        {"the device joined to the computer connects the studio: the first device it holds is chosen",
+         {{"a.tnx", {0x08, 0x4D}}}, {}, true, "a.tnx", "4d", {{"a.tnx", {0x08}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result r = match(devices, 48000, false, false, pairing(devices, c.held, c.unreadable));
+        const Result r = match(devices, 48000, false, false, pairing(devices, c.held, c.unreadable, c.joined));
         EXPECT_EQ(r.found, c.found);
         if (!c.found) continue;
         EXPECT_EQ(r.path, presetPath(c.path));

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -199,6 +200,36 @@ TEST_F(OtherStudiosTest, AStudioNoPresetFitsIsToldOnce) {
     EXPECT_FALSE(core.alertPending());
     EXPECT_EQ(controller.alertPanel(), nullptr);
     EXPECT_FALSE(core.busy());
+}
+
+// A test device and an RJ6 patched at 88.2 kHz, the test device their word-clock master (generated studio 48).
+// "Studio 48000" pairs with both (a test device and the RJ6 stand in for its own), but it joins neither to the
+// computer and its clock master is not here: a load of it connects nothing. No preset fits, and the person is told
+// so; nothing is shown connected. (Before, the load was tried, failed for want of a clock master and said "could
+// not be loaded" with no reason.)
+TEST_F(OtherStudiosTest, APresetThatJoinsNoDeviceHereToTheComputerDoesNotFit) {
+    const std::string studio = home() + "/test-node-and-rj6.json";
+    std::ofstream(studio) << R"({
+      "controllers": [ { "computer": { "guid": "0x000A27005E0000A1", "speed": 400 }, "nodes": [
+        { "model": "testnode", "guid": "0x4C7E1500003D7F01", "speed": 400,
+          "params": { "modelName": "Spare", "claimAtReset": "keep" } },
+        { "model": "hb7", "guid": "0x4C7E150E606D2502", "speed": 400, "params": { "profile": "rj6" } } ] } ],
+      "patch": { "rate": 88200, "clockMaster": "0x4C7E1500003D7F01", "connections": [
+        { "kind": "audio", "from": { "computer": "To RJ6" }, "to": { "device": "0x4C7E150E606D2502", "plug": 2 } },
+        { "kind": "audio", "from": { "computer": "To Spare" }, "to": { "device": "0x4C7E1500003D7F01", "plug": 2 } }
+      ] } })";
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(studio));
+    patchAsTheScenarioSays(studio);
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    EXPECT_FALSE(core.m_busContainer->isConnected());
+    NSPanel* panel = controller.alertPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->headline(), localizedString("String.No.Preset")) << panel->message();
+    EXPECT_EQ(panel->message(), localizedString("String.No.Preset.Hint"));
+    EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
+    acknowledge();
+    EXPECT_EQ(told().find("could not be loaded"), std::string::npos) << told();
 }
 
 // The trial: the first start restores "Studio 48000" for the VTR08 (its GUID comes first), which no preset at
@@ -392,16 +423,33 @@ TEST_F(OtherStudiosTest, TheFirstLoadOnAStudioThePresetsWereNotMadeForConnectsWh
     click(window, "ok");
 }
 
-// The same studio with the ZK8-mode card as its only ZK16: "Studio 96000" gives it the place of its ZK16, which the
-// card cannot take at that rate (it runs at 44.1 and 48 kHz in that mode). It is left at its own settings and named
-// with its rates; the other devices change.
-TEST_F(OtherStudiosTest, ADeviceThatCannotRunAtTheRateIsLeftAtItsOwnAndNamedWithTheRatesItRunsAt) {
-    constexpr UInt64 kZK8Card = 0x4C7E15000B120002;
+// The nine-device studio with a device the preset at 96 kHz gives a place it cannot take at that rate: the note
+// names it with its rates before the change is made; it is left at its own settings; the other devices change and
+// the studio stays connected. `removed` is a node taken off the studio (or 0), `midiLayouts` a KSV given the
+// MIDI-interface layouts (or 0).
+class DeviceLeftOutAt96kHz : public OtherStudiosTest {
+protected:
+    void expectTheChangeTo96kHzLeavesOut(UInt64 removed, UInt64 midiLayouts, UInt64 leftOut,
+                                         const std::string& refused);
+};
+
+void DeviceLeftOutAt96kHz::expectTheChangeTo96kHzLeavesOut(UInt64 removed, UInt64 midiLayouts, UInt64 leftOut,
+                                                          const std::string& refused) {
     QJsonObject scenario = QJsonDocument::fromJson(QByteArray::fromStdString(fileText(TARN_NINE_STUDIO))).object();
     QJsonArray controllers = scenario["controllers"].toArray();
     QJsonObject computer = controllers[0].toObject();
-    QJsonArray nodes = computer["nodes"].toArray();
-    nodes.removeAt(0);  // the card in the ZK16 mode
+    QJsonArray nodes;
+    for (const QJsonValue& value : computer["nodes"].toArray()) {
+        QJsonObject node = value.toObject();
+        const UInt64 guid = std::stoull(node["guid"].toString().toStdString(), nullptr, 16);
+        if (guid == removed) continue;
+        if (guid == midiLayouts) {
+            QJsonObject params = node["params"].toObject();
+            params["plugLayouts"] = 1;
+            node["params"] = params;
+        }
+        nodes.append(node);
+    }
     computer["nodes"] = nodes;
     controllers[0] = computer;
     scenario["controllers"] = controllers;
@@ -411,22 +459,44 @@ TEST_F(OtherStudiosTest, ADeviceThatCannotRunAtTheRateIsLeftAtItsOwnAndNamedWith
     CTarnCMApp& core = *controller.core();
     acknowledge();  // the unnamed KSVs are not in the preset
     ASSERT_TRUE(core.m_busContainer->isConnected());
+    const UInt32 own = tarn_test::ratesOnTheDevices(net()).at(leftOut);
 
     WindowRef window = chooseRate(3);
     ASSERT_NE(window, nullptr);
+    const std::string note = noteOf(window);
+    EXPECT_NE(note.find(refused), std::string::npos) << note;
+    EXPECT_EQ(note.find(refused), note.rfind(refused)) << "named twice: " << note;
     click(window, "appy");
     ASSERT_TRUE(settle(controller));
-    EXPECT_EQ(controller.alertPanel(), nullptr) << controller.alertPanel()->headline();
+    EXPECT_EQ(controller.alertPanel(), nullptr) << controller.alertPanel()->headline() << " / "
+                                                << controller.alertPanel()->message();
     EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage());
     EXPECT_EQ(saved("SamplingRate"), "96000");
-    const std::string refused = "At 96 kHz the ZK16 is left out: it runs at 44.1 and 48 kHz only.";
-    EXPECT_NE(noteOf(window).find(refused), std::string::npos) << noteOf(window);
     EXPECT_NE(told().find(refused), std::string::npos) << told();
     const std::map<UInt64, UInt32> rates = tarn_test::ratesOnTheDevices(net());
-    EXPECT_EQ(rates.at(kZK8Card), 48000u);
-    EXPECT_EQ(rates.at(0x4C7E15F0000B0101), 96000u);  // the KSV the preset holds
+    EXPECT_EQ(rates.at(leftOut), own);
     EXPECT_EQ(rates.at(0x4C7E1500000B0F91), 96000u);  // the WV9
     click(window, "ok");
+}
+
+// The ZK8-mode card as the studio's only ZK16: "Studio 96000" gives it the place of its ZK16, which the card cannot
+// take at that rate (it runs at 44.1 and 48 kHz in that mode).
+TEST_F(DeviceLeftOutAt96kHz, AZK16CardInItsZK8ModeIsLeftAtItsOwnAndNamedWithTheRatesItRunsAt) {
+    constexpr UInt64 kZK16Card = 0x4C7E15000B120001;
+    constexpr UInt64 kZK8Card = 0x4C7E15000B120002;
+    expectTheChangeTo96kHzLeavesOut(kZK16Card, 0, kZK8Card,
+                                    "At 96 kHz the ZK16 is left out: it runs at 44.1 and 48 kHz only.");
+    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()).at(0x4C7E15F0000B0101), 96000u);  // the KSV the preset holds
+}
+
+// The named KSV in its MIDI-interface layout, a layout set with no layout for a double rate; it is also the one
+// device of the preset's clock master's model, so the preset's other devices take their clock from another.
+TEST_F(DeviceLeftOutAt96kHz, AKsvInItsMidiInterfaceLayoutIsLeftAtItsOwnRateAndTheOthersChange) {
+    constexpr UInt64 kFrontDesk = 0x4C7E15F0000B0101;
+    expectTheChangeTo96kHzLeavesOut(
+        0, kFrontDesk, kFrontDesk,
+        "At 96 kHz the KSV Device \"Front Desk\" is left out: it runs at 44.1 and 48 kHz only.");
 }
 
 // A computer with two interfaces (TwoInterfaces.json): the manager connects the bus it manages, the first, whose

@@ -75,7 +75,9 @@ TEST_F(PresetCoverageTest, TheDevicesAPresetLeavesAreThoseTheEnablersRestoreWoul
                                         : fwsim::SimNetwork::fromScenarioText(c.scenario));
         {
             CTarnCMBusContainer container;
-            const PresetCoverage coverage = coverageOf(container, presets + c.preset + ".tnx");
+            const PresetCoverage coverage = coverageOf(container, presets + c.preset + ".tnx",
+                                                       static_cast<UInt32>(std::stoul(c.preset)),
+                                                       deviceFactsOf(container));
             EXPECT_TRUE(coverage.readable);
             EXPECT_EQ(guids(coverage.notHeld), c.left);
         }
@@ -92,11 +94,12 @@ TEST_F(PresetCoverageTest, APresetTheEnablerCannotReadHoldsNoDevice) {
     CTarnCMBusContainer container;
     for (const char* name : {"Not A Configuration.tnx", "Gone.tnx"}) {
         SCOPED_TRACE(name);
-        const PresetCoverage coverage = coverageOf(container, presets + name);
+        const PresetCoverage coverage = coverageOf(container, presets + name, 48000, deviceFactsOf(container));
         EXPECT_FALSE(coverage.readable);
         EXPECT_FALSE(coverage.holds(0x4C7E150000000001ull));
     }
-    EXPECT_TRUE(coverageOf(container, presets + "Studio 48000.tnx").holds(0x4C7E150000000001ull));
+    EXPECT_TRUE(coverageOf(container, presets + "Studio 48000.tnx", 48000, deviceFactsOf(container))
+                    .holds(0x4C7E150000000001ull));
 }
 
 TEST_F(PresetCoverageTest, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTakeTheGuid) {

@@ -45,7 +45,10 @@ TEST_F(StudioPresetTest, TheMatcherPicksAnInstalledPresetAndTheServiceAppliesIt)
     docs.ComplementDeviceInfo(&devices);
     ASSERT_EQ(devices.size(), 9u);
     PresetCoverages coverages;
-    for (const CTarnCMDoc* doc : docs.m_docs) coverages[doc->m_path] = coverageOf(container, doc->m_path);
+    for (const CTarnCMDoc* doc : docs.m_docs) {
+        coverages[doc->m_path] = coverageOf(container, doc->m_path, static_cast<UInt32>(doc->m_profileSampleRate),
+                                            deviceFactsOf(container));
+    }
 
     const std::string presets = "/Library/Application Support/Tarn/Manager/Presets/Studio ";
     std::string path, guid, name;
