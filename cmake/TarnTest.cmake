@@ -42,19 +42,23 @@ function(tarn_add_test)
     PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}" ${labels} ${locks})
 endfunction()
 
-# tarn_add_gui_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+# tarn_add_gui_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # A test of code with windows: Qt draws offscreen, so no display is needed and every machine gets the same pixels
-# (with the one font the project fixes, DejaVu Sans).
+# (with the one font the project fixes, DejaVu Sans). LABELS go on every test it registers.
 function(tarn_add_gui_test)
   if(NOT TARN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   tarn_test_program(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
+  set(labels)
+  if(T_LABELS)
+    set(labels LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TARN_SYSTEM_ROOT=${TARN_STAGE_DIR}"
-               ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+               ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen" ${labels})
 endfunction()

@@ -1,6 +1,6 @@
 // The sample rate each simulated device of a studio runs at, read from the device's own registers as its firmware
 // keeps them, not through the enabler: a KSV's local sync source, an HB7-family device's LQ6 transmitter, a
-// VTR08's output. Test nodes keep no rate of their own and are not listed.
+// VTR08's output. Test nodes and HB7 boards without LQ6 chips keep no rate of their own and are not listed.
 #pragma once
 
 #include <bit>
@@ -30,6 +30,8 @@ inline std::map<UInt64, UInt32> ratesOnTheDevices(fwsim::SimNetwork& net) {
             const UInt32 mask = ksv->quadlet(core + fwsim::ksv::syncSourceRegister(0, fwsim::ksv::kSyncSrcSfc));
             rates[node->guid()] = mask == 0 ? 0 : rateOfCode(static_cast<UInt32>(std::countr_zero(mask)));
         } else if (auto* hb7 = dynamic_cast<fwsim::HB7DeviceModel*>(node->model())) {
+            // A board without LQ6 chips has no stream to run at a rate.
+            if (hb7->description().lq6Count == 0) continue;
             rates[node->guid()] = rateOfCode(hb7->lq6Register(0, fwsim::firmware::kLQ6TxFDF) & kFdfRateBits);
         } else if (auto* vtr08 = dynamic_cast<fwsim::VTR08DeviceModel*>(node->model())) {
             rates[node->guid()] = rateOfCode(vtr08->lq5Register(fwsim::vtr08::kOutputFDF) & kFdfRateBits);

@@ -1,0 +1,72 @@
+// TarnManager started on a simulated studio as a person starts it, with automatic connection: what it told the
+// person (its alert panel, the journal every alert and note is written to), the sample-rate window opened from
+// the status menu with a rate chosen, and the connections of the hand-off file it writes.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CTarnCMApp.h"
+#include "CTarnCMAppCtrl.h"
+#include "CTarnCMFSWindow.h"
+#include "FileText.h"
+#include "NSPanel.h"
+#include "StudioControllerFixture.h"
+
+class ManagerOnStudioFixture : public StudioControllerFixture {
+protected:
+    ManagerOnStudioFixture() { setenv("TARN_ALERT_JOURNAL", journal().c_str(), 1); }
+    ~ManagerOnStudioFixture() override {
+        unsetenv("TARN_ALERT_JOURNAL");
+        NSApp->setDelegate(nullptr);
+    }
+    std::string journal() const { return home() + "/alerts.log"; }
+    std::string told() const { return fileText(journal()); }
+    // The application started with automatic connection, its first load done and shown.
+    void startManager() {
+        preferAutomaticStart();
+        controller.awakeFromNib();
+        NSApp->setDelegate(&controller);
+        ASSERT_NE(controller.core(), nullptr);
+        ASSERT_TRUE(runUntil(*controller.core(), [this] { return controller.core()->m_busContainer != nullptr; }));
+        ASSERT_TRUE(settle(controller));
+    }
+    // Acknowledges the alert on screen, and waits for what that sets off.
+    void acknowledge() {
+        NSPanel* panel = controller.alertPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->buttons()[0]->performClick();
+        ASSERT_TRUE(settle(controller));
+    }
+    // The sample-rate window, opened from the status menu as a person opens it, with popup item n (0-based) chosen.
+    WindowRef chooseRate(int item) {
+        NSMenu& menu = *controller.m_StatusBarMenu;
+        EXPECT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_SamplingRateChangeMenu)));
+        CTarnCMFSWindow* rateWindow = controller.core()->m_fsWindow;
+        if (rateWindow == nullptr) return nullptr;
+        auto* popup = TarnNibWidget(rateWindow->window())->findChild<QComboBox*>("ppbt");
+        popup->setCurrentIndex(item);
+        emit popup->activated(item);
+        return rateWindow->window();
+    }
+    static std::string noteOf(WindowRef window) {
+        auto* note = TarnNibWidget(window)->findChild<QLabel*>("note");
+        return note != nullptr ? note->text().toStdString() : "(no note)";
+    }
+    // The connections the hand-off file holds: its Patch elements, each naming the endpoints it joins (the
+    // endpoints keep their ids from save to save; the writer names transporters and their plugs afresh).
+    std::vector<std::string> handedOffConnections() const {
+        const std::string text = fileText(home() + "/Tarn/cmsave.tnc");
+        static const std::regex kPatch("<Patch [^>]*>");
+        std::vector<std::string> patches;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kPatch); it != std::sregex_iterator(); ++it)
+            patches.push_back(it->str());
+        return patches;
+    }
+
+    CTarnCMAppCtrl controller;
+};

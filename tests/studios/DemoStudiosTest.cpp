@@ -1,0 +1,150 @@
+// The demo on generated studios (tarn_demo --scenario FILE, as a person runs it): it patches, saves, restores and
+// compares, and its report is true to the studio: the devices it lists are the studio's devices a plug-in drives on
+// the first bus, named as they name themselves; those it leaves out are the others, each for its own reason; the
+// exit code says which.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DemoRun.h"
+#include "SeedStudio.h"
+
+namespace tarn_test::studios {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitRestoredEqual = 0;
+constexpr int kExitDevicesLeftOut = 3;
+const char kEqual[] = "The restored network is the patched one.";
+
+std::string hexGuid(std::uint64_t guid) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, guid);
+    return text;
+}
+
+// A part of the report: from the line that begins with `start` to the next empty line.
+std::string section(const std::string& report, const std::string& start) {
+    const std::size_t from = report.find(start);
+    if (from == std::string::npos) return {};
+    const std::size_t to = report.find("\n\n", from);
+    return report.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The devices the first summary of the report lists ("    <name> <GUID>  out: ..."), by GUID.
+std::map<std::string, std::string> listedDevices(const std::string& report) {
+    static const std::regex kDevice(R"(^    (.+?) +([0-9a-f]{16})  out: )");
+    std::map<std::string, std::string> devices;
+    std::istringstream lines(section(report, "  Devices ("));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, kDevice)) devices[match[2]] = match[1];
+    }
+    return devices;
+}
+
+// The devices named at either end of the first summary's connections.
+std::set<std::string> connectedNames(const std::string& report) {
+    static const std::regex kConnection(R"(^    (audio|MIDI|midi|word clock) +(.+) out [0-9]+ ".*" +-> (.+) in [0-9]+ ")");
+    std::set<std::string> names;
+    std::istringstream lines(section(report, "  Connections ("));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, kConnection)) {
+            names.insert(match[2]);
+            names.insert(match[3]);
+        }
+    }
+    return names;
+}
+
+class DemoOnGeneratedStudio : public testing::TestWithParam<StudioCase> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tarn-studios-demo-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_base = pattern;
+        fs::create_directories(m_base + "/home");
+        fs::create_directories(m_base + "/tmp");
+        m_seed.emplace(GetParam(), m_base);
+    }
+    void TearDown() override {
+        if (m_seed) m_seed->reportIfFailed();
+        fs::remove_all(m_base);
+    }
+
+    demo_test::DemoRun run() {
+        const demo_test::DemoCall call{{"--scenario", m_seed->file()},
+                                       {{"HOME", m_base + "/home"}, {"TMPDIR", m_base + "/tmp"}},
+                                       {}};
+        return demo_test::DemoProcess(call, m_base + "/run").wait();
+    }
+
+    std::string m_base;
+    std::optional<SeedStudio> m_seed;
+};
+
+TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly) {
+    const GeneratedStudio& studio = m_seed->studio();
+    const demo_test::DemoRun demo = run();
+    const std::string& report = demo.out;
+
+    // The devices of the first bus that a plug-in drives, and the computer, named as they name themselves.
+    std::map<std::string, std::string> expected = {{hexGuid(studio.buses[0].computerGuid), "Computer"}};
+    for (const StudioDevice* device : studio.devicesOnBus(0, true)) expected[hexGuid(device->guid)] = device->shownName();
+    EXPECT_EQ(listedDevices(report), expected) << report;
+    std::set<std::string> names;
+    for (const auto& [guid, name] : expected) names.insert(name);
+    for (const std::string& name : connectedNames(report)) EXPECT_EQ(names.count(name), 1u) << name << "\n" << report;
+
+    // Left out: the first bus's devices without a plug-in, for that, and every device of the second bus, for its bus.
+    const std::string leftOut = section(report, "Left out of the studio:");
+    const std::vector<const StudioDevice*> withoutPlugIn = studio.devicesOnBus(0, false);
+    for (const StudioDevice* device : withoutPlugIn) {
+        EXPECT_NE(leftOut.find("no transporter for " + hexGuid(device->guid)), std::string::npos)
+            << device->kind->key << " " << hexGuid(device->guid) << "\n" << report;
+    }
+    std::size_t elsewhere = 0;
+    for (std::size_t bus = 1; bus < studio.buses.size(); ++bus) {
+        for (const StudioDevice& device : studio.buses[bus].devices) {
+            ++elsewhere;
+            EXPECT_NE(leftOut.find(hexGuid(device.guid) + " on bus " + std::to_string(bus + 1)), std::string::npos)
+                << hexGuid(device.guid) << "\n" << report;
+            EXPECT_EQ(leftOut.find("no transporter for " + hexGuid(device.guid)), std::string::npos) << report;
+        }
+    }
+    // The closing count says how many had no plug-in, not the devices left out for their bus.
+    const std::size_t noPlugIn = withoutPlugIn.size();
+    const std::string counted = std::to_string(noPlugIn) + (noPlugIn == 1 ? " device on the network had no plug-in"
+                                                                           : " devices on the network had no plug-in");
+    if (noPlugIn > 0) {
+        EXPECT_NE(report.find(counted), std::string::npos) << report;
+    } else {
+        EXPECT_EQ(report.find("had no plug-in"), std::string::npos) << report;
+    }
+
+    EXPECT_NE(report.find("  Sample rate: " + std::to_string(studio.patch.rate) + " Hz"), std::string::npos) << report;
+    if (studio.patch.clockMaster) {
+        EXPECT_NE(report.find("  Word-clock master: " + studio.device(*studio.patch.clockMaster)->shownName() + "\n"),
+                  std::string::npos)
+            << report;
+    }
+    EXPECT_NE(report.find(kEqual), std::string::npos) << report << demo.err;
+    EXPECT_EQ(demo.exitCode, noPlugIn + elsewhere > 0 ? kExitDevicesLeftOut : kExitRestoredEqual)
+        << report << demo.err;
+}
+
+TARN_STUDIO_CASES(DemoOnGeneratedStudio);
+
+}  // namespace
+}  // namespace tarn_test::studios

@@ -1,0 +1,143 @@
+// The studio generator: a seed makes the same studio on every machine, every studio it makes is one the simulator
+// takes and holds what the generator promises (devices each at a speed its plug-in reports, patched at a rate its
+// devices run at), and the fixed seeds meet together every kind of device and place on the chain.
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ScenarioStudio.h"
+#include "SeedCoverage.h"
+#include "SplitMix64.h"
+#include "StudioGenerator.h"
+#include "StudioSeeds.h"
+#include "fwsim/testing/SimNetwork.h"
+
+namespace tarn_test::studios {
+namespace {
+
+// The studios checked beyond the fixed seeds.
+constexpr std::uint64_t kCheckedSeeds = 400;
+
+// The reference numbers of SplitMix64 from seed 0, as its authors' code gives them: the generator is the same on
+// every compiler and library.
+TEST(StudioGenerator, ItsRandomNumbersAreSplitMix64s) {
+    SplitMix64 rng(0);
+    EXPECT_EQ(rng.next(), 0xE220A8397B1DCDAFull);
+    EXPECT_EQ(rng.next(), 0x6E789E6AA1B965F4ull);
+    EXPECT_EQ(rng.next(), 0x06C45D188009454Full);
+}
+
+TEST(StudioGenerator, ASeedMakesTheSameStudioEveryTime) {
+    for (std::uint64_t seed : {1ull, 77ull, 123456789ull}) {
+        EXPECT_EQ(generateStudio(seed).scenario(), generateStudio(seed).scenario()) << seed;
+    }
+    EXPECT_NE(generateStudio(1).scenario(), generateStudio(2).scenario());
+}
+
+// What the simulator builds of each studio is what the generator says: its buses and their chains, each node at its
+// speed, another client's channels held; and the studio keeps the generator's promises.
+TEST(StudioGenerator, EveryStudioLoadsAsDrawnAndKeepsItsPromises) {
+    std::vector<std::uint64_t> seeds = fixedSeeds();
+    for (std::uint64_t seed = 1; seed <= kCheckedSeeds; ++seed) seeds.push_back(seed);
+    for (std::uint64_t seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const GeneratedStudio studio = generateStudio(seed);
+        const std::size_t devices = studio.devices().size();
+        EXPECT_GE(devices, static_cast<std::size_t>(kFewestDevices));
+        EXPECT_LE(devices, static_cast<std::size_t>(kMostDevices));
+        EXPECT_GE(studio.devicesOnBus(0, true).size(), 2u) << "the demo needs two devices a plug-in drives";
+        for (const StudioDevice* device : studio.devices()) {
+            bool speedOfItsKind = false;
+            for (std::size_t bit = 0; bit < std::size(kSpeedsMbps); ++bit) {
+                speedOfItsKind |= (device->kind->speeds >> bit & 1u) != 0 && kSpeedsMbps[bit] == device->speed;
+            }
+            EXPECT_TRUE(speedOfItsKind) << device->kind->key << " at " << device->speed;
+        }
+        bool rateOfItsDevices = false;
+        for (std::size_t bit = 0; bit < std::size(kRates); ++bit) {
+            rateOfItsDevices |= (studio.commonRates() >> bit & 1u) != 0 && kRates[bit] == studio.patch.rate;
+        }
+        EXPECT_TRUE(rateOfItsDevices) << studio.patch.rate;
+        const std::vector<const StudioDevice*> patchable = studio.devicesOnBus(0, true);
+        for (const PatchConnection& connection : studio.patch.connections) {
+            for (const PatchEnd* end : {&connection.from, &connection.to}) {
+                if (end->guid == 0) continue;
+                EXPECT_NE(std::find(patchable.begin(), patchable.end(), studio.device(end->guid)), patchable.end())
+                    << "the patch joins devices of the first bus that a plug-in drives";
+            }
+        }
+
+        std::optional<fwsim::SimNetwork> net;
+        try {
+            net.emplace(fwsim::SimNetwork::fromScenarioText(studio.scenario()));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << studio.scenario();
+            continue;
+        }
+        ASSERT_EQ(net->network().controllerCount(), studio.buses.size());
+        for (std::size_t b = 0; b < studio.buses.size(); ++b) {
+            const StudioBus& bus = studio.buses[b];
+            const std::vector<fwsim::Node*> nodes = net->bus(b).nodes();
+            ASSERT_EQ(nodes.size(), bus.devices.size() + 1);
+            EXPECT_EQ(nodes[0]->guid(), bus.computerGuid);
+            for (std::size_t i = 0; i < bus.devices.size(); ++i) {
+                EXPECT_EQ(nodes[i + 1]->guid(), bus.devices[i].guid);
+                EXPECT_EQ(static_cast<int>(fwsim::speedMbps(nodes[i + 1]->speed())), bus.devices[i].speed);
+            }
+            for (int channel : bus.heldChannels) EXPECT_FALSE(net->irm(b).channelFree(static_cast<UInt8>(channel)));
+        }
+    }
+}
+
+// A studio printed by a failed case and kept as a file reads back as the studio it was.
+TEST(StudioGenerator, AKeptStudioReadsBackAsTheStudioItWas) {
+    for (std::uint64_t seed = 1; seed <= kCheckedSeeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const GeneratedStudio drawn = generateStudio(seed);
+        const GeneratedStudio kept = studioOfScenario(drawn.scenario());
+        const std::vector<const StudioDevice*> a = drawn.devices();
+        const std::vector<const StudioDevice*> b = kept.devices();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i]->kind, b[i]->kind);
+            EXPECT_EQ(a[i]->guid, b[i]->guid);
+            EXPECT_EQ(a[i]->speed, b[i]->speed);
+            EXPECT_EQ(a[i]->shownName(), b[i]->shownName());
+            EXPECT_EQ(a[i]->modelName, b[i]->modelName);
+        }
+        ASSERT_EQ(drawn.buses.size(), kept.buses.size());
+        for (std::size_t bus = 0; bus < drawn.buses.size(); ++bus) {
+            EXPECT_EQ(drawn.buses[bus].heldChannels, kept.buses[bus].heldChannels);
+            EXPECT_EQ(drawn.buses[bus].heldBandwidth, kept.buses[bus].heldBandwidth);
+        }
+        EXPECT_EQ(drawn.patch.rate, kept.patch.rate);
+        EXPECT_EQ(drawn.patch.clockMaster, kept.patch.clockMaster);
+        EXPECT_EQ(drawn.patch.connections.size(), kept.patch.connections.size());
+    }
+}
+
+TEST(StudioGenerator, TheFixedSeedsMeetEveryKindOfDeviceAndPlaceOnTheChain) {
+    std::string met;
+    for (std::uint64_t seed : fixedSeeds()) {
+        met += "\n  " + std::to_string(seed) + ":";
+        for (const std::string& aspect : metBySeed(seed)) met += " " + aspect + ";";
+    }
+    EXPECT_EQ(unmetBySeeds(fixedSeeds()), std::vector<std::string>{}) << met;
+}
+
+TEST(StudioSeeds, ATextNamesSeedsAndRangesOrIsRefusedWithWhy) {
+    EXPECT_EQ(parseSeeds("7"), (std::vector<std::uint64_t>{7}));
+    EXPECT_EQ(parseSeeds("1-3"), (std::vector<std::uint64_t>{1, 2, 3}));
+    EXPECT_EQ(parseSeeds("7,12,40"), (std::vector<std::uint64_t>{7, 12, 40}));
+    EXPECT_EQ(parseSeeds("3,10-12"), (std::vector<std::uint64_t>{3, 10, 11, 12}));
+    for (const char* bad : {"", "a", "1,", "5-2", "1-", "-3", "1-1000000", "2.5"}) {
+        EXPECT_THROW(parseSeeds(bad), std::invalid_argument) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace tarn_test::studios

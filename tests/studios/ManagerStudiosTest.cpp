@@ -1,0 +1,146 @@
+// The connection manager on generated studios, patched first as their scenario says (the devices keep what another
+// program left them): its first load connects the studio and names the devices the preset leaves out, or says that
+// no preset fits; a change to each rate is made (every device the preset holds then runs at it, those the note
+// leaves out keep theirs) or refused with its reason, and the studio stays connected; every alert names its cause.
+// The real core and bus container on virtual time; nothing is launched.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "AlertJournal.h"
+#include "CTarnCMBusContainer.h"
+#include "LocalizedText.h"
+#include "ManagerOnStudioFixture.h"
+#include "NSStatusBar.h"
+#include "NamedDevices.h"
+#include "ScenarioPatch.h"
+#include "SeedStudio.h"
+#include "SimulatedDeviceRates.h"
+
+namespace tarn_test::studios {
+namespace {
+
+// The rates of the sample-rate window's popup, in its order.
+constexpr UInt32 kPopupRates[] = {44100, 48000, 88200, 96000};
+
+class ManagerOnGeneratedStudio : public ManagerOnStudioFixture, public testing::WithParamInterface<StudioCase> {
+protected:
+    ManagerOnGeneratedStudio() : m_seed(GetParam(), home()) {}
+    void TearDown() override { m_seed.reportIfFailed(); }
+
+    const GeneratedStudio& studio() const { return m_seed.studio(); }
+    std::vector<const StudioDevice*> patchable() const { return studio().devicesOnBus(0, true); }
+
+    // The devices a list in a text names, each one device of the first bus: none named twice, none unknown.
+    std::set<std::uint64_t> devicesNamed(const std::string& list) const {
+        std::set<std::uint64_t> guids;
+        for (const NamedDevice& named : namedDevices(list, patchable())) {
+            EXPECT_EQ(named.candidates.size(), 1u) << "\"" << named.name << "\" does not name one device of the "
+                                                   << "studio: " << list;
+            if (named.candidates.size() == 1) {
+                EXPECT_TRUE(guids.insert(named.candidates[0]->guid).second) << named.name << " named twice: " << list;
+            }
+        }
+        EXPECT_FALSE(guids.empty()) << "no device named in: " << list;
+        return guids;
+    }
+    // The devices a rate note leaves out, each sentence's list.
+    std::set<std::uint64_t> leftOutBy(const std::string& note) const {
+        static const std::regex kLeftOut(R"(At [0-9.]+ kHz (.+) (?:is|are) left out: )");
+        std::set<std::uint64_t> guids;
+        for (auto it = std::sregex_iterator(note.begin(), note.end(), kLeftOut); it != std::sregex_iterator(); ++it)
+            guids.merge(devicesNamed(it->str(1)));
+        return guids;
+    }
+    std::string alertText() const {
+        NSPanel* panel = controller.alertPanel();
+        return panel == nullptr ? "(none)" : panel->headline() + " / " + panel->message();
+    }
+    void expectConnected(const char* when) {
+        EXPECT_TRUE(controller.core()->m_busContainer != nullptr && controller.core()->m_busContainer->isConnected())
+            << when;
+        EXPECT_FALSE(handedOffConnections().empty()) << when << ": the hand-off file holds no connection";
+        EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage()) << when;
+    }
+
+    SeedStudio m_seed;
+};
+
+TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMadeOrRefusedWithItsReason) {
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
+    patchAsFarAsItGoes(m_plugInManager, m_seed.file());
+    startManager();
+    CTarnCMApp& core = *controller.core();
+
+    // The first load: connected, with the devices the preset leaves out named; or nothing connected because no
+    // preset fits. Anything else is a load that failed.
+    const bool connected = core.m_busContainer != nullptr && core.m_busContainer->isConnected();
+    if (connected) {
+        if (controller.alertPanel() != nullptr) {
+            EXPECT_EQ(controller.alertPanel()->headline(), localizedString("String.Preset.Partial")) << alertText();
+            static const std::regex kNotHeld(R"(^The preset "[^"]+" was made for other devices: (.+) (?:is|are) not in it)");
+            std::smatch match;
+            const std::string message = controller.alertPanel()->message();
+            if (std::regex_search(message, match, kNotHeld)) devicesNamed(match.str(1));
+            else ADD_FAILURE() << message;
+            acknowledge();
+        }
+        expectConnected("after the first load");
+    } else if (controller.alertPanel() != nullptr &&
+               controller.alertPanel()->headline() == localizedString("String.No.Preset")) {
+        EXPECT_EQ(controller.alertPanel()->message(), localizedString("String.No.Preset.Hint"));
+        EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
+        acknowledge();
+    } else {
+        ADD_FAILURE() << "the first load neither connected the studio nor said that no preset fits: " << alertText();
+        EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "connected is shown";
+    }
+
+    if (connected && !HasFailure()) {
+        for (int item = 0; item < static_cast<int>(std::size(kPopupRates)); ++item) {
+            const UInt32 rate = kPopupRates[item];
+            SCOPED_TRACE("the change to " + std::to_string(rate));
+            const std::map<UInt64, UInt32> before = tarn_test::ratesOnTheDevices(net());
+            const std::string rateBefore = saved("SamplingRate");
+            WindowRef window = chooseRate(item);
+            ASSERT_NE(window, nullptr);
+            ASSERT_EQ(core.m_fsWindow->selectedSampleRate(), rate);
+            const std::string note = noteOf(window);
+            click(window, "appy");
+            ASSERT_TRUE(settle(controller));
+            if (controller.alertPanel() == nullptr) {
+                // Made: the devices the preset holds run at the rate, those the note leaves out keep theirs.
+                EXPECT_EQ(saved("SamplingRate"), std::to_string(rate));
+                const std::set<std::uint64_t> leftOut = leftOutBy(note);
+                for (const auto& [guid, now] : tarn_test::ratesOnTheDevices(net())) {
+                    const StudioDevice* device = studio().device(guid);
+                    if (device == nullptr || !device->plugIn()) continue;
+                    EXPECT_EQ(now, leftOut.count(guid) != 0 ? before.at(guid) : rate)
+                        << device->shownName() << " " << std::hex << guid << "\n" << note;
+                }
+            } else {
+                // Refused, or failed and put back: the studio as it was, at the rate it had.
+                const std::string refusal = alertText();
+                acknowledge();
+                EXPECT_EQ(saved("SamplingRate"), rateBefore) << refusal;
+                EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), before) << refusal;
+            }
+            expectConnected(("after the change to " + std::to_string(rate)).c_str());
+        }
+        click(core.m_fsWindow->window(), "ok");
+        ASSERT_TRUE(settle(controller));
+    }
+
+    for (const std::string& line : linesNamingNoCause(journalLines(journal()))) {
+        ADD_FAILURE() << "an alert names no cause: " << line;
+    }
+}
+
+TARN_STUDIO_CASES(ManagerOnGeneratedStudio);
+
+}  // namespace
+}  // namespace tarn_test::studios

@@ -1,0 +1,256 @@
+// The patchbay on generated studios, offscreen and in-process. At its start it opens the studio, or refuses it
+// only for a device that slows others on the chain, naming that device. On a studio it opens, its document of the
+// live network in its own main window shows one word-clock master per clock domain, is applied (a refusal names
+// the device it is about), saved, opened again and saved again: the two files are the same. Every alert names its
+// cause.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AlertJournal.h"
+#include "AppleEvents.h"
+#include "CRoutaApp.h"
+#include "CRoutaGUI.h"
+#include "CSplashDlg.h"
+#include "MainWindowStudio.h"
+#include "PPTestSupport.h"
+#include "PatchbayDialogs.h"
+#include "PatchbayMessages.h"
+#include "PatchbayPictures.h"
+#include "RecordingRoutaDoc.h"
+#include "ScenarioPatch.h"
+#include "SeedStudio.h"
+#include "SlowDevices.h"
+#include "TarnAppMgr.h"
+#include "TarnAudioNode.h"
+#include "TarnCarbonTesting.h"
+#include "TarnQuickDraw.h"
+#include "TarnResources.h"
+#include "TarnWClkNode.h"
+
+namespace tarn_test::studios {
+namespace {
+
+// The patchbay's name for a device in its messages: the model, then " : " and the nickname where the device has
+// one of its own.
+std::string patchbayLabel(const StudioDevice& device) {
+    if (!device.nickname.empty() && device.nickname != device.modelName) return device.modelName + " : " + device.nickname;
+    return device.modelName;
+}
+
+// Where two saved files part: the line of each, after the device element it falls in.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::istringstream left(a);
+    std::istringstream right(b);
+    std::string x;
+    std::string y;
+    std::string device = "(before any device)";
+    for (int line = 1;; ++line) {
+        const bool moreLeft = static_cast<bool>(std::getline(left, x));
+        const bool moreRight = static_cast<bool>(std::getline(right, y));
+        if (!moreLeft && !moreRight) return "(none)";
+        if (moreLeft != moreRight || x != y) {
+            return "line " + std::to_string(line) + ", in " + device + ":\n  " + (moreLeft ? x : "(end)") + "\n  " +
+                   (moreRight ? y : "(end)");
+        }
+        if (x.find("<IEEE1394Device ") != std::string::npos) device = x.substr(x.find_first_not_of(' '));
+    }
+}
+
+// How the patchbay names the computer.
+const char* const kComputerLabel = "Streaming Driver";
+
+std::string journalFile(const std::string& home) { return home + "/alerts.log"; }
+
+void expectEveryAlertNamesACause(const std::string& home) {
+    for (const std::string& line : linesNamingNoCause(journalLines(journalFile(home)))) {
+        ADD_FAILURE() << "an alert names no cause: " << line;
+    }
+}
+
+// --- the start ---
+
+class PatchbayStartOnGeneratedStudio : public tarn_test::SimulatedStudioFixture,
+                                       public testing::WithParamInterface<StudioCase> {
+protected:
+    PatchbayStartOnGeneratedStudio() : m_seed(GetParam(), home()) {
+        setenv("TARN_ALERT_JOURNAL", journalFile(home()).c_str(), 1);
+    }
+    ~PatchbayStartOnGeneratedStudio() override { unsetenv("TARN_ALERT_JOURNAL"); }
+    void SetUp() override {
+        pptest::EnsureApplication();
+        platform::answerer::setMode(platform::answerer::Mode::Scripted);
+        platform::answerer::reset();
+        const Rect screen{0, 0, 768, 1024};
+        TarnQDSetScreen(&screen, 22);
+        TarnForgetResources();
+        ASSERT_TRUE(RegisterPatchbayMessages());
+        ASSERT_TRUE(RegisterPatchbayStrings());
+        ASSERT_TRUE(RegisterPatchbayPictures());
+        RegisterPatchbayDialogs();
+        RegisterSplashLayout();
+        CRoutaGUI::Initialize();
+        TarnSysBeepReset();
+        TarnForgetSentAppleEvents();
+        routa_test::ForgetDocuments();
+    }
+    void TearDown() override {
+        routa_test::ForgetDocuments();
+        delete m_app;
+        m_app = nullptr;
+        VelmorTarn::releaseCMS();
+        platform::answerer::reset();
+        m_seed.reportIfFailed();
+    }
+    static std::vector<std::string> Alerts() {
+        std::vector<std::string> texts;
+        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(q.text);
+        return texts;
+    }
+
+    SeedStudio m_seed;
+    CRoutaApp* m_app = nullptr;
+};
+
+TEST_P(PatchbayStartOnGeneratedStudio, OpensTheStudioOrRefusesItOnlyForADeviceThatSlowsOthers) {
+    const GeneratedStudio& studio = m_seed.studio();
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
+    m_app = new CRoutaApp;
+    m_app->SetDocumentMaker(&routa_test::MakeRecordingDocument);
+    m_app->SpendTime(EventRecord{});
+
+    const SlowDevices slow = slowDevicesTheEnablerSees(studio);
+    if (slow.slowed.empty()) {
+        EXPECT_EQ(Alerts(), std::vector<std::string>{});
+        EXPECT_EQ(routa_test::MadeDocuments().size(), 1u);
+        EXPECT_EQ(m_app->ExitStatus(), 0);
+    } else {
+        // The devices to blame, named where a plug-in drives them.
+        std::set<std::string> culprits;
+        for (const StudioDevice* device : slow.culprits) {
+            if (device->plugIn()) culprits.insert(patchbayLabel(*device));
+        }
+        ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
+        std::vector<std::string> lines;
+        std::istringstream text(Alerts().front());
+        for (std::string line; std::getline(text, line, '\r');) lines.push_back(line);
+        if (!culprits.empty()) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), PatchbayMessageTexts()[72 - 1]);
+            EXPECT_EQ(std::set<std::string>(lines.begin() + 1, lines.end()), culprits) << Alerts().front();
+        }
+        EXPECT_EQ(m_app->ExitStatus(), kRoutaRefusedExitStatus);
+        EXPECT_TRUE(routa_test::MadeDocuments().empty());
+    }
+    expectEveryAlertNamesACause(home());
+}
+
+TARN_STUDIO_CASES(PatchbayStartOnGeneratedStudio);
+
+// --- the document ---
+
+class PatchbayDocumentOnGeneratedStudio : public document_test::MainWindowStudio,
+                                          public testing::WithParamInterface<StudioCase> {
+protected:
+    PatchbayDocumentOnGeneratedStudio() : m_seed(GetParam(), home()) {
+        setenv("TARN_ALERT_JOURNAL", journalFile(home()).c_str(), 1);
+    }
+    ~PatchbayDocumentOnGeneratedStudio() override { unsetenv("TARN_ALERT_JOURNAL"); }
+    void TearDown() override {
+        MainWindowStudio::TearDown();
+        m_seed.reportIfFailed();
+    }
+    // The studio as its patch section connects it, as the network holds it when the patchbay starts.
+    void StartStudio() override {
+        start(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
+        patchAsFarAsItGoes(*busManager(), m_seed.file());
+    }
+    std::string SaveAs(CRoutaDoc& saved, const std::string& name) {
+        platform::answerer::queue(platform::Answer::file(home() + "/" + name));
+        saved.ObeyCommand(cmd_SaveAs, nullptr);
+        return fileText(home() + "/" + name);
+    }
+    CRoutaDoc* OpenSaved(const std::string& name) {
+        FSSpec file = SpecOf(home() + "/" + name);
+        return Open(&file);
+    }
+    // Every clock domain (devices joined by word-clock cables) shows one master; a device alone at most one.
+    void expectOneMasterPerClockDomain(CRoutaDoc& shown, const std::string& when) {
+        std::map<std::uint64_t, std::uint64_t> domain;  // union-find
+        const auto root = [&](std::uint64_t guid) {
+            while (domain[guid] != guid) guid = domain[guid];
+            return guid;
+        };
+        for (std::uint64_t guid : Devices(shown)) domain[guid] = guid;
+        std::set<std::uint64_t> cabled;
+        for (const auto& [from, outPlug, to, inPlug] : ClockLinks(shown)) {
+            if (domain.count(from) == 0 || domain.count(to) == 0) continue;
+            domain[root(from)] = root(to);
+            cabled.insert(from);
+        }
+        std::map<std::uint64_t, std::vector<std::string>> masters;
+        std::set<std::uint64_t> domainsWithCables;
+        for (const auto& [guid, parent] : domain) {
+            if (cabled.count(guid) != 0) domainsWithCables.insert(root(guid));
+            CTarnAudioNode* node = shown.GetManager().SearchAudioNode(guid);
+            CTarnWClkNode* clock = node == nullptr ? nullptr : node->GetWClkNode();
+            if (clock != nullptr && clock->IsMasterNode() != 0) {
+                const StudioDevice* device = m_seed.studio().device(guid);
+                masters[root(guid)].push_back(device != nullptr ? device->shownName() : "the computer");
+            }
+        }
+        for (const auto& [top, names] : masters) {
+            EXPECT_EQ(names.size(), 1u) << when << ": one clock domain shows the masters "
+                                        << testing::PrintToString(names);
+        }
+        for (std::uint64_t top : domainsWithCables) {
+            EXPECT_EQ(masters.count(top), 1u) << when << ": a clock domain with cables shows no master";
+        }
+    }
+    // Whether an alert names a device of the studio (as the patchbay or the enabler names it).
+    bool namesADevice(const std::string& alert) const {
+        if (alert.find(kComputerLabel) != std::string::npos) return true;
+        for (const StudioDevice* device : m_seed.studio().devices()) {
+            for (const std::string& name : {device->modelName, device->nickname, patchbayLabel(*device)}) {
+                if (!name.empty() && alert.find(name) != std::string::npos) return true;
+            }
+        }
+        return false;
+    }
+
+    SeedStudio m_seed;
+};
+
+TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAndSavesTheSameFileTwice) {
+    if (!slowDevicesTheEnablerSees(m_seed.studio()).slowed.empty()) {
+        GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; the start's case checks why)";
+    }
+    OpenInMainWindow();
+    expectOneMasterPerClockDomain(*document, "opened on the network");
+
+    platform::answerer::reset();
+    LCommander::SwitchTarget(document->GetWindow());
+    document->Apply(1000);
+    for (const std::string& alert : Alerts()) {
+        EXPECT_TRUE(namesADevice(alert)) << "Apply's alert names no device of the studio: " << alert;
+    }
+    expectOneMasterPerClockDomain(*document, "after Apply");
+
+    const std::string first = SaveAs(*document, "first.tnc");
+    ASSERT_FALSE(first.empty()) << "nothing was saved";
+    CRoutaDoc* reopened = OpenSaved("first.tnc");
+    ASSERT_NE(reopened, nullptr);
+    expectOneMasterPerClockDomain(*reopened, "opened from its file");
+    const std::string second = SaveAs(*reopened, "second.tnc");
+    EXPECT_TRUE(second == first) << "saved, opened and saved again, the file changed: " << firstDifference(first, second);
+    expectEveryAlertNamesACause(home());
+}
+
+TARN_STUDIO_CASES(PatchbayDocumentOnGeneratedStudio);
+
+}  // namespace
+}  // namespace tarn_test::studios

@@ -1,0 +1,89 @@
+// A case of the studios' tests: a seed's studio (or a studio kept as a scenario file), its scenario file in a
+// folder of the case's own, and the studio printed when the case fails, so that it can be kept as a case of its
+// own. The cases are the seeds StudioSeeds.h gives (the fixed list, or TARN_STUDIO_SEEDS), or the files
+// TARN_STUDIO_FILES names (paths separated by commas).
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GeneratedStudio.h"
+#include "ScenarioStudio.h"
+#include "StudioGenerator.h"
+#include "StudioSeeds.h"
+
+namespace tarn_test::studios {
+
+struct StudioCase {
+    std::uint64_t seed = 0;
+    std::string file;  // a kept studio instead of a seed's
+};
+
+inline void PrintTo(const StudioCase& c, std::ostream* out) {
+    *out << (c.file.empty() ? "seed " + std::to_string(c.seed) : c.file);
+}
+
+inline std::vector<StudioCase> studioCases() {
+    std::vector<StudioCase> cases;
+    const char* files = std::getenv("TARN_STUDIO_FILES");
+    if (files != nullptr && *files != '\0') {
+        std::istringstream list(files);
+        for (std::string file; std::getline(list, file, ',');) {
+            if (!file.empty()) cases.push_back({0, file});
+        }
+        return cases;
+    }
+    for (std::uint64_t seed : studioSeeds()) cases.push_back({seed, {}});
+    return cases;
+}
+
+inline std::string studioCaseName(const testing::TestParamInfo<StudioCase>& info) {
+    return info.param.file.empty() ? "Seed" + std::to_string(info.param.seed) : "File" + std::to_string(info.index + 1);
+}
+
+class SeedStudio {
+public:
+    SeedStudio(const StudioCase& source, const std::string& folder)
+        : m_text(source.file.empty() ? generateStudio(source.seed).scenario() : textOf(source.file)),
+          m_studio(source.file.empty() ? generateStudio(source.seed) : studioOfScenario(m_text)),
+          m_file(folder + "/studio.json") {
+        std::ofstream(m_file) << m_text;
+    }
+    const GeneratedStudio& studio() const { return m_studio; }
+    const std::string& file() const { return m_file; }
+
+    // Call at the end of the case: a failed case prints its studio.
+    void reportIfFailed() const {
+        if (!testing::Test::HasFailure()) return;
+        std::cout << "The studio of this case (keep it as a case: TARN_STUDIO_SEEDS=" << m_studio.seed
+                  << " runs a seed again, TARN_STUDIO_FILES=<file> a kept one):\n"
+                  << m_text << std::flush;
+    }
+
+private:
+    static std::string textOf(const std::string& file) {
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string m_text;
+    GeneratedStudio m_studio;
+    std::string m_file;
+};
+
+}  // namespace tarn_test::studios
+
+// The suite's cases, one per seed or kept studio.
+#define TARN_STUDIO_CASES(Suite)                                                                               \
+    GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Suite);                                                      \
+    INSTANTIATE_TEST_SUITE_P(Studios, Suite, testing::ValuesIn(tarn_test::studios::studioCases()),            \
+                             tarn_test::studios::studioCaseName)

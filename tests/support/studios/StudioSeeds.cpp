@@ -1,0 +1,65 @@
+#include "StudioSeeds.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+namespace tarn_test::studios {
+
+namespace {
+
+// Chosen with SeedCoverage.h: together their studios meet every kind of device and place on the chain.
+constexpr std::uint64_t kFixedSeeds[] = {1, 2, 3};
+
+// A run names at most this many seeds, so that a mistyped range does not run for days.
+constexpr std::uint64_t kMostSeeds = 100000;
+
+std::uint64_t number(const std::string& text, const std::string& whole) {
+    std::size_t used = 0;
+    std::uint64_t value = 0;
+    try {
+        value = std::stoull(text, &used, 10);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || text.find_first_not_of("0123456789") != std::string::npos) {
+        throw std::invalid_argument("\"" + whole + "\": \"" + text + "\" is not a seed (a whole number)");
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> fixedSeeds() { return {std::begin(kFixedSeeds), std::end(kFixedSeeds)}; }
+
+std::vector<std::uint64_t> parseSeeds(const std::string& text) {
+    std::vector<std::uint64_t> seeds;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const std::size_t dash = item.find('-');
+        const std::uint64_t first = number(item.substr(0, dash), text);
+        const std::uint64_t last = dash == std::string::npos ? first : number(item.substr(dash + 1), text);
+        if (last < first) throw std::invalid_argument("\"" + text + "\": the range \"" + item + "\" runs backwards");
+        if (last - first >= kMostSeeds || seeds.size() + (last - first) >= kMostSeeds) {
+            throw std::invalid_argument("\"" + text + "\": more than " + std::to_string(kMostSeeds) + " seeds");
+        }
+        for (std::uint64_t n = 0; n <= last - first; ++n) seeds.push_back(first + n);
+        start = comma + 1;
+    }
+    return seeds;
+}
+
+std::vector<std::uint64_t> studioSeeds() {
+    const char* named = std::getenv("TARN_STUDIO_SEEDS");
+    if (named == nullptr || *named == '\0') return fixedSeeds();
+    try {
+        return parseSeeds(named);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "TARN_STUDIO_SEEDS " << e.what() << "; no studio runs\n";
+        return {};
+    }
+}
+
+}  // namespace tarn_test::studios
