@@ -61,6 +61,9 @@ std::string firstDifference(const std::string& a, const std::string& b) {
     }
 }
 
+// Apply's refusal of a document whose word clock has no master.
+constexpr int kNoMasterMessage = 91;
+
 // How the patchbay names the computer.
 const char* const kComputerLabel = "Streaming Driver";
 
@@ -211,9 +214,12 @@ protected:
             EXPECT_EQ(masters.count(top), 1u) << when << ": a clock domain with cables shows no master";
         }
     }
-    // Whether an alert names a device of the studio (as the patchbay or the enabler names it).
+    // Whether an alert names a device of the studio (as the patchbay or the enabler names it), or says that no
+    // device is the word-clock master, which has none to name.
     bool namesADevice(const std::string& alert) const {
-        if (alert.find(kComputerLabel) != std::string::npos) return true;
+        if (alert.find(kComputerLabel) != std::string::npos || alert == PatchbayMessageTexts()[kNoMasterMessage - 1]) {
+            return true;
+        }
         for (const StudioDevice* device : m_seed.studio().devices()) {
             for (const std::string& name : {device->modelName, device->nickname, patchbayLabel(*device)}) {
                 if (!name.empty() && alert.find(name) != std::string::npos) return true;
