@@ -22,6 +22,8 @@ const char* const kAllSelected = "XXXXXXXXXXXXXXXX";  // 2 streams x 8 audio cha
 const char* const kActualSFC = "ActualSFC";
 const char* const kWordClockMaster = "WordClockMaster";
 const char* const kRecoverDefParams = "RecoverDefParams";
+// The role the device reports: what WordClockMaster last gave it, unless the script answers it.
+const char* const kIsWordClockMaster = "IsWordClockMaster";
 
 // IEEE 1394 bus-information block: the link speed code in the low three bits of the capabilities quadlet, 0 for
 // 100 Mbit/s, each code doubling it; codes above S800 are read as the base rate, as a node's speed is.
@@ -53,7 +55,6 @@ CTestTransporter::CTestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, 
     m_script.halProperties = {
         {"selInputChanMask", kAllSelected},
         {"selOutputChanMask", kAllSelected},
-        {"IsWordClockMaster", "Off"},
     };
     m_script.guid = m_guid;
     // The device runs as fast as its link, as its configuration ROM gives it.
@@ -65,7 +66,7 @@ CTestTransporter::~CTestTransporter() { TestTransporters::removed(this); }
 
 std::vector<char> CTestTransporter::GetHALPropertyList() const {
     m_script.GetHALPropertyList();  // logged and failed like the others
-    std::set<std::string> names{kActualSFC, kWordClockMaster, kRecoverDefParams};
+    std::set<std::string> names{kActualSFC, kWordClockMaster, kRecoverDefParams, kIsWordClockMaster};
     for (const auto& [name, value] : m_script.halProperties) names.insert(name);
     std::string text = "<PropertyList>";
     for (const std::string& name : names) text += "<name>" + name + "</name>";
@@ -74,8 +75,15 @@ std::vector<char> CTestTransporter::GetHALPropertyList() const {
 }
 
 OSStatus CTestTransporter::GetHALPropertyValue(const std::string& name, std::string& value) {
-    if (name != kActualSFC || m_script.halProperties.count(name) != 0) {
-        return m_script.GetHALPropertyValue(name, value);
+    const bool answeredHere = name == kActualSFC || name == kIsWordClockMaster;
+    if (!answeredHere || m_script.halProperties.count(name) != 0) return m_script.GetHALPropertyValue(name, value);
+    if (name == kIsWordClockMaster) {
+        std::string unused;
+        if (OSStatus status = m_script.GetHALPropertyValue(name, unused); status != noErr && status != resNotFound) {
+            return status;
+        }
+        value = m_role;
+        return noErr;
     }
     // Measured as the rate the first output stream (else the first input stream) runs at; a node this computer
     // does not control cannot be asked.
@@ -96,8 +104,10 @@ OSStatus CTestTransporter::GetHALPropertyValue(const std::string& name, std::str
 
 bool CTestTransporter::SetHALProperty(const std::string& name, const std::string& value) {
     if (!m_script.SetHALProperty(name, value)) return false;
-    // Write-only properties: accepted, not kept.
+    // Write-only properties: accepted, not kept. The role given is the role the device reports, as a device's own
+    // clock register tells it.
     if (name == kWordClockMaster || name == kRecoverDefParams) m_script.halProperties.erase(name);
+    if (name == kWordClockMaster) m_role = value;
     if (name != kRecoverDefParams && m_subject != nullptr) m_subject->raiseEvent();
     return true;
 }

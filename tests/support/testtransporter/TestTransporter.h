@@ -9,7 +9,9 @@
 // sequence, number 8, MIDI-conformant data 0x80), at 48000 Hz, the output streams sending on the channels the
 // device was set up with (setUpChannel: a device keeps its settings, so a program started on its own finds them
 // too; a script that wants a device without a channel sets kNoChannel); HAL properties "selInputChanMask" and
-// "selOutputChanMask" with all 16 channels selected ("XXXXXXXXXXXXXXXX"), "IsWordClockMaster" "Off", "ActualSFC"
+// "selOutputChanMask" with all 16 channels selected ("XXXXXXXXXXXXXXXX"), "IsWordClockMaster" the role last given
+// through "WordClockMaster" ("Off" at first; a script entry of that name answers instead: a device that does not
+// follow its role), "ActualSFC"
 // the rate of the first output stream (decimal; "Error" when the node is not under this computer's control; a
 // script entry of that name answers instead), "WordClockMaster" and "RecoverDefParams" write-only. Every
 // successful set raises the transporter's subject except "RecoverDefParams".
@@ -51,6 +53,7 @@ public:
 private:
     VelmorTarn::Subject* m_subject;
     UInt64 m_guid = 0;
+    std::string m_role = "Off";  // what WordClockMaster last set
 };
 
 }  // namespace tarn_test

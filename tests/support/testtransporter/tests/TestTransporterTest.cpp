@@ -111,12 +111,26 @@ TEST_F(TestTransporterTest, ItsHALPropertiesAreTheOnesTheEnablerUses) {
     EXPECT_EQ(t->GetHALPropertyValue("NoSuchProperty", value), resNotFound);
 }
 
+// A device reports the word-clock role it runs in: the one it was last given, as a studio's devices do; a script's
+// answer stands for a device that does not follow its role.
+TEST_F(TestTransporterTest, ItReportsTheWordClockRoleItWasGivenUnlessTheScriptAnswers) {
+    CTestTransporter* t = startWithTestNode();
+    EXPECT_EQ(property("IsWordClockMaster"), "Off");
+    for (const char* role : {"On", "Off", "On"}) {
+        ASSERT_TRUE(t->SetHALProperty("WordClockMaster", role));
+        EXPECT_EQ(property("IsWordClockMaster"), role);
+    }
+    t->script().halProperties["IsWordClockMaster"] = "On";
+    ASSERT_TRUE(t->SetHALProperty("WordClockMaster", "Off"));
+    EXPECT_EQ(property("IsWordClockMaster"), "On");
+}
+
 TEST_F(TestTransporterTest, EverySuccessfulSetButRecoverDefParamsRaisesTheSubject) {
     CTestTransporter* t = startWithTestNode();
     Counter changes(&subject);
     EXPECT_TRUE(t->SetHALProperty("WordClockMaster", "On"));
     EXPECT_EQ(changes.count, 1);
-    EXPECT_EQ(property("IsWordClockMaster"), "Off");  // accepted, the device unchanged
+    EXPECT_EQ(property("IsWordClockMaster"), "On");  // the device reports the role it was given
     EXPECT_TRUE(t->SetHALProperty("selOutputChanMask", "XX--------------"));
     EXPECT_EQ(changes.count, 2);
     EXPECT_EQ(property("selOutputChanMask"), "XX--------------");
