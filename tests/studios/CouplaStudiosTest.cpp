@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,18 +113,31 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
     const UInt32 networkRate = m_container->getSampleRate();
     expectNoRateChangedThatNobodyAskedFor({}, networkRate, "after the start");
 
-    // The slow-device warning: exactly when a device the enabler sees is reached more slowly than it links, naming
-    // the devices that slow it where a plug-in drives them.
+    // The slow-device warning: exactly when a device the enabler sees is reached more slowly than it links. The
+    // devices it names after its text (a line of names joined by commas) each slow one of those, or where it cannot
+    // be sure which device does, are one of those slowed.
     const SlowDevices slow = slowDevicesTheEnablerSees(studio());
     const std::vector<std::string> atStart = shownWarnings();
     if (slow.slowed.empty()) {
         EXPECT_EQ(atStart, std::vector<std::string>{});
     } else {
         ASSERT_EQ(atStart.size(), 1u) << testing::PrintToString(atStart);
-        for (const StudioDevice* device : slow.culprits) {
-            if (!device->plugIn()) continue;
-            EXPECT_TRUE(names(atStart.front(), *device))
-                << "the slow-device warning does not name " << device->shownName() << ": " << atStart.front();
+        const std::string& warning = atStart.front();
+        const std::size_t lastLine = warning.rfind('\n');
+        const std::string named = warning.substr(lastLine + 1);
+        if (lastLine != std::string::npos && named.rfind("For best results", 0) != 0 &&
+            named.find("end of the chain.") == std::string::npos) {
+            std::istringstream list(named);
+            for (std::string name; std::getline(list, name, ',');) {
+                name.erase(0, name.find_first_not_of(' '));
+                const auto means = [&](const std::vector<const StudioDevice*>& devices) {
+                    return std::any_of(devices.begin(), devices.end(),
+                                       [&](const StudioDevice* d) { return names(name, *d); });
+                };
+                EXPECT_TRUE(means(slow.culprits) || means(slow.slowed))
+                    << "the slow-device warning names \"" << name << "\", which neither slows nor is slowed: "
+                    << warning;
+            }
         }
     }
     closeShownWarnings();

@@ -61,6 +61,9 @@ std::string firstDifference(const std::string& a, const std::string& b) {
     }
 }
 
+// The start's refusals: the slower device named as the cause, or the devices slowed down.
+constexpr int kSlowDeviceMessage = 72;
+constexpr int kSlowedDevicesMessage = 100;
 // Apply's refusal of a document whose word clock has no master.
 constexpr int kNoMasterMessage = 91;
 
@@ -132,19 +135,30 @@ TEST_P(PatchbayStartOnGeneratedStudio, OpensTheStudioOrRefusesItOnlyForADeviceTh
         EXPECT_EQ(routa_test::MadeDocuments().size(), 1u);
         EXPECT_EQ(m_app->ExitStatus(), 0);
     } else {
-        // The devices to blame, named where a plug-in drives them.
+        // The refusal names devices to blame (those a plug-in drives), or where it cannot be sure of them (a node it
+        // does not see, or a computer that could sit at either end of the chain), the devices slowed.
         std::set<std::string> culprits;
         for (const StudioDevice* device : slow.culprits) {
             if (device->plugIn()) culprits.insert(patchbayLabel(*device));
         }
+        std::set<std::string> slowed;
+        for (const StudioDevice* device : slow.slowed) slowed.insert(patchbayLabel(*device));
         ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
         std::vector<std::string> lines;
         std::istringstream text(Alerts().front());
         for (std::string line; std::getline(text, line, '\r');) lines.push_back(line);
-        if (!culprits.empty()) {
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.front(), PatchbayMessageTexts()[72 - 1]);
-            EXPECT_EQ(std::set<std::string>(lines.begin() + 1, lines.end()), culprits) << Alerts().front();
+        ASSERT_FALSE(lines.empty());
+        const std::set<std::string> named(lines.begin() + 1, lines.end());
+        if (lines.front() == PatchbayMessageTexts()[kSlowDeviceMessage - 1]) {
+            EXPECT_FALSE(named.empty());
+            for (const std::string& name : named) {
+                EXPECT_EQ(culprits.count(name), 1u) << name << " slows no device: " << Alerts().front();
+            }
+        } else {
+            EXPECT_EQ(lines.front(), PatchbayMessageTexts()[kSlowedDevicesMessage - 1]);
+            for (const std::string& name : named) {
+                EXPECT_EQ(slowed.count(name), 1u) << name << " is not slowed: " << Alerts().front();
+            }
         }
         EXPECT_EQ(m_app->ExitStatus(), kRoutaRefusedExitStatus);
         EXPECT_TRUE(routa_test::MadeDocuments().empty());

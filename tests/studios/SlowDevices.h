@@ -1,6 +1,8 @@
 // What the programs' speed checks can find on a generated studio: the enabler manages the first interface's bus and
 // sees the devices a plug-in drives there. A device it sees is slowed when a slower device sits between it and
-// the computer; that slower device is to blame, and a check can name it when a plug-in drives it too.
+// the computer; that slower device is to blame, and a check may name it when a plug-in drives it too. (Where the
+// checks cannot be sure which device slows the others, a node they do not see or a computer that could sit at
+// either end of the chain, they name the devices slowed instead.)
 #pragma once
 
 #include <algorithm>

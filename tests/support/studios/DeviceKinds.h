@@ -44,10 +44,10 @@ struct DeviceKind {
 };
 
 // Speeds: what a device's plug-in reports as its top speed is the speed its node links at, as on real hardware.
-// The KSV's plug-in reports the link speed of its configuration ROM (the node's); the HB7 family's report S400,
-// the VTR08's S200 and the test plug-in S400, whatever the node, so those devices link at that speed; the plain
-// HB7 board is the family's hardware, at S400 too. No device a plug-in drives is drawn at S100: the enabler runs
-// the whole bus at its slowest device's speed, where one stream as large as a QD4's takes half the bus's
+// The KSV's plug-in and the test plug-in report the node's link speed; the HB7 family's report S400 and the VTR08's
+// S200 whatever the node, so those devices link at that speed (the scenario loader refuses them on another); the
+// plain HB7 board is the family's hardware, at S400 too. No device a plug-in drives is drawn at S100: the enabler
+// runs the whole bus at its slowest device's speed, where one stream as large as a QD4's takes half the bus's
 // bandwidth, and a studio patched around it would not fit. The asynchronous-port device, which no plug-in drives,
 // may link at any speed; at S100 it ends its chain (StudioGenerator.cpp).
 // Rates: what each plug-in offers (the KSV's MIDI-interface layout and the ZK16 card in its ZK8 position run at
@@ -65,7 +65,7 @@ inline constexpr DeviceKind kDeviceKinds[] = {
     {"zk8", "hb7", R"("profile": "zk16", "modeSwitch": "zk8")", "ZK16", true, kS400, kSingleRates, 2, 2,
      0x4C7E151208, 3, Variation::None},
     {"vtr08", "vtr08", "", "VTR08", true, kS200, kSingleRates, 2, 2, 0x7A30080000, 3, Variation::VTR08Model},
-    {"testnode", "testnode", "", "Tarn Test Node", true, kS400, kAllRates, 2, 2, 0x4C7E150000, 4,
+    {"testnode", "testnode", "", "Tarn Test Node", true, kS200 | kS400, kAllRates, 2, 2, 0x4C7E150000, 4,
      Variation::TestNodeName},
     {"hb7", "hb7", R"("board": "vtr05")", "HB7 Device", false, kS400, 0, 0, 0, 0x4C7E150B70, 2, Variation::HB7Chips},
     {"asyncport", "asyncport", "", "AP2", false, kS100 | kS200 | kS400, 0, 0, 0, 0x4C7E15A020, 2,

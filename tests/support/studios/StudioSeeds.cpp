@@ -8,15 +8,15 @@ namespace tarn_test::studios {
 
 namespace {
 
-// Chosen with SeedCoverage.h: 113, 441 and 447 together meet every kind of device, both ZK16 modes, a slow device
-// first, in the middle and last, another bus client and two interfaces; 58 is a studio of 12 devices that every
-// program opens. The others are among the smallest studios that showed a fault when the list was made, one fault
-// each: 7 a KSV in its MIDI-interface layout joining the menu application, 14 the menu application's start at
-// 48 kHz, 17 and 97 the patchbay's word-clock masters, 25 a VTR08 as the master, 33 two interfaces in the demo's
-// report, 102 and 106 refusals by the menu application, 151 its slow-device warning, 240 MIDI into a VTR08, 291 a
-// WV9 as the master at 96 kHz beside another client's bandwidth, 2772 a slow device at the end of the chain named
-// by the patchbay. Every studio meets the connection manager's first load and the patchbay's saves.
-constexpr std::uint64_t kFixedSeeds[] = {7, 14, 17, 25, 33, 58, 97, 102, 106, 113, 151, 240, 291, 441, 447, 2772};
+// Chosen with SeedCoverage.h: 113, 224 and 391 together meet every kind of device, both ZK16 modes, a slow device
+// first, in the middle and last, another bus client and two interfaces; 52 is a studio of 12 devices that every
+// program opens. The others are among the smallest studios that showed a fault when the list was made, one each:
+// 7 a KSV in its MIDI-interface layout joining the menu application, 14 the menu application's start at 48 kHz,
+// 25 a VTR08 and 97 a test device as the word-clock master in the patchbay, 90 Apply's word-clock alert, 102 and
+// 106 refusals by the menu application, 240 MIDI into a VTR08, 275 two outputs of one device to the computer in
+// the demo's patch; 151 and 2772 keep the speed checks to the devices that slow others. Every studio meets the
+// connection manager's first load and the patchbay's saves.
+constexpr std::uint64_t kFixedSeeds[] = {7, 14, 25, 52, 90, 97, 102, 106, 113, 151, 224, 240, 275, 391, 2772};
 
 // A run names at most this many seeds, so that a mistyped range does not run for days.
 constexpr std::uint64_t kMostSeeds = 100000;
