@@ -26,13 +26,17 @@ protected:
     }
     std::string journal() const { return home() + "/alerts.log"; }
     std::string told() const { return fileText(journal()); }
-    // The application started with automatic connection, its first load done and shown.
-    void startManager() {
+    // The application started with automatic connection and holding the network, its first load still to come.
+    void startHolding(CTarnCMAppCtrl& manager) {
         preferAutomaticStart();
-        controller.awakeFromNib();
-        NSApp->setDelegate(&controller);
-        ASSERT_NE(controller.core(), nullptr);
-        ASSERT_TRUE(runUntil(*controller.core(), [this] { return controller.core()->m_busContainer != nullptr; }));
+        manager.awakeFromNib();
+        NSApp->setDelegate(&manager);
+        ASSERT_NE(manager.core(), nullptr);
+        ASSERT_TRUE(runUntil(*manager.core(), [&manager] { return manager.core()->m_busContainer != nullptr; }));
+    }
+    // The same, its first load done and shown.
+    void startManager() {
+        startHolding(controller);
         ASSERT_TRUE(settle(controller));
     }
     // Acknowledges the alert on screen, and waits for what that sets off.

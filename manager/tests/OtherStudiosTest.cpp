@@ -29,13 +29,13 @@
 #include "FileText.h"
 #include "ITarnDevice.h"
 #include "LocalizedText.h"
+#include "ManagerOnStudioFixture.h"
 #include "MoreVTR08sStudio.h"
 #include "NSImage.h"
 #include "NSPanel.h"
 #include "NSStatusBar.h"
 #include "PatchedStudio.h"
 #include "SimulatedDeviceRates.h"
-#include "StudioControllerFixture.h"
 
 namespace {
 
@@ -50,66 +50,12 @@ constexpr UInt64 kTrialVTR08 = 0x0A300800000A0001;
 constexpr UInt64 kMixSender = 0x4C7E1500A1B2C301;  // a test device
 constexpr const char* kPresets = "/Library/Application Support/Tarn/Manager/Presets/";
 
-class OtherStudiosTest : public StudioControllerFixture {
+class OtherStudiosTest : public ManagerOnStudioFixture {
 protected:
-    OtherStudiosTest() { setenv("TARN_ALERT_JOURNAL", journal().c_str(), 1); }
-    ~OtherStudiosTest() override {
-        unsetenv("TARN_ALERT_JOURNAL");
-        NSApp->setDelegate(nullptr);
-    }
-    std::string journal() const { return home() + "/alerts.log"; }
-    std::string told() const { return fileText(journal()); }
-    // The application started with automatic connection and holding the network, its first load still to come.
-    void startHolding(CTarnCMAppCtrl& manager) {
-        preferAutomaticStart();
-        manager.awakeFromNib();
-        NSApp->setDelegate(&manager);
-        ASSERT_NE(manager.core(), nullptr);
-        ASSERT_TRUE(runUntil(*manager.core(), [&manager] { return manager.core()->m_busContainer != nullptr; }));
-    }
-    // The same, its first load done and shown.
-    void startManager() {
-        startHolding(controller);
-        ASSERT_TRUE(settle(controller));
-    }
-    // Acknowledges the alert on screen, and waits for what that sets off.
-    void acknowledge() {
-        NSPanel* panel = controller.alertPanel();
-        ASSERT_NE(panel, nullptr);
-        panel->buttons()[0]->performClick();
-        ASSERT_TRUE(settle(controller));
-    }
-    // The sample-rate window, opened from the status menu as a person opens it, with popup item n (0-based) chosen.
-    WindowRef chooseRate(int item) {
-        NSMenu& menu = *controller.m_StatusBarMenu;
-        EXPECT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_SamplingRateChangeMenu)));
-        CTarnCMFSWindow* rateWindow = controller.core()->m_fsWindow;
-        if (rateWindow == nullptr) return nullptr;
-        auto* popup = TarnNibWidget(rateWindow->window())->findChild<QComboBox*>("ppbt");
-        popup->setCurrentIndex(item);
-        emit popup->activated(item);
-        return rateWindow->window();
-    }
-    static std::string noteOf(WindowRef window) {
-        auto* note = TarnNibWidget(window)->findChild<QLabel*>("note");
-        return note != nullptr ? note->text().toStdString() : "(no note)";
-    }
-    // The connections the hand-off file holds: its Patch elements, each naming the endpoints it joins (the
-    // endpoints keep their ids from save to save; the writer names transporters and their plugs afresh).
-    std::vector<std::string> handedOffConnections() const {
-        const std::string text = fileText(home() + "/Tarn/cmsave.tnc");
-        static const std::regex kPatch("<Patch [^>]*>");
-        std::vector<std::string> patches;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kPatch); it != std::sregex_iterator(); ++it)
-            patches.push_back(it->str());
-        return patches;
-    }
     // The routing the scenario's patch section gives, made as the demo makes it, before the manager starts.
     void patchAsTheScenarioSays(const std::string& scenarioFile) {
         tarn_test::patchAsTheScenarioSays(m_plugInManager, scenarioFile);
     }
-
-    CTarnCMAppCtrl controller;
 };
 
 TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEachVTR08OutOnce) {

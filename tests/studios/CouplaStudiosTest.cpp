@@ -25,14 +25,10 @@ namespace {
 
 class CouplaOnGeneratedStudio : public MenusOnStudioFixture, public testing::WithParamInterface<StudioCase> {
 protected:
-    CouplaOnGeneratedStudio() : m_seed(GetParam(), home()) { setenv("TARN_ALERT_JOURNAL", journal().c_str(), 1); }
-    ~CouplaOnGeneratedStudio() override {
-        m_speedCheck.reset();
-        unsetenv("TARN_ALERT_JOURNAL");
-    }
+    CouplaOnGeneratedStudio() : m_seed(GetParam(), home()) {}
+    ~CouplaOnGeneratedStudio() override { m_speedCheck.reset(); }
     void TearDown() override { m_seed.reportIfFailed(); }
 
-    std::string journal() const { return home() + "/alerts.log"; }
     const GeneratedStudio& studio() const { return m_seed.studio(); }
 
     // The application's start on the studio as another program left it: the bus container, the slow-device
@@ -104,6 +100,7 @@ protected:
     }
 
     SeedStudio m_seed;
+    AlertJournalScope m_journal{home() + "/alerts.log"};
     std::map<UInt64, UInt32> m_before;
     std::unique_ptr<S200WarningChecker> m_speedCheck;
 };
@@ -176,9 +173,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         expectNoRateChangedThatNobodyAskedFor(joined, networkRate, "after joining " + candidate->shownName());
     }
 
-    for (const std::string& line : linesNamingNoCause(journalLines(journal()))) {
-        ADD_FAILURE() << "an alert names no cause: " << line;
-    }
+    expectEveryAlertNamesACause(m_journal.file());
 }
 
 TARN_STUDIO_CASES(CouplaOnGeneratedStudio);

@@ -135,9 +135,7 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
         ASSERT_TRUE(settle(controller));
     }
 
-    for (const std::string& line : linesNamingNoCause(journalLines(journal()))) {
-        ADD_FAILURE() << "an alert names no cause: " << line;
-    }
+    expectEveryAlertNamesACause(journal());
 }
 
 TARN_STUDIO_CASES(ManagerOnGeneratedStudio);

@@ -1,20 +1,10 @@
 #include "NamedDevices.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <regex>
 
+#include "GuidText.h"
+
 namespace tarn_test::studios {
-
-namespace {
-
-std::string hexGuid(std::uint64_t guid) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, guid);
-    return text;
-}
-
-}  // namespace
 
 std::vector<NamedDevice> namedDevices(const std::string& list, const std::vector<const StudioDevice*>& among) {
     // A name: the model, then its nickname in quotes where it says more, then its GUID in brackets where another
@@ -30,7 +20,7 @@ std::vector<NamedDevice> namedDevices(const std::string& list, const std::vector
             // Without a nickname in the name, the device has none that says more than its model.
             const bool plain = candidate->nickname.empty() || candidate->nickname == candidate->modelName;
             if (match[2].matched ? candidate->nickname != match.str(2) : !plain) continue;
-            if (match[3].matched && hexGuid(candidate->guid) != match.str(3)) continue;
+            if (match[3].matched && guidText(candidate->guid) != match.str(3)) continue;
             device.candidates.push_back(candidate);
         }
         named.push_back(device);

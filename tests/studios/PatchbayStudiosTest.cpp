@@ -12,24 +12,15 @@
 #include <vector>
 
 #include "AlertJournal.h"
-#include "AppleEvents.h"
 #include "CRoutaApp.h"
-#include "CRoutaGUI.h"
-#include "CSplashDlg.h"
 #include "MainWindowStudio.h"
-#include "PPTestSupport.h"
-#include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
-#include "PatchbayPictures.h"
-#include "RecordingRoutaDoc.h"
+#include "RoutaAppStage.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
 #include "SlowDevices.h"
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
-#include "TarnCarbonTesting.h"
-#include "TarnQuickDraw.h"
-#include "TarnResources.h"
 #include "TarnWClkNode.h"
 
 namespace tarn_test::studios {
@@ -70,40 +61,13 @@ constexpr int kNoMasterMessage = 91;
 // How the patchbay names the computer.
 const char* const kComputerLabel = "Streaming Driver";
 
-std::string journalFile(const std::string& home) { return home + "/alerts.log"; }
-
-void expectEveryAlertNamesACause(const std::string& home) {
-    for (const std::string& line : linesNamingNoCause(journalLines(journalFile(home)))) {
-        ADD_FAILURE() << "an alert names no cause: " << line;
-    }
-}
-
 // --- the start ---
 
 class PatchbayStartOnGeneratedStudio : public tarn_test::SimulatedStudioFixture,
                                        public testing::WithParamInterface<StudioCase> {
 protected:
-    PatchbayStartOnGeneratedStudio() : m_seed(GetParam(), home()) {
-        setenv("TARN_ALERT_JOURNAL", journalFile(home()).c_str(), 1);
-    }
-    ~PatchbayStartOnGeneratedStudio() override { unsetenv("TARN_ALERT_JOURNAL"); }
-    void SetUp() override {
-        pptest::EnsureApplication();
-        platform::answerer::setMode(platform::answerer::Mode::Scripted);
-        platform::answerer::reset();
-        const Rect screen{0, 0, 768, 1024};
-        TarnQDSetScreen(&screen, 22);
-        TarnForgetResources();
-        ASSERT_TRUE(RegisterPatchbayMessages());
-        ASSERT_TRUE(RegisterPatchbayStrings());
-        ASSERT_TRUE(RegisterPatchbayPictures());
-        RegisterPatchbayDialogs();
-        RegisterSplashLayout();
-        CRoutaGUI::Initialize();
-        TarnSysBeepReset();
-        TarnForgetSentAppleEvents();
-        routa_test::ForgetDocuments();
-    }
+    PatchbayStartOnGeneratedStudio() : m_seed(GetParam(), home()) {}
+    void SetUp() override { routa_test::StageRoutaApp(); }
     void TearDown() override {
         routa_test::ForgetDocuments();
         delete m_app;
@@ -119,6 +83,7 @@ protected:
     }
 
     SeedStudio m_seed;
+    AlertJournalScope m_journal{home() + "/alerts.log"};
     CRoutaApp* m_app = nullptr;
 };
 
@@ -163,7 +128,7 @@ TEST_P(PatchbayStartOnGeneratedStudio, OpensTheStudioOrRefusesItOnlyForADeviceTh
         EXPECT_EQ(m_app->ExitStatus(), kRoutaRefusedExitStatus);
         EXPECT_TRUE(routa_test::MadeDocuments().empty());
     }
-    expectEveryAlertNamesACause(home());
+    expectEveryAlertNamesACause(m_journal.file());
 }
 
 TARN_STUDIO_CASES(PatchbayStartOnGeneratedStudio);
@@ -173,10 +138,7 @@ TARN_STUDIO_CASES(PatchbayStartOnGeneratedStudio);
 class PatchbayDocumentOnGeneratedStudio : public document_test::MainWindowStudio,
                                           public testing::WithParamInterface<StudioCase> {
 protected:
-    PatchbayDocumentOnGeneratedStudio() : m_seed(GetParam(), home()) {
-        setenv("TARN_ALERT_JOURNAL", journalFile(home()).c_str(), 1);
-    }
-    ~PatchbayDocumentOnGeneratedStudio() override { unsetenv("TARN_ALERT_JOURNAL"); }
+    PatchbayDocumentOnGeneratedStudio() : m_seed(GetParam(), home()) {}
     void TearDown() override {
         MainWindowStudio::TearDown();
         m_seed.reportIfFailed();
@@ -243,6 +205,7 @@ protected:
     }
 
     SeedStudio m_seed;
+    AlertJournalScope m_journal{home() + "/alerts.log"};
 };
 
 TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAndSavesTheSameFileTwice) {
@@ -267,7 +230,7 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     expectOneMasterPerClockDomain(*reopened, "opened from its file");
     const std::string second = SaveAs(*reopened, "second.tnc");
     EXPECT_TRUE(second == first) << "saved, opened and saved again, the file changed: " << firstDifference(first, second);
-    expectEveryAlertNamesACause(home());
+    expectEveryAlertNamesACause(m_journal.file());
 }
 
 TARN_STUDIO_CASES(PatchbayDocumentOnGeneratedStudio);

@@ -34,6 +34,7 @@
 #include "PatchbayPictures.h"
 #include "PatchbayResourceIds.h"
 #include "RecordingRoutaDoc.h"
+#include "RoutaAppStage.h"
 #include "RoutaCommandRecords.h"
 #include "RoutaMenus.h"
 #include "Script.h"
@@ -69,23 +70,7 @@ std::string TrialStudioWithItsVTR08At(qsizetype place) {
 
 class RoutaApp : public tarn_test::SimulatedStudioFixture {
 protected:
-    void SetUp() override {
-        pptest::EnsureApplication();
-        platform::answerer::setMode(platform::answerer::Mode::Scripted);
-        platform::answerer::reset();
-        const Rect screen{0, 0, 768, 1024};
-        TarnQDSetScreen(&screen, 22);
-        TarnForgetResources();
-        ASSERT_TRUE(RegisterPatchbayMessages());
-        ASSERT_TRUE(RegisterPatchbayStrings());
-        ASSERT_TRUE(RegisterPatchbayPictures());
-        RegisterPatchbayDialogs();
-        RegisterSplashLayout();
-        CRoutaGUI::Initialize();
-        TarnSysBeepReset();
-        TarnForgetSentAppleEvents();
-        routa_test::ForgetDocuments();
-    }
+    void SetUp() override { routa_test::StageRoutaApp(); }
     void TearDown() override {
         routa_test::ForgetDocuments();
         delete app;
