@@ -2,6 +2,8 @@
 // compares, and its report is true to the studio: the devices it lists are the studio's devices a plug-in drives on
 // the first bus, named as they name themselves; those it leaves out are the others, each for its own reason; the
 // exit code says which.
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "DemoRun.h"
-#include "GuidText.h"
 #include "SeedStudio.h"
 
 namespace tarn_test::studios {
@@ -25,6 +26,13 @@ namespace fs = std::filesystem;
 constexpr int kExitRestoredEqual = 0;
 constexpr int kExitDevicesLeftOut = 3;
 const char kEqual[] = "The restored network is the patched one.";
+
+// A GUID as the demo's report prints it: 16 lower-case hexadecimal digits.
+std::string reportGuid(std::uint64_t guid) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, guid);
+    return text;
+}
 
 // A part of the report: from the line that begins with `start` to the next empty line.
 std::string section(const std::string& report, const std::string& start) {
@@ -93,8 +101,8 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     const std::string& report = demo.out;
 
     // The devices of the first bus that a plug-in drives, and the computer, named as they name themselves.
-    std::map<std::string, std::string> expected = {{guidText(studio.buses[0].computerGuid), "Computer"}};
-    for (const StudioDevice* device : studio.devicesOnBus(0, true)) expected[guidText(device->guid)] = device->shownName();
+    std::map<std::string, std::string> expected = {{reportGuid(studio.buses[0].computerGuid), "Computer"}};
+    for (const StudioDevice* device : studio.devicesOnBus(0, true)) expected[reportGuid(device->guid)] = device->shownName();
     EXPECT_EQ(listedDevices(report), expected) << report;
     std::set<std::string> names;
     for (const auto& [guid, name] : expected) names.insert(name);
@@ -104,16 +112,16 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     const std::string leftOut = section(report, "Left out of the studio:");
     const std::vector<const StudioDevice*> withoutPlugIn = studio.devicesOnBus(0, false);
     for (const StudioDevice* device : withoutPlugIn) {
-        EXPECT_NE(leftOut.find("no transporter for " + guidText(device->guid)), std::string::npos)
-            << device->kind->key << " " << guidText(device->guid) << "\n" << report;
+        EXPECT_NE(leftOut.find("no transporter for " + reportGuid(device->guid)), std::string::npos)
+            << device->kind->key << " " << reportGuid(device->guid) << "\n" << report;
     }
     std::size_t elsewhere = 0;
     for (std::size_t bus = 1; bus < studio.buses.size(); ++bus) {
         for (const StudioDevice& device : studio.buses[bus].devices) {
             ++elsewhere;
-            EXPECT_NE(leftOut.find(guidText(device.guid) + " on bus " + std::to_string(bus + 1)), std::string::npos)
-                << guidText(device.guid) << "\n" << report;
-            EXPECT_EQ(leftOut.find("no transporter for " + guidText(device.guid)), std::string::npos) << report;
+            EXPECT_NE(leftOut.find(reportGuid(device.guid) + " on bus " + std::to_string(bus + 1)), std::string::npos)
+                << reportGuid(device.guid) << "\n" << report;
+            EXPECT_EQ(leftOut.find("no transporter for " + reportGuid(device.guid)), std::string::npos) << report;
         }
     }
     // The closing count says how many had no plug-in, not the devices left out for their bus.

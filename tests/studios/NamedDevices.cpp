@@ -10,7 +10,7 @@ std::vector<NamedDevice> namedDevices(const std::string& list, const std::vector
     // A name: the model, then its nickname in quotes where it says more, then its GUID in brackets where another
     // device reads the same.
     static const std::regex kName(
-        R"re((?:^|, | and )the ([^"(,]+?)(?: "([^"]*)")?(?: \(([0-9a-f]{16})\))?(?=, | and |$))re");
+        R"re((?:^|, | and )the ([^"(,]+?)(?: "([^"]*)")?(?: \(([0-9a-f]{1,16})\))?(?=, | and |$))re");
     std::vector<NamedDevice> named;
     for (auto it = std::sregex_iterator(list.begin(), list.end(), kName); it != std::sregex_iterator(); ++it) {
         const std::smatch& match = *it;
