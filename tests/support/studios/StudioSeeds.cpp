@@ -11,12 +11,14 @@ namespace {
 // Chosen with SeedCoverage.h: 113, 224 and 391 together meet every kind of device, both ZK16 modes, a slow device
 // first, in the middle and last, another bus client and two interfaces; 52 is a studio of 12 devices that every
 // program opens. The others are among the smallest studios that showed a fault when the list was made, one each:
-// 7 a KSV in its MIDI-interface layout joining the menu application, 14 the menu application's start at 48 kHz,
-// 25 a VTR08 and 97 a test device as the word-clock master in the patchbay, 90 Apply's word-clock alert, 102 and
-// 106 refusals by the menu application, 240 MIDI into a VTR08, 275 two outputs of one device to the computer in
-// the demo's patch; 151 and 2772 keep the speed checks to the devices that slow others. Every studio meets the
-// connection manager's first load and the patchbay's saves.
-constexpr std::uint64_t kFixedSeeds[] = {7, 14, 25, 52, 90, 97, 102, 106, 113, 151, 224, 240, 275, 391, 2772};
+// 7 a KSV in its MIDI-interface layout joining the menu application or changing rate, 14 the menu application's
+// start at 48 kHz, 25 a VTR08 and 97 a test device as the word-clock master in the patchbay, 48 the connection
+// manager's first load of a studio patched at 88.2 kHz, 90 Apply's word-clock alert, 102 and 106 refusals by the
+// menu application, 223 and 275 outputs of one device to the computer in the demo's patch, 240 MIDI into a VTR08,
+// 274 a rate change with a ZK16 card in its ZK8 position; 151 and 2772 keep the speed checks to the devices that
+// slow others. Every studio meets the patchbay's saves.
+constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  90,  97,  102, 106,
+                                         113, 151, 223, 224, 240, 274, 275, 391, 2772};
 
 // A run names at most this many seeds, so that a mistyped range does not run for days.
 constexpr std::uint64_t kMostSeeds = 100000;
