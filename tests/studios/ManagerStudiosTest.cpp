@@ -5,6 +5,7 @@
 // The real core and bus container on virtual time; nothing is launched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <regex>
@@ -13,6 +14,7 @@
 
 #include "AlertJournal.h"
 #include "CTarnCMBusContainer.h"
+#include "ETarnException.h"
 #include "LocalizedText.h"
 #include "ManagerOnStudioFixture.h"
 #include "NSStatusBar.h"
@@ -67,6 +69,15 @@ protected:
         EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage()) << when;
     }
 
+    // Whether the bus the enabler manages has less than its whole bandwidth at its speed: another client holds
+    // some, or a device below the computer's speed slows the streams.
+    bool shortOfBandwidth() const {
+        const StudioBus& bus = studio().buses.front();
+        return bus.heldBandwidth > 0 || std::any_of(bus.devices.begin(), bus.devices.end(), [](const StudioDevice& d) {
+                   return d.speed < kComputerSpeed;
+               });
+    }
+
     SeedStudio m_seed;
 };
 
@@ -94,6 +105,14 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
                controller.alertPanel()->headline() == localizedString("String.No.Preset")) {
         EXPECT_EQ(controller.alertPanel()->message(), localizedString("String.No.Preset.Hint"));
         EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
+        acknowledge();
+    } else if (controller.alertPanel() != nullptr && shortOfBandwidth() &&
+               controller.alertPanel()->message() == VelmorTarn::ETarnDeviceNoResources().getDescription()) {
+        // A bus another client shares, or that runs below its speed for a slow device, may truly have too little
+        // bandwidth for the preset's streams: the load fails, naming the preset and the cause, and nothing is
+        // shown connected.
+        EXPECT_NE(controller.alertPanel()->headline().find("The preset \""), std::string::npos) << alertText();
+        EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "connected is shown";
         acknowledge();
     } else {
         ADD_FAILURE() << "the first load neither connected the studio nor said that no preset fits: " << alertText();
