@@ -23,7 +23,7 @@ struct AlertRow {
 // catch-all.
 constexpr AlertRow kAlertRows[] = {
     {kAlertConnectionFailed, kAnyCode, "String.Connection.Failed", TitleArguments::PresetName, true, true},
-    {kAlertRateChangeFailed, 1005, "String.Bandwidth.Failed", TitleArguments::None, false},
+    {kAlertRateChangeFailed, 1005, "String.Bandwidth.Failed", TitleArguments::None, false, true},
     {kAlertRateChangeFailed, 1024, "String.without.Device.Failed", TitleArguments::None, false},
     {kAlertRateChangeFailed, 1025, "String.with.Other.App.Failed", TitleArguments::None, false},
     {kAlertRateChangeFailed, kAnyCode, "String.after.Chang.SR.Failed", TitleArguments::None, false, true},

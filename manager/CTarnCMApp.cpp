@@ -584,6 +584,21 @@ bool CTarnCMApp::waitForWorker() {
 
 namespace {
 
+// Why a load that ended with an enabler's code failed: the enabler's words and, on a line of their own where the bus
+// had no room for a device's streams, that device as the manager names devices.
+int translateLoadFailure(ETarnCode value, CTarnCMBusContainer& container, std::string& message) {
+    VelmorTarn::ITarnDevice* device = container.offendingDevice();
+    const int code = translateCode(value, device, message);
+    if (device == nullptr || code != VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) return code;
+    try {
+        const std::string name = deviceNameOf(container, device->getGUID());
+        if (!name.empty()) message += "\n" + formatText(localizedString("String.No.Room"), {name});
+    } catch (...) {
+        // A device that went away meanwhile is not named.
+    }
+    return code;
+}
+
 // The load itself, on the worker or (when no thread could be made) on the main thread.
 void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp::LoadState&)) {
     CTarnCMApp::LoadState& state = *job.state;
@@ -604,7 +619,7 @@ void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp:
         } catch (std::exception& e) {
             code = translateException(e, message);
         } catch (long value) {
-            code = translateCode(value, job.container->offendingDevice(), message);
+            code = translateLoadFailure(value, *job.container, message);
         } catch (...) {
             code = 1;
         }

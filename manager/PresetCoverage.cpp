@@ -125,6 +125,13 @@ std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
     return told;
 }
 
+std::string deviceNameOf(CTarnCMBusContainer& container, UInt64 guid) {
+    for (const DeviceInfo& device : listDevices(container)) {
+        if (device.guid == guid && device.modelID != 0) return deviceNames({device}, deviceFactsOf(container)).front();
+    }
+    return {};
+}
+
 std::string andList(const std::vector<std::string>& items) {
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -71,6 +71,9 @@ PresetCoverage coverageAfterLoad(CTarnCMBusContainer& container, const std::stri
 // devices present), would read the same.
 std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
                                      const std::map<UInt64, DeviceFacts>& facts);
+// The name of one device of the container's network, as deviceNames names it among the others present; empty when
+// the network does not hold it. Reads the devices as deviceFactsOf does.
+std::string deviceNameOf(CTarnCMBusContainer& container, UInt64 guid);
 
 // "A", "A and B", "A, B and C".
 std::string andList(const std::vector<std::string>& items);

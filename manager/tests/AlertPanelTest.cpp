@@ -41,7 +41,7 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         {4, 1005, "String.Connection.Failed", kYesNo, "The preset \"Studio 48000\" could not be loaded. Try again?",
          "The detail."},
         {6, 1005, "String.Bandwidth.Failed", kOK,
-         "The sample rate could not be changed: the FireWire bus has too little bandwidth.", ""},
+         "The sample rate could not be changed: the FireWire bus has too little bandwidth.", "The detail."},
         {6, 1024, "String.without.Device.Failed", kOK,
          "The sample rate cannot be changed while no device is connected.", ""},
         {6, 1025, "String.with.Other.App.Failed", kOK,

@@ -46,11 +46,13 @@ protected:
         panel->buttons()[0]->performClick();
         ASSERT_TRUE(settle(controller));
     }
-    // The sample-rate window, opened from the status menu as a person opens it, with popup item n (0-based) chosen.
-    WindowRef chooseRate(int item) {
-        NSMenu& menu = *controller.m_StatusBarMenu;
-        EXPECT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(controller.m_SamplingRateChangeMenu)));
-        CTarnCMFSWindow* rateWindow = controller.core()->m_fsWindow;
+    // The sample-rate window, opened from the status menu as a person opens it, with popup item n (0-based) chosen
+    // (of the manager the fixture holds, or of another).
+    WindowRef chooseRate(int item) { return chooseRate(controller, item); }
+    static WindowRef chooseRate(CTarnCMAppCtrl& manager, int item) {
+        NSMenu& menu = *manager.m_StatusBarMenu;
+        EXPECT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(manager.m_SamplingRateChangeMenu)));
+        CTarnCMFSWindow* rateWindow = manager.core()->m_fsWindow;
         if (rateWindow == nullptr) return nullptr;
         auto* popup = TarnNibWidget(rateWindow->window())->findChild<QComboBox*>("ppbt");
         popup->setCurrentIndex(item);

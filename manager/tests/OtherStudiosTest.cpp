@@ -3,7 +3,7 @@
 // a person's studio of ten devices (TrialStudio.json: two KSVs with nicknames, two QD4s, an RJ6, a ZK16, a WV9,
 // two test devices of their own names and a VTR08 whose GUID comes first on the bus, patched at 44.1 kHz); a studio
 // of nine devices lacking some the presets name (tests/support/scenarios/all-s400-studio.json), and a computer with two interfaces
-// (TwoInterfaces.json). What the person is told (the alert panels, the journal), the status image, the
+// (TwoInterfaces.json), and a bus another client shares with two S200 boards (SharedBusStudio.json). What the person is told (the alert panels, the journal), the status image, the
 // sample-rate window's note and its size, the rates the devices run at after a change, and what a refused change
 // leaves. The real core and bus container; virtual time; nothing is launched.
 #include <gtest/gtest.h>
@@ -289,38 +289,63 @@ TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStay
     EXPECT_EQ(told().find(localizedString("String.without.Device.Failed")), std::string::npos) << told();
 }
 
-// A change that fails on the way (a device refuses the new rate) is told as such, and acknowledging it puts the
-// rate last applied back at once, with the window still open: the studio ends connected as it was.
+// A change that fails on the way (the test device refuses the new rate, or finds no room on the bus for its streams,
+// and is named) is told as such, and acknowledging it puts the rate last applied back at once, with the window still
+// open: the studio ends connected as it was.
 TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudioStaysConnected) {
-    startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
-    patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
-    startManager();
-    CTarnCMApp& core = *controller.core();
-    acknowledge();  // the preset restored leaves two devices out
-    const std::vector<std::string> connectionsBefore = handedOffConnections();
-    ASSERT_FALSE(connectionsBefore.empty());
-    const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
+    struct Case {
+        const char* what;
+        const char* step;  // the first time the test device does it, it fails with the status
+        IOReturn status;
+        const char* headlineKey;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a refused rate", "SetSFC", ioErr, "String.after.Chang.SR.Failed", "Unabled to communicate with device."},
+        {"no room on the bus", "Start", kIOReturnNoBandwidth, "String.Bandwidth.Failed",
+         "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the streams of the "
+         "Mix Sender."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
+        patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
+        CTarnCMAppCtrl manager;
+        startHolding(manager);
+        CTarnCMApp& core = *manager.core();
+        ASSERT_TRUE(settle(manager));
+        ASSERT_NE(manager.alertPanel(), nullptr);  // the preset restored leaves two devices out
+        manager.alertPanel()->buttons()[0]->performClick();
+        ASSERT_TRUE(settle(manager));
+        const std::vector<std::string> connectionsBefore = handedOffConnections();
+        ASSERT_FALSE(connectionsBefore.empty());
+        const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
 
-    script(kMixSender).fail("SetSFC", ioErr, 1);  // the test device refuses the first rate it is given
-    WindowRef window = chooseRate(3);
-    ASSERT_NE(window, nullptr);
-    click(window, "appy");
-    ASSERT_TRUE(settle(controller));
-    ASSERT_NE(controller.alertPanel(), nullptr);
-    EXPECT_EQ(controller.alertPanel()->headline(), localizedString("String.after.Chang.SR.Failed"));
-    acknowledge();
+        script(kMixSender).fail(c.step, c.status, 1);
+        WindowRef window = chooseRate(manager, 3);
+        ASSERT_NE(window, nullptr);
+        click(window, "appy");
+        ASSERT_TRUE(settle(manager));
+        ASSERT_NE(manager.alertPanel(), nullptr);
+        EXPECT_EQ(manager.alertPanel()->headline(), localizedString(c.headlineKey));
+        EXPECT_EQ(manager.alertPanel()->message(), c.message);
+        manager.alertPanel()->buttons()[0]->performClick();
+        ASSERT_TRUE(settle(manager));
 
-    EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode() << " "
-                                      << (controller.alertPanel() ? controller.alertPanel()->headline() : "");
-    EXPECT_TRUE(core.m_busContainer->isConnected());
-    EXPECT_EQ(handedOffConnections(), connectionsBefore);
-    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
-    EXPECT_EQ(saved("SamplingRate"), "48000");
-    EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
-    ASSERT_NE(core.m_fsWindow, nullptr);  // the window stays, at the rate put back
-    EXPECT_EQ(core.m_fsWindow->selectedSampleRate(), 48000u);
-    EXPECT_EQ(core.m_fsWindow->appliedIndex(), 2);
-    click(window, "cancel");
+        EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode() << " "
+                                          << (manager.alertPanel() ? manager.alertPanel()->headline() : "");
+        EXPECT_TRUE(core.m_busContainer->isConnected());
+        EXPECT_EQ(handedOffConnections(), connectionsBefore);
+        EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+        EXPECT_EQ(saved("SamplingRate"), "48000");
+        EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
+        ASSERT_NE(core.m_fsWindow, nullptr);  // the window stays, at the rate put back
+        EXPECT_EQ(core.m_fsWindow->selectedSampleRate(), 48000u);
+        EXPECT_EQ(core.m_fsWindow->appliedIndex(), 2);
+        click(window, "cancel");
+        NSApp->setDelegate(nullptr);
+        closeNetwork();
+    }
 }
 
 // A studio of nine devices the presets were not made for (all-s400-studio.json: two ZK16 cards, the second in the ZK8
@@ -493,6 +518,22 @@ TEST_F(OtherStudiosTest, AFailedFirstLoadNamesThePresetAndWhyAndTheImageShowsWha
         NSApp->setDelegate(nullptr);
         closeNetwork();
     }
+}
+
+// A bus another client holds 400 units of, whose two VTR08 boards run at S200 (SharedBusStudio.json): the first load
+// truly finds no room for the preset's streams, and the alert says so, naming the board that did not fit by its GUID
+// as well, since both boards read "VTR08". Nothing is shown connected.
+TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit) {
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_SHARED_BUS_STUDIO));
+    patchAsTheScenarioSays(TARN_SHARED_BUS_STUDIO);
+    startManager();
+
+    NSPanel* panel = controller.alertPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
+    EXPECT_EQ(panel->message(), "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the "
+                                "streams of the VTR08 (7a30080000b37e01).");
+    EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
 }
 
 // Which preset a rate change loads is the enabler's pairing alone. On the trial studio at 96 kHz the only preset

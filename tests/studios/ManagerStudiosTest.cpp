@@ -107,11 +107,17 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
         EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
         acknowledge();
     } else if (controller.alertPanel() != nullptr && shortOfBandwidth() &&
-               controller.alertPanel()->message() == VelmorTarn::ETarnDeviceNoResources().getDescription()) {
+               controller.alertPanel()->message().rfind(VelmorTarn::ETarnDeviceNoResources().getDescription(), 0) ==
+                   0) {
         // A bus another client shares, or that runs below its speed for a slow device, may truly have too little
-        // bandwidth for the preset's streams: the load fails, naming the preset and the cause, and nothing is
-        // shown connected.
+        // bandwidth for the preset's streams: the load fails, naming the preset, the cause and the one device whose
+        // streams did not fit, and nothing is shown connected.
         EXPECT_NE(controller.alertPanel()->headline().find("The preset \""), std::string::npos) << alertText();
+        static const std::regex kNoRoom(R"(\nThe bus has no room left for the streams of (the .+)\.$)");
+        std::smatch match;
+        const std::string message = controller.alertPanel()->message();
+        if (std::regex_search(message, match, kNoRoom)) EXPECT_EQ(devicesNamed(match.str(1)).size(), 1u) << message;
+        else ADD_FAILURE() << "no device named: " << message;
         EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "connected is shown";
         acknowledge();
     } else {
