@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "ETarnException.h"
+#include "ITarnDevice.h"
 #include "MacErrors.h"
+#include "NetworkSummary.h"
 
 namespace demo {
 
@@ -106,6 +108,11 @@ std::string describeFailure(long code, VelmorTarn::ITarnDevice* offendingDevice)
     }
     if (code == 1022) {
         return number + " (" + oneLine(VelmorTarn::ETarnDeviceSampleRateMismatch(offendingDevice).getDescription()) + ")";
+    }
+    if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>() && offendingDevice != nullptr) {
+        return number + " (" + descriptionOf<VelmorTarn::ETarnDeviceNoResources>() +
+               " The bus has no room left for the streams of " + deviceName(offendingDevice) + " (" +
+               hexGuid(offendingDevice->getGUID()) + ").)";
     }
     for (const EnablerFailure& failure : kEnablerFailures) {
         if (failure.code == code) return number + " (" + failure.text() + ")";
