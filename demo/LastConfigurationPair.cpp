@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include "ApplicableConfiguration.h"
 
 namespace demo {
 
@@ -61,19 +64,37 @@ std::string LastConfigurationPair::whyNotWritten() const {
     return "the files in " + m_folder + " could not both be replaced";
 }
 
-std::string LastConfigurationPair::whyNotRead() const {
+std::string LastConfigurationPair::whyNotApplied() const {
     if (!hasFolder()) return m_noFolder;
-    return "neither mainsave.tnc nor backupsave.tnc in " + m_folder + " holds a configuration";
+    std::string reasons;
+    bool holdsOne = false;
+    for (const std::string& path : {mainPath(), backupPath()}) {
+        // A file that looks whole holds a configuration the service refused: why, as the service judges it.
+        std::string why = whyUnreadable(path);
+        if (why.empty()) {
+            holdsOne = true;
+            std::string text;
+            if (VelmorTarn::readApplicableConfiguration(QString::fromStdString(path), text, why)) {
+                why = "it was not applied";
+            }
+        }
+        reasons += (reasons.empty() ? "" : "; ") + std::filesystem::path(path).filename().string() + ": " + why;
+    }
+    if (!holdsOne) return "neither mainsave.tnc nor backupsave.tnc in " + m_folder + " holds a configuration";
+    return "the service refused the configuration saved in " + m_folder + " (" + reasons + ")";
 }
 
 std::string LastConfigurationPair::whyMainUnreadable() const {
-    if (!hasFolder()) return m_noFolder;
+    return hasFolder() ? whyUnreadable(mainPath()) : m_noFolder;
+}
+
+std::string LastConfigurationPair::whyUnreadable(const std::string& path) {
     struct stat info {};
-    if (stat(mainPath().c_str(), &info) != 0) return std::strerror(errno);
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
     if (S_ISDIR(info.st_mode)) return "it is a folder";
     if (!S_ISREG(info.st_mode)) return "it is not a regular file";
     if (info.st_size == 0) return "it is empty";
-    QFile file(QString::fromStdString(mainPath()));
+    QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return file.errorString().toStdString();
     QXmlStreamReader xml(&file);
     while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();

@@ -1,6 +1,6 @@
 // The last-configuration pair as the demo sees it from outside the service: where it lies (HOME + "/Tarn"),
-// whether a save replaced both files, and why it could not. The service reports neither a failed save nor a
-// failed load to its caller, so the demo checks the files itself before it says anything about them.
+// whether a save replaced both files, and why it could not. The service reports neither a failed save nor a file
+// it did not apply to its caller, so the demo checks the files itself before it says anything about them.
 #pragma once
 
 #include <sys/types.h>
@@ -37,13 +37,18 @@ public:
     bool bothReplacedSince(const Snapshot& before) const;
     // Why the pair cannot be written, as far as can be told from outside.
     std::string whyNotWritten() const;
-    // Why nothing could be read from the pair.
-    std::string whyNotRead() const;
+    // Why the service applied neither file: that neither holds a configuration, or, where one does, that the
+    // service refused the configuration saved there, with why for each file.
+    std::string whyNotApplied() const;
     // Why the main file cannot serve, as far as can be told from outside (missing, not a file, empty, not a
     // configuration document); empty when it looks whole. The service then applies the backup without a word.
     std::string whyMainUnreadable() const;
 
 private:
+    // Why the file at path holds no configuration document, as far as can be told from outside; empty when it
+    // looks whole.
+    static std::string whyUnreadable(const std::string& path);
+
     std::string m_folder;
     std::string m_noFolder;  // why there is no folder
 };

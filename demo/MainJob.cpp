@@ -143,9 +143,10 @@ private:
         const std::string mainUnreadable = pair.hasFolder() ? pair.whyMainUnreadable() : std::string();
         service->loadLastConfiguration();
         // A configuration that applies leaves a word-clock master (the service refuses one that does not), and
-        // nothing had one after the disconnection: without one, nothing was applied.
+        // nothing had one after the disconnection: without one, nothing was applied. A restore that fails throws;
+        // a pair the service cannot take at all (neither file holds a configuration it accepts) passes in silence.
         if (busManager->getClockMaster() == nullptr) {
-            reportFailure("nothing was applied: " + pair.whyNotRead());
+            reportFailure("nothing was applied: " + pair.whyNotApplied());
             return kExitFailed;
         }
         if (!mainUnreadable.empty()) {

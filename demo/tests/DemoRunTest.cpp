@@ -117,6 +117,31 @@ TEST_F(DemoRunTest, ARunThatCannotSaveRestoresTheEarlierSaveAndSaysSoButFails) {
     expectTraceKeptAndNamed(demo);
 }
 
+// The pair holds a configuration the service refuses (the backup, at a rate no stream carries; the main file, which
+// the run cannot replace, a folder): the run says that the saved configuration was not applied and why, for each file.
+TEST_F(DemoRunTest, ASavedConfigurationTheServiceRefusesIsSaidToBeRefusedWithWhy) {
+    ASSERT_EQ(run().exitCode, 0);
+    const std::string saved = readWhole(pair("backupsave.tnc"));
+    const std::string rate = "profileSampleRate=\"48000\"";
+    const std::size_t first = saved.find(rate);
+    ASSERT_NE(first, std::string::npos) << saved;
+    std::ofstream(pair("backupsave.tnc"), std::ios::trunc)
+        << saved.substr(0, first) + "profileSampleRate=\"12\"" + saved.substr(first + rate.size());
+    fs::remove(pair("mainsave.tnc"));
+    fs::create_directory(pair("mainsave.tnc"));
+
+    const DemoRun demo = run();
+
+    EXPECT_EQ(demo.exitCode, 2);
+    EXPECT_FALSE(contains(demo.out, kApplied)) << demo.out;
+    EXPECT_TRUE(contains(demo.err, "tarn_demo: nothing was applied: the service refused the configuration saved in " +
+                                       home() + "/Tarn (mainsave.tnc: it is a folder; backupsave.tnc: the device Tarn "
+                                       "Test Node A (4c7e150000000001) has the sample rate 12, which no stream can "
+                                       "carry)\n"))
+        << demo.err;
+    expectTraceKeptAndNamed(demo);
+}
+
 // Where the pair cannot be: HOME/Tarn a regular file (unwritable for root too), HOME empty, HOME unset.
 TEST_F(DemoRunTest, WithoutAPlaceForThePairNothingIsClaimedSavedOrAppliedAndTheRunFails) {
     struct Case {
