@@ -56,6 +56,17 @@ protected:
     void patchAsTheScenarioSays(const std::string& scenarioFile) {
         tarn_test::patchAsTheScenarioSays(m_plugInManager, scenarioFile);
     }
+    // A manager of the test's own on the trial studio, patched, its first load done and its notice (the preset
+    // restored leaves two devices out) acknowledged.
+    void startOnTheTrialStudio(CTarnCMAppCtrl& manager) {
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
+        patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
+        startHolding(manager);
+        ASSERT_TRUE(settle(manager));
+        ASSERT_NE(manager.alertPanel(), nullptr);
+        manager.alertPanel()->buttons()[0]->performClick();
+        ASSERT_TRUE(settle(manager));
+    }
 };
 
 TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEachVTR08OutOnce) {
@@ -308,15 +319,9 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
-        patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
         CTarnCMAppCtrl manager;
-        startHolding(manager);
+        ASSERT_NO_FATAL_FAILURE(startOnTheTrialStudio(manager));
         CTarnCMApp& core = *manager.core();
-        ASSERT_TRUE(settle(manager));
-        ASSERT_NE(manager.alertPanel(), nullptr);  // the preset restored leaves two devices out
-        manager.alertPanel()->buttons()[0]->performClick();
-        ASSERT_TRUE(settle(manager));
         const std::vector<std::string> connectionsBefore = handedOffConnections();
         ASSERT_FALSE(connectionsBefore.empty());
         const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
@@ -565,25 +570,14 @@ TEST_F(OtherStudiosTest, APresetThatHoldsNoDeviceOrCannotBeReadIsNotLoadedAndThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(preset96, c.preset);
-        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
-        patchAsTheScenarioSays(TARN_TRIAL_STUDIO);
         CTarnCMAppCtrl manager;
-        startHolding(manager);
+        ASSERT_NO_FATAL_FAILURE(startOnTheTrialStudio(manager));
         CTarnCMApp& core = *manager.core();
-        ASSERT_TRUE(settle(manager));
-        ASSERT_NE(manager.alertPanel(), nullptr);  // the preset restored leaves two devices out
-        manager.alertPanel()->buttons()[0]->performClick();
-        ASSERT_TRUE(settle(manager));
         ASSERT_TRUE(core.m_busContainer->isConnected());
         const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
 
-        NSMenu& menu = *manager.m_StatusBarMenu;
-        ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(manager.m_SamplingRateChangeMenu)));
-        ASSERT_NE(core.m_fsWindow, nullptr);
-        WindowRef window = core.m_fsWindow->window();
-        auto* popup = TarnNibWidget(window)->findChild<QComboBox*>("ppbt");
-        popup->setCurrentIndex(3);
-        emit popup->activated(3);
+        WindowRef window = chooseRate(manager, 3);
+        ASSERT_NE(window, nullptr);
         EXPECT_EQ(noteOf(window), c.note);
         click(window, "appy");
         ASSERT_TRUE(settle(manager));
