@@ -16,6 +16,18 @@
 
 namespace {
 
+// The ZK16 card's model id, as the device table lists both its modes under it.
+constexpr char kZK16ModelID[] = "1179648";
+
+// A ZK16 card: a module name that says so, or the card's model id (a card may give its model name without the
+// "-Tarn"; the device table knows it by the id, and its rates by the mode).
+bool IsZK16Card(const CTarnNodeList& list) {
+    const char* module = list.GetModuleName();
+    const char* model = list.GetModelID();
+    return (module != nullptr && std::strstr(module, "ZK16-Tarn") != nullptr) ||
+           (model != nullptr && std::strcmp(model, kZK16ModelID) == 0);
+}
+
 // A HAL property value fits this buffer, its terminator included.
 constexpr std::uint32_t kPropertySize = 256;
 // The error check waits this long after a scan of the network.
@@ -104,10 +116,7 @@ void CTarnAppMgr::SetRealDataZK16TarnMode(CTarnInterfaceList* interfaceList) {
         CTarnBusList* bus = interfaceList->GetBusList(b);
         for (CTarnNodeList* list = bus != nullptr ? bus->GetRootNode() : nullptr; list != nullptr;
              list = list->GetNextNode()) {
-            const char* module = list->GetModuleName();
-            if (list->GetElementType() != kComputerElement && module != nullptr && std::strstr(module, "ZK16-Tarn")) {
-                SetZK16TarnMode(list);
-            }
+            if (list->GetElementType() != kComputerElement && IsZK16Card(*list)) SetZK16TarnMode(list);
         }
     }
 }

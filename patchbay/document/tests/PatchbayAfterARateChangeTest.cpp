@@ -1,11 +1,13 @@
-// The patchbay on a studio the connection manager changed to 96 kHz through its preset: the built-in studio, and
-// the built-in studio with three VTR08 boards (two with nicknames); the boards cannot run at 96 kHz and keep 48.
+// The patchbay on a studio the connection manager changed to 96 kHz through its preset: the built-in studio, the
+// built-in studio with three VTR08 boards (two with nicknames), and a studio of nine devices; the boards, and a ZK16
+// card in its ZK8 position, cannot run at 96 kHz and keep 48.
 // The word-clock panel shows the one master the network has; Make Only Master leaves the boards out at their own
 // rate, as the change did, and says once which and why; Apply loads what the patchbay shows.
 #include <map>
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "HostPath.h"
 #include "MainWindowStudio.h"
 #include "MoreVTR08sStudio.h"
@@ -21,13 +23,29 @@ namespace {
 using tarn_test::kStudioVTR08s;
 
 constexpr UInt64 kKSV = 0x4C7E15F000070001;
+constexpr const char* kPreset48 = "/Library/Application Support/Tarn/Manager/Presets/Studio 48000.tnx";
 constexpr const char* kPreset96 = "/Library/Application Support/Tarn/Manager/Presets/Studio 96000.tnx";
 
 bool IsBoard(std::uint64_t guid) { return guid >> 40 == kStudioVTR08s[0] >> 40; }
 
+// The document in the main window on a studio whose devices run at more than one rate.
+class NetworkRatesStudio : public MainWindowStudio {
+protected:
+    // The rates the network's devices run at, by GUID (the computer aside).
+    static std::map<std::uint64_t, UInt32> NetworkRates() {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        busManager()->getDeviceList(devices, false);
+        std::map<std::uint64_t, UInt32> rates;
+        for (VelmorTarn::ITarnDevice* d : devices) {
+            if (!d->isStreamingDriver()) rates[d->getGUID()] = d->getSampleRate();
+        }
+        return rates;
+    }
+};
+
 // The built-in studio after the connection manager changed it to 96 kHz through its preset, as the manager loads
 // it; the document opened from the live network in the main window.
-class BuiltInStudioAt96k : public MainWindowStudio {
+class BuiltInStudioAt96k : public NetworkRatesStudio {
 protected:
     void StartStudio() override {
         installStagedBundles("/Library/Application Support/Tarn/Manager");
@@ -39,18 +57,8 @@ protected:
         ASSERT_EQ(WrapLoadConfiguration(platform::HostPath(kPreset96).c_str(), true, message), 0) << message;
     }
     void SetUp() override {
-        MainWindowStudio::SetUp();
+        NetworkRatesStudio::SetUp();
         OpenInMainWindow();
-    }
-    // The rates the network's devices run at, by GUID (the computer aside).
-    static std::map<std::uint64_t, UInt32> NetworkRates() {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager()->getDeviceList(devices, false);
-        std::map<std::uint64_t, UInt32> rates;
-        for (VelmorTarn::ITarnDevice* d : devices) {
-            if (!d->isStreamingDriver()) rates[d->getGUID()] = d->getSampleRate();
-        }
-        return rates;
     }
 };
 
@@ -148,6 +156,56 @@ TEST_F(PatchbayAfterARateChange, MakeOnlyMasterNamesEachBoardItLeavesOutOnceAndA
         EXPECT_EQ(clockOf[guid], kKSV) << std::hex << guid;
     }
     for (UInt64 board : kStudioVTR08s) EXPECT_EQ(clockOf.count(board), 0u);
+}
+
+// The studio of nine devices (two ZK16 cards, the second with its switch in the ZK8 position, three KSVs of which
+// one has a nickname, a VTR08, a plain HB7, a WV9, a test node; another bus client holds channels 0-2 and 300
+// units) the connection manager loaded at 48 kHz and then changed to 96 kHz through its presets, which hold the
+// first card and Front Desk but not the others: those two run at 96 kHz, the second card, the other KSVs and the
+// VTR08 stay at 48. The card in its ZK8 position runs at 44.1 and 48 kHz only, as the VTR08 does, though it gives
+// its model name as "ZK16".
+class NineDevicesAt96k : public NetworkRatesStudio {
+protected:
+    void StartStudio() override {
+        installStagedBundles("/Library/Application Support/Tarn/Manager");
+        start(fwsim::SimNetwork::fromScenarioText(fileText(TARN_NINE_DEVICES_SCENARIO)));
+        // As the manager loads a preset: the devices of the built-in studio it names that this studio lacks are
+        // kept as placeholders while the others restore, then let go.
+        for (const char* preset : {kPreset48, kPreset96}) {
+            const std::string text = fileText(platform::HostPath(preset));
+            ASSERT_FALSE(text.empty()) << preset;
+            VelmorTarn::createtCMS()->setConfiguration(text, true, true, true);
+            VelmorTarn::releaseCMS();
+            busManager()->destroyAllPlaceholderDevices();
+        }
+    }
+    void SetUp() override {
+        NetworkRatesStudio::SetUp();
+        OpenInMainWindow();
+    }
+};
+
+// Make Only Master on Front Desk names both devices that cannot follow it to 96 kHz, the card in its ZK8 position
+// among them, and leaves them at 48; Apply then loads what the patchbay shows.
+TEST_F(NineDevicesAt96k, MakeOnlyMasterLeavesOutTheCardInItsZK8PositionAndApplyLoads) {
+    constexpr std::uint64_t kFrontDesk = 0x4C7E15F0000B0101, kZK8Card = 0x4C7E15000B120002,
+                            kVTR08 = 0x7A300800000B0001;
+    const std::map<std::uint64_t, UInt32> before = NetworkRates();
+    ASSERT_EQ(before.at(kFrontDesk), 96000u);
+    ASSERT_EQ(before.at(kZK8Card), 48000u);
+
+    platform::answerer::reset();
+    MakeOnlyMaster(kFrontDesk);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rZK16 : ZK16\rVTR08 : VTR08"});
+    EXPECT_EQ(document->GetManager().SearchAudioNode(kZK8Card)->GetCurrentFs(), 48000u);
+
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    const std::map<std::uint64_t, UInt32> after = NetworkRates();
+    EXPECT_EQ(after.at(kFrontDesk), 96000u);
+    EXPECT_EQ(after.at(kZK8Card), 48000u);
+    EXPECT_EQ(after.at(kVTR08), 48000u);
 }
 
 // The enabler's clock check after a restore (a word-clock master that runs at another rate than it was set to):
