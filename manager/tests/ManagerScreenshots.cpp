@@ -133,7 +133,9 @@ int main(int argc, char** argv) {
         std::unique_ptr<CTarnCMConfirmWindow> question(makeDialogWindow<CTarnCMConfirmWindow>(CFSTR("ConfirmDialog")));
         written &= save(TarnNibWidget(question->window()), out, "Question.png");
 
-        NSPanel* panel = createAlertPanel(kAlertConnectionFailed, 1009, "Tarn Test Node A");
+        NSPanel* panel = createAlertPanel(kAlertConnectionFailed, 1005, "Studio 48000",
+                                          "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room "
+                                          "left for the streams of the VTR08 (7a30080000b37e01).");
         written &= save(panel->window(), out, "AlertPanel.png");
         NSReleaseAlertPanel(panel);
         NSPanel* refused = createAlertPanel(kAlertRateRefused, kRefusedNoPresetAtRate, "");
