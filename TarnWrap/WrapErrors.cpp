@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "ETarnException.h"
 #include "ITarnDevice.h"
@@ -16,8 +17,9 @@ namespace {
 
 // The enabler numbers its failures from 1001; the wrapper numbers the same failures from 1.
 constexpr OSStatus kEnablerCodeBase = 1000;
-// The wrapper code of a device that found no isochronous bandwidth or channel for its streams.
-constexpr int kWrapNoResources = 5;
+// The wrapper codes whose message names the device the service blames, where it names one: a device that found no
+// isochronous bandwidth or channel for its streams, and one that cannot run at the configuration's sample rate.
+constexpr int kWrapCodesNamingTheDevice[] = {5, 18};
 
 // "Device '<model name>' (<GUID>)\n " before the enabler's words, as the device codes put the device first; the
 // GUID tells two devices of one model apart.
@@ -47,8 +49,9 @@ int translateEnablerCode(OSStatus code, ITarnDevice* device, std::string& messag
         throwETarnExceptionByOSStatus(code, device);
     } catch (const std::exception& e) {
         const int result = translateException(e, message);
-        // The service names the device that ran out, where it knows it.
-        if (result == kWrapNoResources && device != nullptr) message = namingDevice(*device, message);
+        const bool named = std::find(std::begin(kWrapCodesNamingTheDevice), std::end(kWrapCodesNamingTheDevice),
+                                     result) != std::end(kWrapCodesNamingTheDevice);
+        if (named && device != nullptr) message = namingDevice(*device, message);
         return result;
     } catch (...) {
         // Not one of the enabler's classes: the code itself came back.

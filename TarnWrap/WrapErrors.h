@@ -21,7 +21,7 @@ using VelmorTarn::throwETarnExceptionByOSStatus;
 // The wrapper code of an exception and its message.
 int translateException(const std::exception& e, std::string& message);
 // The wrapper code and message of an enabler failure code, as WrapLoadConfiguration reports it; codes 1020 and
-// 1022 name the device, and 1005 names it with its GUID when the service named one.
+// 1022 name the device, and 1005 and 1018 name it with its GUID when the service named one.
 int translateEnablerCode(OSStatus code, VelmorTarn::ITarnDevice* device, std::string& message);
 // Copies a message into a caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes: at most 255 characters, terminated.
 void copyWrapMessage(const std::string& message, char* buffer);

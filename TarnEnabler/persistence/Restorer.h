@@ -9,11 +9,13 @@
 // pairing, and so do missingDevices, devicesLeftAsTheyAre and devicesJoinedToTheComputer, which answer without
 // changing anything. A paired
 // device that refuses a sample rate it does not list among its own cannot run at it: it is given its own rate
-// back and left as it is, untouched by the connections, and the file's device counts as missing.
+// back and left as it is, untouched by the connections, and the file's device stands as a placeholder.
 //
 // The service object makes one Restorer per configuration it applies, sets the two flags, calls restore once
 // and throws the Restorer away. Failures leave restore as ETarnCode numbers: 1019 when devices are missing and
-// placeholders may not stay, 1011 when the bus manager does not keep the file's bus name, 1020 when a device
+// placeholders may not stay, 1018 instead when placeholders may not stay and no device of the file is missing but
+// one (its own or its spare) is on the bus and cannot run at the file's rate (the first such device stored on the
+// bus manager with setIDeviceObject), 1011 when the bus manager does not keep the file's bus name, 1020 when a device
 // does not take the clock state it was given and 1022 when a clock master does not run at its sample rate (for
 // both, the device is stored on the bus manager with setIDeviceObject first), 1005 when a device finds no bandwidth
 // for its streams (the device stored likewise), and whatever a device, plug or transporter operation raises. A

@@ -115,6 +115,12 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
         m_deviceOrderMaker.removePlaceholders();
         if (!m_placeholderDevices.empty()) {
             freePlaceholders();
+            // Every device of the file is on the bus, and one of them only refuses the file's rate: that is the
+            // failure, and the device is named, not called missing.
+            if (m_pairing.missing().empty() && !m_leftOut.empty()) {
+                busManager->setIDeviceObject(m_leftOut.front());
+                raise<VelmorTarn::ETarnUnsupportedSampleRate>();
+            }
             raise<VelmorTarn::ETarnRestoreNotAllDevicesFound>();
         }
     }

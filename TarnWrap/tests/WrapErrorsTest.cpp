@@ -46,7 +46,7 @@ const CodeCase kCodes[] = {
     {1015, 15, "Error whilst communicating with streaming driver.\n Restart the computer."},
     {1016, 16, "Internal Error: HAL Property not supported by this device."},
     {1017, 17, "Internal Error: Attempt to set HAL property to illegal value."},
-    {1018, 18, "Unsupported sample rate."},
+    {1018, 18, "Device 'VTR-08' (7a30080000000002)\n Unsupported sample rate."},
     {1019, 19, "Devices in template or saved state not available whilst restoring."},
     {1020, 20,
      "Device 'VTR-08'\n Failed to set this node as a wordclock slave.\n Check the wordclock setting on the Tarn "
@@ -86,13 +86,25 @@ TEST(WrapErrorCodes, TheDeviceCodesSayUnknownWithoutADeviceOrAModelName) {
     }
 }
 
-TEST(WrapErrorCodes, ABandwidthShortageWithoutADeviceNamesNoneAndOneWithoutAModelNameSaysUnknown) {
-    std::string message;
-    EXPECT_EQ(translateEnablerCode(1005, nullptr, message), 5);
-    EXPECT_EQ(message, "Insufficient isochronous channels or bus bandwidth.");
-    NamedDevice unnamed("", 0x4C7E15000B120001);
-    EXPECT_EQ(translateEnablerCode(1005, &unnamed, message), 5);
-    EXPECT_EQ(message, "Device '(Unknown)' (4c7e15000b120001)\n Insufficient isochronous channels or bus bandwidth.");
+// A bandwidth shortage (1005) and a rate a device cannot run at (1018).
+TEST(WrapErrorCodes, TheCodesNamingADeviceByGuidNameNoneWithoutADeviceAndSayUnknownWithoutAModelName) {
+    struct Case {
+        OSStatus enablerCode;
+        int wrapperCode;
+        std::string description;
+    };
+    const Case cases[] = {
+        {1005, 5, "Insufficient isochronous channels or bus bandwidth."},
+        {1018, 18, "Unsupported sample rate."},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_EQ(translateEnablerCode(c.enablerCode, nullptr, message), c.wrapperCode);
+        EXPECT_EQ(message, c.description);
+        NamedDevice unnamed("", 0x4C7E15000B120001);
+        EXPECT_EQ(translateEnablerCode(c.enablerCode, &unnamed, message), c.wrapperCode);
+        EXPECT_EQ(message, "Device '(Unknown)' (4c7e15000b120001)\n " + c.description);
+    }
 }
 
 TEST(WrapErrorCodes, AStandardExceptionOfAnotherClassIsUnknownWithItsText) {

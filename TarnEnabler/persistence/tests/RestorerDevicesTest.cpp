@@ -330,7 +330,7 @@ TEST_F(RestorerDevicePhase, TheDevicesLeftAsTheyAreAreThoseTheRestoreDoesNotTouc
 
 // A device that refuses a rate its own rate list does not name cannot run at it: it is given its own rate back and
 // left as it is (the file's metadata, selection and plug settings not given, in no connection), and the file's
-// device counts as missing. A device that names the rate and still refuses it fails the restore, as before. The
+// device stands as a placeholder. A device that names the rate and still refuses it fails the restore, as before. The
 // same for the device of the file's GUID and for a spare standing in for a missing one.
 TEST_F(RestorerDevicePhase, ADeviceThatCannotRunAtTheFilesRateIsLeftAsItIs) {
     struct Case {
@@ -381,14 +381,21 @@ TEST_F(RestorerDevicePhase, ADeviceThatCannotRunAtTheFilesRateIsLeftAsItIs) {
         EXPECT_EQ(caseBus.placeholderGuids(), (Guids{saved.m_guid}));
         EXPECT_EQ(rack.fake().stream(false, 0).sfc, c.rate);
 
-        // Without keeping placeholders that is the restore's failure for a missing device.
-        ReadNetwork again;
-        again.addDevice(c.spare ? kMissing : kDesk, c.rate);
-        again.addDevice(kRack, c.rate);
-        device.fake().fail("SetSFC", ioErr, 1);
-        Restorer next;
-        next.m_substitute = c.spare;
-        EXPECT_EQ(failureOf([&] { next.restoreBusMgr(again.bus(), &caseBus); }), 1019);
+        // Without keeping placeholders the restore fails for the rate (1018), naming the device: it is on the bus,
+        // not missing. A device of the file that is truly missing beside it still fails as missing (1019).
+        for (bool alsoMissing : {false, true}) {
+            SCOPED_TRACE(alsoMissing ? "another device missing" : "no device missing");
+            ReadNetwork again;
+            again.addDevice(c.spare ? kMissing : kDesk, c.rate);
+            again.addDevice(kRack, c.rate);
+            if (alsoMissing) again.addDevice(kAlsoMissing, c.rate);
+            device.fake().fail("SetSFC", ioErr, 1);
+            Restorer next;
+            next.m_substitute = c.spare;
+            EXPECT_EQ(failureOf([&] { next.restoreBusMgr(again.bus(), &caseBus); }), alsoMissing ? 1019 : 1018);
+            EXPECT_EQ(caseBus.getIDeviceObject(), alsoMissing ? nullptr : &device);
+            caseBus.setIDeviceObject(nullptr);
+        }
     }
 }
 

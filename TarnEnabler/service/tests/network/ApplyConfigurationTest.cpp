@@ -119,6 +119,22 @@ TEST_F(ApplyConfiguration, AMissingDeviceFailsWith1019UnlessPlaceholdersMayStay)
     EXPECT_EQ(destinations, std::set<UInt64>{kGuidC});
 }
 
+// A device on the bus that cannot run at the file's rate (one its own list does not name) is there, not missing:
+// without placeholders the apply fails with 1018, the service names the device, and nothing stays connected.
+TEST_F(ApplyConfiguration, ADeviceThatCannotRunAtTheFilesRateFailsWith1018AndIsNamed) {
+    startStudio();
+    busManager().setSampleRate(96000);
+    connectStudio();
+    const std::string text = configuration();
+    service().disconnectAll();
+    for (bool input : {kIn, kOut}) script(kGuidB).stream(input, 0).sfcList = {44100, 48000};
+    script(kGuidB).fail("SetSFC", ioErr);
+
+    EXPECT_EQ(apply(text), 1018);
+    EXPECT_EQ(service().getOffendingDevice(), device(kGuidB));
+    EXPECT_FALSE(anyConnection());
+}
+
 struct RefusedCheck {
     const char* name;
     UInt64 device;          // the device whose answer is scripted
