@@ -13,6 +13,7 @@
 #include "HandOffFile.h"
 #include "IApplicationProperties.h"
 #include "ITarnBusManager.h"
+#include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "Saver.h"
 #include "TarnTrace.h"
@@ -124,6 +125,17 @@ QString CTarnBusContainer::missingDevicesOf(const QString& path, bool isTemplate
     if (m_busManagers.empty() || !VelmorTarn::readApplicableConfiguration(path, text, why)) return {};
     const auto missing = VelmorTarn::missingDevices(text, m_busManagers.front(), isTemplate);
     return missing.empty() ? QString() : missingText(missing);
+}
+
+QString CTarnBusContainer::rateRefusedBy(VelmorTarn::ITarnDevice* device) {
+    if (device == nullptr) return {};
+    try {
+        const VelmorTarn::ConfigurationDevice named{device->getGUID(), device->getNameString(VelmorTarn::kNameStringModel),
+                                                    device->getNameString(VelmorTarn::kNameStringNickName)};
+        return QStringLiteral("Does not run at the file's sample rate: %1.").arg(deviceText(named));
+    } catch (...) {
+        return {};  // a device that went away meanwhile is not named
+    }
 }
 
 bool CTarnBusContainer::saveConfiguration(const QString& path, bool* lockedOrReadOnly) {

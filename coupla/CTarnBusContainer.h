@@ -125,6 +125,9 @@ public:
     // For a load that failed with 1019 all the same (the bus changed meanwhile): the file's devices that are not
     // on the bus now, as refusalOf names them; empty when it cannot tell.
     QString missingDevicesOf(const QString& path, bool isTemplate);
+    // For a load that failed with 1018: the device the service names as not running at the file's rate, as
+    // missingDevicesOf names devices; empty when the service names none.
+    QString rateRefusedBy(VelmorTarn::ITarnDevice* device);
     // The hand-off file holds the live configuration, or nothing when it cannot be written.
     void SaveConfigurationForExtensions();
     // The hand-off file ends empty; a failure is only traced.

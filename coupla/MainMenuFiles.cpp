@@ -95,8 +95,13 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
         }
     } catch (std::exception& e) {
         // The bus can change between the check and the load.
-        const bool devicesMissing = dynamic_cast<VelmorTarn::ETarnRestoreNotAllDevicesFound*>(&e) != nullptr;
-        reportLoadFailure(path, e, devicesMissing ? m_busContainer->missingDevicesOf(path, isTemplate) : QString());
+        QString why;
+        if (dynamic_cast<VelmorTarn::ETarnRestoreNotAllDevicesFound*>(&e) != nullptr) {
+            why = m_busContainer->missingDevicesOf(path, isTemplate);
+        } else if (dynamic_cast<VelmorTarn::ETarnUnsupportedSampleRate*>(&e) != nullptr) {
+            why = m_busContainer->rateRefusedBy(m_cms->getOffendingDevice());
+        }
+        reportLoadFailure(path, e, why);
         return false;
     }
     emit loadedConfiguration();

@@ -186,6 +186,24 @@ TEST_F(LoadRefusalOnStudio, AFileWithADeviceThatIsNotThereNamesItAndChangesNothi
     EXPECT_TRUE(item(kGuidA).device()->isConnected());
 }
 
+// A configuration at a rate that a device on the bus cannot run at: the load fails for the rate, not for a missing
+// device, and the window names the device that is there.
+TEST_F(LoadRefusalOnStudio, AFileAtARateADeviceCannotRunAtNamesThatDevice) {
+    std::string text = connectAndSave();
+    const std::string saved48 = "profileSampleRate=\"48000\"";
+    for (std::size_t at = text.find(saved48); at != std::string::npos; at = text.find(saved48, at))
+        text.replace(at, saved48.size(), "profileSampleRate=\"96000\"");
+    const std::string path = home() + "/Tarn/at96k.tnc";
+    writeText(path, text);
+    for (bool input : {true, false}) script(kGuidB).stream(input, 0).sfcList = {44100, 48000};
+    script(kGuidB).fail("SetSFC", ioErr);
+    chooseFile(0, path);
+
+    EXPECT_EQ(warnings(), std::vector<std::string>{loadFailure(
+                              path, VelmorTarn::ETarnUnsupportedSampleRate().getDescription(),
+                              "Does not run at the file's sample rate: Tarn Test Node (GUID 4c7e150000000002).")});
+}
+
 // Failure windows opened one after another do not hide each other.
 TEST_F(LoadRefusalOnStudio, EachFailureWindowOpensBelowAndRightOfTheLast) {
     const std::string path = home() + "/Tarn/empty.tnc";
