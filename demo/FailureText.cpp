@@ -57,6 +57,21 @@ constexpr EnablerFailure kEnablerFailures[] = {
     {1021, descriptionOf<VelmorTarn::ETarnFileOperationException>},
 };
 
+// The enabler's failures that blame one device, which the sentence after the enabler's text names (by the name and
+// GUID the report gives it) where the service names one.
+struct DeviceFailure {
+    long code;
+    std::string (*text)();
+    const char* before;  // the sentence up to the device
+    const char* after;   // the rest of the sentence
+};
+
+constexpr DeviceFailure kDeviceFailures[] = {
+    {1005, descriptionOf<VelmorTarn::ETarnDeviceNoResources>, "The bus has no room left for the streams of ", "."},
+    {1018, descriptionOf<VelmorTarn::ETarnUnsupportedSampleRate>, "",
+     " does not run at the configuration's sample rate."},
+};
+
 // The platform's statuses that reach a client of the service, with what they mean here.
 struct PlatformStatus {
     SInt32 code;
@@ -109,10 +124,10 @@ std::string describeFailure(long code, VelmorTarn::ITarnDevice* offendingDevice)
     if (code == 1022) {
         return number + " (" + oneLine(VelmorTarn::ETarnDeviceSampleRateMismatch(offendingDevice).getDescription()) + ")";
     }
-    if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>() && offendingDevice != nullptr) {
-        return number + " (" + descriptionOf<VelmorTarn::ETarnDeviceNoResources>() +
-               " The bus has no room left for the streams of " + deviceName(offendingDevice) + " (" +
-               hexGuid(offendingDevice->getGUID()) + ").)";
+    for (const DeviceFailure& failure : kDeviceFailures) {
+        if (failure.code != code || offendingDevice == nullptr) continue;
+        return number + " (" + failure.text() + " " + failure.before + deviceName(offendingDevice) + " (" +
+               hexGuid(offendingDevice->getGUID()) + ")" + failure.after + ")";
     }
     for (const EnablerFailure& failure : kEnablerFailures) {
         if (failure.code == code) return number + " (" + failure.text() + ")";

@@ -12,7 +12,8 @@ namespace demo {
 
 // "code 1021 (File operation failed.)", "code 0xE00002E6 (kIOReturnNoSpace: ...)". The device named by the two
 // device failures (1020, 1022) is the one the service reported, or unknown when it is null; a device the bus had no
-// room for (1005) is named, as the report names devices, when the service reported one.
+// room for (1005) or one that cannot run at the configuration's rate (1018) is named, as the report names devices,
+// when the service reported one.
 std::string describeFailure(long code, VelmorTarn::ITarnDevice* offendingDevice);
 
 }  // namespace demo

@@ -1,5 +1,6 @@
-// The demo's failure text of a restore in which a device finds no room on the bus for its streams names the device
-// the service blames, as the report names devices; without one it is the enabler's text alone.
+// The demo's failure text of a restore in which a device finds no room on the bus for its streams, or cannot run at
+// the saved rate, names the device the service blames, as the report names devices; without one it is the enabler's
+// text alone.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,25 @@ TEST_F(NoRoomFailure, NamesTheDeviceTheServiceBlamesByNameAndGuid) {
               "code 1005 (Insufficient isochronous channels or bus bandwidth. The bus has no room left for the "
               "streams of Tarn Test Node (4c7e150000000002).)");
     EXPECT_EQ(demo::describeFailure(code, nullptr), "code 1005 (Insufficient isochronous channels or bus bandwidth.)");
+}
+
+// A device on the bus that cannot run at the saved rate (one it does not list) is named, not called missing.
+TEST_F(NoRoomFailure, ADeviceThatCannotRunAtTheSavedRateIsNamedByNameAndGuid) {
+    start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    busManager().setSampleRate(96000);
+    connectStudio();
+    service().saveLastConfiguration();
+    service().disconnectAll();
+    for (bool input : {true, false}) script(kGuidB).stream(input, 0).sfcList = {44100, 48000};
+    script(kGuidB).fail("SetSFC", ioErr);
+
+    const ETarnCode code = failureOf([&] { service().loadLastConfiguration(); });
+
+    ASSERT_EQ(code, 1018);
+    EXPECT_EQ(demo::describeFailure(code, service().getOffendingDevice()),
+              "code 1018 (Unsupported sample rate. Tarn Test Node (4c7e150000000002) does not run at the "
+              "configuration's sample rate.)");
+    EXPECT_EQ(demo::describeFailure(code, nullptr), "code 1018 (Unsupported sample rate.)");
 }
 
 }  // namespace
