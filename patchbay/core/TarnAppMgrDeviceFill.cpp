@@ -1,7 +1,6 @@
 // Filling the model from the live devices and the bundle's tables: presence, model ids and word-clock state read
 // through the wrapper, the ZK16 card's mode, plug counts per model, plug names numbered per model, and the scan
 // that numbers the word-clock masters.
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,18 +14,6 @@
 #include "TarnWrapDevice.h"
 
 namespace {
-
-// The ZK16 card's model id, as the device table lists both its modes under it.
-constexpr char kZK16ModelID[] = "1179648";
-
-// A ZK16 card: a module name that says so, or the card's model id (a card may give its model name without the
-// "-Tarn"; the device table knows it by the id, and its rates by the mode).
-bool IsZK16Card(const CTarnNodeList& list) {
-    const char* module = list.GetModuleName();
-    const char* model = list.GetModelID();
-    return (module != nullptr && std::strstr(module, "ZK16-Tarn") != nullptr) ||
-           (model != nullptr && std::strcmp(model, kZK16ModelID) == 0);
-}
 
 // A HAL property value fits this buffer, its terminator included.
 constexpr std::uint32_t kPropertySize = 256;
@@ -116,7 +103,7 @@ void CTarnAppMgr::SetRealDataZK16TarnMode(CTarnInterfaceList* interfaceList) {
         CTarnBusList* bus = interfaceList->GetBusList(b);
         for (CTarnNodeList* list = bus != nullptr ? bus->GetRootNode() : nullptr; list != nullptr;
              list = list->GetNextNode()) {
-            if (list->GetElementType() != kComputerElement && IsZK16Card(*list)) SetZK16TarnMode(list);
+            if (list->GetElementType() != kComputerElement && list->IsZK16Card()) SetZK16TarnMode(list);
         }
     }
 }

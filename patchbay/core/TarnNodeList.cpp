@@ -1,5 +1,6 @@
 #include "TarnNodeList.h"
 
+#include <cstring>
 #include <utility>
 
 #include "TarnBusList.h"
@@ -13,6 +14,14 @@ CTarnNodeList::CTarnNodeList() : m_midi(new CTarnMIDINode), m_audio(new CTarnAud
 CTarnNodeList::~CTarnNodeList() {
     delete m_audio;
     delete m_midi;
+}
+
+bool CTarnNodeList::IsZK16Card() const {
+    constexpr char kZK16ModelID[] = "1179648";
+    const char* module = GetModuleName();
+    const char* model = GetModelID();
+    return (module != nullptr && std::strstr(module, "ZK16-Tarn") != nullptr) ||
+           (model != nullptr && std::strcmp(model, kZK16ModelID) == 0);
 }
 
 bool CTarnNodeList::CheckSameInterface(const CTarnNodeList* a, const CTarnNodeList* b) {

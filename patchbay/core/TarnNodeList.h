@@ -62,6 +62,9 @@ public:
     std::uint32_t GetStatus() const { return m_status; }
     void SetMode(std::uint32_t m) { m_mode = m; }
     std::uint32_t GetMode() const { return m_mode; }
+    // A ZK16 card, whose mode word tells its plug layout: its module name says so ("ZK16-Tarn"), or it has the
+    // card's model id, under which the device table lists both modes (a card may name itself "ZK16").
+    bool IsZK16Card() const;
 
     void SetModuleName(char* t) { m_moduleName.Adopt(t); }
     char* GetModuleName() const { return m_moduleName.Get(); }

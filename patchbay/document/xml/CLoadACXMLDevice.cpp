@@ -32,7 +32,6 @@ enum PlugType { kTypeNone = -1, kTypeAudio = 0, kTypeMIDI = 1, kTypeClock = 2 };
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 // A ZK16 card answers eight selectable output channels in one mode and sixteen in the other.
-constexpr char kZK16Module[] = "ZK16-Tarn";
 constexpr std::size_t kZK16Mode1Channels = 8;
 constexpr std::size_t kZK16Mode0Channels = 16;
 
@@ -80,8 +79,7 @@ void CLoadACXMLData::ProcNodeMetaData(ConfigKeywordTable& kw, CFXMLTreeRef conta
             CFXMLTreeRef selected = Child(kw, Child(kw, tcms, kKwDevice), kKwSelOutputChannels);
             CFStringRef text = selected != nullptr ? m_trees->OneCharDataEle(selected) : nullptr;
             if (text == nullptr) continue;
-            const char* module = list->GetModuleName();
-            if (module != nullptr && std::strstr(module, kZK16Module) != nullptr) {
+            if (list->IsZK16Card()) {
                 char channels[256];
                 ConfigTextFromString(text, channels);
                 if (std::strlen(channels) == kZK16Mode1Channels) list->SetMode(1);
@@ -178,16 +176,17 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     if (Attr(kw, port, kKwConnectorType, text)) list->SetPortConType(DupXMLstr(text, list->GetPortConType()));
     if (Attr(kw, port, kKwId, text, true)) list->SetPortID(DupXMLstr(text, list->GetPortID()));
 
-    // 4. Device metadata.
-    ProcNodeMetaData(kw, Child(kw, tarnDevice, kKwMetadataContainer), list);
-
-    // 5. Vendor and model IDs.
+    // 4. Vendor and model IDs, before the metadata: a ZK16 card's mode follows its service block, and a card that
+    // names itself "ZK16" is known by its model ID.
     char vendorID[256];
     char modelID[256];
     const bool hasVendorID = Attr(kw, device, kKwVendorID, vendorID);
     const bool hasModelID = Attr(kw, device, kKwModelID, modelID);
     if (hasVendorID) list->SetVendorID(DupXMLstr(vendorID, list->GetVendorID()));
     if (hasModelID) list->SetModelID(DupXMLstr(modelID, list->GetModelID()));
+
+    // 5. Device metadata.
+    ProcNodeMetaData(kw, Child(kw, tarnDevice, kKwMetadataContainer), list);
 
     // 6. The GUID value; template devices count down from the template GUID.
     std::uint64_t guid = hasGuid ? std::strtoull(guidText, nullptr, 16) : 0;

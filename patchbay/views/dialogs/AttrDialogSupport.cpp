@@ -123,7 +123,7 @@ bool IsComputerNode(const CTarnBaseNode* node) {
 
 std::string ModelTextWithMode(const CTarnBaseNode* node, const CTarnAudioNode* audio) {
     std::string model = Text(node->GetModuleName());
-    if (model.find("ZK16-Tarn") == std::string::npos) return model;
+    if (node->GetOwner() == nullptr || !node->GetOwner()->IsZK16Card()) return model;
     const bool zc2 = audio != nullptr && audio->GetCurrentFs() <= kZC2HighestRate &&
                      audio->GetMaxOutPlugNum() == kZC2OutputPlugs;
     return model + (zc2 ? " (ZC2 mode)" : " (Other mode)");

@@ -19,6 +19,7 @@ struct PlugSpec {
 
 struct DeviceSpec {
     std::string model = "QD4";
+    std::string modelID = "65537";
     std::string guid = "4c7e150000000001";
     std::string typeElement = "TarnTransporter";  // "" for none
     std::string transporter = "{t-1}";
@@ -36,7 +37,7 @@ inline std::string UniqueOf(const PlugSpec& p) { return p.unique.empty() ? "{u-"
 inline std::string DeviceXml(const DeviceSpec& d) {
     const bool computer = d.typeElement == "TarnPC";
     std::string x = "<IEEE1394Device" + Attr("vendorID", "5537301") + Attr("nickName", "Nick " + d.model) +
-                    Attr("model", d.model) + Attr("modelID", "65537") + Attr("GUID", d.guid) +
+                    Attr("model", d.model) + Attr("modelID", d.modelID) + Attr("GUID", d.guid) +
                     Attr("vendor", "Velmor") + d.extraAttributes + ">";
     x += "<PHY><Port connectorType=\"beta\" id=\"{P-1}\"/></PHY>";
     if (d.tarnDevice) {

@@ -342,6 +342,7 @@ TEST_F(Reader, DescriptionsGivenTwiceResolveAsAWalkInFileOrder) {
 struct ZK16Case {
     const char* name;
     std::string model;
+    std::string modelID;
     std::string outputs;
     std::uint32_t expectedMode;
 };
@@ -349,7 +350,7 @@ struct ZK16Case {
 class ServiceMode : public Reader, public ::testing::WithParamInterface<ZK16Case> {};
 
 TEST_P(ServiceMode, FollowsTheSelectedOutputChannels) {
-    DeviceSpec device{.model = GetParam().model};
+    DeviceSpec device{.model = GetParam().model, .modelID = GetParam().modelID};
     device.metadata = ServiceMetadata(GetParam().outputs);
     ASSERT_EQ(Load(OneBusFile({device})), 0);
     EXPECT_EQ(Device(0)->GetMode(), GetParam().expectedMode);
@@ -358,10 +359,13 @@ TEST_P(ServiceMode, FollowsTheSelectedOutputChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceMode,
-                         ::testing::Values(ZK16Case{"EightChannelsIsMode1", "ZK16-Tarn PCI", "XXXXXXXX", 1},
-                                           ZK16Case{"SixteenChannelsIsMode0", "ZK16-Tarn PCI", "XXXXXXXXXXXXXXXX", 0},
-                                           ZK16Case{"OtherCountsKeepTheMode", "ZK16-Tarn PCI", "XXX", 0},
-                                           ZK16Case{"OtherModelsAreMode0", "QD4", "XXXXXXXX", 0}),
+                         ::testing::Values(ZK16Case{"EightChannelsIsMode1", "ZK16-Tarn PCI", "65537", "XXXXXXXX", 1},
+                                           ZK16Case{"SixteenChannelsIsMode0", "ZK16-Tarn PCI", "65537",
+                                                    "XXXXXXXXXXXXXXXX", 0},
+                                           ZK16Case{"OtherCountsKeepTheMode", "ZK16-Tarn PCI", "65537", "XXX", 0},
+                                           // A card that names itself "ZK16" is known by the card's model id.
+                                           ZK16Case{"ACardKnownByItsModelID", "ZK16", "1179648", "XXXXXXXX", 1},
+                                           ZK16Case{"OtherModelsAreMode0", "QD4", "65537", "XXXXXXXX", 0}),
                          [](const ::testing::TestParamInfo<ZK16Case>& p) { return std::string(p.param.name); });
 
 TEST_F(Reader, DeviceBlockGivesPlacesIconColourAndMode) {

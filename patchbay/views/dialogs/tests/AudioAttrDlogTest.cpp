@@ -324,6 +324,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioAttrZK16Modes,
                                            ModeCase{"MoreOutputsIsOther", 44100, 16, "ZK16-Tarn (Other mode)", "2 CH"}),
                          CaseName<ModeCase>);
 
+// A card that names itself "ZK16" is known by the card's model ID, and its model text names its mode too.
+TEST_F(AudioAttrDlogTest, ACardNamedZK16IsKnownByItsModelID) {
+    NodeSetup setup;
+    setup.module = "ZK16";
+    setup.modelID = "1179648";
+    setup.rate = 44100;
+    setup.master = false;
+    setup.maxOutputs = 8;
+    D* dialog = Open(Build(setup));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(dialog, D::kModel), "ZK16 (ZC2 mode)");
+}
+
 TEST_F(AudioAttrDlogTest, AModelMissingFromTheTableLeavesTheOutputMenuEmpty) {
     NodeSetup setup;
     setup.module = "Unknown";
