@@ -1,11 +1,14 @@
 // A case of the studios' tests: a seed's studio (or a studio kept as a scenario file), its scenario file in a
 // folder of the case's own, and the studio printed when the case fails, so that it can be kept as a case of its
-// own. The cases are the seeds StudioSeeds.h gives (the fixed list, or TARN_STUDIO_SEEDS), or the files
-// TARN_STUDIO_FILES names (paths separated by commas).
+// own. The cases are the seeds StudioSeeds.h gives with the studios kept in tests/studios/kept/ (the fixed list), or
+// the seeds TARN_STUDIO_SEEDS names, or the files TARN_STUDIO_FILES names (paths separated by commas).
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -41,11 +44,35 @@ inline std::vector<StudioCase> studioCases() {
         return cases;
     }
     for (std::uint64_t seed : studioSeeds()) cases.push_back({seed, {}});
+    const char* seeds = std::getenv("TARN_STUDIO_SEEDS");
+    if (seeds != nullptr && *seeds != '\0') return cases;
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(TARN_KEPT_STUDIOS_DIR)) {
+        if (entry.path().extension() == ".json") kept.push_back(entry.path().string());
+    }
+    std::sort(kept.begin(), kept.end());
+    for (const std::string& file : kept) cases.push_back({0, file});
     return cases;
 }
 
+// "Seed7"; a kept studio by its file's name ("midi-interface-studio.json": "KeptMidiInterfaceStudio"), any other
+// file by its place in TARN_STUDIO_FILES.
 inline std::string studioCaseName(const testing::TestParamInfo<StudioCase>& info) {
-    return info.param.file.empty() ? "Seed" + std::to_string(info.param.seed) : "File" + std::to_string(info.index + 1);
+    const StudioCase& c = info.param;
+    if (c.file.empty()) return "Seed" + std::to_string(c.seed);
+    const std::filesystem::path path(c.file);
+    if (path.parent_path() != std::filesystem::path(TARN_KEPT_STUDIOS_DIR)) return "File" + std::to_string(info.index + 1);
+    std::string name = "Kept";
+    bool upper = true;
+    for (char ch : path.stem().string()) {
+        if (std::isalnum(static_cast<unsigned char>(ch)) == 0) {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+        upper = false;
+    }
+    return name;
 }
 
 class SeedStudio {
