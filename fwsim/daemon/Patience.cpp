@@ -33,10 +33,11 @@ std::string secondsText(int ms) {
 
 PatienceSetting patienceSetting(const char* text) {
     if (text == nullptr || *text == '\0') return {kDefaultPatienceMs, {}};
-    // Read without the locale, which a program with windows sets to the person's (a decimal comma).
+    // Read without the locale, which a program with windows sets to the person's (a decimal comma), and as digits
+    // with a decimal point only: no exponent, no hexadecimal digits.
     const char* end = text + std::strlen(text);
     double seconds = 0;
-    const auto [stop, error] = std::from_chars(text, end, seconds);
+    const auto [stop, error] = std::from_chars(text, end, seconds, std::chars_format::fixed);
     if (error != std::errc() || stop != end || !std::isfinite(seconds)) return {kDefaultPatienceMs, kNotANumber};
     if (seconds <= 0) return {kDefaultPatienceMs, kNotAboveZero};
     return {static_cast<int>(std::clamp(std::ceil(seconds * 1000), 1.0, double{kLongestPatienceMs})), {}};

@@ -40,7 +40,6 @@ TEST(Patience, WhatASettingSetsAndWhyOneIsIgnored) {
         {"1.5", 1'500, ""},
         {"0.05", 50, ""},
         {"0.0001", 1, ""},              // rounded up to a millisecond
-        {"1e2", 100'000, ""},           // an exponent is a number too
         {"100000", 86'400'000, ""},     // at most a day
         {"1,5", 60'000, kNotANumber},   // a decimal comma, as a person's locale writes it
         {" 5", 60'000, kNotANumber},
@@ -48,8 +47,20 @@ TEST(Patience, WhatASettingSetsAndWhyOneIsIgnored) {
         {"5s", 60'000, kNotANumber},
         {"+5", 60'000, kNotANumber},
         {"five", 60'000, kNotANumber},
+        {".5", 500, ""},
+        {"5.", 5'000, ""},
+        // Digits with a decimal point only, as the message and the README say.
+        {"1e2", 60'000, kNotANumber},
+        {"1E2", 60'000, kNotANumber},
+        {"1.5e-1", 60'000, kNotANumber},
+        {"0x10", 60'000, kNotANumber},
+        {"0x1p3", 60'000, kNotANumber},
         {"inf", 60'000, kNotANumber},
+        {"INF", 60'000, kNotANumber},
+        {"infinity", 60'000, kNotANumber},
+        {"-inf", 60'000, kNotANumber},
         {"nan", 60'000, kNotANumber},
+        {"NaN", 60'000, kNotANumber},
         {"0", 60'000, kNotAboveZero},
         {"-0", 60'000, kNotAboveZero},
         {"-1.5", 60'000, kNotAboveZero},
