@@ -138,16 +138,21 @@ QString CTarnBusContainer::rateRefusedBy(VelmorTarn::ITarnDevice* device) {
     }
 }
 
-bool CTarnBusContainer::saveConfiguration(const QString& path, bool* lockedOrReadOnly) {
-    if (lockedOrReadOnly != nullptr) *lockedOrReadOnly = false;
+bool CTarnBusContainer::saveConfiguration(const QString& path, SaveRefusal* refusal) {
+    if (refusal != nullptr) *refusal = SaveRefusal::None;
     try {
         std::string text;
         m_cms->getConfiguration(text);
         Saver saver(path);
         if (saver.save(QString::fromStdString(text))) return true;
-        if (lockedOrReadOnly != nullptr) *lockedOrReadOnly = saver.lockedOrReadOnly();
+        const SaveRefusal why = saver.lockedOrReadOnly() ? SaveRefusal::LockedOrReadOnly
+                                : saver.writeOnly()      ? SaveRefusal::WriteOnly
+                                                         : SaveRefusal::None;
+        if (refusal != nullptr) *refusal = why;
         TarnTrace("CTarnBusContainer::saveConfiguration: failed - %s %s\n", path.toLocal8Bit().constData(),
-                  saver.lockedOrReadOnly() ? "is locked or read-only" : "cannot be written");
+                  why == SaveRefusal::LockedOrReadOnly ? "is locked or read-only"
+                  : why == SaveRefusal::WriteOnly      ? "is write-only"
+                                                       : "cannot be written");
     } catch (ETarnCode code) {
         TarnTrace("CTarnBusContainer::saveConfiguration: failed - OSStatus = %ld\n", code);
     } catch (const std::exception& e) {

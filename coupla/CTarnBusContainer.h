@@ -110,9 +110,12 @@ public:
     // Configurations: the last one (at start), a file or template (the File menu, the presets), a file saved.
     void loadLastConfiguration();
     void loadConfiguration(const QString& path, bool isTemplate);
-    // False, after a trace, when the live configuration could not be written to the file; `lockedOrReadOnly`,
-    // when given, then says whether the file is there and may not be written (it is locked or read-only).
-    bool saveConfiguration(const QString& path, bool* lockedOrReadOnly = nullptr);
+    // Why a save did not replace a file that is there: this process may not write it (it is locked or read-only),
+    // or may write but not read it where saving needs both (write-only).
+    enum class SaveRefusal { None, LockedOrReadOnly, WriteOnly };
+    // False, after a trace, when the live configuration could not be written to the file; `refusal`, when given,
+    // then says whether and why a file there was refused.
+    bool saveConfiguration(const QString& path, SaveRefusal* refusal = nullptr);
     // Why a configuration or template file cannot be loaded onto the network as it is now: the enabler's code the
     // load would end with (1021 for a file the service refuses: unreadable, not UTF-8, holding a NUL character, not
     // a configuration, values no network takes; 1019 for devices it names that are not on the bus) and the reason

@@ -125,10 +125,13 @@ void MainMenu::doSave(const QString& path) {
         target += suffix;
         m_lastFileName += suffix;
     }
-    bool locked = false;
-    if (m_busContainer->saveConfiguration(target, &locked)) return;
+    CTarnBusContainer::SaveRefusal refusal = CTarnBusContainer::SaveRefusal::None;
+    if (m_busContainer->saveConfiguration(target, &refusal)) return;
     QString message = tr("Failed to save the configuration to file path:") + QLatin1Char('\n') + target;
-    if (locked) message += QLatin1Char('\n') + tr("The file is locked or read-only.");
+    if (refusal == CTarnBusContainer::SaveRefusal::LockedOrReadOnly)
+        message += QLatin1Char('\n') + tr("The file is locked or read-only.");
+    if (refusal == CTarnBusContainer::SaveRefusal::WriteOnly)
+        message += QLatin1Char('\n') + tr("The file can be written but not read, and saving it needs both.");
     showWarning(tr("Save configuration failed"), message);
 }
 

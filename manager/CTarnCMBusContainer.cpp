@@ -174,10 +174,10 @@ bool CTarnCMBusContainer::saveConfiguration(const std::string& path) {
         Saver saver(QString::fromStdString(path));
         if (saver.save(QString::fromStdString(text))) return true;
         // Said where a person sees it: the service sends the trace nowhere.
-        if (saver.lockedOrReadOnly())
-            std::fprintf(stderr,
-                         "TarnManager: the configuration cannot be saved to %s: the file is locked or read-only\n",
-                         path.c_str());
+        if (saver.lockedOrReadOnly() || saver.writeOnly())
+            std::fprintf(stderr, "TarnManager: the configuration cannot be saved to %s: the file %s\n", path.c_str(),
+                         saver.writeOnly() ? "can be written but not read, and saving it needs both"
+                                           : "is locked or read-only");
         return false;
     } catch (...) {
         return false;

@@ -46,7 +46,7 @@ public:
     // The device the enabler blamed for its last failure, or null.
     VelmorTarn::ITarnDevice* offendingDevice();
     // Writes the live configuration to `path`; false (never an exception) when it cannot, said on standard error
-    // with the file's name when the file is locked or read-only.
+    // with the file's name when the file is locked or read-only, or write-only where saving it needs to read it.
     virtual bool saveConfiguration(const std::string& path);
     // Disconnects everything and withdraws the preset; never throws.
     virtual void disconnectAll();

@@ -20,9 +20,14 @@ public:
     // Whether the last save failed because the file is there and this process may not write it (it is locked or
     // read-only, or on a read-only disk), for the message that tells the person so.
     bool lockedOrReadOnly() const { return m_lockedOrReadOnly; }
+    // Whether the last save failed because the file is there and this process may write it but not read it
+    // (write-only), which saving it needs where the file must be written in place (its folder may not be written,
+    // it has other names, or it is another's), for the message that tells the person so.
+    bool writeOnly() const { return m_writeOnly; }
 
 private:
     QString m_path;
     QString m_text;
     bool m_lockedOrReadOnly = false;
+    bool m_writeOnly = false;
 };

@@ -13,6 +13,7 @@ Saver::~Saver() = default;
 
 bool Saver::save(const QString& text) {
     m_lockedOrReadOnly = false;
+    m_writeOnly = false;
     if (m_path.isEmpty()) return false;
     m_text += text;
     platform::SafeSave file(QFile::encodeName(m_path).toStdString());
@@ -20,8 +21,10 @@ bool Saver::save(const QString& text) {
     int failed = file.Begin();
     if (failed == 0) failed = file.Write(bytes.toStdString());
     if (failed == 0) failed = file.Commit();
-    // An existing file refused for want of permission is one this process may not write: a folder it may not
-    // write is no hindrance (the file is then written in place).
-    m_lockedOrReadOnly = (failed == EACCES || failed == EPERM || failed == EROFS) && QFile::exists(m_path);
+    // An existing file refused for want of permission is one this process may not write, or, written in place
+    // (a folder it may not write is no hindrance then), may not read.
+    m_writeOnly = failed != 0 && file.Unreadable();
+    m_lockedOrReadOnly =
+        !m_writeOnly && (failed == EACCES || failed == EPERM || failed == EROFS) && QFile::exists(m_path);
     return failed == 0;
 }

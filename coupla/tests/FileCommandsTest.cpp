@@ -235,25 +235,42 @@ TEST_F(FileCommands, AFailedSaveNamesThePathItTried) {
 }
 
 // A configuration file its owner made read-only is not replaced: the warning names it and says why, and the file
-// keeps its text. Saved as an ordinary user (the user nobody), whose file and folder they are.
+// keeps its text; so is one its owner made write-only in a folder it may not write, which would be written in place
+// (that needs its earlier text). Saved as an ordinary user (the user nobody), whose files they are.
 TEST_F(FileCommands, SavingOverAReadOnlyFileNamesItAndSaysItIsLockedOrReadOnly) {
     if (::geteuid() != 0) GTEST_SKIP() << "not root: the test cannot act as an ordinary user";
     for (std::filesystem::path way = home(); way != way.root_path(); way = way.parent_path())
         std::filesystem::permissions(way, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
-    const std::string folder = home() + "/Shared";
-    std::filesystem::create_directories(folder);
-    const std::string path = file("Shared/studio.tnc", "old text");
-    for (const std::string& made : {folder, path}) ASSERT_EQ(::chown(made.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    {
-        StEffectiveUser ordinary(65534, 65534);
-        ASSERT_TRUE(ordinary.Set());
-        choose(saveConfigItem(), path);
+    const struct {
+        const char* folder;
+        bool folderNobodys;
+        mode_t access;
+        const char* why;
+    } kCases[] = {
+        {"Shared", true, 0444, "The file is locked or read-only."},
+        {"Roots", false, 0200, "The file can be written but not read, and saving it needs both."},
+    };
+    for (const auto& c : kCases) {
+        const std::string folder = home() + "/" + c.folder;
+        std::filesystem::create_directories(folder);
+        const std::string path = file(std::string(c.folder) + "/studio.tnc", "old text");
+        if (c.folderNobodys) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.access), 0);
+        closeWarnings();
+        {
+            StEffectiveUser ordinary(65534, 65534);
+            ASSERT_TRUE(ordinary.Set());
+            choose(saveConfigItem(), path);
+        }
+        EXPECT_EQ(warnings(), (std::vector<Warning>{{"Save configuration failed",
+                                                     "Failed to save the configuration to file path:\n" + path +
+                                                         "\n" + c.why}}))
+            << c.folder;
+        EXPECT_EQ(fileText(path), "old text") << c.folder;
     }
-    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Save configuration failed",
-                                                 "Failed to save the configuration to file path:\n" + path +
-                                                     "\nThe file is locked or read-only."}}));
-    EXPECT_EQ(fileText(path), "old text");
 }
 
 struct RestoreCase {

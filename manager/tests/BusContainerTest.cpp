@@ -103,30 +103,44 @@ TEST_F(BusContainerTest, SavingAnswersWhetherTheFileWasWritten) {
     }
 }
 
-// A file its owner made read-only is not replaced, and standard error names it and says why. Saved as an ordinary
-// user (the user nobody), whose file and folder they are.
+// A file its owner made read-only is not replaced, and standard error names it and says why; so is one its owner
+// made write-only in a folder it may not write, which would be written in place (that needs its earlier text).
+// Saved as an ordinary user (the user nobody), whose files they are.
 TEST_F(BusContainerTest, AReadOnlyFileIsNotReplacedAndStandardErrorSaysWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "not root: the test cannot act as an ordinary user";
     CTarnCMBusContainer& container = start();
     for (std::filesystem::path way = home(); way != way.root_path(); way = way.parent_path())
         std::filesystem::permissions(way, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
-    const std::string folder = home() + "/Tarn";
-    const std::string path = folder + "/cmsave.tnc";
-    std::filesystem::create_directories(folder);
-    std::ofstream(path) << "old text";
-    for (const std::string& made : {folder, path}) ASSERT_EQ(::chown(made.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    bool saved = true;
-    testing::internal::CaptureStderr();
-    {
-        StEffectiveUser ordinary(65534, 65534);
-        saved = !ordinary.Set() || container.saveConfiguration(path);
+    const struct {
+        const char* folder;
+        bool folderNobodys;
+        mode_t access;
+        const char* why;
+    } kCases[] = {
+        {"Tarn", true, 0444, "the file is locked or read-only"},
+        {"Roots", false, 0200, "the file can be written but not read, and saving it needs both"},
+    };
+    for (const auto& c : kCases) {
+        const std::string folder = home() + "/" + c.folder;
+        const std::string path = folder + "/cmsave.tnc";
+        std::filesystem::create_directories(folder);
+        std::ofstream(path) << "old text";
+        if (c.folderNobodys) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.access), 0);
+        bool saved = true;
+        testing::internal::CaptureStderr();
+        {
+            StEffectiveUser ordinary(65534, 65534);
+            saved = !ordinary.Set() || container.saveConfiguration(path);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(saved) << c.folder;
+        EXPECT_EQ(fileText(path), "old text") << c.folder;
+        EXPECT_EQ(said, "TarnManager: the configuration cannot be saved to " + path + ": " + c.why + "\n");
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(fileText(path), "old text");
-    EXPECT_EQ(said,
-              "TarnManager: the configuration cannot be saved to " + path + ": the file is locked or read-only\n");
 }
 
 TEST_F(BusContainerTest, AfterDisconnectAllChannelSelectionIsFreeEvenWhenTheServiceFailed) {

@@ -142,6 +142,7 @@ SafeSave::~SafeSave() { Abandon(); }
 
 int SafeSave::Begin() {
     Abandon();
+    mUnreadable = false;
     if (mLinkError != 0) return mLinkError;
     struct stat st {};
     const bool exists = ::stat(mFile.c_str(), &st) == 0;
@@ -168,6 +169,7 @@ int SafeSave::Begin() {
 }
 
 int SafeSave::HoldInMemory() {
+    if (const int refused = MayReadForInPlace(); refused != 0) return refused;
     const int descriptor = ::memfd_create("tarn-safe-save", MFD_CLOEXEC);
     if (descriptor < 0) return errno;
     mDescriptor = descriptor;
@@ -181,8 +183,16 @@ int SafeSave::Write(const std::string& bytes) {
     return end < 0 ? errno : WriteAt(mDescriptor, bytes, end);
 }
 
+int SafeSave::MayReadForInPlace() {
+    if (::faccessat(AT_FDCWD, mFile.c_str(), R_OK, AT_EACCESS) == 0) return 0;
+    const int refused = errno;
+    mUnreadable = refused == EACCES;
+    return refused;
+}
+
 int SafeSave::Commit() {
     if (mDescriptor < 0) return EBADF;
+    mUnreadable = false;
     int failure = ::fsync(mDescriptor) == 0 ? 0 : errno;
     bool inPlace = mInPlace;
     struct stat file {};
@@ -198,6 +208,7 @@ int SafeSave::Commit() {
             failure = errno;
         }
     }
+    if (failure == 0 && inPlace) failure = MayReadForInPlace();
     if (failure == 0) {
         if (inPlace) {
             failure = WriteInPlace(mDescriptor, mFile);

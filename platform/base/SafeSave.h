@@ -10,8 +10,12 @@
 // umask); nothing of it is visible before its whole text is.
 // A file this process may not write (locked or read-only for it, or on a read-only disk) is refused before
 // anything is made, as opening it for writing would be, and keeps its text. A file it may write in a folder it
-// may not write is written in place, its text held in memory meanwhile. A name too long for a temporary name
-// beside it keeps only as much of its beginning in the temporary name as the folder's file system takes.
+// may not write is written in place, its text held in memory meanwhile. A write in place reads the file's
+// earlier text first, to put it back should the write fail: a file this process may write but not read
+// (write-only for it) that must be written in place is refused, EACCES, and keeps its text (before anything is
+// made where its folder may not be written); `Unreadable` tells this refusal from the others. A name too long for
+// a temporary name beside it keeps only as much of its beginning in the temporary name as the folder's file
+// system takes.
 #pragma once
 
 #include <string>
@@ -44,16 +48,22 @@ public:
 
     // The file that is written: the path named, with symbolic links followed.
     const std::string& File() const { return mFile; }
+    // Whether the last Begin or Commit refused the file because it must be written in place and this process may
+    // not read it.
+    bool Unreadable() const { return mUnreadable; }
 
 private:
     // Begin's way for a file in a folder this process may not write: the text in an anonymous file in memory.
     int HoldInMemory();
+    // What a write in place needs besides writing the file: reading it. 0, or errno (noted when EACCES).
+    int MayReadForInPlace();
 
     std::string mFile;
     int mLinkError = 0;  // why the named path's links could not be followed (a loop), else 0
     std::string mTemporary;  // the temporary file's path, empty when it has none (held in memory)
     int mDescriptor = -1;
     bool mInPlace = false;  // the text is written into the file itself at the commit
+    bool mUnreadable = false;
 };
 
 }  // namespace platform

@@ -219,7 +219,9 @@ TEST(Saver, AFailedSaveLeavesTheOldFileWhole) {
 }
 
 // As an ordinary user (the user nobody, in a child process): a file of its own made read-only, in a folder of its
-// own, is refused and says so, and keeps its text; a file the user may write is saved though its folder is root's.
+// own, is refused and says so, and keeps its text; a file the user may write is saved though its folder is root's,
+// unless the user may not read it (it is then written in place, which needs its earlier text): that one is refused
+// and says it is write-only.
 TEST(Saver, AsAnOrdinaryUserAReadOnlyFileIsRefusedAndAWritableOneSaved) {
     if (::geteuid() != 0) GTEST_SKIP() << "not root: no child process can become the user nobody";
     QTemporaryDir dir;
@@ -228,8 +230,8 @@ TEST(Saver, AsAnOrdinaryUserAReadOnlyFileIsRefusedAndAWritableOneSaved) {
         const char* folder;
         bool folderNobodys;
         mode_t access;
-        bool saved;
-    } kCases[] = {{"Own", true, 0444, false}, {"Roots", false, 0644, true}};
+        int found;  // what the child found: bit 0 saved, bit 1 refused as locked or read-only, bit 2 as write-only
+    } kCases[] = {{"Own", true, 0444, 2}, {"Roots", false, 0644, 1}, {"RootsWriteOnly", false, 0200, 4}};
     for (const auto& c : kCases) {
         ASSERT_TRUE(QDir(dir.path()).mkdir(c.folder));
         const QString folder = dir.filePath(c.folder);
@@ -239,15 +241,14 @@ TEST(Saver, AsAnOrdinaryUserAReadOnlyFileIsRefusedAndAWritableOneSaved) {
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), folderOwner, folderOwner), 0);
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUserNobody, kGroupNobody), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.access), 0);
-        // What the child found: bit 0 saved, bit 1 refused as locked or read-only.
         const int found = RunAsNobody([&] {
             Saver saver(path);
             const bool saved = saver.save("x");
-            return (saved ? 1 : 0) | (saver.lockedOrReadOnly() ? 2 : 0);
+            return (saved ? 1 : 0) | (saver.lockedOrReadOnly() ? 2 : 0) | (saver.writeOnly() ? 4 : 0);
         });
         ASSERT_NE(found, kNotThatUser) << "the child did not become nobody";
-        EXPECT_EQ(found, c.saved ? 1 : 2) << c.folder;
-        EXPECT_EQ(contentsOf(path), c.saved ? "x" : "previous") << c.folder;
+        EXPECT_EQ(found, c.found) << c.folder;
+        EXPECT_EQ(contentsOf(path), c.found == 1 ? "x" : "previous") << c.folder;
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.access) << c.folder;

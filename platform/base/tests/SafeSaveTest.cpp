@@ -233,12 +233,18 @@ struct ProtectionCase {
     bool fileNobodys;
     mode_t fileAccess;
     int refused;  // 0: the save goes through, into the file itself
+    bool unreadable = false;  // refused as a file it may write but not read, which a write in place needs
 };
+
+// What the saver found in the child: the error number, with this bit when the save said the file was unreadable.
+constexpr int kUnreadableBit = 0x80;
 
 class SavingAsNobody : public SafeSaving, public ::testing::WithParamInterface<ProtectionCase> {};
 
 // A file the saver may not write is refused as opening it would be, before anything is made: it keeps its text,
-// access and inode, and nothing appears beside it. A file it may write in a folder it may not is written in place.
+// access and inode, and nothing appears beside it. A file it may write in a folder it may not is written in place,
+// if it may read it too (its earlier text is kept to put back should the write fail); a write-only one is refused,
+// and says why, as is one written in place because it is another's.
 TEST_P(SavingAsNobody, AFileItMayNotWriteIsRefusedAndOneItMayIsWrittenWhateverItsFolder) {
     if (!Root()) GTEST_SKIP() << "not root: no child process can become the user nobody";
     const ProtectionCase& c = GetParam();
@@ -258,13 +264,15 @@ TEST_P(SavingAsNobody, AFileItMayNotWriteIsRefusedAndOneItMayIsWrittenWhateverIt
 
     const int answer = RunAsNobody([&] {
         platform::SafeSave save(file);
-        if (const int failed = save.Begin()) return failed;
-        if (const int failed = save.Write(kNew)) return failed;
-        return save.Commit();
+        int failed = save.Begin();
+        if (failed == 0) failed = save.Write(kNew);
+        if (failed == 0) failed = save.Commit();
+        return failed | (save.Unreadable() ? kUnreadableBit : 0);
     });
 
     ASSERT_NE(answer, kNotThatUser) << "the child did not become nobody";
-    EXPECT_EQ(answer, c.refused);
+    EXPECT_EQ(answer & ~kUnreadableBit, c.refused);
+    EXPECT_EQ((answer & kUnreadableBit) != 0, c.unreadable);
     EXPECT_EQ(fileText(file), c.refused == 0 ? kNew : kOld);
     struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
@@ -280,7 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProtectionCase{"RootsFileInItsOwnFolder", true, 0755, false, 0644, EACCES},
                       ProtectionCase{"ItsOwnReadOnlyFileInRootsFolder", false, 0755, true, 0444, EACCES},
                       ProtectionCase{"ItsOwnFileInRootsFolder", false, 0755, true, 0644, 0},
-                      ProtectionCase{"RootsFileOpenToAllInRootsFolder", false, 0755, false, 0666, 0}),
+                      ProtectionCase{"RootsFileOpenToAllInRootsFolder", false, 0755, false, 0666, 0},
+                      ProtectionCase{"ItsOwnWriteOnlyFileInRootsFolder", false, 0755, true, 0200, EACCES, true},
+                      ProtectionCase{"RootsFileWriteOnlyForAllInRootsFolder", false, 0755, false, 0622, EACCES, true},
+                      ProtectionCase{"RootsFileWriteOnlyForAllInItsOwnFolder", true, 0755, false, 0622, EACCES, true}),
     [](const ::testing::TestParamInfo<ProtectionCase>& param) { return std::string(param.param.name); });
 
 // A name as long as the file system takes saves too: the temporary file beside it keeps only the beginning of the
@@ -333,6 +344,35 @@ private:
     rlimit m_limit{};
     void (*m_signal)(int) = nullptr;
 };
+
+// A file with other names is written in place: one the saver may write but not read is refused, and every name
+// keeps its text; nothing is left beside them.
+TEST_F(SafeSaving, AWriteOnlyFileWithOtherNamesIsRefusedAndSaysWhy) {
+    if (Root()) {
+        // Root reads every file: the saver is the user nobody, whose folder and files they are.
+        ASSERT_EQ(::chmod(m_folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(m_folder.c_str(), kUserNobody, kGroupNobody), 0);
+    }
+    WriteText(At("first.tnc"), kOld);
+    fs::create_hard_link(At("first.tnc"), At("second.tnc"));
+    if (Root()) {
+        ASSERT_EQ(::chown(At("first.tnc").c_str(), kUserNobody, kGroupNobody), 0);
+    }
+    ASSERT_EQ(::chmod(At("first.tnc").c_str(), 0200), 0);
+    const auto saveOnce = [&] {
+        platform::SafeSave save(At("first.tnc"));
+        int failed = save.Begin();
+        if (failed == 0) failed = save.Write(kNew);
+        if (failed == 0) failed = save.Commit();
+        return failed | (save.Unreadable() ? kUnreadableBit : 0);
+    };
+    const int answer = Root() ? RunAsNobody(saveOnce) : saveOnce();
+    ::chmod(At("first.tnc").c_str(), 0600);
+    EXPECT_EQ(answer, EACCES | kUnreadableBit);
+    EXPECT_EQ(fileText(At("first.tnc")), kOld);
+    EXPECT_EQ(fileText(At("second.tnc")), kOld);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 3);  // Real too
+}
 
 // Written in place, a file whose new text cannot be written whole gets its earlier text back, and the save says so.
 TEST_F(SafeSaving, AnInPlaceWriteThatFailsPutsTheEarlierTextBack) {
