@@ -62,6 +62,7 @@ struct Sides {
         network = std::move(load.network);
         fwsim::daemon::ServerOptions options = daemontest::optionsFor(folder.path() + "/simd.sock");
         options.virtualTime = false;
+        options.keepLogs = true;  // the transactions are counted from the nodes' logs
         server = std::make_unique<daemontest::ServerThread>(*network, options);
         if (!server->startError().empty()) {
             why = "the daemon did not start: " + server->startError();

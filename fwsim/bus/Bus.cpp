@@ -37,10 +37,17 @@ Bus::~Bus() = default;
 Node& Bus::addNode(std::unique_ptr<Node> node) {
     std::lock_guard lock(*m_mutex);
     Node& added = *node;
+    added.keepLog(m_keepLogs);
     m_all.push_back(std::move(node));
     m_wanted.push_back(true);
     if (added.model()) added.model()->install(added, *this);
     return added;
+}
+
+void Bus::keepTransactionLogs(bool keep) {
+    std::lock_guard lock(*m_mutex);
+    m_keepLogs = keep;
+    for (const auto& node : m_all) node->keepLog(keep);
 }
 
 void Bus::setPresent(UInt64 guid, bool present) {

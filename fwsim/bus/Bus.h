@@ -47,6 +47,8 @@ public:
     Node* nodeByPhysicalId(UInt8 id) const;
     Node* nodeByGuid(UInt64 guid) const;           // on the bus only
     Node* anyNodeByGuid(UInt64 guid) const;        // on the bus or not
+    // Whether the nodes, those added later too, keep the log of what they receive (they do unless told not to).
+    void keepTransactionLogs(bool keep);
 
     UInt32 generation() const;
     // When the last bus reset happened, in microseconds of the platform clock.
@@ -107,6 +109,7 @@ private:
     std::shared_ptr<std::recursive_mutex> m_mutex;
     std::vector<std::unique_ptr<Node>> m_all;
     std::vector<bool> m_wanted;  // per node of m_all: on the bus after the next reset
+    bool m_keepLogs = true;
     std::vector<Node*> m_onBus;
     std::vector<UInt32> m_selfIds;
     UInt32 m_generation = 0;

@@ -112,8 +112,17 @@ Response Node::answer(const Request& request) {
         }
     }
     entry.status = response.status;
-    m_log.push_back(std::move(entry));
+    appendLog(std::move(entry));
     return response;
+}
+
+void Node::appendLog(LoggedTransaction entry) {
+    if (m_keepLog) m_log.push_back(std::move(entry));
+}
+
+void Node::keepLog(bool keep) {
+    m_keepLog = keep;
+    if (!keep) TransactionLog().swap(m_log);
 }
 
 }  // namespace fwsim

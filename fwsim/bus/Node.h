@@ -39,9 +39,12 @@ public:
     UInt32 maxRec() const;
 
     AddressSpace& space() { return m_space; }
+    // Every transaction received, while the node keeps its log (from the start unless switched off: a daemon that
+    // serves for as long as a person works keeps none); switching it off empties it.
     const TransactionLog& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
-    void appendLog(LoggedTransaction entry) { m_log.push_back(std::move(entry)); }
+    void appendLog(LoggedTransaction entry);
+    void keepLog(bool keep);
 
     DeviceModel* model() const { return m_model.get(); }
 
@@ -64,6 +67,7 @@ private:
     std::vector<UInt32> m_rom;
     AddressSpace m_space;
     TransactionLog m_log;
+    bool m_keepLog = true;
     std::unique_ptr<DeviceModel> m_model;
 };
 

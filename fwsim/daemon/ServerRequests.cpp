@@ -184,7 +184,7 @@ public:
         memory.takeIn(in.memory);
         call.status = connection->service->dispatch(*connection->client, call, memory);
         memory.giveBack(in.memory);
-        connection->service->record(call);
+        if (c.server.m_network.keepsLogs()) connection->service->record(call);
         // Never more than the caller can hold.
         if (call.scalarsOut.size() > in.scalarsOutCount) call.scalarsOut.resize(in.scalarsOutCount);
         if (call.structOut.size() > in.structOutCapacity) call.structOut.resize(in.structOutCapacity);

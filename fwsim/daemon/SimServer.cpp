@@ -57,6 +57,8 @@ SimServer::SimServer(Network& network, ServerOptions options)
       m_sink(std::make_shared<ReportSink>()),
       m_ledger(std::make_unique<ResourceLedger>(network)) {
     m_sink->server = this;
+    // A daemon serves for as long as a person works: what its network served is not kept unless asked.
+    m_network.keepLogs(m_options.keepLogs);
 }
 
 SimServer::~SimServer() {

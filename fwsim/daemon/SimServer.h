@@ -52,6 +52,9 @@ struct ServerOptions {
     uid_t allowedUid = 0;           // the peer uid that may connect (the daemon's own user)
     bool virtualTime = false;       // AdvanceTime allowed; the process clock must be virtual
     std::function<void(const std::string&)> log;  // one line per event worth telling; may be empty
+    // The network keeps the logs tests read (its nodes' transactions, its services' calls: Network::keepLogs);
+    // by default a served network keeps none, so the daemon's memory stays flat however long it serves.
+    bool keepLogs = false;
 };
 
 // The socket path a program uses: TARN_SIM_SOCKET when set, else "tarn/simd.sock" in XDG_RUNTIME_DIR, else

@@ -22,7 +22,14 @@ Network::~Network() {
 Controller& Network::addController(const Computer& description) {
     std::lock_guard lock(*m_mutex);
     m_controllers.push_back(std::make_unique<Controller>(m_controllers.size(), description, m_registry, m_mutex));
+    m_controllers.back()->bus().keepTransactionLogs(m_keepLogs);
     return *m_controllers.back();
+}
+
+void Network::keepLogs(bool keep) {
+    std::lock_guard lock(*m_mutex);
+    m_keepLogs = keep;
+    for (auto& c : m_controllers) c->bus().keepTransactionLogs(keep);
 }
 
 void Network::start() {

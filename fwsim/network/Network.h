@@ -32,6 +32,12 @@ public:
     Registry& registry() { return m_registry; }
     std::recursive_mutex& mutex() { return *m_mutex; }
 
+    // Whether the network keeps what tests read of its traffic: every node's log of the transactions it received
+    // (controllers added later too), and the kernel services' logs of the calls the daemon serves (it records a
+    // call only then). Kept unless switched off; switching off empties the nodes' logs.
+    void keepLogs(bool keep);
+    bool keepsLogs() const { return m_keepLogs; }
+
     // The FireWire object behind a registry entry: a controller, or a node (by GUID) of a controller.
     struct FireWireTarget {
         Controller* controller = nullptr;
@@ -55,6 +61,7 @@ private:
     std::shared_ptr<std::recursive_mutex> m_mutex;
     Registry m_registry;
     std::vector<std::unique_ptr<Controller>> m_controllers;
+    bool m_keepLogs = true;
 };
 
 }  // namespace fwsim

@@ -65,10 +65,19 @@ daemon::ServerOptions optionsFor(const std::string& socketPath) {
     return options;
 }
 
-ServedStudio::ServedStudio()
+namespace {
+
+daemon::ServerOptions keepingLogs(daemon::ServerOptions options, bool keepLogs) {
+    options.keepLogs = keepLogs;
+    return options;
+}
+
+}  // namespace
+
+ServedStudio::ServedStudio(bool keepLogs)
     : network(twoNodeNetwork()),
       socket(folder.path() + "/simd.sock"),
-      server(std::make_unique<ServerThread>(*network, optionsFor(socket))) {}
+      server(std::make_unique<ServerThread>(*network, keepingLogs(optionsFor(socket), keepLogs))) {}
 
 ServerThread::ServerThread(Network& network, daemon::ServerOptions options) : m_server(network, std::move(options)) {
     m_startError = m_server.start();

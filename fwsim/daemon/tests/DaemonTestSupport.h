@@ -76,9 +76,10 @@ private:
     std::string m_stderr;
 };
 
-// The two-node network served on a socket under a temporary folder, on virtual time, while it lives.
+// The two-node network served on a socket under a temporary folder, on virtual time, while it lives; keeping
+// its nodes' and services' logs when asked.
 struct ServedStudio {
-    ServedStudio();
+    explicit ServedStudio(bool keepLogs = false);
     platform::VirtualTimeScope virtualTime;
     TempFolder folder;
     std::unique_ptr<fwsim::Network> network;

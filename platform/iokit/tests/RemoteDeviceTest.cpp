@@ -141,7 +141,7 @@ protected:
 
     Node& node(UInt64 guid) { return *m_network->controller(0).bus().anyNodeByGuid(guid); }
 
-    ServedStudio m_studio;
+    ServedStudio m_studio{true};  // keeping the nodes' logs, which the tests read
     Network* m_network = m_studio.network.get();
     const std::string& m_socket = m_studio.socket;
 };
