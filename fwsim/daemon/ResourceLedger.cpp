@@ -94,16 +94,17 @@ UInt32& ResourceLedger::givenBackForOthers(UInt32 client, std::size_t controller
     return given.bandwidth;
 }
 
-// Which client's units another gave back is not known (units carry no name), only that the clients who still
-// hold units counted them: they come off the give-backs of the next of those clients to go, so the bus never
-// gets them back twice. Until then the bus may count units taken that nobody holds.
-UInt32 ResourceLedger::givenBackAlready(UInt32 client, std::size_t controller, UInt32 generation, UInt32 units) {
+// Which holder's units another gave back is not known (units carry no name), only that the holders who still
+// hold units counted them: they come off the holding of the next of those holders to be settled, so the bus never
+// gets them back twice, and a stream that stays has them taken again. Until then the bus may count units taken
+// that nobody holds.
+UInt32 ResourceLedger::givenBackAlready(UInt32 holder, std::size_t controller, UInt32 generation, UInt32 units) {
     UInt32 already = 0;
     for (auto it = m_forOthers.begin(); it != m_forOthers.end();) {
         const auto& [giver, bus] = it->first;
         Holding& given = it->second;
-        if (bus == controller && given.generation == generation && giver != client) {
-            // No more than the clients who could have counted them still hold.
+        if (bus == controller && given.generation == generation && giver != holder) {
+            // No more than the holders who could have counted them still hold.
             given.bandwidth = std::min(given.bandwidth, heldBy(controller, generation, giver));
             const UInt32 now = std::min(units - already, given.bandwidth);
             given.bandwidth -= now;
@@ -134,8 +135,9 @@ UInt32 ResourceLedger::heldBy(std::size_t controller, UInt32 generation, UInt32 
 // their channels any more; a channel nothing sends on, and units no stream that stays records, would be held by
 // nobody until the next reset. What the client did last tells nothing of this: any of its threads may call the
 // kernel, or write to any device, at any moment. A channel a device sends on stays even when the client no longer
-// holds its units (it ended while stopping the stream, its units given back already): the device still talks on
-// it, so its units are taken again.
+// holds its units (it, or another program, ended while stopping the stream, its units given back already): the
+// device still talks on it, so its units are taken again. What departed clients left is the devices' holding,
+// decided again by this rule whenever a client goes.
 ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std::vector<Transmission>& sent) {
     Holding stays{held.generation, 0, 0};
     for (const Transmission& stream : sent) {
@@ -171,7 +173,8 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
         const UInt32 own = std::min(returned, held.bandwidth);
         held.bandwidth -= own;
         // Units given back beyond what the client holds were another's: a stream another client started and this
-        // one stopped (that client still counts them), or one a departed client left (nobody counts them).
+        // one stopped (that client still counts them), or one a departed client left (the devices' holding counts
+        // them).
         if (returned == own) return;
         UInt32& forOthers = givenBackForOthers(client, controller, generation);
         forOthers = std::min(forOthers + (returned - own), heldBy(controller, generation, client));
@@ -185,6 +188,58 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
         if (key.second == controller && other.generation == generation) other.channels &= ~freed;
 }
 
+ResourceLedger::Settled ResourceLedger::settle(UInt32 holder, std::size_t controller) {
+    const auto it = m_holdings.find({holder, controller});
+    if (it == m_holdings.end()) return {};
+    const Holding held = it->second;
+    if (controller >= m_network.controllerCount()) {
+        m_holdings.erase(it);
+        return {};
+    }
+    Bus& bus = m_network.controller(controller).bus();
+    const std::optional<UInt8> manager = bus.resourceManagerId();
+    Node* local = bus.localNode();
+    if (!manager || local == nullptr || held.generation != bus.generation()) {
+        m_holdings.erase(it);
+        return {};
+    }
+    // Of its units, those others gave back for it are no longer taken (counted while it still holds them).
+    const UInt32 owned = held.bandwidth - givenBackAlready(holder, controller, held.generation, held.bandwidth);
+    m_holdings.erase(it);
+    const Holding stays = whatStays(held, sentByDevices(bus));
+    const UInt32 units = owned > stays.bandwidth ? owned - stays.bandwidth : 0;
+    const UInt32 missing = stays.bandwidth > owned ? stays.bandwidth - owned : 0;
+    const NodeId to = nodeIdOf(*manager);
+    const UInt64 channels = held.channels & ~stays.channels;
+    Settled settled;
+    for (const UInt64 offset : {kChannelsAvailableHiOffset, kChannelsAvailableLoOffset}) {
+        const UInt32 bits = registerBitsOf(channels, offset);
+        if (bits != 0 && changeRegister(bus, local->nodeId(), to, offset, held.generation,
+                                        [bits](UInt32 value) { return value | bits; }))
+            settled.channelsGiven |= channels & registerChannels(offset);
+    }
+    if (units != 0 &&
+        changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation, [units](UInt32 value) {
+            return std::min<UInt32>(value + units, IsochResourceManager::kInitialBandwidth);
+        }))
+        settled.unitsGiven = units;
+    // A kept channel's stream has its units taken again; what the bus has no longer free stays short.
+    if (missing != 0 && !changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation,
+                                        [missing, &settled](UInt32 value) {
+                                            settled.unitsTaken = std::min(value, missing);
+                                            return value - settled.unitsTaken;
+                                        }))
+        settled.unitsTaken = 0;
+    // What stays is the devices' from now on, with the units the bus counts taken for it.
+    settled.left = stays;
+    if (stays.channels != 0) {
+        Holding& left = current(kLeftToDevices, controller, held.generation);
+        left.channels |= stays.channels;
+        left.bandwidth += stays.bandwidth - (missing - settled.unitsTaken);
+    }
+    return settled;
+}
+
 std::string ResourceLedger::giveBack(UInt32 client) {
     std::string given;
     std::string taken;
@@ -192,55 +247,23 @@ std::string ResourceLedger::giveBack(UInt32 client) {
     const auto add = [](std::string& to, const std::string& text) {
         if (!text.empty()) to += (to.empty() ? "" : ", ") + text;
     };
-    for (auto it = m_holdings.begin(); it != m_holdings.end();) {
-        if (it->first.first != client) {
-            ++it;
-            continue;
+    // Settles a holder's holdings on every bus; what stays of the devices' holding is theirs already.
+    const auto settleAll = [&](UInt32 holder) {
+        std::vector<std::size_t> controllers;
+        for (const auto& [key, held] : m_holdings)
+            if (key.first == holder) controllers.push_back(key.second);
+        for (const std::size_t controller : controllers) {
+            const Settled settled = settle(holder, controller);
+            add(given, describe(settled.channelsGiven, settled.unitsGiven));
+            add(taken, describe(0, settled.unitsTaken));
+            if (holder != kLeftToDevices) add(left, describe(settled.left.channels, settled.left.bandwidth));
         }
-        const std::size_t controller = it->first.second;
-        const Holding held = it->second;
-        if (controller >= m_network.controllerCount()) {
-            it = m_holdings.erase(it);
-            continue;
-        }
-        Bus& bus = m_network.controller(controller).bus();
-        const std::optional<UInt8> manager = bus.resourceManagerId();
-        Node* local = bus.localNode();
-        if (!manager || local == nullptr || held.generation != bus.generation()) {
-            it = m_holdings.erase(it);
-            continue;
-        }
-        const Holding stays = whatStays(held, sentByDevices(bus));
-        UInt32 units = held.bandwidth > stays.bandwidth ? held.bandwidth - stays.bandwidth : 0;
-        units -= givenBackAlready(client, controller, held.generation, units);
-        it = m_holdings.erase(it);
-        const NodeId to = nodeIdOf(*manager);
-        const UInt64 channels = held.channels & ~stays.channels;
-        const UInt32 missing = stays.bandwidth > held.bandwidth ? stays.bandwidth - held.bandwidth : 0;
-        UInt64 returned = 0;
-        for (const UInt64 offset : {kChannelsAvailableHiOffset, kChannelsAvailableLoOffset}) {
-            const UInt32 bits = registerBitsOf(channels, offset);
-            if (bits != 0 && changeRegister(bus, local->nodeId(), to, offset, held.generation,
-                                            [bits](UInt32 value) { return value | bits; }))
-                returned |= channels & registerChannels(offset);
-        }
-        const bool unitsReturned =
-            units != 0 &&
-            changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation, [units](UInt32 value) {
-                return std::min<UInt32>(value + units, IsochResourceManager::kInitialBandwidth);
-            });
-        // A kept channel's stream has its units taken again; what the bus has no longer free stays short.
-        UInt32 retaken = 0;
-        if (missing != 0 && !changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation,
-                                            [missing, &retaken](UInt32 value) {
-                                                retaken = std::min(value, missing);
-                                                return value - retaken;
-                                            }))
-            retaken = 0;
-        add(given, describe(returned, unitsReturned ? units : 0));
-        add(taken, describe(0, retaken));
-        add(left, describe(stays.channels, stays.bandwidth));
-    }
+    };
+    settleAll(client);
+    // What earlier clients left to the devices is decided again by the same rule: a stream stopped since (its
+    // channel given back) gives its units back, and a kept channel whose units another gave back has them taken
+    // again.
+    settleAll(kLeftToDevices);
     std::string said = given.empty() ? "" : "gave back " + given;
     if (!taken.empty()) said += std::string(said.empty() ? "" : "; ") + "took " + taken + " back";
     if (!left.empty()) said += std::string(said.empty() ? "" : "; ") + "left " + left + " to the devices that stream on them";

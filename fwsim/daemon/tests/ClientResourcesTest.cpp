@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DaemonTestSupport.h"
@@ -185,6 +186,130 @@ INSTANTIATE_TEST_SUITE_P(
                },
                true, kUnits}),
     [](const testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
+
+// Two programs and the KSV's output that the first started on channel 9 with 320 units: what the other does to it,
+// and in which order the two go (each `play` ends both; a program still there goes after it, the other first).
+struct Programs {
+    std::optional<SimClient> first;
+    std::optional<SimClient> other;
+};
+
+struct Meddling {
+    const char* name;
+    void (*play)(Programs& programs);
+    bool deviceStreams;  // the KSV streams on channel 9 when both have gone
+    UInt32 unitsLeft;    // what the resource manager then holds for it
+};
+
+class ClientResourcesOfTwoPrograms : public ClientResources, public testing::WithParamInterface<Meddling> {};
+
+// Whoever gave back what, and whoever went first, the resource manager holds for the KSV's output exactly what it
+// streams on: channel 9 with the 320 units its port records, or nothing; a third program's 1000 units stay its own
+// and go back when it goes. A next program that reads the stream back and stops it gives back what it found, and
+// the bus is whole again: every channel free, 4915 units once the third has gone, never more.
+TEST_P(ClientResourcesOfTwoPrograms, KeepAKeptChannelsUnitsAndGiveEveryUnitBackOnce) {
+    constexpr UInt32 kThirdsUnits = 1000;
+    const UInt32 initial = IsochResourceManager::kInitialBandwidth;
+    const Meddling& meddling = GetParam();
+    std::optional<SimClient> third(std::in_place, m_socket, "third");
+    ASSERT_EQ(allocateBandwidth(*third, kThirdsUnits), kIOReturnSuccess);
+    SimClient next(m_socket, "next");
+    {
+        Programs programs;
+        programs.first.emplace(m_socket, "patchbay");
+        programs.other.emplace(m_socket, "menu");
+        ASSERT_EQ(allocateChannel(*programs.first, kChannel), kIOReturnSuccess);
+        ASSERT_EQ(allocateBandwidth(*programs.first, kUnits), kIOReturnSuccess);
+        startOutput(*programs.first);
+        meddling.play(programs);
+    }
+    // Asked after both went: the server serves hang-ups first.
+    const bool streams = meddling.deviceStreams;
+    EXPECT_EQ(readKsv(next, ksv::kIspRunning) & 1, streams ? 1u : 0u) << "the case does not end as it says";
+    EXPECT_EQ(channelsHi(next), streams ? ~channelMask(kChannel) : IsochResourceManager::kAllChannelsFree);
+    EXPECT_EQ(bandwidthAvailable(next), initial - kThirdsUnits - meddling.unitsLeft);
+
+    if (streams) {
+        writeKsv(next, ksv::kIspStart, kAttribute);
+        ASSERT_EQ(releaseChannel(next, kChannel), kIOReturnSuccess);
+        ASSERT_EQ(releaseBandwidth(next, meddling.unitsLeft), kIOReturnSuccess);
+        EXPECT_EQ(bandwidthAvailable(next), initial - kThirdsUnits) << "after the next program stopped the stream";
+    }
+    SimClient looker(m_socket, "looker");
+    third.reset();
+    EXPECT_EQ(channelsHi(looker), IsochResourceManager::kAllChannelsFree);
+    EXPECT_EQ(bandwidthAvailable(looker), initial) << "once the third program went";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meddlings, ClientResourcesOfTwoPrograms,
+    testing::Values(
+        // The other gave back the stream's units, the first step of stopping it, and ended before it stopped the
+        // device; then the first went.
+        Meddling{"TheOtherGaveBackItsUnitsAndEndedFirst",
+                 [](Programs& p) {
+                     ASSERT_EQ(releaseBandwidth(*p.other, kUnits), kIOReturnSuccess);
+                     p.other.reset();
+                 },
+                 true, kUnits},
+        Meddling{"TheOtherGaveBackItsUnitsAndTheFirstEndedFirst",
+                 [](Programs& p) {
+                     ASSERT_EQ(releaseBandwidth(*p.other, kUnits), kIOReturnSuccess);
+                     p.first.reset();
+                 },
+                 true, kUnits},
+        // The first had gone, leaving the stream to the device, when the other gave back its units and ended.
+        Meddling{"TheFirstEndedThenTheOtherGaveBackItsUnits",
+                 [](Programs& p) {
+                     p.first.reset();
+                     ASSERT_EQ(releaseBandwidth(*p.other, kUnits), kIOReturnSuccess);
+                 },
+                 true, kUnits},
+        Meddling{"TheOtherGaveBackSomeOfItsUnits",
+                 [](Programs& p) { ASSERT_EQ(releaseBandwidth(*p.other, 100), kIOReturnSuccess); }, true, kUnits},
+        // The first also took channel 10 and 100 units for the computer's own stream, which end with it.
+        Meddling{"TheOtherGaveBackItsUnitsBesideTheFirstsOwnStream",
+                 [](Programs& p) {
+                     ASSERT_EQ(allocateChannel(*p.first, 10), kIOReturnSuccess);
+                     ASSERT_EQ(allocateBandwidth(*p.first, 100), kIOReturnSuccess);
+                     ASSERT_EQ(releaseBandwidth(*p.other, kUnits), kIOReturnSuccess);
+                 },
+                 true, kUnits},
+        // The other stopped the device too, but ended before it gave back the channel.
+        Meddling{"TheOtherGaveBackItsUnitsAndStoppedTheDevice",
+                 [](Programs& p) {
+                     ASSERT_EQ(releaseBandwidth(*p.other, kUnits), kIOReturnSuccess);
+                     writeKsv(*p.other, ksv::kIspBandwidth, 0);
+                     writeKsv(*p.other, ksv::kIspStart, kAttribute);
+                 },
+                 false, 0},
+        Meddling{"TheOtherStoppedTheStream", [](Programs& p) { stopOutput(*p.other); }, false, 0},
+        Meddling{"TheFirstEndedThenTheOtherStoppedTheStream",
+                 [](Programs& p) {
+                     p.first.reset();
+                     stopOutput(*p.other);
+                 },
+                 false, 0},
+        // The other loaded a configuration over what the first left, as the demo does each run: took the units of
+        // its stream first, stopped the stream it found, and started it again on the same channel.
+        Meddling{"TheFirstEndedThenTheOtherRestartedTheStream",
+                 [](Programs& p) {
+                     p.first.reset();
+                     ASSERT_EQ(allocateBandwidth(*p.other, kUnits), kIOReturnSuccess);
+                     stopOutput(*p.other);
+                     ASSERT_EQ(allocateChannel(*p.other, kChannel), kIOReturnSuccess);
+                     startOutput(*p.other);
+                 },
+                 true, kUnits},
+        // The other stopped the device and gave back the channel, and ended before it gave back the units.
+        Meddling{"TheFirstEndedThenTheOtherStoppedTheStreamButForItsUnits",
+                 [](Programs& p) {
+                     p.first.reset();
+                     writeKsv(*p.other, ksv::kIspStart, kAttribute);
+                     ASSERT_EQ(releaseChannel(*p.other, kChannel), kIOReturnSuccess);
+                 },
+                 false, 0}),
+    [](const testing::TestParamInfo<Meddling>& param) { return std::string(param.param.name); });
 
 // The units a program gives back when it stops a stream another program started, and still runs, are given back
 // once: not again when that other program goes, whether the channel or the units go back first. A third program
