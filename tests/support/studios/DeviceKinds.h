@@ -18,6 +18,14 @@ inline constexpr int kRates[] = {44100, 48000, 88200, 96000};  // bit n of a set
 inline constexpr unsigned kSingleRates = 0x3;                  // 44.1 and 48 kHz
 inline constexpr unsigned kAllRates = 0xF;
 
+// Whether a set of rates holds the rate (Hz).
+constexpr bool holdsRate(unsigned rates, int rate) {
+    for (unsigned bit = 0; bit < sizeof kRates / sizeof kRates[0]; ++bit) {
+        if ((rates >> bit & 1u) != 0 && kRates[bit] == rate) return true;
+    }
+    return false;
+}
+
 // What differs from one device of a kind to the next, beyond its speed and place.
 enum class Variation {
     None,

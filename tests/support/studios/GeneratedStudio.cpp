@@ -1,8 +1,14 @@
 #include "GeneratedStudio.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tarn_test::studios {
+
+int StudioDevice::linkSpeed() const {
+    if (std::popcount(kind->speeds) != 1) return speed;
+    return std::min(speed, kSpeedsMbps[std::bit_width(kind->speeds) - 1]);
+}
 
 const StudioDevice* GeneratedStudio::device(std::uint64_t guid) const {
     for (const StudioBus& bus : buses) {
@@ -44,7 +50,7 @@ std::vector<const StudioDevice*> GeneratedStudio::slowingDevices() const {
     for (const StudioBus& bus : buses) {
         const std::vector<StudioDevice>& chain = bus.devices;
         for (std::size_t i = 0; i < chain.size(); ++i) {
-            int fastestBefore = kComputerSpeed;
+            int fastestBefore = bus.computerSpeed;
             for (std::size_t j = 0; j < i; ++j) fastestBefore = std::max(fastestBefore, chain[j].speed);
             int fastestAfter = 0;
             for (std::size_t j = i + 1; j < chain.size(); ++j) fastestAfter = std::max(fastestAfter, chain[j].speed);
@@ -57,7 +63,7 @@ std::vector<const StudioDevice*> GeneratedStudio::slowingDevices() const {
 std::vector<const StudioDevice*> GeneratedStudio::slowedDevices() const {
     std::vector<const StudioDevice*> slowed;
     for (const StudioBus& bus : buses) {
-        int path = kComputerSpeed;
+        int path = bus.computerSpeed;
         for (const StudioDevice& d : bus.devices) {
             path = std::min(path, d.speed);
             if (path < d.speed) slowed.push_back(&d);

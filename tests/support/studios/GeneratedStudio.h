@@ -23,19 +23,23 @@ struct StudioDevice {
     bool plugIn() const { return kind->plugIn; }
     // As the programs name it: its nickname, else its model name.
     const std::string& shownName() const { return nickname.empty() ? modelName : nickname; }
+    // The speed its link runs at, as its plug-in reports it: the one speed of its kind's hardware where it has one
+    // (the HB7 family's, the VTR08's), else its node's.
+    int linkSpeed() const;
 };
 
 // One FireWire interface of the computer and the devices on its bus, in chain order: the computer first, then
 // each device behind the one before it.
+inline constexpr int kComputerSpeed = 400;
+
 struct StudioBus {
     std::uint64_t computerGuid = 0;
+    int computerSpeed = kComputerSpeed;  // Mbit/s (generated studios: always this; a kept one may have another)
     std::vector<StudioDevice> devices;
     // What another bus client holds from the start and after every reset (nothing when both are empty).
     std::vector<int> heldChannels;
     int heldBandwidth = 0;
 };
-
-inline constexpr int kComputerSpeed = 400;
 
 // A connection of the patch: a device's plug (numbered from 1 among its plugs of that kind and direction), or a
 // stream of the computer with its name.

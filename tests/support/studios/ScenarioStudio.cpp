@@ -67,6 +67,7 @@ GeneratedStudio studioOfScenario(const std::string& json) {
         const QJsonObject controller = value.toObject();
         StudioBus& bus = studio.buses.emplace_back();
         bus.computerGuid = guidOf(controller["computer"].toObject()["guid"]);
+        bus.computerSpeed = controller["computer"].toObject()["speed"].toInt(kComputerSpeed);
         for (const QJsonValue& channel : controller["irm"].toObject()["channels"].toArray())
             bus.heldChannels.push_back(channel.toInt());
         bus.heldBandwidth = controller["irm"].toObject()["bandwidth"].toInt();

@@ -22,7 +22,7 @@ std::string endText(const PatchEnd& end) {
 
 void writeBus(std::ostream& out, const StudioBus& bus) {
     out << "    {\n      \"computer\": { \"guid\": \"" << hexGuid(bus.computerGuid) << "\", \"speed\": "
-        << kComputerSpeed << " },\n";
+        << bus.computerSpeed << " },\n";
     if (!bus.heldChannels.empty() || bus.heldBandwidth != 0) {
         out << "      \"irm\": { \"channels\": [";
         for (std::size_t i = 0; i < bus.heldChannels.size(); ++i) out << (i ? ", " : " ") << bus.heldChannels[i];

@@ -1,0 +1,187 @@
+// The bandwidth judge of the studios' tests: its table of what each kind of device sends is what the plug-ins take
+// from the bus on the simulator, and its sums come out as worked by hand.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <numeric>
+#include <string>
+
+#include "BandwidthJudge.h"
+#include "ConfigurationRequest.h"
+#include "FileText.h"
+#include "ServiceStudioFixture.h"
+#include "StreamShapes.h"
+#include "StudioGenerator.h"
+
+namespace tarn_test::studios {
+namespace {
+
+// A studio of the computer and one device of the kind at that speed.
+GeneratedStudio studioOf(const DeviceKind& kind, int speed) {
+    GeneratedStudio studio;
+    StudioBus& bus = studio.buses.emplace_back();
+    bus.computerGuid = 0x000A27005E0000A1;
+    StudioDevice& device = bus.devices.emplace_back();
+    device.kind = &kind;
+    device.guid = kind.guidPrefix << 24 | 1;
+    device.speed = speed;
+    device.params = kind.params;
+    if (kind.variation == Variation::VTR08Model) device.params = R"("model": 8, "version": "V1.0")";
+    device.modelName = kind.modelName;
+    return studio;
+}
+
+class JudgeOnTheSimulator : public ServiceStudioFixture {
+protected:
+    // The studio's network, enumerated by a service of its own (the one before given back).
+    void restartService(const GeneratedStudio& studio) {
+        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) delete busManager;
+        m_busManagers.clear();
+        closeNetwork();
+        startService(fwsim::SimNetwork::fromScenarioText(studio.scenario()));
+    }
+    int channelsTaken() {
+        int taken = 0;
+        for (UInt8 channel = 0; channel < kBusChannels; ++channel) taken += net().irm().channelFree(channel) ? 0 : 1;
+        return taken;
+    }
+};
+
+// Each kind started alone, fresh at each rate it runs at and each speed it may be told, its outputs take the units
+// and channels its row says, and give them back when they stop.
+TEST_F(JudgeOnTheSimulator, EachKindTakesWhatItsRowSaysAtEveryRateAndSpeed) {
+    for (const DeviceKind& kind : kDeviceKinds) {
+        if (!kind.plugIn) continue;
+        SCOPED_TRACE(kind.key);
+        const int fastest = kSpeedsMbps[std::bit_width(kind.speeds) - 1];
+        const GeneratedStudio studio = studioOf(kind, fastest);
+        const StudioDevice& expected = studio.buses[0].devices[0];
+        for (int speed : {200, 400}) {
+            if (speed > fastest) continue;
+            for (std::size_t bit = 0; bit < std::size(kRates); ++bit) {
+                if ((kind.rates >> bit & 1u) == 0) continue;
+                const int rate = kRates[bit];
+                SCOPED_TRACE("at " + std::to_string(rate) + " Hz and " + std::to_string(speed) + " Mbit/s");
+                restartService(studio);
+                VelmorTarn::ITarnDevice* live = device(expected.guid);
+                ASSERT_NE(live, nullptr);
+                live->setSampleRate(static_cast<UInt32>(rate));
+                live->setBusSpeed(static_cast<UInt32>(speed));
+                const UInt32 freeBefore = net().irm().bandwidthAvailable();
+                const int channelsBefore = channelsTaken();
+                live->start(false);
+                const int units = static_cast<int>(freeBefore) - static_cast<int>(net().irm().bandwidthAvailable());
+                const int channels = channelsTaken() - channelsBefore;
+                live->stop(false);
+                // The judge's bus at that speed: its computer's.
+                GeneratedStudio atSpeed = studio;
+                atSpeed.buses[0].computerSpeed = speed;
+                const BusVerdict verdict = judgeBus(atSpeed, {{{expected.guid, rate}}, {}, 48000, {}});
+                ASSERT_EQ(verdict.shares.size(), 1u);
+                EXPECT_EQ(verdict.shares[0].units, units);
+                EXPECT_EQ(verdict.shares[0].channels, channels);
+                EXPECT_EQ(net().irm().bandwidthAvailable(), freeBefore) << "not given back";
+            }
+        }
+    }
+}
+
+// Generated studio 117 (an S200 VTR08 first on the chain, another client's 400 units and two channels): the
+// connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from its QD4 (the
+// preset's word-clock master, the KSV, is not there and hands its clock to the first device it clocks that is: the
+// preset's test devices have another model id than the studio's), one RJ6 and the first VTR08 at 200 Mbit/s: the QD4's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (24 x 8 + 5) x 8 =
+// 1711, the RJ6's 239 and 135 + (8 x 8 + 5) x 8 = 687, the VTR08's 352 + (9 x 8 + 5) x 8 = 968: 3844 of the 4515
+// units free; the computer sends to no device of the studio.
+TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units) {
+    const GeneratedStudio studio = generateStudio(117);
+    restartService(studio);
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    m_busManagers.front()->getDeviceList(devices, false);
+    const StreamRequest request = requestOfConfiguration(
+        studio, fileText(std::string(TARN_MANAGER_PRESETS) + "/Studio 48000.tnx"), liveDevicesOf(devices), true);
+    const BusVerdict verdict = judgeBus(studio, request);
+    EXPECT_EQ(verdict.speed, 200);
+    std::vector<std::pair<std::uint64_t, int>> shares;
+    for (const BusShare& share : verdict.shares) {
+        shares.emplace_back(share.device != nullptr ? share.device->guid : 0, share.units);
+    }
+    EXPECT_EQ(shares, (std::vector<std::pair<std::uint64_t, int>>{
+                          {0x4C7E150D400C2205, 1950}, {0x4C7E150E601D2004, 926}, {0x7A30080000B37E01, 968}}));
+    EXPECT_EQ(verdict.neededUnits(), 3844);
+    EXPECT_EQ(verdict.freeUnits, 4515);
+    EXPECT_EQ(verdict.neededChannels(), 5);
+    EXPECT_EQ(verdict.freeChannels, 62);
+    EXPECT_TRUE(verdict.fits()) << verdict.text();
+}
+
+// A small studio worked by hand: the computer, an S400 QD4, an S200 KSV and an S400 WV9 behind it.
+GeneratedStudio handStudio(int heldBandwidth, std::vector<int> heldChannels) {
+    GeneratedStudio studio;
+    StudioBus& bus = studio.buses.emplace_back();
+    bus.computerGuid = 0xA1;
+    const auto add = [&](const char* key, std::uint64_t guid, int speed) {
+        for (const DeviceKind& kind : kDeviceKinds) {
+            if (std::string(kind.key) == key) bus.devices.push_back({&kind, guid, speed, "", "", kind.modelName});
+        }
+    };
+    add("qd4", 0xD4, 400);
+    add("ksv", 0xF0, 200);
+    add("wv9", 0xF9, 400);
+    bus.heldBandwidth = heldBandwidth;
+    bus.heldChannels = std::move(heldChannels);
+    return studio;
+}
+
+// The bus runs at the slowest speed any connected device is reached at: the WV9 behind the S200 KSV is reached at
+// 200 whatever its own link; without the KSV or the WV9 connected, at 400.
+TEST(BandwidthJudge, TheStreamsRunAtTheSlowestSpeedAConnectedDeviceIsReachedAt) {
+    const GeneratedStudio studio = handStudio(0, {});
+    EXPECT_EQ(reachableSpeed(studio, studio.buses[0].devices[0]), 400);
+    EXPECT_EQ(reachableSpeed(studio, studio.buses[0].devices[1]), 200);
+    EXPECT_EQ(reachableSpeed(studio, studio.buses[0].devices[2]), 200);
+    EXPECT_EQ(judgeBus(studio, {{{0xD4, 48000}}, {}, 48000, {0xD4}}).speed, 400);
+    EXPECT_EQ(judgeBus(studio, {{{0xD4, 48000}}, {}, 48000, {0xD4, 0xF9}}).speed, 200);
+    // The QD4 at 200: 239 + 1711; at 400: 135 + 13 x 4 = 187 and 135 + 197 x 4 = 923.
+    EXPECT_EQ(judgeBus(studio, {{{0xD4, 48000}}, {}, 48000, {0xD4, 0xF9}}).neededUnits(), 1950);
+    EXPECT_EQ(judgeBus(studio, {{{0xD4, 48000}}, {}, 48000, {0xD4}}).neededUnits(), 1110);
+}
+
+// What does not fit is the first share, in the order taken, that finds too few units or channels left; the
+// computer's streams (135 units of overhead, 8 blocks at 48 kHz) come last.
+TEST(BandwidthJudge, TheShareThatFindsNoRoomIsTheFirstInTheOrderTaken) {
+    struct Case {
+        const char* what;
+        int heldBandwidth;
+        int heldChannels;
+        std::vector<int> computerStreams;
+        std::uint64_t shortOf;  // 0: fits; 1: the computer
+    };
+    // At 200: the QD4 1950, the WV9 135 + 13 x 8 = 239 and 135 + 133 x 8 = 1199, 1438; the computer's stream of
+    // two sequences 135 + 21 x 8 = 303. Together 3691.
+    const Case cases[] = {
+        {"everything fits", 1224, 0, {2}, 0},
+        {"one unit short for the computer", 1225, 0, {2}, 1},
+        {"the WV9 finds too few", 1528, 0, {2}, 0xF9},
+        {"the QD4 finds too few", 3000, 0, {}, 0xD4},
+        {"the computer finds no channel", 0, 60, {2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> channels(static_cast<std::size_t>(c.heldChannels));
+        std::iota(channels.begin(), channels.end(), 0);
+        const GeneratedStudio studio = handStudio(c.heldBandwidth, channels);
+        const BusVerdict verdict =
+            judgeBus(studio, {{{0xD4, 48000}, {0xF9, 48000}}, c.computerStreams, 48000, {0xD4, 0xF0, 0xF9}});
+        EXPECT_EQ(verdict.neededUnits(), c.computerStreams.empty() ? 3388 : 3691);
+        const BusShare* shortOf = verdict.shortOf();
+        if (c.shortOf == 0) {
+            EXPECT_EQ(shortOf, nullptr) << verdict.text();
+        } else {
+            ASSERT_NE(shortOf, nullptr) << verdict.text();
+            EXPECT_EQ(shortOf->device == nullptr ? 1 : shortOf->device->guid, c.shortOf) << verdict.text();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarn_test::studios

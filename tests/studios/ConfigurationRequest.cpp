@@ -1,0 +1,177 @@
+#include "ConfigurationRequest.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "ConfigurationIntake.h"
+#include "ITarnDevice.h"
+#include "ITarnPlug.h"
+#include "Reader.h"
+#include "TarnBusManagerRead.h"
+#include "TarnConfigurationRead.h"
+#include "TarnDeviceRead.h"
+#include "TarnNetworkRead.h"
+#include "TarnPlugRead.h"
+#include "TransporterModelID.h"
+
+namespace tarn_test::studios {
+
+namespace {
+
+constexpr UInt32 kComputerKind = 0;
+// The computer's stream data types (IEC 61883-6 audio, MIDI, a clock without content).
+constexpr UInt32 kMIDIData = 0x80;
+constexpr UInt32 kClockData = 0x1000;
+// A stream of the computer that carries no audio of its own (its clock, or MIDI on its first stream) gets two
+// placeholder audio sequences.
+constexpr int kPlaceholderSequences = 2;
+
+bool isAudio(UInt32 dataType) { return dataType != kMIDIData && dataType != kClockData; }
+
+std::vector<TarnDeviceRead*> devicesOfFirstBus(Reader& reader) {
+    std::vector<TarnDeviceRead*> devices;
+    TarnConfigurationRead* configuration = reader.getConfiguration();
+    std::vector<TarnBusManagerRead*> buses;
+    if (configuration != nullptr && configuration->m_network != nullptr) {
+        configuration->m_network->getBusManagers(buses);
+    }
+    if (!buses.empty()) buses.front()->getDevices(devices);
+    return devices;
+}
+
+// Which live device each device of the file stands for, as the restore pairs them: by GUID in the file's order,
+// then, with substitute, each device left without one from the last to the first takes the first spare of its
+// vendor and model id (and model name, for the model id several models share).
+std::map<TarnDeviceRead*, std::uint64_t> pair(const std::vector<TarnDeviceRead*>& reads,
+                                              const std::vector<LiveDevice>& live, bool substitute) {
+    std::vector<const LiveDevice*> spare;
+    for (const LiveDevice& device : live) spare.push_back(&device);
+    std::map<TarnDeviceRead*, std::uint64_t> paired;
+    for (TarnDeviceRead* read : reads) {
+        if (read->m_kind == kComputerKind) continue;
+        const auto found =
+            std::find_if(spare.begin(), spare.end(), [&](const LiveDevice* d) { return d->guid == read->m_guid; });
+        if (found == spare.end()) continue;
+        paired[read] = (*found)->guid;
+        spare.erase(found);
+    }
+    if (!substitute) return paired;
+    for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
+        TarnDeviceRead* read = *it;
+        if (read->m_kind == kComputerKind || paired.count(read) != 0) continue;
+        const auto found = std::find_if(spare.begin(), spare.end(), [&](const LiveDevice* d) {
+            return d->vendorID == read->m_vendorID && d->modelID == read->m_modelID &&
+                   (read->m_modelID != kModelIDSharedByModels || d->model == read->m_model);
+        });
+        if (found == spare.end()) continue;
+        paired[read] = (*found)->guid;
+        spare.erase(found);
+    }
+    return paired;
+}
+
+// A device of the file without a rate (MIDI only) keeps its own.
+bool runsAt(const GeneratedStudio& studio, std::uint64_t guid, UInt32 rate) {
+    const StudioDevice* device = studio.device(guid);
+    if (device == nullptr || !device->plugIn()) return false;
+    return rate == 0 || holdsRate(device->kind->rates, static_cast<int>(rate));
+}
+
+// Whether the master's clock output feeds the device's clock input in the file.
+bool clocks(const TarnDeviceRead* master, TarnDeviceRead* device) {
+    return std::any_of(device->m_plugs.begin(), device->m_plugs.end(), [master](const TarnPlugRead* plug) {
+        return plug->m_isDestination && plug->m_plugType == VelmorTarn::kPlugTypeWordClock &&
+               std::any_of(plug->m_connectedPlugs.begin(), plug->m_connectedPlugs.end(),
+                           [master](const TarnPlugRead* peer) { return peer->m_parent == master; });
+    });
+}
+
+}  // namespace
+
+std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices) {
+    std::vector<LiveDevice> live;
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (device->isStreamingDriver()) continue;
+        const TransporterModelID id = device->getHALID();
+        live.push_back(
+            {device->getGUID(), id.vendorID, id.modelID, device->getNameString(VelmorTarn::kNameStringModel)});
+    }
+    return live;
+}
+
+StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
+                                     const std::vector<LiveDevice>& live, bool substitute) {
+    StreamRequest request;
+    Reader reader;
+    if (ConfigurationIntake::read(text, reader)) return request;
+    const std::vector<TarnDeviceRead*> reads = devicesOfFirstBus(reader);
+
+    // The devices that take part: paired, and running at the file's rate.
+    std::map<TarnDeviceRead*, std::uint64_t> taking;
+    for (const auto& [read, guid] : pair(reads, live, substitute)) {
+        if (runsAt(studio, guid, read->m_profileSampleRate)) taking[read] = guid;
+    }
+    const auto takesPart = [&](TarnDeviceRead* read) {
+        return read != nullptr && (read->m_kind == kComputerKind || taking.count(read) != 0);
+    };
+    TarnDeviceRead* computer = nullptr;
+    for (TarnDeviceRead* read : reads) {
+        if (read->m_kind == kComputerKind) computer = read;
+    }
+    if (computer != nullptr && computer->m_profileSampleRate != 0) {
+        request.computerRate = static_cast<int>(computer->m_profileSampleRate);
+    }
+
+    // A master that takes no part hands its clock to the first device it clocks that does.
+    std::set<TarnDeviceRead*> standIns;
+    for (TarnDeviceRead* master : reads) {
+        if (master->m_kind == kComputerKind || !master->clockmaster() || takesPart(master)) continue;
+        const auto first = std::find_if(reads.begin(), reads.end(), [&](TarnDeviceRead* read) {
+            return read->m_kind != kComputerKind && takesPart(read) && clocks(master, read);
+        });
+        if (first != reads.end()) standIns.insert(*first);
+    }
+
+    for (TarnDeviceRead* read : reads) {
+        if (read->m_kind == kComputerKind || !takesPart(read)) continue;
+        const int rate =
+            read->m_profileSampleRate != 0 ? static_cast<int>(read->m_profileSampleRate) : request.computerRate;
+        if (read->hasOutputConnections() || read->clockmaster() || standIns.count(read) != 0) {
+            request.senders.push_back({taking[read], rate});
+        }
+        const bool joined = std::any_of(read->m_plugs.begin(), read->m_plugs.end(), [&](const TarnPlugRead* plug) {
+            return std::any_of(plug->m_connectedPlugs.begin(), plug->m_connectedPlugs.end(),
+                               [&](const TarnPlugRead* peer) { return takesPart(peer->m_parent); });
+        });
+        if (joined || standIns.count(read) != 0) request.connected.insert(taking[read]);
+    }
+
+    // The computer's output streams: on each, its audio sequences up to the highest its plugs use, a MIDI
+    // sequence where MIDI goes out, placeholders where no audio does.
+    if (computer == nullptr) return request;
+    struct Stream {
+        int audio = 0;
+        bool midi = false;
+    };
+    std::map<UInt32, Stream> streams;
+    for (const TarnPlugRead* plug : computer->m_plugs) {
+        if (plug->m_isDestination) continue;
+        const bool used = std::any_of(plug->m_connectedPlugs.begin(), plug->m_connectedPlugs.end(),
+                                      [&](const TarnPlugRead* peer) { return takesPart(peer->m_parent); });
+        if (!used) continue;
+        Stream& stream = streams[plug->m_isochID];
+        if (plug->m_dataType == kMIDIData) {
+            stream.midi = true;
+        } else if (isAudio(plug->m_dataType)) {
+            stream.audio = std::max(stream.audio, static_cast<int>(plug->m_sequence) + 1);
+        }
+    }
+    for (const auto& [id, stream] : streams) {
+        const int audio = stream.audio != 0 ? stream.audio : kPlaceholderSequences;
+        request.computerStreams.push_back(audio + (stream.midi ? 1 : 0));
+    }
+    return request;
+}
+
+}  // namespace tarn_test::studios

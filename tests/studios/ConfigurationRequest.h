@@ -1,0 +1,40 @@
+// What a configuration file asks of a generated studio's first bus when the enabler restores it there (the
+// patchbay's Apply, the connection manager's presets), for the bandwidth judge (BandwidthJudge.h). Each device of
+// the file stands for the live device of its GUID, or in a template for a spare live device of its vendor and model
+// id (and model name, for the model id several models share), as the restore pairs them; of
+// those, the ones that run at the file's rate take part. A device sends, in the file's order, when the file
+// connects one of its outputs or its clock goes out (a master that takes no part hands its clock to the first
+// device of the file it clocks that does); every device joined to another that takes part, or to the computer,
+// counts for the bus's speed; the computer sends the streams its output plugs to those devices lie on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BandwidthJudge.h"
+#include "GeneratedStudio.h"
+
+namespace VelmorTarn {
+class ITarnDevice;
+}
+
+namespace tarn_test::studios {
+
+// A device of the bus as the enabler shows it.
+struct LiveDevice {
+    std::uint64_t guid = 0;
+    std::uint32_t vendorID = 0;
+    std::uint32_t modelID = 0;
+    std::string model;
+};
+
+// The devices of a bus manager's list as its pairing sees them, the computer's own aside.
+std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices);
+
+// The live devices in the bus manager's order; substitute as the restore is told (a template: true). A text that
+// is no configuration asks nothing.
+StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
+                                     const std::vector<LiveDevice>& live, bool substitute);
+
+}  // namespace tarn_test::studios

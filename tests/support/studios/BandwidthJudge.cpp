@@ -1,0 +1,103 @@
+#include "BandwidthJudge.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <numeric>
+
+#include "CMetaTransporter.h"
+#include "StreamShapes.h"
+
+namespace tarn_test::studios {
+
+namespace {
+
+int unitsOf(int speed, const OutputStream& stream) {
+    return static_cast<int>(CMetaTransporter::CalculateBandwidth(
+        static_cast<UInt32>(speed), static_cast<UInt32>(stream.overhead), static_cast<UInt32>(stream.sequences),
+        static_cast<UInt32>(stream.blocks)));
+}
+
+BusShare shareOf(const StudioDevice* device, const std::vector<OutputStream>& streams, int speed) {
+    BusShare share{device, 0, 0};
+    for (const OutputStream& stream : streams) {
+        if (stream.sequences == 0) continue;
+        if (stream.allocates) share.units += unitsOf(speed, stream);
+        ++share.channels;
+    }
+    return share;
+}
+
+std::string nameOf(const BusShare& share) {
+    if (share.device == nullptr) return "the computer";
+    char guid[17];
+    std::snprintf(guid, sizeof guid, "%" PRIx64, share.device->guid);
+    return "the " + share.device->shownName() + " " + guid;
+}
+
+}  // namespace
+
+int reachableSpeed(const GeneratedStudio& studio, const StudioDevice& device) {
+    const StudioBus& bus = studio.buses.at(studio.busOf(device));
+    int path = bus.computerSpeed;
+    for (const StudioDevice& node : bus.devices) {
+        path = std::min(path, node.speed);
+        if (&node == &device) break;
+    }
+    return std::min(path, device.linkSpeed());
+}
+
+int BusVerdict::neededUnits() const {
+    return std::accumulate(shares.begin(), shares.end(), 0, [](int sum, const BusShare& s) { return sum + s.units; });
+}
+
+int BusVerdict::neededChannels() const {
+    return std::accumulate(shares.begin(), shares.end(), 0,
+                           [](int sum, const BusShare& s) { return sum + s.channels; });
+}
+
+const BusShare* BusVerdict::shortOf() const {
+    int units = freeUnits;
+    int channels = freeChannels;
+    for (const BusShare& share : shares) {
+        units -= share.units;
+        channels -= share.channels;
+        if (units < 0 || channels < 0) return &share;
+    }
+    return nullptr;
+}
+
+std::string BusVerdict::text() const {
+    std::string text = "at " + std::to_string(speed) + " Mbit/s " + std::to_string(neededUnits()) + " of " +
+                       std::to_string(freeUnits) + " units and " + std::to_string(neededChannels()) + " of " +
+                       std::to_string(freeChannels) + " channels:";
+    for (const BusShare& share : shares) text += " " + nameOf(share) + " " + std::to_string(share.units) + ",";
+    if (!shares.empty()) text.pop_back();
+    if (const BusShare* short_ = shortOf()) text += "; no room for " + nameOf(*short_);
+    return text;
+}
+
+BusVerdict judgeBus(const GeneratedStudio& studio, const StreamRequest& request) {
+    const StudioBus& bus = studio.buses.front();
+    BusVerdict verdict;
+    verdict.speed = bus.computerSpeed;
+    for (std::uint64_t guid : request.connected) {
+        const StudioDevice* device = studio.device(guid);
+        if (device != nullptr) verdict.speed = std::min(verdict.speed, reachableSpeed(studio, *device));
+    }
+    verdict.freeUnits = kBusUnits - bus.heldBandwidth - request.unitsHeldElsewhere;
+    verdict.freeChannels = kBusChannels - static_cast<int>(bus.heldChannels.size()) - request.channelsHeldElsewhere;
+    for (const Sender& sender : request.senders) {
+        const StudioDevice* device = studio.device(sender.guid);
+        if (device == nullptr) continue;
+        verdict.shares.push_back(shareOf(device, outputStreamsOf(*device->kind, sender.rate), verdict.speed));
+    }
+    std::vector<OutputStream> computer;
+    for (int sequences : request.computerStreams) {
+        computer.push_back(computerOutputStream(sequences, request.computerRate));
+    }
+    if (!computer.empty()) verdict.shares.push_back(shareOf(nullptr, computer, verdict.speed));
+    return verdict;
+}
+
+}  // namespace tarn_test::studios
