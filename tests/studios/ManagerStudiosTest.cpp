@@ -1,7 +1,8 @@
 // The connection manager on generated studios, patched first as their scenario says (the devices keep what another
-// program left them): its first load connects the studio and names the devices the preset leaves out, or says that
-// no preset fits; a change to each rate is made (every device the preset holds then runs at it, those the note
-// leaves out keep theirs) or refused with its reason, and the studio stays connected; every alert names its cause.
+// program left them): its first load connects the studio and names the devices the preset leaves out, says that no
+// preset fits, or where the bus has no room for the preset's streams says so naming the device that found none; a
+// change to each rate is made (every device the preset holds then runs at it, those the note leaves out keep
+// theirs) or refused with its reason, and the studio stays connected; every alert names its cause.
 // The real core and bus container on virtual time; nothing is launched.
 #include <gtest/gtest.h>
 
@@ -13,8 +14,12 @@
 #include <string>
 
 #include "AlertJournal.h"
+#include "BandwidthJudge.h"
 #include "CTarnCMBusContainer.h"
+#include "ConfigurationRequest.h"
 #include "ETarnException.h"
+#include "FileText.h"
+#include "HostPath.h"
 #include "LocalizedText.h"
 #include "ManagerOnStudioFixture.h"
 #include "NSStatusBar.h"
@@ -69,13 +74,37 @@ protected:
         EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage()) << when;
     }
 
-    // Whether the bus the enabler manages has less than its whole bandwidth at its speed: another client holds
-    // some, or a device below the computer's speed slows the streams.
-    bool shortOfBandwidth() const {
-        const StudioBus& bus = studio().buses.front();
-        return bus.heldBandwidth > 0 || std::any_of(bus.devices.begin(), bus.devices.end(), [](const StudioDevice& d) {
-                   return d.speed < kComputerSpeed;
-               });
+    // What the preset the manager loaded asks of the bus, judged: its streams on the devices the enabler pairs
+    // with its devices.
+    BusVerdict judgedLoad() const {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        controller.core()->m_busContainer->getAllDevices(devices);
+        const std::string preset = fileText(platform::HostPath(controller.core()->m_configPath));
+        return judgeBus(studio(), requestOfConfiguration(studio(), preset, liveDevicesOf(devices), true));
+    }
+    // A load the bus had no room for (1005) is taken only where the preset's streams do not fit, and then names the
+    // device whose streams found no room (where the computer's did not, none).
+    void expectRefusedForWantOfRoom(const std::string& message) {
+        const BusVerdict verdict = judgedLoad();
+        const BusShare* shortOf = verdict.shortOf();
+        if (shortOf == nullptr) {
+            ADD_FAILURE() << "the bus has room for the preset's streams (" << verdict.text()
+                          << "), yet: " << alertText();
+            return;
+        }
+        static const std::regex kNoRoom(R"(\nThe bus has no room left for the streams of (the .+)\.$)");
+        std::smatch match;
+        const bool named = std::regex_search(message, match, kNoRoom);
+        if (shortOf->device == nullptr) {
+            EXPECT_FALSE(named) << "the computer's streams found no room (" << verdict.text() << "): " << message;
+            return;
+        }
+        if (!named) {
+            ADD_FAILURE() << "no device named (" << verdict.text() << "): " << message;
+            return;
+        }
+        EXPECT_EQ(devicesNamed(match.str(1)), std::set<std::uint64_t>{shortOf->device->guid})
+            << verdict.text() << "\n" << message;
     }
 
     SeedStudio m_seed;
@@ -106,18 +135,13 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
         EXPECT_EQ(controller.alertPanel()->message(), localizedString("String.No.Preset.Hint"));
         EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
         acknowledge();
-    } else if (controller.alertPanel() != nullptr && shortOfBandwidth() &&
+    } else if (controller.alertPanel() != nullptr &&
                controller.alertPanel()->message().rfind(VelmorTarn::ETarnDeviceNoResources().getDescription(), 0) ==
                    0) {
-        // A bus another client shares, or that runs below its speed for a slow device, may truly have too little
-        // bandwidth for the preset's streams: the load fails, naming the preset, the cause and the one device whose
-        // streams did not fit, and nothing is shown connected.
+        // Too little bandwidth for the preset's streams: the load fails, naming the preset, the cause and the
+        // device whose streams did not fit, and nothing is shown connected.
         EXPECT_NE(controller.alertPanel()->headline().find("The preset \""), std::string::npos) << alertText();
-        static const std::regex kNoRoom(R"(\nThe bus has no room left for the streams of (the .+)\.$)");
-        std::smatch match;
-        const std::string message = controller.alertPanel()->message();
-        if (std::regex_search(message, match, kNoRoom)) EXPECT_EQ(devicesNamed(match.str(1)).size(), 1u) << message;
-        else ADD_FAILURE() << "no device named: " << message;
+        expectRefusedForWantOfRoom(controller.alertPanel()->message());
         EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "connected is shown";
         acknowledge();
     } else {
