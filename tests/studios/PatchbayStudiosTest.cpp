@@ -1,8 +1,8 @@
 // The patchbay on generated studios, offscreen and in-process. At its start it opens the studio, or refuses it
 // only for a device that slows others on the chain, naming that device. On a studio it opens, its document of the
-// live network in its own main window shows one word-clock master per clock domain, is applied (a refusal names
-// the device it is about), saved, opened again and saved again: the two files are the same. Every alert names its
-// cause.
+// live network in its own main window shows one word-clock master per clock domain, is applied (refused only where
+// the bus has no room for its streams or a device of it carries audio without its word clock, naming that device),
+// saved, opened again and saved again: the two files are the same. Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "AlertJournal.h"
+#include "BandwidthJudge.h"
 #include "CRoutaApp.h"
+#include "ConfigurationRequest.h"
+#include "FileText.h"
 #include "MainWindowStudio.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppStage.h"
@@ -21,6 +24,7 @@
 #include "SlowDevices.h"
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
+#include "TarnModelWalk.h"
 #include "TarnWClkNode.h"
 
 namespace tarn_test::studios {
@@ -55,10 +59,12 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 // The start's refusals: the slower device named as the cause, or the devices slowed down.
 constexpr int kSlowDeviceMessage = 72;
 constexpr int kSlowedDevicesMessage = 100;
-// Apply's refusal of a document whose word clock has no master.
-constexpr int kNoMasterMessage = 91;
+// Apply's refusals: a document whose streams the bus has no room for; a document in which a device carries audio
+// while neither of its word-clock plugs is connected. Each names the device on a line of its own.
+constexpr int kNoRoomMessage = 40;
+constexpr int kUnclockedAudioMessage = 84;
 
-// How the patchbay names the computer.
+// How the patchbay names the computer (then its nickname).
 const char* const kComputerLabel = "Streaming Driver";
 
 // --- the start ---
@@ -190,18 +196,67 @@ protected:
             EXPECT_EQ(masters.count(top), 1u) << when << ": a clock domain with cables shows no master";
         }
     }
-    // Whether an alert names a device of the studio (as the patchbay or the enabler names it), or says that no
-    // device is the word-clock master, which has none to name.
-    bool namesADevice(const std::string& alert) const {
-        if (alert.find(kComputerLabel) != std::string::npos || alert == PatchbayMessageTexts()[kNoMasterMessage - 1]) {
-            return true;
-        }
-        for (const StudioDevice* device : m_seed.studio().devices()) {
-            for (const std::string& name : {device->modelName, device->nickname, patchbayLabel(*device)}) {
-                if (!name.empty() && alert.find(name) != std::string::npos) return true;
+    // What Apply handed the enabler, judged: the document's streams on the studio's devices.
+    BusVerdict judgedApply() const {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        busManager()->getDeviceList(devices, false);
+        const std::string text = fileText(home() + "/Tarn/applytemp.tnc");
+        return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, liveDevicesOf(devices), false));
+    }
+    // The devices of the document (the computer 0), in the model's order, whose audio is cabled while neither of
+    // their word-clock plugs is: Apply's check names the first.
+    static std::vector<std::uint64_t> UnclockedAudio(CRoutaDoc& shown) {
+        std::set<std::uint64_t> audio;
+        for (const auto& [from, outPlug, to, inPlug] : AudioLinks(shown)) audio.insert({from, to});
+        std::set<std::uint64_t> clocked;
+        for (const auto& [from, outPlug, to, inPlug] : ClockLinks(shown)) clocked.insert({from, to});
+        std::vector<std::uint64_t> found;
+        TarnVisitBuses(shown.GetManager(), [&](CTarnInterfaceList&, CTarnBusList& bus) {
+            for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+                const CTarnAudioNode* node = list->GetAudioNode();
+                if (node != nullptr && audio.count(node->GetGuid()) != 0 && clocked.count(node->GetGuid()) == 0)
+                    found.push_back(node->GetGuid());
+            }
+            return false;
+        });
+        return found;
+    }
+    std::string LabelOf(std::uint64_t guid) const {
+        const StudioDevice* device = m_seed.studio().device(guid);
+        return device != nullptr ? patchbayLabel(*device) : kComputerLabel;
+    }
+    // Apply refuses the document it shows only where the studio says it must: the bus has no room for its streams
+    // (the judge's verdict), or a device of it carries audio with its word clock unconnected; the alert names that
+    // device on a line of its own. Any other alert fails.
+    void expectRefusedOnlyWhereItMust(const std::vector<std::string>& alerts,
+                                      const std::vector<std::uint64_t>& unclocked) const {
+        for (const std::string& alert : alerts) {
+            const std::size_t lineEnd = alert.find('\r');
+            const std::string message = alert.substr(0, lineEnd);
+            const std::string named = lineEnd == std::string::npos ? "" : alert.substr(lineEnd + 1);
+            if (message == PatchbayMessageTexts()[kUnclockedAudioMessage - 1]) {
+                if (unclocked.empty()) {
+                    ADD_FAILURE() << "every device carrying audio has its word clock, yet: " << alert;
+                } else {
+                    EXPECT_EQ(named.rfind(LabelOf(unclocked.front()), 0), 0u) << alert;
+                }
+                continue;
+            }
+            if (message != PatchbayMessageTexts()[kNoRoomMessage - 1]) {
+                ADD_FAILURE() << "Apply refused the document it shows: " << alert;
+                continue;
+            }
+            const BusVerdict verdict = judgedApply();
+            const BusShare* shortOf = verdict.shortOf();
+            if (shortOf == nullptr) {
+                ADD_FAILURE() << "the bus has room for the document's streams (" << verdict.text()
+                              << "), yet: " << alert;
+            } else if (shortOf->device == nullptr) {
+                EXPECT_EQ(named, "") << "the computer's streams found no room (" << verdict.text() << "): " << alert;
+            } else {
+                EXPECT_EQ(named, patchbayLabel(*shortOf->device)) << verdict.text() << "\n" << alert;
             }
         }
-        return false;
     }
 
     SeedStudio m_seed;
@@ -217,10 +272,9 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
 
     platform::answerer::reset();
     LCommander::SwitchTarget(document->GetWindow());
+    const std::vector<std::uint64_t> unclocked = UnclockedAudio(*document);
     document->Apply(1000);
-    for (const std::string& alert : Alerts()) {
-        EXPECT_TRUE(namesADevice(alert)) << "Apply's alert names no device of the studio: " << alert;
-    }
+    expectRefusedOnlyWhereItMust(Alerts(), unclocked);
     expectOneMasterPerClockDomain(*document, "after Apply");
 
     const std::string first = SaveAs(*document, "first.tnc");
