@@ -1,11 +1,13 @@
 // The device half of the configuration reader: identity, nodes, plugs with their HAL descriptions, and
 // connections of one "IEEE1394Device".
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "CExXMLTrees.h"
 #include "CLoadACXMLData.h"
@@ -28,6 +30,9 @@ constexpr std::uint32_t kSequencePlacementVersion = 110;
 constexpr std::int64_t kComputerMIDIBase = 16;
 
 enum PlugType { kTypeNone = -1, kTypeAudio = 0, kTypeMIDI = 1, kTypeClock = 2 };
+
+// The plug ID of a connection record whose peer is not known yet: no plug has it.
+constexpr std::uint32_t kNoPlugID = ~std::uint32_t{0};
 
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
@@ -287,23 +292,33 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
 
     // 12. Second pass: each plug into its slot.
     const bool bySequence = computer && m_fileVersion >= kSequencePlacementVersion;
-    std::uint32_t placed[3][2] = {};
+    std::vector<bool> taken[3][2];
+    for (int t = 0; t < 3; ++t) {
+        for (int d = 0; d < 2; ++d) taken[t][d].assign(sizes[t][d], false);
+    }
     std::int64_t highestAudioOut = -1;
     for (PlugEntry& entry : plugs) {
         const bool input = entry.direction == 1;
         const std::int64_t sequence = GetPlugSequencefromHALElement(kw, entry.linkID, halTransporter);
-        std::int64_t slot = placed[entry.type][entry.direction];
+        std::vector<bool>& slots = taken[entry.type][entry.direction];
+        std::int64_t slot = std::find(slots.begin(), slots.end(), false) - slots.begin();
         if (bySequence) {
-            slot = sequence;
+            std::int64_t bySequenceSlot = sequence;
             if (entry.type == kTypeMIDI && !input) {
                 const std::int64_t perSequence = kTarnNodePlugs.midiSubSequences;
-                if (highestAudioOut < 0) slot = sequence - kComputerMIDIBase;
-                else if (sequence > highestAudioOut + 1) slot = sequence - perSequence * (highestAudioOut + 1);
+                if (highestAudioOut < 0) bySequenceSlot = sequence - kComputerMIDIBase;
+                else if (sequence > highestAudioOut + 1) bySequenceSlot = sequence - perSequence * (highestAudioOut + 1);
             }
+            // Streams of several devices meet at the computer: two of them may carry a plug at the same place, and
+            // a device may send MIDI behind more audio than the computer's arrays count (a KSV behind its four
+            // outputs). Such a plug takes the first slot still free, so that it and its connection stay.
+            const bool own = bySequenceSlot >= 0 && bySequenceSlot < static_cast<std::int64_t>(slots.size()) &&
+                             !slots[static_cast<std::size_t>(bySequenceSlot)];
+            if (own) slot = bySequenceSlot;
         }
-        // A slot the file's sequence puts outside the arrays (or a plug past their end) has no place.
-        if (slot < 0 || slot >= static_cast<std::int64_t>(sizes[entry.type][entry.direction])) continue;
-        ++placed[entry.type][entry.direction];
+        // A plug past the end of a full array has no place.
+        if (slot >= static_cast<std::int64_t>(slots.size())) continue;
+        slots[static_cast<std::size_t>(slot)] = true;
         const auto index = static_cast<std::uint32_t>(slot);
         const char* typeText = kw[entry.type == kTypeAudio ? kKwAudio : entry.type == kTypeMIDI ? kKwMidi : kKwClock];
         const char* directionText = kw[input ? kKwIn : kKwOut];
@@ -383,7 +398,13 @@ std::uint8_t CLoadACXMLData::ProcConnection(ConfigKeywordTable&, CFXMLTreeRef co
     const std::vector<std::string>* peers = m_index->PeersOf(own);
     if (peers == nullptr || peers->empty()) return 1;
     auto* records = new tag_TarnConnectInfo[peers->size()];
-    for (std::size_t i = 0; i < peers->size(); ++i) TarnCopyRecordText(records[i].plugUniqueUUID, (*peers)[i].c_str());
+    for (std::size_t i = 0; i < peers->size(); ++i) {
+        TarnCopyRecordText(records[i].plugUniqueUUID, (*peers)[i].c_str());
+        // The model's form is filled from the peer's plug once the whole tree is read; a peer the file does not
+        // hold leaves the record naming no plug (GUID 0 and plug ID 0 would be the computer's first).
+        records[i].SetGuid(kTarnUnsetID);
+        records[i].plugID = kNoPlugID;
+    }
     plug->SetConnectionPoint(records);
     plug->SetNumberOfConnection(static_cast<std::uint32_t>(peers->size()));
     return 1;

@@ -208,18 +208,52 @@ TEST_F(Reader, WithoutAVersionTheComputersPlugsGoInFileOrder) {
     EXPECT_STREQ(pc->GetAudioNode()->GetAudioOut(1)->GetSubUUID(), "a0");
 }
 
-// A sequence that places a plug outside the fixed arrays, or a MIDI output whose slot arithmetic goes
-// negative, has no place: the plug is left out instead of written past the array.
-TEST_F(Reader, AComputerPlugWithoutASlotIsLeftOut) {
-    const std::vector<PlugSpec> plugs{{.link = "far", .dataType = "0", .sequence = 32},
-                                      {.link = "neg", .dataType = "128", .sequence = 1, .subSequence = 0},
+// Streams of several devices meet at the computer: a plug whose sequence puts it outside the fixed arrays (a KSV
+// sends its MIDI behind its four audio outputs: sequence 4, slot 32), at a slot another plug of the file took first
+// (two devices each send MIDI at sequence 0), or whose MIDI output arithmetic goes negative takes the first slot
+// still free, plug ID and all. Only a plug past the end of a full array has no place.
+TEST_F(Reader, AComputerPlugWithoutASlotOfItsOwnTakesTheFirstFreeOne) {
+    const std::vector<PlugSpec> plugs{{.link = "neg", .dataType = "128", .sequence = 1, .subSequence = 0},
+                                      {.link = "far", .dataType = "0", .sequence = 32},
+                                      {.link = "ok", .dataType = "0", .sequence = 31},
                                       {.link = "clk", .dataType = "4096", .sequence = 1},
-                                      {.link = "ok", .dataType = "0", .sequence = 31}};
+                                      {.link = "clk2", .dataType = "4096", .sequence = 0},
+                                      {.link = "rj6", .direction = "in", .dataType = "128"},
+                                      {.link = "ksv", .direction = "in", .dataType = "128", .sequence = 4},
+                                      {.link = "zk16", .direction = "in", .dataType = "128"}};
     ASSERT_EQ(Load(OneBusFile({ComputerSpec(plugs)}, {}, PatchbayMetadata("<File version=\"1.1.0\"/>"))), 0);
     CTarnNodeList* pc = Device(0);
-    EXPECT_STREQ(pc->GetAudioNode()->GetAudioOut(31)->GetSubUUID(), "ok");
-    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(pc->GetMIDINode()->GetMIDIOut(i)->GetSubUUID(), nullptr) << i;
-    EXPECT_EQ(pc->GetAudioNode()->GetWClkNode()->GetWClkOut(0)->GetSubUUID(), nullptr);
+    const struct {
+        CTarnPlugCommon* plug;
+        const char* link;
+        std::uint32_t slot;
+    } placed[] = {{pc->GetAudioNode()->GetAudioOut(31), "ok", 31},
+                  {pc->GetAudioNode()->GetAudioOut(0), "far", 0},
+                  {pc->GetMIDINode()->GetMIDIOut(0), "neg", 0},
+                  {pc->GetAudioNode()->GetWClkNode()->GetWClkOut(0), "clk", 0},
+                  {pc->GetMIDINode()->GetMIDIIn(0), "rj6", 0},
+                  {pc->GetMIDINode()->GetMIDIIn(1), "ksv", 1},
+                  {pc->GetMIDINode()->GetMIDIIn(2), "zk16", 2}};
+    for (const auto& p : placed) {
+        ASSERT_NE(p.plug, nullptr) << p.link;
+        EXPECT_STREQ(p.plug->GetSubUUID(), p.link) << p.slot;
+        EXPECT_EQ(p.plug->GetPlugID(), p.slot) << p.link;
+    }
+    EXPECT_EQ(pc->GetMIDINode()->GetMIDIIn(3)->GetSubUUID(), nullptr);
+}
+// A patch to a plug the file does not hold leaves the record naming no plug once the model fills the records from
+// the plugs' ids: not the computer's first input, whose GUID 0 and plug ID 0 an empty record would give.
+TEST_F(Reader, APatchToAPlugTheFileLacksNamesNoPlugOfTheModel) {
+    const DeviceSpec device{.plugs = {{.link = "o"}}};
+    ASSERT_EQ(Load(OneBusFile({ComputerSpec({{.link = "pc", .direction = "in"}}), device}, {{"{u-o}", "{u-gone}"}},
+                              PatchbayMetadata("<File version=\"1.1.0\"/>"))),
+              0);
+    manager.SetInterfaceList(fileMgr.GetNumberOfInterface(), fileMgr.DetachInterfaceList());
+    manager.SetConnectPlugUUIDData();
+    const CTarnBusList* bus = manager.GetInterfaceList(0)->GetBusList(0);
+    const CTarnAudioPlug* out = bus->GetRootNode()->GetNextNode()->GetAudioNode()->GetAudioOut(0);
+    ASSERT_EQ(out->GetNumberOfConnection(), 1u);
+    EXPECT_EQ(CTarnAppMgr::SearchConnectAudioPlug(true, out->GetConnectionPoint(0), bus), nullptr);
 }
 
 TEST_F(Reader, AnOrdinaryDeviceGetsExactlyItsPlugs) {
