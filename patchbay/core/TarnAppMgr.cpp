@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
 #include "PatchbayResourceIds.h"
@@ -77,16 +78,8 @@ void CTarnAppMgr::ReportWithNodeNames(short message, const std::vector<CTarnBase
     for (const CTarnBaseNode* node : nodes) {
         if (node == nullptr || std::find(named.begin(), named.end(), node) != named.end()) continue;
         named.push_back(node);
-        // On a line of its own: the module name, then " : " and the nickname when it has one; a node without a
-        // module name goes by its nickname alone.
-        const char* module = node->GetModuleName();
-        const char* nickname = node->GetNickname();
-        const bool hasModule = module != nullptr && *module != '\0';
-        const bool hasNickname = nickname != nullptr && *nickname != '\0';
-        text += '\r';
-        if (hasModule) text += module;
-        if (hasModule && hasNickname) text += " : ";
-        if (hasNickname) text += nickname;
+        // On a line of its own, as its box names it.
+        text += '\r' + TarnDeviceName(node);
     }
     TarnMessageBox(text, style);
 }

@@ -16,6 +16,7 @@
 #include "PatchbayResourceIds.h"
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
+#include "TarnDeviceNames.h"
 #include "TarnFileMgr.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
@@ -116,6 +117,7 @@ bool ConnectsAWordClockOutput(const CTarnAppMgr& manager) {
 struct QuotedDevice {
     std::string name;
     std::uint64_t guid = kTarnUnsetID;
+    std::size_t end = 0;  // where the message goes on after the quote (and the GUID)
 };
 QuotedDevice QuoteOf(const std::string& message) {
     QuotedDevice quoted;
@@ -123,14 +125,25 @@ QuotedDevice QuoteOf(const std::string& message) {
     const std::size_t close = open == std::string::npos ? std::string::npos : message.find('\'', open + 1);
     if (close == std::string::npos) return quoted;
     quoted.name = message.substr(open + 1, close - open - 1);
+    quoted.end = close + 1;
     if (quoted.name == kEnablersUnknownDevice) quoted.name.clear();
     if (message.compare(close + 1, 2, " (") == 0) {
         const char* digits = message.c_str() + close + 3;
         char* end = nullptr;
         const unsigned long long guid = std::strtoull(digits, &end, 16);
-        if (end != digits && *end == ')') quoted.guid = guid;
+        if (end != digits && *end == ')') {
+            quoted.guid = guid;
+            quoted.end = static_cast<std::size_t>(end - message.c_str()) + 1;
+        }
     }
     return quoted;
+}
+
+// The document's node of the device a wrapper message quotes by its GUID; null when the document holds none.
+CTarnBaseNode* QuotedNode(const CTarnAppMgr& manager, const QuotedDevice& quoted) {
+    if (quoted.guid == kTarnUnsetID) return nullptr;
+    CTarnBaseNode* node = manager.SearchAudioNode(quoted.guid);
+    return node != nullptr ? node : manager.SearchMIDINode(quoted.guid);
 }
 
 // A load the bus had no bandwidth for: the patchbay's text, then on a line of its own the device whose streams did
@@ -138,11 +151,7 @@ QuotedDevice QuoteOf(const std::string& message) {
 // named it otherwise.
 void ShowNoResources(const CTarnAppMgr& manager, const char (&errorText)[256]) {
     const QuotedDevice quoted = QuoteOf(std::string(errorText, strnlen(errorText, sizeof errorText)));
-    CTarnBaseNode* node = nullptr;
-    if (quoted.guid != kTarnUnsetID) {
-        node = manager.SearchAudioNode(quoted.guid);
-        if (node == nullptr) node = manager.SearchMIDINode(quoted.guid);
-    }
+    CTarnBaseNode* node = QuotedNode(manager, quoted);
     if (node != nullptr || quoted.name.empty()) {
         CTarnAppMgr::ReportWithNodeName(kMsgNoResources, node, kCaution);
         return;
@@ -151,10 +160,16 @@ void ShowNoResources(const CTarnAppMgr& manager, const char (&errorText)[256]) {
 }
 
 // A failed load's alert: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its
-// own when there is one.
-void ShowWithReason(short message, const char (&errorText)[256]) {
+// own when there is one. A device the message quotes that the document holds is named as its box names it, before
+// the enabler's words ("Keys Rack: Unsupported sample rate.").
+void ShowWithReason(const CTarnAppMgr& manager, short message, const char (&errorText)[256]) {
     std::string text = TarnMessageText(message);
-    const std::string reason(errorText, strnlen(errorText, sizeof errorText));
+    std::string reason(errorText, strnlen(errorText, sizeof errorText));
+    const QuotedDevice quoted = QuoteOf(reason);
+    if (const CTarnBaseNode* node = QuotedNode(manager, quoted)) {
+        const std::size_t words = reason.find_first_not_of(" \r\n", quoted.end);
+        reason = TarnDeviceName(node) + ": " + (words == std::string::npos ? std::string() : reason.substr(words));
+    }
     if (!reason.empty()) text += "\r" + reason;
     TarnMessageBox(text, kCaution);
 }
@@ -267,11 +282,11 @@ void CRoutaDoc::Apply(int) {
         }
         case kLoadRateMismatch:
             // The enabler's words name the device whose rate differs.
-            ShowWithReason(kMsgRateMismatch, errorText);
+            ShowWithReason(m_manager, kMsgRateMismatch, errorText);
             break;
         default:
             // The enabler's own words say which device failed and how, when it knows.
-            ShowWithReason(kMsgLoadFailed, errorText);
+            ShowWithReason(m_manager, kMsgLoadFailed, errorText);
     }
 }
 
@@ -520,7 +535,9 @@ void CRoutaDoc::midiPortNamesCheckTimer(EventLoopTimerRef, CRoutaDoc*) { sPortNa
 
 void CRoutaDoc::TarnRestoreDeviceClockStateWrong(unsigned char (&text)[256]) {
     const std::string message(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), 256));
-    std::string device = QuoteOf(message).name;
+    const QuotedDevice quoted = QuoteOf(message);
+    const CTarnBaseNode* node = QuotedNode(m_manager, quoted);
+    std::string device = node != nullptr ? TarnDeviceName(node) : quoted.name;
     if (device.empty()) device = kUnknownDevice;
     // The device's name closes the first sentence in parentheses; the advice follows on a line of its own.
     TarnMessageBox(TarnMessageText(kMsgClockStateWrong) + " (" + device + ")\r" + TarnMessageText(kMsgCheckClock),

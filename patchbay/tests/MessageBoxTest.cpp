@@ -59,18 +59,37 @@ TEST_F(PatchbayMessageBoxes, ConfirmAnswersTheButtonPressed) {
     EXPECT_EQ(AfxMessageBoxConfirm(84, 0x30, 0), 1);
 }
 
-TEST_F(PatchbayMessageBoxes, AnErrorReportNamesTheModuleAndANicknameWhenThereIsOne) {
+// An alert names a device as its box does: by its nickname, by its model name where it has none. Where another
+// device of the network shows the same name, the model name (unless the name is the model's) and the GUID follow.
+TEST_F(PatchbayMessageBoxes, AnErrorReportNamesTheDeviceAsItsBoxDoes) {
     struct Case {
-        std::string module, nickname, shown;
+        const char* name;
+        std::vector<NodeDesc> devices;  // the first is reported
+        std::string shown;
     };
     const std::string message = PatchbayMessageTexts()[15];
-    for (const Case& c : {Case{"Rack", "", message + "\rRack"}, Case{"Rack", "Drums", message + "\rRack : Drums"}}) {
+    const Case cases[] = {
+        {"ItsNickname", {{.guid = 0x4c7e15f000077001, .module = "KSV Device", .nickname = "Keys Rack"}},
+         message + "\rKeys Rack"},
+        {"ItsModelWithoutANickname", {{.guid = 1, .module = "Rack", .nickname = ""}}, message + "\rRack"},
+        {"ANameAnotherShows",
+         {{.guid = 0x4c7e15f000077001, .module = "KSV Device", .nickname = "Keys"},
+          {.guid = 0x4c7e15000a127002, .module = "ZK16", .nickname = "Keys"}},
+         message + "\rKeys (KSV Device, 4c7e15f000077001)"},
+        {"AModelNameAnotherShows",
+         {{.guid = 0x4c7e15000a127001, .module = "ZK16", .nickname = ""},
+          {.guid = 0x4c7e15000a127002, .module = "ZK16", .nickname = "ZK16"}},
+         message + "\rZK16 (4c7e15000a127001)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         platform::answerer::reset();
-        std::unique_ptr<CTarnNodeList> list(MakeNode({.guid = 1, .module = c.module, .nickname = c.nickname}));
         CTarnAppMgr manager;
-        manager.ReportErrorWidthModuleName(16, list->GetAudioNode());
+        GiveTree(manager, {c.devices});
+        manager.ReportErrorWidthModuleName(16, manager.SearchAudioNode(c.devices.front().guid));
         EXPECT_EQ(Only().text, c.shown);
         EXPECT_EQ(Only().icon, platform::AlertIcon::Note);
+        manager.ReleaseEnablerCtrl();
     }
     platform::answerer::reset();
     CTarnAppMgr manager;

@@ -290,6 +290,7 @@ protected:
     static inline ByColour s_byColour;
     static inline std::vector<NodeBox> s_atRightEnd;  // device boxes in view at the panel's bottom right end
     static inline std::string s_receiving;            // the device connected to, without word clock
+    static inline std::string s_sending;              // the device connected from, without word clock
 };
 
 TEST_F(PatchbayLargeStudio, SaidFirstThatTheNetworkHasMoreDevicesThanItIsMadeFor) {
@@ -344,10 +345,11 @@ TEST_F(PatchbayLargeStudio, ConnectsTwoDevicesThroughThePlugSelectors) {
     ASSERT_NE(Configuration::of(large()).deviceLinks.count({from, to}), 0u)
         << "the document holds no connection from " << from << " to " << to;
     s_receiving = to;
+    s_sending = from;
 }
 
-// Apply checks the document before it touches the network: the receiving device carries audio now, but its word
-// clock is not connected, and the message names it. Nothing on the network changed (the daemon's bus, resources
+// Apply checks the document before it touches the network: the two devices carry audio now, but their word clocks
+// are not connected, and the message names the first of them it finds. Nothing on the network changed (the daemon's bus, resources
 // and plug registers are as they were) and nothing was read back.
 TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
     NEEDS(!s_receiving.empty(), "ConnectsTwoDevicesThroughThePlugSelectors");
@@ -361,15 +363,29 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
     shot("apply-refused");
     ASSERT_TRUE(note.has_value()) << "no message box refused Apply:\n" << person().windowList();
     const Configuration saved = Configuration::of(large());
-    const std::string name = saved.nicknames.count(s_receiving) != 0 && !saved.nicknames.at(s_receiving).empty()
-                                 ? saved.nicknames.at(s_receiving)
-                                 : saved.models.at(s_receiving);
-    // The message, then on a line of its own the device's model and its name.
-    const std::string nickname = saved.nicknames.count(s_receiving) != 0 ? saved.nicknames.at(s_receiving) : "";
-    const std::string device = saved.models.at(s_receiving) + (nickname.empty() ? "" : " : " + nickname);
-    EXPECT_EQ(person().toldByRouta(m_since),
-              std::vector<std::string>{": A device carries audio but its word clock is not connected. / " + device});
-    EXPECT_TRUE(person().saidByRouta(name, m_since)) << "the message does not name " << name;
+    // The name a device's box shows: its nickname, or its model where it has none.
+    const auto shownName = [&](const std::string& guid) {
+        const bool named = saved.nicknames.count(guid) != 0 && !saved.nicknames.at(guid).empty();
+        return named ? saved.nicknames.at(guid) : saved.models.at(guid);
+    };
+    const auto guidText = [](const std::string& guid) {
+        return guid.substr(std::min(guid.find_first_not_of('0'), guid.size() - 1));
+    };
+    // The message, then on a line of its own one of the two devices the cable joins (both carry audio now), as
+    // its box names it, with its GUID where another box of the studio shows the same name.
+    const std::vector<std::string> told = person().toldByRouta(m_since);
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    std::vector<std::string> named;
+    for (const std::string& device : {s_sending, s_receiving}) {
+        const std::string name = shownName(device);
+        bool shared = false;
+        for (const auto& [guid, model] : saved.models) shared |= guid != device && guid != "0" && shownName(guid) == name;
+        const std::string said = ": A device carries audio but its word clock is not connected. / " + name;
+        const std::string model = saved.models.at(device) == name ? "" : saved.models.at(device) + ", ";
+        named.push_back(shared ? said + " (" + model + guidText(device) + ")" : said);
+    }
+    EXPECT_NE(std::find(named.begin(), named.end(), told[0]), named.end())
+        << told[0] << " names neither " << testing::PrintToString(named);
     ASSERT_TRUE(person().activate(*note));
     person().x().typeKey(kKeyReturn);
     EXPECT_TRUE(person().gone(*note)) << "Return did not acknowledge the message box";

@@ -50,7 +50,7 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentTheBusCannotCarryBeforeDisconnecting
     // The alert names the device whose stream no longer fits: B (the second test node), A's stream fits.
     EXPECT_EQ(Alerts(), (std::vector<std::string>{
                             "There is not enough isochronous bandwidth on the bus for these connections.\r"
-                            "Tarn Test Node 2 : Tarn Test Node"}));
+                            "Tarn Test Node (4c7e150000000002)"}));
     EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
     // Nothing was disconnected or loaded: the bus holds what it held.
     EXPECT_EQ(connections(), before);

@@ -304,8 +304,9 @@ TEST_F(DocumentStudio, ApplyStopsWhenAPreApplyCheckFails) {
               0);
     platform::answerer::reset();
     document->Apply(1000);
+    // Both test devices show "Tarn Test Node": the GUID tells which.
     EXPECT_EQ(Alerts(), (std::vector<std::string>{"A device carries audio but its word clock is not connected.\r"
-                                                  "Tarn Test Node : Tarn Test Node"}));
+                                                  "Tarn Test Node (4c7e150000000001)"}));
     EXPECT_TRUE(application.commands.empty());
     EXPECT_EQ(connections().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));

@@ -71,7 +71,7 @@ TEST_F(BuiltInStudioAt96k, TheWordClockPanelShowsTheOneMasterAndMakeOnlyMasterNa
     // The board stays out at 48 kHz as the change left it, and the person is told which device and why.
     platform::answerer::reset();
     MakeOnlyMaster(kKSV);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08 : VTR08"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08"});
     EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
     CTarnAppMgr& manager = document->GetManager();
     EXPECT_EQ(manager.SearchAudioNode(board)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 0u);
@@ -102,7 +102,7 @@ TEST_F(BuiltInStudioAt96k, WordClockDraggedToADeviceThatCannotFollowTheRateSaysO
 
     platform::answerer::reset();
     panel->WCConnect(ksvBox, boardBox);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08 : VTR08"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08"});
     EXPECT_EQ(boardClock->GetWClkIn(0)->GetNumberOfConnection(), 0u);
     EXPECT_EQ(boardClock->IsMasterNode(), boardWasMaster);
     EXPECT_EQ(manager.SearchAudioNode(board)->GetCurrentFs(), 48000u);
@@ -133,7 +133,7 @@ TEST_F(PatchbayAfterARateChange, MakeOnlyMasterNamesEachBoardItLeavesOutOnceAndA
     // one message names each board once, by its nickname where it has one, with the cause.
     platform::answerer::reset();
     MakeOnlyMaster(kKSV);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08 : VTR08\rVTR08 : Drums\rVTR08 : Keys"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08\rDrums\rKeys"});
     EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
     for (const auto& [guid, rate] : NetworkRates()) {
         const CTarnWClkPlug* input = manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0);
@@ -196,7 +196,7 @@ TEST_F(NineDevicesAt96k, MakeOnlyMasterLeavesOutTheCardInItsZK8PositionAndApplyL
 
     platform::answerer::reset();
     MakeOnlyMaster(kFrontDesk);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rZK16 : ZK16\rVTR08 : VTR08"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rZK16 (4c7e15000b120002)\rVTR08"});
     EXPECT_EQ(document->GetManager().SearchAudioNode(kZK8Card)->GetCurrentFs(), 48000u);
 
     platform::answerer::reset();

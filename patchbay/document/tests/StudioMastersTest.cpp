@@ -83,7 +83,7 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
 
     document->Apply(1000);
     // The streams of the devices before it in the chain fit what the bus has left; the first card's do not.
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 : ZK16"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 (4c7e15000b120001)"});
     EXPECT_EQ(connections(), before);
     ExpectOnlyMaster(kWV9);
     EXPECT_EQ(ClockCables(), cables);
@@ -103,7 +103,7 @@ TEST_F(NineDevices, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     document->Apply(1000);
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 : ZK16"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 (4c7e15000b120001)"});
 }
 
 // A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its

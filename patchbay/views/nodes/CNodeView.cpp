@@ -25,6 +25,7 @@
 #include "QDShapes.h"
 #include "RoutaCommandRecords.h"
 #include "TarnBaseNode.h"
+#include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
 #include "TarnNodeList.h"
 #include "UDrawingState.h"
@@ -121,12 +122,7 @@ void CNodeView::SetMainWindow(CRoutaMainWind* window) {
 
 // ---- the node ----
 
-std::string CNodeView::DisplayName() {
-    const char* nickname = GetNickname();
-    const char* shown = nickname;
-    if (nickname == nullptr || nickname[0] == '\0' || GetElementType() == 0) shown = GetModuleName();
-    return shown != nullptr ? shown : "";
-}
+std::string CNodeView::DisplayName() { return TarnShownName(GetNickname(), GetModuleName(), GetElementType() == 0); }
 
 void CNodeView::ApplyNameColourAndPictures() {
     const std::string name = DisplayName();
