@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,8 +202,13 @@ public:
     static int ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcMIDIOutPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
     static void GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out);
-    // The node takes its model entry's sub-model name, rate masks, category (new nodes) and plug counts.
+    // The node takes its model entry's sub-model name, rate masks, category (new nodes) and plug counts; a device
+    // on the network that tells its rates and plugs (STarnDeviceSays) takes its own.
     void SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon);
+    // The plugs a device on the network has at a rate, as it tells them: at the rate it runs at, and at any rate at
+    // which its model's table lists the same audio plugs (no other plug layout); nothing otherwise, and for the
+    // computer's own node.
+    static std::optional<STarnPlugCounts> OwnPlugsAt(const CTarnNodeList* node, std::uint32_t rate);
 
     // Filling the model from the live devices.
     // Every node of the first interface: live data, its model entry, and plug names numbered per model.
@@ -372,6 +378,9 @@ private:
     // Masters numbered from 1 in scan order, each slave with the number of the master its input names.
     void NumberWordClockMasters();
     void ExchangeNicknamesAndPlugs(CTarnNodeList& s, CTarnNodeList& d);
+    // A device's audio and MIDI plugs rebuilt at counts, with one word-clock plug each way. The audio counts are
+    // set only with setAudioCounts; otherwise the audio plugs are rebuilt at the counts they have.
+    void RebuildPlugsAt(CTarnAudioNode* audio, CTarnMIDINode* midi, const STarnPlugCounts& counts, bool setAudioCounts);
 
     std::uint32_t m_errState = 0;
     long m_errCountdown = 0;

@@ -1,9 +1,12 @@
 // Filling the model from the live devices and the bundle's tables: presence, model ids and word-clock state read
 // through the wrapper, the ZK16 card's mode, plug counts per model, plug names numbered per model, and the scan
 // that numbers the word-clock masters.
+#include <algorithm>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "TarnAppMgr.h"
 #include "TarnConnectionSaverEx.h"
@@ -63,11 +66,57 @@ void WriteVersion(CTarnBaseNode* node, const std::string& version) {
     node->SetVersion(DupXMLstr(version.c_str(), node->GetVersion()));
 }
 
+// The HAL property in which a device tells the rates it can be set to, decimal numbers apart by commas ("44100,
+// 48000"): a KSV over the plug layouts it can switch to, a ZK16 card those of its mode.
+constexpr char kSupportedRatesProperty[] = "SupportedSFCList";
+constexpr std::uint32_t kAudioPlugType = 0;
+constexpr std::uint32_t kMIDIPlugType = 1;
+
+// The rates a property value lists, as bits of the rate masks; rates without a bit, and what is no number, add none.
+std::uint32_t RateMaskOf(const std::string& list) {
+    std::uint32_t mask = 0;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::size_t first = list.find_first_not_of(' ', start);
+        const std::size_t last = list.find_last_not_of(' ', comma == 0 ? 0 : comma - 1);
+        std::uint32_t rate = 0;
+        if (first < comma && last != std::string::npos && last >= first) {
+            const char* end = list.data() + last + 1;
+            const auto [stop, error] = std::from_chars(list.data() + first, end, rate);
+            if (error == std::errc() && stop == end) mask |= CTarnAppMgr::GetFsBit(rate);
+        }
+        start = comma + 1;
+    }
+    return mask;
+}
+
+// What the device says of itself: its plugs at the rate it runs at, and the rates it tells. A device whose
+// plugs the enabler cannot list (it is not open) tells none.
+STarnDeviceSays DeviceSays(WrapHandle device) {
+    STarnDeviceSays says;
+    try {
+        says.plugs.audioIn = wrap_device_getNumPlugs(device, true, kAudioPlugType);
+        says.plugs.audioOut = wrap_device_getNumPlugs(device, false, kAudioPlugType);
+        says.plugs.midiIn = wrap_device_getNumPlugs(device, true, kMIDIPlugType);
+        says.plugs.midiOut = wrap_device_getNumPlugs(device, false, kMIDIPlugType);
+        says.rate = wrap_device_getSampleRate(device);
+        says.plugsTold = true;
+    } catch (...) {
+        says = STarnDeviceSays{};
+    }
+    if (const std::optional<std::string> rates = Property(device, kSupportedRatesProperty)) {
+        says.rateMask = RateMaskOf(*rates);
+    }
+    return says;
+}
+
 }  // namespace
 
 void CTarnAppMgr::SetRealDataFromEnabler(CTarnNodeList* node) {
     if (node == nullptr) return;
     node->SetStatus(0);
+    node->SetDeviceSays({});
     CTarnAudioNode* audio = node->GetAudioNode();
     const std::uint64_t guid = audio != nullptr ? audio->GetGuid() : kTarnUnsetID;
     TarnVisitWrapDevices([&](WrapHandle device) {
@@ -88,6 +137,7 @@ void CTarnAppMgr::SetRealDataFromEnabler(CTarnNodeList* node) {
         const std::string version = VersionText(device);
         WriteVersion(audio, version);
         WriteVersion(node->GetMIDINode(), version);
+        node->SetDeviceSays(DeviceSays(device));
         // Only kept: whether the report becomes the node's role depends on what the model stands for.
         const std::optional<std::string> master = Property(device, "IsWordClockMaster");
         if (audio != nullptr) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "TarnAppMgr.h"
@@ -149,11 +150,63 @@ std::uint32_t CTarnAppMgr::AreaOfCategory(std::uint32_t category) {
     return category < std::size(kAreas) ? kAreas[category] : kAreas[0];
 }
 
+namespace {
+
+// The audio plugs a model's device-table entries give at a rate; a later matching entry has the last word.
+struct TableAudio {
+    std::optional<std::uint32_t> in;
+    std::optional<std::uint32_t> out;
+    bool operator==(const TableAudio&) const = default;
+};
+
+TableAudio TableAudioAt(const CTarnNodeList& node, std::uint32_t rate) {
+    TableAudio audio;
+    const std::string key = std::to_string(rate);
+    ForEachDeviceEntry(node, true, [&](CFDictionaryRef entry, const std::string&) {
+        CFDictionaryRef atRate = TarnPlistDictionary(entry, key.c_str());
+        if (const auto n = TarnPlistDecimal(atRate, "AudioIn")) audio.in = n;
+        if (const auto n = TarnPlistDecimal(atRate, "AudioOut")) audio.out = n;
+    });
+    return audio;
+}
+
+}  // namespace
+
+std::optional<STarnPlugCounts> CTarnAppMgr::OwnPlugsAt(const CTarnNodeList* node, std::uint32_t rate) {
+    if (node == nullptr) return std::nullopt;
+    const STarnDeviceSays& says = node->GetDeviceSays();
+    if (!says.plugsTold || node->GetElementType() == kComputerElement) return std::nullopt;
+    if (rate != says.rate && TableAudioAt(*node, rate) != TableAudioAt(*node, says.rate)) {
+        return std::nullopt;
+    }
+    return STarnPlugCounts{std::min(says.plugs.audioIn, kTarnNodePlugs.audio),
+                           std::min(says.plugs.audioOut, kTarnNodePlugs.audio),
+                           std::min(says.plugs.midiIn, kTarnNodePlugs.midi),
+                           std::min(says.plugs.midiOut, kTarnNodePlugs.midi)};
+}
+
+void CTarnAppMgr::RebuildPlugsAt(CTarnAudioNode* audio, CTarnMIDINode* midi, const STarnPlugCounts& counts,
+                                 bool setAudioCounts) {
+    const unsigned char apply = setAudioCounts ? 1 : 0;
+    if (audio != nullptr) {
+        audio->SetMaxOutPlugNum(counts.audioOut);
+        GetAudioPlugInfo(audio, 0, 0, true, counts.audioIn, apply);
+        GetAudioPlugInfo(audio, 0, 0, false, counts.audioOut, apply);
+        GetWClkPlugInfo(audio, 0, 0, true, 1);
+        GetWClkPlugInfo(audio, 0, 0, false, 1);
+    }
+    if (midi != nullptr) {
+        GetMIDIPlugInfo(midi, 0, 0, true, counts.midiIn);
+        GetMIDIPlugInfo(midi, 0, 0, false, counts.midiOut);
+    }
+}
+
 void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out) {
     if (node == nullptr || out == nullptr) return;
     out->elementType = node->GetElementType();
     const CTarnAudioNode* audio = node->GetAudioNode();
-    const std::string rate = std::to_string(audio != nullptr ? audio->GetCurrentFs() : 0);
+    const std::uint32_t hertz = audio != nullptr ? audio->GetCurrentFs() : 0;
+    const std::string rate = std::to_string(hertz);
     ForEachDeviceEntry(*node, false, [&](CFDictionaryRef entry, const std::string&) {
         if (const std::optional<std::string> type = TarnPlistText(entry, "nodeType")) out->category = CategoryOf(*type);
         auto capped = [](std::optional<std::uint32_t> value, std::uint32_t most, std::uint32_t& field) {
@@ -167,14 +220,30 @@ void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropa
         capped(TarnPlistDecimal(atRate, "AudioIn"), kTarnNodePlugs.audio, out->audioIn);
         capped(TarnPlistDecimal(atRate, "AudioOut"), kTarnNodePlugs.audio, out->audioOut);
     });
+    // The device's own word on its rates and plugs.
+    const STarnDeviceSays& says = node->GetDeviceSays();
+    if (says.rateMask != 0) {
+        out->masterFs = says.rateMask;
+        out->slaveFs = says.rateMask;
+    }
+    if (const std::optional<STarnPlugCounts> own = OwnPlugsAt(node, hertz)) {
+        out->audioIn = own->audioIn;
+        out->audioOut = own->audioOut;
+        out->midiIn = own->midiIn;
+        out->midiOut = own->midiOut;
+    }
 }
 
-// What an entry lacks keeps the node's own value.
+// What an entry lacks keeps the node's own value. A device on the network that tells its rates or its plugs is
+// taken at its word: the model's entry may list rates it cannot be set to (a KSV in its MIDI-interface layout) or
+// other plugs than its plug layout has.
 void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon) {
     if (node == nullptr) return;
     CTarnAudioNode* audio = node->GetAudioNode();
     CTarnMIDINode* midi = node->GetMIDINode();
-    const std::string rate = std::to_string(audio != nullptr ? audio->GetCurrentFs() : 0);
+    const std::uint32_t hertz = audio != nullptr ? audio->GetCurrentFs() : 0;
+    const std::string rate = std::to_string(hertz);
+    const std::optional<STarnPlugCounts> ownPlugs = OwnPlugsAt(node, hertz);
     ForEachDeviceEntry(*node, true, [&](CFDictionaryRef entry, const std::string& sub) {
         node->SetSubModuleName(DupXMLstr(sub.c_str()));
         if (audio != nullptr) {
@@ -188,23 +257,26 @@ void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlug
                 }
             }
         }
-        if (!rebuildPlugs) return;
+        if (!rebuildPlugs || ownPlugs) return;
         CFDictionaryRef atRate = TarnPlistDictionary(entry, rate.c_str());
         auto count = [](std::optional<std::uint32_t> value, std::uint32_t most, std::uint32_t present) {
             return value ? std::min(*value, most) : present;
         };
-        if (audio != nullptr) {
-            audio->SetMaxOutPlugNum(count(TarnPlistDecimal(atRate, "AudioOut"), kTarnNodePlugs.audio, audio->GetMaxOutPlugNum()));
-            GetAudioPlugInfo(audio, 0, 0, true, count(TarnPlistDecimal(atRate, "AudioIn"), kTarnNodePlugs.audio, audio->GetInPlugNum()), 0);
-            GetAudioPlugInfo(audio, 0, 0, false, audio->GetMaxOutPlugNum(), 0);
-            GetWClkPlugInfo(audio, 0, 0, true, 1);
-            GetWClkPlugInfo(audio, 0, 0, false, 1);
-        }
-        if (midi != nullptr) {
-            GetMIDIPlugInfo(midi, 0, 0, true, count(TarnPlistDecimal(entry, "MIDIIn"), kTarnNodePlugs.midi, midi->GetInPlugNum()));
-            GetMIDIPlugInfo(midi, 0, 0, false, count(TarnPlistDecimal(entry, "MIDIOut"), kTarnNodePlugs.midi, midi->GetOutPlugNum()));
-        }
+        // The audio plugs are rebuilt at the counts the node has; the table gives the MIDI plugs' counts.
+        RebuildPlugsAt(audio, midi,
+                       {count(TarnPlistDecimal(atRate, "AudioIn"), kTarnNodePlugs.audio, audio != nullptr ? audio->GetInPlugNum() : 0),
+                        count(TarnPlistDecimal(atRate, "AudioOut"), kTarnNodePlugs.audio, audio != nullptr ? audio->GetMaxOutPlugNum() : 0),
+                        count(TarnPlistDecimal(entry, "MIDIIn"), kTarnNodePlugs.midi, midi != nullptr ? midi->GetInPlugNum() : 0),
+                        count(TarnPlistDecimal(entry, "MIDIOut"), kTarnNodePlugs.midi, midi != nullptr ? midi->GetOutPlugNum() : 0)},
+                       false);
     });
+    const STarnDeviceSays& says = node->GetDeviceSays();
+    if (audio != nullptr && says.rateMask != 0) {
+        audio->SetMasterFs(says.rateMask);
+        audio->SetSlaveFs(says.rateMask);
+    }
+    // The device's own plugs, audio ones included: plugs it does not have lose their connections.
+    if (rebuildPlugs && ownPlugs) RebuildPlugsAt(audio, midi, *ownPlugs, true);
     // A new node still in the left column goes to the area of its category.
     for (CTarnBaseNode* side : {static_cast<CTarnBaseNode*>(audio), static_cast<CTarnBaseNode*>(midi)}) {
         if (side == nullptr || !side->IsNewNode() || side->GetPosition().x != 0) continue;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "TarnAudioNode.h"
+#include "TarnDeviceSays.h"
 #include "TarnMIDINode.h"
 #include "TarnPCNode.h"
 #include "TarnMetadataInfo.h"
@@ -65,6 +66,9 @@ public:
     // A ZK16 card, whose mode word tells its plug layout: its module name says so ("ZK16-Tarn"), or it has the
     // card's model id, under which the device table lists both modes (a card may name itself "ZK16").
     bool IsZK16Card() const;
+    // What the device says of itself on the network; nothing told for a device that is not there.
+    void SetDeviceSays(const STarnDeviceSays& says) { m_says = says; }
+    const STarnDeviceSays& GetDeviceSays() const { return m_says; }
 
     void SetModuleName(char* t) { m_moduleName.Adopt(t); }
     char* GetModuleName() const { return m_moduleName.Get(); }
@@ -127,4 +131,5 @@ private:
     std::uint32_t m_status = 0;
     std::uint32_t m_mode = 0;
     TarnMetadataRecords m_metadata;
+    STarnDeviceSays m_says;
 };

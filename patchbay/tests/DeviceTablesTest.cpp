@@ -283,6 +283,47 @@ TEST_F(PatchbayDeviceTables, AModelEntryNamesPlacesAndReshapesANewNode) {
     EXPECT_STREQ(list.GetAudioNode()->GetWClkNode()->GetWClkIn(0)->GetPlugName(), "Clock In1");
 }
 
+// A device on the network that tells its rates and its plugs (a KSV in its MIDI-interface layout: one input, four
+// outputs each way, 44.1 and 48 kHz only) is taken at its word: the rates it tells become both masks, and its own
+// plugs, audio ones too, stand at the rate it runs at and at any rate at which its model's entry lists the same
+// audio plugs. At a rate of another plug layout the entry gives the counts as for any device.
+TEST_F(PatchbayDeviceTables, ADeviceThatTellsItsRatesAndPlugsIsTakenAtItsWord) {
+    constexpr std::uint32_t k44And48 = (1u << 1) | (1u << 2);
+    struct Case {
+        const char* name;
+        std::uint32_t rate;     // the node's rate
+        STarnDeviceSays says;   // what the device tells, at 48000 Hz where it tells its plugs
+        std::uint32_t audioIn, maxOut, midiIn, midiOut, masterFs, slaveFs;
+        std::uint32_t askedIn;  // the audio inputs the model answers for the node at its rate
+    };
+    const STarnPlugCounts own{1, 4, 1, 4};
+    const Case cases[] = {
+        {"ItsOwnAtItsRate", 48000, {true, 48000, own, k44And48}, 1, 4, 1, 4, k44And48, k44And48, 1},
+        {"TheEntrysAtAnotherLayoutsRate", 96000, {true, 48000, own, k44And48}, 3, 16, 16, 5, k44And48, k44And48, 10},
+        {"RatesOnly", 48000, {false, 0, {}, k44And48}, 3, 32, 16, 5, k44And48, k44And48, 18},
+        {"NothingTold", 48000, {}, 3, 32, 16, 5, 30, 6, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTarnNodeList& list = Node("212");
+        list.GetAudioNode()->SetCurrentFs(c.rate);
+        list.SetDeviceSays(c.says);
+        manager.SetPropatylistDeviceData(&list, true, true);
+        const CTarnAudioNode& audio = *list.GetAudioNode();
+        EXPECT_EQ(audio.GetInPlugNum(), c.audioIn);
+        EXPECT_EQ(audio.GetMaxOutPlugNum(), c.maxOut);
+        EXPECT_EQ(list.GetMIDINode()->GetInPlugNum(), c.midiIn);
+        EXPECT_EQ(list.GetMIDINode()->GetOutPlugNum(), c.midiOut);
+        EXPECT_EQ(audio.GetMasterFs(), c.masterFs);
+        EXPECT_EQ(audio.GetSlaveFs(), c.slaveFs);
+        SNodePropatyListParam asked;
+        CTarnAppMgr::GetPropatylistDeviceData(&list, &asked);
+        EXPECT_EQ(asked.audioIn, c.askedIn);
+        EXPECT_EQ(asked.masterFs, c.masterFs);
+        manager.ReleaseEnablerCtrl();
+    }
+}
+
 TEST_F(PatchbayDeviceTables, ConnectedDevicesOfOneModelAreNumberedInGuidOrder) {
     const std::vector<PlugDesc> one(1);
     GiveTree(manager, {{{.guid = 5, .module = "QD4", .midiIn = one, .midiOut = one},

@@ -1,7 +1,9 @@
 // The patchbay in its own main window on the ten-device studio kept as a case of the generated studios: a KSV in its
 // MIDI-interface layout, "Keys Rack" (one audio and one MIDI input, four audio and four MIDI outputs, 44.1 and
 // 48 kHz only, as its plug-in tells), beside the studio KSV "Vocal Booth", both ZK16 modes, two test devices and an
-// S200 VTR08 at the end of the chain. A load the network refuses names the device as its box does.
+// S200 VTR08 at the end of the chain. The selectors offer a device's own plugs, also once it follows a master; Make
+// Only Master at 96 kHz leaves Keys Rack at its own rate and names it as its box does; its attribute dialog shows
+// its own rates and channels; a load the network refuses names the device as its box does.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -103,6 +105,80 @@ protected:
         return lines;
     }
 };
+
+// The selectors of Keys Rack's boxes offer the plugs the device has (the device table's entry for its model lists
+// four inputs), in the audio and in the MIDI panel, also once it follows Vocal Booth's word clock.
+TEST_F(MidiInterfaceStudio, KeysRacksSelectorsOfferItsOwnPlugs) {
+    using VelmorTarn::kPlugTypeAudio;
+    using VelmorTarn::kPlugTypeMIDI;
+    ASSERT_EQ(OnTheNetwork(kKeysRack, true, kPlugTypeAudio), 1u);
+    ASSERT_EQ(OnTheNetwork(kKeysRack, false, kPlugTypeAudio), 4u);
+    ASSERT_EQ(OnTheNetwork(kKeysRack, true, kPlugTypeMIDI), 1u);
+    ASSERT_EQ(OnTheNetwork(kKeysRack, false, kPlugTypeMIDI), 4u);
+    EXPECT_EQ(Offered(kAudioPanel, kKeysRack, true), 1u);
+    EXPECT_EQ(Offered(kAudioPanel, kKeysRack, false), 4u);
+    window->ProcessCommand(cmd_RoutaShowMIDI, nullptr);
+    Idle();
+    EXPECT_EQ(Offered(kMIDIPanel, kKeysRack, true), 1u);
+    EXPECT_EQ(Offered(kMIDIPanel, kKeysRack, false), 4u);
+
+    window->ProcessCommand(cmd_RoutaShowAudio, nullptr);
+    Idle();
+    platform::answerer::reset();
+    MakeOnlyMaster(kVocalBooth);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    ASSERT_EQ(Audio(kKeysRack)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u) << "Keys Rack follows";
+    EXPECT_EQ(Offered(kAudioPanel, kKeysRack, true), 1u);
+    EXPECT_EQ(Offered(kAudioPanel, kKeysRack, false), 4u);
+}
+
+// Vocal Booth, master at 96 kHz, made the only master: Keys Rack, which runs at 44.1 and 48 kHz only as its plug-in
+// says, is left out at its own rate, and the message names it as its box does; Apply leaves it at 48 kHz.
+TEST_F(MidiInterfaceStudio, MakeOnlyMasterAt96kHzLeavesKeysRackAtItsRateAndNamesIt) {
+    EXPECT_EQ(Audio(kKeysRack)->GetMasterFs(), k44100 | k48000);
+    EXPECT_EQ(Audio(kKeysRack)->GetSlaveFs(), k44100 | k48000);
+    ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
+    platform::answerer::reset();
+    MakeOnlyMaster(kVocalBooth);
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].rfind(Message(16), 0), 0u) << Alerts()[0];
+    const std::vector<std::string> named = NamedIn(Alerts()[0]);
+    EXPECT_EQ(std::count(named.begin(), named.end(), "Keys Rack"), 1) << Alerts()[0];
+    for (const std::string& name : named) EXPECT_EQ(name.find("KSV Device"), std::string::npos) << Alerts()[0];
+    EXPECT_EQ(Audio(kKeysRack)->GetCurrentFs(), 48000u);
+    EXPECT_EQ(Audio(kKeysRack)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 0u);
+
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(device(kKeysRack)->getSampleRate(), 48000u);
+    EXPECT_EQ(device(kVocalBooth)->getSampleRate(), 96000u);
+}
+
+// Keys Rack's attribute dialog, as the main window fills it: the rates its plug-in tells, one channel in and up
+// to four out.
+TEST_F(MidiInterfaceStudio, KeysRacksAttributeDialogShowsItsOwnRatesAndChannels) {
+    TarnBundleTable devices("Device");
+    ASSERT_NE(devices.Array(), nullptr);
+    {
+        StDialogHandler handler(PatchbayResources().PPob_AudioAttributesDlg, window);
+        auto* dialog = dynamic_cast<CAudioAttrDlog*>(handler.GetDialog());
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetData(Audio(kKeysRack), &document->GetManager(), devices.Array());
+        for (PaneIDT id = 1; id <= 12; ++id) {
+            const bool capable = id == 2 || id == 3 || id == 8 || id == 9;
+            EXPECT_EQ(dialog->FindPaneByID(id)->IsEnabled(), capable) << "rate pane " << id;
+            EXPECT_EQ(dialog->FindPaneByID(id)->GetValue(), capable ? 1 : 0) << "rate pane " << id;
+        }
+        EXPECT_EQ(attrdialog::PaneText(dialog, CAudioAttrDlog::kInputChannels), "1 CH");
+        LPopupButton* outputs = attrdialog::PopupOf(dialog, CAudioAttrDlog::kOutputChannels);
+        ASSERT_NE(outputs, nullptr);
+        std::vector<std::string> items;
+        for (SInt32 i = 1; i <= outputs->GetMaxValue(); ++i) items.push_back(outputs->GetItemText(static_cast<SInt16>(i)));
+        EXPECT_EQ(items, (std::vector<std::string>{"  2 CH", "  4 CH"}));
+        EXPECT_EQ(outputs->GetCurrentMenuItem(), 2);
+    }
+}
 
 // A document that asks Keys Rack for 96 kHz (its rates forced for the case, as an older patchbay asked): the network
 // refuses the load, and the alert names the device as its box does, with the enabler's words.

@@ -1,6 +1,8 @@
 #include "CAudioAttrDlog.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "AttrDialogSupport.h"
 #include "LPopupButton.h"
@@ -137,30 +139,38 @@ void CAudioAttrDlog::SetChData() {
 
     const std::string modelID = m_node->GetOwner() != nullptr ? Text(m_node->GetOwner()->GetModelID()) : std::string();
     CFDictionaryRef entry = FindDeviceEntry(m_devices, modelText, modelID);
-    if (entry == nullptr) return;
-    for (const RateRow& rate : kRates) {
-        CFDictionaryRef counts = TarnPlistDictionary(entry, rate.key);
-        if (counts == nullptr || rateLabel != rate.label) continue;
-        if (const auto inputs = TarnPlistText(counts, "AudioIn")) {
-            m_inputChannels = TarnPlistDecimal(counts, "AudioIn").value_or(0);
-            std::string shown = *inputs + " CH";
-            if (m_inputChannels > kMaxAudioChannels) {
-                m_inputChannels = kMaxAudioChannels;
-                shown = Counted(kMaxAudioChannels, " CH");
-            }
-            SetPaneText(this, kInputChannels, shown);
+    const RateRow* rate = nullptr;
+    for (const RateRow& row : kRates) {
+        if (rateLabel == row.label) rate = &row;
+    }
+    // A device on the network that tells its plugs has its own at the chosen rate, whatever its model's entry
+    // lists (a KSV in its MIDI-interface layout receives one channel); the entry counts for any other.
+    const std::optional<STarnPlugCounts> own =
+        rate != nullptr ? CTarnAppMgr::OwnPlugsAt(m_node->GetOwner(), rate->hz) : std::nullopt;
+    if (entry == nullptr && !own) return;
+    CFDictionaryRef counts = entry != nullptr && rate != nullptr ? TarnPlistDictionary(entry, rate->key) : nullptr;
+    if (counts == nullptr && !own) return;
+    std::optional<std::string> inputText = own ? std::to_string(own->audioIn) : TarnPlistText(counts, "AudioIn");
+    if (inputText) {
+        m_inputChannels = own ? own->audioIn : TarnPlistDecimal(counts, "AudioIn").value_or(0);
+        std::string shown = *inputText + " CH";
+        if (m_inputChannels > kMaxAudioChannels) {
+            m_inputChannels = kMaxAudioChannels;
+            shown = Counted(kMaxAudioChannels, " CH");
         }
-        if (TarnPlistText(counts, "AudioOut")) {
-            const std::uint32_t n = std::min(TarnPlistDecimal(counts, "AudioOut").value_or(0), kMaxAudioChannels);
-            m_outputChannelMax = n;
-            m_node->SetMaxOutPlugNum(n);
-            if (HasFixedOutputCount(TarnPlistText(entry, "modelID").value_or("").c_str())) {
-                if (n >= 2) outputs->AppendItem(ChannelCountText(n / 2 - 1));
-            } else {
-                for (std::uint32_t e = 0; e < n / 2; ++e) outputs->AppendItem(ChannelCountText(e));
-            }
-            outputs->SetCurrentMenuItem(chosenOutput);
+        SetPaneText(this, kInputChannels, shown);
+    }
+    if (own || TarnPlistText(counts, "AudioOut")) {
+        const std::uint32_t n =
+            std::min(own ? own->audioOut : TarnPlistDecimal(counts, "AudioOut").value_or(0), kMaxAudioChannels);
+        m_outputChannelMax = n;
+        m_node->SetMaxOutPlugNum(n);
+        if (HasFixedOutputCount(entry != nullptr ? TarnPlistText(entry, "modelID").value_or("").c_str() : nullptr)) {
+            if (n >= 2) outputs->AppendItem(ChannelCountText(n / 2 - 1));
+        } else {
+            for (std::uint32_t e = 0; e < n / 2; ++e) outputs->AppendItem(ChannelCountText(e));
         }
+        outputs->SetCurrentMenuItem(chosenOutput);
     }
 }
 

@@ -234,6 +234,32 @@ TEST_F(AudioAttrDlogTest, ANewRateRefillsTheChannelsAndKeepsTheChosenItemNumber)
     EXPECT_EQ(record.outputPlugs, 6u);
 }
 
+// A device on the network that tells its plugs shows its own at the chosen rate, whatever its model's entry lists:
+// "Wide", telling one input and four outputs at 44.1 kHz, shows one channel in and offers two and four out. At
+// 48 kHz, where the entry lists other plugs than at 44.1 (another plug layout), the entry's count shows.
+TEST_F(AudioAttrDlogTest, ADeviceThatTellsItsPlugsShowsItsOwnChannelsAtItsLayoutsRates) {
+    CTarnAudioNode* node = Build({});
+    node->GetOwner()->SetDeviceSays({true, 44100, {1, 4, 1, 4}, 0});
+    D* dialog = Open(node);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(dialog, D::kInputChannels), "1 CH");
+    EXPECT_EQ(Items(Popup(dialog, D::kOutputChannels)), (std::vector<std::string>{"  2 CH", "  4 CH"}));
+    EXPECT_EQ(Popup(dialog, D::kOutputChannels)->GetCurrentMenuItem(), 2) << "4 outputs are item 2";
+    EXPECT_EQ(node->GetMaxOutPlugNum(), 4u);
+    SChangeNodeAttrParam record = Confirm(dialog);
+    EXPECT_EQ(record.inputPlugs, 1u);
+    EXPECT_EQ(record.outputPlugs, 4u);
+
+    dialog = Open(node);
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, D::kRate, 2);
+    EXPECT_EQ(TextOf(dialog, D::kInputChannels), "8 CH");
+    EXPECT_EQ(node->GetMaxOutPlugNum(), 8u);
+    record = Confirm(dialog);
+    EXPECT_EQ(record.sampleRate, 48000u);
+    EXPECT_EQ(record.inputPlugs, 8u);
+}
+
 struct RateCase {
     std::string name;
     NodeSetup setup;

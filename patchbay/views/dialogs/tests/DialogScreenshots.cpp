@@ -1,8 +1,10 @@
 // Renders the node, plug and node addition dialogs to PNG files in the folder given as the only argument, each
-// filled as the studio's devices fill it: the QD4 interface fed by the RJ6, the WV9 synthesizer's MIDI side, and
-// the device table the application bundle carries.
+// filled as the studio's devices fill it: the QD4 interface fed by the RJ6, the WV9 synthesizer's MIDI side, a KSV in
+// its MIDI-interface layout (its own plugs and rates, as it tells them), and the device table the application
+// bundle carries.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,7 @@ constexpr char kPatchbayApp[] = "/Applications/Tarn Tools/TarnRouta.app";
 constexpr std::uint64_t kQD4 = 0x4C7E1500000000D4ULL;
 constexpr std::uint64_t kRJ6 = 0x4C7E1500000000E6ULL;
 constexpr std::uint64_t kWV9 = 0x4C7E1500000000F9ULL;
+constexpr std::uint64_t kKeysRack = 0x4C7E15F000077001ULL;
 
 void NamePlugs(CTarnBasePlug* plug, const std::string& name, const std::string& nickname) {
     plug->SetPlugName(Text(name));
@@ -55,10 +58,15 @@ void BuildStudio(CTarnAppMgr& manager) {
     NodeDesc wv9{.guid = kWV9, .module = "WV9", .nickname = "Synth rack"};
     wv9.midiIn = std::vector<PlugDesc>(4);
     wv9.midiOut = std::vector<PlugDesc>(4);
-    GiveTree(manager, {{qd4, rj6, wv9}});
-    const COLORREF colours[] = {{0x4A, 0x90, 0xD9}, {0xD9, 0x8A, 0x3A}, {0x6B, 0xB3, 0x5A}};
-    const char* models[] = {"212", "230", "249"};
-    for (std::size_t i = 0; i < 3; ++i) {
+    NodeDesc keys{.guid = kKeysRack, .module = "KSV Device", .nickname = "Keys Rack"};
+    keys.audioIn = std::vector<PlugDesc>(1);
+    keys.audioOut = std::vector<PlugDesc>(4);
+    keys.midiIn = std::vector<PlugDesc>(1);
+    keys.midiOut = std::vector<PlugDesc>(4);
+    GiveTree(manager, {{qd4, rj6, wv9, keys}});
+    const COLORREF colours[] = {{0x4A, 0x90, 0xD9}, {0xD9, 0x8A, 0x3A}, {0x6B, 0xB3, 0x5A}, {0xB5, 0x6B, 0xC9}};
+    const char* models[] = {"212", "230", "249", "15728647"};
+    for (std::size_t i = 0; i < std::size(models); ++i) {
         CTarnNodeList* list = NodeListAt(manager, i);
         list->SetModelID(Text(models[i]));
         list->SetBackColor(colours[i]);
@@ -84,6 +92,12 @@ void BuildStudio(CTarnAppMgr& manager) {
         for (std::uint32_t p = 0; p < midi->GetOutPlugNum(); ++p)
             NamePlugs(midi->GetMIDIOut(p), "MIDI Out " + std::to_string(p + 1), "");
     }
+    // The KSV follows the QD4 at the rates it tells: 44.1 and 48 kHz.
+    constexpr std::uint32_t k44And48 = (1u << 1) | (1u << 2);
+    CTarnNodeList* ksv = NodeListAt(manager, 3);
+    ksv->SetDeviceSays({true, 48000, {1, 4, 1, 4}, k44And48});
+    ksv->GetAudioNode()->SetMasterFs(k44And48);
+    ksv->GetAudioNode()->SetSlaveFs(k44And48);
     // The QD4's first input is fed by the RJ6's first output.
     AddRecord(*NodeListAt(manager, 0)->GetAudioNode()->GetAudioIn(0), kRJ6, 0);
 }
@@ -123,6 +137,10 @@ bool Render(const QDir& out) {
     if (auto* audio = Open<CAudioAttrDlog>(handler, ids.PPob_AudioAttributesDlg, &top)) {
         audio->SetData(qd4, &manager, devices);
         written &= patchbay_test::SaveWindow(audio, out, "AudioAttributes-QD4.png");
+    }
+    if (auto* audio = Open<CAudioAttrDlog>(handler, ids.PPob_AudioAttributesDlg, &top)) {
+        audio->SetData(NodeListAt(manager, 3)->GetAudioNode(), &manager, devices);
+        written &= patchbay_test::SaveWindow(audio, out, "AudioAttributes-KSVMidiInterface.png");
     }
     if (auto* midi = Open<CMIDIAttrDlog>(handler, ids.PPob_MIDIAttributesDlg, &top)) {
         midi->SetData(NodeListAt(manager, 2)->GetMIDINode(), &manager);
