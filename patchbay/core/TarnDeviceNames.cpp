@@ -7,6 +7,7 @@
 #include "TarnBusList.h"
 #include "TarnInterfaceList.h"
 #include "TarnNodeList.h"
+#include "TarnPlug.h"
 
 namespace {
 
@@ -53,4 +54,10 @@ std::string TarnDeviceName(const CTarnBaseNode* node) {
     std::string model = Text(list->GetSubModuleName());
     if (model.empty()) model = Text(list->GetModuleName());
     return name + " (" + (model.empty() || model == name ? std::string() : model + ", ") + guid + ")";
+}
+
+std::string TarnPlugName(const CTarnBasePlug* plug) {
+    if (plug == nullptr) return {};
+    const std::string nickname = Text(plug->GetNickname());
+    return nickname.empty() ? Text(plug->GetPlugName()) : nickname;
 }

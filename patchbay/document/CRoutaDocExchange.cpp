@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AppliedConnections.h"
 #include "CLoadACXMLData.h"
 #include "CRoutaDoc.h"
 #include "CWaitCursor.h"
@@ -40,6 +41,7 @@ constexpr short kMsgUpdateUnreadable = 77;
 constexpr short kMsgApplyUnreadable = 78;
 constexpr short kMsgNetworkGone = 89;
 constexpr short kMsgNoClockMaster = 91;
+constexpr short kMsgConnectionsNotMade = 103;
 
 // Load codes of the wrapper that the patchbay tells apart.
 constexpr SInt16 kLoadNoResources = 5;
@@ -174,6 +176,16 @@ void ShowWithReason(const CTarnAppMgr& manager, short message, const char (&erro
     TarnMessageBox(text, kCaution);
 }
 
+// The connections the person drew that the network, read back after Apply, does not hold: each named with why,
+// below the patchbay's sentence; the window shows what the network holds.
+void ReportConnectionsNotMade(const CTarnAppMgr& manager, const std::vector<DrawnConnection>& drawn) {
+    const std::vector<std::string> lines = ConnectionsNotMade(manager, drawn);
+    if (lines.empty()) return;
+    std::string text = TarnMessageText(kMsgConnectionsNotMade);
+    for (const std::string& line : lines) text += "\r" + line;
+    TarnMessageBox(text, kCaution);
+}
+
 }  // namespace
 
 void RemovePortNameChecks() {
@@ -208,6 +220,9 @@ void CRoutaDoc::Apply(int) {
         AfxMessageBox(kMsgNetworkGone, kCaution, 0);
         return;
     }
+    // What the person asks the network for, before the look at the network takes from the document what the
+    // devices there cannot hold: it is checked against what the network holds once read back.
+    const std::vector<DrawnConnection> drawn = DrawnConnections(m_manager);
     const bool synced = SyncGUID();
     if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, false);
     if (!synced) {
@@ -262,6 +277,7 @@ void CRoutaDoc::Apply(int) {
         InstallPortNameChecks(this);
         Update(500, true, false);
         StopProgress();
+        ReportConnectionsNotMade(m_manager, drawn);
         return;
     }
     StopProgress();

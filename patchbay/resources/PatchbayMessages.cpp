@@ -67,6 +67,11 @@ const std::map<int, std::string>& Texts() {
               "at the end of the chain, then start TarnRouta again:"},
         {101, "These devices of the file are not on the network; their boxes are shown offline:"},
         {102, "These devices on the network are not in the file; they are added without connections:"},
+        {103, "Apply could not make these connections; the window shows what the network holds:"},
+        {104, "^0 has no such input."},
+        {105, "^0 has no such output."},
+        {106, "^0 is not on the network."},
+        {107, "the network did not make it."},
     };
     return texts;
 }

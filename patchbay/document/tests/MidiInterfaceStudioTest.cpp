@@ -3,7 +3,8 @@
 // 48 kHz only, as its plug-in tells), beside the studio KSV "Vocal Booth", both ZK16 modes, two test devices and an
 // S200 VTR08 at the end of the chain. The selectors offer a device's own plugs, also once it follows a master; Make
 // Only Master at 96 kHz leaves Keys Rack at its own rate and names it as its box does; its attribute dialog shows
-// its own rates and channels; a load the network refuses names the device as its box does.
+// its own rates and channels; Apply says which connection it could not make and why, and names a device that
+// refuses the document by its box's name.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -178,6 +179,40 @@ TEST_F(MidiInterfaceStudio, KeysRacksAttributeDialogShowsItsOwnRatesAndChannels)
         EXPECT_EQ(items, (std::vector<std::string>{"  2 CH", "  4 CH"}));
         EXPECT_EQ(outputs->GetCurrentMenuItem(), 2);
     }
+}
+
+// A connection drawn to an input Keys Rack does not have (its box showed four, as a document made for another
+// layout does): Apply makes the others and says which it could not make and why; the window shows what the
+// network holds.
+TEST_F(MidiInterfaceStudio, ApplySaysWhichConnectionItCouldNotMakeAndWhy) {
+    CTarnAppMgr& manager = document->GetManager();
+    MakeOnlyMaster(kVocalBooth);
+    CTarnAudioNode* keys = Audio(kKeysRack);
+    CTarnAudioNode* computer = Audio(0);
+    ASSERT_EQ(manager.GetAudioPlugInfo(keys, kKeysRack, 0, true, 4, 1), 0);
+    ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(0), keys->GetAudioIn(2)), 0);
+    ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(1), keys->GetAudioIn(0)), 0);
+    const std::string input = TarnPlugName(keys->GetAudioIn(2));
+
+    platform::answerer::reset();
+    document->Apply(1000);
+    ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
+    const std::vector<std::string> lines = NamedIn(Alerts()[0]);
+    EXPECT_EQ(Alerts()[0].rfind(Message(103), 0), 0u) << Alerts()[0];
+    ASSERT_EQ(lines.size(), 1u) << Alerts()[0];
+    EXPECT_NE(lines[0].find("-> Keys Rack " + input + ": "), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - std::string("Keys Rack has no such input.").size()),
+              "Keys Rack has no such input.");
+    // The other connection is on the network and in the window; Keys Rack shows its one input.
+    keys = Audio(kKeysRack);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->GetInPlugNum(), 1u);
+    EXPECT_EQ(keys->GetAudioIn(0)->GetNumberOfConnection(), 1u);
+    bool carried = false;
+    eachConnection([&](VelmorTarn::ITarnDevice* source, VelmorTarn::ITarnPlug*, VelmorTarn::ITarnPlug* into) {
+        carried |= source->isStreamingDriver() && into->getParentDevice() == device(kKeysRack);
+    });
+    EXPECT_TRUE(carried) << "the network does not carry the computer's output to Keys Rack";
 }
 
 // A document that asks Keys Rack for 96 kHz (its rates forced for the case, as an older patchbay asked): the network

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "TarnBaseNode.h"
+#include "TarnDeviceNames.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
 
@@ -40,13 +41,7 @@ std::string ModuleNicknameCell(const CTarnBaseNode* node) {
     return text;
 }
 
-std::string PlugNickname(const CTarnBasePlug* plug) {
-    if (plug == nullptr) {
-        return {};
-    }
-    std::string text = Text(plug->GetNickname());
-    return text.empty() ? Text(plug->GetPlugName()) : text;
-}
+std::string PlugNickname(const CTarnBasePlug* plug) { return TarnPlugName(plug); }
 
 std::string VendorName(const CTarnBaseNode* node) { return node != nullptr ? Text(node->GetVendorName()) : ""; }
 
