@@ -255,6 +255,14 @@ std::optional<NodeBox> PatchbayPerson::boxOf(const std::map<std::uint32_t, std::
     return std::nullopt;
 }
 
+std::optional<NodeBox> PatchbayPerson::scrollToBox(const std::map<std::uint32_t, std::string>& byColour,
+                                                  const std::string& guid) {
+    scrollToTop();
+    if (std::optional<NodeBox> box = boxOf(byColour, guid)) return box;
+    scrollToEnd();
+    return boxOf(byColour, guid);
+}
+
 void PatchbayPerson::clickInBox(const NodeBox& box, int paneId) {
     const PaneBox pane = panes().inBox(box, paneId);
     clickIn(pane.centreX(), pane.centreY());

@@ -92,6 +92,8 @@ public:
     std::vector<NodeBox> deviceBoxes(const std::map<std::uint32_t, std::string>& byColour, const std::string& computer);
     // The box of the device with that GUID, when it shows whole.
     std::optional<NodeBox> boxOf(const std::map<std::uint32_t, std::string>& byColour, const std::string& guid);
+    // The same, the panel scrolled to its top first and, where the box does not show whole there, to its end.
+    std::optional<NodeBox> scrollToBox(const std::map<std::uint32_t, std::string>& byColour, const std::string& guid);
     // Clicks a pane of a node box where the box's layout puts it.
     void clickInBox(const NodeBox& box, int paneId);
 

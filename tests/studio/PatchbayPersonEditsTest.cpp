@@ -164,22 +164,8 @@ protected:
             << "Escape did not close the list of file types";
     }
 
-    // The entries a popup list shows in a picture of it: the bands of rows that hold text, apart from each other
-    // by rows of one colour (the current entry's highlight is a band of its own colour, its text in it). Inside
-    // the list's frame: the picture's edge rows and columns of the colour at its top edge.
-    static int entriesIn(const XImage& list) {
-        int frame = 0;
-        while (frame < list.height / 2 && list.at(list.width / 2, frame) == list.at(list.width / 2, 0)) ++frame;
-        int entries = 0;
-        bool inText = false;
-        for (int y = frame; y < list.height - frame; ++y) {
-            bool text = false;
-            for (int x = frame + 1; !text && x < list.width - frame; ++x) text = list.at(x, y) != list.at(frame, y);
-            if (text && !inText) ++entries;
-            inText = text;
-        }
-        return entries;
-    }
+    // The entries a popup list shows in a picture of it.
+    static int entriesIn(const XImage& list) { return static_cast<int>(popupEntries(list).size()); }
 
     static inline Configuration s_opened;  // the first save: the network as the patchbay opened it
     static inline ByColour s_byColour;

@@ -43,12 +43,7 @@ protected:
     std::string saved() { return person().home() + "/midi-interface.tnc"; }
 
     // The box of the device, scrolled into view from the panel's top or its end.
-    std::optional<NodeBox> boxOf(const std::string& guid) {
-        person().scrollToTop();
-        if (std::optional<NodeBox> box = person().boxOf(s_byColour, guid)) return box;
-        person().scrollToEnd();
-        return person().boxOf(s_byColour, guid);
-    }
+    std::optional<NodeBox> boxOf(const std::string& guid) { return person().scrollToBox(s_byColour, guid); }
     // The rows a plug selector shows: it is as high as its rows under its title and margins.
     int rowsOf(const XWindow& selector) {
         const int frame = (selector.width - person().panes().plugSelector.width()) / 2;
@@ -110,22 +105,6 @@ protected:
             EXPECT_TRUE(person().gone(*shown)) << step << ": Return did not acknowledge the message box";
         }
         return person().toldByRouta(since);
-    }
-    // The bands of rows of a popup list that hold text, top and bottom, in the list's picture: apart from each other
-    // by rows of one colour, inside the list's frame (the edge rows and columns of the colour at its top edge).
-    static std::vector<std::pair<int, int>> entriesOf(const XImage& list) {
-        int frame = 0;
-        while (frame < list.height / 2 && list.at(list.width / 2, frame) == list.at(list.width / 2, 0)) ++frame;
-        std::vector<std::pair<int, int>> entries;
-        bool inText = false;
-        for (int y = frame; y < list.height - frame; ++y) {
-            bool text = false;
-            for (int x = frame + 1; !text && x < list.width - frame; ++x) text = list.at(x, y) != list.at(frame, y);
-            if (text && !inText) entries.emplace_back(y, y + 1);
-            if (text) entries.back().second = y + 1;
-            inText = text;
-        }
-        return entries;
     }
 
     static inline ByColour s_byColour;
@@ -213,7 +192,7 @@ TEST_F(PatchbayMidiInterface, MakeOnlyMasterAt96kHzLeavesKeysRackAtItsRateAndNam
     ASSERT_TRUE(person().x().shown(list, kWindowMs)) << "the list of rates was not drawn";
     shot("rates");
     // A master offers 44.1, 48, 88.2 and 96 kHz in that order: the last entry is 96 kHz.
-    const std::vector<std::pair<int, int>> entries = entriesOf(person().x().capture(list));
+    const std::vector<std::pair<int, int>> entries = popupEntries(person().x().capture(list));
     ASSERT_EQ(entries.size(), 4u) << "Vocal Booth does not offer its four rates";
     person().x().click(list.x + list.width / 2, list.y + (entries.back().first + entries.back().second) / 2);
     ASSERT_TRUE(person().x().waitUntil([&] { return !person().windowOf(person().routaPid(), isPopup); }, kWindowMs));

@@ -44,12 +44,7 @@ protected:
     std::string path(const std::string& name) { return person().home() + "/" + name; }
 
     // The box of the device, scrolled into view from the panel's top or its end.
-    std::optional<NodeBox> boxOf(const std::string& guid) {
-        person().scrollToTop();
-        if (std::optional<NodeBox> box = person().boxOf(s_byColour, guid)) return box;
-        person().scrollToEnd();
-        return person().boxOf(s_byColour, guid);
-    }
+    std::optional<NodeBox> boxOf(const std::string& guid) { return person().scrollToBox(s_byColour, guid); }
 
     static inline ByColour s_byColour;
     static inline bool s_applied = false;  // the connection applied, the document saved as "pairs.tnc"

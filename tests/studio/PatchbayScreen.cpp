@@ -148,4 +148,19 @@ bool cablePoint(const XImage& window, std::uint32_t colour, const std::vector<No
     return best > 0;
 }
 
+std::vector<std::pair<int, int>> popupEntries(const XImage& list) {
+    int frame = 0;
+    while (frame < list.height / 2 && list.at(list.width / 2, frame) == list.at(list.width / 2, 0)) ++frame;
+    std::vector<std::pair<int, int>> entries;
+    bool inText = false;
+    for (int y = frame; y < list.height - frame; ++y) {
+        bool text = false;
+        for (int x = frame + 1; !text && x < list.width - frame; ++x) text = list.at(x, y) != list.at(frame, y);
+        if (text && !inText) entries.emplace_back(y, y + 1);
+        if (text) entries.back().second = y + 1;
+        inText = text;
+    }
+    return entries;
+}
+
 }  // namespace studiotest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "XServer.h"
@@ -43,5 +44,10 @@ std::vector<NodeBox> nodeBoxesIn(const XImage& window, int left, int top, int ri
 // every box, that lies farthest from the boxes; false when the colour shows nowhere else.
 bool cablePoint(const XImage& window, std::uint32_t colour, const std::vector<NodeBox>& boxes, int left, int top,
                 int right, int bottom, int& x, int& y);
+
+// The entries a popup list shows in a picture of it, each the band of rows that holds its text (top, bottom
+// exclusive): bands apart from each other by rows of one colour (the current entry's highlight is a band of its own
+// colour, its text in it), inside the list's frame (the edge rows and columns of the colour at its top edge).
+std::vector<std::pair<int, int>> popupEntries(const XImage& list);
 
 }  // namespace studiotest
