@@ -1,7 +1,8 @@
 // Launching applications and listing the running ones. An application is a ".app" bundle under the system root;
-// launching starts its executable ("Contents/MacOS/<CFBundleExecutable>") detached. The running applications are
+// launching starts its executable ("Contents/MacOS/<CFBundleExecutable>") detached, its standard error where this
+// program's went when it started (StartupStandardError.h). The running applications are
 // those of this process's session (NSWorkspaceSession.h): the same user, display and studio. Tests put a fake
-// launcher in place, so no test ever starts a program.
+// launcher in place, so no test starts one of the system's programs.
 #pragma once
 
 #include <map>

@@ -3,38 +3,16 @@
 // scenario file TARN_SIM_SCENARIO names, or else from the built-in studio staged under the system root, and
 // keeps it for the rest of the process, as the machine's hardware would be. A file that cannot be used leaves
 // the machine without FireWire and says why on standard error, naming the file and the fault.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "IOObjectTable.h"
 #include "RemoteLink.h"
+#include "StartupStandardError.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
 namespace iokitsim {
-
-namespace {
-
-// Standard error as the program was started with: the enabler's service object may send the standard streams
-// to /dev/null before the first registry use, and a person must still learn why there is no studio.
-// The copy takes a number above the standard three, so that a program started with one of them closed still
-// finds it closed.
-const int g_startupStandardError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-
-}  // namespace
-
-void sayOnStartupStandardError(const std::string& line) {
-    const int fd = g_startupStandardError >= 0 ? g_startupStandardError : STDERR_FILENO;
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = write(fd, line.data() + written, line.size() - written);
-        if (n <= 0) return;
-        written += static_cast<std::size_t>(n);
-    }
-}
 
 namespace {
 
@@ -44,9 +22,9 @@ void buildStudio() {
     const bool fromVariable = named != nullptr && *named != '\0';
     fwsim::ScenarioLoad load = fromVariable ? fwsim::loadScenarioFile(named) : fwsim::loadStudioScenario();
     if (!load.network) {
-        sayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: the ") +
-                              (fromVariable ? "scenario named by TARN_SIM_SCENARIO" : "built-in studio") +
-                              " was refused: " + load.error + "\n");
+        platform::SayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: the ") +
+                                            (fromVariable ? "scenario named by TARN_SIM_SCENARIO" : "built-in studio") +
+                                            " was refused: " + load.error + "\n");
         return;
     }
     // The hardware lives as long as the process: nothing may outlive it, so it is never given back.

@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "IOObjectTable.h"
+#include "StartupStandardError.h"
 
 namespace iokitsim {
 
@@ -127,7 +128,7 @@ void RemoteLink::say(const std::string& line) const {
     if (m_say) {
         m_say(line);
     } else {
-        sayOnStartupStandardError(line);
+        platform::SayOnStartupStandardError(line);
     }
 }
 

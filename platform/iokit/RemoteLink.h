@@ -209,8 +209,4 @@ private:
     std::size_t m_nextListener = 1;
 };
 
-// Says a line on the standard error the program was started with (IOStudio.cpp keeps it), so a person learns
-// why there is no FireWire even when the standard streams were sent elsewhere since.
-void sayOnStartupStandardError(const std::string& line);
-
 }  // namespace iokitsim
