@@ -525,9 +525,9 @@ TEST_F(OtherStudiosTest, AFailedFirstLoadNamesThePresetAndWhyAndTheImageShowsWha
     }
 }
 
-// A bus another client holds 400 units of, whose two VTR08 boards run at S200 (SharedBusStudio.json): the first load
-// truly finds no room for the preset's streams, and the alert says so, naming the board that did not fit by its GUID
-// as well, since both boards read "VTR08". Nothing is shown connected.
+// A bus another client holds 1200 units of, whose two VTR08 boards run at S200 (SharedBusStudio.json): the first
+// load truly finds no room for the preset's streams (they need 3844 units of the 3715 free), and the alert says so,
+// naming the board that did not fit by its GUID as well, since both boards read "VTR08". Nothing is shown connected.
 TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit) {
     startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_SHARED_BUS_STUDIO));
     patchAsTheScenarioSays(TARN_SHARED_BUS_STUDIO);

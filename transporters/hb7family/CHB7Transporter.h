@@ -396,12 +396,12 @@ protected:
     UInt32 m_channelRequest[hb7::kMaxOutputStreams] = {VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel,
         VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel};
     // The bandwidth each transmit stream's start took at the resource manager, in the bus generation it was taken
-    // in: a stop gives back exactly that, and nothing once a bus reset has given it back. Until a start of this
-    // transporter records any, a firmware found transmitting (started in an earlier session) counts as holding
-    // what its requests say, in the generation it is stopped in.
+    // in: a stop gives back exactly that, and nothing once a bus reset has given it back. While it holds none of
+    // its own (no start of this transporter's, or its stop gave back what the start took), a firmware found
+    // transmitting (another program, or an earlier session, started it) counts as holding what its requests say,
+    // in the generation it is stopped in.
     UInt32 m_heldBandwidth[hb7::kMaxOutputStreams] = {};
     UInt32 m_heldBandwidthGeneration = VelmorTarn::kNoGeneration;
-    bool m_heldBandwidthRecorded = false;
     UInt32 m_defaultOverhead = 352;
     UInt32 m_outputOverhead[hb7::kMaxOutputStreams] = {};
     UInt32 m_outputMaxBlocks[hb7::kMaxOutputStreams] = {};

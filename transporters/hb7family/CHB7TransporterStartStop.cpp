@@ -115,7 +115,6 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
     // A start never finds bandwidth of its own still taken (a stop or a failed start gave it back), unless a
     // TX control that read stopped let it start a firmware that transmits: what that one took goes back first.
     ReleaseHeldBandwidth();
-    m_heldBandwidthRecorded = true;
     m_heldBandwidthGeneration = generation;
     for (UInt32 id = count; id-- > 0;) {
         UInt32 bandwidth = 0;
@@ -258,10 +257,9 @@ OSStatus CHB7Transporter::StopTransmitting(UInt32 generation) {
             if (OSStatus status = SetTARNBandwidthRequest(id, 0); status != noErr) return status;
         }
     }
-    if (!m_heldBandwidthRecorded) {
+    if (m_heldBandwidthGeneration == VelmorTarn::kNoGeneration) {
         std::copy(std::begin(requested), std::end(requested), std::begin(m_heldBandwidth));
         m_heldBandwidthGeneration = generation;
-        m_heldBandwidthRecorded = true;
     }
     if (OSStatus status = SetTARNTxControlRegister(kTxStop); status != noErr) return status;
     FirstFailure result;

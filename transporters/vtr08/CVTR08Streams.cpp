@@ -147,6 +147,12 @@ OSStatus CVTR08Transporter::Stop(bool input) {
             status = ReleaseHeldBandwidth();
             m_outputRunning = false;
         } else if (status == noErr) {
+            // Transmitting without a start of this transporter's: another program started it and left it running,
+            // holding what the request records, in the generation it is stopped in.
+            if (m_heldBandwidthGeneration == VelmorTarn::kNoGeneration) {
+                m_heldBandwidth = bandwidth;
+                m_heldBandwidthGeneration = generation;
+            }
             status = SetTxControlRegister(0);
             if (status == noErr) {
                 FirstFailure released;

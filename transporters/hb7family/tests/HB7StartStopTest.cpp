@@ -284,3 +284,23 @@ TEST_F(HB7StartStopTest, AClaimAfterABusResetTakesTheBandwidthAgainAndAStopGives
         EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - c.takenByAnother);
     }
 }
+
+// This transporter started the transmitters once and stopped them; another program started them since and ended,
+// leaving them transmitting. Claimed again, the transporter finds them transmitting, and its stop gives back what
+// the requests record: the bandwidth its own start took went back with its own stop.
+TEST_F(HB7StartStopTest, AStopOfTransmittersAnotherProgramStartedSinceGivesBackWhatTheirRequestsRecord) {
+    startTransmitters(1);
+    ASSERT_EQ(transporter->Start(false), noErr);
+    ASSERT_EQ(transporter->Stop(false), noErr);
+    {
+        HB7TestTransporter other(sim->bus(), sim->node(1), &subject);
+        ASSERT_EQ(other.SetEnablerAddress(), noErr);
+        ASSERT_EQ(other.Start(false), noErr);
+    }
+    ASSERT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
+    ASSERT_EQ(transporter->ClearEnablerAddress(), noErr);
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    EXPECT_EQ(transporter->Stop(false), noErr);
+    EXPECT_EQ(device().txControl() & 0x01, 0);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+}

@@ -99,6 +99,19 @@ TEST_F(VTR08Streams, AStopAfterABusResetGivesNothingBackTwice) {
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), 4915u - 600u);
 }
 
+// Another program started the output and ended, leaving the device transmitting: the transporter that claims it
+// next took nothing itself, and its stop gives back what the device's request records.
+TEST_F(VTR08Streams, AStopOfAnOutputAnotherProgramStartedGivesBackWhatTheRequestRecords) {
+    ASSERT_EQ(transporter->Start(false), noErr);
+    sim->net.irm().takeBandwidth(600);  // another bus client's
+    transporter = std::make_unique<CVTR08Transporter>(sim->bus(), sim->node(1), &subject, nullptr);
+    ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+    ASSERT_EQ(transporter->Stop(false), noErr);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), 4915u - 600u);
+    EXPECT_EQ(device().bandwidthRequest(), 0);
+    EXPECT_EQ(device().txControl(), 0);
+}
+
 TEST_F(VTR08Streams, TheBroadcastChannelIsForbiddenAndOutputChannelsEndAt63) {
     EXPECT_EQ(transporter->SetIsochChannel(true, 0, 31), 4613);
     EXPECT_EQ(transporter->SetSYTSynchChannel(31), 4613);

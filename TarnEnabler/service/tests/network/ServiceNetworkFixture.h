@@ -50,7 +50,7 @@ protected:
     }
     ~ServiceNetworkFixture() override {
         deleteBusManagers();
-        VelmorTarn::releaseCMS();
+        if (m_service != nullptr) VelmorTarn::releaseCMS();
     }
 
     // The channel a test node's first output stream sends on as it arrives; the next ones follow.
@@ -89,6 +89,18 @@ protected:
         closeNetwork();
         TestTransporters::reset();
         m_service = VelmorTarn::createtCMS();
+    }
+
+    // The service goes as a program that ends does, leaving the network as it is (its devices' streams
+    // included); then a new one, as the next program would start, enumerates the same network.
+    void serviceGoes() {
+        deleteBusManagers();
+        VelmorTarn::releaseCMS();
+        m_service = nullptr;
+    }
+    void anotherServiceStarts() {
+        m_service = VelmorTarn::createtCMS();
+        enumerate();
     }
 
     VelmorTarn::ItCMS& service() { return *m_service; }

@@ -1,0 +1,170 @@
+// Streams one program started and left running, stopped by another: a service routes a studio and goes (as a
+// program that ends does, its devices still streaming), then a new service disconnects everything. The bus must get
+// back every channel and bandwidth unit but another client's, whichever family's transporter stops the stream, and
+// no device may go on sending. What the resource manager holds and what each device sends are read off the
+// simulated bus.
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ServiceNetworkFixture.h"
+
+using namespace fwsim;
+
+namespace tarn_test {
+namespace {
+
+// Another bus client holds a channel and some bandwidth all along.
+constexpr UInt8 kOtherClientChannel = 0;
+constexpr UInt32 kOtherClientUnits = 400;
+
+// One end of an audio connection: a device of the studio (by its place in the studio's list) and its plug, or the
+// computer's new stream.
+struct End {
+    int device;  // kComputer for the computer
+    std::size_t plug = 0;
+};
+constexpr int kComputer = -1;
+struct Route {
+    End from;
+    End to;
+};
+
+// A studio of one family: two devices and the routes the first service makes.
+struct FamilyStudio {
+    const char* family;
+    SimNetwork (*network)();
+    std::vector<UInt64> guids;
+    std::vector<Route> routes;
+};
+
+void PrintTo(const FamilyStudio& studio, std::ostream* out) { *out << studio.family; }
+
+template <class Device>
+Device withGuid(Device device, UInt64 guid) {
+    device.guid = guid;
+    return device;
+}
+
+constexpr UInt64 kFirst = kGuidA;
+constexpr UInt64 kSecond = kGuidB;
+
+// The first device sends to the second, the second to the computer, the computer to the first.
+const std::vector<Route> kRing = {{{0}, {1}}, {{1}, {kComputer}}, {{kComputer}, {0}}};
+
+const FamilyStudio kStudios[] = {
+    {"the computer", [] { return SimNetwork::withComputerAnd(TestNode{.guid = kFirst}, TestNode{.guid = kSecond}); },
+     {kFirst, kSecond}, {{{kComputer}, {0}}, {{kComputer}, {1}}}},
+    {"test devices", [] { return SimNetwork::withComputerAnd(TestNode{.guid = kFirst}, TestNode{.guid = kSecond}); },
+     {kFirst, kSecond}, kRing},
+    {"KSV devices",
+     [] { return SimNetwork::withComputerAnd(KsvDevice{.guid = kFirst}, KsvDevice{.guid = kSecond, .firstOutputChannel = 0x38}); },
+     {kFirst, kSecond}, kRing},
+    {"QD4s",
+     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::qd4(), kFirst), withGuid(HB7Device::qd4(), kSecond)); },
+     {kFirst, kSecond}, kRing},
+    {"RJ6s",
+     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::rj6(), kFirst), withGuid(HB7Device::rj6(), kSecond)); },
+     {kFirst, kSecond}, kRing},
+    {"ZK16 cards",
+     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::zk16(), kFirst), withGuid(HB7Device::zk16(), kSecond)); },
+     {kFirst, kSecond}, kRing},
+    {"WV9 boards",
+     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::wv9(), kFirst), withGuid(HB7Device::wv9(), kSecond)); },
+     {kFirst, kSecond}, kRing},
+    {"S200 VTR08s",
+     [] {
+         return SimNetwork::withComputerAnd(VTR08Device{.guid = kFirst, .speed = Speed::S200},
+                                            VTR08Device{.guid = kSecond, .speed = Speed::S200});
+     },
+     {kFirst, kSecond}, kRing},
+};
+
+class StreamsLeftRunning : public ServiceNetworkFixture, public testing::WithParamInterface<FamilyStudio> {
+protected:
+    VelmorTarn::ITarnPlug* devicePlug(const End& end, bool isDst) {
+        VelmorTarn::ITarnDevice* d = device(GetParam().guids.at(static_cast<std::size_t>(end.device)));
+        return d == nullptr ? nullptr : plug(d, isDst, kPlugTypeAudio, end.plug);
+    }
+    void route(const Route& r, std::size_t index) {
+        const std::string name = "Stream " + std::to_string(index + 1);
+        if (r.from.device == kComputer) {
+            VelmorTarn::ITarnPlug* input = devicePlug(r.to, kIn);
+            ASSERT_NE(input, nullptr);
+            connectFromComputer(input, name);
+        } else if (r.to.device == kComputer) {
+            VelmorTarn::ITarnPlug* output = devicePlug(r.from, kOut);
+            ASSERT_NE(output, nullptr);
+            connectToComputer(output, name);
+        } else {
+            VelmorTarn::ITarnPlug* output = devicePlug(r.from, kOut);
+            VelmorTarn::ITarnPlug* input = devicePlug(r.to, kIn);
+            ASSERT_NE(output, nullptr);
+            ASSERT_NE(input, nullptr);
+            output->connect(input, false);
+        }
+    }
+    // What every device sends, all devices together.
+    std::vector<Transmission> sent() {
+        std::vector<Transmission> all;
+        for (Node* node : net().bus().nodes()) {
+            if (node->model() == nullptr) continue;
+            for (const Transmission& t : node->model()->transmitting()) all.push_back(t);
+        }
+        return all;
+    }
+    // What the bus keeps of a program that ended (fwsim/README.md): a channel a device sends on, with the units its
+    // stream records; the rest goes back at once. The computer's own streams went with the service, their units and
+    // channels too, so what is left to give back is the channels of outputs that send nothing (a test device's).
+    void busGivesBackWhatNoDeviceSendsOn() {
+        std::vector<bool> kept(IsochResourceManager::kChannelCount, false);
+        kept[kOtherClientChannel] = true;
+        for (const Transmission& t : sent()) kept.at(t.channel) = true;
+        std::lock_guard lock(net().bus().mutex());
+        IsochResourceManager& irm = net().irm();
+        for (UInt8 channel = 0; channel < IsochResourceManager::kChannelCount; ++channel) {
+            if (kept[channel] || irm.channelFree(channel)) continue;
+            const UInt64 offset = kChannelsAvailableHiOffset + (channel < 32 ? 0 : 4);
+            const UInt32 now = channel < 32 ? irm.channelsAvailableHi() : irm.channelsAvailableLo();
+            UInt32 old = 0;
+            ASSERT_EQ(irm.compareSwap(offset, now, now | channelMask(channel), old), kIOReturnSuccess);
+        }
+    }
+};
+
+TEST_P(StreamsLeftRunning, AnotherServiceThatDisconnectsEverythingGivesBackAllButAnotherClientsResources) {
+    startWithoutBusManager(GetParam().network());
+    net().irm().setPreallocated({kOtherClientChannel}, kOtherClientUnits);
+    enumerate();
+    const std::vector<Route>& routes = GetParam().routes;
+    for (std::size_t i = 0; i < routes.size(); ++i) ASSERT_NO_FATAL_FAILURE(route(routes[i], i));
+    // The computer streams once routed, as the programs start it.
+    computer()->start(false);
+    computer()->start(true);
+    ASSERT_LT(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth - kOtherClientUnits);
+
+    serviceGoes();
+    ASSERT_NO_FATAL_FAILURE(busGivesBackWhatNoDeviceSendsOn());
+    anotherServiceStarts();
+    service().disconnectAll();
+
+    EXPECT_EQ(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth - kOtherClientUnits);
+    EXPECT_EQ(net().irm().channelsAvailableHi(), ~channelMask(kOtherClientChannel));
+    EXPECT_EQ(net().irm().channelsAvailableLo(), IsochResourceManager::kAllChannelsFree);
+    EXPECT_TRUE(sent().empty()) << sent().size() << " streams still sent, the first on channel "
+                                << unsigned{sent().front().channel};
+}
+
+// The family's name with its letters and digits only, as a test's name must be.
+std::string familyName(const testing::TestParamInfo<FamilyStudio>& param) {
+    std::string name;
+    for (const char* c = param.param.family; *c != '\0'; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFamily, StreamsLeftRunning, testing::ValuesIn(kStudios), familyName);
+
+}  // namespace
+}  // namespace tarn_test
