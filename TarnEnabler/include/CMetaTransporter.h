@@ -135,7 +135,8 @@ public:
     // 0 when sequences is 0; else overhead + (sequences * blocks + 5) * SpeedToDataRate(speed). The 5
     // quadlets are the isochronous header, its CRC, the two CIP header quadlets and the data CRC.
     static UInt32 CalculateBandwidth(UInt32 speed, UInt32 overhead, UInt32 sequences, UInt32 blocks);
-    // Bandwidth allocation units per quadlet at a bus speed in Mbit/s: 8 at 200, 4 at 400, else 16.
+    // Bandwidth allocation units per quadlet at a bus speed in Mbit/s: 16 at 100, 8 at 200, 4 at 400, 2 at 800,
+    // 1 at 1600; 16 at any other speed.
     static UInt32 SpeedToDataRate(UInt32 speed);
     // The FDF byte: the nominal sampling frequency code of the rate (48000's for an unknown rate), with the
     // event type in bits 4 and 5 for event types 1 and 2.

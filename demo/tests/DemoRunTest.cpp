@@ -232,6 +232,36 @@ TEST_F(DemoRunTest, AStudioWithTheComputerAt800MbitPerSecondSavesAndRestores) {
     EXPECT_TRUE(leftInTmp().empty());
 }
 
+// Six KSVs and the computer, all at S800, each KSV sending its first output to the computer: at 800 Mbit/s a
+// quadlet costs 2 allocation units, a quarter of what it costs at S200, so the six streams fit the bus with room
+// to spare, as they do at S400.
+TEST_F(DemoRunTest, SixKSVsAt800MbitPerSecondEachSendingToTheComputerAreConnected) {
+    std::string nodes, connections;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string guid = "0x4C7E15F0000700C" + std::to_string(n);
+        nodes += std::string(n == 1 ? "" : ",\n") + R"(      { "model": "ksv", "speed": 800, "guid": ")" + guid +
+                 R"(", "params": { "nickname": "KSV )" + std::to_string(n) + R"(" } })";
+        connections += std::string(n == 1 ? "" : ",\n") + R"(      { "kind": "audio", "from": { "device": ")" + guid +
+                       R"(", "plug": 1 }, "to": { "computer": "From KSV )" + std::to_string(n) + R"(" } })";
+    }
+    const std::string scenario = m_base + "/six-ksvs-at-s800.json";
+    std::ofstream(scenario) << R"({
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA", "speed": 800 },
+    "nodes": [
+)" << nodes << R"( ] } ],
+  "patch": { "connections": [
+)" << connections << R"( ] }
+})";
+    const DemoRun demo = run(call({"--scenario", scenario}));
+    EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    EXPECT_EQ(demo.err, "");
+    for (int n = 1; n <= 6; ++n) {
+        const std::string to = "-> Computer in " + std::to_string(n) + " \"From KSV " + std::to_string(n) + "\"";
+        EXPECT_TRUE(contains(demo.out, to)) << to << "\n" << demo.out;
+    }
+    EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
+}
+
 // The generated 62-device studio, as people and the other programs' runs use it: its patch fits the bus, and
 // the saved configuration restores it.
 TEST_F(DemoRunTest, TheGeneratedLargestStudioIsPatchedSavedAndRestored) {

@@ -4,12 +4,12 @@
 
 namespace {
 
-TEST(SpeedToDataRate, GivesAllocationUnitsPerQuadletFor200And400AndSixteenForAnyOtherSpeed) {
+TEST(SpeedToDataRate, ChargesEachSpeedItsOwnAllocationUnitsPerQuadletAndAnUnknownSpeedAsTheSlowest) {
     struct Case {
         UInt32 speed;
         UInt32 units;
     };
-    const Case cases[] = {{100, 16}, {200, 8}, {400, 4}, {800, 16}, {1600, 16}, {0, 16}, {300, 16}};
+    const Case cases[] = {{100, 16}, {200, 8}, {400, 4}, {800, 2}, {1600, 1}, {0, 16}, {300, 16}, {3200, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         EXPECT_EQ(CMetaTransporter::SpeedToDataRate(c.speed), c.units);
@@ -24,7 +24,8 @@ TEST(CalculateBandwidth, AddsOverheadToDataAndPacketQuadletsAtTheSpeedsRate) {
         {400, 10, 2, 8, 94},            // 10 + (2 * 8 + 5) * 4
         {200, 3, 4, 2, 107},            // 3 + (4 * 2 + 5) * 8
         {100, 0, 1, 1, 96},             // (1 + 5) * 16
-        {800, 0, 1, 1, 96},             // 800 uses the same 16 units per quadlet as 100
+        {800, 0, 1, 1, 12},             // (1 + 5) * 2
+        {1600, 135, 16, 8, 268},        // 135 + (16 * 8 + 5) * 1
         {400, 7, 1, 0, 27},             // no data blocks still costs the packet quadlets
         {400, 10, 0, 8, 0},             // no sequences: no stream, no bandwidth
         {100, 0xFFFF, 0, 0xFFFF, 0},
