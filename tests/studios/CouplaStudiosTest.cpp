@@ -1,27 +1,42 @@
 // The menu application on generated studios, patched first as their scenario says: its start (the bus container,
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
-// device exactly when one slows others, naming it; then each device, chosen in its Devices menu, joins the computer
-// or is refused in a window that names it and the cause, and the devices joined before keep their links and the
-// bus what it held. Every alert names its cause.
+// device exactly when one slows others, naming the devices its speed check blames; then each device, chosen in its
+// Devices menu, joins the computer or is refused for want of room on the bus, in a window that names it and the
+// cause; the devices joined before keep their links and the bus what it held.
+// Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AlertJournal.h"
+#include "DeviceLabel.h"
+#include "ETarnException.h"
+#include "ITarnBusManager.h"
 #include "ITarnPlug.h"
 #include "MenusOnStudioFixture.h"
 #include "S200WarningChecker.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
+#include "SlowChain.h"
 #include "SlowDevices.h"
 #include "SimulatedDeviceRates.h"
 
 namespace tarn_test::studios {
 namespace {
+
+// The slow-device warning's caption and its text, before the devices it names.
+const char* const kSlowDeviceCaption = "Device Configuration Warning";
+const char* const kSlowDeviceWarning =
+    "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce the number of "
+    "channels that can transmitted between the two devices. For best results connect the S200 device at the end of "
+    "the chain.";
+// A device's model name among its name strings.
+constexpr unsigned kModelNameString = 2;
+// IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
+constexpr UInt16 kPhysicalIDMask = 0x3F;
 
 class CouplaOnGeneratedStudio : public MenusOnStudioFixture, public testing::WithParamInterface<StudioCase> {
 protected:
@@ -88,15 +103,40 @@ protected:
         m_before = now;
     }
 
-    // Whether a text names the device so that it tells it from the others: by the name it shows, or by its model
-    // where no other device of the studio has that model.
-    bool names(const std::string& text, const StudioDevice& device) const {
-        if (text.find(device.shownName()) != std::string::npos) return true;
-        const std::vector<const StudioDevice*> all = studio().devices();
-        const auto sameModel = std::count_if(all.begin(), all.end(), [&](const StudioDevice* other) {
-            return other->modelName == device.modelName;
-        });
-        return sameModel == 1 && text.find(device.modelName) != std::string::npos;
+    // The devices the speed check blames on each bus the container manages, in its device list's order: it judges
+    // a bus by each device's node, path speed and own speed.
+    std::vector<VelmorTarn::ITarnDevice*> blamedBySpeedCheck() {
+        std::vector<VelmorTarn::ITarnDevice*> blamed;
+        for (VelmorTarn::ITarnBusManager* busManager : m_container->busManagers()) {
+            std::vector<VelmorTarn::ITarnDevice*> devices;
+            busManager->getDeviceList(devices, false);
+            std::uint32_t computerSpeed = 0;
+            std::vector<slow_chain::ChainDevice> nodes;
+            std::vector<VelmorTarn::ITarnDevice*> listed;
+            for (VelmorTarn::ITarnDevice* device : devices) {
+                if (device->isStreamingDriver()) {
+                    computerSpeed = device->getMaxBusSpeed();
+                    continue;
+                }
+                UInt32 generation = 0;
+                nodes.push_back({static_cast<unsigned>(device->getNodeID(&generation) & kPhysicalIDMask),
+                                 device->GetMaxBusSpeedToDevice(), device->getMaxBusSpeed()});
+                listed.push_back(device);
+            }
+            for (std::size_t index : slow_chain::findSlowDevices(computerSpeed, nodes).slowing) {
+                blamed.push_back(listed[index]);
+            }
+        }
+        return blamed;
+    }
+
+    // A join is refused only for want of room on the bus, in a window that names the device as its menu entry does.
+    void expectRefusedForWantOfRoom(const std::string& said, VelmorTarn::ITarnDevice& joining) {
+        const std::string named = "Errors connecting device " + joining.getNameString(kModelNameString) +
+                                  ": Device '" + item(joining.getGUID()).label().toStdString() + "'\n ";
+        const bool noRoom = said == named + VelmorTarn::ETarnDeviceNoResources().getDescription() ||
+                            said == named + VelmorTarn::ETarnNoIsochChannels().getDescription();
+        EXPECT_TRUE(noRoom) << "the join was refused: " << said;
     }
 
     SeedStudio m_seed;
@@ -110,32 +150,29 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
     const UInt32 networkRate = m_container->getSampleRate();
     expectNoRateChangedThatNobodyAskedFor({}, networkRate, "after the start");
 
-    // The slow-device warning: exactly when a device the enabler sees is reached more slowly than it links. The
-    // devices it names after its text (a line of names joined by commas) each slow one of those, or where it cannot
-    // be sure which device does, are one of those slowed.
+    // The slow-device warning: exactly when a device the enabler sees is reached more slowly than it links. After
+    // its text it names, on a line of their own joined by commas, the devices the speed check blames, each of them
+    // one that slows another or is slowed; where the check can blame none (a node it does not see, a computer that
+    // could sit at either end of the chain), the text ends the warning.
     const SlowDevices slow = slowDevicesTheEnablerSees(studio());
     const std::vector<std::string> atStart = shownWarnings();
     if (slow.slowed.empty()) {
         EXPECT_EQ(atStart, std::vector<std::string>{});
     } else {
         ASSERT_EQ(atStart.size(), 1u) << testing::PrintToString(atStart);
-        const std::string& warning = atStart.front();
-        const std::size_t lastLine = warning.rfind('\n');
-        const std::string named = warning.substr(lastLine + 1);
-        if (lastLine != std::string::npos && named.rfind("For best results", 0) != 0 &&
-            named.find("end of the chain.") == std::string::npos) {
-            std::istringstream list(named);
-            for (std::string name; std::getline(list, name, ',');) {
-                name.erase(0, name.find_first_not_of(' '));
-                const auto means = [&](const std::vector<const StudioDevice*>& devices) {
-                    return std::any_of(devices.begin(), devices.end(),
-                                       [&](const StudioDevice* d) { return names(name, *d); });
-                };
-                EXPECT_TRUE(means(slow.culprits) || means(slow.slowed))
-                    << "the slow-device warning names \"" << name << "\", which neither slows nor is slowed: "
-                    << warning;
-            }
+        const std::vector<VelmorTarn::ITarnDevice*> blamed = blamedBySpeedCheck();
+        std::string expected = std::string(kSlowDeviceCaption) + ": " + kSlowDeviceWarning;
+        for (std::size_t i = 0; i < blamed.size(); ++i) {
+            expected += (i == 0 ? "\n" : ", ") + deviceLabel(*blamed[i]).toStdString();
+            const StudioDevice* named = studio().device(blamed[i]->getGUID());
+            const auto among = [named](const std::vector<const StudioDevice*>& devices) {
+                return std::find(devices.begin(), devices.end(), named) != devices.end();
+            };
+            EXPECT_TRUE(among(slow.culprits) || among(slow.slowed))
+                << "the speed check blames " << deviceLabel(*blamed[i]).toStdString()
+                << ", which neither slows nor is slowed";
         }
+        EXPECT_EQ(atStart.front(), expected);
     }
     closeShownWarnings();
 
@@ -157,7 +194,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
             joined.insert(candidate->guid);
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            EXPECT_TRUE(names(said.front(), *candidate)) << "the refusal does not name the device: " << said.front();
+            expectRefusedForWantOfRoom(said.front(), *joining);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
             EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "
