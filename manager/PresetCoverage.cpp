@@ -1,34 +1,16 @@
 #include "PresetCoverage.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "CTarnCMBusContainer.h"
 #include "DeviceListing.h"
+#include "DeviceRates.h"
 #include "ITarnDevice.h"
 
 namespace {
-
-// The rates the device tells it can be set to (kSupportedRatesProperty); none when it does not tell them.
-std::vector<UInt32> toldRatesOf(VelmorTarn::ITarnDevice& device) {
-    std::string told;
-    try {
-        if (device.getHALProperty(kSupportedRatesProperty, told) != noErr) told.clear();
-    } catch (...) {
-        told.clear();  // a device without the property
-    }
-    std::vector<UInt32> rates;
-    std::istringstream list(told);
-    for (std::string rate; std::getline(list, rate, ',');) {
-        const unsigned long value = std::strtoul(rate.c_str(), nullptr, 10);
-        if (value != 0) rates.push_back(static_cast<UInt32>(value));
-    }
-    return rates;
-}
 
 // A device as a person reads it: its model name, with its nickname when that says more.
 std::string plainName(const std::string& model, const std::string& nickname) {
@@ -43,7 +25,7 @@ std::map<UInt64, DeviceFacts> deviceFactsOf(CTarnCMBusContainer& container) {
     std::map<UInt64, DeviceFacts> facts;
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (device->isStreamingDriver()) continue;
-        std::vector<UInt32> told = toldRatesOf(*device);
+        std::vector<UInt32> told = VelmorTarn::toldSampleRates(*device);
         const bool ratesTold = !told.empty();
         facts[device->getGUID()] = {device->getNameString(VelmorTarn::kNameStringNickName),
                                     ratesTold ? std::move(told) : device->getSampleRates(),

@@ -22,17 +22,15 @@ struct DeviceFacts {
     std::string nickname;
     std::vector<UInt32> rates;
     std::string model;
-    // Whether the rates are those the device says it can be set to (kSupportedRatesProperty), rather than those its
-    // audio output lists now (which may lack rates it takes: a WV9 that is word-clock master lists 44.1 kHz alone).
+    // Whether the rates are those the device tells it can be set to (VelmorTarn::toldSampleRates), rather than
+    // those its audio output lists now (which may lack rates it takes: a WV9 that is word-clock master lists 44.1
+    // kHz alone).
     bool ratesTold = false;
 };
 
 // The facts of each device of the container's network, by GUID (the computer's own aside); read on the main thread
 // while no load runs.
 std::map<UInt64, DeviceFacts> deviceFactsOf(CTarnCMBusContainer& container);
-// The HAL property in which a device tells the rates it can be set to, as decimal numbers apart by commas: a KSV
-// (over all its plug layouts: it switches layout to reach a rate) and a ZK16 card (those of its mode).
-inline constexpr const char* kSupportedRatesProperty = "SupportedSFCList";
 
 // What a load of one preset does with the devices present (the computer's own aside), as the enabler pairs them.
 struct PresetCoverage {

@@ -101,8 +101,12 @@ std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const Prese
     std::vector<Reason> reasons;
     addReasons(reasons, coverage.notHeld, facts, [&](const DeviceInfo& device) {
         std::vector<UInt32> rates = ratesOf(device, facts);
-        // A device that could run at the rate, or whose model the preset holds at it, only has no place in it.
-        if (std::find(rates.begin(), rates.end(), rate) != rates.end() || holdsModelOf(preset, device)) rates.clear();
+        // A device that could run at the rate only has no place in it; so has one whose model the preset holds at
+        // it (its current rates may lack rates it takes), unless it tells the rates it can be set to.
+        const auto known = facts.find(device.guid);
+        const bool told = known != facts.end() && known->second.ratesTold;
+        if (std::find(rates.begin(), rates.end(), rate) != rates.end() || (holdsModelOf(preset, device) && !told))
+            rates.clear();
         return rates;
     });
     std::vector<Reason> refused = refusedRateReasons(coverage, facts);

@@ -14,8 +14,9 @@
 
 // The preset, then one sentence per reason, each device named once: "The change loads the preset "Studio 96000".",
 // "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.". A device the preset gives no place is said
-// to run at other rates only when the rates it gives lack this one and the preset holds no device of its model
-// (which would run at it); a device that did not take the rate when the preset was loaded always is.
+// to run at other rates only when the rates it gives lack this one and either it tells the rates it can be set to
+// or the preset holds no device of its model (which would run at it); a device that did not take the rate when the
+// preset was loaded always is.
 std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const PresetCoverage& coverage,
                        const std::map<UInt64, DeviceFacts>& facts);
 

@@ -35,7 +35,7 @@ struct ConfigurationDevice {
 
 // The devices of the configuration's first bus that the bus manager cannot supply, paired as a restore pairs
 // them: the file's computer with the streaming driver, every other device by GUID, and with substitute a spare
-// live device of the same model for a device that is missing. Empty when nothing is missing, when the text is not
+// live device of the same model for a device that is missing (first one that says it runs at that device's rate). Empty when nothing is missing, when the text is not
 // a configuration or when there is no bus manager.
 std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBusManager* busManager, bool substitute);
 

@@ -171,7 +171,8 @@ private:
     // How a restore pairs the file's devices with the live ones, worked out without changing either: each device
     // of the file, in file order, takes the first live device of its GUID (DevicesMatch); then, with substitute,
     // each device of the file left without one, from the last to the first, takes the first spare that may stand
-    // in for it (CanSubstituteReadDevice), so that later devices of the file get the first pick.
+    // in for it (CanSubstituteReadDevice) and says it runs at its rate (saysItRunsAt), so that later devices of the
+    // file get the first pick; then those still without one, likewise, the first spare that may stand in for it.
     struct Pairing {
         std::vector<TarnDeviceRead*> reads;                   // the file's devices, in the file's order
         std::vector<VelmorTarn::ITarnDevice*> byGuid;         // per device of the file: its live device, or null

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DeviceMetadataHelper.h"
+#include "DeviceRates.h"
 #include "DeviceOrder.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
@@ -167,8 +168,18 @@ Restorer::Pairing Restorer::pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITa
     };
     for (std::size_t i = 0; i < pairing.reads.size(); ++i) pairing.byGuid[i] = take(DevicesMatch{pairing.reads[i]});
     if (!substitute) return pairing;
-    for (std::size_t i = pairing.reads.size(); i-- > 0;) {
-        if (pairing.byGuid[i] == nullptr) pairing.spare[i] = take(CanSubstituteReadDevice{pairing.reads[i]});
+    // Where the bus has more spares of a model than the file has places for, the places go first to spares that
+    // say they run at the rate of the file's device: one that cannot would only be left as it is, and another
+    // that could is left out for it. Then the places still open take any spare, as before.
+    for (const bool atItsRate : {true, false}) {
+        for (std::size_t i = pairing.reads.size(); i-- > 0;) {
+            if (pairing.byGuid[i] != nullptr || pairing.spare[i] != nullptr) continue;
+            TarnDeviceRead* read = pairing.reads[i];
+            pairing.spare[i] = take([read, atItsRate](VelmorTarn::ITarnDevice* live) {
+                return CanSubstituteReadDevice{read}(live) &&
+                       (!atItsRate || VelmorTarn::saysItRunsAt(*live, read->m_profileSampleRate));
+            });
+        }
     }
     return pairing;
 }

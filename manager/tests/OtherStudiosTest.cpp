@@ -15,11 +15,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "CTarnCMApp.h"
@@ -379,9 +381,13 @@ TEST_F(OtherStudiosTest, TheFirstLoadOnAStudioThePresetsWereNotMadeForConnectsWh
 
     WindowRef window = chooseRate(3);
     ASSERT_NE(window, nullptr) << "the rate cannot be changed";
-    const std::string at96 = "The change loads the preset \"Studio 96000\".\nAt 96 kHz " + leftOut +
-                             " are left out: the preset for that rate has no place for them.\n"
-                             "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
+    // The preset's one ZK16 place goes to the card that runs at 96 kHz; the one in its ZK8 position is named for
+    // the rates it tells, as the VTR08 is.
+    const std::string at96 = "The change loads the preset \"Studio 96000\".\n"
+                             "At 96 kHz the ZK16 (4c7e15000b120002) and the VTR08 are left out: they run at 44.1 and "
+                             "48 kHz only.\n"
+                             "At 96 kHz the KSV Device \"KSV\" (4c7e15f0000b0102) and the KSV Device \"KSV\" "
+                             "(4c7e15f0000b0103) are left out: the preset for that rate has no place for them.";
     EXPECT_EQ(noteOf(window), at96);
     click(window, "appy");
     ASSERT_TRUE(settle(controller));
@@ -466,13 +472,15 @@ TEST_F(DeviceLeftOutAt96kHz, AZK16CardInItsZK8ModeIsLeftAtItsOwnAndNamedWithTheR
     EXPECT_EQ(tarn_test::ratesOnTheDevices(net()).at(0x4C7E15F0000B0101), 96000u);  // the KSV the preset holds
 }
 
-// The named KSV in its MIDI-interface layout, a layout set with no layout for a double rate; it is also the one
-// device of the preset's clock master's model, so the preset's other devices take their clock from another.
+// The named KSV in its MIDI-interface layout, a layout set with no layout for a double rate, first of the studio's
+// three KSVs: the preset's one KSV place (its clock master's) goes to the first KSV that runs at 96 kHz, and Front
+// Desk is named for the rates it tells, with the other devices that cannot run at the rate.
 TEST_F(DeviceLeftOutAt96kHz, AKsvInItsMidiInterfaceLayoutIsLeftAtItsOwnRateAndTheOthersChange) {
     constexpr UInt64 kFrontDesk = 0x4C7E15F0000B0101;
-    expectTheChangeTo96kHzLeavesOut(
-        0, kFrontDesk, kFrontDesk,
-        "At 96 kHz the KSV Device \"Front Desk\" is left out: it runs at 44.1 and 48 kHz only.");
+    expectTheChangeTo96kHzLeavesOut(0, kFrontDesk, kFrontDesk,
+                                    "At 96 kHz the ZK16 (4c7e15000b120002), the KSV Device \"Front Desk\" and the "
+                                    "VTR08 are left out: they run at 44.1 and 48 kHz only.");
+    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()).at(0x4C7E15F0000B0102), 96000u);  // the KSV the preset holds
 }
 
 // A computer with two interfaces (TwoInterfaces.json): the manager connects the bus it manages, the first, whose

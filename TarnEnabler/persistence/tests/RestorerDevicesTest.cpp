@@ -3,6 +3,7 @@
 // model, the bus's sample rate and device order, and what is left after a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,77 @@ TEST_F(RestorerDevicePhase, TheDevicesLeftAsTheyAreAreThoseTheRestoreDoesNotTouc
             if (device->fake().log().empty()) untouched.push_back(device->getGUID());
         }
         EXPECT_EQ(untouched, c.left);
+    }
+}
+
+// Where the bus has more spares of a model than the file has places for, a place goes first to a spare that says it
+// runs at the rate of the file's device (by the rates it tells, else by those it lists), though another comes
+// first on the bus; the spare that cannot is left as it is. Without such a spare the first one takes the place.
+// Asking and restoring agree.
+TEST_F(RestorerDevicePhase, ASpareThatSaysItRunsAtTheFilesRateIsPreferred) {
+    struct Spare {
+        UInt64 guid;
+        std::string told;           // SupportedSFCList; empty: the device does not tell
+        std::vector<UInt32> listed;  // the rates its streams list
+    };
+    struct Case {
+        const char* what;
+        std::vector<Spare> spares;
+        std::vector<UInt32> savedRates;  // one missing device of the file per rate, in the file's order
+        Guids standIns;                  // per device of the file, the spare that stands in for it
+    };
+    const std::vector<UInt32> all = {44100, 48000, 88200, 96000};
+    const std::vector<UInt32> single = {44100, 48000};
+    const Case cases[] = {
+        {"the first spare tells rates without it", {{kDesk, "44100,48000", all}, {kRack, "", all}}, {96000},
+         {kRack}},
+        {"the first spare lists rates without it", {{kDesk, "", single}, {kRack, "", all}}, {96000}, {kRack}},
+        {"what a spare tells goes before what it lists", {{kDesk, "44100,48000,88200,96000", single},
+                                                          {kRack, "44100,48000", all}}, {96000}, {kDesk}},
+        {"no spare says it runs at the rate", {{kDesk, "44100,48000", all}, {kRack, "44100,48000", all}}, {96000},
+         {kDesk}},
+        {"a device saved without a rate", {{kDesk, "44100,48000", single}, {kRack, "", all}}, {0}, {kDesk}},
+        // The later device of the file still picks first, among the spares that run at its rate.
+        {"two places, one spare runs at both rates", {{kDesk, "44100,48000", single}, {kRack, "", all}},
+         {96000, 48000}, {kRack, kDesk}},
+        {"two places, one spare runs at the earlier place's rate only",
+         {{kDesk, "44100,48000", single}, {kRack, "", all}}, {48000, 96000}, {kDesk, kRack}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager caseBus;
+        for (const Spare& spare : c.spares) {
+            RestoreTestDevice& device = caseBus.addDevice(spare.guid);
+            for (bool input : {false, true}) device.fake().stream(input, 0).sfcList = spare.listed;
+            if (!spare.told.empty()) device.fake().halProperties["SupportedSFCList"] = spare.told;
+        }
+        ReadNetwork caseFile;
+        std::vector<TarnDeviceRead*> saved;
+        UInt64 missing = kMissing;
+        for (UInt32 rate : c.savedRates) saved.push_back(&caseFile.addDevice(missing++, rate));
+
+        Guids left;
+        for (VelmorTarn::ITarnDevice* device : Restorer::devicesLeftAsTheyAre(caseFile.bus(), &caseBus, true)) {
+            if (!device->isStreamingDriver()) left.push_back(device->getGUID());
+        }
+        Guids expectedLeft;
+        for (const Spare& spare : c.spares) {
+            if (std::find(c.standIns.begin(), c.standIns.end(), spare.guid) == c.standIns.end())
+                expectedLeft.push_back(spare.guid);
+        }
+        EXPECT_EQ(left, expectedLeft);
+
+        Restorer caseRestorer;
+        caseRestorer.m_substitute = true;
+        caseRestorer.m_keepPlaceholders = true;
+        ASSERT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 0);
+        Guids standIns;
+        for (const TarnDeviceRead* device : saved) standIns.push_back(device->m_guid);
+        EXPECT_EQ(standIns, c.standIns);
+        for (const auto& device : caseBus.devices) {
+            const bool leftOut = std::find(left.begin(), left.end(), device->getGUID()) != left.end();
+            EXPECT_EQ(device->fake().log().empty(), leftOut) << std::hex << device->getGUID();
+        }
     }
 }
 
