@@ -158,9 +158,9 @@ void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemp
 
 std::optional<VelmorTarn::BusDevicePairing> CTarnCMBusContainer::pairingWithTheBus(const std::string& path,
                                                                                   bool asTemplate) {
-    if (m_busManagers.empty()) return VelmorTarn::BusDevicePairing();
-    // The very text a load of the file hands to the service, so that the answer is the load's.
-    return VelmorTarn::pairingWithTheBus(readConfigurationText(path), m_busManagers.front(), asTemplate);
+    // The very text a load of the file hands to the service, and the bus managers it hands them to, so that the
+    // answer is the load's.
+    return VelmorTarn::pairingWithTheBus(readConfigurationText(path), m_busManagers, asTemplate);
 }
 
 VelmorTarn::ITarnDevice* CTarnCMBusContainer::offendingDevice() {

@@ -119,25 +119,17 @@ bool CTarnCMDocCtrl::CreateCTarnCMDeviceList(CFDictionaryRef dictionary) {
     return true;
 }
 
+const DeviceInfo* CTarnCMDocCtrl::rowOf(const DeviceInfo& device) const {
+    if (device.modelID == 0) return nullptr;
+    for (const DeviceInfo& row : m_deviceTable) {
+        if (rowFits(row, device)) return &row;
+    }
+    return nullptr;
+}
+
 void CTarnCMDocCtrl::ComplementDeviceInfo(std::vector<DeviceInfo>* devices) {
-    for (auto device = devices->begin(); device != devices->end();) {
-        if (device->modelID == 0) {
-            ++device;
-            continue;
-        }
-        const DeviceInfo* found = nullptr;
-        for (const DeviceInfo& row : m_deviceTable) {
-            if (rowFits(row, *device)) {
-                found = &row;
-                break;
-            }
-        }
-        if (found == nullptr) {
-            device = devices->erase(device);
-            continue;
-        }
-        device->submodel = found->model;
-        ++device;
+    for (DeviceInfo& device : *devices) {
+        if (const DeviceInfo* row = rowOf(device)) device.submodel = row->model;
     }
 }
 
@@ -164,26 +156,11 @@ bool CTarnCMDocCtrl::GetConfigurationInfo(std::vector<DeviceInfo> devices, unsig
         return nullptr;
     };
 
-    // Only the devices the table knows take part; the rate of the last of them is the fallback.
+    // Every device present takes part, whether the table lists it or not: whether a preset holds it is the
+    // enabler's pairing alone. The rate of the last device the table lists is the fallback.
     unsigned long savedRate = rate;
-    for (auto device = devices.begin(); device != devices.end();) {
-        if (device->modelID == 0) {
-            ++device;
-            continue;
-        }
-        const DeviceInfo* row = nullptr;
-        for (const DeviceInfo& candidate : m_deviceTable) {
-            if (rowFits(candidate, *device)) {
-                row = &candidate;
-                break;
-            }
-        }
-        if (row == nullptr) {
-            device = devices.erase(device);
-            continue;
-        }
-        savedRate = row->sampleRate;
-        ++device;
+    for (const DeviceInfo& device : devices) {
+        if (const DeviceInfo* row = rowOf(device)) savedRate = row->sampleRate;
     }
 
     // A rate change keeps to the device the current preset was chosen for (`guid`), and looks for a preset at the

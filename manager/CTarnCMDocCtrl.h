@@ -29,12 +29,12 @@ public:
     bool CreateCTarnCMDocList(CFDictionaryRef dictionary);
     bool CreateCTarnCMDeviceList(CFDictionaryRef dictionary);
 
-    // Gives each device the model text of its table row as its submodel, and drops the devices without a row (the
-    // computer's own device stays).
+    // Gives each device the model text of its table row as its submodel; a device without a row (and the
+    // computer's own device) keeps none, and stays: a preset may hold it all the same.
     void ComplementDeviceInfo(std::vector<DeviceInfo>* devices);
 
-    // Picks the preset for the devices present (those of the device table), as `coverages` says the enabler pairs
-    // each preset with them; see the matcher's comments. `name` becomes the preset's title ("Studio 48000") and
+    // Picks the preset for the devices present (every one, listed in the device table or not), as `coverages` says
+    // the enabler pairs each preset with them; see the matcher's comments. `name` becomes the preset's title ("Studio 48000") and
     // `guid` the GUID text of the device it was chosen for. Answers whether one was found; the outputs may have
     // changed even when not.
     bool GetConfigurationInfo(std::vector<DeviceInfo> devices, unsigned long& rate, std::string& path,
@@ -45,6 +45,10 @@ public:
     const CTarnCMDoc* documentAt(const std::string& path) const;
     // The first preset at the rate that the enabler cannot read (by `coverages`); null for none.
     const CTarnCMDoc* unreadablePresetAt(unsigned long rate, const PresetCoverages& coverages) const;
+
+    // The device's row of the device table (the first whose model text begins the device's); null for none, and
+    // for the computer's own device.
+    const DeviceInfo* rowOf(const DeviceInfo& device) const;
 
     std::string m_presetFolder;
     std::vector<CTarnCMDoc*> m_docs;

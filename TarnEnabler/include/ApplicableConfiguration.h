@@ -39,17 +39,18 @@ struct ConfigurationDevice {
 // a configuration or when there is no bus manager.
 std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBusManager* busManager, bool substitute);
 
-// The same pairing seen from the bus, by the GUIDs of the bus manager's devices, the computer's own aside: those
+// The same pairing seen from the buses, by the GUIDs of the bus managers' devices, the computer's own aside: those
 // a restore of the configuration would leave as they are (paired with no device of the file and, with substitute,
-// standing in for none; in the bus manager's order), and those it pairs with a device the file connects to the
-// computer (in the file's order).
+// standing in for none; bus manager by bus manager, each in its order), and those it pairs with a device the file
+// connects to the computer (in the file's order). A restore applies the file's first bus to the first bus manager
+// alone: every device of the others, and every device when the file has no bus, is left as it is.
 struct BusDevicePairing {
     std::vector<UInt64> leftAsTheyAre;
     std::vector<UInt64> joinedToTheComputer;
 };
 // Both empty when there is no bus manager; none (std::nullopt) when the text is not a configuration the service
 // can apply, which leaves nothing as it is but fails.
-std::optional<BusDevicePairing> pairingWithTheBus(const std::string& text, ITarnBusManager* busManager,
-                                                  bool substitute);
+std::optional<BusDevicePairing> pairingWithTheBus(const std::string& text,
+                                                  const std::vector<ITarnBusManager*>& busManagers, bool substitute);
 
 }  // namespace VelmorTarn

@@ -67,20 +67,24 @@ std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBu
     return missing;
 }
 
-std::optional<BusDevicePairing> pairingWithTheBus(const std::string& text, ITarnBusManager* busManager,
-                                                  bool substitute) {
+std::optional<BusDevicePairing> pairingWithTheBus(const std::string& text,
+                                                  const std::vector<ITarnBusManager*>& busManagers, bool substitute) {
     Reader reader;
     if (ConfigurationIntake::read(text, reader)) return std::nullopt;
     BusDevicePairing pairing;
-    if (busManager == nullptr) return pairing;
     const auto guidsOf = [](const std::vector<ITarnDevice*>& devices, std::vector<UInt64>& guids) {
         for (ITarnDevice* device : devices) {
             if (!device->isStreamingDriver()) guids.push_back(device->getGUID());
         }
     };
+    // The file's first bus onto the first bus manager, as a restore applies it; no bus of the file onto the others.
     TarnBusManagerRead* bus = firstBus(reader);
-    guidsOf(Restorer::devicesLeftAsTheyAre(bus, busManager, substitute), pairing.leftAsTheyAre);
-    guidsOf(Restorer::devicesJoinedToTheComputer(bus, busManager, substitute), pairing.joinedToTheComputer);
+    for (ITarnBusManager* busManager : busManagers) {
+        if (busManager == nullptr) continue;
+        guidsOf(Restorer::devicesLeftAsTheyAre(bus, busManager, substitute), pairing.leftAsTheyAre);
+        guidsOf(Restorer::devicesJoinedToTheComputer(bus, busManager, substitute), pairing.joinedToTheComputer);
+        bus = nullptr;
+    }
     return pairing;
 }
 

@@ -94,8 +94,9 @@ public:
     static std::vector<TarnDeviceRead*> missingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
                                                        bool substitute);
     // The other side of the same pairing: the live devices of the bus manager that such a restore would leave as
-    // they are, paired with no device of the file and standing in for none, in the bus manager's order. The
-    // streaming driver is among them only when the file has no entry for the computer.
+    // they are, paired with no device of the file and standing in for none, in the bus manager's order (all of them
+    // without a bus of the file). The streaming driver is among them only when the file has no entry for the
+    // computer.
     static std::vector<VelmorTarn::ITarnDevice*> devicesLeftAsTheyAre(TarnBusManagerRead* bus,
                                                                       VelmorTarn::ITarnBusManager* busManager,
                                                                       bool substitute);

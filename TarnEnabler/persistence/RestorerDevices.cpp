@@ -153,9 +153,11 @@ void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBus
 Restorer::Pairing Restorer::pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager,
                                         bool substitute) {
     Pairing pairing;
-    if (bus == nullptr || busManager == nullptr) return pairing;
+    if (busManager == nullptr) return pairing;
     std::vector<VelmorTarn::ITarnDevice*>& unmatched = pairing.leftAsTheyAre;
     busManager->getDeviceList(unmatched, false);
+    // Without a bus of the file nothing is restored on the bus manager: every device is left as it is.
+    if (bus == nullptr) return pairing;
     bus->getDevices(pairing.reads);
     pairing.byGuid.assign(pairing.reads.size(), nullptr);
     pairing.spare.assign(pairing.reads.size(), nullptr);

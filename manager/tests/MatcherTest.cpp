@@ -142,17 +142,20 @@ TEST_F(MatcherTest, OnlyNamesEndingInTheExtensionArePresetsAndUnparsableOnesAreD
     EXPECT_EQ(docs.m_deviceTable[0].submodel, "Tarn Test Node");  // no submodel: the model
 }
 
-TEST_F(MatcherTest, ComplementingKeepsTheComputerNamesTheRowAndDropsUnknownDevices) {
+// A device the table does not list stays, without a submodel: a preset may hold it all the same.
+TEST_F(MatcherTest, ComplementingNamesTheRowAndKeepsTheComputerAndUnknownDevices) {
     writePropertyList({{"Tarn Test Node", 61695, 48000}, {"QD4", 212, 44100}});
     writePreset("p.tnx", {{"Tarn Test Node", 61695}}, 48000);
     init();
     std::vector<DeviceInfo> devices = {device("QD4 mk2", 212), device("Stranger", 7), device("Tarn Test Node B", 61695),
                                        device("", 0)};
     m_docs.ComplementDeviceInfo(&devices);
-    ASSERT_EQ(devices.size(), 3u);
+    ASSERT_EQ(devices.size(), 4u);
     EXPECT_EQ(devices[0].submodel, "QD4");
-    EXPECT_EQ(devices[1].submodel, "Tarn Test Node");
-    EXPECT_EQ(devices[2].modelID, 0u);
+    EXPECT_EQ(devices[1].model, "Stranger");
+    EXPECT_EQ(devices[1].submodel, "");
+    EXPECT_EQ(devices[2].submodel, "Tarn Test Node");
+    EXPECT_EQ(devices[3].modelID, 0u);
 }
 
 TEST_F(MatcherTest, NoPresetAtTheRateAnswersFalse) {
@@ -276,8 +279,17 @@ TEST_F(MatcherTest, TheFallbackRateIsTheLastRecognisedDevicesRow) {
     EXPECT_TRUE(r.showProgress);
     // Without the preferences the rate asked for stands.
     EXPECT_FALSE(match(devices, 48000, false, false, coverages).found);
-    // A device the table does not know is not one a preset is chosen for, whatever the pairing holds.
-    EXPECT_FALSE(match(devices, 96000, false, false, pairing(devices, {{"at96.tnx", {3}}})).found);
+    // A device the table does not know is one a preset is chosen for where the pairing holds it; its row gives no
+    // rate, so the fallback stays that of the last device the table knows.
+    r = match(devices, 96000, false, false, pairing(devices, {{"at96.tnx", {3}}}));
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.path, presetPath("at96.tnx"));
+    EXPECT_EQ(r.guid, "3");
+    const std::vector<DeviceInfo> strangerLast = {device("QD4", 212, 2), device("Stranger", 7, 3)};
+    r = match(strangerLast, 48000, true, false, pairing(strangerLast, {{"at96.tnx", {3}}}));
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.rate, 96000u);
+    EXPECT_EQ(r.guid, "3");
 }
 
 // A rate change keeps to the device the current preset was chosen for while a preset at the new rate holds it; where

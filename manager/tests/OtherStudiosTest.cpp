@@ -1,5 +1,6 @@
 // TarnManager on studios its presets were not made for: the built-in studio with two more VTR08 boards (three in
 // all, two of them with nicknames), where "Studio 48000" holds only the first; three test devices no preset fits;
+// a VTR08 of a name the device table does not list, which the presets hold;
 // a person's studio of ten devices (TrialStudio.json: two KSVs with nicknames, two QD4s, an RJ6, a ZK16, a WV9,
 // two test devices of their own names and a VTR08 whose GUID comes first on the bus, patched at 44.1 kHz); a studio
 // of nine devices lacking some the presets name (tests/support/scenarios/all-s400-studio.json), and a computer with two interfaces
@@ -159,6 +160,27 @@ TEST_F(OtherStudiosTest, AStudioNoPresetFitsIsToldOnce) {
     EXPECT_FALSE(core.alertPending());
     EXPECT_EQ(controller.alertPanel(), nullptr);
     EXPECT_FALSE(core.busy());
+}
+
+// A VTR08 board of a name the device table does not list ("Tape Deck"; it lists the boards of the studio the
+// presets were made on by theirs, "VTR08"): the presets hold it all the same (it stands in for their VTR08, which
+// they join to the computer), and the first load connects it as it connects any device a preset holds, with the
+// rate menu on. (Before, the matcher knew only the devices the table lists, and said that no preset fits.)
+TEST_F(OtherStudiosTest, ADeviceTheDeviceTableDoesNotListIsConnectedWhereAPresetHoldsIt) {
+    startNetwork(fwsim::SimNetwork::fromScenarioText(R"({
+      "controllers": [ { "computer": { "guid": "0x000A2700000000AC" }, "nodes": [
+        { "model": "vtr08", "guid": "0x7A300800000C0001",
+          "params": { "modelName": "Tape Deck", "model": 8, "version": "V1.0" } } ] } ] })"));
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    EXPECT_TRUE(core.m_busContainer->isConnected());
+    EXPECT_EQ(controller.alertPanel(), nullptr) << controller.alertPanel()->headline();
+    EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
+    EXPECT_EQ(saved("RestoreGUID"), "7a300800000c0001");
+    EXPECT_FALSE(handedOffConnections().empty());
+    EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage());
+    EXPECT_TRUE(core.CheckOnlineTargetDevice());
+    EXPECT_EQ(told().find(localizedString("String.No.Preset")), std::string::npos) << told();
 }
 
 // A test device and an RJ6 patched at 88.2 kHz, the test device their word-clock master (generated studio 48).

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ApplicableConfiguration.h"
 #include "DeviceMetadataHelper.h"
 #include "RestoreNetwork.h"
 #include "Restorer.h"
@@ -327,6 +329,49 @@ TEST_F(RestorerDevicePhase, TheDevicesLeftAsTheyAreAreThoseTheRestoreDoesNotTouc
         }
         EXPECT_EQ(untouched, c.left);
     }
+}
+
+// The same pairing asked with the text of a file, as the applications ask it, over every bus manager they hold: the
+// file's first bus pairs with the first bus manager, as a restore applies it, and a restore leaves every device of
+// another bus manager, and every device when the file has no bus, as it is.
+TEST_F(RestorerDevicePhase, ThePairingOfAFilesTextCoversTheDevicesOfEveryBusManager) {
+    RestoreBusManager second;
+    bus.addDevice(kDesk);
+    bus.addDevice(kRack);
+    second.addDevice(kSpare);
+    const std::string hals = R"(<HALs><Transporter halID="{t}"><DeviceTransporter><NodeApplication/>)"
+                             R"(<NodeController><NodeControlPlugProfile profileSampleRate="48000"/></NodeController>)"
+                             R"(</DeviceTransporter></Transporter></HALs>)";
+    const std::string deskOnly =
+        R"(<?xml version="1.0" encoding="utf-8"?><TarnConfiguration schemaVersion="1"><IEEE1394Network>)"
+        R"(<IEEE1394Bus busName="Studio"><IEEE1394Device GUID="1f2fffe000011"><TarnDevice><MetadataContainer/>)"
+        R"(<TarnTransporter associatedDeviceTransporter="{t}"/></TarnDevice></IEEE1394Device></IEEE1394Bus>)"
+        R"(</IEEE1394Network>)" + hals + "<Connections/></TarnConfiguration>";
+    const std::string noBus = R"(<?xml version="1.0" encoding="utf-8"?><TarnConfiguration schemaVersion="1">)"
+                              R"(<IEEE1394Network/>)" + hals + "<Connections/></TarnConfiguration>";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers;
+        Guids left;
+    };
+    const Case cases[] = {
+        {"the file's bus onto the first bus manager", deskOnly, {&bus, &second}, {kRack, kSpare}},
+        {"one bus manager", deskOnly, {&bus}, {kRack}},
+        {"a file without a bus", noBus, {&bus, &second}, {kDesk, kRack, kSpare}},
+        {"no bus manager", deskOnly, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        ASSERT_TRUE(VelmorTarn::isApplicableConfiguration(c.text, why)) << why;
+        const std::optional<VelmorTarn::BusDevicePairing> pairing =
+            VelmorTarn::pairingWithTheBus(c.text, c.busManagers, true);
+        ASSERT_TRUE(pairing.has_value());
+        EXPECT_EQ(pairing->leftAsTheyAre, c.left);
+        EXPECT_EQ(pairing->joinedToTheComputer, Guids{});
+    }
+    EXPECT_FALSE(VelmorTarn::pairingWithTheBus("<Mixer/>", {&bus, &second}, true).has_value());
 }
 
 // Where the bus has more spares of a model than the file has places for, a place goes first to a spare that says it
