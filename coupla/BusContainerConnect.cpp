@@ -61,6 +61,27 @@ void setNetworkRate(ITarnDevice* device, UInt32 rate) {
     }
 }
 
+// The rate the device runs at; 0 when it cannot tell.
+UInt32 ownRateOf(ITarnDevice* device) {
+    try {
+        return device->getSampleRate();
+    } catch (...) {
+        return 0;
+    }
+}
+
+// A device that did not join runs at the rate it ran at before, not at the network's it was set to for the join.
+// Where it cannot be put back, it says so in the trace and keeps the network's.
+void giveRateBack(ITarnDevice* device, UInt32 own) {
+    if (own == 0) return;
+    try {
+        if (device->getSampleRate() != own) device->setSampleRate(own);
+    } catch (...) {
+        TarnTrace("CTarnBusContainer::giveRateBack: the device could not be set to its own rate %u again\n",
+                  static_cast<unsigned>(own));
+    }
+}
+
 std::vector<unsigned int> plugIdsOf(ITarnDevice* device, bool input, UInt32 plugType) {
     std::vector<unsigned int> ids;
     device->getPlugIds(input, plugType, ids);
@@ -176,6 +197,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
     streamingDriver->stop(false);
     if (isIsochChanShared(device)) midiStream = audioStream;
     m_driverStreams.clear();
+    const UInt32 ownRate = ownRateOf(device);
     setNetworkRate(device, rate);
     TarnTrace("CTarnBusContainer::connectDeviceToStreamingDriver: Set sample rate %u\n", rate);
 
@@ -211,11 +233,11 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
         SaveConfigurationForExtensions();
     } catch (ETarnCode) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception \n");
-        withdrawFromStreamingDriver(device, streamingDriver, clockPlug);
+        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, ownRate);
         throw;
     } catch (const std::exception& e) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception %s\n", e.what());
-        withdrawFromStreamingDriver(device, streamingDriver, clockPlug);
+        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, ownRate);
         throw;
     }
     streamingDriver->start(true);
@@ -232,15 +254,17 @@ UInt32& CTarnBusContainer::driverStreamFor(ITarnPlug* devicePlug, bool input, un
 }
 
 void CTarnBusContainer::withdrawFromStreamingDriver(ITarnDevice* device, ITarnDevice* streamingDriver,
-                                                    UInt32 clockPlug) {
-    // A device that cannot join takes only its own links to the computer with it; should even that fail, the
-    // whole network goes, so that nothing is left half made.
+                                                    UInt32 clockPlug, UInt32 ownRate) {
+    // A device that cannot join takes only its own links to the computer with it, and runs at its own rate again;
+    // should even that fail, the whole network goes, so that nothing is left half made.
     try {
         dropUnusedClockOutput(streamingDriver, clockPlug);
         disconnectFromStreamingDriver(device, streamingDriver);
+        giveRateBack(device, ownRate);
         SaveConfigurationForExtensions();
     } catch (...) {
         disconnectAll();
+        giveRateBack(device, ownRate);
     }
 }
 

@@ -177,9 +177,9 @@ private:
     // the one for the device stream that carries the plug.
     UInt32& driverStreamFor(VelmorTarn::ITarnPlug* devicePlug, bool input, unsigned int stream);
     // After a failed connection: the device's links to the computer and the clock output made for it (when it
-    // has one) go, the hand-off file follows.
+    // has one) go, the device gets back the rate it ran at before (ownRate; 0: none), the hand-off file follows.
     void withdrawFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
-                                     UInt32 clockPlug);
+                                     UInt32 clockPlug, UInt32 ownRate);
     // Disconnects the connected devices in their connection order, makes the change, and connects them again.
     void withConnectedDevicesAway(const std::function<void()>& change);
     // Runs a load; a failure withdraws the preset and leaves as it came.

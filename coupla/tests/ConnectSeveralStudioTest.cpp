@@ -6,6 +6,7 @@
 #include <set>
 
 #include "JoiningFixture.h"
+#include "SimulatedDeviceRates.h"
 
 namespace tarn_test {
 namespace {
@@ -120,7 +121,9 @@ TEST_F(ConnectSeveralOnStudio, AtARateTheVTR08CannotRunAtItIsRefusedForTheRate) 
 }
 
 // A device that finds the bus out of channels or bandwidth (held by another bus client) cannot join: the message
-// says so and names it, the devices connected before keep their links, and nothing of the attempt stays taken.
+// says so and names it, the devices connected before keep their links, and nothing of the attempt stays taken. The
+// device, left at another rate than the network's by another program, runs at it again: the join that was refused
+// changes no device's rate.
 struct RefusalCase {
     const char* name;
     void (*exhaust)(fwsim::IsochResourceManager& irm);
@@ -136,6 +139,10 @@ TEST_P(RefusedOnStudio, TheDeviceThatCannotJoinIsNamedAndTheOthersStay) {
     GetParam().exhaust(net().irm());
     const std::set<UInt32> taken = channelsTakenOnTheBus();
     const UInt32 bandwidth = net().irm().bandwidthAvailable();
+    device(kRJ6)->setSampleRate(44100);
+    const std::map<UInt64, UInt32> rates = ratesOnTheDevices(net());
+    ASSERT_EQ(rates.at(kRJ6), 44100u);
+    ASSERT_NE(m_container->getSampleRate(), 44100u);
 
     choose(kRJ6, true);
 
@@ -147,6 +154,7 @@ TEST_P(RefusedOnStudio, TheDeviceThatCannotJoinIsNamedAndTheOthersStay) {
     EXPECT_EQ(channelsTakenOnTheBus(), taken);
     EXPECT_EQ(net().irm().bandwidthAvailable(), bandwidth);
     EXPECT_EQ(handOffMentions("model=\"RJ6\""), 1u);
+    EXPECT_EQ(ratesOnTheDevices(net()), rates);
 }
 
 INSTANTIATE_TEST_SUITE_P(
