@@ -16,10 +16,11 @@ namespace {
 // manager's first load of a studio patched at 88.2 kHz, 90 Apply's word-clock alert, 102 and 106 refusals by the
 // menu application, 223 and 275 outputs of one device to the computer in the demo's patch, 240 MIDI into a VTR08,
 // 274 a rate change with a ZK16 card in its ZK8 position, 499 and 593 MIDI to the computer from a KSV (behind its
-// four audio outputs) beside MIDI from another device in the patchbay's Apply; 151 and 2772 keep the speed checks
-// to the devices that slow others. Every studio meets the patchbay's saves.
-constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  90,  97,  102, 106, 113,
-                                         151, 223, 224, 240, 274, 275, 391, 499, 593, 2772};
+// four audio outputs) beside MIDI from another device in the patchbay's Apply, 117, 377 and 563 the connection
+// manager's first load stopping an S200 VTR08's output another program started (its units given back); 151 and 2772
+// keep the speed checks to the devices that slow others. Every studio meets the patchbay's saves.
+constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  90,  97,  102, 106, 113, 117, 151,
+                                         223, 224, 240, 274, 275, 377, 391, 499, 563, 593, 2772};
 
 // A run names at most this many seeds, so that a mistyped range does not run for days.
 constexpr std::uint64_t kMostSeeds = 100000;
