@@ -62,6 +62,17 @@ TEST(TestNodeRegisters, StreamRequestsIdentifyAndSerialDataAreKept) {
     EXPECT_EQ(net.testNode(1).serialDataOut(), (std::vector<UInt32>{0x02903C7F}));
 }
 
+// The rate a program set is the one the next program reads, across bus resets too.
+TEST(TestNodeRegisters, TheSampleRateIsTheOneLastSetAndOutlastsABusReset) {
+    SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
+    const UInt64 rate = tarnRegister(kSampleRate);
+    EXPECT_EQ(net.fromComputer(Request::readQuadlet(nodeIdOf(1), rate)).quadlet, 48000u);
+    ASSERT_EQ(net.fromComputer(Request::writeQuadlet(nodeIdOf(1), rate, 96000)).status, kIOReturnSuccess);
+    net.resetBus();
+    EXPECT_EQ(net.fromComputer(Request::readQuadlet(nodeIdOf(1), rate)).quadlet, 96000u);
+    EXPECT_EQ(net.testNode(1).sampleRate(), 96000u);
+}
+
 TEST(TestNodeWrites, AnInterruptGoesToTheClaimingAddressAndNowhereWithoutAClaim) {
     SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
     EXPECT_EQ(net.testNode(1).sendInterrupt(0x81000000), kIOReturnNotReady);

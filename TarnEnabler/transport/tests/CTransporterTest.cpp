@@ -1,6 +1,7 @@
 // The transporter base on simulated test nodes: Create and the plug-in it loads, the register address map, the
 // claim of a node through its enabler-address register, interrupts and input-port data, names and identities,
 // counted open and close. Register traffic is asserted as the node logged it.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,9 +177,12 @@ TEST_F(TransporterTest, DisposeTakesNull) { EXPECT_EQ(CTransporter::Dispose(null
 TEST_F(TransporterTest, ConstructionReadsTheAddressMapInOneBlock) {
     start(TestNode{});
     TransporterPtr transporter = create(1);
+    // The map is read once, in one block; the test node's transporter then reads the rate the node keeps.
     const TransactionLog& received = net().node(1).log();
-    ASSERT_FALSE(received.empty());
-    EXPECT_EQ(received.back(), traffic::readBlock(kAddressMap, 32));
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[received.size() - 2], traffic::readBlock(kAddressMap, 32));
+    EXPECT_EQ(std::count(received.begin(), received.end(), traffic::readBlock(kAddressMap, 32)), 1);
+    EXPECT_EQ(received.back().kind, TxKind::ReadQuadlet);
 
     EXPECT_EQ(transporter->GetAddressBootParamSpace(), 0xFFFFE0000100ull);
     EXPECT_EQ(transporter->GetSizeBootParamSpace(), 0x100u);

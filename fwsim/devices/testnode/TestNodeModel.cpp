@@ -69,6 +69,8 @@ void TestNodeModel::install(Node& node, Bus& bus) {
     space.map(tarnRegister(kEnablerAddress), 8, m_enabler, "enabler address");
     space.map(tarnRegister(kInputPortAddress), 8, m_inputPort, "input-port address");
     m_requests = space.mapMemory(tarnRegister(kFirstStreamRequest), 4 * kStreamRequestCount, "stream requests");
+    m_sampleRate = space.mapMemory(tarnRegister(kSampleRate), 4, "sample rate");
+    m_sampleRate->setQuadlet(0, kPowerUpSampleRate);
     space.map(tarnRegister(kSerialDataOut), 4,
               std::make_shared<ReportingQuadlet>([this](UInt32 v) { m_serialOut.push_back(v); }), "serial data out");
     space.map(tarnRegister(kIdentify), 4, std::make_shared<ReportingQuadlet>([this](UInt32) { ++m_identifyCount; }),
@@ -115,6 +117,11 @@ void TestNodeModel::setInputPortAddress(UInt64 address) {
 UInt16 TestNodeModel::bandwidthRequest(UInt32 stream) const {
     std::lock_guard lock(m_bus->mutex());
     return stream < kStreamRequestCount ? static_cast<UInt16>(m_requests->quadlet(4 * stream) >> 16) : 0;
+}
+
+UInt32 TestNodeModel::sampleRate() const {
+    std::lock_guard lock(m_bus->mutex());
+    return m_sampleRate->quadlet(0);
 }
 
 UInt16 TestNodeModel::channelRequest(UInt32 stream) const {

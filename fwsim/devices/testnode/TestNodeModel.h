@@ -33,6 +33,8 @@ public:
     UInt32 identifyCount() const { return m_identifyCount; }
     const std::vector<UInt32>& serialDataOut() const { return m_serialOut; }
     UInt16 bandwidthRequest(UInt32 stream) const;
+    // The rate register: what a program last set it to.
+    UInt32 sampleRate() const;
     UInt16 channelRequest(UInt32 stream) const;
 
     // The device writes to the address that claimed it; the status is what its link got back.
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<ClaimRegister> m_enabler;
     std::shared_ptr<ClaimRegister> m_inputPort;
     std::shared_ptr<MemoryRange> m_requests;
+    std::shared_ptr<MemoryRange> m_sampleRate;
     UInt32 m_identifyCount = 0;
     std::vector<UInt32> m_serialOut;
 };

@@ -1,6 +1,7 @@
 // The test node's register map. At 0xFFFF_E000_0000 every Tarn device answers an address map of eight big-endian
 // quadlets: offset and size of its boot-parameter, core, Tarn and application spaces. The Tarn space holds the
-// enabler-address claim, the stream request registers, the input-port address, serial data out and identify.
+// enabler-address claim, the stream request registers, the input-port address, serial data out, the sample rate and
+// identify.
 #pragma once
 
 #include "MacTypes.h"
@@ -29,6 +30,10 @@ constexpr UInt32 kStreamRequestCount = 4;
 constexpr UInt32 kLastChannel = 63;
 constexpr UInt32 kInputPortAddress = 0x20;    // 64-bit, read and compare-and-swap
 constexpr UInt32 kSerialDataOut = 0x28;       // quadlet; every write is kept
+// The rate the device runs at, in Hz (quadlet, read and write; 48000 at power-up, kept across bus resets). A device
+// keeps the rate it was set to, so a program started later reads back the rate another program set.
+constexpr UInt32 kSampleRate = 0x2C;
+constexpr UInt32 kPowerUpSampleRate = 48000;
 constexpr UInt32 kIdentify = 0x100;           // quadlet; every write counts as one identify request
 
 // An address register holding this is unclaimed (upper 16 bits all ones).

@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "BusyRetry.h"
 #include "ITarnPlug.h"
 #include "MacErrors.h"
 #include "Subject.h"
@@ -24,6 +25,11 @@ const char* const kWordClockMaster = "WordClockMaster";
 const char* const kRecoverDefParams = "RecoverDefParams";
 // The role the device reports: what WordClockMaster last gave it, unless the script answers it.
 const char* const kIsWordClockMaster = "IsWordClockMaster";
+
+// The test node's sample-rate register, from the start of its Tarn space (quadlet, Hz), and the rate its streams
+// run at where it cannot be read.
+constexpr UInt32 kSampleRateRegister = 0x2C;
+constexpr UInt32 kUnreadRate = 48000;
 
 // IEEE 1394 bus-information block: the link speed code in the low three bits of the capabilities quadlet, 0 for
 // 100 Mbit/s, each code doubling it; codes above S800 are read as the base rate, as a node's speed is.
@@ -51,6 +57,11 @@ CTestTransporter::CTestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, 
             m_script.sequence(input, s, kMIDI, 0).dataType = VelmorTarn::kDataTypeMIDI;
             if (!input) m_script.stream(input, s).channel = setUpChannel(m_guid, s);
         }
+    }
+    // The node runs at the rate it was last set to, by this program or another one.
+    const UInt32 kept = ReadKeptRate();
+    for (bool input : {false, true}) {
+        for (UInt32 s = 0; s < kStreamsPerSide; ++s) m_script.stream(input, s).sfc = kept != 0 ? kept : kUnreadRate;
     }
     m_script.halProperties = {
         {"selInputChanMask", kAllSelected},
@@ -110,6 +121,22 @@ bool CTestTransporter::SetHALProperty(const std::string& name, const std::string
     if (name == kWordClockMaster) m_role = value;
     if (name != kRecoverDefParams && m_subject != nullptr) m_subject->raiseEvent();
     return true;
+}
+
+OSStatus CTestTransporter::SetSFC(bool input, UInt32 stream, UInt32 rate) {
+    if (OSStatus status = CScriptedTransporter::SetSFC(input, stream, rate); status != noErr) return status;
+    // The node runs at the rate of its first output stream (the rate "ActualSFC" reports): that one is kept.
+    if (input || stream != 0) return noErr;
+    return fw1394::RetryWhileBusy([&] { return m_device.WriteQuadlet(KeptRateAddress(), rate, nullptr); });
+}
+
+UInt64 CTestTransporter::KeptRateAddress() const { return GetAddressTARNSpace() + kSampleRateRegister; }
+
+UInt32 CTestTransporter::ReadKeptRate() const {
+    UInt32 rate = 0;
+    const OSStatus status =
+        fw1394::RetryWhileBusy([&] { return m_device.ReadQuadlet(KeptRateAddress(), &rate, nullptr); });
+    return status == noErr ? rate : 0;
 }
 
 }  // namespace tarn_test

@@ -15,6 +15,11 @@
 // the rate of the first output stream (decimal; "Error" when the node is not under this computer's control; a
 // script entry of that name answers instead), "WordClockMaster" and "RecoverDefParams" write-only. Every
 // successful set raises the transporter's subject except "RecoverDefParams".
+//
+// The node keeps the rate it runs at in a register of its own (the test node's sample-rate register): every stream
+// starts at the rate read there, and a rate set on its first output stream (the rate "ActualSFC" reports) is
+// written there, so a transporter made later, in this program or another one on the same network, finds the rate
+// the last one set. A node whose register cannot be read starts at 48000 Hz.
 #pragma once
 
 #include <string>
@@ -49,8 +54,14 @@ public:
     std::vector<char> GetHALPropertyList() const override;
     OSStatus GetHALPropertyValue(const std::string& name, std::string& value) override;
     bool SetHALProperty(const std::string& name, const std::string& value) override;
+    // The script's answer, and, for the first output stream, the rate kept on the node once the script took it.
+    OSStatus SetSFC(bool input, UInt32 stream, UInt32 rate) override;
 
 private:
+    // The test node's sample-rate register; 0 when it cannot be read.
+    UInt32 ReadKeptRate() const;
+    UInt64 KeptRateAddress() const;
+
     VelmorTarn::Subject* m_subject;
     UInt64 m_guid = 0;
     std::string m_role = "Off";  // what WordClockMaster last set

@@ -1,5 +1,7 @@
 // What enumerating and applying cost on the bus, transaction by transaction: each node sees the reads and swaps
 // the work needs and nothing more, so a change that adds a transaction fails here.
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ constexpr UInt64 kROMBase = 0xFFFFF0000400ull;
 constexpr UInt64 kFree = 0xFFFF000000000000ull;
 constexpr UInt64 kEnablerRegister =
     fwsim::kAddressMapBase + testnode::kSpaces[fwsim::kTarnSpace].offset + testnode::kEnablerAddress;
+// The rate the test node keeps for whichever program set it last, which its transporter reads and sets.
+constexpr UInt64 kRateRegister = testnode::tarnRegister(testnode::kSampleRate);
 constexpr UInt64 kBandwidth = kBandwidthAvailableOffset;
 constexpr UInt64 kChannelsHi = kChannelsAvailableHiOffset;
 
@@ -40,12 +44,13 @@ protected:
         for (Node* node : net().bus().nodes()) node->clearLog();
     }
     // What an enumeration asks of a test node: its ROM whole (the head, then the rest in one max_rec block),
-    // its register address map in one block, and one swap that claims it.
+    // its register address map in one block, the rate it runs at (its transporter's one read of its own), and one
+    // swap that claims it.
     TransactionLog enumerationOf(Node& node, UInt64 claimed) {
         const auto romBytes = static_cast<UInt32>(node.configRom().size() * 4);
         return TransactionLog{traffic::readBlock(kROMBase, 20), traffic::readBlock(kROMBase + 20, romBytes - 20),
                               traffic::readBlock(fwsim::kAddressMapBase, fwsim::kAddressMapBytes),
-                              traffic::lock64(kEnablerRegister, kFree, claimed)};
+                              traffic::readQuadlet(kRateRegister), traffic::lock64(kEnablerRegister, kFree, claimed)};
     }
     // What the computer sent the node, without the topology snapshot's BUS_MANAGER_ID read that the resource
     // manager (the last node) also answers.
@@ -63,12 +68,12 @@ TEST_F(BusTraffic, EnumerationReadsEachROMWholeOnceItsAddressMapOnceAndClaimsItW
     for (UInt64 guid : {kGuidA, kGuidB}) {
         Node& node = nodeOf(guid);
         const TransactionLog device = deviceTraffic(node);
-        ASSERT_EQ(device.size(), 4u) << std::hex << guid;
+        ASSERT_EQ(device.size(), 5u) << std::hex << guid;
         const UInt64 claimed = device.back().replacement;
         EXPECT_EQ(device, enumerationOf(node, claimed)) << std::hex << guid;
         EXPECT_EQ(claimed >> 48, 0xFFC0u);
     }
-    EXPECT_EQ(fromComputer(nodeOf(kGuidB)).size(), 5u);
+    EXPECT_EQ(fromComputer(nodeOf(kGuidB)).size(), 6u);
 }
 
 TEST_F(BusTraffic, AROMReadAnsweredBusyOnceIsAskedAgainAndTheDeviceIsModelled) {
@@ -79,7 +84,7 @@ TEST_F(BusTraffic, AROMReadAnsweredBusyOnceIsAskedAgainAndTheDeviceIsModelled) {
 
     // The busy answer costs one transaction and nothing else.
     const TransactionLog seen = deviceTraffic(node);
-    ASSERT_EQ(seen.size(), 5u) << ::testing::PrintToString(seen);
+    ASSERT_EQ(seen.size(), 6u) << ::testing::PrintToString(seen);
     TransactionLog expected = enumerationOf(node, seen.back().replacement);
     expected.insert(expected.begin(), traffic::readBlock(kROMBase, 20));
     EXPECT_EQ(seen, expected);
@@ -97,14 +102,20 @@ TEST_F(BusTraffic, AnApplySwapsEachResourceOnceAndReadsOnlyWhatTheComputerDoesNo
 
     ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
 
-    // Only the resource manager hears from the computer. The disconnection's releases left the computer holding
-    // CHANNELS_AVAILABLE_HI, so the channels are swapped without a read; BANDWIDTH_AVAILABLE it never swapped
-    // in this generation, so that is read once.
-    EXPECT_TRUE(fromComputer(nodeOf(kGuidA)).empty());
+    // Each test node hears only the rate it is set to (its transporter keeps it on the node), the resource manager
+    // besides that only the resource swaps. The disconnection's releases left the computer holding
+    // CHANNELS_AVAILABLE_HI, so the channels are swapped without a read; BANDWIDTH_AVAILABLE it never swapped in
+    // this generation, so that is read once.
+    const LoggedTransaction rateSet = traffic::writeQuadlet(kRateRegister, 48000);
+    const TransactionLog toA = fromComputer(nodeOf(kGuidA));
+    EXPECT_FALSE(toA.empty());
+    EXPECT_EQ(std::count(toA.begin(), toA.end(), rateSet), static_cast<std::ptrdiff_t>(toA.size()))
+        << ::testing::PrintToString(toA);
     EXPECT_TRUE(fromComputer(*net().bus().nodes().front()).empty());
     const UInt32 a = channelOf(kGuidA);
     const UInt32 hiAfterA = 0xFFFFFFFFu & ~(3u << (30 - a));
-    const TransactionLog resourceManager = fromComputer(nodeOf(kGuidB));
+    TransactionLog resourceManager = fromComputer(nodeOf(kGuidB));
+    EXPECT_EQ(std::erase(resourceManager, rateSet), toA.size());
     ASSERT_EQ(resourceManager.size(), 5u) << ::testing::PrintToString(resourceManager);
     EXPECT_EQ(resourceManager[0], traffic::lock(kChannelsHi, 0xFFFFFFFF, 0xFFFFFFFFu & ~(1u << (31 - a))));
     EXPECT_EQ(resourceManager[1], traffic::lock(kChannelsHi, 0xFFFFFFFFu & ~(1u << (31 - a)), hiAfterA));

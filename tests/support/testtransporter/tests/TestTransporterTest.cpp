@@ -91,6 +91,27 @@ TEST_F(TestTransporterTest, ItsOutputStreamsArriveOnTheChannelsTheDeviceWasSetUp
     for (UInt32 s = 0; s < 2; ++s) EXPECT_EQ(channel(setUp, true, s), tarn_test::kNoChannel);
 }
 
+// The node keeps the rate it was set to, as a device does: a transporter made for it afterwards, as another
+// program on the network makes one, runs every stream at that rate; a refused set keeps none.
+TEST_F(TestTransporterTest, TheRateItIsSetToIsKeptOnTheNodeForTheNextTransporter) {
+    CTestTransporter* t = startWithTestNode();
+    ASSERT_EQ(t->SetSFC(false, 0, 96000), noErr);
+    EXPECT_EQ(net().testNode(1).sampleRate(), 96000u);
+    t->script().fail("SetSFC", paramErr, 1);
+    EXPECT_EQ(t->SetSFC(false, 0, 44100), paramErr);
+    EXPECT_EQ(net().testNode(1).sampleRate(), 96000u);
+    m_transporter.reset();
+
+    TransporterPtr next = create(1);
+    for (bool input : {false, true}) {
+        for (UInt32 s = 0; s < 2; ++s) {
+            UInt32 rate = 0;
+            EXPECT_EQ(next->GetSFC(input, s, &rate), noErr);
+            EXPECT_EQ(rate, 96000u) << (input ? "in " : "out ") << s;
+        }
+    }
+}
+
 TEST_F(TestTransporterTest, ItsHALPropertiesAreTheOnesTheEnablerUses) {
     CTestTransporter* t = startWithTestNode();
     EXPECT_EQ(property("selInputChanMask"), "XXXXXXXXXXXXXXXX");
