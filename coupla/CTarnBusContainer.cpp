@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
-#include <map>
 #include <optional>
 
 #include "ConnectionMenu.h"
@@ -15,6 +14,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "StudioSampleRate.h"
 #include "TarnTrace.h"
 
 const QUuid CTarnBusContainer::c_applicationID(QString::fromLatin1(kPresetMetadataCreator));
@@ -37,20 +37,6 @@ constexpr UInt32 kInitialSampleRate = 44100;
 // configuration at exit.
 const std::string kInhibitAutoSave = "InhibitAutoSave";
 const std::string kOn = "1";
-
-// The rate the studio runs at: the one most of its devices run at, the lowest of rates that equally many run at;
-// none when no device names a rate. The computer's rate follows its connections, which are gone by now.
-std::optional<UInt32> studioRate(const std::vector<VelmorTarn::ITarnDevice*>& devices) {
-    std::map<UInt32, int> devicesAt;
-    for (VelmorTarn::ITarnDevice* device : devices) {
-        if (device->isStreamingDriver()) continue;
-        if (const UInt32 rate = device->getSampleRate(); rate != 0) ++devicesAt[rate];
-    }
-    const auto most = std::max_element(devicesAt.begin(), devicesAt.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (most == devicesAt.end()) return std::nullopt;
-    return most->first;
-}
 
 }  // namespace
 
@@ -180,7 +166,7 @@ void CTarnBusContainer::setInitialSampleRate() {
     // device's rate. A device at another rate takes the network's when it is connected.
     std::vector<VelmorTarn::ITarnDevice*> devices;
     getAllDevices(devices);
-    const UInt32 rate = studioRate(devices).value_or(kInitialSampleRate);
+    const UInt32 rate = VelmorTarn::studioSampleRate(devices).value_or(kInitialSampleRate);
     for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->setBusManagerSampleRate(rate);
 }
 

@@ -10,6 +10,7 @@
 #include "MacErrors.h"
 #include "MetadataContainerSlot.h"
 #include "SampleRateSet.h"
+#include "StudioSampleRate.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
 #include "TarnTrace.h"
@@ -21,6 +22,7 @@ namespace {
 
 // The computer's own node on the bus.
 constexpr UInt16 kComputerNodeID = 0;
+// The network's rate when no device names one.
 constexpr UInt32 kDefaultSampleRate = 48000;
 
 }  // namespace
@@ -73,6 +75,10 @@ CTarnBusManager::CTarnBusManager(IEEE1394InterfaceObject* interfaceObject, IEEE1
         delete std::exchange(m_metadataContainer, nullptr);
         throw;
     }
+    // The network runs at the rate its devices were left at, by whichever program set it last.
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    getDeviceList(devices, false);
+    m_sampleRate = VelmorTarn::studioSampleRate(devices).value_or(kDefaultSampleRate);
 }
 
 CTarnBusManager::~CTarnBusManager() {

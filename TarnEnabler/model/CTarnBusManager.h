@@ -85,6 +85,8 @@ public:
     std::vector<UInt32> getAvailableSampleRates(bool intersect) override;
     void setSampleRate(UInt32 rate) override;
     void setBusManagerSampleRate(UInt32 rate) override;
+    // The rate last set; until one is set, the rate most of the devices ran at when the bus manager was made (of
+    // rates equally many ran at, the lowest), 48000 when none names a rate.
     UInt32 getSampleRate() override;
     void setNickname(std::string nickname) override;
     std::string getNickname() override;

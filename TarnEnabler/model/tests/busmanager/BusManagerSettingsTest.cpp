@@ -1,5 +1,5 @@
 // The network-wide settings a bus manager keeps over its devices: the sample rates they offer together, the
-// rate set on all of them, the bus speed of the connected devices, and the word-clock master that follows from
+// rate it starts at (the one its devices were left at), the rate set on all of them, the bus speed of the connected devices, and the word-clock master that follows from
 // the clock connections.
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "BusManagerFixture.h"
 #include "FailureOf.h"
 #include "MacErrors.h"
+#include "fwsim/devices/testnode/TestNodeRegisterMap.h"
 
 using namespace fwsim;
 
@@ -151,6 +152,44 @@ TEST_F(BusManagerSettings, TheComputerIsTheClockMasterOnlyWhenNoDevicesClockOutp
     clockOut(device(kGuidLow))->connect(clockIn(&computer()), false);
     EXPECT_EQ(busManager().getClockMaster(), device(kGuidLow));
 }
+
+// The rates three devices were left at by a program that went before (0: the device's rate cannot be read), and the
+// rate the bus manager then starts at.
+struct StartRateCase {
+    const char* name;
+    UInt32 rates[3];
+    UInt32 network;
+};
+
+class BusManagerStartRate : public BusManagerFixture, public ::testing::WithParamInterface<StartRateCase> {};
+
+TEST_P(BusManagerStartRate, IsTheRateMostDevicesRunAtAndNoDeviceIsSetToIt) {
+    const StartRateCase& c = GetParam();
+    const UInt64 guids[3] = {kGuidLow, kGuidHigh, kGuidThird};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (c.rates[i] == 0) TestTransporters::script(guids[i], [](CTestTransporter& t) { t.script().fail("GetSFC", -50); });
+    }
+    startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidLow}, TestNode{.guid = kGuidHigh},
+                                             TestNode{.guid = kGuidThird}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (c.rates[i] == 0) continue;
+        const Request write = Request::writeQuadlet(nodeIdOf(static_cast<UInt8>(i + 1)),
+                                                    testnode::tarnRegister(testnode::kSampleRate), c.rates[i]);
+        ASSERT_EQ(net().fromComputer(write).status, kIOReturnSuccess);
+    }
+    rebuildBusManager();
+    EXPECT_EQ(busManager().getSampleRate(), c.network);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(script(guids[i]).log({"SetSFC"}), std::vector<std::string>{}) << std::hex << guids[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BusManagerStartRate,
+    ::testing::Values(StartRateCase{"MostAt96000", {96000, 44100, 96000}, 96000},
+                      StartRateCase{"EquallyManyTakesTheLowest", {96000, 44100, 0}, 44100},
+                      StartRateCase{"NoDeviceNamesARate", {0, 0, 0}, 48000}),
+    [](const ::testing::TestParamInfo<StartRateCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn_test
