@@ -17,8 +17,9 @@ public:
     virtual void TimerJob(SInt32 elapsedMs) = 0;
     virtual void Apply(int code) = 0;
     virtual void Update(int code, UInt8 fromApply, UInt8 newDocument) = 0;
-    // The merge jobs the window runs for the document.
-    virtual void UpdateObjects() = 0;
+    // The merge jobs the window runs for the document. UpdateObjects answers whether the network read back
+    // changed the document.
+    virtual bool UpdateObjects() = 0;
     virtual void ApplyObjects() = 0;
     virtual void SyncObjects() = 0;
     virtual void NewObjects() = 0;

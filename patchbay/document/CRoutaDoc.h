@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "CarbonTimers.h"
@@ -74,7 +75,7 @@ public:
     SInt32 SetWindowSize(CSize size) override;
 
     // The merge jobs the window runs for the document.
-    void UpdateObjects() override;
+    bool UpdateObjects() override;
     void ApplyObjects() override;
     void SyncObjects() override;
     void NewObjects() override;
@@ -154,6 +155,10 @@ private:
     // Writes the document into an open stream; see the write family.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
                        UInt8 extension);
+    // What Save would write now, with the ids the file links its own elements by numbered (ComparableContent.h):
+    // equal before and after a merge when the merge changed nothing of the document. Empty when it cannot be
+    // written.
+    std::string ComparableContent();
     // A save's write (the window's save target cleared around it): noErr, or why the stream did not take it.
     OSErr WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name);
     // After a save's write and commit: true when it saved, and a saved configuration is clean.
@@ -168,6 +173,9 @@ private:
     CSize m_windowSize{800, 720};
     std::thread m_progressThread;
     std::atomic<std::uint32_t> m_progressState{0};
+    // What Save would have written before the network was read back (ComparableContent); empty when none was
+    // taken.
+    std::string m_beforeReadBack;
     // Set when a quit opened the save sheet, so that its save resumes the quit.
     bool m_quitAfterSave = false;
     // Whether the last sheet wrote its file.

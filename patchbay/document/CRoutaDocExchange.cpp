@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppliedConnections.h"
@@ -371,6 +372,8 @@ void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
         }
         return;
     }
+    // The document as it was, for the update job to tell whether the read-back changed it.
+    if (fromApply == 0 && newDocument == 0) m_beforeReadBack = ComparableContent();
     m_manager.DisconnectAllNodes(true, true, kDisconnectTimeout);
     if (fromApply == 0) {
         OpenUpdateFile(update, true, newDocument != 0 ? kJobNewObjects : kJobUpdateObjects);
@@ -518,7 +521,14 @@ void CRoutaDoc::RunMergeJob(MergeKind kind, bool renamePlugs) {
     PostJob(kJobReload);
 }
 
-void CRoutaDoc::UpdateObjects() { RunMergeJob(MergeKind::Info2, false); }
+bool CRoutaDoc::UpdateObjects() {
+    RunMergeJob(MergeKind::Info2, false);
+    // A read-back that finds the network as the document had it leaves the document unchanged. A document that
+    // could not be written cannot be compared: the merge counts as a change.
+    const std::string before = std::exchange(m_beforeReadBack, {});
+    const std::string after = ComparableContent();
+    return before.empty() || after.empty() || after != before;
+}
 void CRoutaDoc::ApplyObjects() { RunMergeJob(MergeKind::Info3, false); }
 void CRoutaDoc::SyncObjects() { RunMergeJob(MergeKind::Info4, true); }
 void CRoutaDoc::NewObjects() { RunMergeJob(MergeKind::Info5, true); }

@@ -1,12 +1,15 @@
 // Saving: in place, through the put-file sheet (Save As, the template save, and while quitting), the write
 // family that puts the model into an open file with the configuration XML writer, and the proposed names.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "CNavSaveDialog.h"
 #include "CRoutaDoc.h"
 #include "CSaveACXMLData.h"
+#include "ComparableContent.h"
 #include "DocumentFiles.h"
 #include "LApplication.h"
 #include "LWindow.h"
@@ -201,6 +204,18 @@ bool CRoutaDoc::WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::s
     if (!name.empty()) ToPascal(name, info.name);
     m_manager.SetConnectPlugData();
     return writer.SaveACXMLData(stream, &m_manager, &info, extension) == 0;
+}
+
+std::string CRoutaDoc::ComparableContent() {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr) return {};
+    const bool written = WriteDocument(stream, 0, {}, true, 0);
+    std::fclose(stream);
+    const std::string text = written && buffer != nullptr ? std::string(buffer, size) : std::string();
+    std::free(buffer);
+    return WithIdsNumbered(text);
 }
 
 OSErr CRoutaDoc::WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name) {

@@ -30,7 +30,7 @@ public:
     void TimerJob(SInt32) override {}
     void Apply(int) override {}
     void Update(int, UInt8, UInt8) override {}
-    void UpdateObjects() override {}
+    bool UpdateObjects() override { return false; }
     void ApplyObjects() override {}
     void SyncObjects() override {}
     void NewObjects() override {}

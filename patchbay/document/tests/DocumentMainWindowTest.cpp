@@ -9,6 +9,7 @@
 #include "RoutaProgramParts.h"
 #include "CRoutaMainWind.h"
 #include "DocumentStudio.h"
+#include "LControl.h"
 #include "URegistrar.h"
 #include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
@@ -153,6 +154,39 @@ TEST_F(DocumentMainWindow, AReloadThatReadsNothingBackLeavesTheDocumentUnchanged
     platform::answerer::reset();
     EXPECT_TRUE(document->AttemptQuitSelf(kAEAsk));
     EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
+// Reload on the network as the document has it (the enabler writes every read-back with ids of its own) leaves the
+// untitled document unchanged: its title unmarked, Apply not offered, quitting asks nothing. Once another program
+// has changed the network, Reload changes the document and marks it.
+TEST_F(DocumentMainWindow, AReloadMarksTheDocumentOnlyWhenTheNetworkReadBackChangedIt) {
+    CRoutaDoc* document = Open();
+    CRoutaMainWind* window = MainWindow(*document);
+    auto* apply = dynamic_cast<LControl*>(window->FindPaneByID(kMainCommandButton));
+    ASSERT_NE(apply, nullptr);
+    ASSERT_FALSE(document->IsModified());
+    const bool applyOffered = apply->IsEnabled();
+
+    for (int reload = 0; reload < 2; ++reload) {
+        platform::answerer::reset();
+        window->ProcessCommand(cmd_RoutaReload, nullptr);
+        EXPECT_EQ(Alerts(), std::vector<std::string>{});
+        EXPECT_FALSE(document->IsModified()) << "reload " << reload;
+        EXPECT_EQ(ShownTitle(*window), "untitled");
+        EXPECT_EQ(apply->IsEnabled(), applyOffered);
+    }
+    platform::answerer::reset();
+    EXPECT_TRUE(document->AttemptQuitSelf(kAEAsk));
+    EXPECT_TRUE(platform::answerer::asked().empty());
+
+    document = Open();
+    window = MainWindow(*document);
+    plug(device(kGuidA), tarn_test::kOut, VelmorTarn::kPlugTypeAudio)
+        ->disconnect(plug(device(kGuidB), tarn_test::kIn, VelmorTarn::kPlugTypeAudio), false);
+    window->ProcessCommand(cmd_RoutaReload, nullptr);
+    EXPECT_TRUE(AudioLinks(*document).empty());
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(ShownTitle(*window), "untitled*");
 }
 
 TEST_F(DocumentMainWindow, TheWindowsJobsRunTheDocumentsMerges) {

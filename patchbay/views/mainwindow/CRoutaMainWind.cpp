@@ -134,10 +134,10 @@ bool CRoutaMainWind::CheckAttrDialog() { return m_dialogRunning != 0; }
 void CRoutaMainWind::Update(int code) {
     if (m_pNodeManager == nullptr) return;
     if (CloseAllSelectorWind()) Draw(nullptr);
-    const std::uint32_t merges = m_updateMerges;
+    const std::uint32_t changes = m_updateChanges;
     if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->Update(code, false, false);
     Reload();
-    if (m_updateMerges != merges) SetModified();
+    if (m_updateChanges != changes) SetModified();
 }
 
 void CRoutaMainWind::Apply(int code) {
@@ -271,8 +271,8 @@ void CRoutaMainWind::UpdateJobSetWClkForceUpdate() {
 
 void CRoutaMainWind::UpdateJobUpdateObjects() {
     UpdateJobConnection();
-    ++m_updateMerges;
-    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->UpdateObjects();
+    IRoutaWindowDoc* doc = GetRoutaDoc();
+    if (doc != nullptr && doc->UpdateObjects()) ++m_updateChanges;
 }
 
 void CRoutaMainWind::UpdateJobApplyObjects() {
@@ -288,7 +288,6 @@ void CRoutaMainWind::UpdateJobSyncObjects() {
 }
 
 void CRoutaMainWind::NewJobSyncObjects() {
-    ++m_updateMerges;
     if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->NewObjects();
 }
 

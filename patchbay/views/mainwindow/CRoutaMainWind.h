@@ -261,9 +261,9 @@ private:
     UInt8 m_mapPending = 0;
     bool m_listPanels = false;
     bool m_rebuildingPanels = false;
-    // How many read-backs of an Update merged into the document: an Update that read nothing back (the network
-    // gone, the file unreadable) changed nothing.
-    std::uint32_t m_updateMerges = 0;
+    // How many read-backs of an Update changed the document: an Update that read nothing back (the network gone,
+    // the file unreadable), or read back the network as the document has it, changed nothing.
+    std::uint32_t m_updateChanges = 0;
     // A position set by a thread other than the GUI thread waits here for the GUI thread's next timer run.
     std::atomic<SInt64> m_progressFromThread{kNoProgressFromThread};
     static constexpr SInt64 kNoProgressFromThread = -1;

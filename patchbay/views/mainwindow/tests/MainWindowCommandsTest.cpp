@@ -202,13 +202,21 @@ TEST_F(MainWindowTest, ReloadAndApplyShowTheProgressAroundTheDocumentsExchange) 
     EXPECT_EQ(window->Names(), std::vector<std::string>{"Reload"});
     EXPECT_FALSE(document->IsModified());
 
-    // One that read the network back merged it into the document, which is then marked.
+    // One that read the network back as the document has it merged nothing new into it: still unchanged.
     DocumentCalls().clear();
     window->calls.clear();
     document->readsBack = true;
+    document->readBackChanges = false;
     EXPECT_TRUE(window->ProcessCommand(cmd_RoutaReload, nullptr));
     EXPECT_EQ(DocumentCalls(), (std::vector<std::string>{"Update 1000 0 0 progress", "UpdateObjects"}));
     EXPECT_EQ(window->Names(), (std::vector<std::string>{"UpdateJobConnection", "Reload"}));
+    EXPECT_FALSE(document->IsModified());
+
+    // One whose read-back changed the document marks it.
+    DocumentCalls().clear();
+    document->readBackChanges = true;
+    EXPECT_TRUE(window->ProcessCommand(cmd_RoutaReload, nullptr));
+    EXPECT_EQ(DocumentCalls(), (std::vector<std::string>{"Update 1000 0 0 progress", "UpdateObjects"}));
     EXPECT_TRUE(document->IsModified());
 
     DocumentCalls().clear();

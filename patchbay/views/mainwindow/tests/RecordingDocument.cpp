@@ -25,7 +25,10 @@ void RecordingDocument::Update(int code, UInt8 asNew, UInt8 reset) {
                               std::to_string(reset) + (window->GetProgressBarWind() != nullptr ? " progress" : ""));
     if (readsBack) window->PostJob(kJobUpdateObjects);
 }
-void RecordingDocument::UpdateObjects() { DocumentCalls().push_back("UpdateObjects"); }
+bool RecordingDocument::UpdateObjects() {
+    DocumentCalls().push_back("UpdateObjects");
+    return readBackChanges;
+}
 void RecordingDocument::ApplyObjects() { DocumentCalls().push_back("ApplyObjects"); }
 void RecordingDocument::SyncObjects() { DocumentCalls().push_back("SyncObjects"); }
 void RecordingDocument::NewObjects() { DocumentCalls().push_back("NewObjects"); }

@@ -26,14 +26,16 @@ public:
     void TimerJob(SInt32 elapsedMs) override;
     void Apply(int code) override;
     void Update(int code, UInt8 fromApply, UInt8 newDocument) override;
-    void UpdateObjects() override;
+    bool UpdateObjects() override;
     void ApplyObjects() override;
     void SyncObjects() override;
     void NewObjects() override;
     void AutoLoadObjects() override;
 
-    // Whether Update reads the network back: it then posts the update job, as the patchbay's document does.
+    // Whether Update reads the network back: it then posts the update job, as the patchbay's document does; and
+    // whether what it reads back changes the document.
     bool readsBack = false;
+    bool readBackChanges = true;
 };
 
 // The document interface: stored geometry and the model manager it hands out; AddRef and Release counted.

@@ -1,0 +1,42 @@
+#include "ComparableContent.h"
+
+#include <cctype>
+#include <map>
+
+namespace {
+
+// An id as the writers put it: 8-4-4-4-12 hexadecimal digits in braces.
+constexpr std::size_t kGroupLengths[] = {8, 4, 4, 4, 12};
+constexpr std::size_t kIdLength = 38;  // with the braces and the four hyphens
+
+bool IsIdAt(const std::string& text, std::size_t at) {
+    if (at + kIdLength > text.size() || text[at] != '{' || text[at + kIdLength - 1] != '}') return false;
+    std::size_t i = at + 1;
+    for (std::size_t group = 0; group < std::size(kGroupLengths); ++group) {
+        if (group != 0 && text[i++] != '-') return false;
+        for (std::size_t n = 0; n < kGroupLengths[group]; ++n, ++i) {
+            if (std::isxdigit(static_cast<unsigned char>(text[i])) == 0) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string WithIdsNumbered(const std::string& configuration) {
+    std::map<std::string, std::size_t> numbers;
+    std::string out;
+    out.reserve(configuration.size());
+    for (std::size_t i = 0; i < configuration.size();) {
+        if (!IsIdAt(configuration, i)) {
+            out.push_back(configuration[i++]);
+            continue;
+        }
+        std::string id = configuration.substr(i, kIdLength);
+        for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto [entry, added] = numbers.emplace(id, numbers.size());
+        out += "{" + std::to_string(entry->second) + "}";
+        i += kIdLength;
+    }
+    return out;
+}

@@ -1,0 +1,41 @@
+// Two texts of the same document compare equal once the ids the file links its own elements by are numbered in
+// order of appearance; a text that links them otherwise, or differs anywhere else, does not.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ComparableContent.h"
+
+namespace {
+
+constexpr const char* kDevice =
+    R"(<D t="{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}"/><H id="{6ba7b810-9dad-11d1-80b4-00c04fd430c8}"/>)"
+    R"(<P e="{00000000-0000-0000-0000-00000000000a}" r="96000"/>)";
+
+TEST(ComparableContent, IdsAreNumberedInOrderOfFirstAppearanceWhateverTheirCase) {
+    EXPECT_EQ(WithIdsNumbered(kDevice), R"(<D t="{0}"/><H id="{0}"/><P e="{1}" r="96000"/>)");
+}
+
+TEST(ComparableContent, TheSameDocumentWithOtherIdsComparesEqualAndAnotherDoesNot) {
+    const std::string same =
+        R"(<D t="{11111111-2222-3333-4444-555555555555}"/><H id="{11111111-2222-3333-4444-555555555555}"/>)"
+        R"(<P e="{99999999-8888-7777-6666-555555555555}" r="96000"/>)";
+    const std::string otherLink =
+        R"(<D t="{11111111-2222-3333-4444-555555555555}"/><H id="{99999999-8888-7777-6666-555555555555}"/>)"
+        R"(<P e="{99999999-8888-7777-6666-555555555555}" r="96000"/>)";
+    const std::string otherRate =
+        R"(<D t="{11111111-2222-3333-4444-555555555555}"/><H id="{11111111-2222-3333-4444-555555555555}"/>)"
+        R"(<P e="{99999999-8888-7777-6666-555555555555}" r="48000"/>)";
+    EXPECT_EQ(WithIdsNumbered(same), WithIdsNumbered(kDevice));
+    EXPECT_NE(WithIdsNumbered(otherLink), WithIdsNumbered(kDevice));
+    EXPECT_NE(WithIdsNumbered(otherRate), WithIdsNumbered(kDevice));
+}
+
+TEST(ComparableContent, TextThatIsNoIdIsKept) {
+    for (const std::string text : {"{}", "{6ba7b810-9dad-11d1-80b4-00c04fd430c}", "{6ba7b810x9dad-11d1-80b4-00c04fd430c8}",
+                                   "{6ba7b810-9dad-11d1-80b4-00c04fd430cg}", "GUID=\"4c7e150000000001\"", "{6ba7b810"}) {
+        EXPECT_EQ(WithIdsNumbered(text), text);
+    }
+}
+
+}  // namespace
