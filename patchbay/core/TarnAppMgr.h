@@ -262,9 +262,10 @@ public:
     static bool RunsAtRate(const CTarnAudioNode& node, std::uint32_t rate, bool slave);
     // The computer's node is master only while no other node of the bus is: see TarnAppMgrWordClock.cpp.
     static void SettleComputerClock(CTarnBusList& bus);
-    // The roles the devices report (SetPropatylistData reads them) become the model's, on a tree read back from
-    // the network only: a device that says it is master is master unless the tree feeds its word clock. A device
-    // the device tables do not list gets the rate the network runs it at as its master and slave rate.
+    // The roles the devices have on the network become the model's, on a tree read back from the network only: the
+    // word-clock cables give them, and without cables the first device that says it is master (SetPropatylistData
+    // reads it) at the computer's rate is the one master, else the computer. A device the device tables do not
+    // list gets the rate the network runs it at as its master and slave rate.
     void TakeReportedClockRoles();
     // 1 when every node carrying audio has a word clock; else shows message 84 and answers 0.
     int CheckBeforeBeingReflected(unsigned char);

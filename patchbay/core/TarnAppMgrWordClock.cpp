@@ -2,6 +2,7 @@
 // report taken on a read-back and the masters numbered, and the check before Apply that every node carrying audio
 // has a word clock.
 #include <map>
+#include <vector>
 
 #include "TarnAppMgr.h"
 #include "TarnCommandTarget.h"
@@ -12,6 +13,17 @@ namespace {
 constexpr UInt16 kCautionStyle = 0x30;
 // The master search tries the rates in this order.
 constexpr std::uint32_t kRates[] = {32000, 44100, 48000, 88200, 96000, 192000};
+
+// Whether any word-clock plug of the side has a connection.
+bool ClockConnected(const CTarnWClkNode& clock, bool input) {
+    const std::uint32_t count = input ? clock.GetInPlugNum() : clock.GetOutPlugNum();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const CTarnWClkPlug* plug = input ? clock.GetWClkIn(i) : clock.GetWClkOut(i);
+        if (plug != nullptr && plug->GetNumberOfConnection() > 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int CTarnAppMgr::SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned long rate) {
@@ -95,15 +107,24 @@ void CTarnAppMgr::NumberWordClockMasters() {
     });
 }
 
-// A tree read back from the network stands for the network: a device that says it is word-clock master is master,
-// unless the tree feeds its word clock from another device, whose clock domain it is in (one master to a domain).
-// A device whose model the device tables do not list has no rates of its own here; it runs at the rate the
-// network runs it at, as master or slave, so that the clock cables it has on the network, and a master's role
-// that they give it, stay in the model instead of being refused for a rate the tables cannot give.
+// A tree read back from the network stands for the network, and every box shows the role its device has there,
+// whatever the document gave it before: the network has one word-clock master.
+// - Where word-clock cables run, they give the roles: a device that feeds a word clock and is fed by none is master,
+//   a device that is fed is slave. A device no cable touches is then no second master, whatever it says: it runs on
+//   its own clock apart from the network (a device left out of a configuration keeps the role it had).
+// - Where no cable runs, the master is the first device that says it is master and runs at the network's rate (the
+//   rate the computer's node shows); without one, the computer.
+// A slave no master feeds has no master's number. A device whose model the device tables do not list has no rates
+// of its own here; it runs at the rate the network runs it at, as master or slave, so that the clock cables it has
+// on the network, and a master's role that they give it, stay in the model instead of being refused for a rate the
+// tables cannot give.
 // A document's own tree (a file, the person's edits, Apply's look at the network before it writes) keeps the
 // roles it gives: that is what Save writes and Apply loads.
 void CTarnAppMgr::TakeReportedClockRoles() {
     TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
+        const CTarnAudioNode* computer = nullptr;
+        bool cabled = false;
+        std::vector<CTarnAudioNode*> apart;  // no word-clock cable touches them
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             CTarnAudioNode* audio = list->GetAudioNode();
             if (audio == nullptr) continue;
@@ -111,16 +132,32 @@ void CTarnAppMgr::TakeReportedClockRoles() {
                 audio->SetMasterFs(GetFsBit(audio->GetCurrentFs()));
                 audio->SetSlaveFs(GetFsBit(audio->GetCurrentFs()));
             }
-            if (audio->GetWClkNode()->IsMasterNode2() != 1) continue;
+            if (list->GetElementType() == kComputerElement) computer = audio;
             CTarnWClkNode& clock = *audio->GetWClkNode();
-            bool fed = false;
-            for (std::uint32_t i = 0; i < clock.GetInPlugNum(); ++i) {
-                const CTarnWClkPlug* in = clock.GetWClkIn(i);
-                fed |= in != nullptr && in->GetNumberOfConnection() > 0;
-            }
-            if (!fed) clock.SetMaster(true);
+            const bool fed = ClockConnected(clock, true);
+            const bool feeds = ClockConnected(clock, false);
+            cabled |= fed || feeds;
+            if (fed) clock.SetMaster(false);
+            else if (feeds) clock.SetMaster(true);
+            else apart.push_back(audio);
         }
-        SettleComputerClock(bus);
+        const CTarnAudioNode* master = nullptr;
+        if (!cabled) {
+            const std::uint32_t networkRate = computer != nullptr ? computer->GetCurrentFs() : 0;
+            for (const CTarnAudioNode* audio : apart) {
+                if (audio != computer && audio->GetWClkNode()->IsMasterNode2() == 1 &&
+                    audio->GetCurrentFs() == networkRate) {
+                    master = audio;
+                    break;
+                }
+            }
+            if (master == nullptr) master = computer;
+        }
+        for (CTarnAudioNode* audio : apart) {
+            CTarnWClkNode& clock = *audio->GetWClkNode();
+            clock.SetMaster(audio == master);
+            if (audio != master) clock.SetWClockNo(0);
+        }
         return false;
     });
     NumberWordClockMasters();

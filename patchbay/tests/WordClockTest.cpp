@@ -144,10 +144,11 @@ TEST_F(PatchbayWordClock, TheComputerIsNoSecondMasterBesideADeviceThatClocksTheS
     }
 }
 
-// A read-back takes the roles the devices report: a device that says it is master is master unless the tree feeds
-// its word clock from another, whose domain it is in; one that says not keeps its role. The masters are numbered
-// in chain order, each slave with its master's number, and the computer is no second master.
-TEST_F(PatchbayWordClock, AReadBackTakesTheReportedRolesWithOneMasterToAClockDomain) {
+// A read-back takes the roles the devices have on the network: where word-clock cables run they give them (a device
+// that feeds one and is fed by none is master, one that is fed is slave), and a device no cable touches is no second
+// master, whatever it says or the document gave it. The masters are numbered in chain order, each slave with its
+// master's number, a slave no master feeds with none, and the computer is no second master.
+TEST_F(PatchbayWordClock, AReadBackTakesTheCabledRolesWithOneMasterToAClockDomain) {
     CTarnAppMgr studio;
     const NodeDesc clocked{.clockIn = {{}}, .clockOut = {{}}};
     auto device = [&clocked](std::uint64_t guid) {
@@ -157,23 +158,28 @@ TEST_F(PatchbayWordClock, AReadBackTakesTheReportedRolesWithOneMasterToAClockDom
     };
     NodeDesc computer = device(0);
     computer.elementType = kComputerElement;
-    GiveTree(studio, {{computer, device(1), device(2), device(3), device(4)}});
+    GiveTree(studio, {{computer, device(1), device(2), device(3), device(4), device(5), device(6)}});
     studio.SearchAudioNode(0)->GetWClkNode()->SetMaster(true);
     struct Case {
         std::uint64_t guid;
         std::int32_t reported;
         std::uint64_t fedBy;  // 0: nothing feeds its word clock
+        bool masterBefore;    // the role the document gave it
         std::uint32_t masterAfter, numberAfter;
     };
     const Case cases[] = {
-        {1, 1, 0, 1, 1},  // says master, nothing feeds it
-        {2, 1, 1, 0, 1},  // says master, but the tree has the first device clock it
-        {3, -1, 0, 0, 0}, // says not
-        {4, 1, 0, 1, 2},  // a second domain
+        {1, 1, 0, false, 1, 1},  // says master and clocks the second
+        {2, 1, 1, true, 0, 1},   // says master, but the tree has the first device clock it
+        {3, -1, 6, false, 0, 2}, // says not, and the sixth clocks it
+        {4, 1, 0, false, 0, 0},  // says master, runs apart from the cabled network
+        {5, -1, 0, true, 0, 0},  // the document's master, apart: no second master either
+        {6, -1, 0, false, 1, 2}, // says not, but clocks the third: a second domain
     };
     for (const Case& c : cases) {
         CTarnWClkNode& clock = *studio.SearchAudioNode(c.guid)->GetWClkNode();
         clock.SetReportedMaster(c.reported);
+        clock.SetMaster(c.masterBefore);
+        clock.SetWClockNo(c.masterBefore ? 3 : 0);
         if (c.fedBy != 0) {
             AddRecord(*clock.GetWClkIn(0), c.fedBy, 0);
             AddRecord(*studio.SearchAudioNode(c.fedBy)->GetWClkNode()->GetWClkOut(0), c.guid, 0);
@@ -187,6 +193,52 @@ TEST_F(PatchbayWordClock, AReadBackTakesTheReportedRolesWithOneMasterToAClockDom
     }
     EXPECT_EQ(studio.SearchAudioNode(0)->GetWClkNode()->IsMasterNode(), 0u);
     studio.ReleaseEnablerCtrl();
+}
+
+// Where no word-clock cable runs (a program started after another disconnected the network), the one master is the
+// first device that says it is master and runs at the network's rate, the rate the computer's node shows; without
+// one, the computer. Every other box, a device on its own clock at another rate among them, shows a slave that no
+// master feeds.
+TEST_F(PatchbayWordClock, AReadBackWithoutCablesHasOneMasterAtTheNetworksRate) {
+    struct Device {
+        std::int32_t reported;
+        std::uint32_t rate;
+        bool masterBefore;
+    };
+    struct Studio {
+        const char* name;
+        Device devices[3];
+        std::uint64_t master;  // 0: the computer
+    };
+    const Studio studios[] = {
+        {"TheFirstThatSaysSo", {{1, 96000, false}, {1, 96000, false}, {-1, 96000, false}}, 1},
+        {"TheOneAtTheNetworksRate", {{1, 48000, false}, {-1, 96000, false}, {1, 96000, false}}, 3},
+        {"NoneAtTheNetworksRate", {{1, 48000, false}, {-1, 96000, true}, {0, 96000, false}}, 0},
+    };
+    for (const Studio& studio : studios) {
+        CTarnAppMgr model;
+        GiveTree(model, {{{.guid = 0, .clockIn = {{}}, .clockOut = {{}}, .elementType = kComputerElement},
+                            {.guid = 1, .clockIn = {{}}, .clockOut = {{}}},
+                            {.guid = 2, .clockIn = {{}}, .clockOut = {{}}},
+                            {.guid = 3, .clockIn = {{}}, .clockOut = {{}}}}});
+        model.SearchAudioNode(0)->SetCurrentFs(96000);
+        model.SearchAudioNode(0)->GetWClkNode()->SetMaster(false);
+        for (std::uint64_t guid = 1; guid <= 3; ++guid) {
+            const Device& d = studio.devices[guid - 1];
+            CTarnAudioNode& node = *model.SearchAudioNode(guid);
+            node.SetCurrentFs(d.rate);
+            node.GetWClkNode()->SetReportedMaster(d.reported);
+            node.GetWClkNode()->SetMaster(d.masterBefore);
+            node.GetWClkNode()->SetWClockNo(d.masterBefore ? 2 : 0);
+        }
+        model.TakeReportedClockRoles();
+        for (std::uint64_t guid = 0; guid <= 3; ++guid) {
+            const CTarnWClkNode& clock = *model.SearchAudioNode(guid)->GetWClkNode();
+            EXPECT_EQ(clock.IsMasterNode(), guid == studio.master ? 1u : 0u) << studio.name << " " << guid;
+            EXPECT_EQ(clock.GetWClockNo(), guid == studio.master ? 1u : 0u) << studio.name << " " << guid;
+        }
+        model.ReleaseEnablerCtrl();
+    }
 }
 
 // A device whose model the device tables do not list has no rates; a read-back lets it run at the rate the network

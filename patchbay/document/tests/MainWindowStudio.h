@@ -60,15 +60,18 @@ protected:
         LPeriodical::DevoteTimeToRepeaters(idle);
     }
 
-    // The word-clock panel's boxes as a person reads them: the clock caption of each box, by the device's GUID.
-    std::map<std::uint64_t, std::string> ClockCaptions() const {
+    // The word-clock panel's boxes as a person reads them: the clock caption of each box ("MASTER-1"), and its rate
+    // caption (" 48 kHz"), by the device's GUID.
+    std::map<std::uint64_t, std::string> ClockCaptions() const { return Captions(nodeview::kClockCaption); }
+    std::map<std::uint64_t, std::string> RateCaptions() const { return Captions(nodeview::kRateCaption); }
+    std::map<std::uint64_t, std::string> Captions(PaneIDT captionId) const {
         std::map<std::uint64_t, std::string> captions;
         LView* panel = dynamic_cast<LView*>(window->GetConnectionView(kWordClockPanel));
         if (panel == nullptr) return captions;
         for (LPane* pane : panel->GetSubPanes()) {
             auto* box = dynamic_cast<CNodeView*>(pane);
             auto* adapter = box != nullptr ? dynamic_cast<CNodeAdapter*>(box->GetNode()) : nullptr;
-            LPane* caption = box != nullptr ? box->FindPaneByID(nodeview::kClockCaption) : nullptr;
+            LPane* caption = box != nullptr ? box->FindPaneByID(captionId) : nullptr;
             if (adapter == nullptr || caption == nullptr) continue;
             Str255 text;
             caption->GetDescriptor(text);

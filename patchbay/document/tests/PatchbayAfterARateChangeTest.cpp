@@ -3,6 +3,9 @@
 // card in its ZK8 position, cannot run at 96 kHz and keep 48.
 // The word-clock panel shows the one master the network has; Make Only Master leaves the boards out at their own
 // rate, as the change did, and says once which and why; Apply loads what the patchbay shows.
+// The patchbay started as a program of its own after another program changed the rate and went (the manager
+// giving the network up to "Open TarnRouta", the menu application quitting) shows every device at the rate the
+// device runs at, the computer at the network's, and one master; a Reload then leaves the document unchanged.
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "FileText.h"
 #include "HostPath.h"
 #include "MainWindowStudio.h"
+#include "NodeCaptions.h"
 #include "MoreVTR08sStudio.h"
 #include "RoutaProgramParts.h"
 #include "TarnAppMgr.h"
@@ -23,6 +27,8 @@ namespace {
 using tarn_test::kStudioVTR08s;
 
 constexpr UInt64 kKSV = 0x4C7E15F000070001;
+constexpr UInt64 kWV9 = 0x4C7E1500000000F9;
+constexpr UInt64 kComputer = 0;
 constexpr const char* kPreset48 = "/Library/Application Support/Tarn/Manager/Presets/Studio 48000.tnx";
 constexpr const char* kPreset96 = "/Library/Application Support/Tarn/Manager/Presets/Studio 96000.tnx";
 
@@ -220,6 +226,98 @@ TEST_F(DocumentStudio, ARateMismatchAtApplyNamesTheDevice) {
     EXPECT_EQ(shown.front().rfind(Message(39) + "\rDevice '", 0), 0u) << shown.front();
     EXPECT_NE(shown.front().find("The sampling rate (Sample Rate) setting differs"), std::string::npos) << shown.front();
     script(tarn_test::kGuidA).halProperties.erase("ActualSFC");
+}
+
+// What the program that went before left the built-in studio as, and what the patchbay started afterwards shows.
+struct LeftBehind {
+    const char* name;
+    void (*firstProgram)(VelmorTarn::ITarnBusManager& busManager);
+    UInt32 networkRate;
+    std::uint64_t master;
+};
+
+// The connection manager's change to 96 kHz through its preset, then the network given up to launch the patchbay:
+// the WV9, whose word clock no longer comes from the KSV, runs on its own clock at 96 kHz and says so.
+void ManagersChangeTo96kGivenUp(VelmorTarn::ITarnBusManager&) {
+    char message[TARN_WRAP_MESSAGE_SIZE] = {};
+    ASSERT_EQ(WrapLoadConfiguration(platform::HostPath(kPreset96).c_str(), true, message), 0) << message;
+    WrapDisconnectAll();
+}
+// The menu application at 44.1 kHz, quit: every device a slave at that rate (it gave each that role at its start),
+// the computer its clock.
+void MenuApplicationAt44100Quit(VelmorTarn::ITarnBusManager& busManager) {
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    busManager.getDeviceList(devices, false);
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (!device->isStreamingDriver()) device->setHALProperty("WordClockMaster", "Off");
+    }
+    WrapSetSampleRate(44100);
+    WrapDisconnectAll();
+}
+
+class StartedAfterAnother : public NetworkRatesStudio, public testing::WithParamInterface<LeftBehind> {
+protected:
+    void StartStudio() override {
+        installStagedBundles("/Library/Application Support/Tarn/Manager");
+        start(fwsim::SimNetwork::defaultStudio());
+        GetParam().firstProgram(*busManager());
+        startAnotherProgram();
+    }
+    void SetUp() override {
+        NetworkRatesStudio::SetUp();
+        OpenInMainWindow();
+    }
+};
+
+TEST_P(StartedAfterAnother, ShowsEveryDeviceAtItsRateTheComputerAtTheNetworksAndOneMaster) {
+    const LeftBehind& left = GetParam();
+    const std::map<std::uint64_t, UInt32> network = NetworkRates();
+    // The test devices kept the rate the first program set, as every device does.
+    EXPECT_EQ(network.at(tarn_test::kGuidA), left.networkRate);
+    EXPECT_EQ(network.at(tarn_test::kGuidB), left.networkRate);
+    std::map<std::uint64_t, std::string> expected{{kComputer, nodeview::RateCaption(left.networkRate)}};
+    for (const auto& [guid, rate] : network) expected[guid] = nodeview::RateCaption(rate);
+    EXPECT_EQ(RateCaptions(), expected);
+    EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{left.master});
+    EXPECT_EQ(ClockCaptions().at(left.master), "MASTER-1");
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+
+    // Nothing changed on the network: a Reload leaves the document as it was.
+    const std::map<std::uint64_t, std::string> clocks = ClockCaptions();
+    window->ProcessCommand(cmd_RoutaReload, nullptr);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(RateCaptions(), expected);
+    EXPECT_EQ(ClockCaptions(), clocks);
+}
+
+const LeftBehind kLeftBehind[] = {
+    {"ManagersChangeTo96kGivenUp", ManagersChangeTo96kGivenUp, 96000, kWV9},
+    {"MenuApplicationAt44100Quit", MenuApplicationAt44100Quit, 44100, kComputer},
+};
+INSTANTIATE_TEST_SUITE_P(Studios, StartedAfterAnother, testing::ValuesIn(kLeftBehind),
+                         [](const testing::TestParamInfo<LeftBehind>& param) { return std::string(param.param.name); });
+
+// The studio of nine devices after the manager's change to 96 kHz, given up: the WV9 at 96 kHz and the card in its
+// ZK8 position at 48 each run on their own clock and say so, four devices run at each rate. The patchbay started
+// then shows each device at its own rate and one master, one that says so at the rate the computer's box shows.
+class NineDevicesGivenUpAt96k : public NineDevicesAt96k {
+protected:
+    void StartStudio() override {
+        NineDevicesAt96k::StartStudio();
+        WrapDisconnectAll();
+        startAnotherProgram();
+    }
+};
+
+TEST_F(NineDevicesGivenUpAt96k, ShowsEveryDeviceAtItsRateAndOneMaster) {
+    const std::map<std::uint64_t, std::string> rates = RateCaptions();
+    for (const auto& [guid, rate] : NetworkRates()) EXPECT_EQ(rates.at(guid), nodeview::RateCaption(rate)) << std::hex << guid;
+    const std::vector<std::uint64_t> masters = MasterBoxes();
+    ASSERT_EQ(masters.size(), 1u);
+    std::string says;
+    ASSERT_TRUE(device(masters.front())->getHALProperty("IsWordClockMaster", says) == noErr);
+    EXPECT_EQ(says, "On");
+    EXPECT_EQ(rates.at(masters.front()), rates.at(kComputer));
 }
 
 }  // namespace

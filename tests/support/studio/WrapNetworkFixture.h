@@ -40,6 +40,13 @@ protected:
         WrapMyExternal();
         m_started = true;
     }
+    // Another program started on the same network, as one started after this one went: the library's service
+    // ended and started anew over the devices as the first left them.
+    void startAnotherProgram() {
+        stop();
+        WrapMyExternal();
+        m_started = true;
+    }
     // WrapDelete, and the service given back.
     void stop() {
         if (!m_started) return;
