@@ -65,7 +65,8 @@ PatchbayPerson::~PatchbayPerson() {
     if (m_daemon) m_daemon->stop(kWindowMs);
 }
 
-std::string PatchbayPerson::start(const std::string& scenario, std::size_t fewestDevices) {
+std::string PatchbayPerson::start(const std::string& scenario, std::size_t fewestDevices,
+                                  const std::vector<std::string>& before) {
     becomeSubreaper();
     open();
     const std::string& described = scenario.empty() ? kStudioScenario : scenario;
@@ -77,6 +78,14 @@ std::string PatchbayPerson::start(const std::string& scenario, std::size_t fewes
     m_daemon.emplace(Process::withOutputPipe({TARN_SIMD_PROGRAM}, environment, log("tarn-simd")));
     const std::string startLine = m_daemon->readLine(kStartMs);
     if (startLine.rfind("tarn-simd: serving ", 0) != 0) return "the daemon did not start: " + startLine;
+    if (!before.empty()) {
+        Process first(before, programEnvironment(), log("before-TarnRouta"));
+        const int status = first.waitForExit(kStartMs);
+        if (status != 0) {
+            return before.front() + " did not end well (exit status " + std::to_string(status) +
+                   "):\n" + readFile(log("before-TarnRouta"));
+        }
+    }
 
     const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
     m_routa.emplace(std::vector<std::string>{kRouta}, programEnvironment(), log("TarnRouta"));

@@ -51,10 +51,12 @@ public:
     ~PatchbayPerson();
 
     // The daemon serving the scenario (empty: the built-in studio), of at least `fewestDevices` devices (kept in
-    // m_studio and m_computer), then the patchbay started on it as a person starts it: a note it shows first is
-    // read and acknowledged, until its main window shows the network it read; its first screenshot. Empty when
-    // it started, else why not.
-    std::string start(const std::string& scenario, std::size_t fewestDevices);
+    // m_studio and m_computer), then `before` (a command line, none when empty) run to its end on the studio, as a
+    // program that went before the patchbay, then the patchbay started on it as a person starts it: a note it shows
+    // first is read and acknowledged, until its main window shows the network it read; its first screenshot. Empty
+    // when it started, else why not.
+    std::string start(const std::string& scenario, std::size_t fewestDevices,
+                      const std::vector<std::string>& before = {});
     // The state each step starts from: the patchbay runs and its main window shows, with nothing else of it
     // open (a step that failed may leave a dialog, a selector or a menu: each is closed as a person closes it).
     // Empty when it is so, else why not.

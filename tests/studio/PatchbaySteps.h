@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PatchbayPerson.h"
 
@@ -23,7 +24,8 @@
 
 namespace studiotest {
 
-// Suite names its scenario (scenario(), empty: the built-in studio) and the fewest devices it must hold.
+// Suite names its scenario (scenario(), empty: the built-in studio) and the fewest devices it must hold, and may
+// name a program that runs on the studio before the patchbay starts (programBefore(), a command line).
 template <class Suite>
 class PatchbaySteps : public ::testing::Test {
 protected:
@@ -32,7 +34,9 @@ protected:
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
         s_person = std::make_unique<PatchbayPerson>(std::string(TARN_PERSON_ARTIFACTS) + "/" + name);
         try {
-            s_startFailure = s_person->start(Suite::scenario(), Suite::kFewestDevices);
+            std::vector<std::string> before;
+            if constexpr (requires { Suite::programBefore(); }) before = Suite::programBefore();
+            s_startFailure = s_person->start(Suite::scenario(), Suite::kFewestDevices, before);
         } catch (const std::exception& e) {
             s_startFailure = e.what();
         }

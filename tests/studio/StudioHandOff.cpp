@@ -61,7 +61,9 @@ Configuration Configuration::of(const std::string& file) {
         if (std::regex_search(content, at, std::regex("<AudioPosition x=\"(-?[0-9]+)\" y=\"(-?[0-9]+)\""))) {
             configuration.audioPositions[guid] = at[1].str() + "," + at[2].str();
         }
-        const std::string transporter = attribute(content, "associatedDeviceTransporter");
+        // A device names its transporter; the computer names its own (the computer-side transporter) otherwise.
+        std::string transporter = attribute(content, "associatedDeviceTransporter");
+        if (transporter.empty()) transporter = attribute(content, "associatedPCTransporter");
         configuration.rates[guid] = rateOfTransporter.count(transporter) != 0 ? rateOfTransporter[transporter] : "";
         const std::regex plug("<TarnDevicePlug ([^>]*)>");
         for (auto it = std::sregex_iterator(content.begin(), content.end(), plug); it != std::sregex_iterator(); ++it) {

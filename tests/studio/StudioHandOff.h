@@ -24,7 +24,8 @@ struct Configuration {
     std::set<std::pair<std::string, std::string>> links;
     std::set<std::pair<std::string, std::string>> deviceLinks;
     std::map<std::string, std::set<std::pair<std::string, std::string>>> deviceLinksOfType;
-    // By device GUID: the sample rate its profile gives (empty for none) and the name the user gave it.
+    // By device GUID, the computer's own included: the sample rate its profile gives (empty for none) and the name the
+    // user gave it.
     std::map<std::string, std::string> rates;
     std::map<std::string, std::string> nicknames;
     // By device GUID: where the patchbay's document places its box in the audio panel ("x,y"; empty for none).
