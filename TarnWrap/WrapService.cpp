@@ -1,9 +1,12 @@
 // The service's lifetime, the lookups over bus managers and devices, the sample rate and the word-clock master.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include <QString>
 
+#include "FireWireInterfaces.h"
 #include "HandOffFile.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -110,6 +113,20 @@ void WrapForceBusRecache() {
 }
 
 bool WrapIsLoading() { return wrapState().m_bLoading; }
+
+UInt32 WrapGetUnmanagedDevices(WrapUnmanagedDevice* devices, UInt32 capacity) {
+    ITarnBusManager* managed = wrapState().firstBusManager();
+    if (managed == nullptr) return 0;
+    const std::vector<VelmorTarn::UnmanagedDevice> found =
+        VelmorTarn::devicesOnOtherInterfaces(managed->getConnectionManagerDevice()->getGUID());
+    for (std::size_t i = 0; i < found.size() && i < capacity && devices != nullptr; ++i) {
+        devices[i].guid = found[i].guid;
+        const std::size_t length = std::min(found[i].model.size(), std::size_t{TARN_WRAP_NAME_SIZE - 1});
+        std::memcpy(devices[i].model, found[i].model.data(), length);
+        devices[i].model[length] = '\0';
+    }
+    return static_cast<UInt32>(found.size());
+}
 
 void WrapSetClkMaster(bool streamingDeviceIsClockMaster) {
     wrapState().m_streamingDeviceisClckMstr = streamingDeviceIsClockMaster;

@@ -98,6 +98,14 @@ CTarnBusContainer::~CTarnBusContainer() noexcept {
     SaveNoConfigurationForExtensions();
 }
 
+std::vector<VelmorTarn::UnmanagedDevice> CTarnBusContainer::devicesOnOtherInterfaces() {
+    try {
+        return VelmorTarn::devicesOnOtherInterfaces(m_streamingDriver->getGUID());
+    } catch (...) {
+        return {};  // a computer that cannot list its interfaces has none to name
+    }
+}
+
 void CTarnBusContainer::forceBusRecache() {
     for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->forceRecache();
 }

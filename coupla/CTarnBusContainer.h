@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include "CPlugInManager.h"
+#include "FireWireInterfaces.h"
 #include "MacTypes.h"
 #include "MetadataHelper.h"
 #include "Subject.h"
@@ -64,6 +65,8 @@ public:
     void setInitialSampleRate();
     // Appends every bus manager's live devices, each list ending with the computer's own device.
     void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
+    // The devices on the computer's other FireWire interfaces, which the application does not manage.
+    std::vector<VelmorTarn::UnmanagedDevice> devicesOnOtherInterfaces();
     void clearUnconnectedDevices();
 
     // Connecting a device to the computer: its selected audio channels, its MIDI plugs and its word clock are

@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QStringList>
 
 #include "CTarnBusContainer.h"
 #include "ConnectionMenuDeviceListItem.h"
@@ -49,8 +50,10 @@ void ConnectionMenu::setCTarnBusContainer(CTarnBusContainer* container, VelmorTa
     m_busContainer = container;
     m_cms = cms;
     m_busEventObserver.setSubject(&container->m_busChangeMux, true);
+    m_notManaged = container->devicesOnOtherInterfaces();
     populateList();
     checkForEmptyMenu();
+    appendNotManaged();
     appendDisconnectAll();
     container->m_connectionMenu = this;
 }
@@ -89,11 +92,13 @@ void ConnectionMenu::busChangeEvent() {
     std::cout << " ConnectionMenu::busChangeEvent called" << std::endl;
     // The items' submenus stay children of the menu; clearing drops only the entries.
     m_devicesMenu->clear();
+    m_notManagedEntry = nullptr;
     m_noDevicesEntryShown = false;
     deleteItems();
     populateList();
     debugDeviceList();
     checkForEmptyMenu();
+    appendNotManaged();
     appendDisconnectAll();
 }
 
@@ -168,6 +173,31 @@ void ConnectionMenu::setUpMenuItems() {
 void ConnectionMenu::deleteItems() {
     for (const auto& [guid, item] : m_itemsByGUID) delete item;
     m_itemsByGUID.clear();
+}
+
+void ConnectionMenu::appendNotManaged() {
+    m_notManagedEntry = nullptr;
+    if (m_notManaged.empty()) return;
+    std::vector<QString> labels;
+    for (const VelmorTarn::UnmanagedDevice& device : m_notManaged)
+        labels.push_back(QString::fromStdString(device.model.empty() ? guidText(device.guid) : device.model));
+    QStringList named;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const bool alike = std::count(labels.begin(), labels.end(), labels[i]) > 1 ||
+                           std::any_of(m_itemsByGUID.begin(), m_itemsByGUID.end(), [&](const auto& entry) {
+                               return entry.second->plainLabel() == labels[i];
+                           });
+        named << (alike ? labels[i] + QStringLiteral(" (%1)").arg(QString::fromStdString(guidText(m_notManaged[i].guid)))
+                        : labels[i]);
+    }
+    const QString list = named.size() == 1 ? named.front()
+                                           : named.mid(0, named.size() - 1).join(QStringLiteral(", ")) +
+                                                 tr(" and ") + named.back();
+    const QString text = named.size() == 1 ? tr("The device on another FireWire interface is not managed: %1")
+                                           : tr("Devices on another FireWire interface are not managed: %1");
+    m_notManagedEntry = menuids::insertItem(m_devicesMenu, text.arg(list));
+    m_notManagedEntry->setObjectName(QStringLiteral("NotManaged"));
+    m_notManagedEntry->setEnabled(false);
 }
 
 void ConnectionMenu::appendDisconnectAll() {

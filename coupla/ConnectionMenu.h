@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "CPlugInManager.h"
+#include "FireWireInterfaces.h"
 #include "Subject.h"
 #include "TransporterModelID.h"
 
@@ -76,6 +77,8 @@ public:
     unsigned getConnectedItems();
 
     QMenu* devicesMenu() const { return m_devicesMenu; }
+    // The entry naming the devices on another FireWire interface, which are not managed; null without any.
+    QAction* notManagedEntry() const { return m_notManagedEntry; }
     QAction* disconnectAllAction() { return &m_disconnectAllAction; }
     const std::map<std::uint64_t, ConnectionMenuDeviceListItem*>& items() const { return m_itemsByGUID; }
 
@@ -89,6 +92,9 @@ signals:
 private:
     void deleteItems();
     void appendDisconnectAll();
+    // After the devices: once, the entry naming the devices on another interface (disabled), each as the menu
+    // names a device, with its GUID where another reads the same.
+    void appendNotManaged();
 
     CTarnBusContainer* m_busContainer = nullptr;
     VelmorTarn::ItCMS* m_cms = nullptr;
@@ -99,4 +105,7 @@ private:
     QAction m_disconnectAllAction;
     bool m_noDevicesEntryShown = false;
     CPlugInManager m_guiPlugInManager;
+    // The devices on another interface, read when the menu attaches (their interface's changes are not heard).
+    std::vector<VelmorTarn::UnmanagedDevice> m_notManaged;
+    QAction* m_notManagedEntry = nullptr;  // the Devices menu's
 };

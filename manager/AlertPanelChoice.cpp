@@ -39,7 +39,7 @@ constexpr AlertRow kAlertRows[] = {
     {kAlertApplicationEnds, 1, "String.Unknown", TitleArguments::None, false},
     {kAlertApplicationEnds, kAnyCode, "String.AppEnd", TitleArguments::None, false},
     {kAlertNotice, kNoticePresetLeavesDevicesOut, "String.Preset.Partial", TitleArguments::None, false, true},
-    {kAlertNotice, kNoticeNoPresetFits, "String.No.Preset", TitleArguments::None, false},
+    {kAlertNotice, kNoticeNoPresetFits, "String.No.Preset", TitleArguments::None, false, true},
 };
 
 // A kind without rows of its own.

@@ -754,7 +754,7 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
         if (!m_state->reconnect) {
             setAlert(kAlertNone, 0);
             // Nothing is connected: the person learns why (a rate change says so in its own alert).
-            if (!rateChange) tellNotice(kNoticeNoPresetFits, localizedString("String.No.Preset"));
+            if (!rateChange) tellNoPresetFits();
             return;
         }
         if (m_state->restoringRate) {
@@ -879,14 +879,39 @@ void CTarnCMApp::tellDevicesNotHeld() {
     const auto coverage = m_coverages.find(m_configPath);
     if (coverage == m_coverages.end()) return;
     const PresetCoverage& left = coverage->second;
-    if (left.notHeld.empty() && left.refusedRate.empty()) return;
     std::map<UInt64, DeviceFacts> facts;
     try {
         facts = deviceFactsOf(*m_busContainer);
     } catch (...) {
         // A device that went away: it is named by its model alone.
     }
-    tellNotice(kNoticePresetLeavesDevicesOut, presetLeftOutNotice(m_sampleRate, m_configPath, left, facts));
+    const std::string elsewhere = devicesElsewhere(facts);
+    if (left.notHeld.empty() && left.refusedRate.empty() && elsewhere.empty()) return;
+    tellNotice(kNoticePresetLeavesDevicesOut,
+               withLine(presetLeftOutNotice(m_sampleRate, m_configPath, left, facts), elsewhere));
+}
+
+void CTarnCMApp::tellNoPresetFits() {
+    std::map<UInt64, DeviceFacts> facts;
+    try {
+        if (m_busContainer != nullptr) facts = deviceFactsOf(*m_busContainer);
+    } catch (...) {
+    }
+    tellNotice(kNoticeNoPresetFits, withLine(localizedString("String.No.Preset.Hint"), devicesElsewhere(facts)));
+}
+
+std::string CTarnCMApp::devicesElsewhere(const std::map<UInt64, DeviceFacts>& facts) {
+    if (m_busContainer == nullptr) return {};
+    try {
+        return otherInterfaceNote(m_busContainer->devicesOnOtherInterfaces(), facts);
+    } catch (...) {
+        return {};  // a computer that cannot list its interfaces has none to name
+    }
+}
+
+std::string CTarnCMApp::withLine(const std::string& text, const std::string& line) {
+    if (text.empty() || line.empty()) return text + line;
+    return text + "\n" + line;
 }
 
 void CTarnCMApp::EndProgress(bool full) {

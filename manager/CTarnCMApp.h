@@ -240,8 +240,15 @@ private:
     // they were told last since the bus container was made.
     void tellNotice(int code, const std::string& text);
     // After a preset was restored: the devices present that it does not hold, or that did not take its rate, which
-    // keep their own settings.
+    // keep their own settings, and the devices on another interface, which are not managed.
     void tellDevicesNotHeld();
+    // After a start that found no preset: what the person can do, and the devices on another interface.
+    void tellNoPresetFits();
+    // The sentence naming the devices on the computer's other interfaces (empty without any), as the manager
+    // names devices among those present (`facts`).
+    std::string devicesElsewhere(const std::map<UInt64, DeviceFacts>& facts);
+    // The text with the line below it; either alone when the other is empty.
+    static std::string withLine(const std::string& text, const std::string& line);
     bool installOneShot(double seconds, EventLoopTimerProcPtr proc, EventLoopTimerRef* timer = nullptr);
     // The hand-off file; empty without HOME.
     static std::string handOffPath();

@@ -146,6 +146,11 @@ void CTarnCMBusContainer::getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& d
     for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->getDeviceList(devices, false);
 }
 
+std::vector<VelmorTarn::UnmanagedDevice> CTarnCMBusContainer::devicesOnOtherInterfaces() {
+    if (m_streamingDriver == nullptr) return {};
+    return VelmorTarn::devicesOnOtherInterfaces(m_streamingDriver->getGUID());
+}
+
 void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemplate) {
     const std::string text = readConfigurationText(path);
     if (text.empty()) VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();

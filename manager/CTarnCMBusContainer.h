@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ApplicableConfiguration.h"
+#include "FireWireInterfaces.h"
 #include "MacTypes.h"
 #include "SubjectMux.h"
 
@@ -33,6 +34,8 @@ public:
     virtual bool isConnected();
     // Appends every device of every bus manager, in order.
     virtual void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
+    // The devices on the computer's other FireWire interfaces, which the manager does not manage.
+    virtual std::vector<VelmorTarn::UnmanagedDevice> devicesOnOtherInterfaces();
     // Applies the configuration file at `path` (a template when asTemplate). The devices of the file that are not
     // on the network, and for which no device present stands in, are left out: the others are restored and
     // connected. A file that cannot be read or is not XML fails with ETarnFileOperationException (1021); the

@@ -137,3 +137,19 @@ std::string presetLeftOutNotice(unsigned long rate, const std::string& presetPat
     }
     return lines({notHeld, sentences(rate, refusedRateReasons(coverage, facts))});
 }
+
+std::string otherInterfaceNote(const std::vector<VelmorTarn::UnmanagedDevice>& devices,
+                               const std::map<UInt64, DeviceFacts>& facts) {
+    if (devices.empty()) return {};
+    std::vector<DeviceInfo> named;
+    for (const VelmorTarn::UnmanagedDevice& device : devices) {
+        DeviceInfo info;
+        info.guid = device.guid;
+        info.model = device.model.empty() ? "device " + guidText(device.guid) : device.model;
+        named.push_back(info);
+    }
+    const std::vector<std::string> names = deviceNames(named, facts);
+    const bool one = names.size() == 1;
+    return formatText(localizedString(one ? "String.Interface.NotManaged" : "String.Interface.NotManagedMany"),
+                      {nameList(names)});
+}

@@ -1,7 +1,7 @@
 // What the sample-rate window tells the person about a rate: the preset the change loads and which devices of the
 // network it leaves out (the preset holds no place for them, or they cannot run at the rate), or, when no preset
-// at the rate holds a device of the network, that the rate cannot be had; and the notice after a preset was
-// restored that leaves devices out.
+// at the rate holds a device of the network, that the rate cannot be had; the notice after a preset was restored
+// that leaves devices out; and the sentence naming the devices on another interface, which are not managed.
 #pragma once
 
 #include <map>
@@ -10,6 +10,7 @@
 
 #include "CTarnCMDoc.h"
 #include "DeviceInfo.h"
+#include "FireWireInterfaces.h"
 #include "PresetCoverage.h"
 
 // The preset, then one sentence per reason, each device named once: "The change loads the preset "Studio 96000".",
@@ -33,3 +34,9 @@ std::string unreadablePresetNote(unsigned long rate, const std::string& presetPa
 // devices that did not take its rate ("At 48 kHz the ZK16 is left out: it runs at 44.1 kHz only.").
 std::string presetLeftOutNotice(unsigned long rate, const std::string& presetPath, const PresetCoverage& coverage,
                                 const std::map<UInt64, DeviceFacts>& facts);
+
+// The sentence that names the devices on another FireWire interface, which the manager does not manage, as it
+// names devices among those present (`facts`): "Devices on another FireWire interface are not managed: the ZK16
+// and the Second."; empty without such devices. A device whose ROM names no model is named by its GUID.
+std::string otherInterfaceNote(const std::vector<VelmorTarn::UnmanagedDevice>& devices,
+                               const std::map<UInt64, DeviceFacts>& facts);

@@ -3,6 +3,7 @@
 
 #include "CTransporter.h"
 #include "MacErrors.h"
+#include "ModelNames.h"
 #include "TarnStatus.h"
 
 namespace {
@@ -21,18 +22,6 @@ constexpr NameRow kNameStrings[] = {
     {kNameHALVendor, "Tarn HAL Vendor"},   {kNameHALModel, "Tarn HAL Model"},
 };
 
-// Vendor and model texts of the company's own modules are spelled in capitals or with revision suffixes in
-// their ROMs; the names shown are the plain ones.
-std::string vendorShown(const char* text) {
-    const std::string name(text);
-    return name.find("VELMOR") != std::string::npos ? "Velmor" : name;
-}
-
-std::string moduleModelShown(const char* text) {
-    const std::string name(text);
-    return name.find("Nexa QT") != std::string::npos ? "Nexa QT" : name;
-}
-
 }  // namespace
 
 void CTransporter::SetupModuleInfo() {
@@ -41,18 +30,15 @@ void CTransporter::SetupModuleInfo() {
     const SModuleInfo& module = m_configROM.moduleInfo;
     if (module.vendorId != kAbsentConfigROMValue) {
         m_vendorID = module.vendorId;
-        m_vendorName = vendorShown(module.vendorText.text);
+        m_vendorName = configrom::VendorShown(module.vendorText.text);
         m_modelID = module.modelId;
-        m_modelName = moduleModelShown(module.modelText.text);
     }
     if (m_vendorID == kAbsentConfigROMValue) {
         m_vendorID = m_configROM.vendorId;
-        if (m_vendorName.empty()) m_vendorName = vendorShown(m_configROM.vendorName.text);
+        if (m_vendorName.empty()) m_vendorName = configrom::VendorShown(m_configROM.vendorName.text);
     }
-    if (m_modelID == kAbsentConfigROMValue) {
-        m_modelID = m_configROM.modelId;
-        if (m_modelName.empty()) m_modelName = m_configROM.modelName.text;
-    }
+    if (m_modelID == kAbsentConfigROMValue) m_modelID = m_configROM.modelId;
+    m_modelName = configrom::ShownModelName(m_configROM);
 }
 
 OSStatus CTransporter::GetModelID(UInt32 which, TransporterModelID* id) {

@@ -13,14 +13,15 @@
 
 namespace {
 
-// The 26 Wrap... functions, the 151 wrap_... forwarders and the one data item.
+// The 27 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
     "WrapCheckConfiguration", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
     "WrapDisconnectAll", "WrapDisconnectClockPlugs", "WrapDisconnectFromAll", "WrapDisconnectFromStreamingDriver",
     "WrapForceBusRecache",
     "WrapGetAvailableSampleRates", "WrapGetBusManager", "WrapGetClockMaster", "WrapGetDevice",
-    "WrapGetDeviceFromBusNo", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetSampleRate", "WrapIsLoading",
+    "WrapGetDeviceFromBusNo", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetSampleRate", "WrapGetUnmanagedDevices",
+    "WrapIsLoading",
     "WrapLoadConfiguration", "WrapLoadLastConfiguration", "WrapMidiPortNamesCheckTimer", "WrapMyExternal",
     "WrapSaveConfiguration", "WrapSetClkMaster", "WrapSetClockMaster", "WrapSetSampleRate",
     "wrap_C1394Bus_AllocateBandwidth", "wrap_C1394Bus_AllocateChannel", "wrap_C1394Bus_AllocateChannelFromPtr",

@@ -103,6 +103,29 @@ TEST_F(DevicesMenuOnStudio, ListsTheDevicesFollowsTheBusAndConnectsThroughTheSub
     EXPECT_EQ(entries(), (std::vector<std::string>{"Tarn Test Node", "-", "Disconnect all"}));
 }
 
+// A computer with two interfaces: the menu lists the devices of the one the enabler manages and says once, after
+// them, which devices on the other interface are not managed, named as the menu names devices (the GUID where
+// another reads the same).
+TEST_F(DevicesMenuOnStudio, TheDevicesOnAnotherInterfaceAreNamedAsNotManaged) {
+    start(fwsim::SimNetwork::fromScenarioText(R"({"controllers": [
+      {"computer": {"guid": "0x000A27000051B001"},
+       "nodes": [{"model": "testnode", "guid": "0x4C7E150000000001"},
+                 {"model": "testnode", "guid": "0x4C7E150000000002", "params": {"modelName": "Second"}}]},
+      {"computer": {"guid": "0x000A27000051B002"},
+       "nodes": [{"model": "hb7", "guid": "0x4C7E15000C120001", "params": {"profile": "zk16"}},
+                 {"model": "testnode", "guid": "0x4C7E1500000C00C1", "params": {"modelName": "Second"}}]}]})"));
+    attach();
+    EXPECT_EQ(entries(), (std::vector<std::string>{
+                             name(kGuidA), name(kGuidB),
+                             "Devices on another FireWire interface are not managed: ZK16 and Second (4c7e1500000c00c1)",
+                             "-", "Disconnect all"}));
+    ASSERT_NE(m_menu->notManagedEntry(), nullptr);
+    EXPECT_FALSE(m_menu->notManagedEntry()->isEnabled());
+    net().resetBus();
+    pump();
+    EXPECT_EQ(entries().size(), 5u) << "not said once after a bus change";
+}
+
 TEST_F(DevicesMenuOnStudio, SlowDevicesBetweenFastOnesAreReportedOncePerRunByTheirNames) {
     start(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA},

@@ -79,11 +79,12 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         {1, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         {0, 0, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         {7, 1024, "String.Unknown", kOK, "An unexpected error occurred.", ""},
-        // Notices: what the restored preset leaves out, told by the core; that no preset fits, and what to do.
+        // Notices: what the restored preset leaves out, told by the core; that no preset fits, and what to do, as
+        // the core tells it (with what it has to add).
         {10, 1031, "String.Preset.Partial", kOK, "The preset restored does not hold every device on the network.",
          "The detail."},
         {10, 1032, "String.No.Preset", kOK, "No preset fits the devices on the network: nothing was connected.",
-         "Connect the devices with TarnRouta or TarnCoupla, or install a preset made for them."},
+         "The detail."},
         {10, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
     };
     for (const AlertCase& c : cases) {

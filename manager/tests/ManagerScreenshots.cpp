@@ -138,6 +138,12 @@ int main(int argc, char** argv) {
                                           "left for the streams of the VTR08 (7a30080000b37e01).");
         written &= save(panel->window(), out, "AlertPanel.png");
         NSReleaseAlertPanel(panel);
+        NSPanel* notes = createAlertPanel(kAlertNotice, kNoticePresetLeavesDevicesOut, "",
+                                           "The preset \"Studio 48000\" was made for other devices: the VTR08 "
+                                           "\"Drums\" is not in it and keeps its own settings.\nDevices on another "
+                                           "FireWire interface are not managed: the ZK16 and the Second.");
+        written &= save(notes->window(), out, "AlertPanelNotice.png");
+        NSReleaseAlertPanel(notes);
         NSPanel* refused = createAlertPanel(kAlertRateRefused, kRefusedNoPresetAtRate, "");
         written &= save(refused->window(), out, "AlertPanelRateRefused.png");
         NSReleaseAlertPanel(refused);

@@ -506,14 +506,20 @@ TEST_F(DeviceLeftOutAt96kHz, AKsvInItsMidiInterfaceLayoutIsLeftAtItsOwnRateAndTh
 }
 
 // A computer with two interfaces (TwoInterfaces.json): the manager connects the bus it manages, the first, whose
-// KSV and QD4 the preset holds.
-TEST_F(OtherStudiosTest, TheFirstLoadOnAComputerWithTwoInterfacesConnectsTheBusItManages) {
+// KSV and QD4 the preset holds, and its notice names the devices on the other interface, which it does not manage,
+// as it names devices.
+TEST_F(OtherStudiosTest, TheFirstLoadOnAComputerWithTwoInterfacesConnectsTheBusItManagesAndNamesTheOther) {
     startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TWO_INTERFACES));
     startManager();
     CTarnCMApp& core = *controller.core();
     EXPECT_TRUE(core.m_busContainer->isConnected());
-    EXPECT_EQ(controller.alertPanel(), nullptr) << controller.alertPanel()->headline();
     EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
+    NSPanel* panel = controller.alertPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->headline(), localizedString("String.Preset.Partial"));
+    EXPECT_EQ(panel->message(), "Devices on another FireWire interface are not managed: the ZK16 and the Second.");
+    acknowledge();
+    EXPECT_EQ(controller.alertPanel(), nullptr);
     EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage());
 }
 

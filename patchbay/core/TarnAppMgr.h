@@ -135,6 +135,11 @@ public:
     static void NoteTooManyDevices();
     // Tests: the next NoteTooManyDevices tells again, as in a new run.
     static void ForgetTooManyDevicesNote();
+    // Tells the person, with a note naming them, that the devices on the computer's other FireWire interfaces are
+    // not managed: once in a run, the first time a document reads the network; nothing without such devices.
+    static void NoteDevicesNotManaged();
+    // Tests: the next NoteDevicesNotManaged tells again, as in a new run.
+    static void ForgetDevicesNotManagedNote();
     // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);

@@ -113,6 +113,7 @@ CRoutaDoc::CRoutaDoc(LCommander* super, FSSpec* file, bool openAsTemplate, bool 
         SetProxy(nullptr);
         if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, true);
     }
+    CTarnAppMgr::NoteDevicesNotManaged();
     IsModified();
     mWindow->Show();
 }

@@ -72,6 +72,7 @@ const std::map<int, std::string>& Texts() {
         {105, "^0 has no such output."},
         {106, "^0 is not on the network."},
         {107, "the network did not make it."},
+        {108, "These devices on another FireWire interface are not managed; the patchbay does not show them:"},
     };
     return texts;
 }

@@ -1,8 +1,9 @@
 // The connection manager on generated studios, patched first as their scenario says (the devices keep what another
 // program left them): its first load connects the studio and names the devices the preset leaves out, says that no
-// preset fits, or where the bus has no room for the preset's streams says so naming the device that found none; a
-// change to each rate is made (every device the preset holds then runs at it, those the note leaves out keep
-// theirs) or refused with its reason, and the studio stays connected; every alert names its cause.
+// preset fits, or where the bus has no room for the preset's streams says so naming the device that found none, and
+// names the devices on another interface, which it does not manage; a change to each rate is made (every device the
+// preset holds then runs at it, those the note leaves out keep theirs) or refused with its reason, and the studio
+// stays connected; every alert names its cause.
 // The real core and bus container on virtual time; nothing is launched.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "ConfigurationRequest.h"
 #include "ETarnException.h"
 #include "FileText.h"
+#include "GuidText.h"
 #include "HostPath.h"
 #include "LocalizedText.h"
 #include "ManagerOnStudioFixture.h"
@@ -62,6 +64,43 @@ protected:
         for (auto it = std::sregex_iterator(note.begin(), note.end(), kLeftOut); it != std::sregex_iterator(); ++it)
             guids.merge(devicesNamed(it->str(1)));
         return guids;
+    }
+    // The devices on the other interface, which the manager does not manage.
+    std::vector<const StudioDevice*> elsewhere() const {
+        std::vector<const StudioDevice*> others;
+        for (const StudioDevice* device : studio().devices())
+            if (studio().busOf(*device) != 0) others.push_back(device);
+        return others;
+    }
+    // A notice's line naming the devices on the other interface, taken off the message: there exactly when the
+    // studio has such devices, naming each once as the manager names a device it does not manage (its ROM's model,
+    // its GUID where another reads the same; no nickname, which only a plug-in reads).
+    void takeTheOtherInterface(std::string& message) const {
+        static const std::regex kSentence(
+            R"((?:^|\n)(?:Devices on another FireWire interface are not managed|The device on another FireWire )"
+            R"(interface is not managed): (.+)\.$)");
+        static const std::regex kName(R"re((?:^|, | and )the (.+?)(?: \(([0-9a-f]{1,16})\))?(?=, | and |$))re");
+        const std::vector<const StudioDevice*> others = elsewhere();
+        std::smatch sentence;
+        const bool said = std::regex_search(message, sentence, kSentence);
+        EXPECT_EQ(said, !others.empty()) << message;
+        if (!said) return;
+        const std::string list = sentence.str(1);
+        std::set<std::uint64_t> named;
+        for (auto it = std::sregex_iterator(list.begin(), list.end(), kName); it != std::sregex_iterator(); ++it) {
+            std::vector<std::uint64_t> candidates;
+            for (const StudioDevice* device : others) {
+                const bool byModel = device->modelName == it->str(1) || "device " + guidText(device->guid) == it->str(1);
+                if (byModel && (!(*it)[2].matched || guidText(device->guid) == it->str(2)))
+                    candidates.push_back(device->guid);
+            }
+            EXPECT_EQ(candidates.size(), 1u) << "\"" << it->str(0) << "\" names no one device: " << list;
+            if (candidates.size() == 1) {
+                EXPECT_TRUE(named.insert(candidates[0]).second) << "named twice: " << list;
+            }
+        }
+        EXPECT_EQ(named.size(), others.size()) << list;
+        message.erase(static_cast<std::size_t>(sentence.position(0)), static_cast<std::size_t>(sentence.length(0)));
     }
     std::string alertText() const {
         NSPanel* panel = controller.alertPanel();
@@ -116,23 +155,28 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
     startManager();
     CTarnCMApp& core = *controller.core();
 
-    // The first load: connected, with the devices the preset leaves out named; or nothing connected because no
-    // preset fits. Anything else is a load that failed.
+    // The first load: connected, with the devices the preset leaves out and those on the other interface named;
+    // or nothing connected because no preset fits. Anything else is a load that failed.
     const bool connected = core.m_busContainer != nullptr && core.m_busContainer->isConnected();
     if (connected) {
         if (controller.alertPanel() != nullptr) {
             EXPECT_EQ(controller.alertPanel()->headline(), localizedString("String.Preset.Partial")) << alertText();
             static const std::regex kNotHeld(R"(^The preset "[^"]+" was made for other devices: (.+) (?:is|are) not in it)");
             std::smatch match;
-            const std::string message = controller.alertPanel()->message();
+            std::string message = controller.alertPanel()->message();
+            takeTheOtherInterface(message);
             if (std::regex_search(message, match, kNotHeld)) devicesNamed(match.str(1));
-            else ADD_FAILURE() << message;
+            else if (!message.empty() || elsewhere().empty()) ADD_FAILURE() << message;
             acknowledge();
+        } else {
+            EXPECT_EQ(elsewhere().size(), 0u) << "the devices on the other interface were not named";
         }
         expectConnected("after the first load");
     } else if (controller.alertPanel() != nullptr &&
                controller.alertPanel()->headline() == localizedString("String.No.Preset")) {
-        EXPECT_EQ(controller.alertPanel()->message(), localizedString("String.No.Preset.Hint"));
+        std::string message = controller.alertPanel()->message();
+        takeTheOtherInterface(message);
+        EXPECT_EQ(message, localizedString("String.No.Preset.Hint"));
         EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
         acknowledge();
     } else if (controller.alertPanel() != nullptr &&

@@ -2,8 +2,10 @@
 // only for a device that slows others on the chain, naming that device. On a studio it opens, its document of the
 // live network in its own main window shows one word-clock master per clock domain, is applied (refused only where
 // the bus has no room for its streams or a device of it carries audio without its word clock, naming that device),
-// saved, opened again and saved again: the two files are the same. Every alert names its cause.
+// saved, opened again and saved again: the two files are the same; the devices on another interface, which it does
+// not manage, are named once. Every alert names its cause.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -63,6 +65,8 @@ constexpr int kSlowedDevicesMessage = 100;
 // while neither of its word-clock plugs is connected. Each names the device on a line of its own.
 constexpr int kNoRoomMessage = 40;
 constexpr int kUnclockedAudioMessage = 84;
+// The note naming the devices on another interface, which the patchbay does not manage.
+constexpr int kNotManagedMessage = 108;
 
 // How the patchbay names the computer (then its nickname).
 const char* const kComputerLabel = "Streaming Driver";
@@ -196,6 +200,32 @@ protected:
             EXPECT_EQ(masters.count(top), 1u) << when << ": a clock domain with cables shows no master";
         }
     }
+    // The note naming the devices on the other interface: once, as the first document read the network, exactly
+    // when the studio has such devices, each on a line by the model its ROM gives and its GUID.
+    void expectTheOtherInterfaceNamed() {
+        std::set<std::string> expected;
+        for (const StudioDevice* device : m_seed.studio().devices()) {
+            if (m_seed.studio().busOf(*device) == 0) continue;
+            char guid[32];
+            std::snprintf(guid, sizeof guid, "%016llx", static_cast<unsigned long long>(device->guid));
+            expected.insert(device->modelName + " (GUID " + guid + ")");
+        }
+        std::vector<std::string> notes;
+        for (const std::string& alert : Alerts()) {
+            if (alert.rfind(PatchbayMessageTexts()[kNotManagedMessage - 1], 0) == 0) notes.push_back(alert);
+        }
+        if (expected.empty()) {
+            EXPECT_EQ(notes, std::vector<std::string>{});
+            return;
+        }
+        ASSERT_EQ(notes.size(), 1u) << testing::PrintToString(Alerts());
+        std::set<std::string> named;
+        std::istringstream lines(notes.front());
+        std::string line;
+        std::getline(lines, line, '\r');
+        while (std::getline(lines, line, '\r')) named.insert(line);
+        EXPECT_EQ(named, expected) << notes.front();
+    }
     // What Apply handed the enabler, judged: the document's streams on the studio's devices.
     BusVerdict judgedApply() const {
         std::vector<VelmorTarn::ITarnDevice*> devices;
@@ -267,7 +297,9 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     if (!slowDevicesTheEnablerSees(m_seed.studio()).slowed.empty()) {
         GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; the start's case checks why)";
     }
+    CTarnAppMgr::ForgetDevicesNotManagedNote();
     OpenInMainWindow();
+    expectTheOtherInterfaceNamed();
     expectOneMasterPerClockDomain(*document, "opened on the network");
 
     platform::answerer::reset();

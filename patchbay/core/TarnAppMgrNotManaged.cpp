@@ -1,0 +1,44 @@
+// The note, once a run, naming the devices on the computer's other FireWire interfaces: the patchbay shows and
+// applies the network of one interface, and the others' devices are not managed.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TarnAppMgr.h"
+#include "TarnMessageBox.h"
+#include "TarnWrap.h"
+
+namespace {
+
+constexpr short kNotManagedMessage = 108;
+// Room for every node of the buses of the computer's other interfaces (IEEE 1394: 63 nodes a bus; at most 8
+// interfaces).
+constexpr std::uint32_t kMostDevices = 8 * 63;
+constexpr UInt16 kNoteStyle = 0x40;
+
+// Whether this run of the program has named the devices it does not manage. Main thread only, as every message box.
+bool sNotManagedTold = false;
+
+// A device as the patchbay's notes name one: its model (or "Device" when its ROM names none) and its GUID.
+std::string DeviceText(const WrapUnmanagedDevice& device) {
+    char guid[32];
+    std::snprintf(guid, sizeof guid, "%016" PRIx64, device.guid);
+    return std::string(device.model[0] != '\0' ? device.model : "Device") + " (GUID " + guid + ")";
+}
+
+}  // namespace
+
+void CTarnAppMgr::NoteDevicesNotManaged() {
+    if (sNotManagedTold) return;
+    sNotManagedTold = true;
+    std::vector<WrapUnmanagedDevice> devices(kMostDevices);
+    devices.resize(std::min(WrapGetUnmanagedDevices(devices.data(), kMostDevices), kMostDevices));
+    if (devices.empty()) return;
+    std::string text = TarnMessageText(kNotManagedMessage);
+    for (const WrapUnmanagedDevice& device : devices) text += '\r' + DeviceText(device);
+    TarnMessageBox(text, kNoteStyle);
+}
+
+void CTarnAppMgr::ForgetDevicesNotManagedNote() { sNotManagedTold = false; }
