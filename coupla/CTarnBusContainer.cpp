@@ -14,6 +14,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "NetworkEnd.h"
 #include "StudioSampleRate.h"
 #include "TarnTrace.h"
 
@@ -61,6 +62,7 @@ CTarnBusContainer::CTarnBusContainer(VelmorTarn::ItCMS* cms)
         setInitialSampleRate();
         m_properties = new CouplaProperties;
         m_properties->populate(m_cms->getApplicationProperties());
+        watchTheNetworksEnd();
     } catch (...) {
         // The bus managers are ours and must go before the caller gives the service back.
         m_busEventObserver.setSubject(nullptr, true);
@@ -92,10 +94,23 @@ CTarnBusContainer::~CTarnBusContainer() noexcept {
         } catch (...) {
         }
     }
+    m_networkEnd.reset();
     delete m_properties;
     for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) delete busManager;
     m_busManagers.clear();
     SaveNoConfigurationForExtensions();
+}
+
+void CTarnBusContainer::watchTheNetworksEnd() {
+    try {
+        m_networkEnd = std::make_unique<NetworkEnd>(m_streamingDriver->getGUID(), [this] {
+            TarnTrace("CTarnBusContainer: the FireWire network is gone\n");
+            m_networkGone = true;
+            if (m_connectionMenu != nullptr) m_connectionMenu->networkGone();
+        });
+    } catch (...) {
+        // A computer that cannot say which controller is its: the application works on without hearing of the end.
+    }
 }
 
 std::vector<VelmorTarn::UnmanagedDevice> CTarnBusContainer::devicesOnOtherInterfaces() {

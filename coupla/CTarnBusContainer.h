@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,7 @@ class ItCMS;
 class ChannelMap;
 class ConnectionMenu;
 class CouplaProperties;
+class NetworkEnd;
 
 // The application-property key through which the property dialogs learn that a multi-device preset holds.
 extern const std::string g_strDisableChanSelectionControls;
@@ -67,6 +69,9 @@ public:
     void getAllDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
     // The devices on the computer's other FireWire interfaces, which the application does not manage.
     std::vector<VelmorTarn::UnmanagedDevice> devicesOnOtherInterfaces();
+    // Whether the network went (the controller of the primary bus manager's interface was terminated): its
+    // devices are gone from the Devices menu, which the container told at once.
+    bool networkGone() const { return m_networkGone; }
     void clearUnconnectedDevices();
 
     // Connecting a device to the computer: its selected audio channels, its MIDI plugs and its word clock are
@@ -172,6 +177,8 @@ public:
     ConnectionMenu* m_connectionMenu = nullptr;
 
 private:
+    // Hears the end of the network from now on (NetworkEnd.h).
+    void watchTheNetworksEnd();
     // The computer's streams of the connection being made, by direction and key (toward the device, where the
     // computer sends: a stream index; from the device: the device's own stream); none (kNoStreamNumber) until the
     // first plug of the stream lets the computer pick it.
@@ -197,6 +204,8 @@ private:
     CouplaProperties* m_properties = nullptr;
     MetadataHelper m_metadataHelper;
     bool m_loading = false;
+    bool m_networkGone = false;
     BusEventObserver m_busEventObserver;
+    std::unique_ptr<NetworkEnd> m_networkEnd;  // made once the bus managers are, gone before them
     std::map<std::pair<bool, unsigned int>, UInt32> m_driverStreams;
 };

@@ -59,7 +59,7 @@ void ConnectionMenu::setCTarnBusContainer(CTarnBusContainer* container, VelmorTa
 }
 
 void ConnectionMenu::populateList() {
-    if (m_menuBar == nullptr || m_busContainer == nullptr) return;
+    if (m_menuBar == nullptr || m_busContainer == nullptr || m_busContainer->networkGone()) return;
     for (VelmorTarn::ITarnBusManager* busManager : m_busContainer->busManagers()) populateBusMgrsDevices(busManager);
     // Each item named itself before the items after it were made: devices that read alike learn it now.
     setDeviceNames();
@@ -100,6 +100,12 @@ void ConnectionMenu::busChangeEvent() {
     checkForEmptyMenu();
     appendNotManaged();
     appendDisconnectAll();
+}
+
+void ConnectionMenu::networkGone() {
+    // Nothing of the network is left to name, on any interface.
+    m_notManaged.clear();
+    busChangeEvent();
 }
 
 void ConnectionMenu::checkForEmptyMenu() {

@@ -61,6 +61,8 @@ public:
     void populateDevice(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriverDevice);
     // Rebuilds every item from the devices now on the bus.
     void busChangeEvent();
+    // The network went: every device goes from the menu, which says "<No Devices>".
+    void networkGone();
     void checkForEmptyMenu();
     virtual void debugDeviceList();
     // Appends the connected items by ascending connection number, equal numbers in ascending GUID order.

@@ -1,6 +1,7 @@
 // The computer's FireWire interfaces as its programs tell a person of them. The service keeps one bus manager,
 // over one interface's bus; the devices on any other interface are not managed: no transporter claims them and
-// nothing is written to them. The programs name them once, where they list what they manage.
+// nothing is written to them. The programs name them once, where they list what they manage, and hear when the
+// interface they manage goes away.
 #pragma once
 
 #include <string>
@@ -26,5 +27,10 @@ struct UnmanagedDevice {
 // nothing else reaches them. Empty when the computer has no other interface, cannot list its interfaces, or does
 // not list the managed one among them.
 std::vector<UnmanagedDevice> devicesOnOtherInterfaces(UInt64 managedComputer);
+
+// The registry entry of the controller of the managed interface, retained for the caller (who releases it with
+// IOObjectRelease), for interest notifications: the controller is terminated when the interface goes away. 0 when
+// the computer lists no such controller.
+UInt32 controllerEntryOf(UInt64 managedComputer);
 
 }  // namespace VelmorTarn

@@ -92,4 +92,16 @@ std::vector<UnmanagedDevice> devicesOnOtherInterfaces(UInt64 managed) {
     return devices;
 }
 
+UInt32 controllerEntryOf(UInt64 managed) {
+    io_object_t found = IO_OBJECT_NULL;
+    for (io_object_t controller : controllers()) {
+        if (found == IO_OBJECT_NULL && computerOf(controller) == managed) {
+            found = controller;
+        } else {
+            IOObjectRelease(controller);
+        }
+    }
+    return found;
+}
+
 }  // namespace VelmorTarn

@@ -103,6 +103,26 @@ TEST_F(DevicesMenuOnStudio, ListsTheDevicesFollowsTheBusAndConnectsThroughTheSub
     EXPECT_EQ(entries(), (std::vector<std::string>{"Tarn Test Node", "-", "Disconnect all"}));
 }
 
+// The network goes (its controller is terminated, as when the simulated network's daemon ends): the devices go
+// from the menu at once, connected ones too, and a later bus change brings none back.
+TEST_F(DevicesMenuOnStudio, WhenTheNetworkGoesItsDevicesGoFromTheMenu) {
+    start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    attach();
+    ConnectionMenuDeviceListItem& item = *m_menu->items().at(kGuidA);
+    emit item.deviceMenu()->aboutToShow();
+    item.connectEntry()->trigger();
+    ASSERT_EQ(entries(), (std::vector<std::string>{name(kGuidA) + " [x]", name(kGuidB), "-", "Disconnect all"}));
+
+    net().network().registry().postMessage(net().controller().entry(), kIOMessageServiceIsTerminated);
+    pump();
+    EXPECT_TRUE(m_container->networkGone());
+    EXPECT_TRUE(m_menu->items().empty());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"<No Devices>", "-", "Disconnect all"}));
+    net().resetBus();
+    pump();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"<No Devices>", "-", "Disconnect all"}));
+}
+
 // A computer with two interfaces: the menu lists the devices of the one the enabler manages and says once, after
 // them, which devices on the other interface are not managed, named as the menu names devices (the GUID where
 // another reads the same).
