@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
@@ -9,7 +11,59 @@
 
 namespace {
 
+constexpr std::size_t kAlertBytes = 255;
+constexpr char kUnknownCharacter = '?';
+
 const unsigned char kEmpty[1] = {0};
+
+// The text's characters, each as its UTF-8 bytes; none when the text is not UTF-8.
+std::vector<std::string> Utf8Characters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                                   : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return {};
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return {};
+        }
+        characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+// The Mac Roman byte of each character above ASCII, by its UTF-8 bytes.
+const std::map<std::string, unsigned char>& MacRomanBytes() {
+    static const std::map<std::string, unsigned char> bytes = [] {
+        std::map<std::string, unsigned char> made;
+        for (unsigned b = 0x80; b <= 0xFF; ++b) {
+            const unsigned char pascal[2] = {1, static_cast<unsigned char>(b)};
+            made.emplace(TarnUtf8FromPascal(pascal), static_cast<unsigned char>(b));
+        }
+        return made;
+    }();
+    return bytes;
+}
+
+// The text as the alert's Mac Roman, cut to what an alert holds.
+void AlertText(const std::string& text, Str255 shown) {
+    std::string bytes;
+    const std::vector<std::string> characters = Utf8Characters(text);
+    if (characters.empty()) bytes = text;
+    for (const std::string& character : characters) {
+        if (character.size() == 1) {
+            bytes += character;
+        } else if (const auto known = MacRomanBytes().find(character); known != MacRomanBytes().end()) {
+            bytes += static_cast<char>(known->second);
+        } else {
+            bytes += kUnknownCharacter;
+        }
+    }
+    const std::size_t length = std::min(bytes.size(), kAlertBytes);
+    shown[0] = static_cast<unsigned char>(length);
+    std::memcpy(shown + 1, bytes.data(), length);
+}
 const unsigned char kOK[3] = {2, 'O', 'K'};
 const unsigned char kCancel[7] = {6, 'C', 'a', 'n', 'c', 'e', 'l'};
 
@@ -63,8 +117,26 @@ std::string TarnMessageText(short index) {
 
 void TarnMessageBox(const std::string& text, UInt16 style) {
     Str255 shown;
-    const std::size_t length = std::min<std::size_t>(text.size(), 255);
-    shown[0] = static_cast<unsigned char>(length);
-    std::memcpy(shown + 1, text.data(), length);
+    AlertText(text, shown);
     AfxMessageBox(shown, style, 0);
+}
+
+std::size_t TarnAlertLength(const std::string& text) {
+    const std::vector<std::string> characters = Utf8Characters(text);
+    return characters.empty() ? text.size() : characters.size();
+}
+
+std::string TarnShortenedName(const std::string& name, std::size_t characters) {
+    std::vector<std::string> each = Utf8Characters(name);
+    if (each.empty()) {
+        for (char c : name) each.emplace_back(1, c);
+    }
+    if (each.size() <= characters || characters < 3) return name;
+    const std::size_t head = (characters - 1) / 2;
+    const std::size_t tail = characters - 1 - head;
+    std::string shortened;
+    for (std::size_t i = 0; i < head; ++i) shortened += each[i];
+    shortened += "\xE2\x80\xA6";  // an ellipsis
+    for (std::size_t i = each.size() - tail; i < each.size(); ++i) shortened += each[i];
+    return shortened;
 }

@@ -21,5 +21,11 @@ short AfxMessageBoxConfirm(short index, UInt16 style, long help);
 
 // Message index of the list as text (empty when the list has none).
 std::string TarnMessageText(short index);
-// A text put together from messages and names, cut to the 255 bytes an alert holds.
+// A text put together from messages and names (UTF-8), shown in the alert's Mac Roman (a character Mac Roman lacks
+// as "?"; a text that is not UTF-8 as it is) and cut to the 255 bytes an alert holds.
 void TarnMessageBox(const std::string& text, UInt16 style);
+// The characters of a text as an alert holds them: one byte each.
+std::size_t TarnAlertLength(const std::string& text);
+// A name shortened in its middle ("Studio rrr…rrr.tnc") to at most that many characters, so that the alert that
+// names it keeps the rest of its text; a name that fits as it is.
+std::string TarnShortenedName(const std::string& name, std::size_t characters);

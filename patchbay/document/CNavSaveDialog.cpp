@@ -13,8 +13,6 @@ namespace {
 constexpr WindowModality kSheet = kWindowModalityWindowModal;
 // The name of GetMyDescriptor's mode that leaves it as it is: the sheet's title.
 constexpr UInt32 kNameAsItIs = 3;
-// The longest name a file record holds (the Mac's FSSpec, in Mac Roman).
-constexpr CFIndex kMaxRecordName = 63;
 // The files the sheet shows, as the menu application's dialogs name them; the kind saved comes first.
 constexpr const char* kConfigurationFiles = "Tarn Configuration Files (*.tnc)";
 constexpr const char* kTemplateFiles = "Tarn Template Files (*.tnx)";
@@ -54,17 +52,11 @@ void Replace(Ref& option, Ref value) {
 }
 
 // The record of the file of that name in the folder: noErr when the file is there, fnfErr when only the folder
-// is (the record names the file to make), dirNFErr when the folder is gone, bdNamErr for a name no record holds.
+// is (the record names the file to make), dirNFErr when the folder is gone, bdNamErr for a name no file can have.
+// Any name the file system takes has a record (a long one, a short name that stands for it).
 OSErr RecordOf(const FSRef& folder, CFStringRef name, FSSpec& file) {
-    FSCatalogInfo info{};
-    const OSErr found =
-        FSGetCatalogInfo(&folder, kFSCatInfoNodeID | kFSCatInfoVolume, &info, nullptr, nullptr, nullptr);
-    if (found != noErr) return found == fnfErr ? OSErr{dirNFErr} : found;
-    Str255 recordName = {0};
-    if (name == nullptr || !CFStringGetPascalString(name, recordName, kMaxRecordName + 1, kCFStringEncodingMacRoman)) {
-        return bdNamErr;
-    }
-    return FSMakeFSSpec(info.volume, static_cast<SInt32>(info.nodeID), recordName, &file);
+    if (name == nullptr) return bdNamErr;
+    return TarnFSMakeFSSpecNamed(&folder, UTF8(name).c_str(), &file);
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
             ConfigurationFileAlert(file, TarnMessageText(kMsgFileUnreadable));
             return false;
         }
-        const std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
+        const std::string name = FileNameOf(file);
         const bool isTemplate = asTemplate || EndsWithNoCase(name, ".tnx");
 
         XMLTarnDocInfo info;

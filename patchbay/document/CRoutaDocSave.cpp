@@ -10,6 +10,7 @@
 #include "CRoutaDoc.h"
 #include "CSaveACXMLData.h"
 #include "ComparableContent.h"
+#include "ConfigurationFileCheck.h"
 #include "DocumentFiles.h"
 #include "LApplication.h"
 #include "LWindow.h"
@@ -242,8 +243,7 @@ bool CRoutaDoc::DoSave(MyFFile* file, UInt32 asTemplate) {
     if (file != nullptr && file->GetStream() != nullptr) {
         FSSpec fileSpec;
         file->GetSpecifier(fileSpec);
-        const std::string name(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
-        OSErr status = WriteSave(file->GetStream(), asTemplate, name);
+        OSErr status = WriteSave(file->GetStream(), asTemplate, FileNameOf(fileSpec));
         status = EndWrite(*file, status);
         saved = SaveEnded(status, asTemplate);
         if (!saved) FileOpenAlert(status, fileSpec);

@@ -6,14 +6,14 @@
 namespace {
 
 constexpr UInt16 kCaution = 0x30;
+// What an alert holds.
+constexpr std::size_t kAlertCharacters = 255;
 // A file's path is at most the Mac's 1024 bytes.
 constexpr std::size_t kMaxPath = 1024;
 // Messages of the patchbay's message list: the sentence with ^0 for the file's name and ^1 for the reason, and
 // the reason of a file that has no path.
 constexpr short kMsgCannotOpenFile = 85;
 constexpr short kMsgFileUnreadable = 88;
-
-std::string NameOf(const FSSpec& file) { return std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]); }
 
 void Replace(std::string& text, const std::string& placeholder, const std::string& by) {
     const std::size_t at = text.find(placeholder);
@@ -37,13 +37,23 @@ std::string ConfigurationFileProblem(const FSSpec& file) {
 }
 
 void ConfigurationFileAlert(const FSSpec& file, const std::string& problem) {
-    FileReasonAlert(kMsgCannotOpenFile, NameOf(file), problem);
+    FileReasonAlert(kMsgCannotOpenFile, FileNameOf(file), problem);
+}
+
+std::string FileNameOf(const FSSpec& file) {
+    UInt8 path[kMaxPath] = {0};
+    if (TarnFSpMakePath(&file, path, sizeof path) != noErr)
+        return std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
+    const std::string text(reinterpret_cast<const char*>(path));
+    return text.substr(text.rfind('/') + 1);
 }
 
 void FileReasonAlert(short sentence, const std::string& name, const std::string& reason) {
     std::string text = TarnMessageText(sentence);
-    // The reason first: a file's name may hold anything, "^1" too.
+    // The reason first: a file's name may hold anything, "^1" too. A long name gives up its middle, never the
+    // reason its room in the alert.
     Replace(text, "^1", reason);
-    Replace(text, "^0", name);
+    const std::size_t rest = TarnAlertLength(text) - 2;
+    Replace(text, "^0", TarnShortenedName(name, kAlertCharacters > rest ? kAlertCharacters - rest : 0));
     TarnMessageBox(text, kCaution);
 }

@@ -11,5 +11,8 @@
 std::string ConfigurationFileProblem(const FSSpec& file);
 // The caution alert naming the file and the reason.
 void ConfigurationFileAlert(const FSSpec& file, const std::string& problem);
+// The name of the file a record names, existing or not, as a person knows it: its own name, also where the record
+// holds a short name that stands for a long one.
+std::string FileNameOf(const FSSpec& file);
 // A caution alert from a sentence of the patchbay's message list with ^0 for a file's name and ^1 for a reason.
 void FileReasonAlert(short sentence, const std::string& name, const std::string& reason);

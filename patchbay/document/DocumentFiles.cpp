@@ -39,6 +39,9 @@ OSErr WriteFailureOf(int error, OSErr otherwise) {
         case ENOENT:
         case ENOTDIR:
             return dirNFErr;
+        case ENAMETOOLONG:
+        case EILSEQ:
+            return bdNamErr;
         default:
             return otherwise;
     }
@@ -214,6 +217,9 @@ constexpr short kMsgFolderGone = 96;
 constexpr short kMsgNoPermission = 97;
 constexpr short kMsgDiskError = 98;
 constexpr short kMsgNotWritten = 99;
+constexpr short kMsgNameRefused = 109;
+// What an alert holds.
+constexpr std::size_t kAlertCharacters = 255;
 
 // What the person reads for a failure: the sentence naming the file, and its cause.
 struct FileFailure {
@@ -229,6 +235,7 @@ constexpr FileFailure kFileFailures[] = {
     {dirNFErr, kMsgCannotSaveFile, kMsgFolderGone},
     {wrPermErr, kMsgCannotSaveFile, kMsgNoPermission},
     {ioErr, kMsgCannotSaveFile, kMsgDiskError},
+    {bdNamErr, kMsgCannotSaveFile, kMsgNameRefused},
     {kOpenWriteFailed, kMsgCannotSaveFile, kMsgNotWritten},
     {kOpenReadWriteFailed, kMsgCannotSaveFile, kMsgNotWritten},
     {kOpenReadFailed, kMsgCannotOpenFile, kMsgFileUnreadable},
@@ -238,7 +245,10 @@ void ShowCaution(const std::string& text) { TarnMessageBox(text, kCaution); }
 
 void ShowFileOpenAlert(long code, const std::string& name) {
     if (code == fLckdErr) {
-        ShowCaution(TarnMessageText(kMsgLockedBefore) + " " + name + " " + TarnMessageText(kMsgLockedAfter));
+        const std::string before = TarnMessageText(kMsgLockedBefore) + " ";
+        const std::string after = " " + TarnMessageText(kMsgLockedAfter);
+        const std::size_t rest = TarnAlertLength(before) + TarnAlertLength(after);
+        ShowCaution(before + TarnShortenedName(name, kAlertCharacters > rest ? kAlertCharacters - rest : 0) + after);
         return;
     }
     for (const FileFailure& failure : kFileFailures) {
@@ -252,9 +262,7 @@ void ShowFileOpenAlert(long code, const std::string& name) {
 
 }  // namespace
 
-void FileOpenAlert(long code, const FSSpec& fileSpec) {
-    ShowFileOpenAlert(code, std::string(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]));
-}
+void FileOpenAlert(long code, const FSSpec& fileSpec) { ShowFileOpenAlert(code, FileNameOf(fileSpec)); }
 
 void FileOpenAlertFSRef(long code, const FSRef* ref) {
     ShowFileOpenAlert(code, ref != nullptr ? routa_files::NameOf(*ref) : std::string());

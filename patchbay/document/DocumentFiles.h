@@ -56,8 +56,8 @@ private:
 };
 
 // Why a file could not be written, from the system's error number: dskFulErr (the disk is full), vLckdErr (the
-// disk is read-only), wrPermErr (no permission), dirNFErr (the folder is gone), ioErr (the disk failed);
-// otherwise the given code.
+// disk is read-only), wrPermErr (no permission), dirNFErr (the folder is gone), ioErr (the disk failed), bdNamErr
+// (the file system does not take the name); otherwise the given code.
 OSErr WriteFailureOf(int error, OSErr otherwise);
 // Whether everything written to the stream reached its file: noErr, or why not (see WriteFailureOf;
 // kOpenWriteFailed when the system does not tell).

@@ -73,6 +73,7 @@ const std::map<int, std::string>& Texts() {
         {106, "^0 is not on the network."},
         {107, "the network did not make it."},
         {108, "These devices on another FireWire interface are not managed; the patchbay does not show them:"},
+        {109, "the file system does not take its name: it is too long or holds a character no file name can have."},
     };
     return texts;
 }

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "CFString.h"
+#include "FileRecordNames.h"
 #include "HostPath.h"
 
 namespace {
@@ -164,10 +166,13 @@ std::string utf8FromUnicode(UniCharCount length, const UniChar* name) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), static_cast<qsizetype>(length)).toStdString();
 }
 
-// The FSSpec record of a path: its folder's id and its name in Mac Roman; bdNamErr when the name does not fit.
+// The FSSpec record of a path: its folder's id and its name in Mac Roman, or the short name of a name no record
+// holds (FileRecordNames.h).
 OSErr makeSpec(const std::string& path, FSSpec* fileSpec) {
     const std::string name = fs::path(path).filename().string();
-    CFStringRef s = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8);
+    const std::string held = carbon_files::RecordHoldsName(name) ? name
+                                                                 : carbon_files::ShortRecordName(name, idFor(path));
+    CFStringRef s = CFStringCreateWithCString(nullptr, held.c_str(), kCFStringEncodingUTF8);
     Str255 pascal{};
     const bool ok = s != nullptr && CFStringGetPascalString(s, pascal, kMaxSpecNameBytes + 1, kCFStringEncodingMacRoman);
     if (s != nullptr) CFRelease(s);
@@ -178,15 +183,36 @@ OSErr makeSpec(const std::string& path, FSSpec* fileSpec) {
     return noErr;
 }
 
+// The path of the file in the folder that a record's short name stands for; none when the name is no file's short
+// name there.
+std::optional<std::string> pathOfShortName(const std::string& folder, const std::string& recordName) {
+    const std::optional<UInt32> id = carbon_files::IdOfShortRecordName(recordName);
+    std::string path;
+    if (!id || !pathFor(*id, path) || parentOf(path) != normalised(folder)) return std::nullopt;
+    const std::string name = fs::path(path).filename().string();
+    if (carbon_files::RecordHoldsName(name) || carbon_files::ShortRecordName(name, *id) != recordName)
+        return std::nullopt;
+    return path;
+}
+
+// The path a record's name names in the folder (existing or not): the file a short name stands for, else the name
+// itself.
+OSErr pathOfRecordName(const std::string& folder, const std::string& name, std::string& path) {
+    if (std::optional<std::string> named = pathOfShortName(folder, name)) {
+        path = *named;
+    } else {
+        if (!validName(name, true)) return status(bdNamErr);
+        path = join(folder, name);
+    }
+    return pathFits(path) ? OSErr{noErr} : status(bdNamErr);
+}
+
 // The path an FSSpec names (existing or not).
 OSErr pathOfSpec(const FSSpec* fileSpec, std::string& path) {
     if (fileSpec == nullptr) return status(paramErr);
     std::string folder;
     if (!pathFor(static_cast<UInt32>(fileSpec->parID), folder)) return status(dirNFErr);
-    const std::string name = utf8FromMacRoman(fileSpec->name);
-    if (!validName(name, true)) return status(bdNamErr);
-    path = join(folder, name);
-    return pathFits(path) ? OSErr{noErr} : status(bdNamErr);
+    return pathOfRecordName(folder, utf8FromMacRoman(fileSpec->name), path);
 }
 
 // The path of a child of a folder FSRef.
@@ -258,14 +284,25 @@ OSErr FSMakeFSSpec(FSVolumeRefNum, SInt32 dirID, ConstStr255Param fileName, FSSp
     if (fileSpec == nullptr || fileName == nullptr) return status(paramErr);
     std::string folder;
     if (!pathFor(static_cast<UInt32>(dirID), folder) || !isFolder(folder)) return status(dirNFErr);
-    const std::string name = utf8FromMacRoman(fileName);
-    if (fileName[0] > kMaxSpecNameBytes || !validName(name, true)) return status(bdNamErr);
-    const std::string path = join(folder, name);
-    if (!pathFits(path)) return status(bdNamErr);
+    if (fileName[0] > kMaxSpecNameBytes) return status(bdNamErr);
+    std::string path;
+    if (OSErr err = pathOfRecordName(folder, utf8FromMacRoman(fileName), path); err != noErr) return err;
     fileSpec->vRefNum = kFSTarnVolume;
     fileSpec->parID = dirID;
     std::memset(fileSpec->name, 0, sizeof fileSpec->name);
     std::memcpy(fileSpec->name, fileName, static_cast<std::size_t>(fileName[0]) + 1);
+    return exists(path) ? OSErr{noErr} : status(fnfErr);
+}
+
+OSErr TarnFSMakeFSSpecNamed(const FSRef* parentRef, const char* name, FSSpec* fileSpec) {
+    if (fileSpec == nullptr || name == nullptr) return status(paramErr);
+    std::string folder;
+    if (!pathOfRef(parentRef, folder)) return status(paramErr);
+    if (!isFolder(folder)) return status(dirNFErr);
+    if (!validName(name, false)) return status(bdNamErr);
+    const std::string path = join(folder, name);
+    if (!pathFits(path)) return status(bdNamErr);
+    if (OSErr err = makeSpec(path, fileSpec); err != noErr) return err;
     return exists(path) ? OSErr{noErr} : status(fnfErr);
 }
 

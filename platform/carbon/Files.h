@@ -1,5 +1,8 @@
 // File Manager stand-in over POSIX files. An FSSpec (70 bytes) names a file by its folder's directory id and a
-// Mac Roman name of at most 63 bytes; an FSRef (80 bytes) names an object that exists. Both are opaque records
+// Mac Roman name of at most 63 bytes; a file whose name no record holds (longer, or with characters Mac Roman
+// lacks) is named in records by a short name that stands for it alone, as the Mac's File Manager names it
+// ("Studio Rack Of The Left#7B.tnc", FileRecordNames.h), and every call taking a record finds the file by it. An
+// FSRef (80 bytes) names an object that exists. Both are opaque records
 // whose ids index one process-wide table of host paths, so they stay valid while the process runs and can be
 // copied byte for byte. Paths are paths on this host (HOME, temporary folders, what a person chose); a name that
 // would make a path of 1024 bytes or more (the Mac's limit) is refused with bdNamErr.
@@ -86,7 +89,8 @@ struct FSCatalogInfo {
 
 // Fills the FSSpec record from a folder id and a name (a plain name; no Mac partial paths). noErr when the object exists,
 // fnfErr when only its folder does (the record is filled), dirNFErr without the folder, bdNamErr for a name that
-// is empty, longer than 63 bytes, holds ':' or '/', is "." or "..", or makes too long a path.
+// is empty, longer than 63 bytes, holds ':' or '/', is "." or "..", or makes too long a path. A record's short name
+// names the file it stands for.
 OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* fileSpec);
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
@@ -119,6 +123,12 @@ OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
 // can name a file still to be made, which no FSRef can, and the Mac has no call for that path). dirNFErr when its
 // folder is unknown, bdNamErr for a name no file can have, paramErr when it does not fit maxPathSize bytes.
 OSStatus TarnFSpMakePath(const FSSpec* fileSpec, UInt8* path, UInt32 maxPathSize);
+// Stand-in extension: FSMakeFSSpec for a name in UTF-8 in a folder an FSRef names, so that a file still to be made
+// can be named by any name the file system takes (the Mac makes such a file first, through its FSRef and the
+// name in Unicode, and reads the record back from the catalog; the record is the same). noErr when the file
+// exists, fnfErr when only its folder does, dirNFErr without the folder, paramErr for a bad reference, bdNamErr
+// for a name no file can have.
+OSErr TarnFSMakeFSSpecNamed(const FSRef* parentRef, const char* name, FSSpec* fileSpec);
 
 // URLs of file references: the URL holds the object's path on this host.
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef);

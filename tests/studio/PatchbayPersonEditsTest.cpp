@@ -2,7 +2,8 @@
 // with only the X server's XTEST mouse and keys, one step after another over one started patchbay: two plugs connected
 // in the audio panel's lists (the inputs sorted by module, an output row and an input row selected, Connect) and the
 // document saved, its Save dialog titled with the untitled document's name and offering the configuration and template
-// files; New, which gives an untitled document of the live network without that connection; the saved file opened again
+// files; New, which gives an untitled document of the live network without that connection; Save As under a name of
+// 200 bytes, which opens again; the saved file opened again
 // with Ctrl+O and the file dialog, and saved under another name with File > Save As..., whose dialog bears the first
 // file's name, holding what the first file held; the connection taken away in the lists (Disconnect); the computer
 // connected to a device through the plug selectors, the selectors closed by their close boxes, and the cable removed
@@ -229,6 +230,25 @@ TEST_F(PatchbayEdits, NewReadsTheLiveNetworkWithoutTheUnappliedConnection) {
     ASSERT_TRUE(person().save(fresh)) << "Ctrl+S wrote no new document:\n" << person().windowList();
     EXPECT_EQ(person().devicesOf(Configuration::of(fresh)), person().m_studio);
     EXPECT_EQ(Configuration::of(fresh).deviceLinks.count(*s_listLink), 0u) << "the new document holds the connection";
+}
+
+// File > Save As... under a name of 200 bytes (the file system takes 255; a Mac file record holds 63) writes the
+// file under that name, which the window then shows, and Ctrl+O opens it again.
+TEST_F(PatchbayEdits, SavesUnderANameOf200BytesWhichOpensAgain) {
+    NEEDS(s_listLink.has_value(), "ConnectsAComputerOutputToAnInputInTheLists");
+    const std::string name = "Studio " + std::string(189, 'r') + ".tnc";
+    ASSERT_EQ(name.size(), 200u);
+    const std::string path = person().home() + "/" + name;
+    ASSERT_TRUE(person().saveThroughDialog([&] { person().chooseMenuItem(cmd_SaveAs); }, path))
+        << "Save As... wrote no document:\n" << person().windowList();
+    ASSERT_TRUE(titled(name)) << person().windowList();
+    EXPECT_EQ(person().devicesOf(Configuration::of(path)), person().m_studio);
+    ASSERT_TRUE(person().openFile(first())) << person().windowList();
+    ASSERT_TRUE(titled("first.tnc")) << person().windowList();
+    ASSERT_TRUE(person().openFile(path)) << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
+    ASSERT_TRUE(titled(name)) << "the long-named file did not open:\n" << person().windowList();
+    ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
+    shot("long-name");
 }
 
 // The first file opened again: its name is the window's title, and File > Save As... (its dialog titled with that

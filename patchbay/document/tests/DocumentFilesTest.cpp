@@ -241,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AlertCase{"DiskError", -36,
                                 "The file \"Studio.tnc\" could not be saved: the disk reported an error while it "
                                 "was written. The document keeps its changes."},
+                      AlertCase{"NameRefused", -37,
+                                "The file \"Studio.tnc\" could not be saved: the file system does not take its name: "
+                                "it is too long or holds a character no file name can have. The document keeps its "
+                                "changes."},
                       AlertCase{"Read", -19, "The file \"Studio.tnc\" could not be opened: it cannot be read."},
                       AlertCase{"Write", -20, kNotWrittenText},
                       AlertCase{"ReadWrite", -23, kNotWrittenText},

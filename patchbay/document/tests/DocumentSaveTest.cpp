@@ -166,6 +166,71 @@ TEST_F(DocumentFiles, ASaveAsToANewNameMakesTheFileOnlyWithItsText) {
     EXPECT_EQ(beside, std::vector<std::string>{"New.tnc"});
 }
 
+// Any name the file system takes is saved under, and opens again: 63 bytes and more (the Mac's file records hold
+// 63), up to 255, a name with characters Mac Roman lacks and one with the Mac's separator. A save in place goes to
+// the same file.
+TEST_F(DocumentFiles, ASaveAsUnderAnyNameTheFileSystemTakesWritesTheFileWhichOpensAgain) {
+    const std::string names[] = {
+        std::string(59, 'n') + ".tnc",
+        std::string(60, 'n') + ".tnc",
+        "Studio " + std::string(189, 'r') + ".tnc",
+        std::string(251, 'm') + ".tnc",
+        "Studio \xe2\x9c\x93 \xe6\x97\xa5\xe6\x9c\xac.tnc",
+        "Left: Rack.tnc",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes: " + name);
+        const std::string path = home() + "/" + name;
+        CRoutaDoc* document = Open();
+        document->SetModified(true);
+        platform::answerer::reset();
+        SaveAs(*document, name);
+        EXPECT_EQ(Alerts(), std::vector<std::string>{});
+        EXPECT_NE(fileText(path).find("</TarnConfiguration>"), std::string::npos);
+        EXPECT_EQ(Title(*document), name);
+        EXPECT_EQ(document->GetWindow()->GetProxyPath(), path);
+        EXPECT_FALSE(document->IsModified());
+
+        FSSpec fileSpec = SpecOf(path);
+        EXPECT_EQ(FileNameOf(fileSpec), name);
+        CRoutaDoc* reopened = Open(&fileSpec);
+        EXPECT_TRUE(reopened->IsSpecified());
+        EXPECT_EQ(Title(*reopened), name);
+        EXPECT_EQ(Devices(*reopened), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+        std::ofstream(path) << "changed behind our back";
+        reopened->SetModified(true);
+        platform::answerer::reset();
+        reopened->ObeyCommand(cmd_Save, nullptr);
+        EXPECT_EQ(Alerts(), std::vector<std::string>{});
+        EXPECT_NE(fileText(path).find("</TarnConfiguration>"), std::string::npos);
+        std::filesystem::remove(path);
+    }
+}
+
+// A name the file system does not take (more than 255 bytes) is refused naming the file and why; nothing is
+// written, and the document stays as it was. The alert shows the name in its own characters, its middle given up
+// so that the reason keeps its place.
+TEST_F(DocumentFiles, ASaveAsUnderANameTheFileSystemRefusesSaysWhichAndWhy) {
+    std::string name;
+    for (int i = 0; i < 130; ++i) name += "\xc3\xa9";  // 260 bytes, 130 characters
+    name += ".tnc";
+    CRoutaDoc* document = Open();
+    document->SetModified(true);
+    platform::answerer::reset();
+    SaveAs(*document, name);
+    ASSERT_EQ(Alerts().size(), 1u);
+    const std::string alert = Alerts().front();
+    EXPECT_EQ(alert.rfind("The file \"\xc3\xa9\xc3\xa9\xc3\xa9", 0), 0u) << alert;
+    EXPECT_NE(alert.find("\xc3\xa9\xe2\x80\xa6\xc3\xa9"), std::string::npos) << alert;
+    const std::string why = "\xc3\xa9.tnc\" could not be saved: " + Message(109) + " The document keeps its changes.";
+    EXPECT_EQ(alert.substr(alert.size() - std::min(alert.size(), why.size())), why);
+    for (const auto& entry : std::filesystem::directory_iterator(home())) {
+        EXPECT_NE(entry.path().filename().string().rfind("\xc3\xa9", 0), 0u) << "written beside: " << entry.path();
+    }
+    EXPECT_FALSE(document->IsSpecified());
+    EXPECT_TRUE(document->IsModified());
+}
+
 TEST_F(DocumentFiles, ReplacingAFileMakesItAnew) {
     std::ofstream(home() + "/Studio.tnc") << std::string(100000, 'x');
     CRoutaDoc* document = Open();

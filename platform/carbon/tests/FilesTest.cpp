@@ -196,6 +196,55 @@ TEST_F(FileManager, AFileRecordHasAPathWhetherItsFileExistsOrNot) {
     EXPECT_EQ(TarnFSpMakePath(&unknownFolder, buffer, sizeof buffer), dirNFErr);
 }
 
+// A name no record holds (more than 63 bytes, a character Mac Roman lacks, the Mac's separator) is named in records
+// by a short name standing for that file alone, as the Mac names it: every call taking the record finds the file,
+// made or still to be made, and the catalog gives the same record back. A file named like another's short name is
+// itself, and a short name of another folder's file names nothing here.
+TEST_F(FileManager, AFileWhoseNameNoRecordHoldsIsNamedByAShortNameStandingForIt) {
+    const std::string names[] = {std::string(64, 'n') + ".tnc", "Studio " + std::string(240, 'r') + ".tnc",
+                                 "Studio \xe2\x9c\x93.tnc", "Left: Rack.tnc"};
+    int folders = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        FSSpec record{};
+        ASSERT_EQ(TarnFSMakeFSSpecNamed(&m_homeRef, name.c_str(), &record), fnfErr);
+        const std::string shortName(reinterpret_cast<char*>(record.name + 1), record.name[0]);
+        EXPECT_LE(shortName.size(), 31u);
+        EXPECT_NE(shortName.find('#'), std::string::npos);
+        EXPECT_EQ(shortName.substr(shortName.size() - 4), ".tnc");
+        UInt8 buffer[1024];
+        ASSERT_EQ(TarnFSpMakePath(&record, buffer, sizeof buffer), noErr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), m_root.home() + "/" + name);
+        EXPECT_FALSE(fs::exists(m_root.home() + "/" + shortName));
+
+        ASSERT_EQ(FSpCreate(&record, kCreator, kType, -1), noErr);
+        EXPECT_TRUE(fs::exists(m_root.home() + "/" + name));
+        FSSpec again{};
+        EXPECT_EQ(FSMakeFSSpec(m_volume, m_home, record.name, &again), noErr);
+        FSRef ref{};
+        ASSERT_EQ(FSpMakeFSRef(&record, &ref), noErr);
+        EXPECT_EQ(pathOf(ref), m_root.home() + "/" + name);
+        FSSpec fromCatalog{};
+        ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &fromCatalog, nullptr), noErr);
+        EXPECT_EQ(0, std::memcmp(&fromCatalog, &record, sizeof record));
+        EXPECT_EQ(FSpDelete(&record), noErr);
+        EXPECT_FALSE(fs::exists(m_root.home() + "/" + name));
+
+        // Another folder's file of that name has a short name of its own; this one's names nothing there.
+        FSRef other{};
+        ASSERT_EQ(makeFolder(m_homeRef, "Other " + std::to_string(++folders), &other), noErr);
+        FSCatalogInfo info{};
+        ASSERT_EQ(FSGetCatalogInfo(&other, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr), noErr);
+        FSSpec elsewhere{};
+        EXPECT_EQ(FSMakeFSSpec(m_volume, static_cast<SInt32>(info.nodeID), record.name, &elsewhere), fnfErr);
+        ASSERT_EQ(TarnFSpMakePath(&elsewhere, buffer, sizeof buffer), noErr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), pathOf(other) + "/" + shortName);
+    }
+    // A name of 63 bytes is held as it is.
+    FSSpec held = fileSpec(std::string(59, 'h') + ".tnc");
+    EXPECT_EQ(held.name[0], 63);
+}
+
 TEST_F(FileManager, URLsAndFileReferencesNameTheSameFile) {
     FSRef file{};
     ASSERT_EQ(makeFile(m_homeRef, "updatetemp.tnc", &file), noErr);
