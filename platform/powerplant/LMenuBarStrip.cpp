@@ -15,6 +15,7 @@
 #include "LWindow.h"
 #include "MenuTypeSelect.h"
 #include "QDScreen.h"
+#include "detail/HeldWindowEvents.h"
 #include "detail/WindowWidget.h"
 
 namespace {
@@ -68,6 +69,8 @@ bool ItemEnabled(MenuID menuID, SInt16 item) {
 }
 
 void Choose(MenuID menuID, SInt16 item) {
+    // A command key that comes while a click is followed is chosen once the click is over.
+    if (detail::HeldForLater(QCoreApplication::instance(), [menuID, item] { Choose(menuID, item); })) return;
     // A command key can arrive while the shown states are stale: the choice counts only if the item is enabled now.
     UpdateFromTargets();
     if (!ItemEnabled(menuID, item)) {

@@ -7,6 +7,7 @@
 
 #include "Answerer.h"
 #include "QDPorts.h"
+#include "detail/HeldWindowEvents.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ bool pressWaits() {
     return std::any_of(reported().begin(), reported().end(), [](const MouseState& s) { return s.press; });
 }
 
+// A pass takes the mouse's events in; keys, menu choices and requests to close wait for the click to end.
 void takeWindowEvents() {
+    const detail::StCommandsHeld commandsWait;
     struct Collecting {
         bool before = collecting();
         Collecting() { collecting() = true; }

@@ -297,7 +297,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void WindowWidget::TakeKey(const EventRecord& record) {
-    if (HeldForADraw(this, [this, record] { TakeKey(record); })) return;
+    if (HeldForLater(this, [this, record] { TakeKey(record); })) return;
     if (record.what == keyDown && (record.modifiers & cmdKey) != 0 &&
         TarnChooseMenuKey(static_cast<char>(record.message & charCodeMask))) {
         return;
@@ -333,7 +333,7 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 }
 
 void WindowWidget::TakeClose() {
-    if (mOwner == nullptr || HeldForADraw(this, [this] { TakeClose(); })) return;
+    if (mOwner == nullptr || HeldForLater(this, [this] { TakeClose(); })) return;
     mOwner->AttemptClose();
 }
 

@@ -1,7 +1,10 @@
 // Following a held button through the window's own mouse events: a press, moves and a release that reach the
 // program together are taken one at a time, as a drag a hand makes quickly; a press queued behind a release waits
-// for the click before it to end.
+// for the click before it to end, and so do a key and a request to close (one that closed the window would leave
+// the click followed on a window that is gone).
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <functional>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "PPTestSupport.h"
 #include "UMouseTracking.h"
+#include "detail/WindowWidget.h"
 
 namespace {
 
@@ -39,11 +43,36 @@ private:
     std::vector<std::string>* mLog;
 };
 
+// Notes the keys it is handed and its closing, and closes as any window does.
+class NotingWindow : public LWindow {
+public:
+    NotingWindow(const SWindowInfo& info, std::vector<std::string>* log, LWindow** self)
+        : LWindow(info, nullptr), mLog(log), mSelf(self) {}
+    ~NotingWindow() override { *mSelf = nullptr; }
+    bool HandleKeyPress(const EventRecord& key) override {
+        mLog->push_back(std::string("key ") + static_cast<char>(key.message & charCodeMask));
+        return true;
+    }
+    void AttemptClose() override {
+        mLog->push_back("close");
+        LWindow::AttemptClose();
+    }
+
+private:
+    std::vector<std::string>* mLog;
+    LWindow** mSelf;
+};
+
 class MouseTrackingTest : public PPTest {
 protected:
     void SetUp() override {
         PPTest::SetUp();
-        window = pptest::MakeWindow(200, 150);
+        SWindowInfo windowInfo;
+        windowInfo.title = "Test";
+        windowInfo.bounds = {100, 100, 250, 300};
+        window = new NotingWindow(windowInfo, &log, &window);
+        window->Show();
+        window->Select();
         SPaneInfo info = PaneInfoAt(1, 0, 0, 200, 150);
         info.superView = window;
         new TrackingPane(info, &log);
@@ -100,6 +129,38 @@ TEST_F(MouseTrackingTest, WhatComesAfterAReleaseIsPastForTheNextPress) {
     log.clear();
     PressWhile(40, 40, [this] { Send(QEvent::MouseButtonRelease, 40, 40); });
     EXPECT_EQ(log, (std::vector<std::string>{"press " + At(40, 40), "up " + At(40, 40)}));
+}
+
+TEST_F(MouseTrackingTest, AKeyOrARequestToCloseThatComesDuringAClickIsHandledAfterIt) {
+    struct Arrival {
+        const char* what;
+        std::function<void(LWindow*)> send;
+    };
+    const Arrival arrivals[] = {
+        {"key x",
+         [](LWindow* w) {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+             QCoreApplication::sendEvent(w->GetWidget(), &key);
+         }},
+        {"close",
+         [](LWindow* w) {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(w->GetWidget(), &close);
+         }},
+    };
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        log.clear();
+        const std::string press = "press " + At(20, 20), up = "up " + At(20, 20);
+        PressWhile(20, 20, [this, &arrival] {
+            arrival.send(window);
+            if (window != nullptr) Send(QEvent::MouseButtonRelease, 20, 20);
+        });
+        EXPECT_EQ(log, (std::vector<std::string>{press, up}));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log, (std::vector<std::string>{press, up, arrival.what}));
+    }
+    EXPECT_EQ(window, nullptr) << "the request to close did not close the window";
 }
 
 }  // namespace
