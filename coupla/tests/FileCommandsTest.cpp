@@ -13,6 +13,7 @@
 #include "EventGuard.h"
 #include "FileText.h"
 #include "MainMenuFixture.h"
+#include "NobodysFiles.h"
 #include "Preferences.h"
 #include "StEffectiveUser.h"
 
@@ -239,29 +240,21 @@ TEST_F(FileCommands, AFailedSaveNamesThePathItTried) {
 // (that needs its earlier text). Saved as an ordinary user (the user nobody), whose files they are.
 TEST_F(FileCommands, SavingOverAReadOnlyFileNamesItAndSaysItIsLockedOrReadOnly) {
     if (::geteuid() != 0) GTEST_SKIP() << "not root: the test cannot act as an ordinary user";
-    for (std::filesystem::path way = home(); way != way.root_path(); way = way.parent_path())
-        std::filesystem::permissions(way, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    OpenTheWayToOthers(home());
     const struct {
         const char* folder;
-        bool folderNobodys;
-        mode_t access;
+        NobodysFile kind;
         const char* why;
     } kCases[] = {
-        {"Shared", true, 0444, "The file is locked or read-only."},
-        {"Roots", false, 0200, "The file can be written but not read, and saving it needs both."},
+        {"Shared", NobodysFile::ReadOnly, "The file is locked or read-only."},
+        {"Roots", NobodysFile::WriteOnlyInRootsFolder, "The file can be written but not read, and saving it needs both."},
     };
     for (const auto& c : kCases) {
-        const std::string folder = home() + "/" + c.folder;
-        std::filesystem::create_directories(folder);
-        const std::string path = file(std::string(c.folder) + "/studio.tnc", "old text");
-        if (c.folderNobodys) {
-            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-        }
-        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chmod(path.c_str(), c.access), 0);
+        const std::string path = home() + "/" + c.folder + "/studio.tnc";
+        ASSERT_TRUE(PlaceNobodysFile(path, "old text", c.kind));
         closeWarnings();
         {
-            StEffectiveUser ordinary(65534, 65534);
+            StEffectiveUser ordinary(kUserNobody, kGroupNobody);
             ASSERT_TRUE(ordinary.Set());
             choose(saveConfigItem(), path);
         }

@@ -16,6 +16,7 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "NobodysFiles.h"
 #include "SimulatedStudioFixture.h"
 #include "StEffectiveUser.h"
 #include "TarnCMExceptions.h"
@@ -109,31 +110,22 @@ TEST_F(BusContainerTest, SavingAnswersWhetherTheFileWasWritten) {
 TEST_F(BusContainerTest, AReadOnlyFileIsNotReplacedAndStandardErrorSaysWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "not root: the test cannot act as an ordinary user";
     CTarnCMBusContainer& container = start();
-    for (std::filesystem::path way = home(); way != way.root_path(); way = way.parent_path())
-        std::filesystem::permissions(way, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    OpenTheWayToOthers(home());
     const struct {
         const char* folder;
-        bool folderNobodys;
-        mode_t access;
+        NobodysFile kind;
         const char* why;
     } kCases[] = {
-        {"Tarn", true, 0444, "the file is locked or read-only"},
-        {"Roots", false, 0200, "the file can be written but not read, and saving it needs both"},
+        {"Tarn", NobodysFile::ReadOnly, "the file is locked or read-only"},
+        {"Roots", NobodysFile::WriteOnlyInRootsFolder, "the file can be written but not read, and saving it needs both"},
     };
     for (const auto& c : kCases) {
-        const std::string folder = home() + "/" + c.folder;
-        const std::string path = folder + "/cmsave.tnc";
-        std::filesystem::create_directories(folder);
-        std::ofstream(path) << "old text";
-        if (c.folderNobodys) {
-            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-        }
-        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chmod(path.c_str(), c.access), 0);
+        const std::string path = home() + "/" + c.folder + "/cmsave.tnc";
+        ASSERT_TRUE(PlaceNobodysFile(path, "old text", c.kind));
         bool saved = true;
         testing::internal::CaptureStderr();
         {
-            StEffectiveUser ordinary(65534, 65534);
+            StEffectiveUser ordinary(kUserNobody, kGroupNobody);
             saved = !ordinary.Set() || container.saveConfiguration(path);
         }
         const std::string said = testing::internal::GetCapturedStderr();
