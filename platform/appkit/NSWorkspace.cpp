@@ -5,16 +5,13 @@
 #include <optional>
 #include <string>
 
-#include <QProcess>
-#include <QString>
-
 #include "AppKitStrings.h"
 #include "CFBundle.h"
 #include "HostPath.h"
 #include "NSBundle.h"
 #include "NSWorkspaceActivation.h"
 #include "NSWorkspaceSession.h"
-#include "StartupStandardError.h"
+#include "Processes.h"
 
 namespace {
 
@@ -26,18 +23,6 @@ std::string bundleOfExecutable(const fs::path& exe) {
     std::string result = appkit::stringOf(path).value_or(std::string());
     if (path != nullptr) CFRelease(path);
     return result;
-}
-
-// Starts the program detached, with its standard error where this program's went when it started: the enabler's
-// service may have sent this program's own to /dev/null meanwhile, and what the launched program says must still
-// reach the person. Where that stream cannot be named again (a socket), the program keeps this one's.
-bool startDetached(const std::string& program) {
-    QProcess process;
-    process.setProgram(QString::fromStdString(program));
-    process.setStandardErrorFile(QStringLiteral("/proc/self/fd/%1").arg(platform::StartupStandardError()),
-                                 QIODevice::Append);
-    if (process.startDetached()) return true;
-    return QProcess::startDetached(QString::fromStdString(program), {});
 }
 
 class ProcessLauncher : public NSWorkspaceLauncher {
@@ -82,7 +67,7 @@ public:
         const std::optional<std::string> executable = bundle->objectForInfoDictionaryKey("CFBundleExecutable");
         if (!executable || executable->empty() || executable->find('/') != std::string::npos) return false;
         const std::string program = platform::HostPath(macPath) + "/Contents/MacOS/" + *executable;
-        return startDetached(program);
+        return TarnStartDetached(program);
     }
 };
 

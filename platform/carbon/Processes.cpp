@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Answerer.h"
+#include "StartupStandardError.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ OSErr LaunchApplication(LaunchPBPtr launchParams) {
         g_launches.push_back(TarnLaunch{application, launchParams->launchControlFlags});
     }
     if (platform::answerer::mode() == platform::answerer::Mode::Person) {
-        // The program is started directly, never through a shell, so its path cannot become a command.
-        if (!QProcess::startDetached(QString::fromStdString(programOf(application)), {}))
-            return static_cast<OSErr>(fnfErr);
+        if (!TarnStartDetached(programOf(application))) return static_cast<OSErr>(fnfErr);
     }
     launchParams->launchProcessSN = ProcessSerialNumber{0, 0};
     return noErr;
@@ -82,4 +81,13 @@ std::vector<TarnLaunch> TarnLaunchedApplications() {
 void TarnForgetLaunchedApplications() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_launches.clear();
+}
+
+bool TarnStartDetached(const std::string& program) {
+    QProcess process;
+    process.setProgram(QString::fromStdString(program));
+    process.setStandardErrorFile(QStringLiteral("/proc/self/fd/%1").arg(platform::StartupStandardError()),
+                                 QIODevice::Append);
+    if (process.startDetached()) return true;
+    return QProcess::startDetached(QString::fromStdString(program), {});
 }

@@ -51,3 +51,8 @@ struct TarnLaunch {
 };
 std::vector<TarnLaunch> TarnLaunchedApplications();
 void TarnForgetLaunchedApplications();
+// Starts the program detached (directly, never through a shell), with its standard error where this program's
+// went when it started: the enabler's service may have sent this program's own to /dev/null meanwhile, and what
+// the launched program says must still reach the person. Where that stream cannot be named again (a socket), the
+// program keeps this one's. False when it cannot be started.
+bool TarnStartDetached(const std::string& program);

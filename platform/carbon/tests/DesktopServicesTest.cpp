@@ -12,6 +12,7 @@
 #include "AppleEvents.h"
 #include "CFRunLoop.h"
 #include "ColorPicker.h"
+#include "LaunchedStandardError.h"
 #include "PascalText.h"
 #include "Processes.h"
 #include "TarnTestRoot.h"
@@ -230,6 +231,27 @@ TEST_F(DesktopServices, LaunchIsRecordedAndAMissingApplicationRefused) {
     launch.launchAppSpec = &missing;
     EXPECT_EQ(LaunchApplication(&launch), fnfErr);
     EXPECT_EQ(TarnLaunchedApplications().size(), 1u);
+}
+
+// For a person, the application starts, and what it writes on standard error goes where the launcher's went when
+// it started, though the launcher's own goes to /dev/null by now (as the enabler's service leaves it).
+TEST_F(DesktopServices, AnApplicationLaunchedForAPersonWritesWhereTheLaunchersStandardErrorWentAtStart) {
+    const std::string line = "Tarn Driver Setup: said on standard error";
+    m_root.writeFile("/Library/Control Panels/Tarn Driver Setup", "#!/bin/sh\necho '" + line + "' >&2\n");
+    ASSERT_EQ(chmod(m_root.hostPath("/Library/Control Panels/Tarn Driver Setup").c_str(), 0755), 0);
+    FSVolumeRefNum volume = 0;
+    SInt32 panels = 0;
+    ASSERT_EQ(FindFolder(kOnSystemDisk, kControlPanelFolderType, kDontCreateFolder, &volume, &panels), noErr);
+    FSSpec app{};
+    ASSERT_EQ(FSMakeFSSpec(volume, panels, Pascal("Tarn Driver Setup").bytes, &app), noErr);
+    LaunchParamBlockRec launch{};
+    launch.launchControlFlags = launchContinue | launchNoFileFlags;
+    launch.launchAppSpec = &app;
+    platform::answerer::setMode(platform::answerer::Mode::Person);
+    const LaunchedSaid setUp = SaidByLaunchedPrograms([&launch] { return LaunchApplication(&launch) == noErr; });
+    platform::answerer::setMode(platform::answerer::Mode::Scripted);
+    EXPECT_TRUE(setUp.launched);
+    EXPECT_EQ(setUp.said, line + "\n");
 }
 
 TEST_F(DesktopServices, FrontProcessFollowsTheWindowingLayer) {
