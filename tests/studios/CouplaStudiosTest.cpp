@@ -1,9 +1,9 @@
 // The menu application on generated studios, patched first as their scenario says: its start (the bus container,
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
 // device exactly when one slows others, naming the devices its speed check blames; then each device, chosen in its
-// Devices menu, joins the computer or is refused for want of room on the bus, in a window that names it and the
-// cause; the devices joined before keep their links and the bus what it held.
-// Every alert names its cause.
+// Devices menu, joins the computer or is refused only where the judge says the streams of the join do not fit,
+// in a window that names it and the cause; after a join the judge's sum for the bus is what the bus has taken;
+// the devices joined before keep their links and the bus what it held. Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "AlertJournal.h"
+#include "BandwidthJudge.h"
+#include "ComputerStreams.h"
 #include "DeviceLabel.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "ITarnPlug.h"
+#include "JoinRequest.h"
 #include "MenusOnStudioFixture.h"
 #include "S200WarningChecker.h"
 #include "ScenarioPatch.h"
@@ -130,13 +133,30 @@ protected:
         return blamed;
     }
 
-    // A join is refused only for want of room on the bus, in a window that names the device as its menu entry does.
-    void expectRefusedForWantOfRoom(const std::string& said, VelmorTarn::ITarnDevice& joining) {
+    std::vector<VelmorTarn::ITarnDevice*> busDevices() {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        m_container->busManagers().front()->getDeviceList(devices, false);
+        return devices;
+    }
+    // A join is refused only for want of room on the bus, where the streams it asks for (those running with the
+    // device's and the computer's as the join made them) do not fit, in a window that names the device as its menu
+    // entry does.
+    void expectRefusedForWantOfRoom(const std::string& said, VelmorTarn::ITarnDevice& joining,
+                                    const ComputerStreams& computer, UInt32 rate) {
         const std::string named = "Errors connecting device " + joining.getNameString(kModelNameString) +
                                   ": Device '" + item(joining.getGUID()).label().toStdString() + "'\n ";
         const bool noRoom = said == named + VelmorTarn::ETarnDeviceNoResources().getDescription() ||
                             said == named + VelmorTarn::ETarnNoIsochChannels().getDescription();
-        EXPECT_TRUE(noRoom) << "the join was refused: " << said;
+        if (!noRoom) {
+            ADD_FAILURE() << "the join was refused: " << said;
+            return;
+        }
+        const BusVerdict verdict =
+            judgeBus(studio(), requestOfJoin(studio(), busDevices(), joining, rate, computer.atTheirFullest()));
+        EXPECT_FALSE(verdict.fits()) << "the bus has room for the streams of the join at " << rate << " Hz: they need "
+                                     << verdict.neededUnits() << " units of the " << verdict.freeUnits
+                                     << " free and " << verdict.neededChannels() << " channels of the "
+                                     << verdict.freeChannels << " free (" << verdict.text() << "), yet: " << said;
     }
 
     SeedStudio m_seed;
@@ -186,15 +206,21 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         std::map<UInt64, std::map<UInt32, int>> links;
         for (UInt64 guid : joined) links[guid] = computerLinks(device(guid));
         const BusResources held = resources();
+        const ComputerStreams computer(net().streamDevice());
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
         if (joining->isConnected()) {
             EXPECT_EQ(said, std::vector<std::string>{});
             joined.insert(candidate->guid);
+            // The judge reads the join's streams as the bus holds them: what it sums is what the bus has taken.
+            const BusVerdict verdict = judgeBus(
+                studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, computer.atTheirFullest()));
+            EXPECT_EQ(verdict.freeUnits - verdict.neededUnits(), static_cast<int>(net().irm().bandwidthAvailable()))
+                << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedForWantOfRoom(said.front(), *joining);
+            expectRefusedForWantOfRoom(said.front(), *joining, computer, networkRate);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
             EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "

@@ -1,0 +1,33 @@
+// The computer's output streams as the simulated kernel's stream device holds them: the sequences (audio and
+// MIDI) of each. Over an action of a program, each stream at its fullest: the streams a refused join made and
+// filled stand as they were when it was refused, before it took them down again.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "fwsim/kernel/StreamDevice.h"
+
+namespace tarn_test::studios {
+
+class ComputerStreams {
+public:
+    // The stream device's output streams now; its call log is where the action's calls are read from next.
+    explicit ComputerStreams(fwsim::StreamDevice& device);
+
+    // Each output stream's sequences, now or at its fullest since the construction, in handle order; a stream
+    // made and filled by the calls since then counts as well.
+    std::vector<int> atTheirFullest() const;
+
+private:
+    struct Stream {
+        bool input = false;
+        UInt32 audio = 0;
+        UInt32 midi = 0;
+    };
+    fwsim::StreamDevice& m_device;
+    std::size_t m_logStart = 0;
+    std::map<UInt32, Stream> m_before;
+};
+
+}  // namespace tarn_test::studios
