@@ -15,6 +15,10 @@ constexpr char kTemplateGuidText[] = "ffffffffffffff";
 // The model whose cards tell their variants apart by module name only.
 constexpr std::uint32_t kNamedVariantModel = 1048591;
 
+// The rate a node read back runs at on the network: a document node matched to it that stays master keeps that
+// rate when it runs at it, whatever its model's entry lists.
+std::uint32_t RateOf(const CTarnAudioNode* read) { return read != nullptr ? read->GetCurrentFs() : 0; }
+
 enum class Rule { Guid, Model, Position, Text };
 
 bool IsTemplate(const CTarnNodeList& list) {
@@ -162,6 +166,7 @@ int CTarnAppMgr::Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool ke
         if (d == nullptr) d = FindDestination(*dst, rule = second, s);
         if (d == nullptr) return;
         matched.insert(&s);
+        const std::uint32_t networkRate = RateOf(s.GetAudioNode());
         int result = ResetupAudioNode(s.GetAudioNode(), d->GetAudioNode());
         if (result == 0) result = ResetupMIDINode(s.GetMIDINode(), d->GetMIDINode());
         if (withKeep) {
@@ -171,7 +176,7 @@ int CTarnAppMgr::Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool ke
             CopyNodeList(&s, d, false, kind == MergeKind::Info2);
         }
         if (result == 0 && d->GetAudioNode() != nullptr) {
-            SetWordClockMaster(d->GetAudioNode(), d->GetAudioNode()->GetWClkNode()->IsMasterNode() != 0, 0);
+            SetWordClockMaster(d->GetAudioNode(), d->GetAudioNode()->GetWClkNode()->IsMasterNode() != 0, networkRate);
         }
     };
     for (std::uint32_t b = 0; b < src->GetNumberOfBuses(); ++b) {
@@ -204,13 +209,14 @@ int CTarnAppMgr::Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool ke
                 d->GetMIDINode()->SetReplacedID(s.GetMIDINode()->GetGuid());
             }
             const bool master = s.GetAudioNode()->GetWClkNode()->IsMasterNode() != 0;
+            const std::uint32_t networkRate = RateOf(s.GetAudioNode());
             CopyNicknameAudioPlug(d->GetAudioNode(), s.GetAudioNode());
             CopyNicknameMIDIPlug(d->GetMIDINode(), s.GetMIDINode());
             ResetupAudioNode(s.GetAudioNode(), d->GetAudioNode());
             ResetupMIDINode(s.GetMIDINode(), d->GetMIDINode());
             CopyAudioPlug(s.GetAudioNode(), d->GetAudioNode());
             CopyMIDIPlug(s.GetMIDINode(), d->GetMIDINode());
-            SetWordClockMaster(d->GetAudioNode(), master, 0);
+            SetWordClockMaster(d->GetAudioNode(), master, networkRate);
         });
     }
 

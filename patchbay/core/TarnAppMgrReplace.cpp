@@ -93,8 +93,12 @@ void ConnectAgain(CTarnAppMgr& manager, typename Kind::Node* node, const CTarnBu
 
 int CTarnAppMgr::ResetupAudioNode(CTarnAudioNode* src, CTarnAudioNode* dst) {
     if (src == nullptr || dst == nullptr) return 0;
+    // A node that runs at the rate already has nothing to set: the network ran it there, and a rate its model's
+    // entry lacks has been said when the node took it.
     const bool slave = dst->GetWClkNode()->IsMasterNode() == 0;
-    if (SetSampleRate(slave, dst, src->GetCurrentFs(), 0, false) != 0) return 1;
+    if (src->GetCurrentFs() != dst->GetCurrentFs() && SetSampleRate(slave, dst, src->GetCurrentFs(), 0, false) != 0) {
+        return 1;
+    }
     CopyOutputChannels(*src, *dst);
     return 0;
 }

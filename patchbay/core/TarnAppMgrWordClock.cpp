@@ -34,7 +34,10 @@ int CTarnAppMgr::SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned 
         clock->SetMaster(false);
         return 0;
     }
-    bool found = (GetFsBit(node->GetCurrentFs()) & node->GetMasterFs()) != 0;
+    // A master given the rate it runs at keeps it: the network runs it there (a read-back's master), whatever its
+    // model's entry lists. Any other master runs at a rate its master mask holds.
+    const bool keepsItsRate = rate != 0 && rate == node->GetCurrentFs();
+    bool found = keepsItsRate || (GetFsBit(node->GetCurrentFs()) & node->GetMasterFs()) != 0;
     for (std::uint32_t candidate : kRates) {
         if (found) break;
         if ((GetFsBit(candidate) & node->GetMasterFs()) != 0) {

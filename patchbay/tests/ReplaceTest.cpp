@@ -80,6 +80,23 @@ TEST_F(PatchbayReplace, AReplacementThatCannotRunAtTheRateIsLeftAlone) {
     EXPECT_FALSE(Audio(2).GetOwner()->IsReplaceNode());
 }
 
+// A node that runs at the rate already has nothing to set, though its model's masks lack the rate: as master it
+// stays master, and nothing is said.
+TEST_F(PatchbayReplace, ResetupAtTheRateTheNodeRunsAtAsksNothing) {
+    for (bool master : {false, true}) {
+        platform::answerer::reset();
+        Audio(1).SetCurrentFs(88200);
+        Audio(2).SetCurrentFs(88200);
+        Audio(2).SetMasterFs(0x16);  // 44100, 48000 and 96000
+        Audio(2).SetSlaveFs(0x16);
+        Audio(2).GetWClkNode()->SetMaster(master);
+        EXPECT_EQ(manager.ResetupAudioNode(&Audio(1), &Audio(2)), 0) << master;
+        EXPECT_EQ(Audio(2).GetCurrentFs(), 88200u) << master;
+        EXPECT_EQ(Audio(2).GetWClkNode()->IsMasterNode(), master ? 1u : 0u);
+        EXPECT_EQ(Alerts(), std::vector<std::string>{}) << master;
+    }
+}
+
 TEST_F(PatchbayReplace, ResetupCopiesTheRateAndTheOutputChannelsBothNodesHave) {
     Audio(1).GetOwner()->SetMaxIsochCHs(false, 3);
     Audio(2).GetOwner()->SetMaxIsochCHs(false, 2);

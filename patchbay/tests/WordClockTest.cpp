@@ -90,6 +90,26 @@ TEST_F(PatchbayWordClock, TheMasterSearchTakesTheFirstMasterRateAndTellsTheWindo
     EXPECT_EQ(manager.GetClkMasMgr()->GetFs(), 44100u);
 }
 
+// A master given the rate it runs at (the network runs it there) keeps it, though its master mask lacks it; given no
+// rate, or another one, it takes the first rate of its mask.
+TEST_F(PatchbayWordClock, AMasterGivenTheRateItRunsAtKeepsIt) {
+    struct Case {
+        const char* name;
+        unsigned long given;
+        std::uint32_t rateAfter;
+    };
+    const Case cases[] = {{"ItsOwnRate", 88200, 88200}, {"NoRate", 0, 44100}, {"AnotherRate", 48000, 44100}};
+    for (const Case& c : cases) {
+        Node().SetCurrentFs(88200);
+        Node().SetMasterFs(0x16);  // 44100, 48000 and 96000
+        Node().GetWClkNode()->SetMaster(false);
+        EXPECT_EQ(manager.SetWordClockMaster(&Node(), true, c.given), 0) << c.name;
+        EXPECT_EQ(Node().GetCurrentFs(), c.rateAfter) << c.name;
+        EXPECT_EQ(Node().GetWClkNode()->IsMasterNode(), 1u) << c.name;
+    }
+    EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
 TEST_F(PatchbayWordClock, ANodeCarryingAudioNeedsAConnectedWordClockBeforeApply) {
     EXPECT_EQ(manager.CheckBeforeBeingReflected(0), 1);  // nothing connected
     AddRecord(*Node().GetAudioIn(0), 2, 0);

@@ -2,7 +2,8 @@
 // another device's clock input, the master never told its role (a VTR08 always says it is no master). The
 // patchbay shows the master and its cable, Apply takes them as they are and the network read back shows them
 // again, also where the master or its slave is a test device at the unit model 0x00F0FE, which the patchbay's
-// device table does not list. A device the table does list that cannot run at its master's rate is named once.
+// device table does not list. A device the table does list that cannot run at its master's rate is named once; one
+// the network runs as master at a rate its table lacks keeps that rate.
 #include <ostream>
 #include <set>
 #include <string>
@@ -95,6 +96,36 @@ const Studio kCabledMasters[] = {
     {"UnlistedTestDeviceFollowedByAnRJ6", {kRJ6Node, kUnlistedTestDevice}, 96000, kTestDevice, kRJ6},
 };
 INSTANTIATE_TEST_SUITE_P(Studios, CabledMaster, testing::ValuesIn(kCabledMasters),
+                         [](const testing::TestParamInfo<Studio>& param) { return std::string(param.param.name); });
+
+// The table gives the test device no 88.2 kHz, yet the network runs it there as the master of an RJ6: the patchbay
+// shows it at the network's rate, so that Apply loads the studio at that rate and the read-back shows it again.
+using MasterAtARateItsTableLacks = ClockCabledStudio;
+
+TEST_P(MasterAtARateItsTableLacks, IsShownAppliedAndReadBackAtTheNetworksRate) {
+    OpenInMainWindow();
+    const auto rateShown = [this](std::uint64_t guid) {
+        const CTarnAudioNode* node = document->GetManager().SearchAudioNode(guid);
+        return node != nullptr ? node->GetCurrentFs() : 0u;
+    };
+    {
+        SCOPED_TRACE("opened on the network");
+        ExpectOnlyMasterFeedingTheSlave();
+        EXPECT_EQ(rateShown(GetParam().master), GetParam().rate);
+        EXPECT_EQ(rateShown(GetParam().slave), GetParam().rate);
+    }
+    platform::answerer::reset();
+    document->Apply(1000);
+    SCOPED_TRACE("applied and read back");
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(NetworkClockOfSlave(), GetParam().master);
+    EXPECT_EQ(device(GetParam().master)->getSampleRate(), GetParam().rate);
+    ExpectOnlyMasterFeedingTheSlave();
+    EXPECT_EQ(rateShown(GetParam().master), GetParam().rate);
+}
+
+const Studio kMasterAt88200[] = {{"TestDeviceFeedingAnRJ6", {kRJ6Node, kTestDeviceNode}, 88200, kTestDevice, kRJ6}};
+INSTANTIATE_TEST_SUITE_P(Studios, MasterAtARateItsTableLacks, testing::ValuesIn(kMasterAt88200),
                          [](const testing::TestParamInfo<Studio>& param) { return std::string(param.param.name); });
 
 // The table gives the test device no 88.2 kHz: its clock connection to the KSV is not made, and the alert that
