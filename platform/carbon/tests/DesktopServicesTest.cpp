@@ -39,6 +39,15 @@ protected:
         TarnSetDesktopOpenerProgram("");
         platform::answerer::reset();
     }
+    // The FSSpec record of a program in the control panels folder, as the patchbay names a device's set-up program.
+    static OSErr controlPanel(const char* name, FSSpec* spec) {
+        FSVolumeRefNum volume = 0;
+        SInt32 panels = 0;
+        if (OSErr err = FindFolder(kOnSystemDisk, kControlPanelFolderType, kDontCreateFolder, &volume, &panels);
+            err != noErr)
+            return err;
+        return FSMakeFSSpec(volume, panels, Pascal(name).bytes, spec);
+    }
 
     FSSpec makeFile(const std::string& name) {
         FSSpec fileSpec{};
@@ -209,11 +218,8 @@ TEST_F(DesktopServices, ListsKeepTheirItemsInOrder) {
 
 TEST_F(DesktopServices, LaunchIsRecordedAndAMissingApplicationRefused) {
     m_root.makeFolder("/Library/Control Panels/Tarn Driver Setup");
-    FSVolumeRefNum volume = 0;
-    SInt32 panels = 0;
-    ASSERT_EQ(FindFolder(kOnSystemDisk, kControlPanelFolderType, kDontCreateFolder, &volume, &panels), noErr);
     FSSpec app{};
-    ASSERT_EQ(FSMakeFSSpec(volume, panels, Pascal("Tarn Driver Setup").bytes, &app), noErr);
+    ASSERT_EQ(controlPanel("Tarn Driver Setup", &app), noErr);
     LaunchParamBlockRec launch{};
     launch.launchBlockID = extendedBlock;
     launch.launchEPBLength = extendedBlockLen;
@@ -227,7 +233,7 @@ TEST_F(DesktopServices, LaunchIsRecordedAndAMissingApplicationRefused) {
     EXPECT_EQ(launches[0].flags, launchContinue | launchNoFileFlags);
 
     FSSpec missing{};
-    EXPECT_EQ(FSMakeFSSpec(volume, panels, Pascal("Other").bytes, &missing), fnfErr);
+    EXPECT_EQ(controlPanel("Other", &missing), fnfErr);
     launch.launchAppSpec = &missing;
     EXPECT_EQ(LaunchApplication(&launch), fnfErr);
     EXPECT_EQ(TarnLaunchedApplications().size(), 1u);
@@ -239,11 +245,8 @@ TEST_F(DesktopServices, AnApplicationLaunchedForAPersonWritesWhereTheLaunchersSt
     const std::string line = "Tarn Driver Setup: said on standard error";
     m_root.writeFile("/Library/Control Panels/Tarn Driver Setup", "#!/bin/sh\necho '" + line + "' >&2\n");
     ASSERT_EQ(chmod(m_root.hostPath("/Library/Control Panels/Tarn Driver Setup").c_str(), 0755), 0);
-    FSVolumeRefNum volume = 0;
-    SInt32 panels = 0;
-    ASSERT_EQ(FindFolder(kOnSystemDisk, kControlPanelFolderType, kDontCreateFolder, &volume, &panels), noErr);
     FSSpec app{};
-    ASSERT_EQ(FSMakeFSSpec(volume, panels, Pascal("Tarn Driver Setup").bytes, &app), noErr);
+    ASSERT_EQ(controlPanel("Tarn Driver Setup", &app), noErr);
     LaunchParamBlockRec launch{};
     launch.launchControlFlags = launchContinue | launchNoFileFlags;
     launch.launchAppSpec = &app;
