@@ -62,9 +62,11 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 constexpr int kSlowDeviceMessage = 72;
 constexpr int kSlowedDevicesMessage = 100;
 // Apply's refusals: a document whose streams the bus has no room for; a document in which a device carries audio
-// while neither of its word-clock plugs is connected. Each names the device on a line of its own.
+// while neither of its word-clock plugs is connected (each names the device on a line of its own); a document that
+// connects no word-clock output.
 constexpr int kNoRoomMessage = 40;
 constexpr int kUnclockedAudioMessage = 84;
+constexpr int kNoClockMasterMessage = 91;
 // The note naming the devices on another interface, which the patchbay does not manage.
 constexpr int kNotManagedMessage = 108;
 
@@ -256,14 +258,20 @@ protected:
         return device != nullptr ? patchbayLabel(*device) : kComputerLabel;
     }
     // Apply refuses the document it shows only where the studio says it must: the bus has no room for its streams
-    // (the judge's verdict), or a device of it carries audio with its word clock unconnected; the alert names that
-    // device on a line of its own. Any other alert fails.
+    // (the judge's verdict), or a device of it carries audio with its word clock unconnected (the alert names that
+    // device on a line of its own), or the document connects no word-clock output at all (a studio whose only
+    // clock cable runs at a rate the patchbay's table gives its slave no place for: opening it said so). Any other
+    // alert fails.
     void expectRefusedOnlyWhereItMust(const std::vector<std::string>& alerts,
-                                      const std::vector<std::uint64_t>& unclocked) const {
+                                      const std::vector<std::uint64_t>& unclocked, bool clockCabled) const {
         for (const std::string& alert : alerts) {
             const std::size_t lineEnd = alert.find('\r');
             const std::string message = alert.substr(0, lineEnd);
             const std::string named = lineEnd == std::string::npos ? "" : alert.substr(lineEnd + 1);
+            if (message == PatchbayMessageTexts()[kNoClockMasterMessage - 1]) {
+                EXPECT_FALSE(clockCabled) << "the document connects a word-clock output, yet: " << alert;
+                continue;
+            }
             if (message == PatchbayMessageTexts()[kUnclockedAudioMessage - 1]) {
                 if (unclocked.empty()) {
                     ADD_FAILURE() << "every device carrying audio has its word clock, yet: " << alert;
@@ -305,8 +313,9 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     platform::answerer::reset();
     LCommander::SwitchTarget(document->GetWindow());
     const std::vector<std::uint64_t> unclocked = UnclockedAudio(*document);
+    const bool clockCabled = !ClockLinks(*document).empty();
     document->Apply(1000);
-    expectRefusedOnlyWhereItMust(Alerts(), unclocked);
+    expectRefusedOnlyWhereItMust(Alerts(), unclocked, clockCabled);
     expectOneMasterPerClockDomain(*document, "after Apply");
 
     const std::string first = SaveAs(*document, "first.tnc");
