@@ -80,14 +80,28 @@ void Restorer::restore(TarnConfigurationRead* configuration,
                        std::vector<VelmorTarn::ITarnBusManager*>& busManagers) {
     if (configuration == nullptr) return;
     m_configuration = configuration;
-    std::vector<TarnBusManagerRead*> buses;
-    if (configuration->m_network != nullptr) configuration->m_network->getBusManagers(buses);
     // One bus: the first of the file onto the first live bus manager; the others are not restored.
-    if (buses.empty() || busManagers.empty()) return;
+    TarnBusManagerRead* bus = firstBusOf(configuration);
+    if (bus == nullptr || busManagers.empty()) return;
     // The device a failure names is this restore's, never one an earlier restore named.
     busManagers.front()->setIDeviceObject(nullptr);
-    restoreBusMgr(buses.front(), busManagers.front());
-    restoreConnections(buses.front(), busManagers.front());
+    restoreBusMgr(bus, busManagers.front());
+    restoreConnections(bus, busManagers.front());
+}
+
+void Restorer::pairAhead(TarnConfigurationRead* configuration,
+                         std::vector<VelmorTarn::ITarnBusManager*>& busManagers) {
+    TarnBusManagerRead* bus = configuration == nullptr ? nullptr : firstBusOf(configuration);
+    if (bus == nullptr || busManagers.empty()) return;
+    m_pairedAhead = pairDevices(bus, busManagers.front(), m_substitute);
+    m_pairedAheadBus = bus;
+    m_pairedAheadBusManager = busManagers.front();
+}
+
+TarnBusManagerRead* Restorer::firstBusOf(TarnConfigurationRead* configuration) {
+    std::vector<TarnBusManagerRead*> buses;
+    if (configuration->m_network != nullptr) configuration->m_network->getBusManagers(buses);
+    return buses.empty() ? nullptr : buses.front();
 }
 
 // --- Matching rules ---

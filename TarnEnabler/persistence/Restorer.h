@@ -88,6 +88,11 @@ public:
 
     // The first bus of the file onto the first bus manager; nothing happens without both. Null does nothing.
     void restore(TarnConfigurationRead* configuration, std::vector<VelmorTarn::ITarnBusManager*>& busManagers);
+    // Works out now, on the network as it stands, the pairing a restore of the same configuration onto the same bus
+    // managers then follows: for a caller that changes the network before restore. Disconnecting changes what a
+    // device says it runs at (a WV9 that no longer follows a clock becomes its own master, which runs at one rate
+    // only), and the pairing must stay the one asked of the network before the load.
+    void pairAhead(TarnConfigurationRead* configuration, std::vector<VelmorTarn::ITarnBusManager*>& busManagers);
 
     // The devices of the bus that a restore onto the bus manager would find missing, in the file's order: the
     // restore's own pairing (pairDevices), without changing the network or the file.
@@ -194,6 +199,8 @@ private:
     bool isLeftOut(VelmorTarn::ITarnDevice* device) const;
     // The file's entry for the computer's own streaming driver.
     static bool isComputerKind(const TarnDeviceRead* read);
+    // The file's first bus, the one a restore applies; null when it has none.
+    static TarnBusManagerRead* firstBusOf(TarnConfigurationRead* configuration);
     // The first live plug of the index that PlugsMatch accepts for the read plug, or null.
     static VelmorTarn::ITarnPlug* findMatchingPlug(TarnPlugRead* read, const LivePlugIndex& livePlugs);
     // Whether the file's connections need the device's output: one of its output plugs, clock included, is
@@ -215,6 +222,10 @@ private:
 
     TarnConfigurationRead* m_configuration = nullptr;
     Pairing m_pairing;
+    // The pairing pairAhead worked out, and the bus and bus manager it pairs; a restore of another follows none.
+    Pairing m_pairedAhead;
+    TarnBusManagerRead* m_pairedAheadBus = nullptr;
+    VelmorTarn::ITarnBusManager* m_pairedAheadBusManager = nullptr;
     // Paired devices that cannot run at the file's rate, left as they are.
     std::vector<VelmorTarn::ITarnDevice*> m_leftOut;
     std::vector<TarnPlaceholderDevice*> m_placeholderDevices;

@@ -136,7 +136,8 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
 }
 
 void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager) {
-    m_pairing = pairDevices(bus, busManager, m_substitute);
+    const bool pairedAhead = bus == m_pairedAheadBus && busManager == m_pairedAheadBusManager;
+    m_pairing = pairedAhead ? m_pairedAhead : pairDevices(bus, busManager, m_substitute);
     for (std::size_t i = 0; i < m_pairing.reads.size(); ++i) {
         TarnDeviceRead* read = m_pairing.reads[i];
         VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];

@@ -107,6 +107,12 @@ void tCMS::setConfiguration(const std::string& configuration, bool substitute, b
 }
 
 void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders) {
+    Restorer restorer;
+    restorer.m_substitute = substitute;
+    restorer.m_keepPlaceholders = keepPlaceholders;
+    // Which device stands for which of the file is asked of the network as it is before the disconnect, as the
+    // applications asked it before the load.
+    restorer.pairAhead(reader.getConfiguration(), m_busManagers);
     disconnectAll();
     RestoreUndo undo(m_busManagers);
     UInt32 generationBefore = 0;
@@ -120,9 +126,6 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
                (!busGeneration(m_busManagers, &generationNow) || generationNow != generationBefore);
     };
     try {
-        Restorer restorer;
-        restorer.m_substitute = substitute;
-        restorer.m_keepPlaceholders = keepPlaceholders;
         restorer.restore(reader.getConfiguration(), m_busManagers);
         adjustInputPhase();
         if (overtakenByBusReset()) raise<VelmorTarn::ETarnCommsException>();

@@ -1,8 +1,11 @@
 // Applying configurations to the simulated studio, end to end: what comes back, what a missing device or a
 // device that refuses its clock state or rate does to the apply, and texts that are not configurations.
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ApplicableConfiguration.h"
 #include "ServiceNetworkFixture.h"
 #include "Subject.h"
 
@@ -133,6 +136,48 @@ TEST_F(ApplyConfiguration, ADeviceThatCannotRunAtTheFilesRateFailsWith1018AndIsN
     EXPECT_EQ(apply(text), 1018);
     EXPECT_EQ(service().getOffendingDevice(), device(kGuidB));
     EXPECT_FALSE(anyConnection());
+}
+
+// The file has one WV9, C, at 48 kHz; A and B stand on the bus instead, at 44.1 kHz, B following A's word clock. A
+// clock master WV9 runs at one rate only, so B alone says it runs at 48 kHz: C's place goes to B, as the applications
+// ask it before the apply. The apply starts by disconnecting everything, and a WV9 that follows no clock any more
+// becomes a master too; the place still goes to B, and A is left as it is.
+TEST_F(ApplyConfiguration, ASparesPlaceGoesWhereItWasAskedToGoBeforeTheApplyDisconnectedAnything) {
+    const auto wv9 = [](UInt64 guid) {
+        HB7Device board = HB7Device::wv9();
+        board.guid = guid;
+        return board;
+    };
+    start(SimNetwork::withComputerAnd(wv9(kGuidA), wv9(kGuidB), wv9(kGuidC)));
+    const auto present = [this](std::set<UInt64> guids) {
+        for (UInt64 guid : {kGuidA, kGuidB, kGuidC}) net().bus().setPresent(guid, guids.count(guid) != 0);
+        net().resetBus();
+        pump();
+    };
+    present({kGuidC});
+    busManager().setSampleRate(48000);
+    connectToComputer(plug(device(kGuidC), kOut, kPlugTypeAudio), "From C");
+    plug(device(kGuidC), kOut, kPlugTypeWordClock)->connect(plug(computer(), kIn, kPlugTypeWordClock), false);
+    const std::string text = configuration();
+    service().disconnectAll();
+    present({kGuidA, kGuidB});
+    ASSERT_NE(device(kGuidA), nullptr);
+    ASSERT_NE(device(kGuidB), nullptr);
+    busManager().setSampleRate(44100);
+    plug(device(kGuidA), kOut, kPlugTypeWordClock)->connect(plug(device(kGuidB), kIn, kPlugTypeWordClock), false);
+    device(kGuidA)->setHALProperty("WordClockMaster", "On");
+    device(kGuidB)->setHALProperty("WordClockMaster", "Off");
+    ASSERT_EQ(device(kGuidA)->getSampleRates(), std::vector<UInt32>{44100});
+    ASSERT_EQ(device(kGuidB)->getSampleRates(), (std::vector<UInt32>{44100, 48000, 88200, 96000}));
+
+    const std::optional<VelmorTarn::BusDevicePairing> asked =
+        VelmorTarn::pairingWithTheBus(text, {&busManager()}, true);
+    ASSERT_TRUE(asked.has_value());
+    ASSERT_EQ(asked->leftAsTheyAre, std::vector<UInt64>{kGuidA});
+
+    ASSERT_EQ(apply(text, true, true), 0);
+    EXPECT_EQ(device(kGuidB)->getSampleRate(), 48000u);
+    EXPECT_EQ(device(kGuidA)->getSampleRate(), 44100u);
 }
 
 struct RefusedCheck {
