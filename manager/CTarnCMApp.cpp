@@ -510,10 +510,23 @@ void CTarnCMApp::refreshCoverages() {
     }
 }
 
+void CTarnCMApp::refreshCoveragesKeepingRefusals() {
+    const PresetCoverages loaded = m_coverages;
+    refreshCoverages();
+    for (const auto& [path, coverage] : loaded) {
+        const auto now = m_coverages.find(path);
+        if (now != m_coverages.end()) now->second.refusedRate = coverage.refusedRate;
+    }
+}
+
 void CTarnCMApp::learnWhatTheLoadLeftOut() {
     if (m_configPath.empty() || m_busContainer == nullptr || m_docCtrl == nullptr) return;
     const CTarnCMDoc* preset = m_docCtrl->documentAt(m_configPath);
     if (preset == nullptr) return;
+    // The load changed the network: it disconnected every device and restored some, and a device that no longer
+    // follows a clock makes its own, which can change the rates it says it runs at and so which spare a preset's
+    // place goes to. While the rate window stays open, the next rate it offers is noted as the network is now.
+    if (m_fsWindow != nullptr) refreshCoveragesKeepingRefusals();
     try {
         m_coverages[m_configPath] =
             coverageAfterLoad(*m_busContainer, m_configPath, static_cast<UInt32>(preset->m_profileSampleRate));

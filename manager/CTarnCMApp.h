@@ -223,6 +223,9 @@ private:
     // Asks the enabler again what each preset does with the network (main thread, no load running). A device
     // that goes away meanwhile leaves the presets not yet asked out; the bus change that follows asks again.
     void refreshCoverages();
+    // The same, keeping what the loads shown so far told of the presets they loaded (the devices that did not take
+    // their rate).
+    void refreshCoveragesKeepingRefusals();
     // A load has been shown to have succeeded: what it did with the network, asked of the enabler and the devices.
     void learnWhatTheLoadLeftOut();
     // Deletes the three dialog windows and their handlers, starting nothing.

@@ -90,12 +90,7 @@ void CTarnCMApp::OpenFSWindow() {
         m_deviceFacts.clear();
         if (m_busContainer != nullptr) m_deviceFacts = deviceFactsOf(*m_busContainer);
         // What the last load showed of the preset it loaded (devices that did not take its rate) stays known.
-        const PresetCoverages loaded = m_coverages;
-        refreshCoverages();
-        for (const auto& [path, coverage] : loaded) {
-            const auto now = m_coverages.find(path);
-            if (now != m_coverages.end()) now->second.refusedRate = coverage.refusedRate;
-        }
+        refreshCoveragesKeepingRefusals();
         m_fsWindow->SetNote(rateNote(m_fsWindow->selectedSampleRate()));
         install(m_fsWindow, fsWindowEventHandler, this, &m_fsHandler);
         if (!IsWindowVisible(m_fsWindow->window())) ShowWindow(m_fsWindow->window());
