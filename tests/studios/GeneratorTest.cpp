@@ -120,6 +120,48 @@ TEST(StudioGenerator, AKeptStudioReadsBackAsTheStudioItWas) {
     }
 }
 
+// A kept studio holds the nodes on its bus only, each of the kind a plug-in's answer makes it: a test node at unit
+// keys no test plug-in answers is one no plug-in drives.
+TEST(StudioGenerator, AKeptStudioHoldsItsPresentNodesEachOfTheKindItsUnitKeysMake) {
+    struct Case {
+        const char* node;  // a node's keys besides its model and GUID
+        const char* kind;  // nullptr: not in the studio
+    };
+    const Case cases[] = {
+        {R"("speed": 400)", "testnode"},
+        {R"("present": true)", "testnode"},
+        {R"("present": false)", nullptr},
+        {R"("speed": 400, "present": false)", nullptr},
+        {R"("params": { "tarnModel": "0x00F0FF" })", "testnode"},
+        {R"("params": { "tarnModel": "0x00f0fe" })", "testnode"},
+        {R"("params": { "tarnModel": 61694 })", "testnode"},
+        {R"("params": { "tarnModel": "0x00F0AA" })", "testnode-unlisted"},
+        {R"("params": { "tarnModel": "0x00F0FE", "tarnVendor": "0x4C7E15" })", "testnode"},
+        {R"("params": { "tarnVendor": "0x123456" })", "testnode-unlisted"},
+        {R"("params": { "tarnModel": "0x00F0AA" }, "present": false)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        const std::string text = std::string(R"({ "controllers": [ { "computer": { "guid": "0xA1" }, "nodes": [
+            { "model": "testnode", "guid": "0x4C7E150000000001" },
+            { "model": "testnode", "guid": "0x4C7E150000000003", "speed": 200 },
+            { "model": "testnode", "guid": "0x4C7E150000000002", )") + c.node + R"( } ] } ] })";
+        const GeneratedStudio studio = studioOfScenario(text);
+        const StudioDevice* device = studio.device(0x4C7E150000000002);
+        if (c.kind == nullptr) {
+            EXPECT_EQ(device, nullptr);
+            EXPECT_EQ(studio.buses[0].devices.size(), 2u);
+            EXPECT_EQ(studio.slowingDevices(), std::vector<const StudioDevice*>{})
+                << "the S200 node ends the chain of nodes present";
+        } else {
+            ASSERT_NE(device, nullptr);
+            EXPECT_STREQ(device->kind->key, c.kind);
+            EXPECT_EQ(device->plugIn(), std::string(c.kind) == "testnode");
+            EXPECT_EQ(studio.buses[0].devices.size(), 3u);
+        }
+    }
+}
+
 TEST(StudioGenerator, TheFixedSeedsMeetEveryKindOfDeviceAndPlaceOnTheChain) {
     std::string met;
     for (std::uint64_t seed : fixedSeeds()) {

@@ -47,7 +47,7 @@ struct DeviceKind {
     int audioIns;           // audio inputs and outputs it has at every rate it runs at: a patch's plugs
     int audioOuts;
     std::uint64_t guidPrefix;  // the top 40 bits of its GUIDs
-    int weight;                // how often it is drawn, against the other rows
+    int weight;                // how often it is drawn, against the other rows (0: never)
     Variation variation;
 };
 
@@ -76,6 +76,9 @@ inline constexpr DeviceKind kDeviceKinds[] = {
     {"testnode", "testnode", "", "Tarn Test Node", true, kS200 | kS400, kAllRates, 2, 2, 0x4C7E150000, 4,
      Variation::TestNodeName},
     {"hb7", "hb7", R"("board": "vtr05")", "HB7 Device", false, kS400, 0, 0, 0, 0x4C7E150B70, 2, Variation::HB7Chips},
+    // A test node at unit keys no plug-in answers: only a kept studio holds one, the generator draws none.
+    {"testnode-unlisted", "testnode", R"("tarnModel": "0x00F0AA")", "Tarn Test Node", false, kS100 | kS200 | kS400, 0,
+     0, 0, 0x4C7E150000, 0, Variation::TestNodeName},
     {"asyncport", "asyncport", "", "AP2", false, kS100 | kS200 | kS400, 0, 0, 0, 0x4C7E15A020, 2,
      Variation::AsyncPortNames},
 };
@@ -86,7 +89,9 @@ inline constexpr const char* kKsvNicknames[] = {"Front Desk", "Alpha Desk", "Bra
 inline constexpr const char* kAsyncPortNicknames[] = {"Async Box", "Patch Panel"};
 // The KSV's own nickname when none is given (fwsim/devices/ksv/KsvDevice.h).
 inline constexpr const char* kKsvDefaultNickname = "KSV";
-// The test plug-ins answer these unit models (tests/support/testtransporter).
+// The test plug-ins answer these unit models of the test node's own vendor (tests/support/testtransporter); the
+// first is a test node's when its scenario names none.
+inline constexpr std::uint64_t kTestNodeVendor = 0x4C7E15;
 inline constexpr const char* kTestNodeModels[] = {"0x00F0FF", "0x00F0FE"};
 inline constexpr int kVTR08ModelIds[] = {8, 9, 10, 11, 12};
 inline constexpr int kMostLQ6Chips = 4;

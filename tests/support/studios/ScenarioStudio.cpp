@@ -16,11 +16,37 @@ std::uint64_t guidOf(const QJsonValue& value) {
     return guid;
 }
 
-// What tells the kinds of one model apart: the HB7 family's profile and mode switch, the KSV's plug layouts.
+// A test node's unit key (24 bits): hexadecimal text or a number, as the simulator reads it; the fallback when
+// the file gives none.
+std::uint64_t unitKeyOf(const QJsonValue& value, std::uint64_t fallback) {
+    if (value.isUndefined()) return fallback;
+    if (value.isDouble()) return static_cast<std::uint64_t>(value.toInteger());
+    QString text = value.toString();
+    if (text.startsWith("0x", Qt::CaseInsensitive)) text = text.mid(2);
+    bool ok = false;
+    const std::uint64_t key = text.toULongLong(&ok, 16);
+    if (!ok) throw std::runtime_error("not a unit key: " + value.toString().toStdString());
+    return key;
+}
+
+// Whether a test plug-in answers a test node's unit keys (the vendor's and one of the test plug-ins' models).
+bool testPlugInAnswers(const QJsonObject& params) {
+    if (unitKeyOf(params["tarnVendor"], kTestNodeVendor) != kTestNodeVendor) return false;
+    const std::uint64_t model = unitKeyOf(params["tarnModel"], unitKeyOf(QString::fromLatin1(kTestNodeModels[0]), 0));
+    for (const char* listed : kTestNodeModels) {
+        if (unitKeyOf(QString::fromLatin1(listed), 0) == model) return true;
+    }
+    return false;
+}
+
+// What tells the kinds of one model apart: the HB7 family's profile and mode switch, the KSV's plug layouts, whether
+// a plug-in answers a test node's unit keys.
 std::string signature(const QString& model, const QJsonObject& params) {
     const QString profile = params["profile"].toString(model == "hb7" ? "hb7" : "");
     const QString mode = profile == "zk16" ? params["modeSwitch"].toString("zk16") : "";
-    return (model + "/" + profile + "/" + mode + "/" + QString::number(params["plugLayouts"].toInt(0))).toStdString();
+    const QString unlisted = model == "testnode" && !testPlugInAnswers(params) ? "/unlisted" : "";
+    return (model + "/" + profile + "/" + mode + "/" + QString::number(params["plugLayouts"].toInt(0)) + unlisted)
+        .toStdString();
 }
 
 const DeviceKind& kindOf(const QJsonObject& node) {
@@ -71,7 +97,10 @@ GeneratedStudio studioOfScenario(const std::string& json) {
         for (const QJsonValue& channel : controller["irm"].toObject()["channels"].toArray())
             bus.heldChannels.push_back(channel.toInt());
         bus.heldBandwidth = controller["irm"].toObject()["bandwidth"].toInt();
-        for (const QJsonValue& node : controller["nodes"].toArray()) bus.devices.push_back(deviceOf(node.toObject()));
+        // A node that is not present is not on the bus: nothing reaches it, it slows nothing.
+        for (const QJsonValue& node : controller["nodes"].toArray()) {
+            if (node.toObject()["present"].toBool(true)) bus.devices.push_back(deviceOf(node.toObject()));
+        }
     }
     const QJsonObject patch = root["patch"].toObject();
     studio.patch.rate = patch["rate"].toInt(studio.patch.rate);

@@ -20,7 +20,9 @@ std::string kindText(const DeviceKind& kind) { return std::string("kind ") + kin
 
 std::vector<std::string> everything() {
     std::vector<std::string> all;
-    for (const DeviceKind& kind : kDeviceKinds) all.push_back(kindText(kind));
+    for (const DeviceKind& kind : kDeviceKinds) {
+        if (kind.weight > 0) all.push_back(kindText(kind));
+    }
     for (const char* aspect : {kSlowFirst, kSlowMiddle, kSlowLast, kSlowing, kOtherClient, kTwoInterfaces}) {
         all.emplace_back(aspect);
     }
