@@ -1,7 +1,8 @@
 // The demo on generated studios (tarn_demo --scenario FILE, as a person runs it): it patches, saves, restores and
 // compares, and its report is true to the studio: the devices it lists are the studio's devices a plug-in drives on
 // the first bus, named as they name themselves; those it leaves out are the others, each for its own reason; the
-// exit code says which.
+// exit code says which. A patch the bus has no room for is refused where the bandwidth judge says its streams do
+// not fit, at the connection whose streams find no room.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BandwidthJudge.h"
+#include "DemoPatchRequest.h"
 #include "DemoRun.h"
 #include "SeedStudio.h"
 
@@ -24,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kExitRestoredEqual = 0;
+constexpr int kExitFailed = 2;
 constexpr int kExitDevicesLeftOut = 3;
 const char kEqual[] = "The restored network is the patched one.";
 
@@ -69,6 +73,16 @@ std::set<std::string> connectedNames(const std::string& report) {
     return names;
 }
 
+// The connection of the patch the demo refused for want of bandwidth ("patching the studio failed: FILE:
+// patch.connections[N]: ...: code 1005 (...)"), by its number in the patch; none where it refused none.
+std::optional<std::size_t> refusedForBandwidth(const std::string& err) {
+    static const std::regex kRefusal(
+        R"(patching the studio failed: .*: patch\.connections\[([0-9]+)\]: .*: code 1005 )");
+    std::smatch match;
+    if (!std::regex_search(err, match, kRefusal)) return std::nullopt;
+    return std::stoul(match[1]);
+}
+
 class DemoOnGeneratedStudio : public testing::TestWithParam<StudioCase> {
 protected:
     void SetUp() override {
@@ -99,14 +113,7 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     const GeneratedStudio& studio = m_seed->studio();
     const demo_test::DemoRun demo = run();
     const std::string& report = demo.out;
-
-    // The devices of the first bus that a plug-in drives, and the computer, named as they name themselves.
-    std::map<std::string, std::string> expected = {{reportGuid(studio.buses[0].computerGuid), "Computer"}};
-    for (const StudioDevice* device : studio.devicesOnBus(0, true)) expected[reportGuid(device->guid)] = device->shownName();
-    EXPECT_EQ(listedDevices(report), expected) << report;
-    std::set<std::string> names;
-    for (const auto& [guid, name] : expected) names.insert(name);
-    for (const std::string& name : connectedNames(report)) EXPECT_EQ(names.count(name), 1u) << name << "\n" << report;
+    const std::optional<std::size_t> refused = refusedForBandwidth(demo.err);
 
     // Left out: the first bus's devices without a plug-in, for that, and every device of the second bus, for its bus.
     const std::string leftOut = section(report, "Left out of the studio:");
@@ -124,6 +131,28 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
             EXPECT_EQ(leftOut.find("no transporter for " + reportGuid(device.guid)), std::string::npos) << report;
         }
     }
+
+    // A connection refused for want of bandwidth: its streams find no room beside those the connections made before
+    // it take, where those before it fit.
+    if (refused) {
+        ASSERT_LT(*refused, studio.patch.connections.size()) << demo.err;
+        const BusVerdict before = judgeBus(studio, requestOfDemoPatch(studio, *refused, false));
+        const BusVerdict with = judgeBus(studio, requestOfDemoPatch(studio, *refused, true));
+        EXPECT_TRUE(before.fits()) << "the connections before it do not fit: " << before.text() << "\n" << demo.err;
+        EXPECT_FALSE(with.fits()) << "the bus has room for connection " << *refused << ": " << with.text() << "\n"
+                                  << demo.err;
+        EXPECT_EQ(demo.exitCode, kExitFailed) << report << demo.err;
+        return;
+    }
+
+    // The devices of the first bus that a plug-in drives, and the computer, named as they name themselves.
+    std::map<std::string, std::string> expected = {{reportGuid(studio.buses[0].computerGuid), "Computer"}};
+    for (const StudioDevice* device : studio.devicesOnBus(0, true)) expected[reportGuid(device->guid)] = device->shownName();
+    EXPECT_EQ(listedDevices(report), expected) << report;
+    std::set<std::string> names;
+    for (const auto& [guid, name] : expected) names.insert(name);
+    for (const std::string& name : connectedNames(report)) EXPECT_EQ(names.count(name), 1u) << name << "\n" << report;
+
     // The closing count says how many had no plug-in, not the devices left out for their bus.
     const std::size_t noPlugIn = withoutPlugIn.size();
     const std::string counted = std::to_string(noPlugIn) + (noPlugIn == 1 ? " device on the network had no plug-in"

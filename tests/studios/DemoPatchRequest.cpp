@@ -1,0 +1,65 @@
+#include "DemoPatchRequest.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tarn_test::studios {
+
+namespace {
+
+// A computer's output stream that carries no audio of its own gets two placeholder audio sequences.
+constexpr int kPlaceholderSequences = 2;
+
+bool isMIDI(const PatchConnection& connection) { return std::string(connection.kind) == "midi"; }
+
+void sends(StreamRequest& request, std::uint64_t guid, int rate) {
+    const bool already = std::any_of(request.senders.begin(), request.senders.end(),
+                                     [guid](const Sender& sender) { return sender.guid == guid; });
+    if (!already) request.senders.push_back({guid, rate});
+}
+
+}  // namespace
+
+std::vector<std::size_t> demoConnectionOrder(const StudioPatchPlan& patch) {
+    std::vector<std::size_t> order;
+    for (bool midiToComputer : {false, true}) {
+        for (std::size_t i = 0; i < patch.connections.size(); ++i) {
+            const PatchConnection& c = patch.connections[i];
+            if ((c.to.guid == 0 && isMIDI(c)) == midiToComputer) order.push_back(i);
+        }
+    }
+    return order;
+}
+
+StreamRequest requestOfDemoPatch(const GeneratedStudio& studio, std::size_t connection, bool made) {
+    StreamRequest request;
+    const int rate = studio.patch.rate;
+    request.computerRate = rate;
+    const std::vector<const StudioDevice*> devices = studio.devicesOnBus(0, true);
+    for (const StudioDevice* device : devices) request.connected.insert(device->guid);
+    if (studio.patch.clockMaster) {
+        sends(request, *studio.patch.clockMaster, rate);
+    } else if (!devices.empty()) {
+        sends(request, devices.front()->guid, rate);
+    }
+    int audio = 0;
+    bool midi = false;
+    for (std::size_t i : demoConnectionOrder(studio.patch)) {
+        if (i == connection && !made) break;
+        const PatchConnection& c = studio.patch.connections[i];
+        if (c.from.guid != 0) {
+            sends(request, c.from.guid, rate);
+        } else if (isMIDI(c)) {
+            midi = true;
+        } else {
+            ++audio;
+        }
+        if (i == connection) break;
+    }
+    if (audio != 0 || midi) {
+        request.computerStreams.push_back((audio != 0 ? audio : kPlaceholderSequences) + (midi ? 1 : 0));
+    }
+    return request;
+}
+
+}  // namespace tarn_test::studios

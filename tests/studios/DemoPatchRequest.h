@@ -1,0 +1,23 @@
+// What the demo's patch of a generated studio asks of the first bus up to one of its connections, for the bandwidth
+// judge (BandwidthJudge.h), as demo/StudioPatch.cpp patches: the word-clock master (the patch's, else the first
+// device a plug-in drives) feeds every other device's clock, so its outputs run and every device counts for the
+// bus's speed; then the connections, those of MIDI to the computer last, each in the patch's order: a device's
+// output makes the device send (every output stream of it, at the patch's rate), a computer's output adds a
+// sequence to the computer's one output stream (two placeholder audio sequences where only MIDI goes out).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "BandwidthJudge.h"
+#include "GeneratedStudio.h"
+
+namespace tarn_test::studios {
+
+// The patch's connections (their numbers in the patch) in the order the demo makes them.
+std::vector<std::size_t> demoConnectionOrder(const StudioPatchPlan& patch);
+
+// The streams once the demo has made the connections before `connection` in its order and, with `made`, that one.
+StreamRequest requestOfDemoPatch(const GeneratedStudio& studio, std::size_t connection, bool made);
+
+}  // namespace tarn_test::studios
