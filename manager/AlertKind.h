@@ -22,6 +22,6 @@ enum NoticeCode : int {
 
 // The codes of a rate change refused before anything changed (kAlertRateRefused).
 enum RefusalCode : int {
-    kRefusedNoPresetAtRate = 1034,  // no preset at the rate asked for holds a device of the network
+    kRefusedNoPresetAtRate = 1034,  // no preset at the rate asked for joins a device that runs at it to the computer
     kRefusedPresetUnreadable = 1035,  // the preset at the rate asked for cannot be read by the enabler
 };

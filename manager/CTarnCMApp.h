@@ -130,7 +130,7 @@ public:
     void OpenFSWindow();
     void CloseFSWindow();
     // What the sample-rate window says of a rate: the preset the matcher picks for it and the devices a change to
-    // it leaves out, or that no preset at the rate holds a device of the network.
+    // it leaves out, or that no preset at the rate connects the computer to a device that runs at it.
     std::string rateNote(unsigned long rate);
     // A rate change has been applied: the devices it left out, as the window's note names them, are told.
     void reportRateChange();

@@ -168,9 +168,10 @@ void CTarnCMApp::SetSampleRate(unsigned long rate, bool) {
         BusChangeEvent(1.0);
         return;
     }
-    // No device is connected (1024); or, while the studio is connected, no preset at the rate holds a device of it,
-    // or the one there is cannot be read: the change is refused with that reason, and nothing has changed that
-    // acknowledging it would have to undo.
+    // No device is connected (1024); or, while the studio is connected, no preset at the rate connects the computer
+    // to a device of it that can run at the rate (it may give places to some that cannot, or hold some that can but
+    // not connect them), or the one there is cannot be read: the change is refused with that reason, and nothing has
+    // changed that acknowledging it would have to undo.
     const CTarnCMDoc* unreadable =
         m_docCtrl != nullptr ? m_docCtrl->unreadablePresetAt(rate, m_coverages) : nullptr;
     if (connected && unreadable != nullptr) {

@@ -1,7 +1,8 @@
 // What the sample-rate window tells the person about a rate: the preset the change loads and which devices of the
 // network it leaves out (the preset holds no place for them, or they cannot run at the rate), or, when no preset
-// at the rate holds a device of the network, that the rate cannot be had; the notice after a preset was restored
-// that leaves devices out; and the sentence naming the devices on another interface, which are not managed.
+// at the rate connects the computer to a device of the network that runs at it, that the rate cannot be had; the
+// notice after a preset was restored that leaves devices out; and the sentence naming the devices on another
+// interface, which are not managed.
 #pragma once
 
 #include <map>
@@ -21,9 +22,9 @@
 std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const PresetCoverage& coverage,
                        const std::map<UInt64, DeviceFacts>& facts);
 
-// "No preset at 96 kHz holds a device on the network: the sample rate cannot be changed to it.", then one sentence
-// for the devices the preset at the rate (its coverage) would hold but that cannot run at it ("At 96 kHz the KSV
-// Device is left out: it runs at 44.1 and 48 kHz only.").
+// "No preset at 96 kHz connects the computer to a device on the network that can run at that rate: the sample rate
+// cannot be changed to it.", then one sentence for the devices the preset at the rate (its coverage) would hold but
+// that cannot run at it ("At 96 kHz the KSV Device is left out: it runs at 44.1 and 48 kHz only.").
 std::string noPresetNote(unsigned long rate, const PresetCoverage& coverage,
                          const std::map<UInt64, DeviceFacts>& facts);
 // "The preset "Studio 96000" for 96 kHz cannot be read: the sample rate cannot be changed to it."

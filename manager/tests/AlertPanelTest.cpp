@@ -52,8 +52,8 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
          "The devices could not be connected at the new sample rate. The previous rate is restored.", "The detail."},
         // A change refused while the studio is connected says why, and that nothing changed.
         {11, 1034, "String.Rate.No.Preset.Failed", kOK,
-         "The sample rate cannot be changed: no preset at that rate holds a device on the network. Nothing was "
-         "changed.", ""},
+         "The sample rate cannot be changed: no preset at that rate connects the computer to a device on the network "
+         "that can run at it. Nothing was changed.", ""},
         {11, 1035, "String.Rate.Preset.Unreadable.Failed", kOK,
          "The sample rate cannot be changed: the preset \"Studio 48000\" for that rate cannot be read. Nothing was "
          "changed.", ""},

@@ -274,9 +274,9 @@ TEST_F(OtherStudiosTest, ThePersonsStudioChangesTo96kHzThroughThePresetThatHolds
     click(window, "ok");
 }
 
-// Where no preset at the rate holds a device of the network (here an installation without a preset at 96 kHz), the
-// note says so, the change is refused with that reason, and acknowledging it leaves the studio exactly as it was:
-// connected, the hand-off file as it was, every device at its rate, nothing loaded again.
+// Where no preset at the rate connects the computer to a device of the network (here an installation without a
+// preset at 96 kHz), the note says so, the change is refused with that reason, and acknowledging it leaves the
+// studio exactly as it was: connected, the hand-off file as it was, every device at its rate, nothing loaded again.
 TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStaysAsItWas) {
     std::filesystem::remove(hostPath(std::string(kPresets) + "Studio 96000.tnx"));
     startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO));
@@ -294,12 +294,14 @@ TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStay
     WindowRef window = chooseRate(3);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(noteOf(window),
-              "No preset at 96 kHz holds a device on the network: the sample rate cannot be changed to it.");
+              "No preset at 96 kHz connects the computer to a device on the network that can run at that rate: the "
+              "sample rate cannot be changed to it.");
     click(window, "appy");
     ASSERT_TRUE(settle(controller));
     ASSERT_NE(controller.alertPanel(), nullptr);
-    EXPECT_EQ(controller.alertPanel()->headline(), "The sample rate cannot be changed: no preset at that rate holds "
-                                                   "a device on the network. Nothing was changed.");
+    EXPECT_EQ(controller.alertPanel()->headline(), "The sample rate cannot be changed: no preset at that rate "
+                                                   "connects the computer to a device on the network that can run "
+                                                   "at it. Nothing was changed.");
     acknowledge();
     click(window, "cancel");
     ASSERT_TRUE(settle(controller));
@@ -322,6 +324,47 @@ TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStay
     EXPECT_EQ(core.m_sampleRate, 48000u);
     EXPECT_EQ(told().substr(0, toldBefore.size()), toldBefore);
     EXPECT_EQ(told().find(localizedString("String.without.Device.Failed")), std::string::npos) << told();
+}
+
+// A studio of one KSV in its MIDI-interface layout, which runs at 44.1 and 48 kHz only: the presets at 88.2 and 96 kHz
+// give it the place of their KSV, but it cannot run at either rate. The note and the refusal say no more than
+// that no preset at the rate connects the computer to a device that can run at it, and the note names the KSV with
+// its rates.
+TEST_F(OtherStudiosTest, ARateTheOnlyDeviceCannotRunAtIsRefusedSayingNoPresetConnectsADeviceThatCanRunAtIt) {
+    startNetwork(fwsim::SimNetwork::fromScenarioText(R"({"name": "One MIDI interface", "controllers": [
+        {"computer": {"guid": "0x000A270000D71000"},
+         "nodes": [{"model": "ksv", "guid": "0x4C7E15F0000D7101", "params": {"plugLayouts": 1}}]}]})"));
+    startManager();
+    CTarnCMApp& core = *controller.core();
+    ASSERT_TRUE(core.m_busContainer->isConnected());
+    ASSERT_EQ(controller.alertPanel(), nullptr) << controller.alertPanel()->headline();
+    const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
+
+    const struct {
+        int item;
+        const char* kHz;
+    } rates[] = {{2, "88.2"}, {3, "96"}};
+    for (const auto& rate : rates) {
+        SCOPED_TRACE(rate.kHz);
+        WindowRef window = chooseRate(rate.item);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(noteOf(window), "No preset at " + std::string(rate.kHz) +
+                                      " kHz connects the computer to a device on the network that can run at that "
+                                      "rate: the sample rate cannot be changed to it.\nAt " + rate.kHz +
+                                      " kHz the KSV Device \"KSV\" is left out: it runs at 44.1 and 48 kHz only.");
+        click(window, "appy");
+        ASSERT_TRUE(settle(controller));
+        ASSERT_NE(controller.alertPanel(), nullptr);
+        EXPECT_EQ(controller.alertPanel()->headline(), "The sample rate cannot be changed: no preset at that rate "
+                                                       "connects the computer to a device on the network that can "
+                                                       "run at it. Nothing was changed.");
+        acknowledge();
+        click(window, "cancel");
+        ASSERT_TRUE(settle(controller));
+        EXPECT_TRUE(core.m_busContainer->isConnected());
+        EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+        EXPECT_EQ(saved("SamplingRate"), "48000");
+    }
 }
 
 // A change that fails on the way (the test device refuses the new rate, or finds no room on the bus for its streams,
@@ -593,9 +636,10 @@ TEST_F(OtherStudiosTest, APresetThatHoldsNoDeviceOrCannotBeReadIsNotLoadedAndThe
                                                  "modelID=\"999\"");
     const Case cases[] = {
         {"its devices pair with none", other,
-         "No preset at 96 kHz holds a device on the network: the sample rate cannot be changed to it.",
-         "The sample rate cannot be changed: no preset at that rate holds a device on the network. Nothing was "
-         "changed."},
+         "No preset at 96 kHz connects the computer to a device on the network that can run at that rate: the "
+         "sample rate cannot be changed to it.",
+         "The sample rate cannot be changed: no preset at that rate connects the computer to a device on the network "
+         "that can run at it. Nothing was changed."},
         {"not a configuration",
          "<Mixer><IEEE1394Device vendor=\"Velmor\" model=\"QD4\" vendorID=\"5013013\" modelID=\"212\">"
          "<NodeControlPlugProfile profileSampleRate=\"96000\"/></IEEE1394Device></Mixer>\n",

@@ -87,7 +87,35 @@ bool clocks(const TarnDeviceRead* master, TarnDeviceRead* device) {
     });
 }
 
+// The devices of the file that take part, each with the live device it stands for: paired, and running at the
+// file's rate.
+std::map<TarnDeviceRead*, std::uint64_t> takingPart(const GeneratedStudio& studio,
+                                                    const std::vector<TarnDeviceRead*>& reads,
+                                                    const std::vector<LiveDevice>& live, bool substitute) {
+    std::map<TarnDeviceRead*, std::uint64_t> taking;
+    for (const auto& [read, guid] : pair(reads, live, substitute)) {
+        if (runsAt(studio, guid, read->m_profileSampleRate)) taking[read] = guid;
+    }
+    return taking;
+}
+
 }  // namespace
+
+std::set<std::uint64_t> devicesJoinedToTheComputer(const GeneratedStudio& studio, const std::string& text,
+                                                   const std::vector<LiveDevice>& live, bool substitute) {
+    std::set<std::uint64_t> guids;
+    Reader reader;
+    if (ConfigurationIntake::read(text, reader)) return guids;
+    for (const auto& [read, guid] : takingPart(studio, devicesOfFirstBus(reader), live, substitute)) {
+        const bool toTheComputer = std::any_of(read->m_plugs.begin(), read->m_plugs.end(), [](const TarnPlugRead* p) {
+            return std::any_of(p->m_connectedPlugs.begin(), p->m_connectedPlugs.end(), [](const TarnPlugRead* peer) {
+                return peer->m_parent != nullptr && peer->m_parent->m_kind == kComputerKind;
+            });
+        });
+        if (toTheComputer) guids.insert(guid);
+    }
+    return guids;
+}
 
 std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices) {
     std::vector<LiveDevice> live;
@@ -107,11 +135,7 @@ StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::s
     if (ConfigurationIntake::read(text, reader)) return request;
     const std::vector<TarnDeviceRead*> reads = devicesOfFirstBus(reader);
 
-    // The devices that take part: paired, and running at the file's rate.
-    std::map<TarnDeviceRead*, std::uint64_t> taking;
-    for (const auto& [read, guid] : pair(reads, live, substitute)) {
-        if (runsAt(studio, guid, read->m_profileSampleRate)) taking[read] = guid;
-    }
+    std::map<TarnDeviceRead*, std::uint64_t> taking = takingPart(studio, reads, live, substitute);
     const auto takesPart = [&](TarnDeviceRead* read) {
         return read != nullptr && (read->m_kind == kComputerKind || taking.count(read) != 0);
     };

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*
 
 // The live devices in the bus manager's order; substitute as the restore is told (a template: true). A text that
 // is no configuration asks nothing.
+// The live devices a restore of the configuration gives a place (as requestOfConfiguration pairs them) that run at
+// its rate and that it connects to the computer. A text that is no configuration joins none.
+std::set<std::uint64_t> devicesJoinedToTheComputer(const GeneratedStudio& studio, const std::string& text,
+                                                   const std::vector<LiveDevice>& live, bool substitute);
+
 StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
                                      const std::vector<LiveDevice>& live, bool substitute);
 

@@ -17,6 +17,7 @@
 #include "AlertJournal.h"
 #include "BandwidthJudge.h"
 #include "CTarnCMBusContainer.h"
+#include "CTarnCMDocCtrl.h"
 #include "ConfigurationRequest.h"
 #include "ETarnException.h"
 #include "FileText.h"
@@ -35,6 +36,12 @@ namespace {
 
 // The rates of the sample-rate window's popup, in its order.
 constexpr UInt32 kPopupRates[] = {44100, 48000, 88200, 96000};
+// The refusal of a rate no preset fits: it says no more than that no preset at the rate connects the computer to a
+// device of the network that can run at it (a preset's place for a device that runs at other rates only does not
+// count, nor one for a device it does not connect to the computer).
+constexpr const char* kNoPresetRefusal = "The sample rate cannot be changed: no preset at that rate connects the "
+                                         "computer to a device on the network that can run at it. Nothing was "
+                                         "changed.";
 
 class ManagerOnGeneratedStudio : public ManagerOnStudioFixture, public testing::WithParamInterface<StudioCase> {
 protected:
@@ -121,6 +128,21 @@ protected:
         const std::string preset = fileText(platform::HostPath(controller.core()->m_configPath));
         return judgeBus(studio(), requestOfConfiguration(studio(), preset, liveDevicesOf(devices), true));
     }
+    // The devices of the studio that a preset at the rate gives a place, as the restore pairs them with the network
+    // as it stands, that run at the rate and that it connects to the computer: none, and the change to it must be
+    // refused for want of a preset.
+    std::set<std::uint64_t> joinedAt(UInt32 rate) const {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        controller.core()->m_busContainer->getAllDevices(devices);
+        const std::vector<LiveDevice> live = liveDevicesOf(devices);
+        std::set<std::uint64_t> held;
+        for (const CTarnCMDoc* preset : controller.core()->m_docCtrl->m_docs) {
+            if (preset->m_profileSampleRate != rate) continue;
+            held.merge(devicesJoinedToTheComputer(studio(), fileText(platform::HostPath(preset->m_path)), live, true));
+        }
+        return held;
+    }
+
     // A load the bus had no room for (1005) is taken only where the preset's streams do not fit, and then names the
     // device whose streams found no room (where the computer's did not, none).
     void expectRefusedForWantOfRoom(const std::string& message) {
@@ -203,8 +225,14 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
             ASSERT_NE(window, nullptr);
             ASSERT_EQ(core.m_fsWindow->selectedSampleRate(), rate);
             const std::string note = noteOf(window);
+            const std::set<std::uint64_t> joined = joinedAt(rate);
             click(window, "appy");
             ASSERT_TRUE(settle(controller));
+            // Refused for want of a preset exactly where no preset at the rate connects the computer to a device that
+            // can run at it, in words that claim no more than that.
+            const bool refusedForNoPreset =
+                controller.alertPanel() != nullptr && controller.alertPanel()->headline() == kNoPresetRefusal;
+            EXPECT_EQ(refusedForNoPreset, joined.empty()) << alertText() << "\n" << note;
             if (controller.alertPanel() == nullptr) {
                 // Made: the devices the preset holds run at the rate, those the note leaves out keep theirs.
                 EXPECT_EQ(saved("SamplingRate"), std::to_string(rate));
