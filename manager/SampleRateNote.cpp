@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include "LocalizedText.h"
 
@@ -75,9 +76,10 @@ std::string sentences(unsigned long rate, const std::vector<Reason>& reasons) {
     return text;
 }
 
-// A device that did not take the rate runs at the rates it gives (at least none that is this one).
-std::vector<Reason> refusedRateReasons(const PresetCoverage& coverage, const std::map<UInt64, DeviceFacts>& facts) {
-    std::vector<Reason> reasons;
+// A device that did not take the rate runs at the rates it gives (at least none that is this one). Added to
+// `reasons`, where a device left out for the same rates shares their sentence.
+std::vector<Reason> refusedRateReasons(const PresetCoverage& coverage, const std::map<UInt64, DeviceFacts>& facts,
+                                       std::vector<Reason> reasons = {}) {
     addReasons(reasons, coverage.refusedRate, facts,
                [&facts](const DeviceInfo& device) { return ratesOf(device, facts); });
     return reasons;
@@ -109,8 +111,7 @@ std::string presetNote(unsigned long rate, const CTarnCMDoc& preset, const Prese
             rates.clear();
         return rates;
     });
-    std::vector<Reason> refused = refusedRateReasons(coverage, facts);
-    reasons.insert(reasons.end(), refused.begin(), refused.end());
+    reasons = refusedRateReasons(coverage, facts, std::move(reasons));
     return lines({formatText(localizedString("String.Rate.Preset"), {presetTitle(preset.m_path)}),
                   sentences(rate, reasons)});
 }

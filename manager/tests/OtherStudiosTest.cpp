@@ -532,8 +532,9 @@ void DeviceLeftOutAt96kHz::expectTheChangeTo96kHzLeavesOut(UInt64 removed, UInt6
 TEST_F(DeviceLeftOutAt96kHz, AZK16CardInItsZK8ModeIsLeftAtItsOwnAndNamedWithTheRatesItRunsAt) {
     constexpr UInt64 kZK16Card = 0x4C7E15000B120001;
     constexpr UInt64 kZK8Card = 0x4C7E15000B120002;
+    // The VTR08, which the preset gives no place, runs at the same rates only: one sentence names both.
     expectTheChangeTo96kHzLeavesOut(kZK16Card, 0, kZK8Card,
-                                    "At 96 kHz the ZK16 is left out: it runs at 44.1 and 48 kHz only.");
+                                    "At 96 kHz the VTR08 and the ZK16 are left out: they run at 44.1 and 48 kHz only.");
     EXPECT_EQ(tarn_test::ratesOnTheDevices(net()).at(0x4C7E15F0000B0101), 96000u);  // the KSV the preset holds
 }
 

@@ -10,6 +10,7 @@
 #include "CTarnCMBusContainer.h"
 #include "MoreVTR08sStudio.h"
 #include "PresetCoverage.h"
+#include "SampleRateNote.h"
 #include "StudioControllerFixture.h"
 
 namespace {
@@ -122,6 +123,26 @@ TEST_F(PresetCoverageTest, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTake
     EXPECT_EQ(nameList({"A", "B", "C"}), "the A, the B and the C");
     EXPECT_EQ(presetTitle("/Library/Application Support/Tarn/Manager/Presets/Studio 48000.tnx"), "Studio 48000");
     EXPECT_EQ(presetTitle("live.mix.tnx"), "live.mix");
+}
+
+// Devices left out for the same rates share one sentence, whether the preset gives them no place (and they cannot
+// run at its rate) or gave them one they did not take.
+TEST_F(PresetCoverageTest, DevicesLeftOutForTheSameRatesShareOneSentence) {
+    CTarnCMDoc preset("/Library/Application Support/Tarn/Manager/Presets/Studio 88200.tnx");
+    preset.m_targets = {device("KSV Device", 5013013, 0xF00007, 0x4C7E15F000070001)};
+    PresetCoverage coverage;
+    coverage.readable = true;
+    coverage.notHeld = {device("ZK16", 5013013, 0x120, 0x4C7E15000A120002),
+                        device("QD4", 5013013, 212, 0x4C7E1500000A0D42)};
+    coverage.refusedRate = {device("KSV Device", 5013013, 0xF00007, 0x4C7E15F000070001)};
+    const std::map<UInt64, DeviceFacts> facts = {
+        {0x4C7E15000A120002, {"", {44100, 48000}, "ZK16", true}},
+        {0x4C7E1500000A0D42, {"", {44100, 48000, 88200, 96000}, "QD4", true}},
+        {0x4C7E15F000070001, {"Synth Wall", {48000, 44100}, "KSV Device", true}}};
+    EXPECT_EQ(presetNote(88200, preset, coverage, facts),
+              "The change loads the preset \"Studio 88200\".\n"
+              "At 88.2 kHz the ZK16 and the KSV Device \"Synth Wall\" are left out: they run at 44.1 and 48 kHz only.\n"
+              "At 88.2 kHz the QD4 is left out: the preset for that rate has no place for it.");
 }
 
 }  // namespace
