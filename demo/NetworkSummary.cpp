@@ -8,6 +8,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "SharedNames.h"
 
 namespace demo {
 
@@ -64,8 +65,8 @@ std::tuple<bool, UInt64, PlugKind, bool, unsigned> computerPlugOrder(VelmorTarn:
     return {true, 0, PlugKind::Audio, false, 0};
 }
 
-// Numbers the plugs of one device, kind by kind and direction by direction.
-void numberPlugs(VelmorTarn::ITarnDevice* device, DeviceLine& line, PlugEnds& ends) {
+// Numbers the plugs of one device, kind by kind and direction by direction; `told` names the device at their ends.
+void numberPlugs(VelmorTarn::ITarnDevice* device, DeviceLine& line, const std::string& told, PlugEnds& ends) {
     for (const KindRow& row : kKinds) {
         for (bool input : {false, true}) {
             std::vector<VelmorTarn::ITarnPlug*> plugs = plugsOf(device, input, row.plugType);
@@ -76,7 +77,7 @@ void numberPlugs(VelmorTarn::ITarnDevice* device, DeviceLine& line, PlugEnds& en
             }
             unsigned number = 0;
             for (VelmorTarn::ITarnPlug* plug : plugs) {
-                ends[plug] = {line.guid, row.kind, input, ++number, line.name, plugName(plug)};
+                ends[plug] = {line.guid, row.kind, input, ++number, told, plugName(plug)};
             }
             line.plugs[input ? 1 : 0][static_cast<int>(row.kind)] = number;
         }
@@ -109,13 +110,19 @@ NetworkSummary NetworkSummary::of(VelmorTarn::ITarnBusManager& busManager) {
     // The computer last, so that its plugs can be counted in the order of the device plugs they serve.
     std::stable_partition(devices.begin(), devices.end(),
                           [](VelmorTarn::ITarnDevice* device) { return !device->isStreamingDriver(); });
+    std::vector<std::string> names;
+    for (VelmorTarn::ITarnDevice* device : devices) names.push_back(deviceName(device));
+    // The device list shows each GUID anyway; elsewhere a name that another device shows too takes its GUID.
+    const std::vector<bool> shared = namesShared(names);
+    std::vector<std::string> told = names;
     PlugEnds ends;
-    for (VelmorTarn::ITarnDevice* device : devices) {
+    for (std::size_t i = 0; i < devices.size(); ++i) {
         DeviceLine line;
-        line.guid = device->getGUID();
-        line.name = deviceName(device);
-        line.placeholder = device->isPlaceholder();
-        numberPlugs(device, line, ends);
+        line.guid = devices[i]->getGUID();
+        line.name = names[i];
+        line.placeholder = devices[i]->isPlaceholder();
+        if (shared[i]) told[i] += " (" + hexGuid(line.guid) + ")";
+        numberPlugs(devices[i], line, told[i], ends);
         summary.devices.push_back(line);
     }
     for (const auto& [plug, end] : ends) {
@@ -133,7 +140,10 @@ NetworkSummary NetworkSummary::of(VelmorTarn::ITarnBusManager& busManager) {
     });
     VelmorTarn::ITarnDevice* master = busManager.getClockMaster();
     summary.clockMasterGuid = master != nullptr ? master->getGUID() : 0;
-    summary.clockMaster = master != nullptr ? deviceName(master) : "(none)";
+    const auto found = std::find(devices.begin(), devices.end(), master);
+    summary.clockMaster = master == nullptr           ? "(none)"
+                          : found != devices.end() ? told[static_cast<std::size_t>(found - devices.begin())]
+                                                   : deviceName(master);
     summary.sampleRate = busManager.getSampleRate();
     return summary;
 }

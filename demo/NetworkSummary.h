@@ -37,7 +37,7 @@ struct PlugEnd {
     PlugKind kind = PlugKind::Audio;
     bool input = false;
     unsigned number = 0;
-    std::string device;  // for people: the device's name
+    std::string device;  // for people: the device's name, with its GUID where another device shows that name
     std::string name;    // for people: the plug's own name, which need not be unique ("Clock Out1" per stream)
 
     auto key() const { return std::tie(guid, kind, input, number); }
@@ -46,7 +46,7 @@ struct PlugEnd {
 
 struct DeviceLine {
     UInt64 guid = 0;
-    std::string name;
+    std::string name;  // the device's name alone: the list shows its GUID beside it
     bool placeholder = false;
     unsigned plugs[2][kPlugKinds] = {};  // by direction (0 output, 1 input) and kind
 
@@ -62,7 +62,7 @@ struct NetworkSummary {
     std::vector<DeviceLine> devices;          // in the bus manager's order
     std::vector<ConnectionLine> connections;  // each once, sorted by kind and ends
     UInt64 clockMasterGuid = 0;               // 0 without a master
-    std::string clockMaster;                  // "(none)" without a master
+    std::string clockMaster;                  // "(none)" without a master; named as a PlugEnd names its device
     UInt32 sampleRate = 0;
 
     static NetworkSummary of(VelmorTarn::ITarnBusManager& busManager);

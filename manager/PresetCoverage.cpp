@@ -9,6 +9,7 @@
 #include "DeviceListing.h"
 #include "DeviceRates.h"
 #include "ITarnDevice.h"
+#include "SharedNames.h"
 
 namespace {
 
@@ -98,11 +99,10 @@ std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
         if (std::none_of(devices.begin(), devices.end(), isIt)) others.push_back(plainName(fact.model, fact.nickname));
     }
     // Two devices the names cannot tell apart are told apart by their GUIDs.
+    const std::vector<bool> shared = namesShared(names, others);
     std::vector<std::string> told = names;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const bool alike = std::count(names.begin(), names.end(), names[i]) > 1 ||
-                           std::find(others.begin(), others.end(), names[i]) != others.end();
-        if (alike) told[i] += " (" + guidText(devices[i].guid) + ")";
+        if (shared[i]) told[i] += " (" + guidText(devices[i].guid) + ")";
     }
     return told;
 }

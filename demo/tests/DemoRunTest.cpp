@@ -434,6 +434,41 @@ TEST_F(DemoRunTest, RunsOnTheUsersScenarioFile) {
     EXPECT_TRUE(contains(readWhole(pair("mainsave.tnc")), "4c7e1500000000b3"));
 }
 
+// Two devices of one name are told apart by their GUIDs wherever the report names a device without one beside it:
+// at the ends of connections and as the word-clock master; a name nobody else shows stays as it is.
+TEST_F(DemoRunTest, TwinsAreToldApartByTheirGuidsAndOthersKeepTheirNames) {
+    const std::string scenario = m_base + "/twins.json";
+    std::ofstream(scenario) << R"({
+  "name": "Twins",
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1" },
+               { "model": "testnode", "guid": "0x4C7E1500000000B2" },
+               { "model": "testnode", "guid": "0x4C7E1500000000B3", "params": { "modelName": "Spare" } } ] } ]
+})";
+
+    const DemoRun demo = run(call({"--scenario", scenario}));
+
+    ASSERT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    const std::string first = "Tarn Test Node (4c7e1500000000b1)";
+    const std::string second = "Tarn Test Node (4c7e1500000000b2)";
+    for (const std::string& line : std::vector<std::string>{
+             "    Tarn Test Node     4c7e1500000000b1  out: ",
+             "    Tarn Test Node     4c7e1500000000b2  out: ",
+             "    Spare              4c7e1500000000b3  out: ",
+             "    word clock  " + first + " out 1 \"Clock Out1\" -> " + second + " in 1 \"Clock In1\"\n",
+             "    word clock  " + first + " out 1 \"Clock Out1\" -> Spare in 1 \"Clock In1\"\n",
+             "    audio       " + first + " out 1 \"Audio Out1\" -> Computer in 1 ",
+             " -> " + second + " in 1 \"Audio In1\"\n",
+             " -> Spare in 1 \"Audio In1\"\n",
+             "  Word-clock master: " + first + "\n",
+         }) {
+        EXPECT_TRUE(contains(demo.out, line)) << line << "\n" << demo.out;
+    }
+    EXPECT_FALSE(contains(demo.out, " Tarn Test Node out ")) << demo.out;
+    EXPECT_FALSE(contains(demo.out, " Tarn Test Node in ")) << demo.out;
+    EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
+}
+
 TEST_F(DemoRunTest, ARefusedCommandLineOrScenarioTouchesNothing) {
     const std::string broken = m_base + "/broken.json";
     std::ofstream(broken) << R"({ "name": "Broken", "controllers": [ { "computer": { "guid": "xyz" } } ] })";

@@ -1,8 +1,9 @@
 // The demo on generated studios (tarn_demo --scenario FILE, as a person runs it): it patches, saves, restores and
 // compares, and its report is true to the studio: the devices it lists are the studio's devices a plug-in drives on
-// the first bus, named as they name themselves; those it leaves out are the others, each for its own reason; the
-// exit code says which. A patch the bus has no room for is refused where the bandwidth judge says its streams do
+// the first bus, named as they name themselves (with their GUIDs where two show one name); those it leaves out are
+// the others, each for its own reason; the exit code says which. A patch the bus has no room for is refused where the bandwidth judge says its streams do
 // not fit, at the connection whose streams find no room.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -149,8 +150,15 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     std::map<std::string, std::string> expected = {{reportGuid(studio.buses[0].computerGuid), "Computer"}};
     for (const StudioDevice* device : studio.devicesOnBus(0, true)) expected[reportGuid(device->guid)] = device->shownName();
     EXPECT_EQ(listedDevices(report), expected) << report;
+    // Elsewhere a device whose name another listed device shows too is named with its GUID.
+    std::map<std::string, std::string> told = expected;
+    for (auto& [guid, name] : told) {
+        const std::string shown = expected.at(guid);
+        const auto same = [&shown](const auto& listed) { return listed.second == shown; };
+        if (std::count_if(expected.begin(), expected.end(), same) > 1) name += " (" + guid + ")";
+    }
     std::set<std::string> names;
-    for (const auto& [guid, name] : expected) names.insert(name);
+    for (const auto& [guid, name] : told) names.insert(name);
     for (const std::string& name : connectedNames(report)) EXPECT_EQ(names.count(name), 1u) << name << "\n" << report;
 
     // The closing count says how many had no plug-in, not the devices left out for their bus.
@@ -165,9 +173,10 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
 
     EXPECT_NE(report.find("  Sample rate: " + std::to_string(studio.patch.rate) + " Hz"), std::string::npos) << report;
     if (studio.patch.clockMaster) {
-        EXPECT_NE(report.find("  Word-clock master: " + studio.device(*studio.patch.clockMaster)->shownName() + "\n"),
-                  std::string::npos)
-            << report;
+        const auto master = told.find(reportGuid(*studio.patch.clockMaster));
+        const std::string name =
+            master != told.end() ? master->second : studio.device(*studio.patch.clockMaster)->shownName();
+        EXPECT_NE(report.find("  Word-clock master: " + name + "\n"), std::string::npos) << report;
     }
     EXPECT_NE(report.find(kEqual), std::string::npos) << report << demo.err;
     EXPECT_EQ(demo.exitCode, noPlugIn + elsewhere > 0 ? kExitDevicesLeftOut : kExitRestoredEqual)
