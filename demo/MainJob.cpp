@@ -95,7 +95,10 @@ private:
     int steps() {
         m_step = "setting up the simulated network";
         m_studio.emplace(m_scenarioFile);
-        std::fprintf(m_out, "Tarn demo: the main job on the simulated network \"%s\"\n\n", m_studio->name().c_str());
+        // A studio its file does not name is known by the file.
+        const std::string network =
+            m_studio->name().empty() ? "of " + m_studio->file() : "\"" + m_studio->name() + "\"";
+        std::fprintf(m_out, "Tarn demo: the main job on the simulated network %s\n\n", network.c_str());
 
         flushReport(m_out);
         m_step = "reading the scenario's patch";

@@ -469,6 +469,22 @@ TEST_F(DemoRunTest, TwinsAreToldApartByTheirGuidsAndOthersKeepTheirNames) {
     EXPECT_TRUE(contains(demo.out, kEqual)) << demo.out;
 }
 
+// A scenario without a name is known by its file, not by an empty pair of quotes.
+TEST_F(DemoRunTest, AStudioWithoutANameIsKnownByItsFile) {
+    const std::string scenario = m_base + "/unnamed.json";
+    std::ofstream(scenario) << R"({
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1", "params": { "modelName": "Left" } },
+               { "model": "testnode", "guid": "0x4C7E1500000000B2", "params": { "modelName": "Right" } } ] } ]
+})";
+
+    const DemoRun demo = run(call({"--scenario", scenario}));
+
+    EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    EXPECT_EQ(demo.out.rfind("Tarn demo: the main job on the simulated network of " + scenario + "\n\n", 0), 0u)
+        << demo.out;
+}
+
 TEST_F(DemoRunTest, ARefusedCommandLineOrScenarioTouchesNothing) {
     const std::string broken = m_base + "/broken.json";
     std::ofstream(broken) << R"({ "name": "Broken", "controllers": [ { "computer": { "guid": "xyz" } } ] })";
