@@ -173,9 +173,10 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
 
     EXPECT_NE(report.find("  Sample rate: " + std::to_string(studio.patch.rate) + " Hz"), std::string::npos) << report;
     if (studio.patch.clockMaster) {
-        const auto master = told.find(reportGuid(*studio.patch.clockMaster));
-        const std::string name =
-            master != told.end() ? master->second : studio.device(*studio.patch.clockMaster)->shownName();
+        const StudioDevice* device = studio.device(*studio.patch.clockMaster);
+        ASSERT_NE(device, nullptr) << "the patch's clock master is no device of the studio's buses";
+        const auto master = told.find(reportGuid(device->guid));
+        const std::string name = master != told.end() ? master->second : device->shownName();
         EXPECT_NE(report.find("  Word-clock master: " + name + "\n"), std::string::npos) << report;
     }
     EXPECT_NE(report.find(kEqual), std::string::npos) << report << demo.err;
