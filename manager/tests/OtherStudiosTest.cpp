@@ -70,6 +70,22 @@ protected:
         manager.alertPanel()->buttons()[0]->performClick();
         ASSERT_TRUE(settle(manager));
     }
+    // Chooses the rate in the sample-rate window, expects its note, applies it and expects the change refused because
+    // no preset at the rate connects the computer to a device that runs at it; acknowledges and closes the window.
+    void expectRateRefused(int item, const std::string& note) {
+        WindowRef window = chooseRate(item);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(noteOf(window), note);
+        click(window, "appy");
+        ASSERT_TRUE(settle(controller));
+        ASSERT_NE(controller.alertPanel(), nullptr);
+        EXPECT_EQ(controller.alertPanel()->headline(), "The sample rate cannot be changed: no preset at that rate "
+                                                       "connects the computer to a device on the network that can "
+                                                       "run at it. Nothing was changed.");
+        acknowledge();
+        click(window, "cancel");
+        ASSERT_TRUE(settle(controller));
+    }
 };
 
 TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEachVTR08OutOnce) {
@@ -291,20 +307,8 @@ TEST_F(OtherStudiosTest, ARateNoPresetHoldsTheDevicesAtIsRefusedAndTheStudioStay
     const std::string toldBefore = told();
     for (fwsim::Node* node : net().bus().nodes()) node->clearLog();
 
-    WindowRef window = chooseRate(3);
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(noteOf(window),
-              "No preset at 96 kHz connects the computer to a device on the network that can run at that rate: the "
-              "sample rate cannot be changed to it.");
-    click(window, "appy");
-    ASSERT_TRUE(settle(controller));
-    ASSERT_NE(controller.alertPanel(), nullptr);
-    EXPECT_EQ(controller.alertPanel()->headline(), "The sample rate cannot be changed: no preset at that rate "
-                                                   "connects the computer to a device on the network that can run "
-                                                   "at it. Nothing was changed.");
-    acknowledge();
-    click(window, "cancel");
-    ASSERT_TRUE(settle(controller));
+    expectRateRefused(3, "No preset at 96 kHz connects the computer to a device on the network that can run at that "
+                         "rate: the sample rate cannot be changed to it.");
 
     EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.alertCode() << " "
                                       << (controller.alertPanel() ? controller.alertPanel()->headline() : "");
@@ -346,21 +350,10 @@ TEST_F(OtherStudiosTest, ARateTheOnlyDeviceCannotRunAtIsRefusedSayingNoPresetCon
     } rates[] = {{2, "88.2"}, {3, "96"}};
     for (const auto& rate : rates) {
         SCOPED_TRACE(rate.kHz);
-        WindowRef window = chooseRate(rate.item);
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(noteOf(window), "No preset at " + std::string(rate.kHz) +
-                                      " kHz connects the computer to a device on the network that can run at that "
-                                      "rate: the sample rate cannot be changed to it.\nAt " + rate.kHz +
-                                      " kHz the KSV Device \"KSV\" is left out: it runs at 44.1 and 48 kHz only.");
-        click(window, "appy");
-        ASSERT_TRUE(settle(controller));
-        ASSERT_NE(controller.alertPanel(), nullptr);
-        EXPECT_EQ(controller.alertPanel()->headline(), "The sample rate cannot be changed: no preset at that rate "
-                                                       "connects the computer to a device on the network that can "
-                                                       "run at it. Nothing was changed.");
-        acknowledge();
-        click(window, "cancel");
-        ASSERT_TRUE(settle(controller));
+        expectRateRefused(rate.item, "No preset at " + std::string(rate.kHz) +
+                                         " kHz connects the computer to a device on the network that can run at "
+                                         "that rate: the sample rate cannot be changed to it.\nAt " + rate.kHz +
+                                         " kHz the KSV Device \"KSV\" is left out: it runs at 44.1 and 48 kHz only.");
         EXPECT_TRUE(core.m_busContainer->isConnected());
         EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
         EXPECT_EQ(saved("SamplingRate"), "48000");
