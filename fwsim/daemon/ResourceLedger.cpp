@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -82,46 +81,26 @@ std::string describe(UInt64 channels, UInt32 units) {
 
 }  // namespace
 
-ResourceLedger::Holding& ResourceLedger::current(UInt32 client, std::size_t controller, UInt32 generation) {
-    Holding& held = m_holdings[{client, controller}];
+ResourceLedger::Holding& ResourceLedger::current(UInt32 holder, std::size_t controller, UInt32 generation) {
+    Holding& held = m_holdings[{holder, controller}];
     if (held.generation != generation) held = Holding{generation, 0, 0};
     return held;
 }
 
-UInt32& ResourceLedger::givenBackForOthers(UInt32 client, std::size_t controller, UInt32 generation) {
-    Holding& given = m_forOthers[{client, controller}];
-    if (given.generation != generation) given = Holding{generation, 0, 0};
-    return given.bandwidth;
+ResourceLedger::Streams& ResourceLedger::streams(std::size_t controller, UInt32 generation) {
+    Streams& seen = m_streams[controller];
+    if (seen.generation != generation) seen = Streams{generation, {}};
+    return seen;
 }
 
-// Which holder's units another gave back is not known (units carry no name), only that the holders who still
-// hold units counted them: they come off the holding of the next of those holders to be settled, so the bus never
-// gets them back twice, and a stream that stays has them taken again. Until then the bus may count units taken
-// that nobody holds.
-UInt32 ResourceLedger::givenBackAlready(UInt32 holder, std::size_t controller, UInt32 generation, UInt32 units) {
-    UInt32 already = 0;
-    for (auto it = m_forOthers.begin(); it != m_forOthers.end();) {
-        const auto& [giver, bus] = it->first;
-        Holding& given = it->second;
-        if (bus == controller && given.generation == generation && giver != holder) {
-            // No more than the holders who could have counted them still hold.
-            given.bandwidth = std::min(given.bandwidth, heldBy(controller, generation, giver));
-            const UInt32 now = std::min(units - already, given.bandwidth);
-            given.bandwidth -= now;
-            already += now;
-        }
-        // What an earlier generation's reset gave back, or what was made up for, is nobody's to note any more.
-        const bool spent = bus == controller && (given.generation != generation || given.bandwidth == 0);
-        it = spent ? m_forOthers.erase(it) : std::next(it);
-    }
-    return already;
-}
-
-UInt32 ResourceLedger::heldBy(std::size_t controller, UInt32 generation, UInt32 except) const {
-    UInt32 units = 0;
-    for (const auto& [key, held] : m_holdings)
-        if (key.first != except && key.second == controller && held.generation == generation) units += held.bandwidth;
-    return units;
+// A stream is started, changed and stopped by writes to its device, any client's, before or after the swaps of
+// its channel and units; what it records while it runs tells whose units go with its channel. A stream that
+// records no units (a transporter clears the record while stopping it) tells nothing and changes nothing.
+void ResourceLedger::see(std::size_t controller, UInt32 generation) {
+    Streams& seen = streams(controller, generation);
+    for (const Transmission& stream : sentByDevices(m_network.controller(controller).bus()))
+        if (stream.channel < IsochResourceManager::kChannelCount && stream.units != 0)
+            seen.units[stream.channel] = stream.units;
 }
 
 // What stays taken of what a departing client holds: each channel it holds that a node other than the computer
@@ -151,92 +130,100 @@ ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std
 }
 
 void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& request, const Response& response) {
+    if (response.status != kIOReturnSuccess || request.kind == TxKind::ReadQuadlet || request.kind == TxKind::ReadBlock)
+        return;
+    Bus& bus = m_network.controller(controller).bus();
+    const UInt32 generation = bus.generation();
     const bool resourceRegister = request.offset == kBandwidthAvailableOffset ||
                                   request.offset == kChannelsAvailableHiOffset ||
                                   request.offset == kChannelsAvailableLoOffset;
-    if (!resourceRegister || request.kind != TxKind::Lock32 || response.status != kIOReturnSuccess ||
-        response.old != request.expected)
-        return;
-    Bus& bus = m_network.controller(controller).bus();
     const std::optional<UInt8> manager = bus.resourceManagerId();
-    if (!manager || nodeIdOf(*manager) != request.destination) return;
-    const UInt32 generation = bus.generation();
-    const auto old = static_cast<UInt32>(request.expected);
-    const auto now = static_cast<UInt32>(request.replacement);
-    Holding& held = current(client, controller, generation);
-    if (request.offset == kBandwidthAvailableOffset) {
-        if (now < old) {
-            held.bandwidth += old - now;
-            return;
+    if (resourceRegister && request.kind == TxKind::Lock32 && response.old == request.expected && manager &&
+        nodeIdOf(*manager) == request.destination) {
+        const auto old = static_cast<UInt32>(request.expected);
+        const auto now = static_cast<UInt32>(request.replacement);
+        Holding& held = current(client, controller, generation);
+        if (request.offset == kBandwidthAvailableOffset) {
+            held.bandwidth += SInt64{old} - SInt64{now};
+        } else {
+            Streams& seen = streams(controller, generation);
+            const UInt64 taken = channelsOf(old & ~now, request.offset);
+            held.channels |= taken;
+            const UInt64 freed = channelsOf(now & ~old, request.offset);
+            for (UInt8 channel = 0; channel < IsochResourceManager::kChannelCount; ++channel) {
+                const UInt64 bit = UInt64{1} << channel;
+                if ((taken & bit) != 0) seen.units[channel] = 0;  // its stream, if one runs, is its new holder's
+                if ((freed & bit) == 0) continue;
+                // A channel given back is held by nobody, whoever gives it back; one another holder held carries
+                // the units of its stream over to the client that gave it back, to give back or keep as its own.
+                for (auto& [key, other] : m_holdings) {
+                    if (key.second != controller || other.generation != generation || (other.channels & bit) == 0)
+                        continue;
+                    other.channels &= ~bit;
+                    if (key.first == client) continue;
+                    other.bandwidth -= seen.units[channel];
+                    held.bandwidth += seen.units[channel];
+                }
+                seen.units[channel] = 0;
+            }
         }
-        const UInt32 returned = now - old;
-        const UInt32 own = std::min(returned, held.bandwidth);
-        held.bandwidth -= own;
-        // Units given back beyond what the client holds were another's: a stream another client started and this
-        // one stopped (that client still counts them), or one a departed client left (the devices' holding counts
-        // them).
-        if (returned == own) return;
-        UInt32& forOthers = givenBackForOthers(client, controller, generation);
-        forOthers = std::min(forOthers + (returned - own), heldBy(controller, generation, client));
-        return;
     }
-    held.channels |= channelsOf(old & ~now, request.offset);
-    // A channel given back is held by nobody, whoever gives it back.
-    const UInt64 freed = channelsOf(now & ~old, request.offset);
-    if (freed == 0) return;
-    for (auto& [key, other] : m_holdings)
-        if (key.second == controller && other.generation == generation) other.channels &= ~freed;
+    see(controller, generation);
 }
 
-ResourceLedger::Settled ResourceLedger::settle(UInt32 holder, std::size_t controller) {
-    const auto it = m_holdings.find({holder, controller});
-    if (it == m_holdings.end()) return {};
-    const Holding held = it->second;
-    if (controller >= m_network.controllerCount()) {
-        m_holdings.erase(it);
-        return {};
-    }
+ResourceLedger::Settled ResourceLedger::settle(std::size_t controller, const Holding& departing) {
+    const auto it = m_holdings.find({kLeftToDevices, controller});
+    Holding held = it != m_holdings.end() ? it->second : Holding{};
+    if (it != m_holdings.end()) m_holdings.erase(it);
+    if (controller >= m_network.controllerCount()) return {};
     Bus& bus = m_network.controller(controller).bus();
     const std::optional<UInt8> manager = bus.resourceManagerId();
     Node* local = bus.localNode();
-    if (!manager || local == nullptr || held.generation != bus.generation()) {
-        m_holdings.erase(it);
-        return {};
+    if (!manager || local == nullptr) return {};
+    // What was held in an earlier generation, the reset gave back.
+    const UInt32 generation = bus.generation();
+    if (held.generation != generation) held = Holding{generation, 0, 0};
+    if (departing.generation == generation) {
+        held.channels |= departing.channels;
+        held.bandwidth += departing.bandwidth;
     }
-    // Of its units, those others gave back for it are no longer taken (counted while it still holds them).
-    const UInt32 owned = held.bandwidth - givenBackAlready(holder, controller, held.generation, held.bandwidth);
-    m_holdings.erase(it);
-    const Holding stays = whatStays(held, sentByDevices(bus));
-    const UInt32 units = owned > stays.bandwidth ? owned - stays.bandwidth : 0;
-    const UInt32 missing = stays.bandwidth > owned ? stays.bandwidth - owned : 0;
+    const std::vector<Transmission> sent = sentByDevices(bus);
+    const Holding stays = whatStays(held, sent);
+    const SInt64 over = held.bandwidth - stays.bandwidth;
     const NodeId to = nodeIdOf(*manager);
     const UInt64 channels = held.channels & ~stays.channels;
     Settled settled;
     for (const UInt64 offset : {kChannelsAvailableHiOffset, kChannelsAvailableLoOffset}) {
         const UInt32 bits = registerBitsOf(channels, offset);
-        if (bits != 0 && changeRegister(bus, local->nodeId(), to, offset, held.generation,
+        if (bits != 0 && changeRegister(bus, local->nodeId(), to, offset, generation,
                                         [bits](UInt32 value) { return value | bits; }))
             settled.channelsGiven |= channels & registerChannels(offset);
     }
-    if (units != 0 &&
-        changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation, [units](UInt32 value) {
-            return std::min<UInt32>(value + units, IsochResourceManager::kInitialBandwidth);
-        }))
-        settled.unitsGiven = units;
+    // BANDWIDTH_AVAILABLE goes no higher than a reset sets it: units the bus has back already were given back for
+    // this holding by a client that held fewer. They stay counted here until that client goes and what it gave
+    // back beyond its holding (below 0 there) meets them.
+    if (over > 0 && !changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, generation,
+                                    [over, &settled](UInt32 value) {
+                                        const UInt32 room = value < IsochResourceManager::kInitialBandwidth
+                                                                ? IsochResourceManager::kInitialBandwidth - value
+                                                                : 0;
+                                        settled.unitsGiven = static_cast<UInt32>(std::min<SInt64>(over, room));
+                                        return value + settled.unitsGiven;
+                                    }))
+        settled.unitsGiven = 0;
     // A kept channel's stream has its units taken again; what the bus has no longer free stays short.
-    if (missing != 0 && !changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, held.generation,
-                                        [missing, &settled](UInt32 value) {
-                                            settled.unitsTaken = std::min(value, missing);
-                                            return value - settled.unitsTaken;
-                                        }))
+    if (over < 0 && !changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, generation,
+                                    [over, &settled](UInt32 value) {
+                                        settled.unitsTaken = static_cast<UInt32>(std::min<SInt64>(value, -over));
+                                        return value - settled.unitsTaken;
+                                    }))
         settled.unitsTaken = 0;
-    // What stays is the devices' from now on, with the units the bus counts taken for it.
-    settled.left = stays;
-    if (stays.channels != 0) {
-        Holding& left = current(kLeftToDevices, controller, held.generation);
-        left.channels |= stays.channels;
-        left.bandwidth += stays.bandwidth - (missing - settled.unitsTaken);
-    }
+    if (departing.generation == generation) settled.left = whatStays(departing, sent);
+    // What stays is the devices' from now on, with the units the bus counts taken for it, and what could not be
+    // given or taken back, decided again when the next client goes.
+    held.channels = stays.channels;
+    held.bandwidth += SInt64{settled.unitsTaken} - SInt64{settled.unitsGiven};
+    if (held.channels != 0 || held.bandwidth != 0) m_holdings[{kLeftToDevices, controller}] = held;
     return settled;
 }
 
@@ -247,23 +234,24 @@ std::string ResourceLedger::giveBack(UInt32 client) {
     const auto add = [](std::string& to, const std::string& text) {
         if (!text.empty()) to += (to.empty() ? "" : ", ") + text;
     };
-    // Settles a holder's holdings on every bus; what stays of the devices' holding is theirs already.
-    const auto settleAll = [&](UInt32 holder) {
-        std::vector<std::size_t> controllers;
-        for (const auto& [key, held] : m_holdings)
-            if (key.first == holder) controllers.push_back(key.second);
-        for (const std::size_t controller : controllers) {
-            const Settled settled = settle(holder, controller);
-            add(given, describe(settled.channelsGiven, settled.unitsGiven));
-            add(taken, describe(0, settled.unitsTaken));
-            if (holder != kLeftToDevices) add(left, describe(settled.left.channels, settled.left.bandwidth));
+    // Every bus the client or the devices hold something on: what earlier clients left to the devices is decided
+    // again by the same rule, so a stream stopped since gives its units back.
+    std::vector<std::size_t> controllers;
+    for (const auto& [key, held] : m_holdings)
+        if (key.first == client || key.first == kLeftToDevices) controllers.push_back(key.second);
+    std::sort(controllers.begin(), controllers.end());
+    controllers.erase(std::unique(controllers.begin(), controllers.end()), controllers.end());
+    for (const std::size_t controller : controllers) {
+        Holding departing;
+        if (const auto it = m_holdings.find({client, controller}); it != m_holdings.end()) {
+            departing = it->second;
+            m_holdings.erase(it);
         }
-    };
-    settleAll(client);
-    // What earlier clients left to the devices is decided again by the same rule: a stream stopped since (its
-    // channel given back) gives its units back, and a kept channel whose units another gave back has them taken
-    // again.
-    settleAll(kLeftToDevices);
+        const Settled settled = settle(controller, departing);
+        add(given, describe(settled.channelsGiven, settled.unitsGiven));
+        add(taken, describe(0, settled.unitsTaken));
+        add(left, describe(settled.left.channels, static_cast<UInt32>(settled.left.bandwidth)));
+    }
     std::string said = given.empty() ? "" : "gave back " + given;
     if (!taken.empty()) said += std::string(said.empty() ? "" : "; ") + "took " + taken + " back";
     if (!left.empty()) said += std::string(said.empty() ? "" : "; ") + "left " + left + " to the devices that stream on them";

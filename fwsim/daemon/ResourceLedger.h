@@ -11,11 +11,13 @@
 // whenever a client goes: a stream stopped meanwhile gives its units back, and a kept channel keeps its units,
 // which the daemon takes back by compare-and-swap where they were given back while the device still streams.
 //
-// A resource given back is nobody's any more, whoever gives it back: a channel leaves every holding; units a
-// client gives back beyond what it holds were another's (a client's or the devices'), and that many fewer count
-// as held when the next holder is settled.
+// Units carry no name, channels do: a stream's units go with its channel. A client that gives back a channel
+// another holder holds (a client's, or the devices') takes the units of the stream on it over from that holder,
+// whichever of the two give-backs came first; units given back beyond that were another's, who still counts
+// them, and are set against it when they meet in the devices' holding.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "fwsim/bus/DeviceModel.h"
+#include "fwsim/bus/Irm.h"
 #include "fwsim/bus/Transaction.h"
 #include "fwsim/network/Network.h"
 
@@ -42,13 +45,22 @@ public:
     std::string giveBack(UInt32 client);
 
 private:
-    // What a client holds on a controller's bus in one generation.
+    // What a holder holds on a controller's bus in one generation.
     struct Holding {
         UInt32 generation = 0;
-        UInt64 channels = 0;   // bit n: channel n
-        UInt32 bandwidth = 0;  // allocation units
+        UInt64 channels = 0;  // bit n: channel n
+        // Allocation units taken, less those given back, with the units of the streams on channels it gave back
+        // for other holders and without those of its own channels others gave back. Below 0 where it gave back
+        // more: units of another, whose holding still counts them.
+        SInt64 bandwidth = 0;
     };
-    // What settling a holding did at the resource manager, and what of it stays.
+    // The units each channel's stream recorded when devices last showed it running with units, in a generation:
+    // the units its channel's holder holds for it.
+    struct Streams {
+        UInt32 generation = 0;
+        std::array<UInt32, IsochResourceManager::kChannelCount> units{};
+    };
+    // What settling the devices' holding did at the resource manager, and what of the departing client's stays.
     struct Settled {
         UInt64 channelsGiven = 0;
         UInt32 unitsGiven = 0;
@@ -59,27 +71,20 @@ private:
     // from 1).
     static constexpr UInt32 kLeftToDevices = 0;
 
-    Holding& current(UInt32 client, std::size_t controller, UInt32 generation);
-    // The units on a controller's bus that a client gave back for others in that generation, which those others
-    // still count as theirs.
-    UInt32& givenBackForOthers(UInt32 client, std::size_t controller, UInt32 generation);
-    // Of the units a holder being settled holds on a controller's bus, those others gave back for it already;
-    // they are no longer counted as given back for others.
-    UInt32 givenBackAlready(UInt32 holder, std::size_t controller, UInt32 generation, UInt32 units);
-    // The units the holders but `except` (the devices' holding included) hold on a controller's bus in that
-    // generation.
-    UInt32 heldBy(std::size_t controller, UInt32 generation, UInt32 except) const;
-    // Of what a departing client holds on a bus, what stays taken: the one rule, with its reason, in the .cpp.
+    Holding& current(UInt32 holder, std::size_t controller, UInt32 generation);
+    Streams& streams(std::size_t controller, UInt32 generation);
+    // Records the units of the streams devices send on a controller's bus now.
+    void see(std::size_t controller, UInt32 generation);
+    // Of what a holding holds on a bus, what stays taken: the one rule, with its reason, in the .cpp.
     static Holding whatStays(const Holding& held, const std::vector<Transmission>& sent);
-    // Decides, by that rule, what becomes of a holder's holding on a controller's bus: gives back at the resource
-    // manager what goes, takes back the units of what stays that the bus no longer counts taken, and hands what
-    // stays to the devices' holding.
-    Settled settle(UInt32 holder, std::size_t controller);
+    // Adds what a departing client held on a controller's bus to the devices' holding and decides, by that rule,
+    // what becomes of it all: gives back at the resource manager what goes, takes back the units of what stays
+    // that the bus no longer counts taken, and keeps what stays, with what could be neither given nor taken back.
+    Settled settle(std::size_t controller, const Holding& departing);
 
     Network& m_network;
     std::map<std::pair<UInt32, std::size_t>, Holding> m_holdings;
-    // By client and controller: the units it gave back for others (`bandwidth`) in a generation.
-    std::map<std::pair<UInt32, std::size_t>, Holding> m_forOthers;
+    std::map<std::size_t, Streams> m_streams;
 };
 
 }  // namespace fwsim::daemon

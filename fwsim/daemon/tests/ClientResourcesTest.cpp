@@ -5,9 +5,12 @@
 // of the daemon; one that goes away closes its socket.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "DaemonTestSupport.h"
 #include "fwsim/bus/FwAddress.h"
@@ -90,8 +93,8 @@ void callTheKernel(SimClient& client) {
 
 class ClientResources : public testing::Test {
 protected:
-    ClientResources() : m_socket(m_folder.path() + "/simd.sock") {
-        ScenarioLoad load = loadScenarioText(kKsvStudio, "ksv.json");
+    explicit ClientResources(const char* studio = kKsvStudio) : m_socket(m_folder.path() + "/simd.sock") {
+        ScenarioLoad load = loadScenarioText(studio, "ksv.json");
         if (!load.network) throw std::runtime_error(load.error);
         m_network = std::move(load.network);
         m_server = std::make_unique<ServerThread>(*m_network, optionsFor(m_socket));
@@ -347,6 +350,31 @@ TEST_F(ClientResources, UnitsAnotherProgramGaveBackAreNotGivenBackAgain) {
     }
 }
 
+// A program gives back the units of a stream another started and stops the device, but ends before it gives back
+// the channel. Once both have gone, whichever went first, the units are back once: not twice when the starter
+// goes with every unit of the bus free already, nor taken again for a stream that no longer runs.
+TEST_F(ClientResources, UnitsGivenBackForAnotherAreBackOnceWhoeverGoesFirst) {
+    for (const bool starterFirst : {true, false}) {
+        const std::string order = starterFirst ? "the starter went first" : "the stopper went first";
+        SimClient looker(m_socket, "looker");
+        {
+            std::optional<SimClient> starter(std::in_place, m_socket, "patchbay");
+            std::optional<SimClient> stopper(std::in_place, m_socket, "menu");
+            ASSERT_EQ(allocateChannel(*starter, kChannel), kIOReturnSuccess);
+            ASSERT_EQ(allocateBandwidth(*starter, kUnits), kIOReturnSuccess);
+            startOutput(*starter);
+            ASSERT_EQ(releaseBandwidth(*stopper, kUnits), kIOReturnSuccess);
+            writeKsv(*stopper, ksv::kIspBandwidth, 0);
+            writeKsv(*stopper, ksv::kIspStart, kAttribute);
+            (starterFirst ? starter : stopper).reset();
+            looker.busInfo();  // answered once the server has dropped the one that went first
+        }
+        // Asked after both went: the server serves hang-ups first.
+        EXPECT_EQ(bandwidthAvailable(looker), IsochResourceManager::kInitialBandwidth) << order;
+        EXPECT_EQ(channelsHi(looker), IsochResourceManager::kAllChannelsFree) << order;
+    }
+}
+
 // A connection one program finished is read back by the next after the first closed, from the device and the
 // resource manager, and can be changed by it: the next program stops the stream and gives back what it used.
 TEST_F(ClientResources, AFinishedConnectionIsReadBackAndChangedByTheNextProgram) {
@@ -369,5 +397,188 @@ TEST_F(ClientResources, AFinishedConnectionIsReadBackAndChangedByTheNextProgram)
     EXPECT_EQ(channelsHi(next), IsochResourceManager::kAllChannelsFree);
     EXPECT_EQ(bandwidthAvailable(next), IsochResourceManager::kInitialBandwidth);
 }
+
+// Whose units came back, in every order programs start, stop and leave the KSV's output stream. Each program is a
+// letter; it joins at its first step. Beside them another bus client holds channel 0 and 200 units from the start
+// and after every reset.
+const char kKsvBesideAnotherBusClient[] = R"({
+  "name": "A KSV device beside another bus client",
+  "controllers": [
+    { "computer": { "guid": "0x000A2700000000AA" },
+      "irm": { "channels": [ 0 ], "bandwidth": 200 },
+      "nodes": [ { "model": "ksv", "guid": "0x4C7E15F0000700C1" } ] }
+  ]
+})";
+constexpr UInt8 kOtherClientsChannel = 0;
+constexpr UInt32 kOtherClientsUnits = 200;
+// The channel of a stream of the computer's own, which ends with its program.
+constexpr UInt8 kOwnChannel = 10;
+
+enum class Act {
+    Take,                // takes `units` of its own
+    TakeOwnChannel,      // takes channel 10 for a stream of the computer's own
+    Start,               // takes channel 9 and 320 units and starts the KSV's output on them
+    Stop,                // stops the output as a transporter does: its units, then the port, then its channel
+    StopChannelFirst,    // stops the port, gives back its channel, then its units
+    GiveBackUnitsAndGo,  // gives back the output's 320 units while the port still runs, and ends at once
+    Go,                  // ends (closes its socket)
+    Reset,               // resets the bus
+};
+
+struct Step {
+    char program;
+    Act act;
+    UInt32 units = 0;
+};
+
+struct Order {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Order& order, std::ostream* out) { *out << order.name; }
+
+// What the row says the bus holds: what the live programs hold of their own and whether the KSV's output runs on
+// resources taken in this generation.
+struct World {
+    std::map<char, UInt32> units;
+    std::map<char, UInt32> channels;  // CHANNELS_AVAILABLE_HI bits
+    bool streams = false;
+    bool streamsThisGeneration = false;
+
+    void apply(const Step& step) {
+        switch (step.act) {
+            case Act::Take: units[step.program] += step.units; break;
+            case Act::TakeOwnChannel: channels[step.program] |= channelMask(kOwnChannel); break;
+            case Act::Start: streams = streamsThisGeneration = true; break;
+            case Act::Stop:
+            case Act::StopChannelFirst: streams = streamsThisGeneration = false; break;
+            case Act::GiveBackUnitsAndGo:
+            case Act::Go:
+                units.erase(step.program);
+                channels.erase(step.program);
+                break;
+            case Act::Reset:
+                units.clear();
+                channels.clear();
+                streamsThisGeneration = false;  // the port still runs, on resources nobody holds now
+                break;
+        }
+    }
+    // IEEE 1394: 4915 units free after a reset, less the other bus client's, the live programs' own and those of
+    // the stream a device sends on.
+    UInt32 bandwidthAvailable() const {
+        UInt32 taken = kOtherClientsUnits + (streamsThisGeneration ? kUnits : 0);
+        for (const auto& [program, held] : units) taken += held;
+        return 4915 - taken;
+    }
+    UInt32 channelsAvailableHi() const {
+        UInt32 taken = channelMask(kOtherClientsChannel) | (streamsThisGeneration ? channelMask(kChannel) : 0);
+        for (const auto& [program, held] : channels) taken |= held;
+        return ~taken;
+    }
+};
+
+void act(SimClient& program, const Step& step) {
+    switch (step.act) {
+        case Act::Take: ASSERT_EQ(allocateBandwidth(program, step.units), kIOReturnSuccess); break;
+        case Act::TakeOwnChannel: ASSERT_EQ(allocateChannel(program, kOwnChannel), kIOReturnSuccess); break;
+        case Act::Start:
+            ASSERT_EQ(allocateChannel(program, kChannel), kIOReturnSuccess);
+            ASSERT_EQ(allocateBandwidth(program, kUnits), kIOReturnSuccess);
+            startOutput(program);
+            break;
+        case Act::Stop: stopOutput(program); break;
+        case Act::StopChannelFirst:
+            writeKsv(program, ksv::kIspStart, kAttribute);
+            ASSERT_EQ(releaseChannel(program, kChannel), kIOReturnSuccess);
+            ASSERT_EQ(releaseBandwidth(program, kUnits), kIOReturnSuccess);
+            break;
+        case Act::GiveBackUnitsAndGo: ASSERT_EQ(releaseBandwidth(program, kUnits), kIOReturnSuccess); break;
+        case Act::Go: break;
+        case Act::Reset: program.resetBus(); break;
+    }
+}
+
+class ClientResourcesInOrder : public ClientResources, public testing::WithParamInterface<Order> {
+protected:
+    ClientResourcesInOrder() : ClientResources(kKsvBesideAnotherBusClient) {}
+};
+
+// After every step the bus counts exactly what the other bus client holds, what the live programs hold of their
+// own and what the KSV's output runs on: whoever started the stream, whoever stopped it, in whichever order the
+// channel and the units went back and whoever went when.
+TEST_P(ClientResourcesInOrder, TheBusCountsWhatLiveProgramsHoldAndDevicesStreamOn) {
+    SimClient looker(m_socket, "looker");
+    std::map<char, std::optional<SimClient>> programs;
+    World world;
+    int number = 0;
+    for (const Step& step : GetParam().steps) {
+        const std::string where = "after step " + std::to_string(++number) + " of " + step.program;
+        std::optional<SimClient>& program = programs[step.program];
+        if (!program && step.act != Act::Reset) program.emplace(m_socket, std::string(1, step.program));
+        act(step.act == Act::Reset ? looker : *program, step);
+        if (testing::Test::HasFatalFailure()) return;
+        if (step.act == Act::Go || step.act == Act::GiveBackUnitsAndGo) program.reset();
+        world.apply(step);
+        // Asked after a program went: the server serves hang-ups first.
+        ASSERT_EQ(readKsv(looker, ksv::kIspRunning) & 1, world.streams ? 1u : 0u) << "the row does not do as it says";
+        EXPECT_EQ(bandwidthAvailable(looker), world.bandwidthAvailable()) << where;
+        EXPECT_EQ(channelsHi(looker), world.channelsAvailableHi()) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ClientResourcesInOrder,
+    testing::Values(
+        // A program left the stream running; a second, holding 500 units of its own, stops it; a third comes and
+        // goes, and the stream's units are not given back a second time.
+        Order{"AKeptStreamStoppedByAProgramHoldingItsOwn",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Take, 500}, {'B', Act::Stop}, {'C', Act::Go},
+               {'B', Act::Go}}},
+        Order{"AKeptStreamStoppedChannelFirstByAProgramHoldingItsOwn",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Take, 500}, {'B', Act::StopChannelFirst},
+               {'C', Act::Go}, {'B', Act::Go}}},
+        // The stopper also runs a stream of the computer's own, as a long-running program does.
+        Order{"AKeptStreamStoppedByAProgramWithItsOwnStream",
+              {{'B', Act::TakeOwnChannel}, {'B', Act::Take, 100}, {'A', Act::Start}, {'A', Act::Go},
+               {'B', Act::StopChannelFirst}, {'C', Act::Go}, {'B', Act::Go}}},
+        // The program that started the stream is still there when another stops it, and goes later.
+        Order{"StartedByALiveProgramStoppedByAnother",
+              {{'A', Act::Start}, {'B', Act::Take, 500}, {'B', Act::Stop}, {'A', Act::Go}, {'B', Act::Go}}},
+        Order{"StartedByALiveProgramStoppedChannelFirstByAnother",
+              {{'A', Act::Start}, {'B', Act::Take, 500}, {'B', Act::StopChannelFirst}, {'A', Act::Go},
+               {'B', Act::Go}}},
+        Order{"StartedByALiveProgramStoppedByAnotherThatGoesFirst",
+              {{'A', Act::Start}, {'B', Act::Take, 500}, {'B', Act::StopChannelFirst}, {'B', Act::Go},
+               {'A', Act::Go}}},
+        // The stopper goes at once.
+        Order{"StoppedByAProgramThatGoesAtOnce",
+              {{'A', Act::Start}, {'B', Act::Stop}, {'B', Act::Go}, {'A', Act::Go}}},
+        Order{"AKeptStreamStoppedByAProgramThatGoesAtOnce",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Take, 500}, {'C', Act::StopChannelFirst},
+               {'C', Act::Go}, {'B', Act::Go}}},
+        // Its units given back while the device still streams: the stream keeps them, taken back.
+        Order{"AKeptStreamsUnitsGivenBackWhileItRuns",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Take, 500}, {'C', Act::GiveBackUnitsAndGo},
+               {'B', Act::Go}}},
+        Order{"ALiveProgramsStreamsUnitsGivenBackWhileItRuns",
+              {{'A', Act::Start}, {'B', Act::Take, 500}, {'C', Act::GiveBackUnitsAndGo}, {'A', Act::Go},
+               {'B', Act::Go}}},
+        Order{"AKeptStreamsUnitsGivenBackWhileItRunsByAProgramHoldingItsOwn",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Take, 500}, {'B', Act::GiveBackUnitsAndGo}}},
+        Order{"TwoDeparturesInARow",
+              {{'A', Act::Start}, {'A', Act::TakeOwnChannel}, {'A', Act::Take, 100}, {'B', Act::Take, 500},
+               {'A', Act::Go}, {'B', Act::Go}, {'C', Act::Stop}, {'C', Act::Go}}},
+        // The next program takes the units of the stream it finds first, stops it and starts it again.
+        Order{"AKeptStreamRestartedByTheNextProgram",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Take, kUnits}, {'B', Act::Stop}, {'B', Act::Start},
+               {'B', Act::Go}, {'C', Act::Stop}, {'C', Act::Go}}},
+        // Nobody holds anything of an earlier generation: the stream runs on, on resources nobody holds, until a
+        // program starts it again in the new one.
+        Order{"AResetBetween",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Take, 500}, {'R', Act::Reset}, {'C', Act::Take, 200},
+               {'B', Act::Go}, {'D', Act::Start}, {'D', Act::Go}, {'C', Act::StopChannelFirst}, {'C', Act::Go}}}),
+    [](const testing::TestParamInfo<Order>& param) { return std::string(param.param.name); });
 
 }  // namespace
