@@ -129,6 +129,28 @@ ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std
     return stays;
 }
 
+void ResourceLedger::noteChannels(UInt32 client, std::size_t controller, UInt32 generation, UInt64 taken,
+                                  UInt64 freed) {
+    Holding& held = current(client, controller, generation);
+    Streams& seen = streams(controller, generation);
+    held.channels |= taken;
+    for (UInt8 channel = 0; channel < IsochResourceManager::kChannelCount; ++channel) {
+        const UInt64 bit = UInt64{1} << channel;
+        if ((taken & bit) != 0) seen.units[channel] = 0;  // its stream, if one runs, is its new holder's
+        if ((freed & bit) == 0) continue;
+        // A channel given back is held by nobody, whoever gives it back; one another holder held carries the units
+        // of its stream over to the client that gave it back, to give back or keep as its own.
+        for (auto& [key, other] : m_holdings) {
+            if (key.second != controller || other.generation != generation || (other.channels & bit) == 0) continue;
+            other.channels &= ~bit;
+            if (key.first == client) continue;
+            other.bandwidth -= seen.units[channel];
+            held.bandwidth += seen.units[channel];
+        }
+        seen.units[channel] = 0;
+    }
+}
+
 void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& request, const Response& response) {
     if (response.status != kIOReturnSuccess || request.kind == TxKind::ReadQuadlet || request.kind == TxKind::ReadBlock)
         return;
@@ -142,32 +164,13 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
         nodeIdOf(*manager) == request.destination) {
         const auto old = static_cast<UInt32>(request.expected);
         const auto now = static_cast<UInt32>(request.replacement);
-        Holding& held = current(client, controller, generation);
-        if (request.offset == kBandwidthAvailableOffset) {
-            held.bandwidth += SInt64{old} - SInt64{now};
-        } else {
-            Streams& seen = streams(controller, generation);
-            const UInt64 taken = channelsOf(old & ~now, request.offset);
-            held.channels |= taken;
-            const UInt64 freed = channelsOf(now & ~old, request.offset);
-            for (UInt8 channel = 0; channel < IsochResourceManager::kChannelCount; ++channel) {
-                const UInt64 bit = UInt64{1} << channel;
-                if ((taken & bit) != 0) seen.units[channel] = 0;  // its stream, if one runs, is its new holder's
-                if ((freed & bit) == 0) continue;
-                // A channel given back is held by nobody, whoever gives it back; one another holder held carries
-                // the units of its stream over to the client that gave it back, to give back or keep as its own.
-                for (auto& [key, other] : m_holdings) {
-                    if (key.second != controller || other.generation != generation || (other.channels & bit) == 0)
-                        continue;
-                    other.channels &= ~bit;
-                    if (key.first == client) continue;
-                    other.bandwidth -= seen.units[channel];
-                    held.bandwidth += seen.units[channel];
-                }
-                seen.units[channel] = 0;
-            }
-        }
+        if (request.offset == kBandwidthAvailableOffset)
+            current(client, controller, generation).bandwidth += SInt64{old} - SInt64{now};
+        else
+            noteChannels(client, controller, generation, channelsOf(old & ~now, request.offset),
+                         channelsOf(now & ~old, request.offset));
     }
+    // Any write may have started, changed or stopped a device's stream.
     see(controller, generation);
 }
 

@@ -73,6 +73,8 @@ private:
 
     Holding& current(UInt32 holder, std::size_t controller, UInt32 generation);
     Streams& streams(std::size_t controller, UInt32 generation);
+    // Notes the channels a client took and gave back by one swap on a controller's bus.
+    void noteChannels(UInt32 client, std::size_t controller, UInt32 generation, UInt64 taken, UInt64 freed);
     // Records the units of the streams devices send on a controller's bus now.
     void see(std::size_t controller, UInt32 generation);
     // Of what a holding holds on a bus, what stays taken: the one rule, with its reason, in the .cpp.
