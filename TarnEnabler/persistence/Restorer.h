@@ -157,6 +157,8 @@ public:
     void restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live, LivePlugIndex& livePlugs,
                                 std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
     VelmorTarn::ITarnPlug* findStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, const std::string& endpointId);
+    // Makes the file's plug on the computer's device at the place in its stream the file gives (a MIDI output is
+    // asked for by its number among the stream's MIDI sequences, which the computer lays after the audio ones).
     // Null when the computer's device cannot make a plug of that direction and type.
     VelmorTarn::ITarnPlug* createStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, TarnPlugRead* read,
                                                      UInt32 channel, const std::string& endpointId,
