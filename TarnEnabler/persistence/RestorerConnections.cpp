@@ -192,9 +192,10 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
         startDevice(busManager, device, kInput);
         if (!isLeftOut(device) && sends(device, reads)) startDevice(busManager, device, kOutput);
     }
+    // The computer's streams take their bus bandwidth here: a bus without room for them names the computer.
     if (streamingDriver != nullptr) {
-        streamingDriver->start(kOutput);
-        streamingDriver->start(kInput);
+        startDevice(busManager, streamingDriver, kOutput);
+        startDevice(busManager, streamingDriver, kInput);
     }
 
     setBusManagerClockMaster(busManager, reads);
