@@ -69,12 +69,13 @@ std::string plugText(VelmorTarn::ITarnPlug* plug) {
            (plug->isDestination() ? " in " : " out ") + std::to_string(indexOf(plug) + 1);
 }
 
-// Makes one connection of the patch; a refusal of the enabler names the connection, where the patch asks for it,
-// and keeps the enabler's reason.
+// Makes one step of a connection of the patch; a refusal of the enabler names the connection, where the patch asks
+// for it, and keeps the enabler's reason, with the device the step blames for it where it blames one.
 template <class Connect>
-void attempt(const std::string& where, const std::string& connection, Connect connect) {
+void attempt(const std::string& where, const std::string& connection, Connect connect,
+             VelmorTarn::ITarnDevice* blamed = nullptr) {
     const auto refused = [&](long code) {
-        return std::runtime_error(where + ": " + connection + ": " + describeFailure(code, nullptr));
+        return std::runtime_error(where + ": " + connection + ": " + describeFailure(code, blamed));
     };
     try {
         connect();
@@ -83,6 +84,25 @@ void attempt(const std::string& where, const std::string& connection, Connect co
     } catch (VelmorTarn::ETarnException& failure) {
         throw refused(VelmorTarn::OSStatusOfETarnException(failure));
     }
+}
+
+// The computer runs its streams again once a connection to or from it stands, as the menu application does when it
+// has connected a device to it (a restore does so once it has made all of a configuration's connections): its
+// output streams hold their bus bandwidth from then on, which a connection alone does not take, so the patch holds
+// what the same connections applied again hold. A bus with no room for them refuses the connection, blaming the
+// computer.
+void runTheComputer(VelmorTarn::ITarnBusManager& busManager, const std::string& where, const std::string& connection) {
+    VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
+    attempt(
+        where, connection,
+        [&] {
+            // Stopped first: what its output holds is worked out again for the streams it has now.
+            computer->stop(kIn);
+            computer->stop(kOut);
+            computer->start(kOut);
+            computer->start(kIn);
+        },
+        computer);
 }
 
 // The computer listens to a device's output: a new input sequence in the computer's stream for the output's
@@ -94,7 +114,8 @@ void attempt(const std::string& where, const std::string& connection, Connect co
 // for one, reports one place for all of them). A MIDI sequence stays where it is made: the device's own number.
 void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* output, const std::string& name,
                 const std::string& where) {
-    attempt(where, plugText(output) + " -> the computer's new stream \"" + name + "\"", [&] {
+    const std::string connection = plugText(output) + " -> the computer's new stream \"" + name + "\"";
+    attempt(where, connection, [&] {
         VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
         std::vector<UInt32> streams;
         output->getParentDevice()->getStreamingDriverIsochIDs(streams);
@@ -110,18 +131,21 @@ void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* 
                                                    name);
         output->connect(computer->getPlug(id), false);
     });
+    runTheComputer(busManager, where, connection);
 }
 
 // The computer sends to a device's input: a new output stream of its own.
 void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* input, const std::string& name,
                   const std::string& where) {
-    attempt(where, "the computer's new stream \"" + name + "\" -> " + plugText(input), [&] {
+    const std::string connection = "the computer's new stream \"" + name + "\" -> " + plugText(input);
+    attempt(where, connection, [&] {
         VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
         const UInt32 id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kNoStreamNumber, kNoStreamNumber,
                                                    computerDataType(input->getPlugType()), busManager.getSampleRate(),
                                                    0, input->getUniqueStreamEndpointId(), name);
         input->connect(computer->getPlug(id), false);
     });
+    runTheComputer(busManager, where, connection);
 }
 
 class Patcher {

@@ -2,6 +2,7 @@
 // device gets connections: the word-clock master's clock goes to every other device, the computer's audio to
 // each device's first input (MIDI where a device has no audio) and the master's first audio output to the
 // computer. A scenario's patch section (PatchSection.h) sets the rate, the master and the connections instead.
+// The computer runs its streams once a connection to or from it stands, as the menu application runs them.
 #pragma once
 
 #include <vector>
@@ -20,7 +21,8 @@ std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager&
 // Needs two devices. Throws std::runtime_error naming the entry of the patch and what is wrong: a device or plug
 // the studio lacks, devices that cannot run at the rate (named with the rate each keeps), or a connection the
 // enabler refuses, with the enabler's reason ("FILE: patch.connections[1]: KSV Device (0x4C7E1500000000C1) audio
-// out 1 -> the computer's new stream "B": code 1011 (...)"). Other failures of the enabler come as its codes.
+// out 1 -> the computer's new stream "B": code 1011 (...)"; where the bus has no room for the computer's streams,
+// "code 1005 (... Computer (000a270000000001).)"). Other failures of the enabler come as its codes.
 void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& section);
 
 }  // namespace demo

@@ -18,8 +18,9 @@
 // bus manager with setIDeviceObject), 1011 when the bus manager does not keep the file's bus name, 1020 when a device
 // does not take the clock state it was given and 1022 when a clock master does not run at its sample rate (for
 // both, the device is stored on the bus manager with setIDeviceObject first), 1005 when a device finds no bandwidth
-// for its streams (the device stored likewise), and whatever a device, plug or transporter operation raises. A
-// restore that names no device leaves none named from an earlier one.
+// for its streams (the device stored likewise, the computer's own when its streams find none), and whatever a
+// device, plug or transporter operation raises. A restore that names no device leaves none named from an earlier
+// one.
 #pragma once
 
 #include <map>
@@ -157,6 +158,8 @@ public:
     void restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live, LivePlugIndex& livePlugs,
                                 std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
     VelmorTarn::ITarnPlug* findStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, const std::string& endpointId);
+    // Makes the file's plug on the computer's device at the place in its stream the file gives (a MIDI output is
+    // asked for by its number among the stream's MIDI sequences, which the computer lays after the audio ones).
     // Null when the computer's device cannot make a plug of that direction and type.
     VelmorTarn::ITarnPlug* createStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, TarnPlugRead* read,
                                                      UInt32 channel, const std::string& endpointId,

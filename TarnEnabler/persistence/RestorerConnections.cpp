@@ -3,6 +3,8 @@
 // plugs found or made on demand, the devices restarted, and each restored device's word-clock master state set
 // from the connections and checked.
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <utility>
 
 #include "CTarnDevice.h"
@@ -87,6 +89,28 @@ bool isDynamicPlugType(UInt32 type) {
     return type == kPlugTypeAudio || type == kPlugTypeMIDI || type == kPlugTypeWordClock;
 }
 
+// The sequence to ask the computer for when it makes one of its plugs again. The file says where each of the
+// computer's sequences sits in its stream, and for audio that place is what the computer takes. A MIDI output the
+// computer takes by its number among the stream's MIDI sequences instead, and lays after the stream's audio
+// sequences itself, as it did when the connection was made: asked for its place, a MIDI sequence saved right after
+// one audio sequence (place 1) became the stream's second MIDI sequence (place 2), and the stream carried, and held
+// bus bandwidth for, one sequence more than the connections made by hand.
+UInt32 sequenceToAsk(TarnPlugRead& read) {
+    if (read.m_isDestination || read.m_dataType != VelmorTarn::kDataTypeMIDI || read.m_parent == nullptr) {
+        return read.m_sequence;
+    }
+    std::vector<TarnPlugRead*> plugs;
+    read.m_parent->getPlugs(plugs);
+    std::set<UInt32> midiPlaces;
+    for (const TarnPlugRead* plug : plugs) {
+        if (!plug->m_isDestination && plug->m_dataType == VelmorTarn::kDataTypeMIDI &&
+            plug->m_isochID == read.m_isochID) {
+            midiPlaces.insert(plug->m_sequence);
+        }
+    }
+    return static_cast<UInt32>(std::distance(midiPlaces.begin(), midiPlaces.find(read.m_sequence)));
+}
+
 // The computer's stream that a device's output feeds: the one set aside for the device stream the output is
 // sent on, as the computer listens to each of its streams on one channel (and a device numbers the places of each
 // of its streams from 0 again). An output on a stream the device set none aside for: with one id it carries
@@ -168,9 +192,10 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
         startDevice(busManager, device, kInput);
         if (!isLeftOut(device) && sends(device, reads)) startDevice(busManager, device, kOutput);
     }
+    // The computer's streams take their bus bandwidth here: a bus without room for them names the computer.
     if (streamingDriver != nullptr) {
-        streamingDriver->start(kOutput);
-        streamingDriver->start(kInput);
+        startDevice(busManager, streamingDriver, kOutput);
+        startDevice(busManager, streamingDriver, kInput);
     }
 
     setBusManagerClockMaster(busManager, reads);
@@ -331,7 +356,7 @@ VelmorTarn::ITarnPlug* Restorer::createStreamingDriverPlug(VelmorTarn::ITarnDevi
     // The computer makes audio, MIDI and clock streams only; it would answer a status, not a plug id.
     if (!isDynamicPlugType(read->m_plugType)) return nullptr;
     const UInt32 id = computer->addDynamicPlug(read->m_isDestination, read->m_isochID, read->m_plugType,
-                                               read->m_sequence, read->m_subsequence, read->m_dataType,
+                                               sequenceToAsk(*read), read->m_subsequence, read->m_dataType,
                                                read->m_sampleRate, channel, endpointId, name);
     VelmorTarn::ITarnPlug* made = computer->getPlug(id);
     // A later restore finds the plug again by the file's endpoint id.

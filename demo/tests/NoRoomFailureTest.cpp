@@ -1,6 +1,7 @@
-// The demo's failure text of a restore in which a device finds no room on the bus for its streams, or cannot run at
-// the saved rate, names the device the service blames, as the report names devices; without one it is the enabler's
-// text alone.
+// The demo's failure text of a restore in which a device (the computer included) finds no room on the bus for its
+// streams, or cannot run at the saved rate, names the device the service blames, as the report names devices;
+// without one it is the enabler's text alone.
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,25 @@ TEST_F(NoRoomFailure, NamesTheDeviceTheServiceBlamesByNameAndGuid) {
               "code 1005 (Insufficient isochronous channels or bus bandwidth. The bus has no room left for the "
               "streams of Tarn Test Node (4c7e150000000002).)");
     EXPECT_EQ(demo::describeFailure(code, nullptr), "code 1005 (Insufficient isochronous channels or bus bandwidth.)");
+}
+
+// The computer's own streams, which start last, find no room: the computer is named, as the report names it.
+TEST_F(NoRoomFailure, TheComputerWhoseStreamsFindNoRoomIsNamed) {
+    start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    connectStudio();
+    service().saveLastConfiguration();
+    service().disconnectAll();
+    // Another bus client takes every unit; the test devices need none, the computer's output stream some.
+    net().irm().takeBandwidth(net().irm().bandwidthAvailable());
+
+    const ETarnCode code = failureOf([&] { service().loadLastConfiguration(); });
+
+    ASSERT_EQ(code, 1005);
+    char guid[17];
+    std::snprintf(guid, sizeof guid, "%016llx", static_cast<unsigned long long>(fwsim::Computer{}.guid));
+    EXPECT_EQ(demo::describeFailure(code, service().getOffendingDevice()),
+              "code 1005 (Insufficient isochronous channels or bus bandwidth. The bus has no room left for the "
+              "streams of Computer (" + std::string(guid) + ").)");
 }
 
 // A device on the bus that cannot run at the saved rate (one it does not list) is named, not called missing.

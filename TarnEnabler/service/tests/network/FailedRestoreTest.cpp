@@ -2,7 +2,8 @@
 // no channel is free, the kernel refuses a stream, a device does not take its clock state. The network then
 // ends disconnected, as after any refused apply, and what the restore made or changed on the way is given back:
 // the rates of the devices and of the bus, the computer's plugs and the kernel's streams. A hand patch
-// afterwards succeeds.
+// afterwards succeeds. The service names the device to blame where the failure has one: the device whose clock
+// state or rate is wrong, the computer when the bus has no room for its streams.
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -84,14 +85,19 @@ enum class Fault {
     KernelRefusesTheFirstStream,   // the computer's input from A cannot be made
     KernelRefusesTheInputsLayout,  // the computer's input from A is made, then refused when connected
     TheComputerCannotStart,        // every connection made
+    NoBandwidthForTheComputer,     // every connection made; the computer's output stream finds no room
     BStaysClockMaster,             // every connection made; the clock check fails
     AClocksAtAnotherRate,          // every connection made; the rate check fails
 };
+
+// The device the service names for the failure (getOffendingDevice).
+enum class Blamed { Nobody, A, B, TheComputer };
 
 struct FailedRestoreCase {
     const char* name;
     Fault fault;
     ETarnCode code;
+    Blamed blamed;
 };
 
 void PrintTo(const FailedRestoreCase& tested, std::ostream* out) { *out << tested.name; }
@@ -186,6 +192,9 @@ protected:
             case Fault::TheComputerCannotStart:
                 net().streamDevice().failSelector(sd::kStartAudioDevice, kIOReturnNoMemory);
                 break;
+            case Fault::NoBandwidthForTheComputer:
+                net().irm().takeBandwidth(net().irm().bandwidthAvailable());
+                break;
             case Fault::BStaysClockMaster: script(kGuidB).halProperties["IsWordClockMaster"] = "On"; break;
             case Fault::AClocksAtAnotherRate: script(kGuidA).halProperties["ActualSFC"] = "44100"; break;
         }
@@ -197,6 +206,23 @@ protected:
         script(kGuidA).halProperties.erase("ActualSFC");
         script(kGuidB).halProperties.erase("IsWordClockMaster");
         if (fault == Fault::NoChannelForA || fault == Fault::NoChannelForTheComputer) giveBackChannels();
+        if (fault == Fault::NoBandwidthForTheComputer) giveBackBandwidth();
+    }
+    // Another bus client gives back every unit it took.
+    void giveBackBandwidth() {
+        UInt32 old = 0;
+        ASSERT_EQ(net().irm().compareSwap(kBandwidthAvailableOffset, 0, IsochResourceManager::kInitialBandwidth, old),
+                  kIOReturnSuccess);
+        ASSERT_EQ(old, 0u);
+    }
+    VelmorTarn::ITarnDevice* blamed(Blamed who) {
+        switch (who) {
+            case Blamed::Nobody: return nullptr;
+            case Blamed::A: return device(kGuidA);
+            case Blamed::B: return device(kGuidB);
+            case Blamed::TheComputer: return computer();
+        }
+        return nullptr;
     }
 
     std::vector<UInt32> m_taken;
@@ -210,6 +236,7 @@ TEST_P(FailedRestore, GivesBackRatesPlugsAndStreamsAndAHandPatchSucceeds) {
     ASSERT_EQ(before.midiPlugs.size(), 1u);
 
     EXPECT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), c.code);
+    EXPECT_EQ(service().getOffendingDevice(), blamed(c.blamed));
 
     EXPECT_FALSE(anyConnection());
     EXPECT_EQ(leftovers(), before);
@@ -227,15 +254,17 @@ TEST_P(FailedRestore, GivesBackRatesPlugsAndStreamsAndAHandPatchSucceeds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedRestore,
-    testing::Values(FailedRestoreCase{"NoChannelForA", Fault::NoChannelForA, 1012},
-                    FailedRestoreCase{"BRefusesItsFirstInput", Fault::BRefusesItsFirstInput, 1002},
-                    FailedRestoreCase{"BRefusesTheComputersOutput", Fault::BRefusesTheComputersOutput, 1002},
-                    FailedRestoreCase{"NoChannelForTheComputer", Fault::NoChannelForTheComputer, 1012},
-                    FailedRestoreCase{"KernelRefusesTheFirstStream", Fault::KernelRefusesTheFirstStream, 1015},
-                    FailedRestoreCase{"KernelRefusesTheInputsLayout", Fault::KernelRefusesTheInputsLayout, 1002},
-                    FailedRestoreCase{"TheComputerCannotStart", Fault::TheComputerCannotStart, 1002},
-                    FailedRestoreCase{"BStaysClockMaster", Fault::BStaysClockMaster, 1020},
-                    FailedRestoreCase{"AClockedAtAnotherRate", Fault::AClocksAtAnotherRate, 1022}),
+    testing::Values(
+        FailedRestoreCase{"NoChannelForA", Fault::NoChannelForA, 1012, Blamed::Nobody},
+        FailedRestoreCase{"BRefusesItsFirstInput", Fault::BRefusesItsFirstInput, 1002, Blamed::Nobody},
+        FailedRestoreCase{"BRefusesTheComputersOutput", Fault::BRefusesTheComputersOutput, 1002, Blamed::Nobody},
+        FailedRestoreCase{"NoChannelForTheComputer", Fault::NoChannelForTheComputer, 1012, Blamed::Nobody},
+        FailedRestoreCase{"KernelRefusesTheFirstStream", Fault::KernelRefusesTheFirstStream, 1015, Blamed::Nobody},
+        FailedRestoreCase{"KernelRefusesTheInputsLayout", Fault::KernelRefusesTheInputsLayout, 1002, Blamed::Nobody},
+        FailedRestoreCase{"TheComputerCannotStart", Fault::TheComputerCannotStart, 1002, Blamed::Nobody},
+        FailedRestoreCase{"NoBandwidthForTheComputer", Fault::NoBandwidthForTheComputer, 1005, Blamed::TheComputer},
+        FailedRestoreCase{"BStaysClockMaster", Fault::BStaysClockMaster, 1020, Blamed::B},
+        FailedRestoreCase{"AClockedAtAnotherRate", Fault::AClocksAtAnotherRate, 1022, Blamed::A}),
     [](const testing::TestParamInfo<FailedRestoreCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

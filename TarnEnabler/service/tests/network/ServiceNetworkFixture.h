@@ -133,11 +133,13 @@ protected:
         deviceOutput->connect(input, false);
         return input;
     }
-    // The computer's new audio output, connected to a device's input.
+    // The computer's new output in its first stream, connected to a device's input (MIDI as MIDI-conformant data).
     VelmorTarn::ITarnPlug* connectFromComputer(VelmorTarn::ITarnPlug* deviceInput, const std::string& name) {
-        const UInt32 id = computer()->addDynamicPlug(false, 0, deviceInput->getPlugType(), 0xFFFFFFFF, 0xFFFFFFFF,
-                                                     VelmorTarn::kDataTypeRaw, busManager().getSampleRate(), 0,
-                                                     deviceInput->getUniqueStreamEndpointId(), name);
+        const UInt32 type = deviceInput->getPlugType();
+        const UInt32 id = computer()->addDynamicPlug(
+            false, 0, type, 0xFFFFFFFF, 0xFFFFFFFF,
+            type == VelmorTarn::kPlugTypeMIDI ? VelmorTarn::kDataTypeMIDI : VelmorTarn::kDataTypeRaw,
+            busManager().getSampleRate(), 0, deviceInput->getUniqueStreamEndpointId(), name);
         VelmorTarn::ITarnPlug* output = computer()->getPlug(id);
         deviceInput->connect(output, false);
         return output;
