@@ -621,7 +621,7 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit
 // says why, what the person can do about it, and which devices on the other interface the manager does not manage,
 // as the notice of a first load that succeeds does. Yes tries again on a new start, which fails the same way and
 // says so again; No leaves nothing connected, and "Change Sampling Rate..." then says that a rate is changed on a
-// connected studio and how to connect it. Neither answer takes anything of the bus.
+// connected studio and how to connect it, which loads the preset again. Nothing takes anything of the bus.
 TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForSaysWhatCanBeDoneAndNamesTheOtherInterface) {
     // IEEE 1394: 4915 units are free after a reset; the other client holds 3600 of them and channels 0 to 3.
     constexpr UInt32 kFreeUnits = 4915 - 3600;
@@ -667,6 +667,20 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForSaysWhatCanBeDoneAndNamesTh
         EXPECT_EQ(net().irm().bandwidthAvailable(), kFreeUnits);
         EXPECT_FALSE(core.m_busContainer->isConnected());
         EXPECT_TRUE(handedOffConnections().empty());
+
+        // As the refusal says, Automatic Connection Off and then On loads the preset again: the bus has no more room
+        // than before, and the start says so as the first one did.
+        ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(manager.m_StatusAutoConnectOff)));
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(core.m_busContainer, nullptr);
+        ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(manager.m_StatusAutoConnectOn)));
+        ASSERT_TRUE(runUntil(core, [&manager] { return manager.alertPanel() != nullptr; }));
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(manager.alertPanel()->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
+        EXPECT_EQ(manager.alertPanel()->message(), failure);
+        manager.alertPanel()->buttons()[1]->performClick();
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(net().irm().bandwidthAvailable(), kFreeUnits);
         // The journal keeps each alert on a line of its own, its lines joined by " / ".
         const std::string journal = told();
         EXPECT_NE(journal.find(std::regex_replace(failure, std::regex("\n"), " / ")), std::string::npos) << journal;
