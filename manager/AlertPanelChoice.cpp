@@ -54,6 +54,8 @@ constexpr CauseRow kCauses[] = {
     {kNetworkHeldElsewhere, "String.Network.Held"},
     {kNetworkGone, "String.Network.Gone"},
     {kNoticeNoPresetFits, "String.No.Preset.Hint"},
+    // Nothing is connected, so there is no rate to change: how the studio gets connected.
+    {kNotConnected, "String.Rate.Needs.Connection"},
 };
 
 }  // namespace

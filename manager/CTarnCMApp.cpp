@@ -50,7 +50,36 @@ struct LoadJob {
     std::string restoreGUID;
     bool rateWindowOpen = false;
     bool onMainThread = false;
+    bool nameElsewhere = false;  // a failure names the devices on the computer's other interfaces
 };
+
+// The text with the line below it; either alone when the other is empty.
+std::string withLine(const std::string& text, const std::string& line) {
+    if (text.empty() || line.empty()) return text + line;
+    return text + "\n" + line;
+}
+
+// The sentence naming the devices on the computer's other interfaces (empty without any), as the manager names
+// devices among those present (`facts`).
+std::string devicesElsewhere(CTarnCMBusContainer* container, const std::map<UInt64, DeviceFacts>& facts) {
+    if (container == nullptr) return {};
+    try {
+        return otherInterfaceNote(container->devicesOnOtherInterfaces(), facts);
+    } catch (...) {
+        return {};  // a computer that cannot list its interfaces has none to name
+    }
+}
+
+// The same, naming them among the devices the container lists now.
+std::string devicesElsewhere(CTarnCMBusContainer* container) {
+    std::map<UInt64, DeviceFacts> facts;
+    try {
+        if (container != nullptr) facts = deviceFactsOf(*container);
+    } catch (...) {
+        // A device that went away: the others are named by their models alone.
+    }
+    return devicesElsewhere(container, facts);
+}
 
 }  // namespace
 
@@ -392,6 +421,7 @@ void CTarnCMApp::CreateBusContainer(bool loadLast) {
         if (m_busContainer == nullptr) throw std::runtime_error("no bus container");
         m_busEventObserver.setSubject(&m_busContainer->busChangeMux(), true);
         m_lastNotice.clear();  // a new start tells the person again
+        m_elsewhereNamed = false;
         if (!installOneShot(loadLast ? 2.0 : 1.0, loadLast ? loadLastConfiguration : unloadLastConfiguration)) {
             throw std::runtime_error("no timer");
         }
@@ -612,6 +642,18 @@ int translateLoadFailure(ETarnCode value, CTarnCMBusContainer& container, std::s
     return code;
 }
 
+// Why a load that is not a rate change failed; below it, where the bus had no room for the streams, what the person
+// can do about that (make room on the bus, or connect fewer devices in a program that connects them one by one:
+// Yes only loads the same preset again), and the devices on the computer's other interfaces where this load's
+// notice would have named them.
+std::string withWhatCanBeDone(const std::string& why, int code, const LoadJob& job) {
+    std::string message = why;
+    if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>())
+        message = withLine(message, localizedString("String.No.Room.Hint"));
+    if (job.nameElsewhere) message = withLine(message, devicesElsewhere(job.container));
+    return message;
+}
+
 // The load itself, on the worker or (when no thread could be made) on the main thread.
 void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp::LoadState&)) {
     CTarnCMApp::LoadState& state = *job.state;
@@ -637,16 +679,18 @@ void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp:
             code = 1;
         }
         if (failed) {
+            int kind = job.rateWindowOpen ? kAlertRateChangeFailed : kAlertConnectionFailed;
+            if (!job.onMainThread && state.restoringRate) {
+                kind = kAlertRateRestoreFailed;
+                code = 1;
+            }
+            if (kind == kAlertConnectionFailed) message = withWhatCanBeDone(message, code, job);
             state.loading = false;
             {
                 std::lock_guard<std::mutex> lock(state.mutex);
                 state.alertCode = code;
                 state.errorMessage = message;
-                state.alertKind = job.rateWindowOpen ? kAlertRateChangeFailed : kAlertConnectionFailed;
-                if (!job.onMainThread && state.restoringRate) {
-                    state.alertKind = kAlertRateRestoreFailed;
-                    state.alertCode = 1;
-                }
+                state.alertKind = kind;
             }
             state.loadFailed = true;
             state.alertPending = true;
@@ -675,7 +719,9 @@ void* CTarnCMApp::loadConfigRoutineT(void* jobPointer) {
 }
 
 void CTarnCMApp::loadConfigRoutine() {
-    LoadJob job{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindow != nullptr, true};
+    const bool nameElsewhere = loadNamesElsewhere();
+    LoadJob job{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindow != nullptr, true,
+                nameElsewhere};
     runLoad(job, saveHandOff);
     if (m_state->loadFailed.exchange(false)) {
         if (m_pbWindow != nullptr) m_pbWindow->SetProgressCount(0);
@@ -691,6 +737,10 @@ void CTarnCMApp::loadConfigRoutine() {
         m_state->busy = false;
     }
     SetThemeCursor(kThemeArrowCursor);
+}
+
+bool CTarnCMApp::loadNamesElsewhere() {
+    return m_fsWindow == nullptr && !std::exchange(m_elsewhereNamed, true);
 }
 
 void CTarnCMApp::failLoad(bool clearPath) {
@@ -738,8 +788,9 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
             if (m_pbWindow != nullptr) m_pbWindow->ProgressIdle(1);
             m_state->loadFinished = false;
             m_state->loadFailed = false;
-            auto job = std::make_unique<LoadJob>(
-                LoadJob{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindow != nullptr, false});
+            const bool nameElsewhere = loadNamesElsewhere();
+            auto job = std::make_unique<LoadJob>(LoadJob{m_state, m_busContainer, m_configPath, m_sampleRate,
+                                                         m_restoreGUID, m_fsWindow != nullptr, false, nameElsewhere});
             {
                 std::lock_guard<std::mutex> lock(m_state->mutex);
                 m_state->workerRunning = true;
@@ -754,6 +805,7 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
                     std::lock_guard<std::mutex> lock(m_state->mutex);
                     m_state->workerRunning = false;
                 }
+                if (nameElsewhere) m_elsewhereNamed = false;  // the load on this thread names them instead
                 loadConfigRoutine();
             }
             return;
@@ -774,8 +826,9 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
             setAlert(kAlertRateRestoreFailed, 1);
         } else {
             setAlert(kAlertConnectionFailed, 1001);
+            const std::string elsewhere = loadNamesElsewhere() ? devicesElsewhere(m_busContainer) : std::string();
             std::lock_guard<std::mutex> lock(m_state->mutex);
-            m_state->errorMessage = localizedString("String.No.Preset");
+            m_state->errorMessage = withLine(localizedString("String.No.Preset"), elsewhere);
             m_state->reconnect = false;
         }
         failLoad(outShow);
@@ -898,33 +951,16 @@ void CTarnCMApp::tellDevicesNotHeld() {
     } catch (...) {
         // A device that went away: it is named by its model alone.
     }
-    const std::string elsewhere = devicesElsewhere(facts);
+    const std::string elsewhere = devicesElsewhere(m_busContainer, facts);
     if (left.notHeld.empty() && left.refusedRate.empty() && elsewhere.empty()) return;
     tellNotice(kNoticePresetLeavesDevicesOut,
                withLine(presetLeftOutNotice(m_sampleRate, m_configPath, left, facts), elsewhere));
 }
 
 void CTarnCMApp::tellNoPresetFits() {
-    std::map<UInt64, DeviceFacts> facts;
-    try {
-        if (m_busContainer != nullptr) facts = deviceFactsOf(*m_busContainer);
-    } catch (...) {
-    }
-    tellNotice(kNoticeNoPresetFits, withLine(localizedString("String.No.Preset.Hint"), devicesElsewhere(facts)));
-}
-
-std::string CTarnCMApp::devicesElsewhere(const std::map<UInt64, DeviceFacts>& facts) {
-    if (m_busContainer == nullptr) return {};
-    try {
-        return otherInterfaceNote(m_busContainer->devicesOnOtherInterfaces(), facts);
-    } catch (...) {
-        return {};  // a computer that cannot list its interfaces has none to name
-    }
-}
-
-std::string CTarnCMApp::withLine(const std::string& text, const std::string& line) {
-    if (text.empty() || line.empty()) return text + line;
-    return text + "\n" + line;
+    m_elsewhereNamed = true;
+    tellNotice(kNoticeNoPresetFits,
+               withLine(localizedString("String.No.Preset.Hint"), devicesElsewhere(m_busContainer)));
 }
 
 void CTarnCMApp::EndProgress(bool full) {

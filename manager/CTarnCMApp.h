@@ -236,6 +236,9 @@ private:
     // Kind and code only where none is set yet.
     void setAlertDefaults(int kind, int code);
     void failLoad(bool clearPath);
+    // Whether the load about to start names the devices on the computer's other interfaces where it fails: the first
+    // load of a start, not a rate change. Once asked, they count as named.
+    bool loadNamesElsewhere();
     // The display of a load has ended, its progress window closed (withWindow) or without one: what follows the
     // load on the main thread.
     void loadShown(bool withWindow);
@@ -247,11 +250,6 @@ private:
     void tellDevicesNotHeld();
     // After a start that found no preset: what the person can do, and the devices on another interface.
     void tellNoPresetFits();
-    // The sentence naming the devices on the computer's other interfaces (empty without any), as the manager
-    // names devices among those present (`facts`).
-    std::string devicesElsewhere(const std::map<UInt64, DeviceFacts>& facts);
-    // The text with the line below it; either alone when the other is empty.
-    static std::string withLine(const std::string& text, const std::string& line);
     bool installOneShot(double seconds, EventLoopTimerProcPtr proc, EventLoopTimerRef* timer = nullptr);
     // The hand-off file; empty without HOME.
     static std::string handOffPath();
@@ -266,6 +264,9 @@ private:
     bool m_studioConnected = false;      // studioConnected's last answer
     std::string m_noticeText;
     std::string m_lastNotice;      // code and text of the last notice told
+    // The devices on the computer's other interfaces have been named (or a load is under way that names them) since
+    // the bus container was made: a failed load says it where the notice of a load that succeeds would.
+    bool m_elsewhereNamed = false;
     std::vector<EventLoopTimerRef> m_oneShots;  // bus-state and start timers still to fire
     EventHandlerRef m_fsHandler = nullptr;
     EventHandlerRef m_deterHandler = nullptr;

@@ -97,7 +97,7 @@ void CTarnCMApp::OpenFSWindow() {
         return;
     } catch (std::exception& e) {
         code = translateException(e, message);
-        kind = code == 1023 ? kAlertNotConnected : kAlertRateChangeFailed;
+        kind = code == kNotConnected ? kAlertNotConnected : kAlertRateChangeFailed;
     } catch (...) {
         code = 1;
         kind = kAlertRateChangeFailed;

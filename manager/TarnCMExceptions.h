@@ -11,6 +11,7 @@ class ETarnFSNoConnectException : public VelmorTarn::ETarnException {
 public:
     const char* getDescription() const override;
 };
+constexpr int kNotConnected = 1023;
 
 // Code 1025: the same while another application changed the connections.
 class ETarnFSOtherAppException : public VelmorTarn::ETarnException {

@@ -34,7 +34,7 @@ bool isA(const std::exception& e) {
 }
 
 constexpr CodeRow kApplicationCodes[] = {
-    {isA<ETarnFSNoConnectException>, 1023},
+    {isA<ETarnFSNoConnectException>, kNotConnected},
     {isA<ETarnFSOtherAppException>, 1025},
     {isA<ETarnNetworkHeldException>, kNetworkHeldElsewhere},
     {isA<ETarnNetworkGoneException>, kNetworkGone},

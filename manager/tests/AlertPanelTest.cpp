@@ -57,8 +57,11 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         {11, 1035, "String.Rate.Preset.Unreadable.Failed", kOK,
          "The sample rate cannot be changed: the preset \"Studio 48000\" for that rate cannot be read. Nothing was "
          "changed.", ""},
+        // Refused because nothing is connected: the message says how the studio gets connected.
         {8, 1023, "String.without.Device.Failed", kOK,
-         "The sample rate cannot be changed while no device is connected.", ""},
+         "The sample rate cannot be changed while no device is connected.",
+         "The sample rate is changed on a connected studio. To connect it, choose Automatic Connection Off and then "
+         "On, which loads the preset again, or connect the devices with TarnRouta or TarnCoupla."},
         {9, 1, "String.SR.Restore.Failed", kOK, "The previous sample rate could not be restored.", ""},
         {2, 1027, "String.App.Coupla.Failed", kOK, "TarnCoupla cannot be started while TarnRouta is running.", ""},
         {2, 1028, "String.App.Routa.Failed", kOK, "TarnRouta cannot be started while TarnCoupla is running.", ""},

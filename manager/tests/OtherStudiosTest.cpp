@@ -600,7 +600,8 @@ TEST_F(OtherStudiosTest, AFailedFirstLoadNamesThePresetAndWhyAndTheImageShowsWha
 
 // A bus another client holds 1200 units of, whose two VTR08 boards run at S200 (SharedBusStudio.json): the first
 // load truly finds no room for the preset's streams (they need 3844 units of the 3715 free), and the alert says so,
-// naming the board that did not fit by its GUID as well, since both boards read "VTR08". Nothing is shown connected.
+// naming the board that did not fit by its GUID as well, since both boards read "VTR08", and what can be done about
+// it. Nothing is shown connected.
 TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit) {
     startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_SHARED_BUS_STUDIO));
     patchAsTheScenarioSays(TARN_SHARED_BUS_STUDIO);
@@ -610,8 +611,83 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
     EXPECT_EQ(panel->message(), "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the "
-                                "streams of the VTR08 (7a30080000b37e01).");
+                                "streams of the VTR08 (7a30080000b37e01).\nTo make room, free what other programs hold "
+                                "on the bus, or connect fewer devices with TarnRouta or TarnCoupla.");
     EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
+}
+
+// A computer with two interfaces whose first bus another client holds 3600 units of (NoRoomTwoInterfaces.json): the
+// preset the first load chooses needs 1830 units there (its VTR08 sends at S200), and 1315 are free. The failure
+// says why, what the person can do about it, and which devices on the other interface the manager does not manage,
+// as the notice of a first load that succeeds does. Yes tries again on a new start, which fails the same way and
+// says so again; No leaves nothing connected, and "Change Sampling Rate..." then says that a rate is changed on a
+// connected studio and how to connect it, which loads the preset again. Nothing takes anything of the bus.
+TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForSaysWhatCanBeDoneAndNamesTheOtherInterface) {
+    // IEEE 1394: 4915 units are free after a reset; the other client holds 3600 of them and channels 0 to 3.
+    constexpr UInt32 kFreeUnits = 4915 - 3600;
+    const std::string failure =
+        "Insufficient isochronous channels or bus bandwidth.\n"
+        "The bus has no room left for the streams of the VTR08.\n"
+        "To make room, free what other programs hold on the bus, or connect fewer devices with TarnRouta or "
+        "TarnCoupla.\n"
+        "Devices on another FireWire interface are not managed: the ZK16 and the Second.";
+    const std::string connectFirst =
+        "The sample rate is changed on a connected studio. To connect it, choose Automatic Connection Off and then On, "
+        "which loads the preset again, or connect the devices with TarnRouta or TarnCoupla.";
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "Yes" : "No");
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_NO_ROOM_TWO_INTERFACES));
+        CTarnCMAppCtrl manager;
+        startHolding(manager);
+        ASSERT_TRUE(settle(manager));
+        CTarnCMApp& core = *manager.core();
+        for (int start = 0; start < (again ? 2 : 1); ++start) {
+            NSPanel* panel = manager.alertPanel();
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
+            EXPECT_EQ(panel->message(), failure);
+            EXPECT_EQ(net().irm().bandwidthAvailable(), kFreeUnits);
+            EXPECT_EQ(manager.statusItem()->image(), manager.normalImage());
+            panel->buttons()[again && start == 0 ? 0 : 1]->performClick();
+            ASSERT_TRUE(settle(manager));
+        }
+        EXPECT_EQ(manager.alertPanel(), nullptr);
+        ASSERT_NE(core.m_busContainer, nullptr);
+        EXPECT_FALSE(core.m_busContainer->isConnected());
+
+        NSMenu& menu = *manager.m_StatusBarMenu;
+        ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(manager.m_SamplingRateChangeMenu)));
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(core.m_fsWindow, nullptr);
+        ASSERT_NE(manager.alertPanel(), nullptr);
+        EXPECT_EQ(manager.alertPanel()->headline(), localizedString("String.without.Device.Failed"));
+        EXPECT_EQ(manager.alertPanel()->message(), connectFirst);
+        manager.alertPanel()->buttons()[0]->performClick();
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(net().irm().bandwidthAvailable(), kFreeUnits);
+        EXPECT_FALSE(core.m_busContainer->isConnected());
+        EXPECT_TRUE(handedOffConnections().empty());
+
+        // As the refusal says, Automatic Connection Off and then On loads the preset again: the bus has no more room
+        // than before, and the start says so as the first one did.
+        ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(manager.m_StatusAutoConnectOff)));
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(core.m_busContainer, nullptr);
+        ASSERT_TRUE(menu.performActionForItemAtIndex(menu.indexOfItem(manager.m_StatusAutoConnectOn)));
+        ASSERT_TRUE(runUntil(core, [&manager] { return manager.alertPanel() != nullptr; }));
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(manager.alertPanel()->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
+        EXPECT_EQ(manager.alertPanel()->message(), failure);
+        manager.alertPanel()->buttons()[1]->performClick();
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(net().irm().bandwidthAvailable(), kFreeUnits);
+        // The journal keeps each alert on a line of its own, its lines joined by " / ".
+        const std::string journal = told();
+        EXPECT_NE(journal.find(std::regex_replace(failure, std::regex("\n"), " / ")), std::string::npos) << journal;
+        EXPECT_NE(journal.find(connectFirst), std::string::npos) << journal;
+        NSApp->setDelegate(nullptr);
+        closeNetwork();
+    }
 }
 
 // Which preset a rate change loads is the enabler's pairing alone. On the trial studio at 96 kHz the only preset

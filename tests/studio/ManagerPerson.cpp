@@ -1,5 +1,7 @@
 #include "ManagerPerson.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -30,9 +32,11 @@ const std::string kManager = kTools + "/TarnManager.app/Contents/MacOS/TarnManag
 const std::string kRouta = kTools + "/TarnRouta.app/Contents/MacOS/TarnRouta";
 const std::string kCoupla = kTools + "/TarnCoupla.app/Contents/MacOS/TarnCoupla";
 
-std::set<std::string> builtInStudioGuids() {
+std::set<std::string> builtInStudioGuids() { return studioGuids(kStudioScenario); }
+
+std::set<std::string> studioGuids(const std::string& scenario) {
     std::set<std::string> found;
-    const std::string text = readFile(kStudioScenario);
+    const std::string text = readFile(scenario);
     const std::regex pattern("\"guid\"\\s*:\\s*\"0[xX]([0-9A-Fa-f]+)\"");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
         found.insert(guidText((*it)[1].str()));
@@ -40,11 +44,16 @@ std::set<std::string> builtInStudioGuids() {
     return found;
 }
 
-std::string ManagerPerson::startDaemon() {
-    m_studio = builtInStudioGuids();
-    if (m_studio.size() < 3) return kStudioScenario + " holds fewer than three devices";
-    m_daemon.emplace(Process::withOutputPipe({TARN_SIMD_PROGRAM}, m_session.programEnvironment(),
-                                             m_session.log("tarn-simd")));
+std::string ManagerPerson::startDaemon(const std::string& scenario) {
+    const std::string studio = scenario.empty() ? kStudioScenario : scenario;
+    m_studio = studioGuids(studio);
+    if (m_studio.size() < 3) return studio + " holds fewer than three devices";
+    std::vector<std::string> environment = m_session.programEnvironment();
+    if (!scenario.empty()) {
+        std::erase_if(environment, [](const std::string& entry) { return entry.rfind("TARN_SIM_SCENARIO=", 0) == 0; });
+        environment.push_back("TARN_SIM_SCENARIO=" + scenario);
+    }
+    m_daemon.emplace(Process::withOutputPipe({TARN_SIMD_PROGRAM}, environment, m_session.log("tarn-simd")));
     const std::string startLine = m_daemon->readLine(kStartMs);
     if (startLine.rfind("tarn-simd: serving ", 0) != 0) return "the daemon did not start: " + startLine;
     if (startLine.find(m_session.studioSocket()) == std::string::npos)
@@ -128,6 +137,44 @@ std::string ManagerPerson::restoredAgain() {
         return "the restored network is not the studio with its connections: " + readFile(m_session.handOff());
     if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
         return "a window of the connection manager stays:\n" + m_session.windowList();
+    return {};
+}
+
+namespace {
+
+// The file's inode number; 0 for no file. A save puts a new file in place of the old one (it writes one beside it
+// and renames it over the old), so each save gives the hand-off file another number.
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+}  // namespace
+
+void ManagerPerson::expectRestart() {
+    m_handOffWrites->written();
+    m_handOffWrites->forget();
+    m_handOffBefore = inodeOf(m_session.handOff());
+}
+
+std::string ManagerPerson::restartedWithoutLoading() {
+    // Two saves, each a new file in place; the names written say nothing of how many, as one save writes the name
+    // more than once.
+    int saves = 0;
+    const auto savedTwice = [&] {
+        const ino_t now = inodeOf(m_session.handOff());
+        if (now != m_handOffBefore) {
+            ++saves;
+            m_handOffBefore = now;
+        }
+        return saves >= 2;
+    };
+    if (!m_handOffWrites->waitUntil(savedTwice, kRestoreMs)) {
+        return "the connection manager did not make its bus container again (the hand-off file saved " +
+               std::to_string(saves) + " times)";
+    }
+    m_handOffWrites->written();
+    m_handOffWrites->forget();
     return {};
 }
 

@@ -27,8 +27,9 @@ class ManagerPerson {
 public:
     explicit ManagerPerson(StudioSession& session) : m_session(session) {}
 
-    // The daemon, as `make studio` starts it: the built-in studio on the session's socket. Empty, else why not.
-    std::string startDaemon();
+    // The daemon, as `make studio` starts it: the built-in studio on the session's socket, or the studio of the
+    // scenario file given. Empty, else why not.
+    std::string startDaemon(const std::string& scenario = {});
     // A user who connects automatically and has answered the start-up questions before, new to the menu
     // application: `make studio` gives them the studio's last configuration, as a person's HOME gets it.
     std::string prepareUser();
@@ -46,6 +47,14 @@ public:
     // The restore that "Automatic Connection On" begins (after expectLoad): the load ended with the studio's
     // connections in the hand-off file, and no window of the manager left. Empty, else why not.
     std::string restoredAgain();
+
+    // From now on the hand-off file's writes are followed: the alert of a failed load is about to be answered.
+    void expectRestart();
+    // The restart that acknowledging the alert of a failed load with No begins (after expectRestart): the manager
+    // gives its bus container up, writing the hand-off file with the network disconnected, and a second later, its
+    // container made again, writes it once more; it loads nothing. Until then it lists no devices, and its status
+    // menu offers no "Change Sampling Rate...". Empty, else why not.
+    std::string restartedWithoutLoading();
 
     // Whether the manager is idle as far as a person can see: no progress window and no alert of it on screen.
     bool idle();
@@ -99,6 +108,8 @@ private:
     // handle: its state check's write, once there is one.
     std::uint64_t m_resetsHandled = 0;
     std::optional<FileEvents> m_handOffWrites;
+    // The hand-off file as expectRestart found it (its inode number), and as a restart's saves left it since.
+    ino_t m_handOffBefore = 0;
 };
 
 // The stage's programs and the built-in studio's devices, the computer's among them.
@@ -106,5 +117,7 @@ extern const std::string kManager;
 extern const std::string kRouta;
 extern const std::string kCoupla;
 std::set<std::string> builtInStudioGuids();
+// The devices of a scenario file, the computers' among them.
+std::set<std::string> studioGuids(const std::string& scenario);
 
 }  // namespace studiotest

@@ -1,10 +1,17 @@
 // The connection manager's status menu after a change on the bus: the manager keeps its menu closed until its state
 // check a few seconds after the change has run, and a person's choice waits for that check's end (the hand-off file
-// it writes), then clicks once.
+// it writes), then clicks once. And the manager on a computer with two interfaces whose first bus another client
+// holds too much of for the preset's streams: what it tells the person on the way from the failed first load to the
+// sample-rate window, with the network as it was.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "ManagerPerson.h"
 #include "StudioFixture.h"
+#include "StudioHandOff.h"
+#include "StudioNetwork.h"
 #include "fwsim/daemon/SimClient.h"
 
 using namespace studiotest;
@@ -39,6 +46,78 @@ TEST_F(ManagerStatusMenu, AChoiceRightAfterABusResetWaitsForTheManagersCheckAndC
         << "\"Change Sampling Rate...\" opened no sample-rate window:\n"
         << windowList();
     EXPECT_EQ(failuresToldBy(manager), std::vector<std::string>{});
+}
+
+// The X11 keysym of Tab: it moves the keyboard from an alert's default button to the one beside it.
+constexpr std::uint32_t kKeyTab = 0xff09;
+
+class ManagerOnAFullBus : public StudioFixture {
+protected:
+    ManagerOnAFullBus() : StudioFixture(std::string(TARN_STUDIO_ARTIFACTS) + "-full-bus"), m_person(*this) {}
+
+    // The alert of the manager that says `text`, once it is on screen and has the keyboard; an id of 0 when not.
+    XWindow alertSaying(pid_t manager, const std::string& text) {
+        if (!m_x->waitUntil([&] { return told(manager, text); }, kWindowMs)) return {};
+        const XWindow alert = m_x->waitForWindow(
+            [&](const XWindow& w) { return w.pid == manager && w.title == kManagerTitle; }, kWindowMs);
+        if (alert.id == 0 || !m_x->shown(alert, kWindowMs) || !activate(alert)) return {};
+        return alert;
+    }
+
+    ManagerPerson m_person;
+};
+
+TEST_F(ManagerOnAFullBus, AFailedFirstLoadSaysWhatCanBeDoneAndTheRateWindowHowToConnect) {
+    ASSERT_EQ(m_person.startDaemon(std::string(TARN_STUDIO_SOURCE_DIR) + "/manager/tests/NoRoomTwoInterfaces.json"),
+              "");
+    ASSERT_EQ(m_person.prepareUser(), "");
+    ASSERT_EQ(m_person.startManager(), "");
+    const pid_t manager = m_person.manager().pid();
+
+    // The first load fails for want of room: why, what can be done, and the devices on the other interface.
+    const std::string failed =
+        std::string(kManagerTitle) +
+        ": The preset \"Studio 48000\" could not be loaded. Try again? / Insufficient isochronous channels or bus "
+        "bandwidth. / The bus has no room left for the streams of the VTR08. / To make room, free what other "
+        "programs hold on the bus, or connect fewer devices with TarnRouta or TarnCoupla. / Devices on another "
+        "FireWire interface are not managed: the ZK16 and the Second.";
+    const XWindow question = alertSaying(manager, failed);
+    ASSERT_NE(question.id, 0u) << "the manager did not say why its first load failed: "
+                               << testing::PrintToString(toldBy(manager)) << "\n" << windowList();
+    screenshot("1-first-load-failed");
+    const NetworkSnapshot afterTheFailure = NetworkSnapshot::of(studioSocket());
+
+    // No: the keyboard from Yes, the default, to No beside it, and Space presses it. The manager makes its bus
+    // container again and loads nothing.
+    m_person.expectRestart();
+    m_x->typeKey(kKeyTab);
+    ASSERT_TRUE(m_x->settled(question, kWindowMs));
+    m_x->typeText(" ");
+    ASSERT_TRUE(m_x->waitUntil([&] { return m_person.idle(); }, kWindowMs)) << windowList();
+    ASSERT_EQ(m_person.restartedWithoutLoading(), "");
+
+    // The sample-rate window is refused while nothing is connected, saying how the studio gets connected.
+    ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
+    const std::string refused =
+        std::string(kManagerTitle) +
+        ": The sample rate cannot be changed while no device is connected. / The sample rate is changed on a "
+        "connected studio. To connect it, choose Automatic Connection Off and then On, which loads the preset again, "
+        "or connect the devices with TarnRouta or TarnCoupla.";
+    const XWindow refusal = alertSaying(manager, refused);
+    ASSERT_NE(refusal.id, 0u) << "the manager did not refuse the rate window saying how to connect: "
+                              << testing::PrintToString(toldBy(manager)) << "\n" << windowList();
+    screenshot("2-rate-refused");
+    m_x->typeKey(kKeyReturn);
+    ASSERT_TRUE(m_x->waitUntil([&] { return m_person.idle(); }, kWindowMs)) << windowList();
+    EXPECT_FALSE(windowOf(manager, [](const XWindow& w) { return w.title == "Sampling Rate"; }).has_value())
+        << "a sample-rate window opened";
+
+    // The network as the failure left it (what the bus holds, every plug register), and nothing handed off as
+    // connected; the person was told the two alerts and nothing more.
+    const NetworkSnapshot now = NetworkSnapshot::of(studioSocket());
+    EXPECT_EQ(now, afterTheFailure) << now.changesSince(afterTheFailure);
+    EXPECT_TRUE(Configuration::of(handOff()).links.empty()) << readFile(handOff());
+    EXPECT_EQ(toldBy(manager), (std::vector<std::string>{failed, refused}));
 }
 
 }  // namespace
