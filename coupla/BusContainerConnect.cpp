@@ -189,8 +189,6 @@ private:
 
 void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITarnDevice* streamingDriver, bool,
                                                        unsigned int audioStream, unsigned int midiStream) {
-    ChannelMap inputMap = channelMapOf(device, true);
-    ChannelMap outputMap = channelMapOf(device, false);
     const UInt32 rate = getSampleRate();
     TarnTrace("Connecting device %s\n", device->getNameString(VelmorTarn::kNameStringModel).c_str());
     streamingDriver->stop(true);
@@ -200,6 +198,10 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
     const UInt32 ownRate = ownRateOf(device);
     setNetworkRate(device, rate);
     TarnTrace("CTarnBusContainer::connectDeviceToStreamingDriver: Set sample rate %u\n", rate);
+    // The channels to join are those the device has at the network's rate: a device may run another plug layout
+    // there (a studio KSV has two audio channels each way at 88.2 and 96 kHz, four below).
+    ChannelMap inputMap = channelMapOf(device, true);
+    ChannelMap outputMap = channelMapOf(device, false);
 
     UInt32 clockPlug = kNoSequence;
     try {

@@ -121,8 +121,8 @@ TEST_F(CouplaAfterTheNetworkWent, ADevicesConnectSaysTheNetworkHasNotAnswered) {
     choose(kGuidA, true);
 
     EXPECT_FALSE(device(kGuidA)->isConnected());
-    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device Tarn Test Node: The simulated "
-                                                        "FireWire network has not answered."});
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device Tarn Test Node (4c7e150000000001): "
+                                                        "The simulated FireWire network has not answered."});
 }
 
 }  // namespace
