@@ -1,8 +1,9 @@
 // The menu application on generated studios, patched first as their scenario says: its start (the bus container,
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
 // device exactly when one slows others, naming the devices its speed check blames; then each device, chosen in its
-// Devices menu, joins the computer or is refused only where the judge says the streams of the join do not fit,
-// in a window that names it and the cause; after a join the judge's sum for the bus is what the bus has taken;
+// Devices menu, joins the computer or is refused, for the rate where it does not run at the network's and otherwise
+// only where the judge says the streams of the join do not fit, in a window that names it and the cause; a
+// refusal leaves the bus holding what it held; after a join the judge's sum for the bus is what the bus has taken;
 // the devices joined before keep their links and the bus what it held. Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
@@ -36,8 +37,6 @@ const char* const kSlowDeviceWarning =
     "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce the number of "
     "channels that can transmitted between the two devices. For best results connect the S200 device at the end of "
     "the chain.";
-// A device's model name among its name strings.
-constexpr unsigned kModelNameString = 2;
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
 
@@ -138,13 +137,18 @@ protected:
         m_container->busManagers().front()->getDeviceList(devices, false);
         return devices;
     }
-    // A join is refused only for want of room on the bus, where the streams it asks for (those running with the
-    // device's and the computer's as the join made them) do not fit, in a window that names the device as its menu
-    // entry does.
-    void expectRefusedForWantOfRoom(const std::string& said, VelmorTarn::ITarnDevice& joining,
-                                    const ComputerStreams& computer, UInt32 rate) {
-        const std::string named = "Errors connecting device " + joining.getNameString(kModelNameString) +
-                                  ": Device '" + item(joining.getGUID()).label().toStdString() + "'\n ";
+    // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
+    // of room on the bus, where the streams it asks for (those running with the device's and the computer's as the
+    // join made them) do not fit; in a window that names the device as its menu entry does.
+    void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
+                                   VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate) {
+        const std::string label = item(joining.getGUID()).label().toStdString();
+        const std::string caption = "Errors connecting device " + label + ": ";
+        if (!holdsRate(candidate.kind->rates, static_cast<int>(rate))) {
+            EXPECT_EQ(said, caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
+            return;
+        }
+        const std::string named = caption + "Device '" + label + "'\n ";
         const bool noRoom = said == named + VelmorTarn::ETarnDeviceNoResources().getDescription() ||
                             said == named + VelmorTarn::ETarnNoIsochChannels().getDescription();
         if (!noRoom) {
@@ -220,7 +224,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedForWantOfRoom(said.front(), *joining, computer, networkRate);
+            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
             EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "
