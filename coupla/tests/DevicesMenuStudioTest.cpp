@@ -174,7 +174,8 @@ TEST_F(DevicesMenuOnStudio, TheWarningGivesTheSpeedTheSlowDeviceHas) {
     for (const auto& [speed, mbps] : cases) {
         SCOPED_TRACE(mbps);
         start(fwsim::SimNetwork::withComputerAnd(
-            fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB, .speed = speed, .modelName = "Tape Remote"},
+            fwsim::TestNode{.guid = kGuidA},
+            fwsim::TestNode{.guid = kGuidB, .speed = speed, .modelName = "Tape Remote"},
             fwsim::TestNode{.guid = kGuidC}));
         {
             S200WarningChecker checker(m_container.get(), m_service);

@@ -1,10 +1,11 @@
 // The menu application on generated studios, patched first as their scenario says: its start (the bus container,
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
-// device exactly when one slows others, giving its speed and naming the devices its speed check blames; then each device, chosen in its
-// Devices menu, joins the computer or is refused, for the rate where it does not run at the network's and otherwise
-// only where the judge says the streams of the join do not fit, in a window that names it and the cause; a
-// refusal leaves the bus holding what it held; after a join the judge's sum for the bus is what the bus has taken;
-// the devices joined before keep their links and the bus what it held. Every alert names its cause.
+// device exactly when one slows others, giving its speed and naming the devices its speed check blames; then each
+// device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
+// network's and otherwise only where the judge says the streams of the join do not fit, in a window that names it
+// and the cause; a refusal leaves the bus holding what it held; after a join the judge's sum for the bus is what
+// the bus has taken; the devices joined before keep their links and the bus what it held. Every alert names its
+// cause.
 #include <algorithm>
 #include <filesystem>
 #include <map>
