@@ -36,8 +36,9 @@ OSStatus CCoreSpace::SetSFC(bool input, UInt32 id, UInt32 rate, CGenericTranspor
     if (OSStatus status = m_pPlugLayoutTable->GetVTRSFCList(input, id, rates); status != noErr) return status;
     if (Lists(rates, rate)) return m_pSyncSpace->SetSFC(syncOut, rate, t);
 
-    // Another plug layout runs at that rate: the device switches first, then the mapping and the init entries
-    // follow the new layout. Nothing goes back when a later step fails: the device is on the new layout.
+    // Another plug layout runs at that rate: the device switches first, then the mapping, the init entries and the
+    // channel maps follow the new layout. Nothing goes back when a later step fails: the device is on the new
+    // layout.
     UInt32 layout = 0;
     if (OSStatus status = m_pPlugLayoutTable->FirstPlugLayoutSupportingSFC(layout, rate); status != noErr) {
         return status;
@@ -46,6 +47,7 @@ OSStatus CCoreSpace::SetSFC(bool input, UInt32 id, UInt32 rate, CGenericTranspor
     if (OSStatus status = m_pPlugLayoutTable->SetCurrentPlugLayout(layout); status != noErr) return status;
     if (OSStatus status = t->InitialiseIsochIDMappingTable(); status != noErr) return status;
     if (OSStatus status = t->KSVCreateInitEntryTable(); status != noErr) return status;
+    if (OSStatus status = t->FollowPlugLayoutChannels(); status != noErr) return status;
 
     if (OSStatus status = m_pPlugLayoutTable->GetSyncOutID(&syncOut); status != noErr) return status;
     if (m_pSyncSpace->GetSynchSrcSFC(syncOut, &current) != noErr) current = 0;

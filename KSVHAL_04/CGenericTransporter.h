@@ -140,6 +140,10 @@ public:
     OSStatus RecoverDefaultParameters();
     // Sizes the two channel maps (every channel selected) and fills the plug identifiers.
     OSStatus InitializeChannelMap();
+    // After the device switched its plug layout: the channel maps hold the new layout's audio channels (those
+    // kept keep their selection, those gained are selected) and the input MIDI identifiers follow its input
+    // audio channels.
+    OSStatus FollowPlugLayoutChannels();
     // Asks for as many output audio sequences as the output selection reaches.
     OSStatus SetOutputSequencesFromChanMask();
 
@@ -185,6 +189,10 @@ public:
     static const HALPropertyList::PROPERTYTABLE m_CGTPropertyTable[];
     static const UInt32 m_numCGTProperties;
     void setupPlugHALIDMaps();
+    // The current layout's audio channels: the output port 0's audio sequences, the input streams carrying audio.
+    OSStatus LayoutAudioChannelCounts(UInt32& inputCount, UInt32& outputCount);
+    // The input MIDI plugs' identifiers, keyed after the input audio channels.
+    void keyInputMIDIPlugIds(UInt32 inputCount);
     // The stored identifier (the null UUID for an absent key); a random one for a type outside the four.
     std::string lookupPlugHALID(PLUG_HALID_LOOKUP_TYPE type, UInt32 key);
 

@@ -1,5 +1,7 @@
 // CGenericTransporter: the HAL property table and its dispatch, the channel maps set up at the claim, and the
 // stable identifiers of the plugs.
+#include <vector>
+
 #include <QString>
 #include <QUuid>
 
@@ -124,28 +126,67 @@ bool CGenericTransporter::SetHALProperty(const std::string& name, const std::str
     return handled;
 }
 
-OSStatus CGenericTransporter::InitializeChannelMap() {
-    UInt32 outputCount = 0;
+OSStatus CGenericTransporter::LayoutAudioChannelCounts(UInt32& inputCount, UInt32& outputCount) {
     UInt32 inputStreams = 0;
     if (OSStatus status = GetMaxSequences(false, 0, kAudio, &outputCount); status != noErr) return status;
     if (OSStatus status = GetMaxIsochChannels(true, &inputStreams); status != noErr) return status;
     // Every input stream carries one sequence: the audio ones are the input audio channels, as many as the
     // device's audio input plugs. The output MIDI ports tell nothing of them (a MIDI interface sends on four
     // and receives one audio channel beside one MIDI port).
-    UInt32 inputCount = 0;
+    inputCount = 0;
     for (UInt32 stream = 0; stream < inputStreams; ++stream) {
         UInt32 audio = 0;
         if (OSStatus status = GetMaxSequences(true, stream, kAudio, &audio); status != noErr) return status;
         inputCount += audio;
     }
+    return noErr;
+}
+
+void CGenericTransporter::keyInputMIDIPlugIds(UInt32 inputCount) {
+    insertAll(ksvhal::kInputMIDIPlugIds, inputCount,
+              [&](UInt32 k, QUuid id) { m_plugHALIDMaps.insertIntoInMIDIMap(k, id); });
+}
+
+OSStatus CGenericTransporter::InitializeChannelMap() {
+    UInt32 inputCount = 0;
+    UInt32 outputCount = 0;
+    if (OSStatus status = LayoutAudioChannelCounts(inputCount, outputCount); status != noErr) return status;
     m_inputChannelMap.setMaxChanCount('A', inputCount);
     m_outputChannelMap.setMaxChanCount('A', outputCount);
     m_inputChannelMap.setSelChanCount('A', inputCount);
     m_outputChannelMap.setSelChanCount('A', outputCount);
     SetOutputSequencesFromChanMask();
     setupPlugHALIDMaps();
-    insertAll(ksvhal::kInputMIDIPlugIds, inputCount,
-              [&](UInt32 k, QUuid id) { m_plugHALIDMaps.insertIntoInMIDIMap(k, id); });
+    keyInputMIDIPlugIds(inputCount);
+    return noErr;
+}
+
+namespace {
+
+// The map holds count audio channels: those it keeps keep their selection, those it gains are selected, as every
+// channel is when the device is claimed.
+void resizeKeepingSelection(ChannelMap& map, UInt32 count) {
+    UInt32 kept = 0;
+    try {
+        kept = map.getMaxChanCount('A');
+    } catch (const ChannelMap::EInvalidChanType&) {
+        // A map not sized yet gains every channel.
+    }
+    map.setMaxChanCount('A', count);
+    std::vector<ChannelMap::Channel>& channels = map.getChanContainerForType('A');
+    for (UInt32 channel = kept; channel < channels.size(); ++channel) channels[channel].selected = true;
+}
+
+}  // namespace
+
+OSStatus CGenericTransporter::FollowPlugLayoutChannels() {
+    UInt32 inputCount = 0;
+    UInt32 outputCount = 0;
+    if (OSStatus status = LayoutAudioChannelCounts(inputCount, outputCount); status != noErr) return status;
+    resizeKeepingSelection(m_inputChannelMap, inputCount);
+    resizeKeepingSelection(m_outputChannelMap, outputCount);
+    SetOutputSequencesFromChanMask();
+    keyInputMIDIPlugIds(inputCount);
     return noErr;
 }
 

@@ -15,6 +15,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "NetworkPresence.h"
 #include "Saver.h"
 #include "TarnTrace.h"
 
@@ -138,11 +139,40 @@ QString CTarnBusContainer::rateRefusedBy(VelmorTarn::ITarnDevice* device) {
     }
 }
 
-bool CTarnBusContainer::saveConfiguration(const QString& path, SaveRefusal* refusal) {
-    if (refusal != nullptr) *refusal = SaveRefusal::None;
+bool CTarnBusContainer::networkPresent() const { return !m_networkGone && fireWireNetworkPresent(); }
+
+std::string CTarnBusContainer::configurationToSave(bool keptWhenGone) {
+    std::string text;
     try {
-        std::string text;
         m_cms->getConfiguration(text);
+    } catch (...) {
+        // The devices cannot be read once the network went, but what was connected then is still what the kept
+        // configuration says. While the network is there, a configuration that cannot be read makes the kept one
+        // stale.
+        if (networkPresent()) {
+            m_lastLiveConfiguration.reset();
+            throw;
+        }
+        if (!keptWhenGone || !m_lastLiveConfiguration) throw;
+        TarnTrace("CTarnBusContainer::saveConfiguration: the network is gone; the configuration read last is saved\n");
+        return *m_lastLiveConfiguration;
+    }
+    m_lastLiveConfiguration = text;
+    return text;
+}
+
+bool CTarnBusContainer::saveConfiguration(const QString& path, SaveRefusal* refusal) {
+    return writeConfiguration(path, refusal, true);
+}
+
+bool CTarnBusContainer::writeConfiguration(const QString& path, SaveRefusal* refusal, bool keptWhenGone) {
+    if (refusal != nullptr) *refusal = SaveRefusal::None;
+    // A configuration that could not be had because the network went: the person is told so.
+    const auto unreadable = [&] {
+        if (refusal != nullptr && !networkPresent()) *refusal = SaveRefusal::NetworkGone;
+    };
+    try {
+        const std::string text = configurationToSave(keptWhenGone);
         Saver saver(path);
         if (saver.save(QString::fromStdString(text))) return true;
         const SaveRefusal why = saver.lockedOrReadOnly() ? SaveRefusal::LockedOrReadOnly
@@ -155,10 +185,13 @@ bool CTarnBusContainer::saveConfiguration(const QString& path, SaveRefusal* refu
                                                        : "cannot be written");
     } catch (ETarnCode code) {
         TarnTrace("CTarnBusContainer::saveConfiguration: failed - OSStatus = %ld\n", code);
+        unreadable();
     } catch (const std::exception& e) {
         TarnTrace("CTarnBusContainer::saveConfiguration: failed - %s\n", e.what());
+        unreadable();
     } catch (...) {
         TarnTrace("CTarnBusContainer::saveConfiguration: failed - unknown exception\n");
+        unreadable();
     }
     return false;
 }
@@ -170,7 +203,7 @@ void CTarnBusContainer::SaveConfigurationForExtensions() {
         return;
     }
     // The other applications must never find a stale configuration: the live one, or nothing.
-    if (!saveConfiguration(path)) SaveNoConfigurationForExtensions();
+    if (!writeConfiguration(path, nullptr, false)) SaveNoConfigurationForExtensions();
 }
 
 void CTarnBusContainer::SaveNoConfigurationForExtensions() {

@@ -9,6 +9,7 @@
 // channel). The first plug made for a stream lets the computer pick it, the later plugs join it.
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ void giveRateBack(ITarnDevice* device, UInt32 own) {
     } catch (...) {
         TarnTrace("CTarnBusContainer::giveRateBack: the device could not be set to its own rate %u again\n",
                   static_cast<unsigned>(own));
+    }
+}
+
+// The computer streams again as it did before a join that was refused before anything was made for the device. A
+// failure to start is only traced: the person is to learn why the device was refused.
+void restartAfterRefusal(ITarnDevice* streamingDriver) {
+    try {
+        streamingDriver->start(true);
+        streamingDriver->start(false);
+    } catch (...) {
+        TarnTrace("CTarnBusContainer::connectDeviceToStreamingDriver: the computer's streams did not start again\n");
     }
 }
 
@@ -189,25 +201,38 @@ private:
 
 void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITarnDevice* streamingDriver, bool,
                                                        unsigned int audioStream, unsigned int midiStream) {
-    ChannelMap inputMap = channelMapOf(device, true);
-    ChannelMap outputMap = channelMapOf(device, false);
     const UInt32 rate = getSampleRate();
     TarnTrace("Connecting device %s\n", device->getNameString(VelmorTarn::kNameStringModel).c_str());
+    const UInt32 ownRate = ownRateOf(device);
     streamingDriver->stop(true);
     streamingDriver->stop(false);
-    if (isIsochChanShared(device)) midiStream = audioStream;
     m_driverStreams.clear();
-    const UInt32 ownRate = ownRateOf(device);
-    setNetworkRate(device, rate);
-    TarnTrace("CTarnBusContainer::connectDeviceToStreamingDriver: Set sample rate %u\n", rate);
+    std::optional<ChannelMap> inputMap;
+    std::optional<ChannelMap> outputMap;
+    try {
+        if (isIsochChanShared(device)) midiStream = audioStream;
+        setNetworkRate(device, rate);
+        TarnTrace("CTarnBusContainer::connectDeviceToStreamingDriver: Set sample rate %u\n", rate);
+        // The channels to join are those the device has at the network's rate: a device may run another plug
+        // layout there (a studio KSV has two audio channels each way at 88.2 and 96 kHz, four below).
+        inputMap.emplace(channelMapOf(device, true));
+        outputMap.emplace(channelMapOf(device, false));
+    } catch (...) {
+        // Refused before anything was made for it (a rate it cannot run at): the device runs at its own rate
+        // again and the computer sends and hears the devices connected before as it did, on the channels and the
+        // bandwidth it held.
+        giveRateBack(device, ownRate);
+        restartAfterRefusal(streamingDriver);
+        throw;
+    }
 
     UInt32 clockPlug = kNoSequence;
     try {
         device->start(false);
         enumAndCreatePlugsWithChannelMap(device, streamingDriver, false, audioStream, VelmorTarn::kPlugTypeAudio,
-                                         VelmorTarn::kDataTypeIEC60958, &outputMap, true);
+                                         VelmorTarn::kDataTypeIEC60958, &*outputMap, true);
         enumAndCreatePlugsWithChannelMap(device, streamingDriver, true, audioStream, VelmorTarn::kPlugTypeAudio,
-                                         VelmorTarn::kDataTypeIEC60958, &inputMap, false);
+                                         VelmorTarn::kDataTypeIEC60958, &*inputMap, false);
         enumAndCreatePlugs(device, streamingDriver, false, midiStream, VelmorTarn::kPlugTypeMIDI,
                            VelmorTarn::kDataTypeMIDI, 0, 0, true);
         enumAndCreatePlugs(device, streamingDriver, true, midiStream, VelmorTarn::kPlugTypeMIDI,

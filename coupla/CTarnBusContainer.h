@@ -118,11 +118,13 @@ public:
     // Configurations: the last one (at start), a file or template (the File menu, the presets), a file saved.
     void loadLastConfiguration();
     void loadConfiguration(const QString& path, bool isTemplate);
-    // Why a save did not replace a file that is there: this process may not write it (it is locked or read-only),
-    // or may write but not read it where saving needs both (write-only).
-    enum class SaveRefusal { None, LockedOrReadOnly, WriteOnly };
+    // Why a save did not write the file: this process may not write a file there (it is locked or read-only), or
+    // may write but not read it where saving needs both (write-only); or the FireWire network is gone and no
+    // configuration of it was read while it was there.
+    enum class SaveRefusal { None, LockedOrReadOnly, WriteOnly, NetworkGone };
     // False, after a trace, when the live configuration could not be written to the file; `refusal`, when given,
-    // then says whether and why a file there was refused.
+    // then says whether and why. After the FireWire network went, the configuration written is the one last read
+    // while it was there (nothing can have changed it since), when there is one.
     bool saveConfiguration(const QString& path, SaveRefusal* refusal = nullptr);
     // Why a configuration or template file cannot be loaded onto the network as it is now: the enabler's code the
     // load would end with (1021 for a file the service refuses: unreadable, not UTF-8, holding a NUL character, not
@@ -179,6 +181,13 @@ public:
 private:
     // Hears the end of the network from now on (NetworkEnd.h).
     void watchTheNetworksEnd();
+    // Whether the FireWire network is still there: its end was not heard and the computer still lists a controller.
+    bool networkPresent() const;
+    // The configuration to save: the live one, kept as the network's last; after the network went, with
+    // keptWhenGone, the one kept. Throws what the service throws when there is none.
+    std::string configurationToSave(bool keptWhenGone);
+    // saveConfiguration; only with keptWhenGone does a save after the network went write the configuration kept.
+    bool writeConfiguration(const QString& path, SaveRefusal* refusal, bool keptWhenGone);
     // The computer's streams of the connection being made, by direction and key (toward the device, where the
     // computer sends: a stream index; from the device: the device's own stream); none (kNoStreamNumber) until the
     // first plug of the stream lets the computer pick it.
@@ -208,4 +217,6 @@ private:
     BusEventObserver m_busEventObserver;
     std::unique_ptr<NetworkEnd> m_networkEnd;  // made once the bus managers are, gone before them
     std::map<std::pair<bool, unsigned int>, UInt32> m_driverStreams;
+    // The live configuration as last read while the network was there; none while it cannot be read.
+    std::optional<std::string> m_lastLiveConfiguration;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "CTarnBusContainer.h"
@@ -117,6 +118,14 @@ QString ConnectionMenuDeviceListItem::label() {
 
 void ConnectionMenuDeviceListItem::readLabel() { m_plainLabel = deviceLabel(*m_device); }
 
+QString ConnectionMenuDeviceListItem::shownLabel() {
+    try {
+        return label();
+    } catch (...) {
+        return m_connectionMenu->labelOf(*this);  // a device that cannot be read now keeps the name it showed
+    }
+}
+
 void ConnectionMenuDeviceListItem::enableByConnectionRule(bool connected) {
     bool mayConnect = !connected;
     if (m_onlySingleDeviceConnect) mayConnect = mayConnect && m_connectionMenu->getConnectedItems() == 0;
@@ -184,7 +193,9 @@ void ConnectionMenuDeviceListItem::connectDevice() {
         return VelmorTarn::translateConnectFailure(failure, label().toStdString());
     };
     bool joined = false;
-    reportingFailures("Errors connecting device " + QString::fromStdString(name), QString(), describe, [&] {
+    const QScopedValueRollback<bool> joining(m_joining, true);
+    // The window names the device as its entry does: of several devices of one model, the one that failed.
+    reportingFailures("Errors connecting device " + shownLabel(), QString(), describe, [&] {
         m_inputChannelMap = readInputMap();
         m_outputChannelMap = readOutputMap();
         std::cout << "connecting device " << name << " to streaming driver\n" << std::flush;
@@ -202,7 +213,7 @@ void ConnectionMenuDeviceListItem::connectDevice() {
 void ConnectionMenuDeviceListItem::disconnectDevice() {
     const std::string name = m_device->getNameString(kModelName);
     std::cout << "Disconnecting device " << name << "from all connected devices\n" << std::flush;
-    reportingFailures("Errors disconnecting device " + QString::fromStdString(name), tr("Unknown error."),
+    reportingFailures("Errors disconnecting device " + shownLabel(), tr("Unknown error."),
                       VelmorTarn::translateException,
                       [&] { m_busContainer->disconnectFromAll(m_device, m_streamingDriverDevice); });
     afterDisconnect();
@@ -233,7 +244,10 @@ void ConnectionMenuDeviceListItem::registerDump() {
 }
 
 void ConnectionMenuDeviceListItem::deviceStateChange() {
-    if (m_busContainer->isLoading()) {
+    // While a load or this item's own join changes the device, its channels are only noted: the device may change
+    // its channels as it is set to the network's rate (a KSV switches its plug layout), and joining it again in
+    // the middle of the join would take down the links the join is making.
+    if (m_busContainer->isLoading() || m_joining) {
         m_inputChannelMap = readInputMap();
         m_outputChannelMap = readOutputMap();
         return;

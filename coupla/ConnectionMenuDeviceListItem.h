@@ -61,6 +61,8 @@ public:
     void readLabel();
     // The label read last.
     const QString& plainLabel() const { return m_plainLabel; }
+    // label(), or, when the device cannot be read now, the label it showed last.
+    QString shownLabel();
     void deviceStateChange();
     void startClockCheck();
     void stopClockCheck();
@@ -121,6 +123,8 @@ private:
     VelmorTarn::ItCMS* m_cms;
     bool m_onlySingleDeviceConnect = false;
     bool m_clockWarningShown = false;
+    // While the item joins its device to the computer: the device's state changes are the join's own.
+    bool m_joining = false;
     QTimer* m_clockCheckTimer = nullptr;
     QString m_plainLabel;
 

@@ -12,6 +12,7 @@
 #include "ErrorTexts.h"
 #include "ItCMS.h"
 #include "MainMenu.h"
+#include "NetworkPresence.h"
 #include "WarningDialogImplementation.h"
 
 namespace {
@@ -132,6 +133,8 @@ void MainMenu::doSave(const QString& path) {
         message += QLatin1Char('\n') + tr("The file is locked or read-only.");
     if (refusal == CTarnBusContainer::SaveRefusal::WriteOnly)
         message += QLatin1Char('\n') + tr("The file can be written but not read, and saving it needs both.");
+    // Nothing of the network could be read: its end, not the file, is why.
+    if (refusal == CTarnBusContainer::SaveRefusal::NetworkGone) message += QLatin1Char('\n') + networkSilentText();
     showWarning(tr("Save configuration failed"), message);
 }
 

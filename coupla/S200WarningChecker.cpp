@@ -1,7 +1,9 @@
 #include "S200WarningChecker.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include <QObject>
@@ -20,9 +22,14 @@ namespace {
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
 
-// One bus's devices as the speed judgement reads them, and what it found: the devices that slow others, named.
-// A failing speed or node-id query escapes, ending the check.
-slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& devices, QStringList& slowing) {
+// The speed the message names when nothing slower is found: the text as it has always read.
+constexpr std::uint32_t kNamedSpeed = 200;
+
+// One bus's devices as the speed judgement reads them, and what it found: the devices that slow others, named, and
+// the slowest speed a slowed device is reached at, which is the speed of the slowest device on its path (lowered,
+// never raised, in `slowest`). A failing speed or node-id query escapes, ending the check.
+slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& devices, QStringList& slowing,
+                                 std::optional<std::uint32_t>& slowest) {
     std::uint32_t computerSpeed = 0;
     bool computerFound = false;
     std::vector<slow_chain::ChainDevice> nodes;
@@ -44,6 +51,10 @@ slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& de
     }
     const slow_chain::SlowDevices found = slow_chain::findSlowDevices(computerSpeed, nodes);
     for (std::size_t index : found.slowing) slowing << deviceLabel(*listed[index]);
+    for (std::size_t index : found.slowed) {
+        const std::uint32_t speed = nodes[index].pathSpeed;
+        if (!slowest || speed < *slowest) slowest = speed;
+    }
     return found;
 }
 
@@ -59,20 +70,26 @@ void S200WarningChecker::busChangeEvent() {
         m_devices.clear();
         m_mismatchFound = false;
         QStringList slowing;
+        std::optional<std::uint32_t> slowest;
         for (VelmorTarn::ITarnBusManager* busManager : m_busContainer->busManagers()) {
             std::vector<VelmorTarn::ITarnDevice*> devices;
             busManager->getDeviceList(devices, false);
             m_devices.insert(devices.begin(), devices.end());
             // A path slower than both the device and the computer could talk at: a slower device lies on it.
-            if (judgeBus(devices, slowing).any()) m_mismatchFound = true;
+            if (judgeBus(devices, slowing, slowest).any()) m_mismatchFound = true;
         }
         std::swap(m_devices, m_lastDevices);
         if (m_mismatchFound && !m_warningShown) {
-            // The message, then the slower devices that can be named, on one line: the window has room for one.
+            // The message names the speed the slow device truly has (of several, the slowest, which the paths
+            // behind it run at), then the slower devices that can be named, on one line: the window has room for
+            // one.
             QString message = QObject::tr(
                 "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce "
                 "the number of channels that can transmitted between the two devices. For best results connect "
                 "the S200 device at the end of the chain.");
+            const std::uint32_t speed = slowest.value_or(kNamedSpeed);
+            if (speed != kNamedSpeed)
+                message.replace(QStringLiteral("S%1").arg(kNamedSpeed), QStringLiteral("S%1").arg(speed));
             if (!slowing.isEmpty()) message += "\n" + slowing.join(", ");
             WarningDialogImplementation::createWarningDialog(QObject::tr("Device Configuration Warning"))
                 ->addMessage(message);

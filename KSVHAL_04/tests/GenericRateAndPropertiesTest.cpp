@@ -232,4 +232,37 @@ TEST_F(GenericRate, TheInputAudioChannelsAreTheInputStreamsThatCarryAudio) {
     }
 }
 
+// A rate of the studio set's other layout switches the device to it, and the channel maps follow the layout the
+// device now runs: two audio channels each way at 88.2 and 96 kHz, four again at 44.1 and 48 kHz. A channel the
+// map keeps keeps its selection, one it gains is selected (as every channel is at the claim); the input MIDI plug's
+// identifier follows the input audio channels.
+TEST_F(GenericRate, TheChannelMapsFollowThePlugLayoutARateSwitchesTo) {
+    startClaimed();
+    ASSERT_TRUE(t().SetHALProperty("selInputChanMask", "X-XX"));
+    ASSERT_TRUE(t().SetHALProperty("selOutputChanMask", "XX-X"));
+    struct Step {
+        UInt32 rate;
+        UInt32 layout;
+        const char* inputMask;
+        const char* inputSelection;
+        const char* outputMask;
+        const char* outputSelection;
+    };
+    const Step steps[] = {{96000, 1, "AA", "X-", "AA", "XX"},
+                          {88200, 1, "AA", "X-", "AA", "XX"},
+                          {48000, 0, "AAAA", "X-XX", "AAAA", "XXXX"},
+                          {88200, 1, "AA", "X-", "AA", "XX"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.rate);
+        ASSERT_EQ(t().SetSFC(false, 0, step.rate), noErr);
+        EXPECT_EQ(dev().quadlet(ksv_at::ncWindow(ksv::kCurrentPlugLayout)), step.layout);
+        EXPECT_EQ(read("audioInputChanMask"), step.inputMask);
+        EXPECT_EQ(read("selInputChanMask"), step.inputSelection);
+        EXPECT_EQ(read("audioOutputChanMask"), step.outputMask);
+        EXPECT_EQ(read("selOutputChanMask"), step.outputSelection);
+        const auto inputAudio = static_cast<UInt32>(std::strlen(step.inputMask));
+        EXPECT_EQ(t().getPlugHALID(true, 1, 0, 0, inputAudio), "{dfee4d50-6879-11da-9dfa-000a9567373a}");
+    }
+}
+
 }  // namespace

@@ -55,7 +55,8 @@ TEST_F(DevicesMenu, ListsEachDeviceOnceByItsLabelAndLeavesTheHiddenModelOut) {
 }
 
 // Two devices nobody named read alike ("KSV Device (KSV)" twice): the GUID tells them apart, in the Devices menu
-// and in a refusal that names the device; a device named otherwise, or alone of its label, reads as before.
+// and in a refusal that names the device, its caption too; a device named otherwise, or alone of its label, reads
+// as before.
 TEST_F(DevicesMenu, TellsDevicesThatReadAlikeApartByTheirGUIDs) {
     bus0->devices.clear();
     for (const auto& [guid, userName] : std::vector<std::pair<UInt64, std::string>>{
@@ -71,7 +72,7 @@ TEST_F(DevicesMenu, TellsDevicesThatReadAlikeApartByTheirGUIDs) {
     // Refused for want of bandwidth: the message names the one that could not join.
     bus0->devices[2]->failingSampleRate = 1005;
     item(0x4C7E15F0000B0103).connectDevice();
-    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Errors connecting device KSV Device",
+    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Errors connecting device KSV Device (KSV) (4c7e15f0000b0103)",
                                                  "Device 'KSV Device (KSV) (4c7e15f0000b0103)'\n " +
                                                      std::string(VelmorTarn::ETarnDeviceNoResources().getDescription())}}));
 

@@ -206,8 +206,8 @@ public:
     UInt32 modelID = 1;
     UInt32 nextStream = 20;
     VelmorTarn::Subject stateChange;
-    UInt32 maxBusSpeed = 2;  // S400
-    UInt32 pathSpeed = 2;
+    UInt32 maxBusSpeed = 400;  // Mbit/s
+    UInt32 pathSpeed = 400;
     bool failingSpeedQuery = false;
     bool connected = false;
     bool connectedOverride = false;  // isConnected answers `connected` instead of looking at the plugs

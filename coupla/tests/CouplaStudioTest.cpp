@@ -121,8 +121,62 @@ TEST_F(CouplaAfterTheNetworkWent, ADevicesConnectSaysTheNetworkHasNotAnswered) {
     choose(kGuidA, true);
 
     EXPECT_FALSE(device(kGuidA)->isConnected());
-    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device Tarn Test Node: The simulated "
-                                                        "FireWire network has not answered."});
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device Tarn Test Node (4c7e150000000001): "
+                                                        "The simulated FireWire network has not answered."});
+}
+
+// File > Save configuration after the network went. The configuration that was connected, read while the network
+// was there, is written as it was; where none was read before the network went, the warning says that the network
+// has not answered rather than leaving the person with the path alone.
+class SavingAfterTheNetworkWent : public MenusOnStudioFixture {
+protected:
+    SavingAfterTheNetworkWent() {
+        platform::answerer::reset();
+        // A KSV and a QD4, whose configuration cannot be read from the devices once the network is gone.
+        startStudio(fwsim::SimNetwork::fromScenarioText(
+            R"({ "name": "Two devices", "controllers": [ { "computer": { "guid": "0x000A270000130000", "speed": 400 },
+                 "nodes": [ { "model": "ksv", "guid": "0x4C7E15F000130001", "speed": 400 },
+                            { "model": "hb7", "guid": "0x4C7E1500000D1301", "speed": 400,
+                              "params": { "profile": "qd4" } } ] } ] })"));
+        buildMainMenu();
+    }
+    ~SavingAfterTheNetworkWent() override { platform::answerer::reset(); }
+    // File > Save configuration..., the file dialog answered with the path.
+    void saveAs(const std::string& path) {
+        platform::answerer::queue(platform::Answer::file(path));
+        m_mainMenu->fileMenu()->actions().at(1)->trigger();
+    }
+};
+
+TEST_F(SavingAfterTheNetworkWent, WritesTheConfigurationThatWasConnected) {
+    for (UInt64 guid : {0x4C7E15F000130001ull, 0x4C7E1500000D1301ull}) choose(guid, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const std::string whileThere = home() + "/Tarn/connected.tnc";
+    saveAs(whileThere);
+    ASSERT_NE(fileText(whileThere).find("model=\"QD4\""), std::string::npos);
+    closeNetwork();
+    pump();
+
+    const std::string afterwards = home() + "/Tarn/after.tnc";
+    saveAs(afterwards);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_TRUE(fileText(afterwards) == fileText(whileThere))
+        << "the file saved after the network went is not the configuration connected: " << fileText(afterwards).size()
+        << " characters against " << fileText(whileThere).size();
+}
+
+TEST_F(SavingAfterTheNetworkWent, WithoutAConfigurationReadBeforeItSaysTheNetworkHasNotAnswered) {
+    closeNetwork();
+    pump();
+
+    const std::string path = home() + "/Tarn/after.tnc";
+    saveAs(path);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Save configuration failed: Failed to save the configuration "
+                                                        "to file path:\n" + path +
+                                                        "\nThe simulated FireWire network has not answered."});
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -134,11 +134,15 @@ TEST_F(StateChange, WhileAConfigurationLoadsOnlyTheMapsAreRefreshed) {
     EXPECT_TRUE(reconnects().empty());
 }
 
-const Warning kSpeedWarning{
-    "Device Configuration Warning",
-    "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce the number of "
-    "channels that can transmitted between the two devices. For best results connect the S200 device at the end of "
-    "the chain."};
+// The slow-device warning naming the speed of the slow device (Mbit/s).
+Warning speedWarning(int mbps) {
+    const std::string speed = "S" + std::to_string(mbps);
+    return {"Device Configuration Warning",
+            "An slower device (" + speed + ") has been connected between two higher speed devices.\nThis will reduce "
+            "the number of channels that can transmitted between the two devices. For best results connect the " +
+                speed + " device at the end of the chain."};
+}
+const Warning kSpeedWarning = speedWarning(200);
 
 class BusSpeed : public DevicesMenuFixture {};
 
@@ -148,20 +152,32 @@ TEST_F(BusSpeed, WarnsOnceWhenAPathIsSlowerThanTheDeviceAndNeverComparesTheCompu
     EXPECT_TRUE(warnings().empty());
 
     FakeDevice& b = bus0->addDevice("B", kGuidB);
-    b.pathSpeed = 1;
+    b.pathSpeed = 200;
     bus0->busChange.raiseEvent();
     EXPECT_EQ(warnings(), std::vector<Warning>{kSpeedWarning});
     closeWarnings();
 
     bus0->devices.pop_back();
     bus0->busChange.raiseEvent();
-    bus0->addDevice("B", kGuidB).pathSpeed = 1;
+    bus0->addDevice("B", kGuidB).pathSpeed = 200;
     bus0->busChange.raiseEvent();
     EXPECT_TRUE(warnings().empty());
 }
 
+// The warning names the speed the bus reaches the slowed device at, which is the slow device's: S200 as the text
+// has always read, another speed as it is.
+TEST_F(BusSpeed, TheWarningNamesTheSpeedOfTheSlowDevice) {
+    for (const UInt32 speed : {100u, 200u}) {
+        SCOPED_TRACE(speed);
+        deviceA->pathSpeed = speed;
+        S200WarningChecker checker(&container(), &service);
+        EXPECT_EQ(warnings(), std::vector<Warning>{speedWarning(static_cast<int>(speed))});
+        closeWarnings();
+    }
+}
+
 TEST_F(BusSpeed, AFailingSpeedQueryEndsTheCheckWithoutAWarning) {
-    deviceA->pathSpeed = 1;
+    deviceA->pathSpeed = 200;
     deviceA->failingSpeedQuery = true;
     S200WarningChecker checker(&container(), &service);
     EXPECT_TRUE(warnings().empty());

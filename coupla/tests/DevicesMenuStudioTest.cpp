@@ -2,6 +2,8 @@
 // connects and disconnects a device through its submenu; a slow device in the middle of the chain is reported.
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -27,10 +29,14 @@ constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
 constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
 constexpr UInt64 kGuidD = 0x4C7E150000000004ull;
 
-const std::string kSpeedWarning =
-    "Device Configuration Warning: An slower device (S200) has been connected between two higher speed devices.\n"
-    "This will reduce the number of channels that can transmitted between the two devices. For best results connect "
-    "the S200 device at the end of the chain.";
+// The slow-device warning as the journal hears it, naming the speed of the slow device (Mbit/s).
+std::string speedWarning(int mbps) {
+    const std::string speed = "S" + std::to_string(mbps);
+    return "Device Configuration Warning: An slower device (" + speed + ") has been connected between two higher "
+           "speed devices.\nThis will reduce the number of channels that can transmitted between the two devices. "
+           "For best results connect the " + speed + " device at the end of the chain.";
+}
+const std::string kSpeedWarning = speedWarning(200);
 
 class DevicesMenuOnStudio : public SimulatedStudioFixture {
 protected:
@@ -146,6 +152,8 @@ TEST_F(DevicesMenuOnStudio, TheDevicesOnAnotherInterfaceAreNamedAsNotManaged) {
     EXPECT_EQ(entries().size(), 5u) << "not said once after a bus change";
 }
 
+// An S200 and an S100 device between S400 ones: both are named, and the speed the message gives is the slower's,
+// at which the devices behind both are reached.
 TEST_F(DevicesMenuOnStudio, SlowDevicesBetweenFastOnesAreReportedOncePerRunByTheirNames) {
     start(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA},
@@ -154,10 +162,30 @@ TEST_F(DevicesMenuOnStudio, SlowDevicesBetweenFastOnesAreReportedOncePerRunByThe
         fwsim::TestNode{.guid = kGuidC}));
     S200WarningChecker checker(m_container.get(), m_service);
     EXPECT_TRUE(checker.warningShown());
-    EXPECT_EQ(shownWarnings(), std::vector<std::string>{kSpeedWarning + "\nSlow Rack, Slower Rack"});
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{speedWarning(100) + "\nSlow Rack, Slower Rack"});
     net().resetBus();
     pump();
     EXPECT_EQ(speedWarnings(), 1);
+}
+
+// One slow device between S400 ones: the message gives the speed it has, S200 as it always read, S100 as it is.
+TEST_F(DevicesMenuOnStudio, TheWarningGivesTheSpeedTheSlowDeviceHas) {
+    const std::pair<fwsim::Speed, int> cases[] = {{fwsim::Speed::S100, 100}, {fwsim::Speed::S200, 200}};
+    for (const auto& [speed, mbps] : cases) {
+        SCOPED_TRACE(mbps);
+        start(fwsim::SimNetwork::withComputerAnd(
+            fwsim::TestNode{.guid = kGuidA},
+            fwsim::TestNode{.guid = kGuidB, .speed = speed, .modelName = "Tape Remote"},
+            fwsim::TestNode{.guid = kGuidC}));
+        {
+            S200WarningChecker checker(m_container.get(), m_service);
+            EXPECT_EQ(shownWarnings(), std::vector<std::string>{speedWarning(mbps) + "\nTape Remote"});
+        }
+        closeShownWarnings();
+        m_container.reset();
+        VelmorTarn::releaseCMS();
+        m_service = nullptr;
+    }
 }
 
 // The nine-device studio of S400 nodes, its VTR08 (whose link runs at S200) in the middle of the chain or at its

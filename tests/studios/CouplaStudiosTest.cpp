@@ -1,9 +1,11 @@
 // The menu application on generated studios, patched first as their scenario says: its start (the bus container,
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
-// device exactly when one slows others, naming the devices its speed check blames; then each device, chosen in its
-// Devices menu, joins the computer or is refused only where the judge says the streams of the join do not fit,
-// in a window that names it and the cause; after a join the judge's sum for the bus is what the bus has taken;
-// the devices joined before keep their links and the bus what it held. Every alert names its cause.
+// device exactly when one slows others, giving its speed and naming the devices its speed check blames; then each
+// device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
+// network's and otherwise only where the judge says the streams of the join do not fit, in a window that names it
+// and the cause; a refusal leaves the bus holding what it held; after a join the judge's sum for the bus is what
+// the bus has taken; the devices joined before keep their links and the bus what it held. Every alert names its
+// cause.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -30,14 +32,15 @@
 namespace tarn_test::studios {
 namespace {
 
-// The slow-device warning's caption and its text, before the devices it names.
+// The slow-device warning's caption and its text, before the devices it names, for a slow device of that speed
+// (Mbit/s).
 const char* const kSlowDeviceCaption = "Device Configuration Warning";
-const char* const kSlowDeviceWarning =
-    "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce the number of "
-    "channels that can transmitted between the two devices. For best results connect the S200 device at the end of "
-    "the chain.";
-// A device's model name among its name strings.
-constexpr unsigned kModelNameString = 2;
+std::string slowDeviceWarning(int mbps) {
+    const std::string speed = "S" + std::to_string(mbps);
+    return "An slower device (" + speed + ") has been connected between two higher speed devices.\nThis will reduce "
+           "the number of channels that can transmitted between the two devices. For best results connect the " +
+           speed + " device at the end of the chain.";
+}
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
 
@@ -138,13 +141,18 @@ protected:
         m_container->busManagers().front()->getDeviceList(devices, false);
         return devices;
     }
-    // A join is refused only for want of room on the bus, where the streams it asks for (those running with the
-    // device's and the computer's as the join made them) do not fit, in a window that names the device as its menu
-    // entry does.
-    void expectRefusedForWantOfRoom(const std::string& said, VelmorTarn::ITarnDevice& joining,
-                                    const ComputerStreams& computer, UInt32 rate) {
-        const std::string named = "Errors connecting device " + joining.getNameString(kModelNameString) +
-                                  ": Device '" + item(joining.getGUID()).label().toStdString() + "'\n ";
+    // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
+    // of room on the bus, where the streams it asks for (those running with the device's and the computer's as the
+    // join made them) do not fit; in a window that names the device as its menu entry does.
+    void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
+                                   VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate) {
+        const std::string label = item(joining.getGUID()).label().toStdString();
+        const std::string caption = "Errors connecting device " + label + ": ";
+        if (!holdsRate(candidate.kind->rates, static_cast<int>(rate))) {
+            EXPECT_EQ(said, caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
+            return;
+        }
+        const std::string named = caption + "Device '" + label + "'\n ";
         const bool noRoom = said == named + VelmorTarn::ETarnDeviceNoResources().getDescription() ||
                             said == named + VelmorTarn::ETarnNoIsochChannels().getDescription();
         if (!noRoom) {
@@ -181,7 +189,11 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
     } else {
         ASSERT_EQ(atStart.size(), 1u) << testing::PrintToString(atStart);
         const std::vector<VelmorTarn::ITarnDevice*> blamed = blamedBySpeedCheck();
-        std::string expected = std::string(kSlowDeviceCaption) + ": " + kSlowDeviceWarning;
+        // The speed it gives is the slow device's: of several, the slowest, the speed the devices behind it are
+        // reached at.
+        int slowest = slow.culprits.front()->speed;
+        for (const StudioDevice* culprit : slow.culprits) slowest = std::min(slowest, culprit->speed);
+        std::string expected = std::string(kSlowDeviceCaption) + ": " + slowDeviceWarning(slowest);
         for (std::size_t i = 0; i < blamed.size(); ++i) {
             expected += (i == 0 ? "\n" : ", ") + deviceLabel(*blamed[i]).toStdString();
             const StudioDevice* named = studio().device(blamed[i]->getGUID());
@@ -220,7 +232,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedForWantOfRoom(said.front(), *joining, computer, networkRate);
+            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
             EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "
