@@ -1,17 +1,19 @@
 // The cost of enumerating a studio and of applying a saved configuration with the service, on simulated studios
 // of 2, 8 and 32 devices (the apply also on a full bus of 62) in virtual time (the simulator's delays off), so
 // the time measured is the enabler's own CPU time plus the in-process simulator's bookkeeping. Each run reports
-// the bus transactions by kind (read from the nodes' logs), the protocol's minimum for the same work and their
-// ratio, the CPU time per device, and the CPU time against the bus time the transactions take at 100 us each;
+// the bus transactions by kind (read from the nodes' logs) next to the protocol's minimum of that kind for the same
+// work ("<kind>_min"), the totals and their ratio, the CPU time per device, and the CPU time against the bus time the transactions take at 100 us each;
 // the apply also the calls into the computer's stream device and, per device, the calls into the devices'
 // transporters, a figure that unlike the CPU time is the same on every run. The instructions per device come
 // from apply-instructions.sh beside this file, which runs this benchmark under callgrind.
 //
 // The minimum of an enumeration: the bus manager's read of BUS_MANAGER_ID for its topology snapshot, and per
 // device its ROM read whole (the header with the bus information block in one block, the rest in blocks of
-// max_rec), its register address map in one block, one swap that claims it.
-// The minimum of an apply: one swap per change to a resource register, and one read of each register the
-// computer swaps that it has not swapped itself in this bus generation.
+// max_rec), its register address map in one block, one read of the rate the test node keeps (its transporter's
+// streams start at it), one swap that claims it.
+// The minimum of an apply: one swap per change to a resource register, one read of each register the computer
+// swaps that it has not swapped itself in this bus generation, and one write of each test node's rate register
+// whose value the apply changed (compared before and after).
 //
 // The studio is a chain: every device's first audio output feeds the next device's first input, the first
 // device clocks every other one, sends to the computer and the computer sends to the last. Before each apply
@@ -43,6 +45,7 @@
 #include "TarnTestRoot.h"
 #include "TestTransporter.h"
 #include "TestTransporters.h"
+#include "fwsim/devices/testnode/TestNodeModel.h"
 #include "fwsim/testing/SimNetwork.h"
 
 namespace {
@@ -81,37 +84,61 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Bus transactions by kind (fwsim::txKindName).
+using ByKind = std::map<std::string, UInt64>;
+
+std::string kindName(fwsim::TxKind kind) { return fwsim::txKindName(kind); }
+
 // The bus transactions every node logged, by kind.
-std::map<std::string, UInt64> transactionsByKind(fwsim::SimNetwork& net) {
-    std::map<std::string, UInt64> byKind;
+ByKind transactionsByKind(fwsim::SimNetwork& net) {
+    ByKind byKind;
     for (fwsim::Node* node : net.bus().nodes()) {
-        for (const fwsim::LoggedTransaction& t : node->log()) ++byKind[fwsim::txKindName(t.kind)];
+        for (const fwsim::LoggedTransaction& t : node->log()) ++byKind[kindName(t.kind)];
     }
     return byKind;
 }
 
-UInt64 total(const std::map<std::string, UInt64>& byKind) {
+UInt64 total(const ByKind& byKind) {
     UInt64 sum = 0;
     for (const auto& [kind, count] : byKind) sum += count;
     return sum;
 }
 
-// The fewest transactions an enumeration of the network's devices can take (see the top of the file).
-UInt64 enumerationMinimum(fwsim::SimNetwork& net) {
+void add(ByKind& to, const ByKind& more) {
+    for (const auto& [kind, count] : more) to[kind] += count;
+}
+
+// The fewest transactions of each kind an enumeration of the network's devices can take (see the top of the file).
+ByKind enumerationMinimum(fwsim::SimNetwork& net) {
     constexpr UInt32 kHeadQuadlets = 5;  // ROM header and bus information block
-    UInt64 minimum = 1;                  // BUS_MANAGER_ID
+    ByKind minimum{{kindName(fwsim::TxKind::ReadQuadlet), 1}};  // BUS_MANAGER_ID
     for (fwsim::Node* node : net.bus().nodes()) {
         if (node == net.bus().nodes().front()) continue;  // the computer
         const UInt32 perRead = node->maxRec() == 0 ? 1 : (2u << node->maxRec()) / 4;
         const auto quadlets = static_cast<UInt32>(node->configRom().size());
         const UInt32 rest = quadlets > kHeadQuadlets ? quadlets - kHeadQuadlets : 0;
-        minimum += 1 + (rest + perRead - 1) / perRead + 1 + 1;
+        minimum[kindName(fwsim::TxKind::ReadBlock)] += 1 + (rest + perRead - 1) / perRead + 1;  // ROM, address map
+        minimum[kindName(fwsim::TxKind::ReadQuadlet)] += 1;                                      // the kept rate
+        minimum[kindName(fwsim::TxKind::Lock64)] += 1;                                           // the claim
     }
     return minimum;
 }
 
-// The fewest transactions the apply's resource-register traffic can take (see the top of the file).
-UInt64 applyMinimum(fwsim::SimNetwork& net, const std::set<UInt64>& heldBefore) {
+// The rate each test node keeps in its rate register, by GUID.
+std::map<UInt64, UInt32> keptRates(fwsim::SimNetwork& net) {
+    std::map<UInt64, UInt32> rates;
+    for (fwsim::Node* node : net.bus().nodes()) {
+        if (const auto* testNode = dynamic_cast<const fwsim::TestNodeModel*>(node->model())) {
+            rates[node->guid()] = testNode->sampleRate();
+        }
+    }
+    return rates;
+}
+
+// The fewest transactions of each kind the apply can take (see the top of the file), from the logs since the
+// registers the computer held and the rates the test nodes kept were noted.
+ByKind applyMinimum(fwsim::SimNetwork& net, const std::set<UInt64>& heldBefore,
+                    const std::map<UInt64, UInt32>& ratesBefore) {
     UInt64 swaps = 0;
     std::set<UInt64> unknown;
     for (fwsim::Node* node : net.bus().nodes()) {
@@ -121,7 +148,14 @@ UInt64 applyMinimum(fwsim::SimNetwork& net, const std::set<UInt64>& heldBefore) 
             if (!heldBefore.contains(t.offset)) unknown.insert(t.offset);
         }
     }
-    return swaps + unknown.size();
+    UInt64 rateChanges = 0;
+    for (const auto& [guid, rate] : keptRates(net)) {
+        const auto before = ratesBefore.find(guid);
+        if (before == ratesBefore.end() || before->second != rate) ++rateChanges;
+    }
+    return {{kindName(fwsim::TxKind::Lock32), swaps},
+            {kindName(fwsim::TxKind::ReadQuadlet), unknown.size()},
+            {kindName(fwsim::TxKind::WriteQuadlet), rateChanges}};
 }
 
 // The resource registers the computer swapped in the logs so far (so holds the value of).
@@ -135,14 +169,26 @@ std::set<UInt64> swappedRegisters(fwsim::SimNetwork& net) {
     return swapped;
 }
 
-void reportTraffic(benchmark::State& state, const std::map<std::string, UInt64>& byKind, UInt64 minimum,
-                   double cpuSeconds, double devices, const char* per) {
+// Each kind of transaction seen or needed, next to its minimum; the totals and their ratio.
+void reportTraffic(benchmark::State& state, const ByKind& byKind, const ByKind& minimumByKind, double cpuSeconds,
+                   double devices, const char* per) {
     const double runs = static_cast<double>(state.iterations());
-    for (const auto& [kind, count] : byKind) state.counters[kind + per] = static_cast<double>(count) / runs;
+    std::set<std::string> kinds;
+    for (const ByKind* counts : {&byKind, &minimumByKind}) {
+        for (const auto& [kind, count] : *counts) kinds.insert(kind);
+    }
+    for (const std::string& kind : kinds) {
+        const auto seen = byKind.find(kind);
+        const auto needed = minimumByKind.find(kind);
+        state.counters[kind + per] = seen == byKind.end() ? 0.0 : static_cast<double>(seen->second) / runs;
+        state.counters[kind + "_min" + per] =
+            needed == minimumByKind.end() ? 0.0 : static_cast<double>(needed->second) / runs;
+    }
     const double measured = static_cast<double>(total(byKind));
+    const double minimum = static_cast<double>(total(minimumByKind));
     state.counters[std::string("tx") + per] = measured / runs;
-    state.counters[std::string("min") + per] = static_cast<double>(minimum) / runs;
-    state.counters["tx/min"] = minimum == 0 ? 0.0 : measured / static_cast<double>(minimum);
+    state.counters[std::string("min") + per] = minimum / runs;
+    state.counters["tx/min"] = minimum == 0 ? 0.0 : measured / minimum;
     state.counters["cpu_us/device"] = cpuSeconds / runs / devices * 1e6;
     state.counters["cpu/bus"] = measured == 0 ? 0.0 : cpuSeconds / (measured * kBusSecondsPerTransaction);
 }
@@ -181,8 +227,8 @@ public:
 
     // The enumeration's figures.
     double enumerationCpuSeconds = 0;
-    std::map<std::string, UInt64> enumerationTraffic;
-    UInt64 enumerationMinimumTx = 0;
+    ByKind enumerationTraffic;
+    ByKind enumerationMinimumTx;
 
     VelmorTarn::ItCMS& service() { return *m_service; }
     const std::string& configuration() const { return m_configuration; }
@@ -249,6 +295,7 @@ public:
     void forget() {
         // The registers the disconnection swapped: the computer holds their values when the apply starts.
         m_heldBefore = swappedRegisters(m_studio.net());
+        m_ratesBefore = keptRates(m_studio.net());
         for (fwsim::Node* node : m_studio.net().bus().nodes()) node->clearLog();
         // The test devices' transporters log every call too; emptied so that they do not grow run after run.
         for (tarn_test::CTestTransporter* transporter : tarn_test::TestTransporters::live()) {
@@ -257,8 +304,8 @@ public:
         m_streamDeviceCallsSeen = m_studio.net().streamDevice().callLog().size();
     }
     void count() {
-        for (const auto& [kind, count] : transactionsByKind(m_studio.net())) m_byKind[kind] += count;
-        m_minimum += applyMinimum(m_studio.net(), m_heldBefore);
+        add(m_byKind, transactionsByKind(m_studio.net()));
+        add(m_minimum, applyMinimum(m_studio.net(), m_heldBefore, m_ratesBefore));
         m_streamDeviceCalls += m_studio.net().streamDevice().callLog().size() - m_streamDeviceCallsSeen;
         for (tarn_test::CTestTransporter* transporter : tarn_test::TestTransporters::live()) {
             m_transporterCalls += transporter->script().callCount();
@@ -274,9 +321,10 @@ public:
 
 private:
     Studio& m_studio;
-    std::map<std::string, UInt64> m_byKind;
-    UInt64 m_minimum = 0;
+    ByKind m_byKind;
+    ByKind m_minimum;
     std::set<UInt64> m_heldBefore;
+    std::map<UInt64, UInt32> m_ratesBefore;
     std::size_t m_streamDeviceCallsSeen = 0;
     UInt64 m_streamDeviceCalls = 0;
     UInt64 m_transporterCalls = 0;
@@ -284,15 +332,15 @@ private:
 
 void BM_EnumerateStudio(benchmark::State& state) {
     platform::VirtualTimeScope virtualTime;
-    std::map<std::string, UInt64> byKind;
-    UInt64 minimum = 0;
+    ByKind byKind;
+    ByKind minimum;
     double cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
             Studio studio(static_cast<int>(state.range(0)));
-            for (const auto& [kind, count] : studio.enumerationTraffic) byKind[kind] += count;
-            minimum += studio.enumerationMinimumTx;
+            add(byKind, studio.enumerationTraffic);
+            add(minimum, studio.enumerationMinimumTx);
             cpuSeconds += studio.enumerationCpuSeconds;
         }
         state.ResumeTiming();

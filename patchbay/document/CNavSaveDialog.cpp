@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "CRoutaDoc.h"
+#include "ConfigurationFileCheck.h"
 #include "DocumentFiles.h"
 #include "LCommander.h"
+#include "TarnMessageBox.h"
 
 namespace {
 
@@ -52,11 +54,37 @@ void Replace(Ref& option, Ref value) {
 }
 
 // The record of the file of that name in the folder: noErr when the file is there, fnfErr when only the folder
-// is (the record names the file to make), dirNFErr when the folder is gone, bdNamErr for a name no file can have.
-// Any name the file system takes has a record (a long one, a short name that stands for it).
-OSErr RecordOf(const FSRef& folder, CFStringRef name, FSSpec& file) {
+// is (the record names the file to make), dirNFErr when the folder is gone, bdNamErr for a name no file can have,
+// dupFNErr when the record would be another file's too (`other` names that file). Any name the file system takes
+// has a record (a long one, a short name that stands for it) unless another file's has taken it.
+OSErr RecordOf(const FSRef& folder, CFStringRef name, FSSpec& file, std::string& other) {
     if (name == nullptr) return bdNamErr;
-    return TarnFSMakeFSSpecNamed(&folder, UTF8(name).c_str(), &file);
+    const std::string text = UTF8(name);
+    const OSErr status = TarnFSMakeFSSpecNamed(&folder, text.c_str(), &file);
+    char shared[256] = {0};
+    if (status == dupFNErr && TarnFSRecordSharedWith(&folder, text.c_str(), shared, sizeof shared) == noErr) {
+        other = shared;
+    }
+    return status;
+}
+
+// Messages of the patchbay's list: a file that could not be saved (^0 its name, ^1 why), and why, when its record
+// would be another file's (^2 that file's name). What an alert holds.
+constexpr short kMsgCannotSaveFile = 93;
+constexpr short kMsgRecordOfAnotherFile = 110;
+constexpr std::size_t kAlertCharacters = 255;
+constexpr std::size_t kPlaceholderCharacters = 6;  // ^0 and ^1 of the sentence, ^2 of why
+
+// The person hears both names: the one typed and the file it could not be told apart from. The two names share the
+// room the sentences leave.
+void RecordSharedAlert(const std::string& name, const std::string& other) {
+    std::string why = TarnMessageText(kMsgRecordOfAnotherFile);
+    const std::size_t texts = TarnAlertLength(TarnMessageText(kMsgCannotSaveFile)) + TarnAlertLength(why) - kPlaceholderCharacters;
+    const std::size_t room = kAlertCharacters > texts ? (kAlertCharacters - texts) / 2 : 0;
+    if (const std::size_t at = why.find("^2"); at != std::string::npos) {
+        why.replace(at, 2, TarnShortenedName(other, room));
+    }
+    FileReasonAlert(kMsgCannotSaveFile, name, why);
 }
 
 }  // namespace
@@ -128,7 +156,8 @@ OSStatus CNavSaveDialog::SaveAs(const NavReplyRecord& reply) {
     OSStatus status = AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &folder, sizeof folder, &size);
     if (status != noErr) return status;
     FSSpec file{};
-    status = RecordOf(folder, reply.saveFileName, file);
+    std::string other;
+    status = RecordOf(folder, reply.saveFileName, file, other);
     // A file that is there is replaced only when the person said so, and stays whole until the saved text takes
     // its place; a new one is made by the save alone, once its text is whole.
     if (status == noErr && !reply.replacing) {
@@ -138,7 +167,11 @@ OSStatus CNavSaveDialog::SaveAs(const NavReplyRecord& reply) {
     }
     if (status != noErr) {
         // Nothing was written: the user hears why rather than taking the sheet's closing for a save.
-        FileOpenAlertNamed(status, UTF8(reply.saveFileName));
+        if (!other.empty()) {
+            RecordSharedAlert(UTF8(reply.saveFileName), other);
+        } else {
+            FileOpenAlertNamed(status, UTF8(reply.saveFileName));
+        }
         return status;
     }
     if (mSaveCallback != nullptr) mSaveCallback(mOwner, file, FOUR_CHAR_CODE("TEXT"), reply.replacing, mTemplate);

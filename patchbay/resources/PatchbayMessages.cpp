@@ -74,6 +74,8 @@ const std::map<int, std::string>& Texts() {
         {107, "the network did not make it."},
         {108, "These devices on another FireWire interface are not managed; the patchbay does not show them:"},
         {109, "the file system does not take its name: it is too long or holds a character no file name can have."},
+        {110, "it and the file \"^2\" of the same folder would go by one short name on this computer, so the two "
+              "could not be told apart. Choose another name."},
     };
     return texts;
 }

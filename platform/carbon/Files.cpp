@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -37,6 +38,11 @@ struct NodeTable {
     UInt32 next = kFirstNodeID;
     // Type and creator of files on file systems without extended attributes.
     std::map<std::string, std::pair<OSType, OSType>> typeCreator;
+    // Ids of the files whose records were given their short names: a short name reaches its file only then.
+    std::set<UInt32> shortNamed;
+    // Paths of names in the form of a short record name that records were given for files still to be made: no
+    // other file's record takes such a name afterwards, since it would reach the file to be made.
+    std::set<std::string> shortFormsGiven;
 };
 
 NodeTable& nodes() {
@@ -61,6 +67,18 @@ UInt32 idFor(const std::string& path) {
     t.idOf.emplace(p, id);
     t.pathOf.emplace(id, p);
     return id;
+}
+
+bool shortNameGiven(UInt32 id) {
+    NodeTable& t = nodes();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.shortNamed.contains(id);
+}
+
+bool shortFormGiven(const std::string& path) {
+    NodeTable& t = nodes();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.shortFormsGiven.contains(path);
 }
 
 bool pathFor(UInt32 id, std::string& path) {
@@ -166,44 +184,84 @@ std::string utf8FromUnicode(UniCharCount length, const UniChar* name) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), static_cast<qsizetype>(length)).toStdString();
 }
 
+// The path of the file in the folder that a record's short name stands for; none when the name is no file's short
+// name there, or one no record was given.
+std::optional<std::string> pathOfShortName(const std::string& folder, const std::string& recordName) {
+    const std::optional<UInt32> id = carbon_files::IdOfShortRecordName(recordName);
+    std::string path;
+    if (!id || !pathFor(*id, path) || parentOf(path) != normalised(folder)) return std::nullopt;
+    const std::string name = fs::path(path).filename().string();
+    if (carbon_files::RecordHoldsName(name) || carbon_files::ShortRecordName(name, *id) != recordName ||
+        !shortNameGiven(*id))
+        return std::nullopt;
+    return path;
+}
+
+// The other file of the folder whose record the path's record would be, so that the two could not be told apart:
+// for a name records hold, with no file of that very name, the file whose short record name it is; for a name they
+// do not hold, the file of the very name its short record name is, or a record's file to be made of that name.
+// None when the record is the path's own.
+std::optional<std::string> recordTwin(const std::string& path) {
+    const std::string folder = parentOf(path);
+    const std::string name = fs::path(path).filename().string();
+    if (carbon_files::RecordHoldsName(name)) {
+        if (exists(path)) return std::nullopt;
+        return pathOfShortName(folder, name);
+    }
+    const std::string shortPath = join(folder, carbon_files::ShortRecordName(name, idFor(path)));
+    if (exists(shortPath) || shortFormGiven(shortPath)) return shortPath;
+    return std::nullopt;
+}
+
 // The FSSpec record of a path: its folder's id and its name in Mac Roman, or the short name of a name no record
-// holds (FileRecordNames.h).
+// holds (FileRecordNames.h). dupFNErr when another file's record would be the same (recordTwin). A short name
+// given reaches its file from then on; a name of that form given for a file to be made keeps it from another file.
 OSErr makeSpec(const std::string& path, FSSpec* fileSpec) {
     const std::string name = fs::path(path).filename().string();
-    const std::string held = carbon_files::RecordHoldsName(name) ? name
-                                                                 : carbon_files::ShortRecordName(name, idFor(path));
+    const bool holds = carbon_files::RecordHoldsName(name);
+    if (recordTwin(path)) return status(dupFNErr);
+    const UInt32 id = holds ? 0 : idFor(path);
+    const std::string held = holds ? name : carbon_files::ShortRecordName(name, id);
     CFStringRef s = CFStringCreateWithCString(nullptr, held.c_str(), kCFStringEncodingUTF8);
     Str255 pascal{};
     const bool ok = s != nullptr && CFStringGetPascalString(s, pascal, kMaxSpecNameBytes + 1, kCFStringEncodingMacRoman);
     if (s != nullptr) CFRelease(s);
     if (!ok) return status(bdNamErr);
+    const bool shortFormToBeMade = holds && carbon_files::IdOfShortRecordName(name) && !exists(path);
+    {
+        NodeTable& t = nodes();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (!holds) t.shortNamed.insert(id);
+        if (shortFormToBeMade) t.shortFormsGiven.insert(normalised(path));
+    }
     fileSpec->vRefNum = kFSTarnVolume;
     fileSpec->parID = static_cast<SInt32>(idFor(parentOf(path)));
     std::memcpy(fileSpec->name, pascal, sizeof fileSpec->name);
     return noErr;
 }
 
-// The path of the file in the folder that a record's short name stands for; none when the name is no file's short
-// name there.
-std::optional<std::string> pathOfShortName(const std::string& folder, const std::string& recordName) {
-    const std::optional<UInt32> id = carbon_files::IdOfShortRecordName(recordName);
-    std::string path;
-    if (!id || !pathFor(*id, path) || parentOf(path) != normalised(folder)) return std::nullopt;
-    const std::string name = fs::path(path).filename().string();
-    if (carbon_files::RecordHoldsName(name) || carbon_files::ShortRecordName(name, *id) != recordName)
-        return std::nullopt;
-    return path;
-}
-
-// The path a record's name names in the folder (existing or not): the file a short name stands for, else the name
-// itself.
+// The path a record's name names in the folder (existing or not): the file of that very name, else the file a
+// short name stands for, else the name itself.
 OSErr pathOfRecordName(const std::string& folder, const std::string& name, std::string& path) {
-    if (std::optional<std::string> named = pathOfShortName(folder, name)) {
+    const bool plain = validName(name, true);
+    if (plain && exists(join(folder, name))) {
+        path = join(folder, name);
+    } else if (std::optional<std::string> named = pathOfShortName(folder, name)) {
         path = *named;
     } else {
-        if (!validName(name, true)) return status(bdNamErr);
+        if (!plain) return status(bdNamErr);
         path = join(folder, name);
     }
+    return pathFits(path) ? OSErr{noErr} : status(bdNamErr);
+}
+
+// The path of a name in UTF-8 in a folder an FSRef names (existing or not).
+OSErr namedPath(const FSRef* parentRef, const char* name, std::string& path) {
+    std::string folder;
+    if (!pathOfRef(parentRef, folder)) return status(paramErr);
+    if (!isFolder(folder)) return status(dirNFErr);
+    if (!validName(name, false)) return status(bdNamErr);
+    path = join(folder, name);
     return pathFits(path) ? OSErr{noErr} : status(bdNamErr);
 }
 
@@ -296,12 +354,8 @@ OSErr FSMakeFSSpec(FSVolumeRefNum, SInt32 dirID, ConstStr255Param fileName, FSSp
 
 OSErr TarnFSMakeFSSpecNamed(const FSRef* parentRef, const char* name, FSSpec* fileSpec) {
     if (fileSpec == nullptr || name == nullptr) return status(paramErr);
-    std::string folder;
-    if (!pathOfRef(parentRef, folder)) return status(paramErr);
-    if (!isFolder(folder)) return status(dirNFErr);
-    if (!validName(name, false)) return status(bdNamErr);
-    const std::string path = join(folder, name);
-    if (!pathFits(path)) return status(bdNamErr);
+    std::string path;
+    if (OSErr err = namedPath(parentRef, name, path); err != noErr) return err;
     if (OSErr err = makeSpec(path, fileSpec); err != noErr) return err;
     return exists(path) ? OSErr{noErr} : status(fnfErr);
 }
@@ -481,6 +535,15 @@ OSStatus TarnFSpMakePath(const FSSpec* fileSpec, UInt8* path, UInt32 maxPathSize
     if (path == nullptr) return paramErr;
     if (OSErr err = pathOfSpec(fileSpec, p); err != noErr) return err;
     return copyPathOut(p, path, maxPathSize);
+}
+
+OSStatus TarnFSRecordSharedWith(const FSRef* parentRef, const char* name, char* otherName, UInt32 maxNameSize) {
+    if (name == nullptr || otherName == nullptr) return paramErr;
+    std::string path;
+    if (OSErr err = namedPath(parentRef, name, path); err != noErr) return err;
+    const std::optional<std::string> twin = recordTwin(path);
+    if (!twin) return fnfErr;
+    return copyPathOut(fs::path(*twin).filename().string(), reinterpret_cast<UInt8*>(otherName), maxNameSize);
 }
 
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory) {

@@ -89,13 +89,15 @@ struct FSCatalogInfo {
 
 // Fills the FSSpec record from a folder id and a name (a plain name; no Mac partial paths). noErr when the object exists,
 // fnfErr when only its folder does (the record is filled), dirNFErr without the folder, bdNamErr for a name that
-// is empty, longer than 63 bytes, holds ':' or '/', is "." or "..", or makes too long a path. A record's short name
-// names the file it stands for.
+// is empty, longer than 63 bytes, holds ':' or '/', is "." or "..", or makes too long a path. A name names the file
+// of that very name first; a record's short name names the file it stands for when no file has that very name and
+// a record was given that short name.
 OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* fileSpec);
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                          TextEncoding textEncodingHint, FSRef* newRef);
-// Any of the outputs may be null.
+// Any of the outputs may be null. dupFNErr when the FSSpec is asked of a file whose short record name is the very
+// name of another file of its folder, or a name a record was given for one to be made (the record would reach it).
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
                        HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
 // Sets the lock (kFSCatInfoNodeFlags), the access mode (kFSCatInfoPermissions) and type and creator
@@ -127,8 +129,15 @@ OSStatus TarnFSpMakePath(const FSSpec* fileSpec, UInt8* path, UInt32 maxPathSize
 // can be named by any name the file system takes (the Mac makes such a file first, through its FSRef and the
 // name in Unicode, and reads the record back from the catalog; the record is the same). noErr when the file
 // exists, fnfErr when only its folder does, dirNFErr without the folder, paramErr for a bad reference, bdNamErr
-// for a name no file can have.
+// for a name no file can have, dupFNErr when the record would be another file's too, so that the two could not be
+// told apart: a name that is the short record name given to another file of the folder, with no file of that very
+// name there, or a name whose short record name is another file's very name (TarnFSRecordSharedWith names it).
 OSErr TarnFSMakeFSSpecNamed(const FSRef* parentRef, const char* name, FSSpec* fileSpec);
+// Stand-in extension: the name (UTF-8, NUL-terminated) of the other file of the folder whose record the name's
+// would be, as TarnFSMakeFSSpecNamed refuses it with dupFNErr. fnfErr when the name's record is its own, paramErr
+// for a bad reference or a name that does not fit maxNameSize bytes, dirNFErr without the folder, bdNamErr for a
+// name no file can have.
+OSStatus TarnFSRecordSharedWith(const FSRef* parentRef, const char* name, char* otherName, UInt32 maxNameSize);
 
 // URLs of file references: the URL holds the object's path on this host.
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef);

@@ -2,6 +2,7 @@
 // commands the document enables, saving in place, and quitting with unsaved changes.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -229,6 +230,54 @@ TEST_F(DocumentFiles, ASaveAsUnderANameTheFileSystemRefusesSaysWhichAndWhy) {
     }
     EXPECT_FALSE(document->IsSpecified());
     EXPECT_TRUE(document->IsModified());
+}
+
+// A name typed like another file's short record name ("Left#<id>.tnc" of "Left: Rack.tnc", a name records cannot
+// hold) reaches only the file of that name: where the patchbay was given the other file's record, the two cannot be
+// told apart and the save is refused naming both; where it was not, the save makes a new file. The other file is
+// never written in either order.
+TEST_F(DocumentFiles, ASaveAsUnderAnotherFilesShortRecordNameNeverWritesThatFile) {
+    const std::string longName = "Left: Rack.tnc";
+    for (const bool recordGivenFirst : {true, false}) {
+        SCOPED_TRACE(recordGivenFirst ? "the other file's record given first" : "no record of the other file given");
+        // A folder of its own: a record given stays given for the process, wherever it went.
+        const std::string folder = recordGivenFirst ? "Racks given" : "Racks";
+        std::filesystem::create_directories(home() + "/" + folder);
+        const std::string longPath = home() + "/" + folder + "/" + longName;
+        std::ofstream(longPath) << "long";
+        FSRef longRef{};
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(longPath.c_str()), &longRef, nullptr), noErr);
+        if (recordGivenFirst) SpecOf(longPath);
+        FSCatalogInfo info{};
+        ASSERT_EQ(FSGetCatalogInfo(&longRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr), noErr);
+        char id[16];
+        std::snprintf(id, sizeof id, "%X", static_cast<unsigned>(info.nodeID));
+        const std::string shortName = std::string("Left#") + id + ".tnc";
+
+        CRoutaDoc* document = Open();
+        document->SetModified(true);
+        platform::answerer::reset();
+        SaveAs(*document, folder + "/" + shortName);
+
+        EXPECT_TRUE(fileText(longPath) == "long") << "the other file was written";
+        if (recordGivenFirst) {
+            std::string why = Message(110);
+            ASSERT_NE(why.find("^2"), std::string::npos);
+            why.replace(why.find("^2"), 2, longName);
+            std::string alert = Message(93);
+            alert.replace(alert.find("^1"), 2, why);
+            alert.replace(alert.find("^0"), 2, shortName);
+            EXPECT_EQ(Alerts(), std::vector<std::string>{alert});
+            EXPECT_FALSE(std::filesystem::exists(home() + "/" + folder + "/" + shortName));
+            EXPECT_FALSE(document->IsSpecified());
+            EXPECT_TRUE(document->IsModified());
+        } else {
+            EXPECT_EQ(Alerts(), std::vector<std::string>{});
+            EXPECT_NE(fileText(home() + "/" + folder + "/" + shortName).find("</TarnConfiguration>"), std::string::npos);
+            EXPECT_EQ(Title(*document), shortName);
+            EXPECT_FALSE(document->IsModified());
+        }
+    }
 }
 
 TEST_F(DocumentFiles, ReplacingAFileMakesItAnew) {

@@ -40,13 +40,13 @@ protected:
         platform::answerer::reset();
     }
     // The FSSpec record of a program in the control panels folder, as the patchbay names a device's set-up program.
-    static OSErr controlPanel(const char* name, FSSpec* spec) {
+    static OSErr controlPanel(const char* name, FSSpec* record) {
         FSVolumeRefNum volume = 0;
         SInt32 panels = 0;
         if (OSErr err = FindFolder(kOnSystemDisk, kControlPanelFolderType, kDontCreateFolder, &volume, &panels);
             err != noErr)
             return err;
-        return FSMakeFSSpec(volume, panels, Pascal(name).bytes, spec);
+        return FSMakeFSSpec(volume, panels, Pascal(name).bytes, record);
     }
 
     FSSpec makeFile(const std::string& name) {

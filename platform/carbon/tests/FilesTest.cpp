@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Files.h"
 #include "PascalText.h"
@@ -243,6 +245,124 @@ TEST_F(FileManager, AFileWhoseNameNoRecordHoldsIsNamedByAShortNameStandingForIt)
     // A name of 63 bytes is held as it is.
     FSSpec held = fileSpec(std::string(59, 'h') + ".tnc");
     EXPECT_EQ(held.name[0], 63);
+}
+
+// A name reaches the file of that very name first; a short record name reaches its long file only when no file has
+// that name and a record was given that short name. Two files whose records would be the same cannot both have
+// one: the name asked second is refused (dupFNErr) and the other file is named. Each order on a folder holding
+// "Song ✓ final mix.tnc", whose short record name is "Song #<id>.tnc" (the name's plain characters up to the first
+// a record lacks, "#", its id in hexadecimal, its extension).
+TEST_F(FileManager, ANameReachesOnlyTheFileOfThatNameAndATwinOfAShortNameIsRefused) {
+    const std::string longName = "Song \xe2\x9c\x93 final mix.tnc";
+    enum class Do {
+        GiveTheLongFileItsRecord,  // the catalog's record of the long file, as an open dialog gets it
+        TypeTheShortName,          // the save sheet's record of the short name typed
+        TypeTheLongName,           // the save sheet's record of the long name typed
+        MakeTheShortNamedFile,     // another program makes a file of the short name's very name
+        SaveThroughTheTypedRecord,  // the save: the record reopened, its path written
+        DeleteThroughTheTypedRecord,
+    };
+    struct Step {
+        Do what;
+        OSErr expected;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool sharedWithTheOther;   // the refusal names the other file: the long file, or the short-named one
+        const char* shortNamedFile;  // what the file of the short name's very name holds at the end; null: none
+    };
+    const Case cases[] = {
+        {"the long file's record, then its short name typed",
+         {{Do::GiveTheLongFileItsRecord, noErr}, {Do::TypeTheShortName, dupFNErr}}, true, nullptr},
+        {"the short name typed, then saved",
+         {{Do::TypeTheShortName, fnfErr}, {Do::SaveThroughTheTypedRecord, fnfErr}}, false, "saved"},
+        {"the short name typed, the long file's record asked, then saved",
+         {{Do::TypeTheShortName, fnfErr}, {Do::GiveTheLongFileItsRecord, dupFNErr},
+          {Do::SaveThroughTheTypedRecord, fnfErr}},
+         false, "saved"},
+        {"a file of the short name's very name, then the name typed and saved",
+         {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheShortName, noErr}, {Do::SaveThroughTheTypedRecord, noErr}},
+         false, "saved"},
+        {"a file of the short name's very name, then the name typed and deleted",
+         {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheShortName, noErr}, {Do::DeleteThroughTheTypedRecord, noErr}},
+         false, nullptr},
+        {"a file of the short name's very name, then the long file's record asked",
+         {{Do::MakeTheShortNamedFile, noErr}, {Do::GiveTheLongFileItsRecord, dupFNErr}}, false, "other"},
+        {"a file of the short name's very name, then the long name typed",
+         {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheLongName, dupFNErr}}, true, "other"},
+    };
+    int folders = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FSRef folder{};
+        ASSERT_EQ(makeFolder(m_homeRef, "Songs " + std::to_string(++folders), &folder), noErr);
+        const std::string longPath = pathOf(folder) + "/" + longName;
+        std::ofstream(longPath) << "long";
+        FSRef longRef{};
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(longPath.c_str()), &longRef, nullptr), noErr);
+        FSCatalogInfo info{};
+        ASSERT_EQ(FSGetCatalogInfo(&longRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr), noErr);
+        char id[16];
+        std::snprintf(id, sizeof id, "%X", static_cast<unsigned>(info.nodeID));
+        const std::string shortName = std::string("Song #") + id + ".tnc";
+        const std::string shortPath = pathOf(folder) + "/" + shortName;
+
+        FSSpec typed{};
+        std::string sharedWith = "(not asked)";
+        for (const Step& step : c.steps) {
+            FSSpec record{};
+            UInt8 buffer[1024];
+            switch (step.what) {
+            case Do::GiveTheLongFileItsRecord:
+                EXPECT_EQ(FSGetCatalogInfo(&longRef, kFSCatInfoNone, nullptr, nullptr, &record, nullptr), step.expected);
+                break;
+            case Do::TypeTheShortName:
+            case Do::TypeTheLongName: {
+                const std::string name = step.what == Do::TypeTheShortName ? shortName : longName;
+                EXPECT_EQ(TarnFSMakeFSSpecNamed(&folder, name.c_str(), &typed), step.expected);
+                if (step.expected == dupFNErr) {
+                    char other[256] = {0};
+                    EXPECT_EQ(TarnFSRecordSharedWith(&folder, name.c_str(), other, sizeof other), noErr);
+                    sharedWith = other;
+                }
+                break;
+            }
+            case Do::MakeTheShortNamedFile:
+                std::ofstream(shortPath) << "other";
+                break;
+            case Do::SaveThroughTheTypedRecord:
+                // As a document saves: the record made again from its name says whether the file is there; the
+                // text goes to the record's path.
+                EXPECT_EQ(FSMakeFSSpec(m_volume, typed.parID, typed.name, &record), step.expected);
+                ASSERT_EQ(TarnFSpMakePath(&typed, buffer, sizeof buffer), noErr);
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), shortPath);
+                std::ofstream(reinterpret_cast<char*>(buffer)) << "saved";
+                break;
+            case Do::DeleteThroughTheTypedRecord:
+                EXPECT_EQ(FSpDelete(&typed), step.expected);
+                break;
+            }
+        }
+        if (c.sharedWithTheOther) {
+            const bool typedLong = c.steps.back().what == Do::TypeTheLongName;
+            EXPECT_EQ(sharedWith, typedLong ? shortName : longName);
+        }
+        std::ifstream longFile(longPath);
+        std::string text;
+        EXPECT_TRUE(std::getline(longFile, text));
+        EXPECT_EQ(text, "long");
+        std::ifstream shortFile(shortPath);
+        if (c.shortNamedFile == nullptr) {
+            EXPECT_FALSE(fs::exists(shortPath));
+        } else {
+            EXPECT_TRUE(std::getline(shortFile, text));
+            EXPECT_EQ(text, c.shortNamedFile);
+        }
+        // A name no other file's record holds is no file's twin.
+        char other[256] = {0};
+        EXPECT_EQ(TarnFSRecordSharedWith(&folder, "Song.tnc", other, sizeof other), fnfErr);
+    }
 }
 
 TEST_F(FileManager, URLsAndFileReferencesNameTheSameFile) {

@@ -59,9 +59,9 @@ CTestTransporter::CTestTransporter(C1394Bus* bus, IEEE1394DeviceObject* device, 
         }
     }
     // The node runs at the rate it was last set to, by this program or another one.
-    const UInt32 kept = ReadKeptRate();
+    m_keptRate = ReadKeptRate();
     for (bool input : {false, true}) {
-        for (UInt32 s = 0; s < kStreamsPerSide; ++s) m_script.stream(input, s).sfc = kept != 0 ? kept : kUnreadRate;
+        for (UInt32 s = 0; s < kStreamsPerSide; ++s) m_script.stream(input, s).sfc = m_keptRate.value_or(kUnreadRate);
     }
     m_script.halProperties = {
         {"selInputChanMask", kAllSelected},
@@ -126,17 +126,35 @@ bool CTestTransporter::SetHALProperty(const std::string& name, const std::string
 OSStatus CTestTransporter::SetSFC(bool input, UInt32 stream, UInt32 rate) {
     if (OSStatus status = CScriptedTransporter::SetSFC(input, stream, rate); status != noErr) return status;
     // The node runs at the rate of its first output stream (the rate "ActualSFC" reports): that one is kept.
-    if (input || stream != 0) return noErr;
-    return fw1394::RetryWhileBusy([&] { return m_device.WriteQuadlet(KeptRateAddress(), rate, nullptr); });
+    if (input || stream != 0 || m_keptRate == rate) return noErr;
+    // A write that fails may or may not have reached the node: until one succeeds, what it keeps is unknown.
+    m_keptRate.reset();
+    const OSStatus status =
+        fw1394::RetryWhileBusy([&] { return m_device.WriteQuadlet(KeptRateAddress(), rate, nullptr); });
+    if (status == noErr) m_keptRate = rate;
+    return status;
+}
+
+OSStatus CTestTransporter::SetEnablerAddress() {
+    // The node keeps its rate across bus resets, but while this computer did not hold it another program may have
+    // set it.
+    const bool lostSince = m_claimedOnce && !IsUnderControl();
+    const OSStatus status = CScriptedTransporter::SetEnablerAddress();
+    if (status != noErr) return status;
+    if (lostSince) m_keptRate.reset();
+    m_claimedOnce = true;
+    return status;
 }
 
 UInt64 CTestTransporter::KeptRateAddress() const { return GetAddressTARNSpace() + kSampleRateRegister; }
 
-UInt32 CTestTransporter::ReadKeptRate() const {
+std::optional<UInt32> CTestTransporter::ReadKeptRate() const {
     UInt32 rate = 0;
     const OSStatus status =
         fw1394::RetryWhileBusy([&] { return m_device.ReadQuadlet(KeptRateAddress(), &rate, nullptr); });
-    return status == noErr ? rate : 0;
+    // A register that reads 0 holds no rate.
+    if (status != noErr || rate == 0) return std::nullopt;
+    return rate;
 }
 
 }  // namespace tarn_test

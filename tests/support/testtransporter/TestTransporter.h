@@ -19,9 +19,14 @@
 // The node keeps the rate it runs at in a register of its own (the test node's sample-rate register): every stream
 // starts at the rate read there, and a rate set on its first output stream (the rate "ActualSFC" reports) is
 // written there, so a transporter made later, in this program or another one on the same network, finds the rate
-// the last one set. A node whose register cannot be read starts at 48000 Hz.
+// the last one set. A node whose register cannot be read starts at 48000 Hz. As a device family writes a register
+// only when its value changes, the register is written only when the rate differs from the one the node is known
+// to keep: the value read at the start or last written. A write that failed, an unreadable register and a claim
+// taken again after it was lost (another program may have set the node meanwhile) leave that value unknown, so the
+// next set writes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,15 +61,20 @@ public:
     bool SetHALProperty(const std::string& name, const std::string& value) override;
     // The script's answer, and, for the first output stream, the rate kept on the node once the script took it.
     OSStatus SetSFC(bool input, UInt32 stream, UInt32 rate) override;
+    // The claim; one taken again after it was lost forgets the rate the node was known to keep.
+    OSStatus SetEnablerAddress() override;
 
 private:
-    // The test node's sample-rate register; 0 when it cannot be read.
-    UInt32 ReadKeptRate() const;
+    // The test node's sample-rate register; none when it cannot be read.
+    std::optional<UInt32> ReadKeptRate() const;
     UInt64 KeptRateAddress() const;
 
     VelmorTarn::Subject* m_subject;
     UInt64 m_guid = 0;
     std::string m_role = "Off";  // what WordClockMaster last set
+    // What the node's sample-rate register holds as far as this transporter knows; none when unknown.
+    std::optional<UInt32> m_keptRate;
+    bool m_claimedOnce = false;
 };
 
 }  // namespace tarn_test

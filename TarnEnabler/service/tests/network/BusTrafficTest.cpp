@@ -1,7 +1,5 @@
 // What enumerating and applying cost on the bus, transaction by transaction: each node sees the reads and swaps
 // the work needs and nothing more, so a change that adds a transaction fails here.
-#include <algorithm>
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -102,20 +100,15 @@ TEST_F(BusTraffic, AnApplySwapsEachResourceOnceAndReadsOnlyWhatTheComputerDoesNo
 
     ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
 
-    // Each test node hears only the rate it is set to (its transporter keeps it on the node), the resource manager
-    // besides that only the resource swaps. The disconnection's releases left the computer holding
+    // The rate the configuration names is the rate the nodes keep, so a test node hears nothing, the resource
+    // manager only the resource swaps. The disconnection's releases left the computer holding
     // CHANNELS_AVAILABLE_HI, so the channels are swapped without a read; BANDWIDTH_AVAILABLE it never swapped in
     // this generation, so that is read once.
-    const LoggedTransaction rateSet = traffic::writeQuadlet(kRateRegister, 48000);
-    const TransactionLog toA = fromComputer(nodeOf(kGuidA));
-    EXPECT_FALSE(toA.empty());
-    EXPECT_EQ(std::count(toA.begin(), toA.end(), rateSet), static_cast<std::ptrdiff_t>(toA.size()))
-        << ::testing::PrintToString(toA);
+    EXPECT_EQ(fromComputer(nodeOf(kGuidA)), TransactionLog{});
     EXPECT_TRUE(fromComputer(*net().bus().nodes().front()).empty());
     const UInt32 a = channelOf(kGuidA);
     const UInt32 hiAfterA = 0xFFFFFFFFu & ~(3u << (30 - a));
-    TransactionLog resourceManager = fromComputer(nodeOf(kGuidB));
-    EXPECT_EQ(std::erase(resourceManager, rateSet), toA.size());
+    const TransactionLog resourceManager = fromComputer(nodeOf(kGuidB));
     ASSERT_EQ(resourceManager.size(), 5u) << ::testing::PrintToString(resourceManager);
     EXPECT_EQ(resourceManager[0], traffic::lock(kChannelsHi, 0xFFFFFFFF, 0xFFFFFFFFu & ~(1u << (31 - a))));
     EXPECT_EQ(resourceManager[1], traffic::lock(kChannelsHi, 0xFFFFFFFFu & ~(1u << (31 - a)), hiAfterA));
@@ -125,6 +118,38 @@ TEST_F(BusTraffic, AnApplySwapsEachResourceOnceAndReadsOnlyWhatTheComputerDoesNo
     EXPECT_EQ(resourceManager[4].kind, TxKind::Lock32);
     EXPECT_EQ(resourceManager[4].offset, kBandwidth);
     EXPECT_EQ(resourceManager[4].value, 4915u);
+}
+
+// A test node keeps its rate on the node: an apply writes its rate register once where the configuration's rate
+// differs from the one it runs at, and not at all where it is the same.
+TEST_F(BusTraffic, AnApplyWritesEachNodesRateRegisterOnlyWhereTheRateChanges) {
+    struct Case {
+        const char* name;
+        UInt32 saved;    // the rate the configuration was saved at
+        UInt32 running;  // the rate the network runs at when it is applied
+    };
+    const Case cases[] = {{"the same rate", 48000, 48000}, {"another rate", 44100, 48000}, {"back", 48000, 96000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startStudio();
+        busManager().setSampleRate(c.saved);
+        connectStudio();
+        const std::string text = configuration();
+        busManager().setSampleRate(c.running);
+        service().disconnectAll();
+        clearLogs();
+
+        ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
+
+        const TransactionLog once{traffic::writeQuadlet(kRateRegister, c.saved)};
+        for (UInt64 guid : {kGuidA, kGuidB}) {
+            TransactionLog rateWrites = fromComputer(nodeOf(guid));
+            std::erase_if(rateWrites, [](const LoggedTransaction& t) { return t.offset != kRateRegister; });
+            EXPECT_EQ(rateWrites, c.saved == c.running ? TransactionLog{} : once) << std::hex << guid;
+            EXPECT_EQ(static_cast<TestNodeModel*>(nodeOf(guid).model())->sampleRate(), c.saved) << std::hex << guid;
+        }
+        restartService();
+    }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "MacErrors.h"
+#include "PlatformClock.h"
 #include "Subject.h"
 #include "TestTransporterFixture.h"
+#include "fwsim/devices/testnode/TestNodeRegisterMap.h"
 
 using namespace fwsim;
 using tarn_test::CTestTransporter;
@@ -26,6 +28,10 @@ class TestTransporterTest : public TestTransporterFixture {
 protected:
     CTestTransporter* startWithTestNode(TestNode node = TestNode{}) {
         start(node);
+        return makeTransporter();
+    }
+    // The transporter of node 1 of the network started.
+    CTestTransporter* makeTransporter() {
         m_transporter = create(1);
         return static_cast<CTestTransporter*>(m_transporter.get());
     }
@@ -109,6 +115,87 @@ TEST_F(TestTransporterTest, TheRateItIsSetToIsKeptOnTheNodeForTheNextTransporter
             EXPECT_EQ(next->GetSFC(input, s, &rate), noErr);
             EXPECT_EQ(rate, 96000u) << (input ? "in " : "out ") << s;
         }
+    }
+}
+
+// The node's rate register is written only when the rate set differs from the one the node is known to keep (read
+// at the start or last written), as a device family writes its registers. What the node took, step by step, in
+// each order: a write the bus failed, an unreadable register and a claim lost meanwhile leave the kept rate
+// unknown, so the next set writes it.
+TEST_F(TestTransporterTest, TheRateRegisterIsWrittenOnlyWhenTheRateItKeepsChanges) {
+    platform::VirtualTimeScope virtualTime;
+    constexpr UInt64 kRateRegister = fwsim::testnode::tarnRegister(fwsim::testnode::kSampleRate);
+    enum class Do { Set, SetFailingOnTheBus, AnotherProgramSets, BusReset };
+    struct Step {
+        Do what;
+        UInt32 rate = 0;
+    };
+    struct Case {
+        const char* name;
+        bool unreadableAtStart;
+        std::vector<Step> steps;
+        std::vector<UInt32> written;  // the rate writes the node took from the transporter's sets, in order
+        UInt32 kept;                   // what the node keeps at the end
+    };
+    const Case cases[] = {
+        {"the rate the node keeps", false, {{Do::Set, 48000}}, {}, 48000},
+        {"a new rate, then the same", false, {{Do::Set, 96000}, {Do::Set, 96000}}, {96000}, 96000},
+        {"a new rate and back", false, {{Do::Set, 96000}, {Do::Set, 48000}, {Do::Set, 48000}}, {96000, 48000}, 48000},
+        {"a write the bus failed, then the same rate", false,
+         {{Do::SetFailingOnTheBus, 96000}, {Do::Set, 96000}, {Do::Set, 96000}}, {96000}, 96000},
+        {"a write the bus failed, then the rate the node keeps", false,
+         {{Do::SetFailingOnTheBus, 96000}, {Do::Set, 48000}}, {48000}, 48000},
+        {"another program set the node while the claim was lost", false,
+         {{Do::Set, 96000}, {Do::AnotherProgramSets, 44100}, {Do::Set, 96000}}, {96000, 96000}, 96000},
+        {"a bus reset took the claim, then the same rate", false,
+         {{Do::Set, 96000}, {Do::BusReset}, {Do::Set, 96000}, {Do::Set, 96000}}, {96000, 96000}, 96000},
+        {"a register that could not be read at the start", true, {{Do::Set, 48000}, {Do::Set, 48000}}, {48000}, 48000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(TestNode{}, TestNode{});
+        fwsim::Node& node = net().node(1);
+        if (c.unreadableAtStart) {
+            net().faults().add(FaultRule::timeout().onNode(node.guid()).onKind(TxKind::ReadQuadlet).at(kRateRegister)
+                                   .repeat(1));
+        }
+        CTestTransporter* t = makeTransporter();
+        ASSERT_EQ(t->SetEnablerAddress(), noErr);
+        std::vector<UInt32> written;
+        for (const Step& step : c.steps) {
+            node.clearLog();
+            switch (step.what) {
+            case Do::Set:
+                EXPECT_EQ(t->SetSFC(false, 0, step.rate), noErr);
+                break;
+            case Do::SetFailingOnTheBus:
+                net().faults().add(
+                    FaultRule::timeout().onNode(node.guid()).onKind(TxKind::WriteQuadlet).at(kRateRegister).repeat(1));
+                EXPECT_NE(t->SetSFC(false, 0, step.rate), noErr);
+                break;
+            case Do::AnotherProgramSets:
+                ASSERT_EQ(t->ClearEnablerAddress(), noErr);
+                ASSERT_EQ(net().bus().execute(Request::writeQuadlet(node.nodeId(), kRateRegister, step.rate)
+                                                  .from(net().node(2).nodeId()))
+                              .status,
+                          kIOReturnSuccess);
+                ASSERT_EQ(t->SetEnablerAddress(), noErr);
+                break;
+            case Do::BusReset:
+                net().resetBus();
+                ASSERT_EQ(t->SetEnablerAddress(), noErr);
+                break;
+            }
+            if (step.what != Do::Set && step.what != Do::SetFailingOnTheBus) continue;
+            for (const fwsim::LoggedTransaction& seen : node.log()) {
+                if (seen.kind == TxKind::WriteQuadlet && seen.offset == kRateRegister &&
+                    seen.status == kIOReturnSuccess)
+                    written.push_back(static_cast<UInt32>(seen.value));
+            }
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(net().testNode(1).sampleRate(), c.kept);
+        m_transporter.reset();
     }
 }
 
