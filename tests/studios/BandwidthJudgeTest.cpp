@@ -1,12 +1,17 @@
-// The bandwidth judge of the studios' tests: its table of what each kind of device sends is what the plug-ins take
-// from the bus on the simulator, and its sums come out as worked by hand.
+// The bandwidth judge of the studios' tests: its allocation units are IEEE 1394's, worked by hand at every speed (and
+// the transporters' arithmetic must come to the same), its table of what each kind of device sends is what the
+// plug-ins take from the bus on the simulator, and its sums come out as worked by hand.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <numeric>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "AllocationUnits.h"
 #include "BandwidthJudge.h"
+#include "CMetaTransporter.h"
 #include "ConfigurationRequest.h"
 #include "FileText.h"
 #include "ServiceStudioFixture.h"
@@ -56,7 +61,7 @@ TEST_F(JudgeOnTheSimulator, EachKindTakesWhatItsRowSaysAtEveryRateAndSpeed) {
         const int fastest = kSpeedsMbps[std::bit_width(kind.speeds) - 1];
         const GeneratedStudio studio = studioOf(kind, fastest);
         const StudioDevice& expected = studio.buses[0].devices[0];
-        for (int speed : {200, 400}) {
+        for (int speed : {100, 200, 400}) {
             if (speed > fastest) continue;
             for (std::size_t bit = 0; bit < std::size(kRates); ++bit) {
                 if ((kind.rates >> bit & 1u) == 0) continue;
@@ -112,6 +117,56 @@ TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units
     EXPECT_EQ(verdict.neededChannels(), 5);
     EXPECT_EQ(verdict.freeChannels, 62);
     EXPECT_TRUE(verdict.fits()) << verdict.text();
+}
+
+// IEEE 1394's allocation unit is one quadlet at S1600, so a quadlet takes 16, 8, 4, 2 and 1 units at S100 to S1600;
+// a speed the standard does not define is no question a bus asks.
+TEST(AllocationUnits, AQuadletTakesSixteenHundredDividedByTheSpeedInUnits) {
+    const std::pair<int, int> speeds[] = {{100, 16}, {200, 8}, {400, 4}, {800, 2}, {1600, 1}};
+    for (const auto& [speed, units] : speeds) EXPECT_EQ(unitsPerQuadlet(speed), units) << speed;
+    for (int speed : {0, 300, 3200}) EXPECT_THROW(unitsPerQuadlet(speed), std::invalid_argument) << speed;
+}
+
+// Streams worked by hand at every speed: the overhead, then the packet's quadlets (the data blocks of a quadlet per
+// sequence, and 5 around them: the isochronous header and its CRC, the two CIP header quadlets, the data CRC) at
+// the units a quadlet takes. The judge's own formula and the transporters' arithmetic must both come to them.
+TEST(AllocationUnits, TheJudgeAndTheTransportersBothComeToStreamsWorkedByHand) {
+    struct Case {
+        const char* what;
+        int speed, overhead, sequences, blocks, units;
+    };
+    const Case cases[] = {
+        // 135 + (1 x 8 + 5) x 16 = 135 + 208
+        {"an HB7 MIDI transmitter at S100", 100, 135, 1, 8, 343},
+        // 135 + (24 x 8 + 5) x 16 = 135 + 197 x 16 = 135 + 3152
+        {"a QD4's audio at 48 kHz at S100", 100, 135, 24, 8, 3287},
+        // 352 + (9 x 8 + 5) x 16 = 352 + 1232
+        {"a VTR08's output at S100", 100, 352, 9, 8, 1584},
+        // 135 + (24 x 8 + 5) x 8 = 135 + 1576
+        {"a QD4's audio at 48 kHz at S200", 200, 135, 24, 8, 1711},
+        // 135 + (3 x 16 + 5) x 4 = 135 + 212
+        {"a studio KSV at 96 kHz at S400", 400, 135, 3, 16, 347},
+        // 135 + (3 x 16 + 5) x 2 = 135 + 106
+        {"a studio KSV at 96 kHz at S800", 800, 135, 3, 16, 241},
+        // 135 + (5 x 8 + 5) x 2 = 135 + 90
+        {"a studio KSV at 48 kHz at S800", 800, 135, 5, 8, 225},
+        // 135 + (2 x 16 + 5) x 2 = 135 + 74: the computer's placeholder sequences at 88.2 kHz
+        {"the computer's clock stream at 88.2 kHz at S800", 800, 135, 2, 16, 209},
+        // 135 + (16 x 16 + 5) x 1 = 135 + 261
+        {"a WV9's audio at 96 kHz at S1600", 1600, 135, 16, 16, 396},
+        // 352 + (9 x 8 + 5) x 1 = 352 + 77
+        {"a VTR08's output at S1600", 1600, 352, 9, 8, 429},
+        // 0 + (1 x 0 + 5) x 1: a packet without data blocks still has its five quadlets
+        {"an empty packet at S1600", 1600, 0, 1, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(allocationUnits(c.speed, c.overhead, c.sequences, c.blocks), c.units);
+        EXPECT_EQ(CMetaTransporter::CalculateBandwidth(static_cast<UInt32>(c.speed), static_cast<UInt32>(c.overhead),
+                                                       static_cast<UInt32>(c.sequences),
+                                                       static_cast<UInt32>(c.blocks)),
+                  static_cast<UInt32>(c.units));
+    }
 }
 
 // A small studio worked by hand: the computer, an S400 QD4, an S200 KSV and an S400 WV9 behind it.
