@@ -13,10 +13,12 @@
 #include "BandwidthJudge.h"
 #include "CMetaTransporter.h"
 #include "ConfigurationRequest.h"
+#include "DeviceRates.h"
 #include "FileText.h"
 #include "ServiceStudioFixture.h"
 #include "StreamShapes.h"
 #include "StudioGenerator.h"
+#include "ToldRates.h"
 
 namespace tarn_test::studios {
 namespace {
@@ -91,6 +93,31 @@ TEST_F(JudgeOnTheSimulator, EachKindTakesWhatItsRowSaysAtEveryRateAndSpeed) {
     }
 }
 
+// What the judge takes a device to say it runs at (ToldRates.h), for the pairing of a preset's places with spares,
+// is what its plug-in says on the simulator: each kind alone, and a WV9 both following a clock (as it powers up)
+// and made the master of its own clock, when it says 44.1 kHz alone.
+TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnItsOwnClock44100Alone) {
+    for (const DeviceKind& kind : kDeviceKinds) {
+        if (!kind.plugIn) continue;
+        for (const bool ownClock : {false, true}) {
+            if (ownClock && std::string(kind.key) != "wv9") continue;
+            SCOPED_TRACE(std::string(kind.key) + (ownClock ? " on its own clock" : ""));
+            const GeneratedStudio studio = studioOf(kind, kSpeedsMbps[std::bit_width(kind.speeds) - 1]);
+            const std::uint64_t guid = studio.buses[0].devices[0].guid;
+            restartService(studio);
+            VelmorTarn::ITarnDevice* live = device(guid);
+            ASSERT_NE(live, nullptr);
+            if (ownClock) live->setHALProperty("WordClockMaster", "On");
+            const ToldRates told = ratesTheDevicesSay(studio, net());
+            ASSERT_EQ(told.count(guid), 1u);
+            for (int rate : kRates) {
+                EXPECT_EQ(holdsRate(told.at(guid), rate), VelmorTarn::saysItRunsAt(*live, static_cast<UInt32>(rate)))
+                    << rate;
+            }
+        }
+    }
+}
+
 // Generated studio 117 (an S200 VTR08 first on the chain, another client's 400 units and two channels): the
 // connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from its QD4 (the
 // preset's word-clock master, the KSV, is not there and hands its clock to the first device it clocks that is: the
@@ -102,8 +129,9 @@ TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units
     restartService(studio);
     std::vector<VelmorTarn::ITarnDevice*> devices;
     m_busManagers.front()->getDeviceList(devices, false);
-    const StreamRequest request = requestOfConfiguration(
-        studio, fileText(std::string(TARN_MANAGER_PRESETS) + "/Studio 48000.tnx"), liveDevicesOf(devices), true);
+    const StreamRequest request =
+        requestOfConfiguration(studio, fileText(std::string(TARN_MANAGER_PRESETS) + "/Studio 48000.tnx"),
+                               liveDevicesOf(devices, ratesTheDevicesSay(studio, net())), true);
     const BusVerdict verdict = judgeBus(studio, request);
     EXPECT_EQ(verdict.speed, 200);
     std::vector<std::pair<std::uint64_t, int>> shares;

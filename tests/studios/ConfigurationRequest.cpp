@@ -40,33 +40,49 @@ std::vector<TarnDeviceRead*> devicesOfFirstBus(Reader& reader) {
     return devices;
 }
 
-// Which live device each device of the file stands for, as the restore pairs them: by GUID in the file's order,
-// then, with substitute, each device left without one from the last to the first takes the first spare of its
-// vendor and model id (and model name, for the model id several models share).
+// Whether a live device may stand in for a device of the file: the same vendor and model id, and the same model
+// name for the model id several models share.
+bool mayStandIn(const LiveDevice& live, const TarnDeviceRead& read) {
+    return live.vendorID == read.m_vendorID && live.modelID == read.m_modelID &&
+           (read.m_modelID != kModelIDSharedByModels || live.model == read.m_model);
+}
+
+// Whether the live device says it runs at the rate of the file's device; a device of the file without a rate (MIDI
+// only) asks none.
+bool saysItRunsAt(const LiveDevice& live, UInt32 rate) {
+    return rate == 0 || holdsRate(live.rates, static_cast<int>(rate));
+}
+
+// Which live device each device of the file stands for. First by GUID, each device of the file in its order taking
+// the live device of its GUID. Then, with substitute, the places left open go to spare devices of their model, the
+// later devices of the file choosing first (from the last to the first), each the first spare in the bus manager's
+// order: first only spares that say they run at the rate of the file's device, so that where the bus has more
+// spares of a model than the file has places for them, a spare that could not run there does not take a place
+// another could fill; then, for the places still open, any spare of the model.
 std::map<TarnDeviceRead*, std::uint64_t> pair(const std::vector<TarnDeviceRead*>& reads,
                                               const std::vector<LiveDevice>& live, bool substitute) {
     std::vector<const LiveDevice*> spare;
     for (const LiveDevice& device : live) spare.push_back(&device);
     std::map<TarnDeviceRead*, std::uint64_t> paired;
+    const auto take = [&](TarnDeviceRead* read, auto fits) {
+        const auto found = std::find_if(spare.begin(), spare.end(), fits);
+        if (found == spare.end()) return;
+        paired[read] = (*found)->guid;
+        spare.erase(found);
+    };
     for (TarnDeviceRead* read : reads) {
         if (read->m_kind == kComputerKind) continue;
-        const auto found =
-            std::find_if(spare.begin(), spare.end(), [&](const LiveDevice* d) { return d->guid == read->m_guid; });
-        if (found == spare.end()) continue;
-        paired[read] = (*found)->guid;
-        spare.erase(found);
+        take(read, [read](const LiveDevice* d) { return d->guid == read->m_guid; });
     }
     if (!substitute) return paired;
-    for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
-        TarnDeviceRead* read = *it;
-        if (read->m_kind == kComputerKind || paired.count(read) != 0) continue;
-        const auto found = std::find_if(spare.begin(), spare.end(), [&](const LiveDevice* d) {
-            return d->vendorID == read->m_vendorID && d->modelID == read->m_modelID &&
-                   (read->m_modelID != kModelIDSharedByModels || d->model == read->m_model);
-        });
-        if (found == spare.end()) continue;
-        paired[read] = (*found)->guid;
-        spare.erase(found);
+    for (const bool atItsRate : {true, false}) {
+        for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
+            TarnDeviceRead* read = *it;
+            if (read->m_kind == kComputerKind || paired.count(read) != 0) continue;
+            take(read, [read, atItsRate](const LiveDevice* d) {
+                return mayStandIn(*d, *read) && (!atItsRate || saysItRunsAt(*d, read->m_profileSampleRate));
+            });
+        }
     }
     return paired;
 }
@@ -117,13 +133,15 @@ std::set<std::uint64_t> devicesJoinedToTheComputer(const GeneratedStudio& studio
     return guids;
 }
 
-std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices) {
+std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices, const ToldRates& told) {
     std::vector<LiveDevice> live;
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (device->isStreamingDriver()) continue;
         const TransporterModelID id = device->getHALID();
-        live.push_back(
-            {device->getGUID(), id.vendorID, id.modelID, device->getNameString(VelmorTarn::kNameStringModel)});
+        const auto rates = told.find(device->getGUID());
+        live.push_back({device->getGUID(), id.vendorID, id.modelID,
+                        device->getNameString(VelmorTarn::kNameStringModel),
+                        rates != told.end() ? rates->second : 0u});
     }
     return live;
 }
