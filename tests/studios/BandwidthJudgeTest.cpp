@@ -119,11 +119,13 @@ TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnIts
 }
 
 // Generated studio 117 (an S200 VTR08 first on the chain, another client's 400 units and two channels): the
-// connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from its QD4 (the
-// preset's word-clock master, the KSV, is not there and hands its clock to the first device it clocks that is: the
-// preset's test devices have another model id than the studio's), one RJ6 and the first VTR08 at 200 Mbit/s: the QD4's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (24 x 8 + 5) x 8 =
-// 1711, the RJ6's 239 and 135 + (8 x 8 + 5) x 8 = 687, the VTR08's 352 + (9 x 8 + 5) x 8 = 968: 3844 of the 4515
-// units free; the computer sends to no device of the studio.
+// connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from the first VTR08,
+// one RJ6 and its QD4 (the preset's word-clock master, the KSV, is not there and hands its clock to the first device
+// it clocks that is: the preset's test devices have another model id than the studio's) at 200 Mbit/s, each a spare
+// for a device of the preset, which the restore starts from the preset's last device to its first: the VTR08's
+// 352 + (9 x 8 + 5) x 8 = 968, the RJ6's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (8 x 8 + 5) x 8 = 687, the
+// QD4's 239 and 135 + (24 x 8 + 5) x 8 = 1711: 3844 of the 4515 units free; the computer sends to no device of the
+// studio.
 TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units) {
     const GeneratedStudio studio = generateStudio(117);
     restartService(studio);
@@ -139,7 +141,7 @@ TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units
         shares.emplace_back(share.device != nullptr ? share.device->guid : 0, share.units);
     }
     EXPECT_EQ(shares, (std::vector<std::pair<std::uint64_t, int>>{
-                          {0x4C7E150D400C2205, 1950}, {0x4C7E150E601D2004, 926}, {0x7A30080000B37E01, 968}}));
+                          {0x7A30080000B37E01, 968}, {0x4C7E150E601D2004, 926}, {0x4C7E150D400C2205, 1950}}));
     EXPECT_EQ(verdict.neededUnits(), 3844);
     EXPECT_EQ(verdict.freeUnits, 4515);
     EXPECT_EQ(verdict.neededChannels(), 5);

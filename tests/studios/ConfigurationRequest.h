@@ -3,10 +3,12 @@
 // the file stands for the live device of its GUID, or in a template for a spare live device of its vendor and model
 // id (and model name, for the model id several models share): where the bus has more spares of a model than the
 // file has places for, the places go first to spares that say they run at the file's rate, as the network stood
-// before the load; of those paired, the ones that run at the file's rate take part. A device sends, in the file's
-// order, when the file connects one of its outputs or its clock goes out (a master that takes no part hands its
-// clock to the first device of the file it clocks that does); every device joined to another that takes part, or to
-// the computer, counts for the bus's speed; the computer sends the streams its output plugs to those devices lie on.
+// before the load; of those paired, the ones that run at the file's rate take part. A device sends when the file
+// connects one of its outputs or its clock goes out (a master that takes no part hands its clock to the first device
+// of the file it clocks that does), in the order the restore starts them: the devices of their own GUID in the
+// file's order, then the spares from the file's last device to its first, then the stand-ins for masters; every
+// device joined to another that takes part, or to the computer, counts for the bus's speed; the computer sends, last,
+// the streams its output plugs to those devices lie on.
 #pragma once
 
 #include <cstdint>
