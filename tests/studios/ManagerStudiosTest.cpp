@@ -2,8 +2,10 @@
 // program left them): its first load connects the studio and names the devices the preset leaves out, says that no
 // preset fits, or where the bus has no room for the preset's streams says so naming the device that found none, and
 // names the devices on another interface, which it does not manage; a change to each rate is made (every device the
-// preset holds then runs at it, those the note leaves out keep theirs) or refused with its reason, and the studio
-// stays connected; every alert names its cause.
+// preset holds then runs at it, those the note leaves out keep theirs), or refused only where no preset at the rate
+// connects the computer to a device that can run at it, or fails only where the bus has no room for the preset's
+// streams at the rate, naming the device the judge says found none; the studio stays connected; every alert names
+// its cause.
 // The real core and bus container on virtual time; nothing is launched.
 #include <gtest/gtest.h>
 
@@ -148,8 +150,10 @@ protected:
     }
 
     // A load the bus had no room for (1005) is taken only where the preset's streams do not fit, and then names the
-    // device whose streams found no room (where the computer's did not, none).
+    // device whose streams found no room (where the computer's did not, none). The message starts with the
+    // enabler's words for it.
     void expectRefusedForWantOfRoom(const std::string& message, const ToldRates& told) {
+        EXPECT_EQ(message.rfind(VelmorTarn::ETarnDeviceNoResources().getDescription(), 0), 0u) << message;
         const BusVerdict verdict = judgedLoad(told);
         const BusShare* shortOf = verdict.shortOf();
         if (shortOf == nullptr) {
@@ -179,7 +183,7 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
     startNetwork(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
     patchAsFarAsItGoes(m_plugInManager, m_seed.file());
     const ToldRates toldAtStart = ratesTheDevicesSay(studio(), net());
-    startManager();
+    ASSERT_NO_FATAL_FAILURE(startManager());
     CTarnCMApp& core = *controller.core();
 
     // The first load: connected, with the devices the preset leaves out and those on the other interface named;
@@ -239,6 +243,15 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
             const bool refusedForNoPreset =
                 controller.alertPanel() != nullptr && controller.alertPanel()->headline() == kNoPresetRefusal;
             EXPECT_EQ(refusedForNoPreset, joined.empty()) << alertText() << "\n" << note;
+            // The only failure a change may end in: the bus had no room for the preset's streams at the new rate,
+            // where the judge says they do not fit, naming the device it says found none.
+            if (controller.alertPanel() != nullptr && !refusedForNoPreset) {
+                if (controller.alertPanel()->headline() == localizedString("String.Bandwidth.Failed")) {
+                    expectRefusedForWantOfRoom(controller.alertPanel()->message(), told);
+                } else {
+                    ADD_FAILURE() << "the change failed: " << alertText() << "\n" << note;
+                }
+            }
             if (controller.alertPanel() == nullptr) {
                 // Made: the devices the preset holds run at the rate, those the note leaves out keep theirs.
                 EXPECT_EQ(saved("SamplingRate"), std::to_string(rate));
