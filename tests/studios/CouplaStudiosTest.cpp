@@ -1,9 +1,10 @@
 // The menu application on generated studios, patched first as their scenario says: its start (the bus container,
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
 // device exactly when one slows others, naming the devices its speed check blames; then each device, chosen in its
-// Devices menu, joins the computer or is refused only where the judge says the streams of the join do not fit,
-// in a window that names it and the cause; after a join the judge's sum for the bus is what the bus has taken;
-// the devices joined before keep their links and the bus what it held. Every alert names its cause.
+// Devices menu, joins the computer or is refused only where it cannot run at the network's rate or the judge says the
+// streams of the join do not fit, in a window that names it and the cause; after a join the streams the computer
+// asked the kernel for are those the plugs the join connected need, and the judge's sum for the bus is what the bus
+// has taken; the devices joined before keep their links and the bus what it held. Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -138,13 +139,24 @@ protected:
         m_container->busManagers().front()->getDeviceList(devices, false);
         return devices;
     }
-    // A join is refused only for want of room on the bus, where the streams it asks for (those running with the
-    // device's and the computer's as the join made them) do not fit, in a window that names the device as its menu
-    // entry does.
-    void expectRefusedForWantOfRoom(const std::string& said, VelmorTarn::ITarnDevice& joining,
-                                    const ComputerStreams& computer, UInt32 rate) {
+    // A join is refused only where it must be, in a window that names the device as its menu entry does: where the
+    // device cannot run at the network's rate, as such; else for want of room on the bus, where the streams it asks
+    // for (those running with the device's and the computer's as the join made them) do not fit.
+    void expectRefusedOnlyWhereItMust(const std::string& said, VelmorTarn::ITarnDevice& joining,
+                                      const ComputerStreams& computer, UInt32 rate) {
+        const std::string label = item(joining.getGUID()).label().toStdString();
+        const StudioDevice* device = studio().device(joining.getGUID());
+        const bool runsAtTheRate = device != nullptr && holdsRate(device->kind->rates, static_cast<int>(rate));
+        const std::string unsupported = VelmorTarn::ETarnUnsupportedSampleRate().getDescription();
+        if (!runsAtTheRate) {
+            EXPECT_TRUE(said.size() >= unsupported.size() &&
+                        said.compare(said.size() - unsupported.size(), unsupported.size(), unsupported) == 0)
+                << "the device cannot run at " << rate << " Hz, yet: " << said;
+            EXPECT_NE(said.find(label), std::string::npos) << "the refusal does not name " << label << ": " << said;
+            return;
+        }
         const std::string named = "Errors connecting device " + joining.getNameString(kModelNameString) +
-                                  ": Device '" + item(joining.getGUID()).label().toStdString() + "'\n ";
+                                  ": Device '" + label + "'\n ";
         const bool noRoom = said == named + VelmorTarn::ETarnDeviceNoResources().getDescription() ||
                             said == named + VelmorTarn::ETarnNoIsochChannels().getDescription();
         if (!noRoom) {
@@ -212,7 +224,17 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         const std::vector<std::string> said = shownWarnings();
         if (joining->isConnected()) {
             EXPECT_EQ(said, std::vector<std::string>{});
+            EXPECT_TRUE(holdsRate(candidate->kind->rates, static_cast<int>(networkRate)))
+                << "joined at " << networkRate << " Hz, a rate it cannot run at";
             joined.insert(candidate->guid);
+            // The streams the join asked the kernel for are those the plugs it connected need: a join that asks more
+            // takes bandwidth no plug uses, and may be refused for it.
+            std::vector<int> asked = computer.madeAndHeld();
+            std::vector<int> needed = computerStreamsTheJoinNeeds(*m_container->streamingDriver(), *joining);
+            std::sort(asked.begin(), asked.end());
+            std::sort(needed.begin(), needed.end());
+            EXPECT_EQ(asked, needed) << "the sequences of the computer's streams the join made, against those its "
+                                        "connected plugs need";
             // The judge reads the join's streams as the bus holds them: what it sums is what the bus has taken.
             const BusVerdict verdict = judgeBus(
                 studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, computer.atTheirFullest()));
@@ -220,7 +242,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedForWantOfRoom(said.front(), *joining, computer, networkRate);
+            expectRefusedOnlyWhereItMust(said.front(), *joining, computer, networkRate);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
             EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "
