@@ -1,17 +1,24 @@
-// The bandwidth judge of the studios' tests: its table of what each kind of device sends is what the plug-ins take
-// from the bus on the simulator, and its sums come out as worked by hand.
+// The bandwidth judge of the studios' tests: its allocation units are IEEE 1394's, worked by hand at every speed (and
+// the transporters' arithmetic must come to the same), its table of what each kind of device sends is what the
+// plug-ins take from the bus on the simulator, and its sums come out as worked by hand.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <numeric>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "AllocationUnits.h"
 #include "BandwidthJudge.h"
+#include "CMetaTransporter.h"
 #include "ConfigurationRequest.h"
+#include "DeviceRates.h"
 #include "FileText.h"
 #include "ServiceStudioFixture.h"
 #include "StreamShapes.h"
 #include "StudioGenerator.h"
+#include "ToldRates.h"
 
 namespace tarn_test::studios {
 namespace {
@@ -56,7 +63,7 @@ TEST_F(JudgeOnTheSimulator, EachKindTakesWhatItsRowSaysAtEveryRateAndSpeed) {
         const int fastest = kSpeedsMbps[std::bit_width(kind.speeds) - 1];
         const GeneratedStudio studio = studioOf(kind, fastest);
         const StudioDevice& expected = studio.buses[0].devices[0];
-        for (int speed : {200, 400}) {
+        for (int speed : {100, 200, 400}) {
             if (speed > fastest) continue;
             for (std::size_t bit = 0; bit < std::size(kRates); ++bit) {
                 if ((kind.rates >> bit & 1u) == 0) continue;
@@ -86,19 +93,47 @@ TEST_F(JudgeOnTheSimulator, EachKindTakesWhatItsRowSaysAtEveryRateAndSpeed) {
     }
 }
 
+// What the judge takes a device to say it runs at (ToldRates.h), for the pairing of a preset's places with spares,
+// is what its plug-in says on the simulator: each kind alone, and a WV9 both following a clock (as it powers up)
+// and made the master of its own clock, when it says 44.1 kHz alone.
+TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnItsOwnClock44100Alone) {
+    for (const DeviceKind& kind : kDeviceKinds) {
+        if (!kind.plugIn) continue;
+        for (const bool ownClock : {false, true}) {
+            if (ownClock && std::string(kind.key) != "wv9") continue;
+            SCOPED_TRACE(std::string(kind.key) + (ownClock ? " on its own clock" : ""));
+            const GeneratedStudio studio = studioOf(kind, kSpeedsMbps[std::bit_width(kind.speeds) - 1]);
+            const std::uint64_t guid = studio.buses[0].devices[0].guid;
+            restartService(studio);
+            VelmorTarn::ITarnDevice* live = device(guid);
+            ASSERT_NE(live, nullptr);
+            if (ownClock) live->setHALProperty("WordClockMaster", "On");
+            const ToldRates told = ratesTheDevicesSay(studio, net());
+            ASSERT_EQ(told.count(guid), 1u);
+            for (int rate : kRates) {
+                EXPECT_EQ(holdsRate(told.at(guid), rate), VelmorTarn::saysItRunsAt(*live, static_cast<UInt32>(rate)))
+                    << rate;
+            }
+        }
+    }
+}
+
 // Generated studio 117 (an S200 VTR08 first on the chain, another client's 400 units and two channels): the
-// connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from its QD4 (the
-// preset's word-clock master, the KSV, is not there and hands its clock to the first device it clocks that is: the
-// preset's test devices have another model id than the studio's), one RJ6 and the first VTR08 at 200 Mbit/s: the QD4's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (24 x 8 + 5) x 8 =
-// 1711, the RJ6's 239 and 135 + (8 x 8 + 5) x 8 = 687, the VTR08's 352 + (9 x 8 + 5) x 8 = 968: 3844 of the 4515
-// units free; the computer sends to no device of the studio.
+// connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from the first VTR08,
+// one RJ6 and its QD4 (the preset's word-clock master, the KSV, is not there and hands its clock to the first device
+// it clocks that is: the preset's test devices have another model id than the studio's) at 200 Mbit/s, each a spare
+// for a device of the preset, which the restore starts from the preset's last device to its first: the VTR08's
+// 352 + (9 x 8 + 5) x 8 = 968, the RJ6's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (8 x 8 + 5) x 8 = 687, the
+// QD4's 239 and 135 + (24 x 8 + 5) x 8 = 1711: 3844 of the 4515 units free; the computer sends to no device of the
+// studio.
 TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units) {
     const GeneratedStudio studio = generateStudio(117);
     restartService(studio);
     std::vector<VelmorTarn::ITarnDevice*> devices;
     m_busManagers.front()->getDeviceList(devices, false);
-    const StreamRequest request = requestOfConfiguration(
-        studio, fileText(std::string(TARN_MANAGER_PRESETS) + "/Studio 48000.tnx"), liveDevicesOf(devices), true);
+    const StreamRequest request =
+        requestOfConfiguration(studio, fileText(std::string(TARN_MANAGER_PRESETS) + "/Studio 48000.tnx"),
+                               liveDevicesOf(devices, ratesTheDevicesSay(studio, net())), true);
     const BusVerdict verdict = judgeBus(studio, request);
     EXPECT_EQ(verdict.speed, 200);
     std::vector<std::pair<std::uint64_t, int>> shares;
@@ -106,12 +141,62 @@ TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units
         shares.emplace_back(share.device != nullptr ? share.device->guid : 0, share.units);
     }
     EXPECT_EQ(shares, (std::vector<std::pair<std::uint64_t, int>>{
-                          {0x4C7E150D400C2205, 1950}, {0x4C7E150E601D2004, 926}, {0x7A30080000B37E01, 968}}));
+                          {0x7A30080000B37E01, 968}, {0x4C7E150E601D2004, 926}, {0x4C7E150D400C2205, 1950}}));
     EXPECT_EQ(verdict.neededUnits(), 3844);
     EXPECT_EQ(verdict.freeUnits, 4515);
     EXPECT_EQ(verdict.neededChannels(), 5);
     EXPECT_EQ(verdict.freeChannels, 62);
     EXPECT_TRUE(verdict.fits()) << verdict.text();
+}
+
+// IEEE 1394's allocation unit is one quadlet at S1600, so a quadlet takes 16, 8, 4, 2 and 1 units at S100 to S1600;
+// a speed the standard does not define is no question a bus asks.
+TEST(AllocationUnits, AQuadletTakesSixteenHundredDividedByTheSpeedInUnits) {
+    const std::pair<int, int> speeds[] = {{100, 16}, {200, 8}, {400, 4}, {800, 2}, {1600, 1}};
+    for (const auto& [speed, units] : speeds) EXPECT_EQ(unitsPerQuadlet(speed), units) << speed;
+    for (int speed : {0, 300, 3200}) EXPECT_THROW(unitsPerQuadlet(speed), std::invalid_argument) << speed;
+}
+
+// Streams worked by hand at every speed: the overhead, then the packet's quadlets (the data blocks of a quadlet per
+// sequence, and 5 around them: the isochronous header and its CRC, the two CIP header quadlets, the data CRC) at
+// the units a quadlet takes. The judge's own formula and the transporters' arithmetic must both come to them.
+TEST(AllocationUnits, TheJudgeAndTheTransportersBothComeToStreamsWorkedByHand) {
+    struct Case {
+        const char* what;
+        int speed, overhead, sequences, blocks, units;
+    };
+    const Case cases[] = {
+        // 135 + (1 x 8 + 5) x 16 = 135 + 208
+        {"an HB7 MIDI transmitter at S100", 100, 135, 1, 8, 343},
+        // 135 + (24 x 8 + 5) x 16 = 135 + 197 x 16 = 135 + 3152
+        {"a QD4's audio at 48 kHz at S100", 100, 135, 24, 8, 3287},
+        // 352 + (9 x 8 + 5) x 16 = 352 + 1232
+        {"a VTR08's output at S100", 100, 352, 9, 8, 1584},
+        // 135 + (24 x 8 + 5) x 8 = 135 + 1576
+        {"a QD4's audio at 48 kHz at S200", 200, 135, 24, 8, 1711},
+        // 135 + (3 x 16 + 5) x 4 = 135 + 212
+        {"a studio KSV at 96 kHz at S400", 400, 135, 3, 16, 347},
+        // 135 + (3 x 16 + 5) x 2 = 135 + 106
+        {"a studio KSV at 96 kHz at S800", 800, 135, 3, 16, 241},
+        // 135 + (5 x 8 + 5) x 2 = 135 + 90
+        {"a studio KSV at 48 kHz at S800", 800, 135, 5, 8, 225},
+        // 135 + (2 x 16 + 5) x 2 = 135 + 74: the computer's placeholder sequences at 88.2 kHz
+        {"the computer's clock stream at 88.2 kHz at S800", 800, 135, 2, 16, 209},
+        // 135 + (16 x 16 + 5) x 1 = 135 + 261
+        {"a WV9's audio at 96 kHz at S1600", 1600, 135, 16, 16, 396},
+        // 352 + (9 x 8 + 5) x 1 = 352 + 77
+        {"a VTR08's output at S1600", 1600, 352, 9, 8, 429},
+        // 0 + (1 x 0 + 5) x 1: a packet without data blocks still has its five quadlets
+        {"an empty packet at S1600", 1600, 0, 1, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(allocationUnits(c.speed, c.overhead, c.sequences, c.blocks), c.units);
+        EXPECT_EQ(CMetaTransporter::CalculateBandwidth(static_cast<UInt32>(c.speed), static_cast<UInt32>(c.overhead),
+                                                       static_cast<UInt32>(c.sequences),
+                                                       static_cast<UInt32>(c.blocks)),
+                  static_cast<UInt32>(c.units));
+    }
 }
 
 // A small studio worked by hand: the computer, an S400 QD4, an S200 KSV and an S400 WV9 behind it.

@@ -52,4 +52,13 @@ std::vector<int> ComputerStreams::atTheirFullest() const {
     return sequences;
 }
 
+std::vector<int> ComputerStreams::madeAndHeld() const {
+    std::vector<int> sequences;
+    for (const auto& [handle, stream] : m_device.isochStreams()) {
+        if (!stream.input && m_before.count(handle) == 0)
+            sequences.push_back(static_cast<int>(stream.audioCount + stream.midiCount));
+    }
+    return sequences;
+}
+
 }  // namespace tarn_test::studios

@@ -1,6 +1,7 @@
 // The computer's output streams as the simulated kernel's stream device holds them: the sequences (audio and
-// MIDI) of each. Over an action of a program, each stream at its fullest: the streams a refused join made and
-// filled stand as they were when it was refused, before it took them down again.
+// MIDI) of each, as a program asked the kernel for them. Over an action of a program, each stream at its fullest:
+// the streams a refused join made and filled stand as they were when it was refused, before it took them down
+// again.
 #pragma once
 
 #include <map>
@@ -18,6 +19,8 @@ public:
     // Each output stream's sequences, now or at its fullest since the construction, in handle order; a stream
     // made and filled by the calls since then counts as well.
     std::vector<int> atTheirFullest() const;
+    // The output streams the stream device holds now that it did not hold at the construction, in handle order.
+    std::vector<int> madeAndHeld() const;
 
 private:
     struct Stream {

@@ -1,11 +1,14 @@
 // What a configuration file asks of a generated studio's first bus when the enabler restores it there (the
 // patchbay's Apply, the connection manager's presets), for the bandwidth judge (BandwidthJudge.h). Each device of
 // the file stands for the live device of its GUID, or in a template for a spare live device of its vendor and model
-// id (and model name, for the model id several models share), as the restore pairs them; of
-// those, the ones that run at the file's rate take part. A device sends, in the file's order, when the file
-// connects one of its outputs or its clock goes out (a master that takes no part hands its clock to the first
-// device of the file it clocks that does); every device joined to another that takes part, or to the computer,
-// counts for the bus's speed; the computer sends the streams its output plugs to those devices lie on.
+// id (and model name, for the model id several models share): where the bus has more spares of a model than the
+// file has places for, the places go first to spares that say they run at the file's rate, as the network stood
+// before the load; of those paired, the ones that run at the file's rate take part. A device sends when the file
+// connects one of its outputs or its clock goes out (a master that takes no part hands its clock to the first device
+// of the file it clocks that does), in the order the restore starts them: the devices of their own GUID in the
+// file's order, then the spares from the file's last device to its first, then the stand-ins for masters; every
+// device joined to another that takes part, or to the computer, counts for the bus's speed; the computer sends, last,
+// the streams its output plugs to those devices lie on.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 #include "BandwidthJudge.h"
 #include "GeneratedStudio.h"
+#include "ToldRates.h"
 
 namespace VelmorTarn {
 class ITarnDevice;
@@ -22,24 +26,26 @@ class ITarnDevice;
 
 namespace tarn_test::studios {
 
-// A device of the bus as the enabler shows it.
+// A device of the bus as the enabler shows it, with the rates it says it runs at.
 struct LiveDevice {
     std::uint64_t guid = 0;
     std::uint32_t vendorID = 0;
     std::uint32_t modelID = 0;
     std::string model;
+    unsigned rates = 0;  // kRates bits; none for a device the rates told do not hold
 };
 
-// The devices of a bus manager's list as its pairing sees them, the computer's own aside.
-std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices);
+// The devices of a bus manager's list as the pairing sees them, the computer's own aside, each with the rates `told`
+// says it runs at (taken before the load: the enabler pairs before it disconnects anything).
+std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices, const ToldRates& told);
 
-// The live devices in the bus manager's order; substitute as the restore is told (a template: true). A text that
-// is no configuration asks nothing.
 // The live devices a restore of the configuration gives a place (as requestOfConfiguration pairs them) that run at
 // its rate and that it connects to the computer. A text that is no configuration joins none.
 std::set<std::uint64_t> devicesJoinedToTheComputer(const GeneratedStudio& studio, const std::string& text,
                                                    const std::vector<LiveDevice>& live, bool substitute);
 
+// The live devices in the bus manager's order; substitute as the restore is told (a template: true). A text that
+// is no configuration asks nothing.
 StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
                                      const std::vector<LiveDevice>& live, bool substitute);
 

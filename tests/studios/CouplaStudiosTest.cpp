@@ -3,9 +3,9 @@
 // device exactly when one slows others, giving its speed and naming the devices its speed check blames; then each
 // device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
 // network's and otherwise only where the judge says the streams of the join do not fit, in a window that names it
-// and the cause; a refusal leaves the bus holding what it held; after a join the judge's sum for the bus is what
-// the bus has taken; the devices joined before keep their links and the bus what it held. Every alert names its
-// cause.
+// and the cause; a refusal leaves the bus holding what it held; after a join the streams the computer asked the
+// kernel for are those the plugs the join connected need, and the judge's sum for the bus is what the bus has
+// taken; the devices joined before keep their links and the bus what it held. Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -224,7 +224,17 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         const std::vector<std::string> said = shownWarnings();
         if (joining->isConnected()) {
             EXPECT_EQ(said, std::vector<std::string>{});
+            EXPECT_TRUE(holdsRate(candidate->kind->rates, static_cast<int>(networkRate)))
+                << "joined at " << networkRate << " Hz, a rate it cannot run at";
             joined.insert(candidate->guid);
+            // The streams the join asked the kernel for are those the plugs it connected need: a join that asks more
+            // takes bandwidth no plug uses, and may be refused for it.
+            std::vector<int> asked = computer.madeAndHeld();
+            std::vector<int> needed = computerStreamsTheJoinNeeds(*m_container->streamingDriver(), *joining);
+            std::sort(asked.begin(), asked.end());
+            std::sort(needed.begin(), needed.end());
+            EXPECT_EQ(asked, needed) << "the sequences of the computer's streams the join made, against those its "
+                                        "connected plugs need";
             // The judge reads the join's streams as the bus holds them: what it sums is what the bus has taken.
             const BusVerdict verdict = judgeBus(
                 studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, computer.atTheirFullest()));

@@ -1,8 +1,9 @@
 // The demo on generated studios (tarn_demo --scenario FILE, as a person runs it): it patches, saves, restores and
 // compares, and its report is true to the studio: the devices it lists are the studio's devices a plug-in drives on
 // the first bus, named as they name themselves (with their GUIDs where two show one name); those it leaves out are
-// the others, each for its own reason; the exit code says which. A patch the bus has no room for is refused where the bandwidth judge says its streams do
-// not fit, at the connection whose streams find no room.
+// the others, each for its own reason; the exit code says which. A patch at a rate some of its devices cannot run at
+// is refused naming exactly those devices; a patch the bus has no room for is refused where the bandwidth judge says
+// its streams do not fit, at the connection whose streams find no room.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -84,6 +85,35 @@ std::optional<std::size_t> refusedForBandwidth(const std::string& err) {
     return std::stoul(match[1]);
 }
 
+// A device the demo named for a rate it cannot run at: "<name> (0x<GUID>) cannot run at <rate> Hz and runs at <own>
+// Hz", the devices apart by "; ".
+struct RateRefusal {
+    std::string name;
+    std::uint64_t guid = 0;
+    int rate = 0;
+    int own = 0;
+};
+
+// The devices the demo named when it refused the patch's rate ("patching the studio failed: FILE: patch.rate:
+// ..."), in its order; none where it refused no rate.
+std::optional<std::vector<RateRefusal>> refusedForTheRate(const std::string& err) {
+    static const std::regex kRefusal(R"(patching the studio failed: .*: patch\.rate: (.+))");
+    static const std::regex kDevice(
+        R"((?:^|; )(.+?) \(0x([0-9A-F]{16})\) cannot run at ([0-9]+) Hz and runs at ([0-9]+) Hz)");
+    std::smatch match;
+    if (!std::regex_search(err, match, kRefusal)) return std::nullopt;
+    const std::string list = match[1];
+    std::vector<RateRefusal> named;
+    std::size_t taken = 0;
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), kDevice); it != std::sregex_iterator(); ++it) {
+        if (static_cast<std::size_t>(it->position(0)) != taken) break;  // a part that names no device
+        named.push_back({(*it)[1], std::stoull((*it)[2], nullptr, 16), std::stoi((*it)[3]), std::stoi((*it)[4])});
+        taken += static_cast<std::size_t>(it->length(0));
+    }
+    if (taken != list.size()) named.push_back({list.substr(taken), 0, 0, 0});
+    return named;
+}
+
 class DemoOnGeneratedStudio : public testing::TestWithParam<StudioCase> {
 protected:
     void SetUp() override {
@@ -132,6 +162,37 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
             EXPECT_EQ(leftOut.find("no transporter for " + reportGuid(device.guid)), std::string::npos) << report;
         }
     }
+
+    // The patch's rate refused: the demo sets every device it patches to the rate (the master's clock feeds all the
+    // others), and a device that cannot run at it is named with the rate it keeps. Exactly the devices of the first
+    // bus that a plug-in drives and whose kind does not run at the rate, each named as it names itself, keeping one
+    // of its own rates; nothing is patched then.
+    std::set<std::uint64_t> cannotRunAtTheRate;
+    for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
+        if (!holdsRate(device->kind->rates, studio.patch.rate)) cannotRunAtTheRate.insert(device->guid);
+    }
+    if (const std::optional<std::vector<RateRefusal>> named = refusedForTheRate(demo.err)) {
+        std::set<std::uint64_t> guids;
+        for (const RateRefusal& refusal : *named) {
+            const StudioDevice* device = studio.device(refusal.guid);
+            if (device == nullptr) {
+                ADD_FAILURE() << "\"" << refusal.name << "\" names no device of the studio\n" << demo.err;
+                continue;
+            }
+            EXPECT_TRUE(guids.insert(refusal.guid).second) << refusal.name << " named twice\n" << demo.err;
+            EXPECT_EQ(refusal.name, device->shownName()) << demo.err;
+            EXPECT_EQ(refusal.rate, studio.patch.rate) << demo.err;
+            EXPECT_TRUE(refusal.own != studio.patch.rate && holdsRate(device->kind->rates, refusal.own))
+                << refusal.name << " keeps " << refusal.own << " Hz, no rate of its own\n" << demo.err;
+        }
+        EXPECT_EQ(guids, cannotRunAtTheRate) << "the devices that cannot run at " << studio.patch.rate << " Hz\n"
+                                             << demo.err;
+        EXPECT_EQ(demo.exitCode, kExitFailed) << report << demo.err;
+        EXPECT_EQ(report.find("  Devices ("), std::string::npos) << "a refused patch was reported\n" << report;
+        return;
+    }
+    EXPECT_EQ(cannotRunAtTheRate, std::set<std::uint64_t>{})
+        << "the demo patched at " << studio.patch.rate << " Hz devices that cannot run at it\n" << report << demo.err;
 
     // A connection refused for want of bandwidth: its streams find no room beside those the connections made before
     // it take, where those before it fit.

@@ -1,6 +1,7 @@
 #include "JoinRequest.h"
 
 #include <algorithm>
+#include <map>
 
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
@@ -22,7 +23,33 @@ bool sends(VelmorTarn::ITarnDevice& device) {
                        [](VelmorTarn::ITarnPlug* plug) { return !plug->isDestination() && connected(*plug); });
 }
 
+// A stream of the computer without audio or MIDI of its own (its clock) carries two placeholder audio sequences.
+constexpr int kPlaceholderSequences = 2;
+
 }  // namespace
+
+std::vector<int> computerStreamsTheJoinNeeds(VelmorTarn::ITarnDevice& computer, VelmorTarn::ITarnDevice& joined) {
+    std::map<UInt32, int> furthest;  // by the computer's stream: sequences, 0 for the clock alone
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
+    computer.getPlugs(plugs);
+    for (VelmorTarn::ITarnPlug* plug : plugs) {
+        if (plug->isDestination()) continue;
+        std::vector<VelmorTarn::ITarnPlug*> peers;
+        plug->getConnections(peers);
+        for (VelmorTarn::ITarnPlug* peer : peers) {
+            if (peer->getParentDevice() != &joined) continue;
+            int& sequences = furthest[plug->getIsochID()];
+            if (plug->getPlugType() != VelmorTarn::kPlugTypeWordClock) {
+                sequences = std::max(sequences, static_cast<int>(peer->getSequenceNumber()) + 1);
+            }
+        }
+    }
+    std::vector<int> streams;
+    for (const auto& [stream, sequences] : furthest) {
+        streams.push_back(sequences != 0 ? sequences : kPlaceholderSequences);
+    }
+    return streams;
+}
 
 StreamRequest requestOfJoin(const GeneratedStudio& studio, const std::vector<VelmorTarn::ITarnDevice*>& devices,
                             VelmorTarn::ITarnDevice& joining, UInt32 rate, std::vector<int> computerStreams) {

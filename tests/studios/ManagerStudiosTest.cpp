@@ -2,8 +2,10 @@
 // program left them): its first load connects the studio and names the devices the preset leaves out, says that no
 // preset fits, or where the bus has no room for the preset's streams says so naming the device that found none, and
 // names the devices on another interface, which it does not manage; a change to each rate is made (every device the
-// preset holds then runs at it, those the note leaves out keep theirs) or refused with its reason, and the studio
-// stays connected; every alert names its cause.
+// preset holds then runs at it, those the note leaves out keep theirs), or refused only where no preset at the rate
+// connects the computer to a device that can run at it, or fails only where the bus has no room for the preset's
+// streams at the rate, naming the device the judge says found none; the studio stays connected; every alert names
+// its cause.
 // The real core and bus container on virtual time; nothing is launched.
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
 #include "SimulatedDeviceRates.h"
+#include "ToldRates.h"
 
 namespace tarn_test::studios {
 namespace {
@@ -120,21 +123,24 @@ protected:
         EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage()) << when;
     }
 
-    // What the preset the manager loaded asks of the bus, judged: its streams on the devices the enabler pairs
-    // with its devices.
-    BusVerdict judgedLoad() const {
+    // The devices of the bus container paired as the enabler pairs them with a preset's: by what each said it runs
+    // at before the load (told).
+    std::vector<LiveDevice> liveDevices(const ToldRates& told) const {
         std::vector<VelmorTarn::ITarnDevice*> devices;
         controller.core()->m_busContainer->getAllDevices(devices);
+        return liveDevicesOf(devices, told);
+    }
+    // What the preset the manager loaded, or failed to load, asks of the bus, judged: its streams on the devices
+    // the enabler pairs with its devices.
+    BusVerdict judgedLoad(const ToldRates& told) const {
         const std::string preset = fileText(platform::HostPath(controller.core()->m_configPath));
-        return judgeBus(studio(), requestOfConfiguration(studio(), preset, liveDevicesOf(devices), true));
+        return judgeBus(studio(), requestOfConfiguration(studio(), preset, liveDevices(told), true));
     }
     // The devices of the studio that a preset at the rate gives a place, as the restore pairs them with the network
-    // as it stands, that run at the rate and that it connects to the computer: none, and the change to it must be
-    // refused for want of a preset.
-    std::set<std::uint64_t> joinedAt(UInt32 rate) const {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        controller.core()->m_busContainer->getAllDevices(devices);
-        const std::vector<LiveDevice> live = liveDevicesOf(devices);
+    // as it stands (told), that run at the rate and that it connects to the computer: none, and the change to it
+    // must be refused for want of a preset.
+    std::set<std::uint64_t> joinedAt(UInt32 rate, const ToldRates& told) const {
+        const std::vector<LiveDevice> live = liveDevices(told);
         std::set<std::uint64_t> held;
         for (const CTarnCMDoc* preset : controller.core()->m_docCtrl->m_docs) {
             if (preset->m_profileSampleRate != rate) continue;
@@ -144,9 +150,11 @@ protected:
     }
 
     // A load the bus had no room for (1005) is taken only where the preset's streams do not fit, and then names the
-    // device whose streams found no room (where the computer's did not, none).
-    void expectRefusedForWantOfRoom(const std::string& message) {
-        const BusVerdict verdict = judgedLoad();
+    // device whose streams found no room (where the computer's did not, none). The message starts with the
+    // enabler's words for it.
+    void expectRefusedForWantOfRoom(const std::string& message, const ToldRates& told) {
+        EXPECT_EQ(message.rfind(VelmorTarn::ETarnDeviceNoResources().getDescription(), 0), 0u) << message;
+        const BusVerdict verdict = judgedLoad(told);
         const BusShare* shortOf = verdict.shortOf();
         if (shortOf == nullptr) {
             ADD_FAILURE() << "the bus has room for the preset's streams (" << verdict.text()
@@ -174,7 +182,8 @@ protected:
 TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMadeOrRefusedWithItsReason) {
     startNetwork(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
     patchAsFarAsItGoes(m_plugInManager, m_seed.file());
-    startManager();
+    const ToldRates toldAtStart = ratesTheDevicesSay(studio(), net());
+    ASSERT_NO_FATAL_FAILURE(startManager());
     CTarnCMApp& core = *controller.core();
 
     // The first load: connected, with the devices the preset leaves out and those on the other interface named;
@@ -207,7 +216,7 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
         // Too little bandwidth for the preset's streams: the load fails, naming the preset, the cause and the
         // device whose streams did not fit, and nothing is shown connected.
         EXPECT_NE(controller.alertPanel()->headline().find("The preset \""), std::string::npos) << alertText();
-        expectRefusedForWantOfRoom(controller.alertPanel()->message());
+        expectRefusedForWantOfRoom(controller.alertPanel()->message(), toldAtStart);
         EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "connected is shown";
         acknowledge();
     } else {
@@ -225,7 +234,8 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
             ASSERT_NE(window, nullptr);
             ASSERT_EQ(core.m_fsWindow->selectedSampleRate(), rate);
             const std::string note = noteOf(window);
-            const std::set<std::uint64_t> joined = joinedAt(rate);
+            const ToldRates told = ratesTheDevicesSay(studio(), net());
+            const std::set<std::uint64_t> joined = joinedAt(rate, told);
             click(window, "appy");
             ASSERT_TRUE(settle(controller));
             // Refused for want of a preset exactly where no preset at the rate connects the computer to a device that
@@ -233,6 +243,15 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
             const bool refusedForNoPreset =
                 controller.alertPanel() != nullptr && controller.alertPanel()->headline() == kNoPresetRefusal;
             EXPECT_EQ(refusedForNoPreset, joined.empty()) << alertText() << "\n" << note;
+            // The only failure a change may end in: the bus had no room for the preset's streams at the new rate,
+            // where the judge says they do not fit, naming the device it says found none.
+            if (controller.alertPanel() != nullptr && !refusedForNoPreset) {
+                if (controller.alertPanel()->headline() == localizedString("String.Bandwidth.Failed")) {
+                    expectRefusedForWantOfRoom(controller.alertPanel()->message(), told);
+                } else {
+                    ADD_FAILURE() << "the change failed: " << alertText() << "\n" << note;
+                }
+            }
             if (controller.alertPanel() == nullptr) {
                 // Made: the devices the preset holds run at the rate, those the note leaves out keep theirs.
                 EXPECT_EQ(saved("SamplingRate"), std::to_string(rate));

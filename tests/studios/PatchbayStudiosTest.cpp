@@ -228,12 +228,14 @@ protected:
         while (std::getline(lines, line, '\r')) named.insert(line);
         EXPECT_EQ(named, expected) << notes.front();
     }
-    // What Apply handed the enabler, judged: the document's streams on the studio's devices.
-    BusVerdict judgedApply() const {
+    // What Apply handed the enabler, judged: the document's streams on the studio's devices (a document stands for
+    // its own devices, by GUID: no spare takes a place, so what the devices say they run at pairs nothing).
+    BusVerdict judgedApply() {
         std::vector<VelmorTarn::ITarnDevice*> devices;
         busManager()->getDeviceList(devices, false);
         const std::string text = fileText(home() + "/Tarn/applytemp.tnc");
-        return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, liveDevicesOf(devices), false));
+        const std::vector<LiveDevice> live = liveDevicesOf(devices, ratesTheDevicesSay(m_seed.studio(), net()));
+        return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, live, false));
     }
     // The devices of the document (the computer 0), in the model's order, whose audio is cabled while neither of
     // their word-clock plugs is: Apply's check names the first.
@@ -263,7 +265,7 @@ protected:
     // clock cable runs at a rate the patchbay's table gives its slave no place for: opening it said so). Any other
     // alert fails.
     void expectRefusedOnlyWhereItMust(const std::vector<std::string>& alerts,
-                                      const std::vector<std::uint64_t>& unclocked, bool clockCabled) const {
+                                      const std::vector<std::uint64_t>& unclocked, bool clockCabled) {
         for (const std::string& alert : alerts) {
             const std::size_t lineEnd = alert.find('\r');
             const std::string message = alert.substr(0, lineEnd);

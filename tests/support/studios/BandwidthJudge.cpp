@@ -5,24 +5,18 @@
 #include <cstdio>
 #include <numeric>
 
-#include "CMetaTransporter.h"
+#include "AllocationUnits.h"
 #include "StreamShapes.h"
 
 namespace tarn_test::studios {
 
 namespace {
 
-int unitsOf(int speed, const OutputStream& stream) {
-    return static_cast<int>(CMetaTransporter::CalculateBandwidth(
-        static_cast<UInt32>(speed), static_cast<UInt32>(stream.overhead), static_cast<UInt32>(stream.sequences),
-        static_cast<UInt32>(stream.blocks)));
-}
-
 BusShare shareOf(const StudioDevice* device, const std::vector<OutputStream>& streams, int speed) {
     BusShare share{device, 0, 0};
     for (const OutputStream& stream : streams) {
         if (stream.sequences == 0) continue;
-        if (stream.allocates) share.units += unitsOf(speed, stream);
+        if (stream.allocates) share.units += allocationUnits(speed, stream.overhead, stream.sequences, stream.blocks);
         ++share.channels;
     }
     return share;

@@ -1,6 +1,6 @@
-// Whether the streams a program asks of a generated studio's bus fit there, worked out as the transporters work
-// them out: each stream's allocation units from its sequences, its data blocks at the rate, the speed the bus runs
-// the streams at and its model's overhead (CMetaTransporter::CalculateBandwidth), each stream a channel; against
+// Whether the streams a program asks of a generated studio's bus fit there, worked out from IEEE 1394's allocation
+// unit (AllocationUnits.h), not by the transporters' arithmetic: each stream's units from its sequences, its data
+// blocks at the rate, the speed the bus runs the streams at and its model's overhead, each stream a channel; against
 // what the bus has free beside another client's channels and units. A studio test takes a refusal for want of
 // bandwidth only where this says the streams do not fit, naming the part that found no room.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationUnits.h"
 #include "GeneratedStudio.h"
 
 namespace tarn_test::studios {
@@ -59,7 +60,7 @@ struct BusVerdict {
 };
 
 // The bus's free resources beside another client's (IEEE 1394: 4915 units after a reset).
-inline constexpr int kBusUnits = 4915;
+inline constexpr int kBusUnits = kIsochronousUnits;
 inline constexpr int kBusChannels = 64;
 
 // The speed the bus reaches a device at: the slowest node from the computer to it, and its own link as its plug-in

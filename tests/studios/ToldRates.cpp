@@ -1,0 +1,55 @@
+#include "ToldRates.h"
+
+#include <cstring>
+
+#include "fwsim/devices/hb7/HB7DeviceModel.h"
+#include "fwsim/testing/SimNetwork.h"
+
+namespace tarn_test::studios {
+
+namespace {
+
+// The WV9 board's word-clock byte (the core output-port byte, plain memory) holds the role its transporter wrote
+// last: this bit set, the board is its own master.
+constexpr UInt8 kWV9MasterBit = 0x20;
+// The one rate a WV9 runs at on its own clock, as kRates bits: 44.1 kHz.
+constexpr unsigned kWV9OwnClockRates = 0x1;
+
+// Kinds whose plug-in lists other rates than the device runs at: the test plug-in lists 44.1, 48 and 96 kHz (as
+// kRates bits) whatever rate its node is set to, 88.2 kHz among them.
+struct ToldOtherwise {
+    const char* key;  // DeviceKind::key
+    unsigned rates;
+};
+constexpr ToldOtherwise kToldOtherwise[] = {{"testnode", 0xB}};
+
+bool isWV9(const StudioDevice& device) { return std::strcmp(device.kind->key, "wv9") == 0; }
+
+unsigned ratesOfItsKind(const StudioDevice& device) {
+    for (const ToldOtherwise& row : kToldOtherwise) {
+        if (std::strcmp(row.key, device.kind->key) == 0) return row.rates;
+    }
+    return device.kind->rates;
+}
+
+// The board's word-clock byte; 0 (as it powers up: a slave's) when the first bus has no such node.
+UInt8 wordClockByteOf(const StudioDevice& device, fwsim::SimNetwork& net) {
+    for (fwsim::Node* node : net.bus().nodes()) {
+        if (node->guid() != device.guid) continue;
+        if (auto* board = dynamic_cast<fwsim::HB7DeviceModel*>(node->model())) return board->outputPort();
+    }
+    return 0;
+}
+
+}  // namespace
+
+ToldRates ratesTheDevicesSay(const GeneratedStudio& studio, fwsim::SimNetwork& net) {
+    ToldRates told;
+    for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
+        const bool ownClock = isWV9(*device) && (wordClockByteOf(*device, net) & kWV9MasterBit) != 0;
+        told[device->guid] = ownClock ? kWV9OwnClockRates : ratesOfItsKind(*device);
+    }
+    return told;
+}
+
+}  // namespace tarn_test::studios
