@@ -143,7 +143,7 @@ public:
     // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
-    // The allocation units the model's connected streams would take, at the speed the live network allows.
+    // The allocation units the model's connected streams would take, each device's at the speed they would run at.
     std::uint32_t BandwidthNeeded();
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
