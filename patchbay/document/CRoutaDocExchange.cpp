@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "AppliedConnections.h"
 #include "CLoadACXMLData.h"
 #include "CRoutaDoc.h"
 #include "CWaitCursor.h"
@@ -19,6 +18,7 @@
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
 #include "TarnDeviceNames.h"
+#include "TarnDrawnConnections.h"
 #include "TarnFileMgr.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"

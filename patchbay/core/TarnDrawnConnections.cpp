@@ -1,4 +1,4 @@
-#include "AppliedConnections.h"
+#include "TarnDrawnConnections.h"
 
 #include <type_traits>
 
