@@ -13,7 +13,7 @@ namespace {
 
 using namespace tarn_connections;
 
-// Messages of the patchbay's message list: why a connection was not made, ^0 the device.
+// Messages of the patchbay's message list: why a connection is not held, ^0 the device.
 constexpr short kMsgNoSuchInput = 104;
 constexpr short kMsgNoSuchOutput = 105;
 constexpr short kMsgNotOnTheNetwork = 106;
@@ -25,9 +25,11 @@ std::string WithDevice(short message, const std::string& device) {
     return text;
 }
 
+bool IsComputer(const CTarnNodeList& list) { return list.GetElementType() == kComputerElement; }
+
 template <typename Kind>
-std::string PlugText(const CTarnNodeList& list, const typename Kind::Plug& plug) {
-    return TarnDeviceName(Kind::NodeOf(list)) + " " + TarnPlugName(&plug);
+DrawnEnd EndOf(const CTarnNodeList& list, const typename Kind::Plug& plug) {
+    return {Kind::GuidOf(list), plug.GetPlugID(), TarnDeviceName(Kind::NodeOf(list))};
 }
 
 template <typename Kind>
@@ -40,9 +42,10 @@ void Collect(const CTarnAppMgr& manager, std::vector<DrawnConnection>& drawn) {
                                                 ? output->GetOwner()->GetOwner()
                                                 : nullptr;
                 if (from == nullptr) continue;
-                drawn.push_back({std::is_same_v<Kind, TarnMIDIKind>, from, output->GetPlugID(), &to,
-                                 input.GetPlugID(),
-                                 PlugText<Kind>(*from, *output) + " -> " + PlugText<Kind>(to, input)});
+                DrawnConnection c{std::is_same_v<Kind, TarnMIDIKind>, EndOf<Kind>(*from, *output),
+                                  EndOf<Kind>(to, input), ""};
+                c.text = c.from.device + " " + TarnPlugName(output) + " -> " + c.to.device + " " + TarnPlugName(&input);
+                drawn.push_back(std::move(c));
             }
             return false;
         });
@@ -50,16 +53,15 @@ void Collect(const CTarnAppMgr& manager, std::vector<DrawnConnection>& drawn) {
     });
 }
 
-bool HoldsList(const CTarnAppMgr& manager, const CTarnNodeList* wanted) {
-    return TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (list == wanted) return true;
-        }
-        return false;
-    });
+// The device of the model an end names, followed to the GUID it has now; null when the model holds none.
+template <typename Kind>
+const CTarnNodeList* DeviceOf(const CTarnAppMgr& model, const DrawnEnd& end) {
+    const std::uint64_t guid = model.CurrentGuid(end.guid);
+    const CTarnBaseNode* node = nullptr;
+    if constexpr (std::is_same_v<Kind, TarnMIDIKind>) node = model.SearchMIDINode(guid);
+    else node = model.SearchAudioNode(guid);
+    return node != nullptr ? node->GetOwner() : nullptr;
 }
-
-bool IsComputer(const CTarnNodeList& list) { return list.GetElementType() == kComputerElement; }
 
 template <typename Kind>
 typename Kind::Plug* PlugOf(const CTarnNodeList& list, bool input, std::uint32_t id) {
@@ -76,32 +78,64 @@ bool Records(const typename Kind::Plug* plug, std::uint64_t guid, const std::uin
     return false;
 }
 
-// Whether the read-back holds the connection. The computer's end is whichever of its plugs the network gave the
+// The two ends of a connection as the model holds them now.
+struct Ends {
+    const CTarnNodeList* from = nullptr;
+    const CTarnNodeList* to = nullptr;
+};
+
+// Whether the model holds the connection. The computer's end is whichever of its plugs the network gave the
 // stream: the device's plug recording the computer is enough.
 template <typename Kind>
-bool Made(const DrawnConnection& c) {
-    const std::uint64_t fromGuid = Kind::GuidOf(*c.from);
-    const std::uint64_t toGuid = Kind::GuidOf(*c.to);
-    if (IsComputer(*c.from)) return Records<Kind>(PlugOf<Kind>(*c.to, true, c.input), fromGuid, nullptr);
-    if (IsComputer(*c.to)) return Records<Kind>(PlugOf<Kind>(*c.from, false, c.output), toGuid, nullptr);
-    return Records<Kind>(PlugOf<Kind>(*c.to, true, c.input), fromGuid, &c.output);
+bool Held(const DrawnConnection& c, const Ends& ends) {
+    const std::uint64_t fromGuid = Kind::GuidOf(*ends.from);
+    const std::uint64_t toGuid = Kind::GuidOf(*ends.to);
+    if (IsComputer(*ends.from)) return Records<Kind>(PlugOf<Kind>(*ends.to, true, c.to.plug), fromGuid, nullptr);
+    if (IsComputer(*ends.to)) return Records<Kind>(PlugOf<Kind>(*ends.from, false, c.from.plug), toGuid, nullptr);
+    return Records<Kind>(PlugOf<Kind>(*ends.to, true, c.to.plug), fromGuid, &c.from.plug);
+}
+
+// The plug an end's device no longer has, said as "<device> has no such input."; empty when both are there.
+template <typename Kind>
+std::string MissingPlug(const DrawnConnection& c, const Ends& ends) {
+    if (PlugOf<Kind>(*ends.to, true, c.to.plug) == nullptr) {
+        return WithDevice(kMsgNoSuchInput, TarnDeviceName(Kind::NodeOf(*ends.to)));
+    }
+    if (PlugOf<Kind>(*ends.from, false, c.from.plug) == nullptr) {
+        return WithDevice(kMsgNoSuchOutput, TarnDeviceName(Kind::NodeOf(*ends.from)));
+    }
+    return {};
 }
 
 // Why the network did not make it: a device not on it, a plug the device does not have, or the network's own.
 template <typename Kind>
-std::string Why(const DrawnConnection& c) {
-    for (const CTarnNodeList* list : {c.from, c.to}) {
+std::string WhyNotMade(const DrawnConnection& c, const Ends& ends) {
+    for (const CTarnNodeList* list : {ends.from, ends.to}) {
         if (!IsComputer(*list) && list->GetStatus() == 0) {
             return WithDevice(kMsgNotOnTheNetwork, TarnDeviceName(Kind::NodeOf(*list)));
         }
     }
-    if (PlugOf<Kind>(*c.to, true, c.input) == nullptr) {
-        return WithDevice(kMsgNoSuchInput, TarnDeviceName(Kind::NodeOf(*c.to)));
-    }
-    if (PlugOf<Kind>(*c.from, false, c.output) == nullptr) {
-        return WithDevice(kMsgNoSuchOutput, TarnDeviceName(Kind::NodeOf(*c.from)));
-    }
+    if (std::string missing = MissingPlug<Kind>(c, ends); !missing.empty()) return missing;
     return TarnMessageText(kMsgNotMade);
+}
+
+// The lines of the connections the model does not hold, each with why: an end whose device the model no longer
+// holds is said so with the name the person knew it by; otherwise why(connection, ends).
+template <typename Why>
+std::vector<std::string> NotHeld(const CTarnAppMgr& model, const std::vector<DrawnConnection>& drawn, Why&& why) {
+    std::vector<std::string> lines;
+    for (const DrawnConnection& c : drawn) {
+        const Ends ends = c.midi ? Ends{DeviceOf<TarnMIDIKind>(model, c.from), DeviceOf<TarnMIDIKind>(model, c.to)}
+                                 : Ends{DeviceOf<TarnAudioKind>(model, c.from), DeviceOf<TarnAudioKind>(model, c.to)};
+        std::string reason;
+        if (ends.from == nullptr || ends.to == nullptr) {
+            reason = WithDevice(kMsgNotOnTheNetwork, (ends.from == nullptr ? c.from : c.to).device);
+        } else if (c.midi ? !Held<TarnMIDIKind>(c, ends) : !Held<TarnAudioKind>(c, ends)) {
+            reason = why(c, ends);
+        }
+        if (!reason.empty()) lines.push_back(c.text + ": " + reason);
+    }
+    return lines;
 }
 
 }  // namespace
@@ -114,15 +148,7 @@ std::vector<DrawnConnection> DrawnConnections(const CTarnAppMgr& manager) {
 }
 
 std::vector<std::string> ConnectionsNotMade(const CTarnAppMgr& readBack, const std::vector<DrawnConnection>& drawn) {
-    std::vector<std::string> lines;
-    for (const DrawnConnection& c : drawn) {
-        std::string why;
-        if (!HoldsList(readBack, c.from) || !HoldsList(readBack, c.to)) {
-            why = TarnMessageText(kMsgNotMade);
-        } else if (c.midi ? !Made<TarnMIDIKind>(c) : !Made<TarnAudioKind>(c)) {
-            why = c.midi ? Why<TarnMIDIKind>(c) : Why<TarnAudioKind>(c);
-        }
-        if (!why.empty()) lines.push_back(c.text + ": " + why);
-    }
-    return lines;
+    return NotHeld(readBack, drawn, [](const DrawnConnection& c, const Ends& ends) {
+        return c.midi ? WhyNotMade<TarnMIDIKind>(c, ends) : WhyNotMade<TarnAudioKind>(c, ends);
+    });
 }

@@ -1,5 +1,6 @@
-// The audio and MIDI connections a document asks the network for, taken before Apply, and those of them the
-// network did not make, with why, once the network has been read back into the document after Apply.
+// The audio and MIDI connections a model holds, taken before Apply, and those of them the model read back from the
+// network afterwards does not hold, with why. Each end is known by what survives a read-back: its device's GUID and
+// its plug's ID, not the node list, which a read-back may free and make anew.
 #pragma once
 
 #include <cstdint>
@@ -7,20 +8,24 @@
 #include <vector>
 
 class CTarnAppMgr;
-class CTarnNodeList;
+
+struct DrawnEnd {
+    std::uint64_t guid = 0;  // the device's GUID (the computer's node has 0)
+    std::uint32_t plug = 0;  // the plug's ID
+    std::string device;      // the device as the person knows it
+};
 
 struct DrawnConnection {
     bool midi = false;
-    const CTarnNodeList* from = nullptr;  // the device of the output
-    std::uint32_t output = 0;             // the output's plug ID
-    const CTarnNodeList* to = nullptr;    // the device of the input
-    std::uint32_t input = 0;              // the input's plug ID
-    std::string text;                     // "<device> <plug> -> <device> <plug>", as the person knows them
+    DrawnEnd from;     // the output's end
+    DrawnEnd to;       // the input's end
+    std::string text;  // "<device> <plug> -> <device> <plug>", as the person knows them
 };
 
 // Every audio and MIDI connection of the model, from the records of its inputs.
 std::vector<DrawnConnection> DrawnConnections(const CTarnAppMgr& manager);
 
-// The lines of the connections the model, read back from the network, does not hold: each "<connection>: <why>".
-// The devices are known by their node lists, which the read-back fills in place (a template's too).
+// The lines of the connections the model, read back from the network, does not hold: each "<connection>: <why>"
+// (a device not on the network, a plug it does not have, or the network's own refusal). A device that took a live
+// device's GUID since (a template) is followed to it.
 std::vector<std::string> ConnectionsNotMade(const CTarnAppMgr& readBack, const std::vector<DrawnConnection>& drawn);
