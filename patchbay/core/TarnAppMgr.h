@@ -275,6 +275,9 @@ public:
     // reads it) at the computer's rate is the one master, else the computer. A device the device tables do not
     // list gets the rate the network runs it at as its master and slave rate.
     void TakeReportedClockRoles();
+    // The roles of a tree read from a file: those its word-clock cables give, no other (see
+    // TarnAppMgrWordClock.cpp).
+    void TakeFileClockRoles();
     // 1 when every node carrying audio has a word clock; else shows message 84 and answers 0.
     int CheckBeforeBeingReflected(unsigned char);
 
