@@ -18,6 +18,7 @@
 #include "NodeViewIds.h"
 #include "PanelClicks.h"
 #include "PatchbayResourceIds.h"
+#include "RoutaAppCommands.h"
 #include "RoutaCommandRecords.h"
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr std::uint64_t kKeysRack = 0x4C7E15F000077001;
 constexpr std::uint64_t kVocalBooth = 0x4C7E15F000077002;
+constexpr std::uint64_t kClick = 0x4C7E150000077101;
 constexpr std::uint32_t k44100 = 1u << 1;
 constexpr std::uint32_t k48000 = 1u << 2;
 
@@ -232,6 +234,70 @@ TEST_F(MidiInterfaceStudio, ALoadTheDeviceRefusesNamesItAsItsBoxDoes) {
     document->Apply(1000);
     ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
     EXPECT_EQ(Alerts()[0], Message(12) + "\rKeys Rack: Unsupported sample rate.");
+}
+
+// As a person meets it: a document saved at 48 kHz with Click's first output feeding Vocal Booth's fourth input and
+// Vocal Booth clocking the studio, opened again, Vocal Booth set to 96 kHz in its attribute dialog (OK).
+class MidiInterfaceStudioRateChange : public MidiInterfaceStudio {
+protected:
+    void SetUp() override {
+        MidiInterfaceStudio::SetUp();
+        MakeOnlyMaster(kVocalBooth);
+        ASSERT_EQ(document->GetManager().AudioConnect(Audio(kClick)->GetAudioOut(0), Audio(kVocalBooth)->GetAudioIn(3)),
+                  0);
+        platform::answerer::queue(platform::Answer::file(home() + "/session.tnc"));
+        document->ObeyCommand(cmd_SaveAs, nullptr);
+        FSSpec file = SpecOf(home() + "/session.tnc");
+        OpenInMainWindow(&file);
+        ASSERT_EQ(Audio(kVocalBooth)->GetCurrentFs(), 48000u);
+        ASSERT_EQ(Audio(kVocalBooth)->GetAudioIn(3)->GetNumberOfConnection(), 1u);
+        for (std::uint64_t guid : {kKeysRack, kClick}) {
+            ASSERT_EQ(Audio(guid)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u) << "Vocal Booth clocks it";
+        }
+
+        platform::answerer::reset();
+        TarnBundleTable devices("Device");
+        StDialogHandler handler(PatchbayResources().PPob_AudioAttributesDlg, window);
+        auto* dialog = dynamic_cast<CAudioAttrDlog*>(handler.GetDialog());
+        ASSERT_NE(dialog, nullptr);
+        CTarnAudioNode* booth = Audio(kVocalBooth);
+        dialog->SetData(booth, &document->GetManager(), devices.Array());
+        LPopupButton* rates = attrdialog::PopupOf(dialog, CAudioAttrDlog::kRate);
+        ASSERT_NE(rates, nullptr);
+        for (SInt32 i = 1; i <= rates->GetMaxValue(); ++i) {
+            if (rates->GetItemText(static_cast<SInt16>(i)) == " 96   kHz") rates->SetCurrentMenuItem(i);
+        }
+        // What the main window does with the dialog's OK.
+        SChangeNodeAttrParam record;
+        record.sampleRate = booth->GetCurrentFs();
+        record.inputPlugs = booth->GetInPlugNum();
+        record.outputPlugs = booth->GetOutPlugNum();
+        dialog->GetData(record);
+        ASSERT_EQ(record.sampleRate, 96000u);
+        window->ChangeNodeAttribute(&record);
+        ASSERT_EQ(Audio(kVocalBooth)->GetCurrentFs(), 96000u);
+    }
+    // The alerts that begin with message n.
+    static std::vector<std::string> AlertsOf(int n) {
+        std::vector<std::string> found;
+        for (const std::string& alert : Alerts()) {
+            if (alert.rfind(Message(n), 0) == 0) found.push_back(alert);
+        }
+        return found;
+    }
+};
+
+// Keys Rack and the VTR08 run at 44.1 and 48 kHz only, as does the card in its ZK8 position (which reads like the
+// other card): they lose Vocal Booth's word clock and stay at 48 kHz, named together in one message, not one each.
+TEST_F(MidiInterfaceStudioRateChange, TheDevicesThatCannotFollowAreNamedInOneMessage) {
+    const std::vector<std::string> rate = AlertsOf(16);
+    ASSERT_EQ(rate.size(), 1u) << testing::PrintToString(Alerts());
+    std::vector<std::string> leftOut = NamedIn(rate[0]);
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"Keys Rack", "VTR08", "ZK16 (4c7e15000a127002)"})) << rate[0];
+    EXPECT_EQ(Audio(kKeysRack)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 0u);
+    EXPECT_EQ(Audio(kKeysRack)->GetCurrentFs(), 48000u);
+    EXPECT_EQ(Audio(kClick)->GetCurrentFs(), 96000u);
 }
 
 }  // namespace
