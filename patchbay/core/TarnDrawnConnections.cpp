@@ -18,6 +18,8 @@ constexpr short kMsgNoSuchInput = 104;
 constexpr short kMsgNoSuchOutput = 105;
 constexpr short kMsgNotOnTheNetwork = 106;
 constexpr short kMsgNotMade = 107;
+constexpr short kMsgConnectionLost = 53;
+constexpr std::uint16_t kCautionStyle = 0x30;
 
 std::string WithDevice(short message, const std::string& device) {
     std::string text = TarnMessageText(message);
@@ -119,6 +121,13 @@ std::string WhyNotMade(const DrawnConnection& c, const Ends& ends) {
     return TarnMessageText(kMsgNotMade);
 }
 
+// Why an edit lost it: a plug its device no longer has, or else that it could not be made again.
+template <typename Kind>
+std::string WhyRemoved(const DrawnConnection& c, const Ends& ends) {
+    if (std::string missing = MissingPlug<Kind>(c, ends); !missing.empty()) return missing;
+    return TarnMessageText(kMsgConnectionLost);
+}
+
 // The lines of the connections the model does not hold, each with why: an end whose device the model no longer
 // holds is said so with the name the person knew it by; otherwise why(connection, ends).
 template <typename Why>
@@ -151,4 +160,17 @@ std::vector<std::string> ConnectionsNotMade(const CTarnAppMgr& readBack, const s
     return NotHeld(readBack, drawn, [](const DrawnConnection& c, const Ends& ends) {
         return c.midi ? WhyNotMade<TarnMIDIKind>(c, ends) : WhyNotMade<TarnAudioKind>(c, ends);
     });
+}
+
+std::vector<std::string> ConnectionsRemoved(const CTarnAppMgr& manager, const std::vector<DrawnConnection>& drawn) {
+    return NotHeld(manager, drawn, [](const DrawnConnection& c, const Ends& ends) {
+        return c.midi ? WhyRemoved<TarnMIDIKind>(c, ends) : WhyRemoved<TarnAudioKind>(c, ends);
+    });
+}
+
+void TellConnections(short message, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::string text = TarnMessageText(message);
+    for (const std::string& line : lines) text += "\r" + line;
+    TarnMessageBox(text, kCautionStyle);
 }

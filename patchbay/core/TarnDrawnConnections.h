@@ -1,5 +1,5 @@
-// The audio and MIDI connections a model holds, taken before Apply, and those of them the model read back from the
-// network afterwards does not hold, with why. Each end is known by what survives a read-back: its device's GUID and
+// The audio and MIDI connections a model holds, taken before something changes it (Apply, a change of a device's
+// rate or channels), and those of them the model no longer holds afterwards, with why. Each end is known by what survives a read-back: its device's GUID and
 // its plug's ID, not the node list, which a read-back may free and make anew.
 #pragma once
 
@@ -29,3 +29,10 @@ std::vector<DrawnConnection> DrawnConnections(const CTarnAppMgr& manager);
 // (a device not on the network, a plug it does not have, or the network's own refusal). A device that took a live
 // device's GUID since (a template) is followed to it.
 std::vector<std::string> ConnectionsNotMade(const CTarnAppMgr& readBack, const std::vector<DrawnConnection>& drawn);
+
+// The lines of the connections the model no longer holds after an edit rebuilt a device's plugs (a change of its
+// rate or channels): each "<connection>: <why>", why being the plug its device no longer has.
+std::vector<std::string> ConnectionsRemoved(const CTarnAppMgr& manager, const std::vector<DrawnConnection>& drawn);
+
+// One caution alert: the message, then each line on a line of its own; nothing when there are no lines.
+void TellConnections(short message, const std::vector<std::string>& lines);

@@ -74,6 +74,8 @@ const std::map<int, std::string>& Texts() {
         {107, "the network did not make it."},
         {108, "These devices on another FireWire interface are not managed; the patchbay does not show them:"},
         {109, "the file system does not take its name: it is too long or holds a character no file name can have."},
+        {110, "The change removed these connections: at its new sample rate or number of channels the device does "
+              "not have their plugs:"},
     };
     return texts;
 }

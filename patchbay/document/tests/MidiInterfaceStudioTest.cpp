@@ -33,6 +33,7 @@ namespace {
 constexpr std::uint64_t kKeysRack = 0x4C7E15F000077001;
 constexpr std::uint64_t kVocalBooth = 0x4C7E15F000077002;
 constexpr std::uint64_t kClick = 0x4C7E150000077101;
+constexpr std::uint64_t kQD4 = 0x4C7E1500000D7001;
 constexpr std::uint32_t k44100 = 1u << 1;
 constexpr std::uint32_t k48000 = 1u << 2;
 
@@ -95,6 +96,14 @@ protected:
         ASSERT_EQ(manager.SetWordClockMaster(Audio(kVocalBooth), true, 0), 0);
         ASSERT_EQ(manager.SetSampleRate(false, Audio(kVocalBooth), 96000, 0, false), 0);
         ASSERT_EQ(Audio(kVocalBooth)->GetCurrentFs(), 96000u);
+    }
+    // The alerts that begin with message n.
+    static std::vector<std::string> AlertsOf(int n) {
+        std::vector<std::string> found;
+        for (const std::string& alert : Alerts()) {
+            if (alert.rfind(Message(n), 0) == 0) found.push_back(alert);
+        }
+        return found;
     }
     // The lines of an alert after its first.
     static std::vector<std::string> NamedIn(const std::string& alert) {
@@ -245,6 +254,8 @@ protected:
         MakeOnlyMaster(kVocalBooth);
         ASSERT_EQ(document->GetManager().AudioConnect(Audio(kClick)->GetAudioOut(0), Audio(kVocalBooth)->GetAudioIn(3)),
                   0);
+        removed = "Click " + TarnPlugName(Audio(kClick)->GetAudioOut(0)) + " -> Vocal Booth " +
+                  TarnPlugName(Audio(kVocalBooth)->GetAudioIn(3)) + ": Vocal Booth has no such input.";
         platform::answerer::queue(platform::Answer::file(home() + "/session.tnc"));
         document->ObeyCommand(cmd_SaveAs, nullptr);
         FSSpec file = SpecOf(home() + "/session.tnc");
@@ -277,14 +288,8 @@ protected:
         window->ChangeNodeAttribute(&record);
         ASSERT_EQ(Audio(kVocalBooth)->GetCurrentFs(), 96000u);
     }
-    // The alerts that begin with message n.
-    static std::vector<std::string> AlertsOf(int n) {
-        std::vector<std::string> found;
-        for (const std::string& alert : Alerts()) {
-            if (alert.rfind(Message(n), 0) == 0) found.push_back(alert);
-        }
-        return found;
-    }
+
+    std::string removed;  // the line that names the connection the change removes, and why
 };
 
 // Keys Rack and the VTR08 run at 44.1 and 48 kHz only, as does the card in its ZK8 position (which reads like the
@@ -298,6 +303,30 @@ TEST_F(MidiInterfaceStudioRateChange, TheDevicesThatCannotFollowAreNamedInOneMes
     EXPECT_EQ(Audio(kKeysRack)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 0u);
     EXPECT_EQ(Audio(kKeysRack)->GetCurrentFs(), 48000u);
     EXPECT_EQ(Audio(kClick)->GetCurrentFs(), 96000u);
+}
+
+// A studio KSV has two inputs at 96 kHz: the connection to Vocal Booth's fourth goes, and one message says which and
+// why, in Apply's words.
+TEST_F(MidiInterfaceStudioRateChange, TheConnectionsTheChangeRemovesAreNamedWithWhy) {
+    EXPECT_EQ(Audio(kVocalBooth)->GetInPlugNum(), 2u);
+    EXPECT_EQ(AlertsOf(110), std::vector<std::string>{Message(110) + "\r" + removed});
+    EXPECT_EQ(Alerts().size(), 2u) << testing::PrintToString(Alerts());
+}
+
+// Vocal Booth, master at 96 kHz, made the only master: the QD4 follows it to 96 kHz, where its model has ten inputs,
+// not eighteen, and Click's connection to its twelfth input goes; one message says which and why.
+TEST_F(MidiInterfaceStudio, MakeOnlyMasterSaysWhichConnectionsTheNewRateOfASlaveRemoves) {
+    ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
+    ASSERT_EQ(Audio(kQD4)->GetCurrentFs(), 48000u);
+    ASSERT_EQ(Audio(kQD4)->GetInPlugNum(), 18u);
+    ASSERT_EQ(document->GetManager().AudioConnect(Audio(kClick)->GetAudioOut(0), Audio(kQD4)->GetAudioIn(11)), 0);
+    const std::string removed = "Click " + TarnPlugName(Audio(kClick)->GetAudioOut(0)) + " -> QD4 " +
+                                TarnPlugName(Audio(kQD4)->GetAudioIn(11)) + ": QD4 has no such input.";
+    platform::answerer::reset();
+    MakeOnlyMaster(kVocalBooth);
+    EXPECT_EQ(Audio(kQD4)->GetCurrentFs(), 96000u);
+    EXPECT_EQ(Audio(kQD4)->GetInPlugNum(), 10u);
+    EXPECT_EQ(AlertsOf(110), std::vector<std::string>{Message(110) + "\r" + removed});
 }
 
 }  // namespace
