@@ -6,6 +6,7 @@
 // its own rates and channels; Apply says which connection it could not make and why, and names a device that
 // refuses the document by its box's name.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -313,20 +314,41 @@ TEST_F(MidiInterfaceStudioRateChange, TheConnectionsTheChangeRemovesAreNamedWith
     EXPECT_EQ(Alerts().size(), 2u) << testing::PrintToString(Alerts());
 }
 
-// Vocal Booth, master at 96 kHz, made the only master: the QD4 follows it to 96 kHz, where its model has ten inputs,
-// not eighteen, and Click's connection to its twelfth input goes; one message says which and why.
-TEST_F(MidiInterfaceStudio, MakeOnlyMasterSaysWhichConnectionsTheNewRateOfASlaveRemoves) {
-    ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
-    ASSERT_EQ(Audio(kQD4)->GetCurrentFs(), 48000u);
-    ASSERT_EQ(Audio(kQD4)->GetInPlugNum(), 18u);
-    ASSERT_EQ(document->GetManager().AudioConnect(Audio(kClick)->GetAudioOut(0), Audio(kQD4)->GetAudioIn(11)), 0);
-    const std::string removed = "Click " + TarnPlugName(Audio(kClick)->GetAudioOut(0)) + " -> QD4 " +
-                                TarnPlugName(Audio(kQD4)->GetAudioIn(11)) + ": QD4 has no such input.";
-    platform::answerer::reset();
-    MakeOnlyMaster(kVocalBooth);
-    EXPECT_EQ(Audio(kQD4)->GetCurrentFs(), 96000u);
-    EXPECT_EQ(Audio(kQD4)->GetInPlugNum(), 10u);
-    EXPECT_EQ(AlertsOf(110), std::vector<std::string>{Message(110) + "\r" + removed});
+// Vocal Booth, master at 96 kHz, made the only master, or its word clock drawn to the QD4 in the word-clock panel:
+// the QD4 follows it to 96 kHz, where its model has ten inputs, not eighteen, and Click's connection to its twelfth
+// input goes; one message says which and why.
+TEST_F(MidiInterfaceStudio, TheNewRateOfASlaveSaysWhichConnectionsItRemoves) {
+    struct Path {
+        const char* name;
+        std::function<void()> follow;
+    };
+    const Path paths[] = {
+        {"MakeOnlyMaster", [this] { MakeOnlyMaster(kVocalBooth); }},
+        {"WordClockCableDrawn",
+         [this] {
+             window->ProcessCommand(cmd_RoutaShowWordClock, nullptr);
+             auto* panel = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kWordClockPanel));
+             ASSERT_NE(panel, nullptr);
+             panel->WCConnect(ClockBox(kVocalBooth), ClockBox(kQD4));
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        document = Open();
+        window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());
+        Idle();
+        ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
+        ASSERT_EQ(Audio(kQD4)->GetCurrentFs(), 48000u);
+        ASSERT_EQ(Audio(kQD4)->GetInPlugNum(), 18u);
+        ASSERT_EQ(document->GetManager().AudioConnect(Audio(kClick)->GetAudioOut(0), Audio(kQD4)->GetAudioIn(11)), 0);
+        const std::string removed = "Click " + TarnPlugName(Audio(kClick)->GetAudioOut(0)) + " -> QD4 " +
+                                    TarnPlugName(Audio(kQD4)->GetAudioIn(11)) + ": QD4 has no such input.";
+        platform::answerer::reset();
+        path.follow();
+        EXPECT_EQ(Audio(kQD4)->GetCurrentFs(), 96000u);
+        EXPECT_EQ(Audio(kQD4)->GetInPlugNum(), 10u);
+        EXPECT_EQ(AlertsOf(110), std::vector<std::string>{Message(110) + "\r" + removed});
+    }
 }
 
 }  // namespace
