@@ -177,7 +177,6 @@ void ShowWithReason(const CTarnAppMgr& manager, short message, const char (&erro
     TarnMessageBox(text, kCaution);
 }
 
-
 }  // namespace
 
 void RemovePortNameChecks() {
