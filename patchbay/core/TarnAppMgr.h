@@ -109,6 +109,9 @@ public:
     // Moving node lists' contents, and removing one.
     void CopyNodeList(CTarnNodeList* src, CTarnNodeList* dst, bool isNewTarget, bool keepTargetNickname);
     void CopyNodeListGUID(CTarnNodeList* src, CTarnNodeList* dst, bool keepNewFlag);
+    // The GUID a device known by guid has now: a document node that took a live device's identity in place (a
+    // template matched to its device) goes on under the device's GUID; any other GUID stays as it is.
+    std::uint64_t CurrentGuid(std::uint64_t guid) const;
     void MoveAudioNode(CTarnNodeList* src, CTarnNodeList* dst);
     void MoveMIDINode(CTarnNodeList* src, CTarnNodeList* dst);
     static void CopyAudioPlug(CTarnAudioNode* srcNode, CTarnAudioNode* dstNode);
@@ -143,7 +146,7 @@ public:
     // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
-    // The allocation units the model's connected streams would take, at the speed the live network allows.
+    // The allocation units the model's connected streams would take, each device's at the speed they would run at.
     std::uint32_t BandwidthNeeded();
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
@@ -272,6 +275,9 @@ public:
     // reads it) at the computer's rate is the one master, else the computer. A device the device tables do not
     // list gets the rate the network runs it at as its master and slave rate.
     void TakeReportedClockRoles();
+    // The roles of a tree read from a file: those its word-clock cables give, no other (see
+    // TarnAppMgrWordClock.cpp).
+    void TakeFileClockRoles();
     // 1 when every node carrying audio has a word clock; else shows message 84 and answers 0.
     int CheckBeforeBeingReflected(unsigned char);
 
@@ -387,6 +393,8 @@ private:
     // A device's audio and MIDI plugs rebuilt at counts, with one word-clock plug each way. The audio counts are
     // set only with setAudioCounts; otherwise the audio plugs are rebuilt at the counts they have.
     void RebuildPlugsAt(CTarnAudioNode* audio, CTarnMIDINode* midi, const STarnPlugCounts& counts, bool setAudioCounts);
+    // Notes that the node list known by one GUID now has another.
+    void NoteGuidTaken(std::uint64_t from, std::uint64_t to);
 
     std::uint32_t m_errState = 0;
     long m_errCountdown = 0;
@@ -416,4 +424,6 @@ private:
     // The LEDs this manager's document switched on, by device GUID. Each manager keeps its own: a new document
     // is made before the old one goes, and the old one must still switch off what it lit.
     std::map<std::uint64_t, IdentifyProfile> m_idMap;
+    // The GUIDs document nodes gave up for a live device's, old to new.
+    std::map<std::uint64_t, std::uint64_t> m_guidsTaken;
 };

@@ -24,6 +24,11 @@ constexpr std::uint32_t kInputSide = 1;
 constexpr std::uint32_t kOutputSide = 0;
 constexpr std::int32_t kAdd = 1;
 constexpr std::int32_t kRemove = -1;
+// The model's message that a device cannot run at a rate, and the style of its alert.
+constexpr short kRateUnsupportedMessage = 16;
+constexpr std::uint16_t kNoteStyle = 64;
+// What a word-clock connection answers when its slave cannot run at its master's rate.
+constexpr int kRateRefused = 1;
 
 void NotifyConnectionsChanged() {
     TarnJobRecord job{kConnectionsChangedJob, 0};
@@ -347,6 +352,20 @@ std::uint32_t CTarnAppMgr::ConnectAllNodes(int, bool followReplaced, bool passRa
     constexpr std::uint32_t kAudioFailed = 1, kClockFailed = 2, kMIDIFailed = 4;
     constexpr std::uint32_t kAudioNotStored = 16, kClockNotStored = 32, kMIDINotStored = 64;
     std::uint32_t failures = 0;
+    // The slaves that cannot run at their master's rate lose their word clock and stay at their own rate; they are
+    // named together, once, rather than in an alert each.
+    std::vector<CTarnBaseNode*> leftOut;
+    const auto connectClock = [this, &leftOut](CTarnWClkPlug* out, CTarnWClkPlug* in) {
+        CTarnAudioNode* master = out->GetOwner() != nullptr ? out->GetOwner()->GetOwner() : nullptr;
+        CTarnAudioNode* slave = in->GetOwner() != nullptr ? in->GetOwner()->GetOwner() : nullptr;
+        if (master != nullptr && slave != nullptr && !RunsAtRate(*slave, master->GetCurrentFs(), true) &&
+            !IsStreamDriver(slave->GetGuid())) {
+            WClkDisconnect(out, in, true);
+            leftOut.push_back(slave);
+            return kRateRefused;
+        }
+        return WClkConnect(out, in);
+    };
     TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         if (bus.GetLocalDevice() == nullptr) return false;
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
@@ -357,7 +376,7 @@ std::uint32_t CTarnAppMgr::ConnectAllNodes(int, bool followReplaced, bool passRa
             }
             failures |= ReconnectInputs<TarnWClkKind>(
                 audio != nullptr ? audio->GetWClkNode() : nullptr, &bus, followReplaced, kClockNotStored, kClockFailed,
-                [this](CTarnWClkPlug* out, CTarnWClkPlug* in) { return WClkConnect(out, in); });
+                connectClock);
             failures |= ReconnectInputs<TarnAudioKind>(
                 audio, &bus, followReplaced, kAudioNotStored, kAudioFailed,
                 [this](CTarnAudioPlug* out, CTarnAudioPlug* in) { return AudioConnect(out, in); });
@@ -375,7 +394,8 @@ std::uint32_t CTarnAppMgr::ConnectAllNodes(int, bool followReplaced, bool passRa
         return false;
     });
     // Reported once, after every bus, in this order. A word-clock connection fails only where its slave cannot run
-    // at its master's rate, which the connection has said already, naming the device: no second alert for it.
+    // at its master's rate, which the one rate message says, naming each such device: no second alert for it.
+    if (!leftOut.empty()) ReportWithNodeNames(kRateUnsupportedMessage, leftOut, kNoteStyle);
     constexpr std::pair<std::uint32_t, short> kMessages[] = {{kAudioFailed, 30},    {kMIDIFailed, 31},
                                                              {kAudioNotStored, 49}, {kClockNotStored, 50},
                                                              {kMIDINotStored, 31}};

@@ -2,13 +2,17 @@
 // the note, once a run, when the network holds more), template nodes, whether there are nodes at all, a
 // word-clock master that feeds others, slow devices on the live network and the bus bandwidth the model would
 // need.
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "TarnAppMgr.h"
 #include "TarnBundleTables.h"
 #include "TarnCommandTarget.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
+#include "TarnPlugKinds.h"
+#include "TarnQuadletCosts.h"
 #include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
@@ -69,29 +73,90 @@ std::uint32_t StreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limit
     return o * (m + 1) + f * (s * (a + m) + h * (m + 1));
 }
 
-// What one quadlet of a stream costs, in allocation units, at the speed the live network allows: IEEE 1394
-// allocation units are the time of one quadlet at S1600, so 4 at S400 and 8 at S200.
-std::uint32_t QuadletCost(const CTarnAppMgr& manager) {
-    bool slow = CTarnAppMgr::S200WarningChecker();
-    TarnVisitBuses(manager, [&slow](CTarnInterfaceList&, CTarnBusList& bus) {
-        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr && !slow; list = list->GetNextNode()) {
-            slow = IsModel(*list, kS200ModelID) && list->GetAudioNode() != nullptr &&
-                   list->GetAudioNode()->GetWClkNode()->GetOutPlugNum() > 0;
+// What the live network tells of the speeds the streams can run at (Mbit/s): each device's own fastest, no faster
+// than the path from the computer to it, by GUID; and the computer's own. A speed the enabler cannot give is not
+// told.
+struct LiveSpeeds {
+    std::map<std::uint64_t, std::uint32_t> devices;
+    std::uint32_t computer = 0;  // 0: not told
+};
+
+LiveSpeeds ReadLiveSpeeds() {
+    LiveSpeeds speeds;
+    TarnVisitWrapDevices([&speeds](WrapHandle device) {
+        try {
+            std::uint32_t own = 0;
+            if (wrap_device_getMaxBusSpeed(device, &own) == 0 || own == 0) return TarnVisitNext::Device;
+            if (wrap_device_isStreamingDriver(device) != 0) {
+                if (speeds.computer == 0) speeds.computer = own;
+                return TarnVisitNext::Device;
+            }
+            std::uint64_t guid = 0;
+            wrap_device_getGUID(device, &guid);
+            std::uint32_t path = 0;
+            if (wrap_device_getMaxBusSpeedToDevice(device, &path) != 0 && path != 0) own = std::min(own, path);
+            speeds.devices.emplace(guid, own);
+        } catch (long) {
         }
-        return false;
+        return TarnVisitNext::Device;
     });
-    return slow ? 8 : 4;
+    return speeds;
+}
+
+template <typename Kind>
+bool AnyRecords(const CTarnNodeList& list) {
+    const typename Kind::Node* node = Kind::NodeOf(list);
+    for (bool input : {true, false}) {
+        for (std::uint32_t i = 0; node != nullptr && i < Kind::Count(*node, input); ++i) {
+            if (HasRecords(Kind::PlugOf(*node, input, i))) return true;
+        }
+    }
+    return false;
+}
+
+// Whether any plug of the device, of any kind and either side, is connected: the enabler counts such a device
+// for the bus's speed.
+bool Joined(const CTarnNodeList& list) {
+    return AnyRecords<TarnAudioKind>(list) || AnyRecords<TarnMIDIKind>(list) || AnyRecords<TarnWClkKind>(list);
+}
+
+// The fastest a device's streams can go: what the live network tells of it, and no faster than S200 for the
+// chip-based interface with a word clock. 0: nothing limits it (a device not on the network joins nothing).
+std::uint32_t SpeedLimitOf(const CTarnNodeList& list, const LiveSpeeds& live) {
+    std::uint32_t limit = 0;
+    if (const CTarnAudioNode* audio = list.GetAudioNode()) {
+        const auto found = live.devices.find(audio->GetGuid());
+        if (found != live.devices.end()) limit = found->second;
+        if (IsModel(list, kS200ModelID) && audio->GetWClkNode()->GetOutPlugNum() > 0) {
+            limit = limit == 0 ? kSlowSpeed : std::min(limit, kSlowSpeed);
+        }
+    }
+    return limit;
+}
+
+// The speed the enabler runs a bus's streams at once the model is applied: the fastest the slowest device joined
+// by a connection can take, no faster than the computer. Without the computer's word, the speed the model takes
+// for a bus.
+std::uint32_t StreamSpeed(const CTarnBusList& bus, const LiveSpeeds& live, std::uint32_t modelSpeed) {
+    std::uint32_t speed = live.computer != 0 ? live.computer : modelSpeed;
+    for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+        if (list->GetElementType() == kComputerElement || !Joined(*list)) continue;
+        if (const std::uint32_t limit = SpeedLimitOf(*list, live); limit != 0) speed = std::min(speed, limit);
+    }
+    return speed;
 }
 
 // Calls visit(node list, what its streams cost) for every node list, bus by bus in chain order, until it answers
-// true.
+// true. Each device's streams are charged at the speed they run at: a quadlet takes the units of the transporters'
+// table at that speed.
 template <typename Visit>
 void VisitStreamCosts(const CTarnAppMgr& manager, Visit&& visit) {
-    const std::uint32_t perQuadlet = QuadletCost(manager);
+    const LiveSpeeds live = ReadLiveSpeeds();
     const TarnRoutaLimits limits = TarnLoadRoutaLimits();
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        const std::uint32_t speed = StreamSpeed(bus, live, manager.GetBusSpeed());
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (visit(*list, StreamCost(*list, limits, perQuadlet))) return true;
+            if (visit(*list, StreamCost(*list, limits, TarnQuadletUnits(speed)))) return true;
         }
         return false;
     });

@@ -29,6 +29,9 @@ void CTarnAppMgr::CopyNodeList(CTarnNodeList* src, CTarnNodeList* dst, bool isNe
     if (isNewTarget) dst->SetBackColor(src->GetBackColor());
     dst->SetID(src->GetInterfaceID(), src->GetBusID());
     if (isNewTarget) dst->SetNodeIcon(src->GetNodeIcon());
+    if (dst->GetAudioNode() != nullptr && src->GetAudioNode() != nullptr) {
+        NoteGuidTaken(dst->GetAudioNode()->GetGuid(), src->GetAudioNode()->GetGuid());
+    }
     dst->TakeIdentityFrom(*src, keepTargetNickname);
     if (keepTargetNickname && dst->GetAudioNode() != nullptr) SetNodeNickname(dst->GetAudioNode(), dst->GetNickname());
     MoveAudioNode(src, dst);
@@ -37,6 +40,23 @@ void CTarnAppMgr::CopyNodeList(CTarnNodeList* src, CTarnNodeList* dst, bool isNe
         if (dst->GetAudioNode() != nullptr) dst->GetAudioNode()->ClearNewNodeFlag();
         if (dst->GetMIDINode() != nullptr) dst->GetMIDINode()->ClearNewNodeFlag();
     }
+}
+
+void CTarnAppMgr::NoteGuidTaken(std::uint64_t from, std::uint64_t to) {
+    if (from == to || from == kTarnUnsetID) return;
+    m_guidsTaken[from] = to;
+    // A device that has a GUID again stands for itself.
+    m_guidsTaken.erase(to);
+}
+
+std::uint64_t CTarnAppMgr::CurrentGuid(std::uint64_t guid) const {
+    // Each step goes to a GUID that was not taken since: no GUID comes round again.
+    for (std::size_t steps = 0; steps <= m_guidsTaken.size(); ++steps) {
+        const auto taken = m_guidsTaken.find(guid);
+        if (taken == m_guidsTaken.end()) break;
+        guid = taken->second;
+    }
+    return guid;
 }
 
 // The node moved in takes over the position, clock role and rate capabilities of the one it replaces.
@@ -89,6 +109,7 @@ void CTarnAppMgr::CopyNodeListGUID(CTarnNodeList* src, CTarnNodeList* dst, bool 
     dst->SetMode(mode);
     const std::uint64_t oldGuid = dst->GetAudioNode()->GetGuid();
     const std::uint64_t newGuid = src->GetAudioNode()->GetGuid();
+    NoteGuidTaken(oldGuid, newGuid);
     dst->GetAudioNode()->SetGuid(newGuid);
     if (dst->GetMIDINode() != nullptr) dst->GetMIDINode()->SetGuid(newGuid);
     if (CTarnBusList* bus = dst->GetOwner()) {

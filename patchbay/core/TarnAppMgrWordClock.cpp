@@ -110,6 +110,31 @@ void CTarnAppMgr::NumberWordClockMasters() {
     });
 }
 
+namespace {
+
+// The roles one bus's word-clock cables give: a device that feeds a word clock and is fed by none is master, a
+// device that is fed is slave. Answers whether any cable runs; apart gets the devices no cable touches, which keep
+// the role they had.
+bool TakeCabledRoles(CTarnBusList& bus, std::vector<CTarnAudioNode*>& apart) {
+    bool cabled = false;
+    for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+        CTarnAudioNode* audio = list->GetAudioNode();
+        if (audio == nullptr) continue;
+        CTarnWClkNode& clock = *audio->GetWClkNode();
+        const bool fed = ClockConnected(clock, true);
+        const bool feeds = ClockConnected(clock, false);
+        cabled |= fed || feeds;
+        if (fed) clock.SetMaster(false);
+        else if (feeds) clock.SetMaster(true);
+        else apart.push_back(audio);
+        // The number of the master that feeds it is given again below.
+        if (clock.IsMasterNode() == 0) clock.SetWClockNo(0);
+    }
+    return cabled;
+}
+
+}  // namespace
+
 // A tree read back from the network stands for the network, and every box shows the role its device has there,
 // whatever the document gave it before: the network has one word-clock master.
 // - Where word-clock cables run, they give the roles: a device that feeds a word clock and is fed by none is master,
@@ -121,13 +146,11 @@ void CTarnAppMgr::NumberWordClockMasters() {
 // of its own here; it runs at the rate the network runs it at, as master or slave, so that the clock cables it has
 // on the network, and a master's role that they give it, stay in the model instead of being refused for a rate the
 // tables cannot give.
-// A document's own tree (a file, the person's edits, Apply's look at the network before it writes) keeps the
-// roles it gives: that is what Save writes and Apply loads.
+// A document's own tree (the person's edits, Apply's look at the network before it writes) keeps the roles it
+// gives: that is what Save writes and Apply loads.
 void CTarnAppMgr::TakeReportedClockRoles() {
     TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
         const CTarnAudioNode* computer = nullptr;
-        bool cabled = false;
-        std::vector<CTarnAudioNode*> apart;  // no word-clock cable touches them
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             CTarnAudioNode* audio = list->GetAudioNode();
             if (audio == nullptr) continue;
@@ -136,16 +159,10 @@ void CTarnAppMgr::TakeReportedClockRoles() {
                 audio->SetSlaveFs(GetFsBit(audio->GetCurrentFs()));
             }
             if (list->GetElementType() == kComputerElement) computer = audio;
-            CTarnWClkNode& clock = *audio->GetWClkNode();
-            const bool fed = ClockConnected(clock, true);
-            const bool feeds = ClockConnected(clock, false);
-            cabled |= fed || feeds;
-            if (fed) clock.SetMaster(false);
-            else if (feeds) clock.SetMaster(true);
-            else apart.push_back(audio);
         }
+        std::vector<CTarnAudioNode*> apart;
         const CTarnAudioNode* master = nullptr;
-        if (!cabled) {
+        if (!TakeCabledRoles(bus, apart)) {
             const std::uint32_t networkRate = computer != nullptr ? computer->GetCurrentFs() : 0;
             for (const CTarnAudioNode* audio : apart) {
                 if (audio != computer && audio->GetWClkNode()->IsMasterNode2() == 1 &&
@@ -160,6 +177,23 @@ void CTarnAppMgr::TakeReportedClockRoles() {
             CTarnWClkNode& clock = *audio->GetWClkNode();
             clock.SetMaster(audio == master);
             if (audio != master) clock.SetWClockNo(0);
+        }
+        return false;
+    });
+    NumberWordClockMasters();
+}
+
+// A file keeps the roles only as its word-clock cables: a device that feeds a word clock and is fed by none is
+// master, a device that is fed is the slave of the master that feeds it, and a device no cable touches is a slave
+// of no master, as Apply sees it (it loads no master that feeds nothing). The reader's first guess (the computer
+// master, every device numbered 1) gives way to them.
+void CTarnAppMgr::TakeFileClockRoles() {
+    TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
+        std::vector<CTarnAudioNode*> apart;
+        TakeCabledRoles(bus, apart);
+        for (CTarnAudioNode* audio : apart) {
+            audio->GetWClkNode()->SetMaster(false);
+            audio->GetWClkNode()->SetWClockNo(0);
         }
         return false;
     });

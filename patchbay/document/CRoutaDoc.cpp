@@ -204,6 +204,8 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         const std::vector<const CTarnNodeList*> added = isTemplate ? std::vector<const CTarnNodeList*>{}
                                                                    : AddDevicesNotInFile();
         m_manager.SetPropatylistData(true, !asTemplate);
+        // The boxes show the word-clock roles the file holds, as its cables give them.
+        m_manager.TakeFileClockRoles();
         if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, true);
         if (!isTemplate) TellDevicesNotInBoth(added);
         return true;

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "AppliedConnections.h"
 #include "CLoadACXMLData.h"
 #include "CRoutaDoc.h"
 #include "CWaitCursor.h"
@@ -19,6 +18,7 @@
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
 #include "TarnDeviceNames.h"
+#include "TarnDrawnConnections.h"
 #include "TarnFileMgr.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
@@ -177,16 +177,6 @@ void ShowWithReason(const CTarnAppMgr& manager, short message, const char (&erro
     TarnMessageBox(text, kCaution);
 }
 
-// The connections the person drew that the network, read back after Apply, does not hold: each named with why,
-// below the patchbay's sentence; the window shows what the network holds.
-void ReportConnectionsNotMade(const CTarnAppMgr& manager, const std::vector<DrawnConnection>& drawn) {
-    const std::vector<std::string> lines = ConnectionsNotMade(manager, drawn);
-    if (lines.empty()) return;
-    std::string text = TarnMessageText(kMsgConnectionsNotMade);
-    for (const std::string& line : lines) text += "\r" + line;
-    TarnMessageBox(text, kCaution);
-}
-
 }  // namespace
 
 void RemovePortNameChecks() {
@@ -278,7 +268,9 @@ void CRoutaDoc::Apply(int) {
         InstallPortNameChecks(this);
         Update(500, true, false);
         StopProgress();
-        ReportConnectionsNotMade(m_manager, drawn);
+        // The connections the person drew that the network, read back, does not hold: each named with why, below
+        // the patchbay's sentence; the window shows what the network holds.
+        TellConnections(kMsgConnectionsNotMade, ConnectionsNotMade(m_manager, drawn));
         return;
     }
     StopProgress();

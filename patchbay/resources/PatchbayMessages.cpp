@@ -76,6 +76,8 @@ const std::map<int, std::string>& Texts() {
         {109, "the file system does not take its name: it is too long or holds a character no file name can have."},
         {110, "it and the file \"^2\" of the same folder would go by one short name on this computer, so the two "
               "could not be told apart. Choose another name."},
+        {111, "The change removed these connections: at its new sample rate or number of channels the device does "
+              "not have their plugs:"},
     };
     return texts;
 }

@@ -1,9 +1,11 @@
 // The property lists of the patchbay's bundle, the node limit and the bandwidth estimate they feed.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 
 #include "Answerer.h"
+#include "BandwidthAnswer.h"
 #include "CFString.h"
 #include "LCommander.h"
 #include "ModelBuilder.h"
@@ -11,6 +13,7 @@
 #include "PatchbayMessages.h"
 #include "TarnBundleTables.h"
 #include "TarnCommandTarget.h"
+#include "TarnQuadletCosts.h"
 #include "TarnResources.h"
 
 namespace patchbay_test {
@@ -126,25 +129,24 @@ TEST_F(PatchbayBundleTables, ABusMayHoldNodesUpToTheLimitAndOneFewerBeforeAnAddi
     }
 }
 
-// The application's side of 'GtBW': it answers with the bandwidth it last read from the bus.
-class BandwidthAnswer : public LCommander {
-public:
-    bool ObeyCommand(CommandT command, void* param) override {
-        if (command != kTarnGetBandwidthCommand) return false;
-        ++asked;
-        *static_cast<std::uint32_t*>(param) = units;
-        return true;
-    }
-    std::uint32_t units = 4915;
-    int asked = 0;
-};
-
 // Connects output i of every listed kind: audio outputs, MIDI outputs, word-clock outputs.
 void Connect(CTarnNodeList& list, const std::vector<std::uint32_t>& audio, const std::vector<std::uint32_t>& midi,
              const std::vector<std::uint32_t>& clock) {
     for (std::uint32_t i : audio) AddRecord(*list.GetAudioNode()->GetAudioOut(i), 99, 0);
     for (std::uint32_t i : midi) AddRecord(*list.GetMIDINode()->GetMIDIOut(i), 99, 0);
     for (std::uint32_t i : clock) AddRecord(*list.GetAudioNode()->GetWClkNode()->GetWClkOut(i), 99, 0);
+}
+
+// IEEE 1394's allocation unit is the time of one quadlet at S1600: a quadlet takes 1600 / speed units, 16 at S100.
+// A speed the bus does not have is charged as the slowest.
+TEST(PatchbayQuadletCosts, EachSpeedTakesTheAllocationUnitsOfAQuadletAtThatSpeed) {
+    constexpr std::uint32_t kS1600 = 1600;
+    const std::uint32_t speeds[] = {100, 200, 400, 800, 1600};
+    for (std::uint32_t speed : speeds) EXPECT_EQ(TarnQuadletUnits(speed), kS1600 / speed) << speed;
+    EXPECT_EQ(std::size(kTarnQuadletCosts), std::size(speeds));
+    EXPECT_EQ(TarnQuadletUnits(100), 16u);
+    EXPECT_EQ(TarnQuadletUnits(300), 16u);
+    EXPECT_EQ(TarnQuadletUnits(0), 16u);
 }
 
 TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {

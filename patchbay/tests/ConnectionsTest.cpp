@@ -179,12 +179,14 @@ TEST_F(PatchbayConnections, ReconnectingNeedsTheComputersNodeAndFollowsAReplaced
     EXPECT_TRUE(Alerts().empty());
 }
 
-TEST_F(PatchbayConnections, AFailedClockConnectionIsReportedOnceByTheSlaveThatCannotFollow) {
+TEST_F(PatchbayConnections, FailedClockConnectionsAreReportedOnceNamingEachSlaveThatCannotFollow) {
     manager.GetInterfaceList(0)->GetBusList(0)->SetLocalDevice(&List(1));
     CTarnAudioNode& master = *manager.SearchAudioNode(1);
     master.SetCurrentFs(96000);
     master.SetMasterFs(16);
     Clock(1).SetMaster(true);
+    List(2).SetNickname(Text("Drums"));
+    List(3).SetNickname(Text("Keys"));
     // Neither slave can follow 96000.
     for (std::uint64_t slave : {2u, 3u}) {
         manager.SearchAudioNode(slave)->SetSlaveFs(4);
@@ -193,9 +195,10 @@ TEST_F(PatchbayConnections, AFailedClockConnectionIsReportedOnceByTheSlaveThatCa
     platform::answerer::reset();
     EXPECT_EQ(manager.ConnectAllNodes(0, false, true), 2u);
     const std::vector<std::string>& texts = PatchbayMessageTexts();
-    // Each failed slave says that it cannot run at the rate, naming itself; no alert names nothing.
-    ASSERT_EQ(Alerts().size(), 2u);
-    for (const std::string& alert : Alerts()) EXPECT_EQ(alert.rfind(texts[15] + "\r", 0), 0u) << alert;
+    // One alert says that the slaves cannot run at the rate, naming each on a line of its own; no alert names
+    // nothing.
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0], texts[15] + "\rDrums\rKeys");
     EXPECT_TRUE(RecordsOf(*Clock(2).GetWClkIn(0)).empty());
     EXPECT_EQ(Clock(1).IsMasterNode(), 1u);
 }

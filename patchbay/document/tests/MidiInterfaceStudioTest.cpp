@@ -6,6 +6,7 @@
 // its own rates and channels; Apply says which connection it could not make and why, and names a device that
 // refuses the document by its box's name.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "NodeViewIds.h"
 #include "PanelClicks.h"
 #include "PatchbayResourceIds.h"
+#include "RoutaAppCommands.h"
 #include "RoutaCommandRecords.h"
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
@@ -31,6 +33,8 @@ namespace {
 
 constexpr std::uint64_t kKeysRack = 0x4C7E15F000077001;
 constexpr std::uint64_t kVocalBooth = 0x4C7E15F000077002;
+constexpr std::uint64_t kClick = 0x4C7E150000077101;
+constexpr std::uint64_t kQD4 = 0x4C7E1500000D7001;
 constexpr std::uint32_t k44100 = 1u << 1;
 constexpr std::uint32_t k48000 = 1u << 2;
 
@@ -93,6 +97,14 @@ protected:
         ASSERT_EQ(manager.SetWordClockMaster(Audio(kVocalBooth), true, 0), 0);
         ASSERT_EQ(manager.SetSampleRate(false, Audio(kVocalBooth), 96000, 0, false), 0);
         ASSERT_EQ(Audio(kVocalBooth)->GetCurrentFs(), 96000u);
+    }
+    // The alerts that begin with message n.
+    static std::vector<std::string> AlertsOf(int n) {
+        std::vector<std::string> found;
+        for (const std::string& alert : Alerts()) {
+            if (alert.rfind(Message(n), 0) == 0) found.push_back(alert);
+        }
+        return found;
     }
     // The lines of an alert after its first.
     static std::vector<std::string> NamedIn(const std::string& alert) {
@@ -232,6 +244,111 @@ TEST_F(MidiInterfaceStudio, ALoadTheDeviceRefusesNamesItAsItsBoxDoes) {
     document->Apply(1000);
     ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
     EXPECT_EQ(Alerts()[0], Message(12) + "\rKeys Rack: Unsupported sample rate.");
+}
+
+// As a person meets it: a document saved at 48 kHz with Click's first output feeding Vocal Booth's fourth input and
+// Vocal Booth clocking the studio, opened again, Vocal Booth set to 96 kHz in its attribute dialog (OK).
+class MidiInterfaceStudioRateChange : public MidiInterfaceStudio {
+protected:
+    void SetUp() override {
+        MidiInterfaceStudio::SetUp();
+        MakeOnlyMaster(kVocalBooth);
+        ASSERT_EQ(document->GetManager().AudioConnect(Audio(kClick)->GetAudioOut(0), Audio(kVocalBooth)->GetAudioIn(3)),
+                  0);
+        removed = "Click " + TarnPlugName(Audio(kClick)->GetAudioOut(0)) + " -> Vocal Booth " +
+                  TarnPlugName(Audio(kVocalBooth)->GetAudioIn(3)) + ": Vocal Booth has no such input.";
+        platform::answerer::queue(platform::Answer::file(home() + "/session.tnc"));
+        document->ObeyCommand(cmd_SaveAs, nullptr);
+        FSSpec file = SpecOf(home() + "/session.tnc");
+        OpenInMainWindow(&file);
+        ASSERT_EQ(Audio(kVocalBooth)->GetCurrentFs(), 48000u);
+        ASSERT_EQ(Audio(kVocalBooth)->GetAudioIn(3)->GetNumberOfConnection(), 1u);
+        for (std::uint64_t guid : {kKeysRack, kClick}) {
+            ASSERT_EQ(Audio(guid)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u) << "Vocal Booth clocks it";
+        }
+
+        platform::answerer::reset();
+        TarnBundleTable devices("Device");
+        StDialogHandler handler(PatchbayResources().PPob_AudioAttributesDlg, window);
+        auto* dialog = dynamic_cast<CAudioAttrDlog*>(handler.GetDialog());
+        ASSERT_NE(dialog, nullptr);
+        CTarnAudioNode* booth = Audio(kVocalBooth);
+        dialog->SetData(booth, &document->GetManager(), devices.Array());
+        LPopupButton* rates = attrdialog::PopupOf(dialog, CAudioAttrDlog::kRate);
+        ASSERT_NE(rates, nullptr);
+        for (SInt32 i = 1; i <= rates->GetMaxValue(); ++i) {
+            if (rates->GetItemText(static_cast<SInt16>(i)) == " 96   kHz") rates->SetCurrentMenuItem(i);
+        }
+        // What the main window does with the dialog's OK.
+        SChangeNodeAttrParam record;
+        record.sampleRate = booth->GetCurrentFs();
+        record.inputPlugs = booth->GetInPlugNum();
+        record.outputPlugs = booth->GetOutPlugNum();
+        dialog->GetData(record);
+        ASSERT_EQ(record.sampleRate, 96000u);
+        window->ChangeNodeAttribute(&record);
+        ASSERT_EQ(Audio(kVocalBooth)->GetCurrentFs(), 96000u);
+    }
+
+    std::string removed;  // the line that names the connection the change removes, and why
+};
+
+// Keys Rack and the VTR08 run at 44.1 and 48 kHz only, as does the card in its ZK8 position (which reads like the
+// other card): they lose Vocal Booth's word clock and stay at 48 kHz, named together in one message, not one each.
+TEST_F(MidiInterfaceStudioRateChange, TheDevicesThatCannotFollowAreNamedInOneMessage) {
+    const std::vector<std::string> rate = AlertsOf(16);
+    ASSERT_EQ(rate.size(), 1u) << testing::PrintToString(Alerts());
+    std::vector<std::string> leftOut = NamedIn(rate[0]);
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"Keys Rack", "VTR08", "ZK16 (4c7e15000a127002)"})) << rate[0];
+    EXPECT_EQ(Audio(kKeysRack)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 0u);
+    EXPECT_EQ(Audio(kKeysRack)->GetCurrentFs(), 48000u);
+    EXPECT_EQ(Audio(kClick)->GetCurrentFs(), 96000u);
+}
+
+// A studio KSV has two inputs at 96 kHz: the connection to Vocal Booth's fourth goes, and one message says which and
+// why, in Apply's words.
+TEST_F(MidiInterfaceStudioRateChange, TheConnectionsTheChangeRemovesAreNamedWithWhy) {
+    EXPECT_EQ(Audio(kVocalBooth)->GetInPlugNum(), 2u);
+    EXPECT_EQ(AlertsOf(110), std::vector<std::string>{Message(110) + "\r" + removed});
+    EXPECT_EQ(Alerts().size(), 2u) << testing::PrintToString(Alerts());
+}
+
+// Vocal Booth, master at 96 kHz, made the only master, or its word clock drawn to the QD4 in the word-clock panel:
+// the QD4 follows it to 96 kHz, where its model has ten inputs, not eighteen, and Click's connection to its twelfth
+// input goes; one message says which and why.
+TEST_F(MidiInterfaceStudio, TheNewRateOfASlaveSaysWhichConnectionsItRemoves) {
+    struct Path {
+        const char* name;
+        std::function<void()> follow;
+    };
+    const Path paths[] = {
+        {"MakeOnlyMaster", [this] { MakeOnlyMaster(kVocalBooth); }},
+        {"WordClockCableDrawn",
+         [this] {
+             window->ProcessCommand(cmd_RoutaShowWordClock, nullptr);
+             auto* panel = dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(kWordClockPanel));
+             ASSERT_NE(panel, nullptr);
+             panel->WCConnect(ClockBox(kVocalBooth), ClockBox(kQD4));
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        document = Open();
+        window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());
+        Idle();
+        ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
+        ASSERT_EQ(Audio(kQD4)->GetCurrentFs(), 48000u);
+        ASSERT_EQ(Audio(kQD4)->GetInPlugNum(), 18u);
+        ASSERT_EQ(document->GetManager().AudioConnect(Audio(kClick)->GetAudioOut(0), Audio(kQD4)->GetAudioIn(11)), 0);
+        const std::string removed = "Click " + TarnPlugName(Audio(kClick)->GetAudioOut(0)) + " -> QD4 " +
+                                    TarnPlugName(Audio(kQD4)->GetAudioIn(11)) + ": QD4 has no such input.";
+        platform::answerer::reset();
+        path.follow();
+        EXPECT_EQ(Audio(kQD4)->GetCurrentFs(), 96000u);
+        EXPECT_EQ(Audio(kQD4)->GetInPlugNum(), 10u);
+        EXPECT_EQ(AlertsOf(110), std::vector<std::string>{Message(110) + "\r" + removed});
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "RoutaCommandRecords.h"
 #include "TArray.h"
 #include "TarnAppMgr.h"
+#include "TarnDrawnConnections.h"
 #include "strNodeInfo.h"
 
 class CConnectedPlugListWindow;
@@ -205,6 +206,10 @@ protected:
     void ApplyNodeDialog(SChangeNodeAttrParam& record, std::uint64_t guid);
     // The panels let go of their connection lists while the model rebuilds the node's plugs.
     void DetachConnectionLists();
+    // The audio and MIDI connections the model holds before an edit that may rebuild a device's plugs (its rate,
+    // its channels), and one message naming each of them the edit removed, with why, afterwards.
+    std::vector<DrawnConnection> ConnectionsBeforeEdit() const;
+    void TellConnectionsRemoved(const std::vector<DrawnConnection>& before) const;
     void FinishCreateSelf() override;
 
     // Word-clock edits (SetWordClockMaster) leave these for job 2.

@@ -1,6 +1,7 @@
 // Node and plug attributes: the modal dialogs the node boxes open, what their OK applies to the model, and the
 // node-addition command.
 #include <string>
+#include <vector>
 
 #include "CAudioAttrDlog.h"
 #include "CConnectionView.h"
@@ -26,6 +27,7 @@ constexpr MessageT kDialogOK = 900;
 constexpr MessageT kDialogCancel = 901;
 constexpr UInt16 kCaution = 0x30;
 constexpr short kMsgTooManyNodes = 69;
+constexpr short kMsgConnectionsRemoved = 111;
 // Work the model is given for re-reading a device's plugs, and the progress of a rate change.
 constexpr int kPlugInfoWork = 5000;
 constexpr int kRateWork = 2500;
@@ -134,6 +136,7 @@ void CRoutaMainWind::ChangeNodeAttribute(SChangeNodeAttrParam* params) {
     }
     if (auto* audio = dynamic_cast<CTarnAudioNode*>(node)) {
         const CWaitCursor busy;
+        const std::vector<DrawnConnection> before = ConnectionsBeforeEdit();
         bool changed = SetNumOfOutPlug(audio, params->inputPlugs, params->outputPlugs);
         changed = SetSampleRate(audio, params->sampleRate) || changed;
         if (changed) {
@@ -143,6 +146,8 @@ void CRoutaMainWind::ChangeNodeAttribute(SChangeNodeAttrParam* params) {
             // panels.
             RefreshContents();
             SetModified();
+            // A plug the device no longer has at its new rate or channels takes its connections with it.
+            TellConnectionsRemoved(before);
         }
     }
     AttributeChanged(node);
@@ -161,6 +166,14 @@ void CRoutaMainWind::DetachConnectionLists() {
     for (CConnectionView* view : {m_pAudioView, m_pMIDIView, m_pWClkView}) {
         if (view != nullptr) view->SetConnectionList(nullptr);
     }
+}
+
+std::vector<DrawnConnection> CRoutaMainWind::ConnectionsBeforeEdit() const {
+    return m_pAppMgr != nullptr ? DrawnConnections(*m_pAppMgr) : std::vector<DrawnConnection>{};
+}
+
+void CRoutaMainWind::TellConnectionsRemoved(const std::vector<DrawnConnection>& before) const {
+    if (m_pAppMgr != nullptr) TellConnections(kMsgConnectionsRemoved, ConnectionsRemoved(*m_pAppMgr, before));
 }
 
 bool CRoutaMainWind::SetNumOfOutPlug(CTarnAudioNode* node, UInt32 inPlugs, UInt32 outPlugs) {

@@ -222,6 +222,8 @@ void CRoutaMainWind::WCConnect(SWCConnectionParam* params) {
         SWCDisconnectParam record{input, m_pNodeManager->GetWClkBasePlug(input->GetConnectionPoint(0), false)};
         WCDisconnect(&record);
     }
+    // A slave that follows the master's rate has the plugs of that rate, which may take connections with them.
+    const std::vector<DrawnConnection> before = ConnectionsBeforeEdit();
     SSetWordClockMasterParam master{params->master, 1, nullptr};
     SetWordClockMaster(&master);
     for (CTarnAudioNode* slave : params->slaves) {
@@ -235,6 +237,7 @@ void CRoutaMainWind::WCConnect(SWCConnectionParam* params) {
     }
     if (connected) UpdateJobConnection();
     SetModified();
+    TellConnectionsRemoved(before);
 }
 
 void CRoutaMainWind::SetOneMaster(SSetOneMasterParam* params) {
@@ -259,6 +262,8 @@ void CRoutaMainWind::SetOneMaster(SSetOneMasterParam* params) {
         SetModified();
         return;
     }
+    // A slave that follows the master's rate has the plugs of that rate, which may take connections with them.
+    const std::vector<DrawnConnection> before = ConnectionsBeforeEdit();
     CTarnWClkNode* masterClock = params->master->GetWClkNode();
     m_pNodeManager->SetNodeMasterSlave(masterClock, true, nullptr);
     // A device whose model cannot follow the master's rate stays out at its own rate, as a rate change leaves
@@ -282,6 +287,7 @@ void CRoutaMainWind::SetOneMaster(SSetOneMasterParam* params) {
     UpdateJobConnection();
     SetModified();
     if (!leftOut.empty()) CTarnAppMgr::ReportWithNodeNames(kMsgRateUnsupported, leftOut, kModelNote);
+    TellConnectionsRemoved(before);
 }
 
 void CRoutaMainWind::DisposeNode(SDisposeNodeParam* params) {
