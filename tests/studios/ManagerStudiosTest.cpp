@@ -216,7 +216,13 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
         // Too little bandwidth for the preset's streams: the load fails, naming the preset, the cause and the
         // device whose streams did not fit, and nothing is shown connected.
         EXPECT_NE(controller.alertPanel()->headline().find("The preset \""), std::string::npos) << alertText();
-        expectRefusedForWantOfRoom(controller.alertPanel()->message(), toldAtStart);
+        // Below the cause, the way forward, then (the last line) the devices on the other interface.
+        std::string message = controller.alertPanel()->message();
+        takeTheOtherInterface(message);
+        const std::string hint = "\n" + localizedString("String.No.Room.Hint");
+        EXPECT_TRUE(message.ends_with(hint)) << "no word of what can be done: " << message;
+        if (message.ends_with(hint)) message.erase(message.size() - hint.size());
+        expectRefusedForWantOfRoom(message, toldAtStart);
         EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "connected is shown";
         acknowledge();
     } else {
