@@ -74,6 +74,9 @@ const std::map<int, std::string>& Texts() {
         {107, "the network did not make it."},
         {108, "These devices on another FireWire interface are not managed; the patchbay does not show them:"},
         {109, "the file system does not take its name: it is too long or holds a character no file name can have."},
+        {110, "Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit "
+              "that program, then start TarnRouta again."},
+        {111, "The studio's file could not be read: ^0"},
     };
     return texts;
 }
