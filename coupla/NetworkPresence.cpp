@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "C1394.h"
+#include "NetworkTrouble.h"
 
 namespace {
 
@@ -25,3 +26,20 @@ bool fireWireNetworkPresent() {
 }
 
 QString networkSilentText() { return QObject::tr("The simulated FireWire network has not answered."); }
+
+QString startUpWarningText(ETarnCode failure) {
+    const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(failure);
+    switch (trouble.kind) {
+        case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
+            return QObject::tr("Another program holds the FireWire network: the computer's audio and MIDI streams "
+                               "are open in it. Quit that program, then start TarnCoupla again.");
+        case VelmorTarn::NetworkTroubleKind::StudioFileUnreadable:
+            return QObject::tr("The studio's file could not be read: %1").arg(QString::fromStdString(trouble.detail));
+        case VelmorTarn::NetworkTroubleKind::Unknown:
+            break;
+    }
+    return fireWireNetworkPresent()
+               ? QObject::tr("Unabled to communicate with device.\n Power off/on to the device, then restart the "
+                             "computer.")
+               : networkSilentText();
+}
