@@ -5,7 +5,6 @@
 #include <QObject>
 
 #include "C1394.h"
-#include "NetworkTrouble.h"
 
 namespace {
 
@@ -14,9 +13,19 @@ std::function<bool()>& presenceAnswer() {
     return answer;
 }
 
+std::function<VelmorTarn::NetworkTrouble(ETarnCode)>& troubleAnswer() {
+    static std::function<VelmorTarn::NetworkTrouble(ETarnCode)> answer;
+    return answer;
+}
+
 }  // namespace
 
 void answerNetworkPresenceWith(std::function<bool()> answer) { presenceAnswer() = std::move(answer); }
+
+void answerNetworkTroubleWith(std::function<VelmorTarn::NetworkTrouble(ETarnCode)> answer) {
+    troubleAnswer() = std::move(answer);
+}
+
 
 bool fireWireNetworkPresent() {
     if (presenceAnswer()) return presenceAnswer()();
@@ -28,7 +37,8 @@ bool fireWireNetworkPresent() {
 QString networkSilentText() { return QObject::tr("The simulated FireWire network has not answered."); }
 
 QString startUpWarningText(ETarnCode failure) {
-    const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(failure);
+    const VelmorTarn::NetworkTrouble trouble =
+        troubleAnswer() ? troubleAnswer()(failure) : VelmorTarn::networkTrouble(failure);
     switch (trouble.kind) {
         case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
             return QObject::tr("Another program holds the FireWire network: the computer's audio and MIDI streams "

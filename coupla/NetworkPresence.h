@@ -11,12 +11,14 @@
 #include <QString>
 
 #include "MacTypes.h"
+#include "NetworkTrouble.h"
 
 // The computer's FireWire controllers as the enabler lists them: at least one.
 bool fireWireNetworkPresent();
-// Tests over recording fakes, whose network is not one of FireWire controllers, answer fireWireNetworkPresent
-// themselves; null gives the question back to the enabler.
+// Tests over recording fakes, whose network is not one of FireWire controllers and has no studio file of its own,
+// answer both questions themselves; null gives them back to the enabler.
 void answerNetworkPresenceWith(std::function<bool()> answer);
+void answerNetworkTroubleWith(std::function<VelmorTarn::NetworkTrouble(ETarnCode)> answer);
 
 // "The simulated FireWire network has not answered."
 QString networkSilentText();
