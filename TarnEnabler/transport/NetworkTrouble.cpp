@@ -16,7 +16,8 @@ constexpr char kStreamDeviceClass[] = "Velmor1394StreamDevice";
 // Whether the computer has the kernel's stream device at all: without it, the computer's transporter fails the
 // same way, and no other program is to blame.
 bool streamDeviceInstalled() {
-    const io_service_t service = IOServiceGetMatchingService(kIOMasterPortDefault, IOServiceMatching(kStreamDeviceClass));
+    const io_service_t service =
+        IOServiceGetMatchingService(kIOMasterPortDefault, IOServiceMatching(kStreamDeviceClass));
     if (service == IO_OBJECT_NULL) return false;
     IOObjectRelease(service);
     return true;

@@ -110,7 +110,7 @@ void CRoutaApp::SplashEnded(CSplashDlg* splash) {
 void CRoutaApp::SpendTime(const EventRecord&) {
     if (!m_checksDone) {
         if (!StartService()) {
-            if (!ServiceRefusalText().empty()) RefuseToRun(ServiceRefusalText());
+            if (!m_serviceRefusal.empty()) RefuseToRun(m_serviceRefusal);
             else RefuseToRun(m_serviceFailure);
             return;
         }

@@ -54,8 +54,6 @@ public:
     // fails for a cause of its own, the enabler's code. Either way the answer is false: the program says why and
     // quits.
     bool StartService();
-    // Why the service could not start, as the person reads it; empty while it could, or when only a code says why.
-    const std::string& ServiceRefusalText() const { return m_serviceRefusal; }
     void ChkDefaultBandWidth();
     // True when a device is reached more slowly than it can run; the refusal's text is kept: the slower device
     // that slows it, named, and what to do.
@@ -100,6 +98,8 @@ private:
     // (or, when no device's own speed tells it, the devices slowed), and the message that tells of them.
     std::vector<std::string> m_slowDevices;
     short m_speedMessage = 0;
+    // Why the service could not start, as the person reads it (empty where only the enabler's code says why), and
+    // whether it started: only a service that started is ended.
     std::string m_serviceRefusal;
     long m_serviceFailure = 0;
     bool m_serviceStarted = false;

@@ -36,10 +36,8 @@ bool CRoutaApp::StartService() {
     m_serviceRefusal.clear();
     m_serviceFailure = 0;
     long failure = 0;
-    bool started = false;
     try {
         WrapMyExternal();
-        started = true;
         m_serviceStarted = true;
     } catch (long code) {
         failure = code;
@@ -47,7 +45,7 @@ bool CRoutaApp::StartService() {
         failure = kUnknownFailure;
     }
     UInt32 buses = 0;
-    if (started && WrapGetNumBuses(&buses) > 0) return true;
+    if (m_serviceStarted && WrapGetNumBuses(&buses) > 0) return true;
     char fault[kFaultRoom] = {0};
     switch (WrapNetworkTrouble(failure, fault, sizeof fault)) {
         case TARN_WRAP_NETWORK_HELD:
@@ -60,7 +58,7 @@ bool CRoutaApp::StartService() {
             break;
     }
     // A computer without FireWire, for no cause anyone names: the document shows what there is.
-    if (started) return true;
+    if (m_serviceStarted) return true;
     // The service failed for a cause of its own: said as any failure of the enabler is (the application-error
     // alert), after which the program quits, as it cannot work without its service.
     m_serviceFailure = failure;

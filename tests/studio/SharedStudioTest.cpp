@@ -2,8 +2,9 @@
 // private Xvfb: the computer's stream device serves one program at a time, so whichever program comes second finds
 // the network held. It says so in its window, and ends cleanly once the person answers (Return); the first program
 // runs on with the network as it left it (the daemon's network read as a device sees it before and after, and the
-// hand-off file the first wrote), and quits as it would have. A person's keys and clicks reach the programs through the X server's XTEST extension;
-// every wait is on a condition with a bound. Screenshots stay in studio-run-shared-<case> of the build folder.
+// hand-off file the first wrote), and quits as it would have. A person's keys and clicks reach the programs through
+// the X server's XTEST extension; every wait is on a condition with a bound. Screenshots stay in
+// studio-run-shared-<case> of the build folder.
 #include <gtest/gtest.h>
 
 #include <optional>

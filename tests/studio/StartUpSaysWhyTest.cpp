@@ -145,7 +145,8 @@ TEST_F(StartUpSaysWhy, EveryProgramSaysOnceWhatItMakesOfAPatienceItCannotUseAsIt
         const Started& program = *started[i];
         EXPECT_TRUE(program.waitForLine(program.log(), kNoDaemon)) << "the program never reached the socket:\n"
                                                                    << readFile(program.log());
-        EXPECT_EQ(linesStartingWith(readFile(program.log()), "TARN_SIM_PATIENCE="), std::vector<std::string>{expected[i]})
+        EXPECT_EQ(linesStartingWith(readFile(program.log()), "TARN_SIM_PATIENCE="),
+                  std::vector<std::string>{expected[i]})
             << readFile(program.log());
     }
 }
