@@ -11,6 +11,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "NetworkTrouble.h"
 #include "SampleRateSet.h"
 #include "Saver.h"
 #include "TarnWrap.h"
@@ -78,6 +79,24 @@ void WrapDelete() {
     // The service's reference is kept, as a client may still hold the service; the library only forgets it, so
     // that nothing here reaches the service once it has ended.
     state.m_pItCMS = nullptr;
+}
+
+UInt32 WrapNetworkTrouble(long failure, char* detail, UInt32 size) {
+    const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(failure);
+    switch (trouble.kind) {
+        case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
+            return TARN_WRAP_NETWORK_HELD;
+        case VelmorTarn::NetworkTroubleKind::StudioFileUnreadable:
+            if (detail != nullptr && size > 0) {
+                const std::size_t length = std::min<std::size_t>(trouble.detail.size(), size - 1);
+                std::memcpy(detail, trouble.detail.data(), length);
+                detail[length] = '\0';
+            }
+            return TARN_WRAP_STUDIO_UNREADABLE;
+        case VelmorTarn::NetworkTroubleKind::Unknown:
+            break;
+    }
+    return TARN_WRAP_NETWORK_TROUBLE_UNKNOWN;
 }
 
 UInt32 WrapGetNumBuses(UInt32* count) {

@@ -17,17 +17,25 @@ namespace {
 // to manage, and no dialog result to return.
 constexpr int kNoServiceExitStatus = 1;
 
+// The bus container. The enabler's code it failed with is kept: it tells the start-up warning the cause (another
+// program holding the network), which a code thrown later, from the running application, never does.
+CTarnBusContainer* makeBusContainer(VelmorTarn::ItCMS* cms, ETarnCode& failure) {
+    try {
+        return new CTarnBusContainer(cms);
+    } catch (ETarnCode code) {
+        failure = code;
+        throw;
+    }
+}
+
 }  // namespace
 
-int showStartUpWarning() {
+int showStartUpWarning(ETarnCode failure) {
     // The process ends after this; the window goes with the answer rather than with the process.
     const std::unique_ptr<WarningDialogImplementation> dialog(
         WarningDialogImplementation::createWarningDialog(QObject::tr("Device Configuration Warning")));
-    // Without a FireWire network no device is to blame. The question tells the journal, once.
-    dialog->setMessage(fireWireNetworkPresent()
-                           ? QObject::tr("Unabled to communicate with device.\n Power off/on to the device, then "
-                                         "restart the computer.")
-                           : networkSilentText());
+    // The question tells the journal, once.
+    dialog->setMessage(startUpWarningText(failure));
     return dialog->exec();
 }
 
@@ -41,8 +49,9 @@ int couplaMain(QApplication& application, ServiceReference service) {
     }
 
     int status = 0;
+    ETarnCode startFailure = VelmorTarn::kNoFailure;
     try {
-        CTarnBusContainer* container = new CTarnBusContainer(cms);
+        CTarnBusContainer* container = makeBusContainer(cms, startFailure);
         MainMenu* mainMenu = new MainMenu(container, cms);
         S200WarningChecker speedChecker(container, cms);
         status = application.exec();
@@ -51,7 +60,7 @@ int couplaMain(QApplication& application, ServiceReference service) {
         delete container;
         delete mainMenu;
     } catch (...) {
-        status = showStartUpWarning();
+        status = showStartUpWarning(startFailure);
     }
     service.giveBack();
     return status;

@@ -1,9 +1,11 @@
 // The menu application's life once its QApplication exists: it takes the process's service reference, builds its
 // long-lived parts, runs the event loop until the person quits, and takes everything down in order. A failure
-// while building, inside the event loop or while taking down ends it after the start-up warning.
+// while building, inside the event loop or while taking down ends it after the start-up warning, which names the
+// cause where the enabler can tell it (another program holds the network, the studio's file could not be read).
 #pragma once
 
 #include "ItCMS.h"
+#include "NetworkTrouble.h"
 
 class QApplication;
 
@@ -17,5 +19,6 @@ struct ServiceReference {
 // made at all.
 int couplaMain(QApplication& application, ServiceReference service = {});
 
-// The start-up warning: "Device Configuration Warning", asked modally through the answerer; its result.
-int showStartUpWarning();
+// The start-up warning: "Device Configuration Warning", asked modally through the answerer; its result. `failure`:
+// what the service threw while it made the bus managers, which tells the cause.
+int showStartUpWarning(ETarnCode failure = VelmorTarn::kNoFailure);

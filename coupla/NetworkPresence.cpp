@@ -13,9 +13,19 @@ std::function<bool()>& presenceAnswer() {
     return answer;
 }
 
+std::function<VelmorTarn::NetworkTrouble(ETarnCode)>& troubleAnswer() {
+    static std::function<VelmorTarn::NetworkTrouble(ETarnCode)> answer;
+    return answer;
+}
+
 }  // namespace
 
 void answerNetworkPresenceWith(std::function<bool()> answer) { presenceAnswer() = std::move(answer); }
+
+void answerNetworkTroubleWith(std::function<VelmorTarn::NetworkTrouble(ETarnCode)> answer) {
+    troubleAnswer() = std::move(answer);
+}
+
 
 bool fireWireNetworkPresent() {
     if (presenceAnswer()) return presenceAnswer()();
@@ -25,3 +35,21 @@ bool fireWireNetworkPresent() {
 }
 
 QString networkSilentText() { return QObject::tr("The simulated FireWire network has not answered."); }
+
+QString startUpWarningText(ETarnCode failure) {
+    const VelmorTarn::NetworkTrouble trouble =
+        troubleAnswer() ? troubleAnswer()(failure) : VelmorTarn::networkTrouble(failure);
+    switch (trouble.kind) {
+        case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
+            return QObject::tr("Another program holds the FireWire network: the computer's audio and MIDI streams "
+                               "are open in it. Quit that program, then start TarnCoupla again.");
+        case VelmorTarn::NetworkTroubleKind::StudioFileUnreadable:
+            return QObject::tr("The studio's file could not be read: %1").arg(QString::fromStdString(trouble.detail));
+        case VelmorTarn::NetworkTroubleKind::Unknown:
+            break;
+    }
+    return fireWireNetworkPresent()
+               ? QObject::tr("Unabled to communicate with device.\n Power off/on to the device, then restart the "
+                             "computer.")
+               : networkSilentText();
+}

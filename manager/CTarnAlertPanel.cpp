@@ -1,5 +1,8 @@
 #include "CTarnAlertPanel.h"
 
+#include <QDialog>
+
+#include "Answerer.h"
 #include "CTarnPreference.h"
 #include "LocalizedText.h"
 #include "NSApplication.h"
@@ -43,6 +46,9 @@ int CTarnAlertPanel::myAlertPanel(int kind, const std::string& titleKey, const s
         m_floating->center();
         NSApp->activateIgnoringOtherApps(true);
         m_floating->orderFront();
+        // Return answers it, as its first button is the default: it comes to the front without a click, and without
+        // a window manager nobody else gives it the keyboard.
+        platform::GiveKeyboardTo(m_floating->window());
         m_floating->buttons().front()->setAction([this](NSButton*) { exit(); });
         return NSAlertDefaultReturn;
     }

@@ -1,9 +1,11 @@
 #include "CTarnCMAppCtrl.h"
 
+#include <QDialog>
 #include <cstdlib>
 #include <exception>
 
 #include "AlertPanelChoice.h"
+#include "Answerer.h"
 #include "CTarnAlertPanel.h"
 #include "CTarnCMApp.h"
 #include "CTarnPreference.h"
@@ -31,6 +33,10 @@ constexpr long kCouplaRefused = 1027;
 constexpr long kRoutaRefused = 1028;
 constexpr long kAutoRefusedRouta = 1029;
 constexpr long kAutoRefusedCoupla = 1030;
+
+// The message of the panel that ends an application that cannot start because its studio's file could not be
+// read; "#" stands for the file and the fault.
+constexpr const char* kStudioUnreadable = "String.Studio.Unreadable";
 
 // The status image of that name from the application's resources, sized for the status bar.
 std::unique_ptr<NSImage> statusImage(const char* name) {
@@ -60,6 +66,8 @@ CTarnCMAppCtrl::CTarnCMAppCtrl(Seams seams) : m_seams(std::move(seams)) {
     if (!m_seams.initCore) m_seams.initCore = [](CTarnCMApp& core) { return core.InitTarnCMApp(); };
     // A load that timed out leaves a worker that cannot be stopped: the process ends without its usual steps.
     if (!m_seams.endProcess) m_seams.endProcess = [] { std::_Exit(EXIT_FAILURE); };
+    if (!m_seams.startTrouble)
+        m_seams.startTrouble = [] { return VelmorTarn::networkTrouble(VelmorTarn::kNoFailure); };
     iconNormal = statusImage(kNormalImage);
     iconConnected = statusImage(kConnectImage);
     loadMainNib();
@@ -130,8 +138,13 @@ void CTarnCMAppCtrl::awakeFromNib() {
     }
     CTarnCMAppObj = core.release();
     if (CTarnCMAppObj == nullptr) {
-        // Without a core the application can only say so; the panel's button quits.
-        CTarnAlertPanel::sharedAlertPanel()->myAlertPanel(1, "String.AppEnd", "", "", "", "String.OK", "", "");
+        // Without a core the application can only say so, and why where the enabler can tell; the panel's button
+        // quits. The fault, a file's name and what is wrong with it, is no key of the string table: the bundle
+        // hands it back as it is.
+        const VelmorTarn::NetworkTrouble trouble = m_seams.startTrouble();
+        const bool unreadable = trouble.kind == VelmorTarn::NetworkTroubleKind::StudioFileUnreadable;
+        CTarnAlertPanel::sharedAlertPanel()->myAlertPanel(1, "String.AppEnd", "", unreadable ? kStudioUnreadable : "",
+                                                          unreadable ? trouble.detail : "", "String.OK", "", "");
     }
     launchTimer = NSTimer::scheduledTimerWithTimeInterval(
         kStatusInterval, [this](NSTimer* timer) { checkTarnCMAppStatus(timer); }, true);
@@ -379,6 +392,9 @@ void CTarnCMAppCtrl::openAlertPanel(long code, long kind) {
     alertFlg = true;
     NSApp->activateIgnoringOtherApps(true);
     panel->orderFront();
+    // The person answers it from the keyboard too (Return: its first button is the default): it comes to the front
+    // without a click, and without a window manager nobody else gives it the keyboard.
+    platform::GiveKeyboardTo(panel->window());
     const auto& buttons = panel->buttons();
     if (!buttons.empty()) buttons[0]->setAction([this](NSButton* sender) { join(sender); });
     if (buttons.size() > 1) buttons[1]->setAction([this](NSButton* sender) { ignore(sender); });

@@ -10,6 +10,7 @@
 
 #include "NSApplication.h"
 #include "NSMenu.h"
+#include "NetworkTrouble.h"
 
 class CTarnCMApp;
 class NSButton;
@@ -26,11 +27,13 @@ extern const char* const kCouplaName;  // "TarnCoupla"
 
 class CTarnCMAppCtrl : public NSMenuValidation, public NSApplicationDelegate {
 public:
-    // Replaceable parts, for tests: how the core is made and started, and how the process ends at once.
+    // Replaceable parts, for tests: how the core is made and started, how the process ends at once, and what the
+    // enabler says of the network when the core could not start (why the machine has none).
     struct Seams {
         std::function<std::unique_ptr<CTarnCMApp>()> makeCore;
         std::function<bool(CTarnCMApp&)> initCore;
         std::function<void()> endProcess;
+        std::function<VelmorTarn::NetworkTrouble()> startTrouble;
     };
 
     // init: the two status images and the flags. Loads the main nib's menus (built here) with their outlets.

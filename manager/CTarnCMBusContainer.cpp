@@ -17,6 +17,7 @@
 #include "ITarnPlug.h"
 #include "IOKitLib.h"
 #include "ItCMS.h"
+#include "NetworkTrouble.h"
 #include "Saver.h"
 #include "TarnCMExceptions.h"
 
@@ -26,18 +27,6 @@ const std::string g_strDisableChanSelectionControls = "DisableChanSelectionContr
 
 // The service's keep-placeholders flag for a load: see loadConfiguration.
 constexpr bool kKeepMissingDevicesWhileRestoring = true;
-
-// The enabler's code of a computer whose stream device is missing or does not open.
-constexpr ETarnCode kStreamingDriverError = 1015;
-
-// Whether the computer has the kernel's stream device at all.
-bool streamDeviceInstalled() {
-    const io_service_t service =
-        IOServiceGetMatchingService(kIOMasterPortDefault, IOServiceMatching("Velmor1394StreamDevice"));
-    if (service == IO_OBJECT_NULL) return false;
-    IOObjectRelease(service);
-    return true;
-}
 
 // The model name of the computer's MIDI device as the MIDI driver publishes it.
 constexpr const char* kNetworkMIDIModel = "Tarn Network";
@@ -107,9 +96,9 @@ CTarnCMBusContainer::CTarnCMBusContainer() {
         try {
             m_cms->enumerateAndCreateBusManagers(m_plugInManager, m_busManagers);
         } catch (ETarnCode code) {
-            // The computer's stream device is there but would not open: it serves one program at a time, and
-            // another has it.
-            if (code == kStreamingDriverError && streamDeviceInstalled()) throw ETarnNetworkHeldException();
+            // The enabler tells whether another program holds the network, as every program that shares it asks.
+            if (VelmorTarn::networkTrouble(code).kind == VelmorTarn::NetworkTroubleKind::HeldElsewhere)
+                throw ETarnNetworkHeldException();
             throw;
         }
         // Without a bus there is nothing to manage; the core treats this like any failed start.

@@ -33,6 +33,17 @@ TARN_WRAP_EXPORT extern bool c_bPersistenceEnabled;
 TARN_WRAP_EXPORT void WrapMyExternal(void);
 TARN_WRAP_EXPORT void WrapDelete(void);
 
+/* Why the service cannot work with the FireWire network, once WrapMyExternal threw the enabler's code `failure`,
+ * or (failure 0) made no bus: TARN_WRAP_NETWORK_HELD when another program holds it (the computer's stream device,
+ * which serves one program at a time, is open there); TARN_WRAP_STUDIO_UNREADABLE when the machine has no network
+ * because its studio's file could not be read, with the file and the fault in the caller's buffer of `size` bytes
+ * (cut to fit, terminated); TARN_WRAP_NETWORK_TROUBLE_UNKNOWN when no cause can be named. The buffer is written
+ * only for TARN_WRAP_STUDIO_UNREADABLE. */
+#define TARN_WRAP_NETWORK_TROUBLE_UNKNOWN 0
+#define TARN_WRAP_NETWORK_HELD 1
+#define TARN_WRAP_STUDIO_UNREADABLE 2
+TARN_WRAP_EXPORT uint32_t WrapNetworkTrouble(long failure, char* detail, uint32_t size);
+
 /* Lookups. Bus number N is the N-th bus manager; device index N is the N-th device of the bus, the computer's
  * own streaming-driver device last. An index at or beyond the count leaves the out-parameter untouched. */
 TARN_WRAP_EXPORT uint32_t WrapGetNumBuses(uint32_t* count);

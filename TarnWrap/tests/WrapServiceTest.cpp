@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "NetworkHeldElsewhere.h"
 #include "WrapNetworkFixture.h"
 #include "WrapState.h"
 
@@ -48,6 +49,29 @@ TEST_F(WrapService, LookupsOutOfRangeLeaveTheOutParameterAlone) {
     EXPECT_EQ(handle, kUntouched);
     WrapGetDevice(busManager(), 0xFFFFFFFF, &handle);
     EXPECT_EQ(handle, kUntouched);
+}
+
+// A service started while another program holds the network (the computer's stream device is open there) fails
+// with the enabler's 1015; asked why, the library names the cause and leaves the caller's buffer alone, which it
+// writes only for the studio's file. A service that failed at nothing names no cause.
+TEST_F(WrapService, AServiceThatFindsTheNetworkHeldElsewhereSaysSo) {
+    startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
+    ETarnCode failure = 0;
+    {
+        const NetworkHeldElsewhere other(m_plugInManager);
+        ASSERT_TRUE(other.holds());
+        failure = failureOf([] { WrapMyExternal(); });
+        UInt32 buses = 0;
+        EXPECT_EQ(WrapGetNumBuses(&buses), 0u);
+        WrapDelete();
+        VelmorTarn::releaseCMS();
+    }
+    EXPECT_EQ(failure, 1015);
+    char detail[8] = "kept";
+    EXPECT_EQ(WrapNetworkTrouble(failure, detail, sizeof detail), static_cast<UInt32>(TARN_WRAP_NETWORK_HELD));
+    EXPECT_STREQ(detail, "kept");
+    EXPECT_EQ(WrapNetworkTrouble(0, detail, sizeof detail), static_cast<UInt32>(TARN_WRAP_NETWORK_TROUBLE_UNKNOWN));
+    EXPECT_STREQ(detail, "kept");
 }
 
 TEST_F(WrapService, ABusOfTheComputerAloneHasOneDevice) {

@@ -96,6 +96,41 @@ TEST_F(CouplaLife, AFailureEscapingASlotEndsTheLoopWithTheStartUpWarning) {
     EXPECT_EQ(lifeEvents(), (CallLog{"createtCMS", "releaseCMS after 1 questions"}));
 }
 
+// The start-up warning says the cause the enabler names for the failure (another program holding the network, the
+// studio's file that could not be read), and only without one looks at whether the network is there.
+struct StartUpCause {
+    const char* name;
+    VelmorTarn::NetworkTrouble trouble;
+    bool present;
+    const char* said;
+};
+
+class CouplaStartUpCause : public CouplaLife, public testing::WithParamInterface<StartUpCause> {};
+
+TEST_P(CouplaStartUpCause, TheStartUpWarningSaysIt) {
+    network.trouble = GetParam().trouble;
+    network.present = GetParam().present;
+    service.disconnectAllFailure = 1015;
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked().front().caption, "Device Configuration Warning");
+    EXPECT_EQ(platform::answerer::asked().front().text, GetParam().said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CouplaStartUpCause,
+    testing::Values(
+        StartUpCause{"HeldElsewhere", {VelmorTarn::NetworkTroubleKind::HeldElsewhere, {}}, true,
+                     "Another program holds the FireWire network: the computer's audio and MIDI streams are open in "
+                     "it. Quit that program, then start TarnCoupla again."},
+        StartUpCause{"StudioFileUnreadable",
+                     {VelmorTarn::NetworkTroubleKind::StudioFileUnreadable, "s.json: not valid JSON at offset 0: x"},
+                     false, "The studio's file could not be read: s.json: not valid JSON at offset 0: x"},
+        StartUpCause{"NoCauseWithTheNetworkThere", {}, true,
+                     "Unabled to communicate with device.\n Power off/on to the device, then restart the computer."},
+        StartUpCause{"NoCauseWithoutANetwork", {}, false, "The simulated FireWire network has not answered."}),
+    [](const testing::TestParamInfo<StartUpCause>& tested) { return std::string(tested.param.name); });
+
 TEST(EventGuard, KeepsTheFirstFailureOnlyAndRaisesItOnce) {
     runGuarded([] { throw ETarnCode{1001}; });
     runGuarded([] { throw std::runtime_error("second"); });

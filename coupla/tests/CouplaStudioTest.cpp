@@ -19,6 +19,7 @@
 #include "CouplaMain.h"
 #include "FileText.h"
 #include "MenusOnStudioFixture.h"
+#include "NetworkHeldElsewhere.h"
 
 namespace tarn_test {
 namespace {
@@ -107,6 +108,23 @@ TEST_F(CouplaOnStudio, WithoutAFireWireNetworkTheStartUpWarningSaysItHasNotAnswe
     EXPECT_NE(told.find("Device Configuration Warning: The simulated FireWire network has not answered."),
               std::string::npos)
         << told;
+}
+
+// Another program holds the network (the computer's stream device is open there): the start-up warning says so
+// rather than blaming a device, and the application ends after it without having told any device anything.
+TEST_F(CouplaOnStudio, ANetworkAnotherProgramHoldsIsWhatTheStartUpWarningSays) {
+    startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    const NetworkHeldElsewhere other(m_plugInManager);
+    ASSERT_TRUE(other.holds());
+
+    EXPECT_EQ(couplaMain(*qApp), 0);
+
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked().front().caption, "Device Configuration Warning");
+    EXPECT_EQ(platform::answerer::asked().front().text,
+              "Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. "
+              "Quit that program, then start TarnCoupla again.");
+    for (UInt64 guid : {kGuidA, kGuidB}) EXPECT_EQ(script(guid).log({"SetHALProperty"}), std::vector<std::string>{});
 }
 
 // The network goes while the application runs: a device's Connect then fails, and the warning says that the

@@ -1,5 +1,6 @@
-// The recording fakes' FireWire network, which no list of FireWire controllers shows: while one of these lives,
-// the menu application asks it whether the network is there (NetworkPresence.h), and it is while `present` says so.
+// The recording fakes' FireWire network, which no list of FireWire controllers shows and no studio file makes: while
+// one of these lives, the menu application asks it whether the network is there, and why it cannot work with it
+// (NetworkPresence.h): it is there while `present` says so, and the cause is `trouble`, whatever the failure.
 #pragma once
 
 #include "NetworkPresence.h"
@@ -7,12 +8,19 @@
 namespace tarn_test {
 
 struct FakeNetworkPresence {
-    FakeNetworkPresence() { answerNetworkPresenceWith([this] { return present; }); }
-    ~FakeNetworkPresence() { answerNetworkPresenceWith(nullptr); }
+    FakeNetworkPresence() {
+        answerNetworkPresenceWith([this] { return present; });
+        answerNetworkTroubleWith([this](ETarnCode) { return trouble; });
+    }
+    ~FakeNetworkPresence() {
+        answerNetworkPresenceWith(nullptr);
+        answerNetworkTroubleWith(nullptr);
+    }
     FakeNetworkPresence(const FakeNetworkPresence&) = delete;
     FakeNetworkPresence& operator=(const FakeNetworkPresence&) = delete;
 
     bool present = true;
+    VelmorTarn::NetworkTrouble trouble;
 };
 
 }  // namespace tarn_test

@@ -1,12 +1,9 @@
 #include "fwsim/daemon/Patience.h"
 
-#include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace fwsim::daemon {
 
@@ -17,6 +14,48 @@ constexpr char kPatienceVariable[] = "TARN_SIM_PATIENCE";
 // Why a setting is ignored.
 constexpr char kNotANumber[] = "it is not a number of seconds (digits, with a decimal point for a fraction: 1.5)";
 constexpr char kNotAboveZero[] = "it is not above 0";
+// How a setting was changed to be used.
+constexpr char kRoundedUp[] = "is rounded up to whole milliseconds";
+constexpr char kMoreThanADay[] = "is more than a day";
+
+constexpr int kMsPerSecond = 1000;
+// Digits of the whole seconds beyond which a setting is more than a day whatever they are (86400 has five).
+constexpr std::size_t kMostWholeDigits = 5;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The setting read digit by digit, without the locale (a program with windows sets the person's, with its decimal
+// comma) and without floating point, so that "0.05" is exactly 50 ms: digits with at most one decimal point, and a
+// minus sign in front, which makes a number that is not above 0. No exponent, no hexadecimal digits, no inf or nan.
+PatienceSetting read(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    bool digits = false;
+    bool nonZero = false;
+    for (const std::string_view part : {whole, fraction}) {
+        for (const char c : part) {
+            if (!isDigit(c)) return {kDefaultPatienceMs, kNotANumber, {}};
+            digits = true;
+            nonZero = nonZero || c != '0';
+        }
+    }
+    if (!digits) return {kDefaultPatienceMs, kNotANumber, {}};
+    if (negative || !nonZero) return {kDefaultPatienceMs, kNotAboveZero, {}};
+
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    if (whole.size() > kMostWholeDigits) return {kLongestPatienceMs, {}, kMoreThanADay};
+    long long ms = 0;
+    for (const char c : whole) ms = ms * 10 + (c - '0');
+    for (std::size_t place = 0; place < 3; ++place)
+        ms = ms * 10 + (place < fraction.size() ? fraction[place] - '0' : 0);
+    const bool finer = fraction.size() > 3 && fraction.substr(3).find_first_not_of('0') != std::string_view::npos;
+    if (finer) ++ms;
+    if (ms > kLongestPatienceMs) return {kLongestPatienceMs, {}, kMoreThanADay};
+    return {static_cast<int>(ms), {}, finer ? kRoundedUp : ""};
+}
 
 }  // namespace
 
@@ -32,26 +71,25 @@ std::string secondsText(int ms) {
 }
 
 PatienceSetting patienceSetting(const char* text) {
-    if (text == nullptr || *text == '\0') return {kDefaultPatienceMs, {}};
-    // Read without the locale, which a program with windows sets to the person's (a decimal comma), and as digits
-    // with a decimal point only: no exponent, no hexadecimal digits.
-    const char* end = text + std::strlen(text);
-    double seconds = 0;
-    const auto [stop, error] = std::from_chars(text, end, seconds, std::chars_format::fixed);
-    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return {kDefaultPatienceMs, kNotANumber};
-    if (seconds <= 0) return {kDefaultPatienceMs, kNotAboveZero};
-    return {static_cast<int>(std::clamp(std::ceil(seconds * 1000), 1.0, double{kLongestPatienceMs})), {}};
+    if (text == nullptr || *text == '\0') return {kDefaultPatienceMs, {}, {}};
+    return read(text);
 }
 
-int patienceFromEnvironmentMs() {
-    const char* text = std::getenv(kPatienceVariable);
+std::string patienceLine(const char* text) {
     const PatienceSetting setting = patienceSetting(text);
+    if (setting.ignored.empty() && setting.changed.empty()) return {};
+    const std::string what = !setting.ignored.empty() ? "is ignored: " + setting.ignored : setting.changed;
+    return std::string(kPatienceVariable) + "=\"" + text + "\" " + what + "; the simulated FireWire network is given " +
+           secondsText(setting.ms) + " s to answer\n";
+}
+
+void sayOnStandardError(const std::string& line) { std::fputs(line.c_str(), stderr); }
+
+int patienceFromEnvironmentMs(const PatienceSay& say) {
+    const char* text = std::getenv(kPatienceVariable);
     static std::atomic<bool> said{false};
-    if (!setting.ignored.empty() && !said.exchange(true)) {
-        std::fprintf(stderr, "%s=\"%s\" is ignored: %s; the simulated FireWire network is given %s s to answer\n",
-                     kPatienceVariable, text, setting.ignored.c_str(), secondsText(setting.ms).c_str());
-    }
-    return setting.ms;
+    if (const std::string line = patienceLine(text); !line.empty() && say && !said.exchange(true)) say(line);
+    return patienceSetting(text).ms;
 }
 
 }  // namespace fwsim::daemon

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -82,6 +84,7 @@ protected:
         seams.makeCore = [this] { return seam.make(); };
         seams.initCore = [this](CTarnCMApp&) { return initSucceeds; };
         seams.endProcess = [this] { ++processEnds; };
+        seams.startTrouble = [this] { return startTrouble; };
         controller = std::make_unique<CTarnCMAppCtrl>(seams);
         NSApp->setDelegate(controller.get());
         controller->awakeFromNib();
@@ -123,6 +126,8 @@ protected:
     std::unique_ptr<CTarnCMAppCtrl> controller;
     bool initSucceeds = true;
     int processEnds = 0;
+    // What the enabler says of the network when the core could not start.
+    VelmorTarn::NetworkTrouble startTrouble;
 };
 
 // ---- Start ----
@@ -229,6 +234,9 @@ TEST_F(ControllerTest, WithoutACoreOnlyTheEndPanelRemains) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
+    EXPECT_EQ(panel->message(), "") << "no cause was named";
+    // It came to the front without a click: Return answers it.
+    EXPECT_EQ(platform::WindowWithTheKeyboard(), panel->window());
     tick(4);
     EXPECT_TRUE(controller->mConfirm);  // never cleared: no decision, no start
     EXPECT_TRUE(controller->TarnInit);
@@ -237,6 +245,26 @@ TEST_F(ControllerTest, WithoutACoreOnlyTheEndPanelRemains) {
         EXPECT_FALSE(controller->validateMenuItem(controller->m_StatusBarMenu->itemAtIndex(i))) << i;
     }
     panel->buttons()[0]->performClick();
+    SeamCore::run(0.01);
+    EXPECT_EQ(NSApp->terminateCount(), 1);
+    EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);
+}
+
+// The core could not start because the machine has no network, its studio's file having been unreadable: the end
+// panel says so, with the file and the fault as the enabler names them; Return answers it and the application ends.
+TEST_F(ControllerTest, WithoutACoreForAStudioFileThatCouldNotBeReadTheEndPanelSaysWhy) {
+    initSucceeds = false;
+    startTrouble = {VelmorTarn::NetworkTroubleKind::StudioFileUnreadable,
+                    "/home/a/studio #2.json: not valid JSON at offset 0: illegal value"};
+    start();
+    NSPanel* panel = CTarnAlertPanel::sharedAlertPanel()->floatingPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
+    EXPECT_EQ(panel->message(),
+              "The studio's file could not be read: /home/a/studio #2.json: not valid JSON at offset 0: illegal value");
+    ASSERT_EQ(platform::WindowWithTheKeyboard(), panel->window());
+    QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(panel->window(), &returnKey);
     SeamCore::run(0.01);
     EXPECT_EQ(NSApp->terminateCount(), 1);
     EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);

@@ -23,6 +23,7 @@
 #include "CTarnCMFSWindow.h"
 #include "CTarnCMPBWindow.h"
 #include "AlertPanelChoice.h"
+#include "CTarnAlertPanel.h"
 #include "DialogNib.h"
 #include "NSImage.h"
 #include "NSMenu.h"
@@ -147,6 +148,13 @@ int main(int argc, char** argv) {
         NSPanel* refused = createAlertPanel(kAlertRateRefused, kRefusedNoPresetAtRate, "");
         written &= save(refused->window(), out, "AlertPanelRateRefused.png");
         NSReleaseAlertPanel(refused);
+        // The panel that ends an application that cannot start, on a studio whose file could not be read.
+        CTarnAlertPanel* cannotStart = CTarnAlertPanel::sharedAlertPanel();
+        cannotStart->myAlertPanel(1, "String.AppEnd", "", "String.Studio.Unreadable",
+                                  "/home/a/Studios/studio.json: controllers[0].nodes[2].model: unknown device model "
+                                  "\"harp\"",
+                                  "String.OK", "", "");
+        written &= save(cannotStart->floatingPanel()->window(), out, "AlertPanelCannotStart.png");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "manager_screenshots: %s\n", e.what());
         return 1;

@@ -5,12 +5,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QWidget>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Answerer.h"
 #include "CFRunLoop.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
@@ -207,6 +209,7 @@ TEST_F(StudioControllerTest, AStartOnANetworkAnotherProgramHoldsSaysSoAndEndsWit
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
     EXPECT_EQ(panel->message(), localizedString("String.Network.Held"));
+    EXPECT_EQ(platform::WindowWithTheKeyboard(), panel->window()) << "Return would not answer the alert";
     panel->buttons()[0]->performClick();
     run(0.1);
     EXPECT_EQ(NSApp->terminateCount(), 1);

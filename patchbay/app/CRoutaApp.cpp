@@ -78,7 +78,9 @@ CRoutaApp::~CRoutaApp() {
         m_splash = nullptr;
     }
     StopIdling();
-    WrapDelete();
+    // Only a service that started is ended: ending it empties the hand-off file, which a patchbay that found the
+    // network held by another program never wrote, and which that program may have written meanwhile.
+    if (m_serviceStarted) WrapDelete();
     UNavServicesDialogs::Unload();
 }
 
@@ -107,13 +109,14 @@ void CRoutaApp::SplashEnded(CSplashDlg* splash) {
 
 void CRoutaApp::SpendTime(const EventRecord&) {
     if (!m_checksDone) {
-        WrapMyExternal();
+        if (!StartService()) {
+            if (!m_serviceRefusal.empty()) RefuseToRun(m_serviceRefusal);
+            else RefuseToRun(m_serviceFailure);
+            return;
+        }
         ChkDefaultBandWidth();
         if (S200WarningChecker()) {
-            StopIdling();
-            if (m_splash != nullptr) delete m_splash;
-            TarnMessageBox(SpeedRefusalText(), kCautionStyle);
-            ObeyCommand(cmd_Quit, nullptr);
+            RefuseToRun(SpeedRefusalText());
             return;
         }
         m_checksDone = true;
@@ -143,6 +146,25 @@ void CRoutaApp::SpendTime(const EventRecord&) {
     }
     m_startUp = false;
     if (m_splash != nullptr) m_splash->Select();
+}
+
+void CRoutaApp::RefuseToRun(const std::string& text) {
+    EndStartUpRefused();
+    TarnMessageBox(text, kCautionStyle);
+    ObeyCommand(cmd_Quit, nullptr);
+}
+
+void CRoutaApp::RefuseToRun(long failure) {
+    EndStartUpRefused();
+    CRoutaGUI::ErrorAlert(failure);
+    ObeyCommand(cmd_Quit, nullptr);
+}
+
+void CRoutaApp::EndStartUpRefused() {
+    m_refused = true;
+    // No later idle time makes a document, and the splash goes before the alert takes the front.
+    StopIdling();
+    if (m_splash != nullptr) delete m_splash;
 }
 
 bool CRoutaApp::AllowSubRemoval(LCommander* sub) {

@@ -21,7 +21,8 @@ class LSingleDoc;
 // IEEE 1394: 4915 bandwidth-allocation units are the whole bus's isochronous time.
 inline constexpr UInt32 kWholeBusBandwidth = 4915;
 // What the program ends with when it refused to run on the studio it found (a device reached more slowly than it
-// can run), so that whoever started it can tell.
+// can run, a network another program holds, a studio whose file could not be read), so that whoever started it
+// can tell.
 inline constexpr int kRoutaRefusedExitStatus = 1;
 
 class CRoutaApp : public LDocApplication, public LPeriodical {
@@ -48,6 +49,11 @@ public:
     virtual void SetStartUp(bool startUp) { m_startUp = startUp; }
 
     void Splash();
+    // Starts the wrapper library's service. When the service cannot work with the network for a cause the enabler
+    // names (another program holds it, the studio's file could not be read) the refusal's text is kept; when it
+    // fails for a cause of its own, the enabler's code. Either way the answer is false: the program says why and
+    // quits.
+    bool StartService();
     void ChkDefaultBandWidth();
     // True when a device is reached more slowly than it can run; the refusal's text is kept: the slower device
     // that slows it, named, and what to do.
@@ -65,7 +71,7 @@ public:
 
     bool IsStartingUp() const { return m_startUp; }
     // 0, or kRoutaRefusedExitStatus once the start-up checks refused the studio.
-    int ExitStatus() const { return m_slowDevices.empty() ? 0 : kRoutaRefusedExitStatus; }
+    int ExitStatus() const { return m_refused ? kRoutaRefusedExitStatus : 0; }
     CSplashDlg* GetSplash() const { return m_splash; }
 
 private:
@@ -75,6 +81,12 @@ private:
     void BringDocumentToFront();
     // A new document through the maker; null without one.
     LSingleDoc* MakeDocument(FSSpec* file, bool openAsTemplate, bool resetNetwork);
+    // Says why the program cannot run on the studio it found, caution alert, and quits; no document is made.
+    void RefuseToRun(const std::string& text);
+    // The same for a service that failed with an enabler code of no named cause: the application-error alert.
+    void RefuseToRun(long failure);
+    // What both refusals do before they say why.
+    void EndStartUpRefused();
 
     bool m_openAsTemplate = false;
     bool m_startUp = false;
@@ -86,6 +98,12 @@ private:
     // (or, when no device's own speed tells it, the devices slowed), and the message that tells of them.
     std::vector<std::string> m_slowDevices;
     short m_speedMessage = 0;
+    // Why the service could not start, as the person reads it (empty where only the enabler's code says why), and
+    // whether it started: only a service that started is ended.
+    std::string m_serviceRefusal;
+    long m_serviceFailure = 0;
+    bool m_serviceStarted = false;
+    bool m_refused = false;
     bool m_firstDocumentMade = false;
     CSplashDlg* m_splash = nullptr;
     DocumentMaker m_documentMaker = nullptr;

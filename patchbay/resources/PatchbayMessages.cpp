@@ -78,6 +78,9 @@ const std::map<int, std::string>& Texts() {
               "could not be told apart. Choose another name."},
         {111, "The change removed these connections: at its new sample rate or number of channels the device does "
               "not have their plugs:"},
+        {112, "Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit "
+              "that program, then start TarnRouta again."},
+        {113, "The studio's file could not be read: ^0"},
     };
     return texts;
 }

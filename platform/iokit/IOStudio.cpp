@@ -10,11 +10,18 @@
 #include "IOObjectTable.h"
 #include "RemoteLink.h"
 #include "StartupStandardError.h"
+#include "TarnIOStudio.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
 namespace iokitsim {
 
 namespace {
+
+// Why the studio's file was refused; written once, by buildStudio, before anyone can read it.
+std::string& studioFileFault() {
+    static std::string fault;
+    return fault;
+}
 
 void buildStudio() {
     if (!fwsim::Network::studioOnFirstUse()) return;
@@ -22,6 +29,7 @@ void buildStudio() {
     const bool fromVariable = named != nullptr && *named != '\0';
     fwsim::ScenarioLoad load = fromVariable ? fwsim::loadScenarioFile(named) : fwsim::loadStudioScenario();
     if (!load.network) {
+        studioFileFault() = load.error;
         platform::SayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: the ") +
                                             (fromVariable ? "scenario named by TARN_SIM_SCENARIO" : "built-in studio") +
                                             " was refused: " + load.error + "\n");
@@ -43,3 +51,9 @@ fwsim::Network* activeNetwork() {
 }
 
 }  // namespace iokitsim
+
+std::string TarnIOStudioFileFault() {
+    // Made (or refused) as the first registry call makes it; a machine with a network has no fault to tell.
+    if (iokitsim::activeNetwork() != nullptr) return {};
+    return iokitsim::studioFileFault();
+}

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "MacErrors.h"
+#include "StartupStandardError.h"
 #include "fwsim/daemon/DaemonCounts.h"
 #include "fwsim/daemon/SimClient.h"
 
@@ -61,7 +62,9 @@ public:
     struct Patience {
         int boundMs = 5000;
         std::function<void(int waitedMs)> waiting;
-        int patienceMs = fwsim::daemon::patienceFromEnvironmentMs();
+        // TARN_SIM_PATIENCE; a setting that is ignored or changed is said where the platform's lines go, since the
+        // enabler's service may have sent standard error to /dev/null before the first IOKit call.
+        int patienceMs = fwsim::daemon::patienceFromEnvironmentMs(platform::SayOnStartupStandardError);
         std::function<void(const std::string& line)> say;
     };
 

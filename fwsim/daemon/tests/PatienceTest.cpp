@@ -27,50 +27,94 @@ namespace {
 
 constexpr char kNotANumber[] = "it is not a number of seconds (digits, with a decimal point for a fraction: 1.5)";
 constexpr char kNotAboveZero[] = "it is not above 0";
+constexpr char kRoundedUp[] = "is rounded up to whole milliseconds";
+constexpr char kMoreThanADay[] = "is more than a day";
 
-TEST(Patience, WhatASettingSetsAndWhyOneIsIgnored) {
+TEST(Patience, WhatASettingSetsAndWhyOneIsIgnoredOrChanged) {
     const struct {
         const char* text;
         int ms;
         const char* ignored;
+        const char* changed;
     } kCases[] = {
-        {nullptr, 60'000, ""},
-        {"", 60'000, ""},
-        {"5", 5'000, ""},
-        {"1.5", 1'500, ""},
-        {"0.05", 50, ""},
-        {"0.0001", 1, ""},              // rounded up to a millisecond
-        {"100000", 86'400'000, ""},     // at most a day
-        {"1,5", 60'000, kNotANumber},   // a decimal comma, as a person's locale writes it
-        {" 5", 60'000, kNotANumber},
-        {"5 ", 60'000, kNotANumber},
-        {"5s", 60'000, kNotANumber},
-        {"+5", 60'000, kNotANumber},
-        {"five", 60'000, kNotANumber},
-        {".5", 500, ""},
-        {"5.", 5'000, ""},
+        {nullptr, 60'000, "", ""},
+        {"", 60'000, "", ""},
+        {"5", 5'000, "", ""},
+        {"1.5", 1'500, "", ""},
+        {"0.05", 50, "", ""},
+        {"0.001", 1, "", ""},
+        {"1.0000", 1'000, "", ""},
+        {"007.250", 7'250, "", ""},
+        {"86400", 86'400'000, "", ""},
+        // Finer than a millisecond: rounded up, and the figure used is said.
+        {"0.0001", 1, "", kRoundedUp},
+        {"1.0005", 1'001, "", kRoundedUp},
+        {"0.00000000000000000001", 1, "", kRoundedUp},
+        // At most a day.
+        {"100000", 86'400'000, "", kMoreThanADay},
+        {"86400.0001", 86'400'000, "", kMoreThanADay},
+        {"99999999999999999999999", 86'400'000, "", kMoreThanADay},
+        {"1,5", 60'000, kNotANumber, ""},   // a decimal comma, as a person's locale writes it
+        {" 5", 60'000, kNotANumber, ""},
+        {"5 ", 60'000, kNotANumber, ""},
+        {"5s", 60'000, kNotANumber, ""},
+        {"+5", 60'000, kNotANumber, ""},
+        {"five", 60'000, kNotANumber, ""},
+        {"abc", 60'000, kNotANumber, ""},
+        {".", 60'000, kNotANumber, ""},
+        {"-", 60'000, kNotANumber, ""},
+        {"1.2.3", 60'000, kNotANumber, ""},
+        {".5", 500, "", ""},
+        {"5.", 5'000, "", ""},
         // Digits with a decimal point only, as the message and the README say.
-        {"1e2", 60'000, kNotANumber},
-        {"1E2", 60'000, kNotANumber},
-        {"1.5e-1", 60'000, kNotANumber},
-        {"0x10", 60'000, kNotANumber},
-        {"0x1p3", 60'000, kNotANumber},
-        {"inf", 60'000, kNotANumber},
-        {"INF", 60'000, kNotANumber},
-        {"infinity", 60'000, kNotANumber},
-        {"-inf", 60'000, kNotANumber},
-        {"nan", 60'000, kNotANumber},
-        {"NaN", 60'000, kNotANumber},
-        {"0", 60'000, kNotAboveZero},
-        {"-0", 60'000, kNotAboveZero},
-        {"-1.5", 60'000, kNotAboveZero},
+        {"1e2", 60'000, kNotANumber, ""},
+        {"1E2", 60'000, kNotANumber, ""},
+        {"1.5e-1", 60'000, kNotANumber, ""},
+        {"0x10", 60'000, kNotANumber, ""},
+        {"0x1p3", 60'000, kNotANumber, ""},
+        {"inf", 60'000, kNotANumber, ""},
+        {"INF", 60'000, kNotANumber, ""},
+        {"infinity", 60'000, kNotANumber, ""},
+        {"-inf", 60'000, kNotANumber, ""},
+        {"nan", 60'000, kNotANumber, ""},
+        {"NaN", 60'000, kNotANumber, ""},
+        {"0", 60'000, kNotAboveZero, ""},
+        {"0.000", 60'000, kNotAboveZero, ""},
+        {"-0", 60'000, kNotAboveZero, ""},
+        {"-3", 60'000, kNotAboveZero, ""},
+        {"-1.5", 60'000, kNotAboveZero, ""},
     };
     for (const auto& c : kCases) {
         const PatienceSetting setting = patienceSetting(c.text);
         const std::string shown = c.text == nullptr ? "(unset)" : '"' + std::string(c.text) + '"';
         EXPECT_EQ(setting.ms, c.ms) << shown;
         EXPECT_EQ(setting.ignored, c.ignored) << shown;
+        EXPECT_EQ(setting.changed, c.changed) << shown;
     }
+}
+
+// What a program says of a setting: why it is ignored, or what it was made, each with the figure it then waits,
+// written as the line that says the daemon has not answered writes it; nothing for a setting taken as it is.
+TEST(Patience, TheLineSaysTheFigureThatIsUsed) {
+    const struct {
+        const char* text;
+        std::string line;
+    } kCases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"0.05", ""},
+        {"5s", std::string("TARN_SIM_PATIENCE=\"5s\" is ignored: ") + kNotANumber +
+                   "; the simulated FireWire network is given 60 s to answer\n"},
+        {"-3", "TARN_SIM_PATIENCE=\"-3\" is ignored: it is not above 0; the simulated FireWire network is given 60 s "
+               "to answer\n"},
+        {"0.0001", "TARN_SIM_PATIENCE=\"0.0001\" is rounded up to whole milliseconds; the simulated FireWire "
+                   "network is given 0.001 s to answer\n"},
+        {"2.0625", "TARN_SIM_PATIENCE=\"2.0625\" is rounded up to whole milliseconds; the simulated FireWire "
+                   "network is given 2.063 s to answer\n"},
+        {"100000", "TARN_SIM_PATIENCE=\"100000\" is more than a day; the simulated FireWire network is given 86400 s "
+                   "to answer\n"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(patienceLine(c.text), c.line) << (c.text ? c.text : "(unset)");
 }
 
 // Sets an environment variable for the scope, and puts back what it was.

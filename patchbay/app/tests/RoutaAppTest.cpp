@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,10 +25,12 @@
 #include "CRoutaApp.h"
 #include "CRoutaGUI.h"
 #include "CSplashDlg.h"
+#include "FileText.h"
 #include "LMenu.h"
 #include "LWindow.h"
 #include "ItCMS.h"
 #include "Menus.h"
+#include "NetworkHeldElsewhere.h"
 #include "PPTestSupport.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
@@ -493,6 +496,30 @@ TEST_F(RoutaApp, AVTR08SlowsTheStudioOnlyOnASlowNodeInTheMiddleOfTheChain) {
         app = nullptr;
         VelmorTarn::releaseCMS();
     }
+}
+
+// Another program holds the network (the computer's stream device is open there): the start-up says so instead of
+// the service's failure escaping the idle time, and the program quits, refused, without a document.
+TEST_F(RoutaApp, ANetworkAnotherProgramHoldsIsSaidAndTheProgramQuitsWithoutADocument) {
+    // The hand-off file the other program wrote, which the patchbay that ends leaves as it was.
+    const std::string handOff = home() + "/Tarn/cmsave.tnc";
+    std::filesystem::create_directories(home() + "/Tarn");
+    std::ofstream(handOff) << "<handed on by the other program/>";
+    StartOnEvenStudio();
+    const tarn_test::NetworkHeldElsewhere other(m_plugInManager);
+    ASSERT_TRUE(other.holds());
+    EXPECT_NO_THROW(Idle());
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(112)}));
+    ASSERT_FALSE(platform::answerer::asked().empty());
+    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(app->GetState(), programState_Quitting);
+    EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
+    EXPECT_EQ(app->GetSplash(), nullptr);
+    EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
+    EXPECT_TRUE(MadeDocuments().empty());
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(fileText(handOff), "<handed on by the other program/>");
 }
 
 TEST_F(RoutaApp, AStudioThatRunsAtItsSpeedEndsWithZero) {

@@ -310,7 +310,7 @@ TEST_F(MidiInterfaceStudioRateChange, TheDevicesThatCannotFollowAreNamedInOneMes
 // why, in Apply's words.
 TEST_F(MidiInterfaceStudioRateChange, TheConnectionsTheChangeRemovesAreNamedWithWhy) {
     EXPECT_EQ(Audio(kVocalBooth)->GetInPlugNum(), 2u);
-    EXPECT_EQ(AlertsOf(110), std::vector<std::string>{Message(110) + "\r" + removed});
+    EXPECT_EQ(AlertsOf(111), std::vector<std::string>{Message(111) + "\r" + removed});
     EXPECT_EQ(Alerts().size(), 2u) << testing::PrintToString(Alerts());
 }
 
@@ -347,7 +347,7 @@ TEST_F(MidiInterfaceStudio, TheNewRateOfASlaveSaysWhichConnectionsItRemoves) {
         path.follow();
         EXPECT_EQ(Audio(kQD4)->GetCurrentFs(), 96000u);
         EXPECT_EQ(Audio(kQD4)->GetInPlugNum(), 10u);
-        EXPECT_EQ(AlertsOf(110), std::vector<std::string>{Message(110) + "\r" + removed});
+        EXPECT_EQ(AlertsOf(111), std::vector<std::string>{Message(111) + "\r" + removed});
     }
 }
 

@@ -105,14 +105,15 @@ TEST_F(ProgramStudio, ABadScenarioFileIsNamedWithItsFaultAndLeavesNoNetwork) {
          "controllers[0].nodes[0].model: unknown device model \"harp\""},
         {m_folder + "/missing.json", "cannot be read"},
     };
+    const std::string refused = "IOKit: no simulated FireWire network: the scenario named by TARN_SIM_SCENARIO was "
+                                "refused: ";
     for (const Case& c : cases) {
         const ProgramRun program = run(c.path);
-        EXPECT_EQ(program.seen, "") << c.path;
-        EXPECT_NE(program.err.find("IOKit: no simulated FireWire network: the scenario named by TARN_SIM_SCENARIO "
-                                   "was refused: " + c.path + ": "),
-                  std::string::npos)
-            << program.err;
+        EXPECT_EQ(program.err.find(refused + c.path + ": "), 0u) << program.err;
         EXPECT_NE(program.err.find(c.fault), std::string::npos) << program.err;
+        // No device, and the fault the program's window would say is the one the standard-error line names.
+        const std::string fault = program.err.substr(refused.size(), program.err.find('\n') - refused.size());
+        EXPECT_EQ(program.seen, "studio fault: " + fault + "\n") << c.path;
     }
 }
 

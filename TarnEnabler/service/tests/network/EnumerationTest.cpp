@@ -1,10 +1,11 @@
-// Making the service's bus manager: which interface it is made over, what the service lists, and a computer
-// without any FireWire interface.
+// Making the service's bus manager: which interface it is made over, what the service lists, a computer without any
+// FireWire interface, and why a program cannot work with the network when the bus manager cannot be made.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "MacErrors.h"
+#include "NetworkTrouble.h"
 #include "ServiceNetworkFixture.h"
 
 using namespace fwsim;
@@ -162,6 +163,38 @@ TEST_F(Enumeration, ABusManagerThatCannotBeMadeLeavesTheResultEmptyAndTheListAsI
     std::vector<VelmorTarn::ITarnBusManager*> listed;
     service().getBusManagers(listed);
     EXPECT_EQ(listed, std::vector<VelmorTarn::ITarnBusManager*>{first});
+}
+
+// What a program tells its person when the service could not make its bus manager: the service's 1015 while the
+// computer's stream device is there is another program holding the network (the device serves one at a time);
+// another failure, none at all, or a computer without the stream device names no cause.
+TEST_F(Enumeration, AFailedEnumerationIsAnotherProgramHoldingTheNetworkOnlyWhileTheStreamDeviceIsThere) {
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
+    std::vector<VelmorTarn::ITarnBusManager*> made;
+    const ETarnCode held = failureOf([&] { service().enumerateAndCreateBusManagers(&m_plugInManager, made); });
+    ASSERT_EQ(held, 1015);
+
+    using VelmorTarn::NetworkTroubleKind;
+    const struct {
+        const char* name;
+        ETarnCode failure;
+        bool network;
+        NetworkTroubleKind kind;
+    } kCases[] = {
+        {"the stream device open for another bus manager", held, true, NetworkTroubleKind::HeldElsewhere},
+        {"a device that could not be reached", 1002, true, NetworkTroubleKind::Unknown},
+        {"no failure", VelmorTarn::kNoFailure, true, NetworkTroubleKind::Unknown},
+        {"no network, so no stream device", 1015, false, NetworkTroubleKind::Unknown},
+    };
+    for (const auto& c : kCases) {
+        if (!c.network) {
+            deleteBusManagers();
+            closeNetwork();
+        }
+        const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(c.failure);
+        EXPECT_EQ(trouble.kind, c.kind) << c.name;
+        EXPECT_EQ(trouble.detail, "") << c.name;
+    }
 }
 
 // A client that deletes its bus managers and enumerates again (a second bus container on the same service):

@@ -1,0 +1,32 @@
+// Why a program cannot work with the computer's FireWire network, once its service failed to make the bus manager
+// (enumerateAndCreateBusManagers threw) or made none. Every program that starts the service asks here and tells
+// its person the cause in its own words, so that the programs sharing one studio agree on what they say.
+#pragma once
+
+#include <string>
+
+#include "MacTypes.h"
+
+namespace VelmorTarn {
+
+enum class NetworkTroubleKind {
+    // No cause this side can name: the program says what it says of any failure to start.
+    Unknown,
+    // Another program holds the network: the computer's stream device, which serves one program at a time, is
+    // there but would not open for this one (the service's 1015 while it made the bus manager).
+    HeldElsewhere,
+    // The machine has no FireWire network because its studio's file could not be read; the detail names the file
+    // and the fault.
+    StudioFileUnreadable,
+};
+
+struct NetworkTrouble {
+    NetworkTroubleKind kind = NetworkTroubleKind::Unknown;
+    std::string detail;
+};
+
+// What the service threw while it made the bus manager: the enabler's code, or kNoFailure when it threw nothing.
+constexpr ETarnCode kNoFailure = 0;
+NetworkTrouble networkTrouble(ETarnCode failure);
+
+}  // namespace VelmorTarn
