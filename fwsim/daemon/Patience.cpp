@@ -18,7 +18,6 @@ constexpr char kNotAboveZero[] = "it is not above 0";
 constexpr char kRoundedUp[] = "is rounded up to whole milliseconds";
 constexpr char kMoreThanADay[] = "is more than a day";
 
-constexpr int kMsPerSecond = 1000;
 // Digits of the whole seconds beyond which a setting is more than a day whatever they are (86400 has five).
 constexpr std::size_t kMostWholeDigits = 5;
 

@@ -9,6 +9,13 @@ LCommander* LCommander::sTarget = nullptr;
 LCommander* LCommander::sTopCommander = nullptr;
 LCommander* LCommander::sDefaultCommander = nullptr;
 bool LCommander::sUpdateCommandStatus = false;
+std::vector<LCommander**> LCommander::sRemembered;
+
+void LCommander::Remember(LCommander** place) { sRemembered.push_back(place); }
+
+void LCommander::Forget(LCommander** place) {
+    sRemembered.erase(std::remove(sRemembered.begin(), sRemembered.end(), place), sRemembered.end());
+}
 
 LCommander::LCommander() : LCommander(sDefaultCommander) {}
 
@@ -24,8 +31,12 @@ LCommander::~LCommander() {
     while (!mSubCommanders.empty()) {
         delete mSubCommanders.back();
     }
-    // The target passes up to the nearest commander that stays (subcommanders already handed it to this one).
+    // The target passes up to the nearest commander that stays (subcommanders already handed it to this one), and
+    // so does every place that remembers this one.
     mOnDuty = triState_Off;
+    for (LCommander** place : sRemembered) {
+        if (*place == this) *place = mSuperCommander;
+    }
     if (sTarget == this) {
         sTarget = mSuperCommander;
         if (sTarget != nullptr) {

@@ -40,6 +40,11 @@ public:
     static bool SwitchTarget(LCommander* newTarget);
     // Makes the commander the target again when it is on the chain of an old target that went away.
     void RestoreTarget();
+    // A place that remembers a commander to go back to later (a modal dialog's target from before it). When that
+    // commander goes, the place takes its super commander instead, the nearest that stays, as the target itself
+    // would; so the place never holds a commander that is gone. Forget the place before it goes.
+    static void Remember(LCommander** place);
+    static void Forget(LCommander** place);
     bool IsTarget() const { return sTarget == this; }
     bool IsOnDuty() const { return mOnDuty == triState_On; }
     ETriState GetOnDutyState() const { return mOnDuty; }
@@ -78,6 +83,8 @@ protected:
 
 private:
     static void GoOnDuty(LCommander* from, LCommander* common, LCommander* newTarget);
+
+    static std::vector<LCommander**> sRemembered;
 
     LCommander* mSuperCommander = nullptr;
     std::vector<LCommander*> mSubCommanders;

@@ -5,6 +5,8 @@
 
 StDialogHandler::StDialogHandler(ResIDT layoutID, LCommander* super)
     : LCommander(super), mOldTarget(LCommander::GetTarget()) {
+    // What the dialog changes may take the old target away (a view its OK rebuilds).
+    Remember(&mOldTarget);
     mDialog = LWindow::CreateWindow(layoutID, this);
     mDialog->Show();
     mDialog->Select();
@@ -12,7 +14,9 @@ StDialogHandler::StDialogHandler(ResIDT layoutID, LCommander* super)
 
 StDialogHandler::~StDialogHandler() {
     delete mDialog;
-    // The target goes back where it was before the dialog, when that commander is still there.
+    // The target goes back where it was before the dialog, or, when that commander went meanwhile, to the nearest
+    // of its super commanders that stays.
+    Forget(&mOldTarget);
     if (mOldTarget != nullptr && LCommander::GetTarget() == this) {
         SwitchTarget(mOldTarget);
     }

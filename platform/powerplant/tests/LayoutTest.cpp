@@ -1,6 +1,8 @@
 // Views made from layouts: the pane tree gets the ids and classes the layout names, listeners are wired from a
 // listener list, and a dialog handler reports the button that ended the dialog.
 #include <functional>
+#include <map>
+#include <string>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -196,6 +198,37 @@ TEST_F(LayoutTest, DialogHandlerReturnsTheMessageOfTheClickedButton) {
         c.act(handler.GetDialog());
         EXPECT_EQ(handler.DoDialog(), c.expected) << c.name;
         EXPECT_EQ(handler.DoDialog(), msg_Nothing) << c.name << ": a message is reported once";
+    }
+}
+
+// The target goes back after a modal dialog to where it was before it; where the dialog's work took that commander
+// away (a view its OK rebuilt), to the nearest of its super commanders that stays, never to a commander that is gone.
+TEST_F(LayoutTest, DialogHandlerGivesTheTargetBackToTheNearestCommanderThatStays) {
+    struct Case {
+        const char* name;
+        int goneWhileTheDialogRuns;  // 0: none; 1: the old target; 2: it and its super commander
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the old target stays", 0, "view"},
+        {"the old target goes", 1, "window"},
+        {"the old target and its window go", 2, "top"},
+    };
+    for (const Case& c : cases) {
+        auto* top = new LCommander(nullptr);
+        auto* window = new LCommander(top);
+        auto* view = new LCommander(window);
+        const std::map<const LCommander*, std::string> names{{top, "top"}, {window, "window"}, {view, "view"}};
+        LCommander::SwitchTarget(view);
+        {
+            StDialogHandler handler(kDialog, top);
+            LCommander::SwitchTarget(handler.GetDialog());
+            if (c.goneWhileTheDialogRuns == 1) delete view;
+            if (c.goneWhileTheDialogRuns == 2) delete window;
+        }
+        const auto named = names.find(LCommander::GetTarget());
+        EXPECT_EQ(named == names.end() ? std::string("another commander") : named->second, c.expected) << c.name;
+        delete top;
     }
 }
 
