@@ -7,6 +7,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "AllocationUnits.h"
@@ -258,6 +259,45 @@ TEST(BandwidthJudge, TheShareThatFindsNoRoomIsTheFirstInTheOrderTaken) {
         const BusVerdict verdict =
             judgeBus(studio, {{{0xD4, 48000}, {0xF9, 48000}}, c.computerStreams, 48000, {0xD4, 0xF0, 0xF9}});
         EXPECT_EQ(verdict.neededUnits(), c.computerStreams.empty() ? 3388 : 3691);
+        const BusShare* shortOf = verdict.shortOf();
+        if (c.shortOf == 0) {
+            EXPECT_EQ(shortOf, nullptr) << verdict.text();
+        } else {
+            ASSERT_NE(shortOf, nullptr) << verdict.text();
+            EXPECT_EQ(shortOf->device == nullptr ? 1 : shortOf->device->guid, c.shortOf) << verdict.text();
+        }
+    }
+}
+
+// A restore starts each sender at the speed of its own path, nothing being connected yet, and the connections then
+// bring the running senders down to the bus's speed, each taking what it lacks there: the QD4, started first at
+// 400 (1110), takes 840 more when the KSV's S200 joins the bus, after the WV9 started at the 200 its path gives it
+// (1438); then the computer's stream of two sequences (303). So with 3000 units free it is the QD4, slowed down,
+// that finds too few, where a judge that started every sender at 200 would blame the WV9.
+TEST(BandwidthJudge, ARestoresSendersStartAtTheirOwnSpeedAndTakeWhatTheyLackWhenTheBusSlowsDown) {
+    struct Case {
+        const char* what;
+        int heldBandwidth;
+        std::uint64_t shortOf;  // 0: fits; 1: the computer
+    };
+    const Case cases[] = {
+        {"everything fits", 1224, 0},
+        {"the QD4 finds too few when it is slowed down", 1915, 0xD4},
+        {"the WV9 finds too few at its start", 2368, 0xF9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GeneratedStudio studio = handStudio(c.heldBandwidth, {});
+        StreamRequest request{{{0xD4, 48000}, {0xF9, 48000}}, {2}, 48000, {0xD4, 0xF0, 0xF9}};
+        request.sendersStartAtTheirOwnSpeed = true;
+        const BusVerdict verdict = judgeBus(studio, request);
+        std::vector<std::tuple<std::uint64_t, int, bool>> shares;
+        for (const BusShare& share : verdict.shares) {
+            shares.emplace_back(share.device != nullptr ? share.device->guid : 1, share.units, share.slowedDown);
+        }
+        EXPECT_EQ(shares, (std::vector<std::tuple<std::uint64_t, int, bool>>{
+                              {0xD4, 1110, false}, {0xF9, 1438, false}, {0xD4, 840, true}, {1, 303, false}}));
+        EXPECT_EQ(verdict.neededUnits(), 3691);
         const BusShare* shortOf = verdict.shortOf();
         if (c.shortOf == 0) {
             EXPECT_EQ(shortOf, nullptr) << verdict.text();

@@ -154,6 +154,7 @@ std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*
 StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
                                      const std::vector<LiveDevice>& live, bool substitute) {
     StreamRequest request;
+    request.sendersStartAtTheirOwnSpeed = true;
     Reader reader;
     if (ConfigurationIntake::read(text, reader)) return request;
     const std::vector<TarnDeviceRead*> reads = devicesOfFirstBus(reader);

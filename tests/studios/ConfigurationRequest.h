@@ -6,9 +6,10 @@
 // before the load; of those paired, the ones that run at the file's rate take part. A device sends when the file
 // connects one of its outputs or its clock goes out (a master that takes no part hands its clock to the first device
 // of the file it clocks that does), in the order the restore starts them: the devices of their own GUID in the
-// file's order, then the spares from the file's last device to its first, then the stand-ins for masters; every
-// device joined to another that takes part, or to the computer, counts for the bus's speed; the computer sends, last,
-// the streams its output plugs to those devices lie on.
+// file's order, then the spares from the file's last device to its first, then the stand-ins for masters, each at the
+// speed of its own path (nothing is connected yet); every device joined to another that takes part, or to the
+// computer, counts for the bus's speed, which the connections then bring the senders down to in the order of their
+// GUIDs; the computer sends, last, the streams its output plugs to those devices lie on.
 #pragma once
 
 #include <cstdint>

@@ -65,7 +65,9 @@ std::string BusVerdict::text() const {
     std::string text = "at " + std::to_string(speed) + " Mbit/s " + std::to_string(neededUnits()) + " of " +
                        std::to_string(freeUnits) + " units and " + std::to_string(neededChannels()) + " of " +
                        std::to_string(freeChannels) + " channels:";
-    for (const BusShare& share : shares) text += " " + nameOf(share) + " " + std::to_string(share.units) + ",";
+    for (const BusShare& share : shares) {
+        text += " " + nameOf(share) + (share.slowedDown ? " +" : " ") + std::to_string(share.units) + ",";
+    }
     if (!shares.empty()) text.pop_back();
     if (const BusShare* short_ = shortOf()) text += "; no room for " + nameOf(*short_);
     return text;
@@ -81,10 +83,26 @@ BusVerdict judgeBus(const GeneratedStudio& studio, const StreamRequest& request)
     }
     verdict.freeUnits = kBusUnits - bus.heldBandwidth - request.unitsHeldElsewhere;
     verdict.freeChannels = kBusChannels - static_cast<int>(bus.heldChannels.size()) - request.channelsHeldElsewhere;
+    // Where the senders start at a speed of their own, those started faster than the bus's speed then take what
+    // they lack there, in the order of their GUIDs.
+    std::vector<std::pair<const StudioDevice*, BusShare>> slowed;
     for (const Sender& sender : request.senders) {
         const StudioDevice* device = studio.device(sender.guid);
         if (device == nullptr) continue;
-        verdict.shares.push_back(shareOf(device, outputStreamsOf(*device->kind, sender.rate), verdict.speed));
+        const std::vector<OutputStream> streams = outputStreamsOf(*device->kind, sender.rate);
+        const BusShare atTheBusSpeed = shareOf(device, streams, verdict.speed);
+        const int ownSpeed = std::min(bus.computerSpeed, reachableSpeed(studio, *device));
+        if (!request.sendersStartAtTheirOwnSpeed || ownSpeed <= verdict.speed) {
+            verdict.shares.push_back(atTheBusSpeed);
+            continue;
+        }
+        const BusShare atItsOwn = shareOf(device, streams, ownSpeed);
+        verdict.shares.push_back(atItsOwn);
+        slowed.push_back({device, {device, atTheBusSpeed.units - atItsOwn.units, 0, true}});
+    }
+    std::sort(slowed.begin(), slowed.end(), [](const auto& a, const auto& b) { return a.first->guid < b.first->guid; });
+    for (const auto& [device, lacking] : slowed) {
+        if (lacking.units > 0) verdict.shares.push_back(lacking);
     }
     std::vector<OutputStream> computer;
     for (int sequences : request.computerStreams) {

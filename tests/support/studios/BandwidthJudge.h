@@ -32,6 +32,10 @@ struct StreamRequest {
     // Every device with a connection, the senders among them: the enabler runs every stream at the fastest speed
     // the slowest of them can take.
     std::set<std::uint64_t> connected;
+    // A restore starts each sender at the speed its own path gives it (with nothing connected the bus runs at the
+    // computer's), and the connections then bring the running senders down to the bus's speed, one after another in
+    // the order of their GUIDs, each taking the units it lacks there; the computer starts after that.
+    bool sendersStartAtTheirOwnSpeed = false;
     // What streams outside the request hold and go on holding (a device another program left sending).
     int unitsHeldElsewhere = 0;
     int channelsHeldElsewhere = 0;
@@ -42,6 +46,7 @@ struct BusShare {
     const StudioDevice* device = nullptr;  // null: the computer
     int units = 0;
     int channels = 0;
+    bool slowedDown = false;  // the units a running device lacks at the bus's speed, not a start
 };
 
 struct BusVerdict {
