@@ -541,12 +541,13 @@ void CTarnCMApp::refreshCoverages() {
 }
 
 void CTarnCMApp::refreshCoveragesKeepingRefusals() {
-    const PresetCoverages loaded = m_coverages;
+    const auto loaded = m_coverages.find(m_lastLoaded);
+    const std::vector<DeviceInfo> refused =
+        loaded != m_coverages.end() ? loaded->second.refusedRate : std::vector<DeviceInfo>();
+    const bool known = loaded != m_coverages.end();
     refreshCoverages();
-    for (const auto& [path, coverage] : loaded) {
-        const auto now = m_coverages.find(path);
-        if (now != m_coverages.end()) now->second.refusedRate = coverage.refusedRate;
-    }
+    const auto now = m_coverages.find(m_lastLoaded);
+    if (known && now != m_coverages.end()) now->second.refusedRate = refused;
 }
 
 void CTarnCMApp::learnWhatTheLoadLeftOut() {
@@ -555,11 +556,13 @@ void CTarnCMApp::learnWhatTheLoadLeftOut() {
     if (preset == nullptr) return;
     // The load changed the network: it disconnected every device and restored some, and a device that no longer
     // follows a clock makes its own, which can change the rates it says it runs at and so which spare a preset's
-    // place goes to. While the rate window stays open, the next rate it offers is noted as the network is now.
-    if (m_fsWindow != nullptr) refreshCoveragesKeepingRefusals();
+    // place goes to, or whether a device takes a rate an earlier load found it refuse. While the rate window stays
+    // open, the next rate it offers is noted as the network is now; only this load's refusals are known.
+    if (m_fsWindow != nullptr) refreshCoverages();
     try {
         m_coverages[m_configPath] =
             coverageAfterLoad(*m_busContainer, m_configPath, static_cast<UInt32>(preset->m_profileSampleRate));
+        m_lastLoaded = m_configPath;
     } catch (...) {
         // A device that went away: the bus change that follows has the network looked at again.
     }

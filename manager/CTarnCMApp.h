@@ -211,6 +211,9 @@ public:
     // changes no device of the network, and the enabler is not asked while a load runs), and after each load
     // (which also shows the devices that did not take the preset's rate).
     PresetCoverages m_coverages;
+    // The preset the last load that succeeded loaded: only its coverage keeps the devices that did not take its
+    // rate, which a later load may change (a device it leaves out stops following a clock).
+    std::string m_lastLoaded;
 
 private:
     void closeMenu();
@@ -223,8 +226,8 @@ private:
     // Asks the enabler again what each preset does with the network (main thread, no load running). A device
     // that goes away meanwhile leaves the presets not yet asked out; the bus change that follows asks again.
     void refreshCoverages();
-    // The same, keeping what the loads shown so far told of the presets they loaded (the devices that did not take
-    // their rate).
+    // The same, keeping what the last load showed of the preset it loaded (the devices that did not take its
+    // rate): what an earlier load showed of another preset no longer holds once a later load changed the network.
     void refreshCoveragesKeepingRefusals();
     // A load has been shown to have succeeded: what it did with the network, asked of the enabler and the devices.
     void learnWhatTheLoadLeftOut();

@@ -9,24 +9,26 @@ namespace tarn_test::studios {
 namespace {
 
 // Chosen with SeedCoverage.h: 113, 224 and 391 together meet every kind of device, both ZK16 modes, a slow device
-// first, in the middle and last, another bus client and two interfaces; 52 is a studio of 12 devices that every
-// program opens. The others are among the smallest studios that showed a fault when the list was made, one each:
-// 7 a KSV in its MIDI-interface layout joining the menu application or changing rate, 14 the menu application's
-// start at 48 kHz, 25 a VTR08 and 97 a test device as the word-clock master in the patchbay, 48 the connection
-// manager's first load of a studio patched at 88.2 kHz, 90 Apply's word-clock alert, 102 and 106 refusals by the
-// menu application, 223 and 275 outputs of one device to the computer in the demo's patch, 240 MIDI into a VTR08,
-// 274 a rate change with a ZK16 card in its ZK8 position, 499 and 593 MIDI to the computer from a KSV (behind its
-// four audio outputs) beside MIDI from another device in the patchbay's Apply, 117, 377 and 563 the connection
-// manager's first load stopping an S200 VTR08's output another program started (its units given back), 531 two WV9s
-// for one place in the presets, whose disconnect before a load makes one its own clock master and changes which one
-// says it runs at the preset's rate, and 536 the same after an Apply in the open sample-rate window made the other
-// one its own master; 151 and 2772 keep the speed checks to the devices that slow others; 72, 300, 310, 357, 624,
-// 779 and 1282 a test device whose table lacks 88.2 kHz run there by the network, as master or apart, in the
-// patchbay's Apply, 301 such a master whose only clock cable feeds another test device (the patchbay shows no clock
-// cable and Apply says no device is the master). Every studio meets the patchbay's saves.
+// first, in the middle and last, another bus client and two interfaces; 52 is a studio of 12 devices that every program
+// opens. The others are among the smallest studios that showed a fault when the list was made, one each: 7 a KSV in its
+// MIDI-interface layout joining the menu application or changing rate, 14 the menu application's start at 48 kHz, 25 a
+// VTR08 and 97 a test device as the word-clock master in the patchbay, 48 the connection manager's first load of a
+// studio patched at 88.2 kHz, 90 Apply's word-clock alert, 102 and 106 refusals by the menu application, 223 and 275
+// outputs of one device to the computer in the demo's patch, 240 MIDI into a VTR08, 274 a rate change with a ZK16 card
+// in its ZK8 position, 499 and 593 MIDI to the computer from a KSV (behind its four audio outputs) beside MIDI from
+// another device in the patchbay's Apply, 117, 377 and 563 the connection manager's first load stopping an S200 VTR08's
+// output another program started (its units given back), 531 two WV9s for one place in the presets, whose disconnect
+// before a load makes one its own clock master and changes which one says it runs at the preset's rate, and 536 the
+// same after an Apply in the open sample-rate window made the other one its own master, and 676 a WV9 that refused the
+// 48 kHz preset's rate at the first load, as its own master, and that a later load left following a clock again, so
+// that a change to 48 kHz is made, not refused on the first load's word; 151 and 2772 keep the speed checks to the
+// devices that slow others; 72, 300, 310, 357, 624, 779 and 1282 a test device whose table lacks 88.2 kHz run there by
+// the network, as master or apart, in the patchbay's Apply, 301 such a master whose only clock cable feeds another test
+// device (the patchbay shows no clock cable and Apply says no device is the master). Every studio meets the patchbay's
+// saves.
 constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  72,  90,  97,  102, 106, 113,
                                          117, 151, 223, 224, 240, 274, 275, 300, 301, 310, 357,
-                                         377, 391, 499, 531, 536, 563, 593, 624, 779, 1282, 2772};
+                                         377, 391, 499, 531, 536, 563, 593, 624, 676, 779, 1282, 2772};
 
 // A run names at most this many seeds, so that a mistyped range does not run for days.
 constexpr std::uint64_t kMostSeeds = 100000;
