@@ -542,12 +542,11 @@ void CTarnCMApp::refreshCoverages() {
 
 void CTarnCMApp::refreshCoveragesKeepingRefusals() {
     const auto loaded = m_coverages.find(m_lastLoaded);
-    const std::vector<DeviceInfo> refused =
-        loaded != m_coverages.end() ? loaded->second.refusedRate : std::vector<DeviceInfo>();
-    const bool known = loaded != m_coverages.end();
+    if (loaded == m_coverages.end()) return refreshCoverages();
+    const std::vector<DeviceInfo> refused = loaded->second.refusedRate;
     refreshCoverages();
     const auto now = m_coverages.find(m_lastLoaded);
-    if (known && now != m_coverages.end()) now->second.refusedRate = refused;
+    if (now != m_coverages.end()) now->second.refusedRate = refused;
 }
 
 void CTarnCMApp::learnWhatTheLoadLeftOut() {

@@ -85,7 +85,7 @@ BusVerdict judgeBus(const GeneratedStudio& studio, const StreamRequest& request)
     verdict.freeChannels = kBusChannels - static_cast<int>(bus.heldChannels.size()) - request.channelsHeldElsewhere;
     // Where the senders start at a speed of their own, those started faster than the bus's speed then take what
     // they lack there, in the order of their GUIDs.
-    std::vector<std::pair<const StudioDevice*, BusShare>> slowed;
+    std::vector<BusShare> slowed;
     for (const Sender& sender : request.senders) {
         const StudioDevice* device = studio.device(sender.guid);
         if (device == nullptr) continue;
@@ -98,10 +98,12 @@ BusVerdict judgeBus(const GeneratedStudio& studio, const StreamRequest& request)
         }
         const BusShare atItsOwn = shareOf(device, streams, ownSpeed);
         verdict.shares.push_back(atItsOwn);
-        slowed.push_back({device, {device, atTheBusSpeed.units - atItsOwn.units, 0, true}});
+        slowed.push_back({device, atTheBusSpeed.units - atItsOwn.units, 0, true});
     }
-    std::sort(slowed.begin(), slowed.end(), [](const auto& a, const auto& b) { return a.first->guid < b.first->guid; });
-    for (const auto& [device, lacking] : slowed) {
+    std::sort(slowed.begin(), slowed.end(), [](const BusShare& a, const BusShare& b) {
+        return a.device->guid < b.device->guid;
+    });
+    for (const BusShare& lacking : slowed) {
         if (lacking.units > 0) verdict.shares.push_back(lacking);
     }
     std::vector<OutputStream> computer;
