@@ -200,6 +200,13 @@ TEST(AllocationUnits, TheJudgeAndTheTransportersBothComeToStreamsWorkedByHand) {
     }
 }
 
+// The share the verdict says finds no room: 0 where everything fits, 1 for the computer, else the device's GUID.
+std::uint64_t blamed(const BusVerdict& verdict) {
+    const BusShare* shortOf = verdict.shortOf();
+    if (shortOf == nullptr) return 0;
+    return shortOf->device == nullptr ? 1 : shortOf->device->guid;
+}
+
 // A small studio worked by hand: the computer, an S400 QD4, an S200 KSV and an S400 WV9 behind it.
 GeneratedStudio handStudio(int heldBandwidth, std::vector<int> heldChannels) {
     GeneratedStudio studio;
@@ -259,13 +266,7 @@ TEST(BandwidthJudge, TheShareThatFindsNoRoomIsTheFirstInTheOrderTaken) {
         const BusVerdict verdict =
             judgeBus(studio, {{{0xD4, 48000}, {0xF9, 48000}}, c.computerStreams, 48000, {0xD4, 0xF0, 0xF9}});
         EXPECT_EQ(verdict.neededUnits(), c.computerStreams.empty() ? 3388 : 3691);
-        const BusShare* shortOf = verdict.shortOf();
-        if (c.shortOf == 0) {
-            EXPECT_EQ(shortOf, nullptr) << verdict.text();
-        } else {
-            ASSERT_NE(shortOf, nullptr) << verdict.text();
-            EXPECT_EQ(shortOf->device == nullptr ? 1 : shortOf->device->guid, c.shortOf) << verdict.text();
-        }
+        EXPECT_EQ(blamed(verdict), c.shortOf) << verdict.text();
     }
 }
 
@@ -298,13 +299,7 @@ TEST(BandwidthJudge, ARestoresSendersStartAtTheirOwnSpeedAndTakeWhatTheyLackWhen
         EXPECT_EQ(shares, (std::vector<std::tuple<std::uint64_t, int, bool>>{
                               {0xD4, 1110, false}, {0xF9, 1438, false}, {0xD4, 840, true}, {1, 303, false}}));
         EXPECT_EQ(verdict.neededUnits(), 3691);
-        const BusShare* shortOf = verdict.shortOf();
-        if (c.shortOf == 0) {
-            EXPECT_EQ(shortOf, nullptr) << verdict.text();
-        } else {
-            ASSERT_NE(shortOf, nullptr) << verdict.text();
-            EXPECT_EQ(shortOf->device == nullptr ? 1 : shortOf->device->guid, c.shortOf) << verdict.text();
-        }
+        EXPECT_EQ(blamed(verdict), c.shortOf) << verdict.text();
     }
 }
 

@@ -90,6 +90,18 @@ protected:
         return made;
     }
     // The application on a studio of devices that all run at the computer's speed.
+    // A start refused with a cautionary alert: the program quits with the status that says it did not run, and
+    // no splash screen or document was made, nor will a later idle time make one.
+    void ExpectQuitWithoutADocument() {
+        ASSERT_FALSE(platform::answerer::asked().empty());
+        EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
+        EXPECT_EQ(app->GetState(), programState_Quitting);
+        EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
+        EXPECT_EQ(app->GetSplash(), nullptr);
+        EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
+        EXPECT_TRUE(MadeDocuments().empty());
+    }
+
     void StartOnEvenStudio() {
         startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA},
                                                         fwsim::TestNode{.guid = kGuidB}));
@@ -423,12 +435,7 @@ TEST_F(RoutaApp, ASlowDeviceInTheMiddleOfTheChainIsNamedAsTheCauseBeforeAnyDocum
     Idle();
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rVTR08"}));
     EXPECT_NE(Message(72).find("at the end of the chain"), std::string::npos);
-    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
-    EXPECT_EQ(app->GetState(), programState_Quitting);
-    EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
-    EXPECT_EQ(app->GetSplash(), nullptr);
-    EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
-    EXPECT_TRUE(MadeDocuments().empty());
+    ExpectQuitWithoutADocument();
 }
 
 // The trial's studio as it was, the VTR08 at the end of the chain: nothing runs slower than it could.
@@ -510,13 +517,7 @@ TEST_F(RoutaApp, ANetworkAnotherProgramHoldsIsSaidAndTheProgramQuitsWithoutADocu
     ASSERT_TRUE(other.holds());
     EXPECT_NO_THROW(Idle());
     EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(112)}));
-    ASSERT_FALSE(platform::answerer::asked().empty());
-    EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
-    EXPECT_EQ(app->GetState(), programState_Quitting);
-    EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
-    EXPECT_EQ(app->GetSplash(), nullptr);
-    EXPECT_FALSE(app->IsIdling()) << "no later idle time makes a document";
-    EXPECT_TRUE(MadeDocuments().empty());
+    ExpectQuitWithoutADocument();
     delete app;
     app = nullptr;
     EXPECT_EQ(fileText(handOff), "<handed on by the other program/>");
