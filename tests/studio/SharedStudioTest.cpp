@@ -56,6 +56,12 @@ protected:
         document = m_x->waitForWindow(
             [&](const XWindow& w) { return w.pid == routa->pid() && w.title.rfind("untitled", 0) == 0; }, kStartMs);
         if (document.id == 0 || !m_x->settled(document, kStartMs)) return std::nullopt;
+        // While the splash shows it has the keyboard and a key sent to the document does nothing.
+        const XWindow shown = document;
+        const auto splashGone = [&] {
+            return !windowOf(routa->pid(), [&](const XWindow& w) { return w.id != shown.id && !w.popup; });
+        };
+        if (!m_x->waitUntil(splashGone, kStartMs)) return std::nullopt;
         return routa;
     }
     // The second program, started while the first holds the network: it tells the person `said`, in a window of
