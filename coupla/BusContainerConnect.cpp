@@ -22,6 +22,7 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "RunningRate.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
 #include "TarnTrace.h"
@@ -59,15 +60,6 @@ void setNetworkRate(ITarnDevice* device, UInt32 rate) {
     } catch (ETarnCode) {
         if (!listsRate(device, rate)) VelmorTarn::raise<VelmorTarn::ETarnUnsupportedSampleRate>();
         throw;
-    }
-}
-
-// The rate the device runs at; 0 when it cannot tell.
-UInt32 ownRateOf(ITarnDevice* device) {
-    try {
-        return device->getSampleRate();
-    } catch (...) {
-        return 0;
     }
 }
 
@@ -203,7 +195,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
                                                        unsigned int audioStream, unsigned int midiStream) {
     const UInt32 rate = getSampleRate();
     TarnTrace("Connecting device %s\n", device->getNameString(VelmorTarn::kNameStringModel).c_str());
-    const UInt32 ownRate = ownRateOf(device);
+    const UInt32 ownRate = runningRateOf(*device);
     streamingDriver->stop(true);
     streamingDriver->stop(false);
     m_driverStreams.clear();
