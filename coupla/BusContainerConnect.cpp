@@ -37,7 +37,7 @@ namespace {
 constexpr char kClockEndpointId[] = "00000000-0000-0000-0000-000000000000";
 constexpr char kClockPlugName[] = "dummy";
 
-// A MIDI plug on the MIDI stream of its own: its sequence counts from 0 there, whatever the device reports.
+// The stream index of MIDI apart from the audio.
 constexpr UInt32 kSeparateMidiStream = 1;
 constexpr UInt32 kNoSequence = VelmorTarn::kNoStreamNumber;
 
@@ -345,6 +345,11 @@ void CTarnBusContainer::enumAndCreatePlugs(ITarnDevice* device, ITarnDevice* str
         count = std::min(count, available);
     }
 
+    // MIDI the computer sends on a stream that carries none of the device's audio: its sequence counts from 0
+    // there, whatever the device reports (its place in the device's own layout, after its audio), or the stream
+    // would carry that many empty sequences in every packet, and take their bandwidth.
+    const bool streamOfItsOwn = input && dataType == VelmorTarn::kDataTypeMIDI &&
+                                (stream == kSeparateMidiStream || driverStream(true, stream) == kNoSequence);
     PlugBatch batch(streamingDriver, input, plugType);
     batch.run("<ConnectionLogic> enumAndCreatePlugs - eception caught OSStatus = ",
               "<ConnectionLogic> enumAndCreatePlugs - eception caught ", [&] {
@@ -352,9 +357,7 @@ void CTarnBusContainer::enumAndCreatePlugs(ITarnDevice* device, ITarnDevice* str
                   for (unsigned int position = first; position < count; ++position) {
                       ITarnPlug* devicePlug = existingPlug(device, input, effectiveType, ids[position]);
                       UInt32 sequence = devicePlug->getSequenceNumber();
-                      if (input && stream == kSeparateMidiStream && dataType == VelmorTarn::kDataTypeMIDI &&
-                          sequence != 0 && sequence != kNoSequence)
-                          sequence = 0;
+                      if (streamOfItsOwn && sequence != 0 && sequence != kNoSequence) sequence = 0;
                       batch.mirror(devicePlug, driverStreamFor(devicePlug, input, stream), sequence, subsequence,
                                    dataType, rate, "enumAndCreatePlugs", true);
                       ++subsequence;

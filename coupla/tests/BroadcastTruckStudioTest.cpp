@@ -5,6 +5,9 @@
 // A configuration with the WV9 as the only word-clock master, loaded on a fresh studio, connects the whole of it the
 // first time, as it does the second: the WV9, master, lists 44.1 kHz alone while it runs at the file's 48 kHz, and
 // the Preferences, refilled after the load, must not move the network off the rate the file was loaded at.
+//
+// Joins beside the S200 node: what fits joins, and what does not is refused for the bandwidth, naming the device,
+// and the bus holds what it held before.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -36,9 +39,10 @@ constexpr UInt64 kZK16 = 0x4C7E15000A121161ull;
 constexpr UInt64 kTalkback = 0x4C7E150000116101ull;
 const std::vector<UInt64> kDevices = {kStageBox, kCommentary, kWV9, kQD4, kZK16, kTalkback};
 
-// The indexes of the File menu's commands.
+// The indexes of the File menu's commands and of the Preferences' clock sources.
 constexpr int kLoadConfiguration = 0;
 constexpr int kLoadTemplate = 3;
+constexpr int kInternalClock = 0;
 
 class BroadcastTruck : public MenusOnStudioFixture {
 protected:
@@ -83,6 +87,9 @@ protected:
         return path;
     }
 
+    void choose(UInt64 guid, bool connect) {
+        MenusOnStudioFixture::choose(guid, connect);
+    }
     void loadFile(int command, const std::string& path) {
         platform::answerer::queue(platform::Answer::file(path));
         m_mainMenu->fileMenu()->actions().at(command)->trigger();
@@ -92,6 +99,16 @@ protected:
         m_mainMenu->helpMenu()->actions().front()->trigger();
         return *(m_mainMenu->preferences()->*list);
     }
+    void chooseInPreferences(QComboBox* Preferences::*list, int index) {
+        QComboBox& combo = preferences(list);
+        ASSERT_LT(index, combo.count());
+        combo.setCurrentIndex(index);
+        emit combo.activated(index);
+    }
+    void chooseRate(UInt32 rate) {
+        chooseInPreferences(&Preferences::sampleRate, preferences(&Preferences::sampleRate).findText(QString::number(rate)));
+    }
+
     std::vector<UInt64> connectedDevices() {
         std::vector<UInt64> connected;
         for (UInt64 guid : kDevices) {
@@ -163,6 +180,67 @@ const LoadCase kLoads[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadOnBroadcastTruck, testing::ValuesIn(kLoads),
                          [](const testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
+
+// Two devices joined one after the other beside the S200 node, which slows every stream to S200 (8 units a quadlet;
+// 135 units of overhead a stream), from 4315 free units (4915 less the other client's 600):
+// - the WV9 sends 16 audio sequences (8 data blocks at 48 kHz, 16 at 96 kHz) and its HB7's MIDI sequence (8 blocks
+//   at any rate): 1199 + 239 units at 48 kHz, 2223 + 239 at 96 kHz;
+// - the computer sends the WV9 8 audio and 1 MIDI sequence: 687 + 239, or 1199 + 303;
+// - the computer sends the Talkback its MIDI alone (its audio mask is empty; the test plug-in allocates nothing for
+//   its own streams): one sequence, 239 or 303 units, or three on the computer's first stream, which carries two
+//   placeholder audio sequences, 367 or 559 units.
+// At 96 kHz the Talkback first takes 559 and leaves 4315 - 559 = 3756, where the WV9 and the computer's streams for
+// it need 2462 + 1502: refused, for the bandwidth.
+struct JoinCase {
+    const char* name;
+    int clock;
+    UInt32 rate;
+    UInt64 first;
+    UInt64 second;
+    bool secondJoins;
+    UInt32 unitsLeft;
+};
+
+class JoinsOnBroadcastTruck : public BroadcastTruck, public testing::WithParamInterface<JoinCase> {};
+
+TEST_P(JoinsOnBroadcastTruck, JoinBesideTheSlowNodeOrAreRefusedForTheBandwidth) {
+    const JoinCase& c = GetParam();
+    startTruck();
+    chooseInPreferences(&Preferences::clockSource, c.clock);
+    chooseRate(c.rate);
+    ASSERT_EQ(m_container->getSampleRate(), c.rate);
+
+    choose(c.first, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const BusResources withTheFirst = busResources();
+    choose(c.second, true);
+
+    EXPECT_TRUE(device(c.first)->isConnected());
+    EXPECT_EQ(device(c.second)->isConnected(), c.secondJoins);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), c.unitsLeft);
+    VelmorTarn::ITarnDevice* const clock = c.clock == kInternalClock ? computer() : device(c.first);
+    EXPECT_EQ(clockOf(device(c.first)), c.clock == kInternalClock ? computer() : nullptr);
+    if (c.secondJoins) {
+        EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+        EXPECT_EQ(clockOf(device(c.second)), clock);
+    } else {
+        const std::string name = c.second == kWV9 ? "WV9" : "Talkback";
+        EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device " + name + ": Device '" + name +
+                                                            "'\n Insufficient isochronous channels or bus bandwidth."});
+        EXPECT_EQ(clockOf(device(c.second)), nullptr);
+        EXPECT_EQ(busResources(), withTheFirst);
+    }
+}
+
+const JoinCase kJoins[] = {
+    {"InternalTalkbackThenWV9At48k", kInternalClock, 48000, kTalkback, kWV9, true, 4315 - 367 - 1438 - 926},
+    {"InternalWV9ThenTalkbackAt48k", kInternalClock, 48000, kWV9, kTalkback, true, 4315 - 1438 - 926 - 239},
+    {"InternalTalkbackThenWV9At96k", kInternalClock, 96000, kTalkback, kWV9, false, 4315 - 559},
+    {"InternalWV9ThenTalkbackAt96k", kInternalClock, 96000, kWV9, kTalkback, true, 4315 - 2462 - 1502 - 303},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, JoinsOnBroadcastTruck, testing::ValuesIn(kJoins),
+                         [](const testing::TestParamInfo<JoinCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn_test
