@@ -219,6 +219,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
     }
 
     UInt32 clockPlug = kNoSequence;
+    ITarnDevice* followed = nullptr;
     try {
         device->start(false);
         enumAndCreatePlugsWithChannelMap(device, streamingDriver, false, audioStream, VelmorTarn::kPlugTypeAudio,
@@ -242,7 +243,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
             else
                 connectClockPlugs(streamingDriver, device);
         } else {
-            connectClockPlugs(device, streamingDriver);
+            followed = joinExternalClock(device, streamingDriver);
         }
         dropUnusedClockOutput(streamingDriver, clockPlug);
         streamingDriver->start(false);
@@ -250,11 +251,11 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
         SaveConfigurationForExtensions();
     } catch (ETarnCode) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception \n");
-        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, ownRate);
+        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, followed, ownRate);
         throw;
     } catch (const std::exception& e) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception %s\n", e.what());
-        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, ownRate);
+        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, followed, ownRate);
         throw;
     }
     streamingDriver->start(true);
@@ -271,10 +272,12 @@ UInt32& CTarnBusContainer::driverStreamFor(ITarnPlug* devicePlug, bool input, un
 }
 
 void CTarnBusContainer::withdrawFromStreamingDriver(ITarnDevice* device, ITarnDevice* streamingDriver,
-                                                    UInt32 clockPlug, UInt32 ownRate) {
-    // A device that cannot join takes only its own links to the computer with it, and runs at its own rate again;
-    // should even that fail, the whole network goes, so that nothing is left half made.
+                                                    UInt32 clockPlug, ITarnDevice* followed, UInt32 ownRate) {
+    // A device that cannot join takes only its own links to the computer with it, and the clock link made for it,
+    // and runs at its own rate again; should even that fail, the whole network goes, so that nothing is left half
+    // made.
     try {
+        if (followed != nullptr) disconnectClockPlugs(followed, device);
         dropUnusedClockOutput(streamingDriver, clockPlug);
         disconnectFromStreamingDriver(device, streamingDriver);
         giveRateBack(device, ownRate);

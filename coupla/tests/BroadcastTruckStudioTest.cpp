@@ -6,8 +6,9 @@
 // first time, as it does the second: the WV9, master, lists 44.1 kHz alone while it runs at the file's 48 kHz, and
 // the Preferences, refilled after the load, must not move the network off the rate the file was loaded at.
 //
-// Joins beside the S200 node: what fits joins, and what does not is refused for the bandwidth, naming the device,
-// and the bus holds what it held before.
+// Joins beside the S200 node, under the computer's clock or a device's: the computer has one clock input, so under
+// a device's clock the devices joined after the first follow the clock the computer follows; what does not fit is
+// refused for the bandwidth, naming the device, and the bus holds what it held before.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,7 @@ const std::vector<UInt64> kDevices = {kStageBox, kCommentary, kWV9, kQD4, kZK16,
 constexpr int kLoadConfiguration = 0;
 constexpr int kLoadTemplate = 3;
 constexpr int kInternalClock = 0;
+constexpr int kExternalClock = 1;
 
 class BroadcastTruck : public MenusOnStudioFixture {
 protected:
@@ -173,6 +175,20 @@ TEST_P(LoadOnBroadcastTruck, TheFirstLoadConnectsTheWholeConfigurationAsTheSecon
     EXPECT_EQ(busResources(), first);
 }
 
+// A device of the loaded configuration disconnected and connected to the computer again follows the clock the
+// computer follows, the WV9's, rather than being refused a second link into the computer's one clock input.
+TEST_P(LoadOnBroadcastTruck, ADeviceConnectedAgainFollowsTheClockTheComputerFollows) {
+    loadFile(GetParam().command, fileOnAFreshStudio());
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+
+    choose(kTalkback, false);
+    choose(kTalkback, true);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_TRUE(device(kTalkback)->isConnected());
+    EXPECT_EQ(clockOf(device(kTalkback)), device(kWV9));
+    EXPECT_EQ(clockOf(computer()), device(kWV9));
+}
+
 const LoadCase kLoads[] = {
     {"Configuration", kLoadConfiguration, false},
     {"Template", kLoadTemplate, true},
@@ -237,6 +253,10 @@ const JoinCase kJoins[] = {
     {"InternalWV9ThenTalkbackAt48k", kInternalClock, 48000, kWV9, kTalkback, true, 4315 - 1438 - 926 - 239},
     {"InternalTalkbackThenWV9At96k", kInternalClock, 96000, kTalkback, kWV9, false, 4315 - 559},
     {"InternalWV9ThenTalkbackAt96k", kInternalClock, 96000, kWV9, kTalkback, true, 4315 - 2462 - 1502 - 303},
+    {"ExternalTalkbackThenWV9At48k", kExternalClock, 48000, kTalkback, kWV9, true, 4315 - 367 - 1438 - 926},
+    {"ExternalWV9ThenTalkbackAt48k", kExternalClock, 48000, kWV9, kTalkback, true, 4315 - 1438 - 926 - 239},
+    {"ExternalTalkbackThenWV9At96k", kExternalClock, 96000, kTalkback, kWV9, false, 4315 - 559},
+    {"ExternalWV9ThenTalkbackAt96k", kExternalClock, 96000, kWV9, kTalkback, true, 4315 - 2462 - 1502 - 303},
 };
 
 INSTANTIATE_TEST_SUITE_P(Orders, JoinsOnBroadcastTruck, testing::ValuesIn(kJoins),
