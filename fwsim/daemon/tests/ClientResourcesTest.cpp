@@ -429,6 +429,7 @@ enum class Act {
                          // transporter does: stops the port, gives back what it records, takes the new figure,
                          // writes it and starts the port
     GiveBackUnitsAndGo,  // gives back the output's 320 units while the port still runs, and ends at once
+    GiveBackUnits,       // gives back the units the running port records, which it never took, and stays
     Go,                  // ends (closes its socket)
     Reset,               // resets the bus
     DeviceStops,         // the KSV stops the output on its own (no program writes to it)
@@ -487,6 +488,7 @@ struct World {
                 streams = false;
                 channelHolder = unitsHolder = kNobody;
                 break;
+            case Act::GiveBackUnits: givenBack[p] += streamUnits; break;
             case Act::GiveBackUnitsAndGo:
             case Act::Go:
                 units.erase(p);
@@ -547,6 +549,7 @@ void act(SimClient& program, const Step& step) {
             writeKsv(program, ksv::kIspStart, kAttribute | 1);
             break;
         case Act::GiveBackUnitsAndGo: ASSERT_EQ(releaseBandwidth(program, kUnits), kIOReturnSuccess); break;
+        case Act::GiveBackUnits: ASSERT_EQ(releaseBandwidth(program, recordedUnits(program)), kIOReturnSuccess); break;
         case Act::Go: break;
         case Act::Reset: program.resetBus(); break;
         case Act::DeviceStops: break;
@@ -703,7 +706,16 @@ INSTANTIATE_TEST_SUITE_P(
         // took those the stream runs on from then on.
         Order{"AStreamRunningAcrossAResetResizedByAnother",
               {{'A', Act::Start}, {'A', Act::Go}, {'R', Act::Reset}, {'B', Act::Resize, 640}, {'C', Act::Go},
-               {'B', Act::Go}, {'D', Act::StopChannelFirst}, {'D', Act::Go}}}),
+               {'B', Act::Go}, {'D', Act::StopChannelFirst}, {'D', Act::Go}}},
+        // A program gives back the units of a stream another started, which it never took, and stays: the bus
+        // reads them free beside what is true, also once the stream's holder stopped it and gave them back too,
+        // until that program goes; then the daemon takes them back.
+        Order{"StreamUnitsGivenBackByALiveProgramThatNeverTookThem",
+              {{'A', Act::Start}, {'B', Act::Take, 500}, {'O', Act::GiveBackUnits}, {'A', Act::Stop},
+               {'C', Act::Go}, {'O', Act::Go}, {'A', Act::Go}, {'B', Act::Go}}},
+        Order{"AKeptStreamsUnitsGivenBackByALiveProgramThatNeverTookThem",
+              {{'A', Act::Start}, {'A', Act::Go}, {'O', Act::GiveBackUnits}, {'C', Act::Go}, {'O', Act::Go},
+               {'D', Act::Stop}, {'D', Act::Go}}}),
     [](const testing::TestParamInfo<Order>& param) { return std::string(param.param.name); });
 
 }  // namespace
