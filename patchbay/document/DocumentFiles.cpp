@@ -172,9 +172,11 @@ SInt16 MyFFile::OpenDataFork(SInt16 permission) {
 }
 
 SInt16 MyFFile::OpenDataForkForSave(SInt16 permission) {
-    FSSpec again{};
-    if (FSMakeFSSpec(mSpec.vRefNum, mSpec.parID, mSpec.name, &again) != fnfErr) return OpenDataFork(permission);
-    // Not there yet, in a folder that is: nothing is made before the commit.
+    // Asked of the record itself, which reaches the file it was made for, not of its name, which another file may
+    // have come to have.
+    FSRef ref;
+    if (FSpMakeFSRef(&mSpec, &ref) != fnfErr) return OpenDataFork(permission);
+    // Not there yet: nothing is made before the commit (a folder that is gone fails its first step, dirNFErr).
     UInt8 path[kMaxPath];
     if (const OSStatus named = TarnFSpMakePath(&mSpec, path, sizeof path); named != noErr) {
         return static_cast<OSErr>(named);
