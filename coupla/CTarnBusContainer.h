@@ -119,9 +119,14 @@ public:
     void loadLastConfiguration();
     void loadConfiguration(const QString& path, bool isTemplate);
     // Why a save did not write the file: this process may not write a file there (it is locked or read-only), or
-    // may write but not read it where saving needs both (write-only); or the FireWire network is gone and no
-    // configuration of it was read while it was there.
-    enum class SaveRefusal { None, LockedOrReadOnly, WriteOnly, NetworkGone };
+    // may write but not read it where saving needs both (write-only); or the write failed for another cause, which
+    // the system's error number tells (a full disk, a read-only one, a folder that is gone: WriteFailure.h); or the
+    // FireWire network is gone and no configuration of it was read while it was there.
+    struct SaveRefusal {
+        enum class Why { None, LockedOrReadOnly, WriteOnly, NotWritten, NetworkGone };
+        Why why = Why::None;
+        int error = 0;  // NotWritten: the errno of the write that failed
+    };
     // False, after a trace, when the live configuration could not be written to the file; `refusal`, when given,
     // then says whether and why. After the FireWire network went, the configuration written is the one last read
     // while it was there, when there is one: it is read again after every change the application makes to the

@@ -14,6 +14,7 @@
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "TarnMessageBox.h"
+#include "WriteFailure.h"
 
 namespace {
 
@@ -25,26 +26,21 @@ constexpr std::size_t kMaxPath = 1024;
 namespace routa_files {
 
 OSErr WriteFailureOf(int error, OSErr otherwise) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-            return dskFulErr;
-        case EROFS:
-            return vLckdErr;
-        case EACCES:
-        case EPERM:
-            return wrPermErr;
-        case EIO:
-            return ioErr;
-        case ENOENT:
-        case ENOTDIR:
-            return dirNFErr;
-        case ENAMETOOLONG:
-        case EILSEQ:
-            return bdNamErr;
-        default:
-            return otherwise;
+    // The cause is read the one way every program reads it; each has the status its alerts are found by.
+    struct CauseStatus {
+        platform::WriteFailure failure;
+        OSErr status;
+    };
+    static constexpr CauseStatus kStatuses[] = {
+        {platform::WriteFailure::DiskFull, dskFulErr},     {platform::WriteFailure::ReadOnlyDisk, vLckdErr},
+        {platform::WriteFailure::NoPermission, wrPermErr}, {platform::WriteFailure::DiskError, ioErr},
+        {platform::WriteFailure::FolderGone, dirNFErr},    {platform::WriteFailure::NameRefused, bdNamErr},
+    };
+    const platform::WriteFailure failure = platform::WriteFailureOf(error);
+    for (const CauseStatus& cause : kStatuses) {
+        if (cause.failure == failure) return cause.status;
     }
+    return otherwise;
 }
 
 OSErr StreamFailure(std::FILE* stream) {
