@@ -261,7 +261,9 @@ std::optional<JsonSyntaxFault> firstJsonSyntaxFault(std::string_view text) { ret
 TextPosition positionOf(std::string_view text, std::size_t offset) {
     TextPosition position;
     const std::size_t end = offset < text.size() ? offset : text.size();
-    for (std::size_t i = 0; i < end; ++i) {
+    // An editor shows no byte-order mark.
+    const std::size_t start = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    for (std::size_t i = start; i < end; ++i) {
         if (text[i] == '\n') {
             ++position.line;
             position.column = 1;

@@ -161,6 +161,8 @@ TEST(Scenario, ATextThatIsNotJSONIsToldByTheLineAndColumnOfItsFault) {
         {"a string never closed", "{ \"name\": \"x",
          "line 1, column 11: expected '\"' to end the string that begins here, found the end of the file"},
         {"an empty file", "", "line 1, column 1: expected '{', found the end of the file"},
+        {"a byte-order mark, which an editor does not show", "\xef\xbb\xbf{ \"name\" \"x\" }",
+         "line 1, column 10: expected ':', found '\"'"},
         {"a comma before the end of a list", "{ \"controllers\": [ 1, ] }",
          "line 1, column 23: expected a value, found ']'"},
         {"a misspelt word", "{ \"present\": tru }", "line 1, column 14: expected a value, found 'tru'"},
