@@ -69,7 +69,11 @@ void WrapMyExternal() {
 
 void WrapDelete() {
     WrapState& state = wrapState();
-    emptyServiceSaveFile();
+    // Only a service that held the network (it made a bus manager, which opens the computer's stream device)
+    // empties the hand-off file it kept. One that never held it (another program holds the network, the studio's
+    // file could not be read, the computer has no FireWire) leaves the file as the program that holds, or held, the
+    // network wrote it.
+    if (!state.m_busMgrList.empty()) emptyServiceSaveFile();
     // The metadata item and the clock master belong to the bus managers about to go.
     state.m_metadataHelper.resetData();
     state.m_clockMaster = nullptr;

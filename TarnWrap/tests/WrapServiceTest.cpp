@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "NetworkHeldElsewhere.h"
+#include "NetworksFiles.h"
 #include "WrapNetworkFixture.h"
 #include "WrapState.h"
 
@@ -51,27 +55,43 @@ TEST_F(WrapService, LookupsOutOfRangeLeaveTheOutParameterAlone) {
     EXPECT_EQ(handle, kUntouched);
 }
 
-// A service started while another program holds the network (the computer's stream device is open there) fails
-// with the enabler's 1015; asked why, the library names the cause and leaves the caller's buffer alone, which it
-// writes only for the studio's file. A service that failed at nothing names no cause.
-TEST_F(WrapService, AServiceThatFindsTheNetworkHeldElsewhereSaysSo) {
-    startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
-    ETarnCode failure = 0;
-    {
-        const NetworkHeldElsewhere other(m_plugInManager);
-        ASSERT_TRUE(other.holds());
-        failure = failureOf([] { WrapMyExternal(); });
-        UInt32 buses = 0;
+// A program whose service never held the network ends it as it ends any (WrapDelete) and leaves every file of the
+// network as it found it: the hand-off file another program wrote and the enabler's last-configuration pair. The
+// service started while another program holds the network (the computer's stream device is open there) fails with
+// the enabler's 1015, and asked why, the library names that cause and leaves the caller's buffer alone, which it
+// writes only for the studio's file; one on a computer without FireWire starts with no bus and names no cause.
+TEST_F(WrapService, AServiceThatNeverHeldTheNetworkEndsLeavingTheNetworksFilesAsTheyWere) {
+    const struct {
+        const char* name;
+        bool network;
+        bool heldElsewhere;
+        ETarnCode failure;
+        UInt32 trouble;
+    } kCases[] = {
+        {"another program holds the network", true, true, 1015, TARN_WRAP_NETWORK_HELD},
+        {"the computer has no FireWire", false, false, 0, TARN_WRAP_NETWORK_TROUBLE_UNKNOWN},
+    };
+    const NetworksFiles files(home());
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::map<std::string, std::string> left = files.write();
+        if (c.network) startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
+        else closeNetwork();
+        std::optional<NetworkHeldElsewhere> other;
+        if (c.heldElsewhere) {
+            ASSERT_TRUE(other.emplace(m_plugInManager).holds());
+        }
+
+        EXPECT_EQ(startAsAProgramDoes(), c.failure);
+        UInt32 buses = 7;
         EXPECT_EQ(WrapGetNumBuses(&buses), 0u);
-        WrapDelete();
-        VelmorTarn::releaseCMS();
+        char detail[8] = "kept";
+        EXPECT_EQ(WrapNetworkTrouble(c.failure, detail, sizeof detail), c.trouble);
+        EXPECT_STREQ(detail, "kept");
+        stop();
+
+        EXPECT_EQ(files.read(), left);
     }
-    EXPECT_EQ(failure, 1015);
-    char detail[8] = "kept";
-    EXPECT_EQ(WrapNetworkTrouble(failure, detail, sizeof detail), static_cast<UInt32>(TARN_WRAP_NETWORK_HELD));
-    EXPECT_STREQ(detail, "kept");
-    EXPECT_EQ(WrapNetworkTrouble(0, detail, sizeof detail), static_cast<UInt32>(TARN_WRAP_NETWORK_TROUBLE_UNKNOWN));
-    EXPECT_STREQ(detail, "kept");
 }
 
 TEST_F(WrapService, ABusOfTheComputerAloneHasOneDevice) {

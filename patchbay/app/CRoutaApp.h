@@ -99,7 +99,7 @@ private:
     std::vector<std::string> m_slowDevices;
     short m_speedMessage = 0;
     // Why the service could not start, as the person reads it (empty where only the enabler's code says why), and
-    // whether it started: only a service that started is ended.
+    // whether it started.
     std::string m_serviceRefusal;
     long m_serviceFailure = 0;
     bool m_serviceStarted = false;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "ItCMS.h"
 #include "Menus.h"
 #include "NetworkHeldElsewhere.h"
+#include "NetworksFiles.h"
 #include "PPTestSupport.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
@@ -522,6 +525,39 @@ TEST_F(RoutaApp, ANetworkAnotherProgramHoldsIsSaidAndTheProgramQuitsWithoutADocu
     app = nullptr;
     EXPECT_EQ(fileText(handOff), "<handed on by the other program/>");
 }
+
+// A patchbay that never held the network, from its start to its end as the program runs them (the service started
+// at the first idle time, ended by the application's destructor), leaves every file of the network as it found it:
+// the hand-off file another program wrote and the enabler's last-configuration pair. Another program holding the
+// network refuses the start; a computer without FireWire starts with an empty document.
+enum class NeverHeld { ByAnotherProgram, NoFireWire };
+
+class RoutaAppNeverHoldingTheNetwork : public RoutaApp, public testing::WithParamInterface<NeverHeld> {};
+
+TEST_P(RoutaAppNeverHoldingTheNetwork, LeavesTheNetworksFilesAsItFoundThem) {
+    const tarn_test::NetworksFiles files(home());
+    const std::map<std::string, std::string> left = files.write();
+    std::optional<tarn_test::NetworkHeldElsewhere> other;
+    if (GetParam() == NeverHeld::ByAnotherProgram) {
+        StartOnEvenStudio();
+        ASSERT_TRUE(other.emplace(m_plugInManager).holds());
+    } else {
+        app = NewApp();
+    }
+    EndSplashAndIdle();
+    EXPECT_EQ(app->ExitStatus(), GetParam() == NeverHeld::ByAnotherProgram ? kRoutaRefusedExitStatus : 0);
+    EXPECT_EQ(MadeDocuments().size(), GetParam() == NeverHeld::ByAnotherProgram ? 0u : 1u);
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(files.read(), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, RoutaAppNeverHoldingTheNetwork,
+                         testing::Values(NeverHeld::ByAnotherProgram, NeverHeld::NoFireWire),
+                         [](const testing::TestParamInfo<NeverHeld>& param) {
+                             return param.param == NeverHeld::ByAnotherProgram ? std::string("AnotherProgramHoldsIt")
+                                                                               : std::string("NoFireWire");
+                         });
 
 TEST_F(RoutaApp, AStudioThatRunsAtItsSpeedEndsWithZero) {
     StartOnEvenStudio();
