@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include "SampleRateSet.h"
 #include "Saver.h"
 #include "TarnWrap.h"
+#include "WrapErrors.h"
 #include "WrapState.h"
 
 using VelmorTarn::ITarnBusManager;
@@ -87,15 +89,24 @@ void WrapDelete() {
 
 UInt32 WrapNetworkTrouble(long failure, char* detail, UInt32 size) {
     const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(failure);
+    const auto tell = [detail, size](const std::string& text) {
+        if (detail == nullptr || size == 0) return;
+        const std::size_t length = std::min<std::size_t>(text.size(), size - 1);
+        std::memcpy(detail, text.data(), length);
+        detail[length] = '\0';
+    };
     switch (trouble.kind) {
         case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
             return TARN_WRAP_NETWORK_HELD;
+        case VelmorTarn::NetworkTroubleKind::StreamDeviceFailed: {
+            // The library's words for the enabler's code, then what failed.
+            std::string message;
+            translateEnablerCode(static_cast<OSStatus>(failure), nullptr, message);
+            tell(message + "\n" + trouble.detail);
+            return TARN_WRAP_STREAM_DEVICE_FAILED;
+        }
         case VelmorTarn::NetworkTroubleKind::StudioFileUnreadable:
-            if (detail != nullptr && size > 0) {
-                const std::size_t length = std::min<std::size_t>(trouble.detail.size(), size - 1);
-                std::memcpy(detail, trouble.detail.data(), length);
-                detail[length] = '\0';
-            }
+            tell(trouble.detail);
             return TARN_WRAP_STUDIO_UNREADABLE;
         case VelmorTarn::NetworkTroubleKind::Unknown:
             break;
