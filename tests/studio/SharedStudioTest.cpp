@@ -113,8 +113,9 @@ protected:
     std::vector<std::string> sessionEnvironmentWith(const std::map<std::string, std::string>& changes) const {
         std::vector<std::string> environment = programEnvironment();
         for (const auto& [variable, value] : changes) {
-            std::erase_if(environment, [&](const std::string& entry) { return entry.rfind(variable + "=", 0) == 0; });
-            if (!value.empty()) environment.push_back(variable + "=" + value);
+            const std::string setting = variable + "=";
+            std::erase_if(environment, [&setting](const std::string& entry) { return entry.rfind(setting, 0) == 0; });
+            if (!value.empty()) environment.push_back(setting + value);
         }
         return environment;
     }
