@@ -131,8 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error whilst communicating with streaming driver.\n Restart the computer.\n The computer's "
                      "stream device could not be used: createAudioDevice answered 0xE00002BD."},
         StartUpCause{"StudioFileUnreadable",
-                     {VelmorTarn::NetworkTroubleKind::StudioFileUnreadable, "s.json: not valid JSON at offset 0: x"},
-                     false, "The studio's file could not be read: s.json: not valid JSON at offset 0: x"},
+                     {VelmorTarn::NetworkTroubleKind::StudioFileUnreadable,
+                      "s.json: not valid JSON at line 1, column 1: expected '{', found 'x'"},
+                     false,
+                     "The studio's file could not be read: s.json: not valid JSON at line 1, column 1: expected '{', "
+                     "found 'x'"},
         StartUpCause{"NoCauseWithTheNetworkThere", {}, true,
                      "Unabled to communicate with device.\n Power off/on to the device, then restart the computer."},
         StartUpCause{"NoCauseWithoutANetwork", {}, false, "The simulated FireWire network has not answered."}),
