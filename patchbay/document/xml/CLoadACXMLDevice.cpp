@@ -269,12 +269,15 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     }
 
     // 11. The arrays: the computer's have the node's full sizes whatever the file holds, every other device's
-    // hold what the file describes.
+    // hold what the file describes. The computer's word clock goes out on a clock output of its own to each device
+    // it clocks (a join of the menu application makes one per device, a load one per clock link): it keeps every
+    // clock output the file holds, and with it every clock link.
     const std::uint32_t fixed[3] = {kTarnNodePlugs.audio, kTarnNodePlugs.midi, kTarnNodePlugs.wordClock};
     std::uint32_t sizes[3][2];
     for (int t = 0; t < 3; ++t) {
         for (int d = 0; d < 2; ++d) sizes[t][d] = computer ? fixed[t] : counts[t][d];
     }
+    if (computer) sizes[kTypeClock][0] = std::max(sizes[kTypeClock][0], counts[kTypeClock][0]);
     for (bool input : {false, true}) {
         CTarnAudioPlug* audioPlugs = NewPlugArray<CTarnAudioPlug>(
             *audio, input, sizes[kTypeAudio][input],
