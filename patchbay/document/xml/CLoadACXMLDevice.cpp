@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -245,6 +246,12 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     // 10. First pass: each plug's link, type and direction, counted per type and direction.
     std::vector<PlugEntry> plugs;
     std::uint32_t counts[3][2] = {};
+    // The computer's clock outputs by endpoint. The network makes the computer a clock output for each device a
+    // load clocks from it, each with the endpoint of the file's output it stands for: outputs that share an
+    // endpoint are that one output, whose links the file's patches give it (one output feeding several devices,
+    // as the patchbay draws it). Outputs of endpoints of their own (a join of the menu application's each) stay
+    // apart.
+    std::set<std::string> clockEndpoints;
     for (CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug); element != nullptr;
          element = Next(kw, element, kKwTarnDevicePlug)) {
         PlugEntry entry;
@@ -264,6 +271,13 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
         if (Same(direction, kw[kKwOut])) entry.direction = 0;
         else if (Same(direction, kw[kKwIn])) entry.direction = 1;
         if (entry.type == kTypeNone || entry.direction < 0) continue;
+        if (computer && entry.type == kTypeClock && entry.direction == 0) {
+            char endpoint[256];
+            if (Attr(kw, element, kKwUniqueStreamEndpointID, endpoint, true) && *endpoint != '\0' &&
+                !clockEndpoints.insert(endpoint).second) {
+                continue;
+            }
+        }
         ++counts[entry.type][entry.direction];
         plugs.push_back(entry);
     }
