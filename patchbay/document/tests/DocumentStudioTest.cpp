@@ -44,6 +44,17 @@ TEST_F(DocumentStudio, NewGivesTheLiveDevicesUnconnected) {
     EXPECT_EQ(connections().size(), 2u);
 }
 
+// The new document holds the network's devices without connections: the network holds it (and Apply has nothing
+// to offer) only when it has no connections either.
+TEST_F(DocumentStudio, ANewDocumentIsHeldByTheNetworkOnlyWhenTheNetworkHasNoConnections) {
+    for (bool connected : {true, false}) {
+        if (!connected) WrapDisconnectAll();
+        ASSERT_EQ(connections().empty(), !connected);
+        Open(nullptr, false, true);
+        EXPECT_EQ(Window()->networkHolds, !connected) << connected;
+    }
+}
+
 TEST_F(DocumentStudio, ANewDocumentReplacesTheOpenOne) {
     Open();
     CRoutaDoc* second = Open(nullptr, false, true);

@@ -327,7 +327,6 @@ void CRoutaMainWind::MoveNode(SMoveNodeParam* params) {
     if (m_pNodeManager == nullptr || params == nullptr) return;
     ThrowIfFailed(m_pNodeManager->MoveNode(Resolve(params->node), params->area, params->slot));
     SetModified();
-    OfferCommandButton();
     RefreshContents();
 }
 
