@@ -1,7 +1,7 @@
 // The patchbay's main window as its document holds it: the document hands it the model and itself, asks whether
 // an attribute dialog runs, has it add the computer's own node, aim the next save of its panels, move the
-// progress bar, run a job, store its geometry and know whether the network holds the document. The program's main window implements it; the document's tests
-// give the document a recording window instead.
+// progress bar, run a job, store its geometry and know whether the network holds the document. The program's main
+// window implements it; the document's tests give the document a recording window instead.
 #pragma once
 
 #include <cstdint>

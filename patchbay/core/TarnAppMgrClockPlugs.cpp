@@ -65,6 +65,7 @@ void CTarnAppMgr::RebuildClockPlugs(CTarnAudioNode* audio) {
     const CTarnNodeList* device = audio->GetOwner();
     const bool computer = device != nullptr && device->GetElementType() == kComputerElement;
     const std::uint32_t outputs = audio->GetWClkNode()->GetOutPlugNum();
-    GetWClkPlugInfo(audio, 0, 0, true, kTarnNodePlugs.wordClock);
-    GetWClkPlugInfo(audio, 0, 0, false, computer ? std::max(kTarnNodePlugs.wordClock, outputs) : kTarnNodePlugs.wordClock);
+    const std::uint32_t own = kTarnNodePlugs.wordClock;
+    GetWClkPlugInfo(audio, 0, 0, true, own);
+    GetWClkPlugInfo(audio, 0, 0, false, computer ? std::max(own, outputs) : own);
 }

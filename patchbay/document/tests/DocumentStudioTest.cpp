@@ -244,8 +244,8 @@ TEST_F(DocumentStudio, TheComputerClockingBothDevicesKeepsItsOneOutputFeedingBot
     CTarnAppMgr& manager = document->GetManager();
     CTarnWClkNode* computer = manager.SearchAudioNode(0)->GetWClkNode();
     for (std::uint64_t guid : {kGuidA, kGuidB}) {
-        EXPECT_EQ(manager.WClkConnect(computer->GetWClkOut(0), manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0)),
-                  0);
+        CTarnWClkPlug* input = manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0);
+        EXPECT_EQ(manager.WClkConnect(computer->GetWClkOut(0), input), 0);
     }
     const std::set<ModelLink> drawn{{0, 0, kGuidA, 0}, {0, 0, kGuidB, 0}};
     ASSERT_EQ(ClockLinks(*document), drawn);
@@ -259,7 +259,9 @@ TEST_F(DocumentStudio, TheComputerClockingBothDevicesKeepsItsOneOutputFeedingBot
     }
     // One output, each link on it once.
     const auto clockOutputs = [&] { return manager.SearchAudioNode(0)->GetWClkNode()->GetOutPlugNum(); };
-    const auto records = [&] { return manager.SearchAudioNode(0)->GetWClkNode()->GetWClkOut(0)->GetNumberOfConnection(); };
+    const auto records = [&] {
+        return manager.SearchAudioNode(0)->GetWClkNode()->GetWClkOut(0)->GetNumberOfConnection();
+    };
     EXPECT_EQ(ClockLinks(*document), drawn) << "applied";
     EXPECT_EQ(clockOutputs(), 1u) << "applied";
     EXPECT_EQ(records(), 2u) << "applied";

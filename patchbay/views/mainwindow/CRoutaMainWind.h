@@ -103,8 +103,8 @@ public:
     virtual void ReplaceNode(SReplaceNodeParam* params);
     virtual void MoveNode(SMoveNodeParam* params);
     // Apply, by the bar's button (1012) and the Network menu alike, is offered while the window has a document that
-    // the network does not hold as it is: since an edit, or a file opened, until a read-back (Reload, the one of a
-    // successful Apply) or an Apply that loaded it.
+    // the network does not hold as it is: from an edit or a file opened until a read-back shows the network (Reload,
+    // the read-back of a successful Apply).
     bool OffersApply() const;
     void SetNetworkHoldsDocument(bool holds) override;
     virtual void IdentifyNode(SIdentifyNodeParam* params);
