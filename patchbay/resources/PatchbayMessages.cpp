@@ -52,7 +52,7 @@ const std::map<int, std::string>& Texts() {
         {86, "it is empty."},
         {87, "it is not a TarnRouta configuration or template."},
         {88, "it cannot be read."},
-        {89, "The FireWire network is no longer available. The document is kept as it is."},
+        {89, "The FireWire network is not available. The document is kept as it is."},
         {90, "there is not enough memory to read it."},
         {91, "No device is the word clock master: no device's word clock output is connected. Make a device the "
              "word clock master (Device > Make Only Master) and apply again. The network was not changed."},

@@ -255,7 +255,7 @@ TEST_F(SharedStudio, AProgramThatNeverHeldTheNetworkLeavesEveryFileOfTheNetworkA
         {Cause::StudioUnreadable, "TarnManager", kManager, "Tarn Manager: " + kCannotWork + " / " + kUnreadable,
          "Tarn Manager", 0, false, 1},
         {Cause::NoFireWire, "TarnRouta", kRouta,
-         ": The FireWire network is no longer available. The document is kept as it is.", "TarnRouta", 1, true, 0},
+         ": The FireWire network is not available. The document is kept as it is.", "TarnRouta", 1, true, 0},
         {Cause::NoFireWire, "TarnCoupla", kCoupla,
          "Device Configuration Warning: The simulated FireWire network has not answered.",
          "Device Configuration Warning", 0, false, 0},

@@ -16,7 +16,7 @@ using tarn_test::kGuidA;
 using tarn_test::kGuidB;
 
 const std::set<ModelLink> kStudioLinks = {{kGuidA, 0, kGuidB, 0}};
-const std::string kNetworkGone = "The FireWire network is no longer available. The document is kept as it is.";
+const std::string kNetworkGone = "The FireWire network is not available. The document is kept as it is.";
 
 std::size_t Count(const std::vector<CommandT>& commands, CommandT command) {
     return static_cast<std::size_t>(std::count(commands.begin(), commands.end(), command));
