@@ -24,7 +24,6 @@ constexpr int kMostWheelTurns = 400;
 constexpr int kWheelTurnsAtOnce = 5;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
-const std::string kRouta = kStage + "/Applications/Tarn Tools/TarnRouta.app/Contents/MacOS/TarnRouta";
 const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/Simulator/studio.json";
 
 // Every device a scenario file lists, by GUID as the configuration files write them; the computer, which the
@@ -592,18 +591,6 @@ std::shared_ptr<void> PatchbayPerson::holdNetwork() {
     return std::shared_ptr<void>(nullptr, [daemon](void*) { kill(daemon, SIGCONT); });
 }
 
-bool PatchbayPerson::daemonSawRoutaGo() {
-    // "client 2 (TarnRouta, process 16264) joined", later "client 2 went away".
-    const std::regex joined("client (\\d+) \\([^,]*, process " + std::to_string(m_routaPid) + "\\) joined");
-    return m_x->waitUntil(
-        [&] {
-            const std::string log = readFile(this->log("tarn-simd"));
-            std::smatch match;
-            return std::regex_search(log, match, joined) &&
-                   log.find("client " + match[1].str() + " went away",
-                            static_cast<std::size_t>(match.position(0))) != std::string::npos;
-        },
-        kStartMs);
-}
+bool PatchbayPerson::daemonSawRoutaGo() { return daemonSawGo(m_routaPid, kStartMs); }
 
 }  // namespace studiotest
