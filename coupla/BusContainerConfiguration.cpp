@@ -18,6 +18,7 @@
 #include "NetworkPresence.h"
 #include "Saver.h"
 #include "TarnTrace.h"
+#include "WriteFailure.h"
 
 namespace {
 
@@ -166,23 +167,28 @@ bool CTarnBusContainer::saveConfiguration(const QString& path, SaveRefusal* refu
 }
 
 bool CTarnBusContainer::writeConfiguration(const QString& path, SaveRefusal* refusal, bool keptWhenGone) {
-    if (refusal != nullptr) *refusal = SaveRefusal::None;
+    using Why = SaveRefusal::Why;
+    if (refusal != nullptr) *refusal = SaveRefusal{};
     // A configuration that could not be had because the network went: the person is told so.
     const auto unreadable = [&] {
-        if (refusal != nullptr && !networkPresent()) *refusal = SaveRefusal::NetworkGone;
+        if (refusal != nullptr && !networkPresent()) refusal->why = Why::NetworkGone;
     };
     try {
         const std::string text = configurationToSave(keptWhenGone);
         Saver saver(path);
         if (saver.save(QString::fromStdString(text))) return true;
-        const SaveRefusal why = saver.lockedOrReadOnly() ? SaveRefusal::LockedOrReadOnly
-                                : saver.writeOnly()      ? SaveRefusal::WriteOnly
-                                                         : SaveRefusal::None;
-        if (refusal != nullptr) *refusal = why;
+        const Why why = saver.lockedOrReadOnly() ? Why::LockedOrReadOnly
+                        : saver.writeOnly()      ? Why::WriteOnly
+                        : saver.error() != 0     ? Why::NotWritten
+                                                 : Why::None;
+        if (refusal != nullptr) *refusal = SaveRefusal{why, saver.error()};
+        const std::string cause = std::string("cannot be written: ") +
+                                  platform::WriteFailureWords(platform::WriteFailureOf(saver.error()));
         TarnTrace("CTarnBusContainer::saveConfiguration: failed - %s %s\n", path.toLocal8Bit().constData(),
-                  why == SaveRefusal::LockedOrReadOnly ? "is locked or read-only"
-                  : why == SaveRefusal::WriteOnly      ? "is write-only"
-                                                       : "cannot be written");
+                  why == Why::LockedOrReadOnly ? "is locked or read-only"
+                  : why == Why::WriteOnly      ? "is write-only"
+                  : why == Why::NotWritten     ? cause.c_str()
+                                               : "cannot be written");
     } catch (ETarnCode code) {
         TarnTrace("CTarnBusContainer::saveConfiguration: failed - OSStatus = %ld\n", code);
         unreadable();

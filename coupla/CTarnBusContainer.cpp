@@ -174,8 +174,16 @@ void CTarnBusContainer::withConnectedDevicesAway(const std::function<void()>& ch
     std::vector<ConnectionMenuDeviceListItem*> connected;
     if (m_connectionMenu != nullptr) m_connectionMenu->getConnectionOrder(connected);
     for (ConnectionMenuDeviceListItem* item : connected) item->disconnectDevice();
-    change();
+    // The hand-off file and the configuration kept for a save after the network went follow the change, however it
+    // ends: with nothing connected, no connection writes them again.
+    try {
+        change();
+    } catch (...) {
+        SaveConfigurationForExtensions();
+        throw;
+    }
     for (ConnectionMenuDeviceListItem* item : connected) item->connectDevice();
+    SaveConfigurationForExtensions();
 }
 
 void CTarnBusContainer::setSampleRate(UInt32 rate) {

@@ -119,12 +119,18 @@ public:
     void loadLastConfiguration();
     void loadConfiguration(const QString& path, bool isTemplate);
     // Why a save did not write the file: this process may not write a file there (it is locked or read-only), or
-    // may write but not read it where saving needs both (write-only); or the FireWire network is gone and no
-    // configuration of it was read while it was there.
-    enum class SaveRefusal { None, LockedOrReadOnly, WriteOnly, NetworkGone };
+    // may write but not read it where saving needs both (write-only); or the write failed for another cause, which
+    // the system's error number tells (a full disk, a read-only one, a folder that is gone: WriteFailure.h); or the
+    // FireWire network is gone and no configuration of it was read while it was there.
+    struct SaveRefusal {
+        enum class Why { None, LockedOrReadOnly, WriteOnly, NotWritten, NetworkGone };
+        Why why = Why::None;
+        int error = 0;  // NotWritten: the errno of the write that failed
+    };
     // False, after a trace, when the live configuration could not be written to the file; `refusal`, when given,
     // then says whether and why. After the FireWire network went, the configuration written is the one last read
-    // while it was there (nothing can have changed it since), when there is one.
+    // while it was there, when there is one: it is read again after every change the application makes to the
+    // network (loads, connections, disconnections, the rate and the clock master), so it is the network as it was.
     bool saveConfiguration(const QString& path, SaveRefusal* refusal = nullptr);
     // Why a configuration or template file cannot be loaded onto the network as it is now: the enabler's code the
     // load would end with (1021 for a file the service refuses: unreadable, not UTF-8, holding a NUL character, not
@@ -199,7 +205,8 @@ private:
     // has one) go, the device gets back the rate it ran at before (ownRate; 0: none), the hand-off file follows.
     void withdrawFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
                                      UInt32 clockPlug, UInt32 ownRate);
-    // Disconnects the connected devices in their connection order, makes the change, and connects them again.
+    // Disconnects the connected devices in their connection order, makes the change, and connects them again; the
+    // hand-off file then holds the network as the change left it.
     void withConnectedDevicesAway(const std::function<void()>& change);
     // Runs a load; a failure withdraws the preset and leaves as it came.
     template <class Load>

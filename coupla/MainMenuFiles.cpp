@@ -14,6 +14,7 @@
 #include "MainMenu.h"
 #include "NetworkPresence.h"
 #include "WarningDialogImplementation.h"
+#include "WriteFailure.h"
 
 namespace {
 
@@ -126,15 +127,21 @@ void MainMenu::doSave(const QString& path) {
         target += suffix;
         m_lastFileName += suffix;
     }
-    CTarnBusContainer::SaveRefusal refusal = CTarnBusContainer::SaveRefusal::None;
+    using Why = CTarnBusContainer::SaveRefusal::Why;
+    CTarnBusContainer::SaveRefusal refusal;
     if (m_busContainer->saveConfiguration(target, &refusal)) return;
     QString message = tr("Failed to save the configuration to file path:") + QLatin1Char('\n') + target;
-    if (refusal == CTarnBusContainer::SaveRefusal::LockedOrReadOnly)
-        message += QLatin1Char('\n') + tr("The file is locked or read-only.");
-    if (refusal == CTarnBusContainer::SaveRefusal::WriteOnly)
+    if (refusal.why == Why::LockedOrReadOnly) message += QLatin1Char('\n') + tr("The file is locked or read-only.");
+    if (refusal.why == Why::WriteOnly)
         message += QLatin1Char('\n') + tr("The file can be written but not read, and saving it needs both.");
+    // The cause in the words the patchbay says it in, as a sentence of its own.
+    if (refusal.why == Why::NotWritten) {
+        QString cause = QString::fromUtf8(platform::WriteFailureWords(platform::WriteFailureOf(refusal.error)));
+        cause[0] = cause[0].toUpper();
+        message += QLatin1Char('\n') + cause;
+    }
     // Nothing of the network could be read: its end, not the file, is why.
-    if (refusal == CTarnBusContainer::SaveRefusal::NetworkGone) message += QLatin1Char('\n') + networkSilentText();
+    if (refusal.why == Why::NetworkGone) message += QLatin1Char('\n') + networkSilentText();
     showWarning(tr("Save configuration failed"), message);
 }
 

@@ -24,10 +24,14 @@ public:
     // (write-only), which saving it needs where the file must be written in place (its folder may not be written,
     // it has other names, or it is another's), for the message that tells the person so.
     bool writeOnly() const { return m_writeOnly; }
+    // The system's error number (errno) of the step of the last save that failed, 0 after one that did not (or for
+    // an empty name), for the message that tells the person why (platform/base/WriteFailure.h).
+    int error() const { return m_error; }
 
 private:
     QString m_path;
     QString m_text;
     bool m_lockedOrReadOnly = false;
     bool m_writeOnly = false;
+    int m_error = 0;
 };

@@ -14,6 +14,7 @@ Saver::~Saver() = default;
 bool Saver::save(const QString& text) {
     m_lockedOrReadOnly = false;
     m_writeOnly = false;
+    m_error = 0;
     if (m_path.isEmpty()) return false;
     m_text += text;
     platform::SafeSave file(QFile::encodeName(m_path).toStdString());
@@ -23,6 +24,7 @@ bool Saver::save(const QString& text) {
     if (failed == 0) failed = file.Commit();
     // An existing file refused for want of permission is one this process may not write, or, written in place
     // (a folder it may not write is no hindrance then), may not read.
+    m_error = failed;
     m_writeOnly = failed != 0 && file.Unreadable();
     m_lockedOrReadOnly =
         !m_writeOnly && (failed == EACCES || failed == EPERM || failed == EROFS) && QFile::exists(m_path);

@@ -218,11 +218,13 @@ TEST_F(BusContainer, AnObserverAddedLaterHearsOfABusChangeAfterTheContainer) {
     EXPECT_FALSE(container.isPresetLoaded());
 }
 
-TEST_F(BusContainer, ANewRateBeforeTheDevicesMenuAttachesOnlySetsTheRate) {
+// Nothing to disconnect and connect again: the rate is set, and the network as it now is read back for the hand-off
+// file and a save after the network went.
+TEST_F(BusContainer, ANewRateBeforeTheDevicesMenuAttachesSetsTheRateAndReadsTheNetworkBack) {
     CTarnBusContainer container(&service);
     log.clear();
     container.setSampleRate(48000);
-    EXPECT_EQ(log, CallLog{"bus0 setSampleRate 48000"});
+    EXPECT_EQ(log, (CallLog{"bus0 setSampleRate 48000", "service getConfiguration"}));
 }
 
 TEST_F(BusContainer, AllDevicesAreAppendedBusByBusEachWithItsComputerLast) {

@@ -124,8 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Another program holds the FireWire network: the computer's audio and MIDI streams are open in "
                      "it. Quit that program, then start TarnCoupla again."},
         StartUpCause{"StudioFileUnreadable",
-                     {VelmorTarn::NetworkTroubleKind::StudioFileUnreadable, "s.json: not valid JSON at offset 0: x"},
-                     false, "The studio's file could not be read: s.json: not valid JSON at offset 0: x"},
+                     {VelmorTarn::NetworkTroubleKind::StudioFileUnreadable,
+                      "s.json: not valid JSON at line 1, column 1: expected '{', found 'x'"},
+                     false,
+                     "The studio's file could not be read: s.json: not valid JSON at line 1, column 1: expected '{', "
+                     "found 'x'"},
         StartUpCause{"NoCauseWithTheNetworkThere", {}, true,
                      "Unabled to communicate with device.\n Power off/on to the device, then restart the computer."},
         StartUpCause{"NoCauseWithoutANetwork", {}, false, "The simulated FireWire network has not answered."}),

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -20,6 +23,7 @@
 #include "FileText.h"
 #include "MenusOnStudioFixture.h"
 #include "NetworkHeldElsewhere.h"
+#include "Preferences.h"
 
 namespace tarn_test {
 namespace {
@@ -183,6 +187,102 @@ TEST_F(SavingAfterTheNetworkWent, WritesTheConfigurationThatWasConnected) {
         << "the file saved after the network went is not the configuration connected: " << fileText(afterwards).size()
         << " characters against " << fileText(whileThere).size();
 }
+
+// Whatever the application last did to the network, a save after the network went writes the network as it was
+// then: each order of rate changes in the Preferences, joins, disconnections and loads, then the network goes and
+// the configuration is saved. The file is the configuration the service read from the network just before it went,
+// but for the identifiers each reading makes anew.
+enum class Change { Rate88k, Rate96k, JoinQD4, JoinKSV, DisconnectQD4, DisconnectAll, SaveSetup, LoadSetup };
+
+struct ChangesCase {
+    const char* name;
+    std::vector<Change> steps;
+};
+
+// The rates a configuration's devices run at, in its order ("" for one that names none).
+std::vector<std::string> ratesIn(const std::string& configuration) {
+    static const std::regex rate("profileSampleRate=\"([0-9]*)\"");
+    std::vector<std::string> rates;
+    for (auto it = std::sregex_iterator(configuration.begin(), configuration.end(), rate); it != std::sregex_iterator();
+         ++it) {
+        rates.push_back((*it)[1].str());
+    }
+    return rates;
+}
+
+// A configuration without the identifiers each reading of the network makes anew.
+std::string withoutIdentifiers(const std::string& configuration) {
+    static const std::regex identifier("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}");
+    return std::regex_replace(configuration, identifier, "{}");
+}
+
+class SavingAfterChangesAndTheNetworkWent : public SavingAfterTheNetworkWent,
+                                            public testing::WithParamInterface<ChangesCase> {
+protected:
+    static constexpr UInt64 kKsv = 0x4C7E15F000130001ull;
+    static constexpr UInt64 kQd4 = 0x4C7E1500000D1301ull;
+
+    // Help > Preferences..., the rate chosen in its list.
+    void chooseRate(UInt32 rate) {
+        m_mainMenu->helpMenu()->actions().front()->trigger();
+        QComboBox* combo = m_mainMenu->preferences()->sampleRate;
+        const int index = combo->findText(QString::number(rate));
+        ASSERT_GE(index, 0) << rate << " is not offered";
+        emit combo->activated(index);
+        ASSERT_EQ(m_container->getSampleRate(), rate);
+    }
+    void make(Change change) {
+        const std::string setup = home() + "/Tarn/setup.tnc";
+        switch (change) {
+            case Change::Rate88k: chooseRate(88200); break;
+            case Change::Rate96k: chooseRate(96000); break;
+            case Change::JoinQD4: choose(kQd4, true); break;
+            case Change::JoinKSV: choose(kKsv, true); break;
+            case Change::DisconnectQD4: choose(kQd4, false); break;
+            case Change::DisconnectAll: m_mainMenu->connectionMenu()->disconnectAllAction()->trigger(); break;
+            case Change::SaveSetup: saveAs(setup); break;
+            case Change::LoadSetup:
+                platform::answerer::queue(platform::Answer::file(setup));
+                m_mainMenu->fileMenu()->actions().at(0)->trigger();
+                break;
+        }
+    }
+};
+
+TEST_P(SavingAfterChangesAndTheNetworkWent, WritesTheNetworkAsItLastWas) {
+    for (Change change : GetParam().steps) make(change);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    std::string whenItWent;
+    m_service->getConfiguration(whenItWent);
+    closeNetwork();
+    pump();
+
+    const std::string afterwards = home() + "/Tarn/after.tnc";
+    saveAs(afterwards);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(ratesIn(fileText(afterwards)), ratesIn(whenItWent));
+    EXPECT_TRUE(withoutIdentifiers(fileText(afterwards)) == withoutIdentifiers(whenItWent))
+        << "the file saved after the network went is not the network as it last was: " << fileText(afterwards).size()
+        << " characters against " << whenItWent.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SavingAfterChangesAndTheNetworkWent,
+    testing::Values(
+        ChangesCase{"ARateChangeWithNothingConnected", {Change::Rate96k}},
+        ChangesCase{"AJoinThenARateChange", {Change::JoinQD4, Change::Rate96k}},
+        ChangesCase{"ARateChangeThenAJoin", {Change::Rate96k, Change::JoinQD4}},
+        ChangesCase{"AJoinAndItsDisconnectionThenARateChange",
+                    {Change::JoinQD4, Change::DisconnectQD4, Change::Rate88k}},
+        ChangesCase{"TwoJoinsDisconnectAllThenARateChange",
+                    {Change::JoinQD4, Change::JoinKSV, Change::DisconnectAll, Change::Rate96k}},
+        ChangesCase{"AConfigurationLoaded",
+                    {Change::JoinQD4, Change::JoinKSV, Change::SaveSetup, Change::DisconnectAll, Change::LoadSetup}},
+        ChangesCase{"AConfigurationLoadedDisconnectAllThenARateChange",
+                    {Change::JoinQD4, Change::SaveSetup, Change::DisconnectAll, Change::LoadSetup,
+                     Change::DisconnectAll, Change::Rate96k}}),
+    [](const testing::TestParamInfo<ChangesCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(SavingAfterTheNetworkWent, WithoutAConfigurationReadBeforeItSaysTheNetworkHasNotAnswered) {
     closeNetwork();

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "ETarnException.h"
@@ -15,10 +18,21 @@
 #include "MainMenuFixture.h"
 #include "NobodysFiles.h"
 #include "Preferences.h"
+#include "ScratchVolume.h"
 #include "StEffectiveUser.h"
 
 namespace tarn_test {
 namespace {
+
+// The names in a folder (none when it is not there): a file made beside the others shows.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
 
 struct AskedDialog {
     platform::QuestionKind kind;
@@ -263,6 +277,60 @@ TEST_F(FileCommands, SavingOverAReadOnlyFileNamesItAndSaysItIsLockedOrReadOnly) 
                                                          "\n" + c.why}}))
             << c.folder;
         EXPECT_EQ(fileText(path), "old text") << c.folder;
+    }
+}
+
+// A save the file system refuses says why below the path, in the words the patchbay says it in, and leaves the disk
+// as it was: a file there keeps its text, nothing is made beside it. The full and read-only disks are small file
+// systems mounted for the test (root only; those cases skip otherwise); a file there on a read-only disk is one this
+// process may not write, as before.
+TEST_F(FileCommands, AFailedWriteSaysItsCauseAndLeavesTheDiskAsItWas) {
+    enum class Fault { FullDisk, ReadOnlyDisk, FolderGone };
+    const struct {
+        const char* name;
+        Fault fault;
+        bool fileThere;
+        const char* why;
+    } kCases[] = {
+        {"over a file on a full disk", Fault::FullDisk, true, "The disk is full."},
+        {"a new file on a full disk", Fault::FullDisk, false, "The disk is full."},
+        {"a new file on a read-only disk", Fault::ReadOnlyDisk, false, "Its folder is read-only."},
+        {"over a file on a read-only disk", Fault::ReadOnlyDisk, true, "The file is locked or read-only."},
+        {"into a folder that is gone", Fault::FolderGone, false, "Its folder no longer exists."},
+    };
+    constexpr std::size_t kVolumeBytes = 1 << 20;
+    int volumes = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScratchVolume> volume;
+        std::string folder = home() + "/Gone";
+        if (c.fault != Fault::FolderGone) {
+            volume.emplace(home() + "/Volume" + std::to_string(++volumes), kVolumeBytes);
+            if (!volume->Mounted()) {
+                std::cout << "skipped: " << volume->Why() << std::endl;
+                continue;
+            }
+            folder = volume->Folder();
+        }
+        const std::string path = folder + "/studio.tnc";
+        if (c.fileThere) std::ofstream(path) << "old text";
+        if (c.fault == Fault::FullDisk) {
+            volume->Fill();
+        } else if (c.fault == Fault::ReadOnlyDisk) {
+            ASSERT_TRUE(volume->MakeReadOnly());
+        }
+        const std::set<std::string> before = namesIn(folder);
+        closeWarnings();
+
+        choose(saveConfigItem(), path);
+
+        EXPECT_EQ(warnings(), (std::vector<Warning>{{"Save configuration failed",
+                                                     "Failed to save the configuration to file path:\n" + path +
+                                                         "\n" + c.why}}));
+        EXPECT_EQ(namesIn(folder), before);
+        if (c.fileThere) {
+            EXPECT_EQ(fileText(path), "old text");
+        }
     }
 }
 

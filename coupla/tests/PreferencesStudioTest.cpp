@@ -95,5 +95,40 @@ INSTANTIATE_TEST_SUITE_P(
                    {"44100", "48000", "88200", "96000"}}),
     [](const testing::TestParamInfo<StudioCase>& param) { return std::string(param.param.name); });
 
+// The way the README gives to another rate of a KSV: joined, it runs the two rates of its plug layout, which are all
+// the Preferences offer; Disconnect all offers every rate of the studio, and the KSV joins again at the one chosen.
+class KsvRatesOnStudio : public MenusOnStudioFixture {
+protected:
+    KsvRatesOnStudio() {
+        startStudio(fwsim::SimNetwork::defaultStudio());
+        buildMainMenu();
+    }
+    std::vector<std::string> offeredRates() {
+        m_mainMenu->helpMenu()->actions().front()->trigger();
+        std::vector<std::string> rates;
+        const QComboBox* combo = m_mainMenu->preferences()->sampleRate;
+        for (int i = 0; i < combo->count(); ++i) rates.push_back(combo->itemText(i).toStdString());
+        return rates;
+    }
+};
+
+TEST_F(KsvRatesOnStudio, TheOtherLayoutsRatesAreReachedThroughDisconnectAll) {
+    constexpr UInt64 kKsv = 0x4C7E15F000070001ull;
+    choose(kKsv, true);
+    ASSERT_TRUE(device(kKsv)->isConnected());
+    EXPECT_EQ(offeredRates(), (std::vector<std::string>{"44100", "48000"}));
+
+    m_mainMenu->connectionMenu()->disconnectAllAction()->trigger();
+    EXPECT_EQ(offeredRates(), (std::vector<std::string>{"44100", "48000", "88200", "96000"}));
+    QComboBox* combo = m_mainMenu->preferences()->sampleRate;
+    emit combo->activated(combo->findText(QStringLiteral("96000")));
+    choose(kKsv, true);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_TRUE(device(kKsv)->isConnected());
+    EXPECT_EQ(device(kKsv)->getSampleRate(), 96000u);
+    EXPECT_EQ(offeredRates(), (std::vector<std::string>{"88200", "96000"}));
+}
+
 }  // namespace
 }  // namespace tarn_test

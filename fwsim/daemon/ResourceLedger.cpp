@@ -69,6 +69,14 @@ std::vector<Transmission> sentByDevices(const Bus& bus) {
     return sent;
 }
 
+// The units the streams devices send show on each channel (0 where none runs, or it records none).
+std::array<UInt32, IsochResourceManager::kChannelCount> unitsOn(const std::vector<Transmission>& sent) {
+    std::array<UInt32, IsochResourceManager::kChannelCount> units{};
+    for (const Transmission& stream : sent)
+        if (stream.channel < IsochResourceManager::kChannelCount) units[stream.channel] += stream.units;
+    return units;
+}
+
 // The text of some channels and units for the daemon's log.
 std::string describe(UInt64 channels, UInt32 units) {
     std::string text;
@@ -81,50 +89,83 @@ std::string describe(UInt64 channels, UInt32 units) {
 
 }  // namespace
 
+SInt64 ResourceLedger::Holding::units() const {
+    SInt64 units = own;
+    for (const UInt32 held : streams) units += held;
+    return units;
+}
+
+bool ResourceLedger::Holding::holdsNothing() const {
+    return channels == 0 && own == 0 && std::all_of(streams.begin(), streams.end(), [](UInt32 u) { return u == 0; });
+}
+
 ResourceLedger::Holding& ResourceLedger::current(UInt32 holder, std::size_t controller, UInt32 generation) {
     Holding& held = m_holdings[{holder, controller}];
-    if (held.generation != generation) held = Holding{generation, 0, 0};
+    if (held.generation != generation) held = Holding{generation, 0, {}, 0};
     return held;
 }
 
-ResourceLedger::Streams& ResourceLedger::streams(std::size_t controller, UInt32 generation) {
-    Streams& seen = m_streams[controller];
-    if (seen.generation != generation) seen = Streams{generation, {}};
-    return seen;
+std::vector<ResourceLedger::Holding*> ResourceLedger::holdingsOn(std::size_t controller, UInt32 generation) {
+    std::vector<Holding*> on;
+    for (auto& [key, held] : m_holdings)
+        if (key.second == controller && held.generation == generation) on.push_back(&held);
+    return on;
 }
 
-// A stream is started, changed and stopped by writes to its device, any client's, before or after the swaps of
-// its channel and units; what it records while it runs tells whose units go with its channel. A stream that
-// records no units (a transporter clears the record while stopping it) tells nothing and changes nothing.
-void ResourceLedger::see(std::size_t controller, UInt32 generation) {
-    Streams& seen = streams(controller, generation);
-    for (const Transmission& stream : sentByDevices(m_network.controller(controller).bus()))
-        if (stream.channel < IsochResourceManager::kChannelCount && stream.units != 0)
-            seen.units[stream.channel] = stream.units;
+void ResourceLedger::takeOver(Holding& to, std::size_t controller, UInt8 channel) {
+    for (Holding* held : holdingsOn(controller, to.generation)) {
+        const UInt32 units = held->streams[channel];
+        held->streams[channel] = 0;
+        to.own += units;
+    }
+}
+
+// A stream is started, resized and stopped by writes to its device, any client's, before or after the swaps of
+// its channel and units. Units a stream shows that it did not show at the last look were set by the client whose
+// write the ledger looks after: it holds them for that stream from now on, and what other holders held for the
+// stream is its own, given back by its swaps or to be given back (a transporter that resizes a running stream
+// stops it, gives back what its device records, takes the new figure, writes it and starts the stream again).
+// A stream that stops, or records no units (a transporter clears the record while stopping it), moves nothing:
+// its holders hold their units for it until its channel is given back or they go. What devices sent when the
+// ledger first looked at a bus, before any client wrote there, is held by nobody.
+void ResourceLedger::see(UInt32 client, std::size_t controller, UInt32 generation) {
+    const ChannelUnits now = unitsOn(sentByDevices(m_network.controller(controller).bus()));
+    const auto [seen, first] = m_sent.try_emplace(controller);
+    const ChannelUnits before = seen->second;
+    seen->second = now;
+    if (first) return;
+    for (UInt8 channel = 0; channel < IsochResourceManager::kChannelCount; ++channel) {
+        if (now[channel] == 0 || now[channel] == before[channel]) continue;
+        Holding& writer = current(client, controller, generation);
+        takeOver(writer, controller, channel);
+        writer.streams[channel] = now[channel];
+        writer.own -= now[channel];
+    }
 }
 
 // What stays taken of what a departing client holds: each channel it holds that a node other than the computer
-// sends on, with the bandwidth units that node records for its stream there. Everything else goes back at once.
+// sends on, and the units it holds for the streams such nodes still send. Everything else goes back at once.
 //
 // Why: the resource manager knows no programs. A stream a device runs outlives the program that started it, and
 // the next program reads it back from the device (its channel, and the bandwidth the device records for it) and,
 // when it stops it, gives back what it found there; so exactly that must still be taken, or another program
 // could take the channel and two talkers would share it, or take the stream's bandwidth and overcommit the bus.
-// The computer's own streams end with their program (the daemon closes its user clients), so nothing sends on
-// their channels any more; a channel nothing sends on, and units no stream that stays records, would be held by
-// nobody until the next reset. What the client did last tells nothing of this: any of its threads may call the
-// kernel, or write to any device, at any moment. A channel a device sends on stays even when the client no longer
-// holds its units (it, or another program, ended while stopping the stream, its units given back already): the
-// device still talks on it, so its units are taken again. What departed clients left is the devices' holding,
+// The units of a stream are those its holders set it running with (a program that resized a running stream it
+// did not start holds the new figure, and the starter then nothing for it), not the figure the device shows at
+// the moment: a holding counts only what it holds, the rest being a live program's, who counts it. The computer's
+// own streams end with their program (the daemon closes its user clients), so nothing sends on their channels
+// any more; a channel nothing sends on, and units held for no stream that stays, would be held by nobody until
+// the next reset. What the client did last tells nothing of this: any of its threads may call the kernel, or
+// write to any device, at any moment. A stream a device sends keeps its units even when the holding no longer
+// counts them taken (it, or another program, ended while stopping the stream, its units given back already): the
+// device still talks on them, so they are taken again. What departed clients left is the devices' holding,
 // decided again by this rule whenever a client goes.
 ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std::vector<Transmission>& sent) {
-    Holding stays{held.generation, 0, 0};
+    Holding stays{held.generation, 0, {}, 0};
     for (const Transmission& stream : sent) {
         if (stream.channel >= IsochResourceManager::kChannelCount) continue;
-        const UInt64 channel = UInt64{1} << stream.channel;
-        if ((held.channels & channel) == 0) continue;
-        stays.channels |= channel;
-        stays.bandwidth += stream.units;
+        stays.channels |= held.channels & (UInt64{1} << stream.channel);
+        stays.streams[stream.channel] = held.streams[stream.channel];
     }
     return stays;
 }
@@ -132,22 +173,26 @@ ResourceLedger::Holding ResourceLedger::whatStays(const Holding& held, const std
 void ResourceLedger::noteChannels(UInt32 client, std::size_t controller, UInt32 generation, UInt64 taken,
                                   UInt64 freed) {
     Holding& held = current(client, controller, generation);
-    Streams& seen = streams(controller, generation);
-    held.channels |= taken;
+    const ChannelUnits& sent = m_sent[controller];
     for (UInt8 channel = 0; channel < IsochResourceManager::kChannelCount; ++channel) {
         const UInt64 bit = UInt64{1} << channel;
-        if ((taken & bit) != 0) seen.units[channel] = 0;  // its stream, if one runs, is its new holder's
-        if ((freed & bit) == 0) continue;
-        // A channel given back is held by nobody, whoever gives it back; one another holder held carries the units
-        // of its stream over to the client that gave it back, to give back or keep as its own.
-        for (auto& [key, other] : m_holdings) {
-            if (key.second != controller || other.generation != generation || (other.channels & bit) == 0) continue;
-            other.channels &= ~bit;
-            if (key.first == client) continue;
-            other.bandwidth -= seen.units[channel];
-            held.bandwidth += seen.units[channel];
+        if ((taken & bit) != 0) {
+            held.channels |= bit;
+            // A stream that runs on it already and that nobody holds units for in this generation (it ran on
+            // across a reset, or its channel was given back while it ran) is its new holder's.
+            const std::vector<Holding*> on = holdingsOn(controller, generation);
+            if (sent[channel] != 0 && std::none_of(on.begin(), on.end(), [channel](const Holding* other) {
+                    return other->streams[channel] != 0;
+                })) {
+                held.streams[channel] = sent[channel];
+                held.own -= sent[channel];
+            }
         }
-        seen.units[channel] = 0;
+        if ((freed & bit) == 0) continue;
+        // A channel given back is held by nobody, whoever gives it back; the units every holder held for its
+        // stream are the client's that gave it back, to give back or keep as its own.
+        for (Holding* other : holdingsOn(controller, generation)) other->channels &= ~bit;
+        takeOver(held, controller, channel);
     }
 }
 
@@ -156,6 +201,8 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
         return;
     Bus& bus = m_network.controller(controller).bus();
     const UInt32 generation = bus.generation();
+    // Any write may have started, resized or stopped a device's stream.
+    see(client, controller, generation);
     const bool resourceRegister = request.offset == kBandwidthAvailableOffset ||
                                   request.offset == kChannelsAvailableHiOffset ||
                                   request.offset == kChannelsAvailableLoOffset;
@@ -165,13 +212,11 @@ void ResourceLedger::note(UInt32 client, std::size_t controller, const Request& 
         const auto old = static_cast<UInt32>(request.expected);
         const auto now = static_cast<UInt32>(request.replacement);
         if (request.offset == kBandwidthAvailableOffset)
-            current(client, controller, generation).bandwidth += SInt64{old} - SInt64{now};
+            current(client, controller, generation).own += SInt64{old} - SInt64{now};
         else
             noteChannels(client, controller, generation, channelsOf(old & ~now, request.offset),
                          channelsOf(now & ~old, request.offset));
     }
-    // Any write may have started, changed or stopped a device's stream.
-    see(controller, generation);
 }
 
 ResourceLedger::Settled ResourceLedger::settle(std::size_t controller, const Holding& departing) {
@@ -185,14 +230,16 @@ ResourceLedger::Settled ResourceLedger::settle(std::size_t controller, const Hol
     if (!manager || local == nullptr) return {};
     // What was held in an earlier generation, the reset gave back.
     const UInt32 generation = bus.generation();
-    if (held.generation != generation) held = Holding{generation, 0, 0};
+    if (held.generation != generation) held = Holding{generation, 0, {}, 0};
     if (departing.generation == generation) {
         held.channels |= departing.channels;
-        held.bandwidth += departing.bandwidth;
+        for (UInt8 channel = 0; channel < IsochResourceManager::kChannelCount; ++channel)
+            held.streams[channel] += departing.streams[channel];
+        held.own += departing.own;
     }
     const std::vector<Transmission> sent = sentByDevices(bus);
-    const Holding stays = whatStays(held, sent);
-    const SInt64 over = held.bandwidth - stays.bandwidth;
+    Holding stays = whatStays(held, sent);
+    const SInt64 over = held.units() - stays.units();
     const NodeId to = nodeIdOf(*manager);
     const UInt64 channels = held.channels & ~stays.channels;
     Settled settled;
@@ -214,7 +261,7 @@ ResourceLedger::Settled ResourceLedger::settle(std::size_t controller, const Hol
                                         return value + settled.unitsGiven;
                                     }))
         settled.unitsGiven = 0;
-    // A kept channel's stream has its units taken again; what the bus has no longer free stays short.
+    // A kept stream has its units taken again; what the bus has no longer free stays short.
     if (over < 0 && !changeRegister(bus, local->nodeId(), to, kBandwidthAvailableOffset, generation,
                                     [over, &settled](UInt32 value) {
                                         settled.unitsTaken = static_cast<UInt32>(std::min<SInt64>(value, -over));
@@ -224,9 +271,8 @@ ResourceLedger::Settled ResourceLedger::settle(std::size_t controller, const Hol
     if (departing.generation == generation) settled.left = whatStays(departing, sent);
     // What stays is the devices' from now on, with the units the bus counts taken for it, and what could not be
     // given or taken back, decided again when the next client goes.
-    held.channels = stays.channels;
-    held.bandwidth += SInt64{settled.unitsTaken} - SInt64{settled.unitsGiven};
-    if (held.channels != 0 || held.bandwidth != 0) m_holdings[{kLeftToDevices, controller}] = held;
+    stays.own = over + SInt64{settled.unitsTaken} - SInt64{settled.unitsGiven};
+    if (!stays.holdsNothing()) m_holdings[{kLeftToDevices, controller}] = stays;
     return settled;
 }
 
@@ -253,7 +299,7 @@ std::string ResourceLedger::giveBack(UInt32 client) {
         const Settled settled = settle(controller, departing);
         add(given, describe(settled.channelsGiven, settled.unitsGiven));
         add(taken, describe(0, settled.unitsTaken));
-        add(left, describe(settled.left.channels, static_cast<UInt32>(settled.left.bandwidth)));
+        add(left, describe(settled.left.channels, static_cast<UInt32>(settled.left.units())));
     }
     std::string said = given.empty() ? "" : "gave back " + given;
     if (!taken.empty()) said += std::string(said.empty() ? "" : "; ") + "took " + taken + " back";

@@ -5,11 +5,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "HostPath.h"
 #include "fwsim/scenario/DeviceModels.h"
+#include "fwsim/scenario/JsonSyntaxFault.h"
 #include "fwsim/scenario/ModelLinkSpeeds.h"
 #include "fwsim/scenario/ModelParamsImpl.h"
 
@@ -181,8 +183,14 @@ ScenarioLoad loadScenarioText(const std::string& json, const std::string& source
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        load.error = sourceName + ": not valid JSON at offset " + std::to_string(parseError.offset) + ": " +
-                     parseError.errorString().toStdString();
+        // Told where a person finds it in the file; the reader's own words where the check finds no fault of the
+        // grammar (a text nested too deeply).
+        const std::optional<JsonSyntaxFault> fault = firstJsonSyntaxFault(json);
+        const std::string where =
+            fault ? describeFault(*fault)
+                  : describePosition(positionOf(json, static_cast<std::size_t>(parseError.offset))) + ": " +
+                        parseError.errorString().toStdString();
+        load.error = sourceName + ": not valid JSON at " + where;
         return load;
     }
     if (!document.isObject()) {

@@ -77,7 +77,8 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"controllers": [)", "bad.json: not valid JSON at offset"},
+        {R"({"controllers": [)",
+         "bad.json: not valid JSON at line 1, column 18: expected a value or ']', found the end of the file"},
         {R"([1, 2])", "bad.json: expected a JSON object at the top"},
         {R"({"controllers": []})", "bad.json: controllers: expected an array of at least one controller"},
         {R"({"controllers": [{"nodes": []}]})", "controllers[0].computer: expected an object"},
@@ -125,6 +126,55 @@ TEST(Scenario, MalformedFilesAreRefusedWithAMessageNamingTheFault) {
     }
     EXPECT_NE(loadScenarioFile("/no/such/scenario.json").error.find("/no/such/scenario.json: cannot be read"),
               std::string::npos);
+}
+
+// A file that is not JSON is told by the line and column a person finds the fault at in an editor (the column
+// counts characters: a UTF-8 sequence is one), with what was expected there and what stands there instead; a fault
+// at the end of the file is placed after its last character, where the missing part belongs.
+TEST(Scenario, ATextThatIsNotJSONIsToldByTheLineAndColumnOfItsFault) {
+    struct Case {
+        const char* name;
+        std::string json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a doubled comma",
+         "{\n  \"name\": \"Doubled comma\",\n  \"controllers\": [\n    { \"computer\": { \"guid\": \"0x1\" },,\n"
+         "      \"nodes\": [] } ]\n}\n",
+         "line 4, column 37: expected a name in double quotes, found ','"},
+        {"a bracket missing at the end",
+         "{\n  \"name\": \"Missing bracket\",\n  \"controllers\": [\n    { \"computer\": { \"guid\": \"0x1\" } } ]\n",
+         "line 4, column 40: expected ',' or '}', found the end of the file"},
+        {"a stray character on line 5",
+         "{\n  \"name\": \"Stray character\",\n  \"controllers\": [\n"
+         "    { \"computer\": { \"guid\": \"0x1\", \"speed\": 400 },\n      x \"nodes\": [] } ]\n}\n",
+         "line 5, column 7: expected a name in double quotes, found 'x'"},
+        {"characters of several bytes before the fault on its line",
+         "{\n  \"name\": \"B\xc3\xbchne \xe2\x9c\x93 Studio\" ;\n  \"controllers\": []\n}\n",
+         "line 2, column 28: expected ',' or '}', found ';'"},
+        {"a typographic quote where a name begins",
+         "{\n  \xe2\x80\x9cname\xe2\x80\x9d: \"Curly quotes\"\n}\n",
+         "line 2, column 3: expected a name in double quotes or '}', found '\xe2\x80\x9c'"},
+        {"a string not closed on its line, which ends at the next quote",
+         "{\n  \"name\": \"Open string,\n  \"controllers\": []\n}\n",
+         "line 3, column 4: expected ',' or '}', found 'controllers'"},
+        {"a string never closed", "{ \"name\": \"x",
+         "line 1, column 11: expected '\"' to end the string that begins here, found the end of the file"},
+        {"an empty file", "", "line 1, column 1: expected '{', found the end of the file"},
+        {"a byte-order mark, which an editor does not show", "\xef\xbb\xbf{ \"name\" \"x\" }",
+         "line 1, column 10: expected ':', found '\"'"},
+        {"a comma before the end of a list", "{ \"controllers\": [ 1, ] }",
+         "line 1, column 23: expected a value, found ']'"},
+        {"a misspelt word", "{ \"present\": tru }", "line 1, column 14: expected a value, found 'tru'"},
+        {"a byte that is not UTF-8 in a string", "{ \"name\": \"\xff\" }",
+         "line 1, column 12: expected text in UTF-8, found the byte 0xFF"},
+        {"lists nested deeper than the reader takes",
+         "{\"a\": " + std::string(1100, '[') + std::string(1100, ']') + "}",
+         "line 1, column 1031: too deeply nested document"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(refusal(c.json), std::string("bad.json: not valid JSON at ") + c.message) << c.name;
+    }
 }
 
 // The S200 recorder ends the chain, so no other device is reached through it at its lower speed.

@@ -255,13 +255,14 @@ TEST_F(ControllerTest, WithoutACoreOnlyTheEndPanelRemains) {
 TEST_F(ControllerTest, WithoutACoreForAStudioFileThatCouldNotBeReadTheEndPanelSaysWhy) {
     initSucceeds = false;
     startTrouble = {VelmorTarn::NetworkTroubleKind::StudioFileUnreadable,
-                    "/home/a/studio #2.json: not valid JSON at offset 0: illegal value"};
+                    "/home/a/studio #2.json: not valid JSON at line 1, column 1: expected '{', found 'x'"};
     start();
     NSPanel* panel = CTarnAlertPanel::sharedAlertPanel()->floatingPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
     EXPECT_EQ(panel->message(),
-              "The studio's file could not be read: /home/a/studio #2.json: not valid JSON at offset 0: illegal value");
+              "The studio's file could not be read: /home/a/studio #2.json: not valid JSON at line 1, column 1: "
+              "expected '{', found 'x'");
     ASSERT_EQ(platform::WindowWithTheKeyboard(), panel->window());
     QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(panel->window(), &returnKey);

@@ -14,6 +14,7 @@
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "TarnMessageBox.h"
+#include "WriteFailure.h"
 
 namespace {
 
@@ -25,26 +26,21 @@ constexpr std::size_t kMaxPath = 1024;
 namespace routa_files {
 
 OSErr WriteFailureOf(int error, OSErr otherwise) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-            return dskFulErr;
-        case EROFS:
-            return vLckdErr;
-        case EACCES:
-        case EPERM:
-            return wrPermErr;
-        case EIO:
-            return ioErr;
-        case ENOENT:
-        case ENOTDIR:
-            return dirNFErr;
-        case ENAMETOOLONG:
-        case EILSEQ:
-            return bdNamErr;
-        default:
-            return otherwise;
+    // The cause is read the one way every program reads it; each has the status its alerts are found by.
+    struct CauseStatus {
+        platform::WriteFailure failure;
+        OSErr status;
+    };
+    static constexpr CauseStatus kStatuses[] = {
+        {platform::WriteFailure::DiskFull, dskFulErr},     {platform::WriteFailure::ReadOnlyDisk, vLckdErr},
+        {platform::WriteFailure::NoPermission, wrPermErr}, {platform::WriteFailure::DiskError, ioErr},
+        {platform::WriteFailure::FolderGone, dirNFErr},    {platform::WriteFailure::NameRefused, bdNamErr},
+    };
+    const platform::WriteFailure failure = platform::WriteFailureOf(error);
+    for (const CauseStatus& cause : kStatuses) {
+        if (cause.failure == failure) return cause.status;
     }
+    return otherwise;
 }
 
 OSErr StreamFailure(std::FILE* stream) {
@@ -172,9 +168,11 @@ SInt16 MyFFile::OpenDataFork(SInt16 permission) {
 }
 
 SInt16 MyFFile::OpenDataForkForSave(SInt16 permission) {
-    FSSpec again{};
-    if (FSMakeFSSpec(mSpec.vRefNum, mSpec.parID, mSpec.name, &again) != fnfErr) return OpenDataFork(permission);
-    // Not there yet, in a folder that is: nothing is made before the commit.
+    // Asked of the record itself, which reaches the file it was made for, not of its name, which another file may
+    // have come to have.
+    FSRef ref;
+    if (FSpMakeFSRef(&mSpec, &ref) != fnfErr) return OpenDataFork(permission);
+    // Not there yet: nothing is made before the commit (a folder that is gone fails its first step, dirNFErr).
     UInt8 path[kMaxPath];
     if (const OSStatus named = TarnFSpMakePath(&mSpec, path, sizeof path); named != noErr) {
         return static_cast<OSErr>(named);

@@ -5,6 +5,7 @@
 #include "PatchbayResourceIds.h"
 #include "Script.h"
 #include "TarnResources.h"
+#include "WriteFailure.h"
 
 namespace {
 
@@ -57,12 +58,13 @@ const std::map<int, std::string>& Texts() {
              "word clock master (Device > Make Only Master) and apply again. The network was not changed."},
         {92, "The manual could not be opened: no program on this computer opens documents."},
         {93, "The file \"^0\" could not be saved: ^1 The document keeps its changes."},
-        {94, "the disk is full."},
-        {95, "its folder is read-only."},
-        {96, "its folder no longer exists."},
-        {97, "you do not have permission to write to it or to its folder."},
-        {98, "the disk reported an error while it was written."},
-        {99, "the system could not write it."},
+        // A failed write's causes, in the words every program says them in.
+        {94, platform::WriteFailureWords(platform::WriteFailure::DiskFull)},
+        {95, platform::WriteFailureWords(platform::WriteFailure::ReadOnlyDisk)},
+        {96, platform::WriteFailureWords(platform::WriteFailure::FolderGone)},
+        {97, platform::WriteFailureWords(platform::WriteFailure::NoPermission)},
+        {98, platform::WriteFailureWords(platform::WriteFailure::DiskError)},
+        {99, platform::WriteFailureWords(platform::WriteFailure::Unknown)},
         {100, "A slower device between faster devices on the FireWire chain slows these devices down. Connect it "
               "at the end of the chain, then start TarnRouta again:"},
         {101, "These devices of the file are not on the network; their boxes are shown offline:"},
@@ -73,7 +75,7 @@ const std::map<int, std::string>& Texts() {
         {106, "^0 is not on the network."},
         {107, "the network did not make it."},
         {108, "These devices on another FireWire interface are not managed; the patchbay does not show them:"},
-        {109, "the file system does not take its name: it is too long or holds a character no file name can have."},
+        {109, platform::WriteFailureWords(platform::WriteFailure::NameRefused)},
         {110, "it and the file \"^2\" of the same folder would go by one short name on this computer, so the two "
               "could not be told apart. Choose another name."},
         {111, "The change removed these connections: at its new sample rate or number of channels the device does "

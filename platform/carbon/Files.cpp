@@ -30,6 +30,11 @@ constexpr std::size_t kMaxSpecNameBytes = 63;
 constexpr UInt32 kRefMagic = 0x546E4652;  // 'TnFR': the record was made here
 constexpr UInt32 kFirstNodeID = 100;      // ids below are the Mac's fixed ones (fsRtDirID)
 constexpr char kTypeCreatorAttribute[] = "user.tarn.type-creator";
+// A record made for a file by its short name carries this mark in the last bytes of its name field, which a short
+// name (31 bytes at most) never reaches: the record reaches that file alone, never a file that comes to have the
+// short name as its very name. A record without the mark reaches the file of its very name alone.
+constexpr std::size_t kShortRecordMarkAt = sizeof(Str63) - 4;
+constexpr UInt8 kShortRecordMark[4] = {'T', 'n', 'S', 'h'};
 
 struct NodeTable {
     std::mutex mutex;
@@ -40,9 +45,6 @@ struct NodeTable {
     std::map<std::string, std::pair<OSType, OSType>> typeCreator;
     // Ids of the files whose records were given their short names: a short name reaches its file only then.
     std::set<UInt32> shortNamed;
-    // Paths of names in the form of a short record name that records were given for files still to be made: no
-    // other file's record takes such a name afterwards, since it would reach the file to be made.
-    std::set<std::string> shortFormsGiven;
 };
 
 NodeTable& nodes() {
@@ -73,12 +75,6 @@ bool shortNameGiven(UInt32 id) {
     NodeTable& t = nodes();
     std::lock_guard<std::mutex> lock(t.mutex);
     return t.shortNamed.contains(id);
-}
-
-bool shortFormGiven(const std::string& path) {
-    NodeTable& t = nodes();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    return t.shortFormsGiven.contains(path);
 }
 
 bool pathFor(UInt32 id, std::string& path) {
@@ -197,10 +193,9 @@ std::optional<std::string> pathOfShortName(const std::string& folder, const std:
     return path;
 }
 
-// The other file of the folder whose record the path's record would be, so that the two could not be told apart:
-// for a name records hold, with no file of that very name, the file whose short record name it is; for a name they
-// do not hold, the file of the very name its short record name is, or a record's file to be made of that name.
-// None when the record is the path's own.
+// The other file of the folder whose record's name the path's would be, so that a person could not tell the two
+// apart: for a name records hold, with no file of that very name, the file whose short record name it is; for a name
+// they do not hold, the file of the very name its short record name is. None when the name is the path's own.
 std::optional<std::string> recordTwin(const std::string& path) {
     const std::string folder = parentOf(path);
     const std::string name = fs::path(path).filename().string();
@@ -209,13 +204,22 @@ std::optional<std::string> recordTwin(const std::string& path) {
         return pathOfShortName(folder, name);
     }
     const std::string shortPath = join(folder, carbon_files::ShortRecordName(name, idFor(path)));
-    if (exists(shortPath) || shortFormGiven(shortPath)) return shortPath;
+    if (exists(shortPath)) return shortPath;
     return std::nullopt;
 }
 
+void markShortRecord(FSSpec& fileSpec) {
+    std::memcpy(fileSpec.name + kShortRecordMarkAt, kShortRecordMark, sizeof kShortRecordMark);
+}
+
+bool markedShortRecord(const FSSpec& fileSpec) {
+    return fileSpec.name[0] < kShortRecordMarkAt &&
+           std::memcmp(fileSpec.name + kShortRecordMarkAt, kShortRecordMark, sizeof kShortRecordMark) == 0;
+}
+
 // The FSSpec record of a path: its folder's id and its name in Mac Roman, or the short name of a name no record
-// holds (FileRecordNames.h). dupFNErr when another file's record would be the same (recordTwin). A short name
-// given reaches its file from then on; a name of that form given for a file to be made keeps it from another file.
+// holds (FileRecordNames.h), marked as made by it. dupFNErr when another file would go by the same name
+// (recordTwin). A short name given reaches its file by name from then on where no file has that very name.
 OSErr makeSpec(const std::string& path, FSSpec* fileSpec) {
     const std::string name = fs::path(path).filename().string();
     const bool holds = carbon_files::RecordHoldsName(name);
@@ -227,27 +231,28 @@ OSErr makeSpec(const std::string& path, FSSpec* fileSpec) {
     const bool ok = s != nullptr && CFStringGetPascalString(s, pascal, kMaxSpecNameBytes + 1, kCFStringEncodingMacRoman);
     if (s != nullptr) CFRelease(s);
     if (!ok) return status(bdNamErr);
-    const bool shortFormToBeMade = holds && carbon_files::IdOfShortRecordName(name) && !exists(path);
-    {
+    if (!holds) {
         NodeTable& t = nodes();
         std::lock_guard<std::mutex> lock(t.mutex);
-        if (!holds) t.shortNamed.insert(id);
-        if (shortFormToBeMade) t.shortFormsGiven.insert(normalised(path));
+        t.shortNamed.insert(id);
     }
     fileSpec->vRefNum = kFSTarnVolume;
     fileSpec->parID = static_cast<SInt32>(idFor(parentOf(path)));
     std::memcpy(fileSpec->name, pascal, sizeof fileSpec->name);
+    if (!holds) markShortRecord(*fileSpec);
     return noErr;
 }
 
-// The path a record's name names in the folder (existing or not): the file of that very name, else the file a
-// short name stands for, else the name itself.
-OSErr pathOfRecordName(const std::string& folder, const std::string& name, std::string& path) {
+// The path a name reaches in the folder (existing or not), as a record is made of it: the file of that very name,
+// else the file a short name given stands for (byShortName), else the name itself.
+OSErr pathOfRecordName(const std::string& folder, const std::string& name, std::string& path, bool& byShortName) {
     const bool plain = validName(name, true);
+    byShortName = false;
     if (plain && exists(join(folder, name))) {
         path = join(folder, name);
     } else if (std::optional<std::string> named = pathOfShortName(folder, name)) {
         path = *named;
+        byShortName = true;
     } else {
         if (!plain) return status(bdNamErr);
         path = join(folder, name);
@@ -265,12 +270,23 @@ OSErr namedPath(const FSRef* parentRef, const char* name, std::string& path) {
     return pathFits(path) ? OSErr{noErr} : status(bdNamErr);
 }
 
-// The path an FSSpec names (existing or not).
+// The path an FSSpec names (existing or not): the file its record was made for, whatever file has come to have its
+// name since. A record made by a short name reaches that name's file (paramErr when the name is no short name
+// given in its folder), any other the file of its very name.
 OSErr pathOfSpec(const FSSpec* fileSpec, std::string& path) {
     if (fileSpec == nullptr) return status(paramErr);
     std::string folder;
     if (!pathFor(static_cast<UInt32>(fileSpec->parID), folder)) return status(dirNFErr);
-    return pathOfRecordName(folder, utf8FromMacRoman(fileSpec->name), path);
+    const std::string name = utf8FromMacRoman(fileSpec->name);
+    if (markedShortRecord(*fileSpec)) {
+        const std::optional<std::string> named = pathOfShortName(folder, name);
+        if (!named) return status(paramErr);
+        path = *named;
+    } else {
+        if (!validName(name, true)) return status(bdNamErr);
+        path = join(folder, name);
+    }
+    return pathFits(path) ? OSErr{noErr} : status(bdNamErr);
 }
 
 // The path of a child of a folder FSRef.
@@ -344,11 +360,13 @@ OSErr FSMakeFSSpec(FSVolumeRefNum, SInt32 dirID, ConstStr255Param fileName, FSSp
     if (!pathFor(static_cast<UInt32>(dirID), folder) || !isFolder(folder)) return status(dirNFErr);
     if (fileName[0] > kMaxSpecNameBytes) return status(bdNamErr);
     std::string path;
-    if (OSErr err = pathOfRecordName(folder, utf8FromMacRoman(fileName), path); err != noErr) return err;
+    bool byShortName = false;
+    if (OSErr err = pathOfRecordName(folder, utf8FromMacRoman(fileName), path, byShortName); err != noErr) return err;
     fileSpec->vRefNum = kFSTarnVolume;
     fileSpec->parID = dirID;
     std::memset(fileSpec->name, 0, sizeof fileSpec->name);
     std::memcpy(fileSpec->name, fileName, static_cast<std::size_t>(fileName[0]) + 1);
+    if (byShortName) markShortRecord(*fileSpec);
     return exists(path) ? OSErr{noErr} : status(fnfErr);
 }
 

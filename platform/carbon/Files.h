@@ -1,8 +1,11 @@
 // File Manager stand-in over POSIX files. An FSSpec (70 bytes) names a file by its folder's directory id and a
 // Mac Roman name of at most 63 bytes; a file whose name no record holds (longer, or with characters Mac Roman
 // lacks) is named in records by a short name that stands for it alone, as the Mac's File Manager names it
-// ("Studio Rack Of The Left#7B.tnc", FileRecordNames.h), and every call taking a record finds the file by it. An
-// FSRef (80 bytes) names an object that exists. Both are opaque records
+// ("Studio Rack Of The Left#7B.tnc", FileRecordNames.h), and every call taking a record finds the file by it. A
+// record reaches the file it was made for whatever happens to the folder afterwards: one made by a short name
+// carries a mark past the name (in bytes of the name field the name never reaches), so it never reaches a file that
+// comes to have that short name as its very name, and one made by a very name never reaches a file a short name
+// stands for. An FSRef (80 bytes) names an object that exists. Both are opaque records
 // whose ids index one process-wide table of host paths, so they stay valid while the process runs and can be
 // copied byte for byte. Paths are paths on this host (HOME, temporary folders, what a person chose); a name that
 // would make a path of 1024 bytes or more (the Mac's limit) is refused with bdNamErr.
@@ -91,13 +94,13 @@ struct FSCatalogInfo {
 // fnfErr when only its folder does (the record is filled), dirNFErr without the folder, bdNamErr for a name that
 // is empty, longer than 63 bytes, holds ':' or '/', is "." or "..", or makes too long a path. A name names the file
 // of that very name first; a record's short name names the file it stands for when no file has that very name and
-// a record was given that short name.
+// a record was given that short name (the record made is then that file's, as the catalog gives it).
 OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* fileSpec);
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                          TextEncoding textEncodingHint, FSRef* newRef);
 // Any of the outputs may be null. dupFNErr when the FSSpec is asked of a file whose short record name is the very
-// name of another file of its folder, or a name a record was given for one to be made (the record would reach it).
+// name of another file of its folder (the two would go by one name).
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
                        HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
 // Sets the lock (kFSCatInfoNodeFlags), the access mode (kFSCatInfoPermissions) and type and creator
@@ -123,7 +126,8 @@ OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
 // Stand-in extension: the POSIX path an FSSpec names, NUL-terminated, whether its file exists or not (an FSSpec
 // can name a file still to be made, which no FSRef can, and the Mac has no call for that path). dirNFErr when its
-// folder is unknown, bdNamErr for a name no file can have, paramErr when it does not fit maxPathSize bytes.
+// folder is unknown, bdNamErr for a name no file can have, paramErr when it does not fit maxPathSize bytes (or for
+// a record marked as made by a short name that no file of its folder was given).
 OSStatus TarnFSpMakePath(const FSSpec* fileSpec, UInt8* path, UInt32 maxPathSize);
 // Stand-in extension: FSMakeFSSpec for a name in UTF-8 in a folder an FSRef names, so that a file still to be made
 // can be named by any name the file system takes (the Mac makes such a file first, through its FSRef and the

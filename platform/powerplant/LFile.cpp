@@ -27,8 +27,10 @@ LFile::~LFile() {
 }
 
 bool LFile::UsesSpecifier(const FSSpec& fileSpec) const {
+    // The whole name field: a record made by a file's short name is marked past the name, and is not the record of
+    // a file that has that short name as its very name.
     return fileSpec.vRefNum == mSpec.vRefNum && fileSpec.parID == mSpec.parID &&
-           std::memcmp(fileSpec.name, mSpec.name, static_cast<std::size_t>(mSpec.name[0]) + 1) == 0;
+           std::memcmp(fileSpec.name, mSpec.name, sizeof mSpec.name) == 0;
 }
 
 SInt16 LFile::OpenDataFork(SInt16 permission) {

@@ -15,6 +15,7 @@
 #include "DaemonTestSupport.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
+#include "fwsim/devices/ksv/KsvModel.h"
 #include "fwsim/devices/ksv/KsvRegisterMap.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
@@ -76,10 +77,13 @@ void startOutput(SimClient& client) {
     writeKsv(client, ksv::kIspStart, kAttribute | 1);
 }
 
+// The bandwidth units the output port records for its stream.
+UInt32 recordedUnits(SimClient& client) { return readKsv(client, ksv::kIspBandwidth) & ksv::kIspBandwidthBits; }
+
 // And stops it again as its transporter does: the bandwidth recorded in the port given back, the port's record of
 // it cleared, the port stopped; then the channel given back.
 void stopOutput(SimClient& client) {
-    ASSERT_EQ(releaseBandwidth(client, kUnits), kIOReturnSuccess);
+    ASSERT_EQ(releaseBandwidth(client, recordedUnits(client)), kIOReturnSuccess);
     writeKsv(client, ksv::kIspBandwidth, 0);
     writeKsv(client, ksv::kIspStart, kAttribute);
     ASSERT_EQ(releaseChannel(client, kChannel), kIOReturnSuccess);
@@ -418,11 +422,17 @@ enum class Act {
     Take,                // takes `units` of its own
     TakeOwnChannel,      // takes channel 10 for a stream of the computer's own
     Start,               // takes channel 9 and 320 units and starts the KSV's output on them
-    Stop,                // stops the output as a transporter does: its units, then the port, then its channel
-    StopChannelFirst,    // stops the port, gives back its channel, then its units
+    Stop,                // stops the output as a transporter does: the units its port records, then the port, then
+                         // its channel
+    StopChannelFirst,    // stops the port, gives back its channel, then the units the port records
+    Resize,              // changes the running output's units to `units`, keeping its channel, as the KSV's
+                         // transporter does: stops the port, gives back what it records, takes the new figure,
+                         // writes it and starts the port
     GiveBackUnitsAndGo,  // gives back the output's 320 units while the port still runs, and ends at once
+    GiveBackUnits,       // gives back the units the running port records, which it never took, and stays
     Go,                  // ends (closes its socket)
     Reset,               // resets the bus
+    DeviceStops,         // the KSV stops the output on its own (no program writes to it)
 };
 
 struct Step {
@@ -438,42 +448,77 @@ struct Order {
 
 void PrintTo(const Order& order, std::ostream* out) { *out << order.name; }
 
-// What the row says the bus holds: what the live programs hold of their own and whether the KSV's output runs on
-// resources taken in this generation.
+// Who holds the KSV output's channel, or the units it streams on.
+constexpr char kNobody = 0;
+constexpr char kDevices = '*';  // programs that went left them to the device that streams on them
+
+// What the row says the bus holds: what the live programs hold, of their own and of the KSV's output, and what
+// departed programs left to the KSV while it streams on it; and what it reads beside that.
 struct World {
-    std::map<char, UInt32> units;
-    std::map<char, UInt32> channels;  // CHANNELS_AVAILABLE_HI bits
+    std::map<char, UInt32> units;     // of their own
+    std::map<char, UInt32> channels;  // of their own (CHANNELS_AVAILABLE_HI bits)
+    // Units a live program gave back that it never held: the resource manager cannot refuse the swap, so the bus
+    // reads them free beside what is true until that program goes.
+    std::map<char, UInt32> givenBack;
     bool streams = false;
-    bool streamsThisGeneration = false;
+    UInt32 streamUnits = 0;  // what the port records
+    char channelHolder = kNobody;
+    char unitsHolder = kNobody;  // the program that set the output running with its units, or the devices
 
     void apply(const Step& step) {
+        const char p = step.program;
         switch (step.act) {
-            case Act::Take: units[step.program] += step.units; break;
-            case Act::TakeOwnChannel: channels[step.program] |= channelMask(kOwnChannel); break;
-            case Act::Start: streams = streamsThisGeneration = true; break;
+            case Act::Take: units[p] += step.units; break;
+            case Act::TakeOwnChannel: channels[p] |= channelMask(kOwnChannel); break;
+            case Act::Start:
+                streams = true;
+                streamUnits = kUnits;
+                channelHolder = unitsHolder = p;
+                break;
+            case Act::Resize:
             case Act::Stop:
-            case Act::StopChannelFirst: streams = streamsThisGeneration = false; break;
+            case Act::StopChannelFirst:
+                // What the port records goes back, whoever held it (nobody, across a reset).
+                if (unitsHolder == kNobody) givenBack[p] += streamUnits;
+                if (step.act == Act::Resize) {
+                    streamUnits = step.units;
+                    unitsHolder = p;
+                    break;
+                }
+                streams = false;
+                channelHolder = unitsHolder = kNobody;
+                break;
+            case Act::GiveBackUnits: givenBack[p] += streamUnits; break;
             case Act::GiveBackUnitsAndGo:
             case Act::Go:
-                units.erase(step.program);
-                channels.erase(step.program);
+                units.erase(p);
+                channels.erase(p);
+                givenBack.erase(p);
+                // What it held of the output stays while the KSV streams on it; what it left earlier is decided
+                // again.
+                for (char* holder : {&channelHolder, &unitsHolder})
+                    if (*holder == p || *holder == kDevices) *holder = streams ? kDevices : kNobody;
                 break;
             case Act::Reset:
                 units.clear();
                 channels.clear();
-                streamsThisGeneration = false;  // the port still runs, on resources nobody holds now
+                givenBack.clear();
+                channelHolder = unitsHolder = kNobody;  // the port still runs, on resources nobody holds now
                 break;
+            case Act::DeviceStops: streams = false; break;
         }
     }
-    // IEEE 1394: 4915 units free after a reset, less the other bus client's, the live programs' own and those of
-    // the stream a device sends on.
+    // IEEE 1394: 4915 units free after a reset, less the other bus client's, the live programs' own and those
+    // held for the stream a device sends on; beside that, what live programs gave back that they never held.
     UInt32 bandwidthAvailable() const {
-        UInt32 taken = kOtherClientsUnits + (streamsThisGeneration ? kUnits : 0);
+        UInt32 taken = kOtherClientsUnits + (unitsHolder != kNobody ? streamUnits : 0);
         for (const auto& [program, held] : units) taken += held;
-        return 4915 - taken;
+        UInt32 over = 0;
+        for (const auto& [program, given] : givenBack) over += given;
+        return 4915 - taken + over;
     }
     UInt32 channelsAvailableHi() const {
-        UInt32 taken = channelMask(kOtherClientsChannel) | (streamsThisGeneration ? channelMask(kChannel) : 0);
+        UInt32 taken = channelMask(kOtherClientsChannel) | (channelHolder != kNobody ? channelMask(kChannel) : 0);
         for (const auto& [program, held] : channels) taken |= held;
         return ~taken;
     }
@@ -489,25 +534,47 @@ void act(SimClient& program, const Step& step) {
             startOutput(program);
             break;
         case Act::Stop: stopOutput(program); break;
-        case Act::StopChannelFirst:
+        case Act::StopChannelFirst: {
+            const UInt32 recorded = recordedUnits(program);
             writeKsv(program, ksv::kIspStart, kAttribute);
             ASSERT_EQ(releaseChannel(program, kChannel), kIOReturnSuccess);
-            ASSERT_EQ(releaseBandwidth(program, kUnits), kIOReturnSuccess);
+            ASSERT_EQ(releaseBandwidth(program, recorded), kIOReturnSuccess);
+            break;
+        }
+        case Act::Resize:
+            writeKsv(program, ksv::kIspStart, kAttribute);
+            ASSERT_EQ(releaseBandwidth(program, recordedUnits(program)), kIOReturnSuccess);
+            ASSERT_EQ(allocateBandwidth(program, step.units), kIOReturnSuccess);
+            writeKsv(program, ksv::kIspBandwidth, step.units);
+            writeKsv(program, ksv::kIspStart, kAttribute | 1);
             break;
         case Act::GiveBackUnitsAndGo: ASSERT_EQ(releaseBandwidth(program, kUnits), kIOReturnSuccess); break;
+        case Act::GiveBackUnits: ASSERT_EQ(releaseBandwidth(program, recordedUnits(program)), kIOReturnSuccess); break;
         case Act::Go: break;
         case Act::Reset: program.resetBus(); break;
+        case Act::DeviceStops: break;
     }
 }
 
 class ClientResourcesInOrder : public ClientResources, public testing::WithParamInterface<Order> {
 protected:
     ClientResourcesInOrder() : ClientResources(kKsvBesideAnotherBusClient) {}
+
+    // The KSV's output port stops as its firmware would stop it, with no transaction.
+    void stopTheOutputOnItsOwn() {
+        std::lock_guard<std::recursive_mutex> lock(m_network->mutex());
+        for (Node* node : m_network->controller(0).bus().nodes())
+            if (node->model() != nullptr && node->model()->kind() == "ksv")
+                static_cast<KsvModel*>(node->model())
+                    ->setQuadlet(ksv::kSpaces[ksv::kCoreSpace].offset + ksv::ispRegister(kOutputPort, ksv::kIspRunning),
+                                 0);
+    }
 };
 
 // After every step the bus counts exactly what the other bus client holds, what the live programs hold of their
-// own and what the KSV's output runs on: whoever started the stream, whoever stopped it, in whichever order the
-// channel and the units went back and whoever went when.
+// own and what the KSV's output runs on: whoever started the stream, whoever resized or stopped it, in whichever
+// order the channel and the units went back and whoever went when. Units a live program gave back that it never
+// held read free beside that until it goes.
 TEST_P(ClientResourcesInOrder, TheBusCountsWhatLiveProgramsHoldAndDevicesStreamOn) {
     SimClient looker(m_socket, "looker");
     std::map<char, std::optional<SimClient>> programs;
@@ -515,11 +582,15 @@ TEST_P(ClientResourcesInOrder, TheBusCountsWhatLiveProgramsHoldAndDevicesStreamO
     int number = 0;
     for (const Step& step : GetParam().steps) {
         const std::string where = "after step " + std::to_string(++number) + " of " + step.program;
-        std::optional<SimClient>& program = programs[step.program];
-        if (!program && step.act != Act::Reset) program.emplace(m_socket, std::string(1, step.program));
-        act(step.act == Act::Reset ? looker : *program, step);
-        if (testing::Test::HasFatalFailure()) return;
-        if (step.act == Act::Go || step.act == Act::GiveBackUnitsAndGo) program.reset();
+        if (step.act == Act::DeviceStops) {
+            stopTheOutputOnItsOwn();
+        } else {
+            std::optional<SimClient>& program = programs[step.program];
+            if (!program && step.act != Act::Reset) program.emplace(m_socket, std::string(1, step.program));
+            act(step.act == Act::Reset ? looker : *program, step);
+            if (testing::Test::HasFatalFailure()) return;
+            if (step.act == Act::Go || step.act == Act::GiveBackUnitsAndGo) program.reset();
+        }
         world.apply(step);
         // Asked after a program went: the server serves hang-ups first.
         ASSERT_EQ(readKsv(looker, ksv::kIspRunning) & 1, world.streams ? 1u : 0u) << "the row does not do as it says";
@@ -578,7 +649,73 @@ INSTANTIATE_TEST_SUITE_P(
         // program starts it again in the new one.
         Order{"AResetBetween",
               {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Take, 500}, {'R', Act::Reset}, {'C', Act::Take, 200},
-               {'B', Act::Go}, {'D', Act::Start}, {'D', Act::Go}, {'C', Act::StopChannelFirst}, {'C', Act::Go}}}),
+               {'B', Act::Go}, {'D', Act::Start}, {'D', Act::Go}, {'C', Act::StopChannelFirst}, {'C', Act::Go}}},
+        // A program resizes a running stream another left, keeping its channel; a bystander that took nothing
+        // comes and goes, and the stream keeps the units it now runs on, no more and no fewer; a later program
+        // stops it and the bus is whole again.
+        Order{"AKeptStreamResizedUpByAnother",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Resize, 640}, {'C', Act::Go}, {'B', Act::Go},
+               {'D', Act::Stop}, {'D', Act::Go}}},
+        Order{"AKeptStreamResizedDownByAnother",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Resize, 160}, {'C', Act::Go}, {'B', Act::Go},
+               {'D', Act::Stop}, {'D', Act::Go}}},
+        // The resizer goes before the bystander.
+        Order{"AKeptStreamResizedByAnotherThatGoesFirst",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Resize, 640}, {'B', Act::Go}, {'C', Act::Go},
+               {'D', Act::StopChannelFirst}, {'D', Act::Go}}},
+        Order{"AKeptStreamResizedDownByAnotherThatGoesFirst",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Resize, 160}, {'B', Act::Go}, {'C', Act::Go},
+               {'D', Act::Stop}, {'D', Act::Go}}},
+        // The starter resizes its own stream.
+        Order{"ResizedUpByTheStarter",
+              {{'A', Act::Start}, {'A', Act::Resize, 640}, {'C', Act::Go}, {'A', Act::Go}, {'D', Act::Go},
+               {'E', Act::Stop}, {'E', Act::Go}}},
+        Order{"ResizedDownByTheStarter",
+              {{'A', Act::Start}, {'A', Act::Resize, 160}, {'C', Act::Go}, {'A', Act::Go}, {'D', Act::Go},
+               {'E', Act::Stop}, {'E', Act::Go}}},
+        // Another resizes the stream of a starter still there; either goes first.
+        Order{"ALiveProgramsStreamResizedByAnotherThatGoesFirst",
+              {{'A', Act::Start}, {'B', Act::Resize, 640}, {'C', Act::Go}, {'B', Act::Go}, {'D', Act::Go},
+               {'A', Act::Go}, {'E', Act::Go}, {'F', Act::Stop}, {'F', Act::Go}}},
+        Order{"ALiveProgramsStreamResizedDownByAnotherThatGoesLast",
+              {{'A', Act::Start}, {'B', Act::Resize, 160}, {'C', Act::Go}, {'A', Act::Go}, {'D', Act::Go},
+               {'B', Act::Go}, {'E', Act::Go}, {'F', Act::Stop}, {'F', Act::Go}}},
+        // The starter, still there, stops the stream another resized: it gives back what the port records.
+        Order{"ResizedByAnotherStoppedByTheStarter",
+              {{'A', Act::Start}, {'B', Act::Take, 500}, {'B', Act::Resize, 640}, {'A', Act::Stop}, {'C', Act::Go},
+               {'B', Act::Go}, {'A', Act::Go}}},
+        // A third program stops the stream another resized, while the resizer is still there.
+        Order{"AKeptStreamResizedByAnotherStoppedByAThird",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Resize, 640}, {'C', Act::StopChannelFirst},
+               {'C', Act::Go}, {'B', Act::Go}}},
+        // Resized twice, by two programs.
+        Order{"AKeptStreamResizedByTwoPrograms",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Resize, 640}, {'C', Act::Resize, 160}, {'D', Act::Go},
+               {'B', Act::Go}, {'E', Act::Go}, {'C', Act::Go}, {'F', Act::Stop}, {'F', Act::Go}}},
+        // The device stops the stream after it was resized: what a live program holds for it stays that
+        // program's until it goes; what departed programs left goes back when the next program goes.
+        Order{"AResizedStreamTheDeviceStopsWhileTheResizerIsThere",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Resize, 640}, {'K', Act::DeviceStops}, {'C', Act::Go},
+               {'B', Act::Go}}},
+        Order{"AResizedStreamTheDeviceStopsAfterTheResizerWent",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Resize, 160}, {'B', Act::Go}, {'K', Act::DeviceStops},
+               {'C', Act::Go}}},
+        Order{"AStreamResizedByTheStarterThatTheDeviceStops",
+              {{'A', Act::Start}, {'A', Act::Resize, 640}, {'K', Act::DeviceStops}, {'C', Act::Go}, {'A', Act::Go}}},
+        // Resized in a generation where nobody took its resources: the resizer gave back units it never held, and
+        // took those the stream runs on from then on.
+        Order{"AStreamRunningAcrossAResetResizedByAnother",
+              {{'A', Act::Start}, {'A', Act::Go}, {'R', Act::Reset}, {'B', Act::Resize, 640}, {'C', Act::Go},
+               {'B', Act::Go}, {'D', Act::StopChannelFirst}, {'D', Act::Go}}},
+        // A program gives back the units of a stream another started, which it never took, and stays: the bus
+        // reads them free beside what is true, also once the stream's holder stopped it and gave them back too,
+        // until that program goes; then the daemon takes them back.
+        Order{"StreamUnitsGivenBackByALiveProgramThatNeverTookThem",
+              {{'A', Act::Start}, {'B', Act::Take, 500}, {'O', Act::GiveBackUnits}, {'A', Act::Stop},
+               {'C', Act::Go}, {'O', Act::Go}, {'A', Act::Go}, {'B', Act::Go}}},
+        Order{"AKeptStreamsUnitsGivenBackByALiveProgramThatNeverTookThem",
+              {{'A', Act::Start}, {'A', Act::Go}, {'O', Act::GiveBackUnits}, {'C', Act::Go}, {'O', Act::Go},
+               {'D', Act::Stop}, {'D', Act::Go}}}),
     [](const testing::TestParamInfo<Order>& param) { return std::string(param.param.name); });
 
 }  // namespace

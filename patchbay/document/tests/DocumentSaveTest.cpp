@@ -280,6 +280,35 @@ TEST_F(DocumentFiles, ASaveAsUnderAnotherFilesShortRecordNameNeverWritesThatFile
     }
 }
 
+// A document opened from a file whose name no record holds keeps the record the File Manager gave it ("Song
+// #<id>.tnc", a short name). Another program then writes a file of that very name: File > Save still rewrites the
+// document's own file, and the other file keeps its bytes.
+TEST_F(DocumentFiles, SavingADocumentOfALongNameNeverWritesAFileThatAppearsUnderItsShortName) {
+    const std::string longName = "Song \xe2\x9c\x93 final mix.tnc";
+    const std::string longPath = home() + "/" + longName;
+    CRoutaDoc* untitled = Open();
+    untitled->SetModified(true);
+    SaveAs(*untitled, longName);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    FSSpec fileSpec = SpecOf(longPath);
+    CRoutaDoc* document = Open(&fileSpec);
+    ASSERT_TRUE(document->IsSpecified());
+    const std::string shortPath =
+        home() + "/" + std::string(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
+    ASSERT_NE(shortPath, longPath);
+    std::ofstream(shortPath) << "another program's file";
+    std::ofstream(longPath) << "changed behind our back";
+
+    document->SetModified(true);
+    platform::answerer::reset();
+    document->ObeyCommand(cmd_Save, nullptr);
+
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_TRUE(fileText(shortPath) == "another program's file") << "the other program's file was written";
+    EXPECT_NE(fileText(longPath).find("</TarnConfiguration>"), std::string::npos);
+    EXPECT_FALSE(document->IsModified());
+}
+
 TEST_F(DocumentFiles, ReplacingAFileMakesItAnew) {
     std::ofstream(home() + "/Studio.tnc") << std::string(100000, 'x');
     CRoutaDoc* document = Open();

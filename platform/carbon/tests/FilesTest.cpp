@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,19 +249,29 @@ TEST_F(FileManager, AFileWhoseNameNoRecordHoldsIsNamedByAShortNameStandingForIt)
 }
 
 // A name reaches the file of that very name first; a short record name reaches its long file only when no file has
-// that name and a record was given that short name. Two files whose records would be the same cannot both have
-// one: the name asked second is refused (dupFNErr) and the other file is named. Each order on a folder holding
+// that name and a record was given that short name. Two files that would go by one name cannot both have a record
+// made: the name asked second is refused (dupFNErr) and the other file is named. A record once made reaches the file
+// it was made for, whatever comes to have its name later: the long file's record never reaches a file that appears
+// under its short name, nor a record of the short name's very name the long file. Each order on a folder holding
 // "Song ✓ final mix.tnc", whose short record name is "Song #<id>.tnc" (the name's plain characters up to the first
-// a record lacks, "#", its id in hexadecimal, its extension).
-TEST_F(FileManager, ANameReachesOnlyTheFileOfThatNameAndATwinOfAShortNameIsRefused) {
+// a record lacks, "#", its id in hexadecimal, its extension), asserting which file's bytes each order leaves.
+TEST_F(FileManager, ARecordReachesOnlyTheFileItWasMadeForInEveryOrder) {
     const std::string longName = "Song \xe2\x9c\x93 final mix.tnc";
+    const std::string renamedName = "Song final mix.tnc";
     enum class Do {
         GiveTheLongFileItsRecord,  // the catalog's record of the long file, as an open dialog gets it
         TypeTheShortName,          // the save sheet's record of the short name typed
         TypeTheLongName,           // the save sheet's record of the long name typed
-        MakeTheShortNamedFile,     // another program makes a file of the short name's very name
-        SaveThroughTheTypedRecord,  // the save: the record reopened, its path written
+        MakeTheShortNamedFile,     // another program makes a file of the short name's very name ("other")
+        DeleteTheShortNamedFile,   // another program deletes it
+        MakeTheLongFile,           // another program makes the long file ("long")
+        RenameTheLongFile,         // another program renames it (to a name records hold)
+        DeleteTheLongFile,         // another program deletes it
+        SaveThroughTheTypedRecord,  // the save: whether the record's file is there, then its path written ("saved")
         DeleteThroughTheTypedRecord,
+        ReachThroughTheLongFilesRecord,  // its FSRef, which must name the long file's path
+        SaveThroughTheLongFilesRecord,   // the long file's document saved in place ("saved long")
+        DeleteThroughTheLongFilesRecord,
     };
     struct Step {
         Do what;
@@ -269,28 +280,69 @@ TEST_F(FileManager, ANameReachesOnlyTheFileOfThatNameAndATwinOfAShortNameIsRefus
     struct Case {
         const char* name;
         std::vector<Step> steps;
-        bool sharedWithTheOther;   // the refusal names the other file: the long file, or the short-named one
-        const char* shortNamedFile;  // what the file of the short name's very name holds at the end; null: none
+        bool sharedWithTheOther;     // the refusal names the other file: the long file, or the short-named one
+        const char* longFile;        // what each file holds at the end; null: none
+        const char* shortNamedFile;
+        const char* renamedFile;
     };
     const Case cases[] = {
         {"the long file's record, then its short name typed",
-         {{Do::GiveTheLongFileItsRecord, noErr}, {Do::TypeTheShortName, dupFNErr}}, true, nullptr},
+         {{Do::GiveTheLongFileItsRecord, noErr}, {Do::TypeTheShortName, dupFNErr}}, true, "long", nullptr, nullptr},
         {"the short name typed, then saved",
-         {{Do::TypeTheShortName, fnfErr}, {Do::SaveThroughTheTypedRecord, fnfErr}}, false, "saved"},
-        {"the short name typed, the long file's record asked, then saved",
-         {{Do::TypeTheShortName, fnfErr}, {Do::GiveTheLongFileItsRecord, dupFNErr},
-          {Do::SaveThroughTheTypedRecord, fnfErr}},
-         false, "saved"},
+         {{Do::TypeTheShortName, fnfErr}, {Do::SaveThroughTheTypedRecord, fnfErr}}, false, "long", "saved", nullptr},
+        {"the short name typed and not saved, the long file's record given, then both saved",
+         {{Do::TypeTheShortName, fnfErr}, {Do::GiveTheLongFileItsRecord, noErr},
+          {Do::SaveThroughTheTypedRecord, fnfErr}, {Do::SaveThroughTheLongFilesRecord, noErr}},
+         false, "saved long", "saved", nullptr},
+        {"the short name typed and not saved, then the long file made and given its record and saved",
+         {{Do::DeleteTheLongFile, noErr}, {Do::TypeTheShortName, fnfErr}, {Do::MakeTheLongFile, noErr},
+          {Do::GiveTheLongFileItsRecord, noErr}, {Do::SaveThroughTheLongFilesRecord, noErr}},
+         false, "saved long", nullptr, nullptr},
         {"a file of the short name's very name, then the name typed and saved",
          {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheShortName, noErr}, {Do::SaveThroughTheTypedRecord, noErr}},
-         false, "saved"},
+         false, "long", "saved", nullptr},
         {"a file of the short name's very name, then the name typed and deleted",
          {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheShortName, noErr}, {Do::DeleteThroughTheTypedRecord, noErr}},
-         false, nullptr},
+         false, "long", nullptr, nullptr},
         {"a file of the short name's very name, then the long file's record asked",
-         {{Do::MakeTheShortNamedFile, noErr}, {Do::GiveTheLongFileItsRecord, dupFNErr}}, false, "other"},
+         {{Do::MakeTheShortNamedFile, noErr}, {Do::GiveTheLongFileItsRecord, dupFNErr}}, false, "long", "other",
+         nullptr},
         {"a file of the short name's very name, then the long name typed",
-         {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheLongName, dupFNErr}}, true, "other"},
+         {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheLongName, dupFNErr}}, true, "long", "other", nullptr},
+        {"the long file's record, then a file of its short name's very name, then the record used and saved",
+         {{Do::GiveTheLongFileItsRecord, noErr}, {Do::MakeTheShortNamedFile, noErr},
+          {Do::ReachThroughTheLongFilesRecord, noErr}, {Do::SaveThroughTheLongFilesRecord, noErr}},
+         false, "saved long", "other", nullptr},
+        {"the long file's record, then a file of its short name's very name, then the record deleted",
+         {{Do::GiveTheLongFileItsRecord, noErr}, {Do::MakeTheShortNamedFile, noErr},
+          {Do::DeleteThroughTheLongFilesRecord, noErr}},
+         false, nullptr, "other", nullptr},
+        {"the long file's record, the long file renamed, a file of its short name's very name, the record saved",
+         {{Do::GiveTheLongFileItsRecord, noErr}, {Do::RenameTheLongFile, noErr}, {Do::MakeTheShortNamedFile, noErr},
+          {Do::ReachThroughTheLongFilesRecord, fnfErr}, {Do::SaveThroughTheLongFilesRecord, noErr}},
+         false, "saved long", "other", "long"},
+        {"the long file's record, the long file deleted, a file of its short name's very name, the record deleted",
+         {{Do::GiveTheLongFileItsRecord, noErr}, {Do::DeleteTheLongFile, noErr}, {Do::MakeTheShortNamedFile, noErr},
+          {Do::DeleteThroughTheLongFilesRecord, fnfErr}},
+         false, nullptr, "other", nullptr},
+        {"a file of the short name's very name given its record and deleted, the long file's record, then saved",
+         {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheShortName, noErr}, {Do::DeleteTheShortNamedFile, noErr},
+          {Do::GiveTheLongFileItsRecord, noErr}, {Do::SaveThroughTheTypedRecord, fnfErr}},
+         false, "long", "saved", nullptr},
+        {"a file of the short name's very name given its record and deleted, the long file's record, then deleted",
+         {{Do::MakeTheShortNamedFile, noErr}, {Do::TypeTheShortName, noErr}, {Do::DeleteTheShortNamedFile, noErr},
+          {Do::GiveTheLongFileItsRecord, noErr}, {Do::DeleteThroughTheTypedRecord, fnfErr}},
+         false, "long", nullptr, nullptr},
+    };
+    const auto textOf = [](const std::string& path) -> std::optional<std::string> {
+        std::ifstream file(path);
+        if (!file) return std::nullopt;
+        std::string text;
+        std::getline(file, text);
+        return text;
+    };
+    const auto expectedText = [](const char* text) {
+        return text == nullptr ? std::nullopt : std::optional<std::string>(text);
     };
     int folders = 0;
     for (const Case& c : cases) {
@@ -298,6 +350,7 @@ TEST_F(FileManager, ANameReachesOnlyTheFileOfThatNameAndATwinOfAShortNameIsRefus
         FSRef folder{};
         ASSERT_EQ(makeFolder(m_homeRef, "Songs " + std::to_string(++folders), &folder), noErr);
         const std::string longPath = pathOf(folder) + "/" + longName;
+        const std::string renamedPath = pathOf(folder) + "/" + renamedName;
         std::ofstream(longPath) << "long";
         FSRef longRef{};
         ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(longPath.c_str()), &longRef, nullptr), noErr);
@@ -309,13 +362,16 @@ TEST_F(FileManager, ANameReachesOnlyTheFileOfThatNameAndATwinOfAShortNameIsRefus
         const std::string shortPath = pathOf(folder) + "/" + shortName;
 
         FSSpec typed{};
+        FSSpec longRecord{};
         std::string sharedWith = "(not asked)";
         for (const Step& step : c.steps) {
-            FSSpec record{};
+            FSRef ref{};
             UInt8 buffer[1024];
             switch (step.what) {
             case Do::GiveTheLongFileItsRecord:
-                EXPECT_EQ(FSGetCatalogInfo(&longRef, kFSCatInfoNone, nullptr, nullptr, &record, nullptr), step.expected);
+                ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(longPath.c_str()), &longRef, nullptr), noErr);
+                EXPECT_EQ(FSGetCatalogInfo(&longRef, kFSCatInfoNone, nullptr, nullptr, &longRecord, nullptr),
+                          step.expected);
                 break;
             case Do::TypeTheShortName:
             case Do::TypeTheLongName: {
@@ -331,10 +387,21 @@ TEST_F(FileManager, ANameReachesOnlyTheFileOfThatNameAndATwinOfAShortNameIsRefus
             case Do::MakeTheShortNamedFile:
                 std::ofstream(shortPath) << "other";
                 break;
+            case Do::DeleteTheShortNamedFile:
+                ASSERT_TRUE(fs::remove(shortPath));
+                break;
+            case Do::MakeTheLongFile:
+                std::ofstream(longPath) << "long";
+                break;
+            case Do::RenameTheLongFile:
+                fs::rename(longPath, renamedPath);
+                break;
+            case Do::DeleteTheLongFile:
+                ASSERT_TRUE(fs::remove(longPath));
+                break;
             case Do::SaveThroughTheTypedRecord:
-                // As a document saves: the record made again from its name says whether the file is there; the
-                // text goes to the record's path.
-                EXPECT_EQ(FSMakeFSSpec(m_volume, typed.parID, typed.name, &record), step.expected);
+                // As a document saves: the record says whether its file is there; the text goes to its path.
+                EXPECT_EQ(FSpMakeFSRef(&typed, &ref), step.expected);
                 ASSERT_EQ(TarnFSpMakePath(&typed, buffer, sizeof buffer), noErr);
                 EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), shortPath);
                 std::ofstream(reinterpret_cast<char*>(buffer)) << "saved";
@@ -342,23 +409,28 @@ TEST_F(FileManager, ANameReachesOnlyTheFileOfThatNameAndATwinOfAShortNameIsRefus
             case Do::DeleteThroughTheTypedRecord:
                 EXPECT_EQ(FSpDelete(&typed), step.expected);
                 break;
+            case Do::ReachThroughTheLongFilesRecord:
+                EXPECT_EQ(FSpMakeFSRef(&longRecord, &ref), step.expected);
+                if (step.expected == noErr) {
+                    EXPECT_EQ(pathOf(ref), longPath);
+                }
+                break;
+            case Do::SaveThroughTheLongFilesRecord:
+                EXPECT_EQ(TarnFSpMakePath(&longRecord, buffer, sizeof buffer), step.expected);
+                if (step.expected == noErr) std::ofstream(reinterpret_cast<char*>(buffer)) << "saved long";
+                break;
+            case Do::DeleteThroughTheLongFilesRecord:
+                EXPECT_EQ(FSpDelete(&longRecord), step.expected);
+                break;
             }
         }
         if (c.sharedWithTheOther) {
             const bool typedLong = c.steps.back().what == Do::TypeTheLongName;
             EXPECT_EQ(sharedWith, typedLong ? shortName : longName);
         }
-        std::ifstream longFile(longPath);
-        std::string text;
-        EXPECT_TRUE(std::getline(longFile, text));
-        EXPECT_EQ(text, "long");
-        std::ifstream shortFile(shortPath);
-        if (c.shortNamedFile == nullptr) {
-            EXPECT_FALSE(fs::exists(shortPath));
-        } else {
-            EXPECT_TRUE(std::getline(shortFile, text));
-            EXPECT_EQ(text, c.shortNamedFile);
-        }
+        EXPECT_EQ(textOf(longPath), expectedText(c.longFile)) << "the long file";
+        EXPECT_EQ(textOf(shortPath), expectedText(c.shortNamedFile)) << "the file of the short name";
+        EXPECT_EQ(textOf(renamedPath), expectedText(c.renamedFile)) << "the renamed long file";
         // A name no other file's record holds is no file's twin.
         char other[256] = {0};
         EXPECT_EQ(TarnFSRecordSharedWith(&folder, "Song.tnc", other, sizeof other), fnfErr);

@@ -99,7 +99,8 @@ TEST_F(ProgramStudio, ABadScenarioFileIsNamedWithItsFaultAndLeavesNoNetwork) {
         std::string fault;
     };
     const Case cases[] = {
-        {file("broken.json", "{ \"controllers\": [ "), "not valid JSON at offset"},
+        {file("broken.json", "{ \"controllers\": [ "),
+         "not valid JSON at line 1, column 19: expected a value or ']', found the end of the file"},
         {file("unknown.json", R"({ "controllers": [ { "computer": { "guid": "0x1" },
             "nodes": [ { "model": "harp", "guid": "0x2" } ] } ] })"),
          "controllers[0].nodes[0].model: unknown device model \"harp\""},

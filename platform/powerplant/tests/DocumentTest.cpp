@@ -173,4 +173,30 @@ TEST_F(PPTest, FilesOpenTheirDataForkByPermission) {
     std::filesystem::remove_all(folder);
 }
 
+// A document of a file whose name no record holds is the one of its record alone: a file that appears under the
+// record's short name as its very name has a record of its own, which finds no document.
+TEST_F(PPTest, ADocumentIsNotFoundByTheRecordOfAFileThatHasItsShortNameAsItsVeryName) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "powerplant_short_name_test";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path longPath = folder / "Song \xe2\x9c\x93 final mix.tnc";
+    std::ofstream(longPath) << "long";
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(longPath.c_str()), &ref, nullptr), noErr);
+    FSSpec longRecord{};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &longRecord, nullptr), noErr);
+    LSingleDoc doc(nullptr);
+    doc.SetFile(new LFile(longRecord));
+
+    const std::filesystem::path shortPath =
+        folder / std::string(reinterpret_cast<const char*>(longRecord.name + 1), longRecord.name[0]);
+    std::ofstream(shortPath) << "other";
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(shortPath.c_str()), &ref, nullptr), noErr);
+    FSSpec shortRecord{};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &shortRecord, nullptr), noErr);
+
+    EXPECT_EQ(LDocument::FindByFileSpec(shortRecord), nullptr);
+    EXPECT_EQ(LDocument::FindByFileSpec(longRecord), &doc);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
