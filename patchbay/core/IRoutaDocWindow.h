@@ -1,6 +1,6 @@
 // The patchbay's main window as its document holds it: the document hands it the model and itself, asks whether
 // an attribute dialog runs, has it add the computer's own node, aim the next save of its panels, move the
-// progress bar, run a job and store its geometry. The program's main window implements it; the document's tests
+// progress bar, run a job, store its geometry and know whether the network holds the document. The program's main window implements it; the document's tests
 // give the document a recording window instead.
 #pragma once
 
@@ -29,6 +29,10 @@ public:
     virtual void PostJob(std::uint32_t job) = 0;
     // Stores the window's current position and size into its document.
     virtual void StoreGeometry() = 0;
+    // Whether the network holds the document as it now is. The window takes it from the read-backs it runs (Reload,
+    // Apply) and from the edits it makes; the document says it where only it knows: a file opened, a new document,
+    // an Apply that has disconnected the network.
+    virtual void SetNetworkHoldsDocument(bool holds) = 0;
 
 protected:
     // Not deleted through the interface: the window is the document's PowerPlant window.

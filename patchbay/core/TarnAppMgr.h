@@ -160,6 +160,9 @@ public:
     // Default data of new word-clock plugs; 1. The table is not used.
     static int ProcWClkOutPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef table);
     static int ProcWClkInPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef table);
+    // A node's word-clock plugs rebuilt, keeping their identity and connections: one input and one output, the
+    // computer's node every clock output it has (one for each device it clocks), at least one.
+    static void RebuildClockPlugs(CTarnAudioNode* audio);
     // UUID texts: braced, lower-case, 38 characters.
     static constexpr std::size_t kUUIDTextSize = 39;
     // A new random UUID text into a buffer of at least kUUIDTextSize bytes.
@@ -237,7 +240,9 @@ public:
     int GetAudioPlugInfo(CTarnAudioNode* node, std::uint64_t guid, int, bool input, std::uint32_t count,
                          unsigned char apply);
     int GetMIDIPlugInfo(CTarnMIDINode* node, std::uint64_t guid, int, bool input, std::uint32_t count);
-    static int GetWClkPlugInfo(CTarnAudioNode* node, std::uint64_t guid, int, bool, std::uint32_t count);
+    // Rebuilds one side's word-clock plugs at count, the plugs below the old count keeping their identity and
+    // connections.
+    static int GetWClkPlugInfo(CTarnAudioNode* node, std::uint64_t guid, int, bool input, std::uint32_t count);
 
     // Replacing a node by another.
     // dst takes src's rate (0, or 1 when it cannot run at it) and output channels.

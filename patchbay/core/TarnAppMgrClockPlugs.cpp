@@ -1,6 +1,9 @@
 // Default data of a new word-clock plug: its names, fresh UUIDs (a plug that stands for one already made keeps
-// its own), the word-clock data type and the stream it goes with.
+// its own), the word-clock data type and the stream it goes with; a node's word-clock plugs rebuilt.
+#include <algorithm>
+
 #include "TarnAppMgr.h"
+#include "TarnNodePlugCounts.h"
 
 namespace {
 
@@ -55,4 +58,13 @@ int CTarnAppMgr::ProcWClkInPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef)
     FillClockPlug(*plug, index, true);
     plug->SetIsochID(kClockInStreamID);
     return 1;
+}
+
+void CTarnAppMgr::RebuildClockPlugs(CTarnAudioNode* audio) {
+    if (audio == nullptr) return;
+    const CTarnNodeList* device = audio->GetOwner();
+    const bool computer = device != nullptr && device->GetElementType() == kComputerElement;
+    const std::uint32_t outputs = audio->GetWClkNode()->GetOutPlugNum();
+    GetWClkPlugInfo(audio, 0, 0, true, kTarnNodePlugs.wordClock);
+    GetWClkPlugInfo(audio, 0, 0, false, computer ? std::max(kTarnNodePlugs.wordClock, outputs) : kTarnNodePlugs.wordClock);
 }

@@ -190,8 +190,7 @@ void CTarnAppMgr::SetPropatylistData(bool fromDevices, bool renamePlugs) {
                 GetAudioPlugInfo(audio, 0, 0, false, kTarnNodePlugs.audio, 1);
                 GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, true, kTarnNodePlugs.midi);
                 GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, false, kTarnNodePlugs.midi);
-                GetWClkPlugInfo(audio, 0, 0, true, 1);
-                GetWClkPlugInfo(audio, 0, 0, false, 1);
+                RebuildClockPlugs(audio);
             }
             if (audio != nullptr) byGuid[audio->GetGuid()] = list;
         }

@@ -192,8 +192,7 @@ void CTarnAppMgr::RebuildPlugsAt(CTarnAudioNode* audio, CTarnMIDINode* midi, con
         audio->SetMaxOutPlugNum(counts.audioOut);
         GetAudioPlugInfo(audio, 0, 0, true, counts.audioIn, apply);
         GetAudioPlugInfo(audio, 0, 0, false, counts.audioOut, apply);
-        GetWClkPlugInfo(audio, 0, 0, true, 1);
-        GetWClkPlugInfo(audio, 0, 0, false, 1);
+        RebuildClockPlugs(audio);
     }
     if (midi != nullptr) {
         GetMIDIPlugInfo(midi, 0, 0, true, counts.midiIn);

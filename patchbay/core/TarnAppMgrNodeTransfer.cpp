@@ -135,8 +135,16 @@ void CTarnAppMgr::CopyAudioPlug(CTarnAudioNode* srcNode, CTarnAudioNode* dstNode
         CTarnWClkPlug* plugs = input ? srcClock.GetWClkIn(0) : srcClock.GetWClkOut(0);
         const std::uint32_t count = input ? srcClock.GetInPlugNum() : srcClock.GetOutPlugNum();
         for (std::uint32_t i = 0; plugs != nullptr && i < count; ++i) plugs[i].SetOwner(&dstClock);
-        if (input) dstClock.SetWClkIn(plugs);
-        else dstClock.SetWClkOut(plugs);
+        // The count goes with the array: the computer has as many clock outputs as devices it clocks.
+        if (input) {
+            dstClock.SetWClkIn(plugs);
+            dstClock.SetInPlugNum(count);
+            srcClock.SetInPlugNum(0);
+        } else {
+            dstClock.SetWClkOut(plugs);
+            dstClock.SetOutPlugNum(count);
+            srcClock.SetOutPlugNum(0);
+        }
         // An array behind a count of 0 is not handed over; it goes here rather than leak.
         if (plugs != nullptr) srcClock.DetachPlugs(input);
         else srcClock.ReleasePlug(input);

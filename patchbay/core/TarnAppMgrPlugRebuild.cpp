@@ -170,34 +170,32 @@ int CTarnAppMgr::GetMIDIPlugInfo(CTarnMIDINode* node, std::uint64_t, int, bool i
         });
 }
 
-int CTarnAppMgr::GetWClkPlugInfo(CTarnAudioNode* node, std::uint64_t, int, bool, std::uint32_t count) {
+int CTarnAppMgr::GetWClkPlugInfo(CTarnAudioNode* node, std::uint64_t, int, bool input, std::uint32_t count) {
     if (node == nullptr) return 0;
     CTarnWClkNode& clock = *node->GetWClkNode();
-    const std::uint32_t before[2] = {clock.GetOutPlugNum(), clock.GetInPlugNum()};
-    clock.SetInPlugNum(count);
-    clock.SetOutPlugNum(count);
+    const std::uint32_t before = input ? clock.GetInPlugNum() : clock.GetOutPlugNum();
+    if (input) clock.SetInPlugNum(count);
+    else clock.SetOutPlugNum(count);
     if (count == 0) return 0;
-    for (bool side : {true, false}) {
-        std::unique_ptr<CTarnWClkPlug[]> old(side ? clock.GetWClkIn(0) : clock.GetWClkOut(0));
-        if (old) clock.DetachPlugs(side);
-        const std::uint32_t kept = old ? std::min(before[side], count) : 0;
-        auto* fresh = new CTarnWClkPlug[count];
-        for (std::uint32_t k = 0; k < count; ++k) {
-            CTarnWClkPlug& plug = fresh[k];
-            plug.SetOwner(&clock);
-            if (k < kept) CarryIdentity(plug, old[k]);
-            if (side) ProcWClkInPlug(&plug, static_cast<int>(k), nullptr);
-            else ProcWClkOutPlug(&plug, static_cast<int>(k), nullptr);
-            if (k < kept) {
-                MoveRecords(plug, old[k]);
-                WriteText(&CTarnWClkPlug::GetNickname, &CTarnWClkPlug::SetNickname, plug, old[k].GetNickname());
-            } else {
-                WriteText(&CTarnWClkPlug::GetNickname, &CTarnWClkPlug::SetNickname, plug, plug.GetPlugName());
-            }
-            plug.SetPlugID(k);
+    std::unique_ptr<CTarnWClkPlug[]> old(input ? clock.GetWClkIn(0) : clock.GetWClkOut(0));
+    if (old) clock.DetachPlugs(input);
+    const std::uint32_t kept = old ? std::min(before, count) : 0;
+    auto* fresh = new CTarnWClkPlug[count];
+    for (std::uint32_t k = 0; k < count; ++k) {
+        CTarnWClkPlug& plug = fresh[k];
+        plug.SetOwner(&clock);
+        if (k < kept) CarryIdentity(plug, old[k]);
+        if (input) ProcWClkInPlug(&plug, static_cast<int>(k), nullptr);
+        else ProcWClkOutPlug(&plug, static_cast<int>(k), nullptr);
+        if (k < kept) {
+            MoveRecords(plug, old[k]);
+            WriteText(&CTarnWClkPlug::GetNickname, &CTarnWClkPlug::SetNickname, plug, old[k].GetNickname());
+        } else {
+            WriteText(&CTarnWClkPlug::GetNickname, &CTarnWClkPlug::SetNickname, plug, plug.GetPlugName());
         }
-        if (side) clock.SetWClkIn(fresh);
-        else clock.SetWClkOut(fresh);
+        plug.SetPlugID(k);
     }
+    if (input) clock.SetWClkIn(fresh);
+    else clock.SetWClkOut(fresh);
     return 0;
 }

@@ -71,8 +71,7 @@ void CTarnAppMgr::SettleComputerClock(CTarnBusList& bus) {
         else if (audio->GetWClkNode()->IsMasterNode() != 0) deviceMaster = true;
     }
     if (computer == nullptr || !deviceMaster || computer->IsMasterNode() == 0) return;
-    const CTarnWClkPlug* out = computer->GetWClkOut(0);
-    if (out != nullptr && out->GetNumberOfConnection() > 0) return;
+    if (ClockConnected(*computer, false)) return;
     computer->SetMaster(false);
     // No master's number: nothing feeds it yet.
     computer->SetWClockNo(0);
@@ -233,9 +232,11 @@ int CTarnAppMgr::CheckBeforeBeingReflected(unsigned char) {
             bool carriesAudio = false;
             for (std::uint32_t i = 0; i < audio->GetInPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioIn(i));
             for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioOut(i));
-            const CTarnWClkPlug* in = audio->GetWClkNode()->GetWClkIn(0);
-            const CTarnWClkPlug* out = audio->GetWClkNode()->GetWClkOut(0);
-            if (carriesAudio && in != nullptr && out != nullptr && !connected(in) && !connected(out)) {
+            // A node with word-clock plugs each way has a word clock when any of them is connected (the computer
+            // has a clock output for each device it clocks).
+            const CTarnWClkNode& clock = *audio->GetWClkNode();
+            const bool hasPlugs = clock.GetWClkIn(0) != nullptr && clock.GetWClkOut(0) != nullptr;
+            if (carriesAudio && hasPlugs && !ClockConnected(clock, true) && !ClockConnected(clock, false)) {
                 failing = audio;
                 return true;
             }

@@ -206,7 +206,11 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         m_manager.SetPropatylistData(true, !asTemplate);
         // The boxes show the word-clock roles the file holds, as its cables give them.
         m_manager.TakeFileClockRoles();
-        if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, true);
+        if (IRoutaDocWindow* window = DocWindow()) {
+            // What the file holds is for Apply to load: the network does not hold it.
+            window->SetNetworkHoldsDocument(false);
+            window->SetMPPrivateProp(this, true);
+        }
         if (!isTemplate) TellDevicesNotInBoth(added);
         return true;
     } catch (const std::bad_alloc&) {

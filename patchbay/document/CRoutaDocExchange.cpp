@@ -260,6 +260,8 @@ void CRoutaDoc::Apply(int) {
     // The wrapper copies at most 255 characters and a NUL.
     char errorText[256] = {0};
     WrapDisconnectAll();
+    // Disconnected, the network holds the document again only once the load's read-back shows it.
+    if (IRoutaDocWindow* window = DocWindow()) window->SetNetworkHoldsDocument(false);
     if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_CheckBandwidth, nullptr);
     const SInt16 code = static_cast<SInt16>(WrapLoadConfiguration(path.c_str(), asTemplate, errorText));
     m_progressState = kProgressLoaded;
@@ -523,7 +525,23 @@ bool CRoutaDoc::UpdateObjects() {
 }
 void CRoutaDoc::ApplyObjects() { RunMergeJob(MergeKind::Info3, false); }
 void CRoutaDoc::SyncObjects() { RunMergeJob(MergeKind::Info4, true); }
-void CRoutaDoc::NewObjects() { RunMergeJob(MergeKind::Info5, true); }
+void CRoutaDoc::NewObjects() {
+    // The new document holds the network's devices without their connections: the network holds it only when it
+    // has none either.
+    bool networkConnected = false;
+    for (std::uint32_t i = 0; i < m_fileMgr.GetNumberOfInterface(); ++i) {
+        const CTarnInterfaceList* read = m_fileMgr.GetInterfaceList(i);
+        for (std::uint32_t b = 0; read != nullptr && b < read->GetNumberOfBuses(); ++b) {
+            const CTarnBusList* bus = read->GetBusList(b);
+            for (const CTarnNodeList* list = bus != nullptr ? bus->GetRootNode() : nullptr; list != nullptr;
+                 list = list->GetNextNode()) {
+                networkConnected |= CTarnAppMgr::CheckDeviceIsConnected(list);
+            }
+        }
+    }
+    RunMergeJob(MergeKind::Info5, true);
+    if (IRoutaDocWindow* window = DocWindow()) window->SetNetworkHoldsDocument(!networkConnected);
+}
 void CRoutaDoc::AutoLoadObjects() { RunMergeJob(MergeKind::Connections, true); }
 
 void CRoutaDoc::StartProgress(std::uint32_t state) {

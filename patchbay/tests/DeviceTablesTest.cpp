@@ -247,6 +247,11 @@ TEST_F(PatchbayDeviceTables, ClockPlugsAreRebuiltWithTheirRecordsAndNicknames) {
     const std::string implements = "{clock-implements}";
     clock.GetWClkOut(0)->SetUniqueUUID(Text(endpoint));
     clock.GetWClkOut(0)->SetImplementsUUID(Text(implements));
+    // Each side is rebuilt on its own: the computer has a clock output for each device it clocks, and one input.
+    EXPECT_EQ(CTarnAppMgr::GetWClkPlugInfo(manager.SearchAudioNode(1), 1, 0, false, 2), 0);
+    EXPECT_EQ(clock.GetOutPlugNum(), 2u);
+    EXPECT_EQ(clock.GetInPlugNum(), 1u);
+    EXPECT_EQ(clock.GetWClkIn(1), nullptr);
     EXPECT_EQ(CTarnAppMgr::GetWClkPlugInfo(manager.SearchAudioNode(1), 1, 0, true, 2), 0);
     EXPECT_EQ(clock.GetWClkOut(0)->GetUniqueUUID(), endpoint);
     EXPECT_EQ(clock.GetWClkOut(0)->GetImplementsUUID(), implements);

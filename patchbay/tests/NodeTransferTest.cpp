@@ -92,6 +92,7 @@ TEST_F(PatchbayNodeTransfer, PlugArraysChangeHandsWithTheirCounts) {
     CTarnAudioNode& to = *First().GetAudioNode();
     CTarnAudioPlug* plug = from.GetAudioOut(0);
     CTarnMIDIPlug* midi = manager.SearchMIDINode(2)->GetMIDIOut(0);
+    CTarnWClkPlug* clock = from.GetWClkNode()->GetWClkOut(0);
     from.GetWClkNode()->SetMaster(true);
     CTarnAppMgr::CopyAudioPlug(&from, &to);
     CTarnAppMgr::CopyMIDIPlug(manager.SearchMIDINode(2), First().GetMIDINode());
@@ -101,6 +102,12 @@ TEST_F(PatchbayNodeTransfer, PlugArraysChangeHandsWithTheirCounts) {
     EXPECT_EQ(to.GetAudioIn(0), nullptr);
     EXPECT_EQ(from.GetOutPlugNum(), 0u);
     EXPECT_EQ(to.GetWClkNode()->IsMasterNode(), 1u);
+    // The word-clock arrays too: the one output comes, the input the source did not have goes.
+    EXPECT_EQ(to.GetWClkNode()->GetOutPlugNum(), 1u);
+    EXPECT_EQ(to.GetWClkNode()->GetWClkOut(0), clock);
+    EXPECT_EQ(clock->GetOwner(), to.GetWClkNode());
+    EXPECT_EQ(to.GetWClkNode()->GetInPlugNum(), 0u);
+    EXPECT_EQ(from.GetWClkNode()->GetOutPlugNum(), 0u);
     EXPECT_EQ(First().GetMIDINode()->GetMIDIOut(0), midi);
     EXPECT_EQ(midi->GetOwner(), First().GetMIDINode());
 }

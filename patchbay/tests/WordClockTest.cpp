@@ -118,15 +118,23 @@ TEST_F(PatchbayWordClock, ANodeCarryingAudioNeedsAConnectedWordClockBeforeApply)
     // The alert names the device, so that it can be found among many.
     EXPECT_EQ(platform::answerer::asked()[0].text, "A device carries audio but its word clock is not connected.\rRack");
     EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
-    for (bool input : {true, false}) {
+    // Any connected word-clock plug will do, the second of two clock outputs too (the computer has one for each
+    // device it clocks).
+    struct Connected {
+        const char* name;
+        bool input;
+        std::uint32_t plug;
+    };
+    const Connected connected[] = {{"Input", true, 0}, {"FirstOutput", false, 0}, {"SecondOutput", false, 1}};
+    for (const Connected& c : connected) {
         platform::answerer::reset();
         CTarnAppMgr other;
-        GiveTree(other, {{{.guid = 1, .audioIn = {{}}, .clockIn = {{}}, .clockOut = {{}}}}});
+        GiveTree(other, {{{.guid = 1, .audioIn = {{}}, .clockIn = {{}}, .clockOut = {{}, {}}}}});
         CTarnAudioNode& node = *other.SearchAudioNode(1);
         AddRecord(*node.GetAudioIn(0), 2, 0);
-        AddRecord(input ? *node.GetWClkNode()->GetWClkIn(0) : *node.GetWClkNode()->GetWClkOut(0), 2, 0);
-        EXPECT_EQ(other.CheckBeforeBeingReflected(0), 1) << input;
-        EXPECT_TRUE(platform::answerer::asked().empty());
+        AddRecord(c.input ? *node.GetWClkNode()->GetWClkIn(c.plug) : *node.GetWClkNode()->GetWClkOut(c.plug), 2, 0);
+        EXPECT_EQ(other.CheckBeforeBeingReflected(0), 1) << c.name;
+        EXPECT_TRUE(platform::answerer::asked().empty()) << c.name;
         other.ReleaseEnablerCtrl();
     }
 }
@@ -134,27 +142,32 @@ TEST_F(PatchbayWordClock, ANodeCarryingAudioNeedsAConnectedWordClockBeforeApply)
 // The computer's node, master by default, is no second master beside a device that clocks the studio; it stays
 // master while it feeds a word clock itself or no device is master.
 TEST_F(PatchbayWordClock, TheComputerIsNoSecondMasterBesideADeviceThatClocksTheStudio) {
+    constexpr int kFeedsNone = -1;
     struct Case {
         const char* name;
         bool deviceMaster;
-        bool computerFeeds;
+        int computerFeedsOn;  // the computer's clock output that feeds a device, or none
         std::uint32_t computerMasterAfter;
         std::uint32_t computerNumberAfter;
     };
     const Case cases[] = {
-        {"DeviceMaster", true, false, 0, 0},
-        {"NoDeviceMaster", false, false, 1, 1},
-        {"ComputerFeedsAClock", true, true, 1, 1},
+        {"DeviceMaster", true, kFeedsNone, 0, 0},
+        {"NoDeviceMaster", false, kFeedsNone, 1, 1},
+        {"ComputerFeedsAClock", true, 0, 1, 1},
+        // The computer has a clock output for each device it clocks; the one that feeds may be any of them.
+        {"ComputerFeedsAClockOnItsSecondOutput", true, 1, 1, 1},
     };
     for (const Case& c : cases) {
         CTarnAppMgr studio;
-        GiveTree(studio, {{{.guid = 0, .module = "Streaming Driver", .clockIn = {{}}, .clockOut = {{}},
+        GiveTree(studio, {{{.guid = 0, .module = "Streaming Driver", .clockIn = {{}}, .clockOut = {{}, {}},
                             .elementType = kComputerElement},
                            {.guid = 1, .module = "Rack", .clockIn = {{}}, .clockOut = {{}}}}});
         CTarnWClkNode& computer = *studio.SearchAudioNode(0)->GetWClkNode();
         computer.SetMaster(true);
         computer.SetWClockNo(1);
-        if (c.computerFeeds) AddRecord(*computer.GetWClkOut(0), 1, 0);
+        if (c.computerFeedsOn != kFeedsNone) {
+            AddRecord(*computer.GetWClkOut(static_cast<std::uint32_t>(c.computerFeedsOn)), 1, 0);
+        }
         studio.SearchAudioNode(1)->GetWClkNode()->SetMaster(c.deviceMaster);
         CTarnAppMgr::SettleComputerClock(*studio.GetInterfaceList(0)->GetBusList(0));
         EXPECT_EQ(computer.IsMasterNode(), c.computerMasterAfter) << c.name;

@@ -189,6 +189,53 @@ TEST_F(DocumentMainWindow, AReloadMarksTheDocumentOnlyWhenTheNetworkReadBackChan
     EXPECT_EQ(ShownTitle(*window), "untitled*");
 }
 
+// Apply is offered by the bar's button and by Network > Apply alike: not while the network holds the document as it
+// is (read from the network, applied, reloaded), and once it does not (a file opened, an edit). The network set to
+// 96 kHz by another program, a document saved at 48 kHz is opened: both offer Apply, which runs the devices at 48 kHz.
+TEST_F(DocumentMainWindow, TheButtonAndTheMenuOfferApplyAlikeOnlyWhileTheNetworkDoesNotHoldTheDocument) {
+    CRoutaDoc* document = Open();
+    CRoutaMainWind* window = MainWindow(*document);
+    ASSERT_NE(window, nullptr);
+    const auto offered = [&](const char* step) {
+        auto* button = dynamic_cast<LControl*>(window->FindPaneByID(kMainCommandButton));
+        bool menu = false;
+        bool usesMark = false;
+        UInt16 mark = 0;
+        Str255 name = {0};
+        window->FindCommandStatus(cmd_RoutaApply, menu, usesMark, mark, name);
+        EXPECT_NE(button, nullptr) << step;
+        EXPECT_EQ(button != nullptr && button->IsEnabled(), menu) << step << ": the button and the menu disagree";
+        return menu;
+    };
+    EXPECT_FALSE(offered("the network's document"));
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio 48.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    EXPECT_FALSE(offered("saved"));
+
+    busManager()->setSampleRate(96000);
+    for (std::uint64_t guid : {kGuidA, kGuidB}) device(guid)->setSampleRate(96000);
+    FSSpec file = SpecOf(home() + "/Studio 48.tnc");
+    document = Open(&file);
+    window = MainWindow(*document);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(offered("a file opened"));
+
+    window->ProcessCommand(cmd_RoutaApply, nullptr);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    for (std::uint64_t guid : {kGuidA, kGuidB}) EXPECT_EQ(device(guid)->getSampleRate(), 48000u) << std::hex << guid;
+    EXPECT_FALSE(offered("applied"));
+
+    SConnectParams cable;
+    cable.outputs = {document->GetManager().SearchAudioNode(kGuidB)->GetAudioOut(0)};
+    cable.inputs = {document->GetManager().SearchAudioNode(kGuidA)->GetAudioIn(0)};
+    window->ProcessCommand(cmd_RoutaConnect, &cable);
+    EXPECT_TRUE(offered("edited"));
+
+    window->ProcessCommand(cmd_RoutaReload, nullptr);
+    EXPECT_FALSE(offered("reloaded"));
+}
+
 TEST_F(DocumentMainWindow, TheWindowsJobsRunTheDocumentsMerges) {
     CRoutaDoc* document = Open(nullptr, false, true);
     ASSERT_TRUE(AudioLinks(*document).empty());

@@ -44,6 +44,17 @@ TEST_F(DocumentStudio, NewGivesTheLiveDevicesUnconnected) {
     EXPECT_EQ(connections().size(), 2u);
 }
 
+// The new document holds the network's devices without connections: the network holds it (and Apply has nothing
+// to offer) only when it has no connections either.
+TEST_F(DocumentStudio, ANewDocumentIsHeldByTheNetworkOnlyWhenTheNetworkHasNoConnections) {
+    for (bool connected : {true, false}) {
+        if (!connected) WrapDisconnectAll();
+        ASSERT_EQ(connections().empty(), !connected);
+        Open(nullptr, false, true);
+        EXPECT_EQ(Window()->networkHolds, !connected) << connected;
+    }
+}
+
 TEST_F(DocumentStudio, ANewDocumentReplacesTheOpenOne) {
     Open();
     CRoutaDoc* second = Open(nullptr, false, true);
@@ -223,6 +234,39 @@ TEST_F(DocumentStudio, TheModelsLinksAppliedAreExactlyTheNetworksAndUpdateKeepsT
     document->Update(500, false, false);
     EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidB, 0, kGuidA, 0}}));
     EXPECT_EQ(ClockLinks(*document), (std::set<ModelLink>{{kGuidB, 0, kGuidA, 0}}));
+}
+
+// The computer's one clock output drawn to both devices: the network clocks each on a clock output of the computer's
+// of its own, made for the one the file names, and the read-backs of Apply and Update show the one output again,
+// feeding both, each link once.
+TEST_F(DocumentStudio, TheComputerClockingBothDevicesKeepsItsOneOutputFeedingBothThroughApplyAndUpdate) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    CTarnAppMgr& manager = document->GetManager();
+    CTarnWClkNode* computer = manager.SearchAudioNode(0)->GetWClkNode();
+    for (std::uint64_t guid : {kGuidA, kGuidB}) {
+        EXPECT_EQ(manager.WClkConnect(computer->GetWClkOut(0), manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0)),
+                  0);
+    }
+    const std::set<ModelLink> drawn{{0, 0, kGuidA, 0}, {0, 0, kGuidB, 0}};
+    ASSERT_EQ(ClockLinks(*document), drawn);
+    document->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    for (std::uint64_t guid : {kGuidA, kGuidB}) {
+        std::vector<VelmorTarn::ITarnPlug*> feeding;
+        plug(device(guid), tarn_test::kIn, VelmorTarn::kPlugTypeWordClock)->getConnections(feeding);
+        ASSERT_EQ(feeding.size(), 1u) << std::hex << guid;
+        EXPECT_TRUE(feeding.front()->getParentDevice()->isStreamingDriver()) << std::hex << guid;
+    }
+    // One output, each link on it once.
+    const auto clockOutputs = [&] { return manager.SearchAudioNode(0)->GetWClkNode()->GetOutPlugNum(); };
+    const auto records = [&] { return manager.SearchAudioNode(0)->GetWClkNode()->GetWClkOut(0)->GetNumberOfConnection(); };
+    EXPECT_EQ(ClockLinks(*document), drawn) << "applied";
+    EXPECT_EQ(clockOutputs(), 1u) << "applied";
+    EXPECT_EQ(records(), 2u) << "applied";
+    document->Update(500, false, false);
+    EXPECT_EQ(ClockLinks(*document), drawn) << "updated";
+    EXPECT_EQ(clockOutputs(), 1u) << "updated";
+    EXPECT_EQ(records(), 2u) << "updated";
 }
 
 TEST_F(DocumentStudio, ApplyingTheUneditedNetworkLeavesTheEnablersDevicesAndLinks) {

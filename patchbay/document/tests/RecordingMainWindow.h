@@ -27,6 +27,7 @@ public:
     // Noted, and the merge jobs run on the document as the main window's job table runs them.
     void PostJob(std::uint32_t job) override;
     void StoreGeometry() override { calls.push_back("geometry"); }
+    void SetNetworkHoldsDocument(bool holds) override { networkHolds = holds; }
 
     // What the document asked, in order: "model", "attach(restore)", "attach", "stream", "target 0", "job 4",
     // "geometry".
@@ -34,6 +35,8 @@ public:
     CTarnAppMgr* model = nullptr;
     IMPPrivateProp* document = nullptr;
     bool attributeDialogOpen = false;
+    // What the document last said of whether the network holds it.
+    bool networkHolds = true;
     // From the progress thread.
     std::atomic<std::uint32_t> lastProgress{0};
     std::atomic<int> progressShown{0};

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -245,6 +246,12 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     // 10. First pass: each plug's link, type and direction, counted per type and direction.
     std::vector<PlugEntry> plugs;
     std::uint32_t counts[3][2] = {};
+    // The computer's clock outputs by endpoint. The network makes the computer a clock output for each device a
+    // load clocks from it, each with the endpoint of the file's output it stands for: outputs that share an
+    // endpoint are that one output, whose links the file's patches give it (one output feeding several devices,
+    // as the patchbay draws it). Outputs of endpoints of their own (a join of the menu application's each) stay
+    // apart.
+    std::set<std::string> clockEndpoints;
     for (CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug); element != nullptr;
          element = Next(kw, element, kKwTarnDevicePlug)) {
         PlugEntry entry;
@@ -264,17 +271,27 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
         if (Same(direction, kw[kKwOut])) entry.direction = 0;
         else if (Same(direction, kw[kKwIn])) entry.direction = 1;
         if (entry.type == kTypeNone || entry.direction < 0) continue;
+        if (computer && entry.type == kTypeClock && entry.direction == 0) {
+            char endpoint[256];
+            if (Attr(kw, element, kKwUniqueStreamEndpointID, endpoint, true) && *endpoint != '\0' &&
+                !clockEndpoints.insert(endpoint).second) {
+                continue;
+            }
+        }
         ++counts[entry.type][entry.direction];
         plugs.push_back(entry);
     }
 
     // 11. The arrays: the computer's have the node's full sizes whatever the file holds, every other device's
-    // hold what the file describes.
+    // hold what the file describes. The computer's word clock goes out on a clock output of its own to each device
+    // it clocks (a join of the menu application makes one per device, a load one per clock link): it keeps every
+    // clock output the file holds, and with it every clock link.
     const std::uint32_t fixed[3] = {kTarnNodePlugs.audio, kTarnNodePlugs.midi, kTarnNodePlugs.wordClock};
     std::uint32_t sizes[3][2];
     for (int t = 0; t < 3; ++t) {
         for (int d = 0; d < 2; ++d) sizes[t][d] = computer ? fixed[t] : counts[t][d];
     }
+    if (computer) sizes[kTypeClock][0] = std::max(sizes[kTypeClock][0], counts[kTypeClock][0]);
     for (bool input : {false, true}) {
         CTarnAudioPlug* audioPlugs = NewPlugArray<CTarnAudioPlug>(
             *audio, input, sizes[kTypeAudio][input],

@@ -97,17 +97,20 @@ IRoutaWindowDoc* CRoutaMainWind::GetRoutaDoc() const { return dynamic_cast<IRout
 
 void CRoutaMainWind::SetModified() {
     if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->SetModified(true);
-    // An edit is what Apply is for: the button offers it as a node move does.
-    OfferCommandButton();
+    // An edit is what Apply is for: the network no longer holds the document as it is.
+    SetNetworkHoldsDocument(false);
 }
 
-void CRoutaMainWind::OfferCommandButton() {
-    // The button is never taken away here; it is offered once the studio has a real node and no template node.
-    if (GetRoutaDoc() == nullptr || m_pAppMgr == nullptr || !m_pAppMgr->ChkEnabledNode() ||
-        m_pAppMgr->ChkNodeTemplete()) {
-        return;
+bool CRoutaMainWind::OffersApply() const { return GetRoutaDoc() != nullptr && !m_networkHolds; }
+
+void CRoutaMainWind::SetNetworkHoldsDocument(bool holds) {
+    m_networkHolds = holds;
+    // The button and the menu item say the same.
+    if (auto* button = dynamic_cast<LControl*>(FindPaneByID(kMainCommandButton))) {
+        if (OffersApply()) button->Enable();
+        else button->Disable();
     }
-    if (auto* button = dynamic_cast<LControl*>(FindPaneByID(kMainCommandButton))) button->Enable();
+    SetUpdateCommandStatus(true);
 }
 
 void CRoutaMainWind::SetMPPrivateProp(IMPPrivateProp* prop, bool restore) {
@@ -135,9 +138,11 @@ void CRoutaMainWind::Update(int code) {
     if (m_pNodeManager == nullptr) return;
     if (CloseAllSelectorWind()) Draw(nullptr);
     const std::uint32_t changes = m_updateChanges;
-    if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->Update(code, false, false);
+    IRoutaWindowDoc* doc = GetRoutaDoc();
+    if (doc != nullptr) doc->Update(code, false, false);
     Reload();
-    if (m_updateChanges != changes) SetModified();
+    // The read-back changed the document, which the network then holds: marked, but no edit.
+    if (doc != nullptr && m_updateChanges != changes) doc->SetModified(true);
 }
 
 void CRoutaMainWind::Apply(int code) {
@@ -273,14 +278,16 @@ void CRoutaMainWind::UpdateJobUpdateObjects() {
     UpdateJobConnection();
     IRoutaWindowDoc* doc = GetRoutaDoc();
     if (doc != nullptr && doc->UpdateObjects()) ++m_updateChanges;
+    // The document is the network read back.
+    SetNetworkHoldsDocument(true);
 }
 
 void CRoutaMainWind::UpdateJobApplyObjects() {
     UpdateJobConnection();
     if (IRoutaWindowDoc* doc = GetRoutaDoc()) doc->ApplyObjects();
-    // The read-back of an Apply that succeeded: the network holds what the panels show, so the button is offered
-    // again only with the next edit. A failed Apply reads nothing back and leaves the button as it was.
-    if (auto* button = dynamic_cast<LControl*>(FindPaneByID(kMainCommandButton))) button->Disable();
+    // The read-back of an Apply that succeeded: the network holds what the panels show, so Apply is offered again
+    // only with the next edit. A failed Apply reads nothing back.
+    SetNetworkHoldsDocument(true);
 }
 
 void CRoutaMainWind::UpdateJobSyncObjects() {

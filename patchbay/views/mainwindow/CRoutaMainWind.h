@@ -102,9 +102,11 @@ public:
     virtual void DisposeNode(SDisposeNodeParam* params);
     virtual void ReplaceNode(SReplaceNodeParam* params);
     virtual void MoveNode(SMoveNodeParam* params);
-    // Enables the Apply button (1012) when the document's studio has a real node and no template node; never
-    // disables it (the read-back of a successful Apply does, UpdateJobApplyObjects).
-    void OfferCommandButton();
+    // Apply, by the bar's button (1012) and the Network menu alike, is offered while the window has a document that
+    // the network does not hold as it is: since an edit, or a file opened, until a read-back (Reload, the one of a
+    // successful Apply) or an Apply that loaded it.
+    bool OffersApply() const;
+    void SetNetworkHoldsDocument(bool holds) override;
     virtual void IdentifyNode(SIdentifyNodeParam* params);
     virtual void ChangeNodeAttribute(SChangeNodeAttrParam* params);
     virtual void ChangePlugAttribute(SChangePlugAttrParam* params);
@@ -269,6 +271,8 @@ private:
     // How many read-backs of an Update changed the document: an Update that read nothing back (the network gone,
     // the file unreadable), or read back the network as the document has it, changed nothing.
     std::uint32_t m_updateChanges = 0;
+    // Whether the network holds the document as it is (OffersApply).
+    bool m_networkHolds = true;
     // A position set by a thread other than the GUI thread waits here for the GUI thread's next timer run.
     std::atomic<SInt64> m_progressFromThread{kNoProgressFromThread};
     static constexpr SInt64 kNoProgressFromThread = -1;

@@ -137,8 +137,9 @@ void CRoutaMainWind::RunJob(std::uint32_t code) {
 void CRoutaMainWind::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) {
     switch (command) {
         case cmd_RoutaReload:
-        case cmd_RoutaApply:
         case cmd_RoutaAddNode: enabled = true; return;
+        // As the bar's button: only while the network does not hold the document.
+        case cmd_RoutaApply: enabled = OffersApply(); return;
         case cmd_RoutaResourceInfo: enabled = false; return;
         case cmd_RoutaShowPlugList: enabled = GetCurrentNode() != nullptr; return;
         case cmd_RoutaShowAudio:

@@ -181,9 +181,13 @@ void CRoutaMainWind::SetWordClockMaster(SSetWordClockMasterParam* params) {
     }
     // The cables the change makes wrong are kept aside and handed to job 2 only once the model took the change:
     // a failed change must not cost any cable.
+    // A master loses the cables of every word-clock output it has (the computer has one for each device it
+    // clocks), a slave the cable into its input.
     std::vector<SWCDisconnectParam> disconnections;
-    CTarnWClkPlug* plug = wasMaster ? WClkOut(node) : WClkIn(node);
-    if (plug != nullptr) {
+    const std::uint32_t plugs = wasMaster ? clock->GetOutPlugNum() : 1;
+    for (std::uint32_t p = 0; p < plugs; ++p) {
+        CTarnWClkPlug* plug = wasMaster ? clock->GetWClkOut(p) : WClkIn(node);
+        if (plug == nullptr) continue;
         for (std::uint32_t i = plug->GetNumberOfConnection(); i-- > 0;) {
             CTarnWClkPlug* peer = m_pNodeManager->GetWClkBasePlug(plug->GetConnectionPoint(i), wasMaster);
             disconnections.push_back(wasMaster ? SWCDisconnectParam{peer, plug} : SWCDisconnectParam{plug, peer});
@@ -323,7 +327,6 @@ void CRoutaMainWind::MoveNode(SMoveNodeParam* params) {
     if (m_pNodeManager == nullptr || params == nullptr) return;
     ThrowIfFailed(m_pNodeManager->MoveNode(Resolve(params->node), params->area, params->slot));
     SetModified();
-    OfferCommandButton();
     RefreshContents();
 }
 

@@ -211,7 +211,8 @@ TEST_F(Reader, WithoutAVersionTheComputersPlugsGoInFileOrder) {
 // Streams of several devices meet at the computer: a plug whose sequence puts it outside the fixed arrays (a KSV
 // sends its MIDI behind its four audio outputs: sequence 4, slot 32), at a slot another plug of the file took first
 // (two devices each send MIDI at sequence 0), or whose MIDI output arithmetic goes negative takes the first slot
-// still free, plug ID and all. Only a plug past the end of a full array has no place.
+// still free, plug ID and all. Only a plug past the end of a full array has no place. The computer has a clock output
+// for each device it clocks: both of the file's are kept, each at its sequence.
 TEST_F(Reader, AComputerPlugWithoutASlotOfItsOwnTakesTheFirstFreeOne) {
     const std::vector<PlugSpec> plugs{{.link = "neg", .dataType = "128", .sequence = 1, .subSequence = 0},
                                       {.link = "far", .dataType = "0", .sequence = 32},
@@ -230,7 +231,8 @@ TEST_F(Reader, AComputerPlugWithoutASlotOfItsOwnTakesTheFirstFreeOne) {
     } placed[] = {{pc->GetAudioNode()->GetAudioOut(31), "ok", 31},
                   {pc->GetAudioNode()->GetAudioOut(0), "far", 0},
                   {pc->GetMIDINode()->GetMIDIOut(0), "neg", 0},
-                  {pc->GetAudioNode()->GetWClkNode()->GetWClkOut(0), "clk", 0},
+                  {pc->GetAudioNode()->GetWClkNode()->GetWClkOut(1), "clk", 1},
+                  {pc->GetAudioNode()->GetWClkNode()->GetWClkOut(0), "clk2", 0},
                   {pc->GetMIDINode()->GetMIDIIn(0), "rj6", 0},
                   {pc->GetMIDINode()->GetMIDIIn(1), "ksv", 1},
                   {pc->GetMIDINode()->GetMIDIIn(2), "zk16", 2}};
@@ -241,6 +243,44 @@ TEST_F(Reader, AComputerPlugWithoutASlotOfItsOwnTakesTheFirstFreeOne) {
     }
     EXPECT_EQ(pc->GetMIDINode()->GetMIDIIn(3)->GetSubUUID(), nullptr);
 }
+// The computer clocks each device on a clock output of its own. A join of the menu application gives each output an
+// endpoint of its own: every output is kept with its link. A load of a file whose one output feeds several devices
+// makes an output for each, all with that output's endpoint: they are the one output, which keeps every link once.
+TEST_F(Reader, TheComputersClockOutputsAreKeptOnePerEndpointEachWithItsLinks) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> endpoints;  // of the computer's clock outputs, in file order
+        std::vector<std::vector<std::string>> peers;  // of each output kept, in order
+    };
+    const Case cases[] = {
+        {"OneEndpointEach", {"{c-1}", "{c-2}", "{c-3}"}, {{"{u-a}"}, {"{u-b}"}, {"{u-c}"}}},
+        {"OneEndpointForAll", {"{c-1}", "{c-1}", "{c-1}"}, {{"{u-a}", "{u-b}", "{u-c}"}}},
+        {"TwoEndpoints", {"{c-1}", "{c-2}", "{c-1}"}, {{"{u-a}", "{u-c}"}, {"{u-b}"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PlugSpec> plugs;
+        std::vector<std::pair<std::string, std::string>> patches;
+        const char* devices[] = {"a", "b", "c"};
+        for (std::size_t i = 0; i < c.endpoints.size(); ++i) {
+            plugs.push_back({.link = "clk" + std::to_string(i), .dataType = "4096", .unique = c.endpoints[i]});
+            patches.emplace_back(c.endpoints[i], "{u-" + std::string(devices[i]) + "}");
+        }
+        ASSERT_EQ(Load(OneBusFile({ComputerSpec(plugs)}, patches, PatchbayMetadata("<File version=\"1.1.0\"/>"))), 0);
+        const CTarnWClkNode& clock = *Device(0)->GetAudioNode()->GetWClkNode();
+        ASSERT_EQ(clock.GetOutPlugNum(), c.peers.size());
+        for (std::uint32_t k = 0; k < clock.GetOutPlugNum(); ++k) {
+            const CTarnWClkPlug& out = *clock.GetWClkOut(k);
+            std::vector<std::string> peers;
+            for (std::uint32_t r = 0; r < out.GetNumberOfConnection(); ++r) {
+                peers.emplace_back(out.GetConnectionPoint(r)->plugUniqueUUID);
+            }
+            EXPECT_EQ(peers, c.peers[k]) << k;
+        }
+        fileMgr.ReleaseTarnIFList();
+    }
+}
+
 // A patch to a plug the file does not hold leaves the record naming no plug once the model fills the records from
 // the plugs' ids: not the computer's first input, whose GUID 0 and plug ID 0 an empty record would give.
 TEST_F(Reader, APatchToAPlugTheFileLacksNamesNoPlugOfTheModel) {

@@ -1,6 +1,9 @@
 // The command table, the jobs, the menu states and the messages of the main window.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "LControl.h"
 #include "LMultiPanelView.h"
 #include "MainWindowTestSupport.h"
 #include "TarnAppMgr.h"
@@ -67,9 +70,40 @@ TEST_F(MainWindowTest, ResourceInfoIsAcceptedDoesNothingAndIsDisabled) {
     EXPECT_TRUE(window->calls.empty());
     EXPECT_TRUE(DocumentCalls().empty());
     EXPECT_EQ(Status(cmd_RoutaResourceInfo), std::make_pair(false, UInt16{0}));
-    for (CommandT always : {cmd_RoutaReload, cmd_RoutaApply, cmd_RoutaAddNode}) {
+    for (CommandT always : {cmd_RoutaReload, cmd_RoutaAddNode}) {
         EXPECT_TRUE(Status(always).first);
     }
+}
+
+// Apply is offered by the bar's button and by the Network menu by one rule: while the network does not hold the
+// document as it is. The steps in order, each with what both offer afterwards.
+TEST_F(MainWindowTest, TheButtonAndTheMenuOfferApplyAlikeWhileTheNetworkDoesNotHoldTheDocument) {
+    auto* button = dynamic_cast<LControl*>(window->FindPaneByID(kMainCommandButton));
+    ASSERT_NE(button, nullptr);
+    document->readsBack = true;
+    document->readBackChanges = true;
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool offered;
+    };
+    const Step steps[] = {
+        {"TheNetworksDocument", [] {}, false},
+        {"Edited", [&] { window->SetModified(); }, true},
+        {"AppliedAndReadBack", [&] { PostJob(kJobApplyObjects); }, false},
+        {"AFileOpened", [&] { window->SetNetworkHoldsDocument(false); }, true},
+        {"Reloaded", [&] { window->ProcessCommand(cmd_RoutaReload, nullptr); }, false},
+        {"EditedAgain", [&] { window->SetModified(); }, true},
+        {"ReadBackByTheUpdateJob", [&] { PostJob(kJobUpdateObjects); }, false},
+        {"ApplyDisconnectedTheNetwork", [&] { window->SetNetworkHoldsDocument(false); }, true},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(button->IsEnabled(), step.offered) << step.name;
+        EXPECT_EQ(Status(cmd_RoutaApply).first, step.offered) << step.name;
+    }
+    // The Reload whose read-back changed the document marked it, though it offers nothing to apply.
+    EXPECT_TRUE(document->IsModified());
 }
 
 struct JobCase {
