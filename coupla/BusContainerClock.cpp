@@ -111,6 +111,23 @@ void joinClockPlugs(ITarnDevice* master, ITarnDevice* slave, const ClockPlugs& p
     }
 }
 
+// What feeds the device's first clock input: nothing, or the clock output it follows.
+std::vector<ITarnPlug*> clockSourcesOf(ITarnDevice* device) {
+    std::vector<ITarnPlug*> sources;
+    std::vector<unsigned int> inputs;
+    device->getPlugIds(true, VelmorTarn::kPlugTypeWordClock, inputs);
+    if (inputs.empty()) return sources;
+    if (ITarnPlug* input = device->getPlug(true, VelmorTarn::kPlugTypeWordClock, inputs.front()))
+        input->getConnections(sources);
+    return sources;
+}
+
+// The device whose clock the computer follows; null when it follows none.
+ITarnDevice* deviceClockingTheComputer(ITarnDevice* streamingDriver) {
+    const std::vector<ITarnPlug*> sources = clockSourcesOf(streamingDriver);
+    return sources.empty() ? nullptr : sources.front()->getParentDevice();
+}
+
 }  // namespace
 
 ITarnDevice* CTarnBusContainer::getClockMaster() {
@@ -140,6 +157,19 @@ void CTarnBusContainer::connectClockPlugs(ITarnDevice* master, ITarnDevice* slav
 
 void CTarnBusContainer::connectClockPlugs(ITarnDevice* master, UInt32 sourcePlugId, ITarnDevice* slave) {
     joinClockPlugs(master, slave, clockPlugsOf(master, slave, sourcePlugId));
+}
+
+ITarnDevice* CTarnBusContainer::joinExternalClock(ITarnDevice* device, ITarnDevice* streamingDriver) {
+    ITarnDevice* clocking = deviceClockingTheComputer(streamingDriver);
+    if (clocking == nullptr) {
+        connectClockPlugs(device, streamingDriver);
+        return nullptr;
+    }
+    // A second link into the computer's clock input would be refused as a parameter error; the device follows the
+    // clock already there, unless it follows one already (a link of a loaded configuration).
+    if (clocking == device || !clockSourcesOf(device).empty()) return nullptr;
+    connectClockPlugs(clocking, device);
+    return clocking;
 }
 
 void CTarnBusContainer::disconnectClockPlugs(ITarnDevice* master, ITarnDevice* slave) {

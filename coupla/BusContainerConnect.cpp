@@ -22,6 +22,7 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "RunningRate.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
 #include "TarnTrace.h"
@@ -36,7 +37,7 @@ namespace {
 constexpr char kClockEndpointId[] = "00000000-0000-0000-0000-000000000000";
 constexpr char kClockPlugName[] = "dummy";
 
-// A MIDI plug on the MIDI stream of its own: its sequence counts from 0 there, whatever the device reports.
+// The stream index of MIDI apart from the audio.
 constexpr UInt32 kSeparateMidiStream = 1;
 constexpr UInt32 kNoSequence = VelmorTarn::kNoStreamNumber;
 
@@ -59,15 +60,6 @@ void setNetworkRate(ITarnDevice* device, UInt32 rate) {
     } catch (ETarnCode) {
         if (!listsRate(device, rate)) VelmorTarn::raise<VelmorTarn::ETarnUnsupportedSampleRate>();
         throw;
-    }
-}
-
-// The rate the device runs at; 0 when it cannot tell.
-UInt32 ownRateOf(ITarnDevice* device) {
-    try {
-        return device->getSampleRate();
-    } catch (...) {
-        return 0;
     }
 }
 
@@ -203,7 +195,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
                                                        unsigned int audioStream, unsigned int midiStream) {
     const UInt32 rate = getSampleRate();
     TarnTrace("Connecting device %s\n", device->getNameString(VelmorTarn::kNameStringModel).c_str());
-    const UInt32 ownRate = ownRateOf(device);
+    const UInt32 ownRate = runningRateOf(*device);
     streamingDriver->stop(true);
     streamingDriver->stop(false);
     m_driverStreams.clear();
@@ -227,6 +219,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
     }
 
     UInt32 clockPlug = kNoSequence;
+    ITarnDevice* followed = nullptr;
     try {
         device->start(false);
         enumAndCreatePlugsWithChannelMap(device, streamingDriver, false, audioStream, VelmorTarn::kPlugTypeAudio,
@@ -250,7 +243,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
             else
                 connectClockPlugs(streamingDriver, device);
         } else {
-            connectClockPlugs(device, streamingDriver);
+            followed = joinExternalClock(device, streamingDriver);
         }
         dropUnusedClockOutput(streamingDriver, clockPlug);
         streamingDriver->start(false);
@@ -258,11 +251,11 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
         SaveConfigurationForExtensions();
     } catch (ETarnCode) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception \n");
-        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, ownRate);
+        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, followed, ownRate);
         throw;
     } catch (const std::exception& e) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception %s\n", e.what());
-        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, ownRate);
+        withdrawFromStreamingDriver(device, streamingDriver, clockPlug, followed, ownRate);
         throw;
     }
     streamingDriver->start(true);
@@ -279,10 +272,12 @@ UInt32& CTarnBusContainer::driverStreamFor(ITarnPlug* devicePlug, bool input, un
 }
 
 void CTarnBusContainer::withdrawFromStreamingDriver(ITarnDevice* device, ITarnDevice* streamingDriver,
-                                                    UInt32 clockPlug, UInt32 ownRate) {
-    // A device that cannot join takes only its own links to the computer with it, and runs at its own rate again;
-    // should even that fail, the whole network goes, so that nothing is left half made.
+                                                    UInt32 clockPlug, ITarnDevice* followed, UInt32 ownRate) {
+    // A device that cannot join takes only its own links to the computer with it, and the clock link made for it,
+    // and runs at its own rate again; should even that fail, the whole network goes, so that nothing is left half
+    // made.
     try {
+        if (followed != nullptr) disconnectClockPlugs(followed, device);
         dropUnusedClockOutput(streamingDriver, clockPlug);
         disconnectFromStreamingDriver(device, streamingDriver);
         giveRateBack(device, ownRate);
@@ -353,6 +348,11 @@ void CTarnBusContainer::enumAndCreatePlugs(ITarnDevice* device, ITarnDevice* str
         count = std::min(count, available);
     }
 
+    // MIDI the computer sends on a stream that carries none of the device's audio: its sequence counts from 0
+    // there, whatever the device reports (its place in the device's own layout, after its audio), or the stream
+    // would carry that many empty sequences in every packet, and take their bandwidth.
+    const bool streamOfItsOwn = input && dataType == VelmorTarn::kDataTypeMIDI &&
+                                (stream == kSeparateMidiStream || driverStream(true, stream) == kNoSequence);
     PlugBatch batch(streamingDriver, input, plugType);
     batch.run("<ConnectionLogic> enumAndCreatePlugs - eception caught OSStatus = ",
               "<ConnectionLogic> enumAndCreatePlugs - eception caught ", [&] {
@@ -360,9 +360,7 @@ void CTarnBusContainer::enumAndCreatePlugs(ITarnDevice* device, ITarnDevice* str
                   for (unsigned int position = first; position < count; ++position) {
                       ITarnPlug* devicePlug = existingPlug(device, input, effectiveType, ids[position]);
                       UInt32 sequence = devicePlug->getSequenceNumber();
-                      if (input && stream == kSeparateMidiStream && dataType == VelmorTarn::kDataTypeMIDI &&
-                          sequence != 0 && sequence != kNoSequence)
-                          sequence = 0;
+                      if (streamOfItsOwn && sequence != 0 && sequence != kNoSequence) sequence = 0;
                       batch.mirror(devicePlug, driverStreamFor(devicePlug, input, stream), sequence, subsequence,
                                    dataType, rate, "enumAndCreatePlugs", true);
                       ++subsequence;

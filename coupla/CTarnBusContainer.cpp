@@ -15,6 +15,7 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "NetworkEnd.h"
+#include "RunningRate.h"
 #include "StudioSampleRate.h"
 #include "TarnTrace.h"
 
@@ -155,6 +156,12 @@ std::vector<UInt32> CTarnBusContainer::getSelectableSampleRates() {
         if (device->isStreamingDriver() || !device->isConnected()) continue;
         std::vector<UInt32> rates = device->getSampleRates();
         if (rates.empty()) continue;
+        // A connected device runs at the rate it runs at, whatever its list says: a WV9 that is the word-clock
+        // master lists 44.1 kHz alone while it runs at the network's rate (after a load that made it master).
+        // Without it the rate a configuration was loaded at would not be on offer, and the Preferences would move
+        // the network off it, joining every device to the computer again in place of the configuration's links.
+        const UInt32 own = runningRateOf(*device);
+        if (own != 0 && std::find(rates.begin(), rates.end(), own) == rates.end()) rates.push_back(own);
         std::sort(rates.begin(), rates.end());
         if (!common) {
             common = std::move(rates);

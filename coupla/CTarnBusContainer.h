@@ -106,6 +106,12 @@ public:
     void connectClockPlugs(VelmorTarn::ITarnDevice* master, UInt32 sourcePlugId, VelmorTarn::ITarnDevice* slave);
     // Takes that clock link down again; nothing without either plug.
     void disconnectClockPlugs(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
+    // The clock of a device being joined while a device is the master: the computer has one clock input, so the
+    // first device joined clocks the computer and every later one follows the clock the computer follows. Returns
+    // the device whose clock it follows by a link made here; null when it clocks the computer, or already follows
+    // a clock.
+    VelmorTarn::ITarnDevice* joinExternalClock(VelmorTarn::ITarnDevice* device,
+                                               VelmorTarn::ITarnDevice* streamingDriver);
 
     // Disconnecting: a device from the computer only, from every peer, or the whole network.
     void disconnectFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver);
@@ -201,10 +207,11 @@ private:
     // The computer's stream for a device plug: toward a device input, the stream index's; from a device output,
     // the one for the device stream that carries the plug.
     UInt32& driverStreamFor(VelmorTarn::ITarnPlug* devicePlug, bool input, unsigned int stream);
-    // After a failed connection: the device's links to the computer and the clock output made for it (when it
-    // has one) go, the device gets back the rate it ran at before (ownRate; 0: none), the hand-off file follows.
+    // After a failed connection: the device's links to the computer, the clock output made for it (when it has
+    // one) and the link from the clock it was made to follow (followed; null: none) go, the device gets back the
+    // rate it ran at before (ownRate; 0: none), the hand-off file follows.
     void withdrawFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
-                                     UInt32 clockPlug, UInt32 ownRate);
+                                     UInt32 clockPlug, VelmorTarn::ITarnDevice* followed, UInt32 ownRate);
     // Disconnects the connected devices in their connection order, makes the change, and connects them again; the
     // hand-off file then holds the network as the change left it.
     void withConnectedDevicesAway(const std::function<void()>& change);

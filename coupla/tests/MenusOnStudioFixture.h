@@ -25,12 +25,18 @@ namespace tarn_test {
 class MenusOnStudioFixture : public SimulatedStudioFixture {
 protected:
     ~MenusOnStudioFixture() override {
-        // The Devices menu before the container it shows; the main menu after it, as the application ends.
+        endApplication();
+        closeShownWarnings();
+    }
+
+    // The application ended: the Devices menu before the container it shows; the main menu after it, as the
+    // application ends; then the service given back.
+    void endApplication() {
         m_menu.reset();
         m_container.reset();
         m_mainMenu.reset();
         if (m_service != nullptr) VelmorTarn::releaseCMS();
-        closeShownWarnings();
+        m_service = nullptr;
     }
 
     // The studio on the bus, with HOME's "Tarn" folder for the hand-off file, and the container over it.

@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The devices connected decide: a rate is offered when every one of them runs at it; a device that is not connected,
 // or that names no rate, restricts nothing. With none connected the network's list is every rate a device runs at.
+// A device runs at the rate it runs at, listed or not (a WV9 that is the word-clock master lists 44.1 kHz alone).
 struct DevicesCase {
     const char* name;
     std::vector<UInt32> ratesOfA;
@@ -118,6 +119,7 @@ struct DevicesCase {
     std::vector<UInt32> ratesOfB;
     bool bConnected;
     std::vector<std::string> offered;
+    UInt32 aRunsAt = 0;  // 0: the first rate it lists
 };
 
 class OfferedByTheConnectedDevices : public PreferencesFixture, public ::testing::WithParamInterface<DevicesCase> {};
@@ -128,9 +130,11 @@ TEST_P(OfferedByTheConnectedDevices, OfferWhatTheyAllRunAt) {
     for (auto [device, rates, connected] : {std::tuple{deviceA, c.ratesOfA, c.aConnected},
                                            std::tuple{&deviceB, c.ratesOfB, c.bConnected}}) {
         device->sampleRates = rates;
+        if (!rates.empty()) device->sampleRate = rates.front();
         device->connectedOverride = true;
         device->connected = connected;
     }
+    if (c.aRunsAt != 0) deviceA->sampleRate = c.aRunsAt;
     bus0->rates = {44100, 88200};  // the network's list: what its devices run at
     build();
     EXPECT_EQ(itemsOf(form().sampleRate), c.offered);
@@ -143,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"44100", "48000", "96000"}},
         DevicesCase{"TwoConnectedOfferWhatBothRunAt", {96000, 48000}, true, {44100, 48000}, true, {"48000"}},
         DevicesCase{"ADeviceNamingNoRateRestrictsNothing", {}, true, {44100, 96000}, true, {"44100", "96000"}},
-        DevicesCase{"NoneConnectedOffersTheNetworksList", {48000}, false, {96000}, false, {"44100", "88200"}}),
+        DevicesCase{"NoneConnectedOffersTheNetworksList", {48000}, false, {96000}, false, {"44100", "88200"}},
+        DevicesCase{"ADeviceOffersTheRateItRunsAtUnlisted", {44100}, true, {44100, 48000}, true, {"44100", "48000"},
+                    48000}),
     [](const ::testing::TestParamInfo<DevicesCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PreferencesFixture, ARateNoLongerOfferedGivesWayToTheFirstOffered) {

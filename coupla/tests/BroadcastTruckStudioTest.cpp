@@ -1,0 +1,266 @@
+// The menu application on a live-broadcast truck (tests/broadcast-truck.json: the computer at S400, two studio KSVs
+// told apart by nickname, a WV9, a QD4, a ZK16, an HB7 board no plug-in drives and an S200 test node "Talkback" at
+// the end of the chain, beside another client's channels 0-2 and 600 units).
+//
+// A configuration with the WV9 as the only word-clock master, loaded on a fresh studio, connects the whole of it the
+// first time, as it does the second: the WV9, master, lists 44.1 kHz alone while it runs at the file's 48 kHz, and
+// the Preferences, refilled after the load, must not move the network off the rate the file was loaded at.
+//
+// Joins beside the S200 node, under the computer's clock or a device's: the computer has one clock input, so under
+// a device's clock the devices joined after the first follow the clock the computer follows; what does not fit is
+// refused for the bandwidth, naming the device, and the bus holds what it held before.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+
+#include "Answerer.h"
+#include "CouplaProperties.h"
+#include "FileText.h"
+#include "ITarnBusManager.h"
+#include "ITarnPlug.h"
+#include "MenusOnStudioFixture.h"
+#include "Preferences.h"
+#include "fwsim/bus/Irm.h"
+
+namespace tarn_test {
+namespace {
+
+constexpr UInt64 kStageBox = 0x4C7E15F000116001ull;
+constexpr UInt64 kCommentary = 0x4C7E15F000116002ull;
+constexpr UInt64 kWV9 = 0x4C7E1500000F1161ull;
+constexpr UInt64 kQD4 = 0x4C7E1500000D1161ull;
+constexpr UInt64 kZK16 = 0x4C7E15000A121161ull;
+constexpr UInt64 kTalkback = 0x4C7E150000116101ull;
+const std::vector<UInt64> kDevices = {kStageBox, kCommentary, kWV9, kQD4, kZK16, kTalkback};
+
+// The indexes of the File menu's commands and of the Preferences' clock sources.
+constexpr int kLoadConfiguration = 0;
+constexpr int kLoadTemplate = 3;
+constexpr int kInternalClock = 0;
+constexpr int kExternalClock = 1;
+
+class BroadcastTruck : public MenusOnStudioFixture {
+protected:
+    BroadcastTruck() {
+        platform::answerer::reset();
+        CouplaProperties::c_bFileOperationsEnabled = true;
+    }
+    ~BroadcastTruck() override {
+        endApplication();
+        platform::answerer::reset();
+        CouplaProperties::c_bFileOperationsEnabled = false;
+    }
+
+    // A fresh studio, nothing connected, and the application started on it.
+    void startTruck() {
+        startStudio(fwsim::SimNetwork::fromScenarioFile(TARN_BROADCAST_TRUCK_SCENARIO));
+        buildMainMenu();
+    }
+    VelmorTarn::ITarnDevice* computer() { return m_container->busManagers().front()->getConnectionManagerDevice(); }
+    static VelmorTarn::ITarnPlug* clockInput(VelmorTarn::ITarnDevice* device) {
+        return plug(device, true, VelmorTarn::kPlugTypeWordClock);
+    }
+    // The device whose clock the device's first clock input follows; null: none.
+    static VelmorTarn::ITarnDevice* clockOf(VelmorTarn::ITarnDevice* device) {
+        std::vector<VelmorTarn::ITarnPlug*> sources;
+        clockInput(device)->getConnections(sources);
+        return sources.empty() ? nullptr : sources.front()->getParentDevice();
+    }
+
+    // The network as the patchbay's Apply leaves it with the WV9 made the only master and QD4 OUT 1 -> ZK16 IN 1:
+    // the WV9's clock feeds every other device and the computer. Saved as TarnCoupla saves it, in the "Tarn" folder.
+    std::string savePatchbayNetwork() {
+        VelmorTarn::ITarnPlug* master = plug(device(kWV9), false, VelmorTarn::kPlugTypeWordClock);
+        for (UInt64 guid : kDevices) {
+            if (guid != kWV9) master->connect(clockInput(device(guid)), false);
+        }
+        master->connect(clockInput(computer()), false);
+        plug(device(kQD4), false, VelmorTarn::kPlugTypeAudio)
+            ->connect(plug(device(kZK16), true, VelmorTarn::kPlugTypeAudio), false);
+        const std::string path = home() + "/Tarn/truck.tnc";
+        EXPECT_TRUE(m_container->saveConfiguration(QString::fromStdString(path)));
+        return path;
+    }
+
+    void choose(UInt64 guid, bool connect) {
+        MenusOnStudioFixture::choose(guid, connect);
+    }
+    void loadFile(int command, const std::string& path) {
+        platform::answerer::queue(platform::Answer::file(path));
+        m_mainMenu->fileMenu()->actions().at(command)->trigger();
+    }
+    // Help > Preferences..., and one of its lists set as a person sets it.
+    QComboBox& preferences(QComboBox* Preferences::*list) {
+        m_mainMenu->helpMenu()->actions().front()->trigger();
+        return *(m_mainMenu->preferences()->*list);
+    }
+    void chooseInPreferences(QComboBox* Preferences::*list, int index) {
+        QComboBox& combo = preferences(list);
+        ASSERT_LT(index, combo.count());
+        combo.setCurrentIndex(index);
+        emit combo.activated(index);
+    }
+    void chooseRate(UInt32 rate) {
+        chooseInPreferences(&Preferences::sampleRate, preferences(&Preferences::sampleRate).findText(QString::number(rate)));
+    }
+
+    std::vector<UInt64> connectedDevices() {
+        std::vector<UInt64> connected;
+        for (UInt64 guid : kDevices) {
+            if (device(guid)->isConnected()) connected.push_back(guid);
+        }
+        return connected;
+    }
+    struct BusResources {
+        UInt32 units;
+        UInt32 channelsHi;
+        UInt32 channelsLo;
+        bool operator==(const BusResources&) const = default;
+    };
+    BusResources busResources() {
+        return {net().irm().bandwidthAvailable(), net().irm().channelsAvailableHi(), net().irm().channelsAvailableLo()};
+    }
+};
+
+// The patchbay writes a template's devices without their GUIDs.
+std::string asTemplate(const std::string& configuration) {
+    return std::regex_replace(configuration, std::regex(R"(GUID="[0-9a-fA-F]+")"), R"(GUID="ffffffffffffff")");
+}
+
+struct LoadCase {
+    const char* name;
+    int command;
+    bool asTemplate;
+};
+
+class LoadOnBroadcastTruck : public BroadcastTruck, public testing::WithParamInterface<LoadCase> {
+protected:
+    // The configuration written on a studio of its own, then the application started on a fresh studio; the file
+    // to load.
+    std::string fileOnAFreshStudio() {
+        startTruck();
+        const std::string saved = fileText(savePatchbayNetwork());
+        endApplication();
+        closeNetwork();
+        const std::string path = home() + "/Tarn/truck." + (GetParam().asTemplate ? "tnx" : "tnc");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << (GetParam().asTemplate ? asTemplate(saved) : saved);
+        startTruck();
+        return path;
+    }
+};
+
+TEST_P(LoadOnBroadcastTruck, TheFirstLoadConnectsTheWholeConfigurationAsTheSecondDoes) {
+    const std::string path = fileOnAFreshStudio();
+    ASSERT_EQ(m_container->getSampleRate(), 48000u);
+
+    loadFile(GetParam().command, path);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(connectedDevices(), kDevices);
+    EXPECT_EQ(m_container->getSampleRate(), 48000u);
+    EXPECT_EQ(preferences(&Preferences::sampleRate).currentText().toStdString(), "48000");
+    EXPECT_EQ(clockOf(device(kQD4)), device(kWV9));
+    EXPECT_EQ(clockOf(computer()), device(kWV9));
+    const BusResources first = busResources();
+
+    loadFile(GetParam().command, path);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(connectedDevices(), kDevices);
+    EXPECT_EQ(busResources(), first);
+}
+
+// A device of the loaded configuration disconnected and connected to the computer again follows the clock the
+// computer follows, the WV9's, rather than being refused a second link into the computer's one clock input.
+TEST_P(LoadOnBroadcastTruck, ADeviceConnectedAgainFollowsTheClockTheComputerFollows) {
+    loadFile(GetParam().command, fileOnAFreshStudio());
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+
+    choose(kTalkback, false);
+    choose(kTalkback, true);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_TRUE(device(kTalkback)->isConnected());
+    EXPECT_EQ(clockOf(device(kTalkback)), device(kWV9));
+    EXPECT_EQ(clockOf(computer()), device(kWV9));
+}
+
+const LoadCase kLoads[] = {
+    {"Configuration", kLoadConfiguration, false},
+    {"Template", kLoadTemplate, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadOnBroadcastTruck, testing::ValuesIn(kLoads),
+                         [](const testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
+
+// Two devices joined one after the other beside the S200 node, which slows every stream to S200 (8 units a quadlet;
+// 135 units of overhead a stream), from 4315 free units (4915 less the other client's 600):
+// - the WV9 sends 16 audio sequences (8 data blocks at 48 kHz, 16 at 96 kHz) and its HB7's MIDI sequence (8 blocks
+//   at any rate): 1199 + 239 units at 48 kHz, 2223 + 239 at 96 kHz;
+// - the computer sends the WV9 8 audio and 1 MIDI sequence: 687 + 239, or 1199 + 303;
+// - the computer sends the Talkback its MIDI alone (its audio mask is empty; the test plug-in allocates nothing for
+//   its own streams): one sequence, 239 or 303 units, or three on the computer's first stream, which carries two
+//   placeholder audio sequences, 367 or 559 units.
+// At 96 kHz the Talkback first takes 559 and leaves 4315 - 559 = 3756, where the WV9 and the computer's streams for
+// it need 2462 + 1502: refused, for the bandwidth.
+struct JoinCase {
+    const char* name;
+    int clock;
+    UInt32 rate;
+    UInt64 first;
+    UInt64 second;
+    bool secondJoins;
+    UInt32 unitsLeft;
+};
+
+class JoinsOnBroadcastTruck : public BroadcastTruck, public testing::WithParamInterface<JoinCase> {};
+
+TEST_P(JoinsOnBroadcastTruck, JoinBesideTheSlowNodeOrAreRefusedForTheBandwidth) {
+    const JoinCase& c = GetParam();
+    startTruck();
+    chooseInPreferences(&Preferences::clockSource, c.clock);
+    chooseRate(c.rate);
+    ASSERT_EQ(m_container->getSampleRate(), c.rate);
+
+    choose(c.first, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const BusResources withTheFirst = busResources();
+    choose(c.second, true);
+
+    EXPECT_TRUE(device(c.first)->isConnected());
+    EXPECT_EQ(device(c.second)->isConnected(), c.secondJoins);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), c.unitsLeft);
+    VelmorTarn::ITarnDevice* const clock = c.clock == kInternalClock ? computer() : device(c.first);
+    EXPECT_EQ(clockOf(device(c.first)), c.clock == kInternalClock ? computer() : nullptr);
+    if (c.secondJoins) {
+        EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+        EXPECT_EQ(clockOf(device(c.second)), clock);
+    } else {
+        const std::string name = c.second == kWV9 ? "WV9" : "Talkback";
+        EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device " + name + ": Device '" + name +
+                                                            "'\n Insufficient isochronous channels or bus bandwidth."});
+        EXPECT_EQ(clockOf(device(c.second)), nullptr);
+        EXPECT_EQ(busResources(), withTheFirst);
+    }
+}
+
+const JoinCase kJoins[] = {
+    {"InternalTalkbackThenWV9At48k", kInternalClock, 48000, kTalkback, kWV9, true, 4315 - 367 - 1438 - 926},
+    {"InternalWV9ThenTalkbackAt48k", kInternalClock, 48000, kWV9, kTalkback, true, 4315 - 1438 - 926 - 239},
+    {"InternalTalkbackThenWV9At96k", kInternalClock, 96000, kTalkback, kWV9, false, 4315 - 559},
+    {"InternalWV9ThenTalkbackAt96k", kInternalClock, 96000, kWV9, kTalkback, true, 4315 - 2462 - 1502 - 303},
+    {"ExternalTalkbackThenWV9At48k", kExternalClock, 48000, kTalkback, kWV9, true, 4315 - 367 - 1438 - 926},
+    {"ExternalWV9ThenTalkbackAt48k", kExternalClock, 48000, kWV9, kTalkback, true, 4315 - 1438 - 926 - 239},
+    {"ExternalTalkbackThenWV9At96k", kExternalClock, 96000, kTalkback, kWV9, false, 4315 - 559},
+    {"ExternalWV9ThenTalkbackAt96k", kExternalClock, 96000, kWV9, kTalkback, true, 4315 - 2462 - 1502 - 303},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, JoinsOnBroadcastTruck, testing::ValuesIn(kJoins),
+                         [](const testing::TestParamInfo<JoinCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace tarn_test
