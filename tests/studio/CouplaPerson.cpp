@@ -75,7 +75,22 @@ std::string CouplaPerson::chooseDeviceItem(const std::string& device, const std:
     return {};
 }
 
-std::string CouplaPerson::setSampleRate(int rate) {
+std::string CouplaPerson::chooseInPopup(const XWindow& form, const std::string& control, const std::string& choice) {
+    XClient& x = m_session.x();
+    const auto isPopup = [&](const XWindow& w) { return w.pid == m_pid && w.popup; };
+    const PaneBox box = UiForm(kPreferencesForm).widget(control);
+    x.click(form.x + box.centreX(), form.y + box.centreY());
+    const XWindow list = x.waitForWindow(isPopup, kWindowMs);
+    if (list.id == 0) return failedWith("a click on the Preferences' " + control + " opened no list");
+    if (!x.shown(list, kWindowMs)) return failedWith("the list of the Preferences' " + control + " was not drawn");
+    x.typeText(choice);
+    x.typeKey(kKeyReturn);
+    if (!x.waitUntil([&] { return !m_session.windowOf(m_pid, isPopup).has_value(); }, kStartMs))
+        return failedWith("the list of the Preferences' " + control + " stays open: " + choice + " is not offered");
+    return {};
+}
+
+std::string CouplaPerson::setPreferences(int rate, const std::string& clockSource) {
     XClient& x = m_session.x();
     const auto isPopup = [&](const XWindow& w) { return w.pid == m_pid && w.popup; };
     const auto isForm = [&](const XWindow& w) { return w.pid == m_pid && !w.popup && w.title == "Preferences"; };
@@ -96,18 +111,12 @@ std::string CouplaPerson::setSampleRate(int rate) {
     const XWindow form = x.waitForWindow(isForm, kWindowMs);
     if (form.id == 0) return failedWith("\"Preferences...\" showed no Preferences form");
     if (!x.shown(form, kWindowMs)) return failedWith("the Preferences form was not drawn");
-    const UiForm layout(kPreferencesForm);
-    const PaneBox rates = layout.widget("sampleRate");
-    x.click(form.x + rates.centreX(), form.y + rates.centreY());
-    const XWindow list = x.waitForWindow(isPopup, kWindowMs);
-    if (list.id == 0) return failedWith("a click on the sample rate opened no list of rates");
-    if (!x.shown(list, kWindowMs)) return failedWith("the list of rates was not drawn");
-    x.typeText(std::to_string(rate));
-    x.typeKey(kKeyReturn);
-    if (!x.waitUntil([&] { return !m_session.windowOf(m_pid, isPopup).has_value(); }, kWindowMs))
-        return failedWith("the list of rates stays open: " + std::to_string(rate) + " is not offered");
-    // Done is taken once the rate's change, made as the rate was chosen, is over.
-    const PaneBox done = layout.widget("okButton");
+    if (!clockSource.empty()) {
+        if (const std::string why = chooseInPopup(form, "clockSource", clockSource); !why.empty()) return why;
+    }
+    if (const std::string why = chooseInPopup(form, "sampleRate", std::to_string(rate)); !why.empty()) return why;
+    // Done is taken once the change, made as the choice was taken, is over.
+    const PaneBox done = UiForm(kPreferencesForm).widget("okButton");
     x.click(form.x + done.centreX(), form.y + done.centreY());
     if (!x.waitUntil([&] { return !m_session.windowOf(m_pid, isForm).has_value(); }, kStartMs))
         return failedWith("Done did not close the Preferences form");

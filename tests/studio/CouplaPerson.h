@@ -36,9 +36,10 @@ public:
     // on screen then.
     std::string chooseDeviceItem(const std::string& device, const std::string& item);
     // Help > Preferences...: Alt+D opens the Devices menu and Left the Help menu beside it, "Preferences..." typed
-    // and chosen; the form's sample-rate popup clicked where the form puts it, the rate typed and chosen (the
-    // network and every device that runs at it take it), and Done. Empty once the form has gone, else why not.
-    std::string setSampleRate(int rate);
+    // and chosen; in the form, the clock source (unless empty: "Internal (Mac)", "External") and then the sample
+    // rate chosen, each from its popup clicked where the form puts it, the choice typed and taken with Return (the
+    // network and every device that runs at the rate take it); then Done. Empty once the form has gone, else why not.
+    std::string setPreferences(int rate, const std::string& clockSource = {});
     // A file command by its key (Ctrl+S "Save configuration", Ctrl+L "Load configuration", Ctrl+T "Load template"):
     // the file dialog of that title, answered with the path typed into it. Empty once the dialog has gone, else why
     // not.
@@ -53,6 +54,9 @@ public:
 
 private:
     std::string failedWith(const std::string& what);
+    // Chooses in a popup of the Preferences form (its widget `control`): a click on it, the choice typed, Return.
+    // Empty once the popup has gone, else why not.
+    std::string chooseInPopup(const XWindow& form, const std::string& control, const std::string& choice);
 
     StudioSession& m_session;
     std::optional<Process> m_coupla;

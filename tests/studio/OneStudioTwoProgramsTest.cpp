@@ -9,8 +9,8 @@
 // - the patchbay makes the WV9 the only master, draws QD4 OUT 1 -> ZK16 IN 1, applies, saves the document and a
 //   template; the menu application on a fresh studio loads each of them at the first try, every device connected and
 //   nothing told;
-// - the menu application at 96 kHz connects the Talkback and the WV9, in either order: both join, or the one refused
-//   is named with the true cause;
+// - the menu application at 96 kHz connects the Talkback and the WV9, in either order: the second joins where the bus
+//   has room for it, and is refused, named, for the bandwidth where it has not;
 // - the patchbay opens a 48 kHz document on a network the menu application set to 96 kHz: the bar's Apply and
 //   Network > Apply are offered alike, and withdrawn alike once applied.
 // After each step the files (the saved documents, the hand-off file each program writes from the network it reads
@@ -292,7 +292,7 @@ class RoutaAfterCouplasRate : public TwoProgramsOnTheTruck {};
 TEST_F(CouplaThenRouta, KeepsEveryClockLinkOfTheConfigurationShownAppliedAndSaved) {
     ASSERT_EQ(m_coupla.start(), "");
     ASSERT_TRUE(network().links.empty()) << "the fresh studio has connections";
-    ASSERT_EQ(m_coupla.setSampleRate(96000), "");
+    ASSERT_EQ(m_coupla.setPreferences(96000), "");
     for (const TruckDevice& device : {kQD4, kStageBox}) connectInCoupla(device);
     m_person.screenshot("1-coupla-connected");
     ASSERT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the menu application told the person something";
@@ -426,7 +426,7 @@ TEST_F(RoutaAfterCouplasRate, OffersApplyAlikeInTheBarAndTheMenuForA48kHzDocumen
     routaMakesTheDocument(document, {});
     if (HasFatalFailure()) return;
     ASSERT_EQ(m_coupla.start(), "");
-    ASSERT_EQ(m_coupla.setSampleRate(96000), "");
+    ASSERT_EQ(m_coupla.setPreferences(96000), "");
     ASSERT_EQ(m_coupla.quit(), "");
 
     ASSERT_EQ(m_person.startRouta(), "");
@@ -465,21 +465,26 @@ TEST_F(RoutaAfterCouplasRate, OffersApplyAlikeInTheBarAndTheMenuForA48kHzDocumen
     ASSERT_EQ(m_person.quitRouta(), "");
 }
 
-// The menu application at 96 kHz, nothing connected, joins the Talkback (the S200 node) and the WV9 in either order:
-// the first joins; the second joins too, or is refused in a window that names it and the true cause, the first still
-// joined and the bus's resources as they were before the attempt.
+// The menu application at 96 kHz, nothing connected, its clock source the computer's or a device's (External), joins
+// the Talkback (the S200 node) and the WV9 in either order: the first joins; the second joins where the bus has room
+// for it, and is refused where it has not, in a window that names it and says so (never an internal error), the
+// first still joined and the bus's resources as they were before the attempt. The WV9 first leaves room for the
+// Talkback; the Talkback first has the bus run at S200, where the WV9's streams and the computer's for it need more
+// than is left beside the other client's 600 units.
 struct JoinOrder {
     const char* name;
+    const char* clockSource;
     TruckDevice first;
     TruckDevice second;
+    bool secondJoins;
 };
 
 class CouplaAt96kHz : public TwoProgramsOnTheTruck, public testing::WithParamInterface<JoinOrder> {};
 
-TEST_P(CouplaAt96kHz, JoinsTheTalkbackAndTheWV9OrNamesTheTrueCause) {
+TEST_P(CouplaAt96kHz, JoinsTheTalkbackAndTheWV9WhereTheBusHasRoomAndElseSaysSo) {
     const JoinOrder& order = GetParam();
     ASSERT_EQ(m_coupla.start(), "");
-    ASSERT_EQ(m_coupla.setSampleRate(96000), "");
+    ASSERT_EQ(m_coupla.setPreferences(96000, order.clockSource), "");
     connectInCoupla(order.first);
     ASSERT_EQ(toldByCoupla(), std::vector<std::string>{}) << order.first.menuName << " alone was refused";
     const std::vector<std::uint32_t> resources = NetworkSnapshot::of(m_person.studioSocket()).resources();
@@ -487,27 +492,26 @@ TEST_P(CouplaAt96kHz, JoinsTheTalkbackAndTheWV9OrNamesTheTrueCause) {
     connectInCoupla(order.second);
     ASSERT_TRUE(m_person.x().settled(m_coupla.menuBar(), kWindowMs));
     m_person.screenshot("second-joined-or-refused");
-    const std::vector<std::string> said = toldByCoupla(since);
     const Configuration now = network();
     EXPECT_TRUE(joined(now, order.first)) << order.first.menuName << " lost its links";
-    if (said.empty()) {
-        EXPECT_TRUE(joined(now, order.second)) << order.second.menuName << " did not join, and nothing was told";
+    if (order.secondJoins) {
+        EXPECT_EQ(toldByCoupla(since), std::vector<std::string>{}) << order.second.menuName << " was refused";
+        EXPECT_TRUE(joined(now, order.second)) << order.second.menuName << " did not join";
         return;
     }
-    ASSERT_EQ(said.size(), 1u) << "a refusal is told once";
-    const std::string told = said.front();
-    const std::string named = "Errors connecting device " + order.second.menuName + ": Device '" +
-                              order.second.menuName + "' / ";
-    EXPECT_EQ(told.rfind(named, 0), 0u) << "the refusal does not name " << order.second.menuName << ": " << told;
-    EXPECT_EQ(told.find("Internal Error"), std::string::npos) << "the refusal does not say its cause: " << told;
-    EXPECT_TRUE(unlinked(now, order.second)) << "the refused " << order.second.menuName << " kept links";
+    const std::string name = order.second.menuName;
+    EXPECT_EQ(toldByCoupla(since), std::vector<std::string>{"Errors connecting device " + name + ": Device '" + name +
+                                                            "' /  Insufficient isochronous channels or bus bandwidth."});
+    EXPECT_TRUE(unlinked(now, order.second)) << "the refused " << name << " kept links";
     EXPECT_EQ(NetworkSnapshot::of(m_person.studioSocket()).resources(), resources)
         << "the refused join changed the bus's resources";
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherOrder, CouplaAt96kHz,
-                         testing::Values(JoinOrder{"TalkbackFirst", kTalkback, kWV9},
-                                         JoinOrder{"WV9First", kWV9, kTalkback}),
+                         testing::Values(JoinOrder{"TalkbackFirst", "Internal (Mac)", kTalkback, kWV9, false},
+                                         JoinOrder{"WV9First", "Internal (Mac)", kWV9, kTalkback, true},
+                                         JoinOrder{"TalkbackFirstOnAnExternalClock", "External", kTalkback, kWV9, false},
+                                         JoinOrder{"WV9FirstOnAnExternalClock", "External", kWV9, kTalkback, true}),
                          [](const testing::TestParamInfo<JoinOrder>& param) { return param.param.name; });
 
 }  // namespace
