@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CMetaTransporter.h"
+#include "IsochAllocationUnits.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ constexpr UInt8 kFrequencyCodeMask = 0x07;
 constexpr unsigned kEventTypeShift = 4;
 constexpr UInt8 kEventTypeMask = 0x03;
 
-// IEEE 1394: a bandwidth allocation unit is the time of one quadlet at 1600 Mbit/s, so a quadlet sent at a speed
-// (Mbit/s) costs 1600 / speed units.
-struct QuadletCost {
-    UInt32 speed;
-    UInt32 units;
-};
-
-constexpr QuadletCost kQuadletCosts[] = {{100, 16}, {200, 8}, {400, 4}, {800, 2}, {1600, 1}};
-
-// A speed not in the table is charged as the slowest one, so that no stream is given less time than it takes.
-constexpr UInt32 kUnknownSpeedQuadletCost = 16;
-
 // Quadlets of an isochronous packet besides its data blocks: packet header, header CRC, two CIP header quadlets
 // and data CRC.
 constexpr UInt32 kPacketOverheadQuadlets = 5;
@@ -47,12 +36,7 @@ constexpr UInt32 kBaseSYTIntervalTopRate = 64000;
 
 }  // namespace
 
-UInt32 CMetaTransporter::SpeedToDataRate(UInt32 speed) {
-    for (const QuadletCost& entry : kQuadletCosts) {
-        if (entry.speed == speed) return entry.units;
-    }
-    return kUnknownSpeedQuadletCost;
-}
+UInt32 CMetaTransporter::SpeedToDataRate(UInt32 speed) { return ieee1394::QuadletUnits(speed); }
 
 UInt32 CMetaTransporter::CalculateBandwidth(UInt32 speed, UInt32 overhead, UInt32 sequences, UInt32 blocks) {
     if (sequences == 0) return 0;

@@ -7,12 +7,12 @@
 #include <map>
 
 #include "TarnAppMgr.h"
+#include "IsochAllocationUnits.h"
 #include "TarnBundleTables.h"
 #include "TarnCommandTarget.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
 #include "TarnPlugKinds.h"
-#include "TarnQuadletCosts.h"
 #include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
@@ -148,7 +148,7 @@ std::uint32_t StreamSpeed(const CTarnBusList& bus, const LiveSpeeds& live, std::
 
 // Calls visit(node list, what its streams cost) for every node list, bus by bus in chain order, until it answers
 // true. Each device's streams are charged at the speed they run at: a quadlet takes the units of the transporters'
-// table at that speed.
+// own table at that speed.
 template <typename Visit>
 void VisitStreamCosts(const CTarnAppMgr& manager, Visit&& visit) {
     const LiveSpeeds live = ReadLiveSpeeds();
@@ -156,7 +156,7 @@ void VisitStreamCosts(const CTarnAppMgr& manager, Visit&& visit) {
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         const std::uint32_t speed = StreamSpeed(bus, live, manager.GetBusSpeed());
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (visit(*list, StreamCost(*list, limits, TarnQuadletUnits(speed)))) return true;
+            if (visit(*list, StreamCost(*list, limits, ieee1394::QuadletUnits(speed)))) return true;
         }
         return false;
     });

@@ -1,7 +1,6 @@
 // The property lists of the patchbay's bundle, the node limit and the bandwidth estimate they feed.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <optional>
 
 #include "Answerer.h"
@@ -13,7 +12,6 @@
 #include "PatchbayMessages.h"
 #include "TarnBundleTables.h"
 #include "TarnCommandTarget.h"
-#include "TarnQuadletCosts.h"
 #include "TarnResources.h"
 
 namespace patchbay_test {
@@ -137,16 +135,45 @@ void Connect(CTarnNodeList& list, const std::vector<std::uint32_t>& audio, const
     for (std::uint32_t i : clock) AddRecord(*list.GetAudioNode()->GetWClkNode()->GetWClkOut(i), 99, 0);
 }
 
-// IEEE 1394's allocation unit is the time of one quadlet at S1600: a quadlet takes 1600 / speed units, 16 at S100.
-// A speed the bus does not have is charged as the slowest.
-TEST(PatchbayQuadletCosts, EachSpeedTakesTheAllocationUnitsOfAQuadletAtThatSpeed) {
-    constexpr std::uint32_t kS1600 = 1600;
-    const std::uint32_t speeds[] = {100, 200, 400, 800, 1600};
-    for (std::uint32_t speed : speeds) EXPECT_EQ(TarnQuadletUnits(speed), kS1600 / speed) << speed;
-    EXPECT_EQ(std::size(kTarnQuadletCosts), std::size(speeds));
-    EXPECT_EQ(TarnQuadletUnits(100), 16u);
-    EXPECT_EQ(TarnQuadletUnits(300), 16u);
-    EXPECT_EQ(TarnQuadletUnits(0), 16u);
+// The estimate charges a quadlet the allocation units of the speed the bus's streams run at (here the speed the model
+// takes for the bus, the network telling none). One patch, a device sending its 8 channels at 48 kHz, on a bus with
+// 1000 units left: it fits at S200 and faster, and is refused at S100 and at a speed the bus does not have, which is
+// charged as the slowest.
+TEST_F(PatchbayBundleTables, APatchThatFitsTheBusAtS400IsRefusedOnlyAtS100) {
+    BandwidthAnswer application;
+    StBandwidthTarget target(application);
+    application.units = 1000;
+    struct Case {
+        const char* name;
+        std::uint32_t speed;
+        std::uint32_t units;  // 135 + (units of a quadlet) x (8 x 8 + 5)
+        bool fits;
+    };
+    const Case cases[] = {
+        {"S100", 100, 135 + 16 * 69, false},       {"S200", 200, 135 + 8 * 69, true},
+        {"S400", 400, 135 + 4 * 69, true},         {"S800", 800, 135 + 2 * 69, true},
+        {"S1600", 1600, 135 + 69, true},           {"NoBusSpeed", 300, 135 + 16 * 69, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GiveTree(manager, {{{.guid = 1, .audioOut = std::vector<PlugDesc>(8)}}});
+        CTarnNodeList& list = *manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
+        list.SetModelID(Text("9"));
+        list.GetAudioNode()->SetCurrentFs(48000);
+        list.GetAudioNode()->SetModuleName(Text("Rack"));
+        Connect(list, {0}, {}, {});
+        manager.SetBusSpeed(c.speed);
+        EXPECT_EQ(manager.BandwidthNeeded(), c.units);
+        EXPECT_EQ(manager.CheckBandWidthBeforeBeingReflected(0, 0), c.fits);
+        if (c.fits) {
+            EXPECT_TRUE(platform::answerer::asked().empty());
+        } else {
+            ASSERT_EQ(platform::answerer::asked().size(), 1u);
+            EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[39] + "\rRack");
+        }
+        platform::answerer::reset();
+        manager.ReleaseEnablerCtrl();
+    }
 }
 
 TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
