@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include "SampleRateSet.h"
 #include "Saver.h"
 #include "TarnWrap.h"
+#include "WrapErrors.h"
 #include "WrapState.h"
 
 using VelmorTarn::ITarnBusManager;
@@ -69,7 +71,11 @@ void WrapMyExternal() {
 
 void WrapDelete() {
     WrapState& state = wrapState();
-    emptyServiceSaveFile();
+    // Only a service that held the network (it made a bus manager, which opens the computer's stream device)
+    // empties the hand-off file it kept. One that never held it (another program holds the network, the studio's
+    // file could not be read, the computer has no FireWire) leaves the file as the program that holds, or held, the
+    // network wrote it.
+    if (!state.m_busMgrList.empty()) emptyServiceSaveFile();
     // The metadata item and the clock master belong to the bus managers about to go.
     state.m_metadataHelper.resetData();
     state.m_clockMaster = nullptr;
@@ -83,15 +89,24 @@ void WrapDelete() {
 
 UInt32 WrapNetworkTrouble(long failure, char* detail, UInt32 size) {
     const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(failure);
+    const auto tell = [detail, size](const std::string& text) {
+        if (detail == nullptr || size == 0) return;
+        const std::size_t length = std::min<std::size_t>(text.size(), size - 1);
+        std::memcpy(detail, text.data(), length);
+        detail[length] = '\0';
+    };
     switch (trouble.kind) {
         case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
             return TARN_WRAP_NETWORK_HELD;
+        case VelmorTarn::NetworkTroubleKind::StreamDeviceFailed: {
+            // The library's words for the enabler's code, then what failed.
+            std::string message;
+            translateEnablerCode(static_cast<OSStatus>(failure), nullptr, message);
+            tell(message + "\n" + trouble.detail);
+            return TARN_WRAP_STREAM_DEVICE_FAILED;
+        }
         case VelmorTarn::NetworkTroubleKind::StudioFileUnreadable:
-            if (detail != nullptr && size > 0) {
-                const std::size_t length = std::min<std::size_t>(trouble.detail.size(), size - 1);
-                std::memcpy(detail, trouble.detail.data(), length);
-                detail[length] = '\0';
-            }
+            tell(trouble.detail);
             return TARN_WRAP_STUDIO_UNREADABLE;
         case VelmorTarn::NetworkTroubleKind::Unknown:
             break;

@@ -5,6 +5,8 @@
 #include <QObject>
 
 #include "C1394.h"
+#include "ETarnException.h"
+#include "ErrorTexts.h"
 
 namespace {
 
@@ -43,6 +45,12 @@ QString startUpWarningText(ETarnCode failure) {
         case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
             return QObject::tr("Another program holds the FireWire network: the computer's audio and MIDI streams "
                                "are open in it. Quit that program, then start TarnCoupla again.");
+        case VelmorTarn::NetworkTroubleKind::StreamDeviceFailed: {
+            // The enabler's words for its code, as every failure of it reads here, and what of the device failed.
+            VelmorTarn::ETarnStreamingDriverError error;
+            return QString::fromStdString(VelmorTarn::translateException(error)) + QStringLiteral("\n ") +
+                   QString::fromStdString(trouble.detail);
+        }
         case VelmorTarn::NetworkTroubleKind::StudioFileUnreadable:
             return QObject::tr("The studio's file could not be read: %1").arg(QString::fromStdString(trouble.detail));
         case VelmorTarn::NetworkTroubleKind::Unknown:

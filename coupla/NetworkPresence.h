@@ -2,8 +2,8 @@
 // work with it. A simulated network whose daemon went, or fell silent for longer than the program waits, leaves the
 // computer without a FireWire controller, as a Mac whose controller went away: no device is to blame then, and the
 // person hears that the network has not answered rather than being told to power a device off and on. Neither is a
-// device to blame when another program holds the network or the studio's file could not be read: the enabler tells
-// those causes (NetworkTrouble.h), and the start-up warning names them.
+// device to blame when another program holds the network, the computer's stream device failed or the studio's file
+// could not be read: the enabler tells those causes (NetworkTrouble.h), and the start-up warning names them.
 #pragma once
 
 #include <functional>
@@ -24,7 +24,8 @@ void answerNetworkTroubleWith(std::function<VelmorTarn::NetworkTrouble(ETarnCode
 QString networkSilentText();
 
 // What the start-up warning says: the cause the enabler names for the failure the service threw while it made the
-// bus managers (VelmorTarn::kNoFailure when it threw none there): another program holding the network, the studio's
-// file that could not be read; else that the network has not answered when there is none, and the power-cycle
-// advice when there is.
+// bus managers (VelmorTarn::kNoFailure when it threw none there): another program holding the network, the
+// computer's stream device that failed (the enabler's text for its code, then what failed), the studio's file that
+// could not be read; else that the network has not answered when there is none, and the power-cycle advice when
+// there is.
 QString startUpWarningText(ETarnCode failure);

@@ -37,6 +37,9 @@ constexpr AlertRow kAlertRows[] = {
     {kAlertApplicationEnds, 1029, "String.App.CM.Failed", TitleArguments::Routa, false},
     {kAlertApplicationEnds, 1030, "String.App.CM.Failed", TitleArguments::Coupla, false},
     {kAlertApplicationEnds, 1, "String.Unknown", TitleArguments::None, false},
+    // The computer's stream device failed: the message is what failed, as the core has it.
+    {kAlertApplicationEnds, kStreamDeviceFailed, "String.AppEnd", TitleArguments::None, false, true},
+    {kAlertUserStartFailed, kStreamDeviceFailed, "String.Unknown", TitleArguments::None, false, true},
     {kAlertApplicationEnds, kAnyCode, "String.AppEnd", TitleArguments::None, false},
     {kAlertNotice, kNoticePresetLeavesDevicesOut, "String.Preset.Partial", TitleArguments::None, false, true},
     {kAlertNotice, kNoticeNoPresetFits, "String.No.Preset", TitleArguments::None, false, true},

@@ -428,6 +428,8 @@ void CTarnCMApp::CreateBusContainer(bool loadLast) {
         SetThemeCursor(kThemeArrowCursor);
     } catch (const ETarnNetworkHeldException&) {
         failCreation(kNetworkHeldElsewhere);  // the alert says why: the person can quit the other program
+    } catch (const ETarnStreamDeviceFailedException& failure) {
+        failCreation(kStreamDeviceFailed, failure.getDescription());  // the alert says what failed
     } catch (const ETarnNetworkGoneException&) {
         failCreation(kNetworkGone);  // the alert says why: there is nothing to work with
     } catch (...) {
@@ -435,13 +437,14 @@ void CTarnCMApp::CreateBusContainer(bool loadLast) {
     }
 }
 
-void CTarnCMApp::failCreation(int code) {
+void CTarnCMApp::failCreation(int code, const std::string& message) {
     m_state->busy = false;
     DeleteBusContainer();
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->alertKind = m_userStart ? kAlertUserStartFailed : kAlertApplicationEnds;
         if (code != 0) m_state->alertCode = code;  // otherwise the code stays as it was
+        if (!message.empty()) m_state->errorMessage = message;
     }
     m_state->alertPending = true;
     SetThemeCursor(kThemeArrowCursor);

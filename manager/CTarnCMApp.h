@@ -219,8 +219,9 @@ private:
     void closeMenu();
     // Whether a loading worker still runs: also past the time-out, when it no longer counts as loading.
     bool workerRunning() const;
-    // A bus container could not be made: the alert of a failed start, with the code when the cause is known.
-    void failCreation(int code);
+    // A bus container could not be made: the alert of a failed start, with the code when the cause is known and
+    // the text that says it where the alert shows one.
+    void failCreation(int code, const std::string& message = {});
     // The matcher's answer for the devices present (the seam's in tests); the rate window's being open counts.
     bool matchConfiguration(bool usePreferences, bool& showProgress);
     // Asks the enabler again what each preset does with the network (main thread, no load running). A device

@@ -96,9 +96,12 @@ CTarnCMBusContainer::CTarnCMBusContainer() {
         try {
             m_cms->enumerateAndCreateBusManagers(m_plugInManager, m_busManagers);
         } catch (ETarnCode code) {
-            // The enabler tells whether another program holds the network, as every program that shares it asks.
-            if (VelmorTarn::networkTrouble(code).kind == VelmorTarn::NetworkTroubleKind::HeldElsewhere)
-                throw ETarnNetworkHeldException();
+            // The enabler tells whether another program holds the network, or what of the computer's stream device
+            // failed otherwise, as every program that shares the network asks.
+            const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(code);
+            if (trouble.kind == VelmorTarn::NetworkTroubleKind::HeldElsewhere) throw ETarnNetworkHeldException();
+            if (trouble.kind == VelmorTarn::NetworkTroubleKind::StreamDeviceFailed)
+                throw ETarnStreamDeviceFailedException(trouble.detail);
             throw;
         }
         // Without a bus there is nothing to manage; the core treats this like any failed start.

@@ -24,7 +24,8 @@ class CTarnCMBusContainer {
 public:
     // Takes a service reference and lets the service make the bus managers. Throws the enabler's failures; a
     // service that finds no bus fails with ETarnCantOpen, a computer without a FireWire network at all with
-    // ETarnNetworkGoneException. A failed construction gives everything back.
+    // ETarnNetworkGoneException, a network another program holds with ETarnNetworkHeldException and a stream device
+    // that failed otherwise with ETarnStreamDeviceFailedException. A failed construction gives everything back.
     CTarnCMBusContainer();
     virtual ~CTarnCMBusContainer();
     CTarnCMBusContainer(const CTarnCMBusContainer&) = delete;

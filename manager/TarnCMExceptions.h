@@ -20,13 +20,27 @@ public:
 };
 
 // Code 1026: the bus container could not be made because another program holds the network: the computer's stream
-// device, which serves one program at a time, is there but would not open for the enabler (its 1015 while it made
-// the bus manager); the other program is another connection manager, or a program of the system started by hand.
+// device, which serves one program at a time, would not open for the enabler because another client has it open
+// (the device's exclusive-access status behind the enabler's 1015); the other program is another connection
+// manager, or a program of the system started by hand.
 class ETarnNetworkHeldException : public VelmorTarn::ETarnException {
 public:
     const char* getDescription() const override;
 };
 constexpr int kNetworkHeldElsewhere = 1026;
+
+// Code 1015, the enabler's own: the bus container could not be made because the computer's stream device failed
+// otherwise than by another program's holding it. Its description is the enabler's text for the code, then what
+// failed and the status it answered, as the enabler tells it (NetworkTrouble.h).
+class ETarnStreamDeviceFailedException : public VelmorTarn::ETarnException {
+public:
+    explicit ETarnStreamDeviceFailedException(const std::string& whatFailed);
+    const char* getDescription() const override;
+
+private:
+    std::string m_description;
+};
+constexpr int kStreamDeviceFailed = 1015;
 
 // Code 1033: the bus container could not be made because the computer has no FireWire network any more: the
 // simulated studio it was started on has gone (its daemon ended, or the network of the process was closed).

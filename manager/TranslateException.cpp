@@ -17,6 +17,11 @@ const char* ETarnNetworkHeldException::getDescription() const {
     return "The FireWire network is held by another program.";
 }
 
+ETarnStreamDeviceFailedException::ETarnStreamDeviceFailedException(const std::string& whatFailed)
+    : m_description(std::string(VelmorTarn::ETarnStreamingDriverError().getDescription()) + "\n" + whatFailed) {}
+
+const char* ETarnStreamDeviceFailedException::getDescription() const { return m_description.c_str(); }
+
 const char* ETarnNetworkGoneException::getDescription() const { return "The FireWire network is gone."; }
 
 namespace {
@@ -37,6 +42,7 @@ constexpr CodeRow kApplicationCodes[] = {
     {isA<ETarnFSNoConnectException>, kNotConnected},
     {isA<ETarnFSOtherAppException>, 1025},
     {isA<ETarnNetworkHeldException>, kNetworkHeldElsewhere},
+    {isA<ETarnStreamDeviceFailedException>, kStreamDeviceFailed},
     {isA<ETarnNetworkGoneException>, kNetworkGone},
 };
 

@@ -12,9 +12,12 @@ namespace VelmorTarn {
 enum class NetworkTroubleKind {
     // No cause this side can name: the program says what it says of any failure to start.
     Unknown,
-    // Another program holds the network: the computer's stream device, which serves one program at a time, is
-    // there but would not open for this one (the service's 1015 while it made the bus manager).
+    // Another program holds the network: the computer's stream device, which serves one program at a time, would
+    // not open for this one because another client has it open (its exclusive-access status behind the 1015).
     HeldElsewhere,
+    // The computer's stream device failed otherwise (the 1015 of any other call of it, or of its lookup): the
+    // detail says what failed and the status it answered, in a sentence of its own.
+    StreamDeviceFailed,
     // The machine has no FireWire network because its studio's file could not be read; the detail names the file
     // and the fault.
     StudioFileUnreadable,

@@ -138,7 +138,7 @@ CPCTransporter::SubSequence* CPCTransporter::buildIsochMapStructure(
         seq.subSequences().emplace(made->id(), std::move(sub));
         if (!input && stream.updateIsochStreamInfo(sequence, dataType) != 0) {
             seq.subSequences().erase(made->id());
-            raise<ETarnStreamingDriverError>();
+            raise<ETarnStreamingDriverError>();  // the call the device refused is noted
         }
         TarnTrace("buildIsochMapStructure  isInput %i,isochId %i, type %i, seqId %i, subSeqId %i\n", input ? 1 : 0,
                   isochID, seqType, sequence, made->id());

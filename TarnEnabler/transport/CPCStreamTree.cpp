@@ -5,13 +5,14 @@
 #include "CIdGenerator.h"
 #include "CPCBusResources.h"
 #include "ETarnException.h"
+#include "StreamDeviceFailure.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
 #include "TarnTrace.h"
 
 using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
-using VelmorTarn::ETarnStreamingDriverError;
+using VelmorTarn::raiseStreamDeviceFailure;
 
 UInt32 CPCTransporter::IsochChannelSequences::m_createCount = 0;
 UInt32 CPCTransporter::IsochChannelSequences::m_destroyCount = 0;
@@ -103,13 +104,13 @@ void CPCTransporter::IsochChannelSequences::setIsochChannel(unsigned int channel
                   static_cast<unsigned>(status));
         if (status != kIOReturnSuccess) {
             m_isochStreamRef = nullptr;
-            raise<ETarnStreamingDriverError>();
+            raiseStreamDeviceFailure("createIsochStream", status);
         }
         if (m_sampleRate != 0) {
             const IOReturn rateStatus = (*device)->setIsochStreamSampleRate(device, m_isochStreamRef, m_sampleRate);
             TarnTrace("setIsochChannel() ::SetIsochStreamSampleRate() : sampleRate = %d status = %x\n", m_sampleRate,
                       static_cast<unsigned>(rateStatus));
-            if (rateStatus != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+            if (rateStatus != kIOReturnSuccess) raiseStreamDeviceFailure("setIsochStreamSampleRate", rateStatus);
         }
         if (!m_input) {
             const IOReturn speedStatus =
@@ -119,7 +120,7 @@ void CPCTransporter::IsochChannelSequences::setIsochChannel(unsigned int channel
             if (speedStatus != kIOReturnSuccess) {
                 TarnTrace("CPCTransporter::IsochChannelSequences::setIsochChannel - FWASetIsochStreamOutputSpeed "
                           "failed\n");
-                raise<ETarnStreamingDriverError>();
+                raiseStreamDeviceFailure("setIsochStreamOutputSpeed", speedStatus);
             }
         }
     } else {
@@ -127,7 +128,7 @@ void CPCTransporter::IsochChannelSequences::setIsochChannel(unsigned int channel
         const IOReturn status = (*device)->setIsochStreamChannel(device, m_isochStreamRef, channel);
         TarnTrace("setIsochChannel() ::SetIsochStreamChannel() : isochChan = %d status = %x\n", channel,
                   static_cast<unsigned>(status));
-        if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+        if (status != kIOReturnSuccess) raiseStreamDeviceFailure("setIsochStreamChannel", status);
     }
     m_channel = channel;
     TarnTrace("IsochChannelSequences::setIsochChannel -> %u\n", channel);
@@ -180,7 +181,10 @@ OSStatus CPCTransporter::IsochChannelSequences::updateIsochStreamInfo(UInt32 seq
     IVelmor1394StreamDeviceInterface** device = m_owner->streamDevice();
     UInt32 audio = 0, midi = 0;
     const IOReturn got = (*device)->getIsochStreamInfo(device, m_isochStreamRef, nullptr, &audio, &midi);
-    if (got != kIOReturnSuccess) return got;
+    if (got != kIOReturnSuccess) {
+        VelmorTarn::noteStreamDeviceFailure("getIsochStreamInfo", got);
+        return got;
+    }
     if (isAudio(dataType)) {
         if (audio >= sequence + 1) return 0;
         audio = sequence + 1;
@@ -199,6 +203,7 @@ OSStatus CPCTransporter::IsochChannelSequences::updateIsochStreamInfo(UInt32 seq
               "audio = %d midi = %d status = %x\n",
               static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_isochStreamRef)), m_isochID, m_input ? 1 : 0,
               audio, midi, static_cast<unsigned>(status));
+    if (status != kIOReturnSuccess) VelmorTarn::noteStreamDeviceFailure("setIsochStreamInfo", status);
     return status;
 }
 
@@ -277,7 +282,7 @@ CPCTransporter::SubSequence::SubSequence(BusResourceTracker*, unsigned int subSe
     if (cfName != nullptr) CFRelease(cfName);
     if (status != kIOReturnSuccess) {
         if (!input) sequence->deallocSubSeqID(m_id);
-        raise<ETarnStreamingDriverError>();
+        raiseStreamDeviceFailure(isAudio(dataType) ? "createAudioStream" : "createMIDIPlug", status);
     }
     ++m_createCount;
 }

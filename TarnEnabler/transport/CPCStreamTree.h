@@ -32,7 +32,8 @@ public:
     OSStatus getStreamOutputSpeed(UInt32* speed);
     OSStatus setStreamOutputSpeed(UInt32 speed);
     // Keeps the stream device's counts of audio and MIDI sequences for the stream large enough. MIDI sequences
-    // count after the stream's audio ones, whichever plug type asked for them.
+    // count after the stream's audio ones, whichever plug type asked for them. A call the device refuses is noted
+    // as the stream device's failure (StreamDeviceFailure.h) for the caller's 1015.
     OSStatus updateIsochStreamInfo(UInt32 sequence, UInt32 dataType);
 
     std::map<UInt32, SequenceDataType>& sequenceTypes() { return m_sequenceTypes; }

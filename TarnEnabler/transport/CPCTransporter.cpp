@@ -10,12 +10,15 @@
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
 #include "IOKitLib.h"
+#include "StreamDeviceFailure.h"
 #include "TarnSentinels.h"
 #include "TarnTrace.h"
 
 using VelmorTarn::raise;
 using VelmorTarn::ETarnParamError;
 using VelmorTarn::ETarnStreamingDriverError;
+using VelmorTarn::raiseStreamDeviceFailure;
+using VelmorTarn::StreamDeviceFailure;
 
 namespace {
 
@@ -59,7 +62,11 @@ CPCTransporter::CPCTransporter(C1394Bus* bus, UInt16)
     : m_resourceTrackers(std::make_unique<BusResourceTrackerContainer>()), m_bus(bus) {
     TarnTrace("CPCTransporter::CPCTransporter\n");
     UInt64 guid = 0;
-    if (bus == nullptr || bus->GetLocalDevice()->GetGUID(&guid) != 0) throw ETarnStreamingDriverError();
+    const OSStatus read = bus != nullptr ? bus->GetLocalDevice()->GetGUID(&guid) : kIOReturnNoDevice;
+    if (read != 0) {
+        VelmorTarn::noteStreamDeviceFailure("the computer's GUID", read);
+        throw ETarnStreamingDriverError();
+    }
     m_guid = guid;
     FWARefOpen();
 }
@@ -86,21 +93,30 @@ CPCTransporter::~CPCTransporter() {
 
 void CPCTransporter::FWARefOpen() {
     mach_port_t masterPort = MACH_PORT_NULL;
-    if (IOMasterPort(MACH_PORT_NULL, &masterPort) != KERN_SUCCESS) raise<ETarnStreamingDriverError>();
+    if (const kern_return_t got = IOMasterPort(MACH_PORT_NULL, &masterPort); got != KERN_SUCCESS)
+        raiseStreamDeviceFailure("IOMasterPort", got);
     CFMutableDictionaryRef matching = IOServiceMatching("Velmor1394StreamDevice");
-    if (matching == nullptr) raise<ETarnStreamingDriverError>();
+    if (matching == nullptr) raiseStreamDeviceFailure("IOServiceMatching", kIOReturnNoMemory);
     io_iterator_t iterator = IO_OBJECT_NULL;
     // The matching dictionary is consumed by the call, whatever its result.
-    if (IOServiceGetMatchingServices(masterPort, matching, &iterator) != KERN_SUCCESS)
-        raise<ETarnStreamingDriverError>();
+    if (const kern_return_t listed = IOServiceGetMatchingServices(masterPort, matching, &iterator);
+        listed != KERN_SUCCESS)
+        raiseStreamDeviceFailure("IOServiceGetMatchingServices", listed);
     m_plugInInterface = nullptr;
     m_streamDevice = nullptr;
 
+    // Why no stream device could be kept, should none be: a device that would not open because another client has
+    // it open (another program holds the network) counts before any other failure.
+    StreamDeviceFailure refusal{"no stream device serves its FireWire interface", kIOReturnSuccess};
+    const auto refused = [&refusal](const char* call, IOReturn status) {
+        if (!refusal.heldElsewhere()) refusal = StreamDeviceFailure{call, status};
+    };
     while (io_service_t service = IOIteratorNext(iterator)) {
         SInt32 score = 0;
         const kern_return_t made = IOCreatePlugInInterfaceForService(
             service, kVelmor1394StreamDeviceUserClientTypeID, kIOCFPlugInInterfaceID, &m_plugInInterface, &score);
         if (made != KERN_SUCCESS || m_plugInInterface == nullptr) {
+            refused("IOCreatePlugInInterfaceForService", made != KERN_SUCCESS ? made : kIOReturnError);
             m_plugInInterface = nullptr;
             IOObjectRelease(service);
             continue;
@@ -108,6 +124,7 @@ void CPCTransporter::FWARefOpen() {
         const HRESULT queried = (*m_plugInInterface)->QueryInterface(
             m_plugInInterface, kVelmor1394StreamDeviceInterfaceBytes, reinterpret_cast<LPVOID*>(&m_streamDevice));
         if (queried != S_OK || m_streamDevice == nullptr) {
+            refused("QueryInterface", queried != S_OK ? static_cast<IOReturn>(queried) : kIOReturnError);
             if (m_streamDevice != nullptr) (*m_streamDevice)->Release(m_streamDevice);
             m_streamDevice = nullptr;
             (*m_plugInInterface)->Release(m_plugInInterface);
@@ -115,7 +132,10 @@ void CPCTransporter::FWARefOpen() {
             IOObjectRelease(service);
             continue;
         }
-        if ((*m_plugInInterface)->Start(m_plugInInterface, nullptr, service) != kIOReturnSuccess) {
+        // The start opens the device's user client.
+        if (const IOReturn started = (*m_plugInInterface)->Start(m_plugInInterface, nullptr, service);
+            started != kIOReturnSuccess) {
+            refused("open", started);
             (*m_streamDevice)->Release(m_streamDevice);
             m_streamDevice = nullptr;
             (*m_plugInInterface)->Release(m_plugInInterface);
@@ -127,7 +147,8 @@ void CPCTransporter::FWARefOpen() {
         const IOReturn status = (*m_streamDevice)->getMacGuid(m_streamDevice, &guid);
         IOObjectRelease(service);
         if (status == kIOReturnSuccess && guid == m_guid) break;
-        // The stream device of another of the computer's FireWire interfaces.
+        // The stream device of another of the computer's FireWire interfaces, or one that cannot say whose it is.
+        if (status != kIOReturnSuccess) refused("getMacGuid", status);
         (*m_plugInInterface)->Stop(m_plugInInterface);
         (*m_streamDevice)->Release(m_streamDevice);
         m_streamDevice = nullptr;
@@ -135,7 +156,7 @@ void CPCTransporter::FWARefOpen() {
         m_plugInInterface = nullptr;
     }
     IOObjectRelease(iterator);
-    if (m_streamDevice == nullptr) raise<ETarnStreamingDriverError>();
+    if (m_streamDevice == nullptr) raiseStreamDeviceFailure(refusal.call.c_str(), refusal.status);
 }
 
 void CPCTransporter::FWARefClose() {
@@ -158,7 +179,7 @@ void CPCTransporter::incrementFWAAudioDeviceRefCount(UInt32 streamType) {
             const IOReturn status = (*m_streamDevice)->createAudioDevice(
                 m_streamDevice, CFSTR("Tarn Network"), CFSTR("Velmor"), kVelmorVendorID, m_guid, 0, &m_audioDevice);
             TarnTrace("incrementFWAAudioDeviceRefCount() ::CreateAudioDevice() : status = %x\n", hex(status));
-            if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+            if (status != kIOReturnSuccess) raiseStreamDeviceFailure("createAudioDevice", status);
         }
         ++m_audioDeviceRefCount;
     } else if (isMIDI(streamType)) {
@@ -167,7 +188,7 @@ void CPCTransporter::incrementFWAAudioDeviceRefCount(UInt32 streamType) {
                 (*m_streamDevice)->createMIDIDevice(m_streamDevice, CFSTR("Tarn Network"), CFSTR("Velmor"),
                                                     CFSTR("Tarn Network"), kVelmorVendorID, m_guid, 0, &m_midiDevice);
             TarnTrace("incrementFWAAudioDeviceRefCount() ::CreateMIDIDevice() : status = %x\n", hex(status));
-            if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+            if (status != kIOReturnSuccess) raiseStreamDeviceFailure("createMIDIDevice", status);
         }
         ++m_midiDeviceRefCount;
     }
@@ -182,7 +203,7 @@ void CPCTransporter::decrementFWAAudioDeviceRefCount(UInt32 streamType) {
             TarnTrace("decrementFWAAudioDeviceRefCount() ::DisposeAudioDevice() : status = %x\n", hex(status));
             m_audioDevice = nullptr;
             m_audioRunning = false;
-            if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+            if (status != kIOReturnSuccess) raiseStreamDeviceFailure("disposeAudioDevice", status);
         }
     } else if (isMIDI(streamType)) {
         if (m_midiDeviceRefCount == 0) raise<ETarnParamError>();
@@ -191,7 +212,7 @@ void CPCTransporter::decrementFWAAudioDeviceRefCount(UInt32 streamType) {
             TarnTrace("decrementFWAAudioDeviceRefCount() ::DisposeMIDIDevice() : status = %x\n", hex(status));
             m_midiDevice = nullptr;
             m_midiRunning = false;
-            if (status != kIOReturnSuccess) raise<ETarnStreamingDriverError>();
+            if (status != kIOReturnSuccess) raiseStreamDeviceFailure("disposeMIDIDevice", status);
         }
     }
 }

@@ -1,33 +1,23 @@
 #include "NetworkTrouble.h"
 
+#include <optional>
 #include <utility>
 
 #include "ETarnException.h"
-#include "IOKitLib.h"
+#include "StreamDeviceFailure.h"
 #include "TarnIOStudio.h"
 
 namespace VelmorTarn {
 
-namespace {
-
-// The class of the kernel's stream device, whose user client the computer's transporter opens.
-constexpr char kStreamDeviceClass[] = "Velmor1394StreamDevice";
-
-// Whether the computer has the kernel's stream device at all: without it, the computer's transporter fails the
-// same way, and no other program is to blame.
-bool streamDeviceInstalled() {
-    const io_service_t service =
-        IOServiceGetMatchingService(kIOMasterPortDefault, IOServiceMatching(kStreamDeviceClass));
-    if (service == IO_OBJECT_NULL) return false;
-    IOObjectRelease(service);
-    return true;
-}
-
-}  // namespace
-
 NetworkTrouble networkTrouble(ETarnCode failure) {
-    if (failure == failureCode<ETarnStreamingDriverError>() && streamDeviceInstalled())
-        return {NetworkTroubleKind::HeldElsewhere, {}};
+    // The computer's transporter notes what failed before it raises its 1015: the stream device that would not open
+    // for another client's having it is another program holding the network, any other failure the device's own.
+    if (failure == failureCode<ETarnStreamingDriverError>()) {
+        if (const std::optional<StreamDeviceFailure> device = lastStreamDeviceFailure()) {
+            if (device->heldElsewhere()) return {NetworkTroubleKind::HeldElsewhere, {}};
+            return {NetworkTroubleKind::StreamDeviceFailed, device->text()};
+        }
+    }
     if (std::string fault = TarnIOStudioFileFault(); !fault.empty())
         return {NetworkTroubleKind::StudioFileUnreadable, std::move(fault)};
     return {};

@@ -28,20 +28,24 @@ typedef void* WrapHandle;
 /* When false, WrapLoadLastConfiguration loads nothing. True when the library is loaded. */
 TARN_WRAP_EXPORT extern bool c_bPersistenceEnabled;
 
-/* Service lifetime. WrapDelete empties HOME/Tarn/cmsave.tnc (skipped without HOME) and deletes the bus
- * managers; the devices and plugs reached through them go with them. */
+/* Service lifetime. WrapDelete empties HOME/Tarn/cmsave.tnc where the service held the network (it made a bus
+ * manager; skipped without HOME) and deletes the bus managers; the devices and plugs reached through them go with
+ * them. */
 TARN_WRAP_EXPORT void WrapMyExternal(void);
 TARN_WRAP_EXPORT void WrapDelete(void);
 
 /* Why the service cannot work with the FireWire network, once WrapMyExternal threw the enabler's code `failure`,
  * or (failure 0) made no bus: TARN_WRAP_NETWORK_HELD when another program holds it (the computer's stream device,
- * which serves one program at a time, is open there); TARN_WRAP_STUDIO_UNREADABLE when the machine has no network
- * because its studio's file could not be read, with the file and the fault in the caller's buffer of `size` bytes
- * (cut to fit, terminated); TARN_WRAP_NETWORK_TROUBLE_UNKNOWN when no cause can be named. The buffer is written
- * only for TARN_WRAP_STUDIO_UNREADABLE. */
+ * which serves one program at a time, would not open for another client's having it open);
+ * TARN_WRAP_STREAM_DEVICE_FAILED when the stream device failed otherwise, with the message of the enabler's code and
+ * what failed, with the status it answered, in the caller's buffer; TARN_WRAP_STUDIO_UNREADABLE when the machine has
+ * no network because its studio's file could not be read, with the file and the fault in the caller's buffer;
+ * TARN_WRAP_NETWORK_TROUBLE_UNKNOWN when no cause can be named. The buffer, of `size` bytes, is written (cut to fit,
+ * terminated) only where a cause comes with a text. */
 #define TARN_WRAP_NETWORK_TROUBLE_UNKNOWN 0
 #define TARN_WRAP_NETWORK_HELD 1
 #define TARN_WRAP_STUDIO_UNREADABLE 2
+#define TARN_WRAP_STREAM_DEVICE_FAILED 3
 TARN_WRAP_EXPORT uint32_t WrapNetworkTrouble(long failure, char* detail, uint32_t size);
 
 /* Lookups. Bus number N is the N-th bus manager; device index N is the N-th device of the bus, the computer's

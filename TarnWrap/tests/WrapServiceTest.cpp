@@ -3,13 +3,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "NetworkHeldElsewhere.h"
+#include "NetworksFiles.h"
 #include "WrapNetworkFixture.h"
 #include "WrapState.h"
+#include "fwsim/kernel/StreamDeviceRecords.h"
 
 using namespace fwsim;
+using fwsim::streamdevice::kOpen;
 
 namespace tarn_test {
 namespace {
@@ -51,27 +57,60 @@ TEST_F(WrapService, LookupsOutOfRangeLeaveTheOutParameterAlone) {
     EXPECT_EQ(handle, kUntouched);
 }
 
-// A service started while another program holds the network (the computer's stream device is open there) fails
-// with the enabler's 1015; asked why, the library names the cause and leaves the caller's buffer alone, which it
-// writes only for the studio's file. A service that failed at nothing names no cause.
-TEST_F(WrapService, AServiceThatFindsTheNetworkHeldElsewhereSaysSo) {
-    startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
-    ETarnCode failure = 0;
-    {
-        const NetworkHeldElsewhere other(m_plugInManager);
-        ASSERT_TRUE(other.holds());
-        failure = failureOf([] { WrapMyExternal(); });
-        UInt32 buses = 0;
+// A program whose service never held the network ends it as it ends any (WrapDelete) and leaves every file of the
+// network as it found it: the hand-off file another program wrote and the enabler's last-configuration pair. The
+// service started while another program holds the network (the computer's stream device is open there) fails with
+// the enabler's 1015, and asked why, the library names that cause and leaves the caller's buffer alone; where the
+// stream device refused the start otherwise, it writes the library's text for the code and what failed into the
+// buffer; one on a computer without FireWire starts with no bus and names no cause.
+TEST_F(WrapService, AServiceThatNeverHeldTheNetworkEndsLeavingTheNetworksFilesAsTheyWere) {
+    enum class Network { HeldElsewhere, RefusedByItsStreamDevice, None };
+    const struct {
+        const char* name;
+        Network network;
+        ETarnCode failure;
+        UInt32 trouble;
+        const char* told;  // what the caller's buffer holds afterwards
+    } kCases[] = {
+        {"another program holds the network", Network::HeldElsewhere, 1015, TARN_WRAP_NETWORK_HELD, "kept"},
+        {"the computer's stream device refuses to open", Network::RefusedByItsStreamDevice, 1015,
+         TARN_WRAP_STREAM_DEVICE_FAILED,
+         "Error whilst communicating with streaming driver.\n Restart the computer.\nThe computer's stream device "
+         "could not be used: open answered 0xE00002D8."},
+        {"the computer has no FireWire", Network::None, 0, TARN_WRAP_NETWORK_TROUBLE_UNKNOWN, "kept"},
+    };
+    const NetworksFiles files(home());
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::map<std::string, std::string> left = files.write();
+        if (c.network == Network::None) closeNetwork();
+        else startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
+        std::optional<NetworkHeldElsewhere> other;
+        if (c.network == Network::HeldElsewhere) {
+            ASSERT_TRUE(other.emplace(m_plugInManager).holds());
+        }
+        if (c.network == Network::RefusedByItsStreamDevice) net().streamDevice().failSelector(kOpen, kIOReturnNotReady);
+
+        EXPECT_EQ(startAsAProgramDoes(), c.failure);
+        UInt32 buses = 7;
         EXPECT_EQ(WrapGetNumBuses(&buses), 0u);
-        WrapDelete();
-        VelmorTarn::releaseCMS();
+        char detail[TARN_WRAP_MESSAGE_SIZE] = "kept";
+        EXPECT_EQ(WrapNetworkTrouble(c.failure, detail, sizeof detail), c.trouble);
+        EXPECT_STREQ(detail, c.told);
+        stop();
+
+        EXPECT_EQ(files.read(), left);
     }
-    EXPECT_EQ(failure, 1015);
+}
+
+// The text of a cause is cut to the caller's buffer, and ends there.
+TEST_F(WrapService, TheCausesTextIsCutToTheCallersBuffer) {
+    startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
+    net().streamDevice().failSelector(kOpen, kIOReturnNotReady);
+    const ETarnCode failure = startAsAProgramDoes();
     char detail[8] = "kept";
-    EXPECT_EQ(WrapNetworkTrouble(failure, detail, sizeof detail), static_cast<UInt32>(TARN_WRAP_NETWORK_HELD));
-    EXPECT_STREQ(detail, "kept");
-    EXPECT_EQ(WrapNetworkTrouble(0, detail, sizeof detail), static_cast<UInt32>(TARN_WRAP_NETWORK_TROUBLE_UNKNOWN));
-    EXPECT_STREQ(detail, "kept");
+    EXPECT_EQ(WrapNetworkTrouble(failure, detail, sizeof detail), static_cast<UInt32>(TARN_WRAP_STREAM_DEVICE_FAILED));
+    EXPECT_STREQ(detail, "Error w");
 }
 
 TEST_F(WrapService, ABusOfTheComputerAloneHasOneDevice) {

@@ -97,7 +97,8 @@ TEST_F(CouplaLife, AFailureEscapingASlotEndsTheLoopWithTheStartUpWarning) {
 }
 
 // The start-up warning says the cause the enabler names for the failure (another program holding the network, the
-// studio's file that could not be read), and only without one looks at whether the network is there.
+// computer's stream device that failed, the studio's file that could not be read), and only without one looks at
+// whether the network is there.
 struct StartUpCause {
     const char* name;
     VelmorTarn::NetworkTrouble trouble;
@@ -123,6 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpCause{"HeldElsewhere", {VelmorTarn::NetworkTroubleKind::HeldElsewhere, {}}, true,
                      "Another program holds the FireWire network: the computer's audio and MIDI streams are open in "
                      "it. Quit that program, then start TarnCoupla again."},
+        StartUpCause{"StreamDeviceFailed",
+                     {VelmorTarn::NetworkTroubleKind::StreamDeviceFailed,
+                      "The computer's stream device could not be used: createAudioDevice answered 0xE00002BD."},
+                     true,
+                     "Error whilst communicating with streaming driver.\n Restart the computer.\n The computer's "
+                     "stream device could not be used: createAudioDevice answered 0xE00002BD."},
         StartUpCause{"StudioFileUnreadable",
                      {VelmorTarn::NetworkTroubleKind::StudioFileUnreadable,
                       "s.json: not valid JSON at line 1, column 1: expected '{', found 'x'"},

@@ -24,6 +24,7 @@
 #include "MenusOnStudioFixture.h"
 #include "NetworkHeldElsewhere.h"
 #include "Preferences.h"
+#include "fwsim/kernel/StreamDeviceRecords.h"
 
 namespace tarn_test {
 namespace {
@@ -129,6 +130,40 @@ TEST_F(CouplaOnStudio, ANetworkAnotherProgramHoldsIsWhatTheStartUpWarningSays) {
               "Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. "
               "Quit that program, then start TarnCoupla again.");
     for (UInt64 guid : {kGuidA, kGuidB}) EXPECT_EQ(script(guid).log({"SetHALProperty"}), std::vector<std::string>{});
+}
+
+// The computer's stream device refusing the start: another program holds the network only where the device would
+// not open for another client's having it open; where it failed otherwise the warning gives the enabler's text for
+// its code and what failed, with the status it answered. Either way no device's transporter is even made.
+TEST_F(CouplaOnStudio, TheStartUpWarningSaysWhatOfTheStreamDeviceRefusedTheStart) {
+    startNetwork(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+    const struct {
+        UInt32 selector;
+        IOReturn status;
+        const char* said;
+    } kCases[] = {
+        {fwsim::streamdevice::kOpen, kIOReturnExclusiveAccess,
+         "Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit "
+         "that program, then start TarnCoupla again."},
+        {fwsim::streamdevice::kOpen, kIOReturnNotReady,
+         "Error whilst communicating with streaming driver.\n Restart the computer.\n The computer's stream device "
+         "could not be used: open answered 0xE00002D8."},
+        {fwsim::streamdevice::kGetMacGuid, kIOReturnError,
+         "Error whilst communicating with streaming driver.\n Restart the computer.\n The computer's stream device "
+         "could not be used: getMacGuid answered 0xE00002BC."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.said);
+        platform::answerer::reset();
+        net().streamDevice().failSelector(c.selector, c.status);
+
+        EXPECT_EQ(couplaMain(*qApp), 0);
+
+        ASSERT_EQ(platform::answerer::asked().size(), 1u);
+        EXPECT_EQ(platform::answerer::asked().front().caption, "Device Configuration Warning");
+        EXPECT_EQ(platform::answerer::asked().front().text, c.said);
+        EXPECT_TRUE(TestTransporters::calls().empty()) << "a device's transporter was made";
+    }
 }
 
 // The network goes while the application runs: a device's Connect then fails, and the warning says that the

@@ -33,6 +33,7 @@
 #include "SimulatedStudioFixture.h"
 #include "StudioControllerFixture.h"
 #include "TestMainBundle.h"
+#include "fwsim/kernel/StreamDeviceRecords.h"
 
 namespace {
 
@@ -215,6 +216,48 @@ TEST_F(StudioControllerTest, AStartOnANetworkAnotherProgramHoldsSaysSoAndEndsWit
     EXPECT_EQ(NSApp->terminateCount(), 1);
     EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);
     NSApp->setDelegate(nullptr);
+}
+
+// The computer's stream device refusing the automatic start on its own: the alert says what failed, with the status
+// it answered, below the enabler's text for its code, not that another program holds the network; where the device
+// would not open for another client's having it, it says that. Acknowledging it ends the application, failed.
+TEST_F(StudioControllerTest, AStartTheStreamDeviceRefusesSaysWhatFailedAndEndsWithAFailure) {
+    const struct {
+        UInt32 selector;
+        IOReturn status;
+        std::string message;
+    } kCases[] = {
+        {fwsim::streamdevice::kOpen, kIOReturnExclusiveAccess, localizedString("String.Network.Held")},
+        {fwsim::streamdevice::kOpen, kIOReturnNotReady,
+         "Error whilst communicating with streaming driver.\n Restart the computer.\nThe computer's stream device "
+         "could not be used: open answered 0xE00002D8."},
+        {fwsim::streamdevice::kGetMacGuid, kIOReturnError,
+         "Error whilst communicating with streaming driver.\n Restart the computer.\nThe computer's stream device "
+         "could not be used: getMacGuid answered 0xE00002BC."},
+    };
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    preferAutomaticStart();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.message);
+        net().streamDevice().failSelector(c.selector, c.status);
+        CTarnCMAppCtrl controller;
+        NSApp->setDelegate(&controller);
+        controller.awakeFromNib();
+        ASSERT_NE(controller.core(), nullptr);
+        const int ended = NSApp->terminateCount();
+
+        run(1.1);  // the start, its failure, and the alert on the next tick
+        EXPECT_EQ(controller.core()->m_busContainer, nullptr);
+        NSPanel* panel = controller.alertPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
+        EXPECT_EQ(panel->message(), c.message);
+        panel->buttons()[0]->performClick();
+        run(0.1);
+        EXPECT_EQ(NSApp->terminateCount(), ended + 1);
+        EXPECT_EQ(NSApp->exitStatus(), kCannotWorkExitStatus);
+        NSApp->setDelegate(nullptr);
+    }
 }
 
 // The studio goes while the manager has let go of the network (automatic connection off, as for the patchbay), and

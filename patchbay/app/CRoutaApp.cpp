@@ -78,9 +78,9 @@ CRoutaApp::~CRoutaApp() {
         m_splash = nullptr;
     }
     StopIdling();
-    // Only a service that started is ended: ending it empties the hand-off file, which a patchbay that found the
-    // network held by another program never wrote, and which that program may have written meanwhile.
-    if (m_serviceStarted) WrapDelete();
+    // The service ends as the program does, whether it started or not; ending it empties the hand-off file only
+    // where it held the network, so a patchbay refused at its start leaves the file another program wrote.
+    WrapDelete();
     UNavServicesDialogs::Unload();
 }
 

@@ -50,9 +50,9 @@ public:
 
     void Splash();
     // Starts the wrapper library's service. When the service cannot work with the network for a cause the enabler
-    // names (another program holds it, the studio's file could not be read) the refusal's text is kept; when it
-    // fails for a cause of its own, the enabler's code. Either way the answer is false: the program says why and
-    // quits.
+    // names (another program holds it, the computer's stream device failed, the studio's file could not be read)
+    // the refusal's text is kept; when it fails for a cause of its own, the enabler's code. Either way the answer is
+    // false: the program says why and quits.
     bool StartService();
     void ChkDefaultBandWidth();
     // True when a device is reached more slowly than it can run; the refusal's text is kept: the slower device
@@ -99,7 +99,7 @@ private:
     std::vector<std::string> m_slowDevices;
     short m_speedMessage = 0;
     // Why the service could not start, as the person reads it (empty where only the enabler's code says why), and
-    // whether it started: only a service that started is ended.
+    // whether it started.
     std::string m_serviceRefusal;
     long m_serviceFailure = 0;
     bool m_serviceStarted = false;

@@ -1,6 +1,6 @@
 // The application's start of the wrapper library's service, and what it says when the service cannot work with the
-// network: the enabler names the cause (another program holds the network, the studio's file could not be read),
-// as it does for every program that shares the studio.
+// network: the enabler names the cause (another program holds the network, the computer's stream device failed, the
+// studio's file could not be read), as it does for every program that shares the studio.
 #include <string>
 
 #include "CRoutaApp.h"
@@ -50,6 +50,10 @@ bool CRoutaApp::StartService() {
     switch (WrapNetworkTrouble(failure, fault, sizeof fault)) {
         case TARN_WRAP_NETWORK_HELD:
             m_serviceRefusal = TarnMessageText(kNetworkHeldMessage);
+            return false;
+        case TARN_WRAP_STREAM_DEVICE_FAILED:
+            // The library's words for the enabler's code, and what of the computer's stream device failed.
+            m_serviceRefusal = fault;
             return false;
         case TARN_WRAP_STUDIO_UNREADABLE:
             m_serviceRefusal = StudioUnreadableText(fault);

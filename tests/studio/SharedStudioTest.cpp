@@ -1,18 +1,25 @@
-// Two programs started by hand on one studio, the simulator daemon's built-in one, in a person's session under a
+// Programs started by hand on one studio, the simulator daemon's built-in one, in a person's session under a
 // private Xvfb: the computer's stream device serves one program at a time, so whichever program comes second finds
 // the network held. It says so in its window, and ends cleanly once the person answers (Return); the first program
 // runs on with the network as it left it (the daemon's network read as a device sees it before and after, and the
-// hand-off file the first wrote), and quits as it would have. A person's keys and clicks reach the programs through
-// the X server's XTEST extension; every wait is on a condition with a bound. Screenshots stay in
+// hand-off file the first wrote), and quits as it would have. A program that never gets to hold the network, for any
+// cause (another program holds it, the studio's file could not be read, the computer has no FireWire), ends as the
+// person ends it leaving every file of the network as it found it. A person's keys and clicks reach the programs
+// through the X server's XTEST extension; every wait is on a condition with a bound. Screenshots stay in
 // studio-run-shared-<case> of the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CouplaPerson.h"
 #include "ManagerPerson.h"
+#include "NetworksFiles.h"
 #include "StudioFixture.h"
 #include "StudioNetwork.h"
 #include "StudioProcesses.h"
@@ -94,6 +101,38 @@ protected:
         return program.waitForExit(kAnswerMs);
     }
 
+    // The session's environment with each variable of `changes` set to its value, or taken out where it is empty.
+    std::vector<std::string> sessionEnvironmentWith(const std::map<std::string, std::string>& changes) const {
+        std::vector<std::string> environment = programEnvironment();
+        for (const auto& [variable, value] : changes) {
+            const std::string setting = variable + "=";
+            std::erase_if(environment, [&setting](const std::string& entry) { return entry.rfind(setting, 0) == 0; });
+            if (!value.empty()) environment.push_back(setting + value);
+        }
+        return environment;
+    }
+    // A program's window whose title begins with `title` once it shows and answers, given the keyboard with a click
+    // as a person does: the newest of `before` + 1 such windows (X hands a program's windows increasing ids as it
+    // shows them), where the program shows `before` of them first (the patchbay's splash, which stays in front of
+    // an alert it shows as it starts its first document).
+    std::optional<XWindow> activeWindowOf(Process& program, const std::string& title, std::size_t before = 0) {
+        XWindow window;
+        m_x->waitUntil(
+            [&] {
+                window = XWindow{};
+                std::size_t shown = 0;
+                for (const XWindow& w : m_x->visibleWindows()) {
+                    if (w.pid != program.pid() || w.popup || w.title.rfind(title, 0) != 0) continue;
+                    ++shown;
+                    if (w.id > window.id) window = w;
+                }
+                return shown == before + 1;
+            },
+            kStartMs);
+        if (window.id == 0 || !m_x->settled(window, kStartMs) || !activate(window)) return std::nullopt;
+        return window;
+    }
+
     ManagerPerson m_person;
 };
 
@@ -150,6 +189,103 @@ TEST_F(SharedStudio, TarnCouplaStartedWhileTarnRoutaHoldsTheNetworkSaysSoAndEnds
     EXPECT_EQ(toldBy(routa->pid()), std::vector<std::string>{}) << "the patchbay told something";
     screenshot("3-TarnRouta-runs-on");
     EXPECT_EQ(quit(*routa, document), 0) << "the patchbay did not quit cleanly";
+}
+
+// Every program started by hand where it never gets to hold the network, as a person meets it: another program holds
+// it (the menu application of another person at the machine, at no display of this session, on the daemon's studio),
+// the studio's file could not be read (TARN_SIM_SCENARIO naming a file that is not JSON), or the computer has no
+// FireWire (no daemon at the socket it names). Each says why in its window (the patchbay without any FireWire opens
+// its document of nothing), the person answers with Return (Ctrl+Q on the patchbay's document), and the program ends
+// with its status, leaving the hand-off file and the enabler's last-configuration pair in HOME/Tarn byte for byte as
+// they were.
+TEST_F(SharedStudio, AProgramThatNeverHeldTheNetworkLeavesEveryFileOfTheNetworkAsItFoundIt) {
+    ASSERT_EQ(m_person.startDaemon(), "");
+    ASSERT_EQ(m_person.prepareUser(), "");
+    const std::string otherHome = folder() + "/another-home";
+    std::filesystem::create_directories(otherHome + "/Tarn");
+    Process holder({kCoupla},
+                   sessionEnvironmentWith({{"DISPLAY", ""}, {"QT_QPA_PLATFORM", "offscreen"}, {"HOME", otherHome}}),
+                   log("TarnCoupla-holding-the-network"));
+    ASSERT_TRUE(waitForFileChange(
+        otherHome + "/Tarn", [&] { return !Configuration::of(otherHome + "/Tarn/cmsave.tnc").devices.empty(); },
+        kStartMs))
+        << "the other menu application did not take the network";
+
+    const std::string studio = home() + "/half-a-studio.json";
+    std::ofstream(studio) << "{ \"name\": \"Half a studio\", \"controllers\": [";
+    enum class Cause { HeldElsewhere, StudioUnreadable, NoFireWire };
+    const std::map<Cause, std::vector<std::string>> kEnvironment = {
+        {Cause::HeldElsewhere, programEnvironment()},
+        {Cause::StudioUnreadable, sessionEnvironmentWith({{"TARN_SIM_SOCKET", ""}, {"TARN_SIM_SCENARIO", studio}})},
+        {Cause::NoFireWire, sessionEnvironmentWith({{"TARN_SIM_SOCKET", folder() + "/no-daemon.sock"}})},
+    };
+    // What each program's window says first, up to the fault a studio's file has, as the journal writes it after the
+    // window's caption, the window's title and how many windows of that title show before it; its exit status once
+    // Return answered it. The patchbay without any FireWire then shows its document of nothing, which Ctrl+Q quits.
+    const std::string kCannotWork = "Tarn Connection Manager cannot work with the FireWire network and will quit.";
+    const std::string kUnreadable = "The studio's file could not be read: " + studio + ": ";
+    const struct {
+        Cause cause;
+        const char* name;
+        const std::string& program;
+        std::string says;
+        const char* window;
+        std::size_t windowsBefore;
+        bool thenDocument;
+        int status;
+    } kCases[] = {
+        {Cause::HeldElsewhere, "TarnRouta", kRouta, kRoutaSaysHeld, "TarnRouta", 0, false, kRoutaRefused},
+        {Cause::HeldElsewhere, "TarnCoupla", kCoupla, kCouplaSaysHeld, "Device Configuration Warning", 0, false, 0},
+        {Cause::HeldElsewhere, "TarnManager", kManager,
+         "Tarn Connection Manager: " + kCannotWork + " / Another program holds the FireWire network",
+         "Tarn Connection Manager", 0, false, 1},
+        {Cause::StudioUnreadable, "TarnRouta", kRouta, ": " + kUnreadable, "TarnRouta", 0, false, kRoutaRefused},
+        {Cause::StudioUnreadable, "TarnCoupla", kCoupla, "Device Configuration Warning: " + kUnreadable,
+         "Device Configuration Warning", 0, false, 0},
+        {Cause::StudioUnreadable, "TarnManager", kManager, "Tarn Manager: " + kCannotWork + " / " + kUnreadable,
+         "Tarn Manager", 0, false, 1},
+        {Cause::NoFireWire, "TarnRouta", kRouta,
+         ": The FireWire network is no longer available. The document is kept as it is.", "TarnRouta", 1, true, 0},
+        {Cause::NoFireWire, "TarnCoupla", kCoupla,
+         "Device Configuration Warning: The simulated FireWire network has not answered.",
+         "Device Configuration Warning", 0, false, 0},
+        {Cause::NoFireWire, "TarnManager", kManager, "Tarn Manager: " + kCannotWork, "Tarn Manager", 0, false, 1},
+    };
+    const char* const kCauseNames[] = {"another program holds the network", "the studio's file could not be read",
+                                       "no FireWire"};
+    const tarn_test::NetworksFiles files(home());
+    int step = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + " where " + kCauseNames[static_cast<int>(c.cause)]);
+        const std::map<std::string, std::string> left = files.write();
+        ++step;
+        Process program({c.program}, kEnvironment.at(c.cause), log(std::to_string(step) + "-" + c.name));
+        EXPECT_TRUE(m_x->waitUntil(
+            [&] {
+                const std::vector<std::string> lines = toldBy(program.pid());
+                return !lines.empty() && lines.front().rfind(c.says, 0) == 0;
+            },
+            kStartMs))
+            << "it told:\n" << allTold(program);
+        const std::optional<XWindow> window = activeWindowOf(program, c.window, c.windowsBefore);
+        ASSERT_TRUE(window.has_value()) << "its window \"" << c.window << "\" never took the keyboard:\n"
+                                        << windowList();
+        screenshot(std::to_string(step) + "-" + c.name + "-never-holds-the-network");
+        m_x->typeKey(kKeyReturn);
+        if (c.thenDocument) {
+            // The splash has the keyboard while it shows.
+            const auto alone = [&] {
+                return !windowOf(program.pid(), [](const XWindow& w) { return !w.popup && w.title == "TarnRouta"; });
+            };
+            ASSERT_TRUE(m_x->waitUntil(alone, kStartMs)) << "its splash stayed:\n" << windowList();
+            ASSERT_TRUE(activeWindowOf(program, "untitled").has_value()) << "its document never took the keyboard:\n"
+                                                                        << windowList();
+            m_x->pressKeys({kKeyControl, 'q'});
+        }
+        EXPECT_EQ(program.waitForExit(kAnswerMs), c.status) << "it did not end as it says (134 is a crash)";
+        EXPECT_EQ(files.read(), left) << "it changed a file of the network";
+    }
+    EXPECT_TRUE(holder.running()) << "the other menu application ended";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "ItCMS.h"
 #include "Menus.h"
 #include "NetworkHeldElsewhere.h"
+#include "NetworksFiles.h"
 #include "PPTestSupport.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
@@ -48,6 +51,7 @@
 #include "TarnResources.h"
 #include "TarnWrap.h"
 #include "TestMainBundle.h"
+#include "fwsim/kernel/StreamDeviceRecords.h"
 
 namespace {
 
@@ -522,6 +526,73 @@ TEST_F(RoutaApp, ANetworkAnotherProgramHoldsIsSaidAndTheProgramQuitsWithoutADocu
     app = nullptr;
     EXPECT_EQ(fileText(handOff), "<handed on by the other program/>");
 }
+
+// The computer's stream device refusing the service's start: another program holds the network only where the
+// device would not open for another client's having it open; where it failed otherwise the alert gives the
+// library's text for the enabler's code and what failed, with the status it answered. Either way the program quits
+// refused, without a document.
+struct StreamDeviceRefusal {
+    const char* name;
+    UInt32 selector;
+    IOReturn status;
+    std::string said;  // empty: message 112, that another program holds the network
+};
+
+class RoutaAppRefusedByTheStreamDevice : public RoutaApp, public testing::WithParamInterface<StreamDeviceRefusal> {};
+
+TEST_P(RoutaAppRefusedByTheStreamDevice, SaysWhatRefusedItAndQuits) {
+    StartOnEvenStudio();
+    net().streamDevice().failSelector(GetParam().selector, GetParam().status);
+    Idle();
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{GetParam().said.empty() ? Message(112) : GetParam().said}));
+    ExpectQuitWithoutADocument();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RoutaAppRefusedByTheStreamDevice,
+    testing::Values(StreamDeviceRefusal{"OpenedByAnotherClient", fwsim::streamdevice::kOpen, kIOReturnExclusiveAccess,
+                                        ""},
+                    StreamDeviceRefusal{"NotReadyToOpen", fwsim::streamdevice::kOpen, kIOReturnNotReady,
+                                        "Error whilst communicating with streaming driver.\n Restart the computer.\n"
+                                        "The computer's stream device could not be used: open answered 0xE00002D8."},
+                    StreamDeviceRefusal{"UnableToSayWhoseItIs", fwsim::streamdevice::kGetMacGuid, kIOReturnError,
+                                        "Error whilst communicating with streaming driver.\n Restart the computer.\n"
+                                        "The computer's stream device could not be used: getMacGuid answered "
+                                        "0xE00002BC."}),
+    [](const testing::TestParamInfo<StreamDeviceRefusal>& param) { return std::string(param.param.name); });
+
+// A patchbay that never held the network, from its start to its end as the program runs them (the service started
+// at the first idle time, ended by the application's destructor), leaves every file of the network as it found it:
+// the hand-off file another program wrote and the enabler's last-configuration pair. Another program holding the
+// network refuses the start; a computer without FireWire starts with an empty document.
+enum class NeverHeld { ByAnotherProgram, NoFireWire };
+
+class RoutaAppNeverHoldingTheNetwork : public RoutaApp, public testing::WithParamInterface<NeverHeld> {};
+
+TEST_P(RoutaAppNeverHoldingTheNetwork, LeavesTheNetworksFilesAsItFoundThem) {
+    const tarn_test::NetworksFiles files(home());
+    const std::map<std::string, std::string> left = files.write();
+    std::optional<tarn_test::NetworkHeldElsewhere> other;
+    if (GetParam() == NeverHeld::ByAnotherProgram) {
+        StartOnEvenStudio();
+        ASSERT_TRUE(other.emplace(m_plugInManager).holds());
+    } else {
+        app = NewApp();
+    }
+    EndSplashAndIdle();
+    EXPECT_EQ(app->ExitStatus(), GetParam() == NeverHeld::ByAnotherProgram ? kRoutaRefusedExitStatus : 0);
+    EXPECT_EQ(MadeDocuments().size(), GetParam() == NeverHeld::ByAnotherProgram ? 0u : 1u);
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(files.read(), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, RoutaAppNeverHoldingTheNetwork,
+                         testing::Values(NeverHeld::ByAnotherProgram, NeverHeld::NoFireWire),
+                         [](const testing::TestParamInfo<NeverHeld>& param) {
+                             return param.param == NeverHeld::ByAnotherProgram ? std::string("AnotherProgramHoldsIt")
+                                                                               : std::string("NoFireWire");
+                         });
 
 TEST_F(RoutaApp, AStudioThatRunsAtItsSpeedEndsWithZero) {
     StartOnEvenStudio();

@@ -40,6 +40,13 @@ protected:
         WrapMyExternal();
         m_started = true;
     }
+    // The library's service started as a program starts it, whatever it finds over the network of the moment
+    // (another program holding it, none at all): the code the start threw, or 0. It ends at stop, as a program
+    // ends it whether it started or not.
+    ETarnCode startAsAProgramDoes() {
+        m_started = true;
+        return failureOf([] { WrapMyExternal(); });
+    }
     // Another program started on the same network, as one started after this one went: the library's service
     // ended and started anew over the devices as the first left them.
     void startAnotherProgram() {

@@ -7,6 +7,7 @@
 #include "MacErrors.h"
 #include "NetworkTrouble.h"
 #include "ServiceNetworkFixture.h"
+#include "fwsim/kernel/StreamDeviceRecords.h"
 
 using namespace fwsim;
 
@@ -165,35 +166,54 @@ TEST_F(Enumeration, ABusManagerThatCannotBeMadeLeavesTheResultEmptyAndTheListAsI
     EXPECT_EQ(listed, std::vector<VelmorTarn::ITarnBusManager*>{first});
 }
 
-// What a program tells its person when the service could not make its bus manager: the service's 1015 while the
-// computer's stream device is there is another program holding the network (the device serves one at a time);
-// another failure, none at all, or a computer without the stream device names no cause.
-TEST_F(Enumeration, AFailedEnumerationIsAnotherProgramHoldingTheNetworkOnlyWhileTheStreamDeviceIsThere) {
+// What a program tells its person when the service could not make its bus manager: the service's 1015 is another
+// program holding the network only where the computer's stream device would not open because another client (here
+// the first bus manager) has it open; where the device failed otherwise it is that failure, with the call and the
+// status it answered. Another failure, none at all, or a computer without a network names no cause.
+TEST_F(Enumeration, AFailedEnumerationIsAnotherProgramHoldingTheNetworkOnlyWhereTheStreamDeviceWouldNotOpenForIt) {
     start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
     std::vector<VelmorTarn::ITarnBusManager*> made;
     const ETarnCode held = failureOf([&] { service().enumerateAndCreateBusManagers(&m_plugInManager, made); });
     ASSERT_EQ(held, 1015);
 
     using VelmorTarn::NetworkTroubleKind;
+    enum class Before { Nothing, TheFirstBusManagerGoes, TheDeviceRefusesItsOpen, TheNetworkGoes };
     const struct {
         const char* name;
+        Before before;
+        bool enumerate;
         ETarnCode failure;
-        bool network;
         NetworkTroubleKind kind;
+        std::string detail;
     } kCases[] = {
-        {"the stream device open for another bus manager", held, true, NetworkTroubleKind::HeldElsewhere},
-        {"a device that could not be reached", 1002, true, NetworkTroubleKind::Unknown},
-        {"no failure", VelmorTarn::kNoFailure, true, NetworkTroubleKind::Unknown},
-        {"no network, so no stream device", 1015, false, NetworkTroubleKind::Unknown},
+        {"the stream device open for another bus manager", Before::Nothing, false, held,
+         NetworkTroubleKind::HeldElsewhere, ""},
+        {"a device that could not be reached", Before::Nothing, false, 1002, NetworkTroubleKind::Unknown, ""},
+        {"no failure", Before::Nothing, false, VelmorTarn::kNoFailure, NetworkTroubleKind::Unknown, ""},
+        {"the stream device, free, refusing its open", Before::TheDeviceRefusesItsOpen, true, 1015,
+         NetworkTroubleKind::StreamDeviceFailed,
+         "The computer's stream device could not be used: open answered 0xE00002D8."},
+        {"no network, so nothing made and nothing thrown", Before::TheNetworkGoes, true, VelmorTarn::kNoFailure,
+         NetworkTroubleKind::Unknown, ""},
     };
     for (const auto& c : kCases) {
-        if (!c.network) {
+        SCOPED_TRACE(c.name);
+        if (c.before == Before::TheDeviceRefusesItsOpen) {
             deleteBusManagers();
+            net().streamDevice().failSelector(fwsim::streamdevice::kOpen, kIOReturnNotReady);
+        } else if (c.before == Before::TheNetworkGoes) {
             closeNetwork();
         }
-        const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(c.failure);
-        EXPECT_EQ(trouble.kind, c.kind) << c.name;
-        EXPECT_EQ(trouble.detail, "") << c.name;
+        ETarnCode failure = c.failure;
+        if (c.enumerate) {
+            std::vector<VelmorTarn::ITarnBusManager*> again;
+            failure = failureOf([&] { service().enumerateAndCreateBusManagers(&m_plugInManager, again); });
+            EXPECT_EQ(failure, c.failure);
+            EXPECT_TRUE(again.empty());
+        }
+        const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(failure);
+        EXPECT_EQ(trouble.kind, c.kind);
+        EXPECT_EQ(trouble.detail, c.detail);
     }
 }
 
