@@ -74,32 +74,45 @@ std::uint32_t StreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limit
 }
 
 // What the live network tells of the speeds the streams can run at (Mbit/s): each device's own fastest, no faster
-// than the path from the computer to it, by GUID; and the computer's own. A speed the enabler cannot give is not
-// told.
+// than the path from the computer to it, by GUID, with the bus the wrapper lists it on; and the computer's own on each
+// bus (the computer has a side of its own on each FireWire interface, which may run at another speed). A speed the
+// enabler cannot give is not told.
 struct LiveSpeeds {
-    std::map<std::uint64_t, std::uint32_t> devices;
-    std::uint32_t computer = 0;  // 0: not told
+    struct Device {
+        std::uint32_t speed = 0;
+        std::uint32_t bus = 0;
+    };
+    std::map<std::uint64_t, Device> devices;
+    std::map<std::uint32_t, std::uint32_t> computers;  // by the wrapper's bus number
 };
 
 LiveSpeeds ReadLiveSpeeds() {
     LiveSpeeds speeds;
-    TarnVisitWrapDevices([&speeds](WrapHandle device) {
-        try {
-            std::uint32_t own = 0;
-            if (wrap_device_getMaxBusSpeed(device, &own) == 0 || own == 0) return TarnVisitNext::Device;
-            if (wrap_device_isStreamingDriver(device) != 0) {
-                if (speeds.computer == 0) speeds.computer = own;
-                return TarnVisitNext::Device;
+    std::uint32_t buses = 0;
+    WrapGetNumBuses(&buses);
+    for (std::uint32_t bus = 0; bus < buses; ++bus) {
+        std::uint32_t count = 0;
+        WrapGetNumDevices(bus, &count);
+        for (std::uint32_t index = 0; index < count; ++index) {
+            WrapHandle device = nullptr;
+            WrapGetDeviceFromBusNo(bus, index, &device);
+            if (device == nullptr) continue;
+            try {
+                std::uint32_t own = 0;
+                if (wrap_device_getMaxBusSpeed(device, &own) == 0 || own == 0) continue;
+                if (wrap_device_isStreamingDriver(device) != 0) {
+                    speeds.computers.emplace(bus, own);
+                    continue;
+                }
+                std::uint64_t guid = 0;
+                wrap_device_getGUID(device, &guid);
+                std::uint32_t path = 0;
+                if (wrap_device_getMaxBusSpeedToDevice(device, &path) != 0 && path != 0) own = std::min(own, path);
+                speeds.devices.emplace(guid, LiveSpeeds::Device{own, bus});
+            } catch (long) {
             }
-            std::uint64_t guid = 0;
-            wrap_device_getGUID(device, &guid);
-            std::uint32_t path = 0;
-            if (wrap_device_getMaxBusSpeedToDevice(device, &path) != 0 && path != 0) own = std::min(own, path);
-            speeds.devices.emplace(guid, own);
-        } catch (long) {
         }
-        return TarnVisitNext::Device;
-    });
+    }
     return speeds;
 }
 
@@ -126,7 +139,7 @@ std::uint32_t SpeedLimitOf(const CTarnNodeList& list, const LiveSpeeds& live) {
     std::uint32_t limit = 0;
     if (const CTarnAudioNode* audio = list.GetAudioNode()) {
         const auto found = live.devices.find(audio->GetGuid());
-        if (found != live.devices.end()) limit = found->second;
+        if (found != live.devices.end()) limit = found->second.speed;
         if (IsModel(list, kS200ModelID) && audio->GetWClkNode()->GetOutPlugNum() > 0) {
             limit = limit == 0 ? kSlowSpeed : std::min(limit, kSlowSpeed);
         }
@@ -134,11 +147,31 @@ std::uint32_t SpeedLimitOf(const CTarnNodeList& list, const LiveSpeeds& live) {
     return limit;
 }
 
+// The speed of the computer's side of the bus's own network: of the network the wrapper lists the bus's devices on;
+// for a bus none of whose devices the wrapper lists (offline or template devices, which a load pairs with devices
+// on the network), of the network the wrapper lists in the bus's place (a load takes the buses in order). 0 when
+// there is none (a network on an interface the patchbay does not manage) or it tells no speed.
+std::uint32_t ComputerSpeedOf(const CTarnBusList& bus, std::uint32_t place, const LiveSpeeds& live) {
+    std::uint32_t network = place;
+    for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+        const CTarnAudioNode* audio = list->GetAudioNode();
+        if (list->GetElementType() == kComputerElement || audio == nullptr) continue;
+        const auto device = live.devices.find(audio->GetGuid());
+        if (device == live.devices.end()) continue;
+        network = device->second.bus;
+        break;
+    }
+    const auto computer = live.computers.find(network);
+    return computer != live.computers.end() ? computer->second : 0;
+}
+
 // The speed the enabler runs a bus's streams at once the model is applied: the fastest the slowest device joined
-// by a connection can take, no faster than the computer. Without the computer's word, the speed the model takes
-// for a bus.
-std::uint32_t StreamSpeed(const CTarnBusList& bus, const LiveSpeeds& live, std::uint32_t modelSpeed) {
-    std::uint32_t speed = live.computer != 0 ? live.computer : modelSpeed;
+// by a connection can take, no faster than the computer's side of that bus's own network, never another's.
+// Without that computer's word, the speed the model takes for a bus.
+std::uint32_t StreamSpeed(const CTarnBusList& bus, std::uint32_t place, const LiveSpeeds& live,
+                          std::uint32_t modelSpeed) {
+    const std::uint32_t computer = ComputerSpeedOf(bus, place, live);
+    std::uint32_t speed = computer != 0 ? computer : modelSpeed;
     for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
         if (list->GetElementType() == kComputerElement || !Joined(*list)) continue;
         if (const std::uint32_t limit = SpeedLimitOf(*list, live); limit != 0) speed = std::min(speed, limit);
@@ -153,8 +186,9 @@ template <typename Visit>
 void VisitStreamCosts(const CTarnAppMgr& manager, Visit&& visit) {
     const LiveSpeeds live = ReadLiveSpeeds();
     const TarnRoutaLimits limits = TarnLoadRoutaLimits();
+    std::uint32_t place = 0;
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        const std::uint32_t speed = StreamSpeed(bus, live, manager.GetBusSpeed());
+        const std::uint32_t speed = StreamSpeed(bus, place++, live, manager.GetBusSpeed());
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             if (visit(*list, StreamCost(*list, limits, ieee1394::QuadletUnits(speed)))) return true;
         }

@@ -135,5 +135,57 @@ TEST_F(PatchbayStreamSpeeds, TheEstimateChargesEachDevicesStreamsAtTheSpeedTheyR
     }
 }
 
+// A computer with two FireWire interfaces whose sides run at different speeds: S800 on the first, whose network the
+// enabler manages, with A at S800; S200 on the second, with C at S200, which the patchbay does not manage and whose
+// computer the wrapper does not tell. A document holding a bus of each network charges each bus at its own computer's
+// speed: the first at S800, the second, its computer untold, at the speed the model takes for a bus (S400), never at
+// the first's S800.
+class PatchbayTwoInterfaces : public PatchbayStreamSpeeds {
+protected:
+    void SetUp() override {
+        start(fwsim::SimNetwork::fromScenarioText(R"({"controllers": [
+          {"computer": {"guid": "0x000A27000051B001", "speed": 800},
+           "nodes": [{"model": "testnode", "guid": "0x4C7E150000000001", "speed": 800}]},
+          {"computer": {"guid": "0x000A27000051B002", "speed": 200},
+           "nodes": [{"model": "testnode", "guid": "0x4C7E150000000003", "speed": 200}]}]})"));
+        TarnForgetResources();
+        RegisterPatchbayMessages();
+        platform::answerer::reset();
+    }
+};
+
+TEST_F(PatchbayTwoInterfaces, EachBusIsEstimatedAtItsOwnComputersSpeed) {
+    const std::vector<PlugDesc> eight(8), one(1);
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> sending;  // each sends its first audio output to its bus's computer
+        std::uint32_t units;
+    };
+    const Case cases[] = {
+        {"TheManagedNetworksBusAtS800", {kGuidA}, EightChannelsAt(800)},
+        // At S800 it was 273 units, charged at the other interface's computer.
+        {"TheOtherInterfacesBusAtTheModelsSpeed", {kGuidC}, EightChannelsAt(400)},
+        {"BothBusesEachAtItsOwn", {kGuidA, kGuidC}, EightChannelsAt(800) + EightChannelsAt(400)},
+    };
+    BandwidthAnswer application;
+    StBandwidthTarget target(application);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GiveTree(manager, {{{.guid = 0, .audioIn = one, .elementType = 0},
+                            {.guid = kGuidA, .module = "A", .audioOut = eight}},
+                           {{.guid = 0, .audioIn = one, .elementType = 0},
+                            {.guid = kGuidC, .module = "C", .audioOut = eight}}});
+        for (std::uint64_t guid : {kGuidA, kGuidC}) manager.SearchAudioNode(guid)->SetCurrentFs(48000);
+        for (std::uint64_t guid : c.sending) AddRecord(*manager.SearchAudioNode(guid)->GetAudioOut(0), 0, 0);
+        EXPECT_EQ(manager.BandwidthNeeded(), c.units);
+        application.units = c.units;
+        EXPECT_TRUE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
+        application.units = c.units - 1;
+        EXPECT_FALSE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
+        platform::answerer::reset();
+        manager.ReleaseEnablerCtrl();
+    }
+}
+
 }  // namespace
 }  // namespace patchbay_test
