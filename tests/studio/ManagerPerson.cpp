@@ -28,10 +28,6 @@ const std::string kManagerNib = kTools + "/TarnManager.app/Contents/Resources/Di
 
 }  // namespace
 
-const std::string kManager = kTools + "/TarnManager.app/Contents/MacOS/TarnManager";
-const std::string kRouta = kTools + "/TarnRouta.app/Contents/MacOS/TarnRouta";
-const std::string kCoupla = kTools + "/TarnCoupla.app/Contents/MacOS/TarnCoupla";
-
 std::set<std::string> builtInStudioGuids() { return studioGuids(kStudioScenario); }
 
 std::set<std::string> studioGuids(const std::string& scenario) {
@@ -319,16 +315,7 @@ ManagerPerson::Launch ManagerPerson::open(const std::string& item, const std::st
 }
 
 std::string ManagerPerson::noticedGone(pid_t program) {
-    // "client 2 (TarnCoupla, process 16264) joined", later "client 2 went away".
-    const std::regex joined("client (\\d+) \\([^,]*, process " + std::to_string(program) + "\\) joined");
-    const auto gone = [&] {
-        const std::string log = readFile(m_session.log("tarn-simd"));
-        std::smatch match;
-        return std::regex_search(log, match, joined) &&
-               log.find("client " + match[1].str() + " went away", static_cast<std::size_t>(match.position(0))) !=
-                   std::string::npos;
-    };
-    if (!m_session.x().waitUntil(gone, kRestoreMs)) return "the daemon did not see process " + std::to_string(program) + " go";
+    if (!m_session.daemonSawGo(program, kRestoreMs)) return "the daemon did not see process " + std::to_string(program) + " go";
     return {};
 }
 

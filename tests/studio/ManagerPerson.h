@@ -112,10 +112,7 @@ private:
     ino_t m_handOffBefore = 0;
 };
 
-// The stage's programs and the built-in studio's devices, the computer's among them.
-extern const std::string kManager;
-extern const std::string kRouta;
-extern const std::string kCoupla;
+// The built-in studio's devices, the computer's among them.
 std::set<std::string> builtInStudioGuids();
 // The devices of a scenario file, the computers' among them.
 std::set<std::string> studioGuids(const std::string& scenario);

@@ -156,6 +156,7 @@ PatchbayPanes::MenuItem PatchbayPanes::menuItem(std::int32_t command) const {
         MenuItem found;
         found.menu = static_cast<int>(m);
         found.text = text(item);
+        found.index = item - 1;
         // What a person types: the text up to a character the keyboard does not make (the ellipsis).
         for (const char c : found.text) {
             if (static_cast<unsigned char>(c) >= 0x80) break;

@@ -49,6 +49,7 @@ public:
         int menu = 0;
         std::string typed;
         std::string text;  // the whole text, for messages
+        int index = 0;     // its place in its menu, from 0 at the top (separators counted)
     };
     // The item that sends `command`; throws std::runtime_error when the bar has none, or when no text typed
     // selects it alone.

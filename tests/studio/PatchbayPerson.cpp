@@ -24,7 +24,6 @@ constexpr int kMostWheelTurns = 400;
 constexpr int kWheelTurnsAtOnce = 5;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
-const std::string kRouta = kStage + "/Applications/Tarn Tools/TarnRouta.app/Contents/MacOS/TarnRouta";
 const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/Simulator/studio.json";
 
 // Every device a scenario file lists, by GUID as the configuration files write them; the computer, which the
@@ -69,15 +68,29 @@ std::string PatchbayPerson::start(const std::string& scenario, std::size_t fewes
                                   const std::vector<std::string>& before) {
     becomeSubreaper();
     open();
+    if (const std::string why = startDaemon(scenario, fewestDevices); !why.empty()) return why;
+    return startRouta(before);
+}
+
+std::string PatchbayPerson::startDaemon(const std::string& scenario, std::size_t fewestDevices) {
     const std::string& described = scenario.empty() ? kStudioScenario : scenario;
     m_studio = scenarioGuids(described);
     m_computer = scenarioComputer(described);
     if (m_studio.size() < fewestDevices) return described + " holds fewer than " + std::to_string(fewestDevices) + " devices";
+    // A daemon that served before goes first, with its socket: the studio starts afresh.
+    if (m_daemon) {
+        m_daemon->stop(kWindowMs);
+        m_daemon.reset();
+    }
     std::vector<std::string> environment = programEnvironment();
     if (!scenario.empty()) environment.push_back("TARN_SIM_SCENARIO=" + scenario);
     m_daemon.emplace(Process::withOutputPipe({TARN_SIMD_PROGRAM}, environment, log("tarn-simd")));
     const std::string startLine = m_daemon->readLine(kStartMs);
     if (startLine.rfind("tarn-simd: serving ", 0) != 0) return "the daemon did not start: " + startLine;
+    return {};
+}
+
+std::string PatchbayPerson::startRouta(const std::vector<std::string>& before) {
     if (!before.empty()) {
         Process first(before, programEnvironment(), log("before-TarnRouta"));
         const int status = first.waitForExit(kStartMs);
@@ -88,6 +101,7 @@ std::string PatchbayPerson::start(const std::string& scenario, std::size_t fewes
     }
 
     const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
+    const fs::file_time_type readBefore = modified(readBack);
     m_routa.emplace(std::vector<std::string>{kRouta}, programEnvironment(), log("TarnRouta"));
     m_routaPid = m_routa->pid();
     // A note the patchbay shows before its document (on a studio larger than it is made for) is read and
@@ -110,8 +124,10 @@ std::string PatchbayPerson::start(const std::string& scenario, std::size_t fewes
     const auto isSplash = [&](const XWindow& w) { return hasLayoutSize(w, panes().splash); };
     if (!m_x->waitUntil([&] { return !windowOf(m_routaPid, isSplash).has_value(); }, kStartMs))
         return "the splash stays:\n" + windowList();
-    if (!waitForFileChange(m_home + "/Tarn", [&] { return devicesOf(Configuration::of(readBack)) == m_studio; },
-                           kStartMs))
+    if (!waitForFileChange(
+            m_home + "/Tarn",
+            [&] { return modified(readBack) > readBefore && devicesOf(Configuration::of(readBack)) == m_studio; },
+            kStartMs))
         return "the patchbay's network is not the studio: " + describe(Configuration::of(readBack).devices);
     if (!m_x->waitUntil([&] { return !nodeBoxes().empty(); }, kStartMs))
         return "the patchbay shows no device:\n" + windowList();
@@ -399,6 +415,68 @@ bool PatchbayPerson::chooseMenuItem(std::int32_t command) {
     return closed && settle(item.text);
 }
 
+namespace {
+
+// The pixels of a picture inside a box, row by row.
+std::vector<std::uint32_t> pixelsIn(const XImage& picture, const PaneBox& box) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, picture.height); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, picture.width); ++x) pixels.push_back(picture.at(x, y));
+    return pixels;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> PatchbayPerson::applyButtonLook() {
+    const XImage now = picture();
+    return pixelsIn(now, mainPane(now, PatchbayPanes::applyButton()));
+}
+
+void PatchbayPerson::clickApply() {
+    const PaneBox apply = mainPane(picture(), PatchbayPanes::applyButton());
+    clickIn(apply.centreX(), apply.centreY());
+}
+
+std::vector<std::uint32_t> PatchbayPerson::menuItemLook(std::int32_t command) {
+    const PatchbayPanes::MenuItem item = panes().menuItem(command);
+    const auto isPopup = [&](const XWindow& w) { return w.pid == m_routaPid && w.popup; };
+    if (!activateMain()) {
+        ADD_FAILURE() << "\"" << item.text << "\": the main window did not take the keyboard";
+        return {};
+    }
+    m_x->typeKey(kKeyAlt);
+    for (int i = 0; i < item.menu; ++i) m_x->typeKey(kKeyRight);
+    m_x->typeKey(kKeyDown);
+    const XWindow menu = m_x->waitForWindow(isPopup, kWindowMs);
+    if (menu.id == 0 || !m_x->shown(menu, kWindowMs)) {
+        ADD_FAILURE() << "\"" << item.text << "\": its menu did not open:\n" << windowList();
+        return {};
+    }
+    // A popup shows its background before its rows: the look is taken once the item's row shows, and the
+    // program has then drawn everything it was asked to.
+    const auto rowShows = [&] { return popupEntries(m_x->capture(menu)).size() > static_cast<std::size_t>(item.index); };
+    if (m_x->waitUntil(rowShows, kWindowMs)) m_x->settled(menu, kWindowMs);
+    const XImage shown = m_x->capture(menu);
+    const std::vector<std::pair<int, int>> rows = popupEntries(shown);
+    if (static_cast<std::size_t>(item.index) >= rows.size()) screenshot("menu-without-its-row");
+    m_x->typeKey(kKeyEscape);
+    if (!m_x->waitUntil([&] { return !windowOf(m_routaPid, isPopup).has_value(); }, kWindowMs)) {
+        ADD_FAILURE() << "\"" << item.text << "\": Escape left its menu open";
+        return {};
+    }
+    // The menu bar keeps the keys until a second Escape, as after any menu closed with Escape.
+    settle("a menu closed");
+    m_x->typeKey(kKeyEscape);
+    settle("the menu bar left");
+    if (static_cast<std::size_t>(item.index) >= rows.size()) {
+        ADD_FAILURE() << "\"" << item.text << "\": its menu shows " << rows.size() << " rows, not its row "
+                      << item.index + 1;
+        return {};
+    }
+    const auto [top, bottom] = rows[static_cast<std::size_t>(item.index)];
+    return pixelsIn(shown, PaneBox{0, top, shown.width, bottom});
+}
+
 bool PatchbayPerson::save(const std::string& path, const std::function<void(const XWindow&)>& lookAtDialog) {
     return saveThroughDialog(
         [&] {
@@ -513,16 +591,21 @@ std::vector<XWindow> PatchbayPerson::selectors() {
 }
 
 std::optional<XWindow> PatchbayPerson::pickPlug(const std::string& step, const std::set<std::uint32_t>& open,
-                                                bool output) {
+                                                bool output, int row) {
     const std::optional<XWindow> selector = newWindow(
         [&](const XWindow& w) { return open.count(w.id) == 0 && isSelector(w); });
     if (!selector) return std::nullopt;
     screenshot(step);
-    // The last row of the table, at the row's marker (a click on its number button would ask for the plug's
-    // dialog instead).
+    // The row of the table (the table holds the rows and nothing else), at the row's marker (a click on its number
+    // button would ask for the plug's dialog instead).
     const PaneBox table = paneOnScreen(*selector, panes().plugSelector, plugselector::kTable);
     const PaneBox marker = panes().selectorRow.box(plugselector::kRowMarker);
-    const int rowTop = table.bottom - panes().selectorRow.height();
+    const int rowHeight = panes().selectorRow.height();
+    const int rowTop = row < 0 ? table.bottom - rowHeight : table.top + row * rowHeight;
+    if (rowTop + rowHeight > table.bottom) {
+        ADD_FAILURE() << step << ": the plug selector has no row " << row + 1;
+        return selector;
+    }
     const XImage unpicked = m_x->capture(*selector);
     m_x->click(table.left + marker.centreX(), rowTop + marker.centreY());
     // An output's row shows it picked. An input's row picked makes the connection, which resets both selectors;
@@ -542,18 +625,19 @@ std::optional<XWindow> PatchbayPerson::pickPlug(const std::string& step, const s
 
 std::optional<PatchbayPerson::PlugSelectors> PatchbayPerson::connectThroughSelectors(const NodeBox& from,
                                                                                      const NodeBox& to,
-                                                                                     const std::string& step) {
+                                                                                     const std::string& step,
+                                                                                     int outputRow, int inputRow) {
     std::set<std::uint32_t> open;
     for (const XWindow& w : selectors()) open.insert(w.id);
     clickInBox(from, nodeview::kOutputArea);
-    const std::optional<XWindow> output = pickPlug(step + "-output-selector", open, true);
+    const std::optional<XWindow> output = pickPlug(step + "-output-selector", open, true, outputRow);
     if (!output) {
         ADD_FAILURE() << step << ": a click on the box's OUT opened no plug selector:\n" << windowList();
         return std::nullopt;
     }
     open.insert(output->id);
     clickInBox(to, nodeview::kInputArea);
-    const std::optional<XWindow> input = pickPlug(step + "-input-selector", open, false);
+    const std::optional<XWindow> input = pickPlug(step + "-input-selector", open, false, inputRow);
     if (!input) {
         ADD_FAILURE() << step << ": a click on the box's IN opened no plug selector:\n" << windowList();
         return std::nullopt;
@@ -592,18 +676,18 @@ std::shared_ptr<void> PatchbayPerson::holdNetwork() {
     return std::shared_ptr<void>(nullptr, [daemon](void*) { kill(daemon, SIGCONT); });
 }
 
-bool PatchbayPerson::daemonSawRoutaGo() {
-    // "client 2 (TarnRouta, process 16264) joined", later "client 2 went away".
-    const std::regex joined("client (\\d+) \\([^,]*, process " + std::to_string(m_routaPid) + "\\) joined");
-    return m_x->waitUntil(
-        [&] {
-            const std::string log = readFile(this->log("tarn-simd"));
-            std::smatch match;
-            return std::regex_search(log, match, joined) &&
-                   log.find("client " + match[1].str() + " went away",
-                            static_cast<std::size_t>(match.position(0))) != std::string::npos;
-        },
-        kStartMs);
+bool PatchbayPerson::daemonSawRoutaGo() { return daemonSawGo(m_routaPid, kStartMs); }
+
+std::string PatchbayPerson::quitRouta() {
+    if (!activateMain()) return "the patchbay's window did not take the keyboard";
+    m_x->pressKeys({kKeyControl, 'q'});
+    const int status = m_routa->waitForExit(kStartMs);
+    if (status != 0) {
+        screenshot("quit-refused");
+        return "Ctrl+Q did not end the patchbay cleanly (exit status " + std::to_string(status) + "):\n" + windowList();
+    }
+    if (!daemonSawRoutaGo()) return "the daemon did not see the patchbay go";
+    return {};
 }
 
 }  // namespace studiotest

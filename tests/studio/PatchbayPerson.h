@@ -50,13 +50,21 @@ public:
     explicit PatchbayPerson(std::string artifacts) : StudioSession(std::move(artifacts)) {}
     ~PatchbayPerson();
 
-    // The daemon serving the scenario (empty: the built-in studio), of at least `fewestDevices` devices (kept in
-    // m_studio and m_computer), then `before` (a command line, none when empty) run to its end on the studio, as a
-    // program that went before the patchbay, then the patchbay started on it as a person starts it: a note it shows
-    // first is read and acknowledged, until its main window shows the network it read; its first screenshot. Empty
-    // when it started, else why not.
+    // The session opened, startDaemon, then startRouta. Empty when the patchbay started, else why not.
     std::string start(const std::string& scenario, std::size_t fewestDevices,
                       const std::vector<std::string>& before = {});
+    // The daemon serving the scenario (empty: the built-in studio), of at least `fewestDevices` devices (kept in
+    // m_studio and m_computer), in place of the daemon that served before, which is stopped first: a fresh studio,
+    // each device as it powers up. Empty when it serves, else why not.
+    std::string startDaemon(const std::string& scenario, std::size_t fewestDevices);
+    // `before` (a command line, none when empty) run to its end on the studio, as a program that went before the
+    // patchbay, then the patchbay started on it as a person starts it: a note it shows first is read and
+    // acknowledged, until its main window shows the network it read anew; its first screenshot. Empty when it
+    // started, else why not.
+    std::string startRouta(const std::vector<std::string>& before = {});
+    // Ctrl+Q on the document, whose changes are saved: the patchbay ends with status 0 and the daemon sees it go.
+    // Empty, else why not.
+    std::string quitRouta();
     // The state each step starts from: the patchbay runs and its main window shows, with nothing else of it
     // open (a step that failed may leave a dialog, a selector or a menu: each is closed as a person closes it).
     // Empty when it is so, else why not.
@@ -125,6 +133,15 @@ public:
     // menu, Right moves to the item's menu, Down opens it, the item's text typed selects it, Return chooses it.
     // True once the menu closed.
     bool chooseMenuItem(std::int32_t command);
+    // What the bar's Apply button shows now (its pixels), once the patchbay has drawn everything asked of it: the
+    // button offered looks otherwise than withdrawn (greyed).
+    std::vector<std::uint32_t> applyButtonLook();
+    // Clicks the bar's Apply button.
+    void clickApply();
+    // What a menu item shows (the pixels of its row in its open menu, which the menu bar's keys open as
+    // chooseMenuItem does; Escape closes it again, choosing nothing): an item offered looks otherwise than greyed.
+    // Empty, with a failure, when the menu did not open or close.
+    std::vector<std::uint32_t> menuItemLook(std::int32_t command);
     // Ctrl+S on the document: an untitled one asks where (the file dialog), a titled one is written at once. True
     // once the file has been written.
     bool save(const std::string& path, const std::function<void(const XWindow&)>& lookAtDialog = {});
@@ -149,17 +166,21 @@ public:
 
     // Clicks the audio attribute dialog's button (msg_OK, msg_Cancel); true once the dialog has gone.
     bool closeAttributeDialog(const XWindow& dialog, int button);
-    // Picks the last plug of the plug selector a click on a box's IN or OUT opened (a window other than those in
-    // `open`); an output's row shows it picked. The selector, none when none opened.
-    std::optional<XWindow> pickPlug(const std::string& step, const std::set<std::uint32_t>& open, bool output);
+    // Picks a plug of the plug selector a click on a box's IN or OUT opened (a window other than those in `open`):
+    // the plug of row `row` (from 0 at the top; -1 the last); an output's row shows it picked. The selector, none
+    // when none opened.
+    std::optional<XWindow> pickPlug(const std::string& step, const std::set<std::uint32_t>& open, bool output,
+                                    int row = -1);
     // Connects an output of box `from` to an input of box `to` as the README says: a click on OUT, a plug picked,
-    // a click on IN, a plug picked. The two selectors, which stay open; none when one did not open.
+    // a click on IN, a plug picked (by their rows, as pickPlug counts them). The two selectors, which stay open;
+    // none when one did not open.
     struct PlugSelectors {
         XWindow output;
         XWindow input;
     };
     std::optional<PlugSelectors> connectThroughSelectors(const NodeBox& from, const NodeBox& to,
-                                                         const std::string& step);
+                                                         const std::string& step, int outputRow = -1,
+                                                         int inputRow = -1);
     // The plug selectors open now, back to front (the X server's stacking order).
     std::vector<XWindow> selectors();
     // Drags a box by its name to a point of the window, as a hand does: the button pressed, moves of a few pixels

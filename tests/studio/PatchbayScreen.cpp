@@ -148,6 +148,46 @@ bool cablePoint(const XImage& window, std::uint32_t colour, const std::vector<No
     return best > 0;
 }
 
+std::optional<NodeBox> colourBounds(const XImage& window, std::uint32_t colour, int left, int top, int right,
+                                    int bottom) {
+    std::optional<NodeBox> bounds;
+    for (int y = std::max(top, 0); y < std::min(bottom, window.height); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, window.width); ++x) {
+            if (window.at(x, y) != colour) continue;
+            if (!bounds) bounds = NodeBox{colour, x, y, x + 1, y + 1};
+            bounds->left = std::min(bounds->left, x);
+            bounds->right = std::max(bounds->right, x + 1);
+            bounds->bottom = y + 1;
+        }
+    }
+    return bounds;
+}
+
+bool cableEndsAt(const XImage& window, std::uint32_t colour, const NodeBox& box) {
+    // The frame and a plug's button take less than this from the body's side.
+    constexpr int kMostBeside = 32;
+    constexpr std::uint32_t kWhite = 0xffffff;
+    // From a point of the body's edge outwards, one pixel at a time.
+    const auto reaches = [&](int x, int y, int dx, int dy) {
+        for (int step = 1; step <= kMostBeside; ++step) {
+            const int px = x + dx * step;
+            const int py = y + dy * step;
+            if (px < 0 || py < 0 || px >= window.width || py >= window.height) return false;
+            const std::uint32_t seen = window.at(px, py);
+            if (seen == colour) return true;
+            if (seen == kWhite) return false;
+        }
+        return false;
+    };
+    for (int y = box.top; y < box.bottom; ++y) {
+        if (reaches(box.left, y, -1, 0) || reaches(box.right - 1, y, 1, 0)) return true;
+    }
+    for (int x = box.left; x < box.right; ++x) {
+        if (reaches(x, box.top, 0, -1) || reaches(x, box.bottom - 1, 0, 1)) return true;
+    }
+    return false;
+}
+
 std::vector<std::pair<int, int>> popupEntries(const XImage& list) {
     int frame = 0;
     while (frame < list.height / 2 && list.at(list.width / 2, frame) == list.at(list.width / 2, 0)) ++frame;

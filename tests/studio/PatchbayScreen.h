@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,17 @@ std::vector<NodeBox> nodeBoxesIn(const XImage& window, int left, int top, int ri
 // every box, that lies farthest from the boxes; false when the colour shows nowhere else.
 bool cablePoint(const XImage& window, std::uint32_t colour, const std::vector<NodeBox>& boxes, int left, int top,
                 int right, int bottom, int& x, int& y);
+
+// Where a node's colour shows inside the bounds (window coordinates): the smallest rectangle around every pixel of
+// it, as a box; none when it shows nowhere. Unlike nodeBoxesIn, it finds a box its panel draws as chosen (a frame
+// inside its body cuts the body's colour apart), where only that node shows its colour.
+std::optional<NodeBox> colourBounds(const XImage& window, std::uint32_t colour, int left, int top, int right,
+                                    int bottom);
+
+// Whether a cable drawn in that colour ends at the box: beside one of the body's sides, past what is drawn there
+// against it (the box's frame and the plug's button the cable ends at, none of them white), the next pixel is of the
+// cable's colour. A cable that only passes by has white between it and the box.
+bool cableEndsAt(const XImage& window, std::uint32_t colour, const NodeBox& box);
 
 // The entries a popup list shows in a picture of it, each the band of rows that holds its text (top, bottom
 // exclusive): bands apart from each other by rows of one colour (the current entry's highlight is a band of its own

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "CouplaPerson.h"
 #include "ManagerPerson.h"
 #include "NetworksFiles.h"
 #include "StudioFixture.h"
@@ -47,15 +48,6 @@ class SharedStudio : public StudioFixture {
 protected:
     SharedStudio() : StudioFixture(std::string(TARN_STUDIO_ARTIFACTS) + "-shared-" + caseName()), m_person(*this) {}
 
-    // The menu application started, once its menu bar shows and answers.
-    std::optional<Process> startCoupla(XWindow& menuBar) {
-        std::optional<Process> coupla(std::in_place, std::vector<std::string>{kCoupla}, programEnvironment(),
-                                      log("TarnCoupla"));
-        menuBar = m_x->waitForWindow(
-            [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "TarnCoupla"; }, kStartMs);
-        if (menuBar.id == 0 || !m_x->settled(menuBar, kStartMs)) return std::nullopt;
-        return coupla;
-    }
     // The patchbay started, once its first document shows and answers (its splash gone).
     std::optional<Process> startRouta(XWindow& document) {
         std::optional<Process> routa(std::in_place, std::vector<std::string>{kRouta}, programEnvironment(),
@@ -149,11 +141,9 @@ TEST_F(SharedStudio, TarnRoutaStartedWhileTarnCouplaHoldsTheNetworkSaysSoAndEnds
     // A person whose last configuration connects the studio: the menu application restores it as it starts, and
     // hands it on in the hand-off file.
     ASSERT_EQ(m_person.prepareUser(), "");
-    const auto started = modified(handOff());
-    XWindow menuBar;
-    std::optional<Process> coupla = startCoupla(menuBar);
-    ASSERT_TRUE(coupla.has_value()) << "the menu application never showed:\n" << windowList();
-    ASSERT_TRUE(handOffSays(started, [](const Configuration& c) { return !c.links.empty(); }, kStartMs))
+    CouplaPerson coupla(*this);
+    ASSERT_EQ(coupla.start(), "");
+    ASSERT_FALSE(Configuration::of(handOff()).links.empty())
         << "the menu application did not restore the studio's connections";
     screenshot("1-TarnCoupla-holds-the-network");
     const NetworkSnapshot before = NetworkSnapshot::of(studioSocket());
@@ -169,10 +159,10 @@ TEST_F(SharedStudio, TarnRoutaStartedWhileTarnCouplaHoldsTheNetworkSaysSoAndEnds
     const NetworkSnapshot after = NetworkSnapshot::of(studioSocket());
     EXPECT_EQ(after, before) << "the refused patchbay changed the network:\n" << after.changesSince(before);
     EXPECT_TRUE(readFile(handOff()) == handOffBefore) << "the refused patchbay changed the hand-off file";
-    EXPECT_TRUE(coupla->running()) << "the menu application ended";
-    EXPECT_EQ(toldBy(coupla->pid()), std::vector<std::string>{}) << "the menu application told something";
+    EXPECT_TRUE(coupla.program().running()) << "the menu application ended";
+    EXPECT_EQ(toldBy(coupla.pid()), std::vector<std::string>{}) << "the menu application told something";
     screenshot("3-TarnCoupla-runs-on");
-    EXPECT_EQ(quit(*coupla, menuBar), 0) << "the menu application did not quit cleanly";
+    EXPECT_EQ(coupla.quit(), "") << "the menu application did not quit cleanly";
 }
 
 TEST_F(SharedStudio, TarnCouplaStartedWhileTarnRoutaHoldsTheNetworkSaysSoAndEnds) {

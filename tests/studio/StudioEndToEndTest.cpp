@@ -26,6 +26,7 @@
 #include <set>
 #include <sstream>
 
+#include "CouplaPerson.h"
 #include "ManagerPerson.h"
 #include "StudioFixture.h"
 #include "StudioHandOff.h"
@@ -59,48 +60,6 @@ protected:
     void clickWidget(const XWindow& window, const UiForm& form, const std::string& widget) {
         const PaneBox box = form.widget(widget);
         m_x->click(window.x + box.centreX(), window.y + box.centreY());
-    }
-
-    // Whether the window has the keyboard (the X server's input focus), or comes to have it, with no input from
-    // the person: the menu application's menu bar takes it as it shows, and gets it back after each of the
-    // program's windows, as the Mac gives the keys to the window in front.
-    bool hasTheKeyboard(const XWindow& window) {
-        return m_x->waitUntil([&] { return m_x->focus() == window.id; }, kLaunchMs);
-    }
-
-    // Chooses an item of a device's submenu in the menu application's Devices menu, as a person does on Linux:
-    // Alt+D opens "&Devices" (the menu bar has the keyboard without a click), the device's name typed selects it,
-    // Right opens its submenu, the item's name typed selects it, Return chooses it. Empty once the menus closed,
-    // else which of those steps went wrong and what was on screen then.
-    std::string chooseDeviceItem(const Process& coupla, const XWindow& menuBar, const std::string& device,
-                                 const std::string& item) {
-        const auto isPopup = [&](const XWindow& w) { return w.pid == coupla.pid() && w.popup; };
-        const auto failed = [&](const std::string& what) {
-            return "the " + device + "'s menu took no choice: " + what + " (the menu application " +
-                   (ended(coupla.pid()) ? "has ended" : "runs") + ")\n" + windowList();
-        };
-        if (!hasTheKeyboard(menuBar))
-            return failed("the menu bar does not have the keyboard (the X focus is on window " +
-                          std::to_string(m_x->focus()) + ")");
-        m_x->pressKeys({kKeyAlt, 'd'});
-        const XWindow devices = m_x->waitForWindow(isPopup, kLaunchMs);
-        if (devices.id == 0) return failed("Alt+D opened no Devices menu");
-        m_x->typeText(device);
-        m_x->typeKey(kKeyRight);
-        if (m_x->waitForWindow([&](const XWindow& w) { return isPopup(w) && w.x > devices.x; }, kLaunchMs).id == 0)
-            return failed("Right opened no submenu");
-        m_x->typeText(item);
-        m_x->typeKey(kKeyReturn);
-        if (!m_x->waitUntil([&] { return !windowOf(coupla.pid(), isPopup).has_value(); }, kLaunchMs))
-            return failed("\"" + item + "\" and Return left the menus open");
-        return {};
-    }
-
-    // True when the process has ended (gone, or a zombie nobody has reaped yet).
-    static bool ended(pid_t pid) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string pidText, name, state;
-        return !(stat >> pidText >> name >> state) || state == "Z";
     }
 
     // A person loads two files that the network cannot take through the menu application's File menu: a text that
@@ -223,8 +182,9 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const fs::file_time_type beforeCoupla = modified(m_handOff);
     ManagerPerson::Launch launch = m_person.open("Open TarnC", kCoupla);
     ASSERT_EQ(launch.failure, "");
-    std::optional<Process>& coupla = launch.program;
-    const XWindow menuBar = launch.window;
+    CouplaPerson couplaPerson(*this);
+    couplaPerson.take(std::move(*launch.program), launch.window);
+    Process* coupla = &couplaPerson.program();
     EXPECT_TRUE(
         handOffSays(beforeCoupla, [&](const Configuration& c) { return c.links == restored.links; }, kRestoreMs))
         << "the menu application did not keep the studio connected: " << Configuration::of(m_handOff).links.size()
@@ -239,12 +199,12 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const std::string computer = restored.deviceOfModel("Streaming Driver");
     ASSERT_FALSE(qd4.empty());
     fs::file_time_type before = modified(m_handOff);
-    ASSERT_TRUE(hasTheKeyboard(menuBar)) << "the menu application's menu bar did not take the keyboard as it showed";
+    ASSERT_TRUE(couplaPerson.hasTheKeyboard()) << "the menu application's menu bar did not take the keyboard as it showed";
     m_x->pressKeys({kKeyControl, 'd'});
     EXPECT_TRUE(handOffSays(before, [](const Configuration& c) { return c.links.empty(); }, kStartMs))
         << "Disconnect all left connections";
     before = modified(m_handOff);
-    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "qd4", "connect"), "");
+    ASSERT_EQ(couplaPerson.chooseDeviceItem("qd4", "connect"), "");
     EXPECT_TRUE(handOffSays(
         before,
         [&](const Configuration& c) {
@@ -268,12 +228,12 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
         return true;
     };
     before = modified(m_handOff);
-    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "rj6", "connect"), "");
+    ASSERT_EQ(couplaPerson.chooseDeviceItem("rj6", "connect"), "");
     EXPECT_TRUE(handOffSays(
         before, [&](const Configuration& c) { return linked(c, qd4) && linked(c, rj6); }, kStartMs))
         << "the RJ6 was not connected to the computer beside the QD4";
     const std::size_t since = journalLines();
-    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "vtr08", "connect"), "");
+    ASSERT_EQ(couplaPerson.chooseDeviceItem("vtr08", "connect"), "");
     const auto isRefusal = [&](const XWindow& w) {
         return w.pid == coupla->pid() && w.title == "Errors connecting device VTR08";
     };
@@ -294,15 +254,15 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isRefusal).has_value(); }, kLaunchMs))
         << "Close did not close the warning window";
     // The keyboard goes back to the menu bar with no click: the keys after the warning reach the program.
-    ASSERT_TRUE(hasTheKeyboard(menuBar)) << "the closed warning did not give the keyboard back to the menu bar (the X "
+    ASSERT_TRUE(couplaPerson.hasTheKeyboard()) << "the closed warning did not give the keyboard back to the menu bar (the X "
                                          << "focus is on window " << m_x->focus() << "):\n" << windowList();
     const std::size_t sinceRefusal = journalLines();
     before = modified(m_handOff);
-    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "rj6", "disconnect"), "");
+    ASSERT_EQ(couplaPerson.chooseDeviceItem("rj6", "disconnect"), "");
     EXPECT_TRUE(handOffSays(
         before, [&](const Configuration& c) { return linked(c, qd4) && unlinked(c, rj6); }, kStartMs))
         << "disconnecting the RJ6 did not leave the QD4 alone connected";
-    ASSERT_EQ(chooseDeviceItem(*coupla, menuBar, "qd4", "properties"), "");
+    ASSERT_EQ(couplaPerson.chooseDeviceItem("qd4", "properties"), "");
     const UiForm qd4Form(kQD4Form);
     const XWindow dialog = m_x->waitForWindow(
         [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "QD4 Properties"; }, kLaunchMs);
@@ -325,7 +285,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     // The property dialog, a window of the device's plug-in, gives the keyboard back to the menu bar as it closes,
     // as a warning does: the keys work without a click.
     const pid_t couplaPid = coupla->pid();
-    ASSERT_TRUE(hasTheKeyboard(menuBar)) << "the menu bar did not get the keyboard back from the property dialog";
+    ASSERT_TRUE(couplaPerson.hasTheKeyboard()) << "the menu bar did not get the keyboard back from the property dialog";
     m_x->pressKeys({kKeyControl, 'q'});
     ASSERT_EQ(coupla->waitForExit(kLaunchMs), 0) << "the menu application did not quit";
     ASSERT_EQ(m_person.noticedGone(couplaPid), "");

@@ -17,6 +17,18 @@ struct Span {
     std::uint32_t length;
 };
 constexpr Span kSpans[] = {{0xFFFFF0000220, 12}, {0xFFFFF0000900, 256}};
+constexpr std::size_t kResourceQuadlets = 3;
+
+fwsim::wire::TransactionReply blockRead(fwsim::daemon::SimClient& client, std::uint64_t guid, std::uint64_t offset,
+                                        std::uint32_t length) {
+    fwsim::wire::TransactionRequest read;
+    read.kind = static_cast<std::uint8_t>(fwsim::TxKind::ReadBlock);
+    read.toNode = true;
+    read.guid = guid;
+    read.offset = offset;
+    read.length = length;
+    return client.transaction(read);
+}
 
 }  // namespace
 
@@ -31,13 +43,7 @@ NetworkSnapshot NetworkSnapshot::of(const std::string& socket) {
             if (node.nodeId == fwsim::wire::kNoNode) continue;
             std::vector<std::uint32_t>& words = snapshot.registers[node.guid];
             for (const Span& span : kSpans) {
-                fwsim::wire::TransactionRequest read;
-                read.kind = static_cast<std::uint8_t>(fwsim::TxKind::ReadBlock);
-                read.toNode = true;
-                read.guid = node.guid;
-                read.offset = span.offset;
-                read.length = span.length;
-                const fwsim::wire::TransactionReply reply = client.transaction(read);
+                const fwsim::wire::TransactionReply reply = blockRead(client, node.guid, span.offset, span.length);
                 words.push_back(static_cast<std::uint32_t>(reply.status));
                 for (std::size_t i = 0; i + 3 < reply.data.size(); i += 4) {
                     words.push_back(static_cast<std::uint32_t>(reply.data[i]) << 24 |
@@ -51,6 +57,35 @@ NetworkSnapshot NetworkSnapshot::of(const std::string& socket) {
         throw std::runtime_error("the simulator daemon on " + socket + " did not answer a look at its network: " +
                                  e.what());
     }
+}
+
+std::vector<std::uint32_t> NetworkSnapshot::resources() const {
+    // Each node's words begin with the status of its read of the resource registers, then the quadlets read.
+    for (const auto& [guid, words] : registers) {
+        if (words.size() > kResourceQuadlets && words[0] == 0)
+            return std::vector<std::uint32_t>(words.begin() + 1, words.begin() + 1 + kResourceQuadlets);
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> deviceBytes(const std::string& socket, std::uint64_t guid, std::uint64_t offset,
+                                      std::uint32_t length) {
+    fwsim::wire::TransactionReply reply;
+    try {
+        fwsim::daemon::SimClient client(socket, "person-run device read");
+        reply = blockRead(client, guid, offset, length);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("the simulator daemon on " + socket + " did not answer a read of a device: " +
+                                 e.what());
+    }
+    if (reply.status != 0 || reply.data.size() != length) {
+        std::ostringstream why;
+        why << "node " << std::hex << guid << " answered a read of " << std::dec << length << " bytes at 0x" << std::hex
+            << offset << " with status 0x" << static_cast<std::uint32_t>(reply.status) << std::dec << " and "
+            << reply.data.size() << " bytes";
+        throw std::runtime_error(why.str());
+    }
+    return {reply.data.begin(), reply.data.end()};
 }
 
 std::string NetworkSnapshot::changesSince(const NetworkSnapshot& before) const {

@@ -22,6 +22,14 @@ struct NetworkSnapshot {
     bool operator==(const NetworkSnapshot& other) const = default;
     // What differs from `before`, one line each, for a failure's message.
     std::string changesSince(const NetworkSnapshot& before) const;
+    // The isochronous resource manager's registers (BANDWIDTH_AVAILABLE, CHANNELS_AVAILABLE_HI and _LO), as the node
+    // that answers them has them; empty when no node did.
+    std::vector<std::uint32_t> resources() const;
 };
+
+// The bytes of a node's address space as the node answers a block read of them (the node named by its GUID, wherever
+// it is on the bus); throws std::runtime_error when the daemon does not answer or the node refuses the read.
+std::vector<std::uint8_t> deviceBytes(const std::string& socket, std::uint64_t guid, std::uint64_t offset,
+                                      std::uint32_t length);
 
 }  // namespace studiotest

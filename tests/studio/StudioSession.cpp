@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -34,7 +35,13 @@ std::string tail(const std::string& text, std::size_t lines) {
     return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
 }
 
+const std::string kTools = std::string(TARN_STUDIO_STAGE_DIR) + "/Applications/Tarn Tools";
+
 }  // namespace
+
+const std::string kManager = kTools + "/TarnManager.app/Contents/MacOS/TarnManager";
+const std::string kRouta = kTools + "/TarnRouta.app/Contents/MacOS/TarnRouta";
+const std::string kCoupla = kTools + "/TarnCoupla.app/Contents/MacOS/TarnCoupla";
 
 fs::file_time_type modified(const std::string& file) {
     std::error_code ec;
@@ -162,6 +169,20 @@ bool StudioSession::nameFileIn(const XWindow& dialog, const std::string& name) {
     m_x->typeText(name);
     m_x->typeKey(kKeyReturn);
     return true;
+}
+
+bool StudioSession::daemonSawGo(pid_t program, int boundMs) {
+    // "client 2 (TarnRouta, process 16264) joined", later "client 2 went away".
+    const std::regex joined("client (\\d+) \\([^,]*, process " + std::to_string(program) + "\\) joined");
+    return m_x->waitUntil(
+        [&] {
+            const std::string text = readFile(log("tarn-simd"));
+            std::smatch match;
+            return std::regex_search(text, match, joined) &&
+                   text.find("client " + match[1].str() + " went away", static_cast<std::size_t>(match.position(0))) !=
+                       std::string::npos;
+        },
+        boundMs);
 }
 
 bool StudioSession::handOffSays(fs::file_time_type after, const std::function<bool(const Configuration&)>& done,

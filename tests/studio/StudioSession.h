@@ -18,6 +18,11 @@
 
 namespace studiotest {
 
+// The stage's programs, as a person starts them.
+extern const std::string kManager;
+extern const std::string kRouta;
+extern const std::string kCoupla;
+
 // When the file was last written; the earliest time for a file that is not there.
 std::filesystem::file_time_type modified(const std::string& file);
 
@@ -69,6 +74,10 @@ public:
     // click into its file name field, where Qt's form puts it at the dialog's size, all of the field selected
     // (Ctrl+A) over the name it proposes, the name typed, Return. False when the dialog did not take the keyboard.
     bool nameFileIn(const XWindow& dialog, const std::string& name);
+    // Whether the daemon's log ("tarn-simd.log") comes to say, within the bound, that the client of the program went
+    // away (it quit, or was stopped): its connections are closed and what it held is given back or kept as the
+    // daemon's rule says.
+    bool daemonSawGo(pid_t program, int boundMs);
     // Waits until the hand-off file is written again and says what `done` looks for.
     bool handOffSays(std::filesystem::file_time_type after, const std::function<bool(const Configuration&)>& done,
                      int boundMs);

@@ -446,7 +446,7 @@ void XClient::lower(const XWindow& window) {
     xcb_flush(m_connection);
 }
 
-std::uint8_t XClient::keycodeOf(std::uint32_t keysym) {
+std::uint8_t XClient::keycodeOf(std::uint32_t keysym, bool* shifted) {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const std::uint8_t first = setup->min_keycode;
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
@@ -457,7 +457,10 @@ std::uint8_t XClient::keycodeOf(std::uint32_t keysym) {
     const int perKeycode = mapping->keysyms_per_keycode;
     for (int code = 0; code < count; ++code) {
         for (int column = 0; column < perKeycode; ++column) {
-            if (keysyms[code * perKeycode + column] == keysym) return static_cast<std::uint8_t>(first + code);
+            if (keysyms[code * perKeycode + column] != keysym) continue;
+            // The second column is the key's level with Shift.
+            if (shifted != nullptr) *shifted = column == 1;
+            return static_cast<std::uint8_t>(first + code);
         }
     }
     throw std::runtime_error("no key makes keysym " + std::to_string(keysym));
@@ -477,15 +480,20 @@ void XClient::pressKeys(const std::vector<std::uint32_t>& keysyms) {
 }
 
 void XClient::typeText(const std::string& text) {
-    // Latin-1 keysyms are the characters themselves; a capital is its small letter's key with Shift.
-    constexpr std::uint32_t kShift = 0xffe1;
+    // Latin-1 keysyms are the characters themselves; a capital is its small letter's key with Shift, and so is a
+    // character that its key makes at its level with Shift ("(" on most keyboards).
+    const std::uint8_t shift = keycodeOf(kKeyShift);
     for (const char c : text) {
-        const auto keysym = static_cast<std::uint32_t>(static_cast<unsigned char>(c));
-        if (std::isupper(static_cast<unsigned char>(c)) != 0) {
-            pressKeys({kShift, static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)))});
-        } else {
-            typeKey(keysym);
-        }
+        auto keysym = static_cast<std::uint32_t>(static_cast<unsigned char>(c));
+        bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0;
+        if (shifted) keysym = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
+        bool onShiftLevel = false;
+        const std::uint8_t code = keycodeOf(keysym, &onShiftLevel);
+        shifted = shifted || onShiftLevel;
+        if (shifted) fakeInput(kKeyPress, shift, 0, 0);
+        fakeInput(kKeyPress, code, 0, 0);
+        fakeInput(kKeyRelease, code, 0, 0);
+        if (shifted) fakeInput(kKeyRelease, shift, 0, 0);
     }
 }
 

@@ -18,6 +18,7 @@ namespace studiotest {
 // The X11 keysyms the runs type (typeKey, pressKeys, clickWith, wheelWith).
 inline constexpr std::uint32_t kKeyReturn = 0xff0d;
 inline constexpr std::uint32_t kKeyEscape = 0xff1b;
+inline constexpr std::uint32_t kKeyLeft = 0xff51;
 inline constexpr std::uint32_t kKeyRight = 0xff53;
 inline constexpr std::uint32_t kKeyDown = 0xff54;
 inline constexpr std::uint32_t kKeyShift = 0xffe1;
@@ -141,8 +142,8 @@ public:
     void typeKey(std::uint32_t keysym);
     // A chord: the keys pressed in order and released in reverse (0xffe9 Alt, 0xffe3 Control, then the key).
     void pressKeys(const std::vector<std::uint32_t>& keysyms);
-    // Types the text as a person does, one key per character (Shift for capitals): letters, digits, space and the
-    // punctuation a key makes without Shift.
+    // Types the text as a person does, one key per character (Shift for capitals and for the punctuation a key makes
+    // with it, "(" and ")"): letters, digits, space and punctuation.
     void typeText(const std::string& text);
     // Asks the window's program to close it, as a window manager's close button does (WM_DELETE_WINDOW).
     void askToClose(const XWindow& window);
@@ -151,7 +152,8 @@ private:
     std::uint32_t atom(const char* name);
     std::string textProperty(std::uint32_t window, std::uint32_t property, std::uint32_t type);
     void fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y);
-    std::uint8_t keycodeOf(std::uint32_t keysym);
+    // The key that makes the keysym; `shifted`, when given, says whether it makes it at its level with Shift.
+    std::uint8_t keycodeOf(std::uint32_t keysym, bool* shifted = nullptr);
     // Takes what the X server announced so far into m_announced.
     void takeEvents();
 
