@@ -222,9 +222,15 @@ int CTarnAppMgr::SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long r
     return 1;
 }
 
+// Every node carrying audio has a word clock when any of its word-clock plugs is connected (the computer has a
+// clock output for each device it clocks). Where several lack one, the alert names a slave no cable feeds, which
+// has no clock at all, before a master that feeds none, which runs on its own clock apart from the devices it
+// carries audio with: a new document's computer, master, and a device, its slave, with audio between them and no
+// cable, name the device. Among nodes of one kind the first in chain order is named.
 int CTarnAppMgr::CheckBeforeBeingReflected(unsigned char) {
     auto connected = [](const auto* plug) { return plug != nullptr && plug->GetNumberOfConnection() > 0; };
-    CTarnAudioNode* failing = nullptr;
+    CTarnAudioNode* firstFailing = nullptr;
+    CTarnAudioNode* failingSlave = nullptr;
     TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             CTarnAudioNode* audio = list->GetAudioNode();
@@ -232,17 +238,19 @@ int CTarnAppMgr::CheckBeforeBeingReflected(unsigned char) {
             bool carriesAudio = false;
             for (std::uint32_t i = 0; i < audio->GetInPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioIn(i));
             for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioOut(i));
-            // A node with word-clock plugs each way has a word clock when any of them is connected (the computer
-            // has a clock output for each device it clocks).
+            // A node without word-clock plugs both ways has no word clock to connect.
             const CTarnWClkNode& clock = *audio->GetWClkNode();
             const bool hasPlugs = clock.GetWClkIn(0) != nullptr && clock.GetWClkOut(0) != nullptr;
-            if (carriesAudio && hasPlugs && !ClockConnected(clock, true) && !ClockConnected(clock, false)) {
-                failing = audio;
+            if (!carriesAudio || !hasPlugs || ClockConnected(clock, true) || ClockConnected(clock, false)) continue;
+            if (firstFailing == nullptr) firstFailing = audio;
+            if (clock.IsMasterNode() == 0) {
+                failingSlave = audio;
                 return true;
             }
         }
         return false;
     });
+    CTarnAudioNode* failing = failingSlave != nullptr ? failingSlave : firstFailing;
     if (failing == nullptr) return 1;
     // The user has to find the device among many: the alert names it.
     ReportWithNodeName(84, failing, kCautionStyle);
