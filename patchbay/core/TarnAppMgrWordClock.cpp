@@ -77,13 +77,18 @@ void CTarnAppMgr::SettleComputerClock(CTarnBusList& bus) {
     computer->SetWClockNo(0);
 }
 
-// Masters are numbered from 1 in scan order; a slave takes the number of the master its input names.
+// Masters are numbered from 1 in scan order; a slave takes the number of the master its input names, and a slave no
+// master feeds has none.
 void CTarnAppMgr::NumberWordClockMasters() {
     std::map<std::uint64_t, std::uint32_t> numbers;
     TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             CTarnAudioNode* audio = list->GetAudioNode();
-            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode() == 0) continue;
+            if (audio == nullptr) continue;
+            if (audio->GetWClkNode()->IsMasterNode() == 0) {
+                audio->GetWClkNode()->SetWClockNo(0);
+                continue;
+            }
             const auto number = static_cast<std::uint32_t>(numbers.size() + 1);
             audio->GetWClkNode()->SetWClockNo(number);
             numbers.emplace(audio->GetGuid(), number);
@@ -126,8 +131,6 @@ bool TakeCabledRoles(CTarnBusList& bus, std::vector<CTarnAudioNode*>& apart) {
         if (fed) clock.SetMaster(false);
         else if (feeds) clock.SetMaster(true);
         else apart.push_back(audio);
-        // The number of the master that feeds it is given again below.
-        if (clock.IsMasterNode() == 0) clock.SetWClockNo(0);
     }
     return cabled;
 }
@@ -172,11 +175,7 @@ void CTarnAppMgr::TakeReportedClockRoles() {
             }
             if (master == nullptr) master = computer;
         }
-        for (CTarnAudioNode* audio : apart) {
-            CTarnWClkNode& clock = *audio->GetWClkNode();
-            clock.SetMaster(audio == master);
-            if (audio != master) clock.SetWClockNo(0);
-        }
+        for (CTarnAudioNode* audio : apart) audio->GetWClkNode()->SetMaster(audio == master);
         return false;
     });
     NumberWordClockMasters();
@@ -190,10 +189,7 @@ void CTarnAppMgr::TakeFileClockRoles() {
     TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
         std::vector<CTarnAudioNode*> apart;
         TakeCabledRoles(bus, apart);
-        for (CTarnAudioNode* audio : apart) {
-            audio->GetWClkNode()->SetMaster(false);
-            audio->GetWClkNode()->SetWClockNo(0);
-        }
+        for (CTarnAudioNode* audio : apart) audio->GetWClkNode()->SetMaster(false);
         return false;
     });
     NumberWordClockMasters();
