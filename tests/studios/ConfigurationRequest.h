@@ -1,5 +1,6 @@
 // What a configuration file asks of a generated studio's first bus when the enabler restores it there (the
-// patchbay's Apply, the connection manager's presets), for the bandwidth judge (BandwidthJudge.h). Each device of
+// patchbay's Apply, the connection manager's presets), for the bandwidth judge (BandwidthJudge.h), the file read by
+// the test's own reader (ConfigurationFile.h). Each device of
 // the file stands for the live device of its GUID, or in a template for a spare live device of its vendor and model
 // id (and model name, for the model id several models share): where the bus has more spares of a model than the
 // file has places for, the places go first to spares that say they run at the file's rate, as the network stood
