@@ -132,7 +132,7 @@ std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*
 StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
                                      const std::vector<LiveDevice>& live, bool substitute) {
     StreamRequest request;
-    request.sendersStartAtTheirOwnSpeed = true;
+    request.asking = Asking::Restore;
     const ConfigurationFile file = readConfigurationFile(text);
     if (!file.configuration) return request;
     const std::vector<FileDevice>& reads = file.firstBus();
@@ -166,8 +166,8 @@ StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::s
     };
 
     // The devices start their outputs as the restore reaches them: those of their own GUID in the file's order, then
-    // the spares from the file's last device to its first, then a stand-in for a master that takes no part, as the
-    // connections are made.
+    // the spares from the file's last device to its first (the later places of a file choose their spares first);
+    // a device whose output the file connects, its clock output among them.
     std::vector<const FileDevice*> startOrder;
     for (const FileDevice& read : reads) {
         if (taking.count(&read) != 0 && !taking[&read].spare) startOrder.push_back(&read);
@@ -179,8 +179,9 @@ StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::s
     for (const FileDevice* read : startOrder) {
         if (sendsOfItsOwn(*read)) request.senders.push_back({taking[read].guid, rateOf(*read)});
     }
+    // A stand-in for a master starts sending when it is given its clock role, after the computer.
     for (const FileDevice* read : standIns) {
-        if (!sendsOfItsOwn(*read)) request.senders.push_back({taking[read].guid, rateOf(*read)});
+        if (!sendsOfItsOwn(*read)) request.sendersOnTheirClockRole.push_back({taking[read].guid, rateOf(*read)});
     }
 
     for (const FileDevice& read : reads) {

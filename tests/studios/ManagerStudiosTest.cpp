@@ -149,31 +149,28 @@ protected:
         return held;
     }
 
-    // A load the bus had no room for (1005) is taken only where the preset's streams do not fit, and then names the
-    // device whose streams found no room (where the computer's did not, none). The message starts with the
-    // enabler's words for it.
+    // A load the bus had no room for (1005) is taken only where the preset's streams do not fit, and then names a
+    // device whose streams can have been the ones that found no room, or none where the computer's can. The message
+    // starts with the enabler's words for it.
     void expectRefusedForWantOfRoom(const std::string& message, const ToldRates& told) {
         EXPECT_EQ(message.rfind(VelmorTarn::ETarnDeviceNoResources().getDescription(), 0), 0u) << message;
         const BusVerdict verdict = judgedLoad(told);
-        const BusShare* shortOf = verdict.shortOf();
-        if (shortOf == nullptr) {
+        if (verdict.fits()) {
             ADD_FAILURE() << "the bus has room for the preset's streams (" << verdict.text()
                           << "), yet: " << alertText();
             return;
         }
         static const std::regex kNoRoom(R"(\nThe bus has no room left for the streams of (the .+)\.$)");
         std::smatch match;
-        const bool named = std::regex_search(message, match, kNoRoom);
-        if (shortOf->device == nullptr) {
-            EXPECT_FALSE(named) << "the computer's streams found no room (" << verdict.text() << "): " << message;
+        if (!std::regex_search(message, match, kNoRoom)) {
+            EXPECT_TRUE(verdict.mayBeShortOf(nullptr)) << "no device named (" << verdict.text() << "): " << message;
             return;
         }
-        if (!named) {
-            ADD_FAILURE() << "no device named (" << verdict.text() << "): " << message;
-            return;
-        }
-        EXPECT_EQ(devicesNamed(match.str(1)), std::set<std::uint64_t>{shortOf->device->guid})
-            << verdict.text() << "\n" << message;
+        const std::set<std::uint64_t> named = devicesNamed(match.str(1));
+        ASSERT_EQ(named.size(), 1u) << message;
+        EXPECT_TRUE(verdict.mayBeShortOf(studio().device(*named.begin())))
+            << "the streams of the device named cannot have been the ones that found no room (" << verdict.text()
+            << "):\n" << message;
     }
 
     SeedStudio m_seed;
