@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
@@ -210,9 +211,11 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
     } else if (controller.alertPanel() != nullptr &&
                controller.alertPanel()->message().rfind(VelmorTarn::ETarnDeviceNoResources().getDescription(), 0) ==
                    0) {
-        // Too little bandwidth for the preset's streams: the load fails, naming the preset, the cause and the
-        // device whose streams did not fit, and nothing is shown connected.
-        EXPECT_NE(controller.alertPanel()->headline().find("The preset \""), std::string::npos) << alertText();
+        // Too little bandwidth for the preset's streams: the load fails, naming the preset (as the person knows it,
+        // by its file's name) and asking whether to try again, then the cause and the device whose streams did not
+        // fit, and nothing is shown connected.
+        const std::string preset = std::filesystem::path(core.m_configPath).stem().string();
+        EXPECT_EQ(controller.alertPanel()->headline(), "The preset \"" + preset + "\" could not be loaded. Try again?");
         // Below the cause, the way forward, then (the last line) the devices on the other interface.
         std::string message = controller.alertPanel()->message();
         takeTheOtherInterface(message);
