@@ -1,7 +1,8 @@
 // The demo on generated studios (tarn_demo --scenario FILE, as a person runs it): it patches, saves, restores and
 // compares, and its report is true to the studio: the devices it lists are the studio's devices a plug-in drives on
 // the first bus, named as they name themselves (with their GUIDs where two show one name); those it leaves out are
-// the others, each for its own reason; the exit code says which. A patch at a rate some of its devices cannot run at is refused naming exactly those devices; a
+// the others, each for its own reason (those on another bus by the model their ROM gives and their GUIDs); the exit
+// code says which. A patch at a rate some of its devices cannot run at is refused naming exactly those devices; a
 // patch the bus has no room for is refused where the bandwidth judge says its streams do not fit, at the word-clock
 // link or the connection whose streams find no room.
 #include <algorithm>
@@ -174,7 +175,10 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     for (std::size_t bus = 1; bus < studio.buses.size(); ++bus) {
         for (const StudioDevice& device : studio.buses[bus].devices) {
             ++elsewhere;
-            EXPECT_NE(leftOut.find(reportGuid(device.guid) + " on bus " + std::to_string(bus + 1)), std::string::npos)
+            // Named as the devices list names a device, by its name and GUID: the model its ROM gives.
+            EXPECT_NE(leftOut.find("  " + device.modelName + " " + reportGuid(device.guid) + " on bus " +
+                                   std::to_string(bus + 1) + ": only the first bus is managed"),
+                      std::string::npos)
                 << reportGuid(device.guid) << "\n" << report;
             EXPECT_EQ(leftOut.find("no transporter for " + reportGuid(device.guid)), std::string::npos) << report;
         }
