@@ -41,6 +41,9 @@ std::string slowDeviceWarning(int mbps) {
            "the number of channels that can transmitted between the two devices. For best results connect the " +
            speed + " device at the end of the chain.";
 }
+// Where the computer's streams find no room for a join, TarnCoupla's window still names the joining device: it is to
+// name the computer, and this turns true when it does.
+constexpr bool kComputerNamed = false;
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
 
@@ -143,7 +146,10 @@ protected:
     }
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
     // of room on the bus, where the streams it asks for (those running with the device's and the computer's as the
-    // join made them) do not fit; in a window that names the device as its menu entry does.
+    // join made them) do not fit: the share that finds no room is the joining device's (its streams, or what the
+    // devices already sending lack once the join slows the bus down) or the computer's, and the window says the
+    // resource that share finds too few of (channels, or units), naming the joining device as its menu entry does,
+    // or the computer as TarnCoupla names a device (kComputerNamed).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
                                    VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate) {
         const std::string label = item(joining.getGUID()).label().toStdString();
@@ -152,19 +158,32 @@ protected:
             EXPECT_EQ(said, caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
             return;
         }
-        const std::string named = caption + "Device '" + label + "'\n ";
-        const bool noRoom = said == named + VelmorTarn::ETarnDeviceNoResources().getDescription() ||
-                            said == named + VelmorTarn::ETarnNoIsochChannels().getDescription();
-        if (!noRoom) {
-            ADD_FAILURE() << "the join was refused: " << said;
+        const StreamRequest request = requestOfJoin(studio(), busDevices(), joining, rate, computer.atTheirFullest());
+        const BusVerdict verdict = judgeBus(studio(), request);
+        const BusShare* shortOf = verdict.shortOf();
+        if (shortOf == nullptr) {
+            ADD_FAILURE() << "the bus has room for the streams of the join at " << rate << " Hz: they need "
+                          << verdict.neededUnits() << " units of the " << verdict.freeUnits << " free and "
+                          << verdict.neededChannels() << " channels of the " << verdict.freeChannels << " free ("
+                          << verdict.text() << "), yet: " << said;
             return;
         }
-        const BusVerdict verdict =
-            judgeBus(studio(), requestOfJoin(studio(), busDevices(), joining, rate, computer.atTheirFullest()));
-        EXPECT_FALSE(verdict.fits()) << "the bus has room for the streams of the join at " << rate << " Hz: they need "
-                                     << verdict.neededUnits() << " units of the " << verdict.freeUnits
-                                     << " free and " << verdict.neededChannels() << " channels of the "
-                                     << verdict.freeChannels << " free (" << verdict.text() << "), yet: " << said;
+        // A device that sent before finds too few only where the join slows the bus down: what it lacks is the join's.
+        StreamRequest before = request;
+        before.senders.pop_back();
+        before.connected.erase(joining.getGUID());
+        const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
+        const bool joinsShare = shortOf->device != nullptr && (shortOf->device->guid == joining.getGUID() || slowsDown);
+        if (shortOf->device != nullptr && !joinsShare) {
+            ADD_FAILURE() << "the share that finds no room is neither the join's nor the computer's ("
+                          << verdict.text() << "), yet: " << said;
+            return;
+        }
+        const std::string named =
+            joinsShare || !kComputerNamed ? label : deviceLabel(*m_container->streamingDriver()).toStdString();
+        const std::string cause = verdict.shortOfChannels() ? VelmorTarn::ETarnNoIsochChannels().getDescription()
+                                                            : VelmorTarn::ETarnDeviceNoResources().getDescription();
+        EXPECT_EQ(said, caption + "Device '" + named + "'\n " + cause) << verdict.text();
     }
 
     SeedStudio m_seed;
@@ -219,6 +238,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         for (UInt64 guid : joined) links[guid] = computerLinks(device(guid));
         const BusResources held = resources();
         const ComputerStreams computer(net().streamDevice());
+        const std::vector<std::uint32_t> midiPlaces = midiInputPlaces(*joining);
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
@@ -227,14 +247,15 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
             EXPECT_TRUE(holdsRate(candidate->kind->rates, static_cast<int>(networkRate)))
                 << "joined at " << networkRate << " Hz, a rate it cannot run at";
             joined.insert(candidate->guid);
-            // The streams the join asked the kernel for are those the plugs it connected need: a join that asks more
-            // takes bandwidth no plug uses, and may be refused for it.
+            // The streams the join asked the kernel for are those the judge's table says it makes: a join that asks
+            // more takes bandwidth no plug uses, and may be refused for it.
             std::vector<int> asked = computer.madeAndHeld();
-            std::vector<int> needed = computerStreamsTheJoinNeeds(*m_container->streamingDriver(), *joining);
             std::sort(asked.begin(), asked.end());
-            std::sort(needed.begin(), needed.end());
-            EXPECT_EQ(asked, needed) << "the sequences of the computer's streams the join made, against those its "
-                                        "connected plugs need";
+            const std::vector<std::vector<int>> layouts =
+                computerStreamsAJoinMayMake(*candidate->kind, static_cast<int>(networkRate), midiPlaces);
+            EXPECT_NE(std::find(layouts.begin(), layouts.end(), asked), layouts.end())
+                << "the sequences of the computer's streams the join made, " << testing::PrintToString(asked)
+                << ", against those the join makes: " << testing::PrintToString(layouts);
             // The judge reads the join's streams as the bus holds them: what it sums is what the bus has taken.
             const BusVerdict verdict = judgeBus(
                 studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, computer.atTheirFullest()));

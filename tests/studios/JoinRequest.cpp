@@ -1,7 +1,8 @@
 #include "JoinRequest.h"
 
 #include <algorithm>
-#include <map>
+#include <cstring>
+#include <iterator>
 
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
@@ -9,6 +10,46 @@
 namespace tarn_test::studios {
 
 namespace {
+
+// What a kind's inputs take of a join at the rates of the row: the audio channels its plug-in selects, which a join
+// connects (its input channel map's selected channels), its MIDI inputs, and whether its audio and MIDI travel in one
+// stream (its first audio and MIDI outputs in one stream: the computer's MIDI to it then shares the computer's audio
+// stream too). The KSV's plug-in selects every channel of its layout: four, two at double rates, one of the MIDI-
+// interface layout, each with one MIDI input in its one stream. The QD4's selects its sixteen audio inputs and two
+// monitor inputs (eight and two at double rates) and has five MIDI inputs; the RJ6's its eight line inputs of eighteen
+// (fourteen at double rates); the WV9's its eight inputs, with four MIDI inputs; the ZK16's eight of its sixteen (all
+// eight at double rates and in the ZK8 position); the HB7 family sends MIDI on a stream of its own. The VTR08's selects
+// its eight inputs, with one MIDI input, in its one output stream. The test devices' plug-ins have no input channel
+// map, so a join connects none of their audio: only their two MIDI inputs, their MIDI sent with their audio.
+struct JoinInputs {
+    const char* key;  // DeviceKind::key
+    unsigned rates;   // kRates bits
+    int audio;
+    int midiInputs;
+    bool sharedStream;
+};
+
+constexpr unsigned kDoubleRates = kAllRates & ~kSingleRates;
+
+constexpr JoinInputs kJoinInputs[] = {
+    {"ksv", kSingleRates, 4, 1, true},
+    {"ksv", kDoubleRates, 2, 1, true},
+    {"ksv-midi", kSingleRates, 1, 1, true},
+    {"qd4", kSingleRates, 18, 5, false},
+    {"qd4", kDoubleRates, 10, 5, false},
+    {"rj6", kAllRates, 8, 1, false},
+    {"wv9", kAllRates, 8, 4, false},
+    {"zk16", kAllRates, 8, 1, false},
+    {"zk8", kSingleRates, 8, 1, false},
+    {"vtr08", kSingleRates, 8, 1, true},
+    {"testnode", kAllRates, 0, 2, true},
+};
+
+// A stream of the computer without audio of its own (only the clock, or MIDI first) carries two placeholder audio
+// sequences.
+constexpr int kPlaceholderSequences = 2;
+// A MIDI input that listens at no place reads this (all bits set).
+constexpr std::uint32_t kNoPlace = 0xFFFFFFFF;
 
 bool connected(VelmorTarn::ITarnPlug& plug) {
     std::vector<VelmorTarn::ITarnPlug*> peers;
@@ -23,32 +64,43 @@ bool sends(VelmorTarn::ITarnDevice& device) {
                        [](VelmorTarn::ITarnPlug* plug) { return !plug->isDestination() && connected(*plug); });
 }
 
-// A stream of the computer without audio or MIDI of its own (its clock) carries two placeholder audio sequences.
-constexpr int kPlaceholderSequences = 2;
-
 }  // namespace
 
-std::vector<int> computerStreamsTheJoinNeeds(VelmorTarn::ITarnDevice& computer, VelmorTarn::ITarnDevice& joined) {
-    std::map<UInt32, int> furthest;  // by the computer's stream: sequences, 0 for the clock alone
+std::vector<std::uint32_t> midiInputPlaces(VelmorTarn::ITarnDevice& device) {
+    std::vector<std::uint32_t> places;
     std::vector<VelmorTarn::ITarnPlug*> plugs;
-    computer.getPlugs(plugs);
+    device.getPlugs(plugs);
     for (VelmorTarn::ITarnPlug* plug : plugs) {
-        if (plug->isDestination()) continue;
-        std::vector<VelmorTarn::ITarnPlug*> peers;
-        plug->getConnections(peers);
-        for (VelmorTarn::ITarnPlug* peer : peers) {
-            if (peer->getParentDevice() != &joined) continue;
-            int& sequences = furthest[plug->getIsochID()];
-            if (plug->getPlugType() != VelmorTarn::kPlugTypeWordClock) {
-                sequences = std::max(sequences, static_cast<int>(peer->getSequenceNumber()) + 1);
-            }
+        if (plug->isDestination() && plug->getPlugType() == VelmorTarn::kPlugTypeMIDI) {
+            places.push_back(plug->getSequenceNumber());
         }
     }
-    std::vector<int> streams;
-    for (const auto& [stream, sequences] : furthest) {
-        streams.push_back(sequences != 0 ? sequences : kPlaceholderSequences);
+    return places;
+}
+
+std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind, int rate,
+                                                          const std::vector<std::uint32_t>& midiPlacesBefore) {
+    const auto row = std::find_if(std::begin(kJoinInputs), std::end(kJoinInputs), [&](const JoinInputs& r) {
+        return std::strcmp(r.key, kind.key) == 0 && holdsRate(r.rates, rate);
+    });
+    if (row == std::end(kJoinInputs)) return {};
+    const int audio = row->audio != 0 ? row->audio : kPlaceholderSequences;
+    if (row->midiInputs == 0) return {{audio}};
+    if (!row->sharedStream) return {{1, audio}};
+    std::vector<std::vector<int>> layouts;
+    for (const bool numberedZero : {true, false}) {
+        int furthest = audio;  // places reached, counted from 1
+        for (std::uint32_t place : midiPlacesBefore) {
+            const int midi = numberedZero      ? audio + (place == 1 ? 1 : 0)
+                             : place == kNoPlace ? audio
+                                                 : static_cast<int>(place);
+            furthest = std::max(furthest, midi + 1);
+        }
+        if (std::find(layouts.begin(), layouts.end(), std::vector<int>{furthest}) == layouts.end()) {
+            layouts.push_back({furthest});
+        }
     }
-    return streams;
+    return layouts;
 }
 
 StreamRequest requestOfJoin(const GeneratedStudio& studio, const std::vector<VelmorTarn::ITarnDevice*>& devices,

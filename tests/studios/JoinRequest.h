@@ -3,12 +3,13 @@
 // rate it runs at) when one of its outputs, its word clock's among them, is connected; every device with a
 // connection counts for the bus's speed; the joining device sends and counts at the network's rate. The
 // computer's streams are what the stream device held at the join (ComputerStreams.h); after a join, those it made
-// are checked against the streams the plugs it connected need (computerStreamsTheJoinNeeds).
+// are checked against the streams the judge's table says the join needs (computerStreamsTheJoinNeeds).
 #pragma once
 
 #include <vector>
 
 #include "BandwidthJudge.h"
+#include "DeviceKinds.h"
 #include "GeneratedStudio.h"
 #include "MacTypes.h"
 
@@ -18,14 +19,25 @@ class ITarnDevice;
 
 namespace tarn_test::studios {
 
+// The device's MIDI inputs, each at the place (sequence) it listens at in its stream as the join finds it, before
+// anything of the join: a join makes the computer's MIDI to the device at that place.
+std::vector<std::uint32_t> midiInputPlaces(VelmorTarn::ITarnDevice& device);
+
+// The computer's output streams a join may make toward a device of the kind at the rate, from the judge's table of
+// what each kind's inputs take of a join (the audio channels its plug-in selects, its MIDI inputs, whether its audio
+// and MIDI travel in one stream), as the join lays them out: the selected audio channels one after another from place
+// 0 of a stream, with the computer's clock for the device, or only that clock and its two placeholder audio sequences
+// where no audio goes; MIDI on a stream of its own (one sequence, every MIDI input a part of it), or, for a device
+// whose audio and MIDI share a stream, in that stream: where the computer numbers the stream 0, right after its audio
+// sequences (one place further where the device's MIDI input listened at place 1), else at the place the MIDI input
+// listened at (after the audio where it listened at none). Each stream as many sequences as reach its furthest
+// place, the streams sorted. The number the computer gives a new stream is its own bookkeeping, which the judge does
+// not see: both layouts are true where they differ.
+std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind, int rate,
+                                                          const std::vector<std::uint32_t>& midiPlacesBefore);
+
 // The devices of the bus manager's list as they stand without the join (before it, or after it was refused), the
 // computer's streaming driver among them.
-// The computer's output streams a join made toward the device, as the plugs it connected there need them: on each
-// stream, the sequences up to the furthest place a plug of the device listens at in it (IEC 61883-6: a device reads
-// each of its sequences at its place in every data block), and a stream that carries only the computer's clock for
-// the device its two placeholder audio sequences. In the computer's stream order.
-std::vector<int> computerStreamsTheJoinNeeds(VelmorTarn::ITarnDevice& computer, VelmorTarn::ITarnDevice& joined);
-
 StreamRequest requestOfJoin(const GeneratedStudio& studio, const std::vector<VelmorTarn::ITarnDevice*>& devices,
                             VelmorTarn::ITarnDevice& joining, UInt32 rate, std::vector<int> computerStreams);
 
