@@ -8,6 +8,7 @@
 // taken; the devices joined before keep their links and the bus what it held. Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -44,6 +45,9 @@ std::string slowDeviceWarning(int mbps) {
 // Where the computer's streams find no room for a join, TarnCoupla's window still names the joining device: it is to
 // name the computer, and this turns true when it does.
 constexpr bool kComputerNamed = false;
+// The computer as TarnCoupla names a device: its model name ("Streaming Driver"), and the name it answers for its
+// user's ("Tarn Driver").
+const char* const kComputerLabel = "Streaming Driver (Tarn Driver)";
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
 
@@ -145,45 +149,66 @@ protected:
         return devices;
     }
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
-    // of room on the bus, where the streams it asks for (those running with the device's and the computer's as the
-    // join made them) do not fit: the share that finds no room is the joining device's (its streams, or what the
-    // devices already sending lack once the join slows the bus down) or the computer's, and the window says the
-    // resource that share finds too few of (channels, or units), naming the joining device as its menu entry does,
-    // or the computer as TarnCoupla names a device (kComputerNamed).
+    // of room on the bus, where the streams it asks for do not fit: those running, the device's, and the
+    // computer's, which are those it held before and those the judge's table says the join makes (any layout the
+    // streams the refused join made stay within). The share that finds no room is the joining device's (its
+    // streams, or what the devices already sending lack once the join slows the bus down) or the computer's, and
+    // the window says the resource that share finds too few of (channels, or units), naming the joining device as
+    // its menu entry does, or the computer as TarnCoupla names a device (kComputerNamed).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
-                                   VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate) {
+                                   VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate,
+                                   const std::vector<std::vector<int>>& layouts) {
         const std::string label = item(joining.getGUID()).label().toStdString();
         const std::string caption = "Errors connecting device " + label + ": ";
         if (!holdsRate(candidate.kind->rates, static_cast<int>(rate))) {
             EXPECT_EQ(said, caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
             return;
         }
-        const StreamRequest request = requestOfJoin(studio(), busDevices(), joining, rate, computer.atTheirFullest());
-        const BusVerdict verdict = judgeBus(studio(), request);
-        const BusShare* shortOf = verdict.shortOf();
-        if (shortOf == nullptr) {
-            ADD_FAILURE() << "the bus has room for the streams of the join at " << rate << " Hz: they need "
-                          << verdict.neededUnits() << " units of the " << verdict.freeUnits << " free and "
-                          << verdict.neededChannels() << " channels of the " << verdict.freeChannels << " free ("
-                          << verdict.text() << "), yet: " << said;
+        const std::vector<int> made = computer.madeAtTheirFullest();
+        std::set<std::string> truthful;
+        std::string verdicts;
+        for (const std::vector<int>& layout : layouts) {
+            if (!within(made, layout)) continue;
+            std::vector<int> streams = computer.heldBefore();
+            streams.insert(streams.end(), layout.begin(), layout.end());
+            const StreamRequest request = requestOfJoin(studio(), busDevices(), joining, rate, streams);
+            const BusVerdict verdict = judgeBus(studio(), request);
+            verdicts += "\n  " + testing::PrintToString(layout) + ": " + verdict.text();
+            const BusShare* shortOf = verdict.shortOf();
+            if (shortOf == nullptr) continue;
+            // A device that sent before finds too few only where the join slows the bus down: what it lacks is the
+            // join's.
+            StreamRequest before = request;
+            before.senders.pop_back();
+            before.connected.erase(joining.getGUID());
+            const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
+            const bool joinsShare =
+                shortOf->device != nullptr && (shortOf->device->guid == joining.getGUID() || slowsDown);
+            if (shortOf->device != nullptr && !joinsShare) continue;
+            const std::string named = joinsShare || !kComputerNamed ? label : kComputerLabel;
+            const std::string cause = verdict.shortOfChannels()
+                                          ? VelmorTarn::ETarnNoIsochChannels().getDescription()
+                                          : VelmorTarn::ETarnDeviceNoResources().getDescription();
+            truthful.insert(caption + "Device '" + named + "'\n " + cause);
+        }
+        if (verdicts.empty()) {
+            ADD_FAILURE() << "the refused join made the computer's streams " << testing::PrintToString(made)
+                          << ", more than any it makes: " << testing::PrintToString(layouts) << "; " << said;
             return;
         }
-        // A device that sent before finds too few only where the join slows the bus down: what it lacks is the join's.
-        StreamRequest before = request;
-        before.senders.pop_back();
-        before.connected.erase(joining.getGUID());
-        const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
-        const bool joinsShare = shortOf->device != nullptr && (shortOf->device->guid == joining.getGUID() || slowsDown);
-        if (shortOf->device != nullptr && !joinsShare) {
-            ADD_FAILURE() << "the share that finds no room is neither the join's nor the computer's ("
-                          << verdict.text() << "), yet: " << said;
-            return;
-        }
-        const std::string named =
-            joinsShare || !kComputerNamed ? label : deviceLabel(*m_container->streamingDriver()).toStdString();
-        const std::string cause = verdict.shortOfChannels() ? VelmorTarn::ETarnNoIsochChannels().getDescription()
-                                                            : VelmorTarn::ETarnDeviceNoResources().getDescription();
-        EXPECT_EQ(said, caption + "Device '" + named + "'\n " + cause) << verdict.text();
+        EXPECT_EQ(truthful.count(said), 1u)
+            << "the window said: " << said << "\nthe judge takes: " << testing::PrintToString(truthful)
+            << "\nthe bus, with the computer's streams the join may make:" << verdicts;
+    }
+    // Whether each stream made can be a stream of the layout, at most as full.
+    static bool within(std::vector<int> made, std::vector<int> layout) {
+        if (made.size() > layout.size()) return false;
+        std::sort(made.begin(), made.end());
+        std::sort(layout.begin(), layout.end());
+        do {
+            if (std::equal(made.begin(), made.end(), layout.begin(), std::less_equal<>())) return true;
+        } while (std::next_permutation(layout.begin(), layout.end()));
+        return false;
     }
 
     SeedStudio m_seed;
@@ -238,10 +263,13 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         for (UInt64 guid : joined) links[guid] = computerLinks(device(guid));
         const BusResources held = resources();
         const ComputerStreams computer(net().streamDevice());
-        const std::vector<std::uint32_t> midiPlaces = midiInputPlaces(*joining);
+        const std::vector<std::vector<int>> layouts =
+            computerStreamsAJoinMayMake(*candidate->kind, static_cast<int>(networkRate), midiInputPlaces(*joining));
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
+        // A join makes streams of its own: the computer's streams for the devices joined before stay as they were.
+        EXPECT_EQ(computer.heldBeforeAtTheirFullest(), computer.heldBefore());
         if (joining->isConnected()) {
             EXPECT_EQ(said, std::vector<std::string>{});
             EXPECT_TRUE(holdsRate(candidate->kind->rates, static_cast<int>(networkRate)))
@@ -251,19 +279,19 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
             // more takes bandwidth no plug uses, and may be refused for it.
             std::vector<int> asked = computer.madeAndHeld();
             std::sort(asked.begin(), asked.end());
-            const std::vector<std::vector<int>> layouts =
-                computerStreamsAJoinMayMake(*candidate->kind, static_cast<int>(networkRate), midiPlaces);
             EXPECT_NE(std::find(layouts.begin(), layouts.end(), asked), layouts.end())
                 << "the sequences of the computer's streams the join made, " << testing::PrintToString(asked)
                 << ", against those the join makes: " << testing::PrintToString(layouts);
-            // The judge reads the join's streams as the bus holds them: what it sums is what the bus has taken.
-            const BusVerdict verdict = judgeBus(
-                studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, computer.atTheirFullest()));
+            // What the judge sums for the bus is what the bus has taken.
+            std::vector<int> streams = computer.heldBefore();
+            streams.insert(streams.end(), asked.begin(), asked.end());
+            const BusVerdict verdict =
+                judgeBus(studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, streams));
             EXPECT_EQ(verdict.freeUnits - verdict.neededUnits(), static_cast<int>(net().irm().bandwidthAvailable()))
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate);
+            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate, layouts);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
             EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "

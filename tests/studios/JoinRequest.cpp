@@ -45,11 +45,12 @@ constexpr JoinInputs kJoinInputs[] = {
     {"testnode", kAllRates, 0, 2, true},
 };
 
-// A stream of the computer without audio of its own (only the clock, or MIDI first) carries two placeholder audio
-// sequences.
+// A stream the computer numbers 0 that would carry no audio (only the clock, or MIDI first) carries two placeholder
+// audio sequences, its MIDI after them.
 constexpr int kPlaceholderSequences = 2;
-// A MIDI input that listens at no place reads this (all bits set).
-constexpr std::uint32_t kNoPlace = 0xFFFFFFFF;
+// A MIDI input the device says listens at place 1 of a stream: the computer puts its MIDI one sequence further than
+// the stream's audio (0 and 1 are places relative to the audio; any other place follows the audio at once).
+constexpr std::uint32_t kOneFurther = 1;
 
 bool connected(VelmorTarn::ITarnPlug& plug) {
     std::vector<VelmorTarn::ITarnPlug*> peers;
@@ -84,23 +85,19 @@ std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind
         return std::strcmp(r.key, kind.key) == 0 && holdsRate(r.rates, rate);
     });
     if (row == std::end(kJoinInputs)) return {};
-    const int audio = row->audio != 0 ? row->audio : kPlaceholderSequences;
-    if (row->midiInputs == 0) return {{audio}};
-    if (!row->sharedStream) return {{1, audio}};
-    std::vector<std::vector<int>> layouts;
-    for (const bool numberedZero : {true, false}) {
-        int furthest = audio;  // places reached, counted from 1
-        for (std::uint32_t place : midiPlacesBefore) {
-            const int midi = numberedZero      ? audio + (place == 1 ? 1 : 0)
-                             : place == kNoPlace ? audio
-                                                 : static_cast<int>(place);
-            furthest = std::max(furthest, midi + 1);
-        }
-        if (std::find(layouts.begin(), layouts.end(), std::vector<int>{furthest}) == layouts.end()) {
-            layouts.push_back({furthest});
-        }
+    // No MIDI: the audio stream, or the clock's stream of placeholders where no audio goes.
+    if (row->midiInputs == 0) return {{row->audio != 0 ? row->audio : kPlaceholderSequences}};
+    // MIDI on a stream of its own, beside the audio: every MIDI input at sequence 0 there, one sequence.
+    if (!row->sharedStream) return {{1, row->audio}};
+    // MIDI on the stream of the device's audio: after the audio, one further for an input that listened at place 1.
+    if (row->audio != 0) {
+        const bool further =
+            std::find(midiPlacesBefore.begin(), midiPlacesBefore.end(), kOneFurther) != midiPlacesBefore.end();
+        return {{row->audio + 1 + (further ? 1 : 0)}};
     }
-    return layouts;
+    // MIDI on a stream that carries none of the device's audio: at sequence 0 there, wherever the device's input
+    // listened; after the placeholders where the computer numbers the stream 0.
+    return {{kPlaceholderSequences + 1}, {1}};
 }
 
 StreamRequest requestOfJoin(const GeneratedStudio& studio, const std::vector<VelmorTarn::ITarnDevice*>& devices,

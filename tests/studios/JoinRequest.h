@@ -3,7 +3,7 @@
 // rate it runs at) when one of its outputs, its word clock's among them, is connected; every device with a
 // connection counts for the bus's speed; the joining device sends and counts at the network's rate. The
 // computer's streams are what the stream device held at the join (ComputerStreams.h); after a join, those it made
-// are checked against the streams the judge's table says the join needs (computerStreamsTheJoinNeeds).
+// are checked against the streams the judge's table says the join makes (computerStreamsAJoinMayMake).
 #pragma once
 
 #include <vector>
@@ -20,19 +20,21 @@ class ITarnDevice;
 namespace tarn_test::studios {
 
 // The device's MIDI inputs, each at the place (sequence) it listens at in its stream as the join finds it, before
-// anything of the join: a join makes the computer's MIDI to the device at that place.
+// anything of the join: where the computer's MIDI to the device shares the device's audio stream, an input that
+// listened at place 1 has it one sequence further.
 std::vector<std::uint32_t> midiInputPlaces(VelmorTarn::ITarnDevice& device);
 
 // The computer's output streams a join may make toward a device of the kind at the rate, from the judge's table of
 // what each kind's inputs take of a join (the audio channels its plug-in selects, its MIDI inputs, whether its audio
-// and MIDI travel in one stream), as the join lays them out: the selected audio channels one after another from place
-// 0 of a stream, with the computer's clock for the device, or only that clock and its two placeholder audio sequences
-// where no audio goes; MIDI on a stream of its own (one sequence, every MIDI input a part of it), or, for a device
-// whose audio and MIDI share a stream, in that stream: where the computer numbers the stream 0, right after its audio
-// sequences (one place further where the device's MIDI input listened at place 1), else at the place the MIDI input
-// listened at (after the audio where it listened at none). Each stream as many sequences as reach its furthest
-// place, the streams sorted. The number the computer gives a new stream is its own bookkeeping, which the judge does
-// not see: both layouts are true where they differ.
+// and MIDI travel in one stream), as the join lays them out and the computer lays out a stream: the selected audio
+// channels one after another from sequence 0 of a stream, with the computer's clock for the device, or only that
+// clock and two placeholder audio sequences where no audio goes. The computer lays a stream's MIDI sequences after
+// its audio ones: MIDI on a stream of its own starts at sequence 0 there (one sequence, every MIDI input a part of
+// it), whatever place the device's input listened at; MIDI that shares the device's audio stream follows the audio,
+// one sequence further where the device's MIDI input listened at place 1; a stream the computer numbers 0 that
+// would carry no audio carries the placeholders, its MIDI after them. The streams sorted. The number the computer
+// gives a new stream is its own bookkeeping, which the judge does not see: where the device's MIDI opens a stream
+// without audio, with the placeholders or without them, both layouts are true.
 std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind, int rate,
                                                           const std::vector<std::uint32_t>& midiPlacesBefore);
 
