@@ -2,10 +2,11 @@
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
 // device exactly when one slows others, giving its speed and naming the devices its speed check blames; then each
 // device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
-// network's and otherwise only where the judge says the streams of the join do not fit, in a window that names it
-// and the cause; a refusal leaves the bus holding what it held; after a join the streams the computer asked the
-// kernel for are those the plugs the join connected need, and the judge's sum for the bus is what the bus has
-// taken; the devices joined before keep their links and the bus what it held. Every alert names its cause.
+// network's and otherwise only where the judge says the streams of the join do not fit, in a window captioned with
+// it that names whose streams found no room (it, or the computer) and the cause; a refusal leaves the bus holding
+// what it held; after a join the streams the computer asked the kernel for are those the judge's table says the join
+// makes, and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links and
+// the bus what it held. Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -42,9 +43,6 @@ std::string slowDeviceWarning(int mbps) {
            "the number of channels that can transmitted between the two devices. For best results connect the " +
            speed + " device at the end of the chain.";
 }
-// Where the computer's streams find no room for a join, TarnCoupla's window still names the joining device: it is to
-// name the computer, and this turns true when it does.
-constexpr bool kComputerNamed = false;
 // The computer as TarnCoupla names a device: its model name ("Streaming Driver"), and the name it answers for its
 // user's ("Tarn Driver").
 const char* const kComputerLabel = "Streaming Driver (Tarn Driver)";
@@ -151,10 +149,11 @@ protected:
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
     // of room on the bus, where the streams it asks for do not fit: those running, the device's, and the
     // computer's, which are those it held before and those the judge's table says the join makes (any layout the
-    // streams the refused join made stay within). The share that finds no room is the joining device's (its
-    // streams, or what the devices already sending lack once the join slows the bus down) or the computer's, and
-    // the window says the resource that share finds too few of (channels, or units), naming the joining device as
-    // its menu entry does, or the computer as TarnCoupla names a device (kComputerNamed).
+    // streams the refused join made stay within). The part that finds no room first as the join asks the bus
+    // (shortageOfJoin) is the joining device's (its streams, or what the devices already sending lack once the join
+    // slows the bus down) or the computer's, and the window says the resource that part finds too few of (channels,
+    // or units), naming the joining device as its menu entry does, or the computer as TarnCoupla names a device
+    // (kComputerLabel).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
                                    VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate,
                                    const std::vector<std::vector<int>>& layouts) {
@@ -174,21 +173,21 @@ protected:
             const StreamRequest request = requestOfJoin(studio(), busDevices(), joining, rate, streams);
             const BusVerdict verdict = judgeBus(studio(), request);
             verdicts += "\n  " + testing::PrintToString(layout) + ": " + verdict.text();
-            const BusShare* shortOf = verdict.shortOf();
-            if (shortOf == nullptr) continue;
             // A device that sent before finds too few only where the join slows the bus down: what it lacks is the
             // join's.
             StreamRequest before = request;
             before.senders.pop_back();
             before.connected.erase(joining.getGUID());
             const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
-            const bool joinsShare =
-                shortOf->device != nullptr && (shortOf->device->guid == joining.getGUID() || slowsDown);
-            if (shortOf->device != nullptr && !joinsShare) continue;
-            const std::string named = joinsShare || !kComputerNamed ? label : kComputerLabel;
-            const std::string cause = verdict.shortOfChannels()
-                                          ? VelmorTarn::ETarnNoIsochChannels().getDescription()
-                                          : VelmorTarn::ETarnDeviceNoResources().getDescription();
+            const JoinShortage shortage =
+                shortageOfJoin(verdict, static_cast<int>(layout.size()),
+                               joinKeepsTheOutputRunning(*candidate.kind, static_cast<int>(rate)), slowsDown);
+            verdicts += shortageText(shortage);
+            using Part = JoinShortage::Part;
+            if (shortage.part != Part::Device && shortage.part != Part::Computer) continue;
+            const std::string named = shortage.part == Part::Device ? label : kComputerLabel;
+            const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
+                                                        : VelmorTarn::ETarnDeviceNoResources().getDescription();
             truthful.insert(caption + "Device '" + named + "'\n " + cause);
         }
         if (verdicts.empty()) {
@@ -199,6 +198,11 @@ protected:
         EXPECT_EQ(truthful.count(said), 1u)
             << "the window said: " << said << "\nthe judge takes: " << testing::PrintToString(truthful)
             << "\nthe bus, with the computer's streams the join may make:" << verdicts;
+    }
+    static std::string shortageText(const JoinShortage& shortage) {
+        static const char* const kParts[] = {"nothing", "the device", "the computer", "a part outside the join"};
+        return std::string("; ") + kParts[static_cast<int>(shortage.part)] + " short of " +
+               (shortage.channels ? "channels" : "units");
     }
     // Whether each stream made can be a stream of the layout, at most as full.
     static bool within(std::vector<int> made, std::vector<int> layout) {

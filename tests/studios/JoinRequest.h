@@ -38,6 +38,29 @@ std::vector<std::uint32_t> midiInputPlaces(VelmorTarn::ITarnDevice& device);
 std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind, int rate,
                                                           const std::vector<std::uint32_t>& midiPlacesBefore);
 
+// Whether a join keeps the device's output running from its first connection on: its plug-in selects audio the device
+// sends, so that connection starts the output again at once and the output keeps its channels. Otherwise (a test
+// device) the join's first connection of an output stops it, with no connection yet, which gives its channels back,
+// and the output starts again only at the clock link, after the computer's streams for it have taken theirs.
+bool joinKeepsTheOutputRunning(const DeviceKind& kind, int rate);
+
+// The part of a join that finds the bus without room first, as the join asks the bus step by step: the device
+// starts its output (its channels, then its units); the computer's new streams take a channel each as they are
+// made; a device whose output the join's first connection stopped takes its channels again at its clock link; the
+// computer starts all its streams, asking their units. The devices already sending hold their channels and ask
+// their units at the speed the join leaves the bus at: what they lack where the join slows the bus down is the
+// device's to lack. Another: a part outside the join lacks room.
+struct JoinShortage {
+    enum class Part { None, Device, Computer, Another };
+    Part part = Part::None;
+    bool channels = false;  // else units
+    bool operator==(const JoinShortage&) const = default;
+};
+// verdict: the bus with the join, asked in order (the devices already sending, the joining device, the computer:
+// requestOfJoin); newComputerStreams: how many of the computer's streams the join makes.
+JoinShortage shortageOfJoin(const BusVerdict& verdict, int newComputerStreams, bool outputKeptRunning,
+                            bool slowsDown);
+
 // The devices of the bus manager's list as they stand without the join (before it, or after it was refused), the
 // computer's streaming driver among them.
 StreamRequest requestOfJoin(const GeneratedStudio& studio, const std::vector<VelmorTarn::ITarnDevice*>& devices,
