@@ -156,7 +156,7 @@ protected:
     // (kComputerLabel).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
                                    VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate,
-                                   const std::vector<std::vector<int>>& layouts) {
+                                   const std::vector<std::vector<int>>& layouts, bool sentBefore) {
         const std::string label = item(joining.getGUID()).label().toStdString();
         const std::string caption = "Errors connecting device " + label + ": ";
         if (!holdsRate(candidate.kind->rates, static_cast<int>(rate))) {
@@ -181,7 +181,8 @@ protected:
             const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
             const JoinShortage shortage =
                 shortageOfJoin(verdict, static_cast<int>(layout.size()),
-                               joinKeepsTheOutputRunning(*candidate.kind, static_cast<int>(rate)), slowsDown);
+                               joinKeepsTheOutputRunning(*candidate.kind, static_cast<int>(rate), sentBefore),
+                               slowsDown);
             verdicts += shortageText(shortage);
             using Part = JoinShortage::Part;
             if (shortage.part != Part::Device && shortage.part != Part::Computer) continue;
@@ -269,6 +270,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         const ComputerStreams computer(net().streamDevice());
         const std::vector<std::vector<int>> layouts =
             computerStreamsAJoinMayMake(*candidate->kind, static_cast<int>(networkRate), midiInputPlaces(*joining));
+        const bool sentBefore = sends(*joining);
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
@@ -295,7 +297,8 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate, layouts);
+            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate, layouts,
+                                      sentBefore);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
             EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "

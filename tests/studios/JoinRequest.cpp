@@ -68,14 +68,14 @@ bool connected(VelmorTarn::ITarnPlug& plug) {
     return !peers.empty();
 }
 
+}  // namespace
+
 bool sends(VelmorTarn::ITarnDevice& device) {
     std::vector<VelmorTarn::ITarnPlug*> plugs;
     device.getPlugs(plugs);
     return std::any_of(plugs.begin(), plugs.end(),
                        [](VelmorTarn::ITarnPlug* plug) { return !plug->isDestination() && connected(*plug); });
 }
-
-}  // namespace
 
 std::vector<std::uint32_t> midiInputPlaces(VelmorTarn::ITarnDevice& device) {
     std::vector<std::uint32_t> places;
@@ -108,9 +108,9 @@ std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind
     return {{kPlaceholderSequences + 1}, {1}};
 }
 
-bool joinKeepsTheOutputRunning(const DeviceKind& kind, int rate) {
+bool joinKeepsTheOutputRunning(const DeviceKind& kind, int rate, bool sendingAlready) {
     const JoinInputs* row = rowOf(kind, rate);
-    return row == nullptr || row->sendsAudio;
+    return sendingAlready || row == nullptr || row->sendsAudio;
 }
 
 JoinShortage shortageOfJoin(const BusVerdict& verdict, int newComputerStreams, bool outputKeptRunning,

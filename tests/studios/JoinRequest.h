@@ -38,11 +38,15 @@ std::vector<std::uint32_t> midiInputPlaces(VelmorTarn::ITarnDevice& device);
 std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind, int rate,
                                                           const std::vector<std::uint32_t>& midiPlacesBefore);
 
+// Whether one of the device's outputs, its word clock's among them, is connected: it sends.
+bool sends(VelmorTarn::ITarnDevice& device);
+
 // Whether a join keeps the device's output running from its first connection on: its plug-in selects audio the device
-// sends, so that connection starts the output again at once and the output keeps its channels. Otherwise (a test
-// device) the join's first connection of an output stops it, with no connection yet, which gives its channels back,
-// and the output starts again only at the clock link, after the computer's streams for it have taken theirs.
-bool joinKeepsTheOutputRunning(const DeviceKind& kind, int rate);
+// sends, so that connection starts the output again at once, or the device sent already; the output keeps its
+// channels. Otherwise (a test device that sends nothing yet) the join's first connection of an output stops it, with
+// no connection yet, which gives its channels back, and the output starts again only at the clock link, after the
+// computer's streams for it have taken theirs.
+bool joinKeepsTheOutputRunning(const DeviceKind& kind, int rate, bool sendingAlready);
 
 // The part of a join that finds the bus without room first, as the join asks the bus step by step: the device
 // starts its output (its channels, then its units); the computer's new streams take a channel each as they are
