@@ -237,8 +237,9 @@ protected:
         const std::vector<LiveDevice> live = liveDevicesOf(devices, ratesTheDevicesSay(m_seed.studio(), net()));
         return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, live, false));
     }
-    // The devices of the document (the computer 0), in the model's order, whose audio is cabled while neither of
-    // their word-clock plugs is: Apply's check names the first.
+    // The devices of the document (the computer 0) whose audio is cabled while neither of their word-clock plugs
+    // is, the slaves first, each kind in the model's order: Apply's check names the first (a slave no cable feeds
+    // has no clock at all; a master that feeds none has its own).
     static std::vector<std::uint64_t> UnclockedAudio(CRoutaDoc& shown) {
         std::set<std::uint64_t> audio;
         for (const auto& [from, outPlug, to, inPlug] : AudioLinks(shown)) audio.insert({from, to});
@@ -252,6 +253,9 @@ protected:
                     found.push_back(node->GetGuid());
             }
             return false;
+        });
+        std::stable_partition(found.begin(), found.end(), [&](std::uint64_t guid) {
+            return shown.GetManager().SearchAudioNode(guid)->GetWClkNode()->IsMasterNode() == 0;
         });
         return found;
     }
