@@ -1,6 +1,6 @@
 // The behaviour of one simulated node: its configuration ROM and its registers. A model is installed once on its
 // node, maps register ranges in the node's address space, and hears about every bus reset while it is on the bus.
-// A model that sends isochronous streams says which, as its registers show them.
+// A model that sends isochronous streams says which, as its registers show them, and what its running output holds.
 #pragma once
 
 #include <string>
@@ -32,6 +32,10 @@ public:
     virtual void busReset(UInt32 generation) { (void)generation; }
     // The streams the node sends now, read from its registers under the network's lock; none by default.
     virtual std::vector<Transmission> transmitting() const { return {}; }
+    // What the node's running output holds as its registers record it, under the network's lock: for each stream,
+    // the channel a program that finds it running reads back (and holds, where the resource manager shows it
+    // taken) and the bandwidth units that program gives back when it stops it. By default the streams it sends.
+    virtual std::vector<Transmission> holding() const { return transmitting(); }
 };
 
 }  // namespace fwsim

@@ -57,13 +57,15 @@ bool changeRegister(Bus& bus, NodeId from, NodeId manager, UInt64 offset, UInt32
     return false;
 }
 
-// The streams nodes other than the computer send on a bus now, as their registers show them.
-std::vector<Transmission> sentByDevices(const Bus& bus) {
+// What the running output of nodes other than the computer holds on a bus now, as their registers record it: the
+// channel and units a program that finds each stream running takes over and gives back when it stops it (a stream
+// a device runs without sending on it included: its units were allocated for it all the same).
+std::vector<Transmission> heldByDevices(const Bus& bus) {
     std::vector<Transmission> sent;
     const Node* local = bus.localNode();
     for (const Node* node : bus.nodes()) {
         if (node == local || node->model() == nullptr) continue;
-        const std::vector<Transmission> streams = node->model()->transmitting();
+        const std::vector<Transmission> streams = node->model()->holding();
         sent.insert(sent.end(), streams.begin(), streams.end());
     }
     return sent;
@@ -129,7 +131,7 @@ void ResourceLedger::takeOver(Holding& to, std::size_t controller, UInt8 channel
 // its holders hold their units for it until its channel is given back or they go. What devices sent when the
 // ledger first looked at a bus, before any client wrote there, is held by nobody.
 void ResourceLedger::see(UInt32 client, std::size_t controller, UInt32 generation) {
-    const ChannelUnits now = unitsOn(sentByDevices(m_network.controller(controller).bus()));
+    const ChannelUnits now = unitsOn(heldByDevices(m_network.controller(controller).bus()));
     const auto [seen, first] = m_sent.try_emplace(controller);
     const ChannelUnits before = seen->second;
     seen->second = now;
@@ -143,13 +145,15 @@ void ResourceLedger::see(UInt32 client, std::size_t controller, UInt32 generatio
     }
 }
 
-// What stays taken of what a departing client holds: each channel it holds that a node other than the computer
-// sends on, and the units it holds for the streams such nodes still send. Everything else goes back at once.
+// What stays taken of what a departing client holds: each channel it holds that the running output of a node other
+// than the computer holds, and the units it holds for such streams. Everything else goes back at once.
 //
 // Why: the resource manager knows no programs. A stream a device runs outlives the program that started it, and
 // the next program reads it back from the device (its channel, and the bandwidth the device records for it) and,
 // when it stops it, gives back what it found there; so exactly that must still be taken, or another program
 // could take the channel and two talkers would share it, or take the stream's bandwidth and overcommit the bus.
+// That is what the device records, whether or not it sends: a stream its firmware runs with no channel to send on
+// (an HB7 transmitter whose channel register names none) is given back all the same when it is stopped.
 // The units of a stream are those its holders set it running with (a program that resized a running stream it
 // did not start holds the new figure, and the starter then nothing for it), not the figure the device shows at
 // the moment: a holding counts only what it holds, the rest being a live program's, who counts it. The computer's
@@ -237,7 +241,7 @@ ResourceLedger::Settled ResourceLedger::settle(std::size_t controller, const Hol
             held.streams[channel] += departing.streams[channel];
         held.own += departing.own;
     }
-    const std::vector<Transmission> sent = sentByDevices(bus);
+    const std::vector<Transmission> sent = heldByDevices(bus);
     Holding stays = whatStays(held, sent);
     const SInt64 over = held.units() - stays.units();
     const NodeId to = nodeIdOf(*manager);

@@ -1,15 +1,16 @@
 // The isochronous channels and bandwidth each client of the daemon holds at a bus's resource manager, so that when
-// a client goes away the bus keeps taken exactly what devices still stream on, and gets the rest back at once. A
+// a client goes away the bus keeps taken exactly what devices' running streams hold, and gets the rest back at once. A
 // client takes and gives back resources by compare-and-swap at the registers BANDWIDTH_AVAILABLE and
 // CHANNELS_AVAILABLE_HI/LO; every swap that happened is noted against the client, in the bus generation it
 // happened in. A reset puts the registers back to their initial values, so what was noted in an earlier
 // generation is held by nobody.
 //
 // Nothing a client does while it is there decides what becomes of its resources: that is decided when it goes,
-// from the bus as it is then (the rule and its reason are in ResourceLedger.cpp, `whatStays`). What stays is the
-// devices' from then on, held in the ledger as by a client that never goes, and decided again by the same rule
-// whenever a client goes: a stream stopped meanwhile gives its units back, and a kept stream keeps its units,
-// which the daemon takes back by compare-and-swap where they were given back while the device still streams.
+// from the bus as it is then, as the devices' registers record what their running output holds (the rule and its
+// reason are in ResourceLedger.cpp, `whatStays`). What stays is the devices' from then on, held in the ledger as by
+// a client that never goes, and decided again by the same rule whenever a client goes: a stream stopped meanwhile
+// gives its units back, and a kept stream keeps its units, which the daemon takes back by compare-and-swap where
+// they were given back while the device still streams.
 //
 // Units carry no name, channels and streams do. A holder holds, for the stream on each channel, the units it set
 // that stream running with, never the figure the device shows at the moment: units a stream shows first after a

@@ -104,4 +104,50 @@ INSTANTIATE_TEST_SUITE_P(
              {{5, 320}}}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
+// What a device's running output holds, where it differs from what it sends or shows why it does not.
+class DeviceHoldings : public testing::TestWithParam<Case> {};
+
+TEST_P(DeviceHoldings, AreWhatAProgramThatStopsItsOutputGivesBack) {
+    SimNetwork net = GetParam().network();
+    for (const Request& write : GetParam().writes) ASSERT_EQ(net.fromComputer(write).status, kIOReturnSuccess);
+    EXPECT_EQ(net.node(1).model()->holding(), GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, DeviceHoldings,
+    testing::Values(
+        Case{"Qd4Transmitting", &qd4, qd4Streams(1), {{7, 64}, {8, 500}}},
+        Case{"Qd4Stopped", &qd4, qd4Streams(0), {}},
+        // The firmware runs the LQ6's transmitter, which has no channel to send on: its request's 500 units were
+        // allocated for it all the same, and a transporter reads its channel as the register's low bits.
+        Case{"Qd4WithoutTheLq6Channel", &qd4,
+             [] {
+                 std::vector<Request> writes = qd4Streams(1);
+                 writes.push_back(byte(hb7dev::lq6Register(0, hb7dev::kLQ6TxChannel), 0));
+                 return writes;
+             }(),
+             {{7, 64}, {0, 500}}},
+        // As a QD4 fresh from power-up is started where channel 0 is free: the HB7's transmitter never had a
+        // channel written (the enabler took channel 0, the channel its register reads as), its request records its
+        // MIDI line's units on channel 0.
+        Case{"Qd4WhoseHb7TransmitterWasNeverGivenAChannel", &qd4,
+             {byte(hb7dev::lq6Register(0, hb7dev::kLQ6TxChannel), hb7dev::kTxChannelValid | 2),
+              quadlet(hb7dev::tarnRegister(hb7dev::kFirstRequest), 187u << 16 | 0),
+              quadlet(hb7dev::tarnRegister(hb7dev::kFirstRequest + 4), 923u << 16 | 2),
+              byte(hb7dev::tarnRegister(hb7dev::kTxControl), 1)},
+             {{0, 187}, {2, 923}}},
+        // A transmitter whose request holds nothing and whose register names no channel holds nothing.
+        Case{"Qd4WithAnIdleLq6Transmitter", &qd4,
+             {byte(hb7dev::hb7Register(hb7dev::kHB7TxChannel), hb7dev::kTxChannelValid | 7),
+              quadlet(hb7dev::tarnRegister(hb7dev::kFirstRequest), 64u << 16 | 7),
+              byte(hb7dev::tarnRegister(hb7dev::kTxControl), 1)},
+             {{7, 64}}},
+        // The other families hold what they send.
+        Case{"KsvPortStarted", &ksvDevice, ksvStarts(0, 9, 320, true), {{9, 320}}},
+        Case{"Vtr08Running", &vtr08Board, vtr08Output(1), {{4, 200}}},
+        Case{"TestNodeRequestsWithBandwidthAndChannel", &testNode,
+             {quadlet(testNodeRequest(1), 320u << 16 | 5), quadlet(testNodeRequest(2), 0u << 16 | 6)},
+             {{5, 320}}}),
+    [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "DaemonTestSupport.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Irm.h"
+#include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
 #include "fwsim/devices/ksv/KsvModel.h"
 #include "fwsim/devices/ksv/KsvRegisterMap.h"
 #include "fwsim/scenario/ScenarioLoader.h"
@@ -400,6 +401,89 @@ TEST_F(ClientResources, AFinishedConnectionIsReadBackAndChangedByTheNextProgram)
     EXPECT_EQ(readKsv(next, ksv::kIspRunning) & 1, 0u);
     EXPECT_EQ(channelsHi(next), IsochResourceManager::kAllChannelsFree);
     EXPECT_EQ(bandwidthAvailable(next), IsochResourceManager::kInitialBandwidth);
+}
+
+// A QD4 fresh from power-up, its transmitters without channels, where channel 0 is free.
+const char kQd4Studio[] = R"({
+  "name": "A QD4",
+  "controllers": [
+    { "computer": { "guid": "0x000A2700000000AA" },
+      "nodes": [ { "model": "hb7", "guid": "0x4C7E1500000AB0D4", "params": { "profile": "qd4" } } ] }
+  ]
+})";
+
+class ClientResourcesOfAQd4 : public ClientResources {
+protected:
+    ClientResourcesOfAQd4() : ClientResources(kQd4Studio) {}
+
+    static UInt16 qd4Node(SimClient& client) {
+        for (const wire::NodeView& node : client.busView().nodes)
+            if (node.guid == 0x4C7E1500000AB0D4ull) return node.nodeId;
+        throw std::runtime_error("no QD4 on the bus");
+    }
+    static void writeQd4(SimClient& client, UInt64 address, std::vector<UInt8> bytes) {
+        wire::TransactionRequest write;
+        write.kind = static_cast<UInt8>(TxKind::WriteBlock);
+        write.destination = qd4Node(client);
+        write.offset = address;
+        write.data = std::move(bytes);
+        write.length = static_cast<UInt32>(write.data.size());
+        ASSERT_EQ(client.transaction(write).status, kIOReturnSuccess);
+    }
+    // A transmit stream's request quadlet: its bandwidth in the high half, its channel in the low half.
+    static void request(SimClient& client, UInt32 stream, UInt16 units, UInt16 channel) {
+        writeQd4(client, hb7dev::tarnRegister(hb7dev::kFirstRequest + 4 * stream),
+                 {static_cast<UInt8>(units >> 8), static_cast<UInt8>(units), static_cast<UInt8>(channel >> 8),
+                  static_cast<UInt8>(channel)});
+    }
+    static void txControl(SimClient& client, UInt8 state) {
+        writeQd4(client, hb7dev::tarnRegister(hb7dev::kTxControl), {state});
+    }
+};
+
+// A program starts the QD4's transmitters as the enabler and its transporter do where channel 0 is free: the HB7's
+// transmitter, whose channel register names none, reads as wanting channel 0, which the enabler takes and leaves
+// unwritten; the LQ6's, also reading 0, is given channel 2 and told so. Each stream's units are taken and
+// requested, then TX control set. The firmware sends nothing for the HB7's transmitter, but when the program goes,
+// the bus keeps its channel and units with the LQ6's: the next program finds the firmware transmitting, holds both
+// channels and gives back every request's units when it stops it, and the bus is whole, each unit given back once.
+TEST_F(ClientResourcesOfAQd4, ATransmitterTheFirmwareRunsWithoutAChannelKeepsWhatItWasGiven) {
+    constexpr UInt8 kHb7Channel = 0;
+    constexpr UInt8 kLq6Channel = 2;
+    constexpr UInt16 kMidiLineUnits = 187;
+    constexpr UInt16 kAudioUnits = 923;
+    const UInt32 initial = IsochResourceManager::kInitialBandwidth;
+    {
+        SimClient patchbay(m_socket, "patchbay");
+        ASSERT_EQ(allocateChannel(patchbay, kHb7Channel), kIOReturnSuccess);
+        ASSERT_EQ(allocateChannel(patchbay, kLq6Channel), kIOReturnSuccess);
+        writeQd4(patchbay, hb7dev::lq6Register(0, hb7dev::kLQ6TxChannel), {hb7dev::kTxChannelValid | kLq6Channel});
+        request(patchbay, 1, kAudioUnits, kLq6Channel);
+        request(patchbay, 0, kMidiLineUnits, kHb7Channel);
+        ASSERT_EQ(allocateBandwidth(patchbay, kAudioUnits), kIOReturnSuccess);
+        ASSERT_EQ(allocateBandwidth(patchbay, kMidiLineUnits), kIOReturnSuccess);
+        txControl(patchbay, 1);
+    }
+    std::optional<SimClient> menu(std::in_place, m_socket, "menu");
+    EXPECT_EQ(channelsHi(*menu), ~(channelMask(kHb7Channel) | channelMask(kLq6Channel)));
+    EXPECT_EQ(bandwidthAvailable(*menu), initial - kMidiLineUnits - kAudioUnits);
+
+    // Stopped as its transporter stops it: the requests withdrawn, TX control cleared, what they held given back;
+    // then the enabler gives back the channels it took over.
+    request(*menu, 1, 0, kLq6Channel);
+    request(*menu, 0, 0, kHb7Channel);
+    txControl(*menu, 0);
+    ASSERT_EQ(releaseBandwidth(*menu, kAudioUnits), kIOReturnSuccess);
+    ASSERT_EQ(releaseBandwidth(*menu, kMidiLineUnits), kIOReturnSuccess);
+    ASSERT_EQ(releaseChannel(*menu, kLq6Channel), kIOReturnSuccess);
+    ASSERT_EQ(releaseChannel(*menu, kHb7Channel), kIOReturnSuccess);
+    EXPECT_EQ(channelsHi(*menu), IsochResourceManager::kAllChannelsFree);
+    EXPECT_EQ(bandwidthAvailable(*menu), initial);
+
+    SimClient looker(m_socket, "looker");
+    menu.reset();
+    EXPECT_EQ(channelsHi(looker), IsochResourceManager::kAllChannelsFree) << "once the menu application went";
+    EXPECT_EQ(bandwidthAvailable(looker), initial) << "once the menu application went";
 }
 
 // Whose units came back, in every order programs start, stop and leave the KSV's output stream. Each program is a

@@ -136,6 +136,8 @@ IOReturn swapRegister(daemon::SimClient& client, UInt64 offset, UInt32 (*change)
 
 UInt32 channelsHi(daemon::SimClient& client) { return readRegister(client, kChannelsAvailableHiOffset); }
 
+UInt32 channelsLo(daemon::SimClient& client) { return readRegister(client, kChannelsAvailableLoOffset); }
+
 UInt32 bandwidthAvailable(daemon::SimClient& client) { return readRegister(client, kBandwidthAvailableOffset); }
 
 IOReturn allocateChannel(daemon::SimClient& client, UInt8 channel) {

@@ -87,8 +87,9 @@ struct ServedStudio {
     std::unique_ptr<ServerThread> server;
 };
 
-// CHANNELS_AVAILABLE_HI as the isochronous resource manager has it.
+// CHANNELS_AVAILABLE_HI and _LO as the isochronous resource manager has them.
 UInt32 channelsHi(fwsim::daemon::SimClient& client);
+UInt32 channelsLo(fwsim::daemon::SimClient& client);
 // Takes the channel (0-31) with a compare-and-swap at the resource manager, as a bus client does; the status.
 IOReturn allocateChannel(fwsim::daemon::SimClient& client, UInt8 channel);
 // BANDWIDTH_AVAILABLE as the isochronous resource manager has it.

@@ -262,6 +262,21 @@ std::vector<Transmission> HB7DeviceModel::transmitting() const {
     return out;
 }
 
+// A transmitter the firmware runs without a channel sends nothing, but what its request records was allocated for
+// it, and the program that stops the firmware gives it back.
+std::vector<Transmission> HB7DeviceModel::holding() const {
+    std::lock_guard lock(m_bus->mutex());  // the registers as one moment shows them
+    std::vector<Transmission> out;
+    if ((txControl() & kTxControlTransmitting) == 0) return out;
+    for (UInt32 stream = 0; stream <= m_description.lq6Count; ++stream) {
+        const UInt8 channel = stream == 0 ? hb7Register(kHB7TxChannel) : lq6Register(stream - 1, kLQ6TxChannel);
+        const UInt16 units = bandwidthRequest(stream);
+        if ((channel & kTxChannelValid) != 0 || units != 0)
+            out.push_back({static_cast<UInt8>(channel & kTxChannelBits), units});
+    }
+    return out;
+}
+
 WV9Board& HB7DeviceModel::wv9Board() const {
     if (!m_wv9) throw std::logic_error("fwsim: this HB7 device is not a WV9 board");
     return *m_wv9;

@@ -26,6 +26,10 @@ public:
     // While TX control has the firmware transmit, each transmitter (the HB7's, then each LQ6's) that has a channel,
     // with the bandwidth its request quadlet records.
     std::vector<Transmission> transmitting() const override;
+    // While TX control has the firmware transmit, each transmitter that has a channel or whose request records
+    // bandwidth: a transporter stops the firmware giving back every request's bandwidth, and reads a transmitter's
+    // channel from its register's low bits, channel 0 where the register names none.
+    std::vector<Transmission> holding() const override;
 
     const HB7Device& description() const { return m_description; }
     Node& node() const { return *m_node; }

@@ -114,13 +114,17 @@ protected:
         }
         return all;
     }
-    // What the bus keeps of a program that ended (fwsim/README.md): a channel a device sends on, with the units its
-    // stream records; the rest goes back at once. The computer's own streams went with the service, their units and
-    // channels too, so what is left to give back is the channels of outputs that send nothing (a test device's).
+    // What the bus keeps of a program that ended (fwsim/README.md): a channel a device's running output holds, with
+    // the units it records; the rest goes back at once. The computer's own streams went with the service, their
+    // units and channels too, so what is left to give back is the channels of outputs that hold nothing (a test
+    // device's).
     void busGivesBackWhatNoDeviceSendsOn() {
         std::vector<bool> kept(IsochResourceManager::kChannelCount, false);
         kept[kOtherClientChannel] = true;
-        for (const Transmission& t : sent()) kept.at(t.channel) = true;
+        for (Node* node : net().bus().nodes()) {
+            if (node->model() == nullptr) continue;
+            for (const Transmission& t : node->model()->holding()) kept.at(t.channel) = true;
+        }
         std::lock_guard lock(net().bus().mutex());
         IsochResourceManager& irm = net().irm();
         for (UInt8 channel = 0; channel < IsochResourceManager::kChannelCount; ++channel) {
