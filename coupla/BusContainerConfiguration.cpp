@@ -75,21 +75,32 @@ void CTarnBusContainer::withdrawingPresetOnFailure(Load load) {
     }
 }
 
-void CTarnBusContainer::loadLastConfiguration() {
-    {
+template <class Load>
+void CTarnBusContainer::handingOffAfter(Load load) {
+    try {
         LoadingScope loading(m_loading);
+        load();
+    } catch (...) {
+        // The service disconnects everything when a load fails: the hand-off file must not go on listing the links
+        // the network held before, nor the configuration kept for a save after the network goes.
+        SaveConfigurationForExtensions();
+        throw;
+    }
+    SaveConfigurationForExtensions();
+}
+
+void CTarnBusContainer::loadLastConfiguration() {
+    handingOffAfter([&] {
         if (CouplaProperties::c_bPersistenceEnabled) {
             withdrawingPresetOnFailure([&] { m_cms->loadLastConfiguration(); });
             setMetadata();
             if (isPresetLoaded()) presetValid();
         }
-    }
-    SaveConfigurationForExtensions();
+    });
 }
 
 void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) {
-    {
-        LoadingScope loading(m_loading);
+    handingOffAfter([&] {
         withdrawingPresetOnFailure([&] {
             // A file that cannot be applied must not reach the service, which disconnects everything first.
             std::string text;
@@ -103,8 +114,7 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
             setMetadata();
             if (isPresetLoaded()) presetValid();
         });
-    }
-    SaveConfigurationForExtensions();
+    });
 }
 
 std::optional<CTarnBusContainer::LoadRefusal> CTarnBusContainer::refusalOf(const QString& path, bool isTemplate) {

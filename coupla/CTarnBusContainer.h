@@ -218,6 +218,10 @@ private:
     // Runs a load; a failure withdraws the preset and leaves as it came.
     template <class Load>
     void withdrawingPresetOnFailure(Load load);
+    // Runs a load marked as loading; however it ends, the hand-off file then holds what the network holds (a load
+    // that failed leaves it disconnected), and a failure leaves as it came.
+    template <class Load>
+    void handingOffAfter(Load load);
 
     CPlugInManager m_plugInManager;
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QScopedValueRollback>
@@ -18,6 +19,7 @@
 #include "HALPropertyList.h"
 #include "IApplicationProperties.h"
 #include "ITarnDevice.h"
+#include "ITarnPlug.h"
 #include "ItCMS.h"
 #include "MenuItemIds.h"
 #include "NetworkPresence.h"
@@ -30,6 +32,22 @@ constexpr unsigned kModelName = 2;
 
 void showWarning(const QString& caption, const QString& message) {
     WarningDialogImplementation::createWarningDialog(caption)->addMessage(message);
+}
+
+// Whether a word-clock plug of the device, input or output, is linked to another device's.
+bool hasClockLink(VelmorTarn::ITarnDevice& device) {
+    for (const bool input : {true, false}) {
+        std::vector<unsigned int> ids;
+        device.getPlugIds(input, VelmorTarn::kPlugTypeWordClock, ids);
+        for (unsigned int id : ids) {
+            VelmorTarn::ITarnPlug* plug = device.getPlug(input, VelmorTarn::kPlugTypeWordClock, id);
+            if (plug == nullptr) continue;
+            std::vector<VelmorTarn::ITarnPlug*> peers;
+            plug->getConnections(peers);
+            if (!peers.empty()) return true;
+        }
+    }
+    return false;
 }
 
 // What a failure reported in a warning window says; a code without an exception class has no text of its own.
@@ -306,11 +324,18 @@ void ConnectionMenuDeviceListItem::clockCheckTimer() {
         const std::string master = read("WordClockMaster");
         std::cout << "Device'" << text.toStdString() << "' IsWordClockMaster " << isMaster << "WordClockMaster "
                   << master << std::endl;
-        if (isMaster != master) {
-            showWarning(tr("Clock Warning"), "Configure device '" + text + "' to use Tarn AutoSlave mode.");
-            m_clockWarningShown = true;
-            if (m_clockCheckTimer != nullptr) m_clockCheckTimer->stop();
+        if (isMaster == master) return;
+        // The role checked is the one a word-clock link gives the device. A device linked to no clock (a loaded
+        // configuration may join it to peers alone, as the patchbay leaves a device that only receives MIDI) was
+        // given no clock to follow and clocks nobody: however it reads, there is nothing to configure.
+        if (!hasClockLink(*m_device)) {
+            std::cout << "Device'" << text.toStdString() << "' has no word-clock link: its clock is not checked"
+                      << std::endl;
+            return;
         }
+        showWarning(tr("Clock Warning"), "Configure device '" + text + "' to use Tarn AutoSlave mode.");
+        m_clockWarningShown = true;
+        if (m_clockCheckTimer != nullptr) m_clockCheckTimer->stop();
     } catch (...) {
         std::cout << "ConnectionMenuDeviceListItem::clockCheckTimer - gettng properties failed." << std::endl;
     }

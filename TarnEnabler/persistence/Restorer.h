@@ -182,6 +182,9 @@ private:
     // each device of the file left without one, from the last to the first, takes the first spare that may stand
     // in for it (CanSubstituteReadDevice) and says it runs at its rate (saysItRunsAt), so that later devices of the
     // file get the first pick; then those still without one, likewise, the first spare that may stand in for it.
+    // In each of the two rounds a device of the file that a template names by its names alone, without a GUID,
+    // takes first a spare that answers to its model name and nickname, then one of its model name, before any
+    // device of the file takes any spare: such a template gives each place to the device it was saved from.
     struct Pairing {
         std::vector<TarnDeviceRead*> reads;                   // the file's devices, in the file's order
         std::vector<VelmorTarn::ITarnDevice*> byGuid;         // per device of the file: its live device, or null

@@ -78,6 +78,29 @@ bool listsRate(VelmorTarn::ITarnDevice* device, UInt32 rate) {
     return std::find(rates.begin(), rates.end(), rate) != rates.end();
 }
 
+// The GUID a template gives a device it names by its names alone, as the patchbay saves one ("ffffffffffffff"):
+// no device has it, and the place is the device of those names.
+constexpr UInt64 kGuidOfAPlaceNamedByItsNames = 0x00FFFFFFFFFFFFFFull;
+
+// How much of the file's names for a device a spare must answer to: its model name and its nickname (two KSVs told
+// apart by the names their users gave them), its model name (test devices of one model id, told apart by the model
+// names their ROMs give), or none.
+enum class Naming { ModelAndNickname, Model, Any };
+constexpr Naming kNamings[] = {Naming::ModelAndNickname, Naming::Model, Naming::Any};
+
+// Only a place named by its names alone asks for them; a place of a GUID takes any spare of its model, as the
+// device it names is simply not here. A device whose names cannot be read answers to none.
+bool answersTo(VelmorTarn::ITarnDevice* live, const TarnDeviceRead& read, Naming naming) {
+    if (naming == Naming::Any) return true;
+    if (read.m_guid != kGuidOfAPlaceNamedByItsNames) return false;
+    try {
+        if (live->getNameString(VelmorTarn::kNameStringModel) != read.m_model) return false;
+        return naming == Naming::Model || live->getNameString(VelmorTarn::kNameStringNickName) == read.m_nickname;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager) {
@@ -173,15 +196,21 @@ Restorer::Pairing Restorer::pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITa
     if (!substitute) return pairing;
     // Where the bus has more spares of a model than the file has places for, the places go first to spares that
     // say they run at the rate of the file's device: one that cannot would only be left as it is, and another
-    // that could is left out for it. Then the places still open take any spare, as before.
+    // that could is left out for it. Of those, a place the file names by its names alone (the patchbay's template,
+    // saved without GUIDs) goes first to the spare that answers to them, every such place before any place takes
+    // another spare: each goes back to the device it was saved from, not to another of its model that merely comes
+    // first on the bus. Then the places still open take any spare, as before.
     for (const bool atItsRate : {true, false}) {
-        for (std::size_t i = pairing.reads.size(); i-- > 0;) {
-            if (pairing.byGuid[i] != nullptr || pairing.spare[i] != nullptr) continue;
-            TarnDeviceRead* read = pairing.reads[i];
-            pairing.spare[i] = take([read, atItsRate](VelmorTarn::ITarnDevice* live) {
-                return CanSubstituteReadDevice{read}(live) &&
-                       (!atItsRate || VelmorTarn::saysItRunsAt(*live, read->m_profileSampleRate));
-            });
+        for (const Naming naming : kNamings) {
+            for (std::size_t i = pairing.reads.size(); i-- > 0;) {
+                if (pairing.byGuid[i] != nullptr || pairing.spare[i] != nullptr) continue;
+                TarnDeviceRead* read = pairing.reads[i];
+                pairing.spare[i] = take([read, atItsRate, naming](VelmorTarn::ITarnDevice* live) {
+                    return CanSubstituteReadDevice{read}(live) &&
+                           (!atItsRate || VelmorTarn::saysItRunsAt(*live, read->m_profileSampleRate)) &&
+                           answersTo(live, *read, naming);
+                });
+            }
         }
     }
     return pairing;

@@ -2,11 +2,15 @@
 // device does what its word-clock role asks (a slave follows the time stamps of a stream it receives, a master runs
 // its own clock) no warning comes; when it does not (it went back to its own clock by itself, a person at its
 // panel, or follows a stream while it is the master) the "Clock Warning" comes once. A configuration loaded with the
-// KSV in it gives no warning either.
+// KSV in it gives no warning either, nor one that links the KSV to no clock (only a test device's MIDI into it, as
+// the patchbay leaves a device that only receives MIDI): it was given no clock to follow and clocks nobody.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QTimer>
 
+#include "ITarnPlug.h"
 #include "MenusOnStudioFixture.h"
 #include "fwsim/devices/ksv/KsvModel.h"
 #include "fwsim/devices/ksv/KsvRegisterMap.h"
@@ -94,6 +98,36 @@ TEST_F(ClockCheckOnStudio, AConfigurationLoadedWithTheKSVGivesNoWarning) {
     emit m_menu->devicesMenu()->aboutToShow();
     ASSERT_TRUE(ksvItem().device()->isConnected());
     EXPECT_EQ(clockSource(), kReceivedStream);
+    clockCheckTick();
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+}
+
+TEST_F(ClockCheckOnStudio, AConfigurationThatLinksTheKSVToNoClockGivesNoWarning) {
+    constexpr UInt64 kTestNodeA = 0x4C7E150000000001ull;
+    constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
+    const auto firstPlug = [this](UInt64 guid, bool input) {
+        std::vector<unsigned int> ids;
+        item(guid).device()->getPlugIds(input, VelmorTarn::kPlugTypeMIDI, ids);
+        return item(guid).device()->getPlug(input, VelmorTarn::kPlugTypeMIDI, ids.at(0));
+    };
+    // The QD4 joined to the computer, which clocks it; the test device's MIDI output drawn to the KSV's input.
+    choose(kQD4, true);
+    firstPlug(kTestNodeA, false)->connect(firstPlug(kKSV, true), false);
+    const QString path = QString::fromStdString(home() + "/Tarn/midi-only.tnc");
+    ASSERT_TRUE(m_container->saveConfiguration(path));
+    m_container->disconnectAll();
+
+    // As File > Load configuration... loads it: the Devices menu shows the network afterwards.
+    m_container->loadConfiguration(path, false);
+    m_menu->forceDeviceMenuUpdate();
+    ASSERT_TRUE(ksvItem().device()->isConnected());
+    // Told to be the master of its own clock, it runs its own clock and sends nothing, so it says it clocks nobody.
+    std::string role;
+    std::string reported;
+    ksvItem().device()->getHALProperty("WordClockMaster", role);
+    ksvItem().device()->getHALProperty("IsWordClockMaster", reported);
+    EXPECT_EQ(role + "/" + reported, "On/Off");
+    EXPECT_EQ(clockSource(), kOwnClock);
     clockCheckTick();
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
 }

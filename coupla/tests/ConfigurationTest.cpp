@@ -81,7 +81,8 @@ TEST_F(Configurations, AnUnreadableFileFailsBeforeTheServiceIsAsked) {
             << path;
         EXPECT_FALSE(container().isLoading());
     }
-    EXPECT_EQ(handOffText(), "<stale/>");
+    // The hand-off file follows every load, a refused one too: it holds the network as it is, untouched.
+    EXPECT_EQ(handOffText(), service.configuration);
 }
 
 TEST_F(Configurations, NamesOutsideASCIIReachTheServiceAsUTF8) {
@@ -110,7 +111,8 @@ TEST_F(Configurations, LoadingIsSetExactlyWhileALoadRunsAlsoWhenItFails) {
     EXPECT_TRUE(loadingInside);
     EXPECT_FALSE(container().isLoading());
     EXPECT_EQ(entriesStartingWith(log, {"property"}), CallLog{"property DisableChanSelectionControls=0"});
-    EXPECT_EQ(handOffText(), "<stale/>");
+    // Written again after the failed load: what the network holds then, not what it held before.
+    EXPECT_EQ(handOffText(), service.configuration);
 
     loadingInside = false;
     service.loadLastFailure = 1002;

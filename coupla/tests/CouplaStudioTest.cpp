@@ -223,11 +223,23 @@ TEST_F(SavingAfterTheNetworkWent, WritesTheConfigurationThatWasConnected) {
         << " characters against " << fileText(whileThere).size();
 }
 
-// Whatever the application last did to the network, a save after the network went writes the network as it was
-// then: each order of rate changes in the Preferences, joins, disconnections and loads, then the network goes and
-// the configuration is saved. The file is the configuration the service read from the network just before it went,
-// but for the identifiers each reading makes anew.
-enum class Change { Rate88k, Rate96k, JoinQD4, JoinKSV, DisconnectQD4, DisconnectAll, SaveSetup, LoadSetup };
+// Whatever the application last did to the network, the hand-off file holds the network as it is, and a save after
+// the network went writes the network as it was then: each order of rate changes in the Preferences, joins,
+// disconnections and loads, a load that fails among them (the service disconnects everything first, then the
+// devices refuse the file's rate), then the hand-off file is read, the network goes and the configuration is saved.
+// Both are the configuration the service read from the network just before it went, but for the identifiers each
+// reading makes anew.
+enum class Change {
+    Rate88k,
+    Rate96k,
+    JoinQD4,
+    JoinKSV,
+    DisconnectQD4,
+    DisconnectAll,
+    SaveSetup,
+    LoadSetup,
+    LoadSetupAtARateNoDeviceRuns
+};
 
 struct ChangesCase {
     const char* name;
@@ -276,12 +288,28 @@ protected:
             case Change::DisconnectQD4: choose(kQd4, false); break;
             case Change::DisconnectAll: m_mainMenu->connectionMenu()->disconnectAllAction()->trigger(); break;
             case Change::SaveSetup: saveAs(setup); break;
-            case Change::LoadSetup:
-                platform::answerer::queue(platform::Answer::file(setup));
-                m_mainMenu->fileMenu()->actions().at(0)->trigger();
+            case Change::LoadSetup: load(setup); break;
+            case Change::LoadSetupAtARateNoDeviceRuns: {
+                const std::string unrunnable = home() + "/Tarn/unrunnable.tnc";
+                std::ofstream(unrunnable) << std::regex_replace(fileText(setup), std::regex("=\"(44100|48000)\""),
+                                                                "=\"32000\"");
+                load(unrunnable);
+                const std::vector<std::string> shown = shownWarnings();
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown.front().rfind("Load configuration failed: Failed to load the configuration from file "
+                                              "path:\n" + unrunnable + "\nUnsupported sample rate.", 0), 0u)
+                    << shown.front();
+                closeShownWarnings();
                 break;
+            }
         }
     }
+    // File > Load configuration..., the file dialog answered with the path.
+    void load(const std::string& path) {
+        platform::answerer::queue(platform::Answer::file(path));
+        m_mainMenu->fileMenu()->actions().at(0)->trigger();
+    }
+    std::string handOffText() const { return fileText(home() + "/Tarn/cmsave.tnc"); }
 };
 
 TEST_P(SavingAfterChangesAndTheNetworkWent, WritesTheNetworkAsItLastWas) {
@@ -289,6 +317,9 @@ TEST_P(SavingAfterChangesAndTheNetworkWent, WritesTheNetworkAsItLastWas) {
     ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
     std::string whenItWent;
     m_service->getConfiguration(whenItWent);
+    EXPECT_TRUE(withoutIdentifiers(handOffText()) == withoutIdentifiers(whenItWent))
+        << "the hand-off file is not the network as it is: " << handOffText().size() << " characters against "
+        << whenItWent.size();
     closeNetwork();
     pump();
 
@@ -316,7 +347,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {Change::JoinQD4, Change::JoinKSV, Change::SaveSetup, Change::DisconnectAll, Change::LoadSetup}},
         ChangesCase{"AConfigurationLoadedDisconnectAllThenARateChange",
                     {Change::JoinQD4, Change::SaveSetup, Change::DisconnectAll, Change::LoadSetup,
-                     Change::DisconnectAll, Change::Rate96k}}),
+                     Change::DisconnectAll, Change::Rate96k}},
+        ChangesCase{"JoinsThenALoadThatFails",
+                    {Change::JoinQD4, Change::JoinKSV, Change::SaveSetup, Change::LoadSetupAtARateNoDeviceRuns}},
+        ChangesCase{"AConfigurationLoadedThenALoadThatFails",
+                    {Change::JoinQD4, Change::JoinKSV, Change::SaveSetup, Change::DisconnectAll, Change::LoadSetup,
+                     Change::LoadSetupAtARateNoDeviceRuns}},
+        ChangesCase{"ALoadThatFailsThenAJoin",
+                    {Change::JoinQD4, Change::SaveSetup, Change::LoadSetupAtARateNoDeviceRuns, Change::JoinKSV}},
+        ChangesCase{"ALoadThatFailsThenAConfigurationLoaded",
+                    {Change::JoinQD4, Change::JoinKSV, Change::SaveSetup, Change::LoadSetupAtARateNoDeviceRuns,
+                     Change::LoadSetup}},
+        ChangesCase{"ALoadThatFailsThenDisconnectAll",
+                    {Change::JoinKSV, Change::SaveSetup, Change::LoadSetupAtARateNoDeviceRuns,
+                     Change::DisconnectAll}}),
     [](const testing::TestParamInfo<ChangesCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(SavingAfterTheNetworkWent, WithoutAConfigurationReadBeforeItSaysTheNetworkHasNotAnswered) {

@@ -445,6 +445,90 @@ TEST_F(RestorerDevicePhase, ASpareThatSaysItRunsAtTheFilesRateIsPreferred) {
     }
 }
 
+// A template saved without its devices' GUIDs (the patchbay writes "ffffffffffffff" for each) still names them: such
+// a place goes first to the spare that answers to the model name and the nickname the file gives its device, then
+// to one of that model name alone, and only then to the first spare of the model on the bus, every place choosing a
+// spare it names before any takes another. So two test devices of one model id told apart by their model names, or
+// two devices of one model told apart by their users' names, each get the place saved from them, whichever comes
+// first on the bus. The rate still goes first: a named spare that cannot run at the file's rate does not take its
+// place from one that can. A place of a GUID (a preset made on another network) takes the first spare, names or
+// not. Asking and restoring agree.
+TEST_F(RestorerDevicePhase, ATemplatesPlaceGoesFirstToTheSpareThatAnswersToTheNamesTheFileGivesItsDevice) {
+    constexpr TransporterModelID kTestModel = {kVelmor, 0xF0FF};
+    constexpr UInt64 kNamedByItsNames = 0x00FFFFFFFFFFFFFFull;
+    struct Named {
+        std::string model;
+        std::string nickname;
+        std::string told = {};  // SupportedSFCList; empty: the device does not tell
+    };
+    struct Case {
+        const char* what;
+        std::vector<Named> spares;  // on the bus in this order
+        std::vector<Named> places;  // the file's devices, in the file's order
+        UInt32 rate;
+        std::vector<std::size_t> standIns;  // per place, the spare that stands in for it
+        UInt64 savedGuid = kNamedByItsNames;
+    };
+    const Named metronome{"Metronome", "Metronome"};
+    const Named sampler{"Old Sampler", "Old Sampler"};
+    const Named talkback{"Talkback", "Talkback"};
+    const Named click{"Click", "Click"};
+    const Named drumRoom{"KSV Device", "Drum Room"};
+    const Named synthRack{"KSV Device", "Synth Rack"};
+    const Case cases[] = {
+        {"model names, in the bus's order", {metronome, sampler}, {metronome, sampler}, 48000, {0, 1}},
+        {"model names, in the other order", {sampler, metronome}, {metronome, sampler}, 48000, {1, 0}},
+        {"nicknames of one model name", {drumRoom, synthRack}, {drumRoom, synthRack}, 48000, {0, 1}},
+        {"the nickname before the model name alone", {metronome, {"Metronome", "Renamed"}},
+         {{"Metronome", "Renamed"}}, 48000, {1}},
+        {"the model name alone, the nickname changed", {talkback, metronome}, {{"Metronome", "Old name"}}, 48000,
+         {1}},
+        {"a place naming no spare takes the first left", {metronome, talkback}, {metronome, click}, 48000, {0, 1}},
+        {"a named spare that cannot run at the rate",
+         {{"KSV Device", "Synth Rack", "44100,48000"}, {"KSV Device", "Drum Room", "44100,48000,88200,96000"}},
+         {synthRack}, 96000, {1}},
+        {"a place of a GUID takes the first spare", {drumRoom, synthRack}, {synthRack}, 48000, {0}, kMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager caseBus;
+        Guids spareGuids;
+        for (const Named& spare : c.spares) {
+            const UInt64 guid = kSpare + spareGuids.size();
+            RestoreTestDevice& device = caseBus.addDevice(guid, kTestModel, spare.model);
+            device.fake().names[VelmorTarn::kNameStringNickName] = spare.nickname;
+            if (!spare.told.empty()) device.fake().halProperties["SupportedSFCList"] = spare.told;
+            spareGuids.push_back(guid);
+        }
+        ReadNetwork caseFile;
+        std::vector<TarnDeviceRead*> saved;
+        for (const Named& place : c.places) {
+            saved.push_back(&caseFile.addDevice(c.savedGuid, c.rate, kTestModel, place.model));
+            saved.back()->m_nickname = place.nickname;
+        }
+        Guids expected;
+        for (std::size_t index : c.standIns) expected.push_back(spareGuids.at(index));
+
+        Guids left;
+        for (VelmorTarn::ITarnDevice* device : Restorer::devicesLeftAsTheyAre(caseFile.bus(), &caseBus, true)) {
+            if (!device->isStreamingDriver()) left.push_back(device->getGUID());
+        }
+        Guids expectedLeft;
+        for (UInt64 guid : spareGuids) {
+            if (std::find(expected.begin(), expected.end(), guid) == expected.end()) expectedLeft.push_back(guid);
+        }
+        EXPECT_EQ(left, expectedLeft);
+
+        Restorer caseRestorer;
+        caseRestorer.m_substitute = true;
+        caseRestorer.m_keepPlaceholders = true;
+        ASSERT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 0);
+        Guids standIns;
+        for (const TarnDeviceRead* device : saved) standIns.push_back(device->m_guid);
+        EXPECT_EQ(standIns, expected);
+    }
+}
+
 // A device that refuses a rate its own rate list does not name cannot run at it: it is given its own rate back and
 // left as it is (the file's metadata, selection and plug settings not given, in no connection), and the file's
 // device stands as a placeholder. A device that names the rate and still refuses it fails the restore, as before. The
