@@ -166,5 +166,67 @@ const Joined kJoined[] = {
 INSTANTIATE_TEST_SUITE_P(Joins, CouplaConfiguration, testing::ValuesIn(kJoined),
                          [](const testing::TestParamInfo<Joined>& param) { return std::string(param.param.name); });
 
+// Nine test devices, each receiving MIDI on two inputs: joined, the menu application gives the computer eighteen
+// MIDI outputs, two more than the computer sends MIDI on with the patchbay (two sequences of eight on its one output
+// stream).
+constexpr const char* kNineRack = R"({"controllers": [{"computer": {"guid": "0x000A2700000C0000", "speed": 400},
+  "nodes": [
+    {"model": "testnode", "guid": "0x4C7E1500000C0001", "params": {"modelName": "Rack 1"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0002", "params": {"modelName": "Rack 2"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0003", "params": {"modelName": "Rack 3"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0004", "params": {"modelName": "Rack 4"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0005", "params": {"modelName": "Rack 5"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0006", "params": {"modelName": "Rack 6"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0007", "params": {"modelName": "Rack 7"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0008", "params": {"modelName": "Rack 8"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0009", "params": {"modelName": "Rack 9"}}]}]})";
+
+class CouplaConfigurationPastTheComputersMIDI : public CouplaConfiguration {};
+
+// The patchbay keeps the computer's first sixteen MIDI outputs with their links and says which links of the file it
+// leaves out (those to the last device joined, which the menu application gave the computer's last two MIDI
+// outputs); what it saves and applies names only plugs the file holds.
+TEST_P(CouplaConfigurationPastTheComputersMIDI, SaysWhichLinksItLeavesOutAndSavesAndAppliesTheRest) {
+    const FileLinks original = LinksOf(fileText(CouplaFile()));
+    ASSERT_EQ(original.nowhere, 0u);
+    std::multiset<std::string> expected;
+    std::size_t computerMIDI = 0;
+    for (const std::string& link : original.all) {
+        const bool fromComputerMIDI = link.rfind("computer midi out ", 0) == 0;
+        computerMIDI += fromComputerMIDI ? 1u : 0u;
+        if (!fromComputerMIDI || link.find("-> 4c7e1500000c0009 midi in ") == std::string::npos) expected.insert(link);
+    }
+    ASSERT_EQ(computerMIDI, 18u);
+    ASSERT_EQ(expected.size(), original.all.size() - 2);
+
+    platform::answerer::reset();
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(114) +
+                                                 "\rStreaming Driver Streaming Driver:1 -> Rack 9 Rack 9:1: Streaming "
+                                                 "Driver has no such output."
+                                                 "\rStreaming Driver Streaming Driver:1 -> Rack 9 Rack 9:2: Streaming "
+                                                 "Driver has no such output."});
+
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::file(home() + "/saved.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    const std::string saved = fileText(home() + "/saved.tnc");
+    const FileLinks kept = LinksOf(saved);
+    EXPECT_EQ(kept.nowhere, 0u);
+    EXPECT_EQ(kept.all, expected);
+
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(saved));
+}
+
+const std::vector<std::uint64_t> kNineTestDevices = {
+    0x4C7E1500000C0001ull, 0x4C7E1500000C0002ull, 0x4C7E1500000C0003ull, 0x4C7E1500000C0004ull, 0x4C7E1500000C0005ull,
+    0x4C7E1500000C0006ull, 0x4C7E1500000C0007ull, 0x4C7E1500000C0008ull, 0x4C7E1500000C0009ull};
+INSTANTIATE_TEST_SUITE_P(Joins, CouplaConfigurationPastTheComputersMIDI,
+                         testing::Values(Joined{"NineTestDevices", kNineRack, 48000, kNineTestDevices}),
+                         [](const testing::TestParamInfo<Joined>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace document_test
