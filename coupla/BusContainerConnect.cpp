@@ -19,6 +19,7 @@
 #include "CTarnBusContainer.h"
 #include "DeviceHelpers.h"
 #include "ETarnException.h"
+#include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
@@ -48,6 +49,37 @@ bool listsRate(ITarnDevice* device, UInt32 rate) {
         return rates.empty() || std::find(rates.begin(), rates.end(), rate) != rates.end();
     } catch (...) {
         return true;
+    }
+}
+
+// Whether the enabler's code says the bus had no room for a request: no bandwidth, or no channel.
+bool noRoom(ETarnCode code) {
+    return code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>() ||
+           code == VelmorTarn::failureCode<VelmorTarn::ETarnNoIsochChannels>();
+}
+
+// The device whose streams found no room on the bus, named on the computer's bus manager, where the service's
+// clients read the device to blame (as a restore names it); null for none.
+void blame(ITarnDevice* streamingDriver, ITarnDevice* device) {
+    if (VelmorTarn::ITarnBusManager* busManager = streamingDriver->getBusManager()) busManager->setIDeviceObject(device);
+}
+
+// The device the last refusal for want of room blamed; null for none.
+ITarnDevice* blamed(ITarnDevice* streamingDriver) {
+    VelmorTarn::ITarnBusManager* busManager = streamingDriver->getBusManager();
+    return busManager != nullptr ? busManager->getIDeviceObject() : nullptr;
+}
+
+// Runs a request of the computer's own (a plug that may need a new stream, and with it a channel; the start of its
+// streams, which asks the bus for their bandwidth): where the bus has no room for it, the computer's streams are
+// the ones that found none.
+template <class Request>
+auto asTheComputer(ITarnDevice* streamingDriver, Request request) -> decltype(request()) {
+    try {
+        return request();
+    } catch (ETarnCode code) {
+        if (noRoom(code)) blame(streamingDriver, streamingDriver);
+        throw;
     }
 }
 
@@ -140,8 +172,10 @@ public:
         const std::string endpoint = devicePlug->getUniqueStreamEndpointId();
         const UInt32 channel = devicePlug->getIsochChannel();
         const std::string name = devicePlug->getPlugName();
-        const UInt32 newId = m_driver->addDynamicPlug(!m_input, stream, m_plugType, sequence, subsequence, dataType,
-                                                      rate, channel, endpoint, name);
+        const UInt32 newId = asTheComputer(m_driver, [&] {
+            return m_driver->addDynamicPlug(!m_input, stream, m_plugType, sequence, subsequence, dataType, rate,
+                                            channel, endpoint, name);
+        });
         // The driver has no plugs of this kind: nothing was made, and there is nothing to join.
         if (!madePlug(m_driver, !m_input, m_plugType, newId)) throw VelmorTarn::ETarnDeviceInvalidPlug();
         m_created.push_back(newId);
@@ -196,6 +230,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
     const UInt32 rate = getSampleRate();
     TarnTrace("Connecting device %s\n", device->getNameString(VelmorTarn::kNameStringModel).c_str());
     const UInt32 ownRate = runningRateOf(*device);
+    blame(streamingDriver, nullptr);
     streamingDriver->stop(true);
     streamingDriver->stop(false);
     m_driverStreams.clear();
@@ -231,9 +266,12 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
         enumAndCreatePlugs(device, streamingDriver, true, midiStream, VelmorTarn::kPlugTypeMIDI,
                            VelmorTarn::kDataTypeMIDI, 0, 0, true);
         // The computer's clock output for this device rides on the stream it sends the device.
-        clockPlug = streamingDriver->addDynamicPlug(
-            false, driverStream(true, audioStream), VelmorTarn::kPlugTypeWordClock, 0, 0,
-            VelmorTarn::kDataTypeSYTClock, rate, 0, kClockEndpointId, kClockPlugName);
+        clockPlug = asTheComputer(streamingDriver, [&] {
+            return streamingDriver->addDynamicPlug(false, driverStream(true, audioStream),
+                                                   VelmorTarn::kPlugTypeWordClock, 0, 0,
+                                                   VelmorTarn::kDataTypeSYTClock, rate, 0, kClockEndpointId,
+                                                   kClockPlugName);
+        });
         device->start(true);
         // The first device of the pair is the clock master. The computer clocks the device from the clock output
         // made for it: another device's may go with that device's stream.
@@ -246,11 +284,14 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
             followed = joinExternalClock(device, streamingDriver);
         }
         dropUnusedClockOutput(streamingDriver, clockPlug);
-        streamingDriver->start(false);
+        asTheComputer(streamingDriver, [&] { streamingDriver->start(false); });
         streamingDriver->start(true);
         SaveConfigurationForExtensions();
-    } catch (ETarnCode) {
+    } catch (ETarnCode code) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception \n");
+        // The bus had no room for what the device asked (its streams, or the speed it has the bus run at) unless
+        // the computer's streams were the ones that found none.
+        if (noRoom(code) && blamed(streamingDriver) == nullptr) blame(streamingDriver, device);
         withdrawFromStreamingDriver(device, streamingDriver, clockPlug, followed, ownRate);
         throw;
     } catch (const std::exception& e) {

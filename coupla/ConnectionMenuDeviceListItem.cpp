@@ -188,9 +188,13 @@ void ConnectionMenuDeviceListItem::connectDevice() {
     m_connectionNumber = ++m_connectionCounter;
     const std::string name = m_device->getNameString(kModelName);
     // A failed connect has already been rolled back, taking this device's links down: the person must learn of it,
-    // and of which device could not join.
+    // and of which device could not join. Where the bus had no room for the computer's streams for it rather than
+    // for the device's, the computer is named.
     const auto describe = [this](std::exception& failure) {
-        return VelmorTarn::translateConnectFailure(failure, label().toStdString());
+        VelmorTarn::ITarnDevice* blamed = m_cms->getOffendingDevice();
+        const bool computer = blamed != nullptr && blamed == m_streamingDriverDevice;
+        return VelmorTarn::translateConnectFailure(failure, computer ? deviceLabel(*blamed).toStdString()
+                                                                     : label().toStdString());
     };
     bool joined = false;
     const QScopedValueRollback<bool> joining(m_joining, true);

@@ -13,8 +13,9 @@ namespace VelmorTarn {
 std::string translateException(std::exception& e);
 
 // The text of a failed connection of a device to the computer: one refused for want of isochronous channels or
-// bandwidth names the device that cannot join, as the enabler's clock and rate texts name theirs ("Device '"
-// name "'", a line break, a blank, the description); any other failure reads as translateException gives it.
+// bandwidth names the device whose streams found no room (the device being joined, or the computer), as the
+// enabler's clock and rate texts name theirs ("Device '" name "'", a line break, a blank, the description); any
+// other failure reads as translateException gives it.
 std::string translateConnectFailure(std::exception& e, const std::string& device);
 
 }  // namespace VelmorTarn

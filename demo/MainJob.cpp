@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "CPlugInManager.h"
 #include "DemoOptions.h"
 #include "ETarnException.h"
+#include "FireWireInterfaces.h"
 #include "FailureText.h"
 #include "HALPlugInInterfaces.h"
 #include "ITarnBusManager.h"
@@ -201,15 +203,27 @@ private:
     };
 
     // Lists the devices of the network that the run leaves out: those no plug-in recognised (by their GUID and
-    // the unit keys that name the plug-in they would need) and those on buses other than the one managed.
+    // the unit keys that name the plug-in they would need) and those on buses other than the one managed, as the
+    // devices list names a device: by its name and its GUID. A device the demo does not manage is named by what its
+    // configuration ROM says of it, its model, as the other programs name it: a nickname only a plug-in reads of a
+    // device it claims, and nothing claims a device on a bus no bus manager is over.
     LeftOut reportDevicesLeftOut(VelmorTarn::ITarnBusManager& busManager, std::size_t buses) {
         std::set<UInt64> recognised;
         for (VelmorTarn::ITarnDevice* device : studioDevices(busManager)) recognised.insert(device->getGUID());
+        std::map<UInt64, std::string> unmanaged;
+        if (buses > 1) {
+            for (const VelmorTarn::UnmanagedDevice& device :
+                 VelmorTarn::devicesOnOtherInterfaces(busManager.getConnectionManagerDevice()->getGUID())) {
+                unmanaged[device.guid] = device.model;
+            }
+        }
         std::vector<std::string> lines;
         LeftOut leftOut;
         for (const SimulatedStudio::BusNode& node : m_studio->devicesOnTheBuses()) {
             if (node.controller != 0) {
-                lines.push_back(hexGuid(node.guid) + " on bus " + std::to_string(node.controller + 1) +
+                const auto named = unmanaged.find(node.guid);
+                const std::string name = named != unmanaged.end() && !named->second.empty() ? named->second + " " : "";
+                lines.push_back(name + hexGuid(node.guid) + " on bus " + std::to_string(node.controller + 1) +
                                 ": only the first bus is managed");
                 ++leftOut.otherBus;
             } else if (recognised.count(node.guid) == 0) {

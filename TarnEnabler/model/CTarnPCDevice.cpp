@@ -1,5 +1,7 @@
 #include "CTarnPCDevice.h"
 
+#include <vector>
+
 #include "CPCTransporter.h"
 #include "CTarnBus.h"
 #include "CTarnPCPlugContainer.h"
@@ -49,12 +51,26 @@ void CTarnPCDevice::deleteDynamicPlug(bool isDst, UInt32, UInt32 plugType, UInt3
     requireOpen();
     if (CTarnPlugContainer* container = convertPlugTypeAndDstToContainer(isDst, plugType)) {
         VelmorTarn::ITarnPlug* plug = getPlug(isDst, plugType, plugId);
-        m_pcTransporter->DestroyStream(isDst, plugType, plug->getIsochID(), plug->getSeqID(), plug->getSubSeqID());
+        const UInt32 isochID = plug->getIsochID();
+        m_pcTransporter->DestroyStream(isDst, plugType, isochID, plug->getSeqID(), plug->getSubSeqID());
         // The computer's one clock input stays for the life of the device.
         const bool inputClock = isDst && plugType == VelmorTarn::kPlugTypeWordClock;
         if (!inputClock) container->DisposePlug(plugId);
+        // A clock output that went before the last MIDI output of a stream the MIDI opened left the stream its
+        // placeholders: without a plug on it, nothing would take them down, and the stream would go on holding its
+        // channel and, at the next start, bandwidth.
+        if (!isDst && !usesOutputStream(isochID)) m_pcTransporter->DestroyUnusedOutputStream(isochID);
     }
     CPCTransporter::debug();
+}
+
+bool CTarnPCDevice::usesOutputStream(UInt32 isochID) {
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
+    getPlugs(plugs);
+    for (VelmorTarn::ITarnPlug* plug : plugs) {
+        if (!plug->isDestination() && plug->getIsochID() == isochID) return true;
+    }
+    return false;
 }
 
 void CTarnPCDevice::getStreamingDriverIsochIDs(std::vector<UInt32>&) { raise<VelmorTarn::ETarnNotImplemented>(); }

@@ -28,7 +28,8 @@ public:
     UInt32 addDynamicPlug(bool isDst, UInt32 isochID, UInt32 plugType, UInt32 sequence, UInt32 subSequence,
                           UInt32 dataType, unsigned int sampleRate, unsigned int channel, const std::string& first,
                           const std::string& second) override;
-    // Destroys the plug's stream and, except for the input clock plug, the plug.
+    // Destroys the plug's stream and, except for the input clock plug, the plug. An output stream that no plug of
+    // the computer uses any more goes whole, with the placeholders that kept its layout.
     void deleteDynamicPlug(bool isDst, UInt32 isochID, UInt32 plugType, UInt32 sequence,
                            unsigned int plugId) override;
     // Neither applies to the computer: both fail with 1013.
@@ -38,6 +39,9 @@ public:
     CPCTransporter* pcTransporter() const { return m_pcTransporter; }
 
 private:
+    // Whether an output plug of the computer is on the output stream.
+    bool usesOutputStream(UInt32 isochID);
+
     // The same object as m_transporter, which owns it.
     CPCTransporter* m_pcTransporter = nullptr;
 };

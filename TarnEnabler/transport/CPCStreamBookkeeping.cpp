@@ -235,6 +235,12 @@ void CPCTransporter::DestroyStream(bool input, UInt32 seqType, unsigned int isoc
     rebuildIsochIds(input);
 }
 
+void CPCTransporter::DestroyUnusedOutputStream(UInt32 isochID) {
+    removePlaceholderOnlyStream(isochID);
+    m_resourceTrackers->pruneResourseTrackers();
+    rebuildIsochIds(false);
+}
+
 void CPCTransporter::removeEmptyParents(bool input, UInt32 isochID, UInt32 seqType, UInt32 sequence) {
     StreamMap& map = streams(input);
     auto streamIt = map.find(isochID);

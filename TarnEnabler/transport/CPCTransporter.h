@@ -72,6 +72,9 @@ public:
     // stream's placeholder sub-sequences go when nothing else is left in the stream.
     void DestroyStream(bool input, UInt32 seqType, unsigned int isochID, unsigned int sequence,
                        unsigned int subSequence);
+    // An output stream that no plug of the computer uses any more: destroyed when all it holds is its placeholder
+    // sub-sequences, releasing its channel.
+    void DestroyUnusedOutputStream(UInt32 isochID);
     // A receive stream that carries only the SYT time stamps the computer locks to: 0, or 4103 when it cannot
     // be made.
     OSStatus AddDummyIsochStreamIn(unsigned int isochID, unsigned int channel);

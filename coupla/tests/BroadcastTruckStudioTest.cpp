@@ -8,7 +8,7 @@
 //
 // Joins beside the S200 node, under the computer's clock or a device's: the computer has one clock input, so under
 // a device's clock the devices joined after the first follow the clock the computer follows; what does not fit is
-// refused for the bandwidth, naming the device, and the bus holds what it held before.
+// refused for the bandwidth, naming whose streams found no room, and the bus holds what it held before.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadOnBroadcastTruck, testing::ValuesIn(kLoads),
 //   its own streams): one sequence, 239 or 303 units, or three on the computer's first stream, which carries two
 //   placeholder audio sequences, 367 or 559 units.
 // At 96 kHz the Talkback first takes 559 and leaves 4315 - 559 = 3756, where the WV9 and the computer's streams for
-// it need 2462 + 1502: refused, for the bandwidth.
+// it need 2462 + 1502: refused, for the bandwidth. The WV9 starts on 2462 of them; the computer's streams, which it
+// stopped for the join and starts last, then ask 559 + 1502 of the 1294 left: the refusal names the computer.
 struct JoinCase {
     const char* name;
     int clock;
@@ -241,8 +242,9 @@ TEST_P(JoinsOnBroadcastTruck, JoinBesideTheSlowNodeOrAreRefusedForTheBandwidth) 
         EXPECT_EQ(clockOf(device(c.second)), clock);
     } else {
         const std::string name = c.second == kWV9 ? "WV9" : "Talkback";
-        EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device " + name + ": Device '" + name +
-                                                            "'\n Insufficient isochronous channels or bus bandwidth."});
+        EXPECT_EQ(shownWarnings(),
+                  std::vector<std::string>{"Errors connecting device " + name + ": Device 'Streaming Driver (Tarn "
+                                           "Driver)'\n Insufficient isochronous channels or bus bandwidth."});
         EXPECT_EQ(clockOf(device(c.second)), nullptr);
         EXPECT_EQ(busResources(), withTheFirst);
     }

@@ -1,7 +1,8 @@
 // Several devices of the built-in studio connected to the computer one after the other through their Devices
 // menu entries: each joins beside those already connected, on channels of its own, and the hand-off file and the
 // bus's resource registers say so; one leaving takes only its own links. A device that finds no channel or
-// bandwidth left is refused with a message that names it, and what was connected stays.
+// bandwidth left is refused with a message that names it, and what was connected stays; where the computer's
+// streams for it find none, the message names the computer.
 #include <map>
 #include <set>
 
@@ -86,7 +87,9 @@ TEST_F(ConnectSeveralOnStudio, EachDeviceJoinsBesideTheOthersAndOneLeavingTakesO
 }
 
 // The VTR08 is an S200 device: beside the KSV it joins, but once it has the bus run at S200, the streams of the
-// QD4 and the RJ6 with its own no longer fit the bus's bandwidth. It is refused, named, and they stay.
+// QD4 and the RJ6 with its own and the computer's no longer fit the bus's bandwidth: the QD4, the RJ6 and the VTR08
+// restart at S200, and the computer's streams, started last, find too few units. It is refused, the computer named,
+// and they stay.
 TEST_F(ConnectSeveralOnStudio, TheVTR08JoinsTheKSVButFindsNoBandwidthBesideTheQD4AndTheRJ6) {
     for (UInt64 guid : {kKSV, kVTR08}) choose(guid, true);
     EXPECT_EQ(warnings(), std::vector<std::string>{});
@@ -97,8 +100,8 @@ TEST_F(ConnectSeveralOnStudio, TheVTR08JoinsTheKSVButFindsNoBandwidthBesideTheQD
     const LinkCounts before = {{kQD4, computerLinks(kQD4)}, {kRJ6, computerLinks(kRJ6)}};
     const UInt32 bandwidth = net().irm().bandwidthAvailable();
     choose(kVTR08, true);
-    EXPECT_EQ(warnings(), std::vector<std::string>{"Errors connecting device VTR08: Device 'VTR08'\n Insufficient "
-                                                   "isochronous channels or bus bandwidth."});
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Errors connecting device VTR08: Device 'Streaming Driver (Tarn "
+                                                   "Driver)'\n Insufficient isochronous channels or bus bandwidth."});
     EXPECT_EQ(checked(), (std::set<UInt64>{kQD4, kRJ6}));
     for (UInt64 guid : {kQD4, kRJ6}) EXPECT_EQ(computerLinks(guid), before.at(guid)) << std::hex << guid;
     EXPECT_EQ(net().irm().bandwidthAvailable(), bandwidth);
@@ -121,18 +124,21 @@ TEST_F(ConnectSeveralOnStudio, AtARateTheVTR08CannotRunAtItIsRefusedForTheRate) 
 }
 
 // A device that finds the bus out of channels or bandwidth (held by another bus client) cannot join: the message
-// says so and names it, the devices connected before keep their links, and nothing of the attempt stays taken. The
-// device, left at another rate than the network's by another program, runs at it again: the join that was refused
-// changes no device's rate.
+// says so and names whose streams found no room, the devices connected before keep their links, and nothing of the
+// attempt stays taken. Without a channel left the RJ6's own streams find none as it starts; with 100 units left it
+// starts on the units the computer's streams gave back as they stopped for the join, and those streams, started
+// last, then find too few. The device, left at another rate than the network's by another program, runs at it
+// again: the join that was refused changes no device's rate.
 struct RefusalCase {
     const char* name;
     void (*exhaust)(fwsim::IsochResourceManager& irm);
+    const char* named;
     const char* text;
 };
 
 class RefusedOnStudio : public ConnectSeveralOnStudio, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(RefusedOnStudio, TheDeviceThatCannotJoinIsNamedAndTheOthersStay) {
+TEST_P(RefusedOnStudio, WhoseStreamsFoundNoRoomIsNamedAndTheOthersStay) {
     for (UInt64 guid : {kQD4, kKSV}) choose(guid, true);
     ASSERT_EQ(warnings(), std::vector<std::string>{});
     const LinkCounts before = {{kQD4, computerLinks(kQD4)}, {kKSV, computerLinks(kKSV)}};
@@ -146,8 +152,8 @@ TEST_P(RefusedOnStudio, TheDeviceThatCannotJoinIsNamedAndTheOthersStay) {
 
     choose(kRJ6, true);
 
-    EXPECT_EQ(warnings(), std::vector<std::string>{std::string("Errors connecting device RJ6: Device 'RJ6'\n ") +
-                                                   GetParam().text});
+    EXPECT_EQ(warnings(), std::vector<std::string>{std::string("Errors connecting device RJ6: Device '") +
+                                                   GetParam().named + "'\n " + GetParam().text});
     EXPECT_EQ(checked(), (std::set<UInt64>{kQD4, kKSV}));
     EXPECT_EQ(computerLinks(kRJ6), (std::map<UInt32, int>{}));
     for (UInt64 guid : {kQD4, kKSV}) EXPECT_EQ(computerLinks(guid), before.at(guid)) << std::hex << guid;
@@ -165,11 +171,70 @@ INSTANTIATE_TEST_SUITE_P(
                         for (UInt8 channel = 0; channel < fwsim::IsochResourceManager::kChannelCount; ++channel)
                             if (irm.channelFree(channel)) irm.takeChannel(channel);
                     },
-                    "Exceeded the number of isochronous channels available on FireWire interface or bus."},
+                    "RJ6", "Exceeded the number of isochronous channels available on FireWire interface or bus."},
         RefusalCase{"NoBandwidthLeft",
                     [](fwsim::IsochResourceManager& irm) { irm.takeBandwidth(irm.bandwidthAvailable() - 100); },
-                    "Insufficient isochronous channels or bus bandwidth."}),
+                    "Streaming Driver (Tarn Driver)", "Insufficient isochronous channels or bus bandwidth."}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+// A join refused for want of room names whose streams found none, as the join asks the bus: the device starts its
+// output (its channels, then its units); the computer's new streams take a channel each as they are made; a device
+// whose output the join's first connection stopped, with no connection yet (a test node, which sends the computer no
+// audio), gives its channels back then and takes them again at its clock link; the computer starts its streams,
+// asking their units. The RJ6 sends on two channels and keeps them from its first connection on; the test node's
+// two streams take a channel each and no units; the computer's streams to either take both. The caption names the
+// device being joined either way, and the bus holds what it held.
+struct NoRoomCase {
+    const char* name;
+    UInt64 joining;
+    int channelsLeft;  // -1: every channel free stays free
+    int unitsLeft;     // -1: every unit free stays free
+    const char* text;
+};
+
+class NoRoomOnStudio : public ConnectSeveralOnStudio, public ::testing::WithParamInterface<NoRoomCase> {};
+
+TEST_P(NoRoomOnStudio, TheDeviceOrTheComputerWhoseStreamsFindNoRoomIsNamed) {
+    const NoRoomCase& c = GetParam();
+    fwsim::IsochResourceManager& irm = net().irm();
+    // The channels left are the highest: a device whose own channel is taken is given the lowest free from 2 up.
+    if (c.channelsLeft >= 0) {
+        int free = 0;
+        for (int channel = fwsim::IsochResourceManager::kChannelCount - 1; channel >= 0; --channel) {
+            const auto number = static_cast<UInt8>(channel);
+            if (irm.channelFree(number) && ++free > c.channelsLeft) irm.takeChannel(number);
+        }
+    }
+    if (c.unitsLeft >= 0) irm.takeBandwidth(irm.bandwidthAvailable() - static_cast<UInt32>(c.unitsLeft));
+    const std::set<UInt32> taken = channelsTakenOnTheBus();
+    const UInt32 bandwidth = irm.bandwidthAvailable();
+
+    choose(c.joining, true);
+
+    EXPECT_EQ(warnings(), std::vector<std::string>{c.text});
+    EXPECT_EQ(checked(), std::set<UInt64>{});
+    EXPECT_EQ(channelsTakenOnTheBus(), taken);
+    EXPECT_EQ(irm.bandwidthAvailable(), bandwidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, NoRoomOnStudio,
+    ::testing::Values(
+        NoRoomCase{"TheDevicesStreamFindsNoChannel", kNodeA, 0, -1,
+                   "Errors connecting device Tarn Test Node A: Device 'Tarn Test Node A'\n Exceeded the number of "
+                   "isochronous channels available on FireWire interface or bus."},
+        NoRoomCase{"TheDevicesStreamsFindNoBandwidth", kRJ6, -1, 100,
+                   "Errors connecting device RJ6: Device 'RJ6'\n Insufficient isochronous channels or bus bandwidth."},
+        NoRoomCase{"TheComputersStreamsFindNoChannel", kRJ6, 2, -1,
+                   "Errors connecting device RJ6: Device 'Streaming Driver (Tarn Driver)'\n Exceeded the number of "
+                   "isochronous channels available on FireWire interface or bus."},
+        NoRoomCase{"ADeviceStartedAgainAtItsClockLinkFindsTheComputersStreamOnItsChannel", kNodeA, 2, -1,
+                   "Errors connecting device Tarn Test Node A: Device 'Tarn Test Node A'\n Exceeded the number of "
+                   "isochronous channels available on FireWire interface or bus."},
+        NoRoomCase{"TheComputersStreamFindsNoBandwidth", kNodeA, -1, 0,
+                   "Errors connecting device Tarn Test Node A: Device 'Streaming Driver (Tarn Driver)'\n "
+                   "Insufficient isochronous channels or bus bandwidth."}),
+    [](const ::testing::TestParamInfo<NoRoomCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn_test

@@ -1,7 +1,9 @@
 // Studios of S400 devices with a VTR08 that runs at S200 at the end of the chain, at 44.1 kHz: the VTR08 would have
 // the whole bus run at S200, where the streams the devices joined before already send take about twice their
-// bandwidth, and they do not all fit. The VTR08 is refused for the bandwidth, named, and the others go on sending
-// as they did, on the bandwidth and channels they held, with their links.
+// bandwidth, and they do not all fit. The VTR08 is refused for the bandwidth, and the others go on sending as they
+// did, on the bandwidth and channels they held, with their links. The refusal names whose streams found no room: the
+// VTR08 where a device already sending cannot restart at S200 (the join slowed it), the computer where the devices
+// all run at S200 and the computer's streams, started last, find too few units there.
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -24,6 +26,8 @@ struct SlowStudio {
     std::vector<UInt64> joinFirst;
     // The word-clock master the studio was left with ("" for the computer).
     const char* clockMaster;
+    // As the refusal names whose streams found no room.
+    const char* named;
 };
 
 void PrintTo(const SlowStudio& studio, std::ostream* out) { *out << studio.name; }
@@ -90,8 +94,9 @@ TEST_P(SlowDeviceJoining, TheVTR08IsRefusedAndTheOthersKeepTheirStreamsAndTheirB
 
     choose(kVTR08, true);
 
-    EXPECT_EQ(warnings(), std::vector<std::string>{"Errors connecting device VTR08: Device 'VTR08'\n Insufficient "
-                                                   "isochronous channels or bus bandwidth."});
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Errors connecting device VTR08: Device '" +
+                                                   std::string(GetParam().named) +
+                                                   "'\n Insufficient isochronous channels or bus bandwidth."});
     EXPECT_EQ(checked(), joined);
     EXPECT_EQ(computerLinks(kVTR08), (std::map<UInt32, int>{}));
     for (UInt64 guid : joined) EXPECT_EQ(computerLinks(guid), links.at(guid)) << std::hex << guid;
@@ -113,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       { "model": "hb7", "guid": "0x4C7E1500000B0F91", "speed": 400, "params": { "profile": "wv9" } },
                       { "model": "hb7", "guid": "0x4C7E1500000A0D41", "speed": 400, "params": { "profile": "qd4" } })",
                    {0x4C7E15000B120002ull, 0x4C7E1500000B0F91ull, 0x4C7E1500000A0D41ull},
-                   ""},
+                   "", "VTR08"},
         // KSVs, each shipped on channel 48, beside a ZK16, the VTR08 the word-clock master: the later KSVs send on
-        // channels the enabler found for them, and one of them cannot restart at S200.
+        // channels the enabler found for them; they all restart at S200, and the computer's streams find too few
+        // units left.
         SlowStudio{"KsvsAndAZK16",
                    R"({ "model": "ksv", "guid": "0x4C7E15F000513E03", "speed": 400, "params": { "nickname": "Booth" } },
                       { "model": "hb7", "guid": "0x4C7E15120050B405", "speed": 400, "params": { "profile": "zk16" } },
@@ -125,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       { "model": "ksv", "guid": "0x4C7E15F00160980A", "speed": 400, "params": { "plugLayouts": 1 } })",
                    {0x4C7E15F000513E03ull, 0x4C7E15120050B405ull, 0x4C7E15F000C9AD06ull, 0x4C7E15F000C37908ull,
                     0x4C7E15F00160980Aull},
-                   "0x7A300800000B0001"}),
+                   "0x7A300800000B0001", "Streaming Driver (Tarn Driver)"}),
     [](const ::testing::TestParamInfo<SlowStudio>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -293,8 +293,9 @@ TEST_F(DemoRunTest, DevicesThatNoPlugInRecognisesAreListedAndTheRunSaysSo) {
     EXPECT_TRUE(contains(demo.out, "1 device on the network had no plug-in and was left out (listed above)."));
 }
 
-// The second bus's devices have plug-ins: the report leaves them out for their bus, and counts them apart from a
-// device of the first bus that no plug-in recognises.
+// The second bus's devices have plug-ins: the report leaves them out for their bus, each by the name its ROM gives and
+// its GUID (the test device by the name its owner gave it), and counts them apart from a device of the first bus that
+// no plug-in recognises.
 TEST_F(DemoRunTest, WithTwoControllersTheReportSaysTheSecondBusIsNotManaged) {
     const std::string scenario = m_base + "/two-buses.json";
     std::ofstream(scenario) << R"({
@@ -305,15 +306,15 @@ TEST_F(DemoRunTest, WithTwoControllersTheReportSaysTheSecondBusIsNotManaged) {
                  { "model": "testnode", "guid": "0x4C7E1500000000B2" } ] },
     { "computer": { "guid": "0x000A2700000000AB" },
       "nodes": [ { "model": "hb7", "guid": "0x4C7E1500000C1201", "params": { "profile": "zk16" } },
-                 { "model": "testnode", "guid": "0x4C7E1500000000C1" } ] } ]
+                 { "model": "testnode", "guid": "0x4C7E1500000000C1", "params": { "modelName": "Slate" } } ] } ]
 })";
     const DemoRun demo = run(call({"--scenario", scenario}));
     EXPECT_EQ(demo.exitCode, 3) << demo.out << demo.err;
     EXPECT_TRUE(contains(demo.out, "The computer has 2 FireWire buses; the demo manages the first one only.\n"
                                    "Left out of the studio:\n"
                                    "  no transporter for 4c7e1500000000b7 (unit keys 0x38 = 0x4C7E15, 0x39 = 0x0000B7)\n"
-                                   "  4c7e1500000c1201 on bus 2: only the first bus is managed\n"
-                                   "  4c7e1500000000c1 on bus 2: only the first bus is managed\n"))
+                                   "  ZK16 4c7e1500000c1201 on bus 2: only the first bus is managed\n"
+                                   "  Slate 4c7e1500000000c1 on bus 2: only the first bus is managed\n"))
         << demo.out;
     EXPECT_TRUE(contains(demo.out, kEqual));
     EXPECT_TRUE(contains(demo.out, "\n1 device on the network had no plug-in and was left out (listed above).\n"

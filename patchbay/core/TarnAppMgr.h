@@ -283,6 +283,9 @@ public:
     // The roles of a tree read from a file: those its word-clock cables give, no other (see
     // TarnAppMgrWordClock.cpp).
     void TakeFileClockRoles();
+    // Masters numbered from 1 in scan order, each slave with the number of the master its input names, a slave no
+    // master feeds with none: what the boxes show once the model's clock cables change wholesale.
+    void NumberWordClockMasters();
     // 1 when every node carrying audio has a word clock; else shows message 84 and answers 0.
     int CheckBeforeBeingReflected(unsigned char);
 
@@ -392,8 +395,6 @@ public:
 private:
     enum class MergeKind { Info, Info2, Connections };
     int Merge(CTarnInterfaceList* src, CTarnInterfaceList* dst, bool keep, MergeKind kind);
-    // Masters numbered from 1 in scan order, each slave with the number of the master its input names.
-    void NumberWordClockMasters();
     void ExchangeNicknamesAndPlugs(CTarnNodeList& s, CTarnNodeList& d);
     // A device's audio and MIDI plugs rebuilt at counts, with one word-clock plug each way. The audio counts are
     // set only with setAudioCounts; otherwise the audio plugs are rebuilt at the counts they have.

@@ -77,13 +77,18 @@ void CTarnAppMgr::SettleComputerClock(CTarnBusList& bus) {
     computer->SetWClockNo(0);
 }
 
-// Masters are numbered from 1 in scan order; a slave takes the number of the master its input names.
+// Masters are numbered from 1 in scan order; a slave takes the number of the master its input names, and a slave no
+// master feeds has none.
 void CTarnAppMgr::NumberWordClockMasters() {
     std::map<std::uint64_t, std::uint32_t> numbers;
     TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             CTarnAudioNode* audio = list->GetAudioNode();
-            if (audio == nullptr || audio->GetWClkNode()->IsMasterNode() == 0) continue;
+            if (audio == nullptr) continue;
+            if (audio->GetWClkNode()->IsMasterNode() == 0) {
+                audio->GetWClkNode()->SetWClockNo(0);
+                continue;
+            }
             const auto number = static_cast<std::uint32_t>(numbers.size() + 1);
             audio->GetWClkNode()->SetWClockNo(number);
             numbers.emplace(audio->GetGuid(), number);
@@ -126,8 +131,6 @@ bool TakeCabledRoles(CTarnBusList& bus, std::vector<CTarnAudioNode*>& apart) {
         if (fed) clock.SetMaster(false);
         else if (feeds) clock.SetMaster(true);
         else apart.push_back(audio);
-        // The number of the master that feeds it is given again below.
-        if (clock.IsMasterNode() == 0) clock.SetWClockNo(0);
     }
     return cabled;
 }
@@ -172,11 +175,7 @@ void CTarnAppMgr::TakeReportedClockRoles() {
             }
             if (master == nullptr) master = computer;
         }
-        for (CTarnAudioNode* audio : apart) {
-            CTarnWClkNode& clock = *audio->GetWClkNode();
-            clock.SetMaster(audio == master);
-            if (audio != master) clock.SetWClockNo(0);
-        }
+        for (CTarnAudioNode* audio : apart) audio->GetWClkNode()->SetMaster(audio == master);
         return false;
     });
     NumberWordClockMasters();
@@ -190,10 +189,7 @@ void CTarnAppMgr::TakeFileClockRoles() {
     TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
         std::vector<CTarnAudioNode*> apart;
         TakeCabledRoles(bus, apart);
-        for (CTarnAudioNode* audio : apart) {
-            audio->GetWClkNode()->SetMaster(false);
-            audio->GetWClkNode()->SetWClockNo(0);
-        }
+        for (CTarnAudioNode* audio : apart) audio->GetWClkNode()->SetMaster(false);
         return false;
     });
     NumberWordClockMasters();
@@ -222,9 +218,15 @@ int CTarnAppMgr::SetSampleRate(bool slave, CTarnAudioNode* node, unsigned long r
     return 1;
 }
 
+// Every node carrying audio has a word clock when any of its word-clock plugs is connected (the computer has a
+// clock output for each device it clocks). Where several lack one, the alert names a slave no cable feeds, which
+// has no clock at all, before a master that feeds none, which runs on its own clock apart from the devices it
+// carries audio with: a new document's computer, master, and a device, its slave, with audio between them and no
+// cable, name the device. Among nodes of one kind the first in chain order is named.
 int CTarnAppMgr::CheckBeforeBeingReflected(unsigned char) {
     auto connected = [](const auto* plug) { return plug != nullptr && plug->GetNumberOfConnection() > 0; };
-    CTarnAudioNode* failing = nullptr;
+    CTarnAudioNode* firstFailing = nullptr;
+    CTarnAudioNode* failingSlave = nullptr;
     TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             CTarnAudioNode* audio = list->GetAudioNode();
@@ -232,17 +234,19 @@ int CTarnAppMgr::CheckBeforeBeingReflected(unsigned char) {
             bool carriesAudio = false;
             for (std::uint32_t i = 0; i < audio->GetInPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioIn(i));
             for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) carriesAudio |= connected(audio->GetAudioOut(i));
-            // A node with word-clock plugs each way has a word clock when any of them is connected (the computer
-            // has a clock output for each device it clocks).
+            // A node without word-clock plugs both ways has no word clock to connect.
             const CTarnWClkNode& clock = *audio->GetWClkNode();
             const bool hasPlugs = clock.GetWClkIn(0) != nullptr && clock.GetWClkOut(0) != nullptr;
-            if (carriesAudio && hasPlugs && !ClockConnected(clock, true) && !ClockConnected(clock, false)) {
-                failing = audio;
+            if (!carriesAudio || !hasPlugs || ClockConnected(clock, true) || ClockConnected(clock, false)) continue;
+            if (firstFailing == nullptr) firstFailing = audio;
+            if (clock.IsMasterNode() == 0) {
+                failingSlave = audio;
                 return true;
             }
         }
         return false;
     });
+    CTarnAudioNode* failing = failingSlave != nullptr ? failingSlave : firstFailing;
     if (failing == nullptr) return 1;
     // The user has to find the device among many: the alert names it.
     ReportWithNodeName(84, failing, kCautionStyle);

@@ -489,6 +489,8 @@ int CRoutaDoc::Merge(MergeKind kind, bool asTemplate, int timeout) {
     if (result == 0) {
         if (kind == MergeKind::Info5) {
             m_manager.DisconnectAllNodes(true, true, each);
+            // The new document keeps the network's roles without its cables: no slave is a master's any more.
+            m_manager.NumberWordClockMasters();
         } else if (kind != MergeKind::Info4) {
             m_manager.DisconnectAllNodes(true, false, each);
             m_manager.GetIsochCHAll();

@@ -1,6 +1,11 @@
 // Master and slave rates of a node, the master search, and the word-clock check before Apply.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "AlertTexts.h"
 #include "Answerer.h"
 #include "ModelBuilder.h"
@@ -136,6 +141,71 @@ TEST_F(PatchbayWordClock, ANodeCarryingAudioNeedsAConnectedWordClockBeforeApply)
         EXPECT_EQ(other.CheckBeforeBeingReflected(0), 1) << c.name;
         EXPECT_TRUE(platform::answerer::asked().empty()) << c.name;
         other.ReleaseEnablerCtrl();
+    }
+}
+
+// Where several nodes carry audio without a word clock, the alert names a slave that no cable feeds, which has no
+// clock at all, before a master that feeds none, which runs on its own clock; among nodes of one kind, the first in
+// chain order. The computer comes first in the chain.
+TEST_F(PatchbayWordClock, TheWordClockAlertNamesASlaveNoCableFeedsBeforeAMasterThatFeedsNone) {
+    using Link = std::pair<std::uint64_t, std::uint64_t>;  // from the output of one node to the input of another
+    constexpr std::uint64_t kComputer = 0, kRack = 1, kDesk = 2;
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> masters;
+        std::vector<Link> clockCables, audioLinks;
+        const char* named;  // nullptr: the check passes
+    };
+    const Case cases[] = {
+        // A new document: the computer master, the devices its slaves, no cable.
+        {"ComputerMasterSendsToAnUnclockedSlave", {kComputer}, {}, {{kComputer, kRack}}, "Rack"},
+        {"ComputerMasterHearsAnUnclockedSlave", {kComputer}, {}, {{kRack, kComputer}}, "Rack"},
+        {"ComputerMasterClocksOneDeviceNotTheOther", {kComputer}, {{kComputer, kRack}}, {{kComputer, kDesk}}, "Desk"},
+        // A device master clocking the other device: the computer, its slave, is the one unclocked.
+        {"DeviceMasterComputerUnclocked", {kRack}, {{kRack, kDesk}}, {{kRack, kComputer}}, "Streaming Driver"},
+        {"DeviceMasterFeedingNoneComputerSlave", {kRack}, {}, {{kComputer, kRack}}, "Streaming Driver"},
+        // Two of a kind: the first in chain order.
+        {"TwoMastersApart", {kComputer, kRack}, {}, {{kComputer, kRack}}, "Streaming Driver"},
+        {"TwoUnclockedSlaves", {kComputer}, {}, {{kRack, kDesk}}, "Rack"},
+        {"EveryNodeCarryingAudioClocked",
+         {kComputer},
+         {{kComputer, kRack}, {kComputer, kDesk}},
+         {{kComputer, kRack}, {kDesk, kComputer}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        platform::answerer::reset();
+        CTarnAppMgr studio;
+        const NodeDesc device{.audioIn = {{}}, .audioOut = {{}}, .clockIn = {{}}, .clockOut = {{}}};
+        NodeDesc computer = device;
+        computer.module = "Streaming Driver";
+        computer.clockOut = {{}, {}};
+        computer.elementType = kComputerElement;
+        NodeDesc rack = device;
+        rack.guid = kRack;
+        rack.module = "Rack";
+        NodeDesc desk = device;
+        desk.guid = kDesk;
+        desk.module = "Desk";
+        GiveTree(studio, {{computer, rack, desk}});
+        for (std::uint64_t guid : c.masters) studio.SearchAudioNode(guid)->GetWClkNode()->SetMaster(true);
+        std::map<std::uint64_t, std::uint32_t> clockOutsUsed;
+        for (const auto& [from, to] : c.clockCables) {
+            const std::uint32_t out = clockOutsUsed[from]++;
+            AddRecord(*studio.SearchAudioNode(from)->GetWClkNode()->GetWClkOut(out), to, 0);
+            AddRecord(*studio.SearchAudioNode(to)->GetWClkNode()->GetWClkIn(0), from, out);
+        }
+        for (const auto& [from, to] : c.audioLinks) {
+            AddRecord(*studio.SearchAudioNode(from)->GetAudioOut(0), to, 0);
+            AddRecord(*studio.SearchAudioNode(to)->GetAudioIn(0), from, 0);
+        }
+        EXPECT_EQ(studio.CheckBeforeBeingReflected(0), c.named != nullptr ? 0 : 1) << c.name;
+        EXPECT_EQ(Alerts(), c.named != nullptr
+                                ? std::vector<std::string>{"A device carries audio but its word clock is not connected.\r" +
+                                                           std::string(c.named)}
+                                : std::vector<std::string>{})
+            << c.name;
+        studio.ReleaseEnablerCtrl();
     }
 }
 

@@ -470,7 +470,8 @@ TEST_F(RoutaAfterCouplasRate, OffersApplyAlikeInTheBarAndTheMenuForA48kHzDocumen
 // for it, and is refused where it has not, in a window that names it and says so (never an internal error), the
 // first still joined and the bus's resources as they were before the attempt. The WV9 first leaves room for the
 // Talkback; the Talkback first has the bus run at S200, where the WV9's streams and the computer's for it need more
-// than is left beside the other client's 600 units.
+// than is left beside the other client's 600 units: the WV9's own streams still fit there, and the computer's streams
+// for it, started last, are the ones that find no room, so the window names the computer.
 struct JoinOrder {
     const char* name;
     const char* clockSource;
@@ -500,8 +501,10 @@ TEST_P(CouplaAt96kHz, JoinsTheTalkbackAndTheWV9WhereTheBusHasRoomAndElseSaysSo) 
         return;
     }
     const std::string name = order.second.menuName;
-    EXPECT_EQ(toldByCoupla(since), std::vector<std::string>{"Errors connecting device " + name + ": Device '" + name +
-                                                            "' /  Insufficient isochronous channels or bus bandwidth."});
+    EXPECT_EQ(toldByCoupla(since),
+              std::vector<std::string>{"Errors connecting device " + name +
+                                       ": Device 'Streaming Driver (Tarn Driver)' /  Insufficient isochronous channels "
+                                       "or bus bandwidth."});
     EXPECT_TRUE(unlinked(now, order.second)) << "the refused " << name << " kept links";
     EXPECT_EQ(NetworkSnapshot::of(m_person.studioSocket()).resources(), resources)
         << "the refused join changed the bus's resources";

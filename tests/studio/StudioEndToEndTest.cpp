@@ -212,9 +212,9 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
         },
         kStartMs))
         << "the QD4 was not connected to the computer";
-    // The RJ6 joins beside it; the VTR08 cannot (it has the bus run at S200, and the bandwidth runs out): a
-    // warning window names it and says why, and the two connected before keep their links. Its Close button
-    // closes it. Then the RJ6 is disconnected through its submenu ("Disconnect"): the QD4 stays connected.
+    // The RJ6 joins beside it; the VTR08 cannot (it has the bus run at S200, and the bandwidth runs out for the
+    // computer's streams, which start last): a warning window names it, names the computer as the one whose streams
+    // found no room and says why, and the two connected before keep their links. Its Close button closes it. Then the RJ6 is disconnected through its submenu ("Disconnect"): the QD4 stays connected.
     const std::string rj6 = restored.deviceOfModel("RJ6");
     const std::string vtr08 = restored.deviceOfModel("VTR08");
     ASSERT_FALSE(rj6.empty());
@@ -244,8 +244,8 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     // The window's message, and its detail after a line break, as the journal keeps them.
     EXPECT_TRUE(m_x->waitUntil([&] { return !toldBy(coupla->pid(), since).empty(); }, kLaunchMs));
     EXPECT_EQ(toldBy(coupla->pid(), since),
-              std::vector<std::string>{"Errors connecting device VTR08: Device 'VTR08' /  Insufficient isochronous "
-                                       "channels or bus bandwidth."});
+              std::vector<std::string>{"Errors connecting device VTR08: Device 'Streaming Driver (Tarn Driver)' /  "
+                                       "Insufficient isochronous channels or bus bandwidth."});
     const Configuration afterRefusal = Configuration::of(m_handOff);
     EXPECT_TRUE(linked(afterRefusal, qd4) && linked(afterRefusal, rj6)) << "the refused VTR08 took the others' links";
     EXPECT_TRUE(unlinked(afterRefusal, vtr08)) << "the refused VTR08 kept links";

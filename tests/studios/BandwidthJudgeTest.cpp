@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <set>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -120,13 +121,13 @@ TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnIts
 }
 
 // Generated studio 117 (an S200 VTR08 first on the chain, another client's 400 units and two channels): the
-// connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from the first VTR08,
-// one RJ6 and its QD4 (the preset's word-clock master, the KSV, is not there and hands its clock to the first device
-// it clocks that is: the preset's test devices have another model id than the studio's) at 200 Mbit/s, each a spare
-// for a device of the preset, which the restore starts from the preset's last device to its first: the VTR08's
-// 352 + (9 x 8 + 5) x 8 = 968, the RJ6's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (8 x 8 + 5) x 8 = 687, the
-// QD4's 239 and 135 + (24 x 8 + 5) x 8 = 1711: 3844 of the 4515 units free; the computer sends to no device of the
-// studio.
+// connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from the first VTR08
+// and one RJ6, each a spare for a device of the preset, and from its QD4 (the preset's word-clock master, the KSV, is
+// not there and hands its clock to the first device it clocks that is: the preset's test devices have another model
+// id than the studio's), at 200 Mbit/s. After the connections the RJ6 and the VTR08 start in the order of their GUIDs,
+// then the computer, which sends to no device of the studio, and the QD4 when it takes the master's role: the RJ6's
+// MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (8 x 8 + 5) x 8 = 687, the VTR08's 352 + (9 x 8 + 5) x 8 = 968,
+// the QD4's 239 and 135 + (24 x 8 + 5) x 8 = 1711: 3844 of the 4515 units free.
 TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units) {
     const GeneratedStudio studio = generateStudio(117);
     restartService(studio);
@@ -142,7 +143,7 @@ TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units
         shares.emplace_back(share.device != nullptr ? share.device->guid : 0, share.units);
     }
     EXPECT_EQ(shares, (std::vector<std::pair<std::uint64_t, int>>{
-                          {0x7A30080000B37E01, 968}, {0x4C7E150E601D2004, 926}, {0x4C7E150D400C2205, 1950}}));
+                          {0x4C7E150E601D2004, 926}, {0x7A30080000B37E01, 968}, {0, 0}, {0x4C7E150D400C2205, 1950}}));
     EXPECT_EQ(verdict.neededUnits(), 3844);
     EXPECT_EQ(verdict.freeUnits, 4515);
     EXPECT_EQ(verdict.neededChannels(), 5);
@@ -270,36 +271,69 @@ TEST(BandwidthJudge, TheShareThatFindsNoRoomIsTheFirstInTheOrderTaken) {
     }
 }
 
-// A restore starts each sender at the speed of its own path, nothing being connected yet, and the connections then
-// bring the running senders down to the bus's speed, each taking what it lacks there: the QD4, started first at
-// 400 (1110), takes 840 more when the KSV's S200 joins the bus, after the WV9 started at the 200 its path gives it
-// (1438); then the computer's stream of two sequences (303). So with 3000 units free it is the QD4, slowed down,
-// that finds too few, where a judge that started every sender at 200 would blame the WV9.
-TEST(BandwidthJudge, ARestoresSendersStartAtTheirOwnSpeedAndTakeWhatTheyLackWhenTheBusSlowsDown) {
+// A restore of a small studio worked by hand, as the post-production suite a person tried: the computer, a studio KSV
+// at S800, an RJ6, an S200 VTR08 and an S100 test device last, which brings the bus down to S100. The restore starts
+// the VTR08, the KSV and the RJ6 in that order before the connections, each at a speed no slower than S100; the
+// connections stop them all and bring the bus down to S100, where a running KSV or RJ6 asks for its units again and
+// a running VTR08 only rewrites its request; then the three start again in the order of their GUIDs (the RJ6, the KSV,
+// the VTR08) and the computer last. At S100 and 48 kHz: the VTR08 352 + (9 x 8 + 5) x 16 = 1584, the KSV 135 + (5 x
+// 8 + 5) x 16 = 855, the RJ6's MIDI 135 + (1 x 8 + 5) x 16 = 343 and audio 135 + (8 x 8 + 5) x 16 = 1239, the
+// computer's stream of three sequences 135 + (3 x 8 + 5) x 16 = 599: 4620 units and 5 channels. Where the devices'
+// units fit together, only the computer can find too few; where they do not, the last in the GUID order that finds
+// too few, any device whose start before the connections finds too few, and any KSV or RJ6 slowed down; with the
+// computer at S100 nothing is slowed down. Channels are taken at the starts before the connections, in their order.
+TEST(BandwidthJudge, ARestoreCanFindNoRoomOnlyForAPartStartedOrWidenedWhileTheBusLacksRoomForIt) {
+    constexpr std::uint64_t kComputer = 1;  // the verdict's computer, in the expected sets
+    constexpr std::uint64_t kKsv = 0x4C7E15F000000001;
+    constexpr std::uint64_t kRJ6 = 0x4C7E150E60000001;
+    constexpr std::uint64_t kVTR08 = 0x7A30080000000001;
+    constexpr std::uint64_t kTestNode = 0x4C7E150000000001;
     struct Case {
         const char* what;
-        int heldBandwidth;
-        std::uint64_t shortOf;  // 0: fits; 1: the computer
+        int computerSpeed;
+        int heldUnits;
+        int heldChannels;
+        std::set<std::uint64_t> mayBeNamed;
     };
     const Case cases[] = {
-        {"everything fits", 1224, 0},
-        {"the QD4 finds too few when it is slowed down", 1915, 0xD4},
-        {"the WV9 finds too few at its start", 2368, 0xF9},
+        {"everything fits to the unit", 800, 295, 0, {}},
+        {"one unit short: only the computer, which starts last", 800, 296, 0, {kComputer}},
+        {"the devices' units do not fit: the VTR08 last in the GUID order, the RJ6 at its start, the KSV and the RJ6 "
+         "slowed down",
+         800, 1800, 0, {kVTR08, kRJ6, kKsv}},
+        {"nothing slowed down with the computer at S100: the VTR08 last in the GUID order, the RJ6 at its start", 100,
+         1800, 0, {kVTR08, kRJ6}},
+        {"the KSV at its start and in the GUID order, and the RJ6 after it", 100, 2915, 0, {kKsv, kRJ6}},
+        {"one channel short for the computer", 800, 0, 60, {kComputer}},
+        {"the RJ6's second channel is one too many", 800, 0, 61, {kRJ6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const GeneratedStudio studio = handStudio(c.heldBandwidth, {});
-        StreamRequest request{{{0xD4, 48000}, {0xF9, 48000}}, {2}, 48000, {0xD4, 0xF0, 0xF9}};
-        request.sendersStartAtTheirOwnSpeed = true;
+        GeneratedStudio studio;
+        StudioBus& bus = studio.buses.emplace_back();
+        bus.computerGuid = 0xA1;
+        bus.computerSpeed = c.computerSpeed;
+        const auto add = [&](const char* key, std::uint64_t guid, int speed) {
+            for (const DeviceKind& kind : kDeviceKinds) {
+                if (std::string(kind.key) == key) bus.devices.push_back({&kind, guid, speed, "", "", kind.modelName});
+            }
+        };
+        add("ksv", kKsv, 800);
+        add("rj6", kRJ6, 400);
+        add("vtr08", kVTR08, 200);
+        add("testnode", kTestNode, 100);
+        bus.heldBandwidth = c.heldUnits;
+        for (int channel = 0; channel < c.heldChannels; ++channel) bus.heldChannels.push_back(channel);
+        StreamRequest request{{{kVTR08, 48000}, {kKsv, 48000}, {kRJ6, 48000}}, {3}, 48000,
+                              {kKsv, kRJ6, kVTR08, kTestNode}};
+        request.asking = Asking::Restore;
         const BusVerdict verdict = judgeBus(studio, request);
-        std::vector<std::tuple<std::uint64_t, int, bool>> shares;
-        for (const BusShare& share : verdict.shares) {
-            shares.emplace_back(share.device != nullptr ? share.device->guid : 1, share.units, share.slowedDown);
-        }
-        EXPECT_EQ(shares, (std::vector<std::tuple<std::uint64_t, int, bool>>{
-                              {0xD4, 1110, false}, {0xF9, 1438, false}, {0xD4, 840, true}, {1, 303, false}}));
-        EXPECT_EQ(verdict.neededUnits(), 3691);
-        EXPECT_EQ(blamed(verdict), c.shortOf) << verdict.text();
+        EXPECT_EQ(verdict.speed, 100);
+        EXPECT_EQ(verdict.neededUnits(), 4620);
+        EXPECT_EQ(verdict.neededChannels(), 5);
+        std::set<std::uint64_t> named;
+        for (const BusShare* share : verdict.mayFindNoRoom) named.insert(share->device ? share->device->guid : kComputer);
+        EXPECT_EQ(named, c.mayBeNamed) << verdict.text();
     }
 }
 

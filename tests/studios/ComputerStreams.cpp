@@ -26,7 +26,7 @@ ComputerStreams::ComputerStreams(fwsim::StreamDevice& device) : m_device(device)
     }
 }
 
-std::vector<int> ComputerStreams::atTheirFullest() const {
+std::map<UInt32, ComputerStreams::Stream> ComputerStreams::atTheirFullest() const {
     std::map<UInt32, Stream> fullest = m_before;
     const auto grow = [&](UInt32 handle, UInt32 audio, UInt32 midi) {
         Stream& stream = fullest[handle];
@@ -45,11 +45,29 @@ std::vector<int> ComputerStreams::atTheirFullest() const {
             grow(call.scalarsIn[kSetHandle], call.scalarsIn[kSetAudio], call.scalarsIn[kSetMIDI]);
         }
     }
+    return fullest;
+}
+
+std::vector<int> ComputerStreams::outputSequences(const std::map<UInt32, Stream>& streams) {
     std::vector<int> sequences;
-    for (const auto& [handle, stream] : fullest) {
+    for (const auto& [handle, stream] : streams) {
         if (!stream.input) sequences.push_back(static_cast<int>(stream.audio + stream.midi));
     }
     return sequences;
+}
+
+std::vector<int> ComputerStreams::heldBefore() const { return outputSequences(m_before); }
+
+std::vector<int> ComputerStreams::heldBeforeAtTheirFullest() const {
+    std::map<UInt32, Stream> before = atTheirFullest();
+    std::erase_if(before, [this](const auto& entry) { return m_before.count(entry.first) == 0; });
+    return outputSequences(before);
+}
+
+std::vector<int> ComputerStreams::madeAtTheirFullest() const {
+    std::map<UInt32, Stream> made = atTheirFullest();
+    std::erase_if(made, [this](const auto& entry) { return m_before.count(entry.first) != 0; });
+    return outputSequences(made);
 }
 
 std::vector<int> ComputerStreams::madeAndHeld() const {

@@ -16,9 +16,13 @@ public:
     // The stream device's output streams now; its call log is where the action's calls are read from next.
     explicit ComputerStreams(fwsim::StreamDevice& device);
 
-    // Each output stream's sequences, now or at its fullest since the construction, in handle order; a stream
-    // made and filled by the calls since then counts as well.
-    std::vector<int> atTheirFullest() const;
+    // The sequences of each output stream held at the construction, as they were then, in handle order.
+    std::vector<int> heldBefore() const;
+    // The same streams, each at its fullest since the construction: a program that grows them asks the bus for more.
+    std::vector<int> heldBeforeAtTheirFullest() const;
+    // The output streams made by the calls since the construction, each at its fullest (those taken down again
+    // too), in handle order.
+    std::vector<int> madeAtTheirFullest() const;
     // The output streams the stream device holds now that it did not hold at the construction, in handle order.
     std::vector<int> madeAndHeld() const;
 
@@ -28,6 +32,9 @@ private:
         UInt32 audio = 0;
         UInt32 midi = 0;
     };
+    // Every stream held at the construction or made since, each at its fullest.
+    std::map<UInt32, Stream> atTheirFullest() const;
+    static std::vector<int> outputSequences(const std::map<UInt32, Stream>& streams);
     fwsim::StreamDevice& m_device;
     std::size_t m_logStart = 0;
     std::map<UInt32, Stream> m_before;

@@ -4,52 +4,35 @@
 #include <map>
 #include <set>
 
-#include "ConfigurationIntake.h"
+#include "ConfigurationFile.h"
 #include "ITarnDevice.h"
-#include "ITarnPlug.h"
-#include "Reader.h"
-#include "TarnBusManagerRead.h"
-#include "TarnConfigurationRead.h"
-#include "TarnDeviceRead.h"
-#include "TarnNetworkRead.h"
-#include "TarnPlugRead.h"
 #include "TransporterModelID.h"
 
 namespace tarn_test::studios {
 
 namespace {
 
-constexpr UInt32 kComputerKind = 0;
 // The computer's stream data types (IEC 61883-6 audio, MIDI, a clock without content).
-constexpr UInt32 kMIDIData = 0x80;
-constexpr UInt32 kClockData = 0x1000;
+constexpr std::uint32_t kMIDIData = 0x80;
+constexpr std::uint32_t kClockData = 0x1000;
+// The model id several models share (the HB7 family's boards): a spare stands in only for a device of its model name.
+constexpr std::uint32_t kSharedModelID = 0x10000F;
 // A stream of the computer that carries no audio of its own (its clock, or MIDI on its first stream) gets two
 // placeholder audio sequences.
 constexpr int kPlaceholderSequences = 2;
 
-bool isAudio(UInt32 dataType) { return dataType != kMIDIData && dataType != kClockData; }
-
-std::vector<TarnDeviceRead*> devicesOfFirstBus(Reader& reader) {
-    std::vector<TarnDeviceRead*> devices;
-    TarnConfigurationRead* configuration = reader.getConfiguration();
-    std::vector<TarnBusManagerRead*> buses;
-    if (configuration != nullptr && configuration->m_network != nullptr) {
-        configuration->m_network->getBusManagers(buses);
-    }
-    if (!buses.empty()) buses.front()->getDevices(devices);
-    return devices;
-}
+bool isAudio(std::uint32_t dataType) { return dataType != kMIDIData && dataType != kClockData; }
 
 // Whether a live device may stand in for a device of the file: the same vendor and model id, and the same model
 // name for the model id several models share.
-bool mayStandIn(const LiveDevice& live, const TarnDeviceRead& read) {
-    return live.vendorID == read.m_vendorID && live.modelID == read.m_modelID &&
-           (read.m_modelID != kModelIDSharedByModels || live.model == read.m_model);
+bool mayStandIn(const LiveDevice& live, const FileDevice& read) {
+    return live.vendorID == read.vendorID && live.modelID == read.modelID &&
+           (read.modelID != kSharedModelID || live.model == read.model);
 }
 
 // Whether the live device says it runs at the rate of the file's device; a device of the file without a rate (MIDI
 // only) asks none.
-bool saysItRunsAt(const LiveDevice& live, UInt32 rate) {
+bool saysItRunsAt(const LiveDevice& live, std::uint32_t rate) {
     return rate == 0 || holdsRate(live.rates, static_cast<int>(rate));
 }
 
@@ -58,6 +41,7 @@ struct Paired {
     std::uint64_t guid = 0;
     bool spare = false;
 };
+using Pairing = std::map<const FileDevice*, Paired>;
 
 // Which live device each device of the file stands for. First by GUID, each device of the file in its order taking
 // the live device of its GUID. Then, with substitute, the places left open go to spare devices of their model, the
@@ -65,28 +49,27 @@ struct Paired {
 // order: first only spares that say they run at the rate of the file's device, so that where the bus has more
 // spares of a model than the file has places for them, a spare that could not run there does not take a place
 // another could fill; then, for the places still open, any spare of the model.
-std::map<TarnDeviceRead*, Paired> pair(const std::vector<TarnDeviceRead*>& reads, const std::vector<LiveDevice>& live,
-                                       bool substitute) {
+Pairing pair(const std::vector<FileDevice>& reads, const std::vector<LiveDevice>& live, bool substitute) {
     std::vector<const LiveDevice*> unpaired;
     for (const LiveDevice& device : live) unpaired.push_back(&device);
-    std::map<TarnDeviceRead*, Paired> paired;
-    const auto take = [&](TarnDeviceRead* read, bool asSpare, auto fits) {
+    Pairing paired;
+    const auto take = [&](const FileDevice& read, bool asSpare, auto fits) {
         const auto found = std::find_if(unpaired.begin(), unpaired.end(), fits);
         if (found == unpaired.end()) return;
-        paired[read] = {(*found)->guid, asSpare};
+        paired[&read] = {(*found)->guid, asSpare};
         unpaired.erase(found);
     };
-    for (TarnDeviceRead* read : reads) {
-        if (read->m_kind == kComputerKind) continue;
-        take(read, false, [read](const LiveDevice* d) { return d->guid == read->m_guid; });
+    for (const FileDevice& read : reads) {
+        if (read.computer) continue;
+        take(read, false, [&read](const LiveDevice* d) { return d->guid == read.guid; });
     }
     if (!substitute) return paired;
     for (const bool atItsRate : {true, false}) {
         for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
-            TarnDeviceRead* read = *it;
-            if (read->m_kind == kComputerKind || paired.count(read) != 0) continue;
-            take(read, true, [read, atItsRate](const LiveDevice* d) {
-                return mayStandIn(*d, *read) && (!atItsRate || saysItRunsAt(*d, read->m_profileSampleRate));
+            const FileDevice& read = *it;
+            if (read.computer || paired.count(&read) != 0) continue;
+            take(read, true, [&read, atItsRate](const LiveDevice* d) {
+                return mayStandIn(*d, read) && (!atItsRate || saysItRunsAt(*d, read.profileSampleRate));
             });
         }
     }
@@ -94,28 +77,28 @@ std::map<TarnDeviceRead*, Paired> pair(const std::vector<TarnDeviceRead*>& reads
 }
 
 // A device of the file without a rate (MIDI only) keeps its own.
-bool runsAt(const GeneratedStudio& studio, std::uint64_t guid, UInt32 rate) {
+bool runsAt(const GeneratedStudio& studio, std::uint64_t guid, std::uint32_t rate) {
     const StudioDevice* device = studio.device(guid);
     if (device == nullptr || !device->plugIn()) return false;
     return rate == 0 || holdsRate(device->kind->rates, static_cast<int>(rate));
 }
 
 // Whether the master's clock output feeds the device's clock input in the file.
-bool clocks(const TarnDeviceRead* master, TarnDeviceRead* device) {
-    return std::any_of(device->m_plugs.begin(), device->m_plugs.end(), [master](const TarnPlugRead* plug) {
-        return plug->m_isDestination && plug->m_plugType == VelmorTarn::kPlugTypeWordClock &&
-               std::any_of(plug->m_connectedPlugs.begin(), plug->m_connectedPlugs.end(),
-                           [master](const TarnPlugRead* peer) { return peer->m_parent == master; });
+bool clocks(const FileDevice& master, const FileDevice& device) {
+    return std::any_of(device.plugs.begin(), device.plugs.end(), [&master](const FilePlug& plug) {
+        return plug.input && plug.kind == FilePlugKind::Clock &&
+               std::any_of(plug.peers.begin(), plug.peers.end(),
+                           [&master](const FilePlug* peer) { return peer->device == &master; });
     });
 }
 
 // The devices of the file that take part, each with the live device it stands for: paired, and running at the
 // file's rate.
-std::map<TarnDeviceRead*, Paired> takingPart(const GeneratedStudio& studio, const std::vector<TarnDeviceRead*>& reads,
-                                             const std::vector<LiveDevice>& live, bool substitute) {
-    std::map<TarnDeviceRead*, Paired> taking;
+Pairing takingPart(const GeneratedStudio& studio, const std::vector<FileDevice>& reads,
+                   const std::vector<LiveDevice>& live, bool substitute) {
+    Pairing taking;
     for (const auto& [read, paired] : pair(reads, live, substitute)) {
-        if (runsAt(studio, paired.guid, read->m_profileSampleRate)) taking[read] = paired;
+        if (runsAt(studio, paired.guid, read->profileSampleRate)) taking[read] = paired;
     }
     return taking;
 }
@@ -125,15 +108,10 @@ std::map<TarnDeviceRead*, Paired> takingPart(const GeneratedStudio& studio, cons
 std::set<std::uint64_t> devicesJoinedToTheComputer(const GeneratedStudio& studio, const std::string& text,
                                                    const std::vector<LiveDevice>& live, bool substitute) {
     std::set<std::uint64_t> guids;
-    Reader reader;
-    if (ConfigurationIntake::read(text, reader)) return guids;
-    for (const auto& [read, paired] : takingPart(studio, devicesOfFirstBus(reader), live, substitute)) {
-        const bool toTheComputer = std::any_of(read->m_plugs.begin(), read->m_plugs.end(), [](const TarnPlugRead* p) {
-            return std::any_of(p->m_connectedPlugs.begin(), p->m_connectedPlugs.end(), [](const TarnPlugRead* peer) {
-                return peer->m_parent != nullptr && peer->m_parent->m_kind == kComputerKind;
-            });
-        });
-        if (toTheComputer) guids.insert(paired.guid);
+    const ConfigurationFile file = readConfigurationFile(text);
+    if (!file.configuration) return guids;
+    for (const auto& [read, paired] : takingPart(studio, file.firstBus(), live, substitute)) {
+        if (read->joinedTo([](const FileDevice& peer) { return peer.computer; })) guids.insert(paired.guid);
     }
     return guids;
 }
@@ -154,66 +132,61 @@ std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*
 StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
                                      const std::vector<LiveDevice>& live, bool substitute) {
     StreamRequest request;
-    request.sendersStartAtTheirOwnSpeed = true;
-    Reader reader;
-    if (ConfigurationIntake::read(text, reader)) return request;
-    const std::vector<TarnDeviceRead*> reads = devicesOfFirstBus(reader);
+    request.asking = Asking::Restore;
+    const ConfigurationFile file = readConfigurationFile(text);
+    if (!file.configuration) return request;
+    const std::vector<FileDevice>& reads = file.firstBus();
 
-    std::map<TarnDeviceRead*, Paired> taking = takingPart(studio, reads, live, substitute);
-    const auto takesPart = [&](TarnDeviceRead* read) {
-        return read != nullptr && (read->m_kind == kComputerKind || taking.count(read) != 0);
-    };
-    TarnDeviceRead* computer = nullptr;
-    for (TarnDeviceRead* read : reads) {
-        if (read->m_kind == kComputerKind) computer = read;
+    Pairing taking = takingPart(studio, reads, live, substitute);
+    const auto takesPart = [&](const FileDevice& read) { return read.computer || taking.count(&read) != 0; };
+    const FileDevice* computer = nullptr;
+    for (const FileDevice& read : reads) {
+        if (read.computer) computer = &read;
     }
-    if (computer != nullptr && computer->m_profileSampleRate != 0) {
-        request.computerRate = static_cast<int>(computer->m_profileSampleRate);
+    if (computer != nullptr && computer->profileSampleRate != 0) {
+        request.computerRate = static_cast<int>(computer->profileSampleRate);
     }
-    const auto rateOf = [&](TarnDeviceRead* read) {
-        return read->m_profileSampleRate != 0 ? static_cast<int>(read->m_profileSampleRate) : request.computerRate;
+    const auto rateOf = [&](const FileDevice& read) {
+        return read.profileSampleRate != 0 ? static_cast<int>(read.profileSampleRate) : request.computerRate;
     };
 
     // A master that takes no part hands its clock to the first device it clocks that does.
-    std::vector<TarnDeviceRead*> standIns;
-    for (TarnDeviceRead* master : reads) {
-        if (master->m_kind == kComputerKind || !master->clockmaster() || takesPart(master)) continue;
-        const auto first = std::find_if(reads.begin(), reads.end(), [&](TarnDeviceRead* read) {
-            return read->m_kind != kComputerKind && takesPart(read) && clocks(master, read);
+    std::vector<const FileDevice*> standIns;
+    for (const FileDevice& master : reads) {
+        if (master.computer || !master.clocksOthers() || takesPart(master)) continue;
+        const auto first = std::find_if(reads.begin(), reads.end(), [&](const FileDevice& read) {
+            return !read.computer && takesPart(read) && clocks(master, read);
         });
-        if (first != reads.end() && std::find(standIns.begin(), standIns.end(), *first) == standIns.end()) {
-            standIns.push_back(*first);
+        if (first != reads.end() && std::find(standIns.begin(), standIns.end(), &*first) == standIns.end()) {
+            standIns.push_back(&*first);
         }
     }
-    const auto standsIn = [&](TarnDeviceRead* read) {
-        return std::find(standIns.begin(), standIns.end(), read) != standIns.end();
+    const auto standsIn = [&](const FileDevice& read) {
+        return std::find(standIns.begin(), standIns.end(), &read) != standIns.end();
     };
 
     // The devices start their outputs as the restore reaches them: those of their own GUID in the file's order, then
-    // the spares from the file's last device to its first, then a stand-in for a master that takes no part, as the
-    // connections are made.
-    std::vector<TarnDeviceRead*> startOrder;
-    for (TarnDeviceRead* read : reads) {
-        if (taking.count(read) != 0 && !taking[read].spare) startOrder.push_back(read);
+    // the spares from the file's last device to its first (the later places of a file choose their spares first);
+    // a device whose output the file connects, its clock output among them.
+    std::vector<const FileDevice*> startOrder;
+    for (const FileDevice& read : reads) {
+        if (taking.count(&read) != 0 && !taking[&read].spare) startOrder.push_back(&read);
     }
     for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
-        if (taking.count(*it) != 0 && taking[*it].spare) startOrder.push_back(*it);
+        if (taking.count(&*it) != 0 && taking[&*it].spare) startOrder.push_back(&*it);
     }
-    const auto sendsOfItsOwn = [](TarnDeviceRead* read) { return read->hasOutputConnections() || read->clockmaster(); };
-    for (TarnDeviceRead* read : startOrder) {
-        if (sendsOfItsOwn(read)) request.senders.push_back({taking[read].guid, rateOf(read)});
+    const auto sendsOfItsOwn = [](const FileDevice& read) { return read.hasOutputConnections() || read.clocksOthers(); };
+    for (const FileDevice* read : startOrder) {
+        if (sendsOfItsOwn(*read)) request.senders.push_back({taking[read].guid, rateOf(*read)});
     }
-    for (TarnDeviceRead* read : standIns) {
-        if (!sendsOfItsOwn(read)) request.senders.push_back({taking[read].guid, rateOf(read)});
+    // A stand-in for a master starts sending when it is given its clock role, after the computer.
+    for (const FileDevice* read : standIns) {
+        if (!sendsOfItsOwn(*read)) request.sendersOnTheirClockRole.push_back({taking[read].guid, rateOf(*read)});
     }
 
-    for (TarnDeviceRead* read : reads) {
-        if (read->m_kind == kComputerKind || !takesPart(read)) continue;
-        const bool joined = std::any_of(read->m_plugs.begin(), read->m_plugs.end(), [&](const TarnPlugRead* plug) {
-            return std::any_of(plug->m_connectedPlugs.begin(), plug->m_connectedPlugs.end(),
-                               [&](const TarnPlugRead* peer) { return takesPart(peer->m_parent); });
-        });
-        if (joined || standsIn(read)) request.connected.insert(taking[read].guid);
+    for (const FileDevice& read : reads) {
+        if (read.computer || !takesPart(read)) continue;
+        if (read.joinedTo(takesPart) || standsIn(read)) request.connected.insert(taking[&read].guid);
     }
 
     // The computer's output streams: on each, its audio sequences up to the highest its plugs use, a MIDI
@@ -223,17 +196,17 @@ StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::s
         int audio = 0;
         bool midi = false;
     };
-    std::map<UInt32, Stream> streams;
-    for (const TarnPlugRead* plug : computer->m_plugs) {
-        if (plug->m_isDestination) continue;
-        const bool used = std::any_of(plug->m_connectedPlugs.begin(), plug->m_connectedPlugs.end(),
-                                      [&](const TarnPlugRead* peer) { return takesPart(peer->m_parent); });
+    std::map<std::uint32_t, Stream> streams;
+    for (const FilePlug& plug : computer->plugs) {
+        if (plug.input) continue;
+        const bool used = std::any_of(plug.peers.begin(), plug.peers.end(),
+                                      [&](const FilePlug* peer) { return takesPart(*peer->device); });
         if (!used) continue;
-        Stream& stream = streams[plug->m_isochID];
-        if (plug->m_dataType == kMIDIData) {
+        Stream& stream = streams[plug.isochID];
+        if (plug.dataType == kMIDIData) {
             stream.midi = true;
-        } else if (isAudio(plug->m_dataType)) {
-            stream.audio = std::max(stream.audio, static_cast<int>(plug->m_sequence) + 1);
+        } else if (isAudio(plug.dataType)) {
+            stream.audio = std::max(stream.audio, static_cast<int>(plug.sequence) + 1);
         }
     }
     for (const auto& [id, stream] : streams) {

@@ -1,15 +1,15 @@
 // What a configuration file asks of a generated studio's first bus when the enabler restores it there (the
-// patchbay's Apply, the connection manager's presets), for the bandwidth judge (BandwidthJudge.h). Each device of
-// the file stands for the live device of its GUID, or in a template for a spare live device of its vendor and model
-// id (and model name, for the model id several models share): where the bus has more spares of a model than the
-// file has places for, the places go first to spares that say they run at the file's rate, as the network stood
-// before the load; of those paired, the ones that run at the file's rate take part. A device sends when the file
-// connects one of its outputs or its clock goes out (a master that takes no part hands its clock to the first device
-// of the file it clocks that does), in the order the restore starts them: the devices of their own GUID in the
-// file's order, then the spares from the file's last device to its first, then the stand-ins for masters, each at the
-// speed of its own path (nothing is connected yet); every device joined to another that takes part, or to the
-// computer, counts for the bus's speed, which the connections then bring the senders down to in the order of their
-// GUIDs; the computer sends, last, the streams its output plugs to those devices lie on.
+// patchbay's Apply, the connection manager's presets), for the bandwidth judge (BandwidthJudge.h), the file read by
+// the test's own reader (ConfigurationFile.h). Each device of the file stands for the live device of its GUID, or in
+// a template for a spare live device of its vendor and model id (and model name, for the model id several models
+// share): where the bus has more spares of a model than the file has places for, the places go first to spares that
+// say they run at the file's rate, as the network stood before the load; of those paired, the ones that run at the
+// file's rate take part. A device sends when the file connects one of its outputs or its clock goes out, and starts
+// as the restore reaches it: the devices of their own GUID in the file's order, then the spares from the file's last
+// device to its first; a master that takes no part hands its clock to the first device of the file it clocks that
+// does, which starts sending when it is given that role. Every device joined to another that takes part, or to the
+// computer, counts for the bus's speed; the computer sends the streams its output plugs to those devices lie on. The
+// judge works out what the restore's order leaves open (BandwidthJudge.h, Asking::Restore).
 #pragma once
 
 #include <cstdint>

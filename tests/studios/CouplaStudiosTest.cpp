@@ -2,12 +2,14 @@
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
 // device exactly when one slows others, giving its speed and naming the devices its speed check blames; then each
 // device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
-// network's and otherwise only where the judge says the streams of the join do not fit, in a window that names it
-// and the cause; a refusal leaves the bus holding what it held; after a join the streams the computer asked the
-// kernel for are those the plugs the join connected need, and the judge's sum for the bus is what the bus has
-// taken; the devices joined before keep their links and the bus what it held. Every alert names its cause.
+// network's and otherwise only where the judge says the streams of the join do not fit, in a window captioned with
+// it that names whose streams found no room (it, or the computer) and the cause; a refusal leaves the bus holding
+// what it held; after a join the streams the computer asked the kernel for are those the judge's table says the join
+// makes, and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links and
+// the bus what it held. Every alert names its cause.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -41,6 +43,9 @@ std::string slowDeviceWarning(int mbps) {
            "the number of channels that can transmitted between the two devices. For best results connect the " +
            speed + " device at the end of the chain.";
 }
+// The computer as TarnCoupla names a device: its model name ("Streaming Driver"), and the name it answers for its
+// user's ("Tarn Driver").
+const char* const kComputerLabel = "Streaming Driver (Tarn Driver)";
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
 
@@ -142,29 +147,73 @@ protected:
         return devices;
     }
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
-    // of room on the bus, where the streams it asks for (those running with the device's and the computer's as the
-    // join made them) do not fit; in a window that names the device as its menu entry does.
+    // of room on the bus, where the streams it asks for do not fit: those running, the device's, and the
+    // computer's, which are those it held before and those the judge's table says the join makes (any layout the
+    // streams the refused join made stay within). The part that finds no room first as the join asks the bus
+    // (shortageOfJoin) is the joining device's (its streams, or what the devices already sending lack once the join
+    // slows the bus down) or the computer's, and the window says the resource that part finds too few of (channels,
+    // or units), naming the joining device as its menu entry does, or the computer as TarnCoupla names a device
+    // (kComputerLabel).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
-                                   VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate) {
+                                   VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate,
+                                   const std::vector<std::vector<int>>& layouts, bool sentBefore) {
         const std::string label = item(joining.getGUID()).label().toStdString();
         const std::string caption = "Errors connecting device " + label + ": ";
         if (!holdsRate(candidate.kind->rates, static_cast<int>(rate))) {
             EXPECT_EQ(said, caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
             return;
         }
-        const std::string named = caption + "Device '" + label + "'\n ";
-        const bool noRoom = said == named + VelmorTarn::ETarnDeviceNoResources().getDescription() ||
-                            said == named + VelmorTarn::ETarnNoIsochChannels().getDescription();
-        if (!noRoom) {
-            ADD_FAILURE() << "the join was refused: " << said;
+        const std::vector<int> made = computer.madeAtTheirFullest();
+        std::set<std::string> truthful;
+        std::string verdicts;
+        for (const std::vector<int>& layout : layouts) {
+            if (!within(made, layout)) continue;
+            std::vector<int> streams = computer.heldBefore();
+            streams.insert(streams.end(), layout.begin(), layout.end());
+            const StreamRequest request = requestOfJoin(studio(), busDevices(), joining, rate, streams);
+            const BusVerdict verdict = judgeBus(studio(), request);
+            verdicts += "\n  " + testing::PrintToString(layout) + ": " + verdict.text();
+            // A device that sent before finds too few only where the join slows the bus down: what it lacks is the
+            // join's.
+            StreamRequest before = request;
+            before.senders.pop_back();
+            before.connected.erase(joining.getGUID());
+            const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
+            const JoinShortage shortage =
+                shortageOfJoin(verdict, static_cast<int>(layout.size()),
+                               joinKeepsTheOutputRunning(*candidate.kind, static_cast<int>(rate), sentBefore),
+                               slowsDown);
+            verdicts += shortageText(shortage);
+            using Part = JoinShortage::Part;
+            if (shortage.part != Part::Device && shortage.part != Part::Computer) continue;
+            const std::string named = shortage.part == Part::Device ? label : kComputerLabel;
+            const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
+                                                        : VelmorTarn::ETarnDeviceNoResources().getDescription();
+            truthful.insert(caption + "Device '" + named + "'\n " + cause);
+        }
+        if (verdicts.empty()) {
+            ADD_FAILURE() << "the refused join made the computer's streams " << testing::PrintToString(made)
+                          << ", more than any it makes: " << testing::PrintToString(layouts) << "; " << said;
             return;
         }
-        const BusVerdict verdict =
-            judgeBus(studio(), requestOfJoin(studio(), busDevices(), joining, rate, computer.atTheirFullest()));
-        EXPECT_FALSE(verdict.fits()) << "the bus has room for the streams of the join at " << rate << " Hz: they need "
-                                     << verdict.neededUnits() << " units of the " << verdict.freeUnits
-                                     << " free and " << verdict.neededChannels() << " channels of the "
-                                     << verdict.freeChannels << " free (" << verdict.text() << "), yet: " << said;
+        EXPECT_EQ(truthful.count(said), 1u)
+            << "the window said: " << said << "\nthe judge takes: " << testing::PrintToString(truthful)
+            << "\nthe bus, with the computer's streams the join may make:" << verdicts;
+    }
+    static std::string shortageText(const JoinShortage& shortage) {
+        static const char* const kParts[] = {"nothing", "the device", "the computer", "a part outside the join"};
+        return std::string("; ") + kParts[static_cast<int>(shortage.part)] + " short of " +
+               (shortage.channels ? "channels" : "units");
+    }
+    // Whether each stream made can be a stream of the layout, at most as full.
+    static bool within(std::vector<int> made, std::vector<int> layout) {
+        if (made.size() > layout.size()) return false;
+        std::sort(made.begin(), made.end());
+        std::sort(layout.begin(), layout.end());
+        do {
+            if (std::equal(made.begin(), made.end(), layout.begin(), std::less_equal<>())) return true;
+        } while (std::next_permutation(layout.begin(), layout.end()));
+        return false;
     }
 
     SeedStudio m_seed;
@@ -219,30 +268,37 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         for (UInt64 guid : joined) links[guid] = computerLinks(device(guid));
         const BusResources held = resources();
         const ComputerStreams computer(net().streamDevice());
+        const std::vector<std::vector<int>> layouts =
+            computerStreamsAJoinMayMake(*candidate->kind, static_cast<int>(networkRate), midiInputPlaces(*joining));
+        const bool sentBefore = sends(*joining);
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
+        // A join makes streams of its own: the computer's streams for the devices joined before stay as they were.
+        EXPECT_EQ(computer.heldBeforeAtTheirFullest(), computer.heldBefore());
         if (joining->isConnected()) {
             EXPECT_EQ(said, std::vector<std::string>{});
             EXPECT_TRUE(holdsRate(candidate->kind->rates, static_cast<int>(networkRate)))
                 << "joined at " << networkRate << " Hz, a rate it cannot run at";
             joined.insert(candidate->guid);
-            // The streams the join asked the kernel for are those the plugs it connected need: a join that asks more
-            // takes bandwidth no plug uses, and may be refused for it.
+            // The streams the join asked the kernel for are those the judge's table says it makes: a join that asks
+            // more takes bandwidth no plug uses, and may be refused for it.
             std::vector<int> asked = computer.madeAndHeld();
-            std::vector<int> needed = computerStreamsTheJoinNeeds(*m_container->streamingDriver(), *joining);
             std::sort(asked.begin(), asked.end());
-            std::sort(needed.begin(), needed.end());
-            EXPECT_EQ(asked, needed) << "the sequences of the computer's streams the join made, against those its "
-                                        "connected plugs need";
-            // The judge reads the join's streams as the bus holds them: what it sums is what the bus has taken.
-            const BusVerdict verdict = judgeBus(
-                studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, computer.atTheirFullest()));
+            EXPECT_NE(std::find(layouts.begin(), layouts.end(), asked), layouts.end())
+                << "the sequences of the computer's streams the join made, " << testing::PrintToString(asked)
+                << ", against those the join makes: " << testing::PrintToString(layouts);
+            // What the judge sums for the bus is what the bus has taken.
+            std::vector<int> streams = computer.heldBefore();
+            streams.insert(streams.end(), asked.begin(), asked.end());
+            const BusVerdict verdict =
+                judgeBus(studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, streams));
             EXPECT_EQ(verdict.freeUnits - verdict.neededUnits(), static_cast<int>(net().irm().bandwidthAvailable()))
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate);
+            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate, layouts,
+                                      sentBefore);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
             EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "

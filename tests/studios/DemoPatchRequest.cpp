@@ -18,6 +18,13 @@ void sends(StreamRequest& request, std::uint64_t guid, int rate) {
     if (!already) request.senders.push_back({guid, rate});
 }
 
+// The patch's word-clock master: its own, else the first device a plug-in drives.
+std::uint64_t clockMasterOf(const GeneratedStudio& studio) {
+    if (studio.patch.clockMaster) return *studio.patch.clockMaster;
+    const std::vector<const StudioDevice*> devices = studio.devicesOnBus(0, true);
+    return devices.empty() ? 0 : devices.front()->guid;
+}
+
 }  // namespace
 
 std::vector<std::size_t> demoConnectionOrder(const StudioPatchPlan& patch) {
@@ -37,11 +44,7 @@ StreamRequest requestOfDemoPatch(const GeneratedStudio& studio, std::size_t conn
     request.computerRate = rate;
     const std::vector<const StudioDevice*> devices = studio.devicesOnBus(0, true);
     for (const StudioDevice* device : devices) request.connected.insert(device->guid);
-    if (studio.patch.clockMaster) {
-        sends(request, *studio.patch.clockMaster, rate);
-    } else if (!devices.empty()) {
-        sends(request, devices.front()->guid, rate);
-    }
+    if (const std::uint64_t master = clockMasterOf(studio); master != 0) sends(request, master, rate);
     int audio = 0;
     bool midi = false;
     for (std::size_t i : demoConnectionOrder(studio.patch)) {
@@ -59,6 +62,17 @@ StreamRequest requestOfDemoPatch(const GeneratedStudio& studio, std::size_t conn
     if (audio != 0 || midi) {
         request.computerStreams.push_back((audio != 0 ? audio : kPlaceholderSequences) + (midi ? 1 : 0));
     }
+    return request;
+}
+
+StreamRequest requestOfDemoClockLink(const GeneratedStudio& studio, std::uint64_t slave) {
+    StreamRequest request;
+    request.computerRate = studio.patch.rate;
+    const std::uint64_t master = clockMasterOf(studio);
+    if (master == 0) return request;
+    request.senders.push_back({master, studio.patch.rate});
+    request.connected.insert(master);
+    if (slave != 0) request.connected.insert(slave);
     return request;
 }
 

@@ -1,5 +1,5 @@
 // What the demo's patch of a generated studio asks of the first bus up to one of its connections, for the bandwidth
-// judge (BandwidthJudge.h), as demo/StudioPatch.cpp patches: the word-clock master (the patch's, else the first
+// judge (BandwidthJudge.h), as the demo patches (fwsim/README.md): the word-clock master (the patch's, else the first
 // device a plug-in drives) feeds every other device's clock, so its outputs run and every device counts for the
 // bus's speed; then the connections, those of MIDI to the computer last, each in the patch's order: a device's
 // output makes the device send (every output stream of it, at the patch's rate), a computer's output adds a
@@ -19,5 +19,10 @@ std::vector<std::size_t> demoConnectionOrder(const StudioPatchPlan& patch);
 
 // The streams once the demo has made the connections before `connection` in its order and, with `made`, that one.
 StreamRequest requestOfDemoPatch(const GeneratedStudio& studio, std::size_t connection, bool made);
+
+// The word-clock master's streams once its clock goes to one more device (`slave`; 0: the computer), in the first
+// step of the patch: the master sends at the patch's rate, and the two count for the bus's speed (the devices whose
+// clock it fed before may only have slowed the bus further, where its streams would have found no room before).
+StreamRequest requestOfDemoClockLink(const GeneratedStudio& studio, std::uint64_t slave);
 
 }  // namespace tarn_test::studios

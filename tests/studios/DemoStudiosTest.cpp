@@ -1,9 +1,10 @@
 // The demo on generated studios (tarn_demo --scenario FILE, as a person runs it): it patches, saves, restores and
 // compares, and its report is true to the studio: the devices it lists are the studio's devices a plug-in drives on
 // the first bus, named as they name themselves (with their GUIDs where two show one name); those it leaves out are
-// the others, each for its own reason; the exit code says which. A patch at a rate some of its devices cannot run at
-// is refused naming exactly those devices; a patch the bus has no room for is refused where the bandwidth judge says
-// its streams do not fit, at the connection whose streams find no room.
+// the others, each for its own reason (those on another bus by the model their ROM gives and their GUIDs); the exit
+// code says which. A patch at a rate some of its devices cannot run at is refused naming exactly those devices; a
+// patch the bus has no room for is refused where the bandwidth judge says its streams do not fit, at the word-clock
+// link or the connection whose streams find no room.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -85,6 +86,23 @@ std::optional<std::size_t> refusedForBandwidth(const std::string& err) {
     return std::stoul(match[1]);
 }
 
+// The device the demo refused the word-clock master's clock to for want of bandwidth, in the first step of its patch
+// ("patching the studio failed: FILE: patch.clockMaster: WV9 (0x...) clock out 1 -> QD4 (0x...) clock in 1: code
+// 1005 (...)", or "... the studio's word-clock master: ..." where the patch names no master), by its GUID: 0 for the
+// computer; none where it refused no clock link.
+std::optional<std::uint64_t> refusedAtAClockLink(const std::string& err) {
+    static const std::regex kRefusal(
+        R"(patching the studio failed: (?:.*: patch\.clockMaster|the studio's word-clock master): .* -> (.*) clock in )"
+        R"([0-9]+: code 1005 )");
+    static const std::regex kGuid(R"(\(0x([0-9A-F]{16})\)$)");
+    std::smatch match;
+    if (!std::regex_search(err, match, kRefusal)) return std::nullopt;
+    const std::string slave = match[1];
+    std::smatch guid;
+    if (!std::regex_search(slave, guid, kGuid)) return 0;
+    return std::stoull(guid[1], nullptr, 16);
+}
+
 // A device the demo named for a rate it cannot run at: "<name> (0x<GUID>) cannot run at <rate> Hz and runs at <own>
 // Hz", the devices apart by "; ".
 struct RateRefusal {
@@ -157,7 +175,10 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     for (std::size_t bus = 1; bus < studio.buses.size(); ++bus) {
         for (const StudioDevice& device : studio.buses[bus].devices) {
             ++elsewhere;
-            EXPECT_NE(leftOut.find(reportGuid(device.guid) + " on bus " + std::to_string(bus + 1)), std::string::npos)
+            // Named as the devices list names a device, by its name and GUID: the model its ROM gives.
+            EXPECT_NE(leftOut.find("  " + device.modelName + " " + reportGuid(device.guid) + " on bus " +
+                                   std::to_string(bus + 1) + ": only the first bus is managed"),
+                      std::string::npos)
                 << reportGuid(device.guid) << "\n" << report;
             EXPECT_EQ(leftOut.find("no transporter for " + reportGuid(device.guid)), std::string::npos) << report;
         }
@@ -193,6 +214,18 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     }
     EXPECT_EQ(cannotRunAtTheRate, std::set<std::uint64_t>{})
         << "the demo patched at " << studio.patch.rate << " Hz devices that cannot run at it\n" << report << demo.err;
+
+    // The word-clock master's clock refused to a device for want of bandwidth: the master's streams find no room at
+    // the speed the two of them give the bus. Nothing is patched then.
+    if (const std::optional<std::uint64_t> slave = refusedAtAClockLink(demo.err)) {
+        EXPECT_TRUE(*slave == 0 || studio.device(*slave) != nullptr) << demo.err;
+        const BusVerdict verdict = judgeBus(studio, requestOfDemoClockLink(studio, *slave));
+        EXPECT_FALSE(verdict.fits()) << "the bus has room for the word-clock master's streams: " << verdict.text()
+                                     << "\n" << demo.err;
+        EXPECT_EQ(demo.exitCode, kExitFailed) << report << demo.err;
+        EXPECT_EQ(report.find("  Devices ("), std::string::npos) << "a refused patch was reported\n" << report;
+        return;
+    }
 
     // A connection refused for want of bandwidth: its streams find no room beside those the connections made before
     // it take, where those before it fit.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
@@ -149,31 +150,28 @@ protected:
         return held;
     }
 
-    // A load the bus had no room for (1005) is taken only where the preset's streams do not fit, and then names the
-    // device whose streams found no room (where the computer's did not, none). The message starts with the
-    // enabler's words for it.
+    // A load the bus had no room for (1005) is taken only where the preset's streams do not fit, and then names a
+    // device whose streams can have been the ones that found no room, or none where the computer's can. The message
+    // starts with the enabler's words for it.
     void expectRefusedForWantOfRoom(const std::string& message, const ToldRates& told) {
         EXPECT_EQ(message.rfind(VelmorTarn::ETarnDeviceNoResources().getDescription(), 0), 0u) << message;
         const BusVerdict verdict = judgedLoad(told);
-        const BusShare* shortOf = verdict.shortOf();
-        if (shortOf == nullptr) {
+        if (verdict.fits()) {
             ADD_FAILURE() << "the bus has room for the preset's streams (" << verdict.text()
                           << "), yet: " << alertText();
             return;
         }
         static const std::regex kNoRoom(R"(\nThe bus has no room left for the streams of (the .+)\.$)");
         std::smatch match;
-        const bool named = std::regex_search(message, match, kNoRoom);
-        if (shortOf->device == nullptr) {
-            EXPECT_FALSE(named) << "the computer's streams found no room (" << verdict.text() << "): " << message;
+        if (!std::regex_search(message, match, kNoRoom)) {
+            EXPECT_TRUE(verdict.mayBeShortOf(nullptr)) << "no device named (" << verdict.text() << "): " << message;
             return;
         }
-        if (!named) {
-            ADD_FAILURE() << "no device named (" << verdict.text() << "): " << message;
-            return;
-        }
-        EXPECT_EQ(devicesNamed(match.str(1)), std::set<std::uint64_t>{shortOf->device->guid})
-            << verdict.text() << "\n" << message;
+        const std::set<std::uint64_t> named = devicesNamed(match.str(1));
+        ASSERT_EQ(named.size(), 1u) << message;
+        EXPECT_TRUE(verdict.mayBeShortOf(studio().device(*named.begin())))
+            << "the streams of the device named cannot have been the ones that found no room (" << verdict.text()
+            << "):\n" << message;
     }
 
     SeedStudio m_seed;
@@ -213,9 +211,11 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
     } else if (controller.alertPanel() != nullptr &&
                controller.alertPanel()->message().rfind(VelmorTarn::ETarnDeviceNoResources().getDescription(), 0) ==
                    0) {
-        // Too little bandwidth for the preset's streams: the load fails, naming the preset, the cause and the
-        // device whose streams did not fit, and nothing is shown connected.
-        EXPECT_NE(controller.alertPanel()->headline().find("The preset \""), std::string::npos) << alertText();
+        // Too little bandwidth for the preset's streams: the load fails, naming the preset (as the person knows it,
+        // by its file's name) and asking whether to try again, then the cause and the device whose streams did not
+        // fit, and nothing is shown connected.
+        const std::string preset = std::filesystem::path(core.m_configPath).stem().string();
+        EXPECT_EQ(controller.alertPanel()->headline(), "The preset \"" + preset + "\" could not be loaded. Try again?");
         // Below the cause, the way forward, then (the last line) the devices on the other interface.
         std::string message = controller.alertPanel()->message();
         takeTheOtherInterface(message);

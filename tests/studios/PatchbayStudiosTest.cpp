@@ -237,8 +237,9 @@ protected:
         const std::vector<LiveDevice> live = liveDevicesOf(devices, ratesTheDevicesSay(m_seed.studio(), net()));
         return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, live, false));
     }
-    // The devices of the document (the computer 0), in the model's order, whose audio is cabled while neither of
-    // their word-clock plugs is: Apply's check names the first.
+    // The devices of the document (the computer 0) whose audio is cabled while neither of their word-clock plugs
+    // is, the slaves first, each kind in the model's order: Apply's check names the first (a slave no cable feeds
+    // has no clock at all; a master that feeds none has its own).
     static std::vector<std::uint64_t> UnclockedAudio(CRoutaDoc& shown) {
         std::set<std::uint64_t> audio;
         for (const auto& [from, outPlug, to, inPlug] : AudioLinks(shown)) audio.insert({from, to});
@@ -253,6 +254,9 @@ protected:
             }
             return false;
         });
+        std::stable_partition(found.begin(), found.end(), [&](std::uint64_t guid) {
+            return shown.GetManager().SearchAudioNode(guid)->GetWClkNode()->IsMasterNode() == 0;
+        });
         return found;
     }
     std::string LabelOf(std::uint64_t guid) const {
@@ -260,7 +264,8 @@ protected:
         return device != nullptr ? patchbayLabel(*device) : kComputerLabel;
     }
     // Apply refuses the document it shows only where the studio says it must: the bus has no room for its streams
-    // (the judge's verdict), or a device of it carries audio with its word clock unconnected (the alert names that
+    // (the judge's verdict, naming a device whose streams can have been the ones that found none, or none for the
+    // computer's), or a device of it carries audio with its word clock unconnected (the alert names that
     // device on a line of its own), or the document connects no word-clock output at all (a studio whose only
     // clock cable runs at a rate the patchbay's table gives its slave no place for: opening it said so). Any other
     // alert fails.
@@ -287,14 +292,20 @@ protected:
                 continue;
             }
             const BusVerdict verdict = judgedApply();
-            const BusShare* shortOf = verdict.shortOf();
-            if (shortOf == nullptr) {
+            if (verdict.fits()) {
                 ADD_FAILURE() << "the bus has room for the document's streams (" << verdict.text()
                               << "), yet: " << alert;
-            } else if (shortOf->device == nullptr) {
-                EXPECT_EQ(named, "") << "the computer's streams found no room (" << verdict.text() << "): " << alert;
+            } else if (named.empty()) {
+                EXPECT_TRUE(verdict.mayBeShortOf(nullptr))
+                    << "no device named, yet the computer's streams cannot have found no room (" << verdict.text()
+                    << "): " << alert;
             } else {
-                EXPECT_EQ(named, patchbayLabel(*shortOf->device)) << verdict.text() << "\n" << alert;
+                const bool may = std::any_of(verdict.mayFindNoRoom.begin(), verdict.mayFindNoRoom.end(),
+                                             [&](const BusShare* share) {
+                                                 return share->device != nullptr && patchbayLabel(*share->device) == named;
+                                             });
+                EXPECT_TRUE(may) << "the streams of the device named cannot have been the ones that found no room ("
+                                 << verdict.text() << ")\n" << alert;
             }
         }
     }

@@ -1,9 +1,12 @@
 // Documents saved and opened again in the main window: the word-clock panel shows the roles and the clock cables the
-// file holds. A file keeps the roles as its word-clock cables; a box no cable touches is a slave of no master.
+// file holds. A file keeps the roles as its word-clock cables; a box no cable touches is a slave of no master. A new
+// document's boxes show the network's roles without its cables, and no slave a master's number.
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "MainWindowStudio.h"
 #include "RoutaAppCommands.h"
@@ -77,6 +80,63 @@ const SavedDocument kSavedDocuments[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Documents, DocumentClockRoles, testing::ValuesIn(kSavedDocuments),
                          [](const testing::TestParamInfo<SavedDocument>& param) { return std::string(param.param.name); });
+
+// The network a new document is made on, and what the person then draws.
+struct NewDocument {
+    const char* name;
+    bool clockCabled;  // A's word clock feeds B on the network
+    std::map<std::uint64_t, std::string> captions;
+    std::pair<std::uint64_t, std::uint64_t> audio;  // drawn from the first output of one to the first input of another
+    const char* named;                              // the device the word-clock alert names at Apply
+};
+
+void PrintTo(const NewDocument& made, std::ostream* out) { *out << made.name; }
+
+class NewDocumentClock : public MainWindowStudio, public testing::WithParamInterface<NewDocument> {
+protected:
+    void StartStudio() override {
+        start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
+        if (GetParam().clockCabled) connectStudio();
+    }
+};
+
+// File > New holds the network's devices without their connections: its boxes show the roles the devices have on
+// the network, and, as no clock cable feeds any, no slave carries a master's number. Audio drawn with no clock
+// cable is refused at Apply, naming the device that has no clock: the slave, not the master.
+TEST_P(NewDocumentClock, NewShowsNoSlaveOfAMasterWithoutItsCableAndApplyNamesTheUnclockedSlave) {
+    const NewDocument& made = GetParam();
+    OpenInMainWindow(nullptr, true);
+    EXPECT_EQ(ClockCables(), (std::set<std::pair<std::uint64_t, std::uint64_t>>{}));
+    EXPECT_EQ(ClockCaptions(), made.captions);
+
+    CTarnAppMgr& manager = document->GetManager();
+    ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(made.audio.first)->GetAudioOut(0),
+                                   manager.SearchAudioNode(made.audio.second)->GetAudioIn(0)),
+              0);
+    const std::set<tarn_test::Connection> before = connections();
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"A device carries audio but its word clock is not connected.\r" +
+                                                  std::string(made.named)}));
+    EXPECT_EQ(connections(), before);
+}
+
+const NewDocument kNewDocuments[] = {
+    // A clocks B on the network: A stays master, B and the computer slaves of no master.
+    {"ADeviceClocksTheOther",
+     true,
+     {{0, "SLAVE-0"}, {kGuidA, "MASTER-1"}, {kGuidB, "SLAVE-0"}},
+     {kGuidA, kGuidB},
+     "Tarn Test Node (4c7e150000000002)"},
+    // Nothing clocks anything: the computer is master, the devices slaves of no master.
+    {"TheComputerClocksTheStudio",
+     false,
+     {{0, "MASTER-1"}, {kGuidA, "SLAVE-0"}, {kGuidB, "SLAVE-0"}},
+     {0, kGuidA},
+     "Tarn Test Node (4c7e150000000001)"},
+};
+INSTANTIATE_TEST_SUITE_P(Networks, NewDocumentClock, testing::ValuesIn(kNewDocuments),
+                         [](const testing::TestParamInfo<NewDocument>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace document_test

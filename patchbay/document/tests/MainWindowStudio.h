@@ -44,9 +44,9 @@ protected:
         CRoutaDoc::SetPortNameCheck([] {});
     }
     // The network's document (or the file's) opened in the main window, shown in front; a failure when the window
-    // is not the patchbay's main window.
-    void OpenInMainWindow(FSSpec* file = nullptr) {
-        document = Open(file);
+    // is not the patchbay's main window. With resetNetwork and no file, the document File > New makes.
+    void OpenInMainWindow(FSSpec* file = nullptr, bool resetNetwork = false) {
+        document = Open(file, false, resetNetwork);
         window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());
         ASSERT_NE(window, nullptr);
         window->Show();

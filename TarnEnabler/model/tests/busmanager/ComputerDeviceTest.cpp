@@ -1,6 +1,7 @@
 // The computer's own device on a simulated bus: plugs made on demand for the streams it creates and removed
 // with their last connection, its one clock input, what it refuses, and how it identifies itself.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,38 @@ TEST_F(ComputerDevice, TheComputersInputClockPlugStaysAfterItsLastConnection) {
     EXPECT_EQ(computer().getNumPlugs(kIn, kPlugTypeWordClock), 1u);
     EXPECT_EQ(plug(&computer(), kIn, kPlugTypeWordClock), clockIn);
     EXPECT_TRUE(connectionsOf(clockIn).empty());
+}
+
+// A MIDI output made first on a new stream of the computer's own numbering 0 gives the stream two placeholder audio
+// sequences before it; the computer's clock output for the same device rides on that stream. Whichever of the two
+// plugs goes last, the stream goes with it, placeholders and all, and gives its channel back: nothing of the
+// computer's is left sending on the bus.
+TEST_F(ComputerDevice, AStreamGoesWithItsLastPlugWhateverOrderThePlugsGoIn) {
+    constexpr UInt32 kMIDIData = 0x80;
+    constexpr UInt32 kClockData = 0x1000;
+    const UInt64 freeBefore = channelsAvailable();
+    for (const bool clockLast : {true, false}) {
+        SCOPED_TRACE(clockLast ? "the clock output last" : "the MIDI output last");
+        const UInt32 midi =
+            computer().addDynamicPlug(kOut, kNone, kPlugTypeMIDI, 0, kNone, kMIDIData, 48000, kNone, "{m}", "MIDI");
+        const UInt32 stream = computer().getPlug(midi)->getIsochID();
+        const UInt32 clock = computer().addDynamicPlug(kOut, stream, kPlugTypeWordClock, 0, 0, kClockData, 48000, 0,
+                                                       "{00000000-0000-0000-0000-000000000000}", "dummy");
+        ASSERT_EQ(net().streamDevice().audioStreams().size(), 2u);  // the placeholders
+        ASSERT_NE(channelsAvailable(), freeBefore);
+
+        const std::pair<UInt32, UInt32> order[] = {{kPlugTypeMIDI, midi}, {kPlugTypeWordClock, clock}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& [type, id] = order[clockLast ? i : 1 - i];
+            computer().deleteDynamicPlug(kOut, 0, type, static_cast<UInt32>(i + 1), id);
+        }
+
+        std::size_t outputs = 0;
+        for (const auto& [handle, made] : net().streamDevice().isochStreams()) outputs += made.input ? 0 : 1;
+        EXPECT_EQ(outputs, 0u);
+        EXPECT_EQ(net().streamDevice().audioStreams().size(), 0u);
+        EXPECT_EQ(channelsAvailable(), freeBefore);
+    }
 }
 
 // Another bus client takes the channel of the computer's output right after a bus reset, before the bus
