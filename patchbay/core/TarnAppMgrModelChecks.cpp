@@ -13,6 +13,7 @@
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
 #include "TarnPlugKinds.h"
+#include "TarnStreamCost.h"
 #include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
@@ -38,39 +39,6 @@ bool HasRecords(const CTarnPlugCommon* plug) { return plug != nullptr && plug->G
 
 bool IsModel(const CTarnNodeList& list, const char* modelID) {
     return list.GetModelID() != nullptr && std::strcmp(list.GetModelID(), modelID) == 0;
-}
-
-// What one node list's outputs cost on the bus, in allocation units; 0 when none of them is connected.
-std::uint32_t StreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet) {
-    const bool computer = list.GetElementType() == 0;
-    std::uint32_t audioChannels = 0;
-    std::uint32_t midiStreams = 0;
-    bool used = false;
-    std::uint32_t rate = 0;
-    if (const CTarnAudioNode* audio = list.GetAudioNode()) {
-        rate = audio->GetCurrentFs();
-        for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) {
-            const bool connected = HasRecords(audio->GetAudioOut(i));
-            used |= connected;
-            // The computer sends only the channels that are connected; a device always sends all of them.
-            if (!computer || connected) ++audioChannels;
-        }
-        const CTarnWClkNode& clock = *audio->GetWClkNode();
-        for (std::uint32_t i = 0; i < clock.GetOutPlugNum(); ++i) used |= HasRecords(clock.GetWClkOut(i));
-    }
-    if (const CTarnMIDINode* midi = list.GetMIDINode()) {
-        for (std::uint32_t i = 0; i < midi->GetOutPlugNum(); ++i) {
-            const bool connected = HasRecords(midi->GetMIDIOut(i));
-            used |= connected;
-            if (!computer || connected) midiStreams = 1;
-        }
-    }
-    if (!used) return 0;
-    const std::uint32_t o = limits.overhead, h = limits.header, s = limits.sample;
-    const std::uint32_t a = audioChannels, m = midiStreams, f = perQuadlet;
-    if (rate > 48000) return o * (m + 1) + f * (s * m + 2 * s * a + h * (m + 1));
-    if (IsModel(list, kS200ModelID)) return o + f * (h + s * (a + m));
-    return o * (m + 1) + f * (s * (a + m) + h * (m + 1));
 }
 
 // What the live network tells of the speeds the streams can run at (Mbit/s): each device's own fastest, no faster
@@ -190,7 +158,7 @@ void VisitStreamCosts(const CTarnAppMgr& manager, Visit&& visit) {
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         const std::uint32_t speed = StreamSpeed(bus, place++, live, manager.GetBusSpeed());
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (visit(*list, StreamCost(*list, limits, ieee1394::QuadletUnits(speed)))) return true;
+            if (visit(*list, TarnStreamCost(*list, limits, ieee1394::QuadletUnits(speed)))) return true;
         }
         return false;
     });
