@@ -56,31 +56,23 @@ struct LiveSpeeds {
 
 LiveSpeeds ReadLiveSpeeds() {
     LiveSpeeds speeds;
-    std::uint32_t buses = 0;
-    WrapGetNumBuses(&buses);
-    for (std::uint32_t bus = 0; bus < buses; ++bus) {
-        std::uint32_t count = 0;
-        WrapGetNumDevices(bus, &count);
-        for (std::uint32_t index = 0; index < count; ++index) {
-            WrapHandle device = nullptr;
-            WrapGetDeviceFromBusNo(bus, index, &device);
-            if (device == nullptr) continue;
-            try {
-                std::uint32_t own = 0;
-                if (wrap_device_getMaxBusSpeed(device, &own) == 0 || own == 0) continue;
-                if (wrap_device_isStreamingDriver(device) != 0) {
-                    speeds.computers.emplace(bus, own);
-                    continue;
-                }
-                std::uint64_t guid = 0;
-                wrap_device_getGUID(device, &guid);
-                std::uint32_t path = 0;
-                if (wrap_device_getMaxBusSpeedToDevice(device, &path) != 0 && path != 0) own = std::min(own, path);
-                speeds.devices.emplace(guid, LiveSpeeds::Device{own, bus});
-            } catch (long) {
+    TarnVisitWrapDevicesByBus([&speeds](WrapHandle device, std::uint32_t bus) {
+        try {
+            std::uint32_t own = 0;
+            if (wrap_device_getMaxBusSpeed(device, &own) == 0 || own == 0) return TarnVisitNext::Device;
+            if (wrap_device_isStreamingDriver(device) != 0) {
+                speeds.computers.emplace(bus, own);
+                return TarnVisitNext::Device;
             }
+            std::uint64_t guid = 0;
+            wrap_device_getGUID(device, &guid);
+            std::uint32_t path = 0;
+            if (wrap_device_getMaxBusSpeedToDevice(device, &path) != 0 && path != 0) own = std::min(own, path);
+            speeds.devices.emplace(guid, LiveSpeeds::Device{own, bus});
+        } catch (long) {
         }
-    }
+        return TarnVisitNext::Device;
+    });
     return speeds;
 }
 
