@@ -68,7 +68,7 @@ asan: deps
 # studio's daemon serving on its own thread and the IOKit stand-in's link to it; the MIDI driver's flow; the
 # patchbay's documents on the simulated studio, whose Apply and Update move the progress bar from a thread of their
 # own, by default.
-TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|OtherStudiosTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views|Patience)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|ClientResources(InOrder)?|MIDIFlow|MIDIDriver|Document(Studio|Files|MainWindow)|ClockStateAlert|PatchbayStudioRun|Patience)\.
+TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|OtherStudiosTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views|Patience)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|ClientResources|ClientResourcesInOrder|MIDIFlow|MIDIDriver|Document(Studio|Files|MainWindow)|ClockStateAlert|PatchbayStudioRun|Patience)\.
 # Only the test programs that hold those tests are built (TSAN_TARGETS; empty builds everything).
 TSAN_TARGETS ?= manager_tests appkit_tests wv9_tests tarnasync_thread_tests fwsim_daemon_tests iokit_remote_link_tests \
 	iokit_remote_device_tests mididriver_tests patchbay_document_tests patchbay_document_studio_tests \

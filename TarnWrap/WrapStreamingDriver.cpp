@@ -5,7 +5,8 @@
 // runs from the clock master. A device output joins the computer's stream for the device stream it is sent on:
 // the caller's key names the one for the stream of the device's first output of that kind, and an output on
 // another device stream goes to the computer's stream the device set aside for that stream (one computer stream
-// listens on one channel, and each device stream numbers its places from 0 again).
+// listens on one channel, and each device stream numbers its places from 0 again). What the computer sends a
+// device input goes on the caller's key, at a place the computer chooses.
 #include <exception>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ETarnException.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "TarnSentinels.h"
 #include "TarnTrace.h"
 #include "TarnWrap.h"
 #include "WrapForwarding.h"
@@ -92,10 +94,11 @@ public:
 
     void mirror(UInt32 lookupType, UInt32 plugID, bool connectFlag) {
         ITarnPlug* remote = devicePlug(lookupType, plugID);
-        const UInt32 newID = m_driver->addDynamicPlug(
-            !m_isDst, streamKeyFor(remote), m_plugType, remote->getSequenceNumber(), remote->getSubsequenceNumber(),
-            m_dataType, m_sampleRate, remote->getIsochChannel(), remote->getUniqueStreamEndpointId(),
-            remote->getPlugName());
+        const Place place = placeFor(remote);
+        const UInt32 newID = m_driver->addDynamicPlug(!m_isDst, streamKeyFor(remote), m_plugType, place.sequence,
+                                                      place.subsequence, m_dataType, m_sampleRate,
+                                                      remote->getIsochChannel(), remote->getUniqueStreamEndpointId(),
+                                                      remote->getPlugName());
         // A status in place of an id means no plug was made.
         if (wrap_IsTARNError(static_cast<SInt32>(newID)) != 0) throw std::exception();
         m_created.push_back(newID);
@@ -111,6 +114,21 @@ public:
     UInt32 dataType() const { return m_dataType; }
 
 private:
+    struct Place {
+        UInt32 sequence;
+        UInt32 subsequence;
+    };
+
+    // Where the mirror sits in the computer's stream. The computer hears a device output where the device sends
+    // it. What the computer sends a device input, the computer places (the input takes that place when the two
+    // are connected): the numbers an input reports count within the device's own receive stream, so inputs on
+    // different device streams (each input of an HB7-family device has a stream of its own, at sequence 0) would
+    // all ask for one place of the computer's stream.
+    Place placeFor(ITarnPlug* remote) const {
+        if (m_isDst) return {VelmorTarn::kNoStreamNumber, VelmorTarn::kNoStreamNumber};
+        return {remote->getSequenceNumber(), remote->getSubsequenceNumber()};
+    }
+
     ITarnPlug* devicePlug(UInt32 lookupType, UInt32 plugID) {
         ITarnPlug* plug = m_device->getPlug(m_isDst, lookupType, plugID);
         if (plug == nullptr) VelmorTarn::raise<VelmorTarn::ETarnDeviceInvalidPlug>();

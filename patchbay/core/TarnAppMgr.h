@@ -161,7 +161,7 @@ public:
     static int ProcWClkOutPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef table);
     static int ProcWClkInPlug(CTarnWClkPlug* plug, int index, CFDictionaryRef table);
     // A node's word-clock plugs rebuilt, keeping their identity and connections: one input and one output, the
-    // computer's node every clock output it has (one for each device it clocks), at least one.
+    // computer's node every clock output it has (one for each device it clocks), at least one (kTarnComputerClock).
     static void RebuildClockPlugs(CTarnAudioNode* audio);
     // UUID texts: braced, lower-case, 38 characters.
     static constexpr std::size_t kUUIDTextSize = 39;
@@ -399,6 +399,9 @@ private:
     // A device's audio and MIDI plugs rebuilt at counts, with one word-clock plug each way. The audio counts are
     // set only with setAudioCounts; otherwise the audio plugs are rebuilt at the counts they have.
     void RebuildPlugsAt(CTarnAudioNode* audio, CTarnMIDINode* midi, const STarnPlugCounts& counts, bool setAudioCounts);
+    // The computer's plugs rebuilt at what its node holds (kTarnComputerAudio and the others): its fixed counts,
+    // and every plug it holds past them where it keeps them; plugs past what it can hold lose their connections.
+    void RebuildComputerPlugs(CTarnNodeList& computer);
     // Notes that the node list known by one GUID now has another.
     void NoteGuidTaken(std::uint64_t from, std::uint64_t to);
 

@@ -1,7 +1,5 @@
 // Default data of a new word-clock plug: its names, fresh UUIDs (a plug that stands for one already made keeps
 // its own), the word-clock data type and the stream it goes with; a node's word-clock plugs rebuilt.
-#include <algorithm>
-
 #include "TarnAppMgr.h"
 #include "TarnNodePlugCounts.h"
 
@@ -64,8 +62,8 @@ void CTarnAppMgr::RebuildClockPlugs(CTarnAudioNode* audio) {
     if (audio == nullptr) return;
     const CTarnNodeList* device = audio->GetOwner();
     const bool computer = device != nullptr && device->GetElementType() == kComputerElement;
-    const std::uint32_t outputs = audio->GetWClkNode()->GetOutPlugNum();
+    const CTarnWClkNode& clock = *audio->GetWClkNode();
     const std::uint32_t own = kTarnNodePlugs.wordClock;
-    GetWClkPlugInfo(audio, 0, 0, true, own);
-    GetWClkPlugInfo(audio, 0, 0, false, computer ? std::max(own, outputs) : own);
+    GetWClkPlugInfo(audio, 0, 0, true, computer ? kTarnComputerClock.in.Count(clock.GetInPlugNum()) : own);
+    GetWClkPlugInfo(audio, 0, 0, false, computer ? kTarnComputerClock.out.Count(clock.GetOutPlugNum()) : own);
 }

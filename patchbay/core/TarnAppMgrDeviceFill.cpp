@@ -12,7 +12,6 @@
 #include "TarnConnectionSaverEx.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
-#include "TarnNodePlugCounts.h"
 #include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
@@ -185,13 +184,7 @@ void CTarnAppMgr::SetPropatylistData(bool fromDevices, bool renamePlugs) {
             SetPropatylistDeviceData(list, true, true);
             list->SetOwner(bus);
             CTarnAudioNode* audio = list->GetAudioNode();
-            if (list->GetElementType() == kComputerElement && audio != nullptr) {
-                GetAudioPlugInfo(audio, 0, 0, true, kTarnNodePlugs.audio, 1);
-                GetAudioPlugInfo(audio, 0, 0, false, kTarnNodePlugs.audio, 1);
-                GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, true, kTarnNodePlugs.midi);
-                GetMIDIPlugInfo(list->GetMIDINode(), 0, 0, false, kTarnNodePlugs.midi);
-                RebuildClockPlugs(audio);
-            }
+            if (list->GetElementType() == kComputerElement && audio != nullptr) RebuildComputerPlugs(*list);
             if (audio != nullptr) byGuid[audio->GetGuid()] = list;
         }
         // Every node's own master state is known now.

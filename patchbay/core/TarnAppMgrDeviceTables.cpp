@@ -200,6 +200,18 @@ void CTarnAppMgr::RebuildPlugsAt(CTarnAudioNode* audio, CTarnMIDINode* midi, con
     }
 }
 
+void CTarnAppMgr::RebuildComputerPlugs(CTarnNodeList& computer) {
+    CTarnAudioNode* audio = computer.GetAudioNode();
+    CTarnMIDINode* midi = computer.GetMIDINode();
+    const auto held = [](const auto* node, bool input) {
+        return node == nullptr ? 0 : input ? node->GetInPlugNum() : node->GetOutPlugNum();
+    };
+    RebuildPlugsAt(audio, midi,
+                   {kTarnComputerAudio.in.Count(held(audio, true)), kTarnComputerAudio.out.Count(held(audio, false)),
+                    kTarnComputerMIDI.in.Count(held(midi, true)), kTarnComputerMIDI.out.Count(held(midi, false))},
+                   true);
+}
+
 void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out) {
     if (node == nullptr || out == nullptr) return;
     out->elementType = node->GetElementType();
@@ -257,6 +269,11 @@ void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlug
             }
         }
         if (!rebuildPlugs || ownPlugs) return;
+        // The computer holds more than its entry lists where a configuration gives it more.
+        if (node->GetElementType() == kComputerElement) {
+            RebuildComputerPlugs(*node);
+            return;
+        }
         CFDictionaryRef atRate = TarnPlistDictionary(entry, rate.c_str());
         auto count = [](std::optional<std::uint32_t> value, std::uint32_t most, std::uint32_t present) {
             return value ? std::min(*value, most) : present;

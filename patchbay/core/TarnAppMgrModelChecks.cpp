@@ -13,6 +13,7 @@
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
 #include "TarnPlugKinds.h"
+#include "TarnStreamCost.h"
 #include "TarnWrapDevices.h"
 #include "TarnWrapDevice.h"
 
@@ -40,39 +41,6 @@ bool IsModel(const CTarnNodeList& list, const char* modelID) {
     return list.GetModelID() != nullptr && std::strcmp(list.GetModelID(), modelID) == 0;
 }
 
-// What one node list's outputs cost on the bus, in allocation units; 0 when none of them is connected.
-std::uint32_t StreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet) {
-    const bool computer = list.GetElementType() == 0;
-    std::uint32_t audioChannels = 0;
-    std::uint32_t midiStreams = 0;
-    bool used = false;
-    std::uint32_t rate = 0;
-    if (const CTarnAudioNode* audio = list.GetAudioNode()) {
-        rate = audio->GetCurrentFs();
-        for (std::uint32_t i = 0; i < audio->GetOutPlugNum(); ++i) {
-            const bool connected = HasRecords(audio->GetAudioOut(i));
-            used |= connected;
-            // The computer sends only the channels that are connected; a device always sends all of them.
-            if (!computer || connected) ++audioChannels;
-        }
-        const CTarnWClkNode& clock = *audio->GetWClkNode();
-        for (std::uint32_t i = 0; i < clock.GetOutPlugNum(); ++i) used |= HasRecords(clock.GetWClkOut(i));
-    }
-    if (const CTarnMIDINode* midi = list.GetMIDINode()) {
-        for (std::uint32_t i = 0; i < midi->GetOutPlugNum(); ++i) {
-            const bool connected = HasRecords(midi->GetMIDIOut(i));
-            used |= connected;
-            if (!computer || connected) midiStreams = 1;
-        }
-    }
-    if (!used) return 0;
-    const std::uint32_t o = limits.overhead, h = limits.header, s = limits.sample;
-    const std::uint32_t a = audioChannels, m = midiStreams, f = perQuadlet;
-    if (rate > 48000) return o * (m + 1) + f * (s * m + 2 * s * a + h * (m + 1));
-    if (IsModel(list, kS200ModelID)) return o + f * (h + s * (a + m));
-    return o * (m + 1) + f * (s * (a + m) + h * (m + 1));
-}
-
 // What the live network tells of the speeds the streams can run at (Mbit/s): each device's own fastest, no faster
 // than the path from the computer to it, by GUID, with the bus the wrapper lists it on; and the computer's own on each
 // bus (the computer has a side of its own on each FireWire interface, which may run at another speed). A speed the
@@ -88,31 +56,23 @@ struct LiveSpeeds {
 
 LiveSpeeds ReadLiveSpeeds() {
     LiveSpeeds speeds;
-    std::uint32_t buses = 0;
-    WrapGetNumBuses(&buses);
-    for (std::uint32_t bus = 0; bus < buses; ++bus) {
-        std::uint32_t count = 0;
-        WrapGetNumDevices(bus, &count);
-        for (std::uint32_t index = 0; index < count; ++index) {
-            WrapHandle device = nullptr;
-            WrapGetDeviceFromBusNo(bus, index, &device);
-            if (device == nullptr) continue;
-            try {
-                std::uint32_t own = 0;
-                if (wrap_device_getMaxBusSpeed(device, &own) == 0 || own == 0) continue;
-                if (wrap_device_isStreamingDriver(device) != 0) {
-                    speeds.computers.emplace(bus, own);
-                    continue;
-                }
-                std::uint64_t guid = 0;
-                wrap_device_getGUID(device, &guid);
-                std::uint32_t path = 0;
-                if (wrap_device_getMaxBusSpeedToDevice(device, &path) != 0 && path != 0) own = std::min(own, path);
-                speeds.devices.emplace(guid, LiveSpeeds::Device{own, bus});
-            } catch (long) {
+    TarnVisitWrapDevicesByBus([&speeds](WrapHandle device, std::uint32_t bus) {
+        try {
+            std::uint32_t own = 0;
+            if (wrap_device_getMaxBusSpeed(device, &own) == 0 || own == 0) return TarnVisitNext::Device;
+            if (wrap_device_isStreamingDriver(device) != 0) {
+                speeds.computers.emplace(bus, own);
+                return TarnVisitNext::Device;
             }
+            std::uint64_t guid = 0;
+            wrap_device_getGUID(device, &guid);
+            std::uint32_t path = 0;
+            if (wrap_device_getMaxBusSpeedToDevice(device, &path) != 0 && path != 0) own = std::min(own, path);
+            speeds.devices.emplace(guid, LiveSpeeds::Device{own, bus});
+        } catch (long) {
         }
-    }
+        return TarnVisitNext::Device;
+    });
     return speeds;
 }
 
@@ -190,7 +150,7 @@ void VisitStreamCosts(const CTarnAppMgr& manager, Visit&& visit) {
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         const std::uint32_t speed = StreamSpeed(bus, place++, live, manager.GetBusSpeed());
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (visit(*list, StreamCost(*list, limits, ieee1394::QuadletUnits(speed)))) return true;
+            if (visit(*list, TarnStreamCost(*list, limits, ieee1394::QuadletUnits(speed)))) return true;
         }
         return false;
     });

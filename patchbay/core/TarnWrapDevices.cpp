@@ -8,6 +8,10 @@ constexpr std::uint32_t kInterfaceRoom = 4;
 }  // namespace
 
 void TarnVisitWrapDevices(const std::function<TarnVisitNext(WrapHandle device)>& visit) {
+    TarnVisitWrapDevicesByBus([&visit](WrapHandle device, std::uint32_t) { return visit(device); });
+}
+
+void TarnVisitWrapDevicesByBus(const std::function<TarnVisitNext(WrapHandle device, std::uint32_t bus)>& visit) {
     std::uint32_t buses = 0;
     WrapGetNumBuses(&buses);
     for (std::uint32_t bus = 0; bus < buses; ++bus) {
@@ -17,7 +21,7 @@ void TarnVisitWrapDevices(const std::function<TarnVisitNext(WrapHandle device)>&
             WrapHandle device = nullptr;
             WrapGetDeviceFromBusNo(bus, index, &device);
             if (device == nullptr) continue;
-            const TarnVisitNext next = visit(device);
+            const TarnVisitNext next = visit(device, bus);
             if (next == TarnVisitNext::Stop) return;
             if (next == TarnVisitNext::Bus) break;
         }

@@ -19,6 +19,7 @@
 #include "Resources.h"
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
+#include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
 #include "TarnNodeList.h"
@@ -38,6 +39,8 @@ constexpr short kMsgFileUnreadable = 88;
 constexpr short kMsgOutOfMemory = 90;
 constexpr short kMsgNotOnTheNetwork = 101;
 constexpr short kMsgAddedFromTheNetwork = 102;
+// The file's connections whose plugs the model does not keep.
+constexpr short kMsgFileConnectionsLeftOut = 114;
 constexpr UInt16 kNote = 0;
 
 // Time-outs the model's reads take (its operations do not read them).
@@ -199,6 +202,9 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         const std::uint32_t count = m_fileMgr.GetNumberOfInterface();
         m_manager.SetInterfaceList(count, m_fileMgr.DetachInterfaceList());
         m_manager.SetConnectPlugUUIDData();
+        // The file's connections, to say those whose plugs the model does not keep (a computer's MIDI output past
+        // the sixteen it sends on, a plug a device on the network does not have).
+        const std::vector<DrawnConnection> inFile = DrawnConnections(m_manager);
         // A template's devices stand for any of their models, which Apply finds on the bus; a configuration names
         // its devices, and the bus may hold others.
         const std::vector<const CTarnNodeList*> added = isTemplate ? std::vector<const CTarnNodeList*>{}
@@ -212,6 +218,7 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
             window->SetMPPrivateProp(this, true);
         }
         if (!isTemplate) TellDevicesNotInBoth(added);
+        TellConnections(kMsgFileConnectionsLeftOut, ConnectionsRemoved(m_manager, inFile));
         return true;
     } catch (const std::bad_alloc&) {
         // Out of memory: nothing was adopted, so the document takes the live network instead.

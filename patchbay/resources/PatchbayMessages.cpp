@@ -83,6 +83,7 @@ const std::map<int, std::string>& Texts() {
         {112, "Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit "
               "that program, then start TarnRouta again."},
         {113, "The studio's file could not be read: ^0"},
+        {114, "These connections of the file cannot be kept; they are left out:"},
     };
     return texts;
 }

@@ -176,11 +176,30 @@ TEST_F(PatchbayBundleTables, APatchThatFitsTheBusAtS400IsRefusedOnlyAtS100) {
     }
 }
 
+// Plugs as the model holds them: on a stream, at sequences counted from first.
+std::vector<PlugDesc> OnStream(std::size_t count, std::uint32_t stream, std::uint32_t first = 0) {
+    std::vector<PlugDesc> plugs(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        plugs[i] = {.stream = stream, .sequence = first + static_cast<std::uint32_t>(i)};
+    }
+    return plugs;
+}
+
+// The computer's MIDI outputs as its node lays them out: two sequences of eight on its first stream.
+std::vector<PlugDesc> ComputerMIDIOutputs() {
+    std::vector<PlugDesc> plugs(16);
+    for (std::uint32_t i = 0; i < 16; ++i) plugs[i] = {.stream = 0, .sequence = i / 8};
+    return plugs;
+}
+
+// Each stream takes what the transporters allocate for it: its overhead (135 units) and, every cycle, a packet of
+// 8 data blocks (16 above 48 kHz) of a quadlet for each of its sequences and 5 quadlets around them, at 4 units a
+// quadlet at S400.
 TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
     BandwidthAnswer application;
     LCommander* previous = LCommander::sTarget;
     LCommander::sTarget = &application;
-    const std::vector<PlugDesc> eight(8), sixteen(16), two(2);
+    const std::vector<PlugDesc> eight = OnStream(8, 0), sixteen = OnStream(16, 0), two = OnStream(2, 0);
     struct Case {
         const char* name;
         NodeDesc node;
@@ -192,12 +211,38 @@ TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
     const Case cases[] = {
         // 135 x 1 + 4 x (8 x 8 + 5 x 1): every channel of a device goes out once one is connected.
         {"DeviceAt48k", {.guid = 1, .audioOut = eight}, "9", 48000, {0}, {}, {}, 411},
-        // 135 + 4 x (0 + 2 x 8 x 8 + 5)
+        // 135 + 4 x (2 x 8 x 8 + 5)
         {"DeviceAt96k", {.guid = 1, .audioOut = eight}, "9", 96000, {0}, {}, {}, 667},
-        // 135 + 4 x (8 x 2 + 5): the computer sends only what is connected.
-        {"ComputerSendsTwo", {.guid = 1, .audioOut = sixteen, .elementType = 0}, "9", 48000, {3, 9}, {}, {}, 219},
-        // 135 x 2 + 4 x (8 x (2 + 1) + 5 x 2): a connected MIDI output adds a stream.
-        {"MidiStream", {.guid = 1, .audioOut = two, .midiOut = two}, "9", 44100, {}, {1}, {}, 406},
+        // 135 + 4 x (8 x 10 + 5): the computer's stream carries its channels up to the highest connected one.
+        {"ComputerSendsUpToTheHighestConnectedChannel", {.guid = 1, .audioOut = sixteen, .elementType = 0}, "9",
+         48000, {3, 9}, {}, {}, 475},
+        // 135 + 4 x (8 x (1 + 2) + 5): its MIDI goes on the same stream, after the audio, on the sequence its
+        // number gives.
+        {"ComputerMIDIFollowsItsAudio", {.guid = 1, .audioOut = sixteen, .midiOut = ComputerMIDIOutputs(),
+                                         .elementType = 0},
+         "9", 48000, {0}, {9}, {}, 251},
+        // 135 + 4 x (8 x (2 + 1) + 5): MIDI alone goes out after two placeholder sequences.
+        {"ComputerMIDIAlone", {.guid = 1, .audioOut = sixteen, .midiOut = ComputerMIDIOutputs(), .elementType = 0},
+         "9", 48000, {}, {0}, {}, 251},
+        // 135 + 4 x (8 x 2 + 5): a word clock alone goes out on a stream of two placeholder sequences.
+        {"ComputerClockAlone", {.guid = 1, .audioOut = sixteen, .clockOut = {{}}, .elementType = 0}, "9", 48000, {},
+         {}, {0}, 219},
+        // 135 x 2 + 4 x (8 x (2 + 1) + 5 x 2): a device whose MIDI goes on a stream of its own sends both.
+        {"MidiOnAStreamOfItsOwn", {.guid = 1, .audioOut = two, .midiOut = {{.stream = 1}, {.stream = 1}}}, "9", 44100,
+         {}, {1}, {},
+         406},
+        // 135 + 4 x (8 x (2 + 1) + 5): a device that carries its MIDI on its audio stream sends one.
+        {"MidiOnTheAudioStream", {.guid = 1, .audioOut = two, .midiOut = {{}, {}}}, "9", 44100, {}, {1}, {}, 251},
+        // (135 + 4 x (8 x (8 + 1) + 5)) x 2: a device with two streams of eight channels and a MIDI sequence each.
+        {"TwoStreams", {.guid = 1, .audioOut = [] {
+                            std::vector<PlugDesc> plugs = OnStream(8, 0);
+                            for (const PlugDesc& plug : OnStream(8, 1)) plugs.push_back(plug);
+                            return plugs;
+                        }(),
+                        .midiOut = {{.stream = 0}, {.stream = 1}}},
+         "9", 48000, {9}, {}, {}, 886},
+        // The simulated studios' test devices: their plug-in takes no bandwidth for their streams.
+        {"TestDevice", {.guid = 1, .audioOut = eight, .midiOut = two}, "61695", 48000, {0}, {1}, {}, 0},
         // A word-clock output alone puts the device's streams on the bus too.
         {"ClockOnly", {.guid = 1, .audioOut = two, .clockOut = {{}}}, "9", 48000, {}, {}, {0}, 135 + 4 * (16 + 5)},
         // Model 2 with a word clock sends at S200: 135 + 8 x (5 + 8 x 8).

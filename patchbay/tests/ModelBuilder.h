@@ -11,6 +11,8 @@ namespace patchbay_test {
 
 struct PlugDesc {
     std::string uuid{};  // unique UUID; empty for none
+    std::uint32_t stream = 0;    // the isochronous stream it goes on
+    std::uint32_t sequence = 0;  // its sequence in that stream
 };
 
 struct NodeDesc {
@@ -31,6 +33,8 @@ Plug* MakePlugs(const std::vector<PlugDesc>& descs, bool input) {
     for (std::size_t i = 0; i < descs.size(); ++i) {
         plugs[i].SetPlugID(static_cast<std::uint32_t>(i));
         if (!descs[i].uuid.empty()) plugs[i].SetUniqueUUID(Text(descs[i].uuid));
+        plugs[i].SetIsochID(descs[i].stream);
+        plugs[i].SetSequence(descs[i].sequence);
         if constexpr (requires { plugs[i].SetDirection(input); }) plugs[i].SetDirection(input);
     }
     return plugs;

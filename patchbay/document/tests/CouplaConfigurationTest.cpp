@@ -1,21 +1,20 @@
-// A configuration the menu application saved, made by its own join on a simulated live-broadcast studio: with the
-// network at 96 kHz and nothing connected, devices connected to the computer one after the other, each given a
-// clock output of the computer's of its own. The patchbay opens it with every clock link the file holds, shows
-// them on the word-clock panel, saves them again and applies them: the devices then follow the computer's clock.
+// A configuration the menu application saved, made by its own join on a simulated studio: with nothing connected
+// and the rate set in Preferences, devices connected to the computer one after the other, each given a clock output
+// of the computer's of its own and plugs of the computer's for each of its channels, on streams of its own. The
+// patchbay opens it with every link the file holds (the clock links shown on the word-clock panel, the computer's
+// plugs past its own sixteen or thirty-two kept), saves every link again to the plugs it names and applies them: the
+// network then holds each link, and the devices follow the computer's clock.
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <QString>
-
-#include "CTarnBusContainer.h"
-#include "ItCMS.h"
+#include "CouplaJoin.h"
+#include "CouplaStudios.h"
 #include "MainWindowStudio.h"
 #include "RoutaCommandRecords.h"
 #include "fwsim/kernel/StreamDevice.h"
@@ -23,81 +22,25 @@
 namespace document_test {
 namespace {
 
-constexpr std::uint64_t kStageBox = 0x4C7E15F000116001ull;
-constexpr std::uint64_t kWV9 = 0x4C7E1500000F1161ull;
-constexpr std::uint64_t kQD4 = 0x4C7E1500000D1161ull;
-constexpr std::uint64_t kZK16 = 0x4C7E15000A121161ull;
-constexpr UInt32 kStudioRate = 96000;
-
-// The studio's computer at S400 with two studio-layout KSVs told apart by nickname, a WV9, a QD4 and a ZK16.
-constexpr const char* kStudio = R"({"controllers": [{"computer": {"guid": "0x000A270000116000", "speed": 400},
-  "nodes": [
-    {"model": "ksv", "guid": "0x4C7E15F000116001", "speed": 400, "params": {"nickname": "Stage Box"}},
-    {"model": "ksv", "guid": "0x4C7E15F000116002", "speed": 400, "params": {"nickname": "Commentary"}},
-    {"model": "hb7", "guid": "0x4C7E1500000F1161", "speed": 400, "params": {"profile": "wv9"}},
-    {"model": "hb7", "guid": "0x4C7E1500000D1161", "speed": 400, "params": {"profile": "qd4"}},
-    {"model": "hb7", "guid": "0x4C7E15000A121161", "speed": 400, "params": {"profile": "zk16"}}]}]})";
-
-// The devices connected to the computer, in the order the person connects them.
+// The studio, the rate set in the menu application's Preferences and the devices connected to the computer, in the
+// order the person connects them.
 struct Joined {
     const char* name;
+    const char* studio;
+    UInt32 rate;
     std::vector<std::uint64_t> devices;
 };
 
 void PrintTo(const Joined& joined, std::ostream* out) { *out << joined.name; }
 
-// A file's links, each as the two endpoint texts its "Patch" names, byte for byte (the programs end the empty element
-// each in its own way), and which of them leave a clock output.
-struct FileLinks {
-    std::multiset<std::string> all;
-    std::multiset<std::string> clock;
-};
-
-FileLinks LinksOf(const std::string& text) {
-    static const std::regex clockOutput(
-        R"re(<TarnDevicePlug uniqueStreamEndpointID="([^"]*)"[^>]*plugType="clock" direction="out")re");
-    static const std::regex patch(R"re(<Patch srcEndPointLocator="([^"]*)" destEndPointLocator="([^"]*)")re");
-    std::set<std::string> clockOutputs;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), clockOutput); it != std::sregex_iterator(); ++it) {
-        clockOutputs.insert((*it)[1]);
-    }
-    FileLinks links;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), patch); it != std::sregex_iterator(); ++it) {
-        const std::string link = (*it)[1].str() + " -> " + (*it)[2].str();
-        links.all.insert(link);
-        if (clockOutputs.count((*it)[1]) != 0) links.clock.insert(link);
-    }
-    return links;
-}
-
 class CouplaConfiguration : public MainWindowStudio, public testing::WithParamInterface<Joined> {
 protected:
     // The menu application runs first, alone on the studio, and ends; the patchbay starts after it.
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kStudio));
+        startNetwork(fwsim::SimNetwork::fromScenarioText(GetParam().studio));
         std::filesystem::create_directories(home() + "/Tarn");
-        SaveCouplaConfiguration();
+        JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile());
         startAnotherProgram();
-    }
-    // In the menu application: Preferences 96000 with nothing connected, each device's "Connect to Mac", then the
-    // configuration saved.
-    void SaveCouplaConfiguration() {
-        VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
-        {
-            CTarnBusContainer container(service);
-            container.setSampleRate(kStudioRate);
-            std::vector<VelmorTarn::ITarnDevice*> devices;
-            container.getAllDevices(devices);
-            for (std::uint64_t guid : GetParam().devices) {
-                const auto found = std::find_if(devices.begin(), devices.end(), [&](VelmorTarn::ITarnDevice* d) {
-                    return !d->isStreamingDriver() && d->getGUID() == guid;
-                });
-                ASSERT_NE(found, devices.end()) << std::hex << guid;
-                container.connectDeviceToStreamingDriver(*found, container.streamingDriver(), false, 0, 1);
-            }
-            ASSERT_TRUE(container.saveConfiguration(QString::fromStdString(CouplaFile())));
-        }
-        VelmorTarn::releaseCMS();
     }
     std::string CouplaFile() const { return home() + "/broadcast.tnc"; }
 
@@ -106,6 +49,35 @@ protected:
         std::set<std::pair<std::uint64_t, std::uint64_t>> cables;
         for (std::uint64_t guid : GetParam().devices) cables.emplace(0, guid);
         return cables;
+    }
+    // The audio cables the audio panel draws, each as the GUIDs of its output's and its input's device.
+    std::multiset<std::pair<std::uint64_t, std::uint64_t>> AudioCables() const {
+        std::multiset<std::pair<std::uint64_t, std::uint64_t>> drawn;
+        std::vector<CConnection*> cables;
+        window->GetNodeManager()->GetAudioConnections(cables);
+        const auto deviceOf = [](const CTarnBasePlug* plug) {
+            const auto* audio = dynamic_cast<const CTarnAudioPlug*>(plug);
+            return audio != nullptr && audio->GetOwner() != nullptr ? audio->GetOwner()->GetGuid() : kTarnUnsetID;
+        };
+        for (const CConnection* cable : cables) {
+            for (std::size_t i = 0; i < cable->m_OutputPlugs.size(); ++i) {
+                drawn.emplace(deviceOf(cable->m_OutputPlugs[i]), deviceOf(cable->m_InputPlugs[i]));
+            }
+        }
+        return drawn;
+    }
+    // The audio links of the file, each as the GUIDs of its devices (the computer 0).
+    static std::multiset<std::pair<std::uint64_t, std::uint64_t>> AudioLinksBetweenDevices(const FileLinks& links) {
+        std::multiset<std::pair<std::uint64_t, std::uint64_t>> devices;
+        const auto guidOf = [](const std::string& end) {
+            const std::string device = end.substr(0, end.find(' '));
+            return device == "computer" ? 0 : std::stoull(device, nullptr, 16);
+        };
+        for (const std::string& link : links.all) {
+            const std::size_t arrow = link.find(" -> ");
+            if (link.find(" audio ") < arrow) devices.emplace(guidOf(link), guidOf(link.substr(arrow + 4)));
+        }
+        return devices;
     }
     // The channels the computer sends on.
     std::set<UInt32> ComputerSendsOn() {
@@ -117,10 +89,13 @@ protected:
     }
 };
 
-TEST_P(CouplaConfiguration, KeepsEveryClockLinkOpenedShownSavedAndApplied) {
-    const FileLinks original = LinksOf(fileText(CouplaFile()));
-    // The menu application's file: a clock output of the computer for each device connected to it.
+TEST_P(CouplaConfiguration, KeepsEveryLinkOpenedShownSavedAndApplied) {
+    const std::string text = fileText(CouplaFile());
+    const FileLinks original = LinksOf(text);
+    // The menu application's file: a clock output of the computer for each device connected to it, every link to a
+    // plug of the file.
     ASSERT_EQ(original.clock.size(), GetParam().devices.size());
+    ASSERT_EQ(original.nowhere, 0u);
 
     FSSpec file = SpecOf(CouplaFile());
     OpenInMainWindow(&file);
@@ -131,6 +106,8 @@ TEST_P(CouplaConfiguration, KeepsEveryClockLinkOpenedShownSavedAndApplied) {
         const std::map<std::uint64_t, std::string> captions = ClockCaptions();
         EXPECT_EQ(captions.at(0), "MASTER-1");
         for (std::uint64_t guid : GetParam().devices) EXPECT_EQ(captions.at(guid), "SLAVE-1") << std::hex << guid;
+        // A cable for each audio link, the computer's channels past its own thirty-two among them.
+        EXPECT_EQ(AudioCables(), AudioLinksBetweenDevices(original));
     }
 
     platform::answerer::queue(platform::Answer::file(home() + "/saved.tnc"));
@@ -143,6 +120,7 @@ TEST_P(CouplaConfiguration, KeepsEveryClockLinkOpenedShownSavedAndApplied) {
         EXPECT_EQ(saved.clock, original.clock);
         EXPECT_EQ(saved.all.size(), original.all.size());
         EXPECT_EQ(saved.all, original.all);
+        EXPECT_EQ(saved.nowhere, 0u);
     }
 
     // Apply loads the whole file: every device connected to the computer follows the computer's clock, as its
@@ -162,6 +140,8 @@ TEST_P(CouplaConfiguration, KeepsEveryClockLinkOpenedShownSavedAndApplied) {
         EXPECT_EQ(master, "Off");
     }
     EXPECT_EQ(ClockCables(), ClockCablesFromTheComputer());
+    // The network holds every link of the file, and no other.
+    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
 }
 
 // Made a slave on the word-clock panel, the computer gives up every clock cable it feeds, one on each of its clock
@@ -177,11 +157,75 @@ TEST_P(CouplaConfiguration, TheComputerMadeASlaveFeedsNoDeviceAnyMore) {
 }
 
 const Joined kJoined[] = {
-    {"QD4ThenStageBox", {kQD4, kStageBox}},
-    {"WV9ThenZK16", {kWV9, kZK16}},
-    {"StageBoxQD4AndZK16", {kStageBox, kQD4, kZK16}},
+    {"QD4ThenStageBox", kTruck, 96000, {kQD4, kStageBox}},
+    {"WV9ThenZK16", kTruck, 96000, {kWV9, kZK16}},
+    {"StageBoxQD4AndZK16", kTruck, 96000, {kStageBox, kQD4, kZK16}},
+    // The computer hears 40 channels and sends 31.
+    {"FiveIntoTheLoft", kLoft, 44100, {kLoftQD4, kRJ6, kDrumRoom, kSynthRack, kMetronome}},
 };
 INSTANTIATE_TEST_SUITE_P(Joins, CouplaConfiguration, testing::ValuesIn(kJoined),
+                         [](const testing::TestParamInfo<Joined>& param) { return std::string(param.param.name); });
+
+// Nine test devices, each receiving MIDI on two inputs: joined, the menu application gives the computer eighteen
+// MIDI outputs, two more than the computer sends MIDI on with the patchbay (two sequences of eight on its one output
+// stream).
+constexpr const char* kNineRack = R"({"controllers": [{"computer": {"guid": "0x000A2700000C0000", "speed": 400},
+  "nodes": [
+    {"model": "testnode", "guid": "0x4C7E1500000C0001", "params": {"modelName": "Rack 1"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0002", "params": {"modelName": "Rack 2"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0003", "params": {"modelName": "Rack 3"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0004", "params": {"modelName": "Rack 4"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0005", "params": {"modelName": "Rack 5"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0006", "params": {"modelName": "Rack 6"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0007", "params": {"modelName": "Rack 7"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0008", "params": {"modelName": "Rack 8"}},
+    {"model": "testnode", "guid": "0x4C7E1500000C0009", "params": {"modelName": "Rack 9"}}]}]})";
+
+class CouplaConfigurationPastTheComputersMIDI : public CouplaConfiguration {};
+
+// The patchbay keeps the computer's first sixteen MIDI outputs with their links and says which links of the file it
+// leaves out (those to the last device joined, which the menu application gave the computer's last two MIDI
+// outputs); what it saves and applies names only plugs the file holds.
+TEST_P(CouplaConfigurationPastTheComputersMIDI, SaysWhichLinksItLeavesOutAndSavesAndAppliesTheRest) {
+    const FileLinks original = LinksOf(fileText(CouplaFile()));
+    ASSERT_EQ(original.nowhere, 0u);
+    std::multiset<std::string> expected;
+    std::size_t computerMIDI = 0;
+    for (const std::string& link : original.all) {
+        const bool fromComputerMIDI = link.rfind("computer midi out ", 0) == 0;
+        computerMIDI += fromComputerMIDI ? 1u : 0u;
+        if (!fromComputerMIDI || link.find("-> 4c7e1500000c0009 midi in ") == std::string::npos) expected.insert(link);
+    }
+    ASSERT_EQ(computerMIDI, 18u);
+    ASSERT_EQ(expected.size(), original.all.size() - 2);
+
+    platform::answerer::reset();
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(114) +
+                                                 "\rStreaming Driver Streaming Driver:1 -> Rack 9 Rack 9:1: Streaming "
+                                                 "Driver has no such output."
+                                                 "\rStreaming Driver Streaming Driver:1 -> Rack 9 Rack 9:2: Streaming "
+                                                 "Driver has no such output."});
+
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::file(home() + "/saved.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    const std::string saved = fileText(home() + "/saved.tnc");
+    const FileLinks kept = LinksOf(saved);
+    EXPECT_EQ(kept.nowhere, 0u);
+    EXPECT_EQ(kept.all, expected);
+
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(saved));
+}
+
+const std::vector<std::uint64_t> kNineTestDevices = {
+    0x4C7E1500000C0001ull, 0x4C7E1500000C0002ull, 0x4C7E1500000C0003ull, 0x4C7E1500000C0004ull, 0x4C7E1500000C0005ull,
+    0x4C7E1500000C0006ull, 0x4C7E1500000C0007ull, 0x4C7E1500000C0008ull, 0x4C7E1500000C0009ull};
+INSTANTIATE_TEST_SUITE_P(Joins, CouplaConfigurationPastTheComputersMIDI,
+                         testing::Values(Joined{"NineTestDevices", kNineRack, 48000, kNineTestDevices}),
                          [](const testing::TestParamInfo<Joined>& param) { return std::string(param.param.name); });
 
 }  // namespace

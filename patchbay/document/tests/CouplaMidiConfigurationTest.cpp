@@ -7,40 +7,24 @@
 #include <string>
 #include <vector>
 
-#include <QString>
-
-#include "CTarnBusContainer.h"
-#include "ItCMS.h"
+#include "CouplaJoin.h"
 #include "MainWindowStudio.h"
 
 namespace document_test {
 namespace {
 
 constexpr std::uint64_t kNodeA = 0x4C7E150000000001ull;
+constexpr UInt32 kStudioRate = 48000;
 
 class CouplaMidiConfiguration : public MainWindowStudio {
 protected:
-    // The menu application runs first, alone on the studio, and ends; the patchbay starts after it.
+    // The menu application runs first, alone on the studio at its rate, joins Node A, saves and ends; the patchbay
+    // starts after it.
     void StartStudio() override {
         startNetwork(fwsim::SimNetwork::defaultStudio());
         std::filesystem::create_directories(home() + "/Tarn");
-        SaveCouplaConfiguration();
+        JoinInMenuApplication(kStudioRate, {kNodeA}, CouplaFile());
         startAnotherProgram();
-    }
-    // In the menu application: Node A's "Connect to Mac", then the configuration saved.
-    void SaveCouplaConfiguration() {
-        VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
-        {
-            CTarnBusContainer container(service);
-            std::vector<VelmorTarn::ITarnDevice*> devices;
-            container.getAllDevices(devices);
-            for (VelmorTarn::ITarnDevice* found : devices) {
-                if (!found->isStreamingDriver() && found->getGUID() == kNodeA)
-                    container.connectDeviceToStreamingDriver(found, container.streamingDriver(), false, 0, 1);
-            }
-            ASSERT_TRUE(container.saveConfiguration(QString::fromStdString(CouplaFile())));
-        }
-        VelmorTarn::releaseCMS();
     }
     std::string CouplaFile() const { return home() + "/midi.tnc"; }
     // The channels the computer sends on, and the rates its streams run at.

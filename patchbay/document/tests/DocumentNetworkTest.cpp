@@ -37,20 +37,23 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentTheBusCannotCarryBeforeDisconnecting
     EXPECT_EQ(connections().size(), 2u);
     const std::uint32_t free = net().irm().bandwidthAvailable();
 
-    // B sending to A as well needs a stream the bus has no room for.
+    // The computer sending to B as well, clocked by A, needs a stream the bus has no room for (the test devices'
+    // plug-in takes none for theirs).
     CTarnAppMgr& manager = document->GetManager();
-    ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kGuidB)->GetAudioOut(0),
-                                   manager.SearchAudioNode(kGuidA)->GetAudioIn(0)),
+    CTarnAudioNode* computer = manager.SearchAudioNode(0);
+    ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(0), manager.SearchAudioNode(kGuidB)->GetAudioIn(1)), 0);
+    ASSERT_EQ(manager.WClkConnect(manager.SearchAudioNode(kGuidA)->GetWClkNode()->GetWClkOut(0),
+                                  computer->GetWClkNode()->GetWClkIn(0)),
               0);
     const auto before = connections();
     application.commands.clear();
     application.connectionsAtBandwidthCheck.clear();
     platform::answerer::reset();
     document->Apply(1000);
-    // The alert names the device whose stream no longer fits: B (the second test node), A's stream fits.
+    // The alert names the device whose stream no longer fits: the computer.
     EXPECT_EQ(Alerts(), (std::vector<std::string>{
                             "There is not enough isochronous bandwidth on the bus for these connections.\r"
-                            "Tarn Test Node (4c7e150000000002)"}));
+                            "Streaming Driver"}));
     EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
     // Nothing was disconnected or loaded: the bus holds what it held.
     EXPECT_EQ(connections(), before);
@@ -59,7 +62,7 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentTheBusCannotCarryBeforeDisconnecting
     EXPECT_EQ(Count(application.commands, FOUR_CHAR_CODE("CkBW")), 1u);
     EXPECT_EQ(Count(application.commands, FOUR_CHAR_CODE("GtBW")), 1u);
     // The document keeps what the user made.
-    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}, {kGuidB, 0, kGuidA, 0}}));
+    EXPECT_EQ(AudioLinks(*document), (std::set<ModelLink>{{kGuidA, 0, kGuidB, 0}, {0, 0, kGuidB, 1}}));
 }
 
 // A document that connects no word-clock output leaves the enabler without a word-clock master, so it could load

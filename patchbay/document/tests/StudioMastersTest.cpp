@@ -82,8 +82,9 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
     const auto before = connections();
 
     document->Apply(1000);
-    // The streams of the devices before it in the chain fit what the bus has left; the first card's do not.
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 (4c7e15000b120001)"});
+    // The streams of the devices before it in the chain fit what the bus has left (the WV9's, the cards', the first
+    // KSV's); the second KSV's do not.
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rKSV (KSV Device, 4c7e15f0000b0102)"});
     EXPECT_EQ(connections(), before);
     ExpectOnlyMaster(kWV9);
     EXPECT_EQ(ClockCables(), cables);

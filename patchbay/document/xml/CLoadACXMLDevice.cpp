@@ -283,15 +283,19 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     }
 
     // 11. The arrays: the computer's have the node's full sizes whatever the file holds, every other device's
-    // hold what the file describes. The computer's word clock goes out on a clock output of its own to each device
-    // it clocks (a join of the menu application makes one per device, a load one per clock link): it keeps every
-    // clock output the file holds, and with it every clock link.
+    // hold what the file describes. A configuration of the menu application gives the computer a plug for each
+    // channel of each device it joins and a clock output for each device it clocks (as does a load, one per clock
+    // link): the computer's arrays take every plug the file holds but a second clock input, so that each link
+    // reaches the model, which keeps what the computer can hold (kTarnComputerAudio and the others) and says which
+    // links it cannot.
     const std::uint32_t fixed[3] = {kTarnNodePlugs.audio, kTarnNodePlugs.midi, kTarnNodePlugs.wordClock};
     std::uint32_t sizes[3][2];
     for (int t = 0; t < 3; ++t) {
-        for (int d = 0; d < 2; ++d) sizes[t][d] = computer ? fixed[t] : counts[t][d];
+        for (int d = 0; d < 2; ++d) {
+            const bool oneClockInput = t == kTypeClock && d == 1;
+            sizes[t][d] = !computer ? counts[t][d] : oneClockInput ? fixed[t] : std::max(fixed[t], counts[t][d]);
+        }
     }
-    if (computer) sizes[kTypeClock][0] = std::max(sizes[kTypeClock][0], counts[kTypeClock][0]);
     for (bool input : {false, true}) {
         CTarnAudioPlug* audioPlugs = NewPlugArray<CTarnAudioPlug>(
             *audio, input, sizes[kTypeAudio][input],
@@ -333,7 +337,7 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
                              !slots[static_cast<std::size_t>(bySequenceSlot)];
             if (own) slot = bySequenceSlot;
         }
-        // A plug past the end of a full array has no place.
+        // A plug past the end of a full array has no place: only a second word-clock input of the computer's.
         if (slot >= static_cast<std::int64_t>(slots.size())) continue;
         slots[static_cast<std::size_t>(slot)] = true;
         const auto index = static_cast<std::uint32_t>(slot);

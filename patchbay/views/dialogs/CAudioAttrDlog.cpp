@@ -131,7 +131,9 @@ void CAudioAttrDlog::SetData(CTarnAudioNode* node, CTarnAppMgr* manager, CFArray
 
 void CAudioAttrDlog::SetChData() {
     LPopupButton* outputs = PopupOf(this, kOutputChannels);
-    if (outputs == nullptr || m_node == nullptr) return;
+    // The computer's channels are those its node holds (a configuration may give it more than its entry lists), at
+    // any rate.
+    if (outputs == nullptr || m_node == nullptr || IsComputerNode(m_node)) return;
     const std::string modelText = PaneText(this, kModel);
     const std::string rateLabel = ChosenItemText(PopupOf(this, kRate));
     const SInt32 chosenOutput = outputs->GetCurrentMenuItem();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,8 +214,8 @@ TEST_F(Reader, WithoutAVersionTheComputersPlugsGoInFileOrder) {
 // Streams of several devices meet at the computer: a plug whose sequence puts it outside the fixed arrays (a KSV
 // sends its MIDI behind its four audio outputs: sequence 4, slot 32), at a slot another plug of the file took first
 // (two devices each send MIDI at sequence 0), or whose MIDI output arithmetic goes negative takes the first slot
-// still free, plug ID and all. Only a plug past the end of a full array has no place. The computer has a clock output
-// for each device it clocks: both of the file's are kept, each at its sequence.
+// still free, plug ID and all. The computer has a clock output for each device it clocks: both of the file's are kept,
+// each at its sequence.
 TEST_F(Reader, AComputerPlugWithoutASlotOfItsOwnTakesTheFirstFreeOne) {
     const std::vector<PlugSpec> plugs{{.link = "neg", .dataType = "128", .sequence = 1, .subSequence = 0},
                                       {.link = "far", .dataType = "0", .sequence = 32},
@@ -243,6 +246,78 @@ TEST_F(Reader, AComputerPlugWithoutASlotOfItsOwnTakesTheFirstFreeOne) {
     }
     EXPECT_EQ(pc->GetMIDINode()->GetMIDIIn(3)->GetSubUUID(), nullptr);
 }
+// The menu application gives the computer a plug for each channel of each device it joins, on streams of that
+// device's own, their sequences counted from 0 on each: a file of five devices joined holds more computer plugs
+// than its fixed arrays, many at a sequence another took first. Read in file order or by sequence, the computer
+// keeps every one, each with its link, and its arrays hold them all; only its one word-clock input stays alone.
+TEST_F(Reader, TheComputerKeepsEveryPlugOfAFileThatHoldsMoreThanItsOwn) {
+    struct Side {
+        const char* name;
+        const char* direction;
+        const char* dataType;
+        std::vector<unsigned> streams;  // the plugs on each stream, at sequences from 0
+    };
+    const Side sides[] = {{"ai", "in", "0", {24, 8, 4, 4}},
+                          {"ao", "out", "0", {18, 8, 4, 4}},
+                          {"mi", "in", "128", {5, 1, 4, 4, 2, 2}},
+                          {"mo", "out", "128", {5, 1, 1, 1, 4, 4, 2}},
+                          {"ci", "in", "4096", {1, 1}}};
+    std::vector<PlugSpec> plugs;
+    std::vector<std::pair<std::string, std::string>> patches;
+    std::map<std::string, std::set<std::string>> inFile;
+    for (const Side& side : sides) {
+        for (std::size_t stream = 0; stream < side.streams.size(); ++stream) {
+            for (unsigned k = 0; k < side.streams[stream]; ++k) {
+                const std::string link = std::string(side.name) + std::to_string(stream) + "-" + std::to_string(k);
+                const bool midi = std::string(side.dataType) == "128";
+                plugs.push_back({.link = link, .direction = side.direction, .dataType = side.dataType,
+                                 .sequence = midi ? 0 : k, .subSequence = midi ? k : 0});
+                patches.emplace_back("{u-" + link + "}", "{peer-" + link + "}");
+                inFile[side.name].insert(link);
+            }
+        }
+    }
+    for (const char* metadata : {"", "<File version=\"1.1.0\"/>"}) {
+        SCOPED_TRACE(*metadata == '\0' ? "FileOrder" : "BySequence");
+        ASSERT_EQ(Load(OneBusFile({ComputerSpec(plugs)}, patches, *metadata == '\0' ? "" : PatchbayMetadata(metadata))),
+                  0);
+        const CTarnNodeList& pc = *Device(0);
+        const CTarnAudioNode& audio = *pc.GetAudioNode();
+        const CTarnMIDINode& midi = *pc.GetMIDINode();
+        const CTarnWClkNode& clock = *audio.GetWClkNode();
+        const struct {
+            const char* name;
+            std::uint32_t count;
+            std::function<const CTarnPlugCommon*(std::uint32_t)> plug;
+            std::uint32_t expected;
+        } held[] = {{"ai", audio.GetInPlugNum(), [&](std::uint32_t i) { return audio.GetAudioIn(i); }, 40},
+                    {"ao", audio.GetOutPlugNum(), [&](std::uint32_t i) { return audio.GetAudioOut(i); }, 34},
+                    {"mi", midi.GetInPlugNum(), [&](std::uint32_t i) { return midi.GetMIDIIn(i); }, 18},
+                    {"mo", midi.GetOutPlugNum(), [&](std::uint32_t i) { return midi.GetMIDIOut(i); }, 18},
+                    {"ci", clock.GetInPlugNum(), [&](std::uint32_t i) { return clock.GetWClkIn(i); }, 1}};
+        for (const auto& side : held) {
+            SCOPED_TRACE(side.name);
+            EXPECT_EQ(side.count, side.expected);
+            std::set<std::string> links;
+            for (std::uint32_t i = 0; i < side.count; ++i) {
+                const CTarnPlugCommon* plug = side.plug(i);
+                ASSERT_NE(plug, nullptr) << i;
+                ASSERT_NE(plug->GetSubUUID(), nullptr) << i;
+                EXPECT_EQ(plug->GetPlugID(), i);
+                ASSERT_EQ(plug->GetNumberOfConnection(), 1u) << plug->GetSubUUID();
+                EXPECT_EQ(std::string(plug->GetConnectionPoint(0)->plugUniqueUUID),
+                          "{peer-" + std::string(plug->GetSubUUID()) + "}");
+                links.insert(plug->GetSubUUID());
+            }
+            // The one clock input keeps the file's first.
+            if (std::string(side.name) != "ci") {
+                EXPECT_EQ(links, inFile[side.name]);
+            }
+        }
+        fileMgr.ReleaseTarnIFList();
+    }
+}
+
 // The computer clocks each device on a clock output of its own. A join of the menu application gives each output an
 // endpoint of its own: every output is kept with its link. A load of a file whose one output feeds several devices
 // makes an output for each, all with that output's endpoint: they are the one output, which keeps every link once.

@@ -410,6 +410,26 @@ TEST_F(AudioAttrDlogTest, TheComputersNodeHidesItsNameAndGuidAndLaunchesItsSetup
     EXPECT_EQ(Confirm(dialog).outputPlugs, 6u);
 }
 
+// The computer's channels are those its node holds, which a configuration of the menu application may make more than
+// its entry lists: a new rate keeps them, so that confirming the dialog removes none of them.
+TEST_F(AudioAttrDlogTest, TheComputersChannelsStayThoseItHoldsAtANewRate) {
+    NodeSetup setup;
+    setup.elementType = 0;
+    setup.inputs = 40;
+    setup.outputs = 34;
+    CTarnAudioNode* node = Build(setup);
+    NodeListAt(manager, 0)->SetPCNode(new CTarnPCNode);
+    D* dialog = Open(node);
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, D::kRate, 2);
+    EXPECT_EQ(TextOf(dialog, D::kInputChannels), "40 CH");
+    EXPECT_EQ(TextOf(dialog, D::kComputerOutputChannels), "34 CH");
+    const SChangeNodeAttrParam record = Confirm(dialog);
+    EXPECT_EQ(record.sampleRate, 48000u);
+    EXPECT_EQ(record.inputPlugs, 40u);
+    EXPECT_EQ(record.outputPlugs, 34u);
+}
+
 TEST_F(AudioAttrDlogTest, SetupOfAComputerWithoutTheProgramDoesNothing) {
     NodeSetup setup;
     setup.elementType = 0;
