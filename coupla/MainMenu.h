@@ -3,7 +3,7 @@
 // it restores the network's last known state.
 #pragma once
 
-#include <exception>
+#include <string>
 #include <map>
 
 #include <QObject>
@@ -44,8 +44,8 @@ public:
     bool showFileDlg(bool open, const QString& filter, const QString& name, const QString& caption, QString& result);
     // Loads a configuration or template file onto the network; a failure shows the load-failure window, with why
     // the file failed when that can be told. A file that cannot be applied (the service would refuse it, or
-    // devices it names are not on the bus) is refused before the network is touched. A status code without an
-    // exception class leaves it.
+    // devices it names are not on the bus) is refused before the network is touched. Whatever the load fails with
+    // is said in the window (a status of no class of the enabler's as its cause); the application goes on.
     bool doLoad(const QString& path, bool isTemplate);
     // Saves the live network, adding ".tnc" to a path without it; a failure shows the save-failure window.
     void doSave(const QString& path);
@@ -86,8 +86,10 @@ private:
                      void (MainMenu::*then)(const QString&));
     void loadChosenConfiguration(const QString& path);
     void loadChosenTemplate(const QString& path);
-    // The load-failure window for the file at path: the path, the failure's text and, when not empty, why.
-    void reportLoadFailure(const QString& path, std::exception& failure, const QString& why);
+    // The load-failure window for the file at path: the path, the failure's text and, when not empty, why; the
+    // trace names the failure as it was raised.
+    void reportLoadFailure(const QString& path, const std::string& failure, const std::string& text,
+                           const QString& why);
     // A file of the preset folder, as a path on this system.
     QString presetPath(const QString& file) const;
     // Quit, as the platform places it.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "Answerer.h"
 #include "CTarnBusContainer.h"
@@ -13,6 +14,7 @@
 #include "ItCMS.h"
 #include "MainMenu.h"
 #include "NetworkPresence.h"
+#include "StatusCauses.h"
 #include "WarningDialogImplementation.h"
 #include "WriteFailure.h"
 
@@ -81,10 +83,11 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
         try {
             VelmorTarn::throwETarnExceptionByOSStatus(refusal->code, nullptr);
         } catch (std::exception& e) {
-            reportLoadFailure(path, e, refusal->why);
+            reportLoadFailure(path, e.what(), VelmorTarn::translateException(e), refusal->why);
         }
         return false;
     }
+    // A load that fails is said in its window, whatever it failed with; the application goes on.
     try {
         try {
             m_cms->disconnectAll();
@@ -92,7 +95,7 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
             m_busContainer->loadConfiguration(path, isTemplate);
             m_connectionMenu->forceDeviceMenuUpdate();
         } catch (ETarnCode code) {
-            // A code without an exception class leaves from here, unhandled.
+            // A code of the enabler's is raised again as its class; one of no class stays a code.
             VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
         }
     } catch (std::exception& e) {
@@ -103,17 +106,24 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
         } else if (dynamic_cast<VelmorTarn::ETarnUnsupportedSampleRate*>(&e) != nullptr) {
             why = m_busContainer->rateRefusedBy(m_cms->getOffendingDevice());
         }
-        reportLoadFailure(path, e, why);
+        reportLoadFailure(path, e.what(), VelmorTarn::translateException(e), why);
+        return false;
+    } catch (ETarnCode code) {
+        reportLoadFailure(path, "OSStatus = " + std::to_string(code), VelmorTarn::causeOfStatus(code), QString());
+        return false;
+    } catch (...) {
+        reportLoadFailure(path, "unknown exception", tr("Unknown error").toStdString(), QString());
         return false;
     }
     emit loadedConfiguration();
     return true;
 }
 
-void MainMenu::reportLoadFailure(const QString& path, std::exception& failure, const QString& why) {
-    std::cout << "MainMenu::loadConfiguration(): failed - " << failure.what() << std::endl;
+void MainMenu::reportLoadFailure(const QString& path, const std::string& failure, const std::string& text,
+                                 const QString& why) {
+    std::cout << "MainMenu::loadConfiguration(): failed - " << failure << std::endl;
     QString message = tr("Failed to load the configuration from file path:") + QLatin1Char('\n') + path +
-                      QLatin1Char('\n') + QString::fromStdString(VelmorTarn::translateException(failure));
+                      QLatin1Char('\n') + QString::fromStdString(text);
     if (!why.isEmpty()) message += QLatin1Char('\n') + why;
     // What the window says, for whoever reads the trace after the window is gone.
     std::cout << "MainMenu::loadConfiguration(): " << message.toStdString() << std::endl;
@@ -147,6 +157,7 @@ void MainMenu::doSave(const QString& path) {
 
 void MainMenu::loadLastConfiguration() {
     const QString caption = tr("Restoring last known state failed");
+    // As for loading: every failure is said in its window, and the application goes on.
     try {
         try {
             m_busContainer->loadLastConfiguration();
@@ -156,9 +167,8 @@ void MainMenu::loadLastConfiguration() {
         }
     } catch (std::exception& e) {
         showWarning(caption, QString::fromStdString(VelmorTarn::translateException(e)));
-    } catch (ETarnCode) {
-        // A code without an exception class: as for loading, it is not handled here.
-        throw;
+    } catch (ETarnCode code) {
+        showWarning(caption, QString::fromStdString(VelmorTarn::causeOfStatus(code)));
     } catch (...) {
         showWarning(caption, tr("Unknown error"));
     }

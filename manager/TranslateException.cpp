@@ -1,9 +1,7 @@
 #include "TarnCMExceptions.h"
 
-#include <cstdio>
-
 #include "EnablerExceptions.h"
-#include "MacErrors.h"
+#include "StatusCauses.h"
 
 const char* ETarnFSNoConnectException::getDescription() const {
     return "Sampling rate cannot be changed without connecting.";
@@ -46,35 +44,6 @@ constexpr CodeRow kApplicationCodes[] = {
     {isA<ETarnNetworkGoneException>, kNetworkGone},
 };
 
-// The platform's statuses a load may end with that no class of the enabler's stands for, said as the person's
-// cause; any other is said by its number.
-struct StatusRow {
-    OSStatus status;
-    const char* cause;
-};
-
-constexpr StatusRow kPlatformCauses[] = {
-    {kIOReturnNoSpace, "No device of the studio is its word-clock master."},
-    {kIOReturnInternalError, "The FireWire network reported an internal error."},
-    {kIOReturnNoDevice, "There is no device on the FireWire network to connect."},
-    {kIOReturnTimeout, "A device did not answer in time."},
-    {kIOReturnNoBandwidth, "There is not enough isochronous bandwidth on the bus."},
-    {kFWNoChannelFreeErr, "No isochronous channel is free on the bus."},
-    {kIOFireWireBusReset, "The FireWire bus was reset meanwhile."},
-    {kFWGenerationErr, "The FireWire bus was reset meanwhile."},
-};
-
-std::string causeOfStatus(ETarnCode code) {
-    // Statuses are 32-bit values that travel sign-extended.
-    const auto status = static_cast<OSStatus>(static_cast<UInt32>(static_cast<unsigned long>(code) & 0xFFFFFFFFUL));
-    for (const StatusRow& row : kPlatformCauses) {
-        if (row.status == status) return row.cause;
-    }
-    char text[80];
-    std::snprintf(text, sizeof text, "The FireWire network answered with the code 0x%08X.", static_cast<UInt32>(status));
-    return text;
-}
-
 }  // namespace
 
 int translateException(std::exception& e, std::string& message) {
@@ -99,6 +68,6 @@ int translateCode(ETarnCode code, VelmorTarn::ITarnDevice* device, std::string& 
     } catch (...) {
         // A code of no class: the platform's, said as its cause.
     }
-    message = causeOfStatus(code);
+    message = VelmorTarn::causeOfStatus(code);
     return static_cast<int>(code);
 }

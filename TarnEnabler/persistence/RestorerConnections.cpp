@@ -89,6 +89,16 @@ bool isDynamicPlugType(UInt32 type) {
     return type == kPlugTypeAudio || type == kPlugTypeMIDI || type == kPlugTypeWordClock;
 }
 
+// The rate of a stream the computer makes again for one of its plugs: the file's rate for the computer, and where
+// the file gives none (a computer with MIDI and clock plugs only saves no rate) the network's, as the computer's
+// streams are made at when a device is joined. A stream at 0 Hz has no sample period: the computer's clock output
+// on it could clock no device, and its inputs could not be aligned to it.
+UInt32 streamRateFor(VelmorTarn::ITarnDevice* computer, const TarnPlugRead& read) {
+    if (read.m_sampleRate != 0) return read.m_sampleRate;
+    VelmorTarn::ITarnBusManager* network = computer->getBusManager();
+    return network == nullptr ? read.m_sampleRate : network->getSampleRate();
+}
+
 // The sequence to ask the computer for when it makes one of its plugs again. The file says where each of the
 // computer's sequences sits in its stream, and for audio that place is what the computer takes. A MIDI output the
 // computer takes by its number among the stream's MIDI sequences instead, and lays after the stream's audio
@@ -357,7 +367,7 @@ VelmorTarn::ITarnPlug* Restorer::createStreamingDriverPlug(VelmorTarn::ITarnDevi
     if (!isDynamicPlugType(read->m_plugType)) return nullptr;
     const UInt32 id = computer->addDynamicPlug(read->m_isDestination, read->m_isochID, read->m_plugType,
                                                sequenceToAsk(*read), read->m_subsequence, read->m_dataType,
-                                               read->m_sampleRate, channel, endpointId, name);
+                                               streamRateFor(computer, *read), channel, endpointId, name);
     VelmorTarn::ITarnPlug* made = computer->getPlug(id);
     // A later restore finds the plug again by the file's endpoint id.
     if (made != nullptr) made->setUniqueStreamEndpointId(read->m_uniqueStreamEndpointID);

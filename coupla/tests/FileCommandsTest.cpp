@@ -9,12 +9,14 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 
 #include "ETarnException.h"
 #include "EventGuard.h"
 #include "FileText.h"
+#include "MacErrors.h"
 #include "MainMenuFixture.h"
 #include "NobodysFiles.h"
 #include "Preferences.h"
@@ -233,14 +235,6 @@ TEST_F(FileCommands, AFileThatCannotBeReadIsReportedWithoutTouchingTheNetwork) {
     }
 }
 
-TEST_F(FileCommands, ALoadFailingWithACodeOutsideTheEnablersEndsTheApplication) {
-    const std::string path = file("odd.tnc", configurationText("studio"));
-    service.setConfigurationFailure = 1001;
-    choose(loadConfigItem(), path);
-    EXPECT_TRUE(warnings().empty());
-    EXPECT_THROW(rethrowEscapedFailure(), ETarnCode);
-}
-
 TEST_F(FileCommands, AFailedSaveNamesThePathItTried) {
     service.failGetConfiguration = true;
     choose(saveConfigItem(), home() + "/setup");
@@ -334,41 +328,83 @@ TEST_F(FileCommands, AFailedWriteSaysItsCauseAndLeavesTheDiskAsItWas) {
     }
 }
 
-struct RestoreCase {
+// What a load or the start-up restore can fail with, and what its window says of it: the enabler's codes in their
+// classes' words, a status of no class of the enabler's as its cause, anything else as unknown. None ends the
+// application.
+struct FailureCase {
     const char* name;
     std::function<void()> failure;
-    std::string message;
+    std::string text;
 };
 
-class RestoreFailures : public FileCommands, public ::testing::WithParamInterface<RestoreCase> {};
+void PrintTo(const FailureCase& tested, std::ostream* out) { *out << tested.name; }
+
+template <class Failure>
+std::string textOf() {
+    return Failure().getDescription();
+}
+
+const FailureCase kFailures[] = {
+    {"UnknownToTheEnabler", [] { throw ETarnCode{VelmorTarn::kTarnUnknownException}; }, "Unknown error."},
+    {"EnablerCodeCommunication", [] { throw ETarnCode{1002}; }, textOf<VelmorTarn::ETarnCommsException>()},
+    {"EnablerCodeNoRoom", [] { throw ETarnCode{1005}; }, textOf<VelmorTarn::ETarnDeviceNoResources>()},
+    {"EnablerCodeParameter", [] { throw ETarnCode{1011}; }, textOf<VelmorTarn::ETarnParamError>()},
+    {"EnablerCodeStreamingDriver", [] { throw ETarnCode{1015}; }, textOf<VelmorTarn::ETarnStreamingDriverError>()},
+    {"EnablerCodeRate", [] { throw ETarnCode{1018}; }, textOf<VelmorTarn::ETarnUnsupportedSampleRate>()},
+    {"EnablerCodeMissingDevices", [] { throw ETarnCode{1019}; },
+     textOf<VelmorTarn::ETarnRestoreNotAllDevicesFound>()},
+    {"EnablerCodeClockState", [] { throw ETarnCode{1020}; },
+     VelmorTarn::ETarnRestoreDeviceClockStateWrong(nullptr).getDescription()},
+    {"EnablerCodeRateMismatch", [] { throw ETarnCode{1022}; },
+     VelmorTarn::ETarnDeviceSampleRateMismatch(nullptr).getDescription()},
+    {"EnablerException", [] { throw VelmorTarn::ETarnCantOpen(); }, textOf<VelmorTarn::ETarnCantOpen>()},
+    {"NoWordClockMaster", [] { throw ETarnCode{kIOReturnNoSpace}; },
+     "No device of the studio is its word-clock master."},
+    {"NoBusManager", [] { throw ETarnCode{kIOReturnNoDevice}; },
+     "There is no device on the FireWire network to connect."},
+    {"MasterNotAdjustable", [] { throw ETarnCode{kIOReturnInternalError}; },
+     "The FireWire network reported an internal error."},
+    {"DeviceSilent", [] { throw ETarnCode{kIOReturnTimeout}; }, "A device did not answer in time."},
+    {"BusReset", [] { throw ETarnCode{kFWGenerationErr}; }, "The FireWire bus was reset meanwhile."},
+    {"StreamWithoutRate", [] { throw ETarnCode{-18}; }, "The FireWire network answered with the code -18."},
+    {"PlatformStatus", [] { throw ETarnCode{kIOReturnNotReady}; },
+     "The FireWire network answered with the code 0xE00002D8."},
+    {"StandardException", [] { throw std::runtime_error("disk"); }, "Unknown error (disk)."},
+    {"Other", [] { throw 7; }, "Unknown error"},
+};
+
+class LoadFailures : public FileCommands, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(LoadFailures, ShowTheLoadWarningAndTheApplicationGoesOn) {
+    const std::string path = file("studio.tnc", configurationText("studio"));
+    service.onLoad = GetParam().failure;
+    int loaded = 0;
+    QObject::connect(mainMenu.get(), &MainMenu::loadedConfiguration, [&loaded] { ++loaded; });
+    choose(loadConfigItem(), path);
+    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Load configuration failed",
+                                                 "Failed to load the configuration from file path:\n" + path + "\n" +
+                                                     GetParam().text}}));
+    EXPECT_EQ(loaded, 0);
+    EXPECT_NO_THROW(rethrowEscapedFailure());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, LoadFailures, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+class RestoreFailures : public FileCommands, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(RestoreFailures, ShowTheRestoreWarningAndTheApplicationGoesOn) {
     CouplaProperties::c_bPersistenceEnabled = true;
     service.onLoad = GetParam().failure;
-    mainMenu->loadLastConfiguration();
-    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Restoring last known state failed", GetParam().message}}));
+    // The start-up restore, made due at once.
+    mainMenu->restoreTimer()->setInterval(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Restoring last known state failed", GetParam().text}}));
     EXPECT_NO_THROW(rethrowEscapedFailure());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MainMenu, RestoreFailures,
-    ::testing::Values(
-        RestoreCase{"EnablerCode", [] { throw ETarnCode{1019}; },
-                    VelmorTarn::ETarnRestoreNotAllDevicesFound().getDescription()},
-        RestoreCase{"EnablerException", [] { throw VelmorTarn::ETarnCantOpen(); },
-                    VelmorTarn::ETarnCantOpen().getDescription()},
-        RestoreCase{"StandardException", [] { throw std::runtime_error("disk"); }, "Unknown error (disk)."},
-        RestoreCase{"Other", [] { throw 7; }, "Unknown error"}),
-    [](const ::testing::TestParamInfo<RestoreCase>& param) { return std::string(param.param.name); });
-
-TEST_F(FileCommands, ARestoreFailingWithACodeOutsideTheEnablersEndsTheApplication) {
-    CouplaProperties::c_bPersistenceEnabled = true;
-    service.loadLastFailure = 1001;
-    mainMenu->restoreTimer()->setInterval(0);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(warnings().empty());
-    EXPECT_THROW(rethrowEscapedFailure(), ETarnCode);
-}
+INSTANTIATE_TEST_SUITE_P(MainMenu, RestoreFailures, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn_test
