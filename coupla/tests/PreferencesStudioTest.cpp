@@ -18,6 +18,15 @@ namespace {
 // The rates the Preferences know.
 const std::vector<UInt32> kKnownRates = {44100, 48000, 88200, 96000};
 
+// Help > Preferences...: the rates it offers.
+std::vector<std::string> ratesOffered(MainMenu& mainMenu) {
+    mainMenu.helpMenu()->actions().front()->trigger();
+    std::vector<std::string> rates;
+    const QComboBox* combo = mainMenu.preferences()->sampleRate;
+    for (int i = 0; i < combo->count(); ++i) rates.push_back(combo->itemText(i).toStdString());
+    return rates;
+}
+
 struct StudioCase {
     const char* name;
     const char* scenario;  // a scenario file; null: the built-in studio
@@ -40,14 +49,7 @@ protected:
         MenusOnStudioFixture::choose(guid, connect);
         ASSERT_EQ(device(guid)->isConnected(), connect) << std::hex << guid << testing::PrintToString(shownWarnings());
     }
-    // Help > Preferences...: the rates it offers.
-    std::vector<std::string> offeredRates() {
-        m_mainMenu->helpMenu()->actions().front()->trigger();
-        std::vector<std::string> rates;
-        const QComboBox* combo = m_mainMenu->preferences()->sampleRate;
-        for (int i = 0; i < combo->count(); ++i) rates.push_back(combo->itemText(i).toStdString());
-        return rates;
-    }
+    std::vector<std::string> offeredRates() { return ratesOffered(*m_mainMenu); }
 };
 
 TEST_P(PreferencesOnStudio, OfferEveryRateTheConnectedDevicesRunAtAndTheyRunAtTheOneChosen) {
@@ -103,13 +105,7 @@ protected:
         startStudio(fwsim::SimNetwork::defaultStudio());
         buildMainMenu();
     }
-    std::vector<std::string> offeredRates() {
-        m_mainMenu->helpMenu()->actions().front()->trigger();
-        std::vector<std::string> rates;
-        const QComboBox* combo = m_mainMenu->preferences()->sampleRate;
-        for (int i = 0; i < combo->count(); ++i) rates.push_back(combo->itemText(i).toStdString());
-        return rates;
-    }
+    std::vector<std::string> offeredRates() { return ratesOffered(*m_mainMenu); }
 };
 
 TEST_F(KsvRatesOnStudio, TheOtherLayoutsRatesAreReachedThroughDisconnectAll) {
