@@ -250,28 +250,20 @@ void HB7DeviceModel::busReset(UInt32) {
     if (m_wv9) m_wv9->busReset();
 }
 
-std::vector<Transmission> HB7DeviceModel::transmitting() const {
-    std::lock_guard lock(m_bus->mutex());  // the registers as one moment shows them
-    std::vector<Transmission> out;
-    if ((txControl() & kTxControlTransmitting) == 0) return out;
-    for (UInt32 stream = 0; stream <= m_description.lq6Count; ++stream) {
-        const UInt8 channel = stream == 0 ? hb7Register(kHB7TxChannel) : lq6Register(stream - 1, kLQ6TxChannel);
-        if ((channel & kTxChannelValid) != 0)
-            out.push_back({static_cast<UInt8>(channel & kTxChannelBits), bandwidthRequest(stream)});
-    }
-    return out;
-}
+std::vector<Transmission> HB7DeviceModel::transmitting() const { return transmitters(false); }
 
 // A transmitter the firmware runs without a channel sends nothing, but what its request records was allocated for
 // it, and the program that stops the firmware gives it back.
-std::vector<Transmission> HB7DeviceModel::holding() const {
+std::vector<Transmission> HB7DeviceModel::holding() const { return transmitters(true); }
+
+std::vector<Transmission> HB7DeviceModel::transmitters(bool withoutChannel) const {
     std::lock_guard lock(m_bus->mutex());  // the registers as one moment shows them
     std::vector<Transmission> out;
     if ((txControl() & kTxControlTransmitting) == 0) return out;
     for (UInt32 stream = 0; stream <= m_description.lq6Count; ++stream) {
         const UInt8 channel = stream == 0 ? hb7Register(kHB7TxChannel) : lq6Register(stream - 1, kLQ6TxChannel);
         const UInt16 units = bandwidthRequest(stream);
-        if ((channel & kTxChannelValid) != 0 || units != 0)
+        if ((channel & kTxChannelValid) != 0 || (withoutChannel && units != 0))
             out.push_back({static_cast<UInt8>(channel & kTxChannelBits), units});
     }
     return out;

@@ -80,6 +80,9 @@ public:
     void answerTransient(UInt64 address, FaultKind kind, UInt32 times);
 
 private:
+    // The transmitters the firmware runs with a channel and, with withoutChannel, those whose request records
+    // bandwidth although they have none.
+    std::vector<Transmission> transmitters(bool withoutChannel) const;
     class CPURegisters;
     class TxControlRange;
     class IdentifyRegister;
