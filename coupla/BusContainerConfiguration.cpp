@@ -32,11 +32,12 @@ constexpr bool kKeepPlaceholders = false;
 constexpr bool kLastRestoreFlag = true;
 
 // How a device the file names reads to a person: its model, the name the user gave it when that says more, and
-// its GUID, which tells two devices of one model apart.
+// its GUID, which tells two devices of one model apart; a template's place, which holds no GUID, by its names alone.
 QString deviceText(const VelmorTarn::ConfigurationDevice& device) {
     QString text = QString::fromStdString(device.model.empty() ? std::string("Device") : device.model);
     if (!device.nickname.empty() && device.nickname != device.model)
         text += QStringLiteral(" \"%1\"").arg(QString::fromStdString(device.nickname));
+    if (device.guid == VelmorTarn::kGuidOfAPlaceNamedByItsNames) return text;
     return text + QStringLiteral(" (GUID %1)").arg(device.guid, 16, 16, QLatin1Char('0'));
 }
 

@@ -25,6 +25,10 @@ bool readApplicableConfiguration(const QString& path, std::string& text, std::st
 // The same for a text already read.
 bool isApplicableConfiguration(const std::string& text, std::string& why);
 
+// The GUID a template gives a device it names by its names alone, as the patchbay saves one ("ffffffffffffff"):
+// no device has it, and the place is the device of those names.
+constexpr UInt64 kGuidOfAPlaceNamedByItsNames = 0x00FFFFFFFFFFFFFFull;
+
 // A device that a configuration names, as the file names it.
 struct ConfigurationDevice {
     UInt64 guid = 0;

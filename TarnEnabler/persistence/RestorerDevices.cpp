@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ApplicableConfiguration.h"
 #include "DeviceMetadataHelper.h"
 #include "DeviceRates.h"
 #include "DeviceOrder.h"
@@ -78,10 +79,6 @@ bool listsRate(VelmorTarn::ITarnDevice* device, UInt32 rate) {
     return std::find(rates.begin(), rates.end(), rate) != rates.end();
 }
 
-// The GUID a template gives a device it names by its names alone, as the patchbay saves one ("ffffffffffffff"):
-// no device has it, and the place is the device of those names.
-constexpr UInt64 kGuidOfAPlaceNamedByItsNames = 0x00FFFFFFFFFFFFFFull;
-
 // How much of the file's names for a device a spare must answer to: its model name and its nickname (two KSVs told
 // apart by the names their users gave them), its model name (test devices of one model id, told apart by the model
 // names their ROMs give), or none.
@@ -92,7 +89,7 @@ constexpr Naming kNamings[] = {Naming::ModelAndNickname, Naming::Model, Naming::
 // device it names is simply not here. A device whose names cannot be read answers to none.
 bool answersTo(VelmorTarn::ITarnDevice* live, const TarnDeviceRead& read, Naming naming) {
     if (naming == Naming::Any) return true;
-    if (read.m_guid != kGuidOfAPlaceNamedByItsNames) return false;
+    if (read.m_guid != VelmorTarn::kGuidOfAPlaceNamedByItsNames) return false;
     try {
         if (live->getNameString(VelmorTarn::kNameStringModel) != read.m_model) return false;
         return naming == Naming::Model || live->getNameString(VelmorTarn::kNameStringNickName) == read.m_nickname;

@@ -132,7 +132,7 @@ TEST_F(TemplatePairing, EachPlaceGoesToTheDeviceItWasSavedFromAndTheBusHoldsWhat
     EXPECT_EQ(resourcesLeft(), heldByTheConfiguration);
 }
 
-TEST_F(TemplatePairing, WithoutTheOldSamplerTheRefusalNamesIt) {
+TEST_F(TemplatePairing, WithoutTheOldSamplerTheRefusalNamesItByTheTemplatesNamesAlone) {
     start(true);
     ASSERT_NO_FATAL_FAILURE(saveConfigurationAndTemplate());
     endApplication();
@@ -144,7 +144,7 @@ TEST_F(TemplatePairing, WithoutTheOldSamplerTheRefusalNamesIt) {
               std::vector<std::string>{"Load configuration failed: Failed to load the configuration from file path:\n" +
                                        templateFile +
                                        "\nDevices in template or saved state not available whilst restoring.\n"
-                                       "Not on the network: Old Sampler (GUID 00ffffffffffffff)."});
+                                       "Not on the network: Old Sampler."});
     EXPECT_EQ(connectedDevices(), std::vector<UInt64>{});
 }
 
