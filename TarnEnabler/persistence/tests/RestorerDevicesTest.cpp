@@ -45,6 +45,31 @@ std::vector<std::string> itemTexts(VelmorTarn::ITarnObject& object) {
     return texts;
 }
 
+// A template restore of the file's devices onto spares: the spares that stand in for the saved devices are
+// standIns (in the file's order), and the pairing of the file's text leaves exactly the other spares as they are.
+// Returns the spares left as they are.
+Guids expectStandIns(ReadNetwork& file, RestoreBusManager& bus, const std::vector<TarnDeviceRead*>& saved,
+                     const Guids& spares, const Guids& standIns) {
+    Guids left;
+    for (VelmorTarn::ITarnDevice* device : Restorer::devicesLeftAsTheyAre(file.bus(), &bus, true)) {
+        if (!device->isStreamingDriver()) left.push_back(device->getGUID());
+    }
+    Guids expectedLeft;
+    for (UInt64 guid : spares) {
+        if (std::find(standIns.begin(), standIns.end(), guid) == standIns.end()) expectedLeft.push_back(guid);
+    }
+    EXPECT_EQ(left, expectedLeft);
+
+    Restorer restorer;
+    restorer.m_substitute = true;
+    restorer.m_keepPlaceholders = true;
+    EXPECT_EQ(failureOf([&] { restorer.restoreBusMgr(file.bus(), &bus); }), 0);
+    Guids stoodIn;
+    for (const TarnDeviceRead* device : saved) stoodIn.push_back(device->m_guid);
+    EXPECT_EQ(stoodIn, standIns);
+    return left;
+}
+
 class RestorerDevicePhase : public ::testing::Test {
 protected:
     // The device phase alone.
@@ -420,24 +445,9 @@ TEST_F(RestorerDevicePhase, ASpareThatSaysItRunsAtTheFilesRateIsPreferred) {
         UInt64 missing = kMissing;
         for (UInt32 rate : c.savedRates) saved.push_back(&caseFile.addDevice(missing++, rate));
 
-        Guids left;
-        for (VelmorTarn::ITarnDevice* device : Restorer::devicesLeftAsTheyAre(caseFile.bus(), &caseBus, true)) {
-            if (!device->isStreamingDriver()) left.push_back(device->getGUID());
-        }
-        Guids expectedLeft;
-        for (const Spare& spare : c.spares) {
-            if (std::find(c.standIns.begin(), c.standIns.end(), spare.guid) == c.standIns.end())
-                expectedLeft.push_back(spare.guid);
-        }
-        EXPECT_EQ(left, expectedLeft);
-
-        Restorer caseRestorer;
-        caseRestorer.m_substitute = true;
-        caseRestorer.m_keepPlaceholders = true;
-        ASSERT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 0);
-        Guids standIns;
-        for (const TarnDeviceRead* device : saved) standIns.push_back(device->m_guid);
-        EXPECT_EQ(standIns, c.standIns);
+        Guids spareGuids;
+        for (const Spare& spare : c.spares) spareGuids.push_back(spare.guid);
+        const Guids left = expectStandIns(caseFile, caseBus, saved, spareGuids, c.standIns);
         for (const auto& device : caseBus.devices) {
             const bool leftOut = std::find(left.begin(), left.end(), device->getGUID()) != left.end();
             EXPECT_EQ(device->fake().log().empty(), leftOut) << std::hex << device->getGUID();
@@ -508,24 +518,7 @@ TEST_F(RestorerDevicePhase, ATemplatesPlaceGoesFirstToTheSpareThatAnswersToTheNa
         }
         Guids expected;
         for (std::size_t index : c.standIns) expected.push_back(spareGuids.at(index));
-
-        Guids left;
-        for (VelmorTarn::ITarnDevice* device : Restorer::devicesLeftAsTheyAre(caseFile.bus(), &caseBus, true)) {
-            if (!device->isStreamingDriver()) left.push_back(device->getGUID());
-        }
-        Guids expectedLeft;
-        for (UInt64 guid : spareGuids) {
-            if (std::find(expected.begin(), expected.end(), guid) == expected.end()) expectedLeft.push_back(guid);
-        }
-        EXPECT_EQ(left, expectedLeft);
-
-        Restorer caseRestorer;
-        caseRestorer.m_substitute = true;
-        caseRestorer.m_keepPlaceholders = true;
-        ASSERT_EQ(failureOf([&] { caseRestorer.restoreBusMgr(caseFile.bus(), &caseBus); }), 0);
-        Guids standIns;
-        for (const TarnDeviceRead* device : saved) standIns.push_back(device->m_guid);
-        EXPECT_EQ(standIns, expected);
+        expectStandIns(caseFile, caseBus, saved, spareGuids, expected);
     }
 }
 
