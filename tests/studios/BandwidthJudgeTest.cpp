@@ -131,11 +131,9 @@ TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnIts
 TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units) {
     const GeneratedStudio studio = generateStudio(117);
     restartService(studio);
-    std::vector<VelmorTarn::ITarnDevice*> devices;
-    m_busManagers.front()->getDeviceList(devices, false);
     const StreamRequest request =
         requestOfConfiguration(studio, fileText(std::string(TARN_MANAGER_PRESETS) + "/Studio 48000.tnx"),
-                               liveDevicesOf(devices, ratesTheDevicesSay(studio, net())), true);
+                               liveDevicesOf(net(), studio, ratesTheDevicesSay(studio, net())), true);
     const BusVerdict verdict = judgeBus(studio, request);
     EXPECT_EQ(verdict.speed, 200);
     std::vector<std::pair<std::uint64_t, int>> shares;

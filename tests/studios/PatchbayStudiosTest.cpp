@@ -231,10 +231,9 @@ protected:
     // What Apply handed the enabler, judged: the document's streams on the studio's devices (a document stands for
     // its own devices, by GUID: no spare takes a place, so what the devices say they run at pairs nothing).
     BusVerdict judgedApply() {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager()->getDeviceList(devices, false);
         const std::string text = fileText(home() + "/Tarn/applytemp.tnc");
-        const std::vector<LiveDevice> live = liveDevicesOf(devices, ratesTheDevicesSay(m_seed.studio(), net()));
+        const std::vector<LiveDevice> live =
+            liveDevicesOf(net(), m_seed.studio(), ratesTheDevicesSay(m_seed.studio(), net()));
         return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, live, false));
     }
     // The devices of the document (the computer 0) whose audio is cabled while neither of their word-clock plugs
