@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "SimulatedDeviceRates.h"
+#include "NetworkOnTheBus.h"
 #include "fwsim/devices/ksv/KsvRegisterMap.h"
 #include "fwsim/devices/ksv/KsvPlugLayouts.h"
 #include "fwsim/devices/testnode/TestNodeModel.h"
@@ -234,13 +234,9 @@ StreamRequest requestOfJoin(const GeneratedStudio& studio, fwsim::SimNetwork& ne
     StreamRequest request;
     request.computerRate = rate;
     request.computerStreams = sequencesOf(computerStreams);
-    std::map<UInt64, UInt32> rates = tarn_test::ratesOnTheDevices(net);
+    std::map<std::uint64_t, UInt32> rates = ratesKeptOnTheBus(net);
     for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
         if (device->guid == joining || !sendsOnTheBus(net, *device, joined)) continue;
-        // A test device keeps the rate a program set in a register of its own.
-        if (const auto* testNode = modelOf<fwsim::TestNodeModel>(net, device->guid)) {
-            rates[device->guid] = testNode->sampleRate();
-        }
         request.senders.push_back({device->guid, static_cast<int>(rates[device->guid])});
         request.connected.insert(device->guid);
     }

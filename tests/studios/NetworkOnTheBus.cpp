@@ -8,21 +8,28 @@
 
 namespace tarn_test::studios {
 
+std::map<std::uint64_t, UInt32> ratesKeptOnTheBus(fwsim::SimNetwork& net) {
+    std::map<std::uint64_t, UInt32> rates;
+    for (const auto& [guid, rate] : tarn_test::ratesOnTheDevices(net)) rates[guid] = rate;
+    for (fwsim::Node* node : net.bus().nodes()) {
+        if (auto* testNode = dynamic_cast<fwsim::TestNodeModel*>(node->model())) {
+            rates[node->guid()] = testNode->sampleRate();
+        }
+    }
+    return rates;
+}
+
 NetworkOnTheBus readNetworkOnTheBus(fwsim::SimNetwork& net) {
     NetworkOnTheBus reading;
     reading.bandwidthAvailable = net.irm().bandwidthAvailable();
     reading.channelsAvailableHi = net.irm().channelsAvailableHi();
     reading.channelsAvailableLo = net.irm().channelsAvailableLo();
-    reading.rates = tarn_test::ratesOnTheDevices(net);
+    reading.rates = ratesKeptOnTheBus(net);
     for (fwsim::Node* node : net.bus().nodes()) {
         if (node->model() == nullptr) continue;
         auto& held = reading.outputs[node->guid()];
         for (const fwsim::Transmission& stream : node->model()->holding()) held.emplace_back(stream.channel, stream.units);
         if (held.empty()) reading.outputs.erase(node->guid());
-        // A test node keeps the rate a program set in a register of its own.
-        if (auto* testNode = dynamic_cast<fwsim::TestNodeModel*>(node->model())) {
-            reading.rates[node->guid()] = testNode->sampleRate();
-        }
     }
     for (const auto& [handle, stream] : net.streamDevice().isochStreams()) {
         reading.computerStreams.emplace_back(stream.channel, stream.input, stream.audioCount, stream.midiCount,

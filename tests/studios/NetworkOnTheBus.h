@@ -35,4 +35,8 @@ struct NetworkOnTheBus {
 
 NetworkOnTheBus readNetworkOnTheBus(fwsim::SimNetwork& net);
 
+// The rate each device of the first bus runs at as its registers keep it (SimulatedDeviceRates.h), a test node's
+// the rate a program last set in its own register, by GUID.
+std::map<std::uint64_t, UInt32> ratesKeptOnTheBus(fwsim::SimNetwork& net);
+
 }  // namespace tarn_test::studios
