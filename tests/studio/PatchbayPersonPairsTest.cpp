@@ -4,7 +4,8 @@
 // selectors, both selectors closed with Escape, the first card made the only word-clock master from the Device menu,
 // Apply, and then a click on a KSV's OUT: its plug selector opens and the patchbay goes on running, the saved
 // document and the network's read-back holding the connection; the document saved under another name, the first
-// file opened again and saved once more: the same file, byte for byte, its second card still named "ZK16 2".
+// file opened again and saved once more: the same file, byte for byte, its second card still named "ZK16 2"; and
+// the file it came from opened once more in its place.
 // Screenshots of each step stay in person-run/PatchbayPairs.
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ protected:
 
     static inline ByColour s_byColour;
     static inline bool s_applied = false;  // the connection applied, the document saved as "pairs.tnc"
+    static inline bool s_savedAgain = false;  // "pairs.tnc" opened again and saved as "again.tnc"
 };
 
 TEST_F(PatchbayPairs, OpensAnUnchangedUntitledDocumentAndSavesIt) {
@@ -140,6 +142,22 @@ TEST_F(PatchbayPairs, ADocumentOpenedAndSavedAgainIsTheSameFile) {
         << "File > Save As... wrote no document:\n" << person().windowList();
     EXPECT_EQ(Configuration::of(path("again.tnc")).models.at(kSecondCard), "ZK16 2");
     EXPECT_TRUE(readFile(path("again.tnc")) == readFile(first())) << "the file changed on its way round";
+    EXPECT_TRUE(person().routa()->running());
+    s_savedAgain = true;
+}
+
+// The document is the file it was saved as: the file it came from, open no more, opens again with Ctrl+O in its
+// place, titled with its name.
+TEST_F(PatchbayPairs, TheFileADocumentCameFromOpensAgainAfterItWasSavedAsAnother) {
+    NEEDS(s_savedAgain, "ADocumentOpenedAndSavedAgainIsTheSameFile");
+    ASSERT_EQ(person().mainWindow().title, "again.tnc");
+    ASSERT_TRUE(person().openFile(first())) << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
+    const XWindow opened = person().x().waitForWindow(
+        [&](const XWindow& w) { return w.pid == person().routaPid() && !w.popup && w.title == "pairs.tnc"; }, kStartMs);
+    shot("opened-again");
+    ASSERT_NE(opened.id, 0u) << "the file the document came from did not open:\n" << person().windowList();
+    person().takeAsMainWindow(opened);
+    EXPECT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "the open told the person something";
     EXPECT_TRUE(person().routa()->running());
 }
 

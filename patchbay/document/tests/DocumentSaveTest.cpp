@@ -340,6 +340,23 @@ TEST_F(DocumentFiles, AConfigurationReopensWithItsNetworkAndGeometry) {
     EXPECT_NE(document->GetFile(), nullptr);
 }
 
+// Saved under another name, the document is that file's: the file it was opened from is open no more (an Open of
+// it opens it anew, not only brings this document forward), and the saved file is the one open.
+TEST_F(DocumentFiles, ASaveAsBindsTheDocumentToTheSavedFileAlone) {
+    SaveAs(*Open(), "First.tnc");
+    FSSpec first = SpecOf(home() + "/First.tnc");
+    CRoutaDoc* document = Open(&first);
+    ASSERT_EQ(LDocument::FindByFileSpec(first), document);
+    SaveAs(*document, "Second.tnc");
+    ASSERT_EQ(Title(*document), "Second.tnc");
+    EXPECT_EQ(LDocument::FindByFileSpec(first), nullptr) << "the file the document was opened from counts as open";
+    EXPECT_EQ(LDocument::FindByFileSpec(SpecOf(home() + "/Second.tnc")), document);
+    // A template save leaves the document the configuration's.
+    SaveAs(*document, "Second.tnx", true);
+    EXPECT_EQ(LDocument::FindByFileSpec(SpecOf(home() + "/Second.tnc")), document);
+    EXPECT_EQ(LDocument::FindByFileSpec(SpecOf(home() + "/Second.tnx")), nullptr);
+}
+
 TEST_F(DocumentFiles, AnUnsetGeometryInTheFileChangesNothing) {
     CRoutaDoc* first = Open();
     first->SetWindowPos(CPoint{-1, -1});
