@@ -83,6 +83,7 @@ bool CRoutaGUI::ShowConfirmBox(LCommander* super) {
 
 void CRoutaGUI::ShowMessageBox(LCommander* super, Str255 text) {
     Initialize();
+    TarnBeforeAlert();
     StDialogHandler handler(PPob_MessageDialog, super);
     if (auto* box = dynamic_cast<CRoutaMessageBox*>(handler.GetDialog())) box->SetMessageString(text);
     while (handler.DoDialog() != msg_OK) {

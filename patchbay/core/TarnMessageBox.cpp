@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "PatchbayResourceIds.h"
@@ -64,6 +65,12 @@ void AlertText(const std::string& text, Str255 shown) {
     shown[0] = static_cast<unsigned char>(length);
     std::memcpy(shown + 1, bytes.data(), length);
 }
+
+std::function<void()>& BeforeAlert() {
+    static std::function<void()> beforeAlert;
+    return beforeAlert;
+}
+
 const unsigned char kOK[3] = {2, 'O', 'K'};
 const unsigned char kCancel[7] = {6, 'C', 'a', 'n', 'c', 'e', 'l'};
 
@@ -74,6 +81,7 @@ AlertStdAlertParamRec AlertParams(ConstStringPtr cancelText) {
 }
 
 SInt16 ShowAlert(ConstStr255Param text, UInt16 style, ConstStringPtr cancelText) {
+    TarnBeforeAlert();
     const AlertStdAlertParamRec params = AlertParams(cancelText);
     SInt16 item = 0;
     // The windows behind the alert show themselves inactive while it is up.
@@ -84,6 +92,14 @@ SInt16 ShowAlert(ConstStr255Param text, UInt16 style, ConstStringPtr cancelText)
 }
 
 }  // namespace
+
+void TarnSetBeforeAlert(std::function<void()> beforeAlert) { BeforeAlert() = std::move(beforeAlert); }
+
+void TarnBeforeAlert() {
+    // A copy: what it runs may clear or set it again.
+    const std::function<void()> run = BeforeAlert();
+    if (run) run();
+}
 
 AlertType TarnAlertTypeForStyle(UInt16 style) {
     switch (style & 0x70) {

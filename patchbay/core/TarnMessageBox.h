@@ -3,6 +3,7 @@
 // message list. The application, the document and its manager all report through these.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CarbonTypes.h"
@@ -26,6 +27,12 @@ std::string TarnMessageText(short index);
 void TarnMessageBox(const std::string& text, UInt16 style);
 // The characters of a text as an alert holds them: one byte each.
 std::size_t TarnAlertLength(const std::string& text);
+// What goes before every alert and message box of the patchbay: the window showing work in hand (the main window's
+// "Working" window) is taken down, as the work has stopped and the window would stay drawn behind the alert while
+// the person reads it. The main window sets it while that window shows, and clears it (empty) when it goes.
+void TarnSetBeforeAlert(std::function<void()> beforeAlert);
+// Runs it; every message box runs it before it shows.
+void TarnBeforeAlert();
 // A name shortened in its middle ("Studio rrr…rrr.tnc") to at most that many characters, so that the alert that
 // names it keeps the rest of its text; a name that fits as it is.
 std::string TarnShortenedName(const std::string& name, std::size_t characters);

@@ -1,10 +1,12 @@
 // The document with the patchbay's main window as its window, on the simulated studio: the window is the
 // document's sub-commander and holds its model; the window's commands, timer and jobs reach the document.
 #include <filesystem>
+#include <functional>
 
 #include <QWindow>
 
 #include "CConnectionView.h"
+#include "CProgressBarWind.h"
 #include "CRoutaGUI.h"
 #include "RoutaProgramParts.h"
 #include "CRoutaMainWind.h"
@@ -234,6 +236,59 @@ TEST_F(DocumentMainWindow, TheButtonAndTheMenuOfferApplyAlikeOnlyWhileTheNetwork
 
     window->ProcessCommand(cmd_RoutaReload, nullptr);
     EXPECT_FALSE(offered("reloaded"));
+}
+
+// Every alert Apply gives is read with the "Working" window gone: the work it stood for has stopped, and the
+// window would stay drawn behind the alert until OK. Each case is one of Apply's alerts: the document's own checks
+// (no word-clock master, a device's audio without word clock, the bus's bandwidth), the enabler's refusal, and a
+// network that has gone.
+TEST_F(DocumentMainWindow, ApplyTakesTheWorkingWindowDownBeforeEachOfItsAlerts) {
+    struct Case {
+        const char* alert;
+        bool newDocument;
+        std::function<void(CTarnAppMgr&)> before;
+    };
+    const Case cases[] = {
+        {"no word-clock master", true, [](CTarnAppMgr&) {}},
+        {"audio without word clock", true,
+         [](CTarnAppMgr& manager) {
+             ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kGuidA)->GetAudioOut(0),
+                                            manager.SearchAudioNode(kGuidB)->GetAudioIn(0)),
+                       0);
+         }},
+        {"bandwidth", false,
+         [this](CTarnAppMgr& manager) {
+             net().irm().setPreallocated({}, net().irm().bandwidthAvailable() - 1);
+             CTarnAudioNode* computer = manager.SearchAudioNode(0);
+             ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(0), manager.SearchAudioNode(kGuidB)->GetAudioIn(1)),
+                       0);
+             ASSERT_EQ(manager.WClkConnect(manager.SearchAudioNode(kGuidA)->GetWClkNode()->GetWClkOut(0),
+                                           computer->GetWClkNode()->GetWClkIn(0)),
+                       0);
+         }},
+        {"the enabler's refusal", false, [this](CTarnAppMgr&) { script(kGuidB).fail("Start", ioErr); }},
+        {"the network gone", false, [this](CTarnAppMgr&) { closeNetwork(); }},
+    };
+    CRoutaDoc::SetPortNameCheck([] {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alert);
+        CRoutaDoc* document = Open(nullptr, false, c.newDocument);
+        CRoutaMainWind* window = MainWindow(*document);
+        ASSERT_NE(window, nullptr);
+        LCommander::SwitchTarget(window);
+        c.before(document->GetManager());
+        std::vector<bool> workingShown;
+        platform::answerer::reset();
+        platform::answerer::whenAsked([&](const platform::Question&) {
+            CProgressBarWind* working = window->GetProgressBarWind();
+            workingShown.push_back(working != nullptr && working->IsVisible());
+        });
+        window->ProcessCommand(cmd_RoutaApply, nullptr);
+        platform::answerer::whenAsked({});
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(workingShown, std::vector<bool>{false}) << Alerts().front();
+        EXPECT_EQ(window->GetProgressBarWind(), nullptr);
+    }
 }
 
 TEST_F(DocumentMainWindow, TheWindowsJobsRunTheDocumentsMerges) {
