@@ -2,6 +2,7 @@
 // document's sub-commander and holds its model; the window's commands, timer and jobs reach the document.
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include <QWindow>
 
@@ -288,6 +289,39 @@ TEST_F(DocumentMainWindow, ApplyTakesTheWorkingWindowDownBeforeEachOfItsAlerts) 
         ASSERT_EQ(Alerts().size(), 1u);
         EXPECT_EQ(workingShown, std::vector<bool>{false}) << Alerts().front();
         EXPECT_EQ(window->GetProgressBarWind(), nullptr);
+    }
+}
+
+// Apply leaves the document as the network, read back, holds it. A document unchanged since its file that Apply
+// leaves otherwise is no longer its file: marked changed, as an edit marks it (its title with "*", quitting asks).
+// A configuration the network takes as it is stays unmarked; a template whose devices Apply finds on the network
+// becomes the network's document, to be saved (its boxes now stand for those devices).
+TEST_F(DocumentMainWindow, AnApplyThatLeavesTheDocumentUnlikeItsFileMarksIt) {
+    CRoutaDoc::SetPortNameCheck([] {});
+    CRoutaDoc* first = Open();
+    for (const auto& [name, asTemplate] : {std::pair{"Studio.tnc", false}, std::pair{"Studio.tnx", true}}) {
+        platform::answerer::queue(platform::Answer::file(home() + "/" + name));
+        first->ObeyCommand(asTemplate ? cmd_TemplateSave : cmd_SaveAs, nullptr);
+    }
+    struct Case {
+        const char* file;
+        bool asTemplate;
+        bool marked;
+    };
+    for (const Case& c : {Case{"Studio.tnc", false, false}, Case{"Studio.tnx", true, true}}) {
+        SCOPED_TRACE(c.file);
+        FSSpec file = SpecOf(home() + "/" + c.file);
+        CRoutaDoc* document = Open(&file, c.asTemplate);
+        CRoutaMainWind* window = MainWindow(*document);
+        ASSERT_NE(window, nullptr);
+        platform::answerer::reset();
+        ASSERT_FALSE(document->IsModified());
+        window->ProcessCommand(cmd_RoutaApply, nullptr);
+        ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+        EXPECT_EQ(document->IsModified(), c.marked);
+        EXPECT_EQ(window->GetModifiedMark(), c.marked);
+        const std::string title = c.asTemplate ? "untitled" : c.file;
+        EXPECT_EQ(ShownTitle(*window), c.marked ? title + "*" : title);
     }
 }
 
