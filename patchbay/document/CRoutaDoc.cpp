@@ -41,6 +41,8 @@ constexpr short kMsgNotOnTheNetwork = 101;
 constexpr short kMsgAddedFromTheNetwork = 102;
 // The file's connections whose plugs the model does not keep.
 constexpr short kMsgFileConnectionsLeftOut = 114;
+// A template's devices are found by Apply; until then Save and Save As wait.
+constexpr short kMsgTemplateWaitsForApply = 116;
 constexpr UInt16 kNote = 0;
 
 // Time-outs the model's reads take (its operations do not read them).
@@ -219,6 +221,9 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         }
         if (!isTemplate) TellDevicesNotInBoth(added);
         TellConnections(kMsgFileConnectionsLeftOut, ConnectionsRemoved(m_manager, inFile));
+        // A template that names its devices by model alone cannot be saved as a configuration until Apply has found
+        // them: the person hears why Save and Save As are not offered, and why the boxes show no device.
+        if (isTemplate && m_manager.ChkNodeTemplete()) AfxMessageBox(kMsgTemplateWaitsForApply, kNote, 0);
         return true;
     } catch (const std::bad_alloc&) {
         // Out of memory: nothing was adopted, so the document takes the live network instead.
