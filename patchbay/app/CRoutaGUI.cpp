@@ -92,7 +92,7 @@ void CRoutaGUI::ShowMessageBox(LCommander* super, Str255 text) {
 
 void CRoutaGUI::ShowMessageBox(LCommander* super, char* text) {
     Str255 pascal = {0};
-    if (text != nullptr) AppendText(pascal, text);
+    if (text != nullptr) AppendText(pascal, TarnAlertFitted(text).c_str());
     ShowMessageBox(super, pascal);
 }
 

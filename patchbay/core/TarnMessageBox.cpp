@@ -9,11 +9,13 @@
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "UDesktopServices.h"
+#include "WholeWords.h"
 
 namespace {
 
-constexpr std::size_t kAlertBytes = 255;
 constexpr char kUnknownCharacter = '?';
+// The Mac Roman ellipsis that ends a text cut to what an alert holds.
+constexpr char kMacRomanEllipsis[] = "\xC9";
 
 const unsigned char kEmpty[1] = {0};
 
@@ -47,7 +49,7 @@ const std::map<std::string, unsigned char>& MacRomanBytes() {
     return bytes;
 }
 
-// The text as the alert's Mac Roman, cut to what an alert holds.
+// The text as the alert's Mac Roman, cut to what an alert holds without cutting a word.
 void AlertText(const std::string& text, Str255 shown) {
     std::string bytes;
     const std::vector<std::string> characters = Utf8Characters(text);
@@ -61,9 +63,9 @@ void AlertText(const std::string& text, Str255 shown) {
             bytes += kUnknownCharacter;
         }
     }
-    const std::size_t length = std::min(bytes.size(), kAlertBytes);
-    shown[0] = static_cast<unsigned char>(length);
-    std::memcpy(shown + 1, bytes.data(), length);
+    bytes = TarnAlertFitted(bytes);
+    shown[0] = static_cast<unsigned char>(bytes.size());
+    std::memcpy(shown + 1, bytes.data(), bytes.size());
 }
 
 std::function<void()>& BeforeAlert() {
@@ -137,6 +139,10 @@ void TarnMessageBox(const std::string& text, UInt16 style) {
     AfxMessageBox(shown, style, 0);
 }
 
+std::string TarnAlertFitted(const std::string& macRoman) {
+    return platform::WholeWordsWithin(macRoman, kTarnAlertCharacters, kMacRomanEllipsis);
+}
+
 std::size_t TarnAlertLength(const std::string& text) {
     const std::vector<std::string> characters = Utf8Characters(text);
     return characters.empty() ? text.size() : characters.size();
@@ -155,4 +161,8 @@ std::string TarnShortenedName(const std::string& name, std::size_t characters) {
     shortened += "\xE2\x80\xA6";  // an ellipsis
     for (std::size_t i = each.size() - tail; i < each.size(); ++i) shortened += each[i];
     return shortened;
+}
+
+std::string TarnNameBeside(const std::string& name, std::size_t rest) {
+    return TarnShortenedName(name, kTarnAlertCharacters > rest ? kTarnAlertCharacters - rest : 0);
 }

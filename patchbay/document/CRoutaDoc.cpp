@@ -19,6 +19,7 @@
 #include "Resources.h"
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
+#include "TarnAlertLists.h"
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
@@ -249,23 +250,22 @@ std::vector<const CTarnNodeList*> CRoutaDoc::AddDevicesNotInFile() {
 }
 
 void CRoutaDoc::TellDevicesNotInBoth(const std::vector<const CTarnNodeList*>& added) {
-    std::string absent;
+    std::vector<std::string> absent;
     TarnVisitBuses(m_manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             // The status says whether the wrapper lists the device; the computer's node is there with any device.
             if (list->GetStatus() == 0 && list->GetElementType() != kComputerElement && list->GetPCNode() == nullptr) {
-                absent += '\r' + DeviceText(*list);
+                absent.push_back(DeviceText(*list));
             }
         }
         return false;
     });
-    std::string joined;
-    for (const CTarnNodeList* list : added) joined += '\r' + DeviceText(*list);
-    if (absent.empty() && joined.empty()) return;
-    std::string text;
-    if (!absent.empty()) text = TarnMessageText(kMsgNotOnTheNetwork) + absent;
-    if (!joined.empty()) text += (text.empty() ? "" : "\r") + TarnMessageText(kMsgAddedFromTheNetwork) + joined;
-    TarnMessageBox(text, kNote);
+    std::vector<std::string> joined;
+    for (const CTarnNodeList* list : added) joined.push_back(DeviceText(*list));
+    std::vector<TarnAlertList> lists;
+    if (!absent.empty()) lists.push_back({TarnMessageText(kMsgNotOnTheNetwork), absent});
+    if (!joined.empty()) lists.push_back({TarnMessageText(kMsgAddedFromTheNetwork), joined});
+    if (!lists.empty()) TarnMessageBox(TarnAlertListsText(lists), kNote);
 }
 
 void CRoutaDoc::TimerJob(SInt32 elapsedMs) {
