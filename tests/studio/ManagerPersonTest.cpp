@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ManagerPerson.h"
+#include "StudioBounds.h"
 #include "StudioFixture.h"
 #include "StudioHandOff.h"
 #include "StudioNetwork.h"
@@ -17,8 +18,6 @@
 using namespace studiotest;
 
 namespace {
-
-constexpr int kWindowMs = 10000;
 
 class ManagerStatusMenu : public StudioFixture {
 protected:
