@@ -211,7 +211,7 @@ void ConnectionMenuDeviceListItem::connectDevice() {
     const auto describe = [this](std::exception& failure) {
         VelmorTarn::ITarnDevice* blamed = m_cms->getOffendingDevice();
         const bool computer = blamed != nullptr && blamed == m_streamingDriverDevice;
-        return VelmorTarn::translateConnectFailure(failure, computer ? deviceLabel(*blamed).toStdString()
+        return VelmorTarn::translateFailureOf(failure, computer ? deviceLabel(*blamed).toStdString()
                                                                      : label().toStdString());
     };
     bool joined = false;

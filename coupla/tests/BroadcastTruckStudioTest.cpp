@@ -324,6 +324,31 @@ TEST_F(BroadcastTruck, DevicesLeftWithoutAClockWhenTheOneTheyFollowedGoesAreName
     EXPECT_EQ(clockOf(device(kTalkback)), nullptr);
 }
 
+// A configuration whose streams the bus has no room for at its rate (the Talkback and the WV9 joined at 48 kHz, the
+// file then set to 96 kHz, where beside the S200 node they do not fit) is refused naming whose streams found no room,
+// as a join names it: the device the service blames, as TarnCoupla names a device.
+TEST_F(BroadcastTruck, ALoadRefusedForTheBandwidthNamesWhoseStreamsFoundNoRoom) {
+    startTruck();
+    chooseRate(48000);
+    choose(kTalkback, true);
+    choose(kWV9, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const std::string saved = home() + "/Tarn/talkback.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(saved)));
+    const std::string path = home() + "/Tarn/talkback-96k.tnc";
+    std::ofstream(path) << std::regex_replace(fileText(saved), std::regex("=\"48000\""), "=\"96000\"");
+
+    loadFile(kLoadConfiguration, path);
+
+    VelmorTarn::ITarnDevice* blamed = m_service->getOffendingDevice();
+    ASSERT_NE(blamed, nullptr);
+    const std::string named = blamed == computer() ? "Streaming Driver (Tarn Driver)"
+                                                   : item(blamed->getGUID()).label().toStdString();
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Load configuration failed: Failed to load the configuration "
+                                                        "from file path:\n" + path + "\nDevice '" + named +
+                                                        "'\n Insufficient isochronous channels or bus bandwidth."});
+}
+
 // After a load made a device the clock master, Disconnect all leaves every device disconnected, also as the Devices
 // menu's entries tell it: a rate chosen afterwards joins none of them again, and the devices joined then are the
 // ones the person joins, refused or not for the bandwidth as on a fresh start.
