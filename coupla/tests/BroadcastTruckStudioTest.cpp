@@ -113,9 +113,6 @@ protected:
         combo.setCurrentIndex(index);
         emit combo.activated(index);
     }
-    void chooseRate(UInt32 rate) {
-        chooseInPreferences(&Preferences::sampleRate, preferences(&Preferences::sampleRate).findText(QString::number(rate)));
-    }
 
     std::vector<UInt64> connectedDevices() {
         std::vector<UInt64> connected;
@@ -326,7 +323,8 @@ TEST_F(BroadcastTruck, DevicesLeftWithoutAClockWhenTheOneTheyFollowedGoesAreName
 
 // A configuration whose streams the bus has no room for at its rate (the Talkback and the WV9 joined at 48 kHz, the
 // file then set to 96 kHz, where beside the S200 node they do not fit) is refused naming whose streams found no room,
-// as a join names it: the device the service blames, as TarnCoupla names a device.
+// as a join names it. The devices' own streams fit, as in the join of the WV9 after the Talkback at 96 kHz; the
+// computer's, which the restore starts last, find too few units: the window names the computer.
 TEST_F(BroadcastTruck, ALoadRefusedForTheBandwidthNamesWhoseStreamsFoundNoRoom) {
     startTruck();
     chooseRate(48000);
@@ -340,40 +338,54 @@ TEST_F(BroadcastTruck, ALoadRefusedForTheBandwidthNamesWhoseStreamsFoundNoRoom) 
 
     loadFile(kLoadConfiguration, path);
 
-    VelmorTarn::ITarnDevice* blamed = m_service->getOffendingDevice();
-    ASSERT_NE(blamed, nullptr);
-    const std::string named = blamed == computer() ? "Streaming Driver (Tarn Driver)"
-                                                   : item(blamed->getGUID()).label().toStdString();
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Load configuration failed: Failed to load the configuration "
-                                                        "from file path:\n" + path + "\nDevice '" + named +
-                                                        "'\n Insufficient isochronous channels or bus bandwidth."});
+                                                        "from file path:\n" + path + "\nDevice 'Streaming Driver "
+                                                        "(Tarn Driver)'\n Insufficient isochronous channels or bus "
+                                                        "bandwidth."});
 }
 
 // After a load made a device the clock master, Disconnect all leaves every device disconnected, also as the Devices
-// menu's entries tell it: a rate chosen afterwards joins none of them again, and the devices joined then are the
-// ones the person joins, refused or not for the bandwidth as on a fresh start.
+// menu's entries tell it, and gives the bus its units back: a rate chosen afterwards joins none of them again, and
+// the devices joined then are the ones the person joins, refused or not for the bandwidth as on a fresh start. The
+// loaded clock master stays the clock source (External): the Talkback, joined first, clocks the computer, and the
+// WV9 after it is refused naming the computer, leaving the bus as the Talkback's join left it. No window names a
+// device the person did not join.
 TEST_F(BroadcastTruck, ARateChosenAfterDisconnectAllJoinsNothingThatWasConnectedBefore) {
     startTruck();
     const std::string path = savePatchbayNetwork();
     endApplication();
     closeNetwork();
     startTruck();
+    const BusResources fresh = busResources();
     loadFile(kLoadConfiguration, path);
     ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
     ASSERT_EQ(connectedDevices(), kDevices);
+
     m_mainMenu->connectionMenu()->disconnectAllAction()->trigger();
+    EXPECT_EQ(connectedDevices(), std::vector<UInt64>{});
+    for (UInt64 guid : kDevices) EXPECT_FALSE(item(guid).isConnectedFlag()) << std::hex << guid;
+    EXPECT_EQ(net().irm().bandwidthAvailable(), fresh.units);
 
     chooseRate(96000);
-
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
     EXPECT_EQ(connectedDevices(), std::vector<UInt64>{});
-    EXPECT_EQ(m_container->getSampleRate(), 96000u);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), fresh.units);
+
     choose(kTalkback, true);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(connectedDevices(), std::vector<UInt64>{kTalkback});
+    EXPECT_EQ(clockOf(computer()), device(kTalkback));
+    EXPECT_EQ(followedChannel(computer()), clockChannel(device(kTalkback)));
+    const BusResources withTheTalkback = busResources();
+
     choose(kWV9, true);
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device WV9: Device 'Streaming Driver "
                                                         "(Tarn Driver)'\n Insufficient isochronous channels or bus "
                                                         "bandwidth."});
     EXPECT_EQ(connectedDevices(), std::vector<UInt64>{kTalkback});
+    EXPECT_EQ(clockOf(device(kWV9)), nullptr);
+    EXPECT_EQ(clockOf(computer()), device(kTalkback));
+    EXPECT_EQ(busResources(), withTheTalkback);
 }
 
 }  // namespace

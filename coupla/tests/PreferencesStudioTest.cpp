@@ -140,14 +140,6 @@ class QD4LayoutOnStudio : public MenusOnStudioFixture, public testing::WithParam
 protected:
     static constexpr UInt64 kQD4 = 0x4C7E1500000A0D41ull;
 
-    void chooseRate(UInt32 rate) {
-        m_mainMenu->helpMenu()->actions().front()->trigger();
-        QComboBox* combo = m_mainMenu->preferences()->sampleRate;
-        const int index = combo->findText(QString::number(rate));
-        ASSERT_GE(index, 0) << rate << " is not offered";
-        emit combo->activated(index);
-        ASSERT_EQ(m_container->getSampleRate(), rate);
-    }
     // The device's audio plugs that a link joins with the computer, by direction (false: its outputs).
     int audioLinksWithTheComputer(bool input) {
         int links = 0;
