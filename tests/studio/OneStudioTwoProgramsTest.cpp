@@ -201,34 +201,24 @@ protected:
         return true;
     }
 
-    // The menu application connects the device to the computer (Devices > the device > "Connect to Mac"); the hand-off
-    // file then shows it joined, or the person was told something.
-    void connectInCoupla(const TruckDevice& device) {
+    // The menu application's Devices > the device > the item; the hand-off file then shows what done looks for, or
+    // the person was told something.
+    void chooseInCoupla(const TruckDevice& device, const std::string& item,
+                        const std::function<bool(const Configuration&)>& done) {
         const auto before = modified(m_person.handOff());
         const std::size_t since = m_person.journalLines();
-        ASSERT_EQ(m_coupla.chooseDeviceItem(device.menuName, "Connect"), "");
+        ASSERT_EQ(m_coupla.chooseDeviceItem(device.menuName, item), "");
         ASSERT_TRUE(m_person.x().waitUntil(
-            [&] {
-                return !toldByCoupla(since).empty() ||
-                       (modified(m_person.handOff()) > before && joined(network(), device));
-            },
+            [&] { return !toldByCoupla(since).empty() || (modified(m_person.handOff()) > before && done(network())); },
             kApplyMs))
-            << device.menuName << " was not connected, and nothing was told";
+            << device.menuName << ": " << item << " did nothing, and nothing was told";
     }
-
-    // The menu application disconnects the device (Devices > the device > "Disconnect"); the hand-off file then shows
-    // it without links, or the person was told something.
+    // "Connect to Mac": the device joined. "Disconnect": the device without links.
+    void connectInCoupla(const TruckDevice& device) {
+        chooseInCoupla(device, "Connect", [&](const Configuration& c) { return joined(c, device); });
+    }
     void disconnectInCoupla(const TruckDevice& device) {
-        const auto before = modified(m_person.handOff());
-        const std::size_t since = m_person.journalLines();
-        ASSERT_EQ(m_coupla.chooseDeviceItem(device.menuName, "Disconnect"), "");
-        ASSERT_TRUE(m_person.x().waitUntil(
-            [&] {
-                return !toldByCoupla(since).empty() ||
-                       (modified(m_person.handOff()) > before && unlinked(network(), device));
-            },
-            kApplyMs))
-            << device.menuName << " was not disconnected, and nothing was told";
+        chooseInCoupla(device, "Disconnect", [&](const Configuration& c) { return unlinked(c, device); });
     }
 
     // The device's word clock as its registers say it: following a clock it is sent.
