@@ -370,6 +370,7 @@ TEST_F(BroadcastTruck, ARateChosenAfterDisconnectAllJoinsNothingThatWasConnected
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
     EXPECT_EQ(connectedDevices(), std::vector<UInt64>{});
     EXPECT_EQ(net().irm().bandwidthAvailable(), fresh.units);
+    EXPECT_EQ(preferences(&Preferences::clockSource).currentText().toStdString(), "External");
 
     choose(kTalkback, true);
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
