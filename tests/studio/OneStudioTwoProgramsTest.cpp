@@ -12,7 +12,9 @@
 // - the menu application at 96 kHz connects the Talkback and the WV9, in either order: the second joins where the bus
 //   has room for it, and is refused, named, for the bandwidth where it has not;
 // - the patchbay opens a 48 kHz document on a network the menu application set to 96 kHz: the bar's Apply and
-//   Network > Apply are offered alike, and withdrawn alike once applied.
+//   Network > Apply are offered alike, and withdrawn alike once applied;
+// - the menu application on a device's clock joins the Stage Box and the WV9 and disconnects the Stage Box: the WV9
+//   then clocks the computer, and the QD4 joined afterwards follows it.
 // After each step the files (the saved documents, the hand-off file each program writes from the network it reads
 // back), the daemon's network (its resource manager and the devices' registers) and the journal of what the
 // programs told the person say what the step did. Every wait is on the X server, a file or a process, with a bound;
@@ -199,19 +201,24 @@ protected:
         return true;
     }
 
-    // The menu application connects the device to the computer (Devices > the device > "Connect to Mac"); the hand-off
-    // file then shows it joined, or the person was told something.
-    void connectInCoupla(const TruckDevice& device) {
+    // The menu application's Devices > the device > the item; the hand-off file then shows what done looks for, or
+    // the person was told something.
+    void chooseInCoupla(const TruckDevice& device, const std::string& item,
+                        const std::function<bool(const Configuration&)>& done) {
         const auto before = modified(m_person.handOff());
         const std::size_t since = m_person.journalLines();
-        ASSERT_EQ(m_coupla.chooseDeviceItem(device.menuName, "Connect"), "");
+        ASSERT_EQ(m_coupla.chooseDeviceItem(device.menuName, item), "");
         ASSERT_TRUE(m_person.x().waitUntil(
-            [&] {
-                return !toldByCoupla(since).empty() ||
-                       (modified(m_person.handOff()) > before && joined(network(), device));
-            },
+            [&] { return !toldByCoupla(since).empty() || (modified(m_person.handOff()) > before && done(network())); },
             kApplyMs))
-            << device.menuName << " was not connected, and nothing was told";
+            << device.menuName << ": " << item << " did nothing, and nothing was told";
+    }
+    // "Connect to Mac": the device joined. "Disconnect": the device without links.
+    void connectInCoupla(const TruckDevice& device) {
+        chooseInCoupla(device, "Connect", [&](const Configuration& c) { return joined(c, device); });
+    }
+    void disconnectInCoupla(const TruckDevice& device) {
+        chooseInCoupla(device, "Disconnect", [&](const Configuration& c) { return unlinked(c, device); });
     }
 
     // The device's word clock as its registers say it: following a clock it is sent.
@@ -282,6 +289,7 @@ protected:
 };
 
 class CouplaThenRouta : public TwoProgramsOnTheTruck {};
+class CouplaOnADevicesClock : public TwoProgramsOnTheTruck {};
 class RoutaThenCoupla : public TwoProgramsOnTheTruck {};
 class RoutaAfterCouplasRate : public TwoProgramsOnTheTruck {};
 
@@ -463,6 +471,34 @@ TEST_F(RoutaAfterCouplasRate, OffersApplyAlikeInTheBarAndTheMenuForA48kHzDocumen
     EXPECT_TRUE(m_person.menuItemLook(cmd_RoutaApply) == menuWithdrawn)
         << "Network > Apply does not look as it did for the document the network held";
     ASSERT_EQ(m_person.quitRouta(), "");
+}
+
+// The menu application at 48 kHz on a device's clock (External) joins the Stage Box and then the WV9: the Stage Box
+// clocks the computer and the WV9 follows it. Disconnecting the Stage Box leaves neither without a clock: the WV9,
+// joined next, clocks the computer (its registers say it is the master), and the QD4 joined afterwards follows the
+// WV9 (its registers say it follows a clock), with nothing told.
+TEST_F(CouplaOnADevicesClock, TheNextDeviceJoinedClocksTheOthersWhenTheFirstIsDisconnected) {
+    ASSERT_EQ(m_coupla.start(), "");
+    ASSERT_EQ(m_coupla.setPreferences(48000, "External"), "");
+    connectInCoupla(kStageBox);
+    connectInCoupla(kWV9);
+    ASSERT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the joins told the person something";
+    const auto clocks = [&] { return linksOfType(network(), "clock", m_person.m_computer); };
+    ASSERT_EQ(clocks(), (Links{{kStageBox.guid, "0"}, {kStageBox.guid, kWV9.guid}})) << describe(clocks());
+
+    disconnectInCoupla(kStageBox);
+    ASSERT_TRUE(m_person.x().settled(m_coupla.menuBar(), kWindowMs));
+    m_person.screenshot("stage-box-disconnected");
+    EXPECT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the disconnection told the person something";
+    EXPECT_EQ(clocks(), (Links{{kWV9.guid, "0"}})) << describe(clocks());
+    EXPECT_EQ(wv9ClockByte() & kWV9Master, kWV9Master) << "the WV9 is not the master";
+
+    connectInCoupla(kQD4);
+    ASSERT_TRUE(m_person.x().settled(m_coupla.menuBar(), kWindowMs));
+    EXPECT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the QD4's join told the person something";
+    EXPECT_EQ(clocks(), (Links{{kWV9.guid, "0"}, {kWV9.guid, kQD4.guid}})) << describe(clocks());
+    EXPECT_TRUE(followsAClock(kQD4.guid)) << "the QD4 runs on its own clock";
+    ASSERT_EQ(m_coupla.quit(), "");
 }
 
 // The menu application at 96 kHz, nothing connected, its clock source the computer's or a device's (External), joins
