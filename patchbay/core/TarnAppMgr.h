@@ -212,9 +212,12 @@ public:
     static int ProcAudioOutPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcMIDIOutPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
+    // What the node's model entry gives, with what the device itself says over it; the computer's node answers
+    // the plugs it holds (kTarnComputerAudio and the others), at every rate.
     static void GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out);
     // The node takes its model entry's sub-model name, rate masks, category (new nodes) and plug counts; a device
-    // on the network that tells its rates and plugs (STarnDeviceSays) takes its own.
+    // on the network that tells its rates and plugs (STarnDeviceSays) takes its own, and the rate it runs at is
+    // among its rates.
     void SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon);
     // The plugs a device on the network has at a rate, as it tells them: at the rate it runs at, and at any rate at
     // which its model's table lists the same audio plugs (no other plug layout); nothing otherwise, and for the

@@ -1,6 +1,7 @@
 // The patchbay on a studio the connection manager changed to 96 kHz through its preset: the built-in studio, the
 // built-in studio with three VTR08 boards (two with nicknames), and a studio of nine devices; the boards, and a ZK16
-// card in its ZK8 position, cannot run at 96 kHz and keep 48.
+// card in its ZK8 position, cannot run at 96 kHz and keep 48. At 88.2 kHz the built-in studio's test devices run at
+// the preset's rate, which their model's entry does not list, and follow the master there.
 // The word-clock panel shows the one master the network has; Make Only Master leaves the boards out at their own
 // rate, as the change did, and says once which and why; Apply loads what the patchbay shows.
 // The patchbay started as a program of its own after another program changed the rate and went (the manager
