@@ -43,6 +43,7 @@ constexpr short kMsgApplyUnreadable = 78;
 constexpr short kMsgNetworkGone = 89;
 constexpr short kMsgNoClockMaster = 91;
 constexpr short kMsgConnectionsNotMade = 103;
+constexpr short kMsgDisconnectedForTheLoad = 115;
 
 // Load codes of the wrapper that the patchbay tells apart.
 constexpr SInt16 kLoadNoResources = 5;
@@ -149,17 +150,17 @@ CTarnBaseNode* QuotedNode(const CTarnAppMgr& manager, const QuotedDevice& quoted
     return node != nullptr ? node : manager.SearchMIDINode(quoted.guid);
 }
 
-// A load the bus had no bandwidth for: the patchbay's text, then on a line of its own the device whose streams did
-// not fit, named as the patchbay's own bandwidth check names one when the document holds it, or as the enabler
-// named it otherwise.
+// A load the bus had no bandwidth for, though the estimate found room: the patchbay's text, then on a line of its own
+// the device whose streams did not fit, named as the patchbay's own bandwidth check names one when the document
+// holds it, or as the enabler named it otherwise; last, that the network was disconnected for the load, which
+// leaves it without any connection.
 void ShowNoResources(const CTarnAppMgr& manager, const char (&errorText)[256]) {
     const QuotedDevice quoted = QuoteOf(std::string(errorText, strnlen(errorText, sizeof errorText)));
-    CTarnBaseNode* node = QuotedNode(manager, quoted);
-    if (node != nullptr || quoted.name.empty()) {
-        CTarnAppMgr::ReportWithNodeName(kMsgNoResources, node, kCaution);
-        return;
-    }
-    TarnMessageBox(TarnMessageText(kMsgNoResources) + "\r" + quoted.name, kCaution);
+    const CTarnBaseNode* node = QuotedNode(manager, quoted);
+    std::string text = TarnMessageText(kMsgNoResources);
+    if (node != nullptr) text += "\r" + TarnDeviceName(node);
+    else if (!quoted.name.empty()) text += "\r" + quoted.name;
+    TarnMessageBox(text + "\r" + TarnMessageText(kMsgDisconnectedForTheLoad), kCaution);
 }
 
 // A failed load's alert: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its

@@ -84,6 +84,7 @@ const std::map<int, std::string>& Texts() {
               "that program, then start TarnRouta again."},
         {113, "The studio's file could not be read: ^0"},
         {114, "These connections of the file cannot be kept; they are left out:"},
+        {115, "The network was disconnected for the load and now holds no connections."},
     };
     return texts;
 }
