@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,9 @@ public:
     // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
-    // The allocation units the model's connected streams would take, each device's at the speed they would run at.
-    std::uint32_t BandwidthNeeded();
+    // The allocation units the model's connected streams would take, each device's at the speed they would run at;
+    // with those of the devices given by GUID as sending on their own, connected or not (TarnLeftStreams.h).
+    std::uint32_t BandwidthNeeded(const std::set<std::uint64_t>& sendingOnTheirOwn = {});
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
     // The first master word-clock node whose outputs feed another; null when none.

@@ -103,6 +103,10 @@ std::uint32_t TarnStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& l
         !AnyOutputConnected<TarnWClkKind>(list)) {
         return 0;
     }
+    return TarnSentStreamCost(list, limits, perQuadlet);
+}
+
+std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet) {
     const CTarnAudioNode* audio = list.GetAudioNode();
     const CTarnMIDINode* midi = list.GetMIDINode();
     const std::uint32_t rate = audio != nullptr ? audio->GetCurrentFs() : 0;

@@ -15,3 +15,6 @@ class CTarnNodeList;
 // the VTR08's overhead, the test devices' plug-in that allocates nothing); the computer sends, on each stream its
 // connected outputs are on, the sequences they need there.
 std::uint32_t TarnStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet);
+// What the streams take while the device sends them, its outputs connected or not (a device a program that went
+// left sending): every stream its outputs are on, whole; the computer's as its connected outputs ask.
+std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet);

@@ -105,5 +105,42 @@ const Room kRooms[] = {
 INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(kRooms),
                          [](const testing::TestParamInfo<Room>& param) { return std::string(param.param.name); });
 
+// The live-broadcast truck, beside another client's 600 units: the patchbay applies the menu application's
+// configuration of the QD4, the WV9 and the Stage Box on the QD4's clock and goes, leaving the devices sending (what
+// their streams hold stays taken on the bus until a program stops them). Started again, it applies the same file:
+// Apply's disconnection gives back what the devices hold, so the check counts it once, and the network holds every
+// link again, with as much bandwidth taken as after the first Apply.
+class ThePatchbayStartedAgain : public MainWindowStudio {
+protected:
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_BROADCAST_TRUCK_SCENARIO));
+        std::filesystem::create_directories(home() + "/Tarn");
+        JoinInMenuApplication(48000, {kQD4, kWV9, kStageBox}, CouplaFile(), ClockSource::External);
+        startAnotherProgram();
+    }
+    std::string CouplaFile() const { return home() + "/truck.tnc"; }
+};
+
+TEST_F(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDevicesHoldOnce) {
+    const std::string text = fileText(CouplaFile());
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    const UInt32 before = net().irm().bandwidthAvailable();
+    document->Apply(1000);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+    const UInt32 applied = net().irm().bandwidthAvailable();
+
+    // The program goes; the devices' streams go on, holding what they hold.
+    startAnotherProgram();
+    ASSERT_LT(net().irm().bandwidthAvailable(), before);
+    platform::answerer::reset();
+    OpenInMainWindow(&file);
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+    EXPECT_EQ(net().irm().bandwidthAvailable(), applied);
+}
+
 }  // namespace
 }  // namespace document_test
