@@ -105,7 +105,7 @@ TEST_F(NineDevices, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     document->Apply(1000);
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 (4c7e15000b120001)\r" + Message(115)});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 (4c7e15000b120001)\r" + Message(117)});
     EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
 
