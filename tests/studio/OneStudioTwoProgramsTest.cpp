@@ -518,6 +518,10 @@ TEST_F(CouplaThenRouta, ThePatchbayStartedAgainAppliesTheConfigurationItsLastRun
             EXPECT_EQ(linksOfType(network(), type, m_person.m_computer), linksOfType(original, type, m_person.m_computer))
                 << "the network's " << type << " links are not the file's";
         }
+        // The document, read back unlike the menu application's file, is kept as the patchbay's own before it quits.
+        ASSERT_TRUE(m_person.saveThroughDialog([&] { m_person.chooseMenuItem(cmd_SaveAs); },
+                                               path(std::string("truck48-applied-") + run + ".tnc")))
+            << "Save As... wrote no document:\n" << m_person.windowList();
         ASSERT_EQ(m_person.quitRouta(), "");
     }
 }
