@@ -221,6 +221,24 @@ protected:
         chooseInCoupla(device, "Disconnect", [&](const Configuration& c) { return unlinked(c, device); });
     }
 
+    // The menu application, started on the studio as it is, at the rate and clock source given connects the devices in
+    // turn, nothing told, saves the configuration as the file named in the hand-off folder and quits; the file's path.
+    std::string couplaSaves(int rate, const std::string& clockSource,
+                            std::initializer_list<TruckDevice> devices, const std::string& name) {
+        const std::string configuration = path(name);
+        EXPECT_EQ(m_coupla.start(), "");
+        EXPECT_EQ(m_coupla.setPreferences(rate, clockSource), "");
+        for (const TruckDevice& device : devices) connectInCoupla(device);
+        EXPECT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the menu application told the person something";
+        EXPECT_EQ(m_coupla.answerFileDialog('s', "Save configuration", configuration), "");
+        EXPECT_TRUE(waitForFileChange(
+            m_person.home() + "/Tarn",
+            [&] { return readFile(configuration).find("</TarnConfiguration>") != std::string::npos; }, kWindowMs))
+            << "the configuration was not saved";
+        EXPECT_EQ(m_coupla.quit(), "");
+        return configuration;
+    }
+
     // The device's word clock as its registers say it: following a clock it is sent.
     bool followsAClock(const std::string& guid) {
         for (const ClockRegister& clock : kClocks) {
@@ -499,6 +517,49 @@ TEST_F(CouplaOnADevicesClock, TheNextDeviceJoinedClocksTheOthersWhenTheFirstIsDi
     EXPECT_EQ(clocks(), (Links{{kWV9.guid, "0"}, {kWV9.guid, kQD4.guid}})) << describe(clocks());
     EXPECT_TRUE(followsAClock(kQD4.guid)) << "the QD4 runs on its own clock";
     ASSERT_EQ(m_coupla.quit(), "");
+}
+
+// The menu application at 48 kHz on a device's clock (External: the QD4, first in its list) connects the QD4, the WV9
+// and the Stage Box and saves the configuration. The patchbay applies it and quits: the devices go on sending, and
+// the daemon leaves what their streams hold taken. Started again on the same daemon, the patchbay applies the same
+// file: what the devices hold goes back when Apply disconnects them, so it is counted once, and the load makes every
+// link again, nothing told.
+TEST_F(CouplaThenRouta, ThePatchbayStartedAgainAppliesTheConfigurationItsLastRunApplied) {
+    const std::string configuration = couplaSaves(48000, "External", {kQD4, kWV9, kStageBox}, "truck48-external.tnc");
+    if (HasFailure()) return;
+    const Configuration original = Configuration::of(configuration);
+
+    for (const char* run : {"first", "second"}) {
+        SCOPED_TRACE(std::string("the patchbay's ") + run + " run");
+        ASSERT_EQ(m_person.startRouta(), "");
+        const std::vector<std::uint32_t> withdrawn = m_person.applyButtonLook();
+        ASSERT_TRUE(m_person.openFile(configuration)) << m_person.windowList();
+        const XWindow opened = m_person.x().waitForWindow(
+            [&](const XWindow& w) { return w.pid == m_person.routaPid() && w.title == "truck48-external.tnc"; },
+            kStartMs);
+        ASSERT_NE(opened.id, 0u) << "the configuration did not open:\n" << m_person.windowList();
+        m_person.takeAsMainWindow(opened);
+        ASSERT_TRUE(m_person.applyButtonLook() != withdrawn) << "the opened configuration does not offer Apply";
+        const auto before = modified(m_person.handOff());
+        const std::size_t since = m_person.journalLines();
+        m_person.clickApply();
+        EXPECT_TRUE(m_person.handOffSays(
+            before, [&](const Configuration& c) { return c.links.size() == original.links.size(); }, kApplyMs))
+            << "the network read back after Apply holds " << network().links.size() << " links of the file's "
+            << original.links.size();
+        ASSERT_TRUE(m_person.settle("Apply"));
+        m_person.screenshot(std::string("routa-applied-") + run);
+        EXPECT_EQ(m_person.toldByRouta(since), std::vector<std::string>{}) << "Apply told the person something";
+        for (const char* type : {"audio", "midi", "clock"}) {
+            EXPECT_EQ(linksOfType(network(), type, m_person.m_computer), linksOfType(original, type, m_person.m_computer))
+                << "the network's " << type << " links are not the file's";
+        }
+        // The document, read back unlike the menu application's file, is kept as the patchbay's own before it quits.
+        ASSERT_TRUE(m_person.saveThroughDialog([&] { m_person.chooseMenuItem(cmd_SaveAs); },
+                                               path(std::string("truck48-applied-") + run + ".tnc")))
+            << "Save As... wrote no document:\n" << m_person.windowList();
+        ASSERT_EQ(m_person.quitRouta(), "");
+    }
 }
 
 // The menu application at 96 kHz, nothing connected, its clock source the computer's or a device's (External), joins
