@@ -160,27 +160,34 @@ public:
         throw std::runtime_error(where + ": no device a plug-in recognised has the GUID " + hexGuid(guid));
     }
 
-    // Word clock: the master's first clock output feeds every other device's first clock input.
-    void clockFrom(VelmorTarn::ITarnDevice* master, const std::string& where) {
+    // Word clock: the master's first clock output feeds every other device's first clock input. Whether a device
+    // follows it.
+    bool clockFrom(VelmorTarn::ITarnDevice* master, const std::string& where) {
         VelmorTarn::ITarnPlug* clock = clockOutputOf(master, where);
+        bool followed = false;
         for (VelmorTarn::ITarnDevice* device : m_devices) {
             if (device == master) continue;
             if (VelmorTarn::ITarnPlug* input = plugOf(device, kIn, kPlugTypeWordClock, 1)) {
                 connectPlugs(clock, input, where);
+                followed = true;
             }
         }
+        return followed;
     }
 
-    // The computer follows the master's clock too, as the menu application clocks the computer from a device
-    // master: it sends and hears its audio at that clock, and a network that left its clock input unfed would be
-    // one the patchbay refuses to apply. Made last, once the computer's streams to and from the devices stand, as
-    // the menu application links a device's clock after its audio and a restore makes the clock links after the
-    // rest: the computer keeps its output stream in step with the clock it follows, and one made for the clock
-    // alone would have only placeholder sequences, which the audio it sends afterwards would come behind. Its
-    // streams are run again then, as after any connection to it.
-    void clockTheComputer(VelmorTarn::ITarnDevice* master, const std::string& where) {
+    // The computer follows the master's clock too once a device is connected to it, as the menu application clocks
+    // the computer from a device master: it sends and hears its audio at that clock, and a network that left its
+    // clock input unfed would be one the patchbay refuses to apply. With no device to follow the master it follows
+    // it anyway, so that the studio still has a master. Made last, once the computer's streams to and from the
+    // devices stand, as the menu application links a device's clock after its audio and a restore makes the clock
+    // links after the rest: the computer keeps its output stream in step with the clock it follows, and one made
+    // for the clock alone would have only placeholder sequences, which the audio it sends afterwards would come
+    // behind. Its streams are run again then, as after any connection to it.
+    void clockTheComputer(VelmorTarn::ITarnDevice* master, bool followed, const std::string& where) {
+        VelmorTarn::ITarnDevice* computer = m_busManager.getConnectionManagerDevice();
+        if (followed && !computer->isConnected()) return;
         VelmorTarn::ITarnPlug* clock = clockOutputOf(master, where);
-        VelmorTarn::ITarnPlug* input = plugOf(m_busManager.getConnectionManagerDevice(), kIn, kPlugTypeWordClock, 1);
+        VelmorTarn::ITarnPlug* input = plugOf(computer, kIn, kPlugTypeWordClock, 1);
         if (input == nullptr) return;
         connectPlugs(clock, input, where);
         runTheComputer(m_busManager, where, plugText(clock) + " -> " + plugText(input));
@@ -299,7 +306,7 @@ void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& se
     } else {
         master = patcher.firstClockSource();
     }
-    patcher.clockFrom(master, clockWhere);
+    const bool followed = patcher.clockFrom(master, clockWhere);
     if (!section.given) {
         patcher.fromTheComputerToEveryDevice(master);
     } else {
@@ -316,7 +323,7 @@ void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& se
             }
         }
     }
-    patcher.clockTheComputer(master, clockWhere);
+    patcher.clockTheComputer(master, followed, clockWhere);
 }
 
 }  // namespace demo

@@ -363,9 +363,21 @@ TEST_F(DemoRunTest, ThePatchSectionOfAScenarioIsAppliedOrItsBadEntryNamed) {
                              "audio       Right out 2 \"Audio Out2\"             -> Computer in 1 \"Mix\"",
                              "audio       Computer out 1 \"Click\"               -> Spare in 1 \"Audio In1\"",
                              "word clock  Right out 1 \"Clock Out1\"             -> Left in 1 \"Clock In1\"",
+                             "word clock  Right out 1 \"Clock Out1\"             -> Computer in 1 \"Clock In1\"",
                              "Word-clock master: Right", "Sample rate: 44100 Hz"}) {
         EXPECT_TRUE(contains(demo.out, line)) << line << "\n" << demo.out;
     }
+    // A patch that connects no device to the computer leaves the computer's clock input alone: it carries no audio
+    // that needs the clock, and following one it would send placeholders that take the bus's room for nothing.
+    const std::string apart = m_base + "/apart.json";
+    std::ofstream(apart) << "{" << nodes << R"(, "patch": {
+    "rate": 44100, "clockMaster": "0x4C7E1500000000B2",
+    "connections": [ { "kind": "audio", "from": { "device": "0x4C7E1500000000B1", "plug": 1 },
+                                        "to": { "device": "0x4C7E1500000000B2", "plug": 1 } } ] } })";
+    const DemoRun alone = run(call({"--scenario", apart}));
+    EXPECT_EQ(alone.exitCode, 0) << alone.out << alone.err;
+    EXPECT_TRUE(contains(alone.out, "-> Left in 1 \"Clock In1\"")) << alone.out;
+    EXPECT_FALSE(contains(alone.out, "-> Computer in 1 \"Clock In1\"")) << alone.out;
 
     struct Case {
         std::string patch;

@@ -27,8 +27,8 @@ StreamRequest requestOfDemoPatch(const GeneratedStudio& studio, std::size_t conn
 StreamRequest requestOfDemoClockLink(const GeneratedStudio& studio, std::uint64_t slave);
 
 // The streams once the demo has made every connection of the patch and, with `made`, its last step: the master's
-// clock to the computer, which then follows it and, where it sends nothing, sends a stream of placeholders in step
-// with it.
+// clock to the computer (made where the computer is connected to a device, or no other device follows the master),
+// which then follows it and, where it sends nothing, sends a stream of placeholders in step with it.
 StreamRequest requestOfDemoComputerClock(const GeneratedStudio& studio, bool made);
 
 }  // namespace tarn_test::studios
