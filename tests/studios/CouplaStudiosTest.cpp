@@ -4,13 +4,16 @@
 // device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
 // network's and otherwise only where the judge says the streams of the join do not fit, in a window captioned with
 // it that names whose streams found no room (it, or the computer) and the cause; a refusal leaves the bus holding
-// what it held; after a join the streams the computer asked the kernel for are those the judge's table says the join
-// makes, and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links and
-// the bus what it held. Every alert names its cause.
+// what it held; after a join the streams the computer asked the kernel for are those the judge says the join makes,
+// and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links and the bus
+// what it held. The judge reads the bus from the simulator and the joins the run made, never the programs' objects
+// (JoinRequest.h). Every alert names its cause.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,77 +144,76 @@ protected:
         return blamed;
     }
 
-    std::vector<VelmorTarn::ITarnDevice*> busDevices() {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        m_container->busManagers().front()->getDeviceList(devices, false);
-        return devices;
-    }
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
     // of room on the bus, where the streams it asks for do not fit: those running, the device's, and the
-    // computer's, which are those it held before and those the judge's table says the join makes (any layout the
-    // streams the refused join made stay within). The part that finds no room first as the join asks the bus
+    // computer's, which are those it held before and those the judge says the join makes (the streams the refused
+    // join made stay within them). The part that finds no room first as the join asks the bus
     // (shortageOfJoin) is the joining device's (its streams, or what the devices already sending lack once the join
     // slows the bus down) or the computer's, and the window says the resource that part finds too few of (channels,
     // or units), naming the joining device as its menu entry does, or the computer as TarnCoupla names a device
     // (kComputerLabel).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
-                                   VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate,
-                                   const std::vector<std::vector<int>>& layouts, bool sentBefore) {
-        const std::string label = item(joining.getGUID()).label().toStdString();
+                                   const ComputerStreams& computer, UInt32 rate, const std::set<UInt64>& joined,
+                                   const std::optional<JoinInputs>& inputs, std::optional<std::uint32_t> midiPlace,
+                                   bool sentBefore) {
+        const std::string label = item(candidate.guid).label().toStdString();
         const std::string caption = "Errors connecting device " + label + ": ";
-        if (!holdsRate(candidate.kind->rates, static_cast<int>(rate))) {
+        if (!inputs) {
             EXPECT_EQ(said, caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
             return;
         }
-        const std::vector<int> made = computer.madeAtTheirFullest();
-        std::set<std::string> truthful;
-        std::string verdicts;
-        for (const std::vector<int>& layout : layouts) {
-            if (!within(made, layout)) continue;
-            std::vector<int> streams = computer.heldBefore();
-            streams.insert(streams.end(), layout.begin(), layout.end());
-            const StreamRequest request = requestOfJoin(studio(), busDevices(), joining, rate, streams);
-            const BusVerdict verdict = judgeBus(studio(), request);
-            verdicts += "\n  " + testing::PrintToString(layout) + ": " + verdict.text();
-            // A device that sent before finds too few only where the join slows the bus down: what it lacks is the
-            // join's.
-            StreamRequest before = request;
-            before.senders.pop_back();
-            before.connected.erase(joining.getGUID());
-            const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
-            const JoinShortage shortage =
-                shortageOfJoin(verdict, static_cast<int>(layout.size()),
-                               joinKeepsTheOutputRunning(*candidate.kind, static_cast<int>(rate), sentBefore),
-                               slowsDown);
-            verdicts += shortageText(shortage);
-            using Part = JoinShortage::Part;
-            if (shortage.part != Part::Device && shortage.part != Part::Computer) continue;
-            const std::string named = shortage.part == Part::Device ? label : kComputerLabel;
-            const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
-                                                        : VelmorTarn::ETarnDeviceNoResources().getDescription();
-            truthful.insert(caption + "Device '" + named + "'\n " + cause);
-        }
-        if (verdicts.empty()) {
+        const std::vector<StreamShape> made = computer.madeAtTheirFullest();
+        const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*inputs, midiPlace, numberedZero(made));
+        if (!within(made, layout)) {
             ADD_FAILURE() << "the refused join made the computer's streams " << testing::PrintToString(made)
-                          << ", more than any it makes: " << testing::PrintToString(layouts) << "; " << said;
+                          << ", more than the join makes: " << testing::PrintToString(layout) << "; " << said;
             return;
         }
-        EXPECT_EQ(truthful.count(said), 1u)
-            << "the window said: " << said << "\nthe judge takes: " << testing::PrintToString(truthful)
-            << "\nthe bus, with the computer's streams the join may make:" << verdicts;
+        std::vector<StreamShape> streams = computer.heldBefore();
+        streams.insert(streams.end(), layout.begin(), layout.end());
+        const StreamRequest request =
+            requestOfJoin(studio(), net(), joined, candidate.guid, static_cast<int>(rate), streams);
+        const BusVerdict verdict = judgeBus(studio(), request);
+        // A device that sent before finds too few only where the join slows the bus down: what it lacks is the
+        // join's.
+        StreamRequest before = request;
+        before.senders.pop_back();
+        before.connected.erase(candidate.guid);
+        const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
+        const JoinShortage shortage = shortageOfJoin(verdict, static_cast<int>(layout.size()),
+                                                     joinKeepsTheOutputRunning(*inputs, sentBefore), slowsDown);
+        using Part = JoinShortage::Part;
+        if (shortage.part != Part::Device && shortage.part != Part::Computer) {
+            ADD_FAILURE() << "the join's streams fit beside what the bus holds (" << verdict.text()
+                          << shortageText(shortage) << "), yet: " << said;
+            return;
+        }
+        const std::string named = shortage.part == Part::Device ? label : kComputerLabel;
+        const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
+                                                    : VelmorTarn::ETarnDeviceNoResources().getDescription();
+        EXPECT_EQ(said, caption + "Device '" + named + "'\n " + cause)
+            << "the bus, with the computer's streams the join makes, " << testing::PrintToString(layout) << ": "
+            << verdict.text() << shortageText(shortage);
+    }
+    // Whether the run's calls laid audio sequences on a stream the join made toward a device whose join sends it no
+    // audio: the placeholders of the stream the computer numbers 0.
+    static bool numberedZero(const std::vector<StreamShape>& made) {
+        return std::any_of(made.begin(), made.end(), [](const StreamShape& stream) { return stream.audio != 0; });
     }
     static std::string shortageText(const JoinShortage& shortage) {
         static const char* const kParts[] = {"nothing", "the device", "the computer", "a part outside the join"};
         return std::string("; ") + kParts[static_cast<int>(shortage.part)] + " short of " +
                (shortage.channels ? "channels" : "units");
     }
-    // Whether each stream made can be a stream of the layout, at most as full.
-    static bool within(std::vector<int> made, std::vector<int> layout) {
+    // Whether each stream made can be a stream of the layout, its audio and its MIDI at most as many.
+    static bool within(std::vector<StreamShape> made, std::vector<StreamShape> layout) {
         if (made.size() > layout.size()) return false;
-        std::sort(made.begin(), made.end());
         std::sort(layout.begin(), layout.end());
+        const auto fits = [](const StreamShape& stream, const StreamShape& room) {
+            return stream.audio <= room.audio && stream.midi <= room.midi;
+        };
         do {
-            if (std::equal(made.begin(), made.end(), layout.begin(), std::less_equal<>())) return true;
+            if (std::equal(made.begin(), made.end(), layout.begin(), fits)) return true;
         } while (std::next_permutation(layout.begin(), layout.end()));
         return false;
     }
@@ -257,47 +259,53 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
     }
     closeShownWarnings();
 
-    // Each device of the menu, one after the other.
+    // Each device of the menu, one after the other. The joins made, as the run saw them: no window, the computer's
+    // streams for the device made and held.
     std::set<UInt64> joined;
     for (const StudioDevice* candidate : studio().devices()) {
-        if (connectionMenu().items().count(candidate->guid) == 0) continue;
+        if (connectionMenu().items().count(candidate->guid) == 0 || joined.count(candidate->guid) != 0) continue;
         VelmorTarn::ITarnDevice* joining = device(candidate->guid);
-        if (joining == nullptr || joining->isConnected()) continue;
+        if (joining == nullptr) continue;
         SCOPED_TRACE("joining " + candidate->shownName());
         std::map<UInt64, std::map<UInt32, int>> links;
         for (UInt64 guid : joined) links[guid] = computerLinks(device(guid));
         const BusResources held = resources();
         const ComputerStreams computer(net().streamDevice());
-        const std::vector<std::vector<int>> layouts =
-            computerStreamsAJoinMayMake(*candidate->kind, static_cast<int>(networkRate), midiInputPlaces(*joining));
-        const bool sentBefore = sends(*joining);
+        const int rate = static_cast<int>(networkRate);
+        const std::optional<JoinInputs> inputs = joinInputsOf(net(), *candidate, rate);
+        const std::optional<std::uint32_t> midiPlace = midiInputPlaceOf(net(), *candidate);
+        const bool sentBefore = sendsOnTheBus(net(), *candidate, joined);
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
         // A join makes streams of its own: the computer's streams for the devices joined before stay as they were.
         EXPECT_EQ(computer.heldBeforeAtTheirFullest(), computer.heldBefore());
-        if (joining->isConnected()) {
-            EXPECT_EQ(said, std::vector<std::string>{});
-            EXPECT_TRUE(holdsRate(candidate->kind->rates, static_cast<int>(networkRate)))
-                << "joined at " << networkRate << " Hz, a rate it cannot run at";
+        if (said.empty()) {
+            ASSERT_TRUE(inputs.has_value()) << "joined at " << networkRate << " Hz, a rate it cannot run at";
             joined.insert(candidate->guid);
-            // The streams the join asked the kernel for are those the judge's table says it makes: a join that asks
-            // more takes bandwidth no plug uses, and may be refused for it.
-            std::vector<int> asked = computer.madeAndHeld();
+            // The streams the join asked the kernel for are those the judge says it makes: a join that asks more
+            // takes bandwidth no plug uses, and may be refused for it.
+            std::vector<StreamShape> asked = computer.madeAndHeld();
             std::sort(asked.begin(), asked.end());
-            EXPECT_NE(std::find(layouts.begin(), layouts.end(), asked), layouts.end())
-                << "the sequences of the computer's streams the join made, " << testing::PrintToString(asked)
-                << ", against those the join makes: " << testing::PrintToString(layouts);
+            const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*inputs, midiPlace, numberedZero(asked));
+            EXPECT_EQ(asked, layout) << "the computer's streams the join made, against those the join makes";
+            // The device sends: its registers show its output running (a test device's streams are its plug-in's
+            // alone).
+            if (std::strcmp(candidate->kind->model, "testnode") != 0) {
+                EXPECT_TRUE(sendsOnTheBus(net(), *candidate, {})) << "joined, yet its output does not run";
+            }
             // What the judge sums for the bus is what the bus has taken.
-            std::vector<int> streams = computer.heldBefore();
+            std::vector<StreamShape> streams = computer.heldBefore();
             streams.insert(streams.end(), asked.begin(), asked.end());
+            std::set<UInt64> before = joined;
+            before.erase(candidate->guid);
             const BusVerdict verdict =
-                judgeBus(studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, streams));
+                judgeBus(studio(), requestOfJoin(studio(), net(), before, candidate->guid, rate, streams));
             EXPECT_EQ(verdict.freeUnits - verdict.neededUnits(), static_cast<int>(net().irm().bandwidthAvailable()))
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate, layouts,
+            expectRefusedWithItsCause(said.front(), *candidate, computer, networkRate, joined, inputs, midiPlace,
                                       sentBefore);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();
