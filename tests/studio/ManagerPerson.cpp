@@ -100,19 +100,19 @@ std::string ManagerPerson::loaded() {
     return {};
 }
 
-std::string ManagerPerson::restoredAtStart() {
+std::string ManagerPerson::restoredAtStart(std::size_t since) {
     const UiForm progress(kManagerNib + "/ProgressBarDialog.ui");
     const pid_t pid = m_manager->pid();
     const auto isProgress = [&](const XWindow& w) {
         return w.title == kManagerTitle && w.width == progress.width() && w.height == progress.height();
     };
     // An alert instead (the manager refuses to connect, or cannot) ends the wait with what it says.
-    const auto alerted = [&] { return !m_session.toldBy(pid).empty(); };
+    const auto alerted = [&] { return !m_session.toldBy(pid, since).empty(); };
     if (!m_session.x().waitUntil(
             [&] { return m_session.x().wasShown(progress.width(), progress.height()) || alerted(); }, kRestoreMs) ||
         alerted()) {
         std::string said;
-        for (const std::string& line : m_session.toldBy(pid)) said += "\n  " + line;
+        for (const std::string& line : m_session.toldBy(pid, since)) said += "\n  " + line;
         return "the connection manager never showed its progress window; it said:" + said;
     }
     if (!m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isProgress).has_value(); }, kRestoreMs))

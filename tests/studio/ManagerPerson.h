@@ -42,8 +42,9 @@ public:
     std::string loaded();
     // The restore of the preset that fits the studio at the manager's start: its progress window shown and gone,
     // the preset kept in the preferences, the load ended with the studio's connections in the hand-off file.
-    // Empty, else why not.
-    std::string restoredAtStart();
+    // What the manager told from the journal's line `since` on (journalLines) is an alert instead: the question and
+    // the notice the person answered before are not. Empty, else why not.
+    std::string restoredAtStart(std::size_t since = 0);
     // The restore that "Automatic Connection On" begins (after expectLoad): the load ended with the studio's
     // connections in the hand-off file, and no window of the manager left. Empty, else why not.
     std::string restoredAgain();

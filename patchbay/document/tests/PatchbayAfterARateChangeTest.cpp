@@ -73,7 +73,7 @@ protected:
     }
 };
 
-// The KSV clocks every device that runs at 96 kHz; the computer, which nothing clocks yet, is no second master.
+// The KSV clocks every device that runs at 96 kHz and the computer, which is no second master.
 TEST_F(BuiltInStudioAt96k, TheWordClockPanelShowsTheOneMasterAndMakeOnlyMasterNamesTheBoardItLeavesOut) {
     const std::uint64_t board = kStudioVTR08s[0];
     EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
