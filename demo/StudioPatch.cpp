@@ -87,6 +87,14 @@ void attempt(const std::string& where, const std::string& connection, VelmorTarn
     }
 }
 
+// Stopped first: what the computer's output holds is worked out again for the streams it has now.
+void restartStreams(VelmorTarn::ITarnDevice* computer) {
+    computer->stop(kIn);
+    computer->stop(kOut);
+    computer->start(kOut);
+    computer->start(kIn);
+}
+
 // The computer runs its streams again once a connection to or from it stands, as the menu application does when it
 // has connected a device to it (a restore does so once it has made all of a configuration's connections): its
 // output streams hold their bus bandwidth from then on, which a connection alone does not take, so the patch holds
@@ -94,13 +102,7 @@ void attempt(const std::string& where, const std::string& connection, VelmorTarn
 // computer.
 void runTheComputer(VelmorTarn::ITarnBusManager& busManager, const std::string& where, const std::string& connection) {
     VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
-    attempt(where, connection, computer, [&] {
-        // Stopped first: what its output holds is worked out again for the streams it has now.
-        computer->stop(kIn);
-        computer->stop(kOut);
-        computer->start(kOut);
-        computer->start(kIn);
-    });
+    attempt(where, connection, computer, [&] { restartStreams(computer); });
 }
 
 // The computer listens to a device's output: a new input sequence in the computer's stream for the output's
@@ -191,7 +193,20 @@ public:
         VelmorTarn::ITarnPlug* input = plugOf(computer, kIn, kPlugTypeWordClock, 1);
         if (input == nullptr) return;
         connectPlugs(clock, input, where);
-        runTheComputer(m_busManager, where, plugText(clock) + " -> " + plugText(input));
+        try {
+            runTheComputer(m_busManager, where, plugText(clock) + " -> " + plugText(input));
+        } catch (const std::runtime_error&) {
+            // The bus has no room for the stream the clock has the computer send: the link goes again and the
+            // computer's streams run as they ran before it, so that the refusal leaves the network as it was rather
+            // than a computer following a clock whose stream the bus never gave room.
+            clock->disconnect(input, false);
+            try {
+                restartStreams(computer);
+            } catch (...) {
+                // The refusal said is the clock link's: the streams that ran before it had room on the bus.
+            }
+            throw;
+        }
     }
 
     // The first device with a clock output.
