@@ -129,6 +129,26 @@ std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*
     return live;
 }
 
+std::vector<LiveDevice> liveDevicesOf(const ConfigurationFile& network, const ToldRates& told) {
+    std::vector<LiveDevice> live;
+    for (const FileDevice& device : network.firstBus()) {
+        if (device.computer) continue;
+        const auto rates = told.find(device.guid);
+        live.push_back({device.guid, device.vendorID, device.modelID, device.model,
+                        rates != told.end() ? rates->second : 0u});
+    }
+    return live;
+}
+
+std::map<std::uint64_t, std::uint64_t> placesOfConfiguration(const GeneratedStudio& studio, const std::string& text,
+                                                             const std::vector<LiveDevice>& live, bool substitute) {
+    std::map<std::uint64_t, std::uint64_t> places;
+    const ConfigurationFile file = readConfigurationFile(text);
+    if (!file.configuration) return places;
+    for (const auto& [read, paired] : takingPart(studio, file.firstBus(), live, substitute)) places[read->guid] = paired.guid;
+    return places;
+}
+
 StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
                                      const std::vector<LiveDevice>& live, bool substitute) {
     StreamRequest request;

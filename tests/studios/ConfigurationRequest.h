@@ -13,11 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "BandwidthJudge.h"
+#include "ConfigurationFile.h"
 #include "GeneratedStudio.h"
 #include "ToldRates.h"
 
@@ -39,6 +41,15 @@ struct LiveDevice {
 // The devices of a bus manager's list as the pairing sees them, the computer's own aside, each with the rates `told`
 // says it runs at (taken before the load: the enabler pairs before it disconnects anything).
 std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices, const ToldRates& told);
+
+// The devices of the bus as a file the enabler wrote of the live network lists them (its first bus, in the bus
+// manager's order), the computer's own aside, each with the rates `told` says it runs at.
+std::vector<LiveDevice> liveDevicesOf(const ConfigurationFile& network, const ToldRates& told);
+
+// Where a restore of the configuration puts each device of it that takes part (as requestOfConfiguration pairs
+// them): the file's GUID to the live device's. A text that is no configuration places none.
+std::map<std::uint64_t, std::uint64_t> placesOfConfiguration(const GeneratedStudio& studio, const std::string& text,
+                                                             const std::vector<LiveDevice>& live, bool substitute);
 
 // The live devices a restore of the configuration gives a place (as requestOfConfiguration pairs them) that run at
 // its rate and that it connects to the computer. A text that is no configuration joins none.

@@ -22,6 +22,7 @@
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "ITarnPlug.h"
+#include "JoinRefusal.h"
 #include "JoinRequest.h"
 #include "MenusOnStudioFixture.h"
 #include "S200WarningChecker.h"
@@ -43,9 +44,6 @@ std::string slowDeviceWarning(int mbps) {
            "the number of channels that can transmitted between the two devices. For best results connect the " +
            speed + " device at the end of the chain.";
 }
-// The computer as TarnCoupla names a device: its model name ("Streaming Driver"), and the name it answers for its
-// user's ("Tarn Driver").
-const char* const kComputerLabel = "Streaming Driver (Tarn Driver)";
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
 
@@ -147,73 +145,26 @@ protected:
         return devices;
     }
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
-    // of room on the bus, where the streams it asks for do not fit: those running, the device's, and the
-    // computer's, which are those it held before and those the judge's table says the join makes (any layout the
-    // streams the refused join made stay within). The part that finds no room first as the join asks the bus
-    // (shortageOfJoin) is the joining device's (its streams, or what the devices already sending lack once the join
-    // slows the bus down) or the computer's, and the window says the resource that part finds too few of (channels,
-    // or units), naming the joining device as its menu entry does, or the computer as TarnCoupla names a device
-    // (kComputerLabel).
+    // of room on the bus, naming whose streams found none and the resource, as the judge takes it (JoinRefusal.h):
+    // the bus as the container's devices stand, with the join.
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
                                    VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate,
                                    const std::vector<std::vector<int>>& layouts, bool sentBefore) {
-        const std::string label = item(joining.getGUID()).label().toStdString();
-        const std::string caption = "Errors connecting device " + label + ": ";
-        if (!holdsRate(candidate.kind->rates, static_cast<int>(rate))) {
-            EXPECT_EQ(said, caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
+        RefusedJoin join{candidate.kind, joining.getGUID(), item(joining.getGUID()).label().toStdString(), rate,
+                         &computer, layouts, sentBefore,
+                         [&](const std::vector<int>& streams) {
+                             return requestOfJoin(studio(), busDevices(), joining, rate, streams);
+                         }};
+        const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), join);
+        if (judged.madeMoreThanAnyLayout) {
+            ADD_FAILURE() << "the refused join made the computer's streams "
+                          << testing::PrintToString(computer.madeAtTheirFullest()) << ", more than any it makes: "
+                          << testing::PrintToString(layouts) << "; " << said;
             return;
         }
-        const std::vector<int> made = computer.madeAtTheirFullest();
-        std::set<std::string> truthful;
-        std::string verdicts;
-        for (const std::vector<int>& layout : layouts) {
-            if (!within(made, layout)) continue;
-            std::vector<int> streams = computer.heldBefore();
-            streams.insert(streams.end(), layout.begin(), layout.end());
-            const StreamRequest request = requestOfJoin(studio(), busDevices(), joining, rate, streams);
-            const BusVerdict verdict = judgeBus(studio(), request);
-            verdicts += "\n  " + testing::PrintToString(layout) + ": " + verdict.text();
-            // A device that sent before finds too few only where the join slows the bus down: what it lacks is the
-            // join's.
-            StreamRequest before = request;
-            before.senders.pop_back();
-            before.connected.erase(joining.getGUID());
-            const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
-            const JoinShortage shortage =
-                shortageOfJoin(verdict, static_cast<int>(layout.size()),
-                               joinKeepsTheOutputRunning(*candidate.kind, static_cast<int>(rate), sentBefore),
-                               slowsDown);
-            verdicts += shortageText(shortage);
-            using Part = JoinShortage::Part;
-            if (shortage.part != Part::Device && shortage.part != Part::Computer) continue;
-            const std::string named = shortage.part == Part::Device ? label : kComputerLabel;
-            const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
-                                                        : VelmorTarn::ETarnDeviceNoResources().getDescription();
-            truthful.insert(caption + "Device '" + named + "'\n " + cause);
-        }
-        if (verdicts.empty()) {
-            ADD_FAILURE() << "the refused join made the computer's streams " << testing::PrintToString(made)
-                          << ", more than any it makes: " << testing::PrintToString(layouts) << "; " << said;
-            return;
-        }
-        EXPECT_EQ(truthful.count(said), 1u)
-            << "the window said: " << said << "\nthe judge takes: " << testing::PrintToString(truthful)
-            << "\nthe bus, with the computer's streams the join may make:" << verdicts;
-    }
-    static std::string shortageText(const JoinShortage& shortage) {
-        static const char* const kParts[] = {"nothing", "the device", "the computer", "a part outside the join"};
-        return std::string("; ") + kParts[static_cast<int>(shortage.part)] + " short of " +
-               (shortage.channels ? "channels" : "units");
-    }
-    // Whether each stream made can be a stream of the layout, at most as full.
-    static bool within(std::vector<int> made, std::vector<int> layout) {
-        if (made.size() > layout.size()) return false;
-        std::sort(made.begin(), made.end());
-        std::sort(layout.begin(), layout.end());
-        do {
-            if (std::equal(made.begin(), made.end(), layout.begin(), std::less_equal<>())) return true;
-        } while (std::next_permutation(layout.begin(), layout.end()));
-        return false;
+        EXPECT_EQ(judged.truthful.count(said), 1u)
+            << "the window said: " << said << "\nthe judge takes: " << testing::PrintToString(judged.truthful)
+            << "\nthe bus, with the computer's streams the join may make:" << judged.verdicts;
     }
 
     SeedStudio m_seed;

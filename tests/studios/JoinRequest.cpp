@@ -108,6 +108,12 @@ std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind
     return {{kPlaceholderSequences + 1}, {1}};
 }
 
+std::optional<InputsOfAJoin> inputsAJoinConnects(const DeviceKind& kind, int rate) {
+    const JoinInputs* row = rowOf(kind, rate);
+    if (row == nullptr) return std::nullopt;
+    return InputsOfAJoin{row->audio, row->midiInputs};
+}
+
 bool joinKeepsTheOutputRunning(const DeviceKind& kind, int rate, bool sendingAlready) {
     const JoinInputs* row = rowOf(kind, rate);
     return sendingAlready || row == nullptr || row->sendsAudio;

@@ -6,6 +6,7 @@
 // are checked against the streams the judge's table says the join makes (computerStreamsAJoinMayMake).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "BandwidthJudge.h"
@@ -37,6 +38,14 @@ std::vector<std::uint32_t> midiInputPlaces(VelmorTarn::ITarnDevice& device);
 // without audio, with the placeholders or without them, both layouts are true.
 std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind, int rate,
                                                           const std::vector<std::uint32_t>& midiPlacesBefore);
+
+// The device's inputs a join connects to the computer at the rate, from the same table: its selected audio channels
+// and its MIDI inputs; none for a kind or rate the table has no row for.
+struct InputsOfAJoin {
+    int audio = 0;
+    int midi = 0;
+};
+std::optional<InputsOfAJoin> inputsAJoinConnects(const DeviceKind& kind, int rate);
 
 // Whether one of the device's outputs, its word clock's among them, is connected: it sends.
 bool sends(VelmorTarn::ITarnDevice& device);

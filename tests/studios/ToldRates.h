@@ -21,4 +21,7 @@ using ToldRates = std::map<std::uint64_t, unsigned>;
 
 ToldRates ratesTheDevicesSay(const GeneratedStudio& studio, fwsim::SimNetwork& net);
 
+// The rates the device's plug-in lists while the device follows another clock, as kRates bits.
+unsigned ratesItsPlugInLists(const StudioDevice& device);
+
 }  // namespace tarn_test::studios

@@ -1,0 +1,540 @@
+// A generated studio's configuration across the programs, one after another on one simulated network, as a person
+// runs them in turn: TarnCoupla joins some of the devices to the computer at a rate and clock source drawn from the
+// seed (RoundTripPlan.h) and saves, then disconnects the device it joined first (under a device's clock, the one the
+// computer follows) and saves again; the patchbay opens the first file, applies it and saves it; TarnCoupla loads the
+// patchbay's file back and saves it; then the connection manager's preset for the studio at that rate and the demo's
+// saved configuration (the demo run on the same studio) each go through the patchbay's Apply and are saved.
+//
+// Every file is judged by the judges' own reader (ConfigurationFile.h), never by a program's objects: each step's
+// file against the one it started from, link by link (FileLinks.h: a link lost, added or changed), and against the
+// network's read-back (what the enabler wrote of the live network for the program: TarnCoupla's save, the
+// patchbay's Update file after Apply), which is checked against the simulator's resource registers, the devices'
+// rates in their firmware and the computer's streams on the stream device (ReadBackOnSimulator.h); in every file a
+// device whose audio is linked has a word-clock link, and every linked device runs at the network's rate; a join
+// connects the inputs the judge's table says (JoinRequest.h), and a disconnect takes the device's links alone. Where
+// the bus has no room for a step's streams the step may be refused, for that cause (the bandwidth judge says they do
+// not fit, and the words name whose streams can have found none) and changing nothing the simulator shows; any other
+// refusal fails. Every alert names its cause.
+//
+// The programs run in-process, each on the network as the one before left it: TarnCoupla's core with its menus
+// (CouplaInTurn.h), the patchbay's document in its own main window with the wrapper's service started as the
+// patchbay starts it and ended as it ends (WrapNetworkFixture); the demo is run as a program on its own network,
+// beside them. The patchbay refuses to start on a studio where a device slows others: such a studio is skipped. The
+// seeds are the round trip's own range (RoundTripPlan.h) unless TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AlertJournal.h"
+#include "BandwidthJudge.h"
+#include "ComputerStreams.h"
+#include "ConfigurationFile.h"
+#include "ConfigurationRequest.h"
+#include "CouplaInTurn.h"
+#include "ETarnException.h"
+#include "FileLinks.h"
+#include "FileText.h"
+#include "JoinRefusal.h"
+#include "JoinRequest.h"
+#include "MainWindowStudio.h"
+#include "PatchbayMessages.h"
+#include "ReadBackOnSimulator.h"
+#include "RoundTripPlan.h"
+#include "ScenarioPatch.h"
+#include "SeedStudio.h"
+#include "SimulatedDeviceRates.h"
+#include "SlowDevices.h"
+#include "StudioProcesses.h"
+#include "TarnAppMgr.h"
+#include "TarnWrap.h"
+#include "ToldRates.h"
+#include "fwsim/bus/Irm.h"
+
+namespace tarn_test::studios {
+namespace {
+
+// The Preferences' clock sources, by their place in the list.
+constexpr int kInternalClockItem = 0;
+constexpr int kExternalClockItem = 1;
+// Apply's refusals: the load failed (any other code), a device's word-clock state, the rates do not match, the bus
+// has no room for the document's streams (it names the device on a line of its own, none for the computer), a
+// device carries audio without its word clock (named), no word-clock master. Only the bus's want of room is a
+// refusal a step may meet.
+constexpr std::size_t kRefusalMessages[] = {12, 33, 39, 40, 84, 91};
+constexpr int kNoRoomMessage = 40;
+// The note naming the devices on another interface, which the patchbay does not manage.
+constexpr int kNotManagedMessage = 108;
+// How the patchbay names a device in its messages: the model, then " : " and the nickname where the device has one
+// of its own; the computer as its model.
+const char* const kPatchbayComputerLabel = "Streaming Driver";
+// The demo ends within this (it runs in about a second).
+constexpr int kDemoBoundMs = 60000;
+// The manager's presets, one a rate: "Studio <rate>.tnx".
+const std::string kPresetFolder = TARN_MANAGER_PRESETS;
+
+std::string patchbayLabel(const StudioDevice& device) {
+    if (!device.nickname.empty() && device.nickname != device.modelName) return device.modelName + " : " + device.nickname;
+    return device.modelName;
+}
+
+// A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
+std::string alertText(const std::string& alert) {
+    std::string text;
+    for (const char c : alert) text += c == '\r' ? std::string("\n    ") : std::string(1, c);
+    return text;
+}
+
+std::string linesOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text;
+}
+
+// What the simulator shows of the bus and the devices: a step that is refused must leave it as it was.
+struct NetworkState {
+    UInt32 units = 0;
+    std::set<int> channels;  // taken
+    std::map<UInt64, UInt32> rates;
+    std::size_t computerStreams = 0;
+    bool operator==(const NetworkState&) const = default;
+};
+
+std::string stateText(const NetworkState& state) {
+    std::ostringstream text;
+    text << state.units << " units free, channels " << testing::PrintToString(state.channels) << " taken, "
+         << state.computerStreams << " streams of the computer, rates " << testing::PrintToString(state.rates);
+    return text.str();
+}
+
+class RoundTripOnGeneratedStudio : public document_test::MainWindowStudio,
+                                   public testing::WithParamInterface<StudioCase> {
+protected:
+    RoundTripOnGeneratedStudio() : m_seed(GetParam(), home()) {}
+    void TearDown() override {
+        MainWindowStudio::TearDown();
+        m_seed.reportIfFailed();
+    }
+    // The studio as its patch section connects it, as another program left it.
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
+        patchAsFarAsItGoes(m_plugInManager, m_seed.file());
+    }
+
+    const GeneratedStudio& studio() const { return m_seed.studio(); }
+    std::string path(const std::string& name) const { return home() + "/" + name; }
+
+    NetworkState networkState() {
+        NetworkState state;
+        state.units = net().irm().bandwidthAvailable();
+        for (UInt8 channel = 0; channel < fwsim::IsochResourceManager::kChannelCount; ++channel) {
+            if (!net().irm().channelFree(channel)) state.channels.insert(channel);
+        }
+        state.rates = ratesOnTheDevices(net());
+        state.computerStreams = net().streamDevice().isochStreams().size();
+        return state;
+    }
+
+    // --- the demo, on its own network ---
+
+    // The demo started on the studio as a person runs it, with a HOME of its own; it runs beside the other
+    // programs, on a network of its own.
+    studiotest::Process startDemo() {
+        std::filesystem::create_directories(path("demo-home"));
+        std::filesystem::create_directories(path("demo-tmp"));
+        return studiotest::Process({TARN_DEMO_PROGRAM, "--scenario", m_seed.file()},
+                                   studiotest::environmentWith({{"HOME", path("demo-home")},
+                                                                {"TMPDIR", path("demo-tmp")},
+                                                                {"TARN_SYSTEM_ROOT", TarnTestRoot::stageDir()}}),
+                                   path("demo.log"));
+    }
+    // Its saved configuration once it ended, or nothing where it saved none (its own test judges why).
+    std::optional<std::string> demoSavedConfiguration(studiotest::Process& demo) {
+        if (demo.waitForExit(kDemoBoundMs) < 0) {
+            ADD_FAILURE() << "the demo did not end within " << kDemoBoundMs << " ms";
+            return std::nullopt;
+        }
+        const std::string saved = path("demo-home") + "/Tarn/mainsave.tnc";
+        if (!std::filesystem::exists(saved)) return std::nullopt;
+        return saved;
+    }
+
+    // --- the patchbay ---
+
+    struct PatchbayRun {
+        std::vector<std::string> opening;  // what opening the file said
+        std::vector<std::string> applying;  // what Apply said
+        std::string network;   // the network as the patchbay found it, as the enabler writes it
+        std::string handedOver;  // the document as Apply handed it to the enabler
+        std::string readBack;  // the Update file after Apply: the network's read-back
+        std::string saved;     // the document saved after Apply
+        std::vector<std::string> onTheSimulator;  // where the read-back and the simulator disagree, after Apply
+        NetworkState before;
+        NetworkState after;
+    };
+
+    // The patchbay started on the network as it stands, the file opened in its main window, applied and saved as
+    // `savedName`, and the patchbay quit.
+    PatchbayRun patchbayAppliesAndSaves(const std::string& file, const std::string& savedName) {
+        PatchbayRun run;
+        CTarnAppMgr::ForgetDevicesNotManagedNote();
+        startAnotherProgram();
+        const std::string handOff = home() + "/Tarn/";
+        std::filesystem::create_directories(handOff);
+        WrapSaveConfiguration(path("network.tnc").c_str());
+        run.network = fileText(path("network.tnc"));
+        run.before = networkState();
+
+        platform::answerer::reset();
+        FSSpec spec = SpecOf(file);
+        document = Open(&spec);
+        run.opening = Alerts();
+        if (document != nullptr) {
+            platform::answerer::reset();
+            LCommander::SwitchTarget(document->GetWindow());
+            std::filesystem::remove(handOff + "updatetemp.tnc");
+            document->Apply(1000);
+            run.applying = Alerts();
+            for (const char* name : {"applytemp.tnc", "applytemp.tnx"}) {
+                if (std::filesystem::exists(handOff + name)) run.handedOver = fileText(handOff + name);
+            }
+            if (!refused(run.applying)) {
+                run.readBack = fileText(handOff + "updatetemp.tnc");
+                run.onTheSimulator = simulatorDisagreements(studio(), net(), m_idle, run.readBack);
+            }
+            run.after = networkState();
+            platform::answerer::reset();
+            platform::answerer::queue(platform::Answer::file(path(savedName)));
+            document->ObeyCommand(cmd_SaveAs, nullptr);
+            run.saved = fileText(path(savedName));
+            delete document;
+            document = nullptr;
+            window = nullptr;
+        }
+        stop();
+        return run;
+    }
+
+    static bool refusal(const std::string& alert) {
+        return std::any_of(std::begin(kRefusalMessages), std::end(kRefusalMessages),
+                           [&](std::size_t n) { return alert.rfind(PatchbayMessageTexts()[n - 1], 0) == 0; });
+    }
+    static bool refused(const std::vector<std::string>& alerts) {
+        return std::any_of(alerts.begin(), alerts.end(), refusal);
+    }
+
+    // Apply refused only for want of room, where the judge says the document's streams do not fit on the network
+    // as the patchbay found it, naming a device whose streams can have found none (none for the computer's), and
+    // changing nothing; any other refusal is a failure of the step.
+    void expectRefusedOnlyForWantOfRoom(const std::string& step, const PatchbayRun& run, bool isTemplate) {
+        for (const std::string& alert : run.applying) {
+            const std::size_t lineEnd = alert.find('\r');
+            const std::string message = alert.substr(0, lineEnd);
+            const std::string named = lineEnd == std::string::npos ? "" : alert.substr(lineEnd + 1);
+            if (!refusal(alert)) {
+                ADD_FAILURE() << step << ": Apply said: " << alertText(alert);
+                continue;
+            }
+            if (message != PatchbayMessageTexts()[kNoRoomMessage - 1]) {
+                ADD_FAILURE() << step << ": Apply refused the file: " << alertText(alert);
+                continue;
+            }
+            const ConfigurationFile network = readConfigurationFile(run.network);
+            const std::vector<LiveDevice> live = liveDevicesOf(network, ratesTheDevicesSay(studio(), net()));
+            const BusVerdict verdict = judgeBus(studio(), requestOfConfiguration(studio(), run.handedOver, live, isTemplate));
+            if (verdict.fits()) {
+                ADD_FAILURE() << step << ": the bus has room for the file's streams (" << verdict.text()
+                              << "), yet Apply said: " << alertText(alert);
+            } else if (named.empty() || named.rfind(kPatchbayComputerLabel, 0) == 0) {
+                EXPECT_TRUE(verdict.mayBeShortOf(nullptr))
+                    << step << ": the computer is named, whose streams cannot have been the ones that found no room ("
+                    << verdict.text() << "): " << alertText(alert);
+            } else {
+                const bool may = std::any_of(verdict.mayFindNoRoom.begin(), verdict.mayFindNoRoom.end(),
+                                             [&](const BusShare* share) {
+                                                 return share->device != nullptr && patchbayLabel(*share->device) == named;
+                                             });
+                EXPECT_TRUE(may) << step << ": the streams of the device named cannot have been the ones that found no "
+                                 << "room (" << verdict.text() << "): " << alertText(alert);
+            }
+        }
+        EXPECT_TRUE(run.after == run.before) << step << ": the refused Apply changed the network, from "
+                                             << stateText(run.before) << " to " << stateText(run.after);
+    }
+
+    // --- TarnCoupla ---
+
+    // A join refused only for the rate the device cannot run at, or for want of room on the bus as it stood before
+    // (the read-back TarnCoupla saved then, the computer's streams on the stream device), naming whose streams found
+    // none and the resource, as the judge takes it (JoinRefusal.h).
+    void expectJoinRefusedWithItsCause(const std::string& said, const StudioDevice& device, const std::string& label,
+                                       UInt32 rate, const std::string& readBack, const ComputerStreams& computer) {
+        const ConfigurationFile file = readConfigurationFile(readBack);
+        std::vector<std::uint32_t> midiPlaces;
+        bool sentBefore = false;
+        for (const FileDevice& read : file.firstBus()) {
+            if (read.guid != device.guid || read.computer) continue;
+            sentBefore = read.hasOutputConnections() || read.clocksOthers();
+            for (const FilePlug& plug : read.plugs) {
+                if (plug.input && plug.kind == FilePlugKind::MIDI) midiPlaces.push_back(plug.sequence);
+            }
+        }
+        const std::vector<LiveDevice> live = liveDevicesOf(file, ratesTheDevicesSay(studio(), net()));
+        const RefusedJoin join{device.kind, device.guid, label, rate, &computer,
+                               computerStreamsAJoinMayMake(*device.kind, static_cast<int>(rate), midiPlaces), sentBefore,
+                               [&](const std::vector<int>& streams) {
+                                   StreamRequest request = requestOfConfiguration(studio(), readBack, live, false);
+                                   request.asking = Asking::InOrder;
+                                   request.sendersOnTheirClockRole.clear();
+                                   request.computerRate = static_cast<int>(rate);
+                                   request.computerStreams = streams;
+                                   request.senders.push_back({device.guid, static_cast<int>(rate)});
+                                   request.connected.insert(device.guid);
+                                   return request;
+                               }};
+        const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), join);
+        EXPECT_FALSE(judged.madeMoreThanAnyLayout)
+            << "the refused join made the computer's streams " << testing::PrintToString(computer.madeAtTheirFullest())
+            << ", more than any it makes: " << said;
+        EXPECT_EQ(judged.truthful.count(said), 1u)
+            << "the join was refused: " << said << "\nthe judge takes: " << testing::PrintToString(judged.truthful)
+            << "\nthe bus, with the computer's streams the join may make:" << judged.verdicts;
+    }
+
+    // A load TarnCoupla refused: only for want of room on the bus, where the judge says the file's streams do not fit
+    // on the network as it stood (nothing connected), in words that say so; the network left as it was.
+    void expectLoadRefusedForWantOfRoom(const std::string& step, const std::vector<std::string>& said,
+                                        const std::string& file, const NetworkState& before) {
+        const std::string noRoom = VelmorTarn::ETarnDeviceNoResources().getDescription();
+        const bool saysNoRoom = said.size() == 1 && said.front().find(noRoom) != std::string::npos;
+        EXPECT_TRUE(saysNoRoom) << step << " was refused:" << linesOf(said);
+        const std::vector<LiveDevice> live =
+            liveDevicesOf(readConfigurationFile(file), ratesTheDevicesSay(studio(), net()));
+        const BusVerdict verdict = judgeBus(studio(), requestOfConfiguration(studio(), file, live, false));
+        EXPECT_FALSE(verdict.fits()) << step << ": the bus has room for the file's streams (" << verdict.text()
+                                     << "), yet it was refused:" << linesOf(said);
+        EXPECT_TRUE(networkState() == before) << step << ": the refused load changed the network, from "
+                                              << stateText(before) << " to " << stateText(networkState());
+    }
+
+    // The devices TarnCoupla joined are those a link joins to the computer, each with the inputs a join connects
+    // (the judge's table: the selected audio channels and the MIDI inputs of its layout at the rate).
+    void expectJoinedAsAsked(const std::string& step, const std::string& text,
+                             const std::vector<const StudioDevice*>& joined, UInt32 rate) {
+        std::set<std::uint64_t> linked;
+        std::map<std::uint64_t, std::map<FilePlugKind, int>> fromTheComputer;
+        for (const FileLink& link : linksOf(readConfigurationFile(text))) {
+            if (link.from.computer == link.to.computer) continue;
+            linked.insert(link.from.computer ? link.to.guid : link.from.guid);
+            if (link.from.computer) ++fromTheComputer[link.to.guid][link.kind];
+        }
+        std::set<std::uint64_t> asked;
+        for (const StudioDevice* device : joined) {
+            asked.insert(device->guid);
+            const std::optional<InputsOfAJoin> inputs = inputsAJoinConnects(*device->kind, static_cast<int>(rate));
+            if (!inputs) continue;
+            std::map<FilePlugKind, int>& fed = fromTheComputer[device->guid];
+            EXPECT_EQ(fed[FilePlugKind::Audio], inputs->audio)
+                << step << ": the audio inputs of " << deviceText(studio(), device->guid) << " the computer feeds at "
+                << rate << " Hz";
+            EXPECT_EQ(fed[FilePlugKind::MIDI], inputs->midi)
+                << step << ": the MIDI inputs of " << deviceText(studio(), device->guid) << " the computer feeds";
+        }
+        EXPECT_EQ(linked, asked) << step << ": the devices linked to the computer are not those joined";
+    }
+    // Of the links of the file before, those of the device gone are lost and no other, word clocks aside (a device
+    // that followed the one gone follows another clock now).
+    void expectOnlyItsLinksGone(const std::string& step, const std::string& before, std::uint64_t gone,
+                                const std::string& after) {
+        const auto withoutClocks = [](std::multiset<FileLink> links) {
+            std::erase_if(links, [](const FileLink& link) { return link.kind == FilePlugKind::Clock; });
+            return links;
+        };
+        std::multiset<FileLink> expected = withoutClocks(linksOf(readConfigurationFile(before)));
+        std::erase_if(expected, [&](const FileLink& link) {
+            return (!link.from.computer && link.from.guid == gone) || (!link.to.computer && link.to.guid == gone);
+        });
+        const LinkChanges changes = compareLinks(expected, withoutClocks(linksOf(readConfigurationFile(after))));
+        EXPECT_TRUE(changes.none()) << step << ":" << changesText(studio(), changes);
+    }
+
+    // --- what every step's files are judged by ---
+
+    // The file a step wrote against the one it started from, link by link, with every device whose audio it links
+    // clocked and at the network's rate.
+    void expectTheSameLinks(const std::string& step, const std::string& from, const Places& places,
+                            const std::string& to) {
+        const ConfigurationFile before = readConfigurationFile(from);
+        const ConfigurationFile after = readConfigurationFile(to);
+        if (!after.configuration) {
+            ADD_FAILURE() << step << ": the file written is no configuration";
+            return;
+        }
+        const LinkChanges changes = compareLinks(linksOf(before, places), linksOf(after));
+        EXPECT_TRUE(changes.none()) << step << ":" << changesText(studio(), changes);
+    }
+    void expectClockedAndAtTheRate(const std::string& step, const std::string& text, std::uint32_t rate,
+                                   const Places& places = {}) {
+        const ConfigurationFile file = readConfigurationFile(text);
+        for (const std::uint64_t guid : unclockedDevices(file, places)) {
+            ADD_FAILURE() << step << ": " << deviceText(studio(), guid)
+                          << " has its audio linked and no word-clock link";
+        }
+        for (const auto& [guid, other] : devicesAtAnotherRate(file, rate, places)) {
+            ADD_FAILURE() << step << ": " << deviceText(studio(), guid) << " is at " << other << " Hz, not "
+                          << rate << " Hz";
+        }
+    }
+    void expectTheNetworkShowsIt(const std::string& step, const std::vector<std::string>& disagreements) {
+        EXPECT_TRUE(disagreements.empty()) << step << ", the read-back against the simulator:" << linesOf(disagreements);
+    }
+    void expectTheNetworkShowsIt(const std::string& step, const std::string& readBack) {
+        expectTheNetworkShowsIt(step, simulatorDisagreements(studio(), net(), m_idle, readBack));
+    }
+
+    // A file the patchbay applied and saved: the network's read-back against the file it opened, the simulator
+    // against the read-back, the saved document against the read-back.
+    void judgeApplied(const std::string& step, const PatchbayRun& run, const std::string& opened, const Places& places,
+                      bool isTemplate, std::uint32_t rate) {
+        for (const std::string& alert : run.opening) {
+            // The note naming the devices on another interface, which a patchbay tells once as it starts.
+            if (alert.rfind(PatchbayMessageTexts()[kNotManagedMessage - 1], 0) == 0) continue;
+            ADD_FAILURE() << step << ": opening the file said: " << alertText(alert);
+        }
+        if (refused(run.applying)) {
+            expectRefusedOnlyForWantOfRoom(step, run, isTemplate);
+            return;
+        }
+        for (const std::string& alert : run.applying) ADD_FAILURE() << step << ": Apply said: " << alertText(alert);
+        expectTheSameLinks(step + ", the network after Apply against the file opened", opened, places, run.readBack);
+        expectClockedAndAtTheRate(step + ", the network after Apply", run.readBack, rate);
+        expectTheNetworkShowsIt(step, run.onTheSimulator);
+        expectTheSameLinks(step + ", the document saved after Apply against the network", run.readBack, {}, run.saved);
+        expectClockedAndAtTheRate(step + ", the document saved after Apply", run.saved, rate);
+    }
+
+    SeedStudio m_seed;
+    AlertJournalScope m_journal{home() + "/alerts.log"};
+    // The bus with nothing connected, as TarnCoupla's start leaves it.
+    IdleBus m_idle;
+};
+
+TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTheFileBefore) {
+    if (!slowDevicesTheEnablerSees(studio()).slowed.empty()) {
+        GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; its own test checks why)";
+    }
+    const RoundTripPlan plan = drawRoundTripPlan(studio());
+    const UInt32 rate = static_cast<UInt32>(plan.rate);
+    studiotest::Process demo = startDemo();
+
+    // 1. TarnCoupla joins the plan's devices at its rate and clock source, and saves.
+    const std::string joined = path("joined.tnc");
+    std::set<std::uint64_t> refused;
+    {
+        SCOPED_TRACE("TarnCoupla joins and saves");
+        CouplaInTurn coupla;
+        m_idle = idleBus(net());
+        const int clockItem = plan.clock == ClockSource::Internal ? kInternalClockItem : kExternalClockItem;
+        EXPECT_EQ(coupla.chooseClockSource(clockItem), std::vector<std::string>{});
+        EXPECT_EQ(coupla.chooseRate(rate), std::vector<std::string>{});
+        ASSERT_EQ(coupla.rate(), rate) << "the Preferences did not set the rate";
+        for (const StudioDevice* device : plan.joins) {
+            SCOPED_TRACE("1. TarnCoupla joins " + deviceText(studio(), device->guid));
+            const std::string readBack = path("before-join.tnc");
+            ASSERT_EQ(coupla.save(readBack), std::vector<std::string>{});
+            const NetworkState before = networkState();
+            const ComputerStreams computer(net().streamDevice());
+            const std::vector<std::string> said = coupla.join(device->guid);
+            if (said.empty()) continue;
+            refused.insert(device->guid);
+            ASSERT_EQ(said.size(), 1u) << "a refusal is said once:" << linesOf(said);
+            expectJoinRefusedWithItsCause(said.front(), *device, coupla.label(device->guid), rate, fileText(readBack),
+                                          computer);
+            EXPECT_TRUE(networkState() == before) << "the refused join changed the network, from " << stateText(before)
+                                                  << " to " << stateText(networkState());
+        }
+        EXPECT_EQ(coupla.save(joined), std::vector<std::string>{});
+        expectTheNetworkShowsIt("1. TarnCoupla's save", fileText(joined));
+        std::vector<const StudioDevice*> kept;
+        for (const StudioDevice* device : plan.joins) {
+            if (refused.count(device->guid) == 0) kept.push_back(device);
+        }
+        expectJoinedAsAsked("1. TarnCoupla's save", fileText(joined), kept, rate);
+        expectClockedAndAtTheRate("1. TarnCoupla's save", fileText(joined), rate);
+
+        // The device joined first goes (under a device's clock, the one the computer follows): the others keep
+        // their links, and their word clock.
+        if (kept.size() > 1) {
+            const std::string step = "1. TarnCoupla disconnects " + deviceText(studio(), kept.front()->guid);
+            EXPECT_EQ(coupla.disconnect(kept.front()->guid), std::vector<std::string>{}) << step;
+            const std::string afterwards = path("disconnected.tnc");
+            EXPECT_EQ(coupla.save(afterwards), std::vector<std::string>{}) << step;
+            expectTheNetworkShowsIt(step, fileText(afterwards));
+            expectOnlyItsLinksGone(step, fileText(joined), kept.front()->guid, fileText(afterwards));
+            expectClockedAndAtTheRate(step, fileText(afterwards), rate);
+        }
+    }
+    const std::string joinedText = fileText(joined);
+
+    // 2. The patchbay opens TarnCoupla's file, applies it and saves it.
+    const PatchbayRun second = patchbayAppliesAndSaves(joined, "patched.tnc");
+    judgeApplied("2. the patchbay's Apply of TarnCoupla's file", second, joinedText, {}, false, rate);
+
+    // 3. TarnCoupla loads the patchbay's file and saves it.
+    const std::string reloaded = path("reloaded.tnc");
+    {
+        SCOPED_TRACE("TarnCoupla loads the patchbay's file");
+        CouplaInTurn coupla;
+        const std::string step = "3. TarnCoupla's load of the patchbay's file";
+        const NetworkState before = networkState();
+        const std::vector<std::string> said = coupla.load(path("patched.tnc"));
+        if (said.empty()) {
+            EXPECT_EQ(coupla.save(reloaded), std::vector<std::string>{});
+            expectTheNetworkShowsIt(step, fileText(reloaded));
+            expectTheSameLinks(step, second.saved, {}, fileText(reloaded));
+            expectClockedAndAtTheRate(step, fileText(reloaded), rate);
+        } else {
+            expectLoadRefusedForWantOfRoom(step, said, second.saved, before);
+        }
+    }
+
+    // 4. The connection manager's preset for the studio at the rate, through the patchbay's Apply.
+    const std::string preset = kPresetFolder + "/Studio " + std::to_string(rate) + ".tnx";
+    if (std::filesystem::exists(preset)) {
+        const std::string presetText = fileText(preset);
+        const std::vector<LiveDevice> live =
+            liveDevicesOf(readConfigurationFile(second.network), ratesTheDevicesSay(studio(), net()));
+        if (!devicesJoinedToTheComputer(studio(), presetText, live, true).empty()) {
+            const Places places(placesOfConfiguration(studio(), presetText, live, true));
+            expectClockedAndAtTheRate("4. the manager's preset", presetText, rate, places);
+            const PatchbayRun fourth = patchbayAppliesAndSaves(preset, "preset.tnc");
+            judgeApplied("4. the patchbay's Apply of the manager's preset", fourth, presetText, places, true, rate);
+        }
+    }
+
+    // 5. The demo's saved configuration, through the patchbay's Apply.
+    if (const std::optional<std::string> demoFile = demoSavedConfiguration(demo)) {
+        const std::string demoText = fileText(*demoFile);
+        expectClockedAndAtTheRate("5. the demo's saved configuration", demoText,
+                                  static_cast<std::uint32_t>(studio().patch.rate));
+        const PatchbayRun fifth = patchbayAppliesAndSaves(*demoFile, "demo.tnc");
+        judgeApplied("5. the patchbay's Apply of the demo's saved configuration", fifth, demoText, {}, false,
+                     static_cast<std::uint32_t>(studio().patch.rate));
+    }
+
+    expectEveryAlertNamesACause(m_journal.file());
+}
+
+TARN_STUDIO_CASES_OF(RoundTripOnGeneratedStudio, studioCases(roundTripSeeds(), false));
+
+// The round trip's own range meets every rate and both clock sources.
+TEST(RoundTripSeeds, MeetEveryRateAndBothClockSources) {
+    EXPECT_EQ(unmetByRoundTrips(roundTripSeeds()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tarn_test::studios
