@@ -3,9 +3,11 @@
 // plug is known by the device's GUID, the plug's kind and direction and its number among the device's plugs of that
 // kind and direction in the file's order (every writer lists a device's plugs as the device gives them); the
 // computer's plugs are made for the devices it is joined to and numbered as each program lays out its streams, so
-// its end of a link is the computer. What tells what of a file: a link lost, added or changed (the same plug
-// linked to another), a device whose audio is linked while no word-clock link reaches it (neither fed by a master
-// nor feeding a slave), a linked device whose profile runs at another rate than the network's.
+// its end of a link is the computer. What tells what of a file: a link lost, added or changed (a device's plug
+// linked to another plug of its kind than before; a device's output that reaches the computer from another plug is
+// lost and added, the computer's plugs being known by none), a device whose audio is linked while no word-clock link
+// reaches it (neither fed by a master nor feeding a slave), a linked device whose profile runs at another rate than
+// the network's.
 #pragma once
 
 #include <compare>

@@ -12,10 +12,6 @@ namespace tarn_test::studios {
 
 namespace {
 
-// The computer as TarnCoupla names a device: its model name ("Streaming Driver"), and the name it answers for its
-// user's ("Tarn Driver").
-const char* const kComputerLabel = "Streaming Driver (Tarn Driver)";
-
 std::string shortageText(const JoinShortage& shortage) {
     static const char* const kParts[] = {"nothing", "the device", "the computer", "a part outside the join"};
     return std::string("; ") + kParts[static_cast<int>(shortage.part)] + " short of " +
@@ -63,7 +59,7 @@ JoinRefusalJudgement judgeRefusedJoin(const GeneratedStudio& studio, const Refus
         judged.verdicts += shortageText(shortage);
         using Part = JoinShortage::Part;
         if (shortage.part != Part::Device && shortage.part != Part::Computer) continue;
-        const std::string named = shortage.part == Part::Device ? join.label : kComputerLabel;
+        const std::string named = shortage.part == Part::Device ? join.label : kCouplaComputerLabel;
         const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
                                                     : VelmorTarn::ETarnDeviceNoResources().getDescription();
         judged.truthful.insert(caption + "Device '" + named + "'\n " + cause);

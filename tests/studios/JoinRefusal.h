@@ -20,6 +20,10 @@
 
 namespace tarn_test::studios {
 
+// The computer as TarnCoupla names a device: its model name ("Streaming Driver"), and the name it answers for its
+// user's ("Tarn Driver").
+inline constexpr const char* kCouplaComputerLabel = "Streaming Driver (Tarn Driver)";
+
 struct RefusedJoin {
     const DeviceKind* kind = nullptr;
     std::uint64_t guid = 0;

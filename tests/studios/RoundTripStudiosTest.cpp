@@ -308,15 +308,27 @@ protected:
     // A load TarnCoupla refused: only for want of room on the bus, where the judge says the file's streams do not fit
     // on the network as it stood (nothing connected), in words that say so; the network left as it was.
     void expectLoadRefusedForWantOfRoom(const std::string& step, const std::vector<std::string>& said,
-                                        const std::string& file, const NetworkState& before) {
+                                        const std::string& file, const NetworkState& before,
+                                        const CouplaInTurn& coupla) {
+        ASSERT_EQ(said.size(), 1u) << step << ": a refusal is said once:" << linesOf(said);
+        const std::string& text = said.front();
         const std::string noRoom = VelmorTarn::ETarnDeviceNoResources().getDescription();
-        const bool saysNoRoom = said.size() == 1 && said.front().find(noRoom) != std::string::npos;
-        EXPECT_TRUE(saysNoRoom) << step << " was refused:" << linesOf(said);
+        EXPECT_NE(text.find(noRoom), std::string::npos) << step << " was refused: " << text;
         const std::vector<LiveDevice> live =
             liveDevicesOf(readConfigurationFile(file), ratesTheDevicesSay(studio(), net()));
         const BusVerdict verdict = judgeBus(studio(), requestOfConfiguration(studio(), file, live, false));
         EXPECT_FALSE(verdict.fits()) << step << ": the bus has room for the file's streams (" << verdict.text()
-                                     << "), yet it was refused:" << linesOf(said);
+                                     << "), yet it was refused: " << text;
+        // Whose streams found no room, as TarnCoupla names a device: one the judge says can have.
+        std::set<std::string> mayBeNamed;
+        for (const BusShare* share : verdict.mayFindNoRoom) {
+            mayBeNamed.insert("Device '" + (share->device != nullptr ? coupla.label(share->device->guid)
+                                                                      : std::string(kCouplaComputerLabel)) + "'");
+        }
+        const bool named = std::any_of(mayBeNamed.begin(), mayBeNamed.end(),
+                                       [&](const std::string& name) { return text.find(name) != std::string::npos; });
+        EXPECT_TRUE(named) << step << ": the refusal does not name whose streams can have found no room, of "
+                           << testing::PrintToString(mayBeNamed) << " (" << verdict.text() << "): " << text;
         EXPECT_TRUE(networkState() == before) << step << ": the refused load changed the network, from "
                                               << stateText(before) << " to " << stateText(networkState());
     }
@@ -498,7 +510,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             expectTheSameLinks(step, second.saved, {}, fileText(reloaded));
             expectClockedAndAtTheRate(step, fileText(reloaded), rate);
         } else {
-            expectLoadRefusedForWantOfRoom(step, said, second.saved, before);
+            expectLoadRefusedForWantOfRoom(step, said, second.saved, before, coupla);
         }
     }
 
