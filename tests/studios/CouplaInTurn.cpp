@@ -17,7 +17,7 @@ namespace tarn_test::studios {
 
 namespace {
 
-const char* const kNotOffered = "(not offered)";
+const char* const kNotOffered = "(not offered)";  // then what is
 const char* const kNotInTheMenu = "(not in the Devices menu)";
 
 // What the application's event loop runs at once: the restore of the last configuration, refills.
@@ -65,8 +65,21 @@ std::vector<std::string> CouplaInTurn::chooseClockSource(int index) {
 
 std::vector<std::string> CouplaInTurn::chooseRate(UInt32 rate) {
     QComboBox& rates = *m_mainMenu->preferences()->sampleRate;
-    if (!pick(rates, rates.findText(QString::number(rate)))) return {kNotOffered};
-    return takeWarnings();
+    const int index = rates.findText(QString::number(rate));
+    if (!pick(rates, index)) {
+        std::string offered;
+        for (int i = 0; i < rates.count(); ++i) offered += (i == 0 ? "" : ", ") + rates.itemText(i).toStdString();
+        return {std::string(kNotOffered) + ": the Preferences offer " + offered};
+    }
+    std::vector<std::string> said = takeWarnings();
+    // The list shows the first rate it offers where the network runs at one it does not offer, and choosing the
+    // item shown changes nothing: a person chooses another rate, then this one.
+    if (this->rate() != rate && rates.count() > 1) {
+        pick(rates, index == 0 ? 1 : 0);
+        pick(rates, index);
+        for (std::string& more : takeWarnings()) said.push_back(std::move(more));
+    }
+    return said;
 }
 
 UInt32 CouplaInTurn::rate() const { return m_container->getSampleRate(); }

@@ -28,7 +28,8 @@ public:
     CouplaInTurn& operator=(const CouplaInTurn&) = delete;
 
     // Help > Preferences: the clock source by its place in the list ("Internal (Mac)" 0, "External" 1), the rate by
-    // its text. What the windows said; "(not offered)" where the list has no such item.
+    // its text (through another rate first where the list shows it already while the network runs at another, as
+    // a person gets it taken). What the windows said; "(not offered)" where the list has no such item.
     std::vector<std::string> chooseClockSource(int index);
     std::vector<std::string> chooseRate(UInt32 rate);
     UInt32 rate() const;

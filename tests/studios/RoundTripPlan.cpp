@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 
+#include "FileLinks.h"
 #include "SlowDevices.h"
 #include "SplitMix64.h"
 #include "StudioGenerator.h"
@@ -30,13 +31,25 @@ std::vector<std::string> everything() {
     return all;
 }
 
+// The studio KSV's plug-in lists the rates of the plug layout it is in (44.1 and 48 kHz, or 88.2 and 96 kHz): on the
+// studio as its patch left it, the layout of the patch's rate.
+constexpr const char* kLayoutByRate = "ksv";
+constexpr unsigned kDoubleRates = kAllRates & ~kSingleRates;
+
+// The rates the device's plug-in lists at TarnCoupla's start, on the studio as its patch left it.
+unsigned listedAtTheStart(const StudioDevice& device, int patchRate) {
+    const unsigned listed = ratesItsPlugInLists(device);
+    if (std::string(device.kind->key) != kLayoutByRate) return listed;
+    return listed & (holdsRate(kSingleRates, patchRate) ? kSingleRates : kDoubleRates);
+}
+
 }  // namespace
 
 RoundTripPlan drawRoundTripPlan(const GeneratedStudio& studio) {
     SplitMix64 rng(studio.seed ^ kPlanStream);
     const std::vector<const StudioDevice*> candidates = studio.devicesOnBus(0, true);
     unsigned offered = 0;
-    for (const StudioDevice* device : candidates) offered |= ratesItsPlugInLists(*device);
+    for (const StudioDevice* device : candidates) offered |= listedAtTheStart(*device, studio.patch.rate);
     std::vector<int> rates;
     for (std::size_t bit = 0; bit < std::size(kRates); ++bit) {
         if ((offered >> bit & 1u) != 0) rates.push_back(kRates[bit]);
@@ -60,6 +73,14 @@ RoundTripPlan drawRoundTripPlan(const GeneratedStudio& studio) {
         std::swap(plan.joins[i - 1], plan.joins[rng.below(static_cast<std::uint32_t>(i))]);
     }
     return plan;
+}
+
+std::string planText(const GeneratedStudio& studio, const RoundTripPlan& plan) {
+    std::string text = "TarnCoupla at " + std::to_string(plan.rate) + " Hz on " + clockText(plan.clock) + " joins";
+    for (std::size_t i = 0; i < plan.joins.size(); ++i) {
+        text += (i == 0 ? " " : ", ") + deviceText(studio, plan.joins[i]->guid);
+    }
+    return text;
 }
 
 std::vector<std::uint64_t> roundTripSeeds() {

@@ -440,7 +440,10 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; its own test checks why)";
     }
     const RoundTripPlan plan = drawRoundTripPlan(studio());
-    const UInt32 rate = static_cast<UInt32>(plan.rate);
+    SCOPED_TRACE(planText(studio(), plan));
+    // The network's rate from the Preferences on: the plan's, or where they do not offer it (a failure of its own),
+    // the one the network runs at.
+    UInt32 rate = static_cast<UInt32>(plan.rate);
     studiotest::Process demo = startDemo();
 
     // 1. TarnCoupla joins the plan's devices at its rate and clock source, and saves.
@@ -452,8 +455,13 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         m_idle = idleBus(net());
         const int clockItem = plan.clock == ClockSource::Internal ? kInternalClockItem : kExternalClockItem;
         EXPECT_EQ(coupla.chooseClockSource(clockItem), std::vector<std::string>{});
-        EXPECT_EQ(coupla.chooseRate(rate), std::vector<std::string>{});
-        ASSERT_EQ(coupla.rate(), rate) << "the Preferences did not set the rate";
+        const std::vector<std::string> offered = coupla.chooseRate(rate);
+        EXPECT_EQ(offered, std::vector<std::string>{})
+            << "1. TarnCoupla's Preferences, with nothing connected, offer every rate a device of the studio runs at";
+        if (offered.empty()) {
+            EXPECT_EQ(coupla.rate(), rate) << "1. TarnCoupla's Preferences did not set the rate";
+        }
+        rate = coupla.rate();
         for (const StudioDevice* device : plan.joins) {
             SCOPED_TRACE("1. TarnCoupla joins " + deviceText(studio(), device->guid));
             const std::string readBack = path("before-join.tnc");
