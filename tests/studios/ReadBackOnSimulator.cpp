@@ -23,9 +23,9 @@ int freeChannels(fwsim::SimNetwork& net) {
     return free;
 }
 
-// The computer's plugs of a kind and direction that the file links, and the stream device's of the same.
-// The computer's audio outputs may be more than its linked ones: a stream of its that carries no audio of a link (its
-// clock, MIDI) is filled with placeholder sequences.
+// The computer's plugs of a kind and direction that the file links, against the stream device's of the same. Its
+// audio outputs may be more than its linked ones: a stream of its that carries no audio of a link (its clock, MIDI)
+// is filled with placeholder sequences.
 struct PlugCount {
     const char* what;
     FilePlugKind kind;

@@ -66,9 +66,9 @@ constexpr int kExternalClockItem = 1;
 // device carries audio without its word clock (named), no word-clock master. Only the bus's want of room is a
 // refusal a step may meet.
 constexpr std::size_t kRefusalMessages[] = {12, 33, 39, 40, 84, 91};
-constexpr int kNoRoomMessage = 40;
+constexpr std::size_t kNoRoomMessage = 40;
 // The note naming the devices on another interface, which the patchbay does not manage.
-constexpr int kNotManagedMessage = 108;
+constexpr std::size_t kNotManagedMessage = 108;
 // How the patchbay names a device in its messages: the model, then " : " and the nickname where the device has one
 // of its own; the computer as its model.
 const char* const kPatchbayComputerLabel = "Streaming Driver";
@@ -191,15 +191,16 @@ protected:
 
         platform::answerer::reset();
         FSSpec spec = SpecOf(file);
-        document = Open(&spec);
+        OpenInMainWindow(&spec);
         run.opening = Alerts();
         if (document != nullptr) {
             platform::answerer::reset();
             LCommander::SwitchTarget(document->GetWindow());
-            std::filesystem::remove(handOff + "updatetemp.tnc");
+            const char* const kHandedOver[] = {"applytemp.tnc", "applytemp.tnx"};
+            for (const char* name : kHandedOver) std::filesystem::remove(handOff + name);
             document->Apply(1000);
             run.applying = Alerts();
-            for (const char* name : {"applytemp.tnc", "applytemp.tnx"}) {
+            for (const char* name : kHandedOver) {
                 if (std::filesystem::exists(handOff + name)) run.handedOver = fileText(handOff + name);
             }
             if (!refused(run.applying)) {
