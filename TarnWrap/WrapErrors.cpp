@@ -8,6 +8,7 @@
 #include "ETarnException.h"
 #include "ITarnDevice.h"
 #include "TarnWrap.h"
+#include "WholeWords.h"
 
 using namespace VelmorTarn;
 
@@ -61,7 +62,7 @@ int translateEnablerCode(OSStatus code, ITarnDevice* device, std::string& messag
 }
 
 void copyWrapMessage(const std::string& message, char* buffer) {
-    const std::size_t length = std::min<std::size_t>(message.size(), TARN_WRAP_MESSAGE_SIZE - 1);
-    std::memcpy(buffer, message.data(), length);
-    buffer[length] = '\0';
+    const std::string fitted = platform::WholeWordsWithin(message, TARN_WRAP_MESSAGE_SIZE - 1, "...");
+    std::memcpy(buffer, fitted.data(), fitted.size());
+    buffer[fitted.size()] = '\0';
 }

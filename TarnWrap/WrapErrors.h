@@ -23,5 +23,6 @@ int translateException(const std::exception& e, std::string& message);
 // The wrapper code and message of an enabler failure code, as WrapLoadConfiguration reports it; codes 1020 and
 // 1022 name the device, and 1005 and 1018 name it with its GUID when the service named one.
 int translateEnablerCode(OSStatus code, VelmorTarn::ITarnDevice* device, std::string& message);
-// Copies a message into a caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes: at most 255 characters, terminated.
+// Copies a message into a caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes: at most 255 characters, terminated; a
+// longer one ends with its last whole word that fits and "...".
 void copyWrapMessage(const std::string& message, char* buffer);

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "CPlugInManager.h"
@@ -19,6 +21,7 @@
 #include "LastConfigurationPair.h"
 #include "MacErrors.h"
 #include "NetworkSummary.h"
+#include "NetworkTrouble.h"
 #include "ReportOutput.h"
 #include "PatchSection.h"
 #include "SimulatedStudio.h"
@@ -28,6 +31,23 @@
 namespace demo {
 
 namespace {
+
+// Why the service could not make its bus manager, where the enabler names the cause, as every program that shares the
+// network asks it: thrown as the failure to report. Returns where it names none.
+void throwNetworkTrouble(ETarnCode failure) {
+    const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(failure);
+    switch (trouble.kind) {
+        case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
+            throw std::runtime_error("another program holds the FireWire network: the computer's audio and MIDI streams "
+                                     "are open in it. Quit that program, then run the demo again.");
+        case VelmorTarn::NetworkTroubleKind::StreamDeviceFailed:
+            throw std::runtime_error(describeFailure(failure, nullptr) + " " + trouble.detail);
+        case VelmorTarn::NetworkTroubleKind::StudioFileUnreadable:
+            throw std::runtime_error("the studio's file could not be read: " + trouble.detail);
+        case VelmorTarn::NetworkTroubleKind::Unknown:
+            break;
+    }
+}
 
 // The service and the bus manager it makes, given back in the order the service asks for: bus managers first.
 class Service {
@@ -41,9 +61,19 @@ public:
     Service& operator=(const Service&) = delete;
 
     VelmorTarn::ItCMS* operator->() const { return m_service; }
-    // The bus manager of the first bus; null when the computer has no FireWire interface.
+    // The bus manager of the first bus; null when the computer has no FireWire interface. Where the enabler names why
+    // the network would not serve the demo (another program holds it, the computer's stream device failed), that is
+    // what fails; any other failure is the enabler's code.
     VelmorTarn::ITarnBusManager* makeBusManager() {
-        m_service->enumerateAndCreateBusManagers(&m_plugIns, m_busManagers);
+        try {
+            m_service->enumerateAndCreateBusManagers(&m_plugIns, m_busManagers);
+        } catch (ETarnCode code) {
+            throwNetworkTrouble(code);
+            throw;
+        } catch (VelmorTarn::ETarnException& failure) {
+            throwNetworkTrouble(VelmorTarn::OSStatusOfETarnException(failure));
+            throw;
+        }
         return m_busManagers.empty() ? nullptr : m_busManagers.front();
     }
 

@@ -18,11 +18,6 @@ namespace {
 // The variable that points every program of a session at the simulator daemon's socket.
 constexpr char kDaemonSocketVariable[] = "TARN_SIM_SOCKET";
 
-std::string daemonSocket() {
-    const char* socket = std::getenv(kDaemonSocketVariable);
-    return socket != nullptr ? socket : "";
-}
-
 // IEEE 1394 self-ID packet 0: "10" in the top two bits, the physical id in bits 24-29; bit 23 marks the
 // extended packets (1-3) that follow it, which carry no node of their own.
 constexpr UInt32 kSelfIdTypeShift = 30;
@@ -37,6 +32,13 @@ constexpr std::size_t kGuidHighQuadlet = 3;
 constexpr std::size_t kGuidLowQuadlet = 4;
 
 }  // namespace
+
+std::string daemonSocket() {
+    const char* socket = std::getenv(kDaemonSocketVariable);
+    return socket != nullptr ? socket : "";
+}
+
+void stayOffTheDaemon() { unsetenv(kDaemonSocketVariable); }
 
 SimulatedStudio::SimulatedStudio(const std::string& scenarioFile) {
     m_file = scenarioFile.empty() ? platform::HostPath(fwsim::kStudioScenarioPath) : scenarioFile;

@@ -22,6 +22,12 @@ class SimClient;
 
 namespace demo {
 
+// The simulator daemon's socket that TARN_SIM_SOCKET names for every program of a session; empty when it names none.
+std::string daemonSocket();
+// Keeps this process off the daemon: the IOKit layer, which reads TARN_SIM_SOCKET once when it is first used, then
+// works on the network the process builds. Called before anything reaches IOKit.
+void stayOffTheDaemon();
+
 class SimulatedStudio {
 public:
     // The built-in studio when the file name is empty. Throws std::runtime_error when the scenario is refused or

@@ -70,10 +70,11 @@ std::string plugText(VelmorTarn::ITarnPlug* plug) {
 }
 
 // Makes one step of a connection of the patch; a refusal of the enabler names the connection, where the patch asks
-// for it, and keeps the enabler's reason, with the device the step blames for it where it blames one.
+// for it, and keeps the enabler's reason, with the device whose streams the step starts: where the bus has no room
+// for them, that device is named, as the other programs name the device whose streams found none.
 template <class Connect>
-void attempt(const std::string& where, const std::string& connection, Connect connect,
-             VelmorTarn::ITarnDevice* blamed = nullptr) {
+void attempt(const std::string& where, const std::string& connection, VelmorTarn::ITarnDevice* blamed,
+             Connect connect) {
     const auto refused = [&](long code) {
         return std::runtime_error(where + ": " + connection + ": " + describeFailure(code, blamed));
     };
@@ -93,16 +94,13 @@ void attempt(const std::string& where, const std::string& connection, Connect co
 // computer.
 void runTheComputer(VelmorTarn::ITarnBusManager& busManager, const std::string& where, const std::string& connection) {
     VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
-    attempt(
-        where, connection,
-        [&] {
-            // Stopped first: what its output holds is worked out again for the streams it has now.
-            computer->stop(kIn);
-            computer->stop(kOut);
-            computer->start(kOut);
-            computer->start(kIn);
-        },
-        computer);
+    attempt(where, connection, computer, [&] {
+        // Stopped first: what its output holds is worked out again for the streams it has now.
+        computer->stop(kIn);
+        computer->stop(kOut);
+        computer->start(kOut);
+        computer->start(kIn);
+    });
 }
 
 // The computer listens to a device's output: a new input sequence in the computer's stream for the output's
@@ -115,8 +113,9 @@ void runTheComputer(VelmorTarn::ITarnBusManager& busManager, const std::string& 
 void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* output, const std::string& name,
                 const std::string& where) {
     const std::string connection = plugText(output) + " -> the computer's new stream \"" + name + "\"";
-    attempt(where, connection, [&] {
-        VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
+    VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
+    UInt32 id = 0;
+    attempt(where, connection, computer, [&] {
         std::vector<UInt32> streams;
         output->getParentDevice()->getStreamingDriverIsochIDs(streams);
         const UInt32 deviceStream = output->getIsochID();
@@ -125,12 +124,12 @@ void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* 
         const bool midi = type == kPlugTypeMIDI;
         const UInt32 sequence = midi ? output->getSequenceNumber() : indexOf(output);
         const UInt32 subsequence = midi ? indexOf(output) : output->getSubsequenceNumber();
-        const UInt32 id = computer->addDynamicPlug(kIn, stream, type, sequence, subsequence,
-                                                   computerDataType(type), output->getSampleRate(),
-                                                   output->getIsochChannel(), output->getUniqueStreamEndpointId(),
-                                                   name);
-        output->connect(computer->getPlug(id), false);
+        id = computer->addDynamicPlug(kIn, stream, type, sequence, subsequence, computerDataType(type),
+                                      output->getSampleRate(), output->getIsochChannel(),
+                                      output->getUniqueStreamEndpointId(), name);
     });
+    // The device's output starts sending: its streams are the ones that take the bus's room.
+    attempt(where, connection, output->getParentDevice(), [&] { output->connect(computer->getPlug(id), false); });
     runTheComputer(busManager, where, connection);
 }
 
@@ -138,13 +137,15 @@ void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* 
 void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* input, const std::string& name,
                   const std::string& where) {
     const std::string connection = "the computer's new stream \"" + name + "\" -> " + plugText(input);
-    attempt(where, connection, [&] {
-        VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
-        const UInt32 id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kNoStreamNumber, kNoStreamNumber,
-                                                   computerDataType(input->getPlugType()), busManager.getSampleRate(),
-                                                   0, input->getUniqueStreamEndpointId(), name);
-        input->connect(computer->getPlug(id), false);
+    VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
+    UInt32 id = 0;
+    attempt(where, connection, computer, [&] {
+        id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kNoStreamNumber, kNoStreamNumber,
+                                      computerDataType(input->getPlugType()), busManager.getSampleRate(), 0,
+                                      input->getUniqueStreamEndpointId(), name);
     });
+    // The device joins the computer's stream: the speed it has the bus run at is its own.
+    attempt(where, connection, input->getParentDevice(), [&] { input->connect(computer->getPlug(id), false); });
     runTheComputer(busManager, where, connection);
 }
 
@@ -234,9 +235,10 @@ private:
     // Where the patch asks for the connections it makes when the scenario has no patch section.
     static constexpr const char* kOwnPatch = "the demo's own patch";
 
+    // The source starts sending: its streams are the ones that take the bus's room.
     static void connectPlugs(VelmorTarn::ITarnPlug* source, VelmorTarn::ITarnPlug* destination,
                              const std::string& where) {
-        attempt(where, plugText(source) + " -> " + plugText(destination),
+        attempt(where, plugText(source) + " -> " + plugText(destination), source->getParentDevice(),
                 [&] { source->connect(destination, false); });
     }
 

@@ -21,8 +21,10 @@ std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager&
 // Needs two devices. Throws std::runtime_error naming the entry of the patch and what is wrong: a device or plug
 // the studio lacks, devices that cannot run at the rate (named with the rate each keeps), or a connection the
 // enabler refuses, with the enabler's reason ("FILE: patch.connections[1]: KSV Device (0x4C7E1500000000C1) audio
-// out 1 -> the computer's new stream "B": code 1011 (...)"; where the bus has no room for the computer's streams,
-// "code 1005 (... Computer (000a270000000001).)"). Other failures of the enabler come as its codes.
+// out 1 -> the computer's new stream "B": code 1011 (...)"); where the bus has no room for the streams a connection
+// starts, the device whose streams they are: the source of a connection between devices, the device that joins the
+// computer, or the computer when it runs its streams again ("code 1005 (... Computer (000a270000000001).)"). Other
+// failures of the enabler come as its codes.
 void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& section);
 
 }  // namespace demo

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "DemoOptions.h"
 #include "DemoSystem.h"
 #include "MainJob.h"
 #include "ReportOutput.h"
+#include "SimulatedStudio.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(demo::usageText(), stdout);
         return flushedWhole(stdout) ? demo::kExitRestoredEqual : demo::kExitFailed;
+    }
+    // The option names the studio the person asked for: its file's studio runs on a network of the demo's own, also
+    // where the session's TARN_SIM_SOCKET would put every program on the simulator daemon's studio.
+    if (const std::string socket = demo::daemonSocket(); !options.scenarioFile.empty() && !socket.empty()) {
+        std::fprintf(stderr,
+                     "tarn_demo: --scenario names the studio: %s runs on a simulated network of the demo's own, not "
+                     "on the simulator daemon's at %s (TARN_SIM_SOCKET)\n",
+                     options.scenarioFile.c_str(), socket.c_str());
+        demo::stayOffTheDaemon();
     }
     try {
         demo::DemoSystem system(TARN_DEMO_STAGE_DIR);

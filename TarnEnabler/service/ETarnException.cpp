@@ -8,6 +8,7 @@
 #include "ByteOrder.h"
 #include "ITarnDevice.h"
 #include "TarnTrace.h"
+#include "WholeWords.h"
 
 namespace VelmorTarn {
 
@@ -39,15 +40,14 @@ TARN_DESCRIBE(ETarnFileOperationException, "File operation failed.")
 
 namespace {
 
-// "Device '<model name>'" + tail, cut so that it stays terminated within the buffer.
+// "Device '<model name>'" + tail, cut after a whole word so that it stays terminated within the buffer.
 const char* composeDeviceMessage(ITarnDevice* device, const char* tail, char (&buffer)[256]) {
     std::string name;
     if (device != nullptr) name = device->getNameString(2);
     if (name.empty()) name = "(Unknown)";
-    const std::string message = "Device '" + name + tail;
-    const std::size_t length = std::min(message.size(), sizeof(buffer) - 1);
-    std::memcpy(buffer, message.data(), length);
-    buffer[length] = '\0';
+    const std::string message = platform::WholeWordsWithin("Device '" + name + tail, sizeof(buffer) - 1, "...");
+    std::memcpy(buffer, message.data(), message.size());
+    buffer[message.size()] = '\0';
     return buffer;
 }
 

@@ -137,6 +137,17 @@ TEST(WrapErrorCodes, ALongDeviceNameIsCutToTheCallersBuffer) {
     copyWrapMessage(std::string(1000, 'x'), buffer);
     EXPECT_EQ(std::strlen(buffer), 255u);
     EXPECT_EQ(buffer[TARN_WRAP_MESSAGE_SIZE], '#');
+
+    // A message of words ends with the last whole one that fits.
+    std::string words;
+    for (int i = 0; words.size() < 300; ++i) words += "Rack" + std::to_string(i) + " ";
+    copyWrapMessage(words, buffer);
+    const std::string copied(buffer);
+    ASSERT_LE(copied.size(), 255u);
+    ASSERT_EQ(copied.substr(copied.size() - 3), "...");
+    const std::string kept = copied.substr(0, copied.size() - 3);
+    EXPECT_EQ(words.compare(0, kept.size() + 1, kept + " "), 0) << "cut inside a word: " << copied;
+    EXPECT_EQ(buffer[TARN_WRAP_MESSAGE_SIZE], '#');
 }
 
 }  // namespace

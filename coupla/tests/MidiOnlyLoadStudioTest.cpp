@@ -120,7 +120,9 @@ TEST_F(MidiOnlyLoadOnStudio, WithoutItsWordClockLinkIsRefusedForWantOfAMasterAnd
 
     EXPECT_EQ(warnings(), std::vector<std::string>{"Load configuration failed: Failed to load the configuration from "
                                                    "file path:\n" +
-                                                   path + "\nNo device of the studio is its word-clock master."});
+                                                   path +
+                                                   "\nNo device of the studio is its word-clock master, or an answer "
+                                                   "was larger than the room made for it."});
     EXPECT_NO_THROW(rethrowEscapedFailure());
     // A failed load leaves the network disconnected; the application still joins the device.
     EXPECT_FALSE(nodeAConnected());

@@ -1,5 +1,7 @@
 // The demo on the simulator daemon's network (TARN_SIM_SOCKET set), as when the whole suite shares one studio:
-// it reports what it reports on a network of its own, and the daemon's bus is the one it worked on.
+// it reports what it reports on a network of its own, and the daemon's bus is the one it worked on; where another
+// program holds the daemon's network, it says so. A studio the demo's --scenario names runs on a network of the demo's
+// own, whatever TARN_SIM_SOCKET says.
 #include <signal.h>
 
 #include <filesystem>
@@ -10,10 +12,12 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "DemoRun.h"
+#include "RunningProgram.h"
 #include "StudioProcesses.h"
 #include "fwsim/bus/FwAddress.h"
 #include "fwsim/bus/Transaction.h"
@@ -65,10 +69,12 @@ protected:
             studiotest::environmentWith({{"TARN_SIM_SOCKET", socket}, {"TARN_SIM_SCENARIO", ""}}),
             m_base + "/tarn-simd.log");
     }
-    DemoRun runWith(const std::string& home, std::map<std::string, std::optional<std::string>> environment) {
+    DemoRun runWith(const std::string& home, std::map<std::string, std::optional<std::string>> environment,
+                    std::vector<std::string> arguments = {}) {
+        fs::create_directories(home);
         environment["HOME"] = home;
         environment["TMPDIR"] = m_base + "/tmp";
-        DemoCall call{{}, environment, {}};
+        DemoCall call{std::move(arguments), environment, {}};
         return DemoProcess(call, m_base + "/capture" + std::to_string(++m_runs)).wait();
     }
 
@@ -104,6 +110,64 @@ TEST_F(DemoDaemonTest, OnTheDaemonsStudioTheReportIsTheOneOfItsOwnNetworkAndTheD
     }();
     ASSERT_FALSE(left.empty()) << log;
     EXPECT_EQ(bandwidthBefore - bandwidthAfter, std::stoul(left[1].str())) << log;
+}
+
+// With TarnCoupla's core holding the daemon's network (the computer's stream device is open in it), the demo on the
+// same daemon is refused for that, not for a stream device that failed: it says that another program holds the
+// network, not that the computer must be restarted.
+TEST_F(DemoDaemonTest, WhereAnotherProgramHoldsTheDaemonsNetworkTheDemoSaysSo) {
+    const std::string socket = m_base + "/run/simd.sock";
+    studiotest::Process daemon = startDaemon(socket);
+    ASSERT_EQ(daemon.readLine(kStartBoundMs).rfind("tarn-simd: serving ", 0), 0u);
+    fs::create_directories(m_base + "/home-holder");
+    inturn::RunningProgram holder(TARN_IN_TURN_MENU, socket, m_base + "/home-holder");
+    ASSERT_EQ(holder.nextLine(), "started");
+
+    const DemoRun refused = runWith(m_base + "/home-daemon", {{"TARN_SIM_SOCKET", socket}});
+
+    EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("tarn_demo: making the service and its bus manager failed: another program holds the "
+                               "FireWire network: the computer's audio and MIDI streams are open in it. Quit that "
+                               "program, then run the demo again.\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.err.find("Restart the computer"), std::string::npos) << refused.err;
+    EXPECT_TRUE(holder.end());
+}
+
+// --scenario FILE names the studio: with TARN_SIM_SOCKET set, whether a daemon serves on its socket or none does, the
+// demo runs FILE's studio on a network of its own and says so; its report is the one it gives without the variable,
+// and the daemon's bus is left as it was.
+TEST_F(DemoDaemonTest, TheStudioTheScenarioOptionNamesRunsOnANetworkOfTheDemosOwnWhateverTheSocketSays) {
+    const std::string scenario = m_base + "/two-nodes.json";
+    std::ofstream(scenario) << R"({
+  "name": "Two test nodes",
+  "controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+                     "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1", "params": { "modelName": "Left" } },
+                                { "model": "testnode", "guid": "0x4C7E1500000000B2",
+                                  "params": { "modelName": "Right" } } ] } ]
+})";
+    const DemoRun own = runWith(m_base + "/home-own", {{"TARN_SIM_SOCKET", std::nullopt}}, {"--scenario", scenario});
+    ASSERT_EQ(own.exitCode, 0) << own.out << own.err;
+    ASSERT_EQ(own.out.rfind("Tarn demo: the main job on the simulated network \"Two test nodes\"\n", 0), 0u) << own.out;
+
+    const std::string served = m_base + "/run/simd.sock";
+    studiotest::Process daemon = startDaemon(served);
+    ASSERT_EQ(daemon.readLine(kStartBoundMs).rfind("tarn-simd: serving ", 0), 0u);
+    fwsim::daemon::SimClient observer(served, "demo test");
+    const UInt32 bandwidthBefore = irmQuadlet(observer, fwsim::kBandwidthAvailableOffset);
+    for (const std::string& socket : {m_base + "/run/nobody.sock", served}) {
+        SCOPED_TRACE(socket);
+        const std::string home = m_base + "/home-" + std::to_string(m_runs);
+        const DemoRun run = runWith(home, {{"TARN_SIM_SOCKET", socket}}, {"--scenario", scenario});
+
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(replaceAll(run.out, home, "HOME"), replaceAll(own.out, m_base + "/home-own", "HOME"));
+        EXPECT_EQ(run.err, "tarn_demo: --scenario names the studio: " + scenario +
+                               " runs on a simulated network of the demo's own, not on the simulator daemon's at " +
+                               socket + " (TARN_SIM_SOCKET)\n");
+    }
+    EXPECT_EQ(irmQuadlet(observer, fwsim::kBandwidthAvailableOffset), bandwidthBefore);
 }
 
 // On a daemon that keeps its socket open but does not answer (stopped), the demo gives the daemon up once the

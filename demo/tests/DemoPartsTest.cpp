@@ -36,16 +36,24 @@ TEST(DemoOptions, AcceptsHelpAndAScenarioAndRefusesAnythingElse) {
     }
 }
 
+// A status of no class of the enabler's reads as the other programs say it, naming all it stands for here: the
+// input phase's missing word-clock master and an answer too large for its buffer are one status, and so are the
+// word-clock master without a transporter and a failure inside the FireWire network.
 TEST(DemoFailureText, NamesTheCodeAndItsMeaning) {
     EXPECT_EQ(demo::describeFailure(-536870170L, nullptr),
-              "code 0xE00002E6 (kIOReturnNoSpace: the network has no word-clock master)");
+              "code 0xE00002E6 (kIOReturnNoSpace: No device of the studio is its word-clock master, or an answer was "
+              "larger than the room made for it.)");
+    EXPECT_EQ(demo::describeFailure(-536870911L, nullptr),
+              "code 0xE0000001 (kIOReturnInternalError: A device the word clock needs has no transporter or no clock "
+              "output, or a part of the FireWire network failed inside.)");
+    EXPECT_EQ(demo::describeFailure(1001, nullptr), "code 1001 (Unknown error.)");
     EXPECT_EQ(demo::describeFailure(1021, nullptr), "code 1021 (File operation failed.)");
     EXPECT_EQ(demo::describeFailure(1015, nullptr),
               "code 1015 (Error whilst communicating with streaming driver. Restart the computer.)");
     EXPECT_EQ(demo::describeFailure(1020, nullptr),
               "code 1020 (Device '(Unknown)' Failed to set this node as a wordclock slave. Check the wordclock "
               "setting on the Tarn device.)");
-    EXPECT_EQ(demo::describeFailure(-4162, nullptr), "code -4162 (kFWBusyErr: a device answered busy)");
+    EXPECT_EQ(demo::describeFailure(-4162, nullptr), "code -4162 (kFWBusyErr: A device or the bus was busy.)");
     EXPECT_EQ(demo::describeFailure(77, nullptr), "code 77 (a failure this demo has no text for)");
 }
 

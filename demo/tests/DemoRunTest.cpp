@@ -391,6 +391,46 @@ TEST_F(DemoRunTest, ThePatchSectionOfAScenarioIsAppliedOrItsBadEntryNamed) {
     }
 }
 
+// Another bus client holds every unit of the bus: a connection whose streams need some is refused, naming the device
+// whose streams found no room, as the other programs name it: the source of a link between devices (the word-clock
+// master, whose clock rides on its stream), the device that sends to the computer's new stream, the computer for the
+// stream it sends on. The test devices need no units.
+TEST_F(DemoRunTest, AConnectionTheBusHasNoRoomForNamesTheDeviceWhoseStreamsFoundNone) {
+    const std::string nodes = R"("controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
+    "irm": { "bandwidth": 4915 },
+    "nodes": [ { "model": "testnode", "guid": "0x4C7E1500000000B1", "params": { "modelName": "Left" } },
+               { "model": "ksv", "guid": "0x4C7E1500000000C1", "params": { "nickname": "Stage Box" } } ] } ])";
+    const std::string noRoom = "code 1005 (Insufficient isochronous channels or bus bandwidth. The bus has no room "
+                               "left for the streams of ";
+    struct Case {
+        const char* name;
+        std::string patch;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"the word-clock master's link", R"({ "clockMaster": "0x4C7E1500000000C1" })",
+         "patch.clockMaster: Stage Box (0x4C7E1500000000C1) clock out 1 -> Left (0x4C7E1500000000B1) clock in 1: " +
+             noRoom + "Stage Box (4c7e1500000000c1).)"},
+        {"a device's output to the computer's new stream", R"({ "clockMaster": "0x4C7E1500000000B1", "connections": [
+             { "kind": "audio", "from": { "device": "0x4C7E1500000000C1", "plug": 1 }, "to": { "computer": "Desk" } } ] })",
+         "patch.connections[0]: Stage Box (0x4C7E1500000000C1) audio out 1 -> the computer's new stream \"Desk\": " +
+             noRoom + "Stage Box (4c7e1500000000c1).)"},
+        {"the computer's new stream to a device", R"({ "clockMaster": "0x4C7E1500000000B1", "connections": [
+             { "kind": "audio", "from": { "computer": "Click" }, "to": { "device": "0x4C7E1500000000B1", "plug": 1 } } ] })",
+         "patch.connections[0]: the computer's new stream \"Click\" -> Left (0x4C7E1500000000B1) audio in 1: " +
+             noRoom + "Computer (000a2700000000aa).)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scenario = m_base + "/no-room.json";
+        std::ofstream(scenario) << "{" << nodes << ", \"patch\": " << c.patch << "}";
+        const DemoRun refused = run(call({"--scenario", scenario}));
+        EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+        EXPECT_TRUE(contains(refused.err, "tarn_demo: patching the studio failed: " + scenario + ": " + c.said + "\n"))
+            << refused.err;
+    }
+}
+
 // A rate one device cannot run at fails the patch, naming the device, before anything is saved or applied.
 TEST_F(DemoRunTest, APatchAtARateADeviceCannotRunAtNamesTheDevice) {
     const std::string scenario = m_base + "/vtr08-at-96k.json";

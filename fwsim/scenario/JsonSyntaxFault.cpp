@@ -264,7 +264,10 @@ TextPosition positionOf(std::string_view text, std::size_t offset) {
     // An editor shows no byte-order mark.
     const std::size_t start = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     for (std::size_t i = start; i < end; ++i) {
-        if (text[i] == '\n') {
+        // A line ends in LF, CR LF or CR alone, as the desktop the file was written on ended it; the LF of a CR LF
+        // ends no second line.
+        if (text[i] == '\n' && i > start && text[i - 1] == '\r') continue;
+        if (text[i] == '\n' || text[i] == '\r') {
             ++position.line;
             position.column = 1;
         } else if (!isContinuation(static_cast<unsigned char>(text[i]))) {

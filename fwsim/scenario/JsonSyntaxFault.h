@@ -1,8 +1,9 @@
 // Where a JSON text first breaks the grammar, told as a person finds it in an editor: the line and the column, both
-// counted from 1, the column in characters (each UTF-8 sequence is one, a tab is one), with what the grammar expected
-// there and what stands there instead ("line 72, column 38: expected a name in double quotes, found ','"). A fault at
-// the end of the text is placed just after its last character that is not white space, where the missing part
-// belongs; a string that is never closed, at its opening quote.
+// counted from 1, a line ending in LF, CR LF or CR alone (as the desktop that wrote the file ended its lines), the
+// column in characters (each UTF-8 sequence is one, a tab is one), with what the grammar expected there and what
+// stands there instead ("line 72, column 38: expected a name in double quotes, found ','"). A fault at the end of the
+// text is placed just after its last character that is not white space, where the missing part belongs; a string
+// that is never closed, at its opening quote.
 //
 // The check accepts what the program's JSON reader accepts beyond the standard (a byte-order mark, any character
 // inside a string, an escape it does not know, numbers such as "1." and ".5"), so that it names the fault the reader

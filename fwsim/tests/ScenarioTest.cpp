@@ -161,6 +161,20 @@ TEST(Scenario, ATextThatIsNotJSONIsToldByTheLineAndColumnOfItsFault) {
         {"a string never closed", "{ \"name\": \"x",
          "line 1, column 11: expected '\"' to end the string that begins here, found the end of the file"},
         {"an empty file", "", "line 1, column 1: expected '{', found the end of the file"},
+        // Lines ended as the desktop that wrote the file ended them: CR alone, CR LF, or the two mixed with LF.
+        {"a doubled comma in a file whose lines end in CR alone",
+         "{\r  \"name\": \"Doubled comma\",\r  \"controllers\": [ { \"computer\": { \"guid\": \"0x1\" },,\r"
+         "    \"nodes\": [] } ]\r}\r",
+         "line 3, column 52: expected a name in double quotes, found ','"},
+        {"a doubled comma in a file whose lines end in CR LF",
+         "{\r\n  \"name\": \"Doubled comma\",\r\n  \"controllers\": [ { \"computer\": { \"guid\": \"0x1\" },,\r\n"
+         "    \"nodes\": [] } ]\r\n}\r\n",
+         "line 3, column 52: expected a name in double quotes, found ','"},
+        {"a stray character after lines ended in LF, CR LF and CR", "{\n\"name\": \"x\",\r\n\r  x }",
+         "line 4, column 3: expected a name in double quotes, found 'x'"},
+        {"a bracket missing at the end of a file whose lines end in CR alone",
+         "{\r  \"controllers\": [ { \"computer\": { \"guid\": \"0x1\" } } ]\r\r",
+         "line 2, column 55: expected ',' or '}', found the end of the file"},
         {"a byte-order mark, which an editor does not show", "\xef\xbb\xbf{ \"name\" \"x\" }",
          "line 1, column 10: expected ':', found '\"'"},
         {"a comma before the end of a list", "{ \"controllers\": [ 1, ] }",

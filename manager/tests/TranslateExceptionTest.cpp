@@ -72,11 +72,17 @@ TEST(TranslateException, AnyOtherExceptionIsUnknownWithItsText) {
 }
 
 // A load may end with a status of the platform's that no class of the enabler's stands for (the input phase finds
-// no word-clock master, a bus reset): the person is told what it means, or at least its number, never nothing.
+// no word-clock master, a bus reset): the person is told all it can mean, or at least its number, never nothing.
 TEST(TranslateException, APlatformStatusOfNoClassIsSaidAsItsCauseOrItsNumber) {
     const std::pair<ETarnCode, const char*> cases[] = {
-        {kIOReturnNoSpace, "No device of the studio is its word-clock master."},
-        {kIOReturnNoBandwidth, "There is not enough isochronous bandwidth on the bus."},
+        {kIOReturnNoSpace,
+         "No device of the studio is its word-clock master, or an answer was larger than the room made for it."},
+        {kIOReturnInternalError,
+         "A device the word clock needs has no transporter or no clock output, or a part of the FireWire network "
+         "failed inside."},
+        {kIOReturnNoBandwidth,
+         "There is not enough isochronous bandwidth on the bus, or a stream of the computer's carries nothing to "
+         "take bandwidth for."},
         {kIOFireWireBusReset, "The FireWire bus was reset meanwhile."},
         {kIOReturnTimeout, "A device did not answer in time."},
         {0x12345, "The FireWire network answered with the code 0x00012345."},

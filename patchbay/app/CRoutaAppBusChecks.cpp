@@ -9,6 +9,7 @@
 
 #include "CRoutaApp.h"
 #include "SlowChain.h"
+#include "TarnAlertLists.h"
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
 
@@ -184,7 +185,5 @@ bool CRoutaApp::S200WarningChecker() {
 
 std::string CRoutaApp::SpeedRefusalText() const {
     // The message, then each device on a line of its own.
-    std::string text = TarnMessageText(m_speedMessage);
-    for (const std::string& device : m_slowDevices) text += '\r' + device;
-    return text;
+    return TarnAlertListText(m_speedMessage, m_slowDevices);
 }

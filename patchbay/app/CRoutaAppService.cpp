@@ -16,17 +16,20 @@ constexpr short kStudioUnreadableMessage = 113;
 // What the start answers for a failure of no code of the enabler's.
 constexpr long kUnknownFailure = 1001;
 
-// What an alert holds, and room for the fault the enabler names (a file's path and what is wrong with it).
-constexpr std::size_t kAlertCharacters = 255;
+// Room for the fault the enabler names (a file's path and what is wrong with it).
 constexpr std::size_t kFaultRoom = 2048;
 
-// The message with ^0 given the fault, shortened in its middle where the whole would not fit the alert.
+// The message with ^0 given the fault, "<file>: <why>": where the whole would not fit the alert, the file's path
+// gives up its middle, never the words that say why.
 std::string StudioUnreadableText(const std::string& fault) {
     std::string text = TarnMessageText(kStudioUnreadableMessage);
     const std::size_t at = text.find("^0");
     if (at == std::string::npos) return text;
-    const std::size_t rest = TarnAlertLength(text) - 2;
-    text.replace(at, 2, TarnShortenedName(fault, kAlertCharacters > rest ? kAlertCharacters - rest : 0));
+    const std::size_t colon = fault.find(": ");
+    const std::string file = fault.substr(0, colon);
+    const std::string why = colon == std::string::npos ? std::string() : fault.substr(colon);
+    const std::size_t rest = TarnAlertLength(text) - 2 + TarnAlertLength(why);
+    text.replace(at, 2, TarnNameBeside(file, rest) + why);
     return text;
 }
 

@@ -83,6 +83,7 @@ bool CRoutaGUI::ShowConfirmBox(LCommander* super) {
 
 void CRoutaGUI::ShowMessageBox(LCommander* super, Str255 text) {
     Initialize();
+    TarnBeforeAlert();
     StDialogHandler handler(PPob_MessageDialog, super);
     if (auto* box = dynamic_cast<CRoutaMessageBox*>(handler.GetDialog())) box->SetMessageString(text);
     while (handler.DoDialog() != msg_OK) {
@@ -91,7 +92,7 @@ void CRoutaGUI::ShowMessageBox(LCommander* super, Str255 text) {
 
 void CRoutaGUI::ShowMessageBox(LCommander* super, char* text) {
     Str255 pascal = {0};
-    if (text != nullptr) AppendText(pascal, text);
+    if (text != nullptr) AppendText(pascal, TarnAlertFitted(text).c_str());
     ShowMessageBox(super, pascal);
 }
 

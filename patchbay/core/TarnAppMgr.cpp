@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TarnAlertLists.h"
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
@@ -73,15 +74,15 @@ void CTarnAppMgr::ReportWithNodeName(short message, CTarnBaseNode* node, std::ui
 }
 
 void CTarnAppMgr::ReportWithNodeNames(short message, const std::vector<CTarnBaseNode*>& nodes, std::uint16_t style) {
-    std::string text = TarnMessageText(message);
     std::vector<const CTarnBaseNode*> named;
+    std::vector<std::string> names;
     for (const CTarnBaseNode* node : nodes) {
         if (node == nullptr || std::find(named.begin(), named.end(), node) != named.end()) continue;
         named.push_back(node);
         // On a line of its own, as its box names it.
-        text += '\r' + TarnDeviceName(node);
+        names.push_back(TarnDeviceName(node));
     }
-    TarnMessageBox(text, style);
+    TarnMessageBox(TarnAlertListText(message, names), style);
 }
 
 bool CTarnAppMgr::SelectNode(std::uint64_t guid, std::vector<CTarnBaseNode*>* changed) {

@@ -6,6 +6,7 @@
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "StDialogHandler.h"
+#include "TarnMessageBox.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void CTarnAppMgr::ShowMessageBox(short first, short second) {
     GetIndString(secondText, PatchbayResources().STR_LanguageType, second);
     ParamText(firstText, secondText, kEmpty, kEmpty);
 
+    TarnBeforeAlert();
     StDialogHandler handler(PPob_TwoStringDialog, LCommander::GetTarget());
     FillParamTexts(handler.GetDialog());
     if (auto* dialog = dynamic_cast<LDialogBox*>(handler.GetDialog())) dialog->SetDefaultButton(kTwoStringOKButton);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TarnAlertLists.h"
 #include "TarnAppMgr.h"
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
@@ -36,9 +37,9 @@ void CTarnAppMgr::NoteDevicesNotManaged() {
     std::vector<WrapUnmanagedDevice> devices(kMostDevices);
     devices.resize(std::min(WrapGetUnmanagedDevices(devices.data(), kMostDevices), kMostDevices));
     if (devices.empty()) return;
-    std::string text = TarnMessageText(kNotManagedMessage);
-    for (const WrapUnmanagedDevice& device : devices) text += '\r' + DeviceText(device);
-    TarnMessageBox(text, kNoteStyle);
+    std::vector<std::string> named;
+    for (const WrapUnmanagedDevice& device : devices) named.push_back(DeviceText(device));
+    TarnMessageBox(TarnAlertListText(kNotManagedMessage, named), kNoteStyle);
 }
 
 void CTarnAppMgr::ForgetDevicesNotManagedNote() { sNotManagedTold = false; }

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "TarnAlertLists.h"
 #include "TarnAppMgr.h"
 #include "TarnConnectionLookup.h"
 #include "TarnDeviceNames.h"
@@ -170,7 +171,5 @@ std::vector<std::string> ConnectionsRemoved(const CTarnAppMgr& manager, const st
 
 void TellConnections(short message, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
-    std::string text = TarnMessageText(message);
-    for (const std::string& line : lines) text += "\r" + line;
-    TarnMessageBox(text, kCautionStyle);
+    TarnMessageBox(TarnAlertListText(message, lines), kCautionStyle);
 }

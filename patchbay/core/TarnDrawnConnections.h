@@ -34,5 +34,6 @@ std::vector<std::string> ConnectionsNotMade(const CTarnAppMgr& readBack, const s
 // rate or channels): each "<connection>: <why>", why being the plug its device no longer has.
 std::vector<std::string> ConnectionsRemoved(const CTarnAppMgr& manager, const std::vector<DrawnConnection>& drawn);
 
-// One caution alert: the message, then each line on a line of its own; nothing when there are no lines.
+// One caution alert: the message, then each line on a line of its own (as many as the alert holds, and how many more
+// there are); nothing when there are no lines.
 void TellConnections(short message, const std::vector<std::string>& lines);

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "UDesktopServices.h"
+#include "WholeWords.h"
 
 namespace {
 
-constexpr std::size_t kAlertBytes = 255;
 constexpr char kUnknownCharacter = '?';
+// The Mac Roman ellipsis that ends a text cut to what an alert holds.
+constexpr char kMacRomanEllipsis[] = "\xC9";
 
 const unsigned char kEmpty[1] = {0};
 
@@ -46,7 +49,7 @@ const std::map<std::string, unsigned char>& MacRomanBytes() {
     return bytes;
 }
 
-// The text as the alert's Mac Roman, cut to what an alert holds.
+// The text as the alert's Mac Roman, cut to what an alert holds without cutting a word.
 void AlertText(const std::string& text, Str255 shown) {
     std::string bytes;
     const std::vector<std::string> characters = Utf8Characters(text);
@@ -60,10 +63,16 @@ void AlertText(const std::string& text, Str255 shown) {
             bytes += kUnknownCharacter;
         }
     }
-    const std::size_t length = std::min(bytes.size(), kAlertBytes);
-    shown[0] = static_cast<unsigned char>(length);
-    std::memcpy(shown + 1, bytes.data(), length);
+    bytes = TarnAlertFitted(bytes);
+    shown[0] = static_cast<unsigned char>(bytes.size());
+    std::memcpy(shown + 1, bytes.data(), bytes.size());
 }
+
+std::function<void()>& BeforeAlert() {
+    static std::function<void()> beforeAlert;
+    return beforeAlert;
+}
+
 const unsigned char kOK[3] = {2, 'O', 'K'};
 const unsigned char kCancel[7] = {6, 'C', 'a', 'n', 'c', 'e', 'l'};
 
@@ -74,6 +83,7 @@ AlertStdAlertParamRec AlertParams(ConstStringPtr cancelText) {
 }
 
 SInt16 ShowAlert(ConstStr255Param text, UInt16 style, ConstStringPtr cancelText) {
+    TarnBeforeAlert();
     const AlertStdAlertParamRec params = AlertParams(cancelText);
     SInt16 item = 0;
     // The windows behind the alert show themselves inactive while it is up.
@@ -84,6 +94,14 @@ SInt16 ShowAlert(ConstStr255Param text, UInt16 style, ConstStringPtr cancelText)
 }
 
 }  // namespace
+
+void TarnSetBeforeAlert(std::function<void()> beforeAlert) { BeforeAlert() = std::move(beforeAlert); }
+
+void TarnBeforeAlert() {
+    // A copy: what it runs may clear or set it again.
+    const std::function<void()> run = BeforeAlert();
+    if (run) run();
+}
 
 AlertType TarnAlertTypeForStyle(UInt16 style) {
     switch (style & 0x70) {
@@ -121,6 +139,10 @@ void TarnMessageBox(const std::string& text, UInt16 style) {
     AfxMessageBox(shown, style, 0);
 }
 
+std::string TarnAlertFitted(const std::string& macRoman) {
+    return platform::WholeWordsWithin(macRoman, kTarnAlertCharacters, kMacRomanEllipsis);
+}
+
 std::size_t TarnAlertLength(const std::string& text) {
     const std::vector<std::string> characters = Utf8Characters(text);
     return characters.empty() ? text.size() : characters.size();
@@ -139,4 +161,8 @@ std::string TarnShortenedName(const std::string& name, std::size_t characters) {
     shortened += "\xE2\x80\xA6";  // an ellipsis
     for (std::size_t i = each.size() - tail; i < each.size(); ++i) shortened += each[i];
     return shortened;
+}
+
+std::string TarnNameBeside(const std::string& name, std::size_t rest) {
+    return TarnShortenedName(name, kTarnAlertCharacters > rest ? kTarnAlertCharacters - rest : 0);
 }

@@ -3,10 +3,15 @@
 // message list. The application, the document and its manager all report through these.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "CarbonTypes.h"
 #include "Alerts.h"
+
+// What an alert holds: 255 characters (its text is a Pascal string).
+inline constexpr std::size_t kTarnAlertCharacters = 255;
 
 // The alert for the icon bits of an MFC style.
 AlertType TarnAlertTypeForStyle(UInt16 style);
@@ -22,10 +27,22 @@ short AfxMessageBoxConfirm(short index, UInt16 style, long help);
 // Message index of the list as text (empty when the list has none).
 std::string TarnMessageText(short index);
 // A text put together from messages and names (UTF-8), shown in the alert's Mac Roman (a character Mac Roman lacks
-// as "?"; a text that is not UTF-8 as it is) and cut to the 255 bytes an alert holds.
+// as "?"; a text that is not UTF-8 as it is); a text longer than an alert holds ends with its last whole word that
+// fits and an ellipsis. Texts that list things fit whole items instead (TarnAlertLists.h).
 void TarnMessageBox(const std::string& text, UInt16 style);
+// A Mac Roman text as an alert or message box holds it: whole where it fits, else its last whole word that fits and
+// an ellipsis.
+std::string TarnAlertFitted(const std::string& macRoman);
 // The characters of a text as an alert holds them: one byte each.
 std::size_t TarnAlertLength(const std::string& text);
+// What goes before every alert and message box of the patchbay: the window showing work in hand (the main window's
+// "Working" window) is taken down, as the work has stopped and the window would stay drawn behind the alert while
+// the person reads it. The main window sets it while that window shows, and clears it (empty) when it goes.
+void TarnSetBeforeAlert(std::function<void()> beforeAlert);
+// Runs it; every message box runs it before it shows.
+void TarnBeforeAlert();
 // A name shortened in its middle ("Studio rrr…rrr.tnc") to at most that many characters, so that the alert that
 // names it keeps the rest of its text; a name that fits as it is.
 std::string TarnShortenedName(const std::string& name, std::size_t characters);
+// A name shortened so that an alert holds it beside `rest` characters of other text.
+std::string TarnNameBeside(const std::string& name, std::size_t rest);

@@ -69,10 +69,9 @@ OSErr RecordOf(const FSRef& folder, CFStringRef name, FSSpec& file, std::string&
 }
 
 // Messages of the patchbay's list: a file that could not be saved (^0 its name, ^1 why), and why, when its record
-// would be another file's (^2 that file's name). What an alert holds.
+// would be another file's (^2 that file's name).
 constexpr short kMsgCannotSaveFile = 93;
 constexpr short kMsgRecordOfAnotherFile = 110;
-constexpr std::size_t kAlertCharacters = 255;
 constexpr std::size_t kPlaceholderCharacters = 6;  // ^0 and ^1 of the sentence, ^2 of why
 
 // The person hears both names: the one typed and the file it could not be told apart from. The two names share the
@@ -80,7 +79,7 @@ constexpr std::size_t kPlaceholderCharacters = 6;  // ^0 and ^1 of the sentence,
 void RecordSharedAlert(const std::string& name, const std::string& other) {
     std::string why = TarnMessageText(kMsgRecordOfAnotherFile);
     const std::size_t texts = TarnAlertLength(TarnMessageText(kMsgCannotSaveFile)) + TarnAlertLength(why) - kPlaceholderCharacters;
-    const std::size_t room = kAlertCharacters > texts ? (kAlertCharacters - texts) / 2 : 0;
+    const std::size_t room = kTarnAlertCharacters > texts ? (kTarnAlertCharacters - texts) / 2 : 0;
     if (const std::size_t at = why.find("^2"); at != std::string::npos) {
         why.replace(at, 2, TarnShortenedName(other, room));
     }

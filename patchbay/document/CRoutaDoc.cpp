@@ -19,6 +19,7 @@
 #include "Resources.h"
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
+#include "TarnAlertLists.h"
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
@@ -41,6 +42,8 @@ constexpr short kMsgNotOnTheNetwork = 101;
 constexpr short kMsgAddedFromTheNetwork = 102;
 // The file's connections whose plugs the model does not keep.
 constexpr short kMsgFileConnectionsLeftOut = 114;
+// A template's devices are found by Apply; until then Save and Save As wait.
+constexpr short kMsgTemplateWaitsForApply = 116;
 constexpr UInt16 kNote = 0;
 
 // Time-outs the model's reads take (its operations do not read them).
@@ -219,6 +222,9 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         }
         if (!isTemplate) TellDevicesNotInBoth(added);
         TellConnections(kMsgFileConnectionsLeftOut, ConnectionsRemoved(m_manager, inFile));
+        // A template that names its devices by model alone cannot be saved as a configuration until Apply has found
+        // them: the person hears why Save and Save As are not offered, and why the boxes show no device.
+        if (isTemplate && m_manager.ChkNodeTemplete()) AfxMessageBox(kMsgTemplateWaitsForApply, kNote, 0);
         return true;
     } catch (const std::bad_alloc&) {
         // Out of memory: nothing was adopted, so the document takes the live network instead.
@@ -244,23 +250,22 @@ std::vector<const CTarnNodeList*> CRoutaDoc::AddDevicesNotInFile() {
 }
 
 void CRoutaDoc::TellDevicesNotInBoth(const std::vector<const CTarnNodeList*>& added) {
-    std::string absent;
+    std::vector<std::string> absent;
     TarnVisitBuses(m_manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
             // The status says whether the wrapper lists the device; the computer's node is there with any device.
             if (list->GetStatus() == 0 && list->GetElementType() != kComputerElement && list->GetPCNode() == nullptr) {
-                absent += '\r' + DeviceText(*list);
+                absent.push_back(DeviceText(*list));
             }
         }
         return false;
     });
-    std::string joined;
-    for (const CTarnNodeList* list : added) joined += '\r' + DeviceText(*list);
-    if (absent.empty() && joined.empty()) return;
-    std::string text;
-    if (!absent.empty()) text = TarnMessageText(kMsgNotOnTheNetwork) + absent;
-    if (!joined.empty()) text += (text.empty() ? "" : "\r") + TarnMessageText(kMsgAddedFromTheNetwork) + joined;
-    TarnMessageBox(text, kNote);
+    std::vector<std::string> joined;
+    for (const CTarnNodeList* list : added) joined.push_back(DeviceText(*list));
+    std::vector<TarnAlertList> lists;
+    if (!absent.empty()) lists.push_back({TarnMessageText(kMsgNotOnTheNetwork), absent});
+    if (!joined.empty()) lists.push_back({TarnMessageText(kMsgAddedFromTheNetwork), joined});
+    if (!lists.empty()) TarnMessageBox(TarnAlertListsText(lists), kNote);
 }
 
 void CRoutaDoc::TimerJob(SInt32 elapsedMs) {

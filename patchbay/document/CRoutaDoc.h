@@ -123,6 +123,9 @@ public:
     static void SetPortNameCheck(PortNameCheck check);
 
 private:
+    // Apply once the document passed its checks: the network read by GUID, the document handed to the enabler and
+    // the network read back, each failure told.
+    void ApplyToNetwork();
     enum class MergeKind { Info5, Info2, Info3, Info4, Connections };
     int Merge(MergeKind kind, bool asTemplate, int timeout);
     // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.

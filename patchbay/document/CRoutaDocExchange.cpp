@@ -211,6 +211,14 @@ void CRoutaDoc::Apply(int) {
         AfxMessageBox(kMsgNetworkGone, kCaution, 0);
         return;
     }
+    // An unchanged document is its file (or, untitled, the network as it was read): whatever Apply's looks at the
+    // network change of it, it differs from that file afterwards, and is marked so, as an edit marks it.
+    const std::string unchanged = mIsModified ? std::string() : ComparableContent();
+    ApplyToNetwork();
+    if (!unchanged.empty() && ComparableContent() != unchanged) SetModified(true);
+}
+
+void CRoutaDoc::ApplyToNetwork() {
     // What the person asks the network for, before the look at the network takes from the document what the
     // devices there cannot hold: it is checked against what the network holds once read back.
     const std::vector<DrawnConnection> drawn = DrawnConnections(m_manager);

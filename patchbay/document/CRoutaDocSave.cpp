@@ -152,6 +152,9 @@ void CRoutaDoc::DoAESave(FSSpec& fileSpec, FSRef& ref, UInt32) {
     SetTitleFromFile(routa_files::NameOf(ref));
     SetSpecified(true);
     SetProxy(&fileSpec);
+    // The document is the saved file's now: the file it was opened from, if any, is no longer open, and an Open
+    // of it opens it again; an Open of the saved file brings this document to the front.
+    SetFile(new MyFFile(fileSpec));
     IsModified();
 }
 

@@ -6,8 +6,6 @@
 namespace {
 
 constexpr UInt16 kCaution = 0x30;
-// What an alert holds.
-constexpr std::size_t kAlertCharacters = 255;
 // A file's path is at most the Mac's 1024 bytes.
 constexpr std::size_t kMaxPath = 1024;
 // Messages of the patchbay's message list: the sentence with ^0 for the file's name and ^1 for the reason, and
@@ -54,6 +52,6 @@ void FileReasonAlert(short sentence, const std::string& name, const std::string&
     // reason its room in the alert.
     Replace(text, "^1", reason);
     const std::size_t rest = TarnAlertLength(text) - 2;
-    Replace(text, "^0", TarnShortenedName(name, kAlertCharacters > rest ? kAlertCharacters - rest : 0));
+    Replace(text, "^0", TarnNameBeside(name, rest));
     TarnMessageBox(text, kCaution);
 }

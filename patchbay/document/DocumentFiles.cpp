@@ -216,8 +216,6 @@ constexpr short kMsgNoPermission = 97;
 constexpr short kMsgDiskError = 98;
 constexpr short kMsgNotWritten = 99;
 constexpr short kMsgNameRefused = 109;
-// What an alert holds.
-constexpr std::size_t kAlertCharacters = 255;
 
 // What the person reads for a failure: the sentence naming the file, and its cause.
 struct FileFailure {
@@ -246,7 +244,7 @@ void ShowFileOpenAlert(long code, const std::string& name) {
         const std::string before = TarnMessageText(kMsgLockedBefore) + " ";
         const std::string after = " " + TarnMessageText(kMsgLockedAfter);
         const std::size_t rest = TarnAlertLength(before) + TarnAlertLength(after);
-        ShowCaution(before + TarnShortenedName(name, kAlertCharacters > rest ? kAlertCharacters - rest : 0) + after);
+        ShowCaution(before + TarnNameBeside(name, rest) + after);
         return;
     }
     for (const FileFailure& failure : kFileFailures) {

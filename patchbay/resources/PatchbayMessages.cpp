@@ -84,6 +84,11 @@ const std::map<int, std::string>& Texts() {
               "that program, then start TarnRouta again."},
         {113, "The studio's file could not be read: ^0"},
         {114, "These connections of the file cannot be kept; they are left out:"},
+        // Below the items a list in an alert shows, when it cannot show them all.
+        {115, "...and ^0 more not shown."},
+        {116, "This document comes from a template: Apply finds its devices on the network. Until then their boxes "
+              "show them as not found, and Save and Save As wait; File > Save As Template… keeps it as a "
+              "template."},
     };
     return texts;
 }

@@ -1,13 +1,20 @@
 // Message boxes through the answerer, the message list and the language rule of resource numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Answerer.h"
 #include "ModelBuilder.h"
 #include "PatchbayMessages.h"
 #include "PatchbayResourceIds.h"
 #include "Script.h"
+#include "TarnAlertLists.h"
+#include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
 #include "TarnResources.h"
 
@@ -95,6 +102,112 @@ TEST_F(PatchbayMessageBoxes, AnErrorReportNamesTheDeviceAsItsBoxDoes) {
     CTarnAppMgr manager;
     manager.ReportErrorWidthModuleName(16, nullptr);
     EXPECT_EQ(Only().text, message);
+}
+
+// The lines of an alert's text.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\r'); end != std::string::npos; end = text.find('\r', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Characters, as an alert counts them.
+std::size_t Characters(const std::string& text) { return TarnAlertLength(text); }
+
+// An alert holds 255 characters. A text longer than that ends with its last whole word that fits and an ellipsis,
+// never with part of a word.
+TEST_F(PatchbayMessageBoxes, ATextLongerThanAnAlertHoldsEndsWithAWholeWord) {
+    std::string text;
+    for (int i = 0; text.size() < 400; ++i) text += (i == 0 ? "" : " ") + std::string("word") + std::to_string(i);
+    TarnMessageBox(text, 0x30);
+    const std::string shown = Only().text;
+    EXPECT_LE(Characters(shown), kTarnAlertCharacters);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    ASSERT_GT(shown.size(), ellipsis.size());
+    ASSERT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << shown;
+    const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+    EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << shown;
+    EXPECT_EQ(text[kept.size()], ' ') << "cut inside a word: " << shown;
+    EXPECT_GT(Characters(kept), kTarnAlertCharacters - 10) << "more was left out than needed";
+}
+
+// A list longer than an alert holds (the connections Apply could not make, the devices a change leaves out) shows
+// as many whole items as fit, and below them how many more there are: the person learns every item or their
+// number, never part of one.
+TEST_F(PatchbayMessageBoxes, AListLongerThanAnAlertHoldsShowsWholeItemsAndHowManyMore) {
+    std::vector<std::string> items;
+    for (int i = 1; i <= 30; ++i) {
+        items.push_back("QD4 Audio Out" + std::to_string(i) + " -> Streaming Driver Audio In" + std::to_string(i + 12) +
+                        ": Streaming Driver has no such input.");
+    }
+    std::vector<std::pair<std::string, std::function<void()>>> alerts = {
+        {"the connections Apply could not make", [&] { TellConnections(103, items); }},
+        {"the devices a rate leaves out", [&] {
+             std::vector<NodeDesc> devices;
+             for (std::uint64_t guid = 1; guid <= 30; ++guid) {
+                 devices.push_back({.guid = guid, .module = "Rack", .nickname = "Rack number " + std::to_string(guid)});
+             }
+             CTarnAppMgr manager;
+             GiveTree(manager, {devices});
+             std::vector<CTarnBaseNode*> nodes;
+             for (std::uint64_t guid = 1; guid <= 30; ++guid) nodes.push_back(manager.SearchAudioNode(guid));
+             CTarnAppMgr::ReportWithNodeNames(16, nodes, 0x40);
+             items.clear();
+             for (std::uint64_t guid = 1; guid <= 30; ++guid) items.push_back("Rack number " + std::to_string(guid));
+             manager.ReleaseEnablerCtrl();
+         }},
+    };
+    for (const auto& [what, tell] : alerts) {
+        SCOPED_TRACE(what);
+        platform::answerer::reset();
+        tell();
+        const std::string shown = Only().text;
+        EXPECT_LE(Characters(shown), kTarnAlertCharacters);
+        const std::vector<std::string> lines = Lines(shown);
+        ASSERT_GE(lines.size(), 3u) << shown;
+        // The heading, whole items in their order, and the count of the rest.
+        std::size_t n = 0;
+        for (; n + 2 < lines.size(); ++n) EXPECT_EQ(lines[n + 1], items[n]) << shown;
+        EXPECT_GE(n, 1u) << "no item shown: " << shown;
+        EXPECT_EQ(lines.back(), "...and " + std::to_string(items.size() - n) + " more not shown.") << shown;
+    }
+}
+
+// Two lists in one alert (the file's devices not on the network, the network's not in the file): every heading
+// shows, the first list's items come first, and each list says how many of its own are not shown.
+TEST_F(PatchbayMessageBoxes, TwoListsInOneAlertEachSayHowManyOfTheirsAreNotShown) {
+    const auto devices = [](const char* model, int count) {
+        std::vector<std::string> named;
+        for (int i = 1; i <= count; ++i) {
+            named.push_back(std::string(model) + " (GUID 4c7e1500000a0d" + std::to_string(i) + ")");
+        }
+        return named;
+    };
+    const std::string absent = "These devices of the file are not on the network:";
+    const std::string added = "These devices on the network are not in the file:";
+    const std::string text = TarnAlertListsText({{absent, devices("QD4", 6)}, {added, devices("RJ6", 6)}});
+    EXPECT_LE(Characters(text), kTarnAlertCharacters);
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), absent);
+    const auto heading = std::find(lines.begin(), lines.end(), added);
+    ASSERT_NE(heading, lines.end()) << text;
+    const std::vector<std::string> first(lines.begin() + 1, heading);
+    const std::vector<std::string> second(heading + 1, lines.end());
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    const std::size_t firstShown = first.size() - 1;
+    EXPECT_EQ(first.back(), "...and " + std::to_string(6 - firstShown) + " more not shown.") << text;
+    for (std::size_t i = 0; i < firstShown; ++i) EXPECT_EQ(first[i], devices("QD4", 6)[i]);
+    EXPECT_EQ(second.back(), "...and " + std::to_string(6 - (second.size() - 1)) + " more not shown.") << text;
+    // Lists that fit are shown whole.
+    EXPECT_EQ(TarnAlertListsText({{absent, devices("QD4", 1)}, {added, devices("RJ6", 1)}}),
+              absent + "\r" + devices("QD4", 1)[0] + "\r" + added + "\r" + devices("RJ6", 1)[0]);
 }
 
 TEST(PatchbayResourceNumbers, AJapaneseSystemAddsTenThousandToLocalisedNumbersOnly) {

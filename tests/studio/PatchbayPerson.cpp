@@ -521,8 +521,16 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
 }
 
 bool PatchbayPerson::openFile(const std::string& path, bool activateFirst) {
-    if (activateFirst) activateMain();
-    m_x->pressKeys({kKeyControl, 'o'});
+    return openThroughDialog(
+        [&] {
+            if (activateFirst) activateMain();
+            m_x->pressKeys({kKeyControl, 'o'});
+        },
+        path);
+}
+
+bool PatchbayPerson::openThroughDialog(const std::function<void()>& open, const std::string& path) {
+    open();
     const std::optional<XWindow> opener = newWindow(otherThanMain());
     if (!opener) return false;
     return nameFileIn(*opener, path) && gone(*opener);

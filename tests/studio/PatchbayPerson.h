@@ -152,6 +152,9 @@ public:
     // Opens a file with Ctrl+O and the file dialog; `activateFirst` false: Ctrl+O goes to whichever window has the
     // keyboard, with no click on the main window first.
     bool openFile(const std::string& path, bool activateFirst = true);
+    // Answers the file dialog that `open` opens (File > Open Template..., chosen from the menu) with `path`; true once
+    // the dialog has gone.
+    bool openThroughDialog(const std::function<void()>& open, const std::string& path);
 
     // The GUID of each colour a saved document gives its devices.
     static std::map<std::uint32_t, std::string> devicesByColour(const std::string& document);

@@ -74,9 +74,10 @@ protected:
         ASSERT_TRUE(person().chooseMenuItem(nodeview::cmd_Master)) << person().windowList();
     }
     // Each message box the patchbay shows now, acknowledged with Return; what they said.
-    // A message box shows while the patchbay is at work (the "Working" window up): each is waited for until the
-    // patchbay is done and answers with none up. With no plug selector open, a window of the patchbay titled with
-    // its name other than its main window is a message box (one may be as high as a selector's rows).
+    // A message box may show while the patchbay is at work (it takes the "Working" window's place), and the work
+    // goes on once it is acknowledged: each is waited for until the patchbay is done (no "Working" window up) and
+    // answers with none up. With no plug selector open, a window of the patchbay titled with its name other than its
+    // main window is a message box (one may be as high as a selector's rows).
     // What the patchbay said since journal line `since`.
     std::vector<std::string> acknowledgeNotes(const std::string& step, std::size_t since) {
         const pid_t routa = person().routaPid();
@@ -94,6 +95,9 @@ protected:
                     if (shown) return true;
                     const bool quiet = !person().windowOf(routa, PatchbayPerson::isWorking) &&
                                        person().x().settled(person().mainWindow(), kAnswerMs);
+                    // The answer may come from the loop of a message box that took the "Working" window's place
+                    // meanwhile: it shows by the time the answer does.
+                    if (quiet && (shown = person().windowOf(routa, isNote))) return true;
                     quietAnswers = quiet ? quietAnswers + 1 : 0;
                     return quietAnswers == 2;
                 },

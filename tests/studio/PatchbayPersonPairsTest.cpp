@@ -4,7 +4,9 @@
 // selectors, both selectors closed with Escape, the first card made the only word-clock master from the Device menu,
 // Apply, and then a click on a KSV's OUT: its plug selector opens and the patchbay goes on running, the saved
 // document and the network's read-back holding the connection; the document saved under another name, the first
-// file opened again and saved once more: the same file, byte for byte, its second card still named "ZK16 2".
+// file opened again and saved once more: the same file, byte for byte, its second card still named "ZK16 2"; and
+// the file it came from opened once more in its place; saved as a template and opened as one, with the note saying
+// why Save and Save As wait for Apply, Apply, and the document marked changed and saved as a configuration.
 // Screenshots of each step stay in person-run/PatchbayPairs.
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "NodeViewIds.h"
 #include "PPTypes.h"
 #include "PatchbaySteps.h"
+#include "RoutaAppCommands.h"
 
 using namespace studiotest;
 
@@ -48,6 +51,8 @@ protected:
 
     static inline ByColour s_byColour;
     static inline bool s_applied = false;  // the connection applied, the document saved as "pairs.tnc"
+    static inline bool s_savedAgain = false;  // "pairs.tnc" opened again and saved as "again.tnc"
+    static inline bool s_openedAgain = false;  // "pairs.tnc" opened after the document was saved as "again.tnc"
 };
 
 TEST_F(PatchbayPairs, OpensAnUnchangedUntitledDocumentAndSavesIt) {
@@ -141,6 +146,80 @@ TEST_F(PatchbayPairs, ADocumentOpenedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(Configuration::of(path("again.tnc")).models.at(kSecondCard), "ZK16 2");
     EXPECT_TRUE(readFile(path("again.tnc")) == readFile(first())) << "the file changed on its way round";
     EXPECT_TRUE(person().routa()->running());
+    s_savedAgain = true;
+}
+
+// The document is the file it was saved as: the file it came from, open no more, opens again with Ctrl+O in its
+// place, titled with its name.
+TEST_F(PatchbayPairs, TheFileADocumentCameFromOpensAgainAfterItWasSavedAsAnother) {
+    NEEDS(s_savedAgain, "ADocumentOpenedAndSavedAgainIsTheSameFile");
+    ASSERT_EQ(person().mainWindow().title, "again.tnc");
+    ASSERT_TRUE(person().openFile(first())) << "Ctrl+O opened no file dialog, or it stayed:\n" << person().windowList();
+    const XWindow opened = person().x().waitForWindow(
+        [&](const XWindow& w) { return w.pid == person().routaPid() && !w.popup && w.title == "pairs.tnc"; }, kStartMs);
+    shot("opened-again");
+    ASSERT_NE(opened.id, 0u) << "the file the document came from did not open:\n" << person().windowList();
+    person().takeAsMainWindow(opened);
+    EXPECT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "the open told the person something";
+    EXPECT_TRUE(person().routa()->running());
+    s_openedAgain = true;
+}
+
+// The document saved as a template and opened as one: a note says, as it opens, that Apply finds its devices on
+// the network and that Save and Save As wait until then (they are greyed; the template save is offered). Apply
+// finds them: the document, now the network's, is marked changed ("untitled*"), and Save keeps it as a
+// configuration naming the devices it found.
+TEST_F(PatchbayPairs, ATemplateOpensSayingWhySaveWaitsForApplyAndIsMarkedOnceApplyFoundItsDevices) {
+    NEEDS(s_openedAgain, "TheFileADocumentCameFromOpensAgainAfterItWasSavedAsAnother");
+    // The document as it opened, titled and unchanged: Save is greyed and Save As offered.
+    const std::vector<std::uint32_t> saveGreyed = person().menuItemLook(cmd_Save);
+    const std::vector<std::uint32_t> saveAsOffered = person().menuItemLook(cmd_SaveAs);
+    ASSERT_FALSE(saveGreyed.empty() || saveAsOffered.empty());
+    ASSERT_TRUE(person().saveThroughDialog([&] { person().chooseMenuItem(cmd_TemplateSave); }, path("pairs.tnx")))
+        << "File > Save As Template... wrote no template:\n" << person().windowList();
+    const std::size_t beforeOpen = person().journalLines();
+    ASSERT_TRUE(person().openThroughDialog([&] { person().chooseMenuItem(cmd_OpenAsTemplate); }, path("pairs.tnx")))
+        << "File > Open Template... opened no file dialog, or it stayed:\n" << person().windowList();
+    const std::optional<XWindow> note = person().newWindow([&](const XWindow& w) { return person().isNote(w); });
+    shot("template-note");
+    ASSERT_TRUE(note.has_value()) << "no note as the template opened:\n" << person().windowList();
+    const std::vector<std::string> told = person().toldByRouta(beforeOpen);
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    EXPECT_NE(told[0].find("comes from a template: Apply finds its devices on the network"), std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("Save and Save As wait"), std::string::npos) << told[0];
+    ASSERT_TRUE(person().activate(*note));
+    person().x().typeKey(kKeyReturn);
+    ASSERT_TRUE(person().gone(*note)) << "Return did not acknowledge the note";
+    const XWindow opened = person().x().waitForWindow(
+        [&](const XWindow& w) { return w.pid == person().routaPid() && !w.popup && w.title == "untitled"; }, kStartMs);
+    ASSERT_NE(opened.id, 0u) << "the template did not open untitled:\n" << person().windowList();
+    person().takeAsMainWindow(opened);
+    shot("template-opened");
+    EXPECT_TRUE(person().menuItemLook(cmd_Save) == saveGreyed) << "Save is offered for the template";
+    EXPECT_TRUE(person().menuItemLook(cmd_SaveAs) != saveAsOffered) << "Save As is offered for the template";
+
+    // Apply finds the template's devices on the network.
+    const std::filesystem::file_time_type before = modified(person().handOff());
+    person().clickApply();
+    ASSERT_TRUE(person().handOffSays(
+        before, [&](const Configuration& network) { return !network.devices.empty(); }, kApplyMs))
+        << "Apply read no network back";
+    ASSERT_TRUE(person().x().waitUntil(
+        [&] { return !person().windowOf(person().routaPid(), PatchbayPerson::isWorking); }, kWindowMs))
+        << "the Working window stays";
+    ASSERT_TRUE(person().settle("Apply"));
+    EXPECT_EQ(person().toldByRouta(beforeOpen + 1), std::vector<std::string>{}) << "Apply told the person something";
+    ASSERT_TRUE(person().x().waitUntil([&] { return person().mainWindow().title == "untitled*"; }, kWindowMs))
+        << "the document Apply changed is not marked: " << person().mainWindow().title;
+    shot("template-applied");
+    EXPECT_TRUE(person().menuItemLook(cmd_SaveAs) == saveAsOffered) << "Save As is not offered after Apply";
+
+    // Ctrl+S keeps it as a configuration of the devices Apply found.
+    ASSERT_TRUE(person().save(path("found.tnc"))) << "Ctrl+S wrote no document:\n" << person().windowList();
+    EXPECT_EQ(person().devicesOf(Configuration::of(path("found.tnc"))), person().m_studio);
+    EXPECT_TRUE(person().x().waitUntil([&] { return person().mainWindow().title == "found.tnc"; }, kWindowMs))
+        << person().mainWindow().title;
 }
 
 }  // namespace

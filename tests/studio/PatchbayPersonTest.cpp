@@ -14,7 +14,8 @@
 // read and acknowledged; the panel scrolled to its end with the wheel, then sideways to its right end with Shift
 // and the wheel, and the last box clicked; two devices connected through the plug selectors (a box's OUT, a plug,
 // another box's IN, a plug) and saved; Apply refused before the network is touched (the daemon's resources and
-// plug registers unchanged, nothing read back), naming the device whose word clock is not connected; New, after
+// plug registers unchanged, nothing read back), naming the device whose word clock is not connected, with the
+// "Working" window gone behind the message box; New, after
 // which the note is not told again.
 //
 // After each step the run checks what the files say (the saved documents, the network the patchbay read,
@@ -349,7 +350,7 @@ TEST_F(PatchbayLargeStudio, ConnectsTwoDevicesThroughThePlugSelectors) {
 }
 
 // Apply checks the document before it touches the network: the two devices carry audio now, but their word clocks
-// are not connected, and the message names the first of them it finds. Nothing on the network changed (the daemon's bus, resources
+// are not connected, and the message names the first of them it finds, the "Working" window gone. Nothing on the network changed (the daemon's bus, resources
 // and plug registers are as they were) and nothing was read back.
 TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
     NEEDS(!s_receiving.empty(), "ConnectsTwoDevicesThroughThePlugSelectors");
@@ -362,6 +363,9 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
     const std::optional<XWindow> note = person().newWindow([&](const XWindow& w) { return person().isNote(w); });
     shot("apply-refused");
     ASSERT_TRUE(note.has_value()) << "no message box refused Apply:\n" << person().windowList();
+    // The work Apply showed has stopped: its "Working" window is not left behind the message box.
+    EXPECT_FALSE(person().windowOf(person().routaPid(), PatchbayPerson::isWorking))
+        << "the \"Working\" window stays behind the message box:\n" << person().windowList();
     const Configuration saved = Configuration::of(large());
     // The name a device's box shows: its nickname, or its model where it has none.
     const auto shownName = [&](const std::string& guid) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,11 @@ TEST_F(StartUpSaysWhy, EveryProgramsWindowSaysTheStudiosFileCouldNotBeReadAndWhy
         {"unknown-key.json", R"({ "name": "Bad", "controllers": [], "colour": "red" })", "colour"},
         {"not-json.json", "{ this is not JSON", "not valid JSON"},
         {"missing.json", nullptr, "cannot be read"},
+        // A fault longer than the patchbay's alert holds beside the file's path.
+        {"long-fault.json",
+         R"({ "name": "Bad", "controllers": [], "a key the studio's file knows nothing of, whose words go on past )"
+         R"(what one line of an alert holds, so that the patchbay has to give up some of the file's path": 1 })",
+         "unknown key"},
     };
     // The window's words, after the program's caption, as the journal writes them; the fault follows.
     const std::map<std::string, std::string> kSaid = {
@@ -201,8 +207,23 @@ TEST_F(StartUpSaysWhy, EveryProgramsWindowSaysTheStudiosFileCouldNotBeReadAndWhy
         const std::string fault = refused[0].substr(kRefused.size());
         EXPECT_EQ(fault.rfind(files[i] + ": ", 0), 0u) << fault;
         EXPECT_NE(fault.find(f.fault), std::string::npos) << fault;
-        EXPECT_EQ(linesStartingWith(readFile(program.journal()), tag),
-                  std::vector<std::string>{tag + kSaid.at(programs[i]) + fault});
+        const std::string said = kSaid.at(programs[i]) + fault;
+        const std::vector<std::string> told = linesStartingWith(readFile(program.journal()), tag);
+        ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+        // The patchbay's alert holds 255 characters: the file's path gives up its middle, never a word of the fault.
+        const std::size_t kPatchbayAlert = 255;
+        const std::string sentence = "The studio's file could not be read: ";
+        if (programs[i] == "TarnRouta" && sentence.size() + fault.size() > kPatchbayAlert) {
+            const std::string alert = told[0].substr(told[0].find(sentence));
+            const auto characters = static_cast<std::size_t>(std::count_if(
+                alert.begin(), alert.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+            EXPECT_LE(characters, kPatchbayAlert) << alert;
+            const std::string why = fault.substr(fault.find(": unknown key"));
+            ASSERT_GE(alert.size(), why.size()) << alert;
+            EXPECT_EQ(alert.substr(alert.size() - why.size()), why) << "the fault is not said whole: " << alert;
+            continue;
+        }
+        EXPECT_EQ(told, std::vector<std::string>{tag + said});
     }
 }
 

@@ -1,6 +1,7 @@
 // The bandwidth judge of the studios' tests: its allocation units are IEEE 1394's, worked by hand at every speed (and
 // the transporters' arithmetic must come to the same), its table of what each kind of device sends is what the
-// plug-ins take from the bus on the simulator, and its sums come out as worked by hand.
+// plug-ins take from the bus on the simulator, its rules of what each kind's inputs take of a join and its reading of
+// a node's unit keys are what the plug-ins say there, and its sums come out as worked by hand.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,13 +15,18 @@
 #include "AllocationUnits.h"
 #include "BandwidthJudge.h"
 #include "CMetaTransporter.h"
+#include "ChannelMap.h"
 #include "ConfigurationRequest.h"
 #include "DeviceRates.h"
 #include "FileText.h"
+#include "ITarnPlug.h"
+#include "JoinRequest.h"
 #include "ServiceStudioFixture.h"
 #include "StreamShapes.h"
 #include "StudioGenerator.h"
 #include "ToldRates.h"
+#include "UnitKeys.h"
+#include "fwsim/devices/ksv/KsvRegisterMap.h"
 
 namespace tarn_test::studios {
 namespace {
@@ -131,11 +137,9 @@ TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnIts
 TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds3844Of4515Units) {
     const GeneratedStudio studio = generateStudio(117);
     restartService(studio);
-    std::vector<VelmorTarn::ITarnDevice*> devices;
-    m_busManagers.front()->getDeviceList(devices, false);
     const StreamRequest request =
         requestOfConfiguration(studio, fileText(std::string(TARN_MANAGER_PRESETS) + "/Studio 48000.tnx"),
-                               liveDevicesOf(devices, ratesTheDevicesSay(studio, net())), true);
+                               liveDevicesOf(net(), studio, ratesTheDevicesSay(studio, net())), true);
     const BusVerdict verdict = judgeBus(studio, request);
     EXPECT_EQ(verdict.speed, 200);
     std::vector<std::pair<std::uint64_t, int>> shares;
@@ -334,6 +338,85 @@ TEST(BandwidthJudge, ARestoreCanFindNoRoomOnlyForAPartStartedOrWidenedWhileTheBu
         std::set<std::uint64_t> named;
         for (const BusShare* share : verdict.mayFindNoRoom) named.insert(share->device ? share->device->guid : kComputer);
         EXPECT_EQ(named, c.mayBeNamed) << verdict.text();
+    }
+}
+
+// The selected channels of a device's channel map of that direction, in its walk, as an application reads it.
+int selectedChannels(VelmorTarn::ITarnDevice& device, bool input) {
+    const std::string side = input ? "input" : "output";
+    const std::string Side = input ? "Input" : "Output";
+    ChannelMap map(input, &device, "audio" + Side + "ChanMask", "sel" + Side + "ChanMask", side + "ConnectionOrder");
+    int selected = 0;
+    for (char type : map.getConnectionOrderString()) {
+        try {
+            selected += static_cast<int>(map.getSelChanCount(type));
+        } catch (const ChannelMap::EInvalidChanType&) {
+        }
+    }
+    return selected;
+}
+
+// The first plug of a type the device sends from: its stream.
+UInt32 firstOutputStream(VelmorTarn::ITarnDevice& device, UInt32 plugType) {
+    std::vector<unsigned int> ids;
+    device.getPlugIds(false, plugType, ids);
+    return ids.empty() ? 0xFFFFFFFF : device.getPlug(false, plugType, ids.front())->getIsochID();
+}
+
+// What the judge's rules give a join of each kind at each rate it runs at is what its plug-in says on the simulator:
+// the channels its input channel map selects, its MIDI inputs, whether its first audio and MIDI outputs share a
+// stream, and whether its output map selects audio. And the unit keys the judge reads off its ROM are those the
+// enabler names the device's model by.
+TEST_F(JudgeOnTheSimulator, EachKindsJoinRulesAndUnitKeysAreWhatItsPlugInSays) {
+    for (const DeviceKind& kind : kDeviceKinds) {
+        if (!kind.plugIn) continue;
+        SCOPED_TRACE(kind.key);
+        const GeneratedStudio studio = studioOf(kind, kSpeedsMbps[std::bit_width(kind.speeds) - 1]);
+        const StudioDevice& studioDevice = studio.buses[0].devices[0];
+        for (int rate : kRates) {
+            if (!holdsRate(kind.rates, rate)) continue;
+            SCOPED_TRACE(rate);
+            restartService(studio);
+            VelmorTarn::ITarnDevice* live = device(studioDevice.guid);
+            ASSERT_NE(live, nullptr);
+            live->setSampleRate(static_cast<UInt32>(rate));
+            const std::optional<JoinInputs> inputs = joinInputsOf(net(), studioDevice, rate);
+            ASSERT_TRUE(inputs.has_value());
+            EXPECT_EQ(inputs->audio, selectedChannels(*live, true));
+            EXPECT_EQ(inputs->midiInputs, static_cast<int>(live->getNumPlugs(true, VelmorTarn::kPlugTypeMIDI)));
+            EXPECT_EQ(inputs->sharedStream, firstOutputStream(*live, VelmorTarn::kPlugTypeAudio) ==
+                                                firstOutputStream(*live, VelmorTarn::kPlugTypeMIDI));
+            EXPECT_EQ(inputs->selectsOutputAudio, selectedChannels(*live, false) != 0);
+            const std::optional<UnitKeys> keys = unitKeysOf(net().node(1).configRom());
+            ASSERT_TRUE(keys.has_value());
+            EXPECT_EQ(keys->vendorID, live->getHALID().vendorID);
+            EXPECT_EQ(keys->modelID, live->getHALID().modelID);
+        }
+    }
+}
+
+// The place a KSV's MIDI input listens at is what its receiving MIDI connection point holds, in either plug layout
+// set, whatever the enabler's plug says: a device whose firmware holds another place there shows that one.
+TEST_F(JudgeOnTheSimulator, AKsvsMidiInputPlaceIsWhatItsConnectionPointHolds) {
+    for (const char* key : {"ksv", "ksv-midi"}) {
+        SCOPED_TRACE(key);
+        const DeviceKind* kind = nullptr;
+        for (const DeviceKind& each : kDeviceKinds) {
+            if (std::string(each.key) == key) kind = &each;
+        }
+        ASSERT_NE(kind, nullptr);
+        const GeneratedStudio studio = studioOf(*kind, 400);
+        restartService(studio);
+        // The receiving MIDI connection point: 4 of the studio set, 1 of the MIDI-interface set.
+        const UInt32 point = std::string(key) == "ksv" ? 4 : 1;
+        const UInt32 sequence = fwsim::ksv::kSpaces[fwsim::ksv::kCoreSpace].offset +
+                                fwsim::ksv::vtrRegister(point, fwsim::ksv::kVtrSequence);
+        for (const UInt32 place : {1u, 6u}) {
+            const UInt32 held = net().ksv(1).quadlet(sequence);
+            net().ksv(1).setBytes(sequence, {static_cast<UInt8>(held >> 24), static_cast<UInt8>(held >> 16), 0,
+                                             static_cast<UInt8>(place)});
+            EXPECT_EQ(midiInputPlaceOf(net(), studio.buses[0].devices[0]), place);
+        }
     }
 }
 

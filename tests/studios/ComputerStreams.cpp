@@ -48,35 +48,44 @@ std::map<UInt32, ComputerStreams::Stream> ComputerStreams::atTheirFullest() cons
     return fullest;
 }
 
-std::vector<int> ComputerStreams::outputSequences(const std::map<UInt32, Stream>& streams) {
+void PrintTo(const StreamShape& shape, std::ostream* out) {
+    *out << shape.audio << " audio + " << shape.midi << " MIDI";
+}
+
+std::vector<int> sequencesOf(const std::vector<StreamShape>& streams) {
     std::vector<int> sequences;
-    for (const auto& [handle, stream] : streams) {
-        if (!stream.input) sequences.push_back(static_cast<int>(stream.audio + stream.midi));
-    }
+    for (const StreamShape& stream : streams) sequences.push_back(stream.sequences());
     return sequences;
 }
 
-std::vector<int> ComputerStreams::heldBefore() const { return outputSequences(m_before); }
+std::vector<StreamShape> ComputerStreams::outputShapes(const std::map<UInt32, Stream>& streams) {
+    std::vector<StreamShape> shapes;
+    for (const auto& [handle, stream] : streams) {
+        if (!stream.input) shapes.push_back({static_cast<int>(stream.audio), static_cast<int>(stream.midi)});
+    }
+    return shapes;
+}
 
-std::vector<int> ComputerStreams::heldBeforeAtTheirFullest() const {
+std::vector<StreamShape> ComputerStreams::heldBefore() const { return outputShapes(m_before); }
+
+std::vector<StreamShape> ComputerStreams::heldBeforeAtTheirFullest() const {
     std::map<UInt32, Stream> before = atTheirFullest();
     std::erase_if(before, [this](const auto& entry) { return m_before.count(entry.first) == 0; });
-    return outputSequences(before);
+    return outputShapes(before);
 }
 
-std::vector<int> ComputerStreams::madeAtTheirFullest() const {
+std::vector<StreamShape> ComputerStreams::madeAtTheirFullest() const {
     std::map<UInt32, Stream> made = atTheirFullest();
     std::erase_if(made, [this](const auto& entry) { return m_before.count(entry.first) != 0; });
-    return outputSequences(made);
+    return outputShapes(made);
 }
 
-std::vector<int> ComputerStreams::madeAndHeld() const {
-    std::vector<int> sequences;
+std::vector<StreamShape> ComputerStreams::madeAndHeld() const {
+    std::map<UInt32, Stream> held;
     for (const auto& [handle, stream] : m_device.isochStreams()) {
-        if (!stream.input && m_before.count(handle) == 0)
-            sequences.push_back(static_cast<int>(stream.audioCount + stream.midiCount));
+        if (m_before.count(handle) == 0) held[handle] = {stream.input, stream.audioCount, stream.midiCount};
     }
-    return sequences;
+    return outputShapes(held);
 }
 
 }  // namespace tarn_test::studios

@@ -4,12 +4,26 @@
 // again.
 #pragma once
 
+#include <compare>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "fwsim/kernel/StreamDevice.h"
 
 namespace tarn_test::studios {
+
+// An output stream of the computer: its audio sequences and its MIDI sequences, laid after the audio ones.
+struct StreamShape {
+    int audio = 0;
+    int midi = 0;
+    int sequences() const { return audio + midi; }
+    bool operator==(const StreamShape&) const = default;
+    auto operator<=>(const StreamShape&) const = default;
+};
+void PrintTo(const StreamShape& shape, std::ostream* out);
+// The sequences of each stream, as the bandwidth judge counts them.
+std::vector<int> sequencesOf(const std::vector<StreamShape>& streams);
 
 class ComputerStreams {
 public:
@@ -17,14 +31,14 @@ public:
     explicit ComputerStreams(fwsim::StreamDevice& device);
 
     // The sequences of each output stream held at the construction, as they were then, in handle order.
-    std::vector<int> heldBefore() const;
+    std::vector<StreamShape> heldBefore() const;
     // The same streams, each at its fullest since the construction: a program that grows them asks the bus for more.
-    std::vector<int> heldBeforeAtTheirFullest() const;
+    std::vector<StreamShape> heldBeforeAtTheirFullest() const;
     // The output streams made by the calls since the construction, each at its fullest (those taken down again
     // too), in handle order.
-    std::vector<int> madeAtTheirFullest() const;
+    std::vector<StreamShape> madeAtTheirFullest() const;
     // The output streams the stream device holds now that it did not hold at the construction, in handle order.
-    std::vector<int> madeAndHeld() const;
+    std::vector<StreamShape> madeAndHeld() const;
 
 private:
     struct Stream {
@@ -34,7 +48,7 @@ private:
     };
     // Every stream held at the construction or made since, each at its fullest.
     std::map<UInt32, Stream> atTheirFullest() const;
-    static std::vector<int> outputSequences(const std::map<UInt32, Stream>& streams);
+    static std::vector<StreamShape> outputShapes(const std::map<UInt32, Stream>& streams);
     fwsim::StreamDevice& m_device;
     std::size_t m_logStart = 0;
     std::map<UInt32, Stream> m_before;

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "ConfigurationFile.h"
-#include "ITarnDevice.h"
-#include "TransporterModelID.h"
+#include "UnitKeys.h"
+#include "fwsim/testing/SimNetwork.h"
 
 namespace tarn_test::studios {
 
@@ -116,27 +116,17 @@ std::set<std::uint64_t> devicesJoinedToTheComputer(const GeneratedStudio& studio
     return guids;
 }
 
-std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices, const ToldRates& told) {
+std::vector<LiveDevice> liveDevicesOf(fwsim::SimNetwork& net, const GeneratedStudio& studio, const ToldRates& told) {
     std::vector<LiveDevice> live;
-    for (VelmorTarn::ITarnDevice* device : devices) {
-        if (device->isStreamingDriver()) continue;
-        const TransporterModelID id = device->getHALID();
-        const auto rates = told.find(device->getGUID());
-        live.push_back({device->getGUID(), id.vendorID, id.modelID,
-                        device->getNameString(VelmorTarn::kNameStringModel),
+    for (fwsim::Node* node : net.bus().nodes()) {
+        const StudioDevice* device = studio.device(node->guid());
+        if (device == nullptr || !device->plugIn() || studio.busOf(*device) != 0) continue;
+        const std::optional<UnitKeys> keys = unitKeysOf(node->configRom());
+        const auto rates = told.find(node->guid());
+        live.push_back({node->guid(), keys ? keys->vendorID : 0u, keys ? keys->modelID : 0u, device->modelName,
                         rates != told.end() ? rates->second : 0u});
     }
-    return live;
-}
-
-std::vector<LiveDevice> liveDevicesOf(const ConfigurationFile& network, const ToldRates& told) {
-    std::vector<LiveDevice> live;
-    for (const FileDevice& device : network.firstBus()) {
-        if (device.computer) continue;
-        const auto rates = told.find(device.guid);
-        live.push_back({device.guid, device.vendorID, device.modelID, device.model,
-                        rates != told.end() ? rates->second : 0u});
-    }
+    std::sort(live.begin(), live.end(), [](const LiveDevice& a, const LiveDevice& b) { return a.guid < b.guid; });
     return live;
 }
 

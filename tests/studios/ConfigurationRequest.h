@@ -19,17 +19,17 @@
 #include <vector>
 
 #include "BandwidthJudge.h"
-#include "ConfigurationFile.h"
 #include "GeneratedStudio.h"
 #include "ToldRates.h"
 
-namespace VelmorTarn {
-class ITarnDevice;
+namespace fwsim {
+class SimNetwork;
 }
 
 namespace tarn_test::studios {
 
-// A device of the bus as the enabler shows it, with the rates it says it runs at.
+// A device of the bus as the simulator holds it, with the rates it says it runs at: its GUID, the keys 0x38 and 0x39
+// of its configuration ROM, the model name the studio gave it.
 struct LiveDevice {
     std::uint64_t guid = 0;
     std::uint32_t vendorID = 0;
@@ -38,13 +38,10 @@ struct LiveDevice {
     unsigned rates = 0;  // kRates bits; none for a device the rates told do not hold
 };
 
-// The devices of a bus manager's list as the pairing sees them, the computer's own aside, each with the rates `told`
-// says it runs at (taken before the load: the enabler pairs before it disconnects anything).
-std::vector<LiveDevice> liveDevicesOf(const std::vector<VelmorTarn::ITarnDevice*>& devices, const ToldRates& told);
-
-// The devices of the bus as a file the enabler wrote of the live network lists them (its first bus, in the bus
-// manager's order), the computer's own aside, each with the rates `told` says it runs at.
-std::vector<LiveDevice> liveDevicesOf(const ConfigurationFile& network, const ToldRates& told);
+// The devices the enabler lists on the studio's first bus, read from the simulator: every node there that a plug-in
+// drives, in the order of their GUIDs (the bus manager's), each with the rates `told` says it runs at (taken before
+// the load: the enabler pairs before it disconnects anything).
+std::vector<LiveDevice> liveDevicesOf(fwsim::SimNetwork& net, const GeneratedStudio& studio, const ToldRates& told);
 
 // Where a restore of the configuration puts each device of it that takes part (as requestOfConfiguration pairs
 // them): the file's GUID to the live device's. A text that is no configuration places none.

@@ -4,13 +4,16 @@
 // device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
 // network's and otherwise only where the judge says the streams of the join do not fit, in a window captioned with
 // it that names whose streams found no room (it, or the computer) and the cause; a refusal leaves the bus holding
-// what it held; after a join the streams the computer asked the kernel for are those the judge's table says the join
-// makes, and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links and
-// the bus what it held. Every alert names its cause.
+// what it held; after a join the streams the computer asked the kernel for are those the judge says the join makes,
+// and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links and the bus
+// what it held. The judge reads the bus from the simulator and the joins the run made, never the programs' objects
+// (JoinRequest.h). Every alert names its cause.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,32 +142,20 @@ protected:
         return blamed;
     }
 
-    std::vector<VelmorTarn::ITarnDevice*> busDevices() {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        m_container->busManagers().front()->getDeviceList(devices, false);
-        return devices;
-    }
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
-    // of room on the bus, naming whose streams found none and the resource, as the judge takes it (JoinRefusal.h):
-    // the bus as the container's devices stand, with the join.
+    // of room on the bus, naming whose streams found none and the resource, as the judge takes it (JoinRefusal.h).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
-                                   VelmorTarn::ITarnDevice& joining, const ComputerStreams& computer, UInt32 rate,
-                                   const std::vector<std::vector<int>>& layouts, bool sentBefore) {
-        RefusedJoin join{candidate.kind, joining.getGUID(), item(joining.getGUID()).label().toStdString(), rate,
-                         &computer, layouts, sentBefore,
-                         [&](const std::vector<int>& streams) {
-                             return requestOfJoin(studio(), busDevices(), joining, rate, streams);
-                         }};
-        const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), join);
-        if (judged.madeMoreThanAnyLayout) {
-            ADD_FAILURE() << "the refused join made the computer's streams "
-                          << testing::PrintToString(computer.madeAtTheirFullest()) << ", more than any it makes: "
-                          << testing::PrintToString(layouts) << "; " << said;
+                                   const ComputerStreams& computer, UInt32 rate, const std::set<UInt64>& joined,
+                                   const std::optional<JoinInputs>& inputs, std::optional<std::uint32_t> midiPlace,
+                                   bool sentBefore) {
+        const RefusedJoin join{&candidate, item(candidate.guid).label().toStdString(), rate, &computer, joined,
+                               inputs, midiPlace, sentBefore};
+        const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), net(), join);
+        if (!judged.failure.empty()) {
+            ADD_FAILURE() << judged.failure << ", yet: " << said;
             return;
         }
-        EXPECT_EQ(judged.truthful.count(said), 1u)
-            << "the window said: " << said << "\nthe judge takes: " << testing::PrintToString(judged.truthful)
-            << "\nthe bus, with the computer's streams the join may make:" << judged.verdicts;
+        EXPECT_EQ(said, judged.said) << judged.why;
     }
 
     SeedStudio m_seed;
@@ -208,47 +199,53 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
     }
     closeShownWarnings();
 
-    // Each device of the menu, one after the other.
+    // Each device of the menu, one after the other. The joins made, as the run saw them: no window, the computer's
+    // streams for the device made and held.
     std::set<UInt64> joined;
     for (const StudioDevice* candidate : studio().devices()) {
-        if (connectionMenu().items().count(candidate->guid) == 0) continue;
+        if (connectionMenu().items().count(candidate->guid) == 0 || joined.count(candidate->guid) != 0) continue;
         VelmorTarn::ITarnDevice* joining = device(candidate->guid);
-        if (joining == nullptr || joining->isConnected()) continue;
+        if (joining == nullptr) continue;
         SCOPED_TRACE("joining " + candidate->shownName());
         std::map<UInt64, std::map<UInt32, int>> links;
         for (UInt64 guid : joined) links[guid] = computerLinks(device(guid));
         const BusResources held = resources();
         const ComputerStreams computer(net().streamDevice());
-        const std::vector<std::vector<int>> layouts =
-            computerStreamsAJoinMayMake(*candidate->kind, static_cast<int>(networkRate), midiInputPlaces(*joining));
-        const bool sentBefore = sends(*joining);
+        const int rate = static_cast<int>(networkRate);
+        const std::optional<JoinInputs> inputs = joinInputsOf(net(), *candidate, rate);
+        const std::optional<std::uint32_t> midiPlace = midiInputPlaceOf(net(), *candidate);
+        const bool sentBefore = sendsOnTheBus(net(), *candidate, joined);
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
         // A join makes streams of its own: the computer's streams for the devices joined before stay as they were.
         EXPECT_EQ(computer.heldBeforeAtTheirFullest(), computer.heldBefore());
-        if (joining->isConnected()) {
-            EXPECT_EQ(said, std::vector<std::string>{});
-            EXPECT_TRUE(holdsRate(candidate->kind->rates, static_cast<int>(networkRate)))
-                << "joined at " << networkRate << " Hz, a rate it cannot run at";
+        if (said.empty()) {
+            ASSERT_TRUE(inputs.has_value()) << "joined at " << networkRate << " Hz, a rate it cannot run at";
             joined.insert(candidate->guid);
-            // The streams the join asked the kernel for are those the judge's table says it makes: a join that asks
-            // more takes bandwidth no plug uses, and may be refused for it.
-            std::vector<int> asked = computer.madeAndHeld();
+            // The streams the join asked the kernel for are those the judge says it makes: a join that asks more
+            // takes bandwidth no plug uses, and may be refused for it.
+            std::vector<StreamShape> asked = computer.madeAndHeld();
             std::sort(asked.begin(), asked.end());
-            EXPECT_NE(std::find(layouts.begin(), layouts.end(), asked), layouts.end())
-                << "the sequences of the computer's streams the join made, " << testing::PrintToString(asked)
-                << ", against those the join makes: " << testing::PrintToString(layouts);
+            const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*inputs, midiPlace, laidNumberedZero(asked));
+            EXPECT_EQ(asked, layout) << "the computer's streams the join made, against those the join makes";
+            // The device sends: its registers show its output running (a test device's streams are its plug-in's
+            // alone).
+            if (std::strcmp(candidate->kind->model, "testnode") != 0) {
+                EXPECT_TRUE(sendsOnTheBus(net(), *candidate, {})) << "joined, yet its output does not run";
+            }
             // What the judge sums for the bus is what the bus has taken.
-            std::vector<int> streams = computer.heldBefore();
+            std::vector<StreamShape> streams = computer.heldBefore();
             streams.insert(streams.end(), asked.begin(), asked.end());
+            std::set<UInt64> before = joined;
+            before.erase(candidate->guid);
             const BusVerdict verdict =
-                judgeBus(studio(), requestOfJoin(studio(), busDevices(), *joining, networkRate, streams));
+                judgeBus(studio(), requestOfJoin(studio(), net(), before, candidate->guid, rate, streams));
             EXPECT_EQ(verdict.freeUnits - verdict.neededUnits(), static_cast<int>(net().irm().bandwidthAvailable()))
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
-            expectRefusedWithItsCause(said.front(), *candidate, *joining, computer, networkRate, layouts,
+            expectRefusedWithItsCause(said.front(), *candidate, computer, networkRate, joined, inputs, midiPlace,
                                       sentBefore);
             EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
             const BusResources after = resources();

@@ -4,7 +4,7 @@
 // the others, each for its own reason (those on another bus by the model their ROM gives and their GUIDs); the exit
 // code says which. A patch at a rate some of its devices cannot run at is refused naming exactly those devices; a
 // patch the bus has no room for is refused where the bandwidth judge says its streams do not fit, at the word-clock
-// link or the connection whose streams find no room.
+// link or the connection whose streams find no room, naming the device whose streams found none.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -132,6 +132,19 @@ std::optional<std::vector<RateRefusal>> refusedForTheRate(const std::string& err
     return named;
 }
 
+// Whether every refusal for want of room in the demo's words names the device whose streams found none, as the
+// other programs name it ("code 1005 (... The bus has no room left for the streams of <name> (<GUID>).)").
+bool everyRoomRefusalNamesADevice(const std::string& err) {
+    static const std::regex kRefusal(R"(code 1005 \(([^\n]*))");
+    static const std::regex kNamed(
+        R"(^Insufficient isochronous channels or bus bandwidth\. The bus has no room left for the streams of .+ )"
+        R"(\([0-9a-f]{16}\)\.\))");
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), kRefusal); it != std::sregex_iterator(); ++it) {
+        if (!std::regex_search((*it)[1].str(), kNamed)) return false;
+    }
+    return true;
+}
+
 class DemoOnGeneratedStudio : public testing::TestWithParam<StudioCase> {
 protected:
     void SetUp() override {
@@ -163,6 +176,7 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     const demo_test::DemoRun demo = run();
     const std::string& report = demo.out;
     const std::optional<std::size_t> refused = refusedForBandwidth(demo.err);
+    EXPECT_TRUE(everyRoomRefusalNamesADevice(demo.err)) << demo.err;
 
     // Left out: the first bus's devices without a plug-in, for that, and every device of the second bus, for its bus.
     const std::string leftOut = section(report, "Left out of the studio:");

@@ -1,12 +1,11 @@
 #include "JoinRefusal.h"
 
 #include <algorithm>
-#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "BandwidthJudge.h"
 #include "ETarnException.h"
-#include "JoinRequest.h"
 
 namespace tarn_test::studios {
 
@@ -18,53 +17,58 @@ std::string shortageText(const JoinShortage& shortage) {
            (shortage.channels ? "channels" : "units");
 }
 
-// Whether each stream made can be a stream of the layout, at most as full.
-bool within(std::vector<int> made, std::vector<int> layout) {
+// Whether each stream made can be a stream of the layout, its audio and its MIDI at most as many.
+bool within(std::vector<StreamShape> made, std::vector<StreamShape> layout) {
     if (made.size() > layout.size()) return false;
-    std::sort(made.begin(), made.end());
     std::sort(layout.begin(), layout.end());
+    const auto fits = [](const StreamShape& stream, const StreamShape& room) {
+        return stream.audio <= room.audio && stream.midi <= room.midi;
+    };
     do {
-        if (std::equal(made.begin(), made.end(), layout.begin(), std::less_equal<>())) return true;
+        if (std::equal(made.begin(), made.end(), layout.begin(), fits)) return true;
     } while (std::next_permutation(layout.begin(), layout.end()));
     return false;
 }
 
 }  // namespace
 
-JoinRefusalJudgement judgeRefusedJoin(const GeneratedStudio& studio, const RefusedJoin& join) {
+JoinRefusalJudgement judgeRefusedJoin(const GeneratedStudio& studio, fwsim::SimNetwork& net, const RefusedJoin& join) {
     JoinRefusalJudgement judged;
     const std::string caption = "Errors connecting device " + join.label + ": ";
-    if (!holdsRate(join.kind->rates, static_cast<int>(join.rate))) {
-        judged.truthful.insert(caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
+    if (!join.inputs) {
+        judged.said = caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription();
         return judged;
     }
-    const std::vector<int> made = join.computer->madeAtTheirFullest();
-    for (const std::vector<int>& layout : join.layouts) {
-        if (!within(made, layout)) continue;
-        std::vector<int> streams = join.computer->heldBefore();
-        streams.insert(streams.end(), layout.begin(), layout.end());
-        const StreamRequest request = join.requestWith(streams);
-        const BusVerdict verdict = judgeBus(studio, request);
-        judged.verdicts += "\n  " + testing::PrintToString(layout) + ": " + verdict.text();
-        // A device that sent before finds too few only where the join slows the bus down: what it lacks is the
-        // join's.
-        StreamRequest before = request;
-        before.senders.pop_back();
-        before.connected.erase(join.guid);
-        const bool slowsDown = judgeBus(studio, before).speed > verdict.speed;
-        const JoinShortage shortage =
-            shortageOfJoin(verdict, static_cast<int>(layout.size()),
-                           joinKeepsTheOutputRunning(*join.kind, static_cast<int>(join.rate), join.sentBefore),
-                           slowsDown);
-        judged.verdicts += shortageText(shortage);
-        using Part = JoinShortage::Part;
-        if (shortage.part != Part::Device && shortage.part != Part::Computer) continue;
-        const std::string named = shortage.part == Part::Device ? join.label : kCouplaComputerLabel;
-        const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
-                                                    : VelmorTarn::ETarnDeviceNoResources().getDescription();
-        judged.truthful.insert(caption + "Device '" + named + "'\n " + cause);
+    const std::vector<StreamShape> made = join.computer->madeAtTheirFullest();
+    const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*join.inputs, join.midiPlace, laidNumberedZero(made));
+    if (!within(made, layout)) {
+        judged.failure = "the refused join made the computer's streams " + testing::PrintToString(made) +
+                         ", more than the join makes: " + testing::PrintToString(layout);
+        return judged;
     }
-    judged.madeMoreThanAnyLayout = judged.verdicts.empty();
+    std::vector<StreamShape> streams = join.computer->heldBefore();
+    streams.insert(streams.end(), layout.begin(), layout.end());
+    const int rate = static_cast<int>(join.rate);
+    const StreamRequest request = requestOfJoin(studio, net, join.joined, join.device->guid, rate, streams);
+    const BusVerdict verdict = judgeBus(studio, request);
+    // A device that sent before finds too few only where the join slows the bus down: what it lacks is the join's.
+    StreamRequest before = request;
+    before.senders.pop_back();
+    before.connected.erase(join.device->guid);
+    const bool slowsDown = judgeBus(studio, before).speed > verdict.speed;
+    const JoinShortage shortage = shortageOfJoin(verdict, static_cast<int>(layout.size()),
+                                                 joinKeepsTheOutputRunning(*join.inputs, join.sentBefore), slowsDown);
+    judged.why = "the bus, with the computer's streams the join makes, " + testing::PrintToString(layout) + ": " +
+                 verdict.text() + shortageText(shortage);
+    using Part = JoinShortage::Part;
+    if (shortage.part != Part::Device && shortage.part != Part::Computer) {
+        judged.failure = "the join's streams fit beside what the bus holds (" + verdict.text() + shortageText(shortage) + ")";
+        return judged;
+    }
+    const std::string named = shortage.part == Part::Device ? join.label : kCouplaComputerLabel;
+    const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
+                                                : VelmorTarn::ETarnDeviceNoResources().getDescription();
+    judged.said = caption + "Device '" + named + "'\n " + cause;
     return judged;
 }
 

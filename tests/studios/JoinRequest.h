@@ -1,61 +1,74 @@
-// What the streams on the bus the enabler manages ask of it once the menu application has joined one more device
-// to the computer, for the bandwidth judge (BandwidthJudge.h). A device sends (every output stream of it, at the
-// rate it runs at) when one of its outputs, its word clock's among them, is connected; every device with a
-// connection counts for the bus's speed; the joining device sends and counts at the network's rate. The
-// computer's streams are what the stream device held at the join (ComputerStreams.h); after a join, those it made
-// are checked against the streams the judge's table says the join makes (computerStreamsAJoinMayMake).
+// What the menu application's join of one more device to the computer asks of the bus, for the bandwidth judge
+// (BandwidthJudge.h), worked without the programs' objects: the bus as the simulator holds it (each device's
+// output as its own registers record it, the rate its registers keep, the computer's streams on the stream device,
+// ComputerStreams.h), the joins the run made, and what each kind's inputs take of a join as the rules its plug-in
+// follows give it. A device sends (every output stream of it, at the rate it runs at) when its registers show its
+// output running, or, for a test device, whose plug-in keeps its streams in the program and none in the device,
+// when the run joined it; every device that sends has a connection and counts for the bus's speed; the joining
+// device sends and counts at the network's rate. After a join, the computer's streams it made are checked against
+// those the judge says the join makes (computerStreamsAJoinMakes).
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "BandwidthJudge.h"
-#include "DeviceKinds.h"
+#include "ComputerStreams.h"
 #include "GeneratedStudio.h"
-#include "MacTypes.h"
 
-namespace VelmorTarn {
-class ITarnDevice;
+namespace fwsim {
+class SimNetwork;
 }
 
 namespace tarn_test::studios {
 
-// The device's MIDI inputs, each at the place (sequence) it listens at in its stream as the join finds it, before
-// anything of the join: where the computer's MIDI to the device shares the device's audio stream, an input that
-// listened at place 1 has it one sequence further.
-std::vector<std::uint32_t> midiInputPlaces(VelmorTarn::ITarnDevice& device);
-
-// The computer's output streams a join may make toward a device of the kind at the rate, from the judge's table of
-// what each kind's inputs take of a join (the audio channels its plug-in selects, its MIDI inputs, whether its audio
-// and MIDI travel in one stream), as the join lays them out and the computer lays out a stream: the selected audio
-// channels one after another from sequence 0 of a stream, with the computer's clock for the device, or only that
-// clock and two placeholder audio sequences where no audio goes. The computer lays a stream's MIDI sequences after
-// its audio ones: MIDI on a stream of its own starts at sequence 0 there (one sequence, every MIDI input a part of
-// it), whatever place the device's input listened at; MIDI that shares the device's audio stream follows the audio,
-// one sequence further where the device's MIDI input listened at place 1; a stream the computer numbers 0 that
-// would carry no audio carries the placeholders, its MIDI after them. The streams sorted. The number the computer
-// gives a new stream is its own bookkeeping, which the judge does not see: where the device's MIDI opens a stream
-// without audio, with the placeholders or without them, both layouts are true.
-std::vector<std::vector<int>> computerStreamsAJoinMayMake(const DeviceKind& kind, int rate,
-                                                          const std::vector<std::uint32_t>& midiPlacesBefore);
-
-// The device's inputs a join connects to the computer at the rate, from the same table: its selected audio channels
-// and its MIDI inputs; none for a kind or rate the table has no row for.
-struct InputsOfAJoin {
+// What a device's plug-in gives a join: the audio channels its input channel map selects, in the map's walk (the
+// computer sends them, one sequence each from sequence 0 of a stream), its MIDI inputs, whether its first audio and
+// first MIDI outputs travel in one stream (the computer's MIDI to it then shares the computer's audio stream too),
+// and whether its output channel map selects audio the device sends (the join's first connection then starts its
+// output at once).
+struct JoinInputs {
     int audio = 0;
-    int midi = 0;
+    int midiInputs = 0;
+    bool sharedStream = false;
+    bool selectsOutputAudio = false;
 };
-std::optional<InputsOfAJoin> inputsAJoinConnects(const DeviceKind& kind, int rate);
+// None for a device no plug-in drives or a rate it does not run at. A KSV's channels follow the plug layout the
+// device runs (read from the simulated device).
+std::optional<JoinInputs> joinInputsOf(fwsim::SimNetwork& net, const StudioDevice& device, int rate);
 
-// Whether one of the device's outputs, its word clock's among them, is connected: it sends.
-bool sends(VelmorTarn::ITarnDevice& device);
+// The place (sequence) the device's MIDI input listens at in its stream, as its registers hold it, where the join
+// lays the computer's MIDI after the device's audio in one stream: the sequence a KSV's receiving MIDI connection
+// point of the layout it runs holds, attached or not (where its plug-in attaches it again), a VTR08's MIDI input's;
+// none for another kind, whose place plays no part.
+std::optional<std::uint32_t> midiInputPlaceOf(fwsim::SimNetwork& net, const StudioDevice& device);
 
-// Whether a join keeps the device's output running from its first connection on: its plug-in selects audio the device
-// sends, so that connection starts the output again at once, or the device sent already; the output keeps its
-// channels. Otherwise (a test device that sends nothing yet) the join's first connection of an output stops it, with
-// no connection yet, which gives its channels back, and the output starts again only at the clock link, after the
-// computer's streams for it have taken theirs.
-bool joinKeepsTheOutputRunning(const DeviceKind& kind, int rate, bool sendingAlready);
+// The computer's output streams a join makes toward a device with those inputs, as the join lays them out and the
+// computer lays out a stream: the selected audio channels one after another from sequence 0 of a stream, with the
+// computer's clock for the device, or only that clock and two placeholder audio sequences where no audio goes. The
+// computer lays a stream's MIDI sequences after its audio ones: MIDI on a stream of its own starts at sequence 0
+// there (one sequence, every MIDI input a part of it), whatever place the device's input listened at; MIDI that
+// shares the device's audio stream follows the audio, one sequence further where the device's MIDI input listened
+// at place 1; a stream the computer numbers 0 that would carry no audio carries the placeholders, its MIDI after
+// them. The number the computer gives a new stream is its own bookkeeping: numberedZero says whether the run's
+// calls laid audio sequences on the stream of a device whose join sends it none (the placeholders). Sorted.
+std::vector<StreamShape> computerStreamsAJoinMakes(const JoinInputs& inputs, std::optional<std::uint32_t> midiPlace,
+                                                   bool numberedZero);
+// Whether the run's calls laid audio sequences on a stream the join made toward a device whose join sends it no
+// audio: the placeholders of the stream the computer numbers 0 (computerStreamsAJoinMakes's numberedZero).
+bool laidNumberedZero(const std::vector<StreamShape>& made);
+
+// Whether the device sends now: its registers show its output running, or, a test device, the run joined it.
+bool sendsOnTheBus(fwsim::SimNetwork& net, const StudioDevice& device, const std::set<std::uint64_t>& joined);
+
+// Whether a join keeps the device's output running from its first connection on: its plug-in selects audio the
+// device sends, so that connection starts the output again at once, or the device sent already; the output keeps
+// its channels. Otherwise (a test device that sends nothing yet) the join's first connection of an output stops it,
+// with no connection yet, which gives its channels back, and the output starts again only at the clock link, after
+// the computer's streams for it have taken theirs.
+bool joinKeepsTheOutputRunning(const JoinInputs& inputs, bool sendingAlready);
 
 // The part of a join that finds the bus without room first, as the join asks the bus step by step: the device
 // starts its output (its channels, then its units); the computer's new streams take a channel each as they are
@@ -74,9 +87,11 @@ struct JoinShortage {
 JoinShortage shortageOfJoin(const BusVerdict& verdict, int newComputerStreams, bool outputKeptRunning,
                             bool slowsDown);
 
-// The devices of the bus manager's list as they stand without the join (before it, or after it was refused), the
-// computer's streaming driver among them.
-StreamRequest requestOfJoin(const GeneratedStudio& studio, const std::vector<VelmorTarn::ITarnDevice*>& devices,
-                            VelmorTarn::ITarnDevice& joining, UInt32 rate, std::vector<int> computerStreams);
+// The studio's first bus as it stands without the join (before it, or after it was refused), the joining device
+// sending at the network's rate, and the computer's streams: the devices sending (sendsOnTheBus) at the rates their
+// registers keep, the joining device last of them.
+StreamRequest requestOfJoin(const GeneratedStudio& studio, fwsim::SimNetwork& net,
+                            const std::set<std::uint64_t>& joined, std::uint64_t joining, int rate,
+                            const std::vector<StreamShape>& computerStreams);
 
 }  // namespace tarn_test::studios

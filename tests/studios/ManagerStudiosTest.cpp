@@ -124,23 +124,19 @@ protected:
         EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage()) << when;
     }
 
-    // The devices of the bus container paired as the enabler pairs them with a preset's: by what each said it runs
-    // at before the load (told).
-    std::vector<LiveDevice> liveDevices(const ToldRates& told) const {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        controller.core()->m_busContainer->getAllDevices(devices);
-        return liveDevicesOf(devices, told);
-    }
+    // The devices of the studio's first bus paired as the enabler pairs them with a preset's: by what each said it
+    // runs at before the load (told).
+    std::vector<LiveDevice> liveDevices(const ToldRates& told) { return liveDevicesOf(net(), studio(), told); }
     // What the preset the manager loaded, or failed to load, asks of the bus, judged: its streams on the devices
     // the enabler pairs with its devices.
-    BusVerdict judgedLoad(const ToldRates& told) const {
+    BusVerdict judgedLoad(const ToldRates& told) {
         const std::string preset = fileText(platform::HostPath(controller.core()->m_configPath));
         return judgeBus(studio(), requestOfConfiguration(studio(), preset, liveDevices(told), true));
     }
     // The devices of the studio that a preset at the rate gives a place, as the restore pairs them with the network
     // as it stands (told), that run at the rate and that it connects to the computer: none, and the change to it
     // must be refused for want of a preset.
-    std::set<std::uint64_t> joinedAt(UInt32 rate, const ToldRates& told) const {
+    std::set<std::uint64_t> joinedAt(UInt32 rate, const ToldRates& told) {
         const std::vector<LiveDevice> live = liveDevices(told);
         std::set<std::uint64_t> held;
         for (const CTarnCMDoc* preset : controller.core()->m_docCtrl->m_docs) {

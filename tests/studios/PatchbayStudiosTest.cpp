@@ -19,6 +19,7 @@
 #include "ConfigurationRequest.h"
 #include "FileText.h"
 #include "MainWindowStudio.h"
+#include "NetworkOnTheBus.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppStage.h"
 #include "ScenarioPatch.h"
@@ -231,10 +232,9 @@ protected:
     // What Apply handed the enabler, judged: the document's streams on the studio's devices (a document stands for
     // its own devices, by GUID: no spare takes a place, so what the devices say they run at pairs nothing).
     BusVerdict judgedApply() {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager()->getDeviceList(devices, false);
         const std::string text = fileText(home() + "/Tarn/applytemp.tnc");
-        const std::vector<LiveDevice> live = liveDevicesOf(devices, ratesTheDevicesSay(m_seed.studio(), net()));
+        const std::vector<LiveDevice> live =
+            liveDevicesOf(net(), m_seed.studio(), ratesTheDevicesSay(m_seed.studio(), net()));
         return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, live, false));
     }
     // The devices of the document (the computer 0) whose audio is cabled while neither of their word-clock plugs
@@ -268,9 +268,24 @@ protected:
     // computer's), or a device of it carries audio with its word clock unconnected (the alert names that
     // device on a line of its own), or the document connects no word-clock output at all (a studio whose only
     // clock cable runs at a rate the patchbay's table gives its slave no place for: opening it said so). Any other
-    // alert fails.
+    // alert fails. Each refusal comes before Apply touches the network: the bus, the devices' outputs and rates and
+    // the computer's streams stay as they were (a load the bus turned down after everything was disconnected is no
+    // refusal of the document but a check that let through what does not fit).
     void expectRefusedOnlyWhereItMust(const std::vector<std::string>& alerts,
-                                      const std::vector<std::uint64_t>& unclocked, bool clockCabled) {
+                                      const std::vector<std::uint64_t>& unclocked, bool clockCabled,
+                                      const NetworkOnTheBus& before) {
+        const auto refusal = [](const std::string& alert) {
+            const std::string message = alert.substr(0, alert.find('\r'));
+            return message == PatchbayMessageTexts()[kNoRoomMessage - 1] ||
+                   message == PatchbayMessageTexts()[kUnclockedAudioMessage - 1] ||
+                   message == PatchbayMessageTexts()[kNoClockMasterMessage - 1];
+        };
+        if (std::any_of(alerts.begin(), alerts.end(), refusal)) {
+            const NetworkOnTheBus after = readNetworkOnTheBus(net());
+            EXPECT_TRUE(after == before) << "the refused Apply changed the network:"
+                                         << NetworkOnTheBus::difference(before, after) << "\n"
+                                         << testing::PrintToString(alerts);
+        }
         for (const std::string& alert : alerts) {
             const std::size_t lineEnd = alert.find('\r');
             const std::string message = alert.substr(0, lineEnd);
@@ -327,8 +342,9 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     LCommander::SwitchTarget(document->GetWindow());
     const std::vector<std::uint64_t> unclocked = UnclockedAudio(*document);
     const bool clockCabled = !ClockLinks(*document).empty();
+    const NetworkOnTheBus before = readNetworkOnTheBus(net());
     document->Apply(1000);
-    expectRefusedOnlyWhereItMust(Alerts(), unclocked, clockCabled);
+    expectRefusedOnlyWhereItMust(Alerts(), unclocked, clockCabled, before);
     expectOneMasterPerClockDomain(*document, "after Apply");
 
     const std::string first = SaveAs(*document, "first.tnc");

@@ -6,7 +6,7 @@
 #include "ConfigurationFile.h"
 #include "ConfigurationRequest.h"
 #include "FileLinks.h"
-#include "SimulatedDeviceRates.h"
+#include "NetworkOnTheBus.h"
 #include "ToldRates.h"
 #include "fwsim/bus/Irm.h"
 #include "fwsim/testing/SimNetwork.h"
@@ -73,7 +73,7 @@ std::vector<std::string> simulatorDisagreements(const GeneratedStudio& studio, f
     if (!file.configuration) return {"the read-back is no configuration"};
 
     // The bus's resources: what the judge sums for the file's streams.
-    const std::vector<LiveDevice> live = liveDevicesOf(file, ratesTheDevicesSay(studio, net));
+    const std::vector<LiveDevice> live = liveDevicesOf(net, studio, ratesTheDevicesSay(studio, net));
     StreamRequest request = requestOfConfiguration(studio, readBack, live, false);
     // The computer's streams as the stream device holds them: how a program lays them out is its own (a restore
     // fills a stream without audio with placeholders, a join only the stream it numbers 0).
@@ -105,7 +105,7 @@ std::vector<std::string> simulatorDisagreements(const GeneratedStudio& studio, f
     for (const FileDevice& device : file.firstBus()) {
         if (device.computer) networkRate = device.profileSampleRate;
     }
-    const std::map<UInt64, UInt32> running = tarn_test::ratesOnTheDevices(net);
+    const std::map<std::uint64_t, UInt32> running = ratesKeptOnTheBus(net);
     for (const FileDevice& device : file.firstBus()) {
         const auto rate = running.find(device.guid);
         const bool linked = std::any_of(device.plugs.begin(), device.plugs.end(),

@@ -4,7 +4,7 @@
 // aside), what the bandwidth judge sums for the file's streams (each device standing for itself; the computer's
 // streams as the stream device holds them, since how a program lays them out is its own) is taken (the channels at
 // least so many: the test devices' plug-in, the tests' own, leaves taken the channels of streams it did not start);
-// each linked device whose firmware keeps a rate runs at the rate the file gives it (SimulatedDeviceRates.h); the
+// each linked device whose registers keep a rate runs at the rate the file gives it (ratesKeptOnTheBus); the
 // computer's audio and MIDI streams on the simulated stream device are the file's linked computer plugs, so many
 // each way (its audio outputs at least so many: a stream without linked audio carries placeholders). Each
 // disagreement is one line.

@@ -42,18 +42,17 @@
 #include "JoinRefusal.h"
 #include "JoinRequest.h"
 #include "MainWindowStudio.h"
+#include "NetworkOnTheBus.h"
 #include "PatchbayMessages.h"
 #include "ReadBackOnSimulator.h"
 #include "RoundTripPlan.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
-#include "SimulatedDeviceRates.h"
 #include "SlowDevices.h"
 #include "StudioProcesses.h"
 #include "TarnAppMgr.h"
 #include "TarnWrap.h"
 #include "ToldRates.h"
-#include "fwsim/bus/Irm.h"
 
 namespace tarn_test::studios {
 namespace {
@@ -69,6 +68,8 @@ constexpr std::size_t kRefusalMessages[] = {12, 33, 39, 40, 84, 91};
 constexpr std::size_t kNoRoomMessage = 40;
 // The note naming the devices on another interface, which the patchbay does not manage.
 constexpr std::size_t kNotManagedMessage = 108;
+// The note a template opens with while Apply has yet to find its devices.
+constexpr std::size_t kTemplateWaitsForApplyMessage = 116;
 // How the patchbay names a device in its messages: the model, then " : " and the nickname where the device has one
 // of its own; the computer as its model.
 const char* const kPatchbayComputerLabel = "Streaming Driver";
@@ -95,22 +96,6 @@ std::string linesOf(const std::vector<std::string>& lines) {
     return text;
 }
 
-// What the simulator shows of the bus and the devices: a step that is refused must leave it as it was.
-struct NetworkState {
-    UInt32 units = 0;
-    std::set<int> channels;  // taken
-    std::map<UInt64, UInt32> rates;
-    std::size_t computerStreams = 0;
-    bool operator==(const NetworkState&) const = default;
-};
-
-std::string stateText(const NetworkState& state) {
-    std::ostringstream text;
-    text << state.units << " units free, channels " << testing::PrintToString(state.channels) << " taken, "
-         << state.computerStreams << " streams of the computer, rates " << testing::PrintToString(state.rates);
-    return text.str();
-}
-
 class RoundTripOnGeneratedStudio : public document_test::MainWindowStudio,
                                    public testing::WithParamInterface<StudioCase> {
 protected:
@@ -128,16 +113,9 @@ protected:
     const GeneratedStudio& studio() const { return m_seed.studio(); }
     std::string path(const std::string& name) const { return home() + "/" + name; }
 
-    NetworkState networkState() {
-        NetworkState state;
-        state.units = net().irm().bandwidthAvailable();
-        for (UInt8 channel = 0; channel < fwsim::IsochResourceManager::kChannelCount; ++channel) {
-            if (!net().irm().channelFree(channel)) state.channels.insert(channel);
-        }
-        state.rates = ratesOnTheDevices(net());
-        state.computerStreams = net().streamDevice().isochStreams().size();
-        return state;
-    }
+    // The devices the enabler lists on the first bus, read from the simulator, with the rates they say they run at
+    // now.
+    std::vector<LiveDevice> liveDevices() { return liveDevicesOf(net(), studio(), ratesTheDevicesSay(studio(), net())); }
 
     // --- the demo, on its own network ---
 
@@ -168,13 +146,13 @@ protected:
     struct PatchbayRun {
         std::vector<std::string> opening;  // what opening the file said
         std::vector<std::string> applying;  // what Apply said
-        std::string network;   // the network as the patchbay found it, as the enabler writes it
         std::string handedOver;  // the document as Apply handed it to the enabler
         std::string readBack;  // the Update file after Apply: the network's read-back
         std::string saved;     // the document saved after Apply
         std::vector<std::string> onTheSimulator;  // where the read-back and the simulator disagree, after Apply
-        NetworkState before;
-        NetworkState after;
+        std::vector<LiveDevice> live;  // the devices on the bus as Apply pairs the file's with them, before it
+        NetworkOnTheBus before;
+        NetworkOnTheBus after;
     };
 
     // The patchbay started on the network as it stands, the file opened in its main window, applied and saved as
@@ -185,9 +163,8 @@ protected:
         startAnotherProgram();
         const std::string handOff = home() + "/Tarn/";
         std::filesystem::create_directories(handOff);
-        WrapSaveConfiguration(path("network.tnc").c_str());
-        run.network = fileText(path("network.tnc"));
-        run.before = networkState();
+        run.before = readNetworkOnTheBus(net());
+        run.live = liveDevices();
 
         platform::answerer::reset();
         FSSpec spec = SpecOf(file);
@@ -207,7 +184,7 @@ protected:
                 run.readBack = fileText(handOff + "updatetemp.tnc");
                 run.onTheSimulator = simulatorDisagreements(studio(), net(), m_idle, run.readBack);
             }
-            run.after = networkState();
+            run.after = readNetworkOnTheBus(net());
             platform::answerer::reset();
             platform::answerer::queue(platform::Answer::file(path(savedName)));
             document->ObeyCommand(cmd_SaveAs, nullptr);
@@ -244,9 +221,8 @@ protected:
                 ADD_FAILURE() << step << ": Apply refused the file: " << alertText(alert);
                 continue;
             }
-            const ConfigurationFile network = readConfigurationFile(run.network);
-            const std::vector<LiveDevice> live = liveDevicesOf(network, ratesTheDevicesSay(studio(), net()));
-            const BusVerdict verdict = judgeBus(studio(), requestOfConfiguration(studio(), run.handedOver, live, isTemplate));
+            const BusVerdict verdict =
+                judgeBus(studio(), requestOfConfiguration(studio(), run.handedOver, run.live, isTemplate));
             if (verdict.fits()) {
                 ADD_FAILURE() << step << ": the bus has room for the file's streams (" << verdict.text()
                               << "), yet Apply said: " << alertText(alert);
@@ -263,60 +239,33 @@ protected:
                                  << "room (" << verdict.text() << "): " << alertText(alert);
             }
         }
-        EXPECT_TRUE(run.after == run.before) << step << ": the refused Apply changed the network, from "
-                                             << stateText(run.before) << " to " << stateText(run.after);
+        EXPECT_TRUE(run.after == run.before) << step << ": the refused Apply changed the network:"
+                                             << NetworkOnTheBus::difference(run.before, run.after);
     }
 
     // --- TarnCoupla ---
 
-    // A join refused only for the rate the device cannot run at, or for want of room on the bus as it stood before
-    // (the read-back TarnCoupla saved then, the computer's streams on the stream device), naming whose streams found
-    // none and the resource, as the judge takes it (JoinRefusal.h).
-    void expectJoinRefusedWithItsCause(const std::string& said, const StudioDevice& device, const std::string& label,
-                                       UInt32 rate, const std::string& readBack, const ComputerStreams& computer) {
-        const ConfigurationFile file = readConfigurationFile(readBack);
-        std::vector<std::uint32_t> midiPlaces;
-        bool sentBefore = false;
-        for (const FileDevice& read : file.firstBus()) {
-            if (read.guid != device.guid || read.computer) continue;
-            sentBefore = read.hasOutputConnections() || read.clocksOthers();
-            for (const FilePlug& plug : read.plugs) {
-                if (plug.input && plug.kind == FilePlugKind::MIDI) midiPlaces.push_back(plug.sequence);
-            }
+    // A join refused only for the rate the device cannot run at, or for want of room on the bus as the simulator
+    // held it before, naming whose streams found none and the resource, as the judge takes it (JoinRefusal.h).
+    void expectJoinRefusedWithItsCause(const std::string& said, const RefusedJoin& join) {
+        const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), net(), join);
+        if (!judged.failure.empty()) {
+            ADD_FAILURE() << judged.failure << ", yet the join was refused: " << said;
+            return;
         }
-        const std::vector<LiveDevice> live = liveDevicesOf(file, ratesTheDevicesSay(studio(), net()));
-        const RefusedJoin join{device.kind, device.guid, label, rate, &computer,
-                               computerStreamsAJoinMayMake(*device.kind, static_cast<int>(rate), midiPlaces), sentBefore,
-                               [&](const std::vector<int>& streams) {
-                                   StreamRequest request = requestOfConfiguration(studio(), readBack, live, false);
-                                   request.asking = Asking::InOrder;
-                                   request.sendersOnTheirClockRole.clear();
-                                   request.computerRate = static_cast<int>(rate);
-                                   request.computerStreams = streams;
-                                   request.senders.push_back({device.guid, static_cast<int>(rate)});
-                                   request.connected.insert(device.guid);
-                                   return request;
-                               }};
-        const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), join);
-        EXPECT_FALSE(judged.madeMoreThanAnyLayout)
-            << "the refused join made the computer's streams " << testing::PrintToString(computer.madeAtTheirFullest())
-            << ", more than any it makes: " << said;
-        EXPECT_EQ(judged.truthful.count(said), 1u)
-            << "the join was refused: " << said << "\nthe judge takes: " << testing::PrintToString(judged.truthful)
-            << "\nthe bus, with the computer's streams the join may make:" << judged.verdicts;
+        EXPECT_EQ(said, judged.said) << "the join was refused; " << judged.why;
     }
 
     // A load TarnCoupla refused: only for want of room on the bus, where the judge says the file's streams do not fit
     // on the network as it stood (nothing connected), in words that say so; the network left as it was.
     void expectLoadRefusedForWantOfRoom(const std::string& step, const std::vector<std::string>& said,
-                                        const std::string& file, const NetworkState& before,
+                                        const std::string& file, const std::vector<LiveDevice>& live,
+                                        const NetworkOnTheBus& before,
                                         const CouplaInTurn& coupla) {
         ASSERT_EQ(said.size(), 1u) << step << ": a refusal is said once:" << linesOf(said);
         const std::string& text = said.front();
         const std::string noRoom = VelmorTarn::ETarnDeviceNoResources().getDescription();
         EXPECT_NE(text.find(noRoom), std::string::npos) << step << " was refused: " << text;
-        const std::vector<LiveDevice> live =
-            liveDevicesOf(readConfigurationFile(file), ratesTheDevicesSay(studio(), net()));
         const BusVerdict verdict = judgeBus(studio(), requestOfConfiguration(studio(), file, live, false));
         EXPECT_FALSE(verdict.fits()) << step << ": the bus has room for the file's streams (" << verdict.text()
                                      << "), yet it was refused: " << text;
@@ -330,14 +279,17 @@ protected:
                                        [&](const std::string& name) { return text.find(name) != std::string::npos; });
         EXPECT_TRUE(named) << step << ": the refusal does not name whose streams can have found no room, of "
                            << testing::PrintToString(mayBeNamed) << " (" << verdict.text() << "): " << text;
-        EXPECT_TRUE(networkState() == before) << step << ": the refused load changed the network, from "
-                                              << stateText(before) << " to " << stateText(networkState());
+        const NetworkOnTheBus after = readNetworkOnTheBus(net());
+        EXPECT_TRUE(after == before) << step << ": the refused load changed the network:"
+                                     << NetworkOnTheBus::difference(before, after);
     }
 
     // The devices TarnCoupla joined are those a link joins to the computer, each with the inputs a join connects
-    // (the judge's table: the selected audio channels and the MIDI inputs of its layout at the rate).
-    void expectJoinedAsAsked(const std::string& step, const std::string& text,
-                             const std::vector<const StudioDevice*>& joined, UInt32 rate) {
+    // (the judge's rules, read before the join: the selected audio channels and the MIDI inputs of its layout at
+    // the rate).
+    using JoinedInputs = std::vector<std::pair<const StudioDevice*, std::optional<JoinInputs>>>;
+    void expectJoinedAsAsked(const std::string& step, const std::string& text, const JoinedInputs& joined,
+                             UInt32 rate) {
         std::set<std::uint64_t> linked;
         std::map<std::uint64_t, std::map<FilePlugKind, int>> fromTheComputer;
         for (const FileLink& link : linksOf(readConfigurationFile(text))) {
@@ -346,15 +298,14 @@ protected:
             if (link.from.computer) ++fromTheComputer[link.to.guid][link.kind];
         }
         std::set<std::uint64_t> asked;
-        for (const StudioDevice* device : joined) {
+        for (const auto& [device, inputs] : joined) {
             asked.insert(device->guid);
-            const std::optional<InputsOfAJoin> inputs = inputsAJoinConnects(*device->kind, static_cast<int>(rate));
             if (!inputs) continue;
             std::map<FilePlugKind, int>& fed = fromTheComputer[device->guid];
             EXPECT_EQ(fed[FilePlugKind::Audio], inputs->audio)
                 << step << ": the audio inputs of " << deviceText(studio(), device->guid) << " the computer feeds at "
                 << rate << " Hz";
-            EXPECT_EQ(fed[FilePlugKind::MIDI], inputs->midi)
+            EXPECT_EQ(fed[FilePlugKind::MIDI], inputs->midiInputs)
                 << step << ": the MIDI inputs of " << deviceText(studio(), device->guid) << " the computer feeds";
         }
         EXPECT_EQ(linked, asked) << step << ": the devices linked to the computer are not those joined";
@@ -414,8 +365,10 @@ protected:
     void judgeApplied(const std::string& step, const PatchbayRun& run, const std::string& opened, const Places& places,
                       bool isTemplate, std::uint32_t rate) {
         for (const std::string& alert : run.opening) {
-            // The note naming the devices on another interface, which a patchbay tells once as it starts.
+            // The note naming the devices on another interface, which a patchbay tells once as it starts, and a
+            // template's note that Apply finds its devices.
             if (alert.rfind(PatchbayMessageTexts()[kNotManagedMessage - 1], 0) == 0) continue;
+            if (isTemplate && alert == PatchbayMessageTexts()[kTemplateWaitsForApplyMessage - 1]) continue;
             ADD_FAILURE() << step << ": opening the file said: " << alertText(alert);
         }
         if (refused(run.applying)) {
@@ -450,6 +403,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     // 1. TarnCoupla joins the plan's devices at its rate and clock source, and saves.
     const std::string joined = path("joined.tnc");
     std::set<std::uint64_t> refused;
+    JoinedInputs kept;
     {
         SCOPED_TRACE("TarnCoupla joins and saves");
         CouplaInTurn coupla;
@@ -463,39 +417,44 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             EXPECT_EQ(coupla.rate(), rate) << "1. TarnCoupla's Preferences did not set the rate";
         }
         rate = coupla.rate();
+        // The joins the run made, as it saw them: no window.
+        std::set<std::uint64_t> made;
         for (const StudioDevice* device : plan.joins) {
             SCOPED_TRACE("1. TarnCoupla joins " + deviceText(studio(), device->guid));
-            const std::string readBack = path("before-join.tnc");
-            ASSERT_EQ(coupla.save(readBack), std::vector<std::string>{});
-            const NetworkState before = networkState();
+            const NetworkOnTheBus before = readNetworkOnTheBus(net());
             const ComputerStreams computer(net().streamDevice());
+            const int asked = static_cast<int>(rate);
+            const RefusedJoin join{device, coupla.label(device->guid), rate, &computer, made,
+                                   joinInputsOf(net(), *device, asked), midiInputPlaceOf(net(), *device),
+                                   sendsOnTheBus(net(), *device, made)};
             const std::vector<std::string> said = coupla.join(device->guid);
-            if (said.empty()) continue;
+            if (said.empty()) {
+                made.insert(device->guid);
+                kept.emplace_back(device, join.inputs);
+                continue;
+            }
             refused.insert(device->guid);
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once:" << linesOf(said);
-            expectJoinRefusedWithItsCause(said.front(), *device, coupla.label(device->guid), rate, fileText(readBack),
-                                          computer);
-            EXPECT_TRUE(networkState() == before) << "the refused join changed the network, from " << stateText(before)
-                                                  << " to " << stateText(networkState());
+            expectJoinRefusedWithItsCause(said.front(), join);
+            const NetworkOnTheBus after = readNetworkOnTheBus(net());
+            EXPECT_TRUE(after == before) << "the refused join changed the network:"
+                                         << NetworkOnTheBus::difference(before, after);
         }
         EXPECT_EQ(coupla.save(joined), std::vector<std::string>{});
         expectTheNetworkShowsIt("1. TarnCoupla's save", fileText(joined));
-        std::vector<const StudioDevice*> kept;
-        for (const StudioDevice* device : plan.joins) {
-            if (refused.count(device->guid) == 0) kept.push_back(device);
-        }
         expectJoinedAsAsked("1. TarnCoupla's save", fileText(joined), kept, rate);
         expectClockedAndAtTheRate("1. TarnCoupla's save", fileText(joined), rate);
 
         // The device joined first goes (under a device's clock, the one the computer follows): the others keep
         // their links, and their word clock.
         if (kept.size() > 1) {
-            const std::string step = "1. TarnCoupla disconnects " + deviceText(studio(), kept.front()->guid);
-            EXPECT_EQ(coupla.disconnect(kept.front()->guid), std::vector<std::string>{}) << step;
+            const std::uint64_t gone = kept.front().first->guid;
+            const std::string step = "1. TarnCoupla disconnects " + deviceText(studio(), gone);
+            EXPECT_EQ(coupla.disconnect(gone), std::vector<std::string>{}) << step;
             const std::string afterwards = path("disconnected.tnc");
             EXPECT_EQ(coupla.save(afterwards), std::vector<std::string>{}) << step;
             expectTheNetworkShowsIt(step, fileText(afterwards));
-            expectOnlyItsLinksGone(step, fileText(joined), kept.front()->guid, fileText(afterwards));
+            expectOnlyItsLinksGone(step, fileText(joined), gone, fileText(afterwards));
             expectClockedAndAtTheRate(step, fileText(afterwards), rate);
         }
     }
@@ -511,7 +470,8 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         SCOPED_TRACE("TarnCoupla loads the patchbay's file");
         CouplaInTurn coupla;
         const std::string step = "3. TarnCoupla's load of the patchbay's file";
-        const NetworkState before = networkState();
+        const NetworkOnTheBus before = readNetworkOnTheBus(net());
+        const std::vector<LiveDevice> live = liveDevices();
         const std::vector<std::string> said = coupla.load(path("patched.tnc"));
         if (said.empty()) {
             EXPECT_EQ(coupla.save(reloaded), std::vector<std::string>{});
@@ -519,7 +479,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             expectTheSameLinks(step, second.saved, {}, fileText(reloaded));
             expectClockedAndAtTheRate(step, fileText(reloaded), rate);
         } else {
-            expectLoadRefusedForWantOfRoom(step, said, second.saved, before, coupla);
+            expectLoadRefusedForWantOfRoom(step, said, second.saved, live, before, coupla);
         }
     }
 
@@ -527,8 +487,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     const std::string preset = kPresetFolder + "/Studio " + std::to_string(rate) + ".tnx";
     if (std::filesystem::exists(preset)) {
         const std::string presetText = fileText(preset);
-        const std::vector<LiveDevice> live =
-            liveDevicesOf(readConfigurationFile(second.network), ratesTheDevicesSay(studio(), net()));
+        const std::vector<LiveDevice> live = liveDevices();
         if (!devicesJoinedToTheComputer(studio(), presetText, live, true).empty()) {
             const Places places(placesOfConfiguration(studio(), presetText, live, true));
             expectClockedAndAtTheRate("4. the manager's preset", presetText, rate, places);

@@ -120,13 +120,27 @@ TEST(ETarnException, ComposedMessagesNameTheDeviceAndFollowItsCurrentName) {
                  "device.\n Set the sampling rate correctly.");
 }
 
-TEST(ETarnException, ALongDeviceNameIsCutWithinTheMessageBuffer) {
+// The buffer holds 255 characters: a longer message ends with its last whole word that fits and "...", and a name
+// no buffer holds whole keeps what fits of it.
+TEST(ETarnException, ALongDeviceNameIsCutWithinTheMessageBufferAfterAWholeWord) {
     NamedDevice device;
     device.name = std::string(1000, 'x');
     ETarnDeviceSampleRateMismatch rate(&device);
-    const char* text = rate.getDescription();
-    EXPECT_EQ(std::strlen(text), 255u);
-    EXPECT_EQ(std::string(text, 9), "Device 'x");
+    const std::string text = rate.getDescription();
+    EXPECT_EQ(text.size(), 255u);
+    EXPECT_EQ(text.substr(0, 9), "Device 'x");
+    EXPECT_EQ(text.substr(252), "...");
+
+    std::string words;
+    for (int i = 0; words.size() < 300; ++i) words += "Rack" + std::to_string(i) + " ";
+    device.name = words;
+    ETarnDeviceSampleRateMismatch named(&device);
+    const std::string said = named.getDescription();
+    ASSERT_LE(said.size(), 255u);
+    ASSERT_EQ(said.substr(said.size() - 3), "...");
+    const std::string kept = said.substr(0, said.size() - 3);
+    const std::string whole = "Device '" + words;
+    EXPECT_EQ(whole.compare(0, kept.size() + 1, kept + " "), 0) << "cut inside a word: " << said;
 }
 
 TEST(BlockDataSwapEachQuadlet32, SwapsWholeQuadletsAndLeavesTheTail) {

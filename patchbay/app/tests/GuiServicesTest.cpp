@@ -166,6 +166,27 @@ TEST_F(GuiServicesTest, TheMessageBoxShowsItsTextUntilOK) {
     EXPECT_TRUE(keptAfterCancel) << "only OK ends the message box";
 }
 
+// The box holds 255 characters: a longer text ends with its last whole word that fits and an ellipsis.
+TEST_F(GuiServicesTest, TheMessageBoxCutsALongTextAfterAWholeWord) {
+    std::string text;
+    for (int i = 0; text.size() < 300; ++i) text += "device" + std::to_string(i) + " ";
+    std::string shown;
+    Turns turns;
+    turns.actions = {[&](LDialogBox* d) {
+        shown = TextOf(d, kMessageBoxTextPane);
+        d->ListenToMessage(msg_OK, nullptr);
+    }};
+    turns.Post();
+    CRoutaGUI::ShowMessageBox(&owner, text.data());
+    // The box's caption holds Mac Roman, whose ellipsis is one character.
+    const std::string ellipsis = "\xC9";
+    ASSERT_GT(shown.size(), ellipsis.size());
+    EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << shown;
+    const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+    EXPECT_LE(kept.size(), 254u);
+    EXPECT_EQ(text.compare(0, kept.size() + 1, kept + " "), 0) << "cut inside a word: " << shown;
+}
+
 TEST_F(GuiServicesTest, TheAboutBoxShowsTheBuildWithTheOptionKeyAlone) {
     TarnTestRoot root;
     root.writeFile("/Applications/Tarn Tools/TarnRouta.app/Contents/Info.plist",

@@ -1,10 +1,13 @@
 // The document with the patchbay's main window as its window, on the simulated studio: the window is the
 // document's sub-commander and holds its model; the window's commands, timer and jobs reach the document.
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include <QWindow>
 
 #include "CConnectionView.h"
+#include "CProgressBarWind.h"
 #include "CRoutaGUI.h"
 #include "RoutaProgramParts.h"
 #include "CRoutaMainWind.h"
@@ -234,6 +237,92 @@ TEST_F(DocumentMainWindow, TheButtonAndTheMenuOfferApplyAlikeOnlyWhileTheNetwork
 
     window->ProcessCommand(cmd_RoutaReload, nullptr);
     EXPECT_FALSE(offered("reloaded"));
+}
+
+// Every alert Apply gives is read with the "Working" window gone: the work it stood for has stopped, and the
+// window would stay drawn behind the alert until OK. Each case is one of Apply's alerts: the document's own checks
+// (no word-clock master, a device's audio without word clock, the bus's bandwidth), the enabler's refusal, and a
+// network that has gone.
+TEST_F(DocumentMainWindow, ApplyTakesTheWorkingWindowDownBeforeEachOfItsAlerts) {
+    struct Case {
+        const char* alert;
+        bool newDocument;
+        std::function<void(CTarnAppMgr&)> before;
+    };
+    const Case cases[] = {
+        {"no word-clock master", true, [](CTarnAppMgr&) {}},
+        {"audio without word clock", true,
+         [](CTarnAppMgr& manager) {
+             ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kGuidA)->GetAudioOut(0),
+                                            manager.SearchAudioNode(kGuidB)->GetAudioIn(0)),
+                       0);
+         }},
+        {"bandwidth", false,
+         [this](CTarnAppMgr& manager) {
+             net().irm().setPreallocated({}, net().irm().bandwidthAvailable() - 1);
+             CTarnAudioNode* computer = manager.SearchAudioNode(0);
+             ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(0), manager.SearchAudioNode(kGuidB)->GetAudioIn(1)),
+                       0);
+             ASSERT_EQ(manager.WClkConnect(manager.SearchAudioNode(kGuidA)->GetWClkNode()->GetWClkOut(0),
+                                           computer->GetWClkNode()->GetWClkIn(0)),
+                       0);
+         }},
+        {"the enabler's refusal", false, [this](CTarnAppMgr&) { script(kGuidB).fail("Start", ioErr); }},
+        {"the network gone", false, [this](CTarnAppMgr&) { closeNetwork(); }},
+    };
+    CRoutaDoc::SetPortNameCheck([] {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alert);
+        CRoutaDoc* document = Open(nullptr, false, c.newDocument);
+        CRoutaMainWind* window = MainWindow(*document);
+        ASSERT_NE(window, nullptr);
+        LCommander::SwitchTarget(window);
+        c.before(document->GetManager());
+        std::vector<bool> workingShown;
+        platform::answerer::reset();
+        platform::answerer::whenAsked([&](const platform::Question&) {
+            CProgressBarWind* working = window->GetProgressBarWind();
+            workingShown.push_back(working != nullptr && working->IsVisible());
+        });
+        window->ProcessCommand(cmd_RoutaApply, nullptr);
+        platform::answerer::whenAsked({});
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(workingShown, std::vector<bool>{false}) << Alerts().front();
+        EXPECT_EQ(window->GetProgressBarWind(), nullptr);
+    }
+}
+
+// Apply leaves the document as the network, read back, holds it. A document unchanged since its file that Apply
+// leaves otherwise is no longer its file: marked changed, as an edit marks it (its title with "*", quitting asks).
+// A configuration the network takes as it is stays unmarked; a template whose devices Apply finds on the network
+// becomes the network's document, to be saved (its boxes now stand for those devices).
+TEST_F(DocumentMainWindow, AnApplyThatLeavesTheDocumentUnlikeItsFileMarksIt) {
+    CRoutaDoc::SetPortNameCheck([] {});
+    CRoutaDoc* first = Open();
+    for (const auto& [name, asTemplate] : {std::pair{"Studio.tnc", false}, std::pair{"Studio.tnx", true}}) {
+        platform::answerer::queue(platform::Answer::file(home() + "/" + name));
+        first->ObeyCommand(asTemplate ? cmd_TemplateSave : cmd_SaveAs, nullptr);
+    }
+    struct Case {
+        const char* file;
+        bool asTemplate;
+        bool marked;
+    };
+    for (const Case& c : {Case{"Studio.tnc", false, false}, Case{"Studio.tnx", true, true}}) {
+        SCOPED_TRACE(c.file);
+        FSSpec file = SpecOf(home() + "/" + c.file);
+        CRoutaDoc* document = Open(&file, c.asTemplate);
+        CRoutaMainWind* window = MainWindow(*document);
+        ASSERT_NE(window, nullptr);
+        platform::answerer::reset();
+        ASSERT_FALSE(document->IsModified());
+        window->ProcessCommand(cmd_RoutaApply, nullptr);
+        ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+        EXPECT_EQ(document->IsModified(), c.marked);
+        EXPECT_EQ(window->GetModifiedMark(), c.marked);
+        const std::string title = c.asTemplate ? "untitled" : c.file;
+        EXPECT_EQ(ShownTitle(*window), c.marked ? title + "*" : title);
+    }
 }
 
 TEST_F(DocumentMainWindow, TheWindowsJobsRunTheDocumentsMerges) {

@@ -340,6 +340,23 @@ TEST_F(DocumentFiles, AConfigurationReopensWithItsNetworkAndGeometry) {
     EXPECT_NE(document->GetFile(), nullptr);
 }
 
+// Saved under another name, the document is that file's: the file it was opened from is open no more (an Open of
+// it opens it anew, not only brings this document forward), and the saved file is the one open.
+TEST_F(DocumentFiles, ASaveAsBindsTheDocumentToTheSavedFileAlone) {
+    SaveAs(*Open(), "First.tnc");
+    FSSpec first = SpecOf(home() + "/First.tnc");
+    CRoutaDoc* document = Open(&first);
+    ASSERT_EQ(LDocument::FindByFileSpec(first), document);
+    SaveAs(*document, "Second.tnc");
+    ASSERT_EQ(Title(*document), "Second.tnc");
+    EXPECT_EQ(LDocument::FindByFileSpec(first), nullptr) << "the file the document was opened from counts as open";
+    EXPECT_EQ(LDocument::FindByFileSpec(SpecOf(home() + "/Second.tnc")), document);
+    // A template save leaves the document the configuration's.
+    SaveAs(*document, "Second.tnx", true);
+    EXPECT_EQ(LDocument::FindByFileSpec(SpecOf(home() + "/Second.tnc")), document);
+    EXPECT_EQ(LDocument::FindByFileSpec(SpecOf(home() + "/Second.tnx")), nullptr);
+}
+
 TEST_F(DocumentFiles, AnUnsetGeometryInTheFileChangesNothing) {
     CRoutaDoc* first = Open();
     first->SetWindowPos(CPoint{-1, -1});
@@ -449,6 +466,38 @@ TEST_F(DocumentFiles, SaveCommandsFollowTheModel) {
     EXPECT_FALSE(Enabled(*document, cmd_SaveAs));
     EXPECT_FALSE(Enabled(*document, cmd_Save));
     EXPECT_FALSE(Enabled(*document, cmd_TemplateSave));
+}
+
+// A template the patchbay saved names its devices by model alone: opened, its boxes stand for devices Apply has yet
+// to find on the network, and it cannot be saved as a configuration until then. A note says so as it opens; once
+// Apply found the devices, Save and Save As are offered.
+TEST_F(DocumentFiles, ATemplateOpensSayingWhySaveAndSaveAsWaitForApply) {
+    CRoutaDoc::SetPortNameCheck([] {});
+    SaveAs(*Open(), "Studio.tnx", true);
+    FSSpec fileSpec = SpecOf(home() + "/Studio.tnx");
+    platform::answerer::reset();
+    CRoutaDoc* document = Open(&fileSpec, true);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(116)});
+    ASSERT_TRUE(document->GetManager().ChkNodeTemplete());
+    EXPECT_FALSE(Enabled(*document, cmd_Save));
+    EXPECT_FALSE(Enabled(*document, cmd_SaveAs));
+    EXPECT_TRUE(Enabled(*document, cmd_TemplateSave));
+
+    platform::answerer::reset();
+    document->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    EXPECT_FALSE(document->GetManager().ChkNodeTemplete());
+    EXPECT_TRUE(Enabled(*document, cmd_Save));
+    EXPECT_TRUE(Enabled(*document, cmd_SaveAs));
+    // A configuration, or a template the connection manager made, whose devices are named by their GUIDs, opens
+    // without the note.
+    SaveAs(*document, "Studio.tnc");
+    for (bool asTemplate : {false, true}) {
+        FSSpec configuration = SpecOf(home() + "/Studio.tnc");
+        platform::answerer::reset();
+        Open(&configuration, asTemplate);
+        EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+    }
 }
 
 // A document that looks at its commands while its sheet writes the file.

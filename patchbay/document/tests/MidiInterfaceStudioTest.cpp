@@ -48,6 +48,17 @@ protected:
         window->ResizeWindowTo(1600, 1200);
         Idle();
     }
+    // The computer's first two outputs connected to Keys Rack, the first to an input it does not have (its box made
+    // to show four, as a document made for another layout does), whose name is kept in `input`.
+    void ConnectToAnInputKeysRackLacks(std::string& input) {
+        CTarnAppMgr& manager = document->GetManager();
+        CTarnAudioNode* keys = Audio(kKeysRack);
+        CTarnAudioNode* computer = Audio(0);
+        ASSERT_EQ(manager.GetAudioPlugInfo(keys, kKeysRack, 0, true, 4, 1), 0);
+        ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(0), keys->GetAudioIn(2)), 0);
+        ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(1), keys->GetAudioIn(0)), 0);
+        input = TarnPlugName(keys->GetAudioIn(2));
+    }
     CGUIConnectionView* Panel(SInt16 which) const {
         return dynamic_cast<CGUIConnectionView*>(window->GetConnectionView(which));
     }
@@ -197,14 +208,9 @@ TEST_F(MidiInterfaceStudio, KeysRacksAttributeDialogShowsItsOwnRatesAndChannels)
 // layout does): Apply makes the others and says which it could not make and why; the window shows what the
 // network holds.
 TEST_F(MidiInterfaceStudio, ApplySaysWhichConnectionItCouldNotMakeAndWhy) {
-    CTarnAppMgr& manager = document->GetManager();
     MakeOnlyMaster(kVocalBooth);
-    CTarnAudioNode* keys = Audio(kKeysRack);
-    CTarnAudioNode* computer = Audio(0);
-    ASSERT_EQ(manager.GetAudioPlugInfo(keys, kKeysRack, 0, true, 4, 1), 0);
-    ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(0), keys->GetAudioIn(2)), 0);
-    ASSERT_EQ(manager.AudioConnect(computer->GetAudioOut(1), keys->GetAudioIn(0)), 0);
-    const std::string input = TarnPlugName(keys->GetAudioIn(2));
+    std::string input;
+    ASSERT_NO_FATAL_FAILURE(ConnectToAnInputKeysRackLacks(input));
 
     platform::answerer::reset();
     document->Apply(1000);
@@ -216,7 +222,7 @@ TEST_F(MidiInterfaceStudio, ApplySaysWhichConnectionItCouldNotMakeAndWhy) {
     EXPECT_EQ(lines[0].substr(lines[0].size() - std::string("Keys Rack has no such input.").size()),
               "Keys Rack has no such input.");
     // The other connection is on the network and in the window; Keys Rack shows its one input.
-    keys = Audio(kKeysRack);
+    const CTarnAudioNode* keys = Audio(kKeysRack);
     ASSERT_NE(keys, nullptr);
     EXPECT_EQ(keys->GetInPlugNum(), 1u);
     EXPECT_EQ(keys->GetAudioIn(0)->GetNumberOfConnection(), 1u);
@@ -225,6 +231,29 @@ TEST_F(MidiInterfaceStudio, ApplySaysWhichConnectionItCouldNotMakeAndWhy) {
         carried |= source->isStreamingDriver() && into->getParentDevice() == device(kKeysRack);
     });
     EXPECT_TRUE(carried) << "the network does not carry the computer's output to Keys Rack";
+}
+
+// A document the person has not changed since it was saved (the connections come with it, as with a file made for
+// another layout, not from an edit of theirs): the network read back after Apply holds it without the connection
+// it could not make, so it is no longer as it was, and is marked changed as an edit marks it.
+TEST_F(MidiInterfaceStudio, ADocumentTheReadBackAfterApplyChangedIsMarkedChanged) {
+    MakeOnlyMaster(kVocalBooth);
+    platform::answerer::queue(platform::Answer::file(home() + "/Keys.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    std::string input;
+    ASSERT_NO_FATAL_FAILURE(ConnectToAnInputKeysRackLacks(input));
+    ASSERT_FALSE(document->IsModified());
+    ASSERT_FALSE(window->GetModifiedMark());
+
+    platform::answerer::reset();
+    window->ProcessCommand(cmd_RoutaApply, nullptr);
+    ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(window->GetModifiedMark()) << "the title is not marked";
+    // Quitting asks about the changes (and, answered Cancel, keeps the document).
+    platform::answerer::reset();
+    EXPECT_FALSE(document->AttemptQuitSelf(kAEAsk));
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
 }
 
 // A document that asks Keys Rack for 96 kHz (its rates forced for the case, as an older patchbay asked): the network

@@ -24,6 +24,7 @@
 #include "StDialogHandler.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
+#include "TarnMessageBox.h"
 #include "UDesktopServices.h"
 
 namespace {
@@ -280,6 +281,9 @@ void CRoutaMainWind::ShowProgressBarWindow(UInt32 steps) {
     m_pProgressWind->Show();
     m_pProgressWind->Activate();
     m_pProgressWind->UpdatePort();
+    // An alert while it shows ends the work it stands for: the alert takes it down, so that it is not left drawn
+    // behind the alert until OK.
+    TarnSetBeforeAlert([this] { HideProgressBarWindow(); });
 }
 
 void CRoutaMainWind::SetPosProgressBarWinddow(UInt32 position) {
@@ -300,6 +304,7 @@ void CRoutaMainWind::TakeProgressFromOtherThread() {
 }
 
 void CRoutaMainWind::HideProgressBarWindow() {
+    TarnSetBeforeAlert({});
     m_progress.SetTarget(nullptr);
     m_progressFromThread.store(kNoProgressFromThread);
     if (m_pProgressWind == nullptr) return;

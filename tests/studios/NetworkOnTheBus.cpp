@@ -1,0 +1,85 @@
+#include "NetworkOnTheBus.h"
+
+#include <sstream>
+
+#include "SimulatedDeviceRates.h"
+#include "fwsim/devices/testnode/TestNodeModel.h"
+#include "fwsim/testing/SimNetwork.h"
+
+namespace tarn_test::studios {
+
+std::map<std::uint64_t, UInt32> ratesKeptOnTheBus(fwsim::SimNetwork& net) {
+    std::map<std::uint64_t, UInt32> rates;
+    for (const auto& [guid, rate] : tarn_test::ratesOnTheDevices(net)) rates[guid] = rate;
+    for (fwsim::Node* node : net.bus().nodes()) {
+        if (auto* testNode = dynamic_cast<fwsim::TestNodeModel*>(node->model())) {
+            rates[node->guid()] = testNode->sampleRate();
+        }
+    }
+    return rates;
+}
+
+NetworkOnTheBus readNetworkOnTheBus(fwsim::SimNetwork& net) {
+    NetworkOnTheBus reading;
+    reading.bandwidthAvailable = net.irm().bandwidthAvailable();
+    reading.channelsAvailableHi = net.irm().channelsAvailableHi();
+    reading.channelsAvailableLo = net.irm().channelsAvailableLo();
+    reading.rates = ratesKeptOnTheBus(net);
+    for (fwsim::Node* node : net.bus().nodes()) {
+        if (node->model() == nullptr) continue;
+        auto& held = reading.outputs[node->guid()];
+        for (const fwsim::Transmission& stream : node->model()->holding()) held.emplace_back(stream.channel, stream.units);
+        if (held.empty()) reading.outputs.erase(node->guid());
+    }
+    for (const auto& [handle, stream] : net.streamDevice().isochStreams()) {
+        reading.computerStreams.emplace_back(stream.channel, stream.input, stream.audioCount, stream.midiCount,
+                                             stream.speed, stream.sampleRate);
+    }
+    return reading;
+}
+
+std::string NetworkOnTheBus::difference(const NetworkOnTheBus& before, const NetworkOnTheBus& after) {
+    std::ostringstream said;
+    if (before.bandwidthAvailable != after.bandwidthAvailable) {
+        said << "\n  units free: " << before.bandwidthAvailable << " before, " << after.bandwidthAvailable << " after";
+    }
+    if (before.channelsAvailableHi != after.channelsAvailableHi ||
+        before.channelsAvailableLo != after.channelsAvailableLo) {
+        said << std::hex << "\n  channels free: " << before.channelsAvailableHi << " " << before.channelsAvailableLo
+             << " before, " << after.channelsAvailableHi << " " << after.channelsAvailableLo << " after" << std::dec;
+    }
+    const auto outputsOf = [](const NetworkOnTheBus& reading, std::uint64_t guid) {
+        std::string text;
+        const auto found = reading.outputs.find(guid);
+        if (found == reading.outputs.end()) return std::string("none");
+        for (const auto& [channel, units] : found->second) {
+            text += "channel " + std::to_string(channel) + " " + std::to_string(units) + " units; ";
+        }
+        return text;
+    };
+    std::map<std::uint64_t, bool> guids;
+    for (const auto& entry : before.outputs) guids[entry.first] = true;
+    for (const auto& entry : after.outputs) guids[entry.first] = true;
+    for (const auto& [guid, unused] : guids) {
+        const std::string was = outputsOf(before, guid);
+        const std::string is = outputsOf(after, guid);
+        if (was != is) said << "\n  the outputs of " << std::hex << guid << std::dec << ": " << was << " before, " << is << " after";
+    }
+    if (before.rates != after.rates) {
+        for (const auto& [guid, rate] : after.rates) {
+            const auto was = before.rates.find(guid);
+            if (was == before.rates.end() || was->second != rate) {
+                said << "\n  the rate of " << std::hex << guid << std::dec << ": "
+                     << (was == before.rates.end() ? 0u : was->second) << " before, " << rate << " after";
+            }
+        }
+    }
+    if (before.computerStreams != after.computerStreams) {
+        said << "\n  the computer's streams: " << before.computerStreams.size() << " before, "
+             << after.computerStreams.size() << " after, or changed";
+    }
+    const std::string text = said.str();
+    return text.empty() ? "(none)" : text;
+}
+
+}  // namespace tarn_test::studios
