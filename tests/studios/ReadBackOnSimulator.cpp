@@ -1,5 +1,6 @@
 #include "ReadBackOnSimulator.h"
 
+#include <algorithm>
 #include <map>
 
 #include "BandwidthJudge.h"
@@ -60,6 +61,23 @@ std::size_t streamDevicePlugs(fwsim::SimNetwork& net, const PlugCount& count) {
     return held;
 }
 
+// What the devices' registers say their outputs hold, and the computer's output streams, to say where a sum parts.
+std::string heldOnTheBus(const GeneratedStudio& studio, fwsim::SimNetwork& net) {
+    const NetworkOnTheBus reading = readNetworkOnTheBus(net);
+    std::string text = "the devices' outputs hold";
+    for (const auto& [guid, streams] : reading.outputs) {
+        text += " " + deviceText(studio, guid) + ":";
+        for (const auto& [channel, units] : streams) {
+            text += " channel " + std::to_string(channel) + " " + std::to_string(units) + " units";
+        }
+        text += ";";
+    }
+    if (reading.outputs.empty()) text += " nothing;";
+    return text + " the computer sends " + std::to_string(std::count_if(
+        reading.computerStreams.begin(), reading.computerStreams.end(),
+        [](const auto& stream) { return !std::get<1>(stream); })) + " streams";
+}
+
 }  // namespace
 
 IdleBus idleBus(fwsim::SimNetwork& net) {
@@ -88,7 +106,7 @@ std::vector<std::string> simulatorDisagreements(const GeneratedStudio& studio, f
     if (idle.units - verdict.neededUnits() != units) {
         found.push_back("the bus has " + std::to_string(units) + " units free, where the file's streams leave " +
                         std::to_string(idle.units - verdict.neededUnits()) + " of the " + std::to_string(idle.units) +
-                        " free with nothing connected (" + verdict.text() + ")");
+                        " free with nothing connected (" + verdict.text() + "); " + heldOnTheBus(studio, net));
     }
     // The test devices' plug-in, a stand-in of the tests' own, keeps no record of the channels another program's
     // start took for its streams: they stay taken after that program goes. So the channels are held to the file's

@@ -2,18 +2,21 @@
 // runs them in turn: TarnCoupla joins some of the devices to the computer at a rate and clock source drawn from the
 // seed (RoundTripPlan.h) and saves, then disconnects the device it joined first (under a device's clock, the one the
 // computer follows) and saves again; the patchbay opens the first file, applies it and saves it; TarnCoupla loads the
-// patchbay's file back and saves it; then the connection manager's preset for the studio at that rate and the demo's
-// saved configuration (the demo run on the same studio) each go through the patchbay's Apply and are saved.
+// patchbay's file back and saves it; then the connection manager's preset for the studio at that rate (made by its
+// build tool) and the demo's saved configuration (the demo run on the same studio) each go through the patchbay's
+// Apply and are saved.
 //
-// Every file is judged by the judges' own reader (ConfigurationFile.h), never by a program's objects: each step's
+// Every file is judged by the judges' own reader (ConfigurationFile.h), and the network by the simulator (its nodes,
+// their ROMs and registers), never by a program's objects: each step's
 // file against the one it started from, link by link (FileLinks.h: a link lost, added or changed), and against the
 // network's read-back (what the enabler wrote of the live network for the program: TarnCoupla's save, the
-// patchbay's Update file after Apply), which is checked against the simulator's resource registers, the devices'
-// rates in their firmware and the computer's streams on the stream device (ReadBackOnSimulator.h); in every file a
+// patchbay's Update file after Apply), which is checked against the simulator's resource registers, the rates the
+// devices' registers keep and the computer's streams on the stream device (ReadBackOnSimulator.h); in every file a
 // device whose audio is linked has a word-clock link, and every linked device runs at the network's rate; a join
-// connects the inputs the judge's table says (JoinRequest.h), and a disconnect takes the device's links alone. Where
-// the bus has no room for a step's streams the step may be refused, for that cause (the bandwidth judge says they do
-// not fit, and the words name whose streams can have found none) and changing nothing the simulator shows; any other
+// connects the inputs the judge's rules give the device at the rate (JoinRequest.h), a refused join says what the
+// join judge takes (JoinRefusal.h), and a disconnect takes the device's links alone. Where the bus has no room for a
+// step's streams the step may be refused, for that cause (the bandwidth judge says they do not fit, and the words
+// name whose streams can have found none) and changing nothing the simulator shows (NetworkOnTheBus.h); any other
 // refusal fails. Every alert names its cause.
 //
 // The programs run in-process, each on the network as the one before left it: TarnCoupla's core with its menus
@@ -21,6 +24,11 @@
 // patchbay starts it and ended as it ends (WrapNetworkFixture); the demo is run as a program on its own network,
 // beside them. The patchbay refuses to start on a studio where a device slows others: such a studio is skipped. The
 // seeds are the round trip's own range (RoundTripPlan.h) unless TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -43,6 +51,7 @@
 #include "JoinRequest.h"
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
+#include "PatchbayLabel.h"
 #include "PatchbayMessages.h"
 #include "ReadBackOnSimulator.h"
 #include "RoundTripPlan.h"
@@ -70,18 +79,13 @@ constexpr std::size_t kNoRoomMessage = 40;
 constexpr std::size_t kNotManagedMessage = 108;
 // The note a template opens with while Apply has yet to find its devices.
 constexpr std::size_t kTemplateWaitsForApplyMessage = 116;
-// How the patchbay names a device in its messages: the model, then " : " and the nickname where the device has one
-// of its own; the computer as its model.
-const char* const kPatchbayComputerLabel = "Streaming Driver";
 // The demo ends within this (it runs in about a second).
 constexpr int kDemoBoundMs = 60000;
-// The manager's presets, one a rate: "Studio <rate>.tnx".
-const std::string kPresetFolder = TARN_MANAGER_PRESETS;
-
-std::string patchbayLabel(const StudioDevice& device) {
-    if (!device.nickname.empty() && device.nickname != device.modelName) return device.modelName + " : " + device.nickname;
-    return device.modelName;
-}
+// The connection manager's presets are made by its build tool, one a rate, from a studio as the demo patches it,
+// without the devices that cannot run at the rate (demo/ManagerPresets.cpp); the staged ones are the built-in
+// studio's, whose devices another studio lacks, and the patchbay applies no template whose devices it does not find.
+// The round trip has the tool make the preset of the studio at the rate.
+constexpr int kPresetToolBoundMs = 60000;
 
 // A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
 std::string alertText(const std::string& alert) {
@@ -139,6 +143,81 @@ protected:
         const std::string saved = path("demo-home") + "/Tarn/mainsave.tnc";
         if (!std::filesystem::exists(saved)) return std::nullopt;
         return saved;
+    }
+
+    // --- the connection manager's preset ---
+
+    // The manager's preset for the studio at the rate ("Studio <rate>.tnx"), as its build tool makes one: the
+    // studio without its devices of the first bus that cannot run at the rate, saved at the rate. Nothing where the
+    // tool fails (a failure of its own).
+    std::optional<std::string> managerPresetAt(UInt32 rate) {
+        QFile file(QString::fromStdString(m_seed.file()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << m_seed.file();
+            return std::nullopt;
+        }
+        QJsonObject scenario = QJsonDocument::fromJson(file.readAll()).object();
+        std::set<QString> gone;
+        for (const StudioDevice* device : studio().devicesOnBus(0, true)) {
+            if (!holdsRate(device->kind->rates, static_cast<int>(rate))) gone.insert(guidText(device->guid));
+        }
+        QJsonArray controllers = scenario.value("controllers").toArray();
+        for (qsizetype c = 0; c < controllers.size(); ++c) {
+            QJsonObject controller = controllers[c].toObject();
+            QJsonArray nodes = controller.value("nodes").toArray();
+            for (qsizetype n = 0; n < nodes.size(); ++n) {
+                QJsonObject node = nodes[n].toObject();
+                if (gone.count(node.value("guid").toString().toLower()) != 0) node["present"] = false;
+                nodes[n] = node;
+            }
+            controller["nodes"] = nodes;
+            controllers[c] = controller;
+        }
+        scenario["controllers"] = controllers;
+        QJsonObject patch = scenario.value("patch").toObject();
+        const auto names = [&gone](const QJsonValue& end) {
+            return gone.count(end.toObject().value("device").toString().toLower()) != 0;
+        };
+        if (gone.count(patch.value("clockMaster").toString().toLower()) != 0) patch.remove("clockMaster");
+        QJsonArray kept;
+        for (const QJsonValue& connection : patch.value("connections").toArray()) {
+            const QJsonObject ends = connection.toObject();
+            if (!names(ends.value("from")) && !names(ends.value("to"))) kept.append(connection);
+        }
+        patch["connections"] = kept;
+        patch["rate"] = static_cast<qint64>(rate);
+        scenario["patch"] = patch;
+        const std::string reduced = path("preset-studio.json");
+        QFile out(QString::fromStdString(reduced));
+        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(scenario).toJson()) < 0) {
+            ADD_FAILURE() << "cannot write " << reduced;
+            return std::nullopt;
+        }
+        out.close();
+
+        std::filesystem::create_directories(path("preset-home"));
+        const std::string preset = path("Studio " + std::to_string(rate) + ".tnx");
+        studiotest::Process tool({TARN_MANAGER_PRESET_TOOL, "--at-rate", std::to_string(rate), TarnTestRoot::stageDir(),
+                                  preset},
+                                 studiotest::environmentWith({{"HOME", path("preset-home")},
+                                                              {"TMPDIR", path("preset-home")},
+                                                              {"TARN_SIM_SCENARIO", reduced}}),
+                                 path("preset-tool.log"));
+        const int exit = tool.waitForExit(kPresetToolBoundMs);
+        if (exit != 0 || !std::filesystem::exists(preset)) {
+            ADD_FAILURE() << "the manager's preset tool made no preset of the studio at " << rate << " Hz (exit "
+                          << exit << "): " << lastLines(fileText(path("preset-tool.log")));
+            return std::nullopt;
+        }
+        return preset;
+    }
+    // "0x4c7e150d40658602", as a scenario file writes a GUID, in lower case.
+    static QString guidText(std::uint64_t guid) {
+        return QString("0x%1").arg(guid, 16, 16, QChar('0'));
+    }
+    static std::string lastLines(const std::string& text) {
+        constexpr std::size_t kShown = 600;
+        return text.size() <= kShown ? text : "..." + text.substr(text.size() - kShown);
     }
 
     // --- the patchbay ---
@@ -265,7 +344,10 @@ protected:
         ASSERT_EQ(said.size(), 1u) << step << ": a refusal is said once:" << linesOf(said);
         const std::string& text = said.front();
         const std::string noRoom = VelmorTarn::ETarnDeviceNoResources().getDescription();
-        EXPECT_NE(text.find(noRoom), std::string::npos) << step << " was refused: " << text;
+        if (text.find(noRoom) == std::string::npos) {
+            ADD_FAILURE() << step << " was refused: " << text;
+            return;
+        }
         const BusVerdict verdict = judgeBus(studio(), requestOfConfiguration(studio(), file, live, false));
         EXPECT_FALSE(verdict.fits()) << step << ": the bus has room for the file's streams (" << verdict.text()
                                      << "), yet it was refused: " << text;
@@ -484,14 +566,13 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     }
 
     // 4. The connection manager's preset for the studio at the rate, through the patchbay's Apply.
-    const std::string preset = kPresetFolder + "/Studio " + std::to_string(rate) + ".tnx";
-    if (std::filesystem::exists(preset)) {
-        const std::string presetText = fileText(preset);
+    if (const std::optional<std::string> preset = managerPresetAt(rate)) {
+        const std::string presetText = fileText(*preset);
         const std::vector<LiveDevice> live = liveDevices();
         if (!devicesJoinedToTheComputer(studio(), presetText, live, true).empty()) {
             const Places places(placesOfConfiguration(studio(), presetText, live, true));
             expectClockedAndAtTheRate("4. the manager's preset", presetText, rate, places);
-            const PatchbayRun fourth = patchbayAppliesAndSaves(preset, "preset.tnc");
+            const PatchbayRun fourth = patchbayAppliesAndSaves(*preset, "preset.tnc");
             judgeApplied("4. the patchbay's Apply of the manager's preset", fourth, presetText, places, true, rate);
         }
     }
