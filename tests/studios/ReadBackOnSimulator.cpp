@@ -1,6 +1,5 @@
 #include "ReadBackOnSimulator.h"
 
-#include <algorithm>
 #include <map>
 
 #include "BandwidthJudge.h"
@@ -73,9 +72,13 @@ std::string heldOnTheBus(const GeneratedStudio& studio, fwsim::SimNetwork& net) 
         text += ";";
     }
     if (reading.outputs.empty()) text += " nothing;";
-    return text + " the computer sends " + std::to_string(std::count_if(
-        reading.computerStreams.begin(), reading.computerStreams.end(),
-        [](const auto& stream) { return !std::get<1>(stream); })) + " streams";
+    text += " the computer sends";
+    for (const auto& [channel, input, audio, midi, speed, rate] : reading.computerStreams) {
+        if (input) continue;
+        text += " channel " + std::to_string(channel) + " at speed code " + std::to_string(speed) + " (" +
+                std::to_string(audio + midi) + " sequences);";
+    }
+    return text;
 }
 
 }  // namespace

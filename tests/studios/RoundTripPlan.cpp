@@ -20,7 +20,7 @@ constexpr std::uint64_t kPlanStream = 0x526F756E64547269ull;
 constexpr std::uint32_t kJoinOneIn = 2;
 // The round trip's range: its studios that the patchbay opens meet every rate and both clock sources.
 constexpr std::uint64_t kFirstSeed = 1;
-constexpr std::uint64_t kLastSeed = 16;
+constexpr std::uint64_t kLastSeed = 19;
 
 const char* clockText(ClockSource clock) { return clock == ClockSource::Internal ? "an internal clock" : "an external clock"; }
 
@@ -36,9 +36,10 @@ std::vector<std::string> everything() {
 constexpr const char* kLayoutByRate = "ksv";
 constexpr unsigned kDoubleRates = kAllRates & ~kSingleRates;
 
-// The rates the device's plug-in lists at TarnCoupla's start, on the studio as its patch left it.
+// The rates the device's plug-in lists at TarnCoupla's start, on the studio as its patch left it: the start takes
+// every link away, the word clock's too, so each device follows no clock (a WV9 then makes its own).
 unsigned listedAtTheStart(const StudioDevice& device, int patchRate) {
-    const unsigned listed = ratesItsPlugInLists(device);
+    const unsigned listed = ratesItListsOnItsOwnClock(device);
     if (std::string(device.kind->key) != kLayoutByRate) return listed;
     return listed & (holdsRate(kSingleRates, patchRate) ? kSingleRates : kDoubleRates);
 }

@@ -1,8 +1,9 @@
 // What a person does with TarnCoupla on a generated studio before the round trip through the patchbay, drawn from
 // the studio's seed: the network's rate in the Preferences (one the plug-in of a device of the first bus lists, as the
-// Preferences offer them while nothing is connected, on the studio as its patch left it), its clock source (the computer's own clock, "Internal (Mac)", or "External"), and the devices joined to the
-// computer one after another (some of those that run at the rate, at least one). The same seed draws the same plan
-// everywhere (SplitMix64.h), apart from the studio's own draws.
+// Preferences offer them while nothing is connected, on the studio as its patch left it and TarnCoupla's start
+// disconnected it: each device follows no clock), its clock source (the computer's own clock, "Internal (Mac)", or
+// "External"), and the devices joined to the computer one after another (some of those that run at the rate, at
+// least one). The same seed draws the same plan everywhere (SplitMix64.h), apart from the studio's own draws.
 #pragma once
 
 #include <cstdint>

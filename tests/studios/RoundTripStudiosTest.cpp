@@ -86,6 +86,7 @@ constexpr int kDemoBoundMs = 60000;
 // studio's, whose devices another studio lacks, and the patchbay applies no template whose devices it does not find.
 // The round trip has the tool make the preset of the studio at the rate.
 constexpr int kPresetToolBoundMs = 60000;
+constexpr std::size_t kFewestDevicesOfAPreset = 2;
 
 // A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
 std::string alertText(const std::string& alert) {
@@ -149,8 +150,14 @@ protected:
 
     // The manager's preset for the studio at the rate ("Studio <rate>.tnx"), as its build tool makes one: the
     // studio without its devices of the first bus that cannot run at the rate, saved at the rate. Nothing where the
-    // tool fails (a failure of its own).
+    // studio has no such preset (the tool makes none of fewer than two devices a plug-in drives), or where the tool
+    // fails (a failure of its own).
     std::optional<std::string> managerPresetAt(UInt32 rate) {
+        std::size_t atTheRate = 0;
+        for (const StudioDevice* device : studio().devicesOnBus(0, true)) {
+            if (holdsRate(device->kind->rates, static_cast<int>(rate))) ++atTheRate;
+        }
+        if (atTheRate < kFewestDevicesOfAPreset) return std::nullopt;
         QFile file(QString::fromStdString(m_seed.file()));
         if (!file.open(QIODevice::ReadOnly)) {
             ADD_FAILURE() << "cannot read " << m_seed.file();

@@ -43,6 +43,10 @@ unsigned ratesItsPlugInLists(const StudioDevice& device) {
     return device.kind->rates;
 }
 
+unsigned ratesItListsOnItsOwnClock(const StudioDevice& device) {
+    return isWV9(device) ? kWV9OwnClockRates : ratesItsPlugInLists(device);
+}
+
 ToldRates ratesTheDevicesSay(const GeneratedStudio& studio, fwsim::SimNetwork& net) {
     ToldRates told;
     for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
